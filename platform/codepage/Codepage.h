@@ -1,0 +1,15 @@
+// Conversion between UTF-8 (what the logic sees) and the Windows code pages of files on disk.
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+enum class Codepage { Utf8, Windows1251, Windows1252 };
+
+// Bytes of a file in the code page to UTF-8. Every byte maps to some character, so this never fails.
+std::string toUtf8(std::string_view bytes, Codepage cp);
+// UTF-8 to bytes in the code page; a character the code page lacks (or invalid UTF-8) becomes '?'.
+std::string fromUtf8(std::string_view utf8, Codepage cp);
+
+} // namespace platform

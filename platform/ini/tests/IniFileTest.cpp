@@ -1,0 +1,183 @@
+#include "platform/ini/IniFile.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+using platform::Codepage;
+using platform::IniFile;
+namespace fs = std::filesystem;
+
+namespace {
+
+class IniFileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_dir = fs::temp_directory_path() /
+                ("ini_test_" + std::to_string(::getpid()) + "_" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(m_dir);
+        m_path = (m_dir / "model.ini").string();
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+
+    // Writes UTF-8 text to disk in Windows-1251, as the files come.
+    void writeFile(const std::string& utf8) const
+    {
+        std::ofstream out(m_path, std::ios::binary);
+        out << platform::fromUtf8(utf8, Codepage::Windows1251);
+    }
+    std::string fileBytes() const
+    {
+        std::ifstream in(m_path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    std::string fileText() const { return platform::toUtf8(fileBytes(), Codepage::Windows1251); }
+
+    fs::path m_dir;
+    std::string m_path;
+};
+
+TEST_F(IniFileTest, NamesMatchWithoutCaseCyrillicToo)
+{
+    writeFile("[Param_1]\nName = Нагрузка \n[ЕДИНИЦЫ]\nДавление=кгс\nЁж=1\n");
+    IniFile ini(m_path);
+    EXPECT_TRUE(ini.loaded());
+    EXPECT_EQ(ini.readString("PARAM_1", "NAME", "?"), "Нагрузка");
+    EXPECT_EQ(ini.readString("единицы", "ДАВЛЕНИЕ", "?"), "кгс");
+    EXPECT_EQ(ini.readInteger("Единицы", "ёЖ", 0), 1);
+}
+
+TEST_F(IniFileTest, FirstMatchingSectionAndKeyWin)
+{
+    writeFile("[A]\nk=1\nk=2\n[B]\nk=3\n[a]\nk=4\nj=5\n");
+    IniFile ini(m_path);
+    EXPECT_EQ(ini.readInteger("A", "k", 0), 1);
+    EXPECT_FALSE(ini.valueExists("A", "j"));  // later copies of a section are not consulted
+    EXPECT_EQ(ini.readSection("A"), std::vector<std::string>{"k"});
+    EXPECT_EQ(ini.readSections(), (std::vector<std::string>{"A", "B"}));
+}
+
+TEST_F(IniFileTest, SectionExistsOnlyWithAKey)
+{
+    writeFile("[EMPTY]\n; just a comment\n\n[FULL]\nx=\n");
+    IniFile ini(m_path);
+    EXPECT_FALSE(ini.sectionExists("EMPTY"));
+    EXPECT_TRUE(ini.sectionExists("full"));
+    EXPECT_FALSE(ini.sectionExists("MISSING"));
+    EXPECT_EQ(ini.readString("FULL", "x", "def"), "");  // present but empty is not the default
+}
+
+TEST_F(IniFileTest, NumbersFollowTheProfileRules)
+{
+    struct Case { const char* text; std::int32_t want; };
+    const Case cases[] = {
+        {"42", 42},           {"-17", -17},        {"+5", 5},           {"0x1F", 31},
+        {"0X1f", 31},         {"$FF", 255},        {"$FFFFFFFF", -1},   {"-0x10", -16},
+        {"2147483647", 2147483647}, {"-2147483648", -2147483647 - 1},
+        {"2147483648", -9},   {"12abc", -9},       {"", -9},            {"0x", -9},
+        {"$", -9},            {"1.5", -9},         {"0x100000000", -9}, {" 7 ", 7},
+    };
+    std::string text = "[N]\n";
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        text += "k" + std::to_string(i) + "=" + cases[i].text + "\n";
+    writeFile(text);
+    IniFile ini(m_path);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].text);
+        EXPECT_EQ(ini.readInteger("N", "k" + std::to_string(i), -9), cases[i].want);
+    }
+}
+
+TEST_F(IniFileTest, FloatsUseAPointAndFallBackToTheDefault)
+{
+    writeFile("[F]\na=1.25\nb=-3e2\nc=1,5\nd=abc\ne=+0.5\nf=nan\ng=1.5x\nflag=2\noff=0\n");
+    IniFile ini(m_path);
+    EXPECT_DOUBLE_EQ(ini.readFloat("F", "a", 0), 1.25);
+    EXPECT_DOUBLE_EQ(ini.readFloat("F", "b", 0), -300);
+    EXPECT_DOUBLE_EQ(ini.readFloat("F", "c", 9), 9);
+    EXPECT_DOUBLE_EQ(ini.readFloat("F", "d", 9), 9);
+    EXPECT_DOUBLE_EQ(ini.readFloat("F", "e", 9), 0.5);
+    EXPECT_DOUBLE_EQ(ini.readFloat("F", "f", 9), 9);
+    EXPECT_DOUBLE_EQ(ini.readFloat("F", "g", 9), 9);
+    EXPECT_TRUE(ini.readBool("F", "flag", false));
+    EXPECT_FALSE(ini.readBool("F", "off", true));
+    EXPECT_TRUE(ini.readBool("F", "missing", true));
+}
+
+TEST_F(IniFileTest, WritesKeepEverythingElseAndUseCrLfInWindows1251)
+{
+    writeFile("; header comment\n[PARAM_1]\nNAME=Глубина\n; note\nunknown line\n\n[PARAM_2]\nNAME=Скорость\n");
+    {
+        IniFile ini(m_path);
+        EXPECT_TRUE(ini.writeString("param_1", "name", "Вес"));        // in place, spelling kept
+        EXPECT_TRUE(ini.writeInteger("PARAM_1", "ZONE_LIM1", 10));    // appended after the last key
+        EXPECT_TRUE(ini.writeFloat("PARAM_3", "MULT", 0.1));          // new section at the end
+        EXPECT_TRUE(ini.deleteKey("PARAM_2", "NAME"));
+    }
+    EXPECT_EQ(fileText(), "; header comment\r\n[PARAM_1]\r\nNAME=Вес\r\nZONE_LIM1=10\r\n; note\r\nunknown line\r\n\r\n"
+                          "[PARAM_2]\r\n[PARAM_3]\r\nMULT=0.1\r\n");
+    EXPECT_EQ(static_cast<unsigned char>(fileBytes()[34]), 0xC2);  // "В" as one Windows-1251 byte
+    IniFile again(m_path);
+    EXPECT_FALSE(again.sectionExists("PARAM_2"));
+    EXPECT_DOUBLE_EQ(again.readFloat("PARAM_3", "MULT", 0), 0.1);
+}
+
+TEST_F(IniFileTest, EraseSectionRemovesItsLinesOnly)
+{
+    writeFile("[A]\nx=1\n[B]\ny=2\n; about B\n[C]\nz=3\n");
+    IniFile ini(m_path);
+    EXPECT_TRUE(ini.eraseSection("b"));
+    EXPECT_EQ(fileText(), "[A]\r\nx=1\r\n[C]\r\nz=3\r\n");
+}
+
+TEST_F(IniFileTest, ValuesCannotBreakTheFileStructure)
+{
+    IniFile ini(m_path);
+    EXPECT_TRUE(ini.writeString("S", "k", "one\r\n[EVIL]\r\nx=1"));
+    EXPECT_FALSE(ini.writeString("S", "a=b", "1"));
+    EXPECT_FALSE(ini.writeString("S", "  ", "1"));
+    IniFile again(m_path);
+    EXPECT_FALSE(again.sectionExists("EVIL"));
+    EXPECT_EQ(again.readString("S", "k", ""), "one  [EVIL]  x=1");
+}
+
+TEST_F(IniFileTest, BatchWritesOnceAtTheEnd)
+{
+    IniFile ini(m_path);
+    {
+        IniFile::Batch batch(ini);
+        for (int i = 0; i < 100; ++i)
+            ini.writeInteger("PARAM_" + std::to_string(i), "ID", i);
+        EXPECT_FALSE(fs::exists(m_path));
+    }
+    IniFile again(m_path);
+    EXPECT_EQ(again.readInteger("PARAM_99", "ID", -1), 99);
+    EXPECT_EQ(again.readSections().size(), 100u);
+}
+
+TEST_F(IniFileTest, MissingOrUnwritableFilesGiveDefaultsAndFailures)
+{
+    IniFile missing((m_dir / "none.ini").string());
+    EXPECT_FALSE(missing.loaded());
+    EXPECT_EQ(missing.readInteger("A", "b", 7), 7);
+    EXPECT_TRUE(missing.readSections().empty());
+
+    IniFile noDir((m_dir / "no" / "such" / "dir.ini").string());
+    EXPECT_FALSE(noDir.writeString("A", "b", "c"));
+    EXPECT_TRUE(noDir.writeFailed());
+}
+
+TEST_F(IniFileTest, LinesOutsideSectionsAndOddHeadersAreTolerated)
+{
+    writeFile("orphan=1\n[ unterminated\nk=2\n[]\nz=3\n=novalue\n");
+    IniFile ini(m_path);
+    EXPECT_FALSE(ini.valueExists("", "orphan"));
+    EXPECT_EQ(ini.readInteger("unterminated", "k", 0), 2);
+    EXPECT_EQ(ini.readInteger("", "z", 0), 3);
+}
+
+} // namespace
