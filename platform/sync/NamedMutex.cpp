@@ -1,0 +1,53 @@
+#include "platform/sync/NamedMutex.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+std::string NamedMutex::runtimeDirectory()
+{
+    if (const char* dir = std::getenv("XDG_RUNTIME_DIR"); dir && *dir)
+        return dir;
+    std::string dir = "/tmp/runtime-" + std::to_string(::getuid());
+    ::mkdir(dir.c_str(), 0700);
+    return dir;
+}
+
+std::string NamedMutex::lockFilePath(const std::string& name)
+{
+    std::string file = name;
+    for (char& c : file)
+        if (c == '/')
+            c = '_';  // a mutex name is one file name, never a path
+    return runtimeDirectory() + "/" + file + ".lock";
+}
+
+std::unique_ptr<NamedMutex> NamedMutex::tryAcquire(const std::string& name)
+{
+    std::string path = lockFilePath(name);
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return nullptr;
+    int rc;
+    do
+        rc = ::flock(fd, LOCK_EX | LOCK_NB);
+    while (rc != 0 && errno == EINTR);
+    if (rc != 0) {
+        ::close(fd);
+        return nullptr;
+    }
+    return std::unique_ptr<NamedMutex>(new NamedMutex(fd, std::move(path)));
+}
+
+NamedMutex::~NamedMutex()
+{
+    // The file stays: removing it would race with a process that has just opened it.
+    ::close(m_fd);
+}
+
+} // namespace platform

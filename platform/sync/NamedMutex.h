@@ -1,0 +1,30 @@
+// A named lock that one process at a time can hold, as an advisory lock (flock) on a file in the
+// runtime directory. The kernel drops the lock when the holder ends, so a crash leaves none behind.
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace platform {
+
+class NamedMutex {
+public:
+    // The lock when no other process holds it; null when one does (or the file cannot be made).
+    static std::unique_ptr<NamedMutex> tryAcquire(const std::string& name);
+    ~NamedMutex();
+    NamedMutex(const NamedMutex&) = delete;
+    NamedMutex& operator=(const NamedMutex&) = delete;
+
+    const std::string& filePath() const { return m_path; }
+
+    // $XDG_RUNTIME_DIR when set, otherwise a per-user folder under /tmp.
+    static std::string runtimeDirectory();
+    static std::string lockFilePath(const std::string& name);
+
+private:
+    NamedMutex(int fd, std::string path) : m_fd(fd), m_path(std::move(path)) {}
+    int m_fd;
+    std::string m_path;
+};
+
+} // namespace platform

@@ -1,0 +1,68 @@
+#include "platform/sync/NamedMutex.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+class NamedMutexTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/named-mutex-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        m_dir = pattern;
+        ::setenv("XDG_RUNTIME_DIR", m_dir.c_str(), 1);
+    }
+    void TearDown() override { std::filesystem::remove_all(m_dir); }
+    std::string m_dir;
+};
+
+TEST_F(NamedMutexTest, OneHolderAtATimeAndFreedOnRelease)
+{
+    auto first = platform::NamedMutex::tryAcquire("QELСервер61000");
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->filePath(), m_dir + "/QELСервер61000.lock");
+    EXPECT_FALSE(platform::NamedMutex::tryAcquire("QELСервер61000"));
+    EXPECT_TRUE(platform::NamedMutex::tryAcquire("QELСервер61001")) << "another name is another lock";
+    first.reset();
+    EXPECT_TRUE(platform::NamedMutex::tryAcquire("QELСервер61000"));
+}
+
+TEST_F(NamedMutexTest, KilledHolderLeavesNoStaleLock)
+{
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        auto held = platform::NamedMutex::tryAcquire("crashing");
+        char c = held ? '1' : '0';
+        (void)!::write(ready[1], &c, 1);
+        ::pause();
+        ::_exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    ASSERT_EQ(c, '1');
+    EXPECT_FALSE(platform::NamedMutex::tryAcquire("crashing"));
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    EXPECT_TRUE(platform::NamedMutex::tryAcquire("crashing"));
+    ::close(ready[0]);
+    ::close(ready[1]);
+}
+
+TEST_F(NamedMutexTest, SlashInNameStaysInTheRuntimeFolder)
+{
+    auto held = platform::NamedMutex::tryAcquire("../escape/x");
+    ASSERT_TRUE(held);
+    EXPECT_EQ(held->filePath(), m_dir + "/.._escape_x.lock");
+}
+
+} // namespace
