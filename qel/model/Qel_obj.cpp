@@ -1,0 +1,32 @@
+#include "qel/model/Qel_obj.h"
+
+namespace qel {
+
+std::uint32_t ZoneColorFromCode(std::int32_t code)
+{
+    switch (code) {
+    case 1: return ZONE_COLOR_YELLOW;
+    case 2: return ZONE_COLOR_RED;
+    default: return ZONE_COLOR_GREEN;
+    }
+}
+
+TQelObj::TQelObj(const platform::Clock& clock) : RxTick(clock.nowMs()), m_clock(&clock) {}
+
+void TQelObj::LoadZones(platform::IniFile&, std::string_view) {}
+void TQelObj::SetRaw(std::uint32_t) {}
+std::uint32_t TQelObj::GetRaw() const { return 0; }
+void TQelObj::Invalidate() {}
+void TQelObj::CheckTimeout() {}
+void TQelObj::LoadFromIni(platform::IniFile&, std::string_view) {}
+std::string TQelObj::TextQuery(std::string_view) { return {}; }
+void TQelObj::SelectZone() {}
+
+const stc_zone* TQelObj::GetZone(int index) const
+{
+    if (index < 0 || Zones.empty())
+        return nullptr;
+    return &Zones[std::min(static_cast<std::size_t>(index), Zones.size() - 1)];
+}
+
+} // namespace qel

@@ -1,0 +1,32 @@
+// The parameter the manager creates: bit field, decoding, zone selection and receive time-out.
+#pragma once
+
+#include "qel/model/Qel_obj.h"
+
+namespace qel {
+
+class TQelParam : public TQelObj {
+public:
+    explicit TQelParam(const platform::Clock& clock = platform::systemClock());
+
+    void LoadZones(platform::IniFile& ini, std::string_view section) override;
+    void SetRaw(std::uint32_t raw) override;
+    std::uint32_t GetRaw() const override;
+    void Invalidate() override;
+    void CheckTimeout() override;
+    void LoadFromIni(platform::IniFile& ini, std::string_view section) override;
+    void SelectZone() override;
+
+    // Writes the operator's default zones when the parameter has operator limits and not exactly
+    // two numbered zones; false when it wrote them.
+    bool InitDefaultZones(platform::IniFile& ini, std::string_view section);
+    // The four keys of zone index (-1: the _DEF keys) in section PARAM_<Id>, when it exists.
+    void WriteZoneKeys(platform::IniFile& ini, std::int32_t index, double limit, std::int32_t colorCode,
+                       std::string_view text, std::int32_t msgFlag);
+
+    std::int32_t BitStart = 0;
+    std::int32_t BitCount = 0;   // 0: all 32 bits
+    std::int32_t RxTimeout = 5000;
+};
+
+} // namespace qel

@@ -1,0 +1,320 @@
+#include "qel/model/Qelmanager.h"
+
+#include "qel/model/ModelText.h"
+#include "qel/model/ZoneKeys.h"
+#include "platform/ini/IniFile.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace qel {
+
+namespace {
+
+constexpr int kMaxSections = 1000;
+
+std::string numbered(std::string_view base, std::int64_t n) { return std::string(base) + std::to_string(n); }
+
+std::vector<stc_in_channel_desc> loadChannels(const platform::IniFile& ini, std::string_view section)
+{
+    std::vector<stc_in_channel_desc> channels;
+    for (std::int64_t i = 0; ini.valueExists(section, numbered("ITEM", i)); ++i)
+        channels.push_back({ini.readString(section, numbered("ITEM", i), ""), ini.readString(section, numbered("UNIT", i), "")});
+    return channels;
+}
+
+} // namespace
+
+TQelManager::TQelManager(const platform::Clock& clock) : m_clock(clock) {}
+
+TQelManager::~TQelManager() { Clear(); }
+
+void TQelManager::SetIniFile(const std::string& path)
+{
+    m_iniFile = path;
+    Clear();
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec))
+        return;
+    platform::IniFile ini(path);
+    if (!ini.loaded())
+        return;
+    LoadUnitSections(ini);
+    LoadParamsFromIni(ini);
+    LoadSdoFromIni(ini);
+    LoadFuncFromIni(ini);
+    LoadAdcChannelsFromIni(ini);
+    LoadFreqChannelsFromIni(ini);
+    DeviceVersion.Build = static_cast<std::uint8_t>(ini.readInteger("DEVICE", "BUILD", 0));
+    DeviceVersion.Release = static_cast<std::uint8_t>(ini.readInteger("DEVICE", "RELEASE", 0));
+    DeviceVersion.Order = static_cast<std::uint16_t>(ini.readInteger("DEVICE", "ORDER", 0));
+    MsgEnabled = ini.readInteger("DEVICE", "MSGEN", 0) != 0;
+}
+
+void TQelManager::Clear()
+{
+    const std::lock_guard guard(m_lock);
+    m_pdos.clear();  // before the parameters its records point to
+    m_objects.clear();
+    m_sdos.clear();
+    m_unitSections.clear();
+    m_timeoutCursor.reset();
+}
+
+void TQelManager::LoadUnitSections(const platform::IniFile& ini)
+{
+    if (!ini.sectionExists("UNIT_SECT"))
+        return;
+    for (std::int64_t k = 0; ini.valueExists("UNIT_SECT", numbered("ITEM", k)); ++k) {
+        const std::string name = ini.readString("UNIT_SECT", numbered("ITEM", k), "");
+        if (!ini.sectionExists(name) || m_unitSections.contains(name))
+            continue;
+        qel_unit_map& units = m_unitSections[name];
+        for (int i = 0; i < 20 && ini.valueExists(name, numbered("NAME", i)) && ini.valueExists(name, numbered("ITEM", i)); ++i)
+            units[ini.readString(name, numbered("NAME", i), "")] = ini.readFloat(name, numbered("ITEM", i), 1.0);
+    }
+}
+
+void TQelManager::LoadParamsFromIni(platform::IniFile& ini)
+{
+    for (int n = 1; n <= kMaxSections; ++n) {
+        const std::string section = paramSectionName(n);
+        if (!ini.sectionExists(section))
+            break;
+        auto param = std::make_unique<TQelParam>(m_clock);
+        param->Id = n;
+        param->LoadFromIni(ini, section);
+        TQelParam* loaded = param.get();
+        m_objects[static_cast<std::uint32_t>(n)] = std::move(param);
+        AddPdo(loaded);
+        loaded->Multiplier = GetUnitMultiplier(loaded->UnitSection, loaded->UnitUser);
+    }
+}
+
+void TQelManager::AddPdo(TQelParam* param)
+{
+    TQelPdo& pdo = m_pdos[param->DataKey];
+    pdo.DataKey = param->DataKey;
+    pdo.AddParam(param);
+}
+
+void TQelManager::LoadSdoFromIni(const platform::IniFile& ini)
+{
+    for (int n = 1; n <= kMaxSections; ++n) {
+        const std::string section = numbered("SDO_", n);
+        if (!ini.sectionExists(section))
+            break;
+        TQelSdo sdo(m_clock.nowMs());
+        sdo.LoadFromIni(ini, section);
+        m_sdos.insert_or_assign(sdo.DataKey, sdo);
+    }
+}
+
+// The FUNC sections and [COMMON] FUNC_NUM belong to the controller, not to the model.
+void TQelManager::LoadFuncFromIni(const platform::IniFile&) {}
+
+void TQelManager::LoadAdcChannelsFromIni(const platform::IniFile& ini) { AdcChannels = loadChannels(ini, "ADC_LIST"); }
+
+void TQelManager::LoadFreqChannelsFromIni(const platform::IniFile& ini) { FreqChannels = loadChannels(ini, "FREQIN_LIST"); }
+
+TQelParam* TQelManager::GetObj(std::uint32_t id) const
+{
+    const auto it = m_objects.find(id);
+    return it == m_objects.end() ? nullptr : it->second.get();
+}
+
+TQelParam* TQelManager::GetObj(std::string_view name) const
+{
+    for (const auto& [id, param] : m_objects)
+        if (param->Name == name)
+            return param.get();
+    return nullptr;
+}
+
+void TQelManager::GetExtraParamList(std::vector<std::string>* list, std::uint32_t mask) const
+{
+    if (!list)
+        return;
+    list->clear();
+    for (const auto& [id, param] : m_objects)
+        if ((param->Extra & mask) == mask)
+            list->push_back(param->Name);
+}
+
+void TQelManager::GetUnitSectionList(std::vector<std::string>* list, std::string_view section) const
+{
+    if (!list)
+        return;
+    list->clear();
+    const auto it = m_unitSections.find(std::string(section));
+    if (it == m_unitSections.end())
+        return;
+    for (const auto& [unit, multiplier] : it->second)
+        list->push_back(unit);
+}
+
+double TQelManager::GetUnitMultiplier(std::string_view section, std::string_view unit) const
+{
+    const auto sectionIt = m_unitSections.find(upperCase(section));
+    if (sectionIt == m_unitSections.end())
+        return 1.0;
+    const auto unitIt = sectionIt->second.find(std::string(unit));
+    return unitIt == sectionIt->second.end() ? 1.0 : unitIt->second;
+}
+
+std::unique_ptr<platform::IniFile> TQelManager::openParamSection(std::uint32_t id, std::string& section) const
+{
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(m_iniFile, ec))
+        return nullptr;
+    auto ini = std::make_unique<platform::IniFile>(m_iniFile);
+    section = paramSectionName(id);
+    if (!ini->loaded() || !ini->sectionExists(section))
+        return nullptr;
+    return ini;
+}
+
+void TQelManager::SaveToIni(std::uint32_t id, std::string_view key, double value)
+{
+    std::string section;
+    if (auto ini = openParamSection(id, section))
+        ini->writeFloat(section, key, value);
+}
+
+void TQelManager::SaveToIni(std::uint32_t id, std::string_view key, std::int32_t value)
+{
+    std::string section;
+    if (auto ini = openParamSection(id, section))
+        ini->writeInteger(section, key, value);
+}
+
+void TQelManager::SaveToIni(std::uint32_t id, std::string_view key, std::string_view value)
+{
+    std::string section;
+    if (auto ini = openParamSection(id, section))
+        ini->writeString(section, key, value);
+}
+
+void TQelManager::SaveToIni(std::uint32_t id, std::string_view key, bool value)
+{
+    std::string section;
+    if (auto ini = openParamSection(id, section))
+        ini->writeBool(section, key, value);
+}
+
+void TQelManager::ClearZones(std::uint32_t id)
+{
+    std::string section;
+    if (auto ini = openParamSection(id, section))
+        deleteZoneKeys(*ini, section);
+}
+
+void TQelManager::WriteZone(std::uint32_t id, std::uint32_t index, double limit, std::int32_t colorCode,
+                            std::string_view text, std::int32_t msgFlag)
+{
+    std::string section;
+    if (auto ini = openParamSection(id, section))
+        writeZoneKeys(*ini, section, index == 0xFFFFFFFFu ? kDefaultZoneIndex : std::int64_t(index), limit, colorCode,
+                      text, msgFlag);
+}
+
+void TQelManager::ReadZone(std::uint32_t id)
+{
+    TQelParam* param = GetObj(id);
+    std::error_code ec;
+    if (!param || !std::filesystem::is_regular_file(m_iniFile, ec))
+        return;
+    platform::IniFile ini(m_iniFile);
+    param->LoadZones(ini, paramSectionName(id));
+}
+
+void TQelManager::SetData(std::span<const std::uint8_t> block)
+{
+    const auto apply = [this](std::span<const std::uint8_t, QEL_MSG_SIZE> bytes) {
+        const stc_qel_msg msg = decodeQelMsg(bytes);
+        const auto it = m_pdos.find(msg.Key);
+        if (it != m_pdos.end())
+            it->second.SetValue(msg.Value);
+    };
+    std::size_t at = 0;
+    if (!m_rxCarry.empty()) {
+        at = std::min(QEL_MSG_SIZE - m_rxCarry.size(), block.size());
+        m_rxCarry.insert(m_rxCarry.end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(at));
+        if (m_rxCarry.size() < QEL_MSG_SIZE)
+            return;
+        apply(std::span<const std::uint8_t, QEL_MSG_SIZE>(m_rxCarry.data(), QEL_MSG_SIZE));
+        m_rxCarry.clear();
+    }
+    for (; at + QEL_MSG_SIZE <= block.size(); at += QEL_MSG_SIZE)
+        apply(block.subspan(at).first<QEL_MSG_SIZE>());
+    m_rxCarry.assign(block.begin() + static_cast<std::ptrdiff_t>(at), block.end());
+}
+
+void TQelManager::GetData(std::vector<std::uint8_t>& block)
+{
+    block.clear();
+    const std::uint32_t now = m_clock.nowMs();
+    for (auto it = m_sdos.begin(); it != m_sdos.end();) {
+        if (it->second.WriteData(block, m_objects, now))
+            it = m_sdos.erase(it);
+        else
+            ++it;
+    }
+}
+
+void TQelManager::DisablePdo()
+{
+    for (auto& [key, pdo] : m_pdos)
+        pdo.Disable();
+    m_rxCarry.clear();
+}
+
+TQelSdo& TQelManager::sdoFor(std::uint32_t key)
+{
+    TQelSdo& sdo = m_sdos.try_emplace(key, m_clock.nowMs()).first->second;
+    sdo.DataKey = key;
+    return sdo;
+}
+
+void TQelManager::AddSdo(std::uint8_t server, std::uint8_t service, std::uint8_t device, std::uint16_t pgn,
+                         std::uint32_t data, bool dataIsObject, bool sendIsInfinite, std::int32_t repeatCount,
+                         std::uint32_t interval)
+{
+    TQelSdo& sdo = sdoFor(makeDataKey(server, service, device, pgn));
+    sdo.DataVal = static_cast<std::int32_t>(data);
+    sdo.DataIsObject = dataIsObject;
+    sdo.SendIsInfinite = sendIsInfinite;
+    sdo.RepeatCount = repeatCount;
+    sdo.SendInterval = interval;
+}
+
+void TQelManager::AddSdo(const TQelObj* object, std::uint32_t data, std::int32_t repeatCount, std::uint32_t interval)
+{
+    if (!object)
+        return;
+    TQelSdo& sdo = sdoFor(object->DataKey);
+    sdo.DataVal = static_cast<std::int32_t>(data);
+    sdo.DataIsObject = false;
+    sdo.SendIsInfinite = false;
+    sdo.RepeatCount = repeatCount;
+    sdo.SendInterval = interval;
+}
+
+void TQelManager::AddSdo(std::uint32_t id, std::uint32_t data, std::int32_t repeatCount, std::uint32_t interval)
+{
+    AddSdo(GetObj(id), data, repeatCount, interval);
+}
+
+void TQelManager::Update()
+{
+    if (m_objects.empty())
+        return;
+    const std::uint32_t current = m_timeoutCursor.value_or(m_objects.begin()->first);
+    auto it = m_objects.upper_bound(current);
+    if (it == m_objects.end())
+        it = m_objects.begin();
+    m_timeoutCursor = it->first;
+    it->second->CheckTimeout();
+}
+
+} // namespace qel

@@ -1,0 +1,187 @@
+#include "qel/model/ValueFormat.h"
+
+#include "platform/codepage/Codepage.h"
+
+#include <clocale>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <limits>
+#include <locale.h>
+
+namespace qel {
+
+namespace {
+
+constexpr int kMaxWidth = 99;
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Reads a run of digits, limited to kMaxWidth.
+int readNumber(std::string_view text, std::size_t& at)
+{
+    int n = 0;
+    while (at < text.size() && isDigit(text[at])) {
+        n = std::min(kMaxWidth, n * 10 + (text[at] - '0'));
+        ++at;
+    }
+    return n;
+}
+
+ValueFormat::Kind kindOf(char conversion)
+{
+    switch (conversion) {
+    case 'd': case 'i':
+        return ValueFormat::Kind::Integer;
+    case 'u': case 'x': case 'X': case 'o':
+        return ValueFormat::Kind::Unsigned;
+    case 'c':
+        return ValueFormat::Kind::Character;
+    case 'f': case 'F': case 'e': case 'E': case 'g': case 'G': case 'a': case 'A':
+        return ValueFormat::Kind::Floating;
+    default:  // s, n, p and everything unknown
+        return ValueFormat::Kind::Invalid;
+    }
+}
+
+std::int64_t roundToInt64(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    const double r = std::round(value);
+    if (r >= 9223372036854775808.0)
+        return std::numeric_limits<std::int64_t>::max();
+    if (r < -9223372036854775808.0)
+        return std::numeric_limits<std::int64_t>::min();
+    return static_cast<std::int64_t>(r);
+}
+
+// snprintf under the C locale, so the decimal separator is a point whatever the process uses.
+template <typename T>
+std::string printOne(const std::string& spec, T value)
+{
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(0));
+    const locale_t previous = uselocale(cLocale);
+    std::string out(64, '\0');
+    int n = std::snprintf(out.data(), out.size() + 1, spec.c_str(), value);
+    if (n > static_cast<int>(out.size())) {
+        out.assign(static_cast<std::size_t>(n), '\0');
+        n = std::snprintf(out.data(), out.size() + 1, spec.c_str(), value);
+    }
+    uselocale(previous);
+    out.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+    return out;
+}
+
+} // namespace
+
+ValueFormat::ValueFormat(std::string_view format)
+{
+    std::string literal;
+    bool haveConversion = false;
+    std::size_t at = 0;
+    while (at < format.size()) {
+        const char c = format[at++];
+        if (c != '%') {
+            literal += c;
+            continue;
+        }
+        if (at < format.size() && format[at] == '%') {
+            literal += '%';
+            ++at;
+            continue;
+        }
+        if (haveConversion)
+            return;  // a second conversion would read an argument that is not there
+
+        std::string flags;
+        while (at < format.size()) {
+            const char f = format[at];
+            if (f == '-' || f == '+' || f == ' ' || f == '#' || f == '0') {
+                if (flags.find(f) == std::string::npos)
+                    flags += f;
+            } else if (f != '\'') {  // grouping has no effect in the C locale
+                break;
+            }
+            ++at;
+        }
+        const int width = readNumber(format, at);
+        int precision = -1;
+        if (at < format.size() && format[at] == '.') {
+            ++at;
+            precision = readNumber(format, at);
+        }
+        while (at < format.size() && std::string_view("hlLqjzt").find(format[at]) != std::string_view::npos)
+            ++at;
+        if (at >= format.size())
+            return;  // incomplete conversion; a '*' lands in kindOf and is refused there
+        const char conversion = format[at++];
+        const Kind kind = kindOf(conversion);
+        if (kind == Kind::Invalid)
+            return;
+
+        // '#' is undefined for d, i, u and c; '0' and a precision for c: drop what C leaves undefined.
+        const bool alternateAllowed = conversion != 'd' && conversion != 'i' && conversion != 'u' && conversion != 'c';
+        std::string spec = "%";
+        for (char f : flags)
+            if (f != '#' || alternateAllowed)
+                spec += f;
+        if (width > 0)
+            spec += std::to_string(width);
+        if (precision >= 0)
+            spec += "." + std::to_string(precision);
+        if (kind == Kind::Integer || kind == Kind::Unsigned)
+            spec += "ll";
+        spec += conversion;
+
+        m_prefix = std::move(literal);
+        literal.clear();
+        m_spec = std::move(spec);
+        m_leftAlign = flags.find('-') != std::string::npos;
+        m_width = width;
+        m_kind = kind;
+        haveConversion = true;
+    }
+    if (haveConversion) {
+        m_suffix = std::move(literal);
+    } else {
+        m_prefix = std::move(literal);
+        m_kind = Kind::Literal;
+    }
+}
+
+std::string ValueFormat::format(double value) const
+{
+    switch (m_kind) {
+    case Kind::Invalid:
+        return {};
+    case Kind::Literal:
+        return m_prefix;
+    case Kind::Integer:
+        return m_prefix + printOne(m_spec, static_cast<long long>(roundToInt64(value))) + m_suffix;
+    case Kind::Unsigned: {
+        std::int64_t r = roundToInt64(value);
+        unsigned long long u;
+        if (r < 0) {
+            r = std::max<std::int64_t>(r, std::numeric_limits<std::int32_t>::min());
+            u = static_cast<std::uint32_t>(static_cast<std::int32_t>(r));
+        } else {
+            u = static_cast<unsigned long long>(r);
+        }
+        return m_prefix + printOne(m_spec, u) + m_suffix;
+    }
+    case Kind::Character: {
+        const auto code = static_cast<char>(static_cast<std::uint64_t>(roundToInt64(value)) & 0xFFu);
+        std::string ch = code == '\0' ? std::string() : platform::toUtf8(std::string_view(&code, 1), platform::Codepage::Windows1251);
+        const std::string pad(m_width > 1 ? static_cast<std::size_t>(m_width - 1) : 0, ' ');
+        return m_prefix + (m_leftAlign ? ch + pad : pad + ch) + m_suffix;
+    }
+    case Kind::Floating:
+        return m_prefix + printOne(m_spec, value) + m_suffix;
+    }
+    return {};
+}
+
+std::string FormatValue(std::string_view format, double value) { return ValueFormat(format).format(value); }
+
+} // namespace qel

@@ -1,0 +1,152 @@
+#include "qel/model/ValueType.h"
+
+#include "qel/model/ValueFormat.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cmath>
+#include <limits>
+#include <utility>
+
+namespace qel {
+
+namespace {
+
+constexpr std::array<std::pair<std::string_view, TValType>, 8> kTypeNames{{
+    {"BOOL", vtBool},
+    {"INT8", vtInt8},
+    {"INT16", vtInt16},
+    {"INT32", vtInt32},
+    {"UINT8", vtUInt8},
+    {"UINT16", vtUInt16},
+    {"UINT32", vtUInt32},
+    {"FLOAT", vtFloat},
+}};
+
+std::string_view trimBlanksAndControls(std::string_view text)
+{
+    const auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
+    while (!text.empty() && blank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && blank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+// The range an integer type stores, as doubles.
+std::pair<double, double> integerRange(TValType type)
+{
+    switch (type) {
+    case vtInt8: return {-128.0, 127.0};
+    case vtInt16: return {-32768.0, 32767.0};
+    case vtInt32: return {-2147483648.0, 2147483647.0};
+    case vtUInt8: return {0.0, 255.0};
+    case vtUInt16: return {0.0, 65535.0};
+    default: return {0.0, 4294967295.0};
+    }
+}
+
+} // namespace
+
+float floatFromBits(std::uint32_t bits) { return std::bit_cast<float>(bits); }
+std::uint32_t bitsFromFloat(float value) { return std::bit_cast<std::uint32_t>(value); }
+
+TValType StrToValType(std::string_view text)
+{
+    const std::string_view name = trimBlanksAndControls(text);
+    for (const auto& [typeName, type] : kTypeNames)
+        if (name == typeName)
+            return type;
+    return vtUnknown;
+}
+
+std::string GetValTypeFormat(TValType type, int decimals)
+{
+    if (isUnsignedValType(type))
+        return "%u";
+    if (isSignedValType(type))
+        return "%d";
+    if (type == vtFloat)
+        return "%." + std::to_string(std::clamp(decimals, 0, 5)) + "f";
+    return {};
+}
+
+std::string ValueToText(TValType type, std::uint32_t& value, std::string_view format)
+{
+    double number = 0.0;
+    switch (type) {
+    case vtBool:
+        value = value != 0 ? 1u : 0u;
+        number = value;
+        break;
+    case vtInt8:
+        value = static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<std::int8_t>(value & 0xFFu)));
+        number = static_cast<std::int32_t>(value);
+        break;
+    case vtInt16:
+        value = static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<std::int16_t>(value & 0xFFFFu)));
+        number = static_cast<std::int32_t>(value);
+        break;
+    case vtInt32:
+        number = static_cast<std::int32_t>(value);
+        break;
+    case vtUInt8:
+        value &= 0xFFu;
+        number = value;
+        break;
+    case vtUInt16:
+        value &= 0xFFFFu;
+        number = value;
+        break;
+    case vtUInt32:
+        number = value;
+        break;
+    case vtFloat:
+        number = floatFromBits(value);
+        break;
+    default:
+        return {};
+    }
+    if (format.empty())
+        return {};
+    return FormatValue(format, number);
+}
+
+double RawToDouble(TValType type, std::uint32_t raw, double multiplier)
+{
+    if (isUnsignedValType(type))
+        return static_cast<double>(raw) * multiplier;
+    if (isSignedValType(type))
+        return static_cast<double>(static_cast<std::int32_t>(raw)) * multiplier;
+    if (type == vtFloat)
+        return static_cast<double>(floatFromBits(raw)) * multiplier;
+    return 0.0;
+}
+
+std::uint32_t DoubleToRaw(TValType type, double value, double multiplier)
+{
+    const double v = value / (multiplier == 0.0 ? 1.0 : multiplier);
+    switch (type) {
+    case vtBool:
+        return v > 0.0 ? 1u : 0u;
+    case vtInt8: case vtInt16: case vtInt32: case vtUInt8: case vtUInt16: case vtUInt32: {
+        if (std::isnan(v))
+            return 0u;
+        const auto [lo, hi] = integerRange(type);
+        const double t = std::clamp(std::trunc(v), lo, hi);
+        return static_cast<std::uint32_t>(static_cast<std::int64_t>(t));
+    }
+    case vtFloat: {
+        constexpr double kMax = std::numeric_limits<float>::max();
+        const double clamped = std::isfinite(v) ? std::clamp(v, -kMax, kMax) : v;
+        return bitsFromFloat(static_cast<float>(clamped));
+    }
+    default:
+        return 0u;
+    }
+}
+
+std::string TrimNumberText(std::string_view text) { return std::string(text); }
+
+} // namespace qel
