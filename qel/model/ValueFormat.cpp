@@ -91,8 +91,10 @@ ValueFormat::ValueFormat(std::string_view format)
             ++at;
             continue;
         }
-        if (haveConversion)
-            return;  // a second conversion would read an argument that is not there
+        if (haveConversion) {
+            m_kind = Kind::Invalid;  // a second conversion would read an argument that is not there
+            return;
+        }
 
         std::string flags;
         while (at < format.size()) {
