@@ -1,0 +1,36 @@
+// The `can` driver library: CAN networks opened by name, received through an identifier selection.
+// A network handle outlives a bus that goes away: calls fail while it is gone and the library
+// reopens it by itself, as a SocketCAN socket survives its interface going down and up.
+#pragma once
+
+#include <cstdint>
+
+struct CanMessage {
+    std::uint32_t Id;
+    std::uint8_t Data[8];
+};
+static_assert(sizeof(CanMessage) == 12);
+
+inline constexpr std::int32_t CAN_OK = 1;              // CanReceive: a message was copied
+inline constexpr std::int32_t CAN_NO_MESSAGE = 0;
+inline constexpr std::int32_t CAN_ERR_HANDLE = -1;     // no network has this handle
+inline constexpr std::int32_t CAN_ERR_ARGUMENT = -2;
+inline constexpr std::int32_t CAN_ERR_NETWORK = -3;    // the bus is gone for now
+inline constexpr std::int32_t CAN_ERR_VERSION = -4;
+
+inline constexpr std::int32_t CAN_INTERFACE_VERSION_MAJOR = 6;
+
+// netName in the ANSI code page (Windows-1251): the bus layer's interface name. Returns a handle,
+// 0 when the network cannot be opened (or versionMajor is not 6).
+std::int32_t CanOpenA(const char* netName, std::int32_t versionMajor, std::int32_t versionMinor);
+
+// Copies the oldest received standard-identifier message whose identifier is in selection
+// (count, then that many identifiers) into msg and its data length into *dataLength (bytes of
+// Data past the length are zero). timeoutMs 0 still waits up to 1 ms when nothing is queued.
+std::int32_t CanReceive(std::int32_t handle, CanMessage* msg, std::uint32_t* dataLength,
+                        const std::uint32_t* selection, std::uint32_t timeoutMs);
+
+// Sends msg with dataLength (0..8) bytes; remote non-zero sends a remote request.
+std::int32_t CanSend(std::int32_t handle, const CanMessage* msg, std::uint32_t dataLength, std::int32_t remote);
+
+std::int32_t CanClose(std::int32_t handle);

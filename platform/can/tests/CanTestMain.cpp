@@ -1,0 +1,99 @@
+#include "CanTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QLoggingCategory>
+#include <QTcpServer>
+#include <QThread>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace cantest {
+
+quint16 freePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+quint16 processHubPort()
+{
+    static const quint16 port = freePort();
+    return port;
+}
+
+std::string busName(quint16 port, int channel)
+{
+    return "tcp://127.0.0.1:" + std::to_string(port) + "/can" + std::to_string(channel);
+}
+
+HubProcess::HubProcess(quint16 port) : m_port(port) {}
+HubProcess::~HubProcess() { kill(); }
+
+bool HubProcess::start()
+{
+    m_process = std::make_unique<QProcess>();
+    m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_process->start(QCoreApplication::applicationFilePath(), {"--host-hub", QString::number(m_port)});
+    if (!m_process->waitForStarted(5000))
+        return false;
+    return m_process->waitForReadyRead(5000) && m_process->readAllStandardOutput().contains("hub");
+}
+
+void HubProcess::kill()
+{
+    if (!m_process)
+        return;
+    m_process->kill();
+    m_process->waitForFinished(5000);
+    m_process.reset();
+}
+
+bool waitFor(const std::function<bool()>& cond, int timeoutMs)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!cond()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        QCoreApplication::processEvents();
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+bool receiveWithin(platform::can::CanBus& bus, platform::can::CanFrame& frame, int timeoutMs)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (std::chrono::steady_clock::now() < end)
+        if (bus.receive(frame, std::chrono::milliseconds(20)) == platform::can::CanBus::Receive::Frame)
+            return true;
+    return false;
+}
+
+int runHub(quint16 port)
+{
+    platform::can::CanBus bus;
+    platform::can::BusOptions options;
+    options.plugin = "virtualcan";
+    options.mayHostHub = true;
+    if (!bus.open(busName(port), options))
+        return 1;
+    std::fputs("hub\n", stdout);
+    std::fflush(stdout);
+    return QCoreApplication::exec();
+}
+
+} // namespace cantest
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.canbus*=false"));
+    if (argc == 3 && std::strcmp(argv[1], "--host-hub") == 0)
+        return cantest::runHub(static_cast<quint16>(std::atoi(argv[2])));
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
