@@ -1,0 +1,210 @@
+#include "qel/model/Qelmanager.h"
+
+#include "ModelFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace qel {
+namespace {
+
+using test::TempDir;
+
+class ManagerLoadTest : public testing::Test {
+protected:
+    void load(std::string_view text)
+    {
+        test::writeIni(path, text);
+        manager.SetIniFile(path);
+    }
+    std::vector<std::string> units(std::string_view section) const
+    {
+        std::vector<std::string> list{"stale"};
+        manager.GetUnitSectionList(&list, section);
+        return list;
+    }
+
+    TempDir dir;
+    std::string path = dir.file("model.ini");
+    platform::ManualClock clock{500};
+    TQelManager manager{clock};
+};
+
+TEST_F(ManagerLoadTest, ParametersAreConsecutiveFromOne)
+{
+    load("[PARAM_1]\nNAME=a\n[PARAM_2]\nNAME=b\n[PARAM_3]\nNAME=c\n[PARAM_4]\nNAME=d\n[PARAM_5]\nNAME=e\n"
+         "[PARAM_7]\nNAME=g\n");
+    EXPECT_EQ(manager.Objects().size(), 5u);
+    EXPECT_EQ(manager.GetObj(5u)->Name, "e");
+    EXPECT_EQ(manager.GetObj(5u)->Id, 5);
+    EXPECT_EQ(manager.GetObj(7u), nullptr);
+    EXPECT_EQ(manager.GetObj(0u), nullptr);
+    EXPECT_EQ(manager.GetIniFile(), path);
+
+    load("[PARAM_1]\n[PARAM_2]\nNAME=b\n");  // a section without keys counts as missing
+    EXPECT_TRUE(manager.Objects().empty());
+    EXPECT_TRUE(manager.Pdos().empty());
+}
+
+TEST_F(ManagerLoadTest, ParametersWithOneKeyShareOnePdo)
+{
+    load("[PARAM_1]\nPDO_DEVICE=3\nPDO_PGN=10\nVAL_BIT_COUNT=8\n"
+         "[PARAM_2]\nPDO_DEVICE=3\nPDO_PGN=10\nVAL_BIT_START=8\nVAL_BIT_COUNT=8\n"
+         "[PARAM_3]\nNAME=defaults\n");
+    ASSERT_EQ(manager.Pdos().size(), 2u);
+    const TQelPdo& shared = manager.Pdos().at(makeDataKey(0, 0, 3, 10));
+    EXPECT_EQ(shared.DataKey, makeDataKey(0, 0, 3, 10));
+    ASSERT_EQ(shared.Params.size(), 2u);
+    EXPECT_EQ(shared.Params[0], manager.GetObj(1u));
+    EXPECT_EQ(shared.Params[1], manager.GetObj(2u));
+    EXPECT_EQ(manager.Pdos().count(makeDataKey(0, 0, 255, 0xFFFF)), 1u);
+}
+
+TEST_F(ManagerLoadTest, UnitSectionsGiveMultipliers)
+{
+    load("[UNIT_SECT]\nITEM0=PRESSURE\nITEM1=ДАВЛЕНИЕ\nITEM2=PRESSURE\nITEM3=MISSING\nITEM4=mass\nITEM6=FORCE\n"
+         "[PRESSURE]\nNAME0=bar\nITEM0=1\nNAME1=MPa\nITEM1=0.1\nNAME2=kPa\nITEM2=junk\n"
+         "[давление]\nNAME0=бар\nITEM0=1\nNAME1=МПа\nITEM1=0.1\n"
+         "[MASS]\nNAME0=kg\nITEM0=1\nITEM1=1000\nNAME2=g\nITEM2=0.001\n"
+         "[FORCE]\nNAME0=kN\nITEM0=1\n"
+         "[PARAM_1]\nUNIT_SECTION=pressure\nUNIT_USER=MPa\n"
+         "[PARAM_2]\nUNIT_SECTION=Pressure\nUNIT_USER=psi\n"
+         "[PARAM_3]\nUNIT_SECTION=давление\nUNIT_USER=МПа\n"
+         "[PARAM_4]\nUNIT_SECTION=MASS\nUNIT_USER=kg\n"
+         "[PARAM_5]\nUNIT_SECTION=PRESSURE\nUNIT_USER=mpa\n");
+    EXPECT_DOUBLE_EQ(manager.GetObj(1u)->Multiplier, 0.1);
+    EXPECT_DOUBLE_EQ(manager.GetObj(2u)->Multiplier, 1.0);
+    EXPECT_DOUBLE_EQ(manager.GetObj(3u)->Multiplier, 0.1);
+    EXPECT_DOUBLE_EQ(manager.GetObj(4u)->Multiplier, 1.0);  // "mass" is listed in lower case
+    EXPECT_DOUBLE_EQ(manager.GetObj(5u)->Multiplier, 1.0);  // unit names compare exactly
+
+    // Listed twice, loaded once; a number that is none gives 1.0; the list ends at ITEM5.
+    EXPECT_EQ(manager.UnitSections().size(), 3u);
+    EXPECT_DOUBLE_EQ(manager.GetUnitMultiplier("PRESSURE", "kPa"), 1.0);
+    EXPECT_EQ(units("PRESSURE"), (std::vector<std::string>{"MPa", "bar", "kPa"}));
+    EXPECT_EQ(units("pressure"), std::vector<std::string>{});
+    EXPECT_EQ(units("ДАВЛЕНИЕ"), (std::vector<std::string>{"МПа", "бар"}));
+    EXPECT_EQ(units("mass"), std::vector<std::string>{"kg"});  // NAME1 missing ends the section
+    EXPECT_EQ(units("FORCE"), std::vector<std::string>{});
+    EXPECT_DOUBLE_EQ(manager.GetUnitMultiplier("давление", "МПа"), 0.1);
+    EXPECT_DOUBLE_EQ(manager.GetUnitMultiplier("mass", "g"), 1.0);
+    EXPECT_DOUBLE_EQ(manager.GetUnitMultiplier("NONE", "bar"), 1.0);
+
+    manager.GetUnitSectionList(nullptr, "PRESSURE");  // nothing to fill
+}
+
+TEST_F(ManagerLoadTest, SdoSections)
+{
+    load("[SERVER_1]\nADDR=127.0.0.1\n[SERVER_17]\nADDR=x\n"
+         "[SDO_1]\nSDO_SERVER=SERVER_1\nSDO_SERVICE=2\nSDO_DEV=3\nSDO_PGN=60\nDATA_VAL=7\n"
+         "[SDO_2]\nSDO_SERVER=SERVER_2\nSDO_DEV=4\n"
+         "[SDO_3]\nSDO_SERVER=SERVER_17\nSDO_DEV=5\n"
+         "[SDO_4]\nSDO_SERVER=\nSDO_DEV=6\nREPEAT_COUNT=3\nSEND_INTERVAL=100\nSEND_IS_INFINITE=1\nDATA_IS_OBJECT=1\n"
+         "[SDO_5]\nSDO_SERVER=SERVER_1\nSDO_SERVICE=2\nSDO_DEV=3\nSDO_PGN=60\nDATA_VAL=8\nREPEAT_COUNT=2\n"
+         "[SDO_7]\nSDO_DEV=99\n");
+    const auto& sdos = manager.Sdos();
+    ASSERT_EQ(sdos.size(), 4u);
+
+    const TQelSdo& first = sdos.at(makeDataKey(1, 2, 3, 60));  // SDO_5 replaced SDO_1
+    EXPECT_EQ(first.DataVal, 8);
+    EXPECT_EQ(first.RepeatCount, 2);
+    EXPECT_EQ(first.SendInterval, 5000u);
+    EXPECT_EQ(first.LastSend, 500u);
+
+    const TQelSdo& noSection = sdos.at(makeDataKey(0, 0, 4, 0xFFFF));
+    EXPECT_EQ(noSection.DataVal, -1);
+    EXPECT_EQ(noSection.RepeatCount, 1);
+    EXPECT_FALSE(noSection.SendIsInfinite);
+    EXPECT_FALSE(noSection.DataIsObject);
+
+    EXPECT_EQ(sdos.count(makeDataKey(1, 0, 5, 0xFFFF)), 1u);  // 17 keeps its low 4 bits
+
+    const TQelSdo& flags = sdos.at(makeDataKey(0, 0, 6, 0xFFFF));
+    EXPECT_TRUE(flags.SendIsInfinite);
+    EXPECT_TRUE(flags.DataIsObject);
+    EXPECT_EQ(flags.RepeatCount, 3);
+    EXPECT_EQ(flags.SendInterval, 100u);
+}
+
+TEST_F(ManagerLoadTest, DeviceAndChannelLists)
+{
+    load("[DEVICE]\nBUILD=258\nRELEASE=3\nORDER=70000\nMSGEN=2\n"
+         "[ADC_LIST]\nITEM0=Датчик 1\nUNIT0=мА\nITEM1=Датчик 2\nITEM2=Датчик 3\nUNIT2=В\nITEM4=lost\n"
+         "[FREQIN_LIST]\nITEM0=F1\nUNIT0=Гц\n");
+    EXPECT_EQ(manager.DeviceVersion, (stc_device_version{2, 3, 4464}));
+    EXPECT_EQ(manager.DeviceVersion.toValue(), 0x11700302u);
+    EXPECT_TRUE(manager.MsgEnabled);
+    ASSERT_EQ(manager.AdcChannels.size(), 3u);
+    EXPECT_EQ(manager.AdcChannels[0].Name, "Датчик 1");
+    EXPECT_EQ(manager.AdcChannels[0].Unit, "мА");
+    EXPECT_EQ(manager.AdcChannels[1].Unit, "");
+    EXPECT_EQ(manager.AdcChannels[2].Unit, "В");
+    ASSERT_EQ(manager.FreqChannels.size(), 1u);
+    EXPECT_EQ(manager.FreqChannels[0].Unit, "Гц");
+
+    load("[DEVICE]\nMSGEN=0\n");
+    EXPECT_FALSE(manager.MsgEnabled);
+    EXPECT_EQ(manager.DeviceVersion, stc_device_version{});
+    EXPECT_TRUE(manager.AdcChannels.empty());
+}
+
+TEST_F(ManagerLoadTest, MissingOrBrokenFileGivesAnEmptyModel)
+{
+    load("[DEVICE]\nMSGEN=1\nBUILD=4\n[ADC_LIST]\nITEM0=a\n[PARAM_1]\nNAME=a\n[SDO_1]\nSDO_DEV=1\n");
+    ASSERT_EQ(manager.Objects().size(), 1u);
+
+    manager.SetIniFile(dir.file("absent.ini"));
+    EXPECT_EQ(manager.GetIniFile(), dir.file("absent.ini"));
+    EXPECT_TRUE(manager.Objects().empty());
+    EXPECT_TRUE(manager.Pdos().empty());
+    EXPECT_TRUE(manager.Sdos().empty());
+    EXPECT_TRUE(manager.UnitSections().empty());
+    // The device fields keep what the last file gave.
+    EXPECT_TRUE(manager.MsgEnabled);
+    EXPECT_EQ(manager.DeviceVersion.Build, 4);
+    EXPECT_EQ(manager.AdcChannels.size(), 1u);
+
+    manager.SetIniFile(dir.file(""));  // a folder
+    EXPECT_TRUE(manager.Objects().empty());
+
+    {
+        std::ofstream garbage(path, std::ios::binary);
+        for (int i = 0; i < 4096; ++i)
+            garbage.put(static_cast<char>((i * 7919) & 0xFF));
+    }
+    manager.SetIniFile(path);
+    EXPECT_TRUE(manager.Objects().empty());
+
+    load("no section here\n]bad[\nNAME=x\n[PARAM_1]\n=orphan\nNAME\nNAME=first\nNAME=second\nVAL_TYPE=UINT8\n"
+         "VAL_MIN=--3\n[PARAM_2]\nNAME=two\n");
+    ASSERT_EQ(manager.Objects().size(), 2u);
+    EXPECT_EQ(manager.GetObj(1u)->Name, "first");
+    EXPECT_DOUBLE_EQ(manager.GetObj(1u)->Min, 0.0);
+}
+
+TEST_F(ManagerLoadTest, LookupsByNameAndExtraBits)
+{
+    load("[PARAM_1]\nNAME=Глубина\nEXTRA=1\n[PARAM_2]\nNAME=Скорость\nEXTRA=5\n[PARAM_3]\nNAME=Глубина\nEXTRA=7\n"
+         "[PARAM_4]\nEXTRA=4\n[PARAM_5]\nNAME=\nEXTRA=0\n");
+    EXPECT_EQ(manager.GetObj("Глубина")->Id, 1);
+    EXPECT_EQ(manager.GetObj("Скорость")->Id, 2);
+    EXPECT_EQ(manager.GetObj("глубина"), nullptr);
+    EXPECT_EQ(manager.GetObj("")->Id, 4);  // PARAM_4 has no NAME
+
+    std::vector<std::string> list{"stale"};
+    manager.GetExtraParamList(&list, epSelectable | epRecorded);
+    EXPECT_EQ(list, (std::vector<std::string>{"Скорость", "Глубина"}));
+    manager.GetExtraParamList(&list, 0);
+    EXPECT_EQ(list.size(), 5u);
+    manager.GetExtraParamList(&list, epOperatorLimits);
+    EXPECT_TRUE(list.empty());
+    manager.GetExtraParamList(nullptr, 0);
+
+    load("[PARAM_1]\nNAME=a\n");
+    EXPECT_EQ(manager.GetObj(""), nullptr);
+}
+
+} // namespace
+} // namespace qel
