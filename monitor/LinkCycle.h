@@ -1,0 +1,63 @@
+// The monitor's side of the data link: the three-step cycle that the request timer drives
+// (close, connect, check), independent of the socket and the data model behind it.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace monitor {
+
+// The client socket as the cycle uses it.
+class LinkSocket {
+public:
+    virtual ~LinkSocket() = default;
+    // Starts a non-blocking connection; the result shows later in isConnected().
+    virtual void open() = 0;
+    // Closes the connection (if any) and makes the socket inactive.
+    virtual void close() = 0;
+    // Open and established.
+    virtual bool isConnected() const = 0;
+    // Sends the whole block or closes the connection.
+    virtual void send(std::span<const std::uint8_t> block) = 0;
+};
+
+// What the cycle takes from and gives to the data model.
+class LinkModel {
+public:
+    virtual ~LinkModel() = default;
+    // Appends the records of the writes that are due to the empty block.
+    virtual void getData(std::vector<std::uint8_t>& block) = 0;
+    // Every bound parameter becomes not valid; a partly received record is forgotten.
+    virtual void disablePdo() = 0;
+};
+
+enum class LinkStep { Close, Connect, Check };
+
+class LinkCycle {
+public:
+    static constexpr std::uint32_t kFirstTickMs = 500;
+    static constexpr std::uint32_t kStepMs = 1000;
+    static constexpr std::uint32_t kDefaultRequestMs = 5000;
+
+    LinkCycle(LinkSocket& socket, LinkModel& model, std::uint32_t requestPeriodMs);
+
+    // One step of the cycle; afterwards period() is the timer's period.
+    void tick();
+
+    LinkStep step() const { return m_step; }
+    std::uint32_t period() const { return m_period; }
+    std::uint32_t requestPeriod() const { return m_requestPeriod; }
+
+private:
+    void sendBlock();
+
+    LinkSocket& m_socket;
+    LinkModel& m_model;
+    std::uint32_t m_requestPeriod;
+    std::uint32_t m_period = kFirstTickMs;
+    LinkStep m_step = LinkStep::Close;
+    std::vector<std::uint8_t> m_block;
+};
+
+} // namespace monitor
