@@ -249,7 +249,7 @@ Status Graphics::fillPathLinearGradient(const GraphicsPath& path, RectF rect, Li
     if (m_status != Status::Ok) {
         return m_status;
     }
-    if (!usableBox(rect)) {
+    if (!usableBox(rect) || int(mode) < 0 || int(mode) > 3) {
         return Status::InvalidParameter;
     }
     m_painter.fillPath(path.painterPath(), gradientBrush(rect, mode, start, end));

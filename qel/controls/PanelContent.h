@@ -1,0 +1,29 @@
+// What a bound panel shows of its parameter: the text by the chosen property and, for value
+// texts, the colour of the current zone.
+#pragma once
+
+#include "qel/controls/QelObjProp.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace qel {
+
+class TQelObj;
+
+inline constexpr std::uint32_t kNoZoneColor = 0x808080; // grey
+
+struct PanelContent {
+    std::optional<std::string> text;       // none: the panel keeps its text
+    std::optional<std::uint32_t> fontColor; // none: the font colour stays
+};
+
+// "--" when not valid; the object's own text at multiplier 1; else its format applied to the
+// scaled value.
+std::string PanelValueText(const TQelObj& obj);
+
+// The content for obj, or an empty text when there is no object.
+PanelContent PanelContentOf(const TQelObj* obj, TQelObjProp prop);
+
+} // namespace qel
