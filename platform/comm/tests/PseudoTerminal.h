@@ -1,0 +1,78 @@
+// A pseudo-terminal for tests: the test holds the master side, the code under test opens the slave path.
+#pragma once
+#include <chrono>
+#include <cstdint>
+#include <fcntl.h>
+#include <poll.h>
+#include <stdexcept>
+#include <stdlib.h>
+#include <string>
+#include <termios.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace platform::testing {
+
+class PseudoTerminal {
+public:
+    PseudoTerminal()
+    {
+        m_master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+        if (m_master < 0 || grantpt(m_master) != 0 || unlockpt(m_master) != 0)
+            throw std::runtime_error("no pseudo-terminal");
+        m_slavePath = ptsname(m_master);
+        termios tio{};
+        tcgetattr(m_master, &tio);
+        cfmakeraw(&tio);
+        tcsetattr(m_master, TCSANOW, &tio);
+    }
+    ~PseudoTerminal() { ::close(m_master); }
+    PseudoTerminal(const PseudoTerminal&) = delete;
+    PseudoTerminal& operator=(const PseudoTerminal&) = delete;
+
+    const std::string& slavePath() const { return m_slavePath; }
+
+    void write(const std::vector<std::uint8_t>& bytes) const
+    {
+        if (::write(m_master, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
+            throw std::runtime_error("pseudo-terminal write failed");
+    }
+    void write(const std::string& text) const { write(std::vector<std::uint8_t>(text.begin(), text.end())); }
+
+    // What the slave side sent, waiting at most the bounded time for `count` bytes.
+    std::vector<std::uint8_t> read(std::size_t count, int boundMs = 2000) const
+    {
+        std::vector<std::uint8_t> got;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMs);
+        while (got.size() < count && std::chrono::steady_clock::now() < end) {
+            pollfd p{m_master, POLLIN, 0};
+            if (::poll(&p, 1, 10) > 0) {
+                std::uint8_t chunk[4096];
+                const ssize_t n = ::read(m_master, chunk, sizeof chunk);
+                if (n > 0)
+                    got.insert(got.end(), chunk, chunk + n);
+            }
+        }
+        return got;
+    }
+
+private:
+    int m_master = -1;
+    std::string m_slavePath;
+};
+
+// Polls `ready` until it holds or the bounded time has passed.
+template <typename Ready>
+bool waitUntil(Ready ready, int boundMs = 2000)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMs);
+    while (!ready()) {
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+} // namespace platform::testing

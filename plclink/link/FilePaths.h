@@ -1,0 +1,41 @@
+// File and path helpers. PlcLink's file names arrive as Windows paths ("\" or "/", often upper-cased);
+// every file operation of PlcLink goes through ResolvePath to reach the file on this system.
+#pragma once
+#include <filesystem>
+#include <string>
+
+namespace plclink {
+
+// The file a Windows-style path names here: "\" and "/" both separate folders, each component matches
+// an existing entry whatever its case (an exact match first), and a drive prefix such as "C:" stands for
+// the drive root. Components that do not exist are kept as given, so new files can be created.
+std::filesystem::path ResolvePath(const std::string& path);
+
+// The folder that a drive letter prefix maps to ("/" unless set).
+void SetDriveRoot(const std::filesystem::path& root);
+// The program's folder (the folder of the running program unless set).
+void SetAppFolder(const std::string& folder);
+const std::string& AppFolder();
+
+// True for an existing file or folder; never throws.
+bool FileExists(const std::string& path);
+// The part before / after the last "\" or "/".
+std::string ExtractDirectory(const std::string& path);
+std::string ExtractFileName(const std::string& path);
+// The same file name in the program's folder.
+std::string AppFolderPath(const std::string& path);
+// Changes the extension of the last path component only; appends it when that component has none.
+std::string ChangeExtension(const std::string& name, const std::string& extension);
+// The text after the last "." of the last path component; empty when it has none.
+std::string GetExtension(const std::string& name);
+// Makes the folder current; false (current folder unchanged) when that fails.
+bool TryChangeDir(const std::string& folder);
+// Lines of a text file (CR LF, LF or CR end a line; a last line without an end counts).
+// A missing file throws std::filesystem::filesystem_error; callers test FileExists first.
+int CountFileLines(const std::string& path);
+// True when the file is not writable for its owner, and when its attributes cannot be read.
+bool IsReadOnlyFile(const std::string& path);
+// Makes the file writable again before it is overwritten; failures are ignored.
+void ClearFileAttributes(const std::string& path);
+
+} // namespace plclink

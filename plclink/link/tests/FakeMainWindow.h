@@ -1,0 +1,133 @@
+// A headless main window for the link's tests: timers on a driven clock, recorded controls, scripted
+// message-box answers, real serial-port controls, and events scheduled at moments of the driven clock.
+#pragma once
+#include "plclink/link/MainWindowServices.h"
+#include "plclink/link/Waits.h"
+#include "platform/comm/CommControl.h"
+
+#include <algorithm>
+#include <array>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace plclink::testing {
+
+class FakeMainWindow final : public MainWindowServices {
+public:
+    struct ShownBox {
+        std::string text;
+        int style;
+        std::string title;
+    };
+
+    FakeMainWindow() { SetMainWindow(this); }
+    ~FakeMainWindow() override { SetMainWindow(nullptr); }
+
+    platform::ManualClock manualClock{1000};
+    // The longest step of the driven clock per processEvents when nothing is due sooner.
+    std::uint32_t maxStepMs = 10;
+
+    // Runs `event` inside processEvents once the clock has reached `atMs`.
+    void at(std::uint32_t atMs, std::function<void()> event) { m_scheduled.emplace(atMs, std::move(event)); }
+
+    const platform::Clock& clock() const override { return manualClock; }
+
+    void processEvents() override
+    {
+        ++processCalls;
+        std::uint32_t next = manualClock.nowMs() + maxStepMs;
+        for (const Timer& t : m_timers)
+            if (t.running)
+                next = std::min(next, t.dueMs);
+        if (!m_scheduled.empty())
+            next = std::min(next, m_scheduled.begin()->first);
+        manualClock.set(std::max(next, manualClock.nowMs()));
+        while (!m_scheduled.empty() && m_scheduled.begin()->first <= manualClock.nowMs()) {
+            auto event = std::move(m_scheduled.begin()->second);
+            m_scheduled.erase(m_scheduled.begin());
+            event();
+        }
+        for (std::size_t i = 0; i < m_timers.size(); ++i) {
+            Timer& t = m_timers[i];
+            if (!t.running || t.dueMs > manualClock.nowMs())
+                continue;
+            t.dueMs += t.intervalMs;
+            ++t.ticks;
+            if (i == 0)
+                OnTimer1Tick();
+            else if (i == 1)
+                OnTimer2Tick();
+            else
+                OnTimer3Tick();
+        }
+    }
+
+    void startTimer(MainTimer timer, std::uint32_t intervalMs) override
+    {
+        Timer& t = m_timers[index(timer)];
+        t.running = true;
+        t.intervalMs = intervalMs;
+        t.dueMs = manualClock.nowMs() + intervalMs;
+    }
+    void stopTimer(MainTimer timer) override { m_timers[index(timer)].running = false; }
+    bool timerRunning(MainTimer timer) const override { return m_timers[index(timer)].running; }
+    std::uint32_t timerInterval(MainTimer timer) const { return m_timers[index(timer)].intervalMs; }
+    int timerTicks(MainTimer timer) const { return m_timers[index(timer)].ticks; }
+
+    void setStatusText(const std::string& text) override { statusText = text; }
+    void setCommandButtonsEnabled(bool enabled) override { commandButtonsEnabled = enabled; }
+    void setCancelEnabled(bool enabled) override { cancelEnabled = enabled; }
+    void setCancelCaption(const std::string& caption) override { cancelCaption = caption; }
+
+    float progressMaximum() const override { return progressMax; }
+    void setProgressMaximum(float maximum) override { progressMax = maximum; }
+    void setProgressValue(float value) override { progressValue = value; }
+    void setProgressVisible(bool visible) override { progressVisible = visible; }
+    void setCounterText(const std::string& text) override { counterText = text; }
+    void setCounterVisible(bool visible) override { counterVisible = visible; }
+    void placeInStatusBar(StatusBarControl control) override { placed.push_back(control); }
+
+    int messageBox(const std::string& text, int style, const std::string& title) override
+    {
+        boxes.push_back({text, style, title});
+        return nextAnswer;
+    }
+    void setBusyPointer(bool busy) override { busyPointer = busy; }
+
+    platform::CommControl& MSComm1() override { return comm1; }
+    platform::CommControl& MSComm2() override { return comm2; }
+
+    int processCalls = 0;
+    std::string statusText;
+    bool commandButtonsEnabled = true;
+    bool cancelEnabled = true;
+    std::string cancelCaption = "Exit";
+    float progressMax = 100;
+    float progressValue = 0;
+    bool progressVisible = false;
+    std::string counterText;
+    bool counterVisible = false;
+    std::vector<StatusBarControl> placed;
+    std::vector<ShownBox> boxes;
+    int nextAnswer = 1;
+    bool busyPointer = false;
+    platform::CommControl comm1;
+    platform::CommControl comm2;
+
+private:
+    struct Timer {
+        bool running = false;
+        std::uint32_t intervalMs = 0;
+        std::uint32_t dueMs = 0;
+        int ticks = 0;
+    };
+    static std::size_t index(MainTimer timer) { return static_cast<std::size_t>(timer); }
+
+    std::array<Timer, 3> m_timers{};
+    std::multimap<std::uint32_t, std::function<void()>> m_scheduled;
+};
+
+} // namespace plclink::testing
