@@ -1,0 +1,149 @@
+#include "server/Cc_srv.h"
+
+#include "platform/codepage/Codepage.h"
+
+#include <chrono>
+#include <thread>
+
+namespace server {
+
+namespace {
+std::uint32_t le32(const std::uint8_t* p)
+{
+    return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[3]) << 24);
+}
+void putLe32(std::uint8_t* p, std::uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+// A message shorter than this carries no whole parameter and value.
+constexpr std::uint32_t kDeviceMessageLength = 6;
+} // namespace
+
+qel::DataKey DeviceMessageKey(std::uint32_t serviceNo, const CanMessage& msg)
+{
+    const std::uint32_t parameter = std::uint32_t(msg.Data[0]) | (std::uint32_t(msg.Data[1]) << 8);
+    return qel::makeDataKey(0, serviceNo, msg.Id & 0xFFu, parameter);
+}
+
+std::uint32_t DeviceMessageValue(const CanMessage& msg) { return le32(msg.Data + 2); }
+
+CanMessage DeviceWriteMessage(qel::DataKey key, std::uint32_t value)
+{
+    CanMessage msg{};
+    msg.Id = 0x400u + qel::dataKeyDevice(key);
+    const std::uint16_t parameter = qel::dataKeyPgn(key);
+    msg.Data[0] = static_cast<std::uint8_t>(parameter);
+    msg.Data[1] = static_cast<std::uint8_t>(parameter >> 8);
+    putLe32(msg.Data + 2, value);
+    return msg;
+}
+
+void AppendRawFrame(std::vector<std::uint8_t>& raw, const CanMessage& msg)
+{
+    std::uint8_t bytes[kRawFrameSize];
+    putLe32(bytes, msg.Id);
+    std::copy(std::begin(msg.Data), std::end(msg.Data), bytes + 4);
+    raw.insert(raw.end(), std::begin(bytes), std::end(bytes));
+}
+
+void DecodeRawFrames(const std::vector<std::uint8_t>& raw, std::uint32_t serviceNo, qel_msg_map& map)
+{
+    for (std::size_t at = 0; at + kRawFrameSize <= raw.size(); at += kRawFrameSize) {
+        CanMessage msg{};
+        msg.Id = le32(raw.data() + at);
+        std::copy(raw.begin() + static_cast<std::ptrdiff_t>(at + 4),
+                  raw.begin() + static_cast<std::ptrdiff_t>(at + kRawFrameSize), msg.Data);
+        map[DeviceMessageKey(serviceNo, msg)] = DeviceMessageValue(msg);
+    }
+}
+
+TCCSrv::TCCSrv(const platform::Clock& clock) : TQelSrv(clock) {}
+
+TCCSrv::~TCCSrv() = default;
+
+void TCCSrv::Configure(const std::string& port, std::uint32_t serviceNo, TQelSrvOwner* owner)
+{
+    TQelSrv::Configure(port, serviceNo, owner);
+    Selection.assign(1, 255);
+    for (std::uint32_t id = 0; id < 255; ++id)
+        Selection.push_back(id);
+}
+
+void TCCSrv::CloseDevice()
+{
+    CanClose(NetHandle);
+    NetHandle = 0;
+}
+
+void TCCSrv::Step()
+{
+    switch (m_state) {
+    case State::Open: m_state = Open(); break;
+    case State::Close: m_state = Close(); break;
+    case State::Receive: m_state = Receive(); break;
+    case State::Decode: m_state = Decode(); break;
+    case State::HandOver: m_state = HandOver(); break;
+    case State::Idle: m_state = State::Send; break;
+    case State::Send: m_state = Send(); break;
+    }
+}
+
+TCCSrv::State TCCSrv::Open()
+{
+    const std::string ansiName = platform::fromUtf8(PortName, platform::Codepage::Windows1251);
+    NetHandle = CanOpenA(ansiName.c_str(), CAN_INTERFACE_VERSION_MAJOR, 1);
+    if (NetHandle != 0)
+        return State::Receive;
+    std::this_thread::sleep_for(std::chrono::milliseconds(kOpenRetryMs));
+    return State::Close;
+}
+
+TCCSrv::State TCCSrv::Close()
+{
+    CloseDevice();
+    return State::Open;
+}
+
+TCCSrv::State TCCSrv::Receive()
+{
+    RawFrames.clear();
+    std::uint32_t dataLength = kDeviceMessageLength;
+    const std::uint32_t t0 = Clock.nowMs();
+    // An elapsed difference, so that the window also ends across the wrap of the tick.
+    while (!platform::elapsed(t0, Clock.nowMs(), kReceiveWindowMs)) {
+        CanMessage msg{};
+        if (CanReceive(NetHandle, &msg, &dataLength, Selection.data(), 0) != CAN_OK)
+            continue;
+        // A short message has no whole parameter and value: it is skipped, never decoded.
+        if (dataLength >= kDeviceMessageLength)
+            AppendRawFrame(RawFrames, msg);
+    }
+    return State::Decode;
+}
+
+TCCSrv::State TCCSrv::Decode()
+{
+    CycleData.clear();
+    DecodeRawFrames(RawFrames, ServiceNo, CycleData);
+    return State::HandOver;
+}
+
+TCCSrv::State TCCSrv::HandOver()
+{
+    SyncExchange();
+    return State::Idle;
+}
+
+TCCSrv::State TCCSrv::Send()
+{
+    for (const auto& [key, value] : CycleData) {
+        const CanMessage msg = DeviceWriteMessage(key, value);
+        CanSend(NetHandle, &msg, kDeviceMessageLength, 0);
+    }
+    CycleData.clear();
+    return State::Receive;
+}
+
+} // namespace server

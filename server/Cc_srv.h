@@ -1,0 +1,55 @@
+// The service of a CAN network reached through the `can` driver library.
+#pragma once
+
+#include "platform/can/can.h"
+#include "qel/model/Qel_common.h"
+#include "server/Qel_srv.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace server {
+
+// A device's message: identifier = device number, data = 16-bit parameter, 32-bit value (LE).
+qel::DataKey DeviceMessageKey(std::uint32_t serviceNo, const CanMessage& msg);
+std::uint32_t DeviceMessageValue(const CanMessage& msg);
+// A write to a device: identifier 0x400 + device, 6 bytes of parameter and value.
+CanMessage DeviceWriteMessage(qel::DataKey key, std::uint32_t value);
+
+// Bytes of one received message as RawFrames keeps it: identifier, then the 8 data bytes.
+inline constexpr std::size_t kRawFrameSize = 12;
+void AppendRawFrame(std::vector<std::uint8_t>& raw, const CanMessage& msg);
+// Every message of raw, in arrival order, into map (latest value per key).
+void DecodeRawFrames(const std::vector<std::uint8_t>& raw, std::uint32_t serviceNo, qel_msg_map& map);
+
+class TCCSrv final : public TQelSrv {
+public:
+    enum class State { Open, Close, Receive, Decode, HandOver, Idle, Send };
+
+    explicit TCCSrv(const platform::Clock& clock = platform::systemClock());
+    ~TCCSrv() override;
+
+    void Configure(const std::string& port, std::uint32_t serviceNo, TQelSrvOwner* owner) override;
+    void Step() override;
+    State CurrentState() const { return m_state; }
+
+    static constexpr std::uint32_t kReceiveWindowMs = 100;
+    static constexpr std::uint32_t kOpenRetryMs = 100;
+
+protected:
+    void CloseDevice() override;
+
+private:
+    State Open();
+    State Close();
+    State Receive();
+    State Decode();
+    State HandOver();
+    State Send();
+
+    std::int32_t NetHandle = 0;
+    std::vector<std::uint32_t> Selection;
+    State m_state = State::Open;
+};
+
+} // namespace server

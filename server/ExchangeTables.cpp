@@ -1,0 +1,100 @@
+#include "server/ExchangeTables.h"
+
+#include "qel/model/Qel_common.h"
+
+#include <algorithm>
+
+namespace server {
+
+void ExchangeTables::ServerClientConnect(ClientSocket* socket)
+{
+    auto client = std::make_unique<stc_qel_client>();
+    client->Socket = socket;
+    m_Clients.push_back(std::move(client));
+}
+
+void ExchangeTables::ServerClientDisconnect(ClientSocket* socket)
+{
+    std::erase_if(m_Clients, [socket](const auto& c) { return c->Socket == socket; });
+}
+
+stc_qel_client* ExchangeTables::FindClient(ClientSocket* socket)
+{
+    for (const auto& c : m_Clients)
+        if (c->Socket == socket)
+            return c.get();
+    return nullptr;
+}
+
+void ExchangeTables::ServerClientError(ClientSocket* socket)
+{
+    if (stc_qel_client* client = FindClient(socket))
+        client->Flags = 0;
+}
+
+void ExchangeTables::HandleRecord(stc_qel_client& client, std::uint32_t key, std::uint32_t value)
+{
+    if (key == qel::CONTROL_KEY) {
+        client.Flags = value;
+        return;
+    }
+    m_PendingSdos[qel::dataKeyService(key)][key] = value;
+    m_SdoData[key] = value;
+}
+
+void ExchangeTables::ServerClientRead(ClientSocket* socket, std::span<const std::uint8_t> bytes)
+{
+    stc_qel_client* client = FindClient(socket);
+    if (!client)
+        return;
+    std::size_t at = 0;
+    std::vector<std::uint8_t>& carry = client->RxCarry;
+    if (!carry.empty()) {
+        const std::size_t take = std::min(qel::QEL_MSG_SIZE - carry.size(), bytes.size());
+        carry.insert(carry.end(), bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(take));
+        at = take;
+        if (carry.size() == qel::QEL_MSG_SIZE) {
+            const qel::stc_qel_msg msg = qel::decodeQelMsg(std::span<const std::uint8_t, qel::QEL_MSG_SIZE>(carry));
+            carry.clear();
+            HandleRecord(*client, msg.Key, msg.Value);
+        }
+    }
+    for (; at + qel::QEL_MSG_SIZE <= bytes.size(); at += qel::QEL_MSG_SIZE) {
+        const qel::stc_qel_msg msg = qel::decodeQelMsg(bytes.subspan(at).first<qel::QEL_MSG_SIZE>());
+        HandleRecord(*client, msg.Key, msg.Value);
+    }
+    if (at < bytes.size())
+        carry.assign(bytes.begin() + static_cast<std::ptrdiff_t>(at), bytes.end());
+    SendToClient(socket);
+}
+
+void ExchangeTables::SendToClient(ClientSocket* socket)
+{
+    stc_qel_client* client = FindClient(socket);
+    if (!client)
+        return;
+    if ((client->Flags & qel::FLAG_SEND_PDO) && !client->Pending.empty()) {
+        std::vector<std::uint8_t> block;
+        block.reserve(client->Pending.size() * qel::QEL_MSG_SIZE);
+        for (const auto& [key, value] : client->Pending)
+            qel::appendQelMsg(block, {key, value});
+        client->Socket->sendBlock(block);
+    }
+    client->Pending.clear();
+}
+
+void ExchangeTables::ExchangeWithService(std::uint32_t serviceNo, qel_msg_map& cycleData)
+{
+    for (const auto& c : m_Clients)
+        MergeValues(cycleData, c->Pending);
+    MergeValues(cycleData, m_PdoData);
+    cycleData.clear();
+    qel_msg_map& writes = m_PendingSdos[serviceNo];
+    if (writes.empty())
+        return;
+    cycleData.swap(writes);
+}
+
+void ExchangeTables::FreeClients() { m_Clients.clear(); }
+
+} // namespace server

@@ -1,0 +1,48 @@
+// What QelServer reads from its INI file: the server's own settings and the rule that turns
+// [SERVICE_n] sections into services.
+#pragma once
+
+#include "platform/ini/IniFile.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace server {
+
+inline constexpr std::uint16_t kDefaultServerPort = 61000;
+inline constexpr const char* kDefaultServerAddr = "127.0.0.1";
+inline constexpr std::uint32_t kMaxServices = 9;
+
+struct ServerSettings {
+    std::uint16_t Port = kDefaultServerPort;
+    bool Show = false;
+    // The address the server listens on; 0.0.0.0 for every interface.
+    std::string Addr = kDefaultServerAddr;
+};
+
+// [SERVER] PORT (a port outside 1..65535 gives the default), SHOW, ADDR.
+ServerSettings ReadServerSettings(const platform::IniFile& ini);
+
+enum class ServiceKind { CanNetwork, PcanChannel, SerialJom16 };
+
+// "CC_QEL", "PCAN_QEL", "SERIAL_JOM16", compared exactly, case included.
+std::optional<ServiceKind> ServiceKindOfDriver(std::string_view driver);
+
+struct ServiceSection {
+    std::uint32_t ServiceNo = 0;  // the n of [SERVICE_n]
+    ServiceKind Kind = ServiceKind::CanNetwork;
+    std::string Port;
+    friend bool operator==(const ServiceSection&, const ServiceSection&) = default;
+};
+
+// [SERVICE_1] upwards to the first missing section or [SERVICE_9]; sections with an empty PORT
+// or an unknown DRIVER are passed over.
+std::vector<ServiceSection> ReadServiceSections(const platform::IniFile& ini);
+
+// The INI file of a program: its own folder and name with ".ini".
+std::string ProgramIniPath(const std::string& programPath);
+
+} // namespace server

@@ -1,0 +1,23 @@
+#include "server/SingleInstance.h"
+
+#include "platform/ini/IniFile.h"
+#include "server/ServerConfig.h"
+
+#include <filesystem>
+
+namespace server {
+
+InstanceCheck CheckSingleInstance(const std::string& iniPath)
+{
+    InstanceCheck check;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(iniPath, ec))
+        return check;
+    const platform::IniFile ini(iniPath);
+    const ServerSettings settings = ReadServerSettings(ini);
+    check.mutex = platform::NamedMutex::tryAcquire("QELСервер" + std::to_string(settings.Port));
+    check.result = check.mutex ? InstanceCheck::Result::Started : InstanceCheck::Result::AlreadyRunning;
+    return check;
+}
+
+} // namespace server

@@ -1,0 +1,191 @@
+#include "server/ExchangeTables.h"
+
+#include "qel/model/Qel_common.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using server::ExchangeTables;
+using server::qel_msg_map;
+
+class FakeSocket : public server::ClientSocket {
+public:
+    void sendBlock(std::span<const std::uint8_t> block) override { blocks.emplace_back(block.begin(), block.end()); }
+    std::vector<std::vector<std::uint8_t>> blocks;
+    // The records of every block sent, in order.
+    std::vector<qel::stc_qel_msg> records() const
+    {
+        std::vector<qel::stc_qel_msg> all;
+        for (const auto& b : blocks) {
+            EXPECT_EQ(b.size() % 8, 0u) << "a reply never ends inside a record";
+            for (const auto& m : qel::decodeQelMsgs(b))
+                all.push_back(m);
+        }
+        return all;
+    }
+};
+
+std::vector<std::uint8_t> block(std::initializer_list<qel::stc_qel_msg> msgs)
+{
+    std::vector<std::uint8_t> b;
+    for (const auto& m : msgs)
+        qel::appendQelMsg(b, m);
+    return b;
+}
+
+const qel::stc_qel_msg kSendOn{qel::CONTROL_KEY, 0xFFFFFFFFu};
+const qel::stc_qel_msg kSendOff{qel::CONTROL_KEY, 0};
+
+class ExchangeTablesTest : public ::testing::Test {
+protected:
+    void connect(FakeSocket& s) { tables.ServerClientConnect(&s); }
+    void read(FakeSocket& s, const std::vector<std::uint8_t>& bytes) { tables.ServerClientRead(&s, bytes); }
+    void deliver(std::uint32_t service, qel_msg_map values) { tables.ExchangeWithService(service, values); }
+    ExchangeTables tables;
+};
+
+TEST_F(ExchangeTablesTest, ReplyHoldsPendingValuesLatestPerKeyInAscendingOrderOnce)
+{
+    FakeSocket client;
+    connect(client);
+    read(client, block({kSendOn}));
+    EXPECT_TRUE(client.blocks.empty()) << "nothing pending sends no bytes";
+
+    deliver(1, {{0x00300010u, 7}, {0x00010010u, 1}});
+    deliver(2, {{0x00020020u, 2}});
+    deliver(1, {{0x00300010u, 8}});
+    read(client, block({kSendOn}));
+    ASSERT_EQ(client.blocks.size(), 1u) << "one reply, one send";
+    EXPECT_EQ(client.records(), (std::vector<qel::stc_qel_msg>{{0x00010010u, 1}, {0x00020020u, 2}, {0x00300010u, 8}}));
+
+    read(client, block({kSendOn}));
+    EXPECT_EQ(client.blocks.size(), 1u) << "a value is sent once";
+}
+
+TEST_F(ExchangeTablesTest, ClientWithoutFlagGetsNothingAndItsPendingIsDiscarded)
+{
+    FakeSocket silent;
+    connect(silent);
+    deliver(1, {{0x10u, 1}});
+    read(silent, block({{0x00640A10u, 5}}));  // a write only
+    EXPECT_TRUE(silent.blocks.empty());
+    EXPECT_TRUE(tables.FindClient(&silent)->Pending.empty());
+    read(silent, block({kSendOn}));
+    EXPECT_TRUE(silent.blocks.empty()) << "values discarded earlier stay discarded";
+
+    read(silent, block({kSendOff}));
+    deliver(1, {{0x10u, 2}});
+    read(silent, block({kSendOff}));
+    EXPECT_TRUE(silent.blocks.empty()) << "control value 0 turns the replies off";
+}
+
+TEST_F(ExchangeTablesTest, EveryClientGetsEveryValueAndLateClientsNone)
+{
+    FakeSocket a, b, late;
+    connect(a);
+    connect(b);
+    read(a, block({kSendOn}));
+    read(b, block({kSendOn}));
+    deliver(3, {{0x30u, 9}});
+    connect(late);
+    read(late, block({kSendOn}));
+    read(a, block({kSendOn}));
+    read(b, block({kSendOn}));
+    EXPECT_EQ(a.records(), (std::vector<qel::stc_qel_msg>{{0x30u, 9}}));
+    EXPECT_EQ(b.records(), (std::vector<qel::stc_qel_msg>{{0x30u, 9}}));
+    EXPECT_TRUE(late.blocks.empty());
+    EXPECT_EQ(tables.PdoData(), (qel_msg_map{{0x30u, 9}}));
+}
+
+TEST_F(ExchangeTablesTest, WritesWaitPerServiceLatestPerKeyAndGoAtItsHandOver)
+{
+    FakeSocket client;
+    connect(client);
+    // Key bytes 10 0A 64 00: service 1, device 10, parameter 100.
+    read(client, block({{0x00640A10u, 1}, {0x00640A10u, 2}, {0x00010B20u, 3}, {0x00050C00u, 4}, kSendOn}));
+    EXPECT_EQ(tables.SdoData(), (qel_msg_map{{0x00050C00u, 4}, {0x00010B20u, 3}, {0x00640A10u, 2}}));
+
+    qel_msg_map cycle{{0x11u, 5}};
+    tables.ExchangeWithService(1, cycle);
+    EXPECT_EQ(cycle, (qel_msg_map{{0x00640A10u, 2}})) << "the service gets its writes, not its values";
+    cycle = {};
+    tables.ExchangeWithService(1, cycle);
+    EXPECT_TRUE(cycle.empty()) << "a write goes to its service once";
+
+    // Service field 0 never reaches a service; it stays shown and waiting.
+    EXPECT_EQ(tables.PendingSdos().at(0), (qel_msg_map{{0x00050C00u, 4}}));
+    EXPECT_EQ(tables.PendingSdos().at(2), (qel_msg_map{{0x00010B20u, 3}}));
+}
+
+TEST_F(ExchangeTablesTest, RecordsCountFromTheConnectionStartAcrossReads)
+{
+    FakeSocket client;
+    connect(client);
+    deliver(1, {{0x10u, 1}});
+    const auto on = block({kSendOn});
+    // A control record split 4 + 4: the first read is answered under the flags that held before.
+    read(client, {on.begin(), on.begin() + 4});
+    EXPECT_TRUE(client.blocks.empty());
+    EXPECT_EQ(tables.FindClient(&client)->Flags, 0u);
+    read(client, {on.begin() + 4, on.end()});
+    EXPECT_EQ(tables.FindClient(&client)->Flags, 0xFFFFFFFFu);
+    EXPECT_TRUE(client.blocks.empty()) << "pending was discarded by the first read";
+
+    // 20 bytes then 12: two records, then the third completed and a fourth whole.
+    const auto writes = block({{0x0110u, 1}, {0x0210u, 2}, {0x0310u, 3}, {0x0410u, 4}});
+    read(client, {writes.begin(), writes.begin() + 20});
+    EXPECT_EQ(tables.SdoData().size(), 2u);
+    read(client, {writes.begin() + 20, writes.end()});
+    EXPECT_EQ(tables.SdoData(), (qel_msg_map{{0x0110u, 1}, {0x0210u, 2}, {0x0310u, 3}, {0x0410u, 4}}));
+    // Byte by byte.
+    const auto one = block({{0x0510u, 5}});
+    for (std::uint8_t b : one)
+        read(client, {b});
+    EXPECT_EQ(tables.SdoData().at(0x0510u), 5u);
+}
+
+TEST_F(ExchangeTablesTest, SocketErrorClearsFlagsUntilNextControlRecord)
+{
+    FakeSocket client;
+    connect(client);
+    read(client, block({kSendOn}));
+    tables.ServerClientError(&client);
+    deliver(1, {{0x10u, 1}});
+    read(client, block({{0x0110u, 1}}));
+    EXPECT_TRUE(client.blocks.empty());
+    deliver(1, {{0x10u, 2}});
+    read(client, block({kSendOn}));
+    EXPECT_EQ(client.records(), (std::vector<qel::stc_qel_msg>{{0x10u, 2}}));
+}
+
+TEST_F(ExchangeTablesTest, GarbageAndHalfRecordsOfOneClientDoNotDisturbAnother)
+{
+    FakeSocket good, bad;
+    connect(good);
+    connect(bad);
+    read(good, block({kSendOn}));
+    read(bad, {0xDE, 0xAD, 0xBE});
+    deliver(1, {{0x10u, 1}});
+    read(bad, {0xEF, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08});  // completes one garbage record
+    tables.ServerClientDisconnect(&bad);                                  // closes mid-record
+    read(good, block({kSendOn}));
+    EXPECT_EQ(good.records(), (std::vector<qel::stc_qel_msg>{{0x10u, 1}}));
+    EXPECT_EQ(tables.Clients().size(), 1u);
+    read(bad, block({kSendOn}));  // a socket without a record is ignored
+    EXPECT_TRUE(bad.blocks.empty());
+}
+
+TEST_F(ExchangeTablesTest, HandOverWithoutValuesStillGivesTheWrites)
+{
+    FakeSocket client;
+    connect(client);
+    read(client, block({{0x00640A10u, 1}}));
+    qel_msg_map empty;
+    tables.ExchangeWithService(1, empty);
+    EXPECT_EQ(empty, (qel_msg_map{{0x00640A10u, 1}}));
+}
+
+} // namespace

@@ -1,0 +1,113 @@
+#include "server/ServerConfig.h"
+#include "server/SingleInstance.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+using server::ServiceKind;
+using server::ServiceSection;
+
+class IniFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/qelserver-config-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        m_dir = pattern;
+        ::setenv("XDG_RUNTIME_DIR", m_dir.c_str(), 1);
+    }
+    void TearDown() override { std::filesystem::remove_all(m_dir); }
+    std::string write(const std::string& text)
+    {
+        const std::string path = m_dir + "/QelServer.ini";
+        std::ofstream(path) << text;
+        return path;
+    }
+    std::string m_dir;
+};
+
+TEST_F(IniFixture, ServiceSectionsFollowTheRule)
+{
+    struct Case {
+        const char* name;
+        const char* ini;
+        std::vector<ServiceSection> want;
+    };
+    const Case cases[] = {
+        {"gap stops the reading", "[SERVICE_1]\nDRIVER=CC_QEL\nPORT=can0\n[SERVICE_3]\nDRIVER=CC_QEL\nPORT=can1\n",
+         {{1, ServiceKind::CanNetwork, "can0"}}},
+        {"empty PORT passed over, later sections read",
+         "[SERVICE_1]\nDRIVER=CC_QEL\nPORT=\n[SERVICE_2]\nDRIVER=CC_QEL\nPORT=can1\n",
+         {{2, ServiceKind::CanNetwork, "can1"}}},
+        {"driver compared with case", "[SERVICE_1]\nDRIVER=cc_qel\nPORT=can0\n[SERVICE_2]\nDRIVER=CC_QEL\nPORT=can1\n",
+         {{2, ServiceKind::CanNetwork, "can1"}}},
+        {"unknown driver passed over", "[SERVICE_1]\nDRIVER=XYZ\nPORT=can0\n", {}},
+        {"every kind", "[SERVICE_1]\nDRIVER=CC_QEL\nPORT=can0\n[SERVICE_2]\nDRIVER=PCAN_QEL\nPORT=81\n"
+                       "[SERVICE_3]\nDRIVER=SERIAL_JOM16\nPORT=/dev/ttyS3\n",
+         {{1, ServiceKind::CanNetwork, "can0"}, {2, ServiceKind::PcanChannel, "81"},
+          {3, ServiceKind::SerialJom16, "/dev/ttyS3"}}},
+        {"section names without case", "[service_1]\nDRIVER=CC_QEL\nport=can0\n", {{1, ServiceKind::CanNetwork, "can0"}}},
+        {"no section one", "[SERVICE_2]\nDRIVER=CC_QEL\nPORT=can0\n", {}},
+        {"an empty section is missing", "[SERVICE_1]\n[SERVICE_2]\nDRIVER=CC_QEL\nPORT=can0\n", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const platform::IniFile ini(write(c.ini));
+        EXPECT_EQ(server::ReadServiceSections(ini), c.want);
+    }
+}
+
+TEST_F(IniFixture, TenthSectionIsNeverRead)
+{
+    std::string text;
+    for (int n = 1; n <= 10; ++n)
+        text += "[SERVICE_" + std::to_string(n) + "]\nDRIVER=CC_QEL\nPORT=p" + std::to_string(n) + "\n";
+    const platform::IniFile ini(write(text));
+    const auto sections = server::ReadServiceSections(ini);
+    ASSERT_EQ(sections.size(), 9u);
+    EXPECT_EQ(sections.back().ServiceNo, 9u);
+}
+
+TEST_F(IniFixture, ServerSettingsAndTheirDefaults)
+{
+    const platform::IniFile none(write("[OTHER]\nX=1\n"));
+    const auto d = server::ReadServerSettings(none);
+    EXPECT_EQ(d.Port, 61000);
+    EXPECT_FALSE(d.Show);
+    EXPECT_EQ(d.Addr, "127.0.0.1") << "the server listens on loopback unless told otherwise";
+
+    const platform::IniFile set(write("[SERVER]\nPORT=0xEE49\nSHOW=1\nADDR=0.0.0.0\n"));
+    const auto s = server::ReadServerSettings(set);
+    EXPECT_EQ(s.Port, 0xEE49);
+    EXPECT_TRUE(s.Show);
+    EXPECT_EQ(s.Addr, "0.0.0.0");
+
+    const platform::IniFile bad(write("[SERVER]\nPORT=70000\n"));
+    EXPECT_EQ(server::ReadServerSettings(bad).Port, 61000);
+}
+
+TEST_F(IniFixture, OneInstancePerPort)
+{
+    EXPECT_EQ(server::CheckSingleInstance(m_dir + "/missing.ini").result, server::InstanceCheck::Result::NoIniFile);
+    const std::string a = write("[SERVER]\nPORT=61000\n");
+    auto first = server::CheckSingleInstance(a);
+    EXPECT_EQ(first.result, server::InstanceCheck::Result::Started);
+    EXPECT_EQ(first.mutex->filePath(), m_dir + "/QELСервер61000.lock");
+    EXPECT_EQ(server::CheckSingleInstance(a).result, server::InstanceCheck::Result::AlreadyRunning);
+    const std::string other = m_dir + "/other.ini";
+    std::ofstream(other) << "[SERVER]\nPORT=61002\n";
+    EXPECT_EQ(server::CheckSingleInstance(other).result, server::InstanceCheck::Result::Started);
+}
+
+TEST(ProgramIniPath, OwnFolderAndName)
+{
+    EXPECT_EQ(server::ProgramIniPath("/opt/qel/QelServer"), "/opt/qel/QelServer.ini");
+    EXPECT_EQ(server::ProgramIniPath("/opt/qel/QelServer.exe"), "/opt/qel/QelServer.ini");
+}
+
+} // namespace

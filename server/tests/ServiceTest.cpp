@@ -1,0 +1,227 @@
+#include "server/Cc_srv.h"
+#include "server/ExchangeTables.h"
+#include "server/Qel_srv.h"
+
+#include "platform/can/CanBus.h"
+#include "ServerTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <thread>
+
+namespace {
+
+using server::qel_msg_map;
+
+// The main form's part in a hand-over, on the test's thread.
+class TestOwner : public server::TQelSrvOwner {
+public:
+    void ExchangeWithService(std::uint32_t serviceNo, qel_msg_map& cycleData) override
+    {
+        tables.ExchangeWithService(serviceNo, cycleData);
+        ++handOvers;
+    }
+    platform::Synchronizer& MainThread() override { return sync; }
+    server::ExchangeTables tables;
+    platform::Synchronizer sync;
+    std::atomic<int> handOvers{0};
+};
+
+// A service whose cycle is: a step that waits until released, the hand-over, keep the writes.
+class GatedService : public server::TQelSrv {
+public:
+    GatedService() : TQelSrv(platform::systemClock()) {}
+    ~GatedService() override = default;
+    void Step() override
+    {
+        if (m_inLongStep) {
+            gate.wait();
+            m_inLongStep = false;
+            return;
+        }
+        CycleData = values;
+        SyncExchange();
+        {
+            std::lock_guard lock(m_mutex);
+            for (const auto& kv : CycleData)
+                received.push_back(kv);
+        }
+        CycleData.clear();
+    }
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> writes()
+    {
+        std::lock_guard lock(m_mutex);
+        return received;
+    }
+    std::shared_future<void> gate;
+    qel_msg_map values;
+
+private:
+    bool m_inLongStep = true;
+    std::mutex m_mutex;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> received;
+};
+
+std::vector<std::uint8_t> record(std::uint32_t key, std::uint32_t value)
+{
+    std::vector<std::uint8_t> b;
+    qel::appendQelMsg(b, {key, value});
+    return b;
+}
+
+class NullSocket : public server::ClientSocket {
+public:
+    void sendBlock(std::span<const std::uint8_t>) override {}
+};
+
+TEST(HandOver, WritesQueuedDuringALongStepArriveAtTheNextHandOver)
+{
+    TestOwner owner;
+    NullSocket client;
+    owner.tables.ServerClientConnect(&client);
+    std::promise<void> release;
+    GatedService service;
+    service.gate = release.get_future().share();
+    service.Configure("x", 1, &owner);
+    service.Start();
+
+    owner.tables.ServerClientRead(&client, record(0x00640A10u, 1));
+    owner.tables.ServerClientRead(&client, record(0x00640A10u, 7));  // the later value wins
+    owner.tables.ServerClientRead(&client, record(0x00640A20u, 2));  // for service 2
+    release.set_value();
+    owner.sync.waitUntil([&] { return !service.writes().empty(); });
+    EXPECT_EQ(service.writes(), (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{0x00640A10u, 7}}));
+    service.terminate();
+    service.waitFor(owner.sync);
+}
+
+TEST(HandOver, StoppingWhileServicesAreBlockedInTheirHandOverEnds)
+{
+    TestOwner owner;
+    std::promise<void> open;
+    open.set_value();
+    const std::shared_future<void> opened = open.get_future().share();
+    std::vector<std::unique_ptr<GatedService>> services;
+    for (std::uint32_t n = 1; n <= 3; ++n) {
+        auto s = std::make_unique<GatedService>();
+        s->gate = opened;
+        s->values = {{qel::makeDataKey(0, n, 1, 1), n}};
+        s->Configure("x", n, &owner);
+        services.push_back(std::move(s));
+    }
+    for (auto& s : services)
+        s->Start();
+    // Nobody serves the hand-overs yet: one service waits inside it, the others for the section.
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_EQ(owner.handOvers.load(), 0);
+    for (auto& s : services) {
+        s->terminate();
+        s->waitFor(owner.sync);
+        EXPECT_TRUE(s->finished());
+    }
+    // Each service put its own number into its keys, so the three values stand side by side.
+    EXPECT_EQ(owner.tables.PdoData().size(), 3u);
+}
+
+TEST(CanMessages, KeysAndWritesAsTheDevicesUseThem)
+{
+    const CanMessage fromDevice{0x05A, {0x64, 0x00, 0x78, 0x56, 0x34, 0x12, 0, 0}};
+    const qel::DataKey key = server::DeviceMessageKey(2, fromDevice);
+    EXPECT_EQ(qel::encodeQelMsg({key, 0})[0], 0x20);
+    EXPECT_EQ(key, 0x00645A20u) << "bytes lowest first 20 5A 64 00";
+    EXPECT_EQ(server::DeviceMessageValue(fromDevice), 0x12345678u);
+
+    const CanMessage write = server::DeviceWriteMessage(0x00640A10u, 1);
+    EXPECT_EQ(write.Id, 0x40Au);
+    EXPECT_EQ(std::vector<std::uint8_t>(write.Data, write.Data + 6),
+              (std::vector<std::uint8_t>{0x64, 0x00, 0x01, 0x00, 0x00, 0x00}));
+    EXPECT_EQ(server::DeviceWriteMessage(0xABCDFF3Fu, 0x01020304u).Id, 0x4FFu) << "server and service fields stay off the bus";
+
+    std::vector<std::uint8_t> raw;
+    server::AppendRawFrame(raw, {0x05, {0x01, 0x00, 0x0A, 0, 0, 0, 0, 0}});
+    server::AppendRawFrame(raw, {0x05, {0x01, 0x00, 0x0B, 0, 0, 0, 0, 0}});
+    server::AppendRawFrame(raw, {0x105, {0x02, 0x00, 0x0C, 0, 0, 0, 0, 0}});
+    qel_msg_map decoded;
+    server::DecodeRawFrames(raw, 1, decoded);
+    EXPECT_EQ(decoded, (qel_msg_map{{0x00010510u, 0x0B}, {0x00020510u, 0x0C}}));
+}
+
+// A clock that moves on a millisecond each time it is read, starting just before the wrap.
+class SteppingClock : public platform::Clock {
+public:
+    explicit SteppingClock(std::uint32_t start) : m_now(start) {}
+    std::uint32_t nowMs() const override { return m_now.fetch_add(1); }
+
+private:
+    mutable std::atomic<std::uint32_t> m_now;
+};
+
+// The network service driven step by step on a bus this test hosts.
+class NetworkService : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        platform::can::BusOptions options;
+        options.plugin = "virtualcan";
+        options.mayHostHub = true;
+        ASSERT_TRUE(m_device.open(servertest::busName(servertest::processHubPort()), options));
+    }
+    void stepTo(server::TCCSrv& s, server::TCCSrv::State state)
+    {
+        for (int i = 0; i < 10 && s.CurrentState() != state; ++i)
+            s.Step();
+        ASSERT_EQ(s.CurrentState(), state);
+    }
+    platform::can::CanBus m_device;
+};
+
+TEST_F(NetworkService, CycleAcrossTheTickWrapSkipsShortFramesAndSendsWrites)
+{
+    TestOwner owner;
+    NullSocket client;
+    owner.tables.ServerClientConnect(&client);
+    owner.tables.ServerClientRead(&client, record(0x00640A10u, 1));
+
+    SteppingClock clock(0xFFFFFFC0u);  // the window's end lies past the wrap
+    server::TCCSrv service(clock);
+    service.Configure(servertest::busName(servertest::processHubPort()), 1, &owner);
+    stepTo(service, server::TCCSrv::State::Receive);
+
+    // Sent before the window opens: they wait in the network's queue.
+    ASSERT_TRUE(m_device.send({0x05, false, false, 6, {0x01, 0x00, 0x11, 0x00, 0x00, 0x00}}));
+    ASSERT_TRUE(m_device.send({0x05, false, false, 6, {0x01, 0x00, 0x22, 0x00, 0x00, 0x00}}));
+    ASSERT_TRUE(m_device.send({0x06, false, false, 2, {0x02, 0x00}}));  // short: no value in it
+    ASSERT_TRUE(m_device.send({0x07, false, false, 8, {0x03, 0x00, 0x33, 0, 0, 0, 0xEE, 0xEE}}));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+
+    service.Step();  // receive window
+    EXPECT_EQ(service.CurrentState(), server::TCCSrv::State::Decode);
+    service.Step();  // decode
+    service.Step();  // hand-over, on this thread
+    EXPECT_EQ(owner.tables.PdoData(), (qel_msg_map{{0x00010510u, 0x22}, {0x00030710u, 0x33}}));
+    EXPECT_EQ(service.CurrentState(), server::TCCSrv::State::Idle);
+    service.Step();  // empty step
+    service.Step();  // send
+    EXPECT_EQ(service.CurrentState(), server::TCCSrv::State::Receive);
+    platform::can::CanFrame f;
+    ASSERT_TRUE(servertest::receiveWithin(m_device, f));
+    EXPECT_EQ(f, (platform::can::CanFrame{0x40A, false, false, 6, {0x64, 0x00, 0x01, 0x00, 0x00, 0x00}}));
+}
+
+TEST_F(NetworkService, MissingNetworkKeepsOpeningSilently)
+{
+    TestOwner owner;
+    server::TCCSrv service;
+    service.Configure(servertest::busName(servertest::freePort()), 1, &owner);
+    service.Step();
+    EXPECT_EQ(service.CurrentState(), server::TCCSrv::State::Close);
+    service.Step();
+    EXPECT_EQ(service.CurrentState(), server::TCCSrv::State::Open);
+    service.Step();
+    EXPECT_EQ(service.CurrentState(), server::TCCSrv::State::Close);
+}
+
+} // namespace
