@@ -1,0 +1,69 @@
+// machinebus_sim: plays the machine's measuring devices on a (virtual) CAN bus.
+#include "platform/sync/QuitOnSignal.h"
+#include "sim/machinebus/MachineBusSim.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QLoggingCategory>
+
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.canbus*=false"));
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        "Machine bus simulator: hosts the virtual CAN bus and plays the machine's devices.\n"
+        "Each device sends frames with identifier = device number and data = parameter (16 bits)\n"
+        "and value (32 bits), little-endian; writes to a device (0x400 + device) are printed as\n"
+        "WRITE lines and fix that parameter's value. At the end it prints SENT and LAST lines.");
+    parser.addHelpOption();
+    const QCommandLineOption bus("bus", "Interface, e.g. tcp://127.0.0.1:40000/can0 (plugin: CANBUS_PLUGIN).", "name");
+    const QCommandLineOption rate("rate", "Frames per second on the whole bus (default 100).", "n", "100");
+    const QCommandLineOption devices("devices", "Counter devices instead of the machine, e.g. 1,2,3.", "list");
+    const QCommandLineOption params("params", "Parameters 1..n of every counter device (default 4).", "n", "4");
+    const QCommandLineOption duration("duration", "Seconds to run (default: until a signal).", "s", "0");
+    const QCommandLineOption quiet("quiet", "No WRITE lines.");
+    parser.addOptions({bus, rate, devices, params, duration, quiet});
+    parser.process(app);
+
+    sim::SimOptions options;
+    options.bus = parser.value(bus).toStdString();
+    bool ok = false;
+    options.rate = parser.value(rate).toDouble(&ok);
+    bool okDuration = false;
+    options.durationS = parser.value(duration).toDouble(&okDuration);
+    options.quiet = parser.isSet(quiet);
+    if (parser.isSet(devices)) {
+        std::vector<std::uint8_t> ids;
+        bool okIds = true;
+        for (const QString& s : parser.value(devices).split(',', Qt::SkipEmptyParts)) {
+            const uint id = s.toUInt(&okIds, 0);
+            if (!okIds || id > 254)
+                break;
+            ids.push_back(static_cast<std::uint8_t>(id));
+        }
+        bool okParams = false;
+        const uint n = parser.value(params).toUInt(&okParams);
+        if (!okIds || ids.empty() || !okParams || n == 0 || n > 0xFFFF) {
+            std::fprintf(stderr, "machinebus_sim: --devices takes numbers 0..254, --params 1..65535\n");
+            return 2;
+        }
+        options.channels = sim::counterDevices(ids, static_cast<std::uint16_t>(n));
+    }
+    if (options.bus.empty() || !ok || options.rate < 0 || !okDuration || options.durationS < 0) {
+        std::fprintf(stderr, "machinebus_sim: --bus is needed; --rate and --duration take numbers >= 0\n");
+        return 2;
+    }
+
+    sim::MachineBusSim simulator(options, stdout);
+    if (!simulator.start()) {
+        std::fprintf(stderr, "machinebus_sim: cannot open bus %s\n", options.bus.c_str());
+        return 1;
+    }
+    platform::quitOnTerminationSignals();
+    const int rc = QCoreApplication::exec();
+    simulator.finish();
+    return rc;
+}

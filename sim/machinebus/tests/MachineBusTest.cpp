@@ -1,0 +1,56 @@
+#include "sim/machinebus/DeviceFrames.h"
+#include "sim/machinebus/MachineChannels.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+
+namespace {
+
+TEST(DeviceFrames, MeasurementLayout)
+{
+    const auto f = sim::measurementFrame(0x5A, 100, 0x12345678u);
+    EXPECT_EQ(f, (platform::can::CanFrame{0x5A, false, false, 6, {0x64, 0x00, 0x78, 0x56, 0x34, 0x12}}));
+}
+
+TEST(DeviceFrames, OnlyWholeWritesToDevicesAreWrites)
+{
+    using platform::can::CanFrame;
+    struct Case {
+        const char* name;
+        CanFrame frame;
+        std::optional<sim::DeviceWrite> want;
+    };
+    const Case cases[] = {
+        {"write to device 10", {0x40A, false, false, 6, {0x64, 0, 1, 0, 0, 0}}, sim::DeviceWrite{10, 100, 1}},
+        {"eight bytes", {0x4FF, false, false, 8, {1, 2, 3, 4, 5, 6, 7, 8}}, sim::DeviceWrite{255, 0x0201, 0x06050403}},
+        {"short", {0x40A, false, false, 5, {0x64, 0, 1, 0, 0}}, std::nullopt},
+        {"a measurement", {0x00A, false, false, 6, {}}, std::nullopt},
+        {"beyond the write range", {0x500, false, false, 6, {}}, std::nullopt},
+        {"extended", {0x40A, true, false, 6, {}}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(sim::parseWriteFrame(c.frame), c.want);
+    }
+}
+
+TEST(MachineChannels, ValuesChangeAndWritesFixThem)
+{
+    auto channels = sim::machineProfile();
+    ASSERT_FALSE(channels.empty());
+    sim::Channel& load = channels.front();
+    EXPECT_NE(load.valueAt(1.0), load.valueAt(4.0)) << "the load moves";
+    EXPECT_NEAR(std::bit_cast<float>(load.valueAt(0.0)), 12.0f, 1e-4) << "values are single-precision bits";
+    load.written = 7;
+    EXPECT_EQ(load.valueAt(1.0), 7u);
+
+    auto counters = sim::counterDevices({3, 4}, 2);
+    ASSERT_EQ(counters.size(), 4u);
+    EXPECT_EQ(counters[3].device, 4);
+    EXPECT_EQ(counters[3].parameter, 2);
+    counters[0].sent = 41;
+    EXPECT_EQ(counters[0].valueAt(9.0), 41u) << "a counter channel sends its own send count";
+}
+
+} // namespace
