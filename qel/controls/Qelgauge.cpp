@@ -142,7 +142,7 @@ QImage TQelGauge::RenderImage() const
         g.translateWorldTransform(float(m_gaugeCX), float(m_gaugeCY));
         g.rotateWorldTransform(float(m_motion.Angle()));
         if (m_needleBitmap) {
-            g.drawImage(*m_needleBitmap, float(-m_needleCX), float(-m_needleCY), float(m_needleBitmap->width()),
+            g.drawImage(*m_needleBitmap, -float(m_needleCX), -float(m_needleCY), float(m_needleBitmap->width()),
                         float(m_needleBitmap->height()));
         }
     }

@@ -89,8 +89,8 @@ void TQelPanel::SetText(const QString& text)
 
 RectF TQelPanel::GetMainRect() const
 {
-    const int h = m_penWidth / 2;
-    return {float(h), float(h), float(width() - (2 * h + 1)), float(height() - (2 * h + 1))};
+    const float h = float(m_penWidth / 2);
+    return {h, h, float(width()) - (2 * h + 1), float(height()) - (2 * h + 1)};
 }
 
 void TQelPanel::drawText(Graphics& g, const RectF& rect) const

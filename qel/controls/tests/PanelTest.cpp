@@ -233,6 +233,7 @@ TEST_F(PanelTest, OutOfRangePropertiesNeverCrash)
     const Case cases[] = {
         {"negative pen", [](TQelPanel& p) { p.SetPenWidth(-7); }},
         {"huge pen", [](TQelPanel& p) { p.SetPenWidth(INT_MAX); }},
+        {"smallest pen", [](TQelPanel& p) { p.SetPenWidth(INT_MIN); }},
         {"negative radius", [](TQelPanel& p) { p.SetRadius(-20); }},
         {"huge radius", [](TQelPanel& p) { p.SetRadius(INT_MAX); }},
         {"smallest radius", [](TQelPanel& p) { p.SetRadius(INT_MIN); }},
