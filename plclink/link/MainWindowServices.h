@@ -46,6 +46,12 @@ public:
     // its left edge and width, the bar's height less 6 px). Must not fail.
     virtual void placeInStatusBar(StatusBarControl control) = 0;
 
+    // Menu entries and buttons by their control names ("mnuNoCRC", "Download", ...).
+    virtual void setMenuChecked(const std::string& entry, bool checked) = 0;
+    virtual bool menuChecked(const std::string& entry) const = 0;
+    virtual void setMenuVisible(const std::string& entry, bool visible) = 0;
+    virtual void setToolTip(const std::string& control, const std::string& text) = 0;
+
     // A modal message box: the style is the platform's buttons-and-icon code (MsgBoxStyle), the result
     // the code of the pressed button (MsgBoxResult).
     virtual int messageBox(const std::string& text, int style, const std::string& title) = 0;

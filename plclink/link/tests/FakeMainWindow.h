@@ -90,6 +90,15 @@ public:
     void setCounterVisible(bool visible) override { counterVisible = visible; }
     void placeInStatusBar(StatusBarControl control) override { placed.push_back(control); }
 
+    void setMenuChecked(const std::string& entry, bool checked) override { menuCheck[entry] = checked; }
+    bool menuChecked(const std::string& entry) const override
+    {
+        const auto it = menuCheck.find(entry);
+        return it != menuCheck.end() && it->second;
+    }
+    void setMenuVisible(const std::string& entry, bool visible) override { menuVisible[entry] = visible; }
+    void setToolTip(const std::string& control, const std::string& text) override { toolTips[control] = text; }
+
     int messageBox(const std::string& text, int style, const std::string& title) override
     {
         boxes.push_back({text, style, title});
@@ -111,6 +120,9 @@ public:
     std::string counterText;
     bool counterVisible = false;
     std::vector<StatusBarControl> placed;
+    std::map<std::string, bool> menuCheck;
+    std::map<std::string, bool> menuVisible;
+    std::map<std::string, std::string> toolTips;
     std::vector<ShownBox> boxes;
     int nextAnswer = 1;
     bool busyPointer = false;

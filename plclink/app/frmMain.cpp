@@ -1,0 +1,331 @@
+#include "plclink/app/frmMain.h"
+
+#include "plclink/app/QtMessageBox.h"
+#include "plclink/link/BitOps.h"
+#include "plclink/link/GlobalState.h"
+#include "plclink/link/MessageBoxes.h"
+#include "plclink/link/StatusDisplay.h"
+#include "plclink/link/Waits.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+// Sizes from the window's layout in twips, at 15 twips a pixel (96 dots per inch).
+constexpr int kWindowWidth = 8520 / 15;
+constexpr int kWindowHeight = 4245 / 15;
+constexpr int kCounterPanelWidth = 80;
+constexpr int kProgressPanelWidth = 160;
+constexpr int kPlacedTop = 60 / 15;
+constexpr int kPlacedHeightLess = 90 / 15;
+
+struct MenuEntry {
+    const char* name;
+    const char* caption;  // "-" makes a separator
+    bool checkable;
+};
+
+struct MenuDefinition {
+    const char* name;
+    const char* caption;
+    std::vector<MenuEntry> entries;
+    const char* submenuName = nullptr;  // entries of a submenu "&Commands" come first
+    const char* submenuCaption = nullptr;
+    std::vector<MenuEntry> submenuEntries = {};
+};
+
+const std::vector<MenuDefinition>& menuDefinitions()
+{
+    static const std::vector<MenuDefinition> menus = {
+        {"mnuFile", "&File", {{"mnuBar1", "-", false}, {"mnuFileSystem", "File System", false}, {"mnuLgToTxt", "LG to TXT", false}}},
+        {"mnuProtocol", "&Protocol",
+         {{"mnuProtSystem1", "Vorplex V2.1", true},
+          {"mnuProtSystem2", "CoDeSys V2.3 C167", true},
+          {"mnuProtSystem3", "CoDeSys V2.3 Tricore", true},
+          {"mnubar4", "-", false},
+          {"mnuProtSystem3m", "Connect Standard Controller", true},
+          {"mnuProtSystem3s", "Connect Extended Controller", true},
+          {"mnubar5", "-", false},
+          {"mnuBootstrap", "&Bootstrap", true},
+          {"mnuBootstrapAuto", "Bootstrap (Auto)", true}}},
+        {"mnuSafety", "&Safety", {{"mnuWithCRC", "With CRC", true}, {"mnuNoCRC", "No CRC", true}}},
+        {"mnuOptions", "&Options",
+         {{"mnuH86LineLen", "32 Bytes H86 Record Length", true},
+          {"mnuMemorySettings", "Memory Settings", false},
+          {"mnuShowCommands", "Show Command Processing (.TXT)", true},
+          {"mnuToolTips", "Tool Tips", true}}},
+        {"mnuSpecials", "Specials",
+         {{"mnuTargetId", "Target Id", false},
+          {"mnuSystemData", "System Data", false},
+          {"mnuSystemStatistic", "System Statistic", false},
+          {"mnuSerTerminal", "RS232 Terminal", false},
+          {"mnuComDump", "RS232 Dump", false},
+          {"mnuTrace", "Trace", false},
+          {"mnuBreakpoint", "Breakpoints", false},
+          {"mnuCodeCoverage", "Code Coverage", false}},
+         "mnuCommands", "&Commands",
+         {{"mnuBar10", "-", false},
+          {"mnuGotoBootloader", "Goto Bootloader", false},
+          {"mnuGotoBootstrapLoader", "Goto Bootstrap Loader", false},
+          {"mnuGotoRuntimeSystem", "Goto Runtime System", false}}},
+    };
+    return menus;
+}
+
+} // namespace
+
+frmMain::frmMain(QWidget* parent) : QMainWindow(parent)
+{
+    setObjectName("frmMain");
+    setWindowTitle(plclink::kAppTitle);
+    setFixedSize(kWindowWidth, kWindowHeight);
+    setWindowFlag(Qt::WindowMaximizeButtonHint, false);
+    setStyleSheet("QMainWindow { background-color: #C5C5C5; }");
+
+    for (QTimer* t : {&Timer1, &Timer2, &Timer3})
+        t->setTimerType(Qt::PreciseTimer);
+    Timer1.setObjectName("Timer1");
+    Timer2.setObjectName("Timer2");
+    Timer3.setObjectName("Timer3");
+    connect(&Timer1, &QTimer::timeout, this, [] { plclink::OnTimer1Tick(); });
+    connect(&Timer2, &QTimer::timeout, this, [] { plclink::OnTimer2Tick(); });
+    connect(&Timer3, &QTimer::timeout, this, [] { plclink::OnTimer3Tick(); });
+    m_wakeUp.setSingleShot(true);
+
+    buildMenus();
+    buildButtons();
+    buildStatusBar();
+    plclink::SetMainWindow(this);
+}
+
+frmMain::~frmMain()
+{
+    if (plclink::MainWindow() == this)
+        plclink::SetMainWindow(nullptr);
+}
+
+void frmMain::buildButtons()
+{
+    auto* central = new QWidget(this);
+    auto* column = new QVBoxLayout(central);
+    column->addStretch();
+    auto* row = new QHBoxLayout;
+    column->addLayout(row);
+    for (const char* name : {"Download", "Upload", "Verify", "Run", "Stop", "Identity"}) {
+        auto* b = new QPushButton(name, central);
+        b->setObjectName(name);
+        row->addWidget(b);
+        m_commandButtons.push_back(b);
+    }
+    Cancel = new QPushButton("Exit", central);
+    Cancel->setObjectName("Cancel");
+    row->addWidget(Cancel);
+    connect(Cancel, &QPushButton::clicked, this, [this] {
+        if (plclink::gBusy)
+            plclink::gCancel = true;
+        else
+            close();
+    });
+    setCentralWidget(central);
+}
+
+void frmMain::buildMenus()
+{
+    auto addEntries = [this](QMenu* menu, const std::vector<MenuEntry>& entries) {
+        for (const MenuEntry& e : entries) {
+            QAction* action = e.caption == std::string("-") ? menu->addSeparator() : menu->addAction(e.caption);
+            action->setObjectName(e.name);
+            action->setCheckable(e.checkable);
+            m_menuEntries[e.name] = action;
+        }
+    };
+    for (const MenuDefinition& d : menuDefinitions()) {
+        QMenu* menu = menuBar()->addMenu(d.caption);
+        menu->setObjectName(d.name);
+        if (d.submenuName) {
+            QMenu* sub = menu->addMenu(d.submenuCaption);
+            sub->setObjectName(d.submenuName);
+            addEntries(sub, d.submenuEntries);
+        }
+        addEntries(menu, d.entries);
+    }
+    m_menuEntries["mnuWithCRC"]->setChecked(true);
+    m_menuEntries["mnuToolTips"]->setChecked(true);
+}
+
+void frmMain::buildStatusBar()
+{
+    sbStatusBar = new QStatusBar(this);
+    sbStatusBar->setObjectName("sbStatusBar");
+    sbStatusBar->setSizeGripEnabled(false);
+    m_statusPanel = new QLabel(sbStatusBar);
+    m_statusPanel->setObjectName("sbStatusBarPanel1");
+    sbStatusBar->addWidget(m_statusPanel, 1);
+    m_counterPanel = new QFrame(sbStatusBar);
+    m_counterPanel->setObjectName("sbStatusBarPanel2");
+    m_counterPanel->setFixedWidth(kCounterPanelWidth);
+    m_progressPanel = new QFrame(sbStatusBar);
+    m_progressPanel->setObjectName("sbStatusBarPanel3");
+    m_progressPanel->setFixedWidth(kProgressPanelWidth);
+    sbStatusBar->addPermanentWidget(m_counterPanel);
+    sbStatusBar->addPermanentWidget(m_progressPanel);
+    m_counterPanel->hide();
+    m_progressPanel->hide();
+    setStatusBar(sbStatusBar);
+
+    Counter = new QLineEdit(centralWidget());
+    Counter->setObjectName("Counter");
+    Counter->setReadOnly(true);
+    Counter->setFrame(false);
+    Counter->setAlignment(Qt::AlignCenter);
+    Counter->setFocusPolicy(Qt::NoFocus);
+    ProgressBar1 = new QProgressBar(centralWidget());
+    ProgressBar1->setObjectName("ProgressBar1");
+    ProgressBar1->setTextVisible(false);
+    ProgressBar1->setRange(0, 100);
+    ProgressBar1->hide();
+}
+
+void frmMain::Load()
+{
+    QApplication::setApplicationDisplayName(plclink::kAppTitle);
+    plclink::ResetGlobalState();
+    plclink::ResetProgressDisplay();
+    Cancel->setText("Exit");
+    m_comm1.setCommPort(1);
+    m_comm1.setSettings("57600,n,8,1");
+    m_comm1.setHandshaking(platform::comNone);
+    m_comm1.setRTSEnable(false);
+    m_comm2.setCommPort(1);
+    m_comm2.setSettings("57600,n,8,1");
+    m_comm2.setHandshaking(platform::comRTS);
+    m_comm2.setRTSEnable(true);
+    plclink::InitShiftRoutines();
+    plclink::PlaceCounterInStatusBar();
+    plclink::PlaceProgressBarInStatusBar();
+    plclink::gInterfaceReady = true;
+}
+
+QPushButton* frmMain::button(const QString& name) const { return findChild<QPushButton*>(name); }
+
+QAction* frmMain::menuEntry(const QString& name) const
+{
+    const auto it = m_menuEntries.find(name.toStdString());
+    return it == m_menuEntries.end() ? nullptr : it->second;
+}
+
+const platform::Clock& frmMain::clock() const { return platform::systemClock(); }
+
+void frmMain::processEvents()
+{
+    m_wakeUp.start(10);
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
+
+QTimer& frmMain::timer(plclink::MainTimer which)
+{
+    switch (which) {
+    case plclink::MainTimer::Timer1: return Timer1;
+    case plclink::MainTimer::Timer2: return Timer2;
+    case plclink::MainTimer::Timer3: return Timer3;
+    }
+    return Timer3;
+}
+
+const QTimer& frmMain::timer(plclink::MainTimer which) const { return const_cast<frmMain*>(this)->timer(which); }
+
+void frmMain::startTimer(plclink::MainTimer which, std::uint32_t intervalMs) { timer(which).start(static_cast<int>(intervalMs)); }
+void frmMain::stopTimer(plclink::MainTimer which) { timer(which).stop(); }
+bool frmMain::timerRunning(plclink::MainTimer which) const { return timer(which).isActive(); }
+
+void frmMain::setStatusText(const std::string& text) { m_statusPanel->setText(QString::fromStdString(text)); }
+
+void frmMain::setCommandButtonsEnabled(bool enabled)
+{
+    for (QPushButton* b : m_commandButtons)
+        b->setEnabled(enabled);
+}
+
+void frmMain::setCancelEnabled(bool enabled) { Cancel->setEnabled(enabled); }
+void frmMain::setCancelCaption(const std::string& caption) { Cancel->setText(QString::fromStdString(caption)); }
+
+void frmMain::setProgressMaximum(float maximum)
+{
+    m_progressMaximum = maximum;
+    ProgressBar1->setMaximum(static_cast<int>(std::lround(maximum)));
+}
+
+void frmMain::setProgressValue(float value) { ProgressBar1->setValue(static_cast<int>(std::lround(value))); }
+void frmMain::setProgressVisible(bool visible) { ProgressBar1->setVisible(visible); }
+void frmMain::setCounterText(const std::string& text) { Counter->setText(QString::fromStdString(text)); }
+void frmMain::setCounterVisible(bool visible) { Counter->setVisible(visible); }
+
+void frmMain::placeInStatusBar(plclink::StatusBarControl control)
+{
+    const bool counter = control == plclink::StatusBarControl::Counter;
+    QFrame* panel = counter ? m_counterPanel : m_progressPanel;
+    QWidget* widget = counter ? static_cast<QWidget*>(Counter) : static_cast<QWidget*>(ProgressBar1);
+    panel->show();
+    widget->setParent(panel);
+    const int barHeight = std::max(sbStatusBar->height(), sbStatusBar->sizeHint().height());
+    widget->setGeometry(0, kPlacedTop, panel->width(), barHeight - kPlacedHeightLess);
+}
+
+void frmMain::setMenuChecked(const std::string& entry, bool checked)
+{
+    if (const auto it = m_menuEntries.find(entry); it != m_menuEntries.end())
+        it->second->setChecked(checked);
+}
+
+bool frmMain::menuChecked(const std::string& entry) const
+{
+    const auto it = m_menuEntries.find(entry);
+    return it != m_menuEntries.end() && it->second->isChecked();
+}
+
+void frmMain::setMenuVisible(const std::string& entry, bool visible)
+{
+    if (const auto it = m_menuEntries.find(entry); it != m_menuEntries.end())
+        it->second->setVisible(visible);
+}
+
+void frmMain::setToolTip(const std::string& control, const std::string& text)
+{
+    if (QPushButton* b = button(QString::fromStdString(control)))
+        b->setToolTip(QString::fromStdString(text));
+}
+
+int frmMain::messageBox(const std::string& text, int style, const std::string& title)
+{
+    return plclink::app::showMessageBox(this, text, style, title);
+}
+
+void frmMain::setBusyPointer(bool busy)
+{
+    if (busy)
+        setCursor(Qt::WaitCursor);
+    else
+        unsetCursor();
+}
+
+void frmMain::closeEvent(QCloseEvent* event)
+{
+    if (plclink::gBusy) {
+        plclink::gCancel = true;
+        event->ignore();
+        return;
+    }
+    event->accept();
+}

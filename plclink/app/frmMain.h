@@ -1,0 +1,86 @@
+// PlcLink's main window: the controls that the link core drives (timers, status bar with counter and
+// progress bar, command buttons, Cancel, the menu entries it sets, the two serial-port controls).
+#pragma once
+#include "plclink/link/MainWindowServices.h"
+#include "platform/comm/CommControl.h"
+
+#include <QMainWindow>
+#include <QTimer>
+
+#include <map>
+
+class QAction;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QStatusBar;
+
+class frmMain final : public QMainWindow, public plclink::MainWindowServices {
+public:
+    explicit frmMain(QWidget* parent = nullptr);
+    ~frmMain() override;
+
+    // The start-up steps that belong to the window: title, shared state to its start-up values, the
+    // serial-port controls set up, the counter and progress bar moved into the status bar.
+    void Load();
+
+    QPushButton* button(const QString& name) const;
+    QAction* menuEntry(const QString& name) const;
+    QLabel* statusPanel() const { return m_statusPanel; }
+
+    // MainWindowServices
+    const platform::Clock& clock() const override;
+    void processEvents() override;
+    void startTimer(plclink::MainTimer timer, std::uint32_t intervalMs) override;
+    void stopTimer(plclink::MainTimer timer) override;
+    bool timerRunning(plclink::MainTimer timer) const override;
+    void setStatusText(const std::string& text) override;
+    void setCommandButtonsEnabled(bool enabled) override;
+    void setCancelEnabled(bool enabled) override;
+    void setCancelCaption(const std::string& caption) override;
+    float progressMaximum() const override { return m_progressMaximum; }
+    void setProgressMaximum(float maximum) override;
+    void setProgressValue(float value) override;
+    void setProgressVisible(bool visible) override;
+    void setCounterText(const std::string& text) override;
+    void setCounterVisible(bool visible) override;
+    void placeInStatusBar(plclink::StatusBarControl control) override;
+    void setMenuChecked(const std::string& entry, bool checked) override;
+    bool menuChecked(const std::string& entry) const override;
+    void setMenuVisible(const std::string& entry, bool visible) override;
+    void setToolTip(const std::string& control, const std::string& text) override;
+    int messageBox(const std::string& text, int style, const std::string& title) override;
+    void setBusyPointer(bool busy) override;
+    platform::CommControl& MSComm1() override { return m_comm1; }
+    platform::CommControl& MSComm2() override { return m_comm2; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildButtons();
+    void buildMenus();
+    void buildStatusBar();
+    QTimer& timer(plclink::MainTimer which);
+    const QTimer& timer(plclink::MainTimer which) const;
+
+    QTimer Timer1;
+    QTimer Timer2;
+    QTimer Timer3;
+    // Makes a wait's event processing return now and then, so waits that watch the clock move on.
+    QTimer m_wakeUp;
+    platform::CommControl m_comm1;
+    platform::CommControl m_comm2;
+    QStatusBar* sbStatusBar = nullptr;
+    QLabel* m_statusPanel = nullptr;
+    QFrame* m_counterPanel = nullptr;
+    QFrame* m_progressPanel = nullptr;
+    QLineEdit* Counter = nullptr;
+    QProgressBar* ProgressBar1 = nullptr;
+    QPushButton* Cancel = nullptr;
+    std::vector<QPushButton*> m_commandButtons;
+    std::map<std::string, QAction*> m_menuEntries;
+    float m_progressMaximum = 100;
+};

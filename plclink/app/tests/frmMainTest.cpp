@@ -1,0 +1,240 @@
+#include "plclink/app/frmMain.h"
+#include "plclink/link/GlobalState.h"
+#include "plclink/link/MessageBoxes.h"
+#include "plclink/link/SerialReads.h"
+#include "plclink/link/StatusDisplay.h"
+#include "plclink/link/Waits.h"
+#include "platform/comm/tests/PseudoTerminal.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace plclink;
+
+class frmMainTest : public ::testing::Test {
+protected:
+    void SetUp() override { window.Load(); }
+    void TearDown() override
+    {
+        ResetGlobalState();
+        ResetProgressDisplay();
+    }
+
+    QLineEdit* counter() const { return window.findChild<QLineEdit*>("Counter"); }
+    QProgressBar* progressBar() const { return window.findChild<QProgressBar*>("ProgressBar1"); }
+
+    frmMain window;
+};
+
+// Presses `button` on the next modal message box and tells what the box showed.
+struct BoxSeen {
+    QString title;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    int buttons = 0;
+};
+
+void pressOnNextBox(QMessageBox::StandardButton button, BoxSeen& seen, bool viaEscape = false)
+{
+    QTimer::singleShot(0, [button, &seen, viaEscape] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) {
+            pressOnNextBox(button, seen, viaEscape);
+            return;
+        }
+        seen = {box->windowTitle(), box->text(), box->icon(), static_cast<int>(box->buttons().size())};
+        if (viaEscape)
+            box->reject();
+        else
+            box->button(button)->click();
+    });
+}
+
+TEST_F(frmMainTest, LoadSetsUpTheControlsTheLinkUses)
+{
+    EXPECT_EQ(window.windowTitle(), "DOWNLOAD");
+    for (const char* name : {"Download", "Upload", "Verify", "Run", "Stop", "Identity"}) {
+        SCOPED_TRACE(name);
+        ASSERT_NE(window.button(name), nullptr);
+        EXPECT_EQ(window.button(name)->text(), name);
+        EXPECT_TRUE(window.button(name)->isEnabled());
+    }
+    ASSERT_NE(window.button("Cancel"), nullptr);
+    EXPECT_EQ(window.button("Cancel")->text(), "Exit");
+
+    auto* bar = window.findChild<QStatusBar*>("sbStatusBar");
+    ASSERT_NE(bar, nullptr);
+    ASSERT_NE(counter(), nullptr);
+    ASSERT_NE(progressBar(), nullptr);
+    EXPECT_EQ(counter()->parentWidget()->objectName(), "sbStatusBarPanel2");
+    EXPECT_EQ(progressBar()->parentWidget()->objectName(), "sbStatusBarPanel3");
+    EXPECT_EQ(counter()->parentWidget()->parentWidget(), bar);
+    EXPECT_EQ(counter()->y(), 4);
+    EXPECT_EQ(progressBar()->y(), 4);
+    EXPECT_EQ(counter()->width(), counter()->parentWidget()->width());
+    EXPECT_TRUE(counter()->isReadOnly());
+    EXPECT_FALSE(counter()->hasFrame());
+    EXPECT_EQ(counter()->alignment() & Qt::AlignHCenter, Qt::AlignHCenter);
+    EXPECT_EQ(counter()->text(), "");
+    EXPECT_FALSE(counter()->isHidden());
+    EXPECT_FALSE(progressBar()->isHidden());
+    EXPECT_EQ(progressBar()->value(), 0);
+
+    for (auto t : {MainTimer::Timer1, MainTimer::Timer2, MainTimer::Timer3})
+        EXPECT_FALSE(window.timerRunning(t));
+
+    for (const char* entry : {"mnuProtSystem1", "mnuProtSystem2", "mnuProtSystem3", "mnubar4", "mnuProtSystem3m",
+                              "mnuProtSystem3s", "mnuBar10", "mnuGotoBootloader", "mnuGotoRuntimeSystem",
+                              "mnuGotoBootstrapLoader", "mnuShowCommands", "mnuTargetId", "mnuSystemData",
+                              "mnuSystemStatistic", "mnuSerTerminal", "mnuComDump", "mnuTrace", "mnuBreakpoint",
+                              "mnuCodeCoverage", "mnuFileSystem", "mnuBar1", "mnuLgToTxt", "mnuMemorySettings",
+                              "mnuH86LineLen", "mnuBootstrap", "mnuBootstrapAuto", "mnuNoCRC", "mnuToolTips"})
+        EXPECT_NE(window.menuEntry(entry), nullptr) << entry;
+    EXPECT_EQ(window.menuEntry("mnuNoCRC")->text(), "No CRC");
+    EXPECT_EQ(window.menuEntry("mnuToolTips")->text(), "Tool Tips");
+    EXPECT_TRUE(window.menuChecked("mnuWithCRC"));
+    EXPECT_FALSE(window.menuChecked("mnuNoCRC"));
+    EXPECT_TRUE(window.menuChecked("mnuToolTips"));
+
+    EXPECT_EQ(window.MSComm1().CommPort(), 1);
+    EXPECT_EQ(window.MSComm1().Settings(), "57600,n,8,1");
+    EXPECT_EQ(window.MSComm1().Handshaking(), platform::comNone);
+    EXPECT_FALSE(window.MSComm1().RTSEnable());
+    EXPECT_EQ(window.MSComm2().CommPort(), 1);
+    EXPECT_EQ(window.MSComm2().Settings(), "57600,n,8,1");
+    EXPECT_EQ(window.MSComm2().Handshaking(), platform::comRTS);
+    EXPECT_TRUE(window.MSComm2().RTSEnable());
+
+    EXPECT_FALSE(gBusy);
+    EXPECT_FALSE(gCancel);
+    EXPECT_TRUE(gInterfaceReady);
+    EXPECT_EQ(gProtocolVariant, 2);
+}
+
+TEST_F(frmMainTest, HelpersDriveStatusBusyStateAndProgress)
+{
+    ShowStatus(std::string(60, 'w'));
+    EXPECT_EQ(window.statusPanel()->text().toStdString(), std::string(55, 'w') + " ... ");
+
+    SetBusyState(true);
+    for (const char* name : {"Download", "Upload", "Verify", "Run", "Stop", "Identity"})
+        EXPECT_FALSE(window.button(name)->isEnabled()) << name;
+    EXPECT_TRUE(window.button("Cancel")->isEnabled());
+    EXPECT_EQ(window.button("Cancel")->text(), "Cancel");
+
+    ShowTransferProgress(psLoadStart, 5000, "APP.H86");
+    ShowTransferProgress(psAdvance, 1000, "");
+    EXPECT_EQ(window.statusPanel()->text(), "Loading 5000 Bytes  APP.H86");
+    EXPECT_EQ(progressBar()->maximum(), 5000);
+    EXPECT_EQ(progressBar()->value(), 1000);
+    EXPECT_EQ(counter()->text(), " 1000");
+    EXPECT_FALSE(progressBar()->isHidden());
+    ShowTransferProgress(psEnd, 0, "");
+    EXPECT_TRUE(progressBar()->isHidden());
+    EXPECT_EQ(counter()->text(), "");
+    EXPECT_EQ(window.statusPanel()->text(), "");
+
+    SetBusyState(false);
+    EXPECT_TRUE(window.button("Download")->isEnabled());
+    EXPECT_EQ(window.button("Cancel")->text(), "Exit");
+
+    window.setBusyPointer(true);
+    EXPECT_EQ(window.cursor().shape(), Qt::WaitCursor);
+    window.setBusyPointer(false);
+    EXPECT_EQ(window.cursor().shape(), Qt::ArrowCursor);
+
+    window.setMenuVisible("mnuTrace", false);
+    EXPECT_FALSE(window.menuEntry("mnuTrace")->isVisible());
+    window.setToolTip("Download", "From PC to PLC");
+    EXPECT_EQ(window.button("Download")->toolTip(), "From PC to PLC");
+}
+
+TEST_F(frmMainTest, CancelSetsTheCancelFlagWhileBusyAndClosingIsRefused)
+{
+    window.show();
+    SetBusyState(true);
+    window.button("Cancel")->click();
+    EXPECT_TRUE(gCancel);
+    EXPECT_TRUE(window.isVisible());
+
+    gCancel = false;
+    EXPECT_FALSE(window.close());
+    EXPECT_TRUE(gCancel);
+    EXPECT_TRUE(window.isVisible());
+
+    SetBusyState(false);
+    window.button("Cancel")->click();
+    EXPECT_FALSE(window.isVisible());
+}
+
+TEST_F(frmMainTest, WaitsRunOnTheWindowTimersAndKeepEventsFlowing)
+{
+    QElapsedTimer clock;
+    clock.start();
+    bool tickedInside = false;
+    QTimer::singleShot(5, [&] {
+        WaitMs(10);
+        tickedInside = true;
+    });
+    WaitMs(60);
+    EXPECT_TRUE(tickedInside);
+    EXPECT_GE(clock.elapsed(), 60);
+    EXPECT_FALSE(window.timerRunning(MainTimer::Timer1));
+
+    clock.restart();
+    WaitMsTimer2(20);
+    EXPECT_GE(clock.elapsed(), 20);
+}
+
+TEST_F(frmMainTest, BootstrapReadOverAPseudoTerminalOnTheRealEventLoop)
+{
+    platform::testing::PseudoTerminal loader;
+    platform::setComPortPath(3, loader.slavePath());
+    window.MSComm1().setCommPort(3);
+    ASSERT_TRUE(window.MSComm1().setPortOpen(true)) << window.MSComm1().lastError();
+    QTimer::singleShot(20, [&] { loader.write("Boot ok#"); });
+    ByteArray answer;
+    EXPECT_TRUE(ReadSerialUntilHash(answer, 12000));
+    EXPECT_EQ(std::string(answer.begin(), answer.end()), "Boot ok#");
+    window.MSComm1().setPortOpen(false);
+    platform::clearComPortPaths();
+}
+
+TEST_F(frmMainTest, MessageBoxesCarryTheTitleIconAndButtons)
+{
+    BoxSeen seen;
+    pressOnNextBox(QMessageBox::Ok, seen);
+    EXPECT_EQ(ShowWarning("Com Port Error"), "1");
+    EXPECT_EQ(seen.title, "DOWNLOAD");
+    EXPECT_EQ(seen.text, "Com Port Error");
+    EXPECT_EQ(seen.icon, QMessageBox::Warning);
+    EXPECT_EQ(seen.buttons, 1);
+
+    pressOnNextBox(QMessageBox::No, seen);
+    EXPECT_EQ(AskUser("Overwrite?", vbYesNo | vbQuestion), mbNo);
+    EXPECT_EQ(seen.icon, QMessageBox::Question);
+    EXPECT_EQ(seen.buttons, 2);
+
+    pressOnNextBox(QMessageBox::Retry, seen);
+    EXPECT_EQ(AskUser("Again?", vbAbortRetryIgnore), mbRetry);
+    EXPECT_EQ(seen.icon, QMessageBox::NoIcon);
+
+    pressOnNextBox(QMessageBox::Yes, seen, true);
+    EXPECT_EQ(AskUser("Overwrite?", vbYesNo), mbNo) << "closing a question never answers Yes";
+    pressOnNextBox(QMessageBox::Yes, seen, true);
+    EXPECT_EQ(AskUser("Go on?", vbYesNoCancel), mbCancel);
+}
+
+} // namespace
