@@ -1,0 +1,230 @@
+#include "server/Formmain.h"
+
+#include "server/Formabout.h"
+#include "server/QelMsgListModel.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPainter>
+#include <QSplitter>
+#include <QSystemTrayIcon>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include <cstdio>
+
+namespace server {
+
+namespace {
+
+QIcon trayPicture()
+{
+    QPixmap pm(32, 32);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(QColor(0x30, 0x90, 0xE0));
+    p.setPen(Qt::NoPen);
+    p.drawEllipse(2, 2, 28, 28);
+    p.setPen(Qt::white);
+    p.setFont(QFont(QStringLiteral("DejaVu Sans"), 14, QFont::Bold));
+    p.drawText(pm.rect(), Qt::AlignCenter, QStringLiteral("Q"));
+    return QIcon(pm);
+}
+
+QWidget* tableHalf(const QString& header, QTableView* view, QWidget* parent)
+{
+    auto* half = new QWidget(parent);
+    auto* layout = new QVBoxLayout(half);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* title = new QLabel(header, half);
+    title->setAlignment(Qt::AlignCenter);
+    title->setStyleSheet(QStringLiteral("background: grey; color: white; padding: 3px;"));
+    layout->addWidget(title);
+    layout->addWidget(view);
+    return half;
+}
+
+void setUpList(QTableView* view, QAbstractItemModel* model, bool lastFills)
+{
+    view->setModel(model);
+    view->setShowGrid(true);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setSortingEnabled(false);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->verticalHeader()->hide();
+    for (int c = 0; c < 3; ++c)
+        view->setColumnWidth(c, 75);
+    view->setColumnWidth(3, 65);
+    view->horizontalHeader()->setStretchLastSection(lastFills);
+}
+
+} // namespace
+
+TfrmMain::TfrmMain(const std::string& iniPath, ServiceFactory factory, QWidget* parent)
+    : QMainWindow(parent), m_engine(std::make_unique<ServerEngine>(iniPath, std::move(factory)))
+{
+    setWindowTitle(QStringLiteral("QELСервер"));
+    BuildActions();
+    BuildWindow();
+    BuildTray();
+
+    InstanceCheck check = CheckSingleInstance(iniPath);
+    m_startResult = check.result;
+    m_instanceMutex = std::move(check.mutex);
+    if (m_startResult == InstanceCheck::Result::AlreadyRunning)
+        ShowRefusal();
+    if (m_startResult == InstanceCheck::Result::Started)
+        aStart->trigger();
+    else
+        aExit->trigger();
+}
+
+TfrmMain::~TfrmMain()
+{
+    tmrRefresh.stop();
+    aStop->trigger();
+    m_engine.reset();
+    m_instanceMutex.reset();
+}
+
+void TfrmMain::ShowRefusal()
+{
+    static const QString text = QString::fromUtf8(kAlreadyRunningText);
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")) {
+        std::fprintf(stderr, "%s\n", text.toUtf8().constData());
+        return;
+    }
+    QMessageBox::warning(nullptr, QStringLiteral("QELСервер"), text);
+}
+
+void TfrmMain::BuildActions()
+{
+    aStart = new QAction(QStringLiteral("Старт"), this);
+    aStop = new QAction(QStringLiteral("Стоп"), this);
+    aStop->setEnabled(false);
+    aPdoClear = new QAction(QStringLiteral("Очистить PDO"), this);
+    aSdoClear = new QAction(QStringLiteral("Очистить SDO"), this);
+    aShowMainForm = new QAction(QStringLiteral("Открыть"), this);
+    aShowMainForm->setEnabled(false);
+    aExit = new QAction(QStringLiteral("Выход"), this);
+    aAbout = new QAction(QStringLiteral("О программе..."), this);
+
+    connect(aStart, &QAction::triggered, this, [this] {
+        const ServerSettings settings = m_engine->StartServer();
+        aShowMainForm->setEnabled(settings.Show);
+        aStart->setEnabled(false);
+        aStop->setEnabled(true);
+    });
+    connect(aStop, &QAction::triggered, this, [this] {
+        aStart->setEnabled(true);
+        aStop->setEnabled(false);
+        m_engine->StopServer();
+    });
+    connect(aPdoClear, &QAction::triggered, this, [this] { m_engine->Tables().ClearPdo(); });
+    connect(aSdoClear, &QAction::triggered, this, [this] { m_engine->Tables().ClearSdo(); });
+    connect(aShowMainForm, &QAction::triggered, this, [this] {
+        show();
+        raise();
+        m_Shown = true;
+        Refresh();
+    });
+    connect(aExit, &QAction::triggered, this, [this] {
+        if (m_tray)
+            m_tray->hide();
+        m_Exiting = true;
+        QCoreApplication::quit();
+    });
+    connect(aAbout, &QAction::triggered, this, [this] {
+        TfrmAbout about(this);
+        about.exec();
+    });
+}
+
+void TfrmMain::BuildWindow()
+{
+    QMenu* file = menuBar()->addMenu(QStringLiteral("Файл"));
+    file->addAction(aStart);
+    file->addAction(aStop);
+    QMenu* data = menuBar()->addMenu(QStringLiteral("Данные"));
+    data->addAction(aPdoClear);
+    data->addAction(aSdoClear);
+    menuBar()->addMenu(QStringLiteral("?"))->addAction(aAbout);
+
+    auto* centre = new QWidget(this);
+    auto* layout = new QVBoxLayout(centre);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_halves = new QSplitter(Qt::Horizontal, centre);
+    lvPdo = new QTableView(m_halves);
+    lvSdo = new QTableView(m_halves);
+    m_pdoModel = new QelMsgListModel(m_engine->Tables().PdoData(), this);
+    m_sdoModel = new QelMsgListModel(m_engine->Tables().SdoData(), this);
+    setUpList(lvPdo, m_pdoModel, true);
+    setUpList(lvSdo, m_sdoModel, false);
+    m_halves->addWidget(tableHalf(QStringLiteral("Данные от сервисов (PDO)"), lvPdo, m_halves));
+    m_halves->addWidget(tableHalf(QStringLiteral("Данные от клиентов (SDO)"), lvSdo, m_halves));
+    layout->addWidget(m_halves);
+    auto* bottom = new QWidget(centre);
+    bottom->setFixedHeight(55);
+    layout->addWidget(bottom);
+    setCentralWidget(centre);
+    resize(900, 420 + menuBar()->sizeHint().height());
+
+    tmrRefresh.setInterval(300);
+    connect(&tmrRefresh, &QTimer::timeout, this, &TfrmMain::Refresh);
+    tmrRefresh.start();
+}
+
+void TfrmMain::BuildTray()
+{
+    auto* menu = new QMenu(this);
+    menu->addAction(aShowMainForm);
+    menu->addSeparator();
+    menu->addAction(aStart);
+    menu->addAction(aStop);
+    menu->addSeparator();
+    menu->addAction(aAbout);
+    menu->addSeparator();
+    menu->addAction(aExit);
+    m_tray = new QSystemTrayIcon(trayPicture(), this);
+    m_tray->setToolTip(QStringLiteral("QELСервер"));
+    m_tray->setContextMenu(menu);
+    if (QSystemTrayIcon::isSystemTrayAvailable())
+        m_tray->show();
+}
+
+void TfrmMain::Refresh()
+{
+    if (!m_Shown)
+        return;
+    m_pdoModel->refresh();
+    m_sdoModel->refresh();
+}
+
+void TfrmMain::closeEvent(QCloseEvent* event)
+{
+    if (m_Exiting) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+    hide();
+    m_Shown = false;
+}
+
+void TfrmMain::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    const int half = width() / 2;
+    m_halves->setSizes({half, width() - half});
+}
+
+} // namespace server

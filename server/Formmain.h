@@ -1,0 +1,72 @@
+// QelServer's main form: lives hidden in the notification area, starts and stops the server,
+// and can show the PDO and SDO tables when [SERVER] SHOW allows it.
+#pragma once
+
+#include "server/ServerEngine.h"
+#include "server/SingleInstance.h"
+
+#include <QMainWindow>
+#include <QTimer>
+
+#include <memory>
+#include <string>
+
+class QAction;
+class QSplitter;
+class QSystemTrayIcon;
+class QTableView;
+
+namespace server {
+
+class QelMsgListModel;
+
+class TfrmMain : public QMainWindow {
+public:
+    // Checks the INI file and the instance rule, then starts the server or ends the program.
+    explicit TfrmMain(const std::string& iniPath, ServiceFactory factory = DefaultServiceFactory(),
+                      QWidget* parent = nullptr);
+    ~TfrmMain() override;
+
+    // How the constructor's instance check ended; anything but Started means aExit ran.
+    InstanceCheck::Result StartResult() const { return m_startResult; }
+
+    ServerEngine& Engine() { return *m_engine; }
+    bool Exiting() const { return m_Exiting; }
+    bool Shown() const { return m_Shown; }
+    QSystemTrayIcon* TrayIcon() const { return m_tray; }
+
+    QAction* aStart;
+    QAction* aStop;
+    QAction* aPdoClear;
+    QAction* aSdoClear;
+    QAction* aShowMainForm;
+    QAction* aExit;
+    QAction* aAbout;
+    QTableView* lvPdo;
+    QTableView* lvSdo;
+    QTimer tmrRefresh;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;  // hides unless the program is exiting
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void BuildWindow();
+    void BuildActions();
+    void BuildTray();
+    void Refresh();
+    // The refusal of a second instance: a message box, or stderr when there is no display.
+    static void ShowRefusal();
+
+    std::unique_ptr<ServerEngine> m_engine;
+    std::unique_ptr<platform::NamedMutex> m_instanceMutex;
+    InstanceCheck::Result m_startResult = InstanceCheck::Result::NoIniFile;
+    QelMsgListModel* m_pdoModel = nullptr;
+    QelMsgListModel* m_sdoModel = nullptr;
+    QSplitter* m_halves = nullptr;
+    QSystemTrayIcon* m_tray = nullptr;
+    bool m_Exiting = false;
+    bool m_Shown = false;
+};
+
+} // namespace server
