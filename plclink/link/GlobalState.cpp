@@ -25,8 +25,8 @@ namespace plclink {
     X(std::uint16_t, gVciRxMask, 0xFFFF) \
     X(bool, gCanBlockSupport, false) \
     X(bool, gCanBlockActive, false) \
-    X(std::string, gScanFrom, "0") \
-    X(std::string, gScanTo, "127") \
+    X(std::string, gScanFrom, std::string("0")) \
+    X(std::string, gScanTo, std::string("127")) \
     X(bool, gLoginScan, false) \
     X(bool, gLongOperation, false) \
     X(std::int32_t, gSdoTransferSize, 0) \
@@ -52,7 +52,7 @@ namespace plclink {
     X(bool, gSerTerminalEnabled, false) \
     X(bool, gSupportExtendedController, false) \
     X(bool, gShowH86LineLen, false) \
-    X(std::string, gCurrentFile, "NONAME.H86") \
+    X(std::string, gCurrentFile, std::string("NONAME.H86")) \
     X(std::string, gDialogFileName, std::string()) \
     X(std::string, gRtsListFile, std::string()) \
     X(std::string, gCodesysListFile, std::string()) \
@@ -61,7 +61,7 @@ namespace plclink {
     X(std::string, gBootstrapFile3, std::string()) \
     X(std::int16_t, gH86LineLen, 16) \
     X(double, gFileBlockSize, 0) \
-    X(std::string, gCsvSeparator, ";") \
+    X(std::string, gCsvSeparator, std::string(";")) \
     X(double, gFileFillSize, 0) \
     X(double, gBinStartAddress, 0x50000) \
     X(double, gBinEndAddress, 0x5FFFF) \
@@ -70,8 +70,8 @@ namespace plclink {
     X(bool, gBinAddChecksum, false) \
     X(bool, gBinApplication, false) \
     X(std::string, gBinIdentity, std::string()) \
-    X(std::string, gLzsIdentity, "NoIdentity") \
-    X(std::string, gUserIdentity, "NoIdentity") \
+    X(std::string, gLzsIdentity, std::string("NoIdentity")) \
+    X(std::string, gUserIdentity, std::string("NoIdentity")) \
     X(bool, gMemoryMapValid, false) \
     X(bool, gDisableMapReading, false) \
     X(std::int16_t, gMapSelected, 0) \

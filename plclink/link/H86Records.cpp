@@ -61,7 +61,11 @@ std::string MakeIdentityRecord(const std::string& identity)
     ByteArray bytes = StringToBytes(identity);
     if (bytes.size() > kIdentityMaxChars)
         bytes.resize(kIdentityMaxChars);
-    return AppendHexChecksum(":" + FormatHex(static_cast<std::int32_t>(bytes.size()), 2) + "0000CC" + BytesToHexString(bytes));
+    std::string record(":");
+    record += FormatHex(static_cast<std::int32_t>(bytes.size()), 2);
+    record += "0000CC";
+    record += BytesToHexString(bytes);
+    return AppendHexChecksum(record);
 }
 
 std::string MakeCrcInfoRecord(ByteView bytes)

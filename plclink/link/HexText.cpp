@@ -194,7 +194,7 @@ double AndWithHexMask(double value, std::string& mask)
 double ValHexOrDecimal(std::string& text)
 {
     if (text.starts_with("H")) {
-        text.insert(0, "&");
+        text.insert(text.begin(), '&');
         return readHexLiteral(text.substr(2));
     }
     return readDecimalLeniently(text);

@@ -48,7 +48,9 @@ std::string NumberWithSignPlace(double value)
         text << static_cast<long long>(value);
     else
         text << value;
-    return value < 0 ? text.str() : " " + text.str();
+    std::string shown = value < 0 ? std::string() : std::string(" ");
+    shown += text.str();
+    return shown;
 }
 
 void ShowStatus(const std::string& text)
