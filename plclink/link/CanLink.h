@@ -32,7 +32,7 @@ struct CanBusTiming {
 // The bus timing of a bit-rate code 1..9; all 0 for any other code.
 CanBusTiming CanBusTimingOfCode(int code);
 
-// A variant-1 send carries at most this many bytes (the sequence byte counts 0..36 at most then).
+// A variant-1 send carries at most this many bytes.
 inline constexpr std::size_t kMaxVariant1CanSend = 262;
 // The messages a send puts on the bus for the current protocol variant; false (and none) when a
 // variant-1 array is longer than kMaxVariant1CanSend.

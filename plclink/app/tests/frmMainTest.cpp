@@ -190,12 +190,23 @@ TEST_F(frmMainTest, WaitsRunOnTheWindowTimersAndKeepEventsFlowing)
     });
     WaitMs(60);
     EXPECT_TRUE(tickedInside);
-    EXPECT_GE(clock.elapsed(), 60);
+    // The outer wait gets its remaining time back in whole milliseconds of the tick.
+    EXPECT_GE(clock.elapsed(), 59);
     EXPECT_FALSE(window.timerRunning(MainTimer::Timer1));
 
     clock.restart();
     WaitMsTimer2(20);
     EXPECT_GE(clock.elapsed(), 20);
+}
+
+TEST_F(frmMainTest, EventProcessingReturnsWithoutAnArmedTimer)
+{
+    // Long serial time-outs watch the clock with no timer armed; each pass must come back.
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < 3; ++i)
+        window.processEvents();
+    EXPECT_LT(clock.elapsed(), 2000);
 }
 
 TEST_F(frmMainTest, BootstrapReadOverAPseudoTerminalOnTheRealEventLoop)

@@ -1,3 +1,4 @@
+#include "plclink/link/AnsiTextFile.h"
 #include "plclink/link/FilePaths.h"
 
 #include <gtest/gtest.h>
@@ -121,6 +122,18 @@ TEST_F(FilePathsTest, ReadOnlyFlagAndItsClearing)
     EXPECT_FALSE(IsReadOnlyFile(name));
     EXPECT_TRUE(IsReadOnlyFile(root.string() + "/missing"));
     ClearFileAttributes(root.string() + "/missing");
+}
+
+TEST_F(FilePathsTest, TextFilesAreWindows1252OnDisk)
+{
+    const std::string name = root.string() + "\\PROJECTS\\NOTES.TXT";
+    ASSERT_TRUE(WriteAnsiTextFile(name, "Gr\u00F6\u00DFe \u20AC\r\n\u0416"));
+    std::ifstream in(root / "Projects" / "NOTES.TXT", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(bytes, "Gr\xF6\xDF" "e \x80\r\n?");
+    EXPECT_EQ(ReadAnsiTextFile(root.string() + "/projects/notes.txt"), "Gr\u00F6\u00DFe \u20AC\r\n?");
+    EXPECT_EQ(ReadAnsiTextFile(root.string() + "/projects/missing.txt"), std::nullopt);
+    EXPECT_FALSE(WriteAnsiTextFile(root.string() + "/no/such/folder/x.txt", "x"));
 }
 
 } // namespace

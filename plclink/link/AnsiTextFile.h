@@ -1,0 +1,14 @@
+// PlcLink's text files (configuration, command, list and statistic files) are Windows-1252 on disk;
+// the program's texts are UTF-8. These are the only places where the two meet.
+#pragma once
+#include <optional>
+#include <string>
+
+namespace plclink {
+
+// The whole file as UTF-8 text (found through ResolvePath); nullopt when it cannot be read.
+std::optional<std::string> ReadAnsiTextFile(const std::string& path);
+// Writes the UTF-8 text as Windows-1252 ('?' for characters the code page lacks); false on failure.
+bool WriteAnsiTextFile(const std::string& path, const std::string& utf8);
+
+} // namespace plclink
