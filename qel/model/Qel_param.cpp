@@ -123,8 +123,11 @@ bool TQelParam::InitDefaultZones(platform::IniFile& ini, std::string_view sectio
         WriteZoneKeys(ini, 1, Max, 0, "Значение в норме", 0);
         WriteZoneKeys(ini, -1, 0.0, 2, "Значение выше допустимого", 1);
     }
-    // A file that could not be written keeps its old zones; read back what it really holds.
-    ini.reload();
+    // The batch does not report its write. Writing one of the new keys again in place does, and
+    // when the file could not be written, what it really holds is read back.
+    const std::string probeKey = zoneKeyName("ZONE_LIM", kDefaultZoneIndex);
+    if (ini.valueExists(section, probeKey) && !ini.writeFloat(section, probeKey, 0.0))
+        ini.reload();
     return false;
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <limits>
 #include <memory>
 
@@ -281,6 +282,18 @@ TEST_F(ParamTest, DefaultOperatorZonesAreWrittenOnce)
     again.LoadFromIni(ini, "PARAM_1");
     EXPECT_EQ(again.Zones.size(), 3u);
     EXPECT_EQ(test::readIni(path), written);
+}
+
+TEST_F(ParamTest, UnwritableFileKeepsItsZones)
+{
+    const std::string text = "[PARAM_1]\nEXTRA=16\nVAL_MAX=5\nZONE_LIM_0=1\n";
+    // A folder where the file's replacement would be written makes every write fail.
+    std::filesystem::create_directory(path + ".tmp");
+    test::writeIni(path + ".tmp/keep", "x");
+    auto p = load(text);
+    EXPECT_EQ(test::readIni(path), text);
+    ASSERT_EQ(p->Zones.size(), 2u);  // what the file holds: zone 0 and the default zone
+    EXPECT_DOUBLE_EQ(p->Zones[0].Limit, 1.0);
 }
 
 TEST_F(ParamTest, NoOperatorLimitsLeavesTheZonesAlone)
