@@ -1,0 +1,180 @@
+// QelServer as a program: the simulator on its bus, the server from an INI fixture, clients on
+// loopback.
+#include "ProcessRig.h"
+#include "ServerTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <map>
+#include <set>
+
+namespace {
+
+using namespace servertest;
+
+class QelServerProgram : public ::testing::Test {
+protected:
+    void SetUp() override { m_dir = makeTempDir("qelserver-it"); }
+    void TearDown() override
+    {
+        m_servers.clear();
+        m_sim.reset();
+        std::filesystem::remove_all(m_dir);
+    }
+
+    // The simulator on a bus of its own, and a server with one CAN service on it.
+    void startRig(QStringList simArgs)
+    {
+        m_hubPort = freePort();
+        m_sim = std::make_unique<Simulator>(m_hubPort, std::move(simArgs));
+        ASSERT_TRUE(m_sim->start());
+        m_serverPort = freePort();
+        ServerProcess& server = addServer(m_dir, serverIni(m_serverPort, {canService(1, m_hubPort)}));
+        ASSERT_TRUE(server.start());
+        ASSERT_TRUE(server.waitUntilListening(m_serverPort));
+    }
+    ServerProcess& addServer(const std::string& dir, const std::string& ini, const std::string& runtimeDir = {})
+    {
+        m_servers.push_back(std::make_unique<ServerProcess>(dir, ini, runtimeDir));
+        return *m_servers.back();
+    }
+
+    std::string m_dir;
+    quint16 m_hubPort = 0;
+    quint16 m_serverPort = 0;
+    std::unique_ptr<Simulator> m_sim;
+    std::vector<std::unique_ptr<ServerProcess>> m_servers;
+};
+
+const QStringList kCounters{"--devices", "5,6", "--params", "3", "--rate", "600", "--quiet"};
+
+// Replies hold ascending keys, each once, of service 1 and the simulated devices; the counter a
+// device sends only grows, so a later reply never carries an older value of a key.
+TEST_F(QelServerProgram, FlaggedClientGetsLatestValuesInKeyOrderAndSilentClientNothing)
+{
+    startRig(kCounters);
+    LinkClient flagged, silent;
+    ASSERT_TRUE(flagged.connectTo(m_serverPort));
+    ASSERT_TRUE(silent.connectTo(m_serverPort));
+
+    std::map<std::uint32_t, std::uint32_t> last;
+    for (int round = 0; round < 6; ++round) {
+        const auto reply = flagged.request();
+        ASSERT_FALSE(reply.empty());
+        for (std::size_t i = 1; i < reply.size(); ++i)
+            EXPECT_LT(reply[i - 1].Key, reply[i].Key) << "ascending, each key once";
+        for (const auto& r : reply) {
+            const auto f = qel::splitDataKey(r.Key);
+            EXPECT_EQ(f.server, 0);
+            EXPECT_EQ(f.service, 1);
+            EXPECT_TRUE(f.device == 5 || f.device == 6);
+            EXPECT_TRUE(f.pgn >= 1 && f.pgn <= 3);
+            EXPECT_GT(r.Value, last[r.Key]) << "a later reply carries a newer value";
+            last[r.Key] = r.Value;
+        }
+        // A client that only writes (service 0: reaches no bus) never gets a value.
+        silent.send({{qel::makeDataKey(0, 0, 1, 1), 1}});
+        EXPECT_TRUE(silent.collect(30).isEmpty());
+    }
+    EXPECT_EQ(last.size(), 6u) << "every parameter of both devices arrived";
+}
+
+TEST_F(QelServerProgram, WriteForServiceOneReachesTheDeviceAsItsFrame)
+{
+    startRig({"--rate", "50"});
+    LinkClient client;
+    ASSERT_TRUE(client.connectTo(m_serverPort));
+    // Key bytes 10 0A 64 00: service 1, device 10, parameter 100.
+    client.send({{0x00640A10u, 1}});
+    EXPECT_TRUE(m_sim->waitForOutput("WRITE 40A 64 00 01 00 00 00"));
+}
+
+TEST_F(QelServerProgram, SecondInstanceOnThePortRefusesAnotherPortRuns)
+{
+    startRig({"--rate", "10"});
+    const std::string twinDir = makeTempDir("qelserver-twin");
+    // The twin shares the runtime folder of the first, so that it sees the first one's lock.
+    ServerProcess& twin = addServer(twinDir, serverIni(m_serverPort, {}), m_dir);
+    ASSERT_TRUE(twin.start());
+    EXPECT_EQ(twin.waitForExit(), 2);
+    EXPECT_TRUE(twin.standardError().contains("Сервер с таким номером порта уже запущен"));
+
+    const quint16 otherPort = freePort();
+    const std::string otherDir = makeTempDir("qelserver-other");
+    ServerProcess& other = addServer(otherDir, serverIni(otherPort, {}), m_dir);
+    ASSERT_TRUE(other.start());
+    EXPECT_TRUE(other.waitUntilListening(otherPort));
+    std::filesystem::remove_all(twinDir);
+    std::filesystem::remove_all(otherDir);
+}
+
+TEST_F(QelServerProgram, MissingIniEndsWithoutAMessage)
+{
+    ServerProcess& server = addServer(m_dir, "");
+    ASSERT_TRUE(server.start());
+    EXPECT_EQ(server.waitForExit(), 1);
+    EXPECT_FALSE(server.standardError().contains("Сервер"));
+}
+
+TEST_F(QelServerProgram, ServiceRecoversWhenTheBusComesBack)
+{
+    startRig(kCounters);
+    LinkClient client;
+    ASSERT_TRUE(client.connectTo(m_serverPort));
+    ASSERT_FALSE(client.request().empty());
+
+    m_sim->kill();
+    // Once what was on its way is through, nothing new comes while the bus is gone.
+    EXPECT_TRUE(waitFor([&] {
+        client.send({qel::QEL_CONTROL_MSG});
+        return client.collect(250).isEmpty();
+    }));
+
+    m_sim = std::make_unique<Simulator>(m_hubPort, kCounters);
+    ASSERT_TRUE(m_sim->start());
+    const auto reply = client.request(8000);
+    ASSERT_FALSE(reply.empty()) << "values flow again without a restart of the server";
+    EXPECT_TRUE(m_servers.front()->running());
+}
+
+TEST_F(QelServerProgram, GarbageHalfRecordsAndAbruptClosesDisturbNobody)
+{
+    startRig(kCounters);
+    LinkClient good;
+    ASSERT_TRUE(good.connectTo(m_serverPort));
+    ASSERT_FALSE(good.request().empty());
+
+    for (int i = 0; i < 5; ++i) {
+        LinkClient bad;
+        ASSERT_TRUE(bad.connectTo(m_serverPort));
+        QByteArray garbage;
+        for (int b = 0; b < 4093; ++b)
+            garbage.append(static_cast<char>((b * 131 + i) & 0xFF));
+        bad.sendRaw(garbage);         // ends in a half record
+        bad.sendRaw(QByteArray(3, '\xFF'));
+        bad.socket().abort();         // closes mid-record
+    }
+    LinkClient halfControl;
+    ASSERT_TRUE(halfControl.connectTo(m_serverPort));
+    halfControl.sendRaw(QByteArray(4, '\xFF'));
+    EXPECT_TRUE(halfControl.collect(200).isEmpty()) << "half a control record sets no flag";
+
+    ASSERT_FALSE(good.request().empty());
+    EXPECT_TRUE(m_servers.front()->running());
+}
+
+TEST_F(QelServerProgram, StopsCleanlyOnTermination)
+{
+    startRig(kCounters);
+    LinkClient client;
+    ASSERT_TRUE(client.connectTo(m_serverPort));
+    ASSERT_FALSE(client.request().empty());
+    m_servers.front()->terminate();
+    EXPECT_EQ(m_servers.front()->waitForExit(), 0);
+    EXPECT_TRUE(client.collect(500).isEmpty());
+    EXPECT_NE(client.socket().state(), QAbstractSocket::ConnectedState);
+}
+
+} // namespace

@@ -1,0 +1,76 @@
+// Real processes for the integration tests: the machine bus simulator and QelServer from an
+// INI fixture in a folder of its own, and a loopback client of the data link.
+#pragma once
+
+#include "qel/model/Qel_common.h"
+
+#include <QByteArray>
+#include <QProcess>
+#include <QStringList>
+#include <QTcpSocket>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace servertest {
+
+class Simulator {
+public:
+    Simulator(quint16 hubPort, QStringList extraArgs);
+    ~Simulator();
+    bool start();
+    void kill();
+    // Waits until a line of the simulator's output contains text.
+    bool waitForOutput(const QByteArray& text, int timeoutMs = 5000);
+    QByteArray output();
+
+private:
+    quint16 m_hubPort;
+    QStringList m_args;
+    std::unique_ptr<QProcess> m_process;
+    QByteArray m_output;
+};
+
+// A QelServer program in a folder of its own with its INI file.
+class ServerProcess {
+public:
+    // runtimeDir holds the instance locks; empty: the program's own folder.
+    ServerProcess(const std::string& dir, const std::string& iniText, const std::string& runtimeDir = {});
+    ~ServerProcess();
+    bool start();
+    // Polls until the data link port accepts a connection.
+    bool waitUntilListening(quint16 port, int timeoutMs = 10000);
+    // Exit code once it ended by itself, -1 when it did not within the time.
+    int waitForExit(int timeoutMs = 10000);
+    void terminate();
+    QByteArray standardError();
+    bool running() const;
+
+private:
+    std::string m_dir;
+    std::string m_runtimeDir;
+    std::unique_ptr<QProcess> m_process;
+};
+
+class LinkClient {
+public:
+    bool connectTo(quint16 port);
+    void send(const std::vector<qel::stc_qel_msg>& records);
+    void sendRaw(const QByteArray& bytes);
+    // Sends the control record until a reply with at least one record comes.
+    std::vector<qel::stc_qel_msg> request(int timeoutMs = 3000);
+    // Everything received within ms.
+    QByteArray collect(int ms);
+    QTcpSocket& socket() { return m_socket; }
+
+private:
+    QTcpSocket m_socket;
+};
+
+std::string serverIni(quint16 serverPort, const std::vector<std::string>& serviceSections);
+std::string canService(int n, quint16 hubPort);
+QProcessEnvironment testEnvironment(const std::string& runtimeDir);
+
+} // namespace servertest
