@@ -1,5 +1,7 @@
 #include "qel/model/Qel_obj.h"
 
+#include "qel/model/ValueFormat.h"
+
 namespace qel {
 
 std::uint32_t ZoneColorFromCode(std::int32_t code)
@@ -28,5 +30,9 @@ const stc_zone* TQelObj::GetZone(int index) const
         return nullptr;
     return &Zones[std::min(static_cast<std::size_t>(index), Zones.size() - 1)];
 }
+
+double ScaledValue(const TQelObj& obj) { return RawToDouble(obj.ValType, obj.Value, obj.Multiplier); }
+
+std::string ScaledValueText(const TQelObj& obj) { return TrimNumberText(FormatValue(obj.Format, ScaledValue(obj))); }
 
 } // namespace qel

@@ -87,4 +87,9 @@ private:
     const platform::Clock* m_clock;
 };
 
+// The value as the pages show it: read by its type and scaled by the multiplier, and that
+// number in the object's format.
+double ScaledValue(const TQelObj& obj);
+std::string ScaledValueText(const TQelObj& obj);
+
 } // namespace qel

@@ -37,7 +37,7 @@ void TQelParam::SetRaw(std::uint32_t raw)
     if (raw != LastRaw || !Valid) {
         LastRaw = raw;
         const unsigned shift = static_cast<std::uint32_t>(BitStart) & 31u;
-        const unsigned maskShift = static_cast<std::uint32_t>(32 - BitCount) & 31u;
+        const unsigned maskShift = (32u - static_cast<std::uint32_t>(BitCount)) & 31u;
         Value = (raw >> shift) & (0xFFFFFFFFu >> maskShift);
         ValueText = ValueToText(ValType, Value, Format);
     }

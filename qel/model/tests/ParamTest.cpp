@@ -149,6 +149,26 @@ TEST_F(ParamTest, RepeatedRawRestampsWithoutFormattingAgain)
     EXPECT_TRUE(p.Valid);
 }
 
+TEST_F(ParamTest, ScaledValueInTheParametersFormat)
+{
+    TQelParam p(clock);
+    p.ValType = vtInt16;
+    p.Format = "%d";
+    p.Multiplier = 0.1;
+    p.SetRaw(0xFFE7);  // -25
+    EXPECT_EQ(p.ValueText, "-25");
+    EXPECT_DOUBLE_EQ(ScaledValue(p), -2.5);
+    EXPECT_EQ(ScaledValueText(p), "-3");  // an integer format gets the rounded number
+    p.Format = "%.2f";
+    EXPECT_EQ(ScaledValueText(p), "-2.50");
+
+    p.ValType = vtFloat;
+    p.Format = "%.1f";
+    p.Multiplier = 2.0;
+    p.SetRaw(bitsFromFloat(1.25f));
+    EXPECT_EQ(ScaledValueText(p), "2.5");
+}
+
 TEST_F(ParamTest, ZoneSelectionWithInclusiveLimits)
 {
     auto p = load("[PARAM_1]\nVAL_TYPE=INT16\nZONE_LIM_0=10\nZONE_LIM_1=20\n");
