@@ -1,0 +1,204 @@
+#include "monitor/Formmain.h"
+
+#include "monitor/ModelLink.h"
+#include "monitor/MonitorPage.h"
+#include "monitor/PageTable.h"
+#include "monitor/TcpLinkSocket.h"
+#include "qel/model/Qelmanager.h"
+
+#include <QCoreApplication>
+#include <QMessageBox>
+#include <QPalette>
+
+#include <filesystem>
+
+namespace monitor {
+
+namespace {
+
+const QString kCaption = QStringLiteral("Jom Монитор");
+const QString kMissingIni = QStringLiteral("Не найден файл инициализации.Приложение будет закрыто.");
+const QString kFirstPage = QStringLiteral("Главное");
+
+QColor fromTColor(std::uint32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+
+QWidget* makeArea(QWidget* parent, int top, int height)
+{
+    auto* area = new QWidget(parent);
+    area->setGeometry(0, top, TfrmMain::kWidth, height);
+    return area;
+}
+
+} // namespace
+
+TfrmMain::TfrmMain(MonitorFiles files, ErrorBox errorBox, QWidget* parent)
+    : QWidget(parent, Qt::FramelessWindowHint), m_files(std::move(files))
+{
+    IniPath = QString::fromStdString(m_files.programIni);
+    if (!std::filesystem::exists(m_files.programIni)) {
+        if (errorBox)
+            errorBox(kCaption, kMissingIni);
+        else
+            QMessageBox::critical(nullptr, kCaption, kMissingIni);
+        m_terminated = true;
+    }
+
+    setFixedSize(kWidth, kHeight);
+    setWindowTitle(kCaption);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, fromTColor(kColor));
+    setPalette(pal);
+    setAutoFillBackground(true);
+
+    m_pTop = makeArea(this, 0, 48);
+    m_pBot = makeArea(this, kHeight - 64, 64);
+    m_pCenter = makeArea(this, 48, kHeight - 48 - 64);
+
+    FormCreate();
+}
+
+TfrmMain::~TfrmMain() { FormDestroy(); }
+
+void TfrmMain::FormCreate()
+{
+    IniPath = QString::fromStdString(resolveModelFile(m_files));
+    platform::IniFile model(IniPath.toStdString());
+    LoadModel(model);
+    SetupLink(model);
+    SetupTimers();
+    CreatePages();
+    ShowPage(kFirstPage);
+}
+
+void TfrmMain::LoadModel(const platform::IniFile& model)
+{
+    m_pQelManager = new qel::TQelManager();
+    m_pQelManager->Clear();
+    m_pQelManager->SetIniFile(model.path());
+    std::vector<std::string> names;
+    m_pQelManager->GetExtraParamList(&names, qel::epRecorded);
+    RecordedObjects.clear();
+    for (const auto& name : names)
+        if (qel::TQelParam* p = m_pQelManager->GetObj(name))
+            RecordedObjects.push_back(p);
+}
+
+void TfrmMain::SetupLink(const platform::IniFile& model)
+{
+    m_link = readLinkSettings(model);
+    m_modelLink = std::make_unique<ModelLink>(*m_pQelManager);
+    TCPClient1 = std::make_unique<TcpLinkSocket>(QString::fromStdString(m_link.address), m_link.port);
+    TCPClient1->setReceiveHandler([this](std::span<const std::uint8_t> block) { m_pQelManager->SetData(block); });
+    TCPClient1->setSendFailedHandler([this] { m_pQelManager->DisablePdo(); });
+    m_cycle = std::make_unique<LinkCycle>(*TCPClient1, *m_modelLink, m_link.requestMs);
+    connect(&tmrRequest, &QTimer::timeout, this, &TfrmMain::tmrRequestTimer);
+}
+
+void TfrmMain::SetupTimers()
+{
+    RequestPeriod = m_link.requestMs;
+    RefreshPeriod = m_link.refreshMs;
+    tmrRequest.setInterval(static_cast<int>(m_cycle->period()));
+    tmrRefresh.setInterval(static_cast<int>(RefreshPeriod));
+    connect(&tmrRefresh, &QTimer::timeout, this, &TfrmMain::tmrRefreshTimer);
+    tmrRequest.start();
+    tmrRefresh.start();
+    // In place of an idle handler that never sleeps: one full round of the receive time-outs
+    // every few milliseconds keeps every parameter checked while the thread still sleeps.
+    m_tmrTimeouts.setInterval(kTimeoutSweepMs);
+    connect(&m_tmrTimeouts, &QTimer::timeout, this, &TfrmMain::sweepTimeouts);
+    m_tmrTimeouts.start();
+}
+
+void TfrmMain::CreatePages()
+{
+    for (const PageSpec& spec : pageTable()) {
+        if (!spec.make)
+            continue;
+        QWidget* parent = spec.area == PageArea::Top ? m_pTop : spec.area == PageArea::Bottom ? m_pBot : m_pCenter;
+        MonitorPage* p = spec.make(*this, QString::fromUtf8(spec.caption), parent);
+        p->setVisible(spec.visible);
+        Pages.push_back(p);
+    }
+}
+
+void TfrmMain::ShowPage(const QString& text)
+{
+    for (MonitorPage* p : Pages) {
+        if (p->parentWidget() != m_pCenter)
+            continue;
+        if (p->caption() == text) {
+            p->raise();
+            p->show();
+            setWindowTitle(text);
+        } else {
+            p->hide();
+            p->lower();
+        }
+    }
+}
+
+MonitorPage* TfrmMain::page(const QString& caption) const
+{
+    for (MonitorPage* p : Pages)
+        if (p->caption() == caption)
+            return p;
+    return nullptr;
+}
+
+LinkStep TfrmMain::linkStep() const { return m_cycle->step(); }
+
+void TfrmMain::tmrRequestTimer()
+{
+    m_cycle->tick();
+    const int period = static_cast<int>(m_cycle->period());
+    if (tmrRequest.interval() != period)
+        tmrRequest.setInterval(period);
+}
+
+void TfrmMain::tmrRefreshTimer()
+{
+    for (MonitorPage* p : Pages)
+        if (p->isVisible())
+            QCoreApplication::postEvent(p, new QEvent(kRefreshEvent));
+    if (m_unlockForm)
+        QCoreApplication::postEvent(m_unlockForm, new QEvent(kRefreshEvent));
+}
+
+void TfrmMain::sweepTimeouts()
+{
+    for (std::size_t i = 0, n = m_pQelManager->Objects().size(); i < n; ++i)
+        m_pQelManager->Update();
+}
+
+void TfrmMain::RefreshDrives()
+{
+    if (m_pFilePage)
+        m_pFilePage->RebuildDriveList();
+}
+
+void TfrmMain::RefreshFilePage()
+{
+    if (m_pFilePage)
+        m_pFilePage->RefreshIfShowing();
+}
+
+void TfrmMain::FormDestroy()
+{
+    tmrRequest.stop();
+    tmrRefresh.stop();
+    m_tmrTimeouts.stop();
+    // The link and the pages point into the model, so they go first.
+    m_cycle.reset();
+    TCPClient1.reset();
+    m_modelLink.reset();
+    m_pFilePage = nullptr;
+    for (MonitorPage* p : Pages)
+        delete p;
+    Pages.clear();
+    RecordedObjects.clear();
+    delete m_pQelManager;
+    m_pQelManager = nullptr;
+}
+
+} // namespace monitor

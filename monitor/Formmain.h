@@ -1,0 +1,106 @@
+// JomMonitor's main form: checks its files at start-up, owns the data model and every page,
+// drives the data link, the refresh of the pages and the receive time-outs.
+#pragma once
+
+#include "monitor/LinkCycle.h"
+#include "monitor/MonitorSettings.h"
+
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace qel {
+class TQelManager;
+class TQelParam;
+} // namespace qel
+
+namespace monitor {
+
+class MonitorPage;
+class ModelLink;
+class TcpLinkSocket;
+
+// What the main form needs of the file page, which keeps the list of files and drives.
+class FileListPage {
+public:
+    virtual ~FileListPage() = default;
+    virtual void RefreshIfShowing() = 0;
+    virtual void RebuildDriveList() = 0;
+};
+
+class TfrmMain : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kWidth = 1024;
+    static constexpr int kHeight = 768;
+    static constexpr std::uint32_t kColor = 0x303030; // TColor
+    // Every parameter's receive time-out is checked at least this often.
+    static constexpr int kTimeoutSweepMs = 10;
+
+    // Shows the start-up error; a standard message box unless a test puts something else in.
+    using ErrorBox = std::function<void(const QString& caption, const QString& text)>;
+
+    explicit TfrmMain(MonitorFiles files, ErrorBox errorBox = {}, QWidget* parent = nullptr);
+    ~TfrmMain() override;
+
+    // The program INI was missing: start-up has finished, and the program ends instead of running.
+    bool Terminated() const { return m_terminated; }
+
+    // Shows the page of pCenter whose caption is text and hides the others.
+    void ShowPage(const QString& text);
+
+    // The floating unlock button, which gets every refresh whether it is showing or not.
+    void SetUnlockForm(QWidget* form) { m_unlockForm = form; }
+    void SetFilePage(FileListPage* page) { m_pFilePage = page; }
+    void RefreshDrives();
+    void RefreshFilePage();
+
+    qel::TQelManager* m_pQelManager = nullptr;
+    std::vector<MonitorPage*> Pages;
+    std::vector<qel::TQelParam*> RecordedObjects;
+    int EventCount = 0;
+    bool VersionChecked = false;
+    QString IniPath;
+    std::uint32_t RequestPeriod = LinkCycle::kDefaultRequestMs;
+    std::uint32_t RefreshPeriod = 150;
+
+    LinkStep linkStep() const;
+    const LinkSettings& linkSettings() const { return m_link; }
+    MonitorPage* page(const QString& caption) const;
+    QWidget* pTop() const { return m_pTop; }
+    QWidget* pCenter() const { return m_pCenter; }
+    QWidget* pBot() const { return m_pBot; }
+
+private:
+    void FormCreate();
+    void LoadModel(const platform::IniFile& model);
+    void SetupLink(const platform::IniFile& model);
+    void SetupTimers();
+    void CreatePages();
+    void FormDestroy();
+
+    void tmrRequestTimer();
+    void tmrRefreshTimer();
+    void sweepTimeouts();
+
+    MonitorFiles m_files;
+    bool m_terminated = false;
+    LinkSettings m_link;
+    QWidget* m_pTop = nullptr;
+    QWidget* m_pCenter = nullptr;
+    QWidget* m_pBot = nullptr;
+    QTimer tmrRequest;
+    QTimer tmrRefresh;
+    QTimer m_tmrTimeouts;
+    std::unique_ptr<ModelLink> m_modelLink;
+    std::unique_ptr<TcpLinkSocket> TCPClient1;
+    std::unique_ptr<LinkCycle> m_cycle;
+    QWidget* m_unlockForm = nullptr;
+    FileListPage* m_pFilePage = nullptr;
+};
+
+} // namespace monitor

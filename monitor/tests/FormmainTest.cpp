@@ -1,0 +1,158 @@
+#include "monitor/Formgeneralview.h"
+#include "monitor/Formmain.h"
+#include "monitor/tests/ModelFiles.h"
+#include "monitor/tests/TestApp.h"
+#include "qel/model/Qelmanager.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <memory>
+
+namespace monitor {
+namespace {
+
+using test::TempDir;
+using test::waitUntil;
+using test::writeIni;
+
+struct FormmainFixture : ::testing::Test {
+    void SetUp() override { test::testApp(); }
+
+    std::unique_ptr<TfrmMain> start()
+    {
+        return std::make_unique<TfrmMain>(files, [this](const QString& caption, const QString& text) {
+            errorCaption = caption;
+            errorText = text;
+        });
+    }
+
+    TempDir dir;
+    MonitorFiles files{dir.file("JomMonitor.ini"), dir.file("JomMonitor.cfg")};
+    QString errorCaption;
+    QString errorText;
+};
+
+// Counts the refresh events a widget receives.
+class RefreshCounter : public QWidget {
+public:
+    int count = 0;
+
+protected:
+    bool event(QEvent* e) override
+    {
+        if (e->type() == kRefreshEvent) {
+            ++count;
+            return true;
+        }
+        return QWidget::event(e);
+    }
+};
+
+TEST_F(FormmainFixture, MissingProgramIniIsReportedAndStartUpStillFinishes)
+{
+    auto main = start();
+    EXPECT_TRUE(main->Terminated());
+    EXPECT_EQ(errorCaption, QStringLiteral("Jom Монитор"));
+    EXPECT_EQ(errorText, QStringLiteral("Не найден файл инициализации.Приложение будет закрыто."));
+    EXPECT_NE(main->page(QStringLiteral("Сводка")), nullptr);
+    EXPECT_EQ(main->width(), 1024);
+    EXPECT_EQ(main->height(), 768);
+}
+
+TEST_F(FormmainFixture, FirstStartWritesThePathAndLoadsTheModelFromTheProgramIni)
+{
+    writeIni(files.programIni, "[TIMER_INTERVAL]\r\nTOTAL_RECORDS=43200\r\nREQUEST=700\r\n" +
+                                   test::floatParams(1, 3, qel::epRecorded) + test::floatParams(4, 4, 0));
+    auto main = start();
+    EXPECT_FALSE(main->Terminated());
+    EXPECT_TRUE(errorText.isEmpty());
+    EXPECT_EQ(platform::IniFile(files.settingsFile).readString("INI", "PATH", ""), files.programIni);
+    EXPECT_EQ(main->IniPath.toStdString(), files.programIni);
+    EXPECT_EQ(main->m_pQelManager->Objects().size(), 4u);
+    ASSERT_EQ(main->RecordedObjects.size(), 3u);
+    EXPECT_EQ(main->RecordedObjects[2]->Id, 3);
+    EXPECT_EQ(main->RequestPeriod, 700u);
+    EXPECT_EQ(main->RefreshPeriod, 150u);
+    EXPECT_EQ(main->linkStep(), LinkStep::Close);
+}
+
+TEST_F(FormmainFixture, PathToAMissingModelGivesAnEmptyModelAndEveryPage)
+{
+    writeIni(files.programIni, test::floatParams(1, 3, qel::epSummary));
+    writeIni(files.settingsFile, "[INI]\r\nPATH=" + dir.file("ini/10.ini") + "\r\n");
+    auto main = start();
+    EXPECT_TRUE(main->m_pQelManager->Objects().empty());
+    auto* summary = dynamic_cast<TfrmGeneralView*>(main->page(QStringLiteral("Сводка")));
+    ASSERT_NE(summary, nullptr);
+    EXPECT_TRUE(summary->items().empty());
+    EXPECT_EQ(main->linkSettings().address, "127.0.0.1");
+    EXPECT_EQ(main->linkSettings().port, 61000);
+}
+
+TEST_F(FormmainFixture, ShowPageShowsOnlyTheCaptionedPageOfTheCentre)
+{
+    writeIni(files.programIni, "[A]\r\nB=1\r\n");
+    auto main = start();
+    main->show();
+    MonitorPage* summary = main->page(QStringLiteral("Сводка"));
+    ASSERT_NE(summary, nullptr);
+    EXPECT_FALSE(summary->isVisible()) << "\"Главное\" comes first";
+
+    main->ShowPage(QStringLiteral("Сводка"));
+    EXPECT_TRUE(summary->isVisible());
+    EXPECT_EQ(main->windowTitle(), QStringLiteral("Сводка"));
+
+    main->ShowPage(QStringLiteral("сводка"));
+    EXPECT_FALSE(summary->isVisible()) << "captions compare exactly";
+    EXPECT_EQ(main->windowTitle(), QStringLiteral("Сводка")) << "no page, no new caption";
+}
+
+TEST_F(FormmainFixture, RefreshReachesShownPagesAndTheHiddenUnlockButton)
+{
+    writeIni(files.programIni, "[TIMER_INTERVAL]\r\nUPDATE=20\r\n");
+    auto main = start();
+    RefreshCounter unlock;
+    main->SetUnlockForm(&unlock);
+    main->show();
+    MonitorPage* summary = main->page(QStringLiteral("Сводка"));
+    int summaryRefreshes = 0;
+    struct Filter : QObject {
+        int* n;
+        explicit Filter(int* c) : n(c) {}
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == kRefreshEvent)
+                ++*n;
+            return false;
+        }
+    } filter(&summaryRefreshes);
+    summary->installEventFilter(&filter);
+
+    ASSERT_TRUE(waitUntil([&] { return unlock.count >= 3; }, 3000));
+    EXPECT_FALSE(unlock.isVisible());
+    EXPECT_EQ(summaryRefreshes, 0) << "a hidden page gets no refresh";
+
+    main->ShowPage(QStringLiteral("Сводка"));
+    EXPECT_TRUE(waitUntil([&] { return summaryRefreshes >= 2; }, 3000));
+    summary->removeEventFilter(&filter);
+    main->SetUnlockForm(nullptr);
+}
+
+TEST_F(FormmainFixture, ReceiveTimeOutsAreCheckedFromTheEventLoop)
+{
+    writeIni(files.programIni, "[COMMON]\r\nRECEIVE_TIMEOUT=30\r\n" + test::floatParams(1, 50, 0));
+    auto main = start();
+    qel::TQelParam* last = main->m_pQelManager->GetObj(50u);
+    ASSERT_NE(last, nullptr);
+    std::vector<std::uint8_t> block;
+    qel::appendQelMsg(block, {last->DataKey, std::bit_cast<std::uint32_t>(1.5f)});
+    main->m_pQelManager->SetData(block);
+    ASSERT_TRUE(last->Valid);
+    ASSERT_EQ(last->ZoneIndex, 0);
+    EXPECT_TRUE(waitUntil([&] { return last->ZoneIndex == -1; }, 2000));
+    EXPECT_TRUE(last->Valid) << "a time-out clears only the zone";
+}
+
+} // namespace
+} // namespace monitor
