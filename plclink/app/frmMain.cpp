@@ -278,9 +278,29 @@ void frmMain::placeInStatusBar(plclink::StatusBarControl control)
     QFrame* panel = counter ? m_counterPanel : m_progressPanel;
     QWidget* widget = counter ? static_cast<QWidget*>(Counter) : static_cast<QWidget*>(ProgressBar1);
     panel->show();
-    widget->setParent(panel);
-    const int barHeight = std::max(sbStatusBar->height(), sbStatusBar->sizeHint().height());
-    widget->setGeometry(0, kPlacedTop, panel->width(), barHeight - kPlacedHeightLess);
+    widget->setParent(sbStatusBar);
+    m_placedInPanels[panel] = widget;
+    panel->installEventFilter(this);
+    fitToPanel(panel);
+}
+
+// The controls sit on the status bar itself, over their panel, so they follow the panel's layout.
+void frmMain::fitToPanel(QWidget* panel)
+{
+    QWidget* widget = m_placedInPanels.at(panel);
+    const int barHeight = sbStatusBar->isVisible() ? sbStatusBar->height() : sbStatusBar->sizeHint().height();
+    widget->setGeometry(panel->x(), kPlacedTop, panel->width(), barHeight - kPlacedHeightLess);
+    widget->raise();
+}
+
+bool frmMain::eventFilter(QObject* watched, QEvent* event)
+{
+    if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && watched->isWidgetType()) {
+        auto* panel = static_cast<QWidget*>(watched);
+        if (m_placedInPanels.contains(panel))
+            fitToPanel(panel);
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void frmMain::setMenuChecked(const std::string& entry, bool checked)

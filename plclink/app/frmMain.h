@@ -58,11 +58,13 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildButtons();
     void buildMenus();
     void buildStatusBar();
+    void fitToPanel(QWidget* panel);
     QTimer& timer(plclink::MainTimer which);
     const QTimer& timer(plclink::MainTimer which) const;
 
@@ -82,5 +84,6 @@ private:
     QPushButton* Cancel = nullptr;
     std::vector<QPushButton*> m_commandButtons;
     std::map<std::string, QAction*> m_menuEntries;
+    std::map<QWidget*, QWidget*> m_placedInPanels;  // status-bar panel -> the control placed over it
     float m_progressMaximum = 100;
 };
