@@ -49,6 +49,22 @@ TQelControl::~TQelControl()
 
 std::vector<TQelControl*> TQelControl::LiveControls() { return g_registry ? *g_registry : std::vector<TQelControl*>{}; }
 
+void GetBoundControls(const QWidget* form, std::vector<TQelControl*>* list)
+{
+    if (list == nullptr) {
+        return;
+    }
+    list->clear();
+    if (form == nullptr) {
+        return;
+    }
+    for (TQelControl* c : form->findChildren<TQelControl*>()) {
+        if (c->Manager() != nullptr && c->QelObjId() != 0 && c->QelObjProp() != foNone) {
+            list->push_back(c);
+        }
+    }
+}
+
 void TQelControl::SetManager(TQelManager* manager)
 {
     m_manager = manager;
@@ -75,17 +91,19 @@ void TQelControl::SetQelObjProp(TQelObjProp prop)
     UpdateControlData();
 }
 
-void TQelControl::enterEvent(QEnterEvent*)
+void TQelControl::setMouseInside(bool inside)
 {
-    m_mouseInside = true;
-    MouseEnterUpdate();
+    m_mouseInside = inside;
+    if (inside) {
+        MouseEnterUpdate();
+    } else {
+        MouseLeaveUpdate();
+    }
 }
 
-void TQelControl::leaveEvent(QEvent*)
-{
-    m_mouseInside = false;
-    MouseLeaveUpdate();
-}
+void TQelControl::enterEvent(QEnterEvent*) { setMouseInside(true); }
+
+void TQelControl::leaveEvent(QEvent*) { setMouseInside(false); }
 
 void TQelControl::mousePressEvent(QMouseEvent* event)
 {
@@ -111,6 +129,11 @@ void TQelControl::mouseReleaseEvent(QMouseEvent* event)
 void TQelControl::mouseMoveEvent(QMouseEvent* event)
 {
     const QPoint p = event->position().toPoint();
+    // While a button is held Qt keeps the pointer's leave and enter until the release; a finger
+    // that slides off must leave at once, so that its release is not taken as a press.
+    if (event->buttons() != Qt::NoButton && rect().contains(p) != m_mouseInside) {
+        setMouseInside(!m_mouseInside);
+    }
     QelMouseMove(event->modifiers(), p.x(), p.y());
     emit OnMouseMove(this, event->modifiers(), p.x(), p.y());
 }

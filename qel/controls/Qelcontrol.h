@@ -67,6 +67,7 @@ protected:
 
 private:
     bool acceptsPress() const { return m_mouseInside && isEnabled(); }
+    void setMouseInside(bool inside);
 
     bool m_mouseInside = false;
     TQelManager* m_manager = nullptr;
@@ -74,5 +75,9 @@ private:
     std::uint32_t m_qelObjId = 0;
     std::function<void(std::chrono::milliseconds)> m_pressPause;
 };
+
+// Empties list and fills it with the bound controls on form (at any depth, in creation order):
+// those with a manager, an object id other than 0 and something to show. A null list: nothing.
+void GetBoundControls(const QWidget* form, std::vector<TQelControl*>* list);
 
 } // namespace qel

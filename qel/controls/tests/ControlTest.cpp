@@ -46,7 +46,7 @@ protected:
     void QelMouseMove(Qt::KeyboardModifiers, int, int) override { log.push_back("QelMouseMove"); }
 };
 
-void send(QWidget& w, QEvent::Type type, QPointF at = {5, 6})
+void send(QWidget& w, QEvent::Type type, QPointF at = {5, 6}, Qt::MouseButtons held = Qt::NoButton)
 {
     if (type == QEvent::Enter) {
         QEnterEvent e(at, at, at);
@@ -55,7 +55,7 @@ void send(QWidget& w, QEvent::Type type, QPointF at = {5, 6})
         QEvent e(QEvent::Leave);
         QCoreApplication::sendEvent(&w, &e);
     } else {
-        const Qt::MouseButtons buttons = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
+        const Qt::MouseButtons buttons = type == QEvent::MouseButtonPress ? Qt::LeftButton : held;
         QMouseEvent e(type, at, at, at, type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons,
                       Qt::NoModifier);
         QCoreApplication::sendEvent(&w, &e);
@@ -101,6 +101,30 @@ TEST(TouchProtocolTest, AReleaseAfterTheFingerLeftIsIgnored)
     EXPECT_EQ(c.log, (Log{"enter", "QelMouseDown", "pause 100", "OnMouseDown 5,6", "leave"}));
 }
 
+TEST(TouchProtocolTest, AFingerSlidingOffLeavesAtOnceAndItsReleaseIsIgnored)
+{
+    RecordingControl c;
+    c.resize(50, 50);
+    send(c, QEvent::Enter);
+    send(c, QEvent::MouseButtonPress);
+    c.log.clear();
+    send(c, QEvent::MouseMove, {30, 30}, Qt::LeftButton);
+    send(c, QEvent::MouseMove, {80, 30}, Qt::LeftButton); // off the control
+    send(c, QEvent::MouseButtonRelease, {80, 30});
+    EXPECT_EQ(c.log, (Log{"QelMouseMove", "OnMouseMove", "leave", "QelMouseMove", "OnMouseMove"}));
+    c.log.clear();
+    send(c, QEvent::MouseButtonPress, {10, 10}); // still outside as far as the control knows
+    EXPECT_TRUE(c.log.empty());
+
+    send(c, QEvent::Enter);
+    send(c, QEvent::MouseButtonPress);
+    send(c, QEvent::MouseMove, {80, 30}, Qt::LeftButton);
+    send(c, QEvent::MouseMove, {20, 30}, Qt::LeftButton); // and back on
+    c.log.clear();
+    send(c, QEvent::MouseButtonRelease, {20, 30});
+    EXPECT_EQ(c.log, (Log{"QelMouseUp", "OnMouseUp"}));
+}
+
 TEST(TouchProtocolTest, ADisabledControlPassesOnlyMoves)
 {
     RecordingControl c;
@@ -140,6 +164,31 @@ TEST(BindingTest, PropertyWritesRefreshOnlyOnChangeButAManagerAlways)
     EXPECT_EQ(c.Manager(), nullptr);
     EXPECT_EQ(c.QelObjId(), 3u);
     EXPECT_EQ(c.QelObjProp(), foValue);
+}
+
+TEST(BindingTest, BoundControlsAreCollectedFromTheFormInCreationOrder)
+{
+    TQelManager manager;
+    QWidget form;
+    auto* first = new TQelControl(&form);
+    auto* box = new QWidget(&form);
+    auto* nested = new TQelControl(box);
+    auto* unbound = new TQelControl(&form);
+    auto* noId = new TQelControl(&form);
+    auto* nothingShown = new TQelControl(&form);
+    for (TQelControl* c : {first, nested, unbound, noId, nothingShown}) {
+        c->SetQelObjId(5);
+        c->SetQelObjProp(foValue);
+        c->SetManager(&manager);
+    }
+    unbound->SetManager(nullptr);
+    noId->SetQelObjId(0);
+    nothingShown->SetQelObjProp(foNone);
+
+    std::vector<TQelControl*> list{unbound};
+    GetBoundControls(&form, &list);
+    EXPECT_EQ(list, (std::vector<TQelControl*>{first, nested}));
+    GetBoundControls(&form, nullptr); // nothing to fill
 }
 
 TEST(RegistryTest, ControlsShareTheStartUpWithTheProgramsEntry)
