@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
 
 using platform::CommControl;
 using platform::testing::PseudoTerminal;
@@ -90,6 +93,51 @@ TEST_F(CommControlTest, PortNumberCannotChangeWhileOpen)
     port.setPortOpen(false);
     EXPECT_TRUE(port.setCommPort(4));
     EXPECT_FALSE(port.setCommPort(0));
+}
+
+TEST_F(CommControlTest, SettingsReachTheLineAndChangeWhileOpen)
+{
+    CommControl port;
+    port.setCommPort(3);
+    ASSERT_TRUE(port.setPortOpen(true));
+    auto lineSettings = [&] {
+        const int fd = ::open(pty.slavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        termios tio{};
+        tcgetattr(fd, &tio);
+        ::close(fd);
+        return tio;
+    };
+    termios tio = lineSettings();
+    EXPECT_EQ(cfgetospeed(&tio), B57600);
+    EXPECT_EQ(tio.c_cflag & CSIZE, tcflag_t(CS8));
+    EXPECT_EQ(tio.c_cflag & (PARENB | CSTOPB | CRTSCTS), tcflag_t(0));
+
+    ASSERT_TRUE(port.setSettings("9600,E,7,2"));
+    port.setHandshaking(platform::comRTS);
+    tio = lineSettings();
+    // A pseudo-terminal keeps 8 data bits without parity whatever it is asked; the rest it takes.
+    EXPECT_EQ(cfgetospeed(&tio), B9600);
+    EXPECT_EQ(tio.c_cflag & (CSTOPB | CRTSCTS), tcflag_t(CSTOPB | CRTSCTS));
+}
+
+TEST_F(CommControlTest, OutputTheLineCannotTakeWaitsInTheOutputBuffer)
+{
+    CommControl port;
+    port.setCommPort(3);
+    ASSERT_TRUE(port.setPortOpen(true));
+    const std::vector<std::uint8_t> block(200000, 0x5A);
+    ASSERT_TRUE(port.Output(block));
+    EXPECT_GT(port.OutBufferCount(), 0);
+
+    std::size_t received = 0;
+    ASSERT_TRUE(waitUntil([&] {
+        std::vector<std::uint8_t> chunk = pty.read(65536, 5);
+        received += chunk.size();
+        port.OutBufferCount();
+        return received >= block.size();
+    }, 10000));
+    EXPECT_EQ(received, block.size());
+    EXPECT_EQ(port.OutBufferCount(), 0);
 }
 
 TEST(CommSettings, SettingsTextIsCheckedAndKeptAsGiven)
