@@ -48,6 +48,19 @@ TEST_F(ManagerLoadTest, ParametersAreConsecutiveFromOne)
     EXPECT_TRUE(manager.Pdos().empty());
 }
 
+TEST_F(ManagerLoadTest, AtMostAThousandParametersAndWrites)
+{
+    std::string text;
+    for (int n = 1; n <= 1001; ++n) {
+        text += "[PARAM_" + std::to_string(n) + "]\nNAME=p\n";
+        text += "[SDO_" + std::to_string(n) + "]\nSDO_PGN=" + std::to_string(n) + "\n";
+    }
+    load(text);
+    EXPECT_EQ(manager.Objects().size(), 1000u);
+    EXPECT_EQ(manager.Objects().rbegin()->first, 1000u);
+    EXPECT_EQ(manager.Sdos().size(), 1000u);
+}
+
 TEST_F(ManagerLoadTest, ParametersWithOneKeyShareOnePdo)
 {
     load("[PARAM_1]\nPDO_DEVICE=3\nPDO_PGN=10\nVAL_BIT_COUNT=8\n"
