@@ -1,0 +1,145 @@
+// The main form driven through its actions, offscreen and without a tray host.
+#include "server/Formmain.h"
+#include "server/QelMsgListModel.h"
+
+#include "ProcessRig.h"
+#include "ServerTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QSystemTrayIcon>
+#include <QTableView>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+using namespace servertest;
+
+class MainForm : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_dir = makeTempDir("qelserver-form");
+        ::setenv("XDG_RUNTIME_DIR", m_dir.c_str(), 1);
+        m_ini = m_dir + "/QelServer.ini";
+    }
+    void TearDown() override { std::filesystem::remove_all(m_dir); }
+    void writeIni(const std::string& text) { std::ofstream(m_ini, std::ios::binary) << text; }
+    std::string m_dir;
+    std::string m_ini;
+};
+
+TEST_F(MainForm, WithoutShowTheWindowCannotBeOpened)
+{
+    const quint16 port = freePort();
+    writeIni(serverIni(port, {}));
+    server::TfrmMain form(m_ini);
+    ASSERT_EQ(form.StartResult(), server::InstanceCheck::Result::Started);
+    EXPECT_FALSE(form.aStart->isEnabled());
+    EXPECT_TRUE(form.aStop->isEnabled());
+    EXPECT_FALSE(form.aShowMainForm->isEnabled());
+    form.aShowMainForm->trigger();
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_FALSE(form.Shown());
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("QELСервер"));
+
+    QStringList entries;
+    for (QAction* a : form.TrayIcon()->contextMenu()->actions())
+        entries << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    EXPECT_EQ(entries, (QStringList{"Открыть", "-", "Старт", "Стоп", "-", "О программе...", "-", "Выход"}));
+}
+
+TEST_F(MainForm, WithShowClosingHidesAndExitEnds)
+{
+    writeIni("[SERVER]\r\nPORT=" + std::to_string(freePort()) + "\r\nSHOW=1\r\n");
+    server::TfrmMain form(m_ini);
+    ASSERT_TRUE(form.aShowMainForm->isEnabled());
+    form.aShowMainForm->trigger();
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_TRUE(form.Shown());
+    form.close();
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_FALSE(form.Shown());
+    form.aExit->trigger();
+    EXPECT_TRUE(form.Exiting());
+    EXPECT_FALSE(form.TrayIcon()->isVisible());
+}
+
+TEST_F(MainForm, SecondFormOnThePortEndsAndTheFirstKeepsItsLock)
+{
+    writeIni(serverIni(freePort(), {}));
+    server::TfrmMain first(m_ini);
+    ASSERT_EQ(first.StartResult(), server::InstanceCheck::Result::Started);
+    server::TfrmMain second(m_ini);
+    EXPECT_EQ(second.StartResult(), server::InstanceCheck::Result::AlreadyRunning);
+    EXPECT_TRUE(second.Exiting());
+    EXPECT_FALSE(second.Engine().Running());
+    server::TfrmMain missing(m_dir + "/none.ini");
+    EXPECT_EQ(missing.StartResult(), server::InstanceCheck::Result::NoIniFile);
+}
+
+TEST_F(MainForm, StopClosesClientsAndStartReadsTheIniAgainKeepingQueuedWrites)
+{
+    const quint16 hubPort = freePort();
+    Simulator sim(hubPort, {"--devices", "7", "--params", "2", "--rate", "200"});
+    ASSERT_TRUE(sim.start());
+    const quint16 firstPort = freePort();
+    writeIni(serverIni(firstPort, {canService(1, hubPort)}));
+    server::TfrmMain form(m_ini);
+    ASSERT_EQ(form.Engine().ListeningPort(), firstPort);
+    ASSERT_EQ(form.Engine().Services().size(), 1u);
+
+    QTcpSocket client;
+    client.connectToHost(QHostAddress::LocalHost, firstPort);
+    ASSERT_TRUE(client.waitForConnected(3000));
+    ASSERT_TRUE(waitFor([&] { return form.Engine().Tables().Clients().size() == 1; }));
+    // A write for service 2, which does not run yet, waits.
+    const auto write = qel::encodeQelMsg({0x00010720u, 5});
+    client.write(reinterpret_cast<const char*>(write.data()), 8);
+    ASSERT_TRUE(waitFor([&] { return form.Engine().Tables().SdoData().count(0x00010720u) == 1; }));
+    ASSERT_TRUE(waitFor([&] { return !form.Engine().Tables().PdoData().empty(); }));
+
+    form.aStop->trigger();
+    EXPECT_TRUE(form.aStart->isEnabled());
+    EXPECT_TRUE(form.Engine().Services().empty());
+    EXPECT_TRUE(form.Engine().Tables().Clients().empty());
+    EXPECT_TRUE(waitFor([&] { return client.state() == QAbstractSocket::UnconnectedState; }))
+        << "stopping closes the connections";
+    EXPECT_FALSE(form.Engine().Tables().PdoData().empty()) << "the tables survive a stop";
+
+    const quint16 secondPort = freePort();
+    writeIni(serverIni(secondPort, {canService(1, hubPort), canService(2, hubPort)}));
+    form.aStart->trigger();
+    EXPECT_EQ(form.Engine().ListeningPort(), secondPort);
+    EXPECT_EQ(form.Engine().Services().size(), 2u);
+    EXPECT_TRUE(sim.waitForOutput("WRITE 407 01 00 05 00 00 00"))
+        << "the write queued before the stop reached the service started after it";
+
+    form.aStop->trigger();
+    form.aPdoClear->trigger();
+    EXPECT_TRUE(form.Engine().Tables().PdoData().empty());
+    form.aSdoClear->trigger();
+    EXPECT_TRUE(form.Engine().Tables().SdoData().empty());
+}
+
+TEST(QelMsgListModel, RowsInKeyOrderWithTheirFields)
+{
+    server::qel_msg_map map{{0x00645A20u, 0xABCu}, {0x00010510u, 1}};
+    server::QelMsgListModel model(map);
+    EXPECT_EQ(model.rowCount(), 0) << "rows come with a refresh";
+    model.refresh();
+    ASSERT_EQ(model.rowCount(), 2);
+    const auto text = [&](int row, int col) { return model.data(model.index(row, col), Qt::DisplayRole).toString(); };
+    EXPECT_EQ((QStringList{text(0, 0), text(0, 1), text(0, 2), text(0, 3), text(0, 4)}),
+              (QStringList{"0", "1", "5", "1", "00000001"}));
+    EXPECT_EQ((QStringList{text(1, 0), text(1, 1), text(1, 2), text(1, 3), text(1, 4)}),
+              (QStringList{"0", "2", "90", "100", "00000ABC"}));
+    EXPECT_EQ(model.headerData(2, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Устройство"));
+}
+
+} // namespace
