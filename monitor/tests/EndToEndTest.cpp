@@ -1,0 +1,148 @@
+// The whole chain with real programs: the machine bus simulator plays the devices, QelServer
+// reads them, and the monitor's main form (here in the test process, so its model can be read)
+// shows them; then the JomMonitor program itself on the same chain.
+#include "monitor/Formgeneralview.h"
+#include "monitor/Formmain.h"
+#include "monitor/tests/ChainRig.h"
+#include "monitor/tests/ModelFiles.h"
+#include "monitor/tests/TestApp.h"
+#include "qel/model/Qelmanager.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <memory>
+
+namespace monitor {
+namespace {
+
+namespace fs = std::filesystem;
+using test::TempDir;
+using test::waitUntil;
+
+constexpr int kRequestMs = 300;
+// The parameters of the shipped model that the simulator's devices play.
+constexpr std::uint32_t kLiveIds[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 57};
+
+struct ChainFixture : ::testing::Test {
+    void SetUp() override
+    {
+        test::testApp();
+        const quint16 hub = test::freeTcpPort();
+        serverPort = test::freeTcpPort();
+        bus = "tcp://127.0.0.1:" + std::to_string(hub) + "/can0";
+        fs::create_directories(serverDir);
+        fs::create_directories(monitorDir);
+
+        // The shipped model, pointed at this test's server with a short request period.
+        fs::copy_file(QEL_CONFIG_DIR "/JomMonitor.ini", files.programIni);
+        platform::IniFile ini(files.programIni);
+        ini.writeInteger("SERVER_1", "PORT", serverPort);
+        ini.writeInteger("TIMER_INTERVAL", "REQUEST", kRequestMs);
+        ini.writeString("PATHS", "BASE_DIR", dir.file("base"));
+
+        simulator = std::make_unique<test::SimulatorProcess>(bus, QStringList{"--rate", "400"});
+        ASSERT_TRUE(simulator->start());
+        server = std::make_unique<test::ServerProcess>(
+            serverDir, "[SERVER]\r\nPORT=" + std::to_string(serverPort) + "\r\n[SERVICE_1]\r\nDRIVER=CC_QEL\r\nPORT=" +
+                           bus + "\r\n");
+        ASSERT_TRUE(server->start());
+        ASSERT_TRUE(server->waitUntilListening(serverPort, 15000));
+    }
+
+    bool allLive(bool valid) const
+    {
+        for (std::uint32_t id : kLiveIds) {
+            const qel::TQelParam* p = main->m_pQelManager->GetObj(id);
+            if (!p || p->Valid != valid)
+                return false;
+        }
+        return true;
+    }
+
+    TempDir dir;
+    std::string serverDir = dir.file("server");
+    std::string monitorDir = dir.file("monitor");
+    MonitorFiles files{monitorDir + "/JomMonitor.ini", monitorDir + "/JomMonitor.cfg"};
+    quint16 serverPort = 0;
+    std::string bus;
+    std::unique_ptr<test::SimulatorProcess> simulator;
+    std::unique_ptr<test::ServerProcess> server;
+    std::unique_ptr<TfrmMain> main;
+};
+
+TEST_F(ChainFixture, ValuesWritesLossAndReturn)
+{
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+    main = std::make_unique<TfrmMain>(files, [](const QString&, const QString&) {});
+    main->show();
+    main->ShowPage(QStringLiteral("Сводка"));
+    auto* summary = dynamic_cast<TfrmGeneralView*>(main->page(QStringLiteral("Сводка")));
+    ASSERT_NE(summary, nullptr);
+    ASSERT_EQ(summary->items().size(), 10u);
+
+    // Values come with the answer to the first exchange, 2.5 s after start-up.
+    ASSERT_TRUE(waitUntil([&] { return allLive(true); }, 15000));
+    EXPECT_GE(sinceStart.elapsed(), 2400);
+    const qel::TQelParam* load = main->m_pQelManager->GetObj(3u);
+    EXPECT_NEAR(qel::ScaledValue(*load), 12.0, 6.01);
+    EXPECT_EQ(summary->describeCell(0, 3).text, QStringLiteral("Нагрузка"));
+    EXPECT_TRUE(summary->describeCell(1, 3).text.endsWith(QStringLiteral(" т")));
+
+    // A command of the monitor reaches the device: object 60 is device 1, parameter 60.
+    main->m_pQelManager->AddSdo(60u, 1, 2, 100);
+    EXPECT_TRUE(simulator->waitForOutput("device=1 parameter=60 value=1", 10000)) << simulator->output().constData();
+
+    // Let a few refreshes paint, then keep the summary page with live values.
+    waitUntil([] { return false; }, 4 * 150);
+    const QString shot = QStringLiteral(QEL_SCREENSHOT_DIR "/summary_live.png");
+    EXPECT_TRUE(main->grab().save(shot, "PNG"));
+    std::printf("summary page with live values: %s\n", shot.toLocal8Bit().constData());
+
+    // The server goes away: the next check sees it, the close one period later invalidates.
+    server->kill();
+    QElapsedTimer sinceLoss;
+    sinceLoss.start();
+    ASSERT_TRUE(waitUntil([&] { return allLive(false); }, 10000));
+    EXPECT_LE(sinceLoss.elapsed(), 2 * kRequestMs + 1000);
+    for (int row = 1; row <= 10; ++row)
+        EXPECT_EQ(summary->describeCell(1, row).text, QStringLiteral("--")) << row;
+
+    // Back again: close, connect and check run one second apart until the link is up.
+    ASSERT_TRUE(server->start());
+    ASSERT_TRUE(server->waitUntilListening(serverPort, 15000));
+    QElapsedTimer sinceReturn;
+    sinceReturn.start();
+    ASSERT_TRUE(waitUntil([&] { return allLive(true); }, 15000));
+    EXPECT_LE(sinceReturn.elapsed(), 3 * 3000 + kRequestMs) << "within three cycles";
+    main.reset();
+}
+
+TEST_F(ChainFixture, JomMonitorProgramRunsTheChainAndEndsOnSignal)
+{
+    const QString shot = QStringLiteral(QEL_SCREENSHOT_DIR "/summary_program.png");
+    fs::remove(shot.toStdString());
+    QProcess monitor;
+    monitor.setProcessEnvironment(test::chainEnvironment(monitorDir));
+    monitor.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    monitor.start(QStringLiteral(JOMMONITOR_BIN),
+                  {"--ini", QString::fromStdString(files.programIni), "--page", QStringLiteral("Сводка"),
+                   "--screenshot", shot, "--screenshot-after", "5000"});
+    ASSERT_TRUE(monitor.waitForStarted(5000));
+    QByteArray out;
+    EXPECT_TRUE(waitUntil([&] { return (out += monitor.readAllStandardOutput()).contains("screenshot"); }, 20000));
+    EXPECT_TRUE(fs::exists(shot.toStdString()));
+    ::kill(static_cast<pid_t>(monitor.processId()), SIGTERM);
+    ASSERT_TRUE(monitor.waitForFinished(10000));
+    EXPECT_EQ(monitor.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(monitor.exitCode(), 0);
+    EXPECT_EQ(platform::IniFile(files.settingsFile).readString("INI", "PATH", ""), files.programIni);
+}
+
+} // namespace
+} // namespace monitor
