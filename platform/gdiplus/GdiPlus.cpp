@@ -16,7 +16,9 @@ namespace {
 bool g_running = false;
 std::uintptr_t g_nextToken = 1;
 
-constexpr int kScreenDotsPerMeter = 3780; // 96 dpi: GDI+ turns points into pixels at the screen's resolution
+// GDI+ turns points into pixels at the screen's resolution.
+constexpr double kScreenDpi = 96;
+constexpr int kScreenDotsPerMeter = 3780;
 
 bool finite(std::initializer_list<float> values)
 {
@@ -296,15 +298,22 @@ Status Graphics::drawString(const QString& text, const Font& font, RectF layout,
     m_painter.setFont(f);
     m_painter.setPen(color(argb));
     const QRectF r(layout.x, layout.y, layout.width, layout.height);
+    // GDI+'s default string format keeps a sixth of the em free at both ends of a line.
+    const double pad = font.sizePoints * kScreenDpi / 72.0 / 6.0;
     int flags = int(qtAlignment(horizontal, vertical));
+    QRectF lines = r;
     if (layout.width == 0 && layout.height == 0) {
         flags |= Qt::TextDontClip;
+        lines.translate(horizontal == StringAlignment::Near ? pad : horizontal == StringAlignment::Far ? -pad : 0, 0);
     } else {
         flags |= Qt::TextWordWrap;
+        if (lines.width() > 2 * pad) {
+            lines.adjust(pad, 0, -pad, 0);
+        }
         m_painter.save();
         m_painter.setClipRect(r, Qt::IntersectClip);
     }
-    m_painter.drawText(r, flags, text);
+    m_painter.drawText(lines, flags, text);
     if ((flags & Qt::TextDontClip) == 0) {
         m_painter.restore();
     }

@@ -208,6 +208,9 @@ TEST_F(Painting, TextIsPlacedNineWaysAndRendersCyrillic)
         ASSERT_FALSE(ink.isNull());
         EXPECT_EQ(ink.center().x() / 100, c.column);
         EXPECT_EQ(ink.center().y() / 50, c.row);
+        // A sixth of the em (16 px at 12 pt) stays free at the line's ends.
+        EXPECT_GE(ink.left(), c.h == StringAlignment::Near ? 2 : 0);
+        EXPECT_LE(ink.right(), c.h == StringAlignment::Far ? 297 : 299);
     }
 }
 
