@@ -1,10 +1,8 @@
 #include "platform/gdiplus/GdiPlus.h"
 
-#include <QBuffer>
 #include <QByteArray>
 #include <QFontDatabase>
 #include <QLinearGradient>
-#include <QTextOption>
 
 #include <cmath>
 #include <numbers>
