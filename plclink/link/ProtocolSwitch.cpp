@@ -2,10 +2,9 @@
 
 #include "plclink/link/GlobalState.h"
 #include "plclink/link/Interface.h"
-#include "plclink/link/MenuModel.h"
+#include "plclink/link/MainWindowServices.h"
 
 #include <array>
-#include <utility>
 
 namespace plclink {
 
@@ -103,18 +102,21 @@ std::uint8_t SerialBaudToCode(std::int32_t baud)
 
 void UpdateProtocolMenus()
 {
-    MenuModel& menu = MainMenu();
+    MainWindowServices* window = MainWindow();
+    if (!window)
+        return;
+    MainWindowServices& menu = *window;
     const int variant = gProtocolVariant;
     if (variant >= 1 && variant <= 3) {
-        menu.setChecked("mnuProtSystem3m", false);
-        menu.setChecked("mnuProtSystem3s", false);
-        menu.setVisible("mnuProtSystem3", true);
-        menu.setChecked("mnuProtSystem1", variant == 1);
-        menu.setChecked("mnuProtSystem2", variant == 2);
-        menu.setChecked("mnuProtSystem3", variant == 3);
+        menu.setMenuChecked("mnuProtSystem3m", false);
+        menu.setMenuChecked("mnuProtSystem3s", false);
+        menu.setMenuVisible("mnuProtSystem3", true);
+        menu.setMenuChecked("mnuProtSystem1", variant == 1);
+        menu.setMenuChecked("mnuProtSystem2", variant == 2);
+        menu.setMenuChecked("mnuProtSystem3", variant == 3);
 
         const bool gotos = gShowGotoCommands;
-        const bool codeCoverage = gCodeCoverageEnabled && !menu.checked("mnuNoCRC");
+        const bool codeCoverage = gCodeCoverageEnabled && !menu.menuChecked("mnuNoCRC");
         const VisibilityRow rows[] = {
             {"mnubar4", false, false, gSupportExtendedController},
             {"mnuProtSystem3m", false, false, gSupportExtendedController},
@@ -139,18 +141,20 @@ void UpdateProtocolMenus()
             {"mnuH86LineLen", gShowH86LineLen, gShowH86LineLen, gShowH86LineLen},
         };
         for (const VisibilityRow& row : rows)
-            menu.setVisible(row.entry, variant == 1 ? row.v1 : variant == 2 ? row.v2 : row.v3);
+            menu.setMenuVisible(row.entry, variant == 1 ? row.v1 : variant == 2 ? row.v2 : row.v3);
     }
-    menu.setChecked("mnuBootstrap", gBootstrapMode);
-    menu.setChecked("mnuBootstrapAuto", gBootstrapAutoMode);
+    menu.setMenuChecked("mnuBootstrap", gBootstrapMode);
+    menu.setMenuChecked("mnuBootstrapAuto", gBootstrapAutoMode);
 }
 
 void UpdateToolTips()
 {
-    MenuModel& menu = MainMenu();
-    const bool on = menu.checked("mnuToolTips");
+    MainWindowServices* window = MainWindow();
+    if (!window)
+        return;
+    const bool on = window->menuChecked("mnuToolTips");
     for (const ToolTip& tip : kToolTips)
-        menu.setToolTip(tip.control, on ? tip.text : "");
+        window->setToolTip(tip.control, on ? tip.text : "");
 }
 
 } // namespace plclink

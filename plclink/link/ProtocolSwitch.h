@@ -20,7 +20,7 @@ std::string CanCodeToBaud(int code);
 // 9600..115200 baud to the codes 0..5; 0 (9600) for any other rate.
 std::uint8_t SerialBaudToCode(std::int32_t baud);
 
-// The main window's menu entries for gProtocolVariant and the service switches (MainMenu()).
+// The main window's menu entries for gProtocolVariant and the service switches.
 void UpdateProtocolMenus();
 // With "Tool Tips" checked the tips of the five command buttons and of the list-file window's
 // three coverage buttons; otherwise all eight cleared.

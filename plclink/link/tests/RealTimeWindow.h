@@ -59,6 +59,10 @@ public:
     void setCounterText(const std::string&) override {}
     void setCounterVisible(bool) override {}
     void placeInStatusBar(StatusBarControl) override {}
+    void setMenuChecked(const std::string&, bool) override {}
+    bool menuChecked(const std::string&) const override { return false; }
+    void setMenuVisible(const std::string&, bool) override {}
+    void setToolTip(const std::string&, const std::string&) override {}
 
     int messageBox(const std::string& text, int, const std::string&) override
     {
