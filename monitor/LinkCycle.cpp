@@ -39,8 +39,10 @@ void LinkCycle::sendBlock()
 {
     m_block.clear();
     m_model.getData(m_block);
-    if (m_block.empty())
-        qel::appendQelMsg(m_block, qel::QEL_CONTROL_MSG);
+    if (m_block.empty()) {
+        const qel::QelMsgBytes control = qel::encodeQelMsg(qel::QEL_CONTROL_MSG);
+        m_block.assign(control.begin(), control.end());
+    }
     m_socket.send(m_block);
 }
 
