@@ -12,13 +12,25 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 constexpr int kParams = 1000;
 constexpr double kTargetMs = 50.0;
+constexpr int kOperatorLimitsEvery = 5;    // every fifth parameter has operator limits
+constexpr int kWithoutZonesEvery = 50;     // of which these still lack their zones at first start
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr const char* kBuild = "sanitizer build";
+#elif defined(__OPTIMIZE__)
+constexpr const char* kBuild = "optimised build";
+#else
+constexpr const char* kBuild = "unoptimised build";
+#endif
 
 // A model as the machine's files have it: units, parameters with two zones and the default
-// zone, operator limits, and a few queued writes. withZones false leaves the operator-limit
+// zone, operator limits, and a few queued writes. withZones false leaves some operator-limit
 // parameters without zones, so the first load writes their defaults.
 std::string modelText(bool withZones)
 {
@@ -76,16 +88,17 @@ int main()
     }
     std::sort(runs.begin(), runs.end());
     const double median = runs[runs.size() / 2];
+    std::printf("%s\n", kBuild);
     std::printf("load of %d parameters: median %.2f ms, best %.2f ms, worst %.2f ms over %zu runs; "
                 "%.2f of the %.0f ms target\n",
                 kParams, median, runs.front(), runs.back(), runs.size(), median / kTargetMs, kTargetMs);
 
-    // First start with operator-limit parameters that still lack zones (every fifth one).
+    // First start with operator-limit parameters that still lack their zones.
     writeModel(path, false);
     const double first = loadMs(manager, path);
     const double second = loadMs(manager, path);
     std::printf("first load writing default zones of %d parameters: %.2f ms; the load after it: %.2f ms\n",
-                kParams / 5, first, second);
+                kParams / kWithoutZonesEvery, first, second);
 
     std::filesystem::remove(path);
     return 0;
