@@ -1,6 +1,7 @@
 // QelServer: serves the values of the machine's buses to the monitors over TCP.
 // Exit codes: 0 after "Выход" or a termination signal, 1 without an INI file, 2 when another
 // QelServer runs on the same port.
+#include "platform/can/CanBus.h"
 #include "platform/sync/QuitOnSignal.h"
 #include "server/Formmain.h"
 #include "server/ServerConfig.h"
@@ -8,9 +9,17 @@
 #include <QApplication>
 #include <QLoggingCategory>
 
+#include <cstdlib>
+
 int main(int argc, char** argv)
 {
+    // Without TZ the C library looks at /etc/localtime again at every local time conversion, and
+    // the bus plugin makes one per frame; the zone itself stays the same.
+    ::setenv("TZ", ":/etc/localtime", 0);
     QApplication app(argc, argv);
+    // The services read the buses in windows of 100 ms: a millisecond more on each frame costs
+    // nothing and saves a wake-up per frame.
+    platform::can::CanBus::setEventBatching(std::chrono::milliseconds(1));
     QApplication::setQuitOnLastWindowClosed(false);
     QLoggingCategory::setFilterRules(QStringLiteral("qt.canbus*=false"));
     const std::string iniPath = server::ProgramIniPath(QCoreApplication::applicationFilePath().toStdString());

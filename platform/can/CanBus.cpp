@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdlib>
 #include <deque>
@@ -26,6 +27,36 @@ constexpr std::size_t kReceiveQueueLimit = 1u << 17;
 constexpr int kReconnectDelayMs = 100;
 constexpr int kHubProbeTimeoutMs = 300;
 constexpr quint16 kVirtualHubDefaultPort = 35468;
+
+std::atomic<int> g_batchMs{0};
+
+// Runs the I/O thread's events; with batching it takes them in rounds a few milliseconds apart,
+// so that frames arriving one by one are read many at a time.
+class EventThread : public QThread {
+public:
+    void stop()
+    {
+        m_stop = true;
+        quit();
+    }
+
+protected:
+    void run() override
+    {
+        const int batchMs = g_batchMs.load();
+        if (batchMs <= 0) {
+            exec();
+            return;
+        }
+        while (!m_stop) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+            QThread::msleep(static_cast<unsigned long>(batchMs));
+        }
+    }
+
+private:
+    std::atomic<bool> m_stop{false};
+};
 
 // The one thread of the process on which every Qt CAN device lives and gets its events.
 class IoThread {
@@ -74,7 +105,7 @@ private:
 
     static void stopAtExit();
 
-    QThread m_thread;
+    EventThread m_thread;
     QObject* m_context = nullptr;
     bool m_running = false;
     std::mutex m_mutex;
@@ -133,7 +164,7 @@ public:
             return;
         }
         m_device->setParent(this);
-        connect(m_device, &QCanBusDevice::framesReceived, this, &Link::takeFrames);
+        connect(m_device, &QCanBusDevice::framesReceived, this, &Link::framesArrived);
         connect(m_device, &QCanBusDevice::stateChanged, this, &Link::stateChanged);
         connect(m_device, &QCanBusDevice::errorOccurred, this, [this](QCanBusDevice::CanBusError e) {
             if (e == QCanBusDevice::ConnectionError)
@@ -190,8 +221,19 @@ private:
         return up;
     }
 
+    // Some plugins signal every frame of a read on its own; the frames are taken once the read
+    // is through, so that a burst costs one lock and one wake-up of the reader.
+    void framesArrived()
+    {
+        if (m_takePosted)
+            return;
+        m_takePosted = true;
+        QMetaObject::invokeMethod(this, &Link::takeFrames, Qt::QueuedConnection);
+    }
+
     void takeFrames()
     {
+        m_takePosted = false;
         if (!m_device)
             return;
         QList<QCanBusFrame> frames;
@@ -268,6 +310,7 @@ private:
     bool m_closing = false;
     bool m_everConnected = false;
     bool m_retryPending = false;
+    bool m_takePosted = false;
 };
 
 namespace {
@@ -279,11 +322,13 @@ void IoThread::stopAtExit()
         for (CanBus::Link* link : io.m_links)
             link->shutdown();
     });
-    io.m_thread.quit();
+    io.m_thread.stop();
     io.m_thread.wait();
     io.m_running = false;
 }
 } // namespace
+
+void CanBus::setEventBatching(std::chrono::milliseconds interval) { g_batchMs = static_cast<int>(interval.count()); }
 
 CanBus::CanBus() : m_shared(std::make_shared<Shared>()) {}
 

@@ -46,6 +46,9 @@ public:
     std::size_t droppedFrames() const;
 
     static std::string pluginFromEnvironment();
+    // Before the first open: the I/O thread takes its events in rounds this far apart instead of
+    // as they come, trading that much latency for far fewer wake-ups under a stream of frames.
+    static void setEventBatching(std::chrono::milliseconds interval);
 
     struct Shared;
     class Link;

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -85,20 +86,24 @@ std::int32_t CanReceive(std::int32_t handle, CanMessage* msg, std::uint32_t* dat
     const auto bus = networks().find(handle);
     if (!bus)
         return CAN_ERR_HANDLE;
-    // Time-out 0 waits a little, so that a caller polling without pause does not keep a core busy.
-    auto wait = std::chrono::microseconds(timeoutMs == 0 ? 1000 : std::uint64_t(timeoutMs) * 1000);
+    // Time-out 0 sleeps a millisecond when nothing is queued (not woken by the next message), so
+    // that a caller polling without pause neither keeps a core busy nor wakes once per message.
+    const bool poll = timeoutMs == 0;
+    const auto wait = std::chrono::microseconds(poll ? 0 : std::uint64_t(timeoutMs) * 1000);
+    bool waited = false;
     for (;;) {
         CanFrame frame;
-        switch (bus->receive(frame, wait)) {
-        case CanBus::Receive::Empty:
-            return CAN_NO_MESSAGE;
-        case CanBus::Receive::Lost:
-            return CAN_ERR_NETWORK;
-        case CanBus::Receive::Frame:
-            break;
+        const CanBus::Receive got = bus->receive(frame, waited ? std::chrono::microseconds(0) : wait);
+        if (got != CanBus::Receive::Frame) {
+            if (poll && !waited) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                waited = true;
+                continue;
+            }
+            return got == CanBus::Receive::Lost ? CAN_ERR_NETWORK : CAN_NO_MESSAGE;
         }
-        // Messages outside the selection are passed over; the queue is drained without waiting.
-        wait = std::chrono::microseconds(0);
+        waited = true;  // once a message came, the queue is drained without waiting
+        // Messages outside the selection are passed over.
         if (frame.extended || frame.remote || !selected(selection, frame.id))
             continue;
         msg->Id = frame.id;

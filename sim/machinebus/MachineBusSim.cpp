@@ -3,6 +3,7 @@
 #include "sim/machinebus/DeviceFrames.h"
 
 #include <QCoreApplication>
+#include <QThread>
 
 #include <algorithm>
 #include <cinttypes>
@@ -90,10 +91,13 @@ void MachineBusSim::finish()
         return;
     m_finished = true;
     m_timer.stop();
-    std::fprintf(m_out, "SENT %" PRIu64 " seconds=%.3f\n", m_sent, m_clock.nsecsElapsed() / 1e9);
+    const double seconds = m_clock.nsecsElapsed() / 1e9;
+    // The last frames are still on their way out on the bus thread; what LAST reports must have
+    // left the simulator.
+    QThread::msleep(300);
+    std::fprintf(m_out, "SENT %" PRIu64 " seconds=%.3f\n", m_sent, seconds);
     for (const Channel& c : m_options.channels)
-        std::fprintf(m_out, "LAST %u %u %u %u\n", c.device, c.parameter, c.valueAt(m_clock.nsecsElapsed() / 1e9),
-                     c.sent);
+        std::fprintf(m_out, "LAST %u %u %u %u\n", c.device, c.parameter, c.valueAt(seconds), c.sent);
     std::fflush(m_out);
 }
 

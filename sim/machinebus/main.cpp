@@ -1,4 +1,5 @@
 // machinebus_sim: plays the machine's measuring devices on a (virtual) CAN bus.
+#include "platform/can/CanBus.h"
 #include "platform/sync/QuitOnSignal.h"
 #include "sim/machinebus/MachineBusSim.h"
 
@@ -7,10 +8,17 @@
 #include <QLoggingCategory>
 
 #include <cstdio>
+#include <cstdlib>
 
 int main(int argc, char** argv)
 {
+    // Without TZ the C library looks at /etc/localtime again at every local time conversion, and
+    // the bus plugin makes one per frame; the zone itself stays the same.
+    ::setenv("TZ", ":/etc/localtime", 0);
     QCoreApplication app(argc, argv);
+    // The devices send in rounds a millisecond apart anyway; the bus thread follows the same
+    // rhythm instead of waking for every frame it forwards.
+    platform::can::CanBus::setEventBatching(std::chrono::milliseconds(1));
     QLoggingCategory::setFilterRules(QStringLiteral("qt.canbus*=false"));
     QCommandLineParser parser;
     parser.setApplicationDescription(

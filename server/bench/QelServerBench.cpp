@@ -1,0 +1,253 @@
+// Drives QelServer with N simulated buses at a frame rate and M clients, then prints the frames
+// per second handled, the latest values lost (a client's last value of a key that is not the
+// last one its device sent) and QelServer's share of one core.
+#include "qel/model/Qel_common.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLoggingCategory>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+#include <QTimer>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+quint16 freePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+std::string busName(quint16 port) { return "tcp://127.0.0.1:" + std::to_string(port) + "/can0"; }
+
+// User plus system time of a process, in seconds.
+double cpuSeconds(qint64 pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const auto close = text.rfind(')');
+    if (close == std::string::npos)
+        return 0;
+    std::istringstream rest(text.substr(close + 2));
+    std::string field;
+    unsigned long long utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && rest >> field; ++i) {
+        if (i == 14)
+            utime = std::stoull(field);
+        if (i == 15)
+            stime = std::stoull(field);
+    }
+    return double(utime + stime) / double(::sysconf(_SC_CLK_TCK));
+}
+
+void pump(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(1);
+    }
+}
+
+bool pumpUntil(const std::function<bool()>& done, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+// A monitor-like client: sends the control record every period and keeps the latest values.
+class Client {
+public:
+    bool connect(quint16 port)
+    {
+        m_socket.connectToHost(QHostAddress::LocalHost, port);
+        if (!m_socket.waitForConnected(3000))
+            return false;
+        QObject::connect(&m_socket, &QTcpSocket::readyRead, [this] { take(); });
+        return true;
+    }
+    void request()
+    {
+        const auto b = qel::encodeQelMsg(qel::QEL_CONTROL_MSG);
+        m_socket.write(reinterpret_cast<const char*>(b.data()), 8);
+    }
+    const std::map<std::uint32_t, std::uint32_t>& latest() const { return m_latest; }
+    std::uint64_t records() const { return m_records; }
+
+private:
+    void take()
+    {
+        m_buffer += m_socket.readAll();
+        const qsizetype whole = m_buffer.size() / 8 * 8;
+        const auto* p = reinterpret_cast<const std::uint8_t*>(m_buffer.constData());
+        for (const auto& m : qel::decodeQelMsgs(std::span(p, static_cast<std::size_t>(whole)))) {
+            m_latest[m.Key] = m.Value;
+            ++m_records;
+        }
+        m_buffer.remove(0, whole);
+    }
+    QTcpSocket m_socket;
+    QByteArray m_buffer;
+    std::map<std::uint32_t, std::uint32_t> m_latest;
+    std::uint64_t m_records = 0;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.canbus*=false"));
+    QCommandLineParser parser;
+    parser.setApplicationDescription("QelServer benchmark: N simulated buses into QelServer with M clients.");
+    parser.addHelpOption();
+    const QCommandLineOption buses("buses", "Simulated buses, one service each (1..9, default 9).", "n", "9");
+    const QCommandLineOption rate("rate", "Frames per second on each bus (default 9000).", "n", "9000");
+    const QCommandLineOption clients("clients", "Clients (default 8).", "n", "8");
+    const QCommandLineOption seconds("seconds", "Seconds the buses run (default 10).", "s", "10");
+    const QCommandLineOption devices("devices", "Devices per bus (default 10).", "n", "10");
+    const QCommandLineOption params("params", "Parameters per device (default 10).", "n", "10");
+    const QCommandLineOption period("request-ms", "Period of every client's request (default 100).", "ms", "100");
+    parser.addOptions({buses, rate, clients, seconds, devices, params, period});
+    parser.process(app);
+    const int nBuses = std::clamp(parser.value(buses).toInt(), 1, 9);
+    const double busRate = parser.value(rate).toDouble();
+    const int nClients = std::max(1, parser.value(clients).toInt());
+    const double runSeconds = std::max(1.0, parser.value(seconds).toDouble());
+    const int nDevices = std::clamp(parser.value(devices).toInt(), 1, 200);
+    const int nParams = std::max(1, parser.value(params).toInt());
+    const int requestMs = std::max(10, parser.value(period).toInt());
+
+    namespace fs = std::filesystem;
+    std::string dir = (fs::temp_directory_path() / "qelserver-bench-XXXXXX").string();
+    if (!::mkdtemp(dir.data()))
+        return 1;
+    std::error_code ec;
+    fs::create_hard_link(QELSERVER_BIN, fs::path(dir) / "QelServer", ec);
+    if (ec)
+        fs::copy_file(QELSERVER_BIN, fs::path(dir) / "QelServer");
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("CANBUS_PLUGIN", "virtualcan");
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("XDG_RUNTIME_DIR", QString::fromStdString(dir));
+
+    const quint16 serverPort = freePort();
+    std::string ini = "[SERVER]\r\nPORT=" + std::to_string(serverPort) + "\r\n";
+    QString deviceList;
+    for (int d = 1; d <= nDevices; ++d)
+        deviceList += (d > 1 ? "," : "") + QString::number(d);
+    std::vector<std::unique_ptr<QProcess>> sims;
+    for (int b = 0; b < nBuses; ++b) {
+        const quint16 hub = freePort();
+        ini += "[SERVICE_" + std::to_string(b + 1) + "]\r\nDRIVER=CC_QEL\r\nPORT=" + busName(hub) + "\r\n";
+        auto sim = std::make_unique<QProcess>();
+        sim->setProcessEnvironment(env);
+        sim->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        sim->start(QStringLiteral(MACHINEBUS_SIM_BIN),
+                   {"--bus", QString::fromStdString(busName(hub)), "--devices", deviceList, "--params",
+                    QString::number(nParams), "--rate", QString::number(busRate), "--quiet", "--duration", "0"});
+        sims.push_back(std::move(sim));
+    }
+    for (auto& sim : sims)
+        if (!sim->waitForStarted(5000) || !pumpUntil([&] { return sim->canReadLine(); }, 5000)) {
+            std::fprintf(stderr, "bench: a simulator did not start\n");
+            return 1;
+        }
+    std::ofstream(fs::path(dir) / "QelServer.ini", std::ios::binary) << ini;
+
+    QProcess server;
+    server.setProcessEnvironment(env);
+    server.setProcessChannelMode(QProcess::ForwardedChannels);
+    server.start(QString::fromStdString(dir + "/QelServer"), {});
+    server.waitForStarted(5000);
+    std::vector<std::unique_ptr<Client>> all;
+    for (int c = 0; c < nClients; ++c) {
+        auto client = std::make_unique<Client>();
+        if (!pumpUntil([&] { return client->connect(serverPort); }, 10000)) {
+            std::fprintf(stderr, "bench: QelServer does not answer\n");
+            return 1;
+        }
+        all.push_back(std::move(client));
+    }
+    QTimer requests;
+    QObject::connect(&requests, &QTimer::timeout, [&] {
+        for (auto& c : all)
+            c->request();
+    });
+    requests.start(requestMs);
+    pump(1000);  // every service opened and cycling
+
+    const double cpu0 = cpuSeconds(server.processId());
+    QElapsedTimer wall;
+    wall.start();
+    pump(static_cast<int>(runSeconds * 1000));
+    const double cpu1 = cpuSeconds(server.processId());
+    const double elapsedS = wall.nsecsElapsed() / 1e9;
+
+    // Stop the buses, read what they sent last, and let the clients fetch the rest.
+    std::map<std::uint32_t, std::uint32_t> lastSent;
+    std::uint64_t framesSent = 0;
+    double framesPerSecond = 0;
+    for (int b = 0; b < nBuses; ++b) {
+        QProcess& sim = *sims[b];
+        sim.terminate();
+        sim.waitForFinished(10000);
+        for (const QByteArray& line : sim.readAllStandardOutput().split('\n')) {
+            const QList<QByteArray> f = line.split(' ');
+            if (f.size() >= 3 && f[0] == "SENT" && f[2].startsWith("seconds=")) {
+                framesSent += f[1].toULongLong();
+                framesPerSecond += f[1].toDouble() / std::max(0.001, f[2].mid(8).toDouble());
+            }
+            if (f.size() == 5 && f[0] == "LAST")
+                lastSent[qel::makeDataKey(0, b + 1, f[1].toUInt(), f[2].toUInt())] = f[3].toUInt();
+        }
+    }
+    pump(1000);
+    std::uint64_t lost = 0;
+    std::uint64_t records = 0;
+    for (auto& c : all) {
+        records += c->records();
+        for (const auto& [key, value] : lastSent) {
+            const auto it = c->latest().find(key);
+            if (it == c->latest().end() || it->second != value)
+                ++lost;
+        }
+    }
+    requests.stop();
+    server.terminate();
+    server.waitForFinished(10000);
+    fs::remove_all(dir);
+
+    const double offered = nBuses * busRate;
+    std::printf("buses %d x %.0f frames/s (offered %.0f frames/s), %d clients, %zu keys, %.1f s\n", nBuses, busRate,
+                offered, nClients, lastSent.size(), runSeconds);
+    std::printf("frames sent by the buses: %llu\n", static_cast<unsigned long long>(framesSent));
+    std::printf("frames/s handled: %.0f (%.1f%% of offered)\n", framesPerSecond, 100.0 * framesPerSecond / offered);
+    std::printf("records delivered to clients: %llu\n", static_cast<unsigned long long>(records));
+    std::printf("latest values lost: %llu of %zu\n", static_cast<unsigned long long>(lost), lastSent.size() * all.size());
+    std::printf("QelServer CPU: %.1f%% of one core over %.1f s\n", 100.0 * (cpu1 - cpu0) / elapsedS, elapsedS);
+    return lost == 0 ? 0 : 1;
+}
