@@ -54,11 +54,20 @@ Queue* findQueue(Board& board, std::uint16_t queue)
     return queue < board.queues.size() ? &board.queues[queue] : nullptr;
 }
 
-// Moves what the bus received into the receive queues that accept it; a full queue loses the frame.
+bool receiveQueueHasRoom(const Board& board)
+{
+    return std::any_of(board.queues.begin(), board.queues.end(), [](const Queue& queue) {
+        return queue.type == VCI_RX_QUE && queue.messages.size() < queue.capacity;
+    });
+}
+
+// Moves what the bus received into the receive queues that accept it, as far as they have room;
+// the rest waits on the bus (the board's controller buffer). Before the start frames are dropped.
 void collect(Board& board)
 {
     CanFrame frame;
-    while (board.bus.receive(frame, std::chrono::microseconds(0)) == CanBus::Receive::Frame) {
+    while ((!board.started || receiveQueueHasRoom(board)) &&
+           board.bus.receive(frame, std::chrono::microseconds(0)) == CanBus::Receive::Frame) {
         if (!board.started)
             continue;
         VCI_CAN_OBJ object{};

@@ -1,0 +1,55 @@
+#include "plclink/app/frmListing.h"
+
+#include <QCoreApplication>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+frmListing::frmListing(QWidget* parent) : QWidget(parent)
+{
+    setObjectName("frmListing");
+    auto* coverage = new QGroupBox("Code Coverage", this);
+    auto* buttons = new QVBoxLayout(coverage);
+    const auto makeButton = [&](const char* name, const char* caption) {
+        auto* b = new QPushButton(caption, coverage);
+        b->setObjectName(name);
+        buttons->addWidget(b);
+        return b;
+    };
+    SetTestpoints = makeButton("SetTestpoints", "Set Testpoints");
+    ShowTestPoints = makeButton("ShowTestPoints", "Show Testpoints");
+    RefreshButton = makeButton("RefreshButton", "Refresh Display");
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(coverage);
+}
+
+namespace plclink::app {
+
+namespace {
+frmListing* s_listing = nullptr;
+void freeListing()
+{
+    delete s_listing;
+    s_listing = nullptr;
+}
+} // namespace
+
+frmListing& ListingWindow()
+{
+    if (!s_listing) {
+        s_listing = new frmListing;
+        qAddPostRoutine(freeListing);
+    }
+    return *s_listing;
+}
+
+bool SetListingToolTip(const std::string& control, const std::string& text)
+{
+    if (control != "SetTestpoints" && control != "ShowTestPoints" && control != "RefreshButton")
+        return false;
+    if (auto* b = ListingWindow().findChild<QPushButton*>(QString::fromStdString(control)))
+        b->setToolTip(QString::fromStdString(text));
+    return true;
+}
+
+} // namespace plclink::app
