@@ -195,6 +195,8 @@ TEST_F(NetworkService, CycleAcrossTheTickWrapSkipsShortFramesAndSendsWrites)
     ASSERT_TRUE(m_device.send({0x05, false, false, 6, {0x01, 0x00, 0x22, 0x00, 0x00, 0x00}}));
     ASSERT_TRUE(m_device.send({0x06, false, false, 2, {0x02, 0x00}}));  // short: no value in it
     ASSERT_TRUE(m_device.send({0x07, false, false, 8, {0x03, 0x00, 0x33, 0, 0, 0, 0xEE, 0xEE}}));
+    ASSERT_TRUE(m_device.send({0xFF, false, false, 6, {0x04, 0x00, 0x44, 0, 0, 0}}));   // not selected
+    ASSERT_TRUE(m_device.send({0x105, false, false, 6, {0x05, 0x00, 0x55, 0, 0, 0}}));  // not selected
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
 
     service.Step();  // receive window
