@@ -1,9 +1,13 @@
 #include "plclink/app/frmMain.h"
 
 #include "plclink/app/QtMessageBox.h"
+#include "plclink/app/frmCan.h"
+#include "plclink/app/frmListing.h"
 #include "plclink/link/BitOps.h"
 #include "plclink/link/GlobalState.h"
 #include "plclink/link/MessageBoxes.h"
+#include "plclink/link/ProtocolSwitch.h"
+#include "plclink/link/SerialLink.h"
 #include "plclink/link/StatusDisplay.h"
 #include "plclink/link/Waits.h"
 
@@ -212,6 +216,10 @@ void frmMain::Load()
     m_comm2.setSettings("57600,n,8,1");
     m_comm2.setHandshaking(platform::comRTS);
     m_comm2.setRTSEnable(true);
+    m_comm2.setOnComm(plclink::OnUsbCommEvent);
+    plclink::app::CanSettingsWindow();  // holds the VCI driver object from the start
+    std::int16_t variant = 2;
+    plclink::SetProtocolVariant(variant);
     plclink::InitShiftRoutines();
     plclink::PlaceCounterInStatusBar();
     plclink::PlaceProgressBarInStatusBar();
@@ -325,6 +333,8 @@ void frmMain::setToolTip(const std::string& control, const std::string& text)
 {
     if (QPushButton* b = button(QString::fromStdString(control)))
         b->setToolTip(QString::fromStdString(text));
+    else
+        plclink::app::SetListingToolTip(control, text);
 }
 
 int frmMain::messageBox(const std::string& text, int style, const std::string& title)
