@@ -1,5 +1,6 @@
 #include "monitor/Formmain.h"
 
+#include "monitor/DriveWatcher.h"
 #include "monitor/ModelLink.h"
 #include "monitor/MonitorPage.h"
 #include "monitor/PageTable.h"
@@ -7,8 +8,11 @@
 #include "qel/model/Qelmanager.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPalette>
+#include <QProcess>
+#include <QScreen>
 
 #include <filesystem>
 
@@ -44,6 +48,8 @@ TfrmMain::TfrmMain(MonitorFiles files, ErrorBox errorBox, QWidget* parent)
     }
 
     setFixedSize(kWidth, kHeight);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
     setWindowTitle(kCaption);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, fromTColor(kColor));
@@ -68,6 +74,7 @@ void TfrmMain::FormCreate()
     SetupTimers();
     CreatePages();
     ShowPage(kFirstPage);
+    m_driveWatcher = std::make_unique<DriveWatcher>([this] { RefreshDrives(); });
 }
 
 void TfrmMain::LoadModel(const platform::IniFile& model)
@@ -183,8 +190,24 @@ void TfrmMain::RefreshFilePage()
         m_pFilePage->RefreshIfShowing();
 }
 
+bool TfrmMain::PowerOff()
+{
+    return QProcess::startDetached(QStringLiteral("systemctl"), {QStringLiteral("poweroff")});
+}
+
+void TfrmMain::RunHidden(const QString& path)
+{
+    QProcess process;
+    process.setProgram(path);
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    process.startDetached();
+}
+
 void TfrmMain::FormDestroy()
 {
+    m_driveWatcher.reset();
     tmrRequest.stop();
     tmrRefresh.stop();
     m_tmrTimeouts.stop();

@@ -20,6 +20,7 @@ class TQelParam;
 
 namespace monitor {
 
+class DriveWatcher;
 class MonitorPage;
 class ModelLink;
 class TcpLinkSocket;
@@ -58,6 +59,10 @@ public:
     void SetFilePage(FileListPage* page) { m_pFilePage = page; }
     void RefreshDrives();
     void RefreshFilePage();
+    // Switches the computer off; true when the shutdown was started.
+    bool PowerOff();
+    // Starts a program or script without a window, arguments or inherited streams; not checked.
+    void RunHidden(const QString& path);
 
     qel::TQelManager* m_pQelManager = nullptr;
     std::vector<MonitorPage*> Pages;
@@ -99,6 +104,7 @@ private:
     std::unique_ptr<ModelLink> m_modelLink;
     std::unique_ptr<TcpLinkSocket> TCPClient1;
     std::unique_ptr<LinkCycle> m_cycle;
+    std::unique_ptr<DriveWatcher> m_driveWatcher;
     QWidget* m_unlockForm = nullptr;
     FileListPage* m_pFilePage = nullptr;
 };

@@ -1,10 +1,10 @@
 #include "monitor/MonitorApp.h"
 
 #include "monitor/Formmain.h"
+#include "monitor/MonitorApplication.h"
 #include "monitor/QuitOnSignals.h"
 #include "platform/gdiplus/Gdiplusext.h"
 
-#include <QApplication>
 #include <QCommandLineParser>
 #include <QTimer>
 
@@ -21,7 +21,7 @@ struct Options {
     int screenshotAfterMs = 8000;
 };
 
-Options parseOptions(const QApplication& app)
+Options parseOptions(const QCoreApplication& app)
 {
     QCommandLineParser parser;
     const QCommandLineOption ini("ini", "The program's INI file.", "path");
@@ -48,7 +48,7 @@ int runMonitor(int argc, char** argv)
     gdiplus::GdiplusInit();
     int rc = 0;
     {
-        QApplication app(argc, argv);
+        MonitorApplication app(argc, argv);
         const Options options = parseOptions(app);
         const std::string programPath =
             options.ini.isEmpty() ? QCoreApplication::applicationFilePath().toStdString() : options.ini.toStdString();

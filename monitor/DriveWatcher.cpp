@@ -1,0 +1,32 @@
+#include "monitor/DriveWatcher.h"
+
+#include <fstream>
+#include <iterator>
+
+namespace monitor {
+
+DriveWatcher::DriveWatcher(std::function<void()> onChange, std::string mountTable, QObject* parent)
+    : QObject(parent), m_onChange(std::move(onChange)), m_path(std::move(mountTable))
+{
+    m_last = read();
+    m_timer.setInterval(kPollMs);
+    connect(&m_timer, &QTimer::timeout, this, &DriveWatcher::poll);
+    m_timer.start();
+}
+
+std::string DriveWatcher::read() const
+{
+    std::ifstream in(m_path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void DriveWatcher::poll()
+{
+    std::string now = read();
+    if (now == m_last)
+        return;
+    m_last = std::move(now);
+    m_onChange();
+}
+
+} // namespace monitor
