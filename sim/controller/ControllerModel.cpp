@@ -101,11 +101,13 @@ Faults ControllerModel::beginExchange()
     m_faults.dropFinalAcks = std::max(0, m_faults.dropFinalAcks - 1);
     m_faults.wrongAckBlocks = std::max(0, m_faults.wrongAckBlocks - 1);
     m_faults.cutResponseAtByte.reset();
-    m_faults.loseSegment.reset();
-    m_faults.wrongToggleAt.reset();
-    m_faults.abortAtMessage.reset();
-    m_faults.cutSdoAtMessage.reset();
     return now;
+}
+
+void ControllerModel::consumeFault(std::optional<int> Faults::*fault)
+{
+    std::lock_guard lock(m_mutex);
+    (m_faults.*fault).reset();
 }
 
 std::vector<LoggedRequest> ControllerModel::requests() const { std::lock_guard lock(m_mutex); return m_requests; }

@@ -89,7 +89,10 @@ public:
     // Faults: set, read, and (transports) take the ones an exchange uses up.
     void setFaults(const Faults& faults);
     Faults faults() const;
+    // The faults of the exchange that begins; the counted ones of the block protocol are used up.
     Faults beginExchange();
+    // An SDO fault fired and is used up.
+    void consumeFault(std::optional<int> Faults::*fault);
 
     // The request log and wire counters.
     std::vector<LoggedRequest> requests() const;

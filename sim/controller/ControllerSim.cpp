@@ -1,6 +1,10 @@
 #include "sim/controller/ControllerSim.h"
 
+#include "platform/can/CanBus.h"
 #include "sim/controller/BlockServer.h"
+#include "sim/controller/CanBlockLine.h"
+#include "sim/controller/CanPort.h"
+#include "sim/controller/SdoServer.h"
 #include "sim/controller/PtyLink.h"
 #include "sim/controller/SerialLine.h"
 
@@ -16,7 +20,13 @@ struct ControllerSim::SerialSide {
     std::thread thread;
 };
 
-struct ControllerSim::CanSide {};
+struct ControllerSim::CanSide {
+    explicit CanSide(ControllerModel& model) : port(bus, model, stop) {}
+    platform::can::CanBus bus;
+    std::atomic<bool> stop{false};
+    CanPort port;
+    std::thread thread;
+};
 
 ControllerSim::ControllerSim(ControllerConfig config) : m_model(std::move(config)) {}
 
@@ -40,9 +50,25 @@ bool ControllerSim::startSerial(const std::string& linkPath)
     return true;
 }
 
-bool ControllerSim::startCan(const std::string&, bool)
+bool ControllerSim::startCan(const std::string& interfaceName, bool mayHostHub)
 {
-    return false;
+    if (m_can)
+        return true;
+    auto side = std::make_unique<CanSide>(m_model);
+    platform::can::BusOptions options;
+    options.mayHostHub = mayHostHub;
+    if (!side->bus.open(interfaceName, options))
+        return false;
+    m_can = std::move(side);
+    m_can->thread = std::thread([this, side = m_can.get()] {
+        if (m_model.variant() == 1) {
+            CanBlockLine line(side->port);
+            BlockServer(m_model, line, Channel::CanBlock).run();
+        } else {
+            SdoServer(m_model, side->port).run();
+        }
+    });
+    return true;
 }
 
 void ControllerSim::stop()
@@ -52,7 +78,12 @@ void ControllerSim::stop()
         m_serial->thread.join();
         m_serial.reset();
     }
-    m_can.reset();
+    if (m_can) {
+        m_can->stop = true;
+        m_can->thread.join();
+        m_can->bus.close();
+        m_can.reset();
+    }
 }
 
 } // namespace sim::controller

@@ -1,0 +1,30 @@
+// The controller's CAN node on the bus layer: takes the messages addressed to it and sends its own.
+#pragma once
+#include "platform/can/CanBus.h"
+#include "sim/controller/ControllerModel.h"
+
+#include <atomic>
+#include <chrono>
+#include <optional>
+
+namespace sim::controller {
+
+class CanPort {
+public:
+    using TimePoint = std::chrono::steady_clock::time_point;
+    CanPort(platform::can::CanBus& bus, ControllerModel& model, const std::atomic<bool>& stop);
+
+    // The next message on the controller's receive identifier (logged in the model), or none by
+    // the deadline or when stopping. Other identifiers are ignored.
+    std::optional<Bytes> receive(TimePoint deadline);
+    // One message on the controller's send identifier; at most 8 bytes.
+    bool send(const Bytes& data);
+    bool stopping() const { return m_stop.load(); }
+
+private:
+    platform::can::CanBus& m_bus;
+    ControllerModel& m_model;
+    const std::atomic<bool>& m_stop;
+};
+
+} // namespace sim::controller

@@ -1,0 +1,31 @@
+// The command line of the controller_sim program.
+#pragma once
+#include "sim/controller/ControllerModel.h"
+
+#include <string>
+#include <vector>
+
+namespace sim::controller {
+
+struct SimOptions {
+    ControllerConfig config;
+    Faults faults;
+    bool serial = false;
+    std::string ptyLink;        // symbolic link made to the pseudo-terminal's slave path
+    std::string canInterface;   // empty: no CAN
+    bool hostHub = false;
+    std::size_t applicationBytes = 0;
+    std::vector<std::uint32_t> fileFlashChain;
+    std::optional<std::size_t> mapLength;
+};
+
+struct ParsedCommandLine {
+    std::optional<SimOptions> options;  // none: show `message` (usage or the error) and end
+    std::string message;
+    bool error = false;
+};
+
+ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments);
+std::string usageText();
+
+} // namespace sim::controller

@@ -1,0 +1,36 @@
+// Tests on the virtual CAN bus: this process hosts one hub on a free port for all of them.
+#include "CanTestBus.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QLoggingCategory>
+#include <QTcpServer>
+
+namespace sim::controller::testing {
+
+std::string testBusName()
+{
+    static const std::string name = [] {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        return "tcp://127.0.0.1:" + std::to_string(probe.serverPort()) + "/can0";
+    }();
+    return name;
+}
+
+} // namespace sim::controller::testing
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.canbus*=false"));
+    ::testing::InitGoogleTest(&argc, argv);
+    platform::can::CanBus hub;
+    platform::can::BusOptions options;
+    options.plugin = "virtualcan";
+    options.mayHostHub = true;
+    if (!hub.open(sim::controller::testing::testBusName(), options))
+        return 1;
+    return RUN_ALL_TESTS();
+}
