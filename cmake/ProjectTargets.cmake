@@ -1,6 +1,11 @@
 # Build settings shared by every target of the project.
 
 set(QEL_WARNINGS -Wall -Wextra -Werror)
+# GCC 12 at -O3 reports -Wrestrict inside libstdc++'s own std::string code (GCC bug 105329);
+# those reports are about the library, not about our code.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  list(APPEND QEL_WARNINGS -Wno-restrict)
+endif()
 if(QEL_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)

@@ -6,6 +6,10 @@
 #include <fstream>
 #include <iterator>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace platform {
 
 namespace {
@@ -92,13 +96,21 @@ void IniFile::reload()
 {
     m_lines.clear();
     m_loaded = false;
-    std::ifstream in(m_path, std::ios::binary);
-    if (in) {
-        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        m_loaded = !in.bad();
-        if (m_loaded)
-            parse(toUtf8(bytes, m_cp));
+    std::string bytes;
+    struct stat st {};
+    if (::stat(m_path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+        try {
+            std::ifstream in(m_path, std::ios::binary);
+            if (in) {
+                bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+                m_loaded = !in.bad();
+            }
+        } catch (const std::exception&) {
+            m_loaded = false;  // an unreadable file reads as an empty one
+        }
     }
+    if (m_loaded)
+        parse(toUtf8(bytes, m_cp));
     reindex();
 }
 
@@ -309,18 +321,22 @@ bool IniFile::writeString(std::string_view section, std::string_view key, std::s
         return commit();
     }
     const std::string newLine = cleanKey + "=" + cleanValue;
-    const auto it = m_sections.find(foldName(section));
+    const std::string foldedSection = foldName(trim(section));
+    const auto it = m_sections.find(foldedSection);
+    std::size_t at = m_lines.size();
     if (it != m_sections.end()) {
-        std::size_t insertAt = it->second.front() + 1;
-        for (std::size_t i = insertAt; i < m_lines.size() && !m_lines[i].header; ++i)
+        at = it->second.front() + 1;
+        for (std::size_t i = at; i < m_lines.size() && !m_lines[i].header; ++i)
             if (!m_lines[i].key.empty())
-                insertAt = i + 1;
-        m_lines.insert(m_lines.begin() + static_cast<std::ptrdiff_t>(insertAt), Line{newLine, {}, {}, false});
+                at = i + 1;
     } else {
-        m_lines.push_back(Line{"[" + singleLine(trim(section)) + "]", {}, {}, false});
-        m_lines.push_back(Line{newLine, {}, {}, false});
+        m_lines.push_back(Line{"[" + singleLine(trim(section)) + "]", foldedSection, {}, true});
+        m_sections[foldedSection].push_back(at);
+        ++at;
     }
-    reindex();
+    shiftIndices(at, +1);
+    m_lines.insert(m_lines.begin() + static_cast<std::ptrdiff_t>(at), Line{newLine, foldedSection, foldName(cleanKey), false});
+    m_keys.emplace(sectionKeyIndex(foldedSection, m_lines[at].key), at);
     return commit();
 }
 
@@ -346,9 +362,33 @@ bool IniFile::deleteKey(std::string_view section, std::string_view key)
     const auto line = findKeyLine(section, key);
     if (!line)
         return true;
-    m_lines.erase(m_lines.begin() + static_cast<std::ptrdiff_t>(*line));
-    reindex();
+    const std::size_t at = *line;
+    const Line removed = std::move(m_lines[at]);
+    m_lines.erase(m_lines.begin() + static_cast<std::ptrdiff_t>(at));
+    const std::string index = sectionKeyIndex(removed.section, removed.key);
+    m_keys.erase(index);
+    shiftIndices(at + 1, -1);
+    // A repeat of the key further down the same block is now the first match.
+    for (std::size_t i = at; i < m_lines.size() && !m_lines[i].header; ++i)
+        if (m_lines[i].key == removed.key) {
+            m_keys.emplace(index, i);
+            break;
+        }
     return commit();
+}
+
+// Moves every stored line index at or after from by delta, for a line inserted or removed there.
+void IniFile::shiftIndices(std::size_t from, int delta)
+{
+    const auto move = [&](std::size_t& i) {
+        if (i >= from)
+            i = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(i) + delta);
+    };
+    for (auto& [name, headers] : m_sections)
+        for (std::size_t& i : headers)
+            move(i);
+    for (auto& [name, i] : m_keys)
+        move(i);
 }
 
 bool IniFile::eraseSection(std::string_view section)
@@ -382,19 +422,28 @@ bool IniFile::commit()
         text.append(line.text).append("\r\n");
     const std::string bytes = fromUtf8(text, m_cp);
     // Write beside the file and rename over it, so a failed write never leaves half a file.
-    const std::string temp = m_path + ".tmp";
-    bool ok = false;
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (out) {
-            out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-            out.flush();
-            ok = static_cast<bool>(out);
+    std::string temp = m_path + ".XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    bool ok = fd >= 0;
+    if (ok) {
+        struct stat st {};
+        ::fchmod(fd, ::stat(m_path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644);
+        std::size_t done = 0;
+        while (ok && done < bytes.size()) {
+            const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+            ok = n > 0;
+            if (ok)
+                done += static_cast<std::size_t>(n);
         }
+        ok = ::close(fd) == 0 && ok;
+        ok = ok && std::rename(temp.c_str(), m_path.c_str()) == 0;
+        if (!ok)
+            ::unlink(temp.c_str());
     }
-    ok = ok && std::rename(temp.c_str(), m_path.c_str()) == 0;
-    if (!ok)
-        std::remove(temp.c_str());
+    if (!ok) {
+        // Like the profile functions, what this object answers is what the file holds.
+        reload();
+    }
     m_writeFailed = !ok;
     return ok;
 }

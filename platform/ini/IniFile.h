@@ -71,7 +71,8 @@ public:
         IniFile& m_ini;
     };
 
-    // True when the last write to disk failed (the file on disk is then unchanged).
+    // True when the last write to disk failed; the file is unchanged and the object holds it
+    // as it is on disk again.
     bool writeFailed() const { return m_writeFailed; }
 
     // Folds ASCII and Cyrillic letters to lower case, as profile names are compared.
@@ -87,6 +88,7 @@ private:
 
     void parse(std::string_view utf8);
     void reindex();
+    void shiftIndices(std::size_t from, int delta);
     std::optional<std::size_t> findKeyLine(std::string_view section, std::string_view key) const;
     bool commit();
     static std::string_view trim(std::string_view s);

@@ -123,11 +123,8 @@ bool TQelParam::InitDefaultZones(platform::IniFile& ini, std::string_view sectio
         WriteZoneKeys(ini, 1, Max, 0, "Значение в норме", 0);
         WriteZoneKeys(ini, -1, 0.0, 2, "Значение выше допустимого", 1);
     }
-    // The batch does not report its write. Writing one of the new keys again in place does, and
-    // when the file could not be written, what it really holds is read back.
-    const std::string probeKey = zoneKeyName("ZONE_LIM", kDefaultZoneIndex);
-    if (ini.valueExists(section, probeKey) && !ini.writeFloat(section, probeKey, 0.0))
-        ini.reload();
+    // A file that could not be written is held again as it is on disk, so the zones read back
+    // next are what the file really has.
     return false;
 }
 

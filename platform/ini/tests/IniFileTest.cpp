@@ -6,6 +6,8 @@
 #include <fstream>
 #include <iterator>
 
+#include <unistd.h>
+
 using platform::Codepage;
 using platform::IniFile;
 namespace fs = std::filesystem;
@@ -178,6 +180,60 @@ TEST_F(IniFileTest, LinesOutsideSectionsAndOddHeadersAreTolerated)
     EXPECT_FALSE(ini.valueExists("", "orphan"));
     EXPECT_EQ(ini.readInteger("unterminated", "k", 0), 2);
     EXPECT_EQ(ini.readInteger("", "z", 0), 3);
+}
+
+TEST_F(IniFileTest, ManyWritesLeaveTheSameAnswersAsAFreshRead)
+{
+    writeFile("[A]\nk=1\nk=dup\n[B]\n; c\nx=1\n[a]\nz=9\n");
+    IniFile ini(m_path);
+    for (int i = 0; i < 60; ++i) {
+        const std::string section = i % 3 == 0 ? "A" : i % 3 == 1 ? "b" : "S" + std::to_string(i % 7);
+        ini.writeInteger(section, "key" + std::to_string(i % 5), i);
+        if (i % 4 == 0)
+            ini.deleteKey("a", "k");
+        if (i % 9 == 0)
+            ini.deleteKey(section, "key" + std::to_string((i + 1) % 5));
+    }
+    IniFile fresh(m_path);
+    EXPECT_EQ(ini.readSections(), fresh.readSections());
+    for (const std::string& section : fresh.readSections())
+        EXPECT_EQ(ini.readSectionValues(section), fresh.readSectionValues(section)) << section;
+    EXPECT_FALSE(fresh.valueExists("A", "k"));  // both copies of k deleted, one at a time
+    EXPECT_FALSE(fresh.valueExists("A", "z"));  // the later [a] block still does not count
+}
+
+TEST_F(IniFileTest, AFailedWriteLeavesFileAndAnswersAsTheyWere)
+{
+    writeFile("[A]\nk=1\n");
+    fs::permissions(m_dir, fs::perms::owner_read | fs::perms::owner_exec);
+    IniFile ini(m_path);
+    const bool written = ini.writeInteger("A", "k", 2);
+    fs::permissions(m_dir, fs::perms::owner_all);
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root writes into a read-only folder";
+    EXPECT_FALSE(written);
+    EXPECT_TRUE(ini.writeFailed());
+    EXPECT_EQ(ini.readInteger("A", "k", 0), 1);
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator()), 1);
+}
+
+TEST_F(IniFileTest, AWriteThatCannotReplaceTheFileLeavesNoTemporaryBehind)
+{
+    fs::create_directories(fs::path(m_path) / "inside");  // a folder where the file should be
+    IniFile ini(m_path);
+    EXPECT_FALSE(ini.writeInteger("A", "k", 2));
+    EXPECT_TRUE(ini.writeFailed());
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator()), 1);
+    EXPECT_TRUE(fs::is_directory(fs::path(m_path) / "inside"));
+}
+
+TEST_F(IniFileTest, RewritingKeepsTheFilesPermissions)
+{
+    writeFile("[A]\nk=1\n");
+    fs::permissions(m_path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    IniFile ini(m_path);
+    ASSERT_TRUE(ini.writeInteger("A", "k", 2));
+    EXPECT_EQ(fs::status(m_path).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
 
 } // namespace

@@ -307,9 +307,9 @@ TEST_F(ParamTest, DefaultOperatorZonesAreWrittenOnce)
 TEST_F(ParamTest, UnwritableFileKeepsItsZones)
 {
     const std::string text = "[PARAM_1]\nEXTRA=16\nVAL_MAX=5\nZONE_LIM_0=1\n";
-    // A folder where the file's replacement would be written makes every write fail.
-    std::filesystem::create_directory(path + ".tmp");
-    test::writeIni(path + ".tmp/keep", "x");
+    // A name at the length limit leaves no room for the replacement file written beside it,
+    // so every write fails, even for root.
+    path = dir.file(std::string(250, 'm') + ".ini");
     auto p = load(text);
     EXPECT_EQ(test::readIni(path), text);
     ASSERT_EQ(p->Zones.size(), 2u);  // what the file holds: zone 0 and the default zone
