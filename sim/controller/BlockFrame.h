@@ -11,8 +11,9 @@ namespace sim::controller {
 
 inline constexpr std::size_t kFrameHeaderSize = 8;
 inline constexpr std::size_t kAckSize = 6;
-// Longest payload the controller's receive buffer takes; a longer length field is a false start.
-inline constexpr std::size_t kMaxFramePayload = 2048;
+// Longest payload the controller takes (the PC's longest byte array); a longer length field is a
+// false start.
+inline constexpr std::size_t kMaxFramePayload = 32767;
 
 // Low 8 bits of the sum of the frame's bytes, byte 6 counted as 0.
 std::uint8_t frameChecksum(std::span<const std::uint8_t> frame);

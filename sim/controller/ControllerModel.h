@@ -152,6 +152,7 @@ private:
     std::string identityName() const;
     std::string identityVersion() const;
     bool isProtected(int base) const;
+    bool knowsArea(std::uint32_t code) const;
 
     mutable std::mutex m_mutex;
     ControllerConfig m_config;

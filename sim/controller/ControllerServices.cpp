@@ -70,6 +70,14 @@ std::string ControllerModel::identityVersion() const
     return m_config.version.empty() ? "V2.3.9.1" : m_config.version;
 }
 
+bool ControllerModel::knowsArea(std::uint32_t code) const
+{
+    // The C167-type system has no bootloader or retain area codes (its retain data is area 3).
+    if (m_config.variant == 2 && (code == 9 || code == 10 || code == 11))
+        return false;
+    return code <= static_cast<std::uint32_t>(AreaCode::PlcParameter);
+}
+
 bool ControllerModel::isProtected(int base) const
 {
     switch (base) {
@@ -377,7 +385,7 @@ Bytes ControllerModel::downloadDataAnswer(const Bytes& request, std::uint32_t& d
     const std::uint32_t address = le32At(request, 2);
     const std::size_t length = le16At(request, 6);
     const auto area = static_cast<AreaCode>(le16At(request, 8));
-    if (length != request.size() - 10 || !m_memory.isMapped(area, address, length))
+    if (length != request.size() - 10 || !knowsArea(le16At(request, 8)) || !m_memory.isMapped(area, address, length))
         return status(kStatusUnknown);
     const bool flashArea = area == AreaCode::UserFlash || area == AreaCode::DataFlash || area == AreaCode::FileFlash;
     // Writing the first byte of a flash area erases the area first.
@@ -398,7 +406,8 @@ Bytes ControllerModel::uploadDataAnswer(const Bytes& request) const
     const std::uint32_t address = le32At(request, 2);
     const std::size_t length = le16At(request, 6);
     const auto area = static_cast<AreaCode>(le16At(request, 8));
-    const auto bytes = length <= kMaxDataReply ? m_memory.read(area, address, length) : std::nullopt;
+    const bool known = length <= kMaxDataReply && knowsArea(le16At(request, 8));
+    const auto bytes = known ? m_memory.read(area, address, length) : std::nullopt;
     if (!bytes)
         return status(kStatusUnknown);
     Bytes out = status(kStatusDone);

@@ -271,6 +271,58 @@ TEST(SerialLinkTest, SplitWritesStillFormWholeFrames)
     EXPECT_GE(duration_cast<milliseconds>(steady_clock::now() - start).count(), 10 * 20);
 }
 
+TEST(SerialLinkTest, ASessionInEveryVariantRoundTripsMemory)
+{
+    for (const int variant : {1, 2, 3}) {
+        SCOPED_TRACE(variant);
+        ControllerConfig config = configOf(variant);
+        config.password = "4711";
+        SerialFixture f(config);
+        PcSerialPort pc(f.sim.slavePath(), 115200);
+        const std::uint8_t offset = variant == 3 ? 30 : 0;
+        EXPECT_EQ(pcExchange(pc, {1}).size(), variant == 1 ? 17u : 154u);
+        Bytes password{static_cast<std::uint8_t>(212 + offset), 0};
+        if (variant == 1) {
+            putLe16(password, 4711);
+        } else {
+            // "4711" is a whole number of words in either size: no padding.
+            const std::uint32_t w = variant == 3 ? 4 : 2;
+            (w == 2 ? putLe16 : putLe32)(password, w + 4);
+            (w == 2 ? putLe16 : putLe32)(password, w == 2 ? 0x5F59u : 0x31313734u);
+            putText(password, "4711");
+        }
+        EXPECT_EQ(pcExchange(pc, password), (Bytes{0, 0}));
+        const std::uint32_t ram = f.sim.model().memoryLayout().ram.base;
+        Bytes pattern;
+        for (int i = 0; i < 1024; ++i)
+            pattern.push_back(static_cast<std::uint8_t>(i * 13 + variant));
+        for (std::size_t at = 0; at < pattern.size(); at += 200) {
+            const std::size_t count = std::min<std::size_t>(200, pattern.size() - at);
+            Bytes write{static_cast<std::uint8_t>(209 + offset), 0};
+            putLe32(write, ram + static_cast<std::uint32_t>(at));
+            putLe16(write, static_cast<std::uint32_t>(count));
+            putLe16(write, 5);
+            write.insert(write.end(), pattern.begin() + static_cast<std::ptrdiff_t>(at),
+                         pattern.begin() + static_cast<std::ptrdiff_t>(at + count));
+            ASSERT_EQ(pcExchange(pc, write), (Bytes{0, 0}));
+        }
+        Bytes back;
+        for (std::size_t at = 0; at < pattern.size(); at += 255) {
+            const std::size_t count = std::min<std::size_t>(255, pattern.size() - at);
+            Bytes read{static_cast<std::uint8_t>(210 + offset), 0};
+            putLe32(read, ram + static_cast<std::uint32_t>(at));
+            putLe16(read, static_cast<std::uint32_t>(count));
+            putLe16(read, 5);
+            const Bytes answer = pcExchange(pc, read);
+            ASSERT_EQ(answer.size(), count + 2);
+            back.insert(back.end(), answer.begin() + 2, answer.end());
+        }
+        EXPECT_EQ(back, pattern);
+        EXPECT_EQ(f.sim.model().readMemory(AreaCode::RamData, ram, pattern.size()), pattern);
+        EXPECT_EQ(pcExchange(pc, {2}), (Bytes{0, 0}));
+    }
+}
+
 TEST(SerialLinkTest, LinkPathPointsAtTheLine)
 {
     const std::string link = ::testing::TempDir() + "controller-sim-link";

@@ -228,6 +228,20 @@ TEST(ServicesTest, DownloadAndUploadDataRoundTripInEveryArea)
     }
 }
 
+TEST(ServicesTest, AreaCodesTheVariantDoesNotKnowAreRefused)
+{
+    struct Case { int variant; std::uint16_t area; bool known; };
+    const Case cases[] = {{2, 10, false}, {2, 11, false}, {2, 9, false}, {2, 3, true}, {3, 10, true},
+                          {1, 11, true}, {3, 13, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.variant * 100 + c.area);
+        ControllerModel model(configOf(c.variant));
+        const int offset = c.variant == 3 ? 30 : 0;
+        const std::uint32_t address = model.memoryLayout().ram.base;
+        EXPECT_EQ(statusOf(ask(model, with(word(210 + offset), {address}, {2, c.area}))), c.known ? 0 : 50);
+    }
+}
+
 TEST(ServicesTest, WritingTheFirstByteOfAFlashAreaErasesIt)
 {
     ControllerModel model(configOf(2));
