@@ -1,5 +1,6 @@
 #include "monitor/Formmain.h"
 
+#include "monitor/DrawCellText.h"
 #include "monitor/DriveWatcher.h"
 #include "monitor/ModelLink.h"
 #include "monitor/MonitorPage.h"
@@ -23,8 +24,6 @@ namespace {
 const QString kCaption = QStringLiteral("Jom Монитор");
 const QString kMissingIni = QStringLiteral("Не найден файл инициализации.Приложение будет закрыто.");
 const QString kFirstPage = QStringLiteral("Главное");
-
-QColor fromTColor(std::uint32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
 QWidget* makeArea(QWidget* parent, int top, int height)
 {
@@ -52,7 +51,7 @@ TfrmMain::TfrmMain(MonitorFiles files, ErrorBox errorBox, QWidget* parent)
         move(screen->availableGeometry().center() - rect().center());
     setWindowTitle(kCaption);
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, fromTColor(kColor));
+    pal.setColor(QPalette::Window, colorFromTColor(kColor));
     setPalette(pal);
     setAutoFillBackground(true);
 

@@ -6,6 +6,7 @@
 #include "platform/gdiplus/Gdiplusext.h"
 
 #include <QCommandLineParser>
+#include <QGuiApplication>
 #include <QTimer>
 
 #include <cstdio>
@@ -52,7 +53,13 @@ int runMonitor(int argc, char** argv)
         const Options options = parseOptions(app);
         const std::string programPath =
             options.ini.isEmpty() ? QCoreApplication::applicationFilePath().toStdString() : options.ini.toStdString();
-        TfrmMain frmMain(monitorFilesFor(programPath));
+        // Offscreen nobody could close the box: the start-up error goes to the error stream instead.
+        TfrmMain::ErrorBox errorBox;
+        if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+            errorBox = [](const QString& caption, const QString& text) {
+                std::fprintf(stderr, "%s: %s\n", caption.toLocal8Bit().constData(), text.toLocal8Bit().constData());
+            };
+        TfrmMain frmMain(monitorFilesFor(programPath), errorBox);
         if (!frmMain.Terminated()) {
             QuitOnSignals quit;
             if (!options.page.isEmpty())

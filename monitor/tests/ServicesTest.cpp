@@ -4,6 +4,8 @@
 #include "monitor/tests/ModelFiles.h"
 #include "monitor/tests/TestApp.h"
 
+#include <QProcess>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -89,6 +91,30 @@ TEST(MonitorApplicationTest, EscapingExceptionIsShownAndTheLoopGoesOn)
     EXPECT_TRUE(waitUntil([&] { return !shown.isEmpty(); }, 2000));
     EXPECT_EQ(shown, QStringLiteral("Ошибка записи"));
     app.setExceptionDisplay({});
+}
+
+} // namespace
+} // namespace monitor
+
+namespace monitor {
+namespace {
+
+TEST(JomMonitorProgram, EndsAtStartWithoutItsIniFile)
+{
+    test::testApp();
+    test::TempDir dir;
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("XDG_RUNTIME_DIR", QString::fromStdString(dir.path().string()));
+    program.setProcessEnvironment(env);
+    program.start(QStringLiteral(JOMMONITOR_BIN), {"--ini", QString::fromStdString(dir.file("JomMonitor.ini"))});
+    ASSERT_TRUE(program.waitForFinished(20000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_TRUE(QString::fromLocal8Bit(program.readAllStandardError())
+                    .contains(QStringLiteral("Jom Монитор: Не найден файл инициализации.Приложение будет закрыто.")));
+    EXPECT_TRUE(std::filesystem::exists(dir.file("JomMonitor.cfg"))) << "start-up still finished";
 }
 
 } // namespace
