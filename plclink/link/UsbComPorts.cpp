@@ -73,8 +73,9 @@ int UsbComPortOfFriendlyName(const std::string& friendlyName)
     const std::string name = friendlyName.substr(0, friendlyName.find('\0'));
     if (name.rfind(kKestralPrefix, 0) == 0)
         return name.size() > 35 ? leadingNumber(name.substr(35, 3)) : 0;
+    // The number starts at character 25; its further digits count too (COM10 and above).
     if (name.rfind(kGoxPrefix, 0) == 0)
-        return name.size() > 24 ? leadingNumber(name.substr(24, 1)) : 0;
+        return name.size() > 24 ? leadingNumber(name.substr(24, 3)) : 0;
     return 0;
 }
 

@@ -12,7 +12,7 @@ namespace plclink {
 // names a controller interface, n being the COM number whose device path leads to it.
 ByteArray FindUsbComPorts();
 // The port number that a friendly name gives: "kestralunion virtual interface (COMnnn)" the number
-// of its characters 36 to 38, "GOX Z512 Controller (COMn)" the digit at character 25; else 0.
+// of its characters 36 to 38, "GOX Z512 Controller (COMn)" the number from character 25; else 0.
 int UsbComPortOfFriendlyName(const std::string& friendlyName);
 
 // Where the device list and the tty class live (for tests); empty texts put back the system's.

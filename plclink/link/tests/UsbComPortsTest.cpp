@@ -15,7 +15,7 @@ TEST(UsbComPorts, FriendlyNames)
     };
     const Case cases[] = {
         {"GOX Z512 Controller (COM7)", 7},
-        {"GOX Z512 Controller (COM12)", 1},  // one character only, as the names always were read
+        {"GOX Z512 Controller (COM12)", 12},
         {"kestralunion virtual interface (COM12)", 12},
         {"kestralunion virtual interface (COM3)", 3},
         {"kestralunion virtual interface (COM123)", 123},
