@@ -42,6 +42,7 @@ public:
     }
 
     bool listen(quint16 port = 0) { return m_server.listen(QHostAddress::LocalHost, port); }
+    bool listening() const { return m_server.isListening(); }
     void stop()
     {
         m_server.close();
@@ -65,6 +66,24 @@ private:
     std::unique_ptr<QTcpSocket> m_client;
 };
 
+// The socket under test, counting the blocks handed to it.
+class CountingSocket final : public LinkSocket {
+public:
+    explicit CountingSocket(LinkSocket& inner) : m_inner(inner) {}
+    void open() override { m_inner.open(); }
+    void close() override { m_inner.close(); }
+    bool isConnected() const override { return m_inner.isConnected(); }
+    void send(std::span<const std::uint8_t> block) override
+    {
+        ++sends;
+        m_inner.send(block);
+    }
+    std::size_t sends = 0;
+
+private:
+    LinkSocket& m_inner;
+};
+
 // A port nobody listens on.
 quint16 freePort()
 {
@@ -80,19 +99,21 @@ struct LinkTimingFixture : ::testing::Test {
     {
         socket = std::make_unique<TcpLinkSocket>("127.0.0.1", port);
         socket->setReceiveHandler([this](std::span<const std::uint8_t> b) { model.setData(b); });
-        cycle = std::make_unique<LinkCycle>(*socket, model, requestMs);
+        counting = std::make_unique<CountingSocket>(*socket);
+        cycle = std::make_unique<LinkCycle>(*counting, model, requestMs);
         timer = std::make_unique<DrivenRequestTimer>(clock, *cycle);
     }
 
-    // Lets the loopback traffic of one tick happen: the connection settles, sent bytes arrive.
+    // Lets the loopback traffic of one tick happen before the clock moves on: a connection to a
+    // listening peer comes up, a sent block arrives.
     void settle()
     {
-        const std::size_t accepts = peer.acceptedAt.size();
-        const std::size_t blocks = peer.blocks.size();
-        if (cycle->step() == LinkStep::Check && socket->isConnected() && blocks == peer.blocks.size())
-            waitUntil([&] { return peer.blocks.size() > blocks; }, 2000);
-        else if (cycle->step() == LinkStep::Check)
-            waitUntil([&] { return socket->isConnected() || peer.acceptedAt.size() > accepts; }, 300);
+        if (counting->sends > sendsSeen) {
+            sendsSeen = counting->sends;
+            waitUntil([&] { return peer.blocks.size() >= sendsSeen || !socket->isConnected(); }, 5000);
+        } else if (cycle->step() == LinkStep::Check && peer.listening()) {
+            waitUntil([&] { return socket->isConnected(); }, 5000);
+        }
         waitUntil([] { return false; }, 20);
     }
 
@@ -110,6 +131,8 @@ struct LinkTimingFixture : ::testing::Test {
     RecordingModel model{clock};
     ScriptedPeer peer{clock};
     std::unique_ptr<TcpLinkSocket> socket;
+    std::unique_ptr<CountingSocket> counting;
+    std::size_t sendsSeen = 0;
     std::unique_ptr<LinkCycle> cycle;
     std::unique_ptr<DrivenRequestTimer> timer;
 };
