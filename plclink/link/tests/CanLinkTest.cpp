@@ -278,7 +278,7 @@ TEST(CanAdapterMissingBus, VciWarnsBoardNotFound)
 {
     ResetGlobalState();
     ResetCanLink();
-    platform::can::setAdapterInterface("tcp://127.0.0.1:1/can0");
+    platform::can::setAdapterInterface(testing::unusedBusName());
     testing::RealTimeWindow window;
     selectBoard(kBoardIpci165, 2);
     OpenInterface();

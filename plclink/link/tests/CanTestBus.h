@@ -13,13 +13,17 @@
 
 namespace plclink::testing {
 
+// A bus on a port that nobody serves now.
+inline std::string unusedBusName()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return "tcp://127.0.0.1:" + std::to_string(probe.serverPort()) + "/can0";
+}
+
 inline std::string testBusName()
 {
-    static const std::string name = [] {
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost, 0);
-        return "tcp://127.0.0.1:" + std::to_string(probe.serverPort()) + "/can0";
-    }();
+    static const std::string name = unusedBusName();
     return name;
 }
 
