@@ -38,6 +38,11 @@ ServerEngine::~ServerEngine() { StopServer(); }
 
 quint16 ServerEngine::ListeningPort() const { return m_Server->isListening() ? m_Server->serverPort() : 0; }
 
+std::string ServerEngine::ListeningAddress() const
+{
+    return m_Server->isListening() ? m_Server->serverAddress().toString().toStdString() : std::string();
+}
+
 ServerSettings ServerEngine::StartServer()
 {
     const platform::IniFile ini(m_iniPath);

@@ -33,6 +33,7 @@ public:
     bool Running() const { return m_running; }
     // The port the socket listens on, 0 when it does not.
     quint16 ListeningPort() const;
+    std::string ListeningAddress() const;
 
     ExchangeTables& Tables() { return m_tables; }
     const std::vector<std::unique_ptr<TQelSrv>>& Services() const { return m_Services; }

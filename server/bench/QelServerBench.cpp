@@ -34,10 +34,11 @@ quint16 freePort()
 
 std::string busName(quint16 port) { return "tcp://127.0.0.1:" + std::to_string(port) + "/can0"; }
 
-// User plus system time of a process, in seconds.
-double cpuSeconds(qint64 pid)
+// User plus system time of a process (or of one of its threads), in seconds.
+double cpuSeconds(qint64 pid, qint64 tid = 0)
 {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::ifstream stat("/proc/" + std::to_string(pid) + (tid ? "/task/" + std::to_string(tid) : std::string()) +
+                       "/stat");
     std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
     const auto close = text.rfind(')');
     if (close == std::string::npos)
@@ -52,6 +53,21 @@ double cpuSeconds(qint64 pid)
             stime = std::stoull(field);
     }
     return double(utime + stime) / double(::sysconf(_SC_CLK_TCK));
+}
+
+// CPU seconds of a process's threads by thread name.
+std::map<std::string, double> threadCpuSeconds(qint64 pid)
+{
+    std::map<std::string, double> byName;
+    const std::string taskDir = "/proc/" + std::to_string(pid) + "/task";
+    std::error_code ec;
+    for (const auto& task : std::filesystem::directory_iterator(taskDir, ec)) {
+        std::ifstream commFile(task.path() / "comm");
+        std::string comm;
+        std::getline(commFile, comm);
+        byName[comm] += cpuSeconds(pid, std::stoll(task.path().filename().string()));
+    }
+    return byName;
 }
 
 void pump(int ms)
@@ -201,10 +217,12 @@ int main(int argc, char** argv)
     pump(1000);  // every service opened and cycling
 
     const double cpu0 = cpuSeconds(server.processId());
+    const auto threads0 = threadCpuSeconds(server.processId());
     QElapsedTimer wall;
     wall.start();
     pump(static_cast<int>(runSeconds * 1000));
     const double cpu1 = cpuSeconds(server.processId());
+    auto threads1 = threadCpuSeconds(server.processId());
     const double elapsedS = wall.nsecsElapsed() / 1e9;
 
     // Stop the buses, read what they sent last, and let the clients fetch the rest.
@@ -221,7 +239,7 @@ int main(int argc, char** argv)
                 framesSent += f[1].toULongLong();
                 framesPerSecond += f[1].toDouble() / std::max(0.001, f[2].mid(8).toDouble());
             }
-            if (f.size() == 5 && f[0] == "LAST")
+            if (f.size() == 5 && f[0] == "LAST" && f[4].toUInt() > 0)  // keys never sent are no loss
                 lastSent[qel::makeDataKey(0, b + 1, f[1].toUInt(), f[2].toUInt())] = f[3].toUInt();
         }
     }
@@ -249,5 +267,16 @@ int main(int argc, char** argv)
     std::printf("records delivered to clients: %llu\n", static_cast<unsigned long long>(records));
     std::printf("latest values lost: %llu of %zu\n", static_cast<unsigned long long>(lost), lastSent.size() * all.size());
     std::printf("QelServer CPU: %.1f%% of one core over %.1f s\n", 100.0 * (cpu1 - cpu0) / elapsedS, elapsedS);
+    // Threads that ended or began in between are left out of the split.
+    double busThread = 0;
+    double others = 0;
+    for (const auto& [name, seconds] : threads1) {
+        const auto before = threads0.find(name);
+        const double used = seconds - (before == threads0.end() ? 0 : before->second);
+        (name == "can-bus-io" ? busThread : others) += used;
+    }
+    std::printf("  of which the CAN bus thread (Qt plugin, frame parsing): %.1f%%, the rest (main thread, "
+                "services): %.1f%%\n",
+                100.0 * busThread / elapsedS, 100.0 * others / elapsedS);
     return lost == 0 ? 0 : 1;
 }

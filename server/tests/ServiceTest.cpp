@@ -58,9 +58,14 @@ public:
     }
     std::shared_future<void> gate;
     qel_msg_map values;
+    std::atomic<bool> closedOnOwnThread{false};
+
+protected:
+    void CloseDevice() override { closedOnOwnThread = std::this_thread::get_id() != m_owner; }
 
 private:
     bool m_inLongStep = true;
+    const std::thread::id m_owner = std::this_thread::get_id();
     std::mutex m_mutex;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> received;
 };
@@ -121,6 +126,7 @@ TEST(HandOver, StoppingWhileServicesAreBlockedInTheirHandOverEnds)
         s->terminate();
         s->waitFor(owner.sync);
         EXPECT_TRUE(s->finished());
+        EXPECT_TRUE(s->closedOnOwnThread) << "the subclass closes its device when its loop ends";
     }
     // Each service put its own number into its keys, so the three values stand side by side.
     EXPECT_EQ(owner.tables.PdoData().size(), 3u);

@@ -47,6 +47,7 @@ TEST_F(MainForm, WithoutShowTheWindowCannotBeOpened)
     EXPECT_FALSE(form.isVisible());
     EXPECT_FALSE(form.Shown());
     EXPECT_EQ(form.windowTitle(), QStringLiteral("QELСервер"));
+    EXPECT_EQ(form.Engine().ListeningAddress(), "127.0.0.1") << "only this computer reaches the devices by default";
 
     QStringList entries;
     for (QAction* a : form.TrayIcon()->contextMenu()->actions())
@@ -56,8 +57,9 @@ TEST_F(MainForm, WithoutShowTheWindowCannotBeOpened)
 
 TEST_F(MainForm, WithShowClosingHidesAndExitEnds)
 {
-    writeIni("[SERVER]\r\nPORT=" + std::to_string(freePort()) + "\r\nSHOW=1\r\n");
+    writeIni("[SERVER]\r\nPORT=" + std::to_string(freePort()) + "\r\nSHOW=1\r\nADDR=0.0.0.0\r\n");
     server::TfrmMain form(m_ini);
+    EXPECT_EQ(form.Engine().ListeningAddress(), "0.0.0.0");
     ASSERT_TRUE(form.aShowMainForm->isEnabled());
     form.aShowMainForm->trigger();
     EXPECT_TRUE(form.isVisible());

@@ -48,7 +48,8 @@ int main(int argc, char** argv)
         bool okIds = true;
         for (const QString& s : parser.value(devices).split(',', Qt::SkipEmptyParts)) {
             const uint id = s.toUInt(&okIds, 0);
-            if (!okIds || id > 254)
+            okIds = okIds && id <= 254;
+            if (!okIds)
                 break;
             ids.push_back(static_cast<std::uint8_t>(id));
         }

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cstdlib>
+#include <string>
+#include <sys/wait.h>
 
 namespace {
 
@@ -51,6 +54,37 @@ TEST(MachineChannels, ValuesChangeAndWritesFixThem)
     EXPECT_EQ(counters[3].parameter, 2);
     counters[0].sent = 41;
     EXPECT_EQ(counters[0].valueAt(9.0), 41u) << "a counter channel sends its own send count";
+}
+
+} // namespace
+
+namespace {
+
+int runSimulator(const std::string& args)
+{
+    const std::string command = std::string(MACHINEBUS_SIM_BIN) + " " + args + " >/dev/null 2>&1";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(SimulatorCommandLine, BadArgumentsEndWithAnError)
+{
+    struct Case {
+        const char* name;
+        const char* args;
+    };
+    const Case cases[] = {
+        {"no bus", "--rate 10"},
+        {"rate not a number", "--bus tcp://127.0.0.1:1/can0 --rate fast"},
+        {"negative duration", "--bus tcp://127.0.0.1:1/can0 --duration -1"},
+        {"device beyond 254", "--bus tcp://127.0.0.1:1/can0 --devices 1,300"},
+        {"no parameters", "--bus tcp://127.0.0.1:1/can0 --devices 1 --params 0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(runSimulator(c.args), 2);
+    }
+    EXPECT_NE(runSimulator("--no-such-option"), 0);
 }
 
 } // namespace
