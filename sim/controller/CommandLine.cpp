@@ -26,6 +26,7 @@ std::string usageText()
            "  --serial               serve a pseudo-terminal (its slave path is printed)\n"
            "  --pty-link PATH        serve a pseudo-terminal and make PATH a link to it\n"
            "  --can IFACE            serve the CAN interface, e.g. tcp://127.0.0.1:35468/can0\n"
+           "  --can-plugin NAME      CAN bus plugin: virtualcan or socketcan (default: $CANBUS_PLUGIN, else socketcan)\n"
            "  --host-hub             the virtual CAN hub may live in this process\n"
            "  --password TEXT        the controller's password (default: none)\n"
            "  --no-block             refuse SDO block transfers\n"
@@ -91,11 +92,11 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments)
                 return fail("controller_sim: bad value for " + arg + "\n");
         } else if (arg == "--serial") {
             o.serial = true;
-        } else if (arg == "--pty-link" || arg == "--can" || arg == "--password") {
+        } else if (arg == "--pty-link" || arg == "--can" || arg == "--can-plugin" || arg == "--password") {
             const std::string* text = value();
             if (!text || (arg != "--password" && text->empty()))
                 return fail("controller_sim: " + arg + " needs a value\n");
-            (arg == "--pty-link" ? o.ptyLink : arg == "--can" ? o.canInterface : c.password) = *text;
+            (arg == "--pty-link" ? o.ptyLink : arg == "--can" ? o.canInterface : arg == "--can-plugin" ? o.canPlugin : c.password) = *text;
             o.serial = o.serial || arg == "--pty-link";
         } else if (arg == "--host-hub") {
             o.hostHub = true;

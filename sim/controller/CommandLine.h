@@ -13,6 +13,7 @@ struct SimOptions {
     bool serial = false;
     std::string ptyLink;        // symbolic link made to the pseudo-terminal's slave path
     std::string canInterface;   // empty: no CAN
+    std::string canPlugin;      // empty: CANBUS_PLUGIN, else socketcan
     bool hostHub = false;
     std::size_t applicationBytes = 0;
     std::vector<std::uint32_t> fileFlashChain;

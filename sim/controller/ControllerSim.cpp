@@ -50,13 +50,14 @@ bool ControllerSim::startSerial(const std::string& linkPath)
     return true;
 }
 
-bool ControllerSim::startCan(const std::string& interfaceName, bool mayHostHub)
+bool ControllerSim::startCan(const std::string& interfaceName, bool mayHostHub, const std::string& plugin)
 {
     if (m_can)
         return true;
     auto side = std::make_unique<CanSide>(m_model);
     platform::can::BusOptions options;
     options.mayHostHub = mayHostHub;
+    options.plugin = plugin;
     if (!side->bus.open(interfaceName, options))
         return false;
     m_can = std::move(side);

@@ -19,9 +19,10 @@ public:
     // Opens a pseudo-terminal and serves it; the PC side opens slavePath() (or linkPath, a
     // symbolic link made to it when not empty). False when no pseudo-terminal can be had.
     bool startSerial(const std::string& linkPath = {});
-    // Serves the CAN interface (for example tcp://127.0.0.1:PORT/can0 on the virtual bus).
-    // Needs a QCoreApplication. False when the bus cannot be opened.
-    bool startCan(const std::string& interfaceName, bool mayHostHub = false);
+    // Serves the CAN interface (for example tcp://127.0.0.1:PORT/can0 on the virtual bus) with the
+    // bus plugin (empty: CANBUS_PLUGIN, else socketcan). Needs a QCoreApplication. False when the
+    // bus cannot be opened.
+    bool startCan(const std::string& interfaceName, bool mayHostHub = false, const std::string& plugin = {});
     void stop();
 
     const std::string& slavePath() const { return m_slavePath; }

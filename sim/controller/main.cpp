@@ -49,7 +49,7 @@ int main(int argc, char** argv)
         std::cout << "pty " << sim.slavePath() << std::endl;
     }
     if (!o.canInterface.empty()) {
-        if (!sim.startCan(o.canInterface, o.hostHub)) {
+        if (!sim.startCan(o.canInterface, o.hostHub, o.canPlugin)) {
             std::cerr << "controller_sim: cannot open CAN interface " << o.canInterface << "\n";
             return 1;
         }

@@ -48,10 +48,21 @@ public:
         tcsetattr(m_fd, TCSANOW, &tio);
     }
 
-    void write(const Bytes& bytes)
+    // Writes everything, waiting while the line's buffer is full (at most boundMs).
+    void write(const Bytes& bytes, int boundMs = 60000)
     {
-        if (::write(m_fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
-            throw std::runtime_error("write failed");
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMs);
+        for (std::size_t done = 0; done < bytes.size();) {
+            const ssize_t n = ::write(m_fd, bytes.data() + done, bytes.size() - done);
+            if (n > 0) {
+                done += static_cast<std::size_t>(n);
+                continue;
+            }
+            if (std::chrono::steady_clock::now() > end)
+                throw std::runtime_error("write failed");
+            pollfd p{m_fd, POLLOUT, 0};
+            ::poll(&p, 1, 10);
+        }
     }
 
     // Up to count bytes, waiting at most boundMs in all.

@@ -1,0 +1,163 @@
+// Throughput of the simulator's links against their limit: a scripted PC side moves controller
+// memory over the paced pseudo-terminal (limit baud/10 bytes/s) and over the virtual CAN bus.
+#include "sim/controller/ControllerSim.h"
+#include "sim/controller/tests/CanTestBus.h"
+#include "sim/controller/tests/PcSerialPort.h"
+
+#include <QCoreApplication>
+#include <QLoggingCategory>
+#include <QTcpServer>
+
+#include <chrono>
+#include <cstdio>
+
+namespace sim::controller::testing {
+std::string testBusName()
+{
+    static const std::string name = [] {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        return "tcp://127.0.0.1:" + std::to_string(probe.serverPort()) + "/can0";
+    }();
+    return name;
+}
+} // namespace sim::controller::testing
+
+namespace {
+
+using namespace sim::controller;
+using namespace sim::controller::testing;
+using Clock = std::chrono::steady_clock;
+
+Bytes memoryRequest(std::uint8_t code, std::uint32_t address, std::size_t count, const Bytes* data = nullptr)
+{
+    Bytes r{code, 0};
+    putLe32(r, address);
+    putLe16(r, static_cast<std::uint32_t>(count));
+    putLe16(r, 5);
+    if (data)
+        r.insert(r.end(), data->begin(), data->end());
+    return r;
+}
+
+void report(const char* what, std::size_t payload, double seconds, double limit)
+{
+    const double rate = payload / seconds;
+    if (limit > 0)
+        std::printf("%-44s %8zu bytes %7.2f s %9.0f B/s  %5.1f%% of %.0f B/s\n", what, payload, seconds, rate,
+                    100.0 * rate / limit, limit);
+    else
+        std::printf("%-44s %8zu bytes %7.2f s %9.0f B/s\n", what, payload, seconds, rate);
+}
+
+void serialBench(std::uint32_t baud, std::size_t total)
+{
+    ControllerConfig config;
+    config.baud = baud;
+    config.responseBlockSize = 4096;
+    ControllerSim sim(config);
+    if (!sim.startSerial())
+        return;
+    PcSerialPort pc(sim.slavePath(), baud);
+    const std::uint32_t ram = sim.model().memoryLayout().ram.base;
+    const double limit = baud / 10.0;
+    char label[64];
+
+    auto start = Clock::now();
+    for (std::size_t at = 0; at < total; at += 255)
+        pcExchange(pc, memoryRequest(210, ram + static_cast<std::uint32_t>(at), std::min<std::size_t>(255, total - at)));
+    std::snprintf(label, sizeof label, "serial %6u: Upload Data, 255 a request", baud);
+    report(label, total, std::chrono::duration<double>(Clock::now() - start).count(), limit);
+
+    const Bytes chunk(255, 0x5A);
+    start = Clock::now();
+    for (std::size_t at = 0; at < total; at += 255)
+        pcExchange(pc, memoryRequest(209, ram + static_cast<std::uint32_t>(at), 255, &chunk));
+    std::snprintf(label, sizeof label, "serial %6u: Download Data, 255 a request", baud);
+    report(label, total, std::chrono::duration<double>(Clock::now() - start).count(), limit);
+
+    const Bytes big(total, 0xA5);
+    start = Clock::now();
+    pcExchange(pc, memoryRequest(209, ram, big.size(), &big), 60000);
+    std::snprintf(label, sizeof label, "serial %6u: one Download Data request", baud);
+    report(label, total, std::chrono::duration<double>(Clock::now() - start).count(), limit);
+}
+
+// Reads `total` bytes of RAM with Upload Data, 255 a request, over SDO (segmented or block upload).
+void canBench(bool block, std::size_t total)
+{
+    ControllerConfig config;
+    config.nodeId = block ? 51 : 50;
+    ControllerSim sim(config);
+    if (!sim.startCan(testBusName(), false, "virtualcan"))
+        return;
+    CanClient can(0x600u + config.nodeId, 0x580u + config.nodeId);
+    const std::uint32_t ram = sim.model().memoryLayout().ram.base;
+    std::size_t moved = 0;
+    const auto start = Clock::now();
+    for (std::size_t at = 0; at < total; at += 255) {
+        const Bytes request = memoryRequest(210, ram + static_cast<std::uint32_t>(at), 255);
+        Bytes init{0x21, 0x25, 0x10, 0x01};
+        putLe32(init, static_cast<std::uint32_t>(request.size()));
+        can.ask(init);
+        Bytes seg{0x00};
+        seg.insert(seg.end(), request.begin(), request.begin() + 7);
+        can.ask(seg);
+        Bytes last{static_cast<std::uint8_t>(0x10 | ((7 - 3) << 1) | 1), request[7], request[8], request[9], 0, 0, 0, 0};
+        can.ask(last);
+        if (block) {
+            can.ask({0xA0, 0x25, 0x10, 0x03, 127, 8, 0, 0});
+            can.send({0xA3, 0, 0, 0, 0, 0, 0, 0});
+            int received = 0;
+            for (;;) {
+                const auto segment = can.receive();
+                if (!segment)
+                    return;
+                ++received;
+                if ((*segment)[0] & 0x80)
+                    break;
+            }
+            can.send({0xA2, static_cast<std::uint8_t>(received), 127, 0, 0, 0, 0, 0});
+            const auto end = can.receive();
+            can.send({0xA1, 0, 0, 0, 0, 0, 0, 0});
+            if (received != (257 + 6) / 7 || !end || ((*end)[0] & 0xE3) != 0xC1) {
+                std::printf("virtual CAN: block upload failed\n");
+                return;
+            }
+        } else {
+            can.ask({0x40, 0x25, 0x10, 0x03, 0, 0, 0, 0});
+            for (int toggle = 0;; toggle ^= 1) {
+                const Bytes s = can.ask({static_cast<std::uint8_t>(0x60 | (toggle << 4)), 0x25, 0x10, 0x03, 0, 0, 0, 0});
+                if (s.empty()) {
+                    std::printf("virtual CAN: segmented upload failed\n");
+                    return;
+                }
+                if (s[0] & 1)
+                    break;
+            }
+        }
+        moved += 255;
+    }
+    report(block ? "virtual CAN: Upload Data, block upload" : "virtual CAN: Upload Data, segmented upload", moved,
+           std::chrono::duration<double>(Clock::now() - start).count(), 0);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.canbus*=false"));
+    platform::can::CanBus hub;
+    platform::can::BusOptions options;
+    options.plugin = "virtualcan";
+    options.mayHostHub = true;
+    const bool haveBus = hub.open(testBusName(), options);
+    for (const std::uint32_t baud : {57600u, 115200u})
+        serialBench(baud, 16 * 1024);
+    if (haveBus) {
+        canBench(false, 16 * 1024);
+        canBench(true, 16 * 1024);
+    }
+    return 0;
+}
