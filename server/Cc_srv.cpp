@@ -110,9 +110,9 @@ TCCSrv::State TCCSrv::Receive()
 {
     RawFrames.clear();
     std::uint32_t dataLength = kDeviceMessageLength;
-    const std::uint32_t t0 = Clock.nowMs();
+    const std::uint32_t t0 = m_clock.nowMs();
     // An elapsed difference, so that the window also ends across the wrap of the tick.
-    while (!platform::elapsed(t0, Clock.nowMs(), kReceiveWindowMs)) {
+    while (!platform::elapsed(t0, m_clock.nowMs(), kReceiveWindowMs)) {
         CanMessage msg{};
         if (CanReceive(NetHandle, &msg, &dataLength, Selection.data(), 0) != CAN_OK)
             continue;

@@ -5,7 +5,7 @@
 
 namespace server {
 
-TQelSrv::TQelSrv(const platform::Clock& clock) : Clock(clock) {}
+TQelSrv::TQelSrv(const platform::Clock& clock) : m_clock(clock) {}
 
 TQelSrv::~TQelSrv() = default;
 

@@ -47,7 +47,7 @@ protected:
     // The hand-over step: one service at a time, on the main thread, this thread waiting.
     void SyncExchange();
 
-    const platform::Clock& Clock;
+    const platform::Clock& m_clock;
     std::string PortName;
     TQelSrvOwner* Owner = nullptr;
     qel_msg_map CycleData;
