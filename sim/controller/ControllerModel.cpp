@@ -7,6 +7,15 @@
 
 namespace sim::controller {
 
+namespace {
+template <typename Entry> void appendBounded(std::vector<Entry>& log, Entry entry)
+{
+    if (log.size() >= ControllerModel::kLogLimit)
+        log.erase(log.begin(), log.begin() + static_cast<std::ptrdiff_t>(log.size() / 2));
+    log.push_back(std::move(entry));
+}
+} // namespace
+
 ControllerModel::ControllerModel(ControllerConfig config)
     : m_config(std::move(config)), m_memory(MemoryLayout::forVariant(m_config.variant))
 {
@@ -18,7 +27,7 @@ ControllerModel::ControllerModel(ControllerConfig config)
 ControllerModel::Reply ControllerModel::handleRequest(const Bytes& request, Channel channel)
 {
     std::lock_guard lock(m_mutex);
-    m_requests.push_back({channel, request, platform::systemClock().nowMs()});
+    appendBounded(m_requests, LoggedRequest{channel, request, platform::systemClock().nowMs()});
     Reply reply;
     if (m_mode == ControllerMode::BootstrapLoader)
         return reply;
@@ -111,14 +120,30 @@ void ControllerModel::consumeFault(std::optional<int> Faults::*fault)
 }
 
 std::vector<LoggedRequest> ControllerModel::requests() const { std::lock_guard lock(m_mutex); return m_requests; }
-void ControllerModel::clearRequests() { std::lock_guard lock(m_mutex); m_requests.clear(); m_canMessages.clear(); }
+void ControllerModel::clearRequests()
+{
+    std::lock_guard lock(m_mutex);
+    m_requests.clear();
+    m_canMessages.clear();
+    m_serialRates.clear();
+}
 WireCounters ControllerModel::counters() const { std::lock_guard lock(m_mutex); return m_counters; }
 
 void ControllerModel::logCanMessage(const CanMessage& message)
 {
     std::lock_guard lock(m_mutex);
-    m_canMessages.push_back(message);
+    appendBounded(m_canMessages, message);
 }
+
+void ControllerModel::noteSerialInput(std::uint32_t rate, std::size_t bytes)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_serialRates.empty() || m_serialRates.back().rate != rate)
+        appendBounded(m_serialRates, RateRun{rate, 0});
+    m_serialRates.back().bytes += bytes;
+}
+
+std::vector<RateRun> ControllerModel::serialInputRates() const { std::lock_guard lock(m_mutex); return m_serialRates; }
 
 std::vector<CanMessage> ControllerModel::canMessages() const { std::lock_guard lock(m_mutex); return m_canMessages; }
 

@@ -54,6 +54,13 @@ struct WireCounters {
     std::uint64_t sdoAbortsSent = 0;
 };
 
+// A run of serial input at one rate of the PC side (rates change as the PC scans them).
+struct RateRun {
+    std::uint32_t rate = 0;
+    std::uint64_t bytes = 0;
+    friend bool operator==(const RateRun&, const RateRun&) = default;
+};
+
 struct CanMessage {
     std::uint32_t id = 0;
     Bytes data;
@@ -105,6 +112,8 @@ public:
     }
     void logCanMessage(const CanMessage& message);
     std::vector<CanMessage> canMessages() const;
+    void noteSerialInput(std::uint32_t rate, std::size_t bytes);
+    std::vector<RateRun> serialInputRates() const;
 
     // Fixtures for tests.
     void setMemoryLayout(const MemoryLayout& layout);
@@ -125,6 +134,7 @@ public:
     bool passwordAccepted() const;
     std::uint32_t pendingBaud() const;
 
+    static constexpr std::size_t kLogLimit = 100000;  // entries per log; the oldest half goes beyond it
     static constexpr std::size_t kDumpBlockSize = 128;
     static constexpr std::size_t kUploadBlockSize = 124;
     static constexpr std::size_t kMaxDataReply = 255;
@@ -160,6 +170,7 @@ private:
     Faults m_faults;
     std::vector<LoggedRequest> m_requests;
     std::vector<CanMessage> m_canMessages;
+    std::vector<RateRun> m_serialRates;
     WireCounters m_counters;
     std::map<std::uint8_t, std::size_t> m_responseLengths;
     std::optional<std::size_t> m_mapResponseLength;

@@ -64,9 +64,9 @@ void PtyLink::interrupt()
     [[maybe_unused]] const ssize_t n = ::write(m_wake[1], &wake, 1);
 }
 
-bool PtyLink::rateMatches() const
+std::uint32_t PtyLink::terminalSpeed() const
 {
-    return terminalSpeed(m_master) == m_rate();
+    return sim::controller::terminalSpeed(m_master);
 }
 
 nanoseconds PtyLink::byteTime() const
@@ -82,7 +82,10 @@ void PtyLink::pullInput()
         const ssize_t n = ::read(m_master, chunk, sizeof chunk);
         if (n <= 0)
             return;
-        if (!rateMatches()) {
+        const std::uint32_t speed = terminalSpeed();
+        if (m_observer)
+            m_observer(speed, static_cast<std::size_t>(n));
+        if (speed != m_rate()) {
             m_garbled += static_cast<std::uint64_t>(n);
             continue;
         }

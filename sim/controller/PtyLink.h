@@ -28,6 +28,8 @@ public:
 
     // The rate the controller works at; read before every transfer.
     void setRateSource(std::function<std::uint32_t()> rate) { m_rate = std::move(rate); }
+    // Told the PC side's rate and the byte count of every piece of input, matching or not.
+    void setInputObserver(std::function<void(std::uint32_t, std::size_t)> observer) { m_observer = std::move(observer); }
     // Output cut into chunks of chunkBytes with a pause after each (0: not cut).
     void setSplit(std::size_t chunkBytes, std::uint32_t pauseMs);
 
@@ -43,7 +45,8 @@ public:
     bool interrupted() const { return m_interrupted.load(); }
 
 private:
-    bool rateMatches() const;
+    bool rateMatches() const { return terminalSpeed() == m_rate(); }
+    std::uint32_t terminalSpeed() const;
     std::chrono::nanoseconds byteTime() const;
     void pullInput();
     // Sleeps until the time, or until data arrives on the line when `orInput` (false when interrupted).
@@ -56,6 +59,7 @@ private:
     std::string m_slavePath;
     std::string m_linkPath;
     std::function<std::uint32_t()> m_rate;
+    std::function<void(std::uint32_t, std::size_t)> m_observer;
     std::size_t m_splitChunk = 0;
     std::uint32_t m_splitPauseMs = 0;
     struct Arrival { std::uint8_t byte; TimePoint at; };

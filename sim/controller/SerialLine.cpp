@@ -11,6 +11,7 @@ using namespace std::chrono;
 SerialLine::SerialLine(PtyLink& link, ControllerModel& model) : m_link(link), m_model(model)
 {
     m_link.setRateSource([&model] { return model.baud(); });
+    m_link.setInputObserver([&model](std::uint32_t rate, std::size_t bytes) { model.noteSerialInput(rate, bytes); });
 }
 
 void SerialLine::publishCounters()

@@ -62,6 +62,8 @@ TEST(SerialLinkTest, AnswersOnlyAtItsOwnRate)
     EXPECT_TRUE(f.sim.model().requests().empty());
     pc.setRate(57600);
     EXPECT_EQ(pcExchange(pc, {1}).size(), 154u);
+    // What reached the line at which rate: the frame at 38400, then frame and two acknowledges.
+    EXPECT_EQ(f.sim.model().serialInputRates(), (std::vector<RateRun>{{38400, 9}, {57600, 9 + 6 + 6}}));
 }
 
 TEST(SerialLinkTest, OutputIsGarbageWhenThePcSwitchedRateMeanwhile)
