@@ -154,5 +154,29 @@ TEST_F(FormmainFixture, ReceiveTimeOutsAreCheckedFromTheEventLoop)
     EXPECT_TRUE(last->Valid) << "a time-out clears only the zone";
 }
 
+// A page that still reads the model while it is destroyed, as bound controls may.
+class ModelReadingPage final : public MonitorPage {
+public:
+    ModelReadingPage(TfrmMain& main, std::size_t* seen) : MonitorPage(main, QStringLiteral("Проба"), main.pCenter()), m_seen(seen) {}
+    ~ModelReadingPage() override { *m_seen = mainForm().m_pQelManager->Objects().size(); }
+
+protected:
+    void refreshPage() override {}
+
+private:
+    std::size_t* m_seen;
+};
+
+TEST_F(FormmainFixture, PagesGoBeforeTheModelTheyPointInto)
+{
+    writeIni(files.programIni, test::floatParams(1, 7, 0));
+    std::size_t seen = 0;
+    {
+        auto main = start();
+        main->Pages.push_back(new ModelReadingPage(*main, &seen));
+    }
+    EXPECT_EQ(seen, 7u);
+}
+
 } // namespace
 } // namespace monitor
