@@ -1,6 +1,7 @@
 #include "server/Cc_srv.h"
 #include "server/ExchangeTables.h"
 #include "server/Qel_srv.h"
+#include "server/ServerEngine.h"
 
 #include "platform/can/CanBus.h"
 #include "ServerTestSupport.h"
@@ -9,6 +10,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <future>
 #include <thread>
 
@@ -130,6 +133,35 @@ TEST(HandOver, StoppingWhileServicesAreBlockedInTheirHandOverEnds)
     }
     // Each service put its own number into its keys, so the three values stand side by side.
     EXPECT_EQ(owner.tables.PdoData().size(), 3u);
+}
+
+// The server's own stop, with services made from the INI file that are all stuck in their
+// hand-over because the main thread has been busy: it serves them while it waits, and ends.
+TEST(HandOver, ServerStopEndsWhileItsServicesWaitInTheirHandOver)
+{
+    const std::string dir = servertest::makeTempDir("qelserver-stop");
+    const std::string ini = dir + "/QelServer.ini";
+    std::ofstream(ini) << "[SERVER]\nPORT=" << servertest::freePort()
+                       << "\n[SERVICE_1]\nDRIVER=CC_QEL\nPORT=a\n[SERVICE_2]\nDRIVER=CC_QEL\nPORT=b\n";
+    std::promise<void> open;
+    open.set_value();
+    const std::shared_future<void> opened = open.get_future().share();
+    std::uint32_t made = 0;
+    server::ServerEngine engine(ini, [&](server::ServiceKind) {
+        auto s = std::make_unique<GatedService>();
+        s->gate = opened;
+        s->values = {{0x10u + made++, 1}};
+        return s;
+    });
+    engine.StartServer();
+    ASSERT_EQ(engine.Services().size(), 2u);
+    EXPECT_EQ(engine.Services()[1]->GetServiceNo(), 2u);
+    EXPECT_EQ(engine.Services()[1]->GetPortName(), "b");
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));  // no events run: both are stuck
+    engine.StopServer();
+    EXPECT_TRUE(engine.Services().empty());
+    EXPECT_FALSE(engine.Running());
+    std::filesystem::remove_all(dir);
 }
 
 TEST(CanMessages, KeysAndWritesAsTheDevicesUseThem)
