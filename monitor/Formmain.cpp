@@ -97,6 +97,8 @@ void TfrmMain::SetupLink(const platform::IniFile& model)
     TCPClient1->setReceiveHandler([this](std::span<const std::uint8_t> block) { m_pQelManager->SetData(block); });
     TCPClient1->setSendFailedHandler([this] { m_pQelManager->DisablePdo(); });
     m_cycle = std::make_unique<LinkCycle>(*TCPClient1, *m_modelLink, m_link.requestMs);
+    // The cycle's steps must not come early, as a coarse timer may let them.
+    tmrRequest.setTimerType(Qt::PreciseTimer);
     connect(&tmrRequest, &QTimer::timeout, this, &TfrmMain::tmrRequestTimer);
 }
 

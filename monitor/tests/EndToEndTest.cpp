@@ -35,8 +35,10 @@ struct ChainFixture : ::testing::Test {
         const quint16 hub = test::freeTcpPort();
         serverPort = test::freeTcpPort();
         bus = "tcp://127.0.0.1:" + std::to_string(hub) + "/can0";
-        fs::create_directories(serverDir);
-        fs::create_directories(monitorDir);
+        for (const std::string& d : {serverDir, monitorDir}) {
+            fs::create_directories(d);
+            fs::permissions(d, fs::perms::owner_all); // also the runtime folder of its program
+        }
 
         // The shipped model, pointed at this test's server with a short request period.
         fs::copy_file(QEL_CONFIG_DIR "/JomMonitor.ini", files.programIni);
@@ -88,7 +90,7 @@ TEST_F(ChainFixture, ValuesWritesLossAndReturn)
 
     // Values come with the answer to the first exchange, 2.5 s after start-up.
     ASSERT_TRUE(waitUntil([&] { return allLive(true); }, 15000));
-    EXPECT_GE(sinceStart.elapsed(), 2400);
+    EXPECT_GE(sinceStart.elapsed(), 2500);
     const qel::TQelParam* load = main->m_pQelManager->GetObj(3u);
     EXPECT_NEAR(qel::ScaledValue(*load), 12.0, 6.01);
     EXPECT_EQ(summary->describeCell(0, 3).text, QStringLiteral("Нагрузка"));
