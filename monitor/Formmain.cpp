@@ -120,12 +120,12 @@ void TfrmMain::SetupTimers()
 
 void TfrmMain::CreatePages()
 {
-    for (const PageSpec& spec : pageTable()) {
-        if (!spec.make)
+    for (const PageSpec& page : pageTable()) {
+        if (!page.make)
             continue;
-        QWidget* parent = spec.area == PageArea::Top ? m_pTop : spec.area == PageArea::Bottom ? m_pBot : m_pCenter;
-        MonitorPage* p = spec.make(*this, QString::fromUtf8(spec.caption), parent);
-        p->setVisible(spec.visible);
+        QWidget* parent = page.area == PageArea::Top ? m_pTop : page.area == PageArea::Bottom ? m_pBot : m_pCenter;
+        MonitorPage* p = page.make(*this, QString::fromUtf8(page.caption), parent);
+        p->setVisible(page.visible);
         Pages.push_back(p);
     }
 }

@@ -58,15 +58,15 @@ std::int64_t roundToInt64(double value)
 
 // snprintf under the C locale, so the decimal separator is a point whatever the process uses.
 template <typename T>
-std::string printOne(const std::string& spec, T value)
+std::string printOne(const std::string& conversionText, T value)
 {
     static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(0));
     const locale_t previous = uselocale(cLocale);
     std::string out(64, '\0');
-    int n = std::snprintf(out.data(), out.size() + 1, spec.c_str(), value);
+    int n = std::snprintf(out.data(), out.size() + 1, conversionText.c_str(), value);
     if (n > static_cast<int>(out.size())) {
         out.assign(static_cast<std::size_t>(n), '\0');
-        n = std::snprintf(out.data(), out.size() + 1, spec.c_str(), value);
+        n = std::snprintf(out.data(), out.size() + 1, conversionText.c_str(), value);
     }
     uselocale(previous);
     out.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
@@ -124,21 +124,21 @@ ValueFormat::ValueFormat(std::string_view format)
 
         // '#' is undefined for d, i, u and c; '0' and a precision for c: drop what C leaves undefined.
         const bool alternateAllowed = conversion != 'd' && conversion != 'i' && conversion != 'u' && conversion != 'c';
-        std::string spec = "%";
+        std::string conversionText = "%";
         for (char f : flags)
             if (f != '#' || alternateAllowed)
-                spec += f;
+                conversionText += f;
         if (width > 0)
-            spec += std::to_string(width);
+            conversionText += std::to_string(width);
         if (precision >= 0)
-            spec += "." + std::to_string(precision);
+            conversionText += "." + std::to_string(precision);
         if (kind == Kind::Integer || kind == Kind::Unsigned)
-            spec += "ll";
-        spec += conversion;
+            conversionText += "ll";
+        conversionText += conversion;
 
         m_prefix = std::move(literal);
         literal.clear();
-        m_spec = std::move(spec);
+        m_conversion = std::move(conversionText);
         m_leftAlign = flags.find('-') != std::string::npos;
         m_width = width;
         m_kind = kind;
@@ -160,7 +160,7 @@ std::string ValueFormat::format(double value) const
     case Kind::Literal:
         return m_prefix;
     case Kind::Integer:
-        return m_prefix + printOne(m_spec, static_cast<long long>(roundToInt64(value))) + m_suffix;
+        return m_prefix + printOne(m_conversion, static_cast<long long>(roundToInt64(value))) + m_suffix;
     case Kind::Unsigned: {
         std::int64_t r = roundToInt64(value);
         unsigned long long u;
@@ -170,7 +170,7 @@ std::string ValueFormat::format(double value) const
         } else {
             u = static_cast<unsigned long long>(r);
         }
-        return m_prefix + printOne(m_spec, u) + m_suffix;
+        return m_prefix + printOne(m_conversion, u) + m_suffix;
     }
     case Kind::Character: {
         const auto code = static_cast<char>(static_cast<std::uint64_t>(roundToInt64(value)) & 0xFFu);
@@ -179,7 +179,7 @@ std::string ValueFormat::format(double value) const
         return m_prefix + (m_leftAlign ? ch + pad : pad + ch) + m_suffix;
     }
     case Kind::Floating:
-        return m_prefix + printOne(m_spec, value) + m_suffix;
+        return m_prefix + printOne(m_conversion, value) + m_suffix;
     }
     return {};
 }
