@@ -61,7 +61,9 @@ void DecodeRawFrames(const std::vector<std::uint8_t>& raw, std::uint32_t service
 
 TCCSrv::TCCSrv(const platform::Clock& clock) : TQelSrv(clock) {}
 
-TCCSrv::~TCCSrv() = default;
+// Its own destructor still reaches this class's CloseDevice: for a service whose loop never ran
+// to its end (stepped by hand, or never started) the network is closed here.
+TCCSrv::~TCCSrv() { CloseDevice(); }
 
 void TCCSrv::Configure(const std::string& port, std::uint32_t serviceNo, TQelSrvOwner* owner)
 {

@@ -1,4 +1,5 @@
-// The bus layer: one open CAN interface over Qt SerialBus, usable from any thread. The plugin
+// The bus layer: one open CAN interface over Qt SerialBus. send and receive may be called from
+// any thread; open and close only while no other thread uses the object. The plugin
 // comes from CANBUS_PLUGIN (default socketcan); virtualcan interfaces are named
 // tcp://127.0.0.1:PORT/can0 (or can1), plain can0 meaning the default hub port.
 // The Qt devices live on one process-wide I/O thread; a QCoreApplication must exist.
