@@ -121,6 +121,11 @@ TEST_F(MainForm, StopClosesClientsAndStartReadsTheIniAgainKeepingQueuedWrites)
     EXPECT_EQ(form.Engine().Services().size(), 2u);
     EXPECT_TRUE(sim.waitForOutput("WRITE 407 01 00 05 00 00 00"))
         << "the write queued before the stop reached the service started after it";
+    // Both services read the same devices; their own numbers keep their values apart.
+    EXPECT_TRUE(waitFor([&] {
+        const auto& pdo = form.Engine().Tables().PdoData();
+        return pdo.count(qel::makeDataKey(0, 1, 7, 1)) && pdo.count(qel::makeDataKey(0, 2, 7, 1));
+    }));
 
     form.aStop->trigger();
     form.aPdoClear->trigger();
