@@ -14,14 +14,19 @@ template <typename Entry> void appendBounded(std::vector<Entry>& log, Entry entr
         log.erase(log.begin(), log.begin() + static_cast<std::ptrdiff_t>(log.size() / 2));
     log.push_back(std::move(entry));
 }
+
+ControllerConfig withKnownVariant(ControllerConfig config)
+{
+    if (config.variant < 1 || config.variant > 3)
+        config.variant = 2;
+    return config;
+}
 } // namespace
 
 ControllerModel::ControllerModel(ControllerConfig config)
-    : m_config(std::move(config)), m_memory(MemoryLayout::forVariant(m_config.variant))
+    : m_config(withKnownVariant(std::move(config))), m_memory(MemoryLayout::forVariant(m_config.variant)),
+      m_pendingBaud(m_config.baud)
 {
-    if (m_config.variant < 1 || m_config.variant > 3)
-        m_config.variant = 2;
-    m_pendingBaud = m_config.baud;
 }
 
 ControllerModel::Reply ControllerModel::handleRequest(const Bytes& request, Channel channel)

@@ -154,9 +154,10 @@ void SdoServer::download(const Bytes& initiate, const Multiplexer& mux)
     const std::uint8_t command = initiate[0];
     const bool expedited = command & 0x02, sized = command & 0x01;
     if (expedited) {
+        // The request is handed on before it is confirmed, so whoever sees the answer sees it logged.
         const std::size_t count = sized ? 4 - ((command >> 2) & 0x03) : 4;
-        if (emit(withMux(0x60, mux)))
-            deliver(Bytes(initiate.begin() + 4, initiate.begin() + 4 + static_cast<std::ptrdiff_t>(count)), mux);
+        deliver(Bytes(initiate.begin() + 4, initiate.begin() + 4 + static_cast<std::ptrdiff_t>(count)), mux);
+        emit(withMux(0x60, mux));
         return;
     }
     const std::uint32_t size = le32At(initiate, 4);
@@ -181,18 +182,18 @@ void SdoServer::download(const Bytes& initiate, const Multiplexer& mux)
         }
         const std::size_t unused = (c >> 1) & 0x07;
         data.insert(data.end(), segment->begin() + 1, segment->begin() + 8 - static_cast<std::ptrdiff_t>(unused));
+        const bool last = c & 0x01;
+        if (last && sized && data.size() != size) {
+            abort(mux, kAbortLength);
+            return;
+        }
+        if (last)
+            deliver(data, mux);
         const int answered = wrongToggleNow() ? toggle ^ 1 : toggle;
-        if (!emit(Bytes{static_cast<std::uint8_t>(0x20 | (answered << 4))}))
+        if (!emit(Bytes{static_cast<std::uint8_t>(0x20 | (answered << 4))}) || last)
             return;
         toggle ^= 1;
-        if (c & 0x01)
-            break;
     }
-    if (sized && data.size() != size) {
-        abort(mux, kAbortLength);
-        return;
-    }
-    deliver(data, mux);
 }
 
 void SdoServer::blockDownload(const Bytes& initiate, const Multiplexer& mux)
@@ -243,8 +244,8 @@ void SdoServer::blockDownload(const Bytes& initiate, const Multiplexer& mux)
         abort(mux, kAbortLength);
         return;
     }
-    if (emit(Bytes{0xA1}))
-        deliver(data, mux);
+    deliver(data, mux);
+    emit(Bytes{0xA1});
 }
 
 void SdoServer::deliver(const Bytes& data, const Multiplexer& mux)

@@ -43,6 +43,31 @@ TEST(CanBlockLinkTest, LoginInVariantOne)
     EXPECT_EQ(sim.model().canMessages().size(), 4u);
 }
 
+TEST(CanBlockLinkTest, MissingFinalAcknowledgeOnCan)
+{
+    ControllerConfig config;
+    config.variant = 1;
+    config.nodeId = 7;
+    ControllerSim sim(config);
+    Faults faults;
+    faults.dropFinalAcks = 1;
+    sim.model().setFaults(faults);
+    ASSERT_TRUE(sim.startCan(testing::testBusName()));
+    CanClient client(229, 255);
+    for (const bool dropped : {true, false}) {
+        client.send({0x00, 0xAA, 0xAA, 0x01, 0x00, 0x01, 0x00, 0x67});
+        client.send({0x01, 0x01, 0x10});  // Read PLC Status
+        ASSERT_EQ(client.receive(), (Bytes{0x00, 0x55, 0x55, 0x0A, 0x00, 0x01, 0x00}));
+        client.send({0x00, 0x55, 0x55, 0x0A, 0x00, 0x00, 0x00});
+        const Bytes frame = frameMessages(client, 11);
+        ASSERT_EQ(frame.size(), 11u);
+        EXPECT_EQ(frame[10], 3);  // no application: 3 in variant 1
+        client.send({0x00, 0x55, 0x55, 0x0A, 0x00, 0x01, 0x00});
+        const auto closing = client.receive(500);
+        EXPECT_EQ(closing.has_value(), !dropped);
+    }
+}
+
 TEST(CanBlockLinkTest, AFrameStartDropsTheRestOfACutFrame)
 {
     ControllerConfig config;

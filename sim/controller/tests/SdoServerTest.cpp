@@ -327,6 +327,69 @@ TEST(SdoServerTest, InjectedFaults)
     }
 }
 
+// A whole block download of the request, in blocks of the server's size.
+bool blockDownload(CanClient& client, const Bytes& request)
+{
+    Bytes init = initiate(0xC0, kReq);
+    const Bytes size = [&] { Bytes b; putLe32(b, static_cast<std::uint32_t>(request.size())); return b; }();
+    std::copy(size.begin(), size.end(), init.begin() + 4);
+    const Bytes answer = client.ask(init);
+    if (prefix(answer, 4) != (Bytes{0xA0, 0x25, 0x10, 0x01}))
+        return false;
+    int blockSize = answer[4];
+    const std::size_t segments = (request.size() + 6) / 7;
+    int sequence = 0;
+    for (std::size_t i = 0; i < segments; ++i) {
+        const bool last = i + 1 == segments;
+        Bytes segment{static_cast<std::uint8_t>(++sequence | (last ? 0x80 : 0))};
+        for (std::size_t k = i * 7; k < i * 7 + 7; ++k)
+            segment.push_back(k < request.size() ? request[k] : 0);
+        client.send(segment);
+        if (sequence == blockSize || last) {
+            const auto ack = client.receive();
+            if (!ack || (*ack)[0] != 0xA2 || (*ack)[1] != sequence)
+                return false;
+            blockSize = (*ack)[2];
+            sequence = 0;
+        }
+    }
+    const std::size_t unused = segments * 7 - request.size();
+    return client.ask(msg({static_cast<std::uint8_t>(0xC1 | (unused << 2))}))[0] == 0xA1;
+}
+
+TEST(SdoServerTest, MemoryRoundTripsWithBlockTransfers)
+{
+    SdoFixture f(28, 3);
+    const std::uint32_t ram = f.sim.model().memoryLayout().ram.base;
+    Bytes pattern(8 * 1024);
+    for (std::size_t i = 0; i < pattern.size(); ++i)
+        pattern[i] = static_cast<std::uint8_t>(i * 31 + 7);
+    for (std::size_t at = 0; at < pattern.size(); at += 252) {
+        const std::size_t count = std::min<std::size_t>(252, pattern.size() - at);
+        Bytes write{239, 0};  // Download Data in variant 3
+        putLe32(write, ram + static_cast<std::uint32_t>(at));
+        putLe16(write, static_cast<std::uint32_t>(count));
+        putLe16(write, 5);
+        write.insert(write.end(), pattern.begin() + static_cast<std::ptrdiff_t>(at), pattern.begin() + static_cast<std::ptrdiff_t>(at + count));
+        ASSERT_TRUE(blockDownload(f.client, write)) << at;
+        EXPECT_EQ(f.client.ask(initiate(0x40, kResp)), msg({0x4B, 0x25, 0x10, 0x03, 0, 0}));
+    }
+    Bytes back;
+    for (std::size_t at = 0; at < pattern.size(); at += 255) {
+        const std::size_t count = std::min<std::size_t>(255, pattern.size() - at);
+        Bytes read{240, 0};  // Upload Data in variant 3
+        putLe32(read, ram + static_cast<std::uint32_t>(at));
+        putLe16(read, static_cast<std::uint32_t>(count));
+        putLe16(read, 5);
+        ASSERT_TRUE(blockDownload(f.client, read));
+        const BlockUploadResult r = blockUpload(f.client);
+        ASSERT_EQ(r.data.size(), count + 2) << at;
+        back.insert(back.end(), r.data.begin() + 2, r.data.end());
+    }
+    EXPECT_EQ(back, pattern);
+    EXPECT_EQ(f.sim.model().readMemory(AreaCode::RamData, ram, pattern.size()), pattern);
+}
+
 TEST(SdoServerTest, ANewInitiateReplacesAnOpenTransfer)
 {
     SdoFixture f(27);
