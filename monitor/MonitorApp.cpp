@@ -2,8 +2,8 @@
 
 #include "monitor/Formmain.h"
 #include "monitor/MonitorApplication.h"
-#include "monitor/QuitOnSignals.h"
 #include "platform/gdiplus/Gdiplusext.h"
+#include "platform/sync/QuitOnSignal.h"
 
 #include <QCommandLineParser>
 #include <QGuiApplication>
@@ -61,7 +61,7 @@ int runMonitor(int argc, char** argv)
             };
         TfrmMain frmMain(monitorFilesFor(programPath), errorBox);
         if (!frmMain.Terminated()) {
-            QuitOnSignals quit;
+            platform::quitOnTerminationSignals();
             if (!options.page.isEmpty())
                 frmMain.ShowPage(options.page);
             frmMain.show();
