@@ -60,6 +60,7 @@ void setUpList(QTableView* view, QAbstractItemModel* model, bool lastFills)
     view->setSortingEnabled(false);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view->verticalHeader()->hide();
+    view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 6);  // list rows
     for (int c = 0; c < 3; ++c)
         view->setColumnWidth(c, 75);
     view->setColumnWidth(3, 65);

@@ -127,11 +127,30 @@ TEST_F(MainForm, StopClosesClientsAndStartReadsTheIniAgainKeepingQueuedWrites)
         return pdo.count(qel::makeDataKey(0, 1, 7, 1)) && pdo.count(qel::makeDataKey(0, 2, 7, 1));
     }));
 
+    form.aShowMainForm->trigger();  // SHOW is off: the window stays hidden
+    EXPECT_FALSE(form.isVisible());
     form.aStop->trigger();
     form.aPdoClear->trigger();
     EXPECT_TRUE(form.Engine().Tables().PdoData().empty());
     form.aSdoClear->trigger();
     EXPECT_TRUE(form.Engine().Tables().SdoData().empty());
+}
+
+TEST_F(MainForm, ShownWindowRefreshesItsTablesEvery300ms)
+{
+    const quint16 hubPort = freePort();
+    Simulator sim(hubPort, {"--rate", "300"});
+    ASSERT_TRUE(sim.start());
+    writeIni("[SERVER]\r\nPORT=" + std::to_string(freePort()) + "\r\nSHOW=1\r\n" + canService(1, hubPort));
+    server::TfrmMain form(m_ini);
+    ASSERT_TRUE(form.aShowMainForm->isEnabled());
+    form.aShowMainForm->trigger();
+    ASSERT_TRUE(waitFor([&] { return form.lvPdo->model()->rowCount() >= 11; }))
+        << "the machine's eleven channels appear in the PDO list";
+    EXPECT_EQ(form.lvPdo->model()->data(form.lvPdo->model()->index(0, 2)).toString(), QStringLiteral("1"));
+    const QString shot = QStringLiteral(QEL_SCREENSHOT_DIR "/qelserver_window.png");
+    EXPECT_TRUE(form.grab().save(shot, "PNG"));
+    std::printf("QelServer window: %s\n", shot.toLocal8Bit().constData());
 }
 
 TEST(QelMsgListModel, RowsInKeyOrderWithTheirFields)
