@@ -1,6 +1,7 @@
 #include "sim/controller/CanPort.h"
 
 #include <algorithm>
+#include <thread>
 
 namespace sim::controller {
 
@@ -25,6 +26,7 @@ std::optional<Bytes> CanPort::receive(TimePoint deadline)
             continue;
         if (frame.extended || frame.remote || frame.id != m_model.canIdToController())
             continue;
+        occupyBus(frame.len);
         Bytes data(frame.data.begin(), frame.data.begin() + frame.len);
         m_model.logCanMessage({frame.id, data});
         return data;
@@ -38,7 +40,18 @@ bool CanPort::send(const Bytes& data)
     frame.id = m_model.canIdFromController();
     frame.len = static_cast<std::uint8_t>(std::min<std::size_t>(data.size(), 8));
     std::copy_n(data.begin(), frame.len, frame.data.begin());
+    occupyBus(frame.len);
     return m_bus.send(frame);
+}
+
+void CanPort::occupyBus(std::size_t len)
+{
+    const std::uint32_t bitrate = m_model.canBitrate();
+    if (bitrate == 0)
+        return;
+    const auto busTime = nanoseconds(std::uint64_t(frameBits(len)) * 1'000'000'000u / bitrate);
+    m_busFree = std::max(m_busFree, steady_clock::now()) + busTime;
+    std::this_thread::sleep_until(m_busFree);
 }
 
 } // namespace sim::controller

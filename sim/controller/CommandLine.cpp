@@ -27,6 +27,7 @@ std::string usageText()
            "  --pty-link PATH        serve a pseudo-terminal and make PATH a link to it\n"
            "  --can IFACE            serve the CAN interface, e.g. tcp://127.0.0.1:35468/can0\n"
            "  --can-plugin NAME      CAN bus plugin: virtualcan or socketcan (default: $CANBUS_PLUGIN, else socketcan)\n"
+           "  --can-bitrate N        bus time of every CAN message at N bit/s (default 125000, 0: none)\n"
            "  --host-hub             the virtual CAN hub may live in this process\n"
            "  --password TEXT        the controller's password (default: none)\n"
            "  --no-block             refuse SDO block transfers\n"
@@ -64,6 +65,7 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments)
              c.baud = std::uint32_t(v);
              return v == 9600 || v == 19200 || v == 28800 || v == 38400 || v == 57600 || v == 115200; }}},
         {"--node", {127, [&](std::uint64_t v) { c.nodeId = std::uint16_t(v); return true; }}},
+        {"--can-bitrate", {1000000, [&](std::uint64_t v) { c.canBitrate = std::uint32_t(v); return true; }}},
         {"--sdo-block-size", {127, [&](std::uint64_t v) { c.sdoBlockSize = std::uint8_t(v); return v >= 1; }}},
         {"--response-block", {65535, [&](std::uint64_t v) { c.responseBlockSize = v; return v >= 1; }}},
         {"--long-op", {600000, [&](std::uint64_t v) { c.longOperationMs = std::uint32_t(v); return true; }}},
@@ -120,7 +122,7 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments)
             std::stringstream in(*text);
             for (std::string part; std::getline(in, part, ',');) {
                 std::uint64_t length = 0;
-                if (!toNumber(part, length, 0x40000) || length == 0)
+                if (!toNumber(part, length, 0x40000))
                     return fail("controller_sim: bad file flash length " + part + "\n");
                 o.fileFlashChain.push_back(std::uint32_t(length));
             }

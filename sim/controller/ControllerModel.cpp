@@ -68,6 +68,7 @@ void ControllerModel::endOfExchange()
 int ControllerModel::variant() const { std::lock_guard lock(m_mutex); return m_config.variant; }
 std::uint32_t ControllerModel::baud() const { std::lock_guard lock(m_mutex); return m_config.baud; }
 std::uint16_t ControllerModel::nodeId() const { std::lock_guard lock(m_mutex); return m_config.nodeId; }
+std::uint32_t ControllerModel::canBitrate() const { std::lock_guard lock(m_mutex); return m_config.canBitrate; }
 bool ControllerModel::blockTransfers() const { std::lock_guard lock(m_mutex); return m_config.blockTransfers; }
 std::uint8_t ControllerModel::sdoBlockSize() const { std::lock_guard lock(m_mutex); return m_config.sdoBlockSize; }
 std::uint32_t ControllerModel::pendingBaud() const { std::lock_guard lock(m_mutex); return m_pendingBaud; }
@@ -201,6 +202,8 @@ void ControllerModel::writeFileFlashChain(const std::vector<std::uint32_t>& leng
         Bytes header;
         putLe32(header, length);
         m_memory.write(AreaCode::FileFlash, address, header);
+        if (length == 0)
+            break;  // a chain that loops on itself: nothing after it can be reached
         address += length;
     }
 }

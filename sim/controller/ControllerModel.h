@@ -20,6 +20,7 @@ struct ControllerConfig {
     int variant = 2;                 // 1 the maker's older system, 2 C167-type, 3 Tricore-type
     std::uint32_t baud = 57600;      // serial rate the controller listens and talks at
     std::uint16_t nodeId = 32;       // CAN node (variant 1: 1-30 receive on 222 + node, others on 254)
+    std::uint32_t canBitrate = 125000;  // bus time every message takes, both ways (0: none)
     std::string password;            // empty: the controller has no password (the service answers 50)
     std::string name;                // identity fields; empty: the variant's default
     std::string version;
@@ -86,6 +87,7 @@ public:
     int variant() const;
     std::uint32_t baud() const;
     std::uint16_t nodeId() const;
+    std::uint32_t canBitrate() const;
     std::uint32_t canIdToController() const;
     std::uint32_t canIdFromController() const;
     bool blockTransfers() const;

@@ -138,8 +138,10 @@ void canBench(bool block, std::size_t total)
         }
         moved += 255;
     }
-    report(block ? "virtual CAN: Upload Data, block upload" : "virtual CAN: Upload Data, segmented upload", moved,
-           std::chrono::duration<double>(Clock::now() - start).count(), 0);
+    // The bus limit for SDO payload: 7 data bytes in every 111-bit message.
+    const double limit = config.canBitrate / 111.0 * 7.0;
+    report(block ? "CAN 125k: Upload Data, block upload" : "CAN 125k: Upload Data, segmented upload", moved,
+           std::chrono::duration<double>(Clock::now() - start).count(), limit);
 }
 
 } // namespace
