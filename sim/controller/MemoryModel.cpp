@@ -1,5 +1,7 @@
 #include "sim/controller/MemoryModel.h"
 
+#include <algorithm>
+
 namespace sim::controller {
 
 MemoryLayout MemoryLayout::forVariant(int variant)
@@ -81,12 +83,6 @@ bool MemoryModel::isMapped(AreaCode area, std::uint32_t address, std::size_t cou
     return false;
 }
 
-std::uint8_t MemoryModel::byteAt(std::uint32_t address) const
-{
-    const auto page = m_pages.find(address / kPageSize);
-    return page == m_pages.end() ? erasedValue(address) : page->second[address % kPageSize];
-}
-
 void MemoryModel::setByte(std::uint32_t address, std::uint8_t value)
 {
     auto [page, created] = m_pages.try_emplace(address / kPageSize);
@@ -105,8 +101,15 @@ std::optional<Bytes> MemoryModel::read(AreaCode area, std::uint32_t address, std
     if (area == AreaCode::Eeprom)
         return Bytes(m_eeprom.begin() + address, m_eeprom.begin() + address + count);
     Bytes out(count);
-    for (std::size_t i = 0; i < count; ++i)
-        out[i] = byteAt(address + static_cast<std::uint32_t>(i));
+    for (std::size_t done = 0; done < count;) {
+        const std::uint32_t at = address + static_cast<std::uint32_t>(done);
+        const std::size_t inPage = std::min<std::size_t>(count - done, kPageSize - at % kPageSize);
+        const auto page = m_pages.find(at / kPageSize);
+        for (std::size_t i = 0; i < inPage; ++i)
+            out[done + i] = page != m_pages.end() ? page->second[at % kPageSize + i]
+                                                  : erasedValue(at + static_cast<std::uint32_t>(i));
+        done += inPage;
+    }
     return out;
 }
 
@@ -125,11 +128,17 @@ bool MemoryModel::write(AreaCode area, std::uint32_t address, std::span<const st
 
 void MemoryModel::erase(const AreaRange& range)
 {
-    for (std::uint64_t a = range.base; a < std::uint64_t(range.base) + range.size; ++a) {
-        const auto address = static_cast<std::uint32_t>(a);
-        const auto page = m_pages.find(address / kPageSize);
-        if (page != m_pages.end())
-            page->second[address % kPageSize] = erasedValue(address);
+    if (range.size == 0)
+        return;
+    const std::uint64_t end = std::uint64_t(range.base) + range.size;
+    for (std::uint64_t index = range.base / kPageSize; index <= (end - 1) / kPageSize; ++index) {
+        const auto page = m_pages.find(static_cast<std::uint32_t>(index));
+        if (page == m_pages.end())
+            continue;  // never written: already erased
+        const std::uint64_t first = std::max<std::uint64_t>(range.base, index * kPageSize);
+        const std::uint64_t last = std::min<std::uint64_t>(end, (index + 1) * kPageSize);
+        for (std::uint64_t a = first; a < last; ++a)
+            page->second[a % kPageSize] = erasedValue(static_cast<std::uint32_t>(a));
     }
 }
 

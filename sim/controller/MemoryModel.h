@@ -56,7 +56,6 @@ private:
     static constexpr std::uint32_t kPageSize = 4096;
     using Page = std::array<std::uint8_t, kPageSize>;
     std::uint8_t erasedValue(std::uint32_t address) const;
-    std::uint8_t byteAt(std::uint32_t address) const;
     void setByte(std::uint32_t address, std::uint8_t value);
 
     MemoryLayout m_layout;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace sim::controller {
 namespace {
 
@@ -71,6 +73,28 @@ TEST(FrameParserTest, ResyncsOnTheNextFrameStartAfterGarbage)
         const auto units = parseAll(joined({c.garbage, makeFrame(1, true, Bytes{0x10})}));
         ASSERT_EQ(units.size(), 1u);
         EXPECT_EQ(units[0].payload, Bytes{0x10});
+    }
+}
+
+TEST(FrameParserTest, RandomNoiseNeverHidesTheNextFrame)
+{
+    std::mt19937 random(7);
+    for (int round = 0; round < 200; ++round) {
+        Bytes noise(random() % 64);
+        for (std::uint8_t& b : noise)  // rich in frame starts
+            b = random() % 3 == 0 ? 0xAA : random() % 3 == 0 ? 0x55 : static_cast<std::uint8_t>(random());
+        FrameParser parser;
+        parser.feed(noise, 0);
+        while (parser.next()) {
+        }
+        parser.expire(1000, 200);  // a claimed long frame is given up after the pause
+        for (std::uint32_t t = 2000; parser.hasPartial() && t < 2000 + 64 * 300; t += 300)
+            parser.expire(t, 200);
+        parser.feed(makeFrame(1, true, Bytes{0x10}), 30000);
+        std::optional<WireUnit> unit;
+        while ((unit = parser.next()) && unit->payload != Bytes{0x10}) {
+        }
+        ASSERT_TRUE(unit) << round;
     }
 }
 

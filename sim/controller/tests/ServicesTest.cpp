@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 namespace sim::controller {
@@ -339,6 +340,32 @@ TEST(ServicesTest, BaudRateChangeWaitsForTheEndOfTheSession)
     model.endOfExchange();
     EXPECT_EQ(model.baud(), 115200u);
     EXPECT_EQ(statusOf(ask(model, {214, 0, 6})), 50);
+}
+
+TEST(ServicesTest, RandomRequestsNeverBreakTheController)
+{
+    std::mt19937 random(20261219);
+    for (const int variant : {1, 2, 3}) {
+        ControllerModel model(configOf(variant, "pw"));
+        const std::uint32_t bases[] = {0, model.memoryLayout().ram.base, model.memoryLayout().fileFlash.base, 0xFFFFFFF0};
+        for (int i = 0; i < 1500; ++i) {
+            Bytes request(random() % 40);
+            for (std::uint8_t& b : request)
+                b = static_cast<std::uint8_t>(random());
+            if (!request.empty())
+                request[0] = static_cast<std::uint8_t>(i % 2 ? 195 + random() % 60 : random());
+            if (request.size() >= 6 && random() % 2) {
+                const std::uint32_t address = bases[random() % 4] + static_cast<std::uint32_t>(random() % 512);
+                for (int k = 0; k < 4; ++k)
+                    request[2 + k] = static_cast<std::uint8_t>(address >> (8 * k));
+            }
+            const auto reply = model.handleRequest(request, Channel::Serial);
+            if (reply.response) {
+                EXPECT_LE(reply.response->size(), 300u);
+            }
+        }
+        EXPECT_EQ(ask(model, {1}).size(), variant == 1 ? 17u : 154u);
+    }
 }
 
 TEST(ServicesTest, RequestsAreLogged)
