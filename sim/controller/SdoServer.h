@@ -27,8 +27,9 @@ public:
     static constexpr std::uint32_t kAbortGeneral = 0x08000000;
     static constexpr std::uint32_t kAbortNoData = 0x08000024;
 
-    // How long the server waits for the client's next message inside a transfer.
-    static constexpr std::chrono::milliseconds kClientWait{3000};
+    // How long the server waits for the client's next message inside a transfer; a transfer the
+    // client gave up is closed before its next one begins (the client never aborts).
+    static constexpr std::chrono::milliseconds kClientWait{1000};
 
 private:
     struct Multiplexer {

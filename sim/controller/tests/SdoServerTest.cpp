@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace sim::controller {
 namespace {
 
@@ -388,6 +390,29 @@ TEST(SdoServerTest, MemoryRoundTripsWithBlockTransfers)
     }
     EXPECT_EQ(back, pattern);
     EXPECT_EQ(f.sim.model().readMemory(AreaCode::RamData, ram, pattern.size()), pattern);
+}
+
+TEST(SdoServerTest, RandomMessagesLeaveTheServerWorking)
+{
+    SdoFixture f(29, 2, [](ControllerConfig& c) { c.canBitrate = 0; });
+    std::mt19937 random(1219);
+    constexpr std::uint8_t kCommands[] = {0x00, 0x10, 0x21, 0x23, 0x2F, 0x40, 0x60, 0x70, 0x80, 0xA0, 0xA2, 0xA3, 0xC0, 0xC1};
+    for (int i = 0; i < 600; ++i) {
+        Bytes m(8);
+        for (std::uint8_t& b : m)
+            b = static_cast<std::uint8_t>(random());
+        if (random() % 4 != 0) {
+            m[0] = kCommands[random() % std::size(kCommands)];
+            m[1] = 0x25;
+            m[2] = 0x10;
+            m[3] = random() % 2 ? 0x01 : 0x03;
+        }
+        f.client.send(m);
+    }
+    while (f.client.receive(1500)) {  // until every transfer the noise opened has timed out
+    }
+    EXPECT_EQ(f.client.ask(msg({0x2F, 0x25, 0x10, 0x01, 0x10}), 4000)[0], 0x60);
+    EXPECT_EQ(f.client.ask(initiate(0x40, kResp))[0], 0x47);
 }
 
 TEST(SdoServerTest, ANewInitiateReplacesAnOpenTransfer)
