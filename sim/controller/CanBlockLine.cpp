@@ -24,9 +24,10 @@ void CanBlockLine::send(const Bytes& bytes)
 {
     std::uint8_t sequence = 0;
     for (std::size_t at = 0; at < bytes.size(); at += 7, ++sequence) {
-        Bytes message{sequence};
-        message.insert(message.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at),
-                       bytes.begin() + static_cast<std::ptrdiff_t>(std::min(bytes.size(), at + 7)));
+        const std::size_t count = std::min<std::size_t>(7, bytes.size() - at);
+        Bytes message(count + 1);
+        message[0] = sequence;
+        std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(at), count, message.begin() + 1);
         m_port.send(message);
     }
 }
