@@ -86,7 +86,7 @@ TEST_F(ChainFixture, ValuesWritesLossAndReturn)
     main->ShowPage(QStringLiteral("Сводка"));
     auto* summary = dynamic_cast<TfrmGeneralView*>(main->page(QStringLiteral("Сводка")));
     ASSERT_NE(summary, nullptr);
-    ASSERT_EQ(summary->items().size(), 10u);
+    ASSERT_EQ(summary->items().size(), 13u);
 
     // Values come with the answer to the first exchange, 2.5 s after start-up.
     ASSERT_TRUE(waitUntil([&] { return allLive(true); }, 15000));

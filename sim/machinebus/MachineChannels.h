@@ -28,7 +28,17 @@ struct Channel {
     std::uint32_t valueAt(double tSeconds) const;
 };
 
-// The machine: load, depth and speed of the injector; well and drive pressures; pipe weight.
+// A channel as a scenario file spells it: the texts of its keys, empty where a key is missing.
+struct ChannelText {
+    std::string device, parameter, name, kind, wave, base, amplitude, period;
+};
+
+// Checks and converts the texts; on a fault gives nothing and sets error to a message that names
+// the key. Missing NAME, KIND, WAVE, BASE, AMPLITUDE, PERIOD default to "", FLOAT, CONSTANT, 0, 0, 1.
+std::optional<Channel> channelFromText(const ChannelText& text, std::string& error);
+
+// The machine as tests play it without a scenario: load, depth and speed of the injector; well,
+// preventer and drive pressures; pipe weights; a status word.
 std::vector<Channel> machineProfile();
 
 // Devices given by number, each with parameters 1..parameterCount, sending counters.

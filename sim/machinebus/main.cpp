@@ -2,6 +2,7 @@
 #include "platform/can/CanBus.h"
 #include "platform/sync/QuitOnSignal.h"
 #include "sim/machinebus/MachineBusSim.h"
+#include "sim/machinebus/ScenarioFile.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -9,6 +10,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 int main(int argc, char** argv)
 {
@@ -29,11 +31,12 @@ int main(int argc, char** argv)
     parser.addHelpOption();
     const QCommandLineOption bus("bus", "Interface, e.g. tcp://127.0.0.1:40000/can0 (plugin: CANBUS_PLUGIN).", "name");
     const QCommandLineOption rate("rate", "Frames per second on the whole bus (default 100).", "n", "100");
+    const QCommandLineOption scenario("scenario", "Channels from a scenario INI file instead of the built-in machine.", "file");
     const QCommandLineOption devices("devices", "Counter devices instead of the machine, e.g. 1,2,3.", "list");
     const QCommandLineOption params("params", "Parameters 1..n of every counter device (default 4).", "n", "4");
     const QCommandLineOption duration("duration", "Seconds to run (default: until a signal).", "s", "0");
     const QCommandLineOption quiet("quiet", "No WRITE lines.");
-    parser.addOptions({bus, rate, devices, params, duration, quiet});
+    parser.addOptions({bus, rate, scenario, devices, params, duration, quiet});
     parser.process(app);
 
     sim::SimOptions options;
@@ -43,6 +46,18 @@ int main(int argc, char** argv)
     bool okDuration = false;
     options.durationS = parser.value(duration).toDouble(&okDuration);
     options.quiet = parser.isSet(quiet);
+    if (parser.isSet(scenario) && parser.isSet(devices)) {
+        std::fprintf(stderr, "machinebus_sim: --scenario and --devices exclude each other\n");
+        return 2;
+    }
+    if (parser.isSet(scenario)) {
+        sim::Scenario read = sim::readScenario(parser.value(scenario).toStdString());
+        if (!read.error.empty()) {
+            std::fprintf(stderr, "machinebus_sim: %s\n", read.error.c_str());
+            return 2;
+        }
+        options.channels = std::move(read.channels);
+    }
     if (parser.isSet(devices)) {
         std::vector<std::uint8_t> ids;
         bool okIds = true;
