@@ -84,10 +84,12 @@ void serialBench(std::uint32_t baud, std::size_t total)
 }
 
 // Reads `total` bytes of RAM with Upload Data, 255 a request, over SDO (segmented or block upload).
-void canBench(bool block, std::size_t total)
+// With bitrate 0 the messages take no bus time: the virtual bus's own speed.
+void canBench(bool block, std::uint32_t bitrate, std::size_t total)
 {
     ControllerConfig config;
-    config.nodeId = block ? 51 : 50;
+    config.nodeId = static_cast<std::uint16_t>((block ? 51 : 50) + (bitrate ? 2 : 0));
+    config.canBitrate = bitrate;
     ControllerSim sim(config);
     if (!sim.startCan(testBusName(), false, "virtualcan"))
         return;
@@ -139,9 +141,11 @@ void canBench(bool block, std::size_t total)
         moved += 255;
     }
     // The bus limit for SDO payload: 7 data bytes in every 111-bit message.
-    const double limit = config.canBitrate / 111.0 * 7.0;
-    report(block ? "CAN 125k: Upload Data, block upload" : "CAN 125k: Upload Data, segmented upload", moved,
-           std::chrono::duration<double>(Clock::now() - start).count(), limit);
+    const double limit = bitrate / 111.0 * 7.0;
+    char label[64];
+    std::snprintf(label, sizeof label, "CAN %s: Upload Data, %s upload", bitrate ? "125k" : "unpaced",
+                  block ? "block" : "segmented");
+    report(label, moved, std::chrono::duration<double>(Clock::now() - start).count(), limit);
 }
 
 } // namespace
@@ -158,8 +162,10 @@ int main(int argc, char** argv)
     for (const std::uint32_t baud : {57600u, 115200u})
         serialBench(baud, 16 * 1024);
     if (haveBus) {
-        canBench(false, 16 * 1024);
-        canBench(true, 16 * 1024);
+        for (const std::uint32_t bitrate : {125000u, 0u}) {
+            canBench(false, bitrate, 16 * 1024);
+            canBench(true, bitrate, 16 * 1024);
+        }
     }
     return 0;
 }
