@@ -1,6 +1,7 @@
 // The PC's end of the simulator's line for tests: opens the slave path raw at a rate, writes
 // bytes, reads with bounded waits, and speaks the block protocol as a scripted client.
 #pragma once
+#include "CustomRate.h"
 #include "sim/controller/WireBytes.h"
 
 #include <chrono>
@@ -21,7 +22,7 @@ inline speed_t speedConstant(std::uint32_t baud)
     case 38400: return B38400;
     case 57600: return B57600;
     case 115200: return B115200;
-    default: throw std::invalid_argument("no such rate");
+    default: return B0;
     }
 }
 
@@ -43,9 +44,13 @@ public:
         termios tio{};
         tcgetattr(m_fd, &tio);
         cfmakeraw(&tio);
-        cfsetispeed(&tio, speedConstant(baud));
-        cfsetospeed(&tio, speedConstant(baud));
+        if (speedConstant(baud) != B0) {
+            cfsetispeed(&tio, speedConstant(baud));
+            cfsetospeed(&tio, speedConstant(baud));
+        }
         tcsetattr(m_fd, TCSANOW, &tio);
+        if (speedConstant(baud) == B0 && !setCustomRate(m_fd, baud))
+            throw std::runtime_error("cannot set the rate");
     }
 
     // Writes everything, waiting while the line's buffer is full (at most boundMs).

@@ -66,6 +66,17 @@ TEST(SerialLinkTest, AnswersOnlyAtItsOwnRate)
     EXPECT_EQ(f.sim.model().serialInputRates(), (std::vector<RateRun>{{38400, 9}, {57600, 9 + 6 + 6}}));
 }
 
+TEST(SerialLinkTest, RatesWithoutATermiosConstantWorkToo)
+{
+    SerialFixture f(configOf(2, 28800));
+    PcSerialPort pc(f.sim.slavePath(), 38400);
+    pc.write(pcFrame(1, true, {1}));
+    EXPECT_TRUE(pc.read(1, 300).empty());
+    pc.setRate(28800);
+    EXPECT_EQ(pcExchange(pc, {1}).size(), 154u);
+    EXPECT_EQ(f.sim.model().serialInputRates().back().rate, 28800u);
+}
+
 TEST(SerialLinkTest, OutputIsGarbageWhenThePcSwitchedRateMeanwhile)
 {
     ControllerConfig config = configOf(2, 57600);
