@@ -6,6 +6,7 @@
 #include "plclink/link/Signatures.h"
 #include "plclink/link/TextHelpers.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 

@@ -44,22 +44,27 @@ bool logout()
 
 enum class AfterLaunch { LoginToBootloader, Nothing };
 
-// Connects, sends the switch and, when it is answered, shows the text and logs out. launched: the
-// switch was answered; the result is the logout's.
-bool launch(MakerService service, const std::string& statusText, AfterLaunch after, bool& launched)
+struct LaunchOutcome {
+    bool answered = false;   // the controller took the switch
+    bool loggedOut = false;
+};
+
+// Connects, sends the switch and, when it is answered, shows the text and logs out.
+LaunchOutcome launch(MakerService service, const std::string& statusText, AfterLaunch after)
 {
-    launched = false;
+    LaunchOutcome outcome;
     ByteArray response;
     if (!ConnectToController(response) || !exchange(MakerCodeByte(service)))
-        return false;
-    launched = true;
+        return outcome;
+    outcome.answered = true;
     ShowStatus(statusText);
     paintPendingStatus();
-    const bool loggedOut = logout();
-    if (loggedOut && after == AfterLaunch::LoginToBootloader)
+    outcome.loggedOut = logout();
+    // The bootloader needs time to start; ReconnectToBootloader is the caller's later step.
+    if (outcome.loggedOut && after == AfterLaunch::LoginToBootloader)
         LoginToController(response, false, false);
     ShowStatus("");
-    return loggedOut;
+    return outcome;
 }
 
 // A session of one exchange: connect, the request, and a logout once it was answered.
@@ -213,21 +218,17 @@ bool SetCanBaudrate(std::uint16_t kbits)
 
 bool LaunchBootloader()
 {
-    bool launched = false;
-    return launch(msToBootloader, "Launching Bootloader", AfterLaunch::LoginToBootloader, launched);
+    return launch(msToBootloader, "Launching Bootloader", AfterLaunch::LoginToBootloader).loggedOut;
 }
 
 bool LaunchBootstrapLoader()
 {
-    bool launched = false;
-    launch(msToBootstraploader, "Launching Bootstraploader", AfterLaunch::Nothing, launched);
-    return launched;
+    return launch(msToBootstraploader, "Launching Bootstraploader", AfterLaunch::Nothing).answered;
 }
 
 bool LaunchRuntimeSystem()
 {
-    bool launched = false;
-    return launch(msToRuntimeSystem, "Launching Runtime System", AfterLaunch::Nothing, launched);
+    return launch(msToRuntimeSystem, "Launching Runtime System", AfterLaunch::Nothing).loggedOut;
 }
 
 bool ReconnectToBootloader()

@@ -1,7 +1,5 @@
 #include "plclink/link/ControllerServiceLayouts.h"
 #include "plclink/link/GlobalState.h"
-#include "plclink/link/ProtocolSwitch.h"
-#include "plclink/link/ServiceMessages.h"
 #include "plclink/link/Signatures.h"
 
 #include <gtest/gtest.h>
