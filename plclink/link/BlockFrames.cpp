@@ -7,15 +7,15 @@ namespace plclink {
 ByteArray BuildBlockFrame(std::uint16_t block, ByteView payload, std::uint8_t last)
 {
     const auto length = static_cast<std::uint16_t>(payload.size());
-    ByteArray frame{0xAA,
-                    0xAA,
-                    static_cast<std::uint8_t>(length & 0xFF),
-                    static_cast<std::uint8_t>(length >> 8),
-                    static_cast<std::uint8_t>(block & 0xFF),
-                    static_cast<std::uint8_t>(block >> 8),
-                    0,
-                    last};
-    frame.insert(frame.end(), payload.begin(), payload.end());
+    ByteArray frame(kBlockFrameHeader + payload.size());
+    frame[0] = 0xAA;
+    frame[1] = 0xAA;
+    frame[2] = static_cast<std::uint8_t>(length & 0xFF);
+    frame[3] = static_cast<std::uint8_t>(length >> 8);
+    frame[4] = static_cast<std::uint8_t>(block & 0xFF);
+    frame[5] = static_cast<std::uint8_t>(block >> 8);
+    frame[7] = last;
+    std::copy(payload.begin(), payload.end(), frame.begin() + kBlockFrameHeader);
     std::uint8_t sum = 0;
     for (const std::uint8_t b : frame)
         sum = static_cast<std::uint8_t>(sum + b);

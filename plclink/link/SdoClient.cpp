@@ -42,17 +42,17 @@ std::uint32_t uploadWait(std::uint16_t index)
 // The command byte and up to 7 more, padded with 0 to the 8 bytes of every SDO message.
 ByteArray message(std::uint8_t command, ByteView rest = {})
 {
-    ByteArray m{command};
-    m.insert(m.end(), rest.begin(), rest.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(rest.size(), 7)));
-    m.resize(8, 0);
+    ByteArray m(8, 0);
+    m[0] = command;
+    std::copy_n(rest.begin(), std::min<std::size_t>(rest.size(), 7), m.begin() + 1);
     return m;
 }
 
 ByteArray withMultiplexer(std::uint8_t command, const Multiplexer& mux, ByteView data = {})
 {
-    ByteArray rest(mux.begin(), mux.end());
-    rest.insert(rest.end(), data.begin(), data.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(data.size(), 4)));
-    return message(command, rest);
+    ByteArray m = message(command, mux);
+    std::copy_n(data.begin(), std::min<std::size_t>(data.size(), 4), m.begin() + 4);
+    return m;
 }
 
 ByteArray sizeBytes(std::int32_t size) { return DWordToBytes(static_cast<double>(static_cast<std::uint32_t>(size))); }
