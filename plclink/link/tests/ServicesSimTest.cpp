@@ -2,6 +2,7 @@
 // over the virtual CAN bus, checked against the simulator's memory and its log of requests.
 #include "CanTestBus.h"
 #include "RealTimeWindow.h"
+#include "UsbDeviceTree.h"
 
 #include "plclink/link/CanLink.h"
 #include "plclink/link/ControllerServiceLayouts.h"
@@ -22,6 +23,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <random>
 
 namespace plclink {
@@ -32,14 +34,20 @@ using sim::controller::ControllerConfig;
 using sim::controller::ControllerSim;
 using sim::controller::LoggedRequest;
 
-enum class Link { Rs232, Can };
+enum class Link { Rs232, Usb, Can };
 
 constexpr int kRs232Port = 3;
+constexpr int kUsbPort = 5;
 constexpr int kBoardIpci165 = 0;
 
 std::string linkName(const ::testing::TestParamInfo<Link>& info)
 {
-    return info.param == Link::Rs232 ? "Rs232" : "Can";
+    switch (info.param) {
+    case Link::Rs232: return "Rs232";
+    case Link::Usb: return "Usb";
+    case Link::Can: return "Can";
+    }
+    return "";
 }
 
 ByteArray randomBytes(std::size_t count, unsigned seed)
@@ -59,6 +67,7 @@ protected:
         ResetCanLink();
         if (m_sim)
             m_sim->stop();
+        m_usb.reset();
         platform::clearComPortPaths();
         ResetGlobalState();
     }
@@ -71,6 +80,7 @@ protected:
         ResetGlobalState();
         if (m_sim)
             m_sim->stop();
+        m_usb.reset();
         config.baud = 115200;
         config.canBitrate = 1000000;
         if (config.variant == 1)
@@ -84,6 +94,14 @@ protected:
             window.comm1.setCommPort(kRs232Port);
             window.comm1.setSettings("115200,N,8,1");
             gInterface = 0;
+        } else if (GetParam() == Link::Usb) {
+            ASSERT_TRUE(m_sim->startSerial());
+            m_usb.emplace();
+            m_usb->addDevice(m_sim->slavePath(), "GOX Z512 Controller", "usb-GOX_Z512_Controller_01-if00-port0",
+                             kUsbPort);
+            window.comm2.setCommPort(kUsbPort);
+            window.comm2.setSettings("115200,N,8,1");
+            gInterface = 1;
         } else {
             ASSERT_TRUE(m_sim->startCan(testing::testBusName(), false, "virtualcan"));
             gInterface = 2;
@@ -133,9 +151,13 @@ protected:
 
     testing::RealTimeWindow window;
     std::unique_ptr<ControllerSim> m_sim;
+    std::optional<testing::UsbDeviceTree> m_usb;
 };
 
-TEST_P(ServicesOnSim, StatusTextsPerVariant)
+// What every interface carries, the USB virtual COM port included.
+class EveryInterface : public ServicesOnSim {};
+
+TEST_P(EveryInterface, StatusTextsPerVariant)
 {
     for (const int variant : {1, 2, 3}) {
         SCOPED_TRACE(variant);
@@ -510,9 +532,12 @@ TEST_P(ServicesOnSim, FileFlashChain)
     logout();
 }
 
-TEST_P(ServicesOnSim, SixtyFourKilobytesRoundTrip)
+TEST_P(EveryInterface, SixtyFourKilobytesRoundTrip)
 {
-    for (const int variant : {2, 3}) {
+    // The serial links frame both variants alike: one variant each keeps the paced run short.
+    const std::vector<int> variants = GetParam() == Link::Rs232 ? std::vector{2} : GetParam() == Link::Usb ? std::vector{3}
+                                                                                                            : std::vector{2, 3};
+    for (const int variant : variants) {
         SCOPED_TRACE(variant);
         start(variantConfig(variant));
         gDebugMode = true;
@@ -543,6 +568,7 @@ TEST_P(ServicesOnSim, SixtyFourKilobytesRoundTrip)
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, ServicesOnSim, ::testing::Values(Link::Rs232, Link::Can), linkName);
+INSTANTIATE_TEST_SUITE_P(Links, EveryInterface, ::testing::Values(Link::Rs232, Link::Usb, Link::Can), linkName);
 
 } // namespace
 } // namespace plclink
