@@ -1,4 +1,5 @@
 #include "platform/comm/CommControl.h"
+#include "platform/comm/CustomRate.h"
 
 #include <QAbstractEventDispatcher>
 #include <QSocketNotifier>
@@ -27,7 +28,8 @@ std::map<int, std::string>& portPaths()
 }
 
 struct LineSettings {
-    speed_t speed;
+    speed_t speed;  // B0: a rate without a B constant, set through setCustomRate
+    std::uint32_t baud;
     tcflag_t cflag;
 };
 
@@ -64,9 +66,10 @@ bool parseSettings(const std::string& text, LineSettings& out)
     const long baud = std::strtol(fields[0].c_str(), &end, 10);
     if (fields[0].empty() || *end != '\0')
         return false;
-    out.speed = speedOf(baud);
-    if (out.speed == B0)
+    if (baud < 50 || baud > 4000000)
         return false;
+    out.baud = static_cast<std::uint32_t>(baud);
+    out.speed = speedOf(baud);
     out.cflag = CREAD | CLOCAL;
     if (fields[1].size() != 1)
         return false;
@@ -195,9 +198,10 @@ bool CommControl::applySettings()
         tio.c_iflag |= IXON | IXOFF;
     tio.c_cc[VMIN] = 0;
     tio.c_cc[VTIME] = 0;
-    cfsetispeed(&tio, parsed.speed);
-    cfsetospeed(&tio, parsed.speed);
-    if (tcsetattr(m_fd, TCSANOW, &tio) != 0) {
+    const speed_t speed = parsed.speed == B0 ? B38400 : parsed.speed;
+    cfsetispeed(&tio, speed);
+    cfsetospeed(&tio, speed);
+    if (tcsetattr(m_fd, TCSANOW, &tio) != 0 || (parsed.speed == B0 && !setCustomRate(m_fd, parsed.baud))) {
         m_lastError = std::string("cannot apply the line settings: ") + std::strerror(errno);
         return false;
     }

@@ -1,4 +1,5 @@
 #include "platform/comm/CommControl.h"
+#include "platform/comm/tests/LineRate.h"
 #include "platform/comm/tests/PseudoTerminal.h"
 
 #include <gtest/gtest.h>
@@ -118,6 +119,14 @@ TEST_F(CommControlTest, SettingsReachTheLineAndChangeWhileOpen)
     // A pseudo-terminal keeps 8 data bits without parity whatever it is asked; the rest it takes.
     EXPECT_EQ(cfgetospeed(&tio), B9600);
     EXPECT_EQ(tio.c_cflag & (CSTOPB | CRTSCTS), tcflag_t(CSTOPB | CRTSCTS));
+
+    // A rate without a B constant still reaches the line, and a standard one replaces it again.
+    ASSERT_TRUE(port.setSettings("28800,N,8,1"));
+    const int fd = ::open(pty.slavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    EXPECT_EQ(commtest::lineRate(fd), 28800u);
+    ASSERT_TRUE(port.setSettings("57600,N,8,1"));
+    EXPECT_EQ(commtest::lineRate(fd), 57600u);
+    ::close(fd);
 }
 
 TEST_F(CommControlTest, OutputTheLineCannotTakeWaitsInTheOutputBuffer)
@@ -146,7 +155,8 @@ TEST(CommSettings, SettingsTextIsCheckedAndKeptAsGiven)
     const Case cases[] = {
         {"57600,n,8,1", true}, {"9600,N,8,1", true}, {"115200,e,7,2", true}, {"19200,O,8,1.5", true},
         {"38400,m,8,1", true}, {"4800,s,8,1", true},
-        {"57601,n,8,1", false}, {"57600,x,8,1", false}, {"57600,n,9,1", false}, {"57600,n,8,3", false},
+        {"28800,n,8,1", true}, {"0,n,8,1", false}, {"-9600,n,8,1", false}, {"9999999,n,8,1", false},
+        {"57600,x,8,1", false}, {"57600,n,9,1", false}, {"57600,n,8,3", false},
         {"57600,n,8", false}, {"", false}, {"fast,n,8,1", false},
     };
     for (const auto& c : cases) {
