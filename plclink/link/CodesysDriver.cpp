@@ -82,7 +82,7 @@ bool Drv2SerialReceiveBlock(std::uint16_t& block, ByteArray& data, std::uint8_t&
         const bool keepAlive = !gFileHasRuntimeSystem && gProtocolVariant == 3;
         for (int step = 0; step < steps && !received && !gCancel; ++step) {
             received = ReceiveSerialFrame(reply, kLongStepMs);
-            if (!received && keepAlive && !gCancel)
+            if (!received && reply.empty() && keepAlive && !gCancel)
                 SendSerialFrame(BuildAcknowledge(0));
         }
     }

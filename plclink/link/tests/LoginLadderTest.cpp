@@ -5,6 +5,7 @@
 
 #include "plclink/link/Requests.h"
 
+#include <array>
 #include <functional>
 #include <string>
 #include <tuple>
@@ -122,6 +123,32 @@ TEST_F(LoginLadderTest, AnswerLengthDecidesTheLogin)
         EXPECT_EQ(peer.received(21, 50), joined({kLoginFrame, ackOf(0), ackOf(1)})) << "one request, no retry";
         EXPECT_EQ(window.statusText, "");
         peer.drain();
+    }
+}
+
+TEST_F(LoginLadderTest, RatesAreTriedInTheOrderOfTheCurrentRate)
+{
+    using List = std::array<std::string, 6>;
+    struct Case {
+        const char* current;
+        List list;
+    };
+    const Case cases[] = {
+        {"9600", {"9600", "57600", "115200", "19200", "28800", "38400"}},
+        {"19200", {"19200", "57600", "9600", "115200", "28800", "38400"}},
+        {"38400", {"38400", "57600", "9600", "115200", "19200", "28800"}},
+        {"57600", {"57600", "115200", "9600", "19200", "28800", "38400"}},
+        {"115200", {"115200", "57600", "9600", "19200", "28800", "38400"}},
+        // A rate outside the table keeps the order of the scan before.
+        {"4800", {"4800", "57600", "9600", "19200", "28800", "38400"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.current);
+        startAt(c.current);
+        EXPECT_EQ(SelectLoginBaudRate(0), c.current);
+        EXPECT_EQ(gLoginBaudList, c.list);
+        EXPECT_EQ(SelectLoginBaudRate(1), c.list[1]);
+        EXPECT_EQ(GetSerialBaudRate(), c.list[1]) << "the port runs at the entry";
     }
 }
 
