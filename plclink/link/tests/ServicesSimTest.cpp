@@ -8,6 +8,7 @@
 #include "plclink/link/ControllerServiceLayouts.h"
 #include "plclink/link/ControllerServices.h"
 #include "plclink/link/GlobalState.h"
+#include "plclink/link/HexText.h"
 #include "plclink/link/Interface.h"
 #include "plclink/link/MemoryImage.h"
 #include "plclink/link/MemoryServiceLayouts.h"
@@ -296,20 +297,25 @@ TEST_P(ServicesOnSim, CycleTimeNeedsTheWholeAnswer)
 
 TEST_P(ServicesOnSim, CrcTextHasTheLastByteFirst)
 {
+    // Words: bootloader, run-time system, application (and in variant 3 the three CRC information
+    // values); reversed, the last word leads and each word reads as its hex number.
+    const ByteArray application = randomBytes(64, 9);
     start(variantConfig(3));
+    model().loadApplication(application);
     connect();
     std::string crc;
     ASSERT_TRUE(GetCrcSum(crc));
-    // Six 32-bit words; the last three (the CRC information values) lead the reversed text.
     ASSERT_EQ(crc.size(), 48u);
     EXPECT_EQ(crc.substr(0, 24), "333333332222222211111111");
+    EXPECT_EQ(crc.substr(24, 8), FormatHex(SignatureOfBytes(application), 8));
     logout();
 
     start(variantConfig(2));
+    model().loadApplication(application);
     connect();
     ASSERT_TRUE(GetCrcSum(crc));
-    EXPECT_EQ(crc.size(), 12u);
-    EXPECT_EQ(crc.substr(0, 4), "0000");  // no application: its word is 0
+    ASSERT_EQ(crc.size(), 12u);
+    EXPECT_EQ(crc.substr(0, 4), FormatHex(SignatureOfBytes(application), 4));
     logout();
 }
 
