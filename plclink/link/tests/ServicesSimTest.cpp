@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <random>
@@ -275,6 +276,88 @@ TEST_P(ServicesOnSim, SessionOperations)
     // The bootstrap loader takes over at once: the logout goes unanswered, the launch still counts.
     EXPECT_TRUE(LaunchBootstrapLoader());
     EXPECT_EQ(model().mode(), sim::controller::ControllerMode::BootstrapLoader);
+}
+
+// The main window of the test, watched: the end of a login (its status text cleared) arms the
+// simulator so that the next request goes unanswered.
+class UnansweredAfterLogin final : public MainWindowServices {
+public:
+    UnansweredAfterLogin(testing::RealTimeWindow& window, sim::controller::ControllerModel& model)
+        : m_window(window), m_model(model)
+    {
+        SetMainWindow(this);
+    }
+    ~UnansweredAfterLogin() override { SetMainWindow(&m_window); }
+
+    void setStatusText(const std::string& text) override
+    {
+        if (!m_armed && text.empty() && m_lastText == "Login") {
+            sim::controller::Faults faults;
+            faults.ignoreRequests = 1;
+            m_model.setFaults(faults);
+            m_armed = true;
+        }
+        m_lastText = text;
+        m_window.setStatusText(text);
+    }
+
+    const platform::Clock& clock() const override { return m_window.clock(); }
+    void processEvents() override { m_window.processEvents(); }
+    void startTimer(MainTimer timer, std::uint32_t intervalMs) override { m_window.startTimer(timer, intervalMs); }
+    void stopTimer(MainTimer timer) override { m_window.stopTimer(timer); }
+    bool timerRunning(MainTimer timer) const override { return m_window.timerRunning(timer); }
+    void setCommandButtonsEnabled(bool enabled) override { m_window.setCommandButtonsEnabled(enabled); }
+    void setCancelEnabled(bool enabled) override { m_window.setCancelEnabled(enabled); }
+    void setCancelCaption(const std::string& caption) override { m_window.setCancelCaption(caption); }
+    float progressMaximum() const override { return m_window.progressMaximum(); }
+    void setProgressMaximum(float maximum) override { m_window.setProgressMaximum(maximum); }
+    void setProgressValue(float value) override { m_window.setProgressValue(value); }
+    void setProgressVisible(bool visible) override { m_window.setProgressVisible(visible); }
+    void setCounterText(const std::string& text) override { m_window.setCounterText(text); }
+    void setCounterVisible(bool visible) override { m_window.setCounterVisible(visible); }
+    void placeInStatusBar(StatusBarControl control) override { m_window.placeInStatusBar(control); }
+    void setMenuChecked(const std::string& entry, bool checked) override { m_window.setMenuChecked(entry, checked); }
+    bool menuChecked(const std::string& entry) const override { return m_window.menuChecked(entry); }
+    void setMenuVisible(const std::string& entry, bool visible) override { m_window.setMenuVisible(entry, visible); }
+    void setToolTip(const std::string& control, const std::string& text) override { m_window.setToolTip(control, text); }
+    int messageBox(const std::string& text, int style, const std::string& title) override
+    {
+        return m_window.messageBox(text, style, title);
+    }
+    void setBusyPointer(bool busy) override { m_window.setBusyPointer(busy); }
+    platform::CommControl& MSComm1() override { return m_window.MSComm1(); }
+    platform::CommControl& MSComm2() override { return m_window.MSComm2(); }
+
+private:
+    testing::RealTimeWindow& m_window;
+    sim::controller::ControllerModel& m_model;
+    std::string m_lastText;
+    bool m_armed = false;
+};
+
+TEST_P(ServicesOnSim, AFailedExchangeLeavesTheSessionOpen)
+{
+    struct Case {
+        const char* name;
+        std::function<bool()> operation;
+    };
+    const Case cases[] = {
+        {"SetRs232Baudrate", [] { return SetRs232Baudrate(4); }},
+        {"SetCanBaudrate", [] { return SetCanBaudrate(250); }},
+        {"LaunchBootloader", [] { return LaunchBootloader(); }},
+        {"GetDownloadId", [] {
+             std::string id;
+             return GetDownloadId(id);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start(variantConfig(2));
+        UnansweredAfterLogin watched(window, model());
+        EXPECT_FALSE(c.operation());
+        EXPECT_TRUE(requestsWithCode(2).empty());  // no logout
+        EXPECT_EQ(model().mode(), sim::controller::ControllerMode::RuntimeSystem);
+    }
 }
 
 TEST_P(ServicesOnSim, CycleTimeNeedsTheWholeAnswer)
