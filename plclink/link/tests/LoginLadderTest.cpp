@@ -136,6 +136,7 @@ TEST_F(LoginLadderTest, RatesAreTriedInTheOrderOfTheCurrentRate)
     const Case cases[] = {
         {"9600", {"9600", "57600", "115200", "19200", "28800", "38400"}},
         {"19200", {"19200", "57600", "9600", "115200", "28800", "38400"}},
+        {"28800", {"28800", "57600", "9600", "115200", "19200", "38400"}},
         {"38400", {"38400", "57600", "9600", "115200", "19200", "28800"}},
         {"57600", {"57600", "115200", "9600", "19200", "28800", "38400"}},
         {"115200", {"115200", "57600", "9600", "19200", "28800", "38400"}},
@@ -155,8 +156,6 @@ TEST_F(LoginLadderTest, RatesAreTriedInTheOrderOfTheCurrentRate)
 TEST_F(LoginLadderTest, Rs232WithoutControllerClimbsTheWholeLadder)
 {
     startAt("38400");
-    // A serial line here takes no 28800 bit/s; that try then goes out at the rate before it.
-    const bool has28800 = platform::CommControl().setSettings("28800,n,8,1");
     LadderRecorder recorder(window);
     ByteArray response;
     EXPECT_FALSE(ConnectToController(response));
@@ -168,7 +167,7 @@ TEST_F(LoginLadderTest, Rs232WithoutControllerClimbsTheWholeLadder)
         {"Retry Login with 9600 bps", 2, "9600"},
         {"Retry Login with 115200 bps", 2, "115200"},
         {"Retry Login with 19200 bps", 2, "19200"},
-        {"Retry Login with 28800 bps", 2, has28800 ? "28800" : "19200"},
+        {"Retry Login with 28800 bps", 2, "28800"},
         {"Retry Login with other Protocol", 1, "38400"},
         {"Retry Login with other Protocol", 2, "38400"},
     };
