@@ -60,8 +60,7 @@ bool SdoServer::emit(Bytes message)
     if (fires(&Faults::cutSdoAtMessage, m_sent - 1))
         return false;
     if (fires(&Faults::abortAtMessage, m_sent)) {
-        const Multiplexer mux{static_cast<std::uint16_t>(le16At(message, 1)), message[3]};
-        abort(mux, kAbortGeneral);
+        abort(m_transferMux, kAbortGeneral);  // segment answers carry no object of their own
         return false;
     }
     m_port.send(padded(std::move(message)));
@@ -123,6 +122,7 @@ void SdoServer::dispatch(const Bytes& message)
     m_faults = m_model.beginExchange();
     m_sent = 0;
     m_segments = 0;
+    m_transferMux = mux;
     if (m_faults.ignoreRequests > 0)
         return;
     switch (specifier) {

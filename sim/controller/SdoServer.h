@@ -68,6 +68,7 @@ private:
     Faults m_faults;
     int m_sent = 0;      // messages the server sent in the current transfer
     int m_segments = 0;  // segments of the current transfer
+    Multiplexer m_transferMux;  // the object of the current transfer, for an abort mid-transfer
 };
 
 } // namespace sim::controller

@@ -309,6 +309,8 @@ TEST(SdoServerTest, InjectedFaults)
         EXPECT_EQ(f.client.ask(initiate(0x40, kResp))[0], 0x41);
         const Bytes abort = f.client.ask(initiate(0x60, kResp));
         EXPECT_EQ(abort[0], 0x80);
+        EXPECT_EQ(Bytes(abort.begin() + 1, abort.begin() + 4), Bytes(std::begin(kResp), std::end(kResp)))
+            << "a mid-transfer abort names the transfer's object";
         EXPECT_EQ(le32At(abort, 4), 0x08000000u);
         EXPECT_EQ(segmentedUpload(f.client).size(), 154u) << "the next transfer is whole again";
     }
