@@ -107,6 +107,7 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent)
     connect(&Timer2, &QTimer::timeout, this, [] { plclink::OnTimer2Tick(); });
     connect(&Timer3, &QTimer::timeout, this, [] { plclink::OnTimer3Tick(); });
     m_wakeUp.setSingleShot(true);
+    m_wakeUp.setTimerType(Qt::PreciseTimer);
 
     buildMenus();
     buildButtons();
@@ -236,9 +237,11 @@ QAction* frmMain::menuEntry(const QString& name) const
 
 const platform::Clock& frmMain::clock() const { return platform::systemClock(); }
 
+// Serial input wakes the loop itself; CAN adapters are polled and do not, so a wait sleeps at
+// most a millisecond between polls: quick enough for CAN answers, far from spinning a core.
 void frmMain::processEvents()
 {
-    m_wakeUp.start(10);
+    m_wakeUp.start(1);
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
