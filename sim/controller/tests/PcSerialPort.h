@@ -1,7 +1,7 @@
 // The PC's end of the simulator's line for tests: opens the slave path raw at a rate, writes
 // bytes, reads with bounded waits, and speaks the block protocol as a scripted client.
 #pragma once
-#include "CustomRate.h"
+#include "platform/comm/CustomRate.h"
 #include "sim/controller/WireBytes.h"
 
 #include <chrono>
@@ -49,7 +49,7 @@ public:
             cfsetospeed(&tio, speedConstant(baud));
         }
         tcsetattr(m_fd, TCSANOW, &tio);
-        if (speedConstant(baud) == B0 && !setCustomRate(m_fd, baud))
+        if (speedConstant(baud) == B0 && !platform::setCustomRate(m_fd, baud))
             throw std::runtime_error("cannot set the rate");
     }
 
