@@ -19,6 +19,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <random>
 
@@ -150,6 +151,8 @@ void bench(const LinkSetup& link, int variant, std::size_t total, std::size_t ch
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    // The adapters take their bus plugin from the environment; the bench runs on the virtual bus.
+    setenv("CANBUS_PLUGIN", "virtualcan", 0);
     QLoggingCategory::setFilterRules(QStringLiteral("qt.canbus*=false"));
     testing::CanPeer hub;
     constexpr std::size_t k64K = 0x10000;
