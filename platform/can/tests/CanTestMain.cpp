@@ -4,31 +4,11 @@
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
-#include <QTcpServer>
-#include <QThread>
 
 #include <cstdlib>
 #include <cstring>
 
 namespace cantest {
-
-quint16 freePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
-
-quint16 processHubPort()
-{
-    static const quint16 port = freePort();
-    return port;
-}
-
-std::string busName(quint16 port, int channel)
-{
-    return "tcp://127.0.0.1:" + std::to_string(port) + "/can" + std::to_string(channel);
-}
 
 HubProcess::HubProcess(quint16 port) : m_port(port) {}
 HubProcess::~HubProcess() { kill(); }
@@ -50,27 +30,6 @@ void HubProcess::kill()
     m_process->kill();
     m_process->waitForFinished(5000);
     m_process.reset();
-}
-
-bool waitFor(const std::function<bool()>& cond, int timeoutMs)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!cond()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        QCoreApplication::processEvents();
-        QThread::msleep(5);
-    }
-    return true;
-}
-
-bool receiveWithin(platform::can::CanBus& bus, platform::can::CanFrame& frame, int timeoutMs)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (std::chrono::steady_clock::now() < end)
-        if (bus.receive(frame, std::chrono::milliseconds(20)) == platform::can::CanBus::Receive::Frame)
-            return true;
-    return false;
 }
 
 int runHub(quint16 port)

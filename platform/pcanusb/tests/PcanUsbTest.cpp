@@ -1,30 +1,21 @@
 #include "platform/can/tests/CanTestSupport.h"
 #include "platform/canadapter/AdapterBus.h"
+#include "platform/canadapter/tests/AdapterPeerFixture.h"
 #include "platform/pcanusb/pcan_usb.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-using platform::can::CanBus;
 using platform::can::CanFrame;
 
-class PcanUsbTest : public ::testing::Test {
+class PcanUsbTest : public AdapterPeerFixture {
 protected:
-    void SetUp() override
-    {
-        platform::can::BusOptions options;
-        options.plugin = "virtualcan";
-        options.mayHostHub = true;
-        ASSERT_TRUE(peer.open(cantest::busName(cantest::processHubPort()), options));
-        platform::can::setAdapterInterface(cantest::busName(cantest::processHubPort()));
-    }
     void TearDown() override
     {
         pcanusb::CAN_Close();
-        platform::can::clearAdapterInterface();
+        AdapterPeerFixture::TearDown();
     }
-    CanBus peer;
 };
 
 TEST_F(PcanUsbTest, InitWriteReadClose)

@@ -1,5 +1,6 @@
 #include "platform/can/tests/CanTestSupport.h"
 #include "platform/canadapter/AdapterBus.h"
+#include "platform/canadapter/tests/AdapterPeerFixture.h"
 #include "platform/vci/VciLibrary.h"
 #include "platform/vci/VciWrapper.h"
 
@@ -13,24 +14,14 @@
 
 namespace {
 
-using platform::can::CanBus;
 using platform::can::CanFrame;
 
-// The hub of this process with the controller's side on it; the board under test opens the same bus.
-class VciTest : public ::testing::Test {
+class VciTest : public AdapterPeerFixture {
 protected:
-    void SetUp() override
-    {
-        platform::can::BusOptions options;
-        options.plugin = "virtualcan";
-        options.mayHostHub = true;
-        ASSERT_TRUE(peer.open(cantest::busName(cantest::processHubPort()), options));
-        platform::can::setAdapterInterface(cantest::busName(cantest::processHubPort()));
-    }
     void TearDown() override
     {
         vci::VCI_Init();
-        platform::can::clearAdapterInterface();
+        AdapterPeerFixture::TearDown();
     }
 
     // A started board with a transmit queue and a receive queue of `size` for code/mask.
@@ -51,7 +42,6 @@ protected:
         return cantest::waitFor([&] { return vci::VCI_ReadQueStatus(board, rx) >= count; }, 3000);
     }
 
-    CanBus peer;
     std::uint16_t tx = 0;
     std::uint16_t rx = 0;
 };

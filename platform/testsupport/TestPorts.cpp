@@ -1,0 +1,25 @@
+#include "platform/testsupport/TestPorts.h"
+
+#include <QTcpServer>
+
+namespace testsupport {
+
+quint16 freePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+quint16 processHubPort()
+{
+    static const quint16 port = freePort();
+    return port;
+}
+
+std::string busName(quint16 port, int channel)
+{
+    return "tcp://127.0.0.1:" + std::to_string(port) + "/can" + std::to_string(channel);
+}
+
+} // namespace testsupport
