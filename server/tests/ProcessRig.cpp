@@ -2,120 +2,76 @@
 
 #include "ServerTestSupport.h"
 
-#include <QCoreApplication>
-#include <QThread>
-
 #include <filesystem>
 #include <fstream>
 
 namespace servertest {
-
-QProcessEnvironment testEnvironment(const std::string& runtimeDir)
-{
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("CANBUS_PLUGIN", "virtualcan");
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    if (!runtimeDir.empty())
-        env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtimeDir));
-    return env;
-}
 
 Simulator::Simulator(quint16 hubPort, QStringList extraArgs) : m_hubPort(hubPort), m_args(std::move(extraArgs)) {}
 Simulator::~Simulator() { kill(); }
 
 bool Simulator::start()
 {
-    m_output.clear();
-    m_process = std::make_unique<QProcess>();
-    m_process->setProcessEnvironment(testEnvironment({}));
-    m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    QStringList args{"--bus", QString::fromStdString(busName(m_hubPort))};
-    args += m_args;
-    m_process->start(QStringLiteral(MACHINEBUS_SIM_BIN), args);
-    return m_process->waitForStarted(5000) && waitForOutput("READY");
+    return m_program.start(QStringLiteral(MACHINEBUS_SIM_BIN), QStringList{"--bus", QString::fromStdString(busName(m_hubPort))} + m_args,
+                           testsupport::childEnvironment()) &&
+           waitForOutput("READY");
 }
 
-void Simulator::kill()
-{
-    if (!m_process)
-        return;
-    m_process->kill();
-    m_process->waitForFinished(5000);
-    m_output += m_process->readAllStandardOutput();
-    m_process.reset();
-}
+void Simulator::kill() { m_program.kill(); }
 
-bool Simulator::waitForOutput(const QByteArray& text, int timeoutMs)
-{
-    return waitFor([&] { return output().contains(text); }, timeoutMs);
-}
+bool Simulator::waitForOutput(const QByteArray& text, int timeoutMs) { return m_program.waitForOutput(text, timeoutMs); }
 
-QByteArray Simulator::output()
-{
-    if (m_process)
-        m_output += m_process->readAllStandardOutput();
-    return m_output;
-}
+QByteArray Simulator::output() { return m_program.output(); }
 
 ServerProcess::ServerProcess(const std::string& dir, const std::string& iniText, const std::string& runtimeDir)
     : m_dir(dir), m_runtimeDir(runtimeDir.empty() ? dir : runtimeDir)
 {
-    namespace fs = std::filesystem;
-    const fs::path program = fs::path(dir) / "QelServer";
-    std::error_code ec;
-    fs::create_hard_link(QELSERVER_BIN, program, ec);
-    if (ec)
-        fs::copy_file(QELSERVER_BIN, program, fs::copy_options::overwrite_existing);
+    testsupport::placeProgram(QELSERVER_BIN, dir);
     if (!iniText.empty())
-        std::ofstream((fs::path(dir) / "QelServer.ini").string(), std::ios::binary) << iniText;
+        std::ofstream((std::filesystem::path(dir) / "QelServer.ini").string(), std::ios::binary) << iniText;
 }
 
 ServerProcess::~ServerProcess() { terminate(); }
 
 bool ServerProcess::start()
 {
-    m_process = std::make_unique<QProcess>();
-    m_process->setProcessEnvironment(testEnvironment(m_runtimeDir));
-    m_process->start(QString::fromStdString(m_dir + "/QelServer"), {});
-    return m_process->waitForStarted(5000);
+    return m_program.start(QString::fromStdString(m_dir + "/QelServer"), {}, testsupport::childEnvironment(m_runtimeDir),
+                           QProcess::SeparateChannels);
 }
 
-bool ServerProcess::running() const { return m_process && m_process->state() == QProcess::Running; }
+bool ServerProcess::running() const { return m_program.running(); }
 
 bool ServerProcess::waitUntilListening(quint16 port, int timeoutMs)
 {
-    return waitFor(
-        [&] {
-            if (!running())
-                return true;
-            QTcpSocket probe;
-            probe.connectToHost(QHostAddress::LocalHost, port);
-            return probe.waitForConnected(100);
-        },
-        timeoutMs) &&
-           running();
+    return waitFor([&] { return !running() || testsupport::acceptsConnections(port); }, timeoutMs) && running();
 }
 
 int ServerProcess::waitForExit(int timeoutMs)
 {
-    if (!m_process)
+    QProcess* process = m_program.process();
+    if (!process)
         return -1;
-    if (m_process->state() != QProcess::NotRunning && !m_process->waitForFinished(timeoutMs))
+    if (process->state() != QProcess::NotRunning && !process->waitForFinished(timeoutMs))
         return -1;
-    return m_process->exitStatus() == QProcess::NormalExit ? m_process->exitCode() : -1;
+    return process->exitStatus() == QProcess::NormalExit ? process->exitCode() : -1;
 }
 
 void ServerProcess::terminate()
 {
-    if (!m_process || m_process->state() == QProcess::NotRunning)
+    QProcess* process = m_program.process();
+    if (!process || process->state() == QProcess::NotRunning)
         return;
-    m_process->terminate();
-    if (!m_process->waitForFinished(10000))
-        m_process->kill();
-    m_process->waitForFinished(5000);
+    process->terminate();
+    if (!process->waitForFinished(10000))
+        process->kill();
+    process->waitForFinished(5000);
 }
 
-QByteArray ServerProcess::standardError() { return m_process ? m_process->readAllStandardError() : QByteArray(); }
+QByteArray ServerProcess::standardError()
+{
+    QProcess* process = m_program.process();
+    return process ? process->readAllStandardError() : QByteArray();
+}
 
 bool LinkClient::connectTo(quint16 port)
 {

@@ -2,6 +2,7 @@
 // INI fixture in a folder of its own, and a loopback client of the data link.
 #pragma once
 
+#include "platform/testsupport/ChildProgram.h"
 #include "qel/model/Qel_common.h"
 
 #include <QByteArray>
@@ -10,7 +11,6 @@
 #include <QTcpSocket>
 
 #include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,8 +29,7 @@ public:
 private:
     quint16 m_hubPort;
     QStringList m_args;
-    std::unique_ptr<QProcess> m_process;
-    QByteArray m_output;
+    testsupport::ChildProgram m_program;
 };
 
 // A QelServer program in a folder of its own with its INI file.
@@ -51,7 +50,7 @@ public:
 private:
     std::string m_dir;
     std::string m_runtimeDir;
-    std::unique_ptr<QProcess> m_process;
+    testsupport::ChildProgram m_program;
 };
 
 class LinkClient {
@@ -71,6 +70,5 @@ private:
 
 std::string serverIni(quint16 serverPort, const std::vector<std::string>& serviceSections);
 std::string canService(int n, quint16 hubPort);
-QProcessEnvironment testEnvironment(const std::string& runtimeDir);
 
 } // namespace servertest
