@@ -2,22 +2,22 @@
 // QelServer in a folder of its own with its INI file.
 #pragma once
 
+#include "platform/testsupport/ChildProgram.h"
+#include "platform/testsupport/TestPorts.h"
+
 #include <QByteArray>
-#include <QProcess>
 #include <QStringList>
 
-#include <memory>
 #include <string>
 
 namespace monitor::test {
 
-quint16 freeTcpPort();
-QProcessEnvironment chainEnvironment(const std::string& runtimeDir);
+using testsupport::childEnvironment;
+using testsupport::freePort;
 
 class SimulatorProcess {
 public:
     SimulatorProcess(std::string bus, QStringList extraArgs = {});
-    ~SimulatorProcess();
     bool start();
     // Everything it printed so far (READY, WRITE lines ...).
     QByteArray output();
@@ -26,22 +26,20 @@ public:
 private:
     std::string m_bus;
     QStringList m_args;
-    std::unique_ptr<QProcess> m_process;
-    QByteArray m_output;
+    testsupport::ChildProgram m_program;
 };
 
 class ServerProcess {
 public:
     // The program is linked into dir, beside the INI file it reads there.
     ServerProcess(const std::string& dir, const std::string& iniText);
-    ~ServerProcess();
     bool start();
     bool waitUntilListening(quint16 port, int timeoutMs);
     void kill();
 
 private:
     std::string m_dir;
-    std::unique_ptr<QProcess> m_process;
+    testsupport::ChildProgram m_program;
 };
 
 } // namespace monitor::test

@@ -22,7 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::TempDir;
-using test::waitUntil;
+using test::waitFor;
 
 constexpr int kRequestMs = 300;
 // The parameters of the shipped model that the simulator's devices play.
@@ -32,8 +32,8 @@ struct ChainFixture : ::testing::Test {
     void SetUp() override
     {
         test::testApp();
-        const quint16 hub = test::freeTcpPort();
-        serverPort = test::freeTcpPort();
+        const quint16 hub = test::freePort();
+        serverPort = test::freePort();
         bus = "tcp://127.0.0.1:" + std::to_string(hub) + "/can0";
         for (const std::string& d : {serverDir, monitorDir}) {
             fs::create_directories(d);
@@ -89,7 +89,7 @@ TEST_F(ChainFixture, ValuesWritesLossAndReturn)
     ASSERT_EQ(summary->items().size(), 13u);
 
     // Values come with the answer to the first exchange, 2.5 s after start-up.
-    ASSERT_TRUE(waitUntil([&] { return allLive(true); }, 15000));
+    ASSERT_TRUE(waitFor([&] { return allLive(true); }, 15000));
     EXPECT_GE(sinceStart.elapsed(), 2500);
     const qel::TQelParam* load = main->m_pQelManager->GetObj(3u);
     EXPECT_NEAR(qel::ScaledValue(*load), 12.0, 6.01);
@@ -101,7 +101,7 @@ TEST_F(ChainFixture, ValuesWritesLossAndReturn)
     EXPECT_TRUE(simulator->waitForOutput("device=1 parameter=60 value=1", 10000)) << simulator->output().constData();
 
     // Let a few refreshes paint, then keep the summary page with live values.
-    waitUntil([] { return false; }, 4 * 150);
+    waitFor([] { return false; }, 4 * 150);
     const QString shot = QStringLiteral(QEL_SCREENSHOT_DIR "/summary_live.png");
     EXPECT_TRUE(main->grab().save(shot, "PNG"));
     std::printf("summary page with live values: %s\n", shot.toLocal8Bit().constData());
@@ -110,7 +110,7 @@ TEST_F(ChainFixture, ValuesWritesLossAndReturn)
     server->kill();
     QElapsedTimer sinceLoss;
     sinceLoss.start();
-    ASSERT_TRUE(waitUntil([&] { return allLive(false); }, 10000));
+    ASSERT_TRUE(waitFor([&] { return allLive(false); }, 10000));
     EXPECT_LE(sinceLoss.elapsed(), 2 * kRequestMs + 1000);
     for (int row = 1; row <= 10; ++row)
         EXPECT_EQ(summary->describeCell(1, row).text, QStringLiteral("--")) << row;
@@ -120,7 +120,7 @@ TEST_F(ChainFixture, ValuesWritesLossAndReturn)
     ASSERT_TRUE(server->waitUntilListening(serverPort, 15000));
     QElapsedTimer sinceReturn;
     sinceReturn.start();
-    ASSERT_TRUE(waitUntil([&] { return allLive(true); }, 15000));
+    ASSERT_TRUE(waitFor([&] { return allLive(true); }, 15000));
     EXPECT_LE(sinceReturn.elapsed(), 3 * 3000 + kRequestMs) << "within three cycles";
     main.reset();
 }
@@ -130,14 +130,14 @@ TEST_F(ChainFixture, JomMonitorProgramRunsTheChainAndEndsOnSignal)
     const QString shot = QStringLiteral(QEL_SCREENSHOT_DIR "/summary_program.png");
     fs::remove(shot.toStdString());
     QProcess monitor;
-    monitor.setProcessEnvironment(test::chainEnvironment(monitorDir));
+    monitor.setProcessEnvironment(test::childEnvironment(monitorDir));
     monitor.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     monitor.start(QStringLiteral(JOMMONITOR_BIN),
                   {"--ini", QString::fromStdString(files.programIni), "--page", QStringLiteral("Сводка"),
                    "--screenshot", shot, "--screenshot-after", "5000"});
     ASSERT_TRUE(monitor.waitForStarted(5000));
     QByteArray out;
-    EXPECT_TRUE(waitUntil([&] { return (out += monitor.readAllStandardOutput()).contains("screenshot"); }, 20000));
+    EXPECT_TRUE(waitFor([&] { return (out += monitor.readAllStandardOutput()).contains("screenshot"); }, 20000));
     EXPECT_TRUE(fs::exists(shot.toStdString()));
     ::kill(static_cast<pid_t>(monitor.processId()), SIGTERM);
     ASSERT_TRUE(monitor.waitForFinished(10000));

@@ -13,7 +13,7 @@ namespace monitor {
 namespace {
 
 using test::TempDir;
-using test::waitUntil;
+using test::waitFor;
 using test::writeIni;
 
 struct FormmainFixture : ::testing::Test {
@@ -129,12 +129,12 @@ TEST_F(FormmainFixture, RefreshReachesShownPagesAndTheHiddenUnlockButton)
     } filter(&summaryRefreshes);
     summary->installEventFilter(&filter);
 
-    ASSERT_TRUE(waitUntil([&] { return unlock.count >= 3; }, 3000));
+    ASSERT_TRUE(waitFor([&] { return unlock.count >= 3; }, 3000));
     EXPECT_FALSE(unlock.isVisible());
     EXPECT_EQ(summaryRefreshes, 0) << "a hidden page gets no refresh";
 
     main->ShowPage(QStringLiteral("Сводка"));
-    EXPECT_TRUE(waitUntil([&] { return summaryRefreshes >= 2; }, 3000));
+    EXPECT_TRUE(waitFor([&] { return summaryRefreshes >= 2; }, 3000));
     summary->removeEventFilter(&filter);
     main->SetUnlockForm(nullptr);
 }
@@ -150,7 +150,7 @@ TEST_F(FormmainFixture, ReceiveTimeOutsAreCheckedFromTheEventLoop)
     main->m_pQelManager->SetData(block);
     ASSERT_TRUE(last->Valid);
     ASSERT_EQ(last->ZoneIndex, 0);
-    EXPECT_TRUE(waitUntil([&] { return last->ZoneIndex == -1; }, 2000));
+    EXPECT_TRUE(waitFor([&] { return last->ZoneIndex == -1; }, 2000));
     EXPECT_TRUE(last->Valid) << "a time-out clears only the zone";
 }
 

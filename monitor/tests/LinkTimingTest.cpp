@@ -4,6 +4,7 @@
 #include "monitor/TcpLinkSocket.h"
 #include "monitor/tests/LinkFakes.h"
 #include "monitor/tests/TestApp.h"
+#include "platform/testsupport/TestPorts.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -18,7 +19,8 @@ namespace {
 using test::controlRecord;
 using test::DrivenRequestTimer;
 using test::RecordingModel;
-using test::waitUntil;
+using test::waitFor;
+using testsupport::freePort;
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -84,14 +86,6 @@ private:
     LinkSocket& m_inner;
 };
 
-// A port nobody listens on.
-quint16 freePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
-
 struct LinkTimingFixture : ::testing::Test {
     void SetUp() override { test::testApp(); }
 
@@ -110,11 +104,11 @@ struct LinkTimingFixture : ::testing::Test {
     {
         if (counting->sends > sendsSeen) {
             sendsSeen = counting->sends;
-            waitUntil([&] { return peer.blocks.size() >= sendsSeen || !socket->isConnected(); }, 5000);
+            waitFor([&] { return peer.blocks.size() >= sendsSeen || !socket->isConnected(); }, 5000);
         } else if (cycle->step() == LinkStep::Check && peer.listening()) {
-            waitUntil([&] { return socket->isConnected(); }, 5000);
+            waitFor([&] { return socket->isConnected(); }, 5000);
         }
-        waitUntil([] { return false; }, 20);
+        waitFor([] { return false; }, 20);
     }
 
     void advanceTo(std::uint32_t t) { timer->advanceTo(t, [this] { settle(); }); }
@@ -149,7 +143,7 @@ TEST_F(LinkTimingFixture, FirstExchangeAtTwoAndAHalfSecondsThenEveryRequestPerio
     EXPECT_EQ(blockTimes(), (std::vector<std::uint32_t>{2500, 7500, 12500}));
     for (const auto& b : peer.blocks)
         EXPECT_EQ(b.second, controlRecord());
-    ASSERT_TRUE(waitUntil([&] { return model.received.size() == 3 * peer.reply.size(); }));
+    ASSERT_TRUE(waitFor([&] { return model.received.size() == 3 * peer.reply.size(); }));
     EXPECT_TRUE(std::equal(peer.reply.begin(), peer.reply.end(), model.received.begin()))
         << "the answer reaches the model whole and in order";
 }
@@ -177,7 +171,7 @@ TEST_F(LinkTimingFixture, LostServerInvalidatesWithinTwoPeriodsAndReturnsAfterTh
     ASSERT_EQ(blockTimes(), (std::vector<std::uint32_t>{2500}));
 
     peer.dropClient();
-    ASSERT_TRUE(waitUntil([&] { return !socket->isConnected(); }));
+    ASSERT_TRUE(waitFor([&] { return !socket->isConnected(); }));
     advanceTo(15000);
     // The check at 7500 sees the loss; the close one period later invalidates.
     EXPECT_EQ(model.disabledAt, (std::vector<std::uint32_t>{500, 12500}));

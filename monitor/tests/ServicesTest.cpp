@@ -16,7 +16,7 @@ namespace monitor {
 namespace {
 
 using test::TempDir;
-using test::waitUntil;
+using test::waitFor;
 
 struct CountingFilePage : FileListPage {
     int drives = 0;
@@ -32,11 +32,11 @@ TEST(DriveWatcherTest, ReportsEachChangeOfTheMountTableOnce)
     std::ofstream(mounts) << "/dev/sda1 / ext4 rw 0 0\n";
     int changes = 0;
     DriveWatcher watcher([&] { ++changes; }, mounts);
-    waitUntil([] { return false; }, DriveWatcher::kPollMs + 200);
+    waitFor([] { return false; }, DriveWatcher::kPollMs + 200);
     EXPECT_EQ(changes, 0);
     std::ofstream(mounts, std::ios::app) << "/dev/sdb1 /media/usb vfat rw 0 0\n";
-    ASSERT_TRUE(waitUntil([&] { return changes == 1; }, 3 * DriveWatcher::kPollMs));
-    waitUntil([] { return false; }, DriveWatcher::kPollMs + 200);
+    ASSERT_TRUE(waitFor([&] { return changes == 1; }, 3 * DriveWatcher::kPollMs));
+    waitFor([] { return false; }, DriveWatcher::kPollMs + 200);
     EXPECT_EQ(changes, 1);
 }
 
@@ -66,7 +66,7 @@ TEST(MainFormServices, RunHiddenStartsTheScriptWithoutArguments)
     std::filesystem::permissions(script, std::filesystem::perms::owner_all);
     main.RunHidden(QString::fromStdString(script));
     std::error_code ec;
-    ASSERT_TRUE(waitUntil([&] { return std::filesystem::file_size(marker, ec) > 0 && !ec; }, 5000));
+    ASSERT_TRUE(waitFor([&] { return std::filesystem::file_size(marker, ec) > 0 && !ec; }, 5000));
     std::ifstream in(marker);
     int args = -1;
     in >> args;
@@ -88,7 +88,7 @@ TEST(MonitorApplicationTest, EscapingExceptionIsShownAndTheLoopGoesOn)
         }
     } thrower;
     QCoreApplication::postEvent(&thrower, new QEvent(QEvent::User));
-    EXPECT_TRUE(waitUntil([&] { return !shown.isEmpty(); }, 2000));
+    EXPECT_TRUE(waitFor([&] { return !shown.isEmpty(); }, 2000));
     EXPECT_EQ(shown, QStringLiteral("Ошибка записи"));
     app.setExceptionDisplay({});
 }
