@@ -1,6 +1,7 @@
 // The PC's end of the virtual CAN bus for tests: a scripted client on the controller's identifiers.
 #pragma once
 #include "platform/can/CanBus.h"
+#include "platform/testsupport/TestPorts.h"
 #include "sim/controller/WireBytes.h"
 
 #include <chrono>
@@ -10,7 +11,8 @@
 
 namespace sim::controller::testing {
 
-std::string testBusName();
+// The bus of the hub this process hosts for all its tests.
+inline std::string testBusName() { return testsupport::busName(testsupport::processHubPort()); }
 
 class CanClient {
 public:

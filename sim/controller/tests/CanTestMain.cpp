@@ -5,21 +5,6 @@
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
-#include <QTcpServer>
-
-namespace sim::controller::testing {
-
-std::string testBusName()
-{
-    static const std::string name = [] {
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost, 0);
-        return "tcp://127.0.0.1:" + std::to_string(probe.serverPort()) + "/can0";
-    }();
-    return name;
-}
-
-} // namespace sim::controller::testing
 
 int main(int argc, char** argv)
 {
