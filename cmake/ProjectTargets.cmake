@@ -1,10 +1,12 @@
 # Build settings shared by every target of the project.
 
 set(QEL_WARNINGS -Wall -Wextra -Werror)
-# GCC 12 at -O3 reports -Wrestrict inside libstdc++'s own std::string code (GCC bug 105329);
-# those reports are about the library, not about our code.
+# GCC 12 in optimised builds reports restrict, array-bounds and stringop warnings inside
+# libstdc++'s own std::string and std::vector code (GCC bugs 105329, 107852); they stay warnings
+# there, and the sanitizer build checks the real accesses.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
-  list(APPEND QEL_WARNINGS -Wno-restrict)
+  list(APPEND QEL_WARNINGS -Wno-error=restrict -Wno-error=array-bounds -Wno-error=stringop-overflow
+       -Wno-error=stringop-overread)
 endif()
 if(QEL_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
