@@ -73,17 +73,25 @@ bool failVci(const std::string& warning)
 {
     ShowWarning(warning);
     vci::VCI_Init();
-    ShowStatus("");
-    setPointerBusy(false);
     return false;
 }
 
-bool InitVciLibrary()
+// Brings a VCI driver up once, with the status line and the busy pointer shown meanwhile;
+// start says why when it fails.
+bool startVciDriver(bool (*start)())
 {
     if (gCanDriverReady)
         return true;
     ShowStatus("Initializing CAN");
     setPointerBusy(true);
+    gCanDriverReady = start();
+    ShowStatus("");
+    setPointerBusy(false);
+    return gCanDriverReady;
+}
+
+bool startVciLibrary()
+{
     const CanBusTiming timing = CanBusTimingOfCode(gCanBaudCode);
     const std::int32_t board =
         vci::VCI_PrepareBoardMsg(static_cast<std::uint16_t>(gCanBoard), static_cast<std::uint16_t>(gCanIsaBase),
@@ -104,24 +112,13 @@ bool InitVciLibrary()
         return failVci("Error: Queue assignment");
     if (vci::VCI_StartCan(board, 0) < 0)
         return failVci("Error: StartCan");
-    gCanDriverReady = true;
-    ShowStatus("");
-    setPointerBusy(false);
     return true;
 }
 
-bool InitVciWrapper()
+bool startVciWrapper()
 {
-    if (gCanDriverReady)
-        return true;
-    ShowStatus("Initializing CAN");
-    setPointerBusy(true);
-    if (!s_canWindow) {
-        // No window to hold the object: as when the wrapper is not registered.
-        ShowStatus("");
-        setPointerBusy(false);
-        return false;
-    }
+    if (!s_canWindow)
+        return false; // no window to hold the object: as when the wrapper is not registered
     s_canWindow->setObjVCI(std::make_unique<vci::VCIWrapper>());
     vci::VCIWrapper& objVCI = *s_canWindow->objVCI();
     if (gCanIsaInterrupt == 0)
@@ -154,9 +151,6 @@ bool InitVciWrapper()
     objVCI.StartCan(board, 0, result);
     if (result < 0)
         return failVci("Error: StartCan");
-    gCanDriverReady = true;
-    ShowStatus("");
-    setPointerBusy(false);
     return true;
 }
 
@@ -168,7 +162,7 @@ bool InitVci()
     else if (gCanBoard == kBoardTinCan161)
         gVciVersion = 1;
     gVciUseWrapper = gVciVersion == 2;
-    const bool ok = gVciUseWrapper ? InitVciWrapper() : InitVciLibrary();
+    const bool ok = startVciDriver(gVciUseWrapper ? startVciWrapper : startVciLibrary);
     setPointerBusy(false);
     return ok;
 }
