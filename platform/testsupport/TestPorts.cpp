@@ -22,4 +22,12 @@ std::string busName(quint16 port, int channel)
     return "tcp://127.0.0.1:" + std::to_string(port) + "/can" + std::to_string(channel);
 }
 
+platform::can::BusOptions virtualBus(bool hostsHub)
+{
+    platform::can::BusOptions options;
+    options.plugin = "virtualcan";
+    options.mayHostHub = hostsHub;
+    return options;
+}
+
 } // namespace testsupport

@@ -1,5 +1,7 @@
-// Loopback ports and virtual CAN bus names for tests.
+// Loopback ports and the virtual CAN bus for tests.
 #pragma once
+
+#include "platform/can/CanBus.h"
 
 #include <QtGlobal>
 
@@ -13,5 +15,7 @@ quint16 freePort();
 // this port (each test opens and closes its own buses on it).
 quint16 processHubPort();
 std::string busName(quint16 port, int channel = 0);
+// Opening the virtual bus; hostsHub: the opener may host the hub when nobody does yet.
+platform::can::BusOptions virtualBus(bool hostsHub = false);
 
 } // namespace testsupport

@@ -12,6 +12,7 @@ using testsupport::busName;
 using testsupport::freePort;
 using testsupport::processHubPort;
 using testsupport::receiveWithin;
+using testsupport::virtualBus;
 using testsupport::waitFor;
 
 // A fresh folder under /tmp, removed by the caller.

@@ -202,10 +202,7 @@ class NetworkService : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        platform::can::BusOptions options;
-        options.plugin = "virtualcan";
-        options.mayHostHub = true;
-        ASSERT_TRUE(m_device.open(servertest::busName(servertest::processHubPort()), options));
+        ASSERT_TRUE(m_device.open(servertest::busName(servertest::processHubPort()), servertest::virtualBus(true)));
     }
     void stepTo(server::TCCSrv& s, server::TCCSrv::State state)
     {

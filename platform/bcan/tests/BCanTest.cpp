@@ -25,11 +25,8 @@ protected:
 
 TEST_F(BCanTest, StartsOnTheBusAndResets)
 {
-    platform::can::BusOptions options;
-    options.plugin = "virtualcan";
-    options.mayHostHub = true;
     platform::can::CanBus hub;
-    ASSERT_TRUE(hub.open(cantest::busName(cantest::processHubPort()), options));
+    ASSERT_TRUE(hub.open(cantest::busName(cantest::processHubPort()), cantest::virtualBus(true)));
     platform::can::setAdapterInterface(cantest::busName(cantest::processHubPort()));
     setUpCard();
     EXPECT_EQ(bcan::StartBCan(0), bcan::BCAN_OK);

@@ -2,19 +2,12 @@
 
 #include <gtest/gtest.h>
 
+using cantest::virtualBus;
 using platform::can::BusOptions;
 using platform::can::CanBus;
 using platform::can::CanFrame;
 
 namespace {
-
-BusOptions virtualBus(bool host)
-{
-    BusOptions options;
-    options.plugin = "virtualcan";
-    options.mayHostHub = host;
-    return options;
-}
 
 TEST(CanBus, FramesCrossTheBusByteForByte)
 {

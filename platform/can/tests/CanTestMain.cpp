@@ -35,10 +35,7 @@ void HubProcess::kill()
 int runHub(quint16 port)
 {
     platform::can::CanBus bus;
-    platform::can::BusOptions options;
-    options.plugin = "virtualcan";
-    options.mayHostHub = true;
-    if (!bus.open(busName(port), options))
+    if (!bus.open(busName(port), virtualBus(true)))
         return 1;
     std::fputs("hub\n", stdout);
     std::fflush(stdout);

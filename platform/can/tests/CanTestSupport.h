@@ -16,6 +16,7 @@ using testsupport::busName;
 using testsupport::freePort;
 using testsupport::processHubPort;
 using testsupport::receiveWithin;
+using testsupport::virtualBus;
 using testsupport::waitFor;
 
 // This test program started again as a process that only hosts the virtual hub on a port.

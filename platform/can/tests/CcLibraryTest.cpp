@@ -9,7 +9,6 @@
 #include <cstring>
 #include <vector>
 
-using platform::can::BusOptions;
 using platform::can::CanBus;
 using platform::can::CanFrame;
 
@@ -29,10 +28,7 @@ protected:
     void SetUp() override
     {
         m_port = cantest::processHubPort();
-        BusOptions options;
-        options.plugin = "virtualcan";
-        options.mayHostHub = true;
-        ASSERT_TRUE(m_device.open(cantest::busName(m_port), options));
+        ASSERT_TRUE(m_device.open(cantest::busName(m_port), cantest::virtualBus(true)));
     }
     std::int32_t openNetwork() { return CanOpenA(cantest::busName(m_port).c_str(), 6, 1); }
 
@@ -124,9 +120,7 @@ TEST(CcLibraryLostNetwork, CallsFailWhileTheBusIsGoneAndTheHandleRecovers)
 
     ASSERT_TRUE(hub.start());
     CanBus device;
-    BusOptions options;
-    options.plugin = "virtualcan";
-    ASSERT_TRUE(device.open(cantest::busName(port), options));
+    ASSERT_TRUE(device.open(cantest::busName(port), cantest::virtualBus()));
     EXPECT_TRUE(cantest::waitFor([&] {
         device.send({0x11, false, false, 6, {1, 0, 2, 0, 0, 0}});
         return CanReceive(h, &msg, &len, sel.data(), 0) == CAN_OK;

@@ -11,10 +11,7 @@ class AdapterPeerFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        platform::can::BusOptions options;
-        options.plugin = "virtualcan";
-        options.mayHostHub = true;
-        ASSERT_TRUE(peer.open(testsupport::busName(testsupport::processHubPort()), options));
+        ASSERT_TRUE(peer.open(testsupport::busName(testsupport::processHubPort()), testsupport::virtualBus(true)));
         platform::can::setAdapterInterface(testsupport::busName(testsupport::processHubPort()));
     }
     void TearDown() override { platform::can::clearAdapterInterface(); }

@@ -142,10 +142,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QLoggingCategory::setFilterRules(QStringLiteral("qt.canbus*=false"));
     platform::can::CanBus hub;
-    platform::can::BusOptions options;
-    options.plugin = "virtualcan";
-    options.mayHostHub = true;
-    const bool haveBus = hub.open(testBusName(), options);
+    const bool haveBus = hub.open(testBusName(), testsupport::virtualBus(true));
     for (const std::uint32_t baud : {57600u, 115200u})
         serialBench(baud, 16 * 1024);
     if (haveBus) {

@@ -18,9 +18,7 @@ class CanClient {
 public:
     CanClient(std::uint32_t toController, std::uint32_t fromController) : m_to(toController), m_from(fromController)
     {
-        platform::can::BusOptions options;
-        options.plugin = "virtualcan";
-        if (!m_bus.open(testBusName(), options))
+        if (!m_bus.open(testBusName(), testsupport::virtualBus()))
             throw std::runtime_error("no virtual bus");
     }
 

@@ -12,10 +12,7 @@ int main(int argc, char** argv)
     QLoggingCategory::setFilterRules(QStringLiteral("qt.canbus*=false"));
     ::testing::InitGoogleTest(&argc, argv);
     platform::can::CanBus hub;
-    platform::can::BusOptions options;
-    options.plugin = "virtualcan";
-    options.mayHostHub = true;
-    if (!hub.open(sim::controller::testing::testBusName(), options))
+    if (!hub.open(sim::controller::testing::testBusName(), testsupport::virtualBus(true)))
         return 1;
     return RUN_ALL_TESTS();
 }
