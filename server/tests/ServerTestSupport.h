@@ -8,12 +8,8 @@
 
 namespace servertest {
 
-using testsupport::busName;
-using testsupport::freePort;
-using testsupport::processHubPort;
-using testsupport::receiveWithin;
-using testsupport::virtualBus;
-using testsupport::waitFor;
+// The shared ports, bus names and waits, under this folder's own name.
+using namespace testsupport;
 
 // A fresh folder under /tmp, removed by the caller.
 std::string makeTempDir(const char* tag);

@@ -12,12 +12,8 @@
 
 namespace cantest {
 
-using testsupport::busName;
-using testsupport::freePort;
-using testsupport::processHubPort;
-using testsupport::receiveWithin;
-using testsupport::virtualBus;
-using testsupport::waitFor;
+// The shared ports, bus names and waits, under this folder's own name.
+using namespace testsupport;
 
 // This test program started again as a process that only hosts the virtual hub on a port.
 class HubProcess {
