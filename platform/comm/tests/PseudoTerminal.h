@@ -1,4 +1,5 @@
-// A pseudo-terminal for tests: the test holds the master side, the code under test opens the slave path.
+// A pseudo-terminal for tests: the test holds the master side, which never blocks, and the code under
+// test opens the slave path.
 #pragma once
 #include <chrono>
 #include <cstdint>
@@ -48,12 +49,20 @@ public:
         while (got.size() < count && std::chrono::steady_clock::now() < end) {
             pollfd p{m_master, POLLIN, 0};
             if (::poll(&p, 1, 10) > 0) {
-                std::uint8_t chunk[4096];
-                const ssize_t n = ::read(m_master, chunk, sizeof chunk);
-                if (n > 0)
-                    got.insert(got.end(), chunk, chunk + n);
+                const std::vector<std::uint8_t> more = readAvailable();
+                got.insert(got.end(), more.begin(), more.end());
             }
         }
+        return got;
+    }
+
+    // What the slave side sent and is there now, without waiting: for tests on a driven clock.
+    std::vector<std::uint8_t> readAvailable() const
+    {
+        std::vector<std::uint8_t> got;
+        std::uint8_t chunk[4096];
+        for (ssize_t n; (n = ::read(m_master, chunk, sizeof chunk)) > 0;)
+            got.insert(got.end(), chunk, chunk + n);
         return got;
     }
 

@@ -66,7 +66,7 @@ protected:
 
     std::uint32_t now() const { return window.manualClock.nowMs(); }
 
-    ControllerLine line;
+    platform::testing::PseudoTerminal line;
     FakeMainWindow window;
     ScriptedLine peer{window, line, window.comm1};
 };

@@ -234,7 +234,7 @@ protected:
         ResetGlobalState();
     }
 
-    testing::ControllerLine line;
+    platform::testing::PseudoTerminal line;
     testing::FakeMainWindow window;
     testing::UsbDeviceTree tree;
 };

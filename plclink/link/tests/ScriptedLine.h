@@ -8,63 +8,12 @@
 #include "platform/comm/CommControl.h"
 #include "platform/comm/tests/PseudoTerminal.h"
 
-#include <fcntl.h>
-#include <stdlib.h>
-#include <termios.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <limits>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace plclink::testing {
-
-// The master side of a pseudo-terminal that never blocks: a driven clock must not wait on it.
-class ControllerLine {
-public:
-    ControllerLine()
-    {
-        m_master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
-        if (m_master < 0 || grantpt(m_master) != 0 || unlockpt(m_master) != 0)
-            throw std::runtime_error("no pseudo-terminal");
-        m_slavePath = ptsname(m_master);
-        termios tio{};
-        tcgetattr(m_master, &tio);
-        cfmakeraw(&tio);
-        tcsetattr(m_master, TCSANOW, &tio);
-    }
-    ~ControllerLine() { ::close(m_master); }
-    ControllerLine(const ControllerLine&) = delete;
-    ControllerLine& operator=(const ControllerLine&) = delete;
-
-    const std::string& slavePath() const { return m_slavePath; }
-    std::vector<std::uint8_t> readAvailable() const
-    {
-        std::vector<std::uint8_t> got;
-        std::uint8_t chunk[4096];
-        for (ssize_t n; (n = ::read(m_master, chunk, sizeof chunk)) > 0;)
-            got.insert(got.end(), chunk, chunk + n);
-        return got;
-    }
-    void write(const std::vector<std::uint8_t>& bytes) const
-    {
-        if (::write(m_master, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
-            throw std::runtime_error("pseudo-terminal write failed");
-    }
-    // The bit rate the PC side set on the line.
-    speed_t speed() const
-    {
-        termios tio{};
-        tcgetattr(m_master, &tio);
-        return cfgetospeed(&tio);
-    }
-
-private:
-    int m_master = -1;
-    std::string m_slavePath;
-};
 
 class ScriptedLine {
 public:
@@ -75,7 +24,7 @@ public:
         std::uint32_t pauseMs = 0;   // of the driven clock, after the expected bytes came
     };
 
-    ScriptedLine(FakeMainWindow& window, const ControllerLine& line, platform::CommControl& port)
+    ScriptedLine(FakeMainWindow& window, const platform::testing::PseudoTerminal& line, platform::CommControl& port)
         : m_window(window), m_line(line), m_port(port)
     {
     }
@@ -156,7 +105,7 @@ private:
     }
 
     FakeMainWindow& m_window;
-    const ControllerLine& m_line;
+    const platform::testing::PseudoTerminal& m_line;
     platform::CommControl& m_port;
     std::vector<Step> m_steps;
     std::size_t m_next = 0;
