@@ -14,8 +14,8 @@ SimulatorProcess::SimulatorProcess(std::string bus, QStringList extraArgs)
 
 bool SimulatorProcess::start()
 {
-    return m_program.start(QStringLiteral(MACHINEBUS_SIM_BIN), QStringList{"--bus", QString::fromStdString(m_bus)} + m_args,
-                           childEnvironment("/tmp")) &&
+    const QStringList args = QStringList{"--bus", QString::fromStdString(m_bus)} + m_args;
+    return m_program.start(QStringLiteral(MACHINEBUS_SIM_BIN), args, childEnvironment("/tmp")) &&
            waitForOutput("READY", 10000);
 }
 

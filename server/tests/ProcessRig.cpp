@@ -12,14 +12,17 @@ Simulator::~Simulator() { kill(); }
 
 bool Simulator::start()
 {
-    return m_program.start(QStringLiteral(MACHINEBUS_SIM_BIN), QStringList{"--bus", QString::fromStdString(busName(m_hubPort))} + m_args,
-                           testsupport::childEnvironment()) &&
+    const QStringList args = QStringList{"--bus", QString::fromStdString(busName(m_hubPort))} + m_args;
+    return m_program.start(QStringLiteral(MACHINEBUS_SIM_BIN), args, testsupport::childEnvironment()) &&
            waitForOutput("READY");
 }
 
 void Simulator::kill() { m_program.kill(); }
 
-bool Simulator::waitForOutput(const QByteArray& text, int timeoutMs) { return m_program.waitForOutput(text, timeoutMs); }
+bool Simulator::waitForOutput(const QByteArray& text, int timeoutMs)
+{
+    return m_program.waitForOutput(text, timeoutMs);
+}
 
 QByteArray Simulator::output() { return m_program.output(); }
 
@@ -35,8 +38,8 @@ ServerProcess::~ServerProcess() { terminate(); }
 
 bool ServerProcess::start()
 {
-    return m_program.start(QString::fromStdString(m_dir + "/QelServer"), {}, testsupport::childEnvironment(m_runtimeDir),
-                           QProcess::SeparateChannels);
+    return m_program.start(QString::fromStdString(m_dir + "/QelServer"), {},
+                           testsupport::childEnvironment(m_runtimeDir), QProcess::SeparateChannels);
 }
 
 bool ServerProcess::running() const { return m_program.running(); }
