@@ -1,6 +1,8 @@
 // Drives QelServer with N simulated buses at a frame rate and M clients, then prints the frames
 // per second handled, the latest values lost (a client's last value of a key that is not the
 // last one its device sent) and QelServer's share of one core.
+#include "platform/testsupport/EventWait.h"
+#include "platform/testsupport/TestPorts.h"
 #include "qel/model/Qel_common.h"
 
 #include <QCommandLineParser>
@@ -8,7 +10,6 @@
 #include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <QProcess>
-#include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
 #include <QTimer>
@@ -25,14 +26,8 @@
 
 namespace {
 
-quint16 freePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
-
-std::string busName(quint16 port) { return "tcp://127.0.0.1:" + std::to_string(port) + "/can0"; }
+using testsupport::busName;
+using testsupport::freePort;
 
 // User plus system time of a process (or of one of its threads), in seconds.
 double cpuSeconds(qint64 pid, qint64 tid = 0)
@@ -80,18 +75,6 @@ void pump(int ms)
     }
 }
 
-bool pumpUntil(const std::function<bool()>& done, int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
-    }
-    return true;
-}
 
 // A monitor-like client: sends the control record every period and keeps the latest values.
 class Client {
@@ -188,7 +171,7 @@ int main(int argc, char** argv)
         sims.push_back(std::move(sim));
     }
     for (auto& sim : sims)
-        if (!sim->waitForStarted(5000) || !pumpUntil([&] { return sim->canReadLine(); }, 5000)) {
+        if (!sim->waitForStarted(5000) || !testsupport::waitFor([&] { return sim->canReadLine(); }, 5000)) {
             std::fprintf(stderr, "bench: a simulator did not start\n");
             return 1;
         }
@@ -202,7 +185,7 @@ int main(int argc, char** argv)
     std::vector<std::unique_ptr<Client>> all;
     for (int c = 0; c < nClients; ++c) {
         auto client = std::make_unique<Client>();
-        if (!pumpUntil([&] { return client->connect(serverPort); }, 10000)) {
+        if (!testsupport::waitFor([&] { return client->connect(serverPort); }, 10000)) {
             std::fprintf(stderr, "bench: QelServer does not answer\n");
             return 1;
         }
