@@ -5,20 +5,18 @@
 #include "plclink/link/CanLink.h"
 #include "plclink/link/GlobalState.h"
 #include "plclink/link/Interface.h"
-#include "plclink/link/MainWindowServices.h"
 #include "plclink/link/ProtocolSwitch.h"
 #include "plclink/link/Requests.h"
 #include "plclink/link/Waits.h"
+#include "plclink/link/tests/RealTimeWindow.h"
 #include "platform/can/CanBus.h"
 #include "platform/canadapter/AdapterBus.h"
-#include "platform/comm/CommControl.h"
 #include "sim/controller/ControllerSim.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
 #include <QTcpServer>
 
-#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -57,69 +55,6 @@ ByteArray requestOf(const Exchange& e)
         r[0] = kReadVariables;
     return r;
 }
-
-// A main window without controls whose waits poll as fast as they can, as the link's loops do
-// (the test windows pause between passes to spare the processor).
-class BenchWindow final : public MainWindowServices {
-public:
-    BenchWindow() { SetMainWindow(this); }
-    ~BenchWindow() override { SetMainWindow(nullptr); }
-
-    const platform::Clock& clock() const override { return platform::systemClock(); }
-    void processEvents() override
-    {
-        QCoreApplication::processEvents();
-        const std::uint32_t now = platform::systemClock().nowMs();
-        for (std::size_t i = 0; i < m_timers.size(); ++i) {
-            Timer& t = m_timers[i];
-            if (!t.running || !platform::elapsed(t.startMs, now, t.intervalMs))
-                continue;
-            t.startMs = now;
-            i == 0 ? OnTimer1Tick() : i == 1 ? OnTimer2Tick() : OnTimer3Tick();
-        }
-    }
-    void startTimer(MainTimer timer, std::uint32_t intervalMs) override
-    {
-        m_timers[index(timer)] = {true, intervalMs, platform::systemClock().nowMs()};
-    }
-    void stopTimer(MainTimer timer) override { m_timers[index(timer)].running = false; }
-    bool timerRunning(MainTimer timer) const override { return m_timers[index(timer)].running; }
-
-    void setStatusText(const std::string&) override {}
-    void setCommandButtonsEnabled(bool) override {}
-    void setCancelEnabled(bool) override {}
-    void setCancelCaption(const std::string&) override {}
-    float progressMaximum() const override { return 100; }
-    void setProgressMaximum(float) override {}
-    void setProgressValue(float) override {}
-    void setProgressVisible(bool) override {}
-    void setCounterText(const std::string&) override {}
-    void setCounterVisible(bool) override {}
-    void placeInStatusBar(StatusBarControl) override {}
-    void setMenuChecked(const std::string&, bool) override {}
-    bool menuChecked(const std::string&) const override { return false; }
-    void setMenuVisible(const std::string&, bool) override {}
-    void setToolTip(const std::string&, const std::string&) override {}
-    int messageBox(const std::string& text, int, const std::string&) override
-    {
-        std::printf("message: %s\n", text.c_str());
-        return 1;
-    }
-    void setBusyPointer(bool) override {}
-    platform::CommControl& MSComm1() override { return m_comm1; }
-    platform::CommControl& MSComm2() override { return m_comm2; }
-
-private:
-    struct Timer {
-        bool running = false;
-        std::uint32_t intervalMs = 0;
-        std::uint32_t startMs = 0;
-    };
-    static std::size_t index(MainTimer timer) { return static_cast<std::size_t>(timer); }
-    std::array<Timer, 3> m_timers{};
-    platform::CommControl m_comm1;
-    platform::CommControl m_comm2;
-};
 
 // The share of the wire that payload can have on a serial link: a request frame with its
 // acknowledge and final acknowledge, the response frames with theirs and the closing one.
@@ -163,7 +98,7 @@ void prepare(ControllerSim& sim)
     sim.model().setResponseLength(kReadVariables, 2);
 }
 
-bool serialBench(BenchWindow& window, std::uint32_t baud, double seconds)
+bool serialBench(testing::RealTimeWindow& window, std::uint32_t baud, double seconds)
 {
     ResetGlobalState();
     ControllerConfig config;
@@ -177,8 +112,8 @@ bool serialBench(BenchWindow& window, std::uint32_t baud, double seconds)
     prepare(sim);
     constexpr int kPort = 3;
     platform::setComPortPath(kPort, sim.slavePath());
-    window.MSComm1().setCommPort(kPort);
-    window.MSComm1().setSettings(std::to_string(baud) + ",n,8,1");
+    window.comm1.setCommPort(kPort);
+    window.comm1.setSettings(std::to_string(baud) + ",n,8,1");
     gInterface = 0;
     gProtocolVariant = 2;
     bool ok = true;
@@ -221,6 +156,14 @@ bool canBench(bool blocks, double seconds)
     return ok;
 }
 
+// The window only records the message boxes of a run.
+void printMessages(testing::RealTimeWindow& window)
+{
+    for (const std::string& text : window.boxes)
+        std::printf("message: %s\n", text.c_str());
+    window.boxes.clear();
+}
+
 std::string freeBusName()
 {
     QTcpServer probe;
@@ -245,13 +188,18 @@ int main(int argc, char** argv)
     const bool haveBus = hub.open(bus, options);
     platform::can::setAdapterInterface(bus);
 
-    BenchWindow window;
+    testing::RealTimeWindow window;
+    window.pause = {};  // the link's own loops poll without a pause
+    const auto reported = [&](bool ok) {
+        printMessages(window);
+        return ok;
+    };
     std::printf("PlcLink request layer against the controller simulator, variant 2, %.1f s per line\n", seconds);
-    bool ok = serialBench(window, 57600, seconds);
-    ok = serialBench(window, 115200, seconds) && ok;
+    bool ok = reported(serialBench(window, 57600, seconds));
+    ok = reported(serialBench(window, 115200, seconds)) && ok;
     if (haveBus) {
-        ok = canBench(false, seconds) && ok;
-        ok = canBench(true, seconds) && ok;
+        ok = reported(canBench(false, seconds)) && ok;
+        ok = reported(canBench(true, seconds)) && ok;
     } else {
         std::printf("no virtual CAN hub\n");
         ok = false;

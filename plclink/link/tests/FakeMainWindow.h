@@ -1,12 +1,9 @@
 // A headless main window for the link's tests: timers on a driven clock, recorded controls, scripted
 // message-box answers, real serial-port controls, and events scheduled at moments of the driven clock.
 #pragma once
-#include "plclink/link/MainWindowServices.h"
-#include "plclink/link/Waits.h"
-#include "platform/comm/CommControl.h"
+#include "HeadlessWindow.h"
 
 #include <algorithm>
-#include <array>
 #include <functional>
 #include <map>
 #include <string>
@@ -14,16 +11,20 @@
 
 namespace plclink::testing {
 
-class FakeMainWindow final : public MainWindowServices {
+struct DrivenTimer {
+    bool running = false;
+    std::uint32_t intervalMs = 0;
+    std::uint32_t dueMs = 0;
+    int ticks = 0;
+};
+
+class FakeMainWindow final : public HeadlessWindow<DrivenTimer> {
 public:
     struct ShownBox {
         std::string text;
         int style;
         std::string title;
     };
-
-    FakeMainWindow() { SetMainWindow(this); }
-    ~FakeMainWindow() override { SetMainWindow(nullptr); }
 
     platform::ManualClock manualClock{1000};
     // The longest step of the driven clock per processEvents when nothing is due sooner.
@@ -38,7 +39,7 @@ public:
     {
         ++processCalls;
         std::uint32_t next = manualClock.nowMs() + maxStepMs;
-        for (const Timer& t : m_timers)
+        for (const DrivenTimer& t : m_timers)
             if (t.running)
                 next = std::min(next, t.dueMs);
         if (!m_scheduled.empty())
@@ -50,31 +51,24 @@ public:
             event();
         }
         for (std::size_t i = 0; i < m_timers.size(); ++i) {
-            Timer& t = m_timers[i];
+            DrivenTimer& t = m_timers[i];
             if (!t.running || t.dueMs > manualClock.nowMs())
                 continue;
             t.dueMs += t.intervalMs;
             ++t.ticks;
-            if (i == 0)
-                OnTimer1Tick();
-            else if (i == 1)
-                OnTimer2Tick();
-            else
-                OnTimer3Tick();
+            fire(i);
         }
     }
 
     void startTimer(MainTimer timer, std::uint32_t intervalMs) override
     {
-        Timer& t = m_timers[index(timer)];
+        DrivenTimer& t = timerOf(timer);
         t.running = true;
         t.intervalMs = intervalMs;
         t.dueMs = manualClock.nowMs() + intervalMs;
     }
-    void stopTimer(MainTimer timer) override { m_timers[index(timer)].running = false; }
-    bool timerRunning(MainTimer timer) const override { return m_timers[index(timer)].running; }
-    std::uint32_t timerInterval(MainTimer timer) const { return m_timers[index(timer)].intervalMs; }
-    int timerTicks(MainTimer timer) const { return m_timers[index(timer)].ticks; }
+    std::uint32_t timerInterval(MainTimer timer) const { return timerOf(timer).intervalMs; }
+    int timerTicks(MainTimer timer) const { return timerOf(timer).ticks; }
 
     void setStatusText(const std::string& text) override { statusText = text; }
     void setCommandButtonsEnabled(bool enabled) override { commandButtonsEnabled = enabled; }
@@ -105,9 +99,6 @@ public:
     }
     void setBusyPointer(bool busy) override { busyPointer = busy; }
 
-    platform::CommControl& MSComm1() override { return comm1; }
-    platform::CommControl& MSComm2() override { return comm2; }
-
     int processCalls = 0;
     std::string statusText;
     bool commandButtonsEnabled = true;
@@ -125,19 +116,8 @@ public:
     std::vector<ShownBox> boxes;
     int nextAnswer = 1;
     bool busyPointer = false;
-    platform::CommControl comm1;
-    platform::CommControl comm2;
 
 private:
-    struct Timer {
-        bool running = false;
-        std::uint32_t intervalMs = 0;
-        std::uint32_t dueMs = 0;
-        int ticks = 0;
-    };
-    static std::size_t index(MainTimer timer) { return static_cast<std::size_t>(timer); }
-
-    std::array<Timer, 3> m_timers{};
     std::multimap<std::uint32_t, std::function<void()>> m_scheduled;
 };
 

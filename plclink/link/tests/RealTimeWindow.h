@@ -1,13 +1,10 @@
 // A headless main window on the real clock that runs the Qt event loop in processEvents: for the
-// tests that talk to real pseudo-terminals and the virtual CAN bus.
+// tests that talk to real pseudo-terminals and the virtual CAN bus, and for the benchmarks.
 #pragma once
-#include "plclink/link/MainWindowServices.h"
-#include "plclink/link/Waits.h"
-#include "platform/comm/CommControl.h"
+#include "HeadlessWindow.h"
 
 #include <QCoreApplication>
 
-#include <array>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -15,10 +12,17 @@
 
 namespace plclink::testing {
 
-class RealTimeWindow final : public MainWindowServices {
+struct RealTimeTimer {
+    bool running = false;
+    std::uint32_t intervalMs = 0;
+    std::uint32_t startMs = 0;
+};
+
+class RealTimeWindow final : public HeadlessWindow<RealTimeTimer> {
 public:
-    RealTimeWindow() { SetMainWindow(this); }
-    ~RealTimeWindow() override { SetMainWindow(nullptr); }
+    // Spares the processor after each pass of processEvents; a benchmark that polls as fast as the
+    // link's own loops sets it to zero.
+    std::chrono::microseconds pause{200};
 
     const platform::Clock& clock() const override { return platform::systemClock(); }
 
@@ -27,26 +31,20 @@ public:
         QCoreApplication::processEvents();
         const std::uint32_t now = platform::systemClock().nowMs();
         for (std::size_t i = 0; i < m_timers.size(); ++i) {
-            Timer& t = m_timers[i];
+            RealTimeTimer& t = m_timers[i];
             if (!t.running || !platform::elapsed(t.startMs, now, t.intervalMs))
                 continue;
             t.startMs = now;
-            if (i == 0)
-                OnTimer1Tick();
-            else if (i == 1)
-                OnTimer2Tick();
-            else
-                OnTimer3Tick();
+            fire(i);
         }
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        if (pause.count() > 0)
+            std::this_thread::sleep_for(pause);
     }
 
     void startTimer(MainTimer timer, std::uint32_t intervalMs) override
     {
-        m_timers[index(timer)] = {true, intervalMs, platform::systemClock().nowMs()};
+        timerOf(timer) = {true, intervalMs, platform::systemClock().nowMs()};
     }
-    void stopTimer(MainTimer timer) override { m_timers[index(timer)].running = false; }
-    bool timerRunning(MainTimer timer) const override { return m_timers[index(timer)].running; }
 
     void setStatusText(const std::string& text) override { statusTexts.push_back(text); }
     void setCommandButtonsEnabled(bool) override {}
@@ -71,23 +69,9 @@ public:
     }
     void setBusyPointer(bool busy) override { busyPointer = busy; }
 
-    platform::CommControl& MSComm1() override { return comm1; }
-    platform::CommControl& MSComm2() override { return comm2; }
-
     std::vector<std::string> boxes;
     std::vector<std::string> statusTexts;
     bool busyPointer = false;
-    platform::CommControl comm1;
-    platform::CommControl comm2;
-
-private:
-    struct Timer {
-        bool running = false;
-        std::uint32_t intervalMs = 0;
-        std::uint32_t startMs = 0;
-    };
-    static std::size_t index(MainTimer timer) { return static_cast<std::size_t>(timer); }
-    std::array<Timer, 3> m_timers{};
 };
 
 } // namespace plclink::testing
