@@ -1,8 +1,7 @@
-#include "plclink/link/ControllerServiceLayouts.h"
-#include "plclink/link/GlobalState.h"
-#include "plclink/link/Signatures.h"
+#include "ServiceLayoutFixture.h"
 
-#include <gtest/gtest.h>
+#include "plclink/link/ControllerServiceLayouts.h"
+#include "plclink/link/Signatures.h"
 
 #include <optional>
 #include <string>
@@ -10,16 +9,7 @@
 namespace plclink {
 namespace {
 
-class LayoutTest : public ::testing::Test {
-protected:
-    void SetUp() override { ResetGlobalState(); }
-    void variant(std::int16_t v)
-    {
-        gProtocolVariant = static_cast<std::uint8_t>(v);
-        gServiceOffset = v == 3 ? 30 : 0;
-        gCrcWordSize = v == 3 ? 4 : 2;
-    }
-};
+using LayoutTest = testing::ServiceLayoutTest;
 
 ByteArray padTo(ByteArray bytes, std::size_t size)
 {
@@ -47,7 +37,7 @@ TEST_F(LayoutTest, StatusTextsPerVariant)
         {2, {0, 0, 2}, std::nullopt},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::PrintToString(c.response) + " variant " + std::to_string(c.variant));
+        SCOPED_TRACE(::testing::PrintToString(c.response) + " variant " + std::to_string(c.variant));
         variant(static_cast<std::int16_t>(c.variant));
         EXPECT_EQ(PlcStatusText(c.response), c.text);
     }

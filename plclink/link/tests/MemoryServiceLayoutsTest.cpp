@@ -1,8 +1,7 @@
-#include "plclink/link/GlobalState.h"
+#include "ServiceLayoutFixture.h"
+
 #include "plclink/link/MemoryImage.h"
 #include "plclink/link/MemoryServiceLayouts.h"
-
-#include <gtest/gtest.h>
 
 namespace plclink {
 
@@ -12,16 +11,7 @@ static void PrintTo(const MemoryRange& r, std::ostream* os) { *os << std::hex <<
 
 namespace {
 
-class MemoryLayoutTest : public ::testing::Test {
-protected:
-    void SetUp() override { ResetGlobalState(); }
-    void variant(std::int16_t v)
-    {
-        gProtocolVariant = static_cast<std::uint8_t>(v);
-        gServiceOffset = v == 3 ? 30 : 0;
-        gCrcWordSize = v == 3 ? 4 : 2;
-    }
-};
+using MemoryLayoutTest = testing::ServiceLayoutTest;
 
 // A Memory Map response: status 0, then the 32-bit value i * 0x1000 + 0x100 at offset 2 + 4 * i,
 // cut to `length` bytes, with the fields the test names set.
