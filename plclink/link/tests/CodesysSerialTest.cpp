@@ -7,10 +7,7 @@
 namespace plclink {
 namespace {
 
-using testing::ackOf;
-using testing::Bytes;
-using testing::frameOf;
-using testing::joined;
+using namespace testing;
 
 class CodesysSerialTest : public testing::DrivenSerialTest {
 protected:
@@ -120,18 +117,7 @@ TEST_F(CodesysSerialTest, Variant3KeepsTheLinkAliveEverySecondOfALongOperation)
 
 TEST_F(CodesysSerialTest, ResponseCutAtAnyByteFails)
 {
-    const Bytes first = frameOf(1, {0x00, 0x00, 0x41, 0x42}, 0);
-    const Bytes second = frameOf(2, {0x43}, 1);
-    const std::size_t framesEnd = first.size() + second.size();
-    const std::size_t total = framesEnd + 6;
-    for (std::size_t cut = 0; cut <= total; ++cut) {
-        SCOPED_TRACE("cut after " + std::to_string(cut) + " bytes");
-        peer.play({{0, first}, {6, second}, {6, ackOf(0)}}, cut);
-        ByteArray response;
-        const bool whole = cut == framesEnd || cut == total;
-        EXPECT_EQ(Drv2ReceiveResponse(response), whole);
-        peer.drain();
-    }
+    expectCutResponsesFail(frameOf(1, {0x00, 0x00, 0x41, 0x42}, 0), frameOf(2, {0x43}, 1), Drv2ReceiveResponse);
 }
 
 } // namespace

@@ -2,14 +2,15 @@
 // opened on a pseudo-terminal whose far end a script plays, and byte builders for the script.
 #pragma once
 #include "FakeMainWindow.h"
+#include "Rs232Interface.h"
 #include "ScriptedLine.h"
 
+#include "plclink/link/ByteArray.h"
 #include "plclink/link/GlobalState.h"
-#include "plclink/link/Interface.h"
-#include "platform/comm/CommControl.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace plclink::testing {
@@ -45,26 +46,36 @@ inline Bytes joined(std::initializer_list<Bytes> parts)
 
 class DrivenSerialTest : public ::testing::Test {
 protected:
-    static constexpr int kRs232Port = 3;
-
     void SetUp() override
     {
         ResetGlobalState();
-        platform::setComPortPath(kRs232Port, line.slavePath());
-        window.comm1.setCommPort(kRs232Port);
-        gInterface = 0;
-        OpenInterface();
-        ASSERT_TRUE(gRs232PortOpen);
-        ASSERT_TRUE(gInterfaceReady);
+        openRs232Interface(line, window.comm1);
     }
     void TearDown() override
     {
-        CloseAllInterfaces();
-        platform::clearComPortPaths();
+        closeRs232Interface();
         ResetGlobalState();
     }
 
     std::uint32_t now() const { return window.manualClock.nowMs(); }
+
+    // Plays a response of two frames, their acknowledges and the final one, cut after each byte count
+    // in turn: receive succeeds only where both frames came whole. Without its final acknowledge a
+    // whole response still counts, as the controller may omit it.
+    template <typename Receive>
+    void expectCutResponsesFail(const Bytes& first, const Bytes& second, Receive receive)
+    {
+        const std::size_t framesEnd = first.size() + second.size();
+        const std::size_t total = framesEnd + 6;
+        for (std::size_t cut = 0; cut <= total; ++cut) {
+            SCOPED_TRACE("cut after " + std::to_string(cut) + " bytes");
+            peer.play({{0, first}, {6, second}, {6, ackOf(0)}}, cut);
+            ByteArray response;
+            const bool whole = cut == framesEnd || cut == total;
+            EXPECT_EQ(receive(response), whole);
+            peer.drain();
+        }
+    }
 
     platform::testing::PseudoTerminal line;
     FakeMainWindow window;

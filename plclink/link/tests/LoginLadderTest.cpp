@@ -13,10 +13,7 @@
 namespace plclink {
 namespace {
 
-using testing::ackOf;
-using testing::Bytes;
-using testing::frameOf;
-using testing::joined;
+using namespace testing;
 
 const Bytes kLoginFrame = {0xAA, 0xAA, 0x01, 0x00, 0x01, 0x00, 0x58, 0x01, 0x01};
 

@@ -1,12 +1,12 @@
 #include "FakeMainWindow.h"
 #include "RealTimeWindow.h"
+#include "Rs232Interface.h"
 #include "UsbDeviceTree.h"
 
 #include "plclink/link/ComDump.h"
 #include "plclink/link/GlobalState.h"
 #include "plclink/link/Interface.h"
 #include "plclink/link/SerialLink.h"
-#include "platform/comm/tests/PseudoTerminal.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,7 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 using namespace std::chrono_literals;
 
-constexpr int kRs232Port = 3;
+using testing::kRs232Port;
 constexpr int kUsbPort = 5;
 
 std::vector<std::string> dumpComments()
@@ -74,18 +74,12 @@ protected:
         ResetGlobalState();
         ResetComDump();
         StartComDump();
-        platform::setComPortPath(kRs232Port, line.slavePath());
-        window.comm1.setCommPort(kRs232Port);
-        gInterface = 0;
-        OpenInterface();
-        ASSERT_TRUE(gRs232PortOpen);
-        ASSERT_TRUE(gInterfaceReady);
+        testing::openRs232Interface(line, window.comm1);
     }
     void TearDown() override
     {
         peer.join();
-        CloseAllInterfaces();
-        platform::clearComPortPaths();
+        testing::closeRs232Interface();
         ResetComDump();
         ResetGlobalState();
     }

@@ -6,10 +6,7 @@
 namespace plclink {
 namespace {
 
-using testing::ackOf;
-using testing::Bytes;
-using testing::frameOf;
-using testing::joined;
+using namespace testing;
 using Step = testing::ScriptedLine::Step;
 
 class Variant1SerialTest : public testing::DrivenSerialTest {
@@ -88,19 +85,7 @@ TEST_F(Variant1SerialTest, FinalAcknowledgeMustBeExact)
 
 TEST_F(Variant1SerialTest, ResponseCutAtAnyByteFails)
 {
-    const Bytes first = frameOf(1, {1, 2, 3, 4, 5}, 0);
-    const Bytes second = frameOf(2, {6, 7, 8}, 1);
-    const std::size_t framesEnd = first.size() + second.size();
-    const std::size_t total = framesEnd + 6;
-    for (std::size_t cut = 0; cut <= total; ++cut) {
-        SCOPED_TRACE("cut after " + std::to_string(cut) + " bytes");
-        peer.play({{0, first}, {6, second}, {6, ackOf(0)}}, cut);
-        ByteArray response;
-        // Without its final acknowledge a whole response still counts, as the controller may omit it.
-        const bool whole = cut == framesEnd || cut == total;
-        EXPECT_EQ(Drv1ReceiveResponse(response), whole);
-        peer.drain();
-    }
+    expectCutResponsesFail(frameOf(1, {1, 2, 3, 4, 5}, 0), frameOf(2, {6, 7, 8}, 1), Drv1ReceiveResponse);
 }
 
 } // namespace
