@@ -1,11 +1,10 @@
 #include "plclink/app/frmCan.h"
 
+#include "plclink/app/AppWindow.h"
 #include "plclink/link/CanLink.h"
 #include "plclink/link/GlobalState.h"
 #include "plclink/link/MessageBoxes.h"
 #include "plclink/link/VciRxRing.h"
-
-#include <QCoreApplication>
 
 #include <algorithm>
 
@@ -62,26 +61,13 @@ namespace plclink::app {
 
 namespace {
 
-frmCan* s_canWindow = nullptr;
-
-void freeCanWindow()
-{
-    delete s_canWindow;
-    s_canWindow = nullptr;
-}
-
 constexpr std::uint32_t kProbeWaitMs = 100;
 
 } // namespace
 
 frmCan& CanSettingsWindow()
 {
-    if (!s_canWindow) {
-        s_canWindow = new frmCan;
-        SetCanWindow(s_canWindow);
-        qAddPostRoutine(freeCanWindow);
-    }
-    return *s_canWindow;
+    return appWindow<frmCan>([](frmCan& window) { SetCanWindow(&window); });
 }
 
 void ApplyCanDriverKind()

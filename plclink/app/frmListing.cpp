@@ -1,6 +1,7 @@
 #include "plclink/app/frmListing.h"
 
-#include <QCoreApplication>
+#include "plclink/app/AppWindow.h"
+
 #include <QGroupBox>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -25,23 +26,7 @@ frmListing::frmListing(QWidget* parent) : QWidget(parent)
 
 namespace plclink::app {
 
-namespace {
-frmListing* s_listing = nullptr;
-void freeListing()
-{
-    delete s_listing;
-    s_listing = nullptr;
-}
-} // namespace
-
-frmListing& ListingWindow()
-{
-    if (!s_listing) {
-        s_listing = new frmListing;
-        qAddPostRoutine(freeListing);
-    }
-    return *s_listing;
-}
+frmListing& ListingWindow() { return appWindow<frmListing>(); }
 
 bool SetListingToolTip(const std::string& control, const std::string& text)
 {
