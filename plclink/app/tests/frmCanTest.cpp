@@ -152,9 +152,7 @@ public:
     {
         m_thread = std::thread([this] {
             platform::can::CanBus bus;
-            platform::can::BusOptions options;
-            options.plugin = "virtualcan";
-            if (!bus.open(testing::testBusName(), options))
+            if (!bus.open(testing::testBusName(), testsupport::virtualBus()))
                 return;
             m_ready = true;
             while (!m_stop) {

@@ -11,11 +11,11 @@
 #include "plclink/link/tests/RealTimeWindow.h"
 #include "platform/can/CanBus.h"
 #include "platform/canadapter/AdapterBus.h"
+#include "platform/testsupport/TestPorts.h"
 #include "sim/controller/ControllerSim.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
-#include <QTcpServer>
 
 #include <chrono>
 #include <cstdio>
@@ -164,13 +164,6 @@ void printMessages(testing::RealTimeWindow& window)
     window.boxes.clear();
 }
 
-std::string freeBusName()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return "tcp://127.0.0.1:" + std::to_string(probe.serverPort()) + "/can0";
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -181,11 +174,8 @@ int main(int argc, char** argv)
     const double seconds = argc > 1 ? std::atof(argv[1]) : 3.0;
 
     platform::can::CanBus hub;
-    platform::can::BusOptions options;
-    options.plugin = "virtualcan";
-    options.mayHostHub = true;
-    const std::string bus = freeBusName();
-    const bool haveBus = hub.open(bus, options);
+    const std::string bus = testsupport::busName(testsupport::freePort());
+    const bool haveBus = hub.open(bus, testsupport::virtualBus(true));
     platform::can::setAdapterInterface(bus);
 
     testing::RealTimeWindow window;

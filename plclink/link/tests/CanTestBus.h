@@ -3,9 +3,9 @@
 #pragma once
 #include "platform/can/CanBus.h"
 #include "platform/canadapter/AdapterBus.h"
+#include "platform/testsupport/TestPorts.h"
 
 #include <QCoreApplication>
-#include <QTcpServer>
 
 #include <chrono>
 #include <string>
@@ -14,28 +14,17 @@
 namespace plclink::testing {
 
 // A bus on a port that nobody serves now.
-inline std::string unusedBusName()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return "tcp://127.0.0.1:" + std::to_string(probe.serverPort()) + "/can0";
-}
+inline std::string unusedBusName() { return testsupport::busName(testsupport::freePort()); }
 
-inline std::string testBusName()
-{
-    static const std::string name = unusedBusName();
-    return name;
-}
+// The bus of the hub this process hosts for all its tests.
+inline std::string testBusName() { return testsupport::busName(testsupport::processHubPort()); }
 
 // The controller's side of the bus; opening it first makes this process the hub.
 class CanPeer {
 public:
     CanPeer()
     {
-        platform::can::BusOptions options;
-        options.plugin = "virtualcan";
-        options.mayHostHub = true;
-        m_open = m_bus.open(testBusName(), options);
+        m_open = m_bus.open(testBusName(), testsupport::virtualBus(true));
         platform::can::setAdapterInterface(testBusName());
     }
     ~CanPeer() { platform::can::clearAdapterInterface(); }

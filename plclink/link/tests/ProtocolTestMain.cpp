@@ -16,10 +16,7 @@ int main(int argc, char** argv)
     QLoggingCategory::setFilterRules(QStringLiteral("qt.canbus*=false"));
     ::testing::InitGoogleTest(&argc, argv);
     platform::can::CanBus hub;
-    platform::can::BusOptions options;
-    options.plugin = "virtualcan";
-    options.mayHostHub = true;
-    if (!hub.open(plclink::testing::testBusName(), options))
+    if (!hub.open(plclink::testing::testBusName(), testsupport::virtualBus(true)))
         return 1;
     platform::can::setAdapterInterface(plclink::testing::testBusName());
     return RUN_ALL_TESTS();

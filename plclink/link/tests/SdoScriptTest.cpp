@@ -38,9 +38,7 @@ public:
 
     explicit ScriptedSdoServer(std::vector<Step> steps)
     {
-        platform::can::BusOptions options;
-        options.plugin = "virtualcan";
-        m_open = m_bus.open(testing::testBusName(), options);
+        m_open = m_bus.open(testing::testBusName(), testsupport::virtualBus());
         m_thread = std::thread([this, steps = std::move(steps)] {
             for (const Step& step : steps) {
                 const auto message = next();
