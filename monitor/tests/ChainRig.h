@@ -2,8 +2,8 @@
 // QelServer in a folder of its own with its INI file.
 #pragma once
 
-#include "platform/testsupport/ChildProgram.h"
-#include "platform/testsupport/TestPorts.h"
+#include "testsupport/ChildProgram.h"
+#include "testsupport/TestPorts.h"
 
 #include <QByteArray>
 #include <QStringList>

@@ -4,7 +4,7 @@
 #include "monitor/TcpLinkSocket.h"
 #include "monitor/tests/LinkFakes.h"
 #include "monitor/tests/TestApp.h"
-#include "platform/testsupport/TestPorts.h"
+#include "testsupport/TestPorts.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>

@@ -1,7 +1,7 @@
 // The one application object of a test program, made on first use (offscreen unless told otherwise).
 #pragma once
 
-#include "platform/testsupport/EventWait.h"
+#include "testsupport/EventWait.h"
 
 #include <QApplication>
 

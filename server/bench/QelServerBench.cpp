@@ -1,8 +1,8 @@
 // Drives QelServer with N simulated buses at a frame rate and M clients, then prints the frames
 // per second handled, the latest values lost (a client's last value of a key that is not the
 // last one its device sent) and QelServer's share of one core.
-#include "platform/testsupport/EventWait.h"
-#include "platform/testsupport/TestPorts.h"
+#include "testsupport/EventWait.h"
+#include "testsupport/TestPorts.h"
 #include "qel/model/Qel_common.h"
 
 #include <QCommandLineParser>

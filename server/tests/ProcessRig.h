@@ -2,7 +2,7 @@
 // INI fixture in a folder of its own, and a loopback client of the data link.
 #pragma once
 
-#include "platform/testsupport/ChildProgram.h"
+#include "testsupport/ChildProgram.h"
 #include "qel/model/Qel_common.h"
 
 #include <QByteArray>

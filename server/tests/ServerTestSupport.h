@@ -1,8 +1,8 @@
 // Helpers of the server tests: the shared ports and bounded waits, and fixture folders.
 #pragma once
 
-#include "platform/testsupport/EventWait.h"
-#include "platform/testsupport/TestPorts.h"
+#include "testsupport/EventWait.h"
+#include "testsupport/TestPorts.h"
 
 #include <string>
 

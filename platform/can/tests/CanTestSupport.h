@@ -2,8 +2,8 @@
 #pragma once
 
 #include "platform/can/CanBus.h"
-#include "platform/testsupport/EventWait.h"
-#include "platform/testsupport/TestPorts.h"
+#include "testsupport/EventWait.h"
+#include "testsupport/TestPorts.h"
 
 #include <QProcess>
 #include <QString>

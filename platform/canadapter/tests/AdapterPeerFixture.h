@@ -3,7 +3,7 @@
 
 #include "platform/can/CanBus.h"
 #include "platform/canadapter/AdapterBus.h"
-#include "platform/testsupport/TestPorts.h"
+#include "testsupport/TestPorts.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "platform/comm/CommControl.h"
 #include "platform/comm/tests/LineRate.h"
-#include "platform/comm/tests/PseudoTerminal.h"
+#include "testsupport/PseudoTerminal.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include <unistd.h>
 
 using platform::CommControl;
-using platform::testing::PseudoTerminal;
-using platform::testing::waitUntil;
+using testsupport::PseudoTerminal;
+using testsupport::waitUntil;
 
 namespace {
 

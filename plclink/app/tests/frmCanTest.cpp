@@ -8,7 +8,7 @@
 #include "plclink/link/Interface.h"
 #include "plclink/link/ProtocolSwitch.h"
 #include "plclink/link/VciRxRing.h"
-#include "platform/comm/tests/PseudoTerminal.h"
+#include "testsupport/PseudoTerminal.h"
 
 #include <gtest/gtest.h>
 
@@ -69,7 +69,6 @@ protected:
     {
         ResetGlobalState();
         ResetCanLink();
-        ASSERT_TRUE(peer.isOpen());
         app::CanSettingsWindow();
         gInterface = 2;
         gProtocolVariant = 2;
@@ -191,7 +190,7 @@ std::set<int> scanNodes(int from, int to)
 TEST_F(VciWrapperTest, ModuleScanFindsNodesThroughItsReceiveMask)
 {
     ProbeResponder responder({3, 7});
-    ASSERT_TRUE(platform::testing::waitUntil([&] { return responder.ready(); }, 5000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return responder.ready(); }, 5000));
     EXPECT_EQ(app::ModuleScanRxMask(), 0xF580);
     gVciRxMask = app::ModuleScanRxMask();
     OpenInterface();

@@ -4,7 +4,7 @@
 #include "plclink/link/SerialReads.h"
 #include "plclink/link/StatusDisplay.h"
 #include "plclink/link/Waits.h"
-#include "platform/comm/tests/PseudoTerminal.h"
+#include "testsupport/PseudoTerminal.h"
 
 #include <QAction>
 #include <QApplication>
@@ -217,7 +217,7 @@ TEST_F(frmMainTest, EventProcessingReturnsWithoutAnArmedTimer)
 
 TEST_F(frmMainTest, BootstrapReadOverAPseudoTerminalOnTheRealEventLoop)
 {
-    platform::testing::PseudoTerminal loader;
+    testsupport::PseudoTerminal loader;
     platform::setComPortPath(3, loader.slavePath());
     window.MSComm1().setCommPort(3);
     ASSERT_TRUE(window.MSComm1().setPortOpen(true)) << window.MSComm1().lastError();

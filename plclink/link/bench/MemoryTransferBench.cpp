@@ -165,10 +165,8 @@ int main(int argc, char** argv)
         for (const int variant : {2, 3})
             bench(*link, variant, k64K, 240);
     bench(serial115200, 1, 1024, 16);
-    if (hub.isOpen()) {
-        for (const LinkSetup* link : {&canSegmented, &canBlock})
-            bench(*link, 2, k64K, 240);
-        bench(canFrames, 1, 1024, 16);
-    }
+    for (const LinkSetup* link : {&canSegmented, &canBlock})
+        bench(*link, 2, k64K, 240);
+    bench(canFrames, 1, 1024, 16);
     return 0;
 }

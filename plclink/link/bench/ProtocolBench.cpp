@@ -11,7 +11,7 @@
 #include "plclink/link/tests/RealTimeWindow.h"
 #include "platform/can/CanBus.h"
 #include "platform/canadapter/AdapterBus.h"
-#include "platform/testsupport/TestPorts.h"
+#include "testsupport/TestPorts.h"
 #include "sim/controller/ControllerSim.h"
 
 #include <QCoreApplication>

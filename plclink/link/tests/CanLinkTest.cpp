@@ -7,7 +7,7 @@
 #include "plclink/link/Interface.h"
 #include "plclink/link/ProtocolSwitch.h"
 #include "platform/bcan/bcan.h"
-#include "platform/comm/tests/PseudoTerminal.h"
+#include "testsupport/PseudoTerminal.h"
 #include "platform/pcanusb/pcan_usb.h"
 #include "platform/vci/VciLibrary.h"
 
@@ -48,7 +48,6 @@ protected:
     {
         ResetGlobalState();
         ResetCanLink();
-        ASSERT_TRUE(peer.isOpen());
     }
     void TearDown() override
     {
@@ -209,7 +208,7 @@ TEST_F(CanAdapterTest, ZeroTimeOutLooksOnce)
     EXPECT_EQ(window.processCalls - before, 1);
 
     ASSERT_TRUE(peer.send(0x585, {1, 2, 3, 4, 5, 6, 7, 8}));
-    ASSERT_TRUE(platform::testing::waitUntil([] { return vci::VCI_ReadQueStatus(gVciBoardHandle, gVciRxQueue) > 0; }));
+    ASSERT_TRUE(testsupport::waitUntil([] { return vci::VCI_ReadQueStatus(gVciBoardHandle, gVciRxQueue) > 0; }));
     EXPECT_TRUE(ReceiveCanMessage(gCanIdFromPlc, reply, 0));
     EXPECT_EQ(reply, (ByteArray{1, 2, 3, 4, 5, 6, 7, 8}));
 }

@@ -77,7 +77,7 @@ protected:
         }
     }
 
-    platform::testing::PseudoTerminal line;
+    testsupport::PseudoTerminal line;
     FakeMainWindow window;
     ScriptedLine peer{window, line, window.comm1};
 };

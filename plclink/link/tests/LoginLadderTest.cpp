@@ -231,7 +231,7 @@ protected:
         ResetGlobalState();
     }
 
-    platform::testing::PseudoTerminal line;
+    testsupport::PseudoTerminal line;
     testing::FakeMainWindow window;
     testing::UsbDeviceTree tree;
 };
@@ -246,7 +246,7 @@ TEST_F(UsbLoginLadderTest, ScanMakesOneTry)
     for (int i = 0; i < 3; ++i)
         wire = joined({wire, kLoginFrame});
     Bytes got;
-    platform::testing::waitUntil([&] {
+    testsupport::waitUntil([&] {
         const Bytes more = line.readAvailable();
         got.insert(got.end(), more.begin(), more.end());
         return got.size() >= wire.size();

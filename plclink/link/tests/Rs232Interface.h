@@ -3,7 +3,7 @@
 #include "plclink/link/GlobalState.h"
 #include "plclink/link/Interface.h"
 #include "platform/comm/CommControl.h"
-#include "platform/comm/tests/PseudoTerminal.h"
+#include "testsupport/PseudoTerminal.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@ namespace plclink::testing {
 constexpr int kRs232Port = 3;
 
 // Opens the interface through comm on line's slave side; a fatal failure of the test if it does not.
-inline void openRs232Interface(const platform::testing::PseudoTerminal& line, platform::CommControl& comm)
+inline void openRs232Interface(const testsupport::PseudoTerminal& line, platform::CommControl& comm)
 {
     platform::setComPortPath(kRs232Port, line.slavePath());
     comm.setCommPort(kRs232Port);

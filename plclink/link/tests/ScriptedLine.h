@@ -6,7 +6,7 @@
 #include "FakeMainWindow.h"
 
 #include "platform/comm/CommControl.h"
-#include "platform/comm/tests/PseudoTerminal.h"
+#include "testsupport/PseudoTerminal.h"
 
 #include <cstdint>
 #include <limits>
@@ -24,7 +24,7 @@ public:
         std::uint32_t pauseMs = 0;   // of the driven clock, after the expected bytes came
     };
 
-    ScriptedLine(FakeMainWindow& window, const platform::testing::PseudoTerminal& line, platform::CommControl& port)
+    ScriptedLine(FakeMainWindow& window, const testsupport::PseudoTerminal& line, platform::CommControl& port)
         : m_window(window), m_line(line), m_port(port)
     {
     }
@@ -42,7 +42,7 @@ public:
     // Everything the PC sent so far; waits within the bounded real time for count bytes.
     const Bytes& received(std::size_t count = 0, int boundMs = 200)
     {
-        platform::testing::waitUntil(
+        testsupport::waitUntil(
             [&] {
                 pull();
                 return m_received.size() >= count;
@@ -101,11 +101,11 @@ private:
             return;
         const int before = m_port.InBufferCount();
         m_line.write(Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(count)));
-        platform::testing::waitUntil([&] { return m_port.InBufferCount() >= before + static_cast<int>(count); });
+        testsupport::waitUntil([&] { return m_port.InBufferCount() >= before + static_cast<int>(count); });
     }
 
     FakeMainWindow& m_window;
-    const platform::testing::PseudoTerminal& m_line;
+    const testsupport::PseudoTerminal& m_line;
     platform::CommControl& m_port;
     std::vector<Step> m_steps;
     std::size_t m_next = 0;

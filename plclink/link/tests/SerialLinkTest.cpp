@@ -37,7 +37,7 @@ std::vector<std::string> dumpComments()
 // The controller's end of the line: writes pieces with pauses between them, from its own thread.
 class SplittingPeer {
 public:
-    explicit SplittingPeer(const platform::testing::PseudoTerminal& line) : m_line(line) {}
+    explicit SplittingPeer(const testsupport::PseudoTerminal& line) : m_line(line) {}
     ~SplittingPeer() { join(); }
 
     struct Piece {
@@ -63,7 +63,7 @@ public:
     }
 
 private:
-    const platform::testing::PseudoTerminal& m_line;
+    const testsupport::PseudoTerminal& m_line;
     std::thread m_thread;
 };
 
@@ -84,7 +84,7 @@ protected:
         ResetGlobalState();
     }
 
-    platform::testing::PseudoTerminal line;
+    testsupport::PseudoTerminal line;
     testing::RealTimeWindow window;
     SplittingPeer peer{line};
 };
@@ -223,7 +223,7 @@ protected:
         ResetGlobalState();
     }
 
-    platform::testing::PseudoTerminal line;
+    testsupport::PseudoTerminal line;
     testing::UsbDeviceTree tree;
 };
 

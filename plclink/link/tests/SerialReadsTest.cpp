@@ -1,15 +1,15 @@
 #include "plclink/link/GlobalState.h"
 #include "plclink/link/SerialReads.h"
 #include "plclink/link/tests/FakeMainWindow.h"
-#include "platform/comm/tests/PseudoTerminal.h"
+#include "testsupport/PseudoTerminal.h"
 
 #include <gtest/gtest.h>
 
 namespace plclink {
 namespace {
 
-using platform::testing::PseudoTerminal;
-using platform::testing::waitUntil;
+using testsupport::PseudoTerminal;
+using testsupport::waitUntil;
 using testing::FakeMainWindow;
 
 // The bootstrap loader's side of the RS232 line is a pseudo-terminal; what it sends is scheduled at

@@ -12,7 +12,7 @@
 #include "plclink/link/Requests.h"
 #include "plclink/link/SdoClient.h"
 #include "plclink/link/Variant1Driver.h"
-#include "platform/comm/tests/PseudoTerminal.h"
+#include "testsupport/PseudoTerminal.h"
 #include "sim/controller/ControllerSim.h"
 
 #include <gtest/gtest.h>
@@ -92,7 +92,7 @@ protected:
     // The messages the controller received; waits for at least count of them to arrive.
     std::vector<Bytes> sent(std::size_t count = 0) const
     {
-        platform::testing::waitUntil([&] { return sim->model().canMessages().size() >= count; });
+        testsupport::waitUntil([&] { return sim->model().canMessages().size() >= count; });
         std::vector<Bytes> out;
         for (const auto& m : sim->model().canMessages())
             out.push_back(m.data);

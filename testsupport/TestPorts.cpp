@@ -1,4 +1,4 @@
-#include "platform/testsupport/TestPorts.h"
+#include "testsupport/TestPorts.h"
 
 #include <QTcpServer>
 
@@ -21,6 +21,10 @@ std::string busName(quint16 port, int channel)
 {
     return "tcp://127.0.0.1:" + std::to_string(port) + "/can" + std::to_string(channel);
 }
+
+std::string processBusName(int channel) { return busName(processHubPort(), channel); }
+
+std::string unusedBusName() { return busName(freePort()); }
 
 platform::can::BusOptions virtualBus(bool hostsHub)
 {

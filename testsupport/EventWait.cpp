@@ -1,4 +1,4 @@
-#include "platform/testsupport/EventWait.h"
+#include "testsupport/EventWait.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -15,6 +15,10 @@ quint16 freePort();
 // this port (each test opens and closes its own buses on it).
 quint16 processHubPort();
 std::string busName(quint16 port, int channel = 0);
+// The bus on the hub of processHubPort().
+std::string processBusName(int channel = 0);
+// A bus on a port that nobody serves now.
+std::string unusedBusName();
 // Opening the virtual bus; hostsHub: the opener may host the hub when nobody does yet.
 platform::can::BusOptions virtualBus(bool hostsHub = false);
 

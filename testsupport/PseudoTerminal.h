@@ -13,7 +13,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace platform::testing {
+namespace testsupport {
 
 class PseudoTerminal {
 public:
@@ -84,4 +84,4 @@ bool waitUntil(Ready ready, int boundMs = 2000)
     return true;
 }
 
-} // namespace platform::testing
+} // namespace testsupport

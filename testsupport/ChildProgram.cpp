@@ -1,6 +1,6 @@
-#include "platform/testsupport/ChildProgram.h"
+#include "testsupport/ChildProgram.h"
 
-#include "platform/testsupport/EventWait.h"
+#include "testsupport/EventWait.h"
 
 #include <QTcpSocket>
 
