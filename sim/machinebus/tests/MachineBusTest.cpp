@@ -1,10 +1,10 @@
 #include "sim/machinebus/DeviceFrames.h"
 #include "sim/machinebus/MachineChannels.h"
+#include "testsupport/ChildProgram.h"
+#include "testsupport/TempDir.h"
+#include "testsupport/TestPorts.h"
 
-#include <QDir>
-#include <QFile>
 #include <QProcess>
-#include <QTcpServer>
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <string>
 #include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -96,33 +95,19 @@ TEST(SimulatorCommandLine, BadArgumentsEndWithAnError)
     EXPECT_NE(runSimulator("--no-such-option"), 0);
 }
 
-quint16 freePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
-
 TEST(SimulatorCommandLine, PlaysTheChannelsOfAScenarioFile)
 {
-    const QString dir = QDir::temp().filePath("machinebus-scenario-" + QString::number(::getpid()));
-    QDir().mkpath(dir);
-    const QString scenario = dir + "/two.ini";
-    QFile file(scenario);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("[CHANNEL_1]\r\nDEVICE=9\r\nPARAMETER=300\r\nKIND=INT\r\nBASE=77\r\n"
-               "[CHANNEL_2]\r\nDEVICE=12\r\nPARAMETER=5\r\nKIND=COUNTER\r\n");
-    file.close();
+    const testsupport::TempDir dir("machinebus_scenario");
+    const QString scenario = QString::fromStdString(
+        dir.write("two.ini", "[CHANNEL_1]\r\nDEVICE=9\r\nPARAMETER=300\r\nKIND=INT\r\nBASE=77\r\n"
+                             "[CHANNEL_2]\r\nDEVICE=12\r\nPARAMETER=5\r\nKIND=COUNTER\r\n"));
 
     QProcess sim;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("CANBUS_PLUGIN", "virtualcan");
-    sim.setProcessEnvironment(env);
-    const QString bus = QString("tcp://127.0.0.1:%1/can0").arg(freePort());
+    sim.setProcessEnvironment(testsupport::childEnvironment());
+    const QString bus = QString::fromStdString(testsupport::unusedBusName());
     sim.start(MACHINEBUS_SIM_BIN, {"--bus", bus, "--scenario", scenario, "--rate", "200", "--duration", "0.3"});
     ASSERT_TRUE(sim.waitForFinished(10000));
     const QByteArray out = sim.readAllStandardOutput();
-    QDir(dir).removeRecursively();
     EXPECT_EQ(sim.exitCode(), 0) << out.constData();
     EXPECT_TRUE(out.contains("READY " + bus.toUtf8() + " channels=2 ")) << out.constData();
     EXPECT_TRUE(out.contains("LAST 9 300 77 ")) << out.constData();

@@ -1,14 +1,11 @@
-#include "platform/codepage/Codepage.h"
 #include "platform/ini/IniFile.h"
 #include "sim/machinebus/MachineChannels.h"
 #include "sim/machinebus/ScenarioFile.h"
+#include "testsupport/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <bit>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <set>
 #include <string>
@@ -16,36 +13,13 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
-class TempDir {
-public:
-    TempDir()
-    {
-        std::string pattern = (fs::temp_directory_path() / "scenario-XXXXXX").string();
-        m_path = ::mkdtemp(pattern.data());
-    }
-    ~TempDir() { fs::remove_all(m_path); }
-    // Writes text (UTF-8 here) to a file in Windows-1251, as the machine's INI files are.
-    std::string write(const std::string& name, const std::string& utf8) const
-    {
-        const std::string path = (m_path / name).string();
-        std::ofstream(path, std::ios::binary) << platform::fromUtf8(utf8, platform::Codepage::Windows1251);
-        return path;
-    }
-    std::string path(const std::string& name) const { return (m_path / name).string(); }
-
-private:
-    fs::path m_path;
-};
-
 const char* const kLoad = "[CHANNEL_1]\r\nDEVICE=1\r\nPARAMETER=1\r\nKIND=FLOAT\r\nWAVE=SINE\r\nBASE=12\r\n"
                           "AMPLITUDE=6\r\nPERIOD=20\r\n";
 
 TEST(ScenarioFile, ChannelsAreReadUpToTheFirstMissingSection)
 {
-    TempDir dir;
-    const std::string path = dir.write("machine.ini",
+    const testsupport::TempDir dir("scenario");
+    const std::string path = dir.writeWindows1251("machine.ini",
                                        std::string("; a comment\r\n") + kLoad +
                                            "[channel_2]\r\ndevice = 254\r\nParameter=65535\r\nNAME=Давление, МПа\r\n"
                                            "KIND=int\r\nWAVE=Ramp\r\nBASE=-3\r\nAMPLITUDE=0.5\r\nPERIOD=60\r\n"
@@ -103,10 +77,10 @@ TEST(ScenarioFile, FaultsNameTheFileTheSectionAndTheKey)
         {"first section without keys", "[CHANNEL_1]\r\n" + second, "no channels"},
         {"empty file", "\r\n", "no channels"},
     };
-    TempDir dir;
+    const testsupport::TempDir dir("scenario");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string path = c.text.empty() ? dir.path("missing.ini") : dir.write("bad.ini", c.text);
+        const std::string path = c.text.empty() ? dir.file("missing.ini") : dir.writeWindows1251("bad.ini", c.text);
         const sim::Scenario s = sim::readScenario(path);
         EXPECT_TRUE(s.channels.empty());
         EXPECT_EQ(s.error.rfind(path + ": ", 0), 0u) << s.error;
