@@ -1,6 +1,6 @@
 // The command line of the controller_sim program.
 #pragma once
-#include "sim/controller/ControllerModel.h"
+#include "sim/controller/services/ControllerModel.h"
 
 #include <string>
 #include <vector>

@@ -1,13 +1,15 @@
 // The controller simulator in process: a controller model served on a pseudo-terminal and/or the
 // CAN bus, each on a thread of its own. Tests read the model's request log and set its faults.
 #pragma once
-#include "sim/controller/ControllerModel.h"
+#include "sim/controller/services/ControllerModel.h"
 
 #include <memory>
 #include <string>
-#include <thread>
 
 namespace sim::controller {
+
+class CanSide;
+class SerialSide;
 
 class ControllerSim {
 public:
@@ -29,8 +31,6 @@ public:
     ControllerModel& model() { return m_model; }
 
 private:
-    struct SerialSide;
-    struct CanSide;
     ControllerModel m_model;
     std::unique_ptr<SerialSide> m_serial;
     std::unique_ptr<CanSide> m_can;

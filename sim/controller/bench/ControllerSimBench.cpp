@@ -1,8 +1,8 @@
 // Throughput of the simulator's links against their limit: a scripted PC side moves controller
 // memory over the paced pseudo-terminal (limit baud/10 bytes/s) and over the virtual CAN bus.
 #include "sim/controller/ControllerSim.h"
-#include "sim/controller/tests/CanTestBus.h"
-#include "sim/controller/tests/PcSerialPort.h"
+#include "sim/controller/testing/CanClient.h"
+#include "sim/controller/testing/PcSerialPort.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
@@ -78,7 +78,7 @@ void canBench(bool block, std::uint32_t bitrate, std::size_t total)
     config.nodeId = static_cast<std::uint16_t>((block ? 51 : 50) + (bitrate ? 2 : 0));
     config.canBitrate = bitrate;
     ControllerSim sim(config);
-    if (!sim.startCan(testBusName(), false, "virtualcan"))
+    if (!sim.startCan(testsupport::processBusName(), false, "virtualcan"))
         return;
     CanClient can(0x600u + config.nodeId, 0x580u + config.nodeId);
     const std::uint32_t ram = sim.model().memoryLayout().ram.base;
@@ -142,7 +142,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QLoggingCategory::setFilterRules(QStringLiteral("qt.canbus*=false"));
     platform::can::CanBus hub;
-    const bool haveBus = hub.open(testBusName(), testsupport::virtualBus(true));
+    const bool haveBus = hub.open(testsupport::processBusName(), testsupport::virtualBus(true));
     for (const std::uint32_t baud : {57600u, 115200u})
         serialBench(baud, 16 * 1024);
     if (haveBus) {

@@ -1,6 +1,6 @@
 // The controller_sim program as a process: its command line, its ready lines, both transports.
-#include "CanTestBus.h"
-#include "PcSerialPort.h"
+#include "sim/controller/testing/CanClient.h"
+#include "sim/controller/testing/PcSerialPort.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@ TEST(ProgramTest, ServesAPseudoTerminalAndTheBusUntilTerminated)
 {
     QProcess program;
     program.start(CONTROLLER_SIM_PATH, {"--variant", "2", "--baud", "115200", "--serial", "--node", "40", "--can",
-                                        QString::fromStdString(testing::testBusName())});
+                                        QString::fromStdString(testsupport::processBusName())});
     ASSERT_TRUE(program.waitForStarted(5000));
     std::string slave;
     for (int line = 0; line < 3; ++line) {

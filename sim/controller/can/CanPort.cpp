@@ -1,0 +1,57 @@
+#include "sim/controller/can/CanPort.h"
+
+#include <algorithm>
+#include <thread>
+
+namespace sim::controller {
+
+using namespace std::chrono;
+using platform::can::CanBus;
+using platform::can::CanFrame;
+
+CanPort::CanPort(CanBus& bus, ControllerModel& model, const std::atomic<bool>& stop)
+    : m_bus(bus), m_model(model), m_stop(stop)
+{
+}
+
+std::optional<Bytes> CanPort::receive(TimePoint deadline)
+{
+    while (!stopping()) {
+        const auto now = steady_clock::now();
+        if (now >= deadline)
+            return std::nullopt;
+        const auto wait = std::min<microseconds>(duration_cast<microseconds>(deadline - now), milliseconds(50));
+        CanFrame frame;
+        if (m_bus.receive(frame, wait) != CanBus::Receive::Frame)
+            continue;
+        if (frame.extended || frame.remote || frame.id != m_model.canIdToController())
+            continue;
+        occupyBus(frame.len);
+        Bytes data(frame.data.begin(), frame.data.begin() + frame.len);
+        m_model.logCanMessage({frame.id, data});
+        return data;
+    }
+    return std::nullopt;
+}
+
+bool CanPort::send(const Bytes& data)
+{
+    CanFrame frame;
+    frame.id = m_model.canIdFromController();
+    frame.len = static_cast<std::uint8_t>(std::min<std::size_t>(data.size(), 8));
+    std::copy_n(data.begin(), frame.len, frame.data.begin());
+    occupyBus(frame.len);
+    return m_bus.send(frame);
+}
+
+void CanPort::occupyBus(std::size_t len)
+{
+    const std::uint32_t bitrate = m_model.canBitrate();
+    if (bitrate == 0)
+        return;
+    const auto busTime = nanoseconds(std::uint64_t(frameBits(len)) * 1'000'000'000u / bitrate);
+    m_busFree = std::max(m_busFree, steady_clock::now()) + busTime;
+    std::this_thread::sleep_until(m_busFree);
+}
+
+} // namespace sim::controller

@@ -1,0 +1,36 @@
+// The controller's CAN node on the bus layer: takes the messages addressed to it and sends its own.
+#pragma once
+#include "platform/can/CanBus.h"
+#include "sim/controller/services/ControllerModel.h"
+
+#include <atomic>
+#include <chrono>
+#include <optional>
+
+namespace sim::controller {
+
+class CanPort {
+public:
+    using TimePoint = std::chrono::steady_clock::time_point;
+    CanPort(platform::can::CanBus& bus, ControllerModel& model, const std::atomic<bool>& stop);
+
+    // The next message on the controller's receive identifier (logged in the model), or none by
+    // the deadline or when stopping. Other identifiers are ignored. Messages both ways take their
+    // time on the bus at the controller's bit rate, one after the other.
+    std::optional<Bytes> receive(TimePoint deadline);
+    // One message on the controller's send identifier; at most 8 bytes.
+    bool send(const Bytes& data);
+    bool stopping() const { return m_stop.load(); }
+
+    // Bits of a standard data frame with len data bytes, without stuff bits.
+    static std::uint32_t frameBits(std::size_t len) { return 47 + 8 * static_cast<std::uint32_t>(len); }
+
+private:
+    void occupyBus(std::size_t len);
+    platform::can::CanBus& m_bus;
+    TimePoint m_busFree{};
+    ControllerModel& m_model;
+    const std::atomic<bool>& m_stop;
+};
+
+} // namespace sim::controller

@@ -1,0 +1,42 @@
+#include "sim/controller/can/CanSide.h"
+
+#include "sim/controller/block/BlockServer.h"
+#include "sim/controller/can/CanBlockLine.h"
+#include "sim/controller/can/SdoServer.h"
+
+namespace sim::controller {
+
+CanSide::CanSide(ControllerModel& model) : m_model(model), m_port(m_bus, model, m_stop) {}
+
+std::unique_ptr<CanSide> CanSide::start(ControllerModel& model, const std::string& interfaceName, bool mayHostHub,
+                                        const std::string& plugin)
+{
+    std::unique_ptr<CanSide> side(new CanSide(model));
+    platform::can::BusOptions options;
+    options.mayHostHub = mayHostHub;
+    options.plugin = plugin;
+    if (!side->m_bus.open(interfaceName, options))
+        return nullptr;
+    side->m_thread = std::thread([side = side.get()] { side->serve(); });
+    return side;
+}
+
+CanSide::~CanSide()
+{
+    m_stop = true;
+    if (m_thread.joinable())
+        m_thread.join();
+    m_bus.close();
+}
+
+void CanSide::serve()
+{
+    if (m_model.variant() == 1) {
+        CanBlockLine line(m_port);
+        BlockServer(m_model, line, Channel::CanBlock).run();
+    } else {
+        SdoServer(m_model, m_port).run();
+    }
+}
+
+} // namespace sim::controller

@@ -1,0 +1,184 @@
+// The simulated controller behind the wire: its identity, run state, password, memory and the
+// answer to every service request; also the log of what reached it. Safe to use from any thread.
+#pragma once
+#include "sim/controller/services/Faults.h"
+#include "sim/controller/services/MemoryModel.h"
+#include "sim/controller/services/WireBytes.h"
+#include "sim/controller/services/WireCounters.h"
+
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sim::controller {
+
+struct ControllerConfig {
+    int variant = 2;                 // 1 the maker's older system, 2 C167-type, 3 Tricore-type
+    std::uint32_t baud = 57600;      // serial rate the controller listens and talks at
+    std::uint16_t nodeId = 32;       // CAN node (variant 1: 1-30 receive on 222 + node, others on 254)
+    std::uint32_t canBitrate = 125000;  // bus time every message takes, both ways (0: none)
+    std::string password;            // empty: the controller has no password (the service answers 50)
+    std::string name;                // identity fields; empty: the variant's default
+    std::string version;
+    std::string vendor = "Qelvard";
+    std::string userIdentity = "SimApplication V1.0";
+    bool blockTransfers = true;      // SDO block transfers offered (false: the block probe is refused)
+    std::uint8_t sdoBlockSize = 127; // segments per block the server asks for in a block download
+    std::size_t responseBlockSize = 1024;  // payload bytes per block frame of a response
+    std::uint32_t longOperationMs = 0;     // time of a hard reset or a flash erase
+    std::uint32_t bootstrapSilenceMs = 3000;
+    std::uint32_t targetIdAnswer = 0x12345678;
+    std::uint16_t programId = 0x4711;
+    std::uint32_t maxCycleUs = 4500;   // cycle time: worst cycle in microseconds
+    std::uint16_t cycleRate = 8;       // and the cycle figure whose 1000/x gives the cycle in ms
+};
+
+enum class Channel { Serial, CanBlock, SdoRequest, SdoBulk };
+
+struct LoggedRequest {
+    Channel channel = Channel::Serial;
+    Bytes bytes;
+    std::uint32_t atMs = 0;
+};
+
+// A run of serial input at one rate of the PC side (rates change as the PC scans them).
+struct RateRun {
+    std::uint32_t rate = 0;
+    std::uint64_t bytes = 0;
+    friend bool operator==(const RateRun&, const RateRun&) = default;
+};
+
+struct CanMessage {
+    std::uint32_t id = 0;
+    Bytes data;
+};
+
+enum class ControllerMode { RuntimeSystem, Bootloader, BootstrapLoader };
+
+class ControllerModel {
+public:
+    explicit ControllerModel(ControllerConfig config);
+
+    // The answer to one request; none for requests the controller does not answer (the
+    // variant-1 Assign Modul Identifier) and while the bootstrap loader runs.
+    struct Reply {
+        std::optional<Bytes> response;
+        std::uint32_t delayMs = 0;  // time the controller takes before it answers
+    };
+    Reply handleRequest(const Bytes& request, Channel channel);
+    // After the answer went out: settings the session changed take effect (baud, node, mode).
+    void endOfExchange();
+
+    // Settings the transports follow.
+    int variant() const;
+    std::uint32_t baud() const;
+    std::uint16_t nodeId() const;
+    std::uint32_t canBitrate() const;
+    std::uint32_t canIdToController() const;
+    std::uint32_t canIdFromController() const;
+    bool blockTransfers() const;
+    std::uint8_t sdoBlockSize() const;
+    std::size_t responseBlockSize() const;
+    bool isSilent();  // silent fault, or the bootstrap loader runs
+
+    // Faults: set, read, and (transports) take the ones an exchange uses up.
+    void setFaults(const Faults& faults);
+    Faults faults() const;
+    // The faults of the exchange that begins; the counted ones of the block protocol are used up.
+    Faults beginExchange();
+    // An SDO fault fired and is used up.
+    void consumeFault(std::optional<int> Faults::*fault);
+
+    // The request log and wire counters.
+    std::vector<LoggedRequest> requests() const;
+    void clearRequests();
+    WireCounters counters() const;
+    template <typename Change> void updateCounters(Change change)
+    {
+        std::lock_guard lock(m_mutex);
+        change(m_counters);
+    }
+    void logCanMessage(const CanMessage& message);
+    std::vector<CanMessage> canMessages() const;
+    void noteSerialInput(std::uint32_t rate, std::size_t bytes);
+    std::vector<RateRun> serialInputRates() const;
+
+    // Fixtures for tests.
+    void setMemoryLayout(const MemoryLayout& layout);
+    MemoryLayout memoryLayout() const;
+    std::optional<Bytes> readMemory(AreaCode area, std::uint32_t address, std::size_t count) const;
+    bool writeMemory(AreaCode area, std::uint32_t address, const Bytes& bytes);
+    // Puts an application program at the user program base with its signature word behind it.
+    void loadApplication(const Bytes& program);
+    void clearApplication();
+    // File flash entries of these lengths (each starts with its length as 32 bits), then erased flash.
+    void writeFileFlashChain(const std::vector<std::uint32_t>& lengths);
+    // Cuts (or pads with zeros) the answers to requests whose first byte is this code.
+    void setResponseLength(std::uint8_t code, std::size_t length);
+    void setMapResponseLength(std::size_t length);
+    void setRunning(bool running);
+    bool isRunning() const;
+    ControllerMode mode() const;
+    bool passwordAccepted() const;
+    std::uint32_t pendingBaud() const;
+
+    static constexpr std::size_t kLogLimit = 100000;  // entries per log; the oldest half goes beyond it
+    static constexpr std::size_t kDumpBlockSize = 128;
+    static constexpr std::size_t kUploadBlockSize = 124;
+    static constexpr std::size_t kMaxDataReply = 255;
+    static constexpr std::uint16_t kStatusDone = 0;
+    static constexpr std::uint16_t kStatusUnknown = 50;
+    static constexpr std::uint16_t kStatusPassword = 112;
+
+private:
+    using Clock = std::chrono::steady_clock;
+    int wordSize() const { return m_config.variant == 3 ? 4 : 2; }
+    int serviceOffset() const { return m_config.variant == 3 ? 30 : 0; }
+    std::optional<Bytes> answer(const Bytes& request, std::uint32_t& delayMs);
+    std::optional<Bytes> answerMakerService(int base, const Bytes& request, std::uint32_t& delayMs);
+    Bytes loginAnswer() const;
+    Bytes commandTextAnswer(const Bytes& request);
+    Bytes memoryMapAnswer() const;
+    Bytes crcSumAnswer() const;
+    Bytes passwordAnswer(const Bytes& request);
+    Bytes uploadProgramAnswer(std::uint32_t offset) const;
+    Bytes downloadDataAnswer(const Bytes& request, std::uint32_t& delayMs);
+    Bytes uploadDataAnswer(const Bytes& request) const;
+    Bytes dumpAnswer(std::uint32_t address) const;
+    Bytes resetAnswer(const Bytes& request, std::uint32_t& delayMs);
+    std::uint32_t areaSignature(const AreaRange& range) const;
+    std::string identityName() const;
+    std::string identityVersion() const;
+    bool isProtected(int base) const;
+    bool knowsArea(std::uint32_t code) const;
+
+    mutable std::mutex m_mutex;
+    ControllerConfig m_config;
+    MemoryModel m_memory;
+    Faults m_faults;
+    std::vector<LoggedRequest> m_requests;
+    std::vector<CanMessage> m_canMessages;
+    std::vector<RateRun> m_serialRates;
+    WireCounters m_counters;
+    std::map<std::uint8_t, std::size_t> m_responseLengths;
+    std::optional<std::size_t> m_mapResponseLength;
+
+    ControllerMode m_mode = ControllerMode::RuntimeSystem;
+    Clock::time_point m_bootstrapUntil{};
+    bool m_bootstrapPending = false;
+    bool m_running = false;
+    bool m_hasApplication = false;
+    std::uint32_t m_applicationLength = 0;
+    bool m_passwordAccepted = false;
+    std::uint32_t m_pendingBaud = 0;
+    std::optional<std::uint16_t> m_pendingNode;
+    bool m_applyPendingNode = false;
+    bool m_applyPendingBaud = false;
+    std::uint16_t m_canBaudValue = 0;
+};
+
+} // namespace sim::controller
