@@ -1,18 +1,16 @@
 #include "monitor/Formmain.h"
 
-#include "monitor/DrawCellText.h"
-#include "monitor/DriveWatcher.h"
-#include "monitor/ModelLink.h"
-#include "monitor/MonitorPage.h"
-#include "monitor/PageTable.h"
-#include "monitor/TcpLinkSocket.h"
+#include "monitor/core/ModelLink.h"
+#include "monitor/net/TcpLinkSocket.h"
+#include "monitor/pages/DrawCellText.h"
+#include "monitor/pages/MonitorPage.h"
+#include "monitor/pages/PageTable.h"
 #include "qel/model/Qelmanager.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPalette>
-#include <QProcess>
 #include <QScreen>
 
 #include <filesystem>
@@ -34,8 +32,8 @@ QWidget* makeArea(QWidget* parent, int top, int height)
 
 } // namespace
 
-TfrmMain::TfrmMain(MonitorFiles files, ErrorBox errorBox, QWidget* parent)
-    : QWidget(parent, Qt::FramelessWindowHint), m_files(std::move(files))
+TfrmMain::TfrmMain(MonitorFiles files, SystemServices system, ErrorBox errorBox, QWidget* parent)
+    : QWidget(parent, Qt::FramelessWindowHint), m_files(std::move(files)), m_system(system)
 {
     IniPath = QString::fromStdString(m_files.programIni);
     if (!std::filesystem::exists(m_files.programIni)) {
@@ -73,7 +71,7 @@ void TfrmMain::FormCreate()
     SetupTimers();
     CreatePages();
     ShowPage(kFirstPage);
-    m_driveWatcher = std::make_unique<DriveWatcher>([this] { RefreshDrives(); });
+    m_system.drives.setChangeHandler([this] { RefreshDrives(); });
 }
 
 void TfrmMain::LoadModel(const platform::IniFile& model)
@@ -191,24 +189,17 @@ void TfrmMain::RefreshFilePage()
         m_pFilePage->RefreshIfShowing();
 }
 
-bool TfrmMain::PowerOff()
-{
-    return QProcess::startDetached(QStringLiteral("systemctl"), {QStringLiteral("poweroff")});
-}
+bool TfrmMain::PowerOff() { return m_system.system.powerOff().ok(); }
 
 void TfrmMain::RunHidden(const QString& path)
 {
-    QProcess process;
-    process.setProgram(path);
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.setStandardOutputFile(QProcess::nullDevice());
-    process.setStandardErrorFile(QProcess::nullDevice());
-    process.startDetached();
+    // Whether it started is not the operator's concern here.
+    static_cast<void>(m_system.system.startProgram(path.toStdString(), {}));
 }
 
 void TfrmMain::FormDestroy()
 {
-    m_driveWatcher.reset();
+    m_system.drives.setChangeHandler({});
     tmrRequest.stop();
     tmrRefresh.stop();
     m_tmrTimeouts.stop();

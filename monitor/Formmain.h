@@ -2,8 +2,12 @@
 // drives the data link, the refresh of the pages and the receive time-outs.
 #pragma once
 
-#include "monitor/LinkCycle.h"
-#include "monitor/MonitorSettings.h"
+#include "monitor/core/LinkCycle.h"
+#include "monitor/core/MonitorSettings.h"
+#include "monitor/dialogs/MsgBoxOwner.h"
+#include "monitor/pages/MainForm.h"
+#include "platform/drives/DriveChanges.h"
+#include "platform/system/SystemControl.h"
 
 #include <QString>
 #include <QTimer>
@@ -20,7 +24,6 @@ class TQelParam;
 
 namespace monitor {
 
-class DriveWatcher;
 class MonitorPage;
 class ModelLink;
 class TcpLinkSocket;
@@ -33,19 +36,24 @@ public:
     virtual void RebuildDriveList() = 0;
 };
 
-class TfrmMain : public QWidget {
+// The operating system as the main form uses it: the program hands in the real one, tests fakes.
+struct SystemServices {
+    platform::SystemControl& system;
+    platform::DriveChanges& drives;
+};
+
+class TfrmMain : public QWidget, public MainForm, public MsgBoxOwner {
     Q_OBJECT
 public:
     static constexpr int kWidth = 1024;
     static constexpr int kHeight = 768;
-    static constexpr std::uint32_t kColor = 0x303030; // TColor
     // Every parameter's receive time-out is checked at least this often.
     static constexpr int kTimeoutSweepMs = 10;
 
     // Shows the start-up error; a standard message box unless a test puts something else in.
     using ErrorBox = std::function<void(const QString& caption, const QString& text)>;
 
-    explicit TfrmMain(MonitorFiles files, ErrorBox errorBox = {}, QWidget* parent = nullptr);
+    TfrmMain(MonitorFiles files, SystemServices system, ErrorBox errorBox = {}, QWidget* parent = nullptr);
     ~TfrmMain() override;
 
     // The program INI was missing: start-up has finished, and the program ends instead of running.
@@ -58,13 +66,14 @@ public:
     void SetUnlockForm(QWidget* form) { m_unlockForm = form; }
     void SetFilePage(FileListPage* page) { m_pFilePage = page; }
     void RefreshDrives();
-    void RefreshFilePage();
+    void RefreshFilePage() override;
     // Switches the computer off; true when the shutdown was started.
     bool PowerOff();
     // Starts a program or script without a window, arguments or inherited streams; not checked.
     void RunHidden(const QString& path);
 
     qel::TQelManager* m_pQelManager = nullptr;
+    qel::TQelManager* qelManager() const override { return m_pQelManager; }
     std::vector<MonitorPage*> Pages;
     std::vector<qel::TQelParam*> RecordedObjects;
     int EventCount = 0;
@@ -93,6 +102,7 @@ private:
     void sweepTimeouts();
 
     MonitorFiles m_files;
+    SystemServices m_system;
     bool m_terminated = false;
     LinkSettings m_link;
     QWidget* m_pTop = nullptr;
@@ -104,7 +114,6 @@ private:
     std::unique_ptr<ModelLink> m_modelLink;
     std::unique_ptr<TcpLinkSocket> TCPClient1;
     std::unique_ptr<LinkCycle> m_cycle;
-    std::unique_ptr<DriveWatcher> m_driveWatcher;
     QWidget* m_unlockForm = nullptr;
     FileListPage* m_pFilePage = nullptr;
 };

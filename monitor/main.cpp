@@ -1,4 +1,4 @@
 // JomMonitor: the operator's monitor.
-#include "monitor/MonitorApp.h"
+#include "monitor/MonitorStartup.h"
 
 int main(int argc, char** argv) { return monitor::runMonitor(argc, argv); }

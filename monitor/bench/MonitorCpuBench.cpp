@@ -3,8 +3,8 @@
 // that answers every request with all 1,000 values of the current 100 ms step.
 //
 //   monitor_cpu_bench [--seconds N] [--request MS]...
-#include "platform/codepage/Codepage.h"
 #include "qel/model/Qel_common.h"
+#include "testsupport/TempDir.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -17,7 +17,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -44,7 +43,7 @@ std::string modelIni(quint16 port, int requestMs)
           << "ZONE_MSG_0=1\r\nZONE_LIM_1=100\r\nZONE_COL_1=0\r\nZONE_TXT_1=Норма\r\nZONE_MSG_1=0\r\n"
           << "ZONE_LIM_DEF=0\r\nZONE_COL_DEF=2\r\nZONE_TXT_DEF=Выше\r\nZONE_MSG_DEF=1\r\n";
     }
-    return platform::fromUtf8(s.str(), platform::Codepage::Windows1251);
+    return s.str();
 }
 
 // Answers every block with the values of the current step, each parameter on its own wave.
@@ -119,16 +118,14 @@ void pump(int ms)
 bool runCase(int requestMs, int seconds)
 {
     ServerStandIn server;
-    char pattern[] = "/tmp/monitor_cpu_bench_XXXXXX";
-    const std::string dir = mkdtemp(pattern);
-    const std::string ini = dir + "/JomMonitor.ini";
-    std::ofstream(ini, std::ios::binary) << modelIni(server.port(), requestMs);
+    const testsupport::TempDir dir("monitor_cpu_bench");
+    const std::string ini = dir.writeWindows1251("JomMonitor.ini", modelIni(server.port(), requestMs));
 
     QProcess monitor;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     if (!env.contains("QT_QPA_PLATFORM"))
         env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("XDG_RUNTIME_DIR", QString::fromStdString(dir));
+    env.insert("XDG_RUNTIME_DIR", QString::fromStdString(dir.path().string()));
     monitor.setProcessEnvironment(env);
     monitor.setProcessChannelMode(QProcess::ForwardedChannels);
     monitor.start(QStringLiteral(JOMMONITOR_BIN), {"--ini", QString::fromStdString(ini), "--page", "Сводка"});
@@ -147,7 +144,6 @@ bool runCase(int requestMs, int seconds)
     const long requests = server.requests - requestsBefore;
     monitor.terminate();
     monitor.waitForFinished(10000);
-    std::filesystem::remove_all(dir);
 
     const double share = 100.0 * cpu / elapsed;
     std::printf("REQUEST=%5d ms  UPDATE=150 ms  %d parameters  %5.1f blocks/s received  "

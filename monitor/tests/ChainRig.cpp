@@ -1,6 +1,6 @@
 #include "monitor/tests/ChainRig.h"
 
-#include "monitor/tests/TestApp.h"
+#include "monitor/testing/TestApp.h"
 
 #include <filesystem>
 #include <fstream>

@@ -1,12 +1,13 @@
 // The whole chain with real programs: the machine bus simulator plays the devices, QelServer
 // reads them, and the monitor's main form (here in the test process, so its model can be read)
 // shows them; then the JomMonitor program itself on the same chain.
-#include "monitor/Formgeneralview.h"
 #include "monitor/Formmain.h"
+#include "monitor/pages/Formgeneralview.h"
+#include "monitor/testing/TestApp.h"
 #include "monitor/tests/ChainRig.h"
-#include "monitor/tests/ModelFiles.h"
-#include "monitor/tests/TestApp.h"
+#include "monitor/tests/FakeSystem.h"
 #include "qel/model/Qelmanager.h"
+#include "testsupport/TempDir.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -21,7 +22,7 @@ namespace monitor {
 namespace {
 
 namespace fs = std::filesystem;
-using test::TempDir;
+using testsupport::TempDir;
 using test::waitFor;
 
 constexpr int kRequestMs = 300;
@@ -66,7 +67,8 @@ struct ChainFixture : ::testing::Test {
         return true;
     }
 
-    TempDir dir;
+    TempDir dir{"monitor_chain_test"};
+    test::FakeSystemServices os;
     std::string serverDir = dir.file("server");
     std::string monitorDir = dir.file("monitor");
     MonitorFiles files{monitorDir + "/JomMonitor.ini", monitorDir + "/JomMonitor.cfg"};
@@ -81,7 +83,7 @@ TEST_F(ChainFixture, ValuesWritesLossAndReturn)
 {
     QElapsedTimer sinceStart;
     sinceStart.start();
-    main = std::make_unique<TfrmMain>(files, [](const QString&, const QString&) {});
+    main = std::make_unique<TfrmMain>(files, os.services(), [](const QString&, const QString&) {});
     main->show();
     main->ShowPage(QStringLiteral("Сводка"));
     auto* summary = dynamic_cast<TfrmGeneralView*>(main->page(QStringLiteral("Сводка")));

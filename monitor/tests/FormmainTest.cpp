@@ -1,8 +1,11 @@
-#include "monitor/Formgeneralview.h"
 #include "monitor/Formmain.h"
-#include "monitor/tests/ModelFiles.h"
-#include "monitor/tests/TestApp.h"
+#include "monitor/MonitorApplication.h"
+#include "monitor/pages/Formgeneralview.h"
+#include "monitor/testing/ModelIni.h"
+#include "monitor/testing/TestApp.h"
+#include "monitor/tests/FakeSystem.h"
 #include "qel/model/Qelmanager.h"
+#include "testsupport/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -12,22 +15,23 @@
 namespace monitor {
 namespace {
 
-using test::TempDir;
 using test::waitFor;
-using test::writeIni;
+using testsupport::TempDir;
+using testsupport::writeWindows1251File;
 
 struct FormmainFixture : ::testing::Test {
-    void SetUp() override { test::testApp(); }
+    void SetUp() override { test::testApp<MonitorApplication>(); }
 
     std::unique_ptr<TfrmMain> start()
     {
-        return std::make_unique<TfrmMain>(files, [this](const QString& caption, const QString& text) {
+        return std::make_unique<TfrmMain>(files, os.services(), [this](const QString& caption, const QString& text) {
             errorCaption = caption;
             errorText = text;
         });
     }
 
-    TempDir dir;
+    TempDir dir{"monitor_test"};
+    test::FakeSystemServices os;
     MonitorFiles files{dir.file("JomMonitor.ini"), dir.file("JomMonitor.cfg")};
     QString errorCaption;
     QString errorText;
@@ -62,8 +66,8 @@ TEST_F(FormmainFixture, MissingProgramIniIsReportedAndStartUpStillFinishes)
 
 TEST_F(FormmainFixture, FirstStartWritesThePathAndLoadsTheModelFromTheProgramIni)
 {
-    writeIni(files.programIni, "[TIMER_INTERVAL]\r\nTOTAL_RECORDS=43200\r\nREQUEST=700\r\n" +
-                                   test::floatParams(1, 3, qel::epRecorded) + test::floatParams(4, 4, 0));
+    writeWindows1251File(files.programIni, "[TIMER_INTERVAL]\r\nTOTAL_RECORDS=43200\r\nREQUEST=700\r\n" +
+                                               test::floatParams(1, 3, qel::epRecorded) + test::floatParams(4, 4, 0));
     auto main = start();
     EXPECT_FALSE(main->Terminated());
     EXPECT_TRUE(errorText.isEmpty());
@@ -79,8 +83,8 @@ TEST_F(FormmainFixture, FirstStartWritesThePathAndLoadsTheModelFromTheProgramIni
 
 TEST_F(FormmainFixture, PathToAMissingModelGivesAnEmptyModelAndEveryPage)
 {
-    writeIni(files.programIni, test::floatParams(1, 3, qel::epSummary));
-    writeIni(files.settingsFile, "[INI]\r\nPATH=" + dir.file("ini/10.ini") + "\r\n");
+    writeWindows1251File(files.programIni, test::floatParams(1, 3, qel::epSummary));
+    writeWindows1251File(files.settingsFile, "[INI]\r\nPATH=" + dir.file("ini/10.ini") + "\r\n");
     auto main = start();
     EXPECT_TRUE(main->m_pQelManager->Objects().empty());
     auto* summary = dynamic_cast<TfrmGeneralView*>(main->page(QStringLiteral("Сводка")));
@@ -92,7 +96,7 @@ TEST_F(FormmainFixture, PathToAMissingModelGivesAnEmptyModelAndEveryPage)
 
 TEST_F(FormmainFixture, ShowPageShowsOnlyTheCaptionedPageOfTheCentre)
 {
-    writeIni(files.programIni, "[A]\r\nB=1\r\n");
+    writeWindows1251File(files.programIni, "[A]\r\nB=1\r\n");
     auto main = start();
     main->show();
     MonitorPage* summary = main->page(QStringLiteral("Сводка"));
@@ -110,7 +114,7 @@ TEST_F(FormmainFixture, ShowPageShowsOnlyTheCaptionedPageOfTheCentre)
 
 TEST_F(FormmainFixture, RefreshReachesShownPagesAndTheHiddenUnlockButton)
 {
-    writeIni(files.programIni, "[TIMER_INTERVAL]\r\nUPDATE=20\r\n");
+    writeWindows1251File(files.programIni, "[TIMER_INTERVAL]\r\nUPDATE=20\r\n");
     auto main = start();
     RefreshCounter unlock;
     main->SetUnlockForm(&unlock);
@@ -141,7 +145,7 @@ TEST_F(FormmainFixture, RefreshReachesShownPagesAndTheHiddenUnlockButton)
 
 TEST_F(FormmainFixture, ReceiveTimeOutsAreCheckedFromTheEventLoop)
 {
-    writeIni(files.programIni, "[COMMON]\r\nRECEIVE_TIMEOUT=30\r\n" + test::floatParams(1, 50, 0));
+    writeWindows1251File(files.programIni, "[COMMON]\r\nRECEIVE_TIMEOUT=30\r\n" + test::floatParams(1, 50, 0));
     auto main = start();
     qel::TQelParam* last = main->m_pQelManager->GetObj(50u);
     ASSERT_NE(last, nullptr);
@@ -158,7 +162,7 @@ TEST_F(FormmainFixture, ReceiveTimeOutsAreCheckedFromTheEventLoop)
 class ModelReadingPage final : public MonitorPage {
 public:
     ModelReadingPage(TfrmMain& main, std::size_t* seen) : MonitorPage(main, QStringLiteral("Проба"), main.pCenter()), m_seen(seen) {}
-    ~ModelReadingPage() override { *m_seen = mainForm().m_pQelManager->Objects().size(); }
+    ~ModelReadingPage() override { *m_seen = mainForm().qelManager()->Objects().size(); }
 
 protected:
     void refreshPage() override {}
@@ -169,7 +173,7 @@ private:
 
 TEST_F(FormmainFixture, PagesGoBeforeTheModelTheyPointInto)
 {
-    writeIni(files.programIni, test::floatParams(1, 7, 0));
+    writeWindows1251File(files.programIni, test::floatParams(1, 7, 0));
     std::size_t seen = 0;
     {
         auto main = start();

@@ -1,82 +1,90 @@
-#include "monitor/DriveWatcher.h"
 #include "monitor/Formmain.h"
 #include "monitor/MonitorApplication.h"
-#include "monitor/tests/ModelFiles.h"
-#include "monitor/tests/TestApp.h"
+#include "monitor/testing/TestApp.h"
+#include "monitor/tests/FakeSystem.h"
+#include "testsupport/ChildProgram.h"
+#include "testsupport/TempDir.h"
 
 #include <QProcess>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <stdexcept>
 
 namespace monitor {
 namespace {
 
-using test::TempDir;
 using test::waitFor;
+using testsupport::TempDir;
 
 struct CountingFilePage : FileListPage {
     int drives = 0;
-    void RefreshIfShowing() override {}
+    int refreshes = 0;
+    void RefreshIfShowing() override { ++refreshes; }
     void RebuildDriveList() override { ++drives; }
 };
 
-TEST(DriveWatcherTest, ReportsEachChangeOfTheMountTableOnce)
-{
-    test::testApp();
-    TempDir dir;
-    const std::string mounts = dir.file("mounts");
-    std::ofstream(mounts) << "/dev/sda1 / ext4 rw 0 0\n";
-    int changes = 0;
-    DriveWatcher watcher([&] { ++changes; }, mounts);
-    waitFor([] { return false; }, DriveWatcher::kPollMs + 200);
-    EXPECT_EQ(changes, 0);
-    std::ofstream(mounts, std::ios::app) << "/dev/sdb1 /media/usb vfat rw 0 0\n";
-    ASSERT_TRUE(waitFor([&] { return changes == 1; }, 3 * DriveWatcher::kPollMs));
-    waitFor([] { return false; }, DriveWatcher::kPollMs + 200);
-    EXPECT_EQ(changes, 1);
-}
+struct MainFormServices : ::testing::Test {
+    void SetUp() override
+    {
+        test::testApp<MonitorApplication>();
+        dir.writeWindows1251("JomMonitor.ini", "[A]\r\nB=1\r\n");
+        main = std::make_unique<TfrmMain>(MonitorFiles{dir.file("JomMonitor.ini"), dir.file("JomMonitor.cfg")},
+                                          os.services(), [](const QString&, const QString&) {});
+    }
 
-TEST(MainFormServices, DriveChangesReachTheFilePageOnlyWhenItExists)
+    TempDir dir{"monitor_test"};
+    test::FakeSystemServices os;
+    std::unique_ptr<TfrmMain> main;
+};
+
+TEST_F(MainFormServices, DriveChangesReachTheFilePageOnlyWhenItExists)
 {
-    test::testApp();
-    TempDir dir;
-    test::writeIni(dir.file("JomMonitor.ini"), "[A]\r\nB=1\r\n");
-    TfrmMain main({dir.file("JomMonitor.ini"), dir.file("JomMonitor.cfg")}, [](const QString&, const QString&) {});
-    main.RefreshDrives(); // no file page yet: nothing happens
+    ASSERT_TRUE(os.drives.listened());
+    os.drives.change(); // no file page yet: nothing happens
     CountingFilePage page;
-    main.SetFilePage(&page);
-    main.RefreshDrives();
+    main->SetFilePage(&page);
+    os.drives.change();
     EXPECT_EQ(page.drives, 1);
-    main.SetFilePage(nullptr);
+    main->SetFilePage(nullptr);
+    main.reset();
+    EXPECT_FALSE(os.drives.listened()) << "a form that is gone hears of no change";
 }
 
-TEST(MainFormServices, RunHiddenStartsTheScriptWithoutArguments)
+TEST_F(MainFormServices, MessageBoxTicksRefreshTheFilePage)
 {
-    test::testApp();
-    TempDir dir;
-    test::writeIni(dir.file("JomMonitor.ini"), "[A]\r\nB=1\r\n");
-    TfrmMain main({dir.file("JomMonitor.ini"), dir.file("JomMonitor.cfg")}, [](const QString&, const QString&) {});
-    const std::string script = dir.file("StartWLAN.bat");
-    const std::string marker = dir.file("ran");
-    std::ofstream(script) << "#!/bin/sh\necho \"$#\" > '" << marker << "'\n";
-    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
-    main.RunHidden(QString::fromStdString(script));
-    std::error_code ec;
-    ASSERT_TRUE(waitFor([&] { return std::filesystem::file_size(marker, ec) > 0 && !ec; }, 5000));
-    std::ifstream in(marker);
-    int args = -1;
-    in >> args;
-    EXPECT_EQ(args, 0);
-    main.RunHidden(QString::fromStdString(dir.file("missing.bat"))); // not reported
+    CountingFilePage page;
+    main->SetFilePage(&page);
+    static_cast<MsgBoxOwner&>(*main).RefreshFilePage();
+    EXPECT_EQ(page.refreshes, 1);
+    main->SetFilePage(nullptr);
+}
+
+TEST_F(MainFormServices, RunHiddenStartsTheScriptWithoutArguments)
+{
+    const std::string script = "/srv/Квельвард/StartWLAN.bat";
+    main->RunHidden(QString::fromStdString(script));
+    ASSERT_EQ(os.system.starts.size(), 1u);
+    EXPECT_EQ(os.system.starts[0].path, script);
+    EXPECT_TRUE(os.system.starts[0].args.empty());
+    os.system.failure = "missing.bat: No such file or directory";
+    main->RunHidden(QString::fromStdString(dir.file("missing.bat"))); // not reported
+    EXPECT_EQ(os.system.starts.size(), 2u);
+}
+
+TEST_F(MainFormServices, PowerOffTellsWhetherTheShutdownStarted)
+{
+    EXPECT_TRUE(main->PowerOff());
+    os.system.failure = "systemctl: Access denied";
+    EXPECT_FALSE(main->PowerOff());
+    EXPECT_EQ(os.system.powerOffs, 2);
+    EXPECT_EQ(os.system.restarts, 0);
 }
 
 TEST(MonitorApplicationTest, EscapingExceptionIsShownAndTheLoopGoesOn)
 {
-    auto& app = static_cast<MonitorApplication&>(test::testApp());
+    auto& app = test::testApp<MonitorApplication>();
     QString shown;
     app.setExceptionDisplay([&](const QString& m) { shown = m; });
     struct Thrower : QObject {
@@ -93,21 +101,12 @@ TEST(MonitorApplicationTest, EscapingExceptionIsShownAndTheLoopGoesOn)
     app.setExceptionDisplay({});
 }
 
-} // namespace
-} // namespace monitor
-
-namespace monitor {
-namespace {
-
 TEST(JomMonitorProgram, EndsAtStartWithoutItsIniFile)
 {
-    test::testApp();
-    test::TempDir dir;
+    test::testApp<MonitorApplication>();
+    TempDir dir{"monitor_test"};
     QProcess program;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("XDG_RUNTIME_DIR", QString::fromStdString(dir.path().string()));
-    program.setProcessEnvironment(env);
+    program.setProcessEnvironment(testsupport::childEnvironment(dir.path().string()));
     program.start(QStringLiteral(JOMMONITOR_BIN), {"--ini", QString::fromStdString(dir.file("JomMonitor.ini"))});
     ASSERT_TRUE(program.waitForFinished(20000));
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);

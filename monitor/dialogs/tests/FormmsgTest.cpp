@@ -1,0 +1,116 @@
+#include "monitor/dialogs/Formmsg.h"
+#include "monitor/dialogs/MsgBoxOwner.h"
+#include "monitor/testing/TestApp.h"
+#include "qel/controls/Qelpanel.h"
+
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+namespace monitor {
+namespace {
+
+// A window owning the box, as the main form does, counting the ticks it hears of.
+struct CountingOwner final : QWidget, MsgBoxOwner {
+    int refreshes = 0;
+    void RefreshFilePage() override { ++refreshes; }
+};
+
+struct MsgFixture : ::testing::Test {
+    // Before the owner, which is a widget.
+    QApplication& app = test::testApp();
+
+    static void press(qel::TQelPanel* button) { emit button->OnMouseUp(button, Qt::LeftButton, {}, 1, 1); }
+
+    CountingOwner owner;
+};
+
+TEST_F(MsgFixture, PlainStyleHasOnlyOkAcrossTheWidth)
+{
+    TfrmMsg box(&owner);
+    box.ShowMessage(QStringLiteral("Сообщение"), QStringLiteral("Текст"), 2, 0);
+    EXPECT_FALSE(box.pNo->isVisibleTo(&box));
+    EXPECT_FALSE(box.pCancel->isVisibleTo(&box));
+    EXPECT_EQ(box.pOk->geometry(), QRect(0, 391 - 56, 550, 56));
+    EXPECT_EQ(box.pOk->Text(), QStringLiteral("OK"));
+    EXPECT_EQ(box.pCaption->Text(), QStringLiteral("  Сообщение"));
+    EXPECT_EQ(box.pBody->Text(), QStringLiteral("Текст"));
+    EXPECT_EQ(box.pBody->ColorStart(), 0x316200u);
+    EXPECT_EQ(box.pOk->ColorStart(), 0x61C100u);
+    EXPECT_EQ(box.pClose->PenColor(), 0xFFFFFFu);
+
+    QTimer::singleShot(20, &box, [&] { press(box.pClose); });
+    EXPECT_EQ(box.ShowModal(), 8);
+}
+
+TEST_F(MsgFixture, QuestionStylesShowThreeThirdsAndGiveTheirResults)
+{
+    struct Case {
+        int style;
+        qel::TQelPanel* TfrmMsg::*button;
+        int result;
+    };
+    const Case cases[] = {{3, &TfrmMsg::pOk, 1}, {3, &TfrmMsg::pNo, 7}, {4, &TfrmMsg::pCancel, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.result);
+        TfrmMsg box(&owner);
+        box.ShowMessage(QStringLiteral("Выключение"), QStringLiteral("Завершить работу ?"), c.style, 0);
+        EXPECT_EQ(box.pOk->Text(), QStringLiteral("Да"));
+        EXPECT_EQ(box.pNo->geometry(), QRect(0, 335, 183, 56));
+        EXPECT_EQ(box.pOk->geometry(), QRect(183, 335, 183, 56));
+        EXPECT_EQ(box.pCancel->geometry(), QRect(366, 335, 183, 56));
+        EXPECT_EQ(box.pBody->Font().Color, c.style == 4 ? 0x000000u : 0xFFFFFFu);
+        QTimer::singleShot(20, &box, [&] { press(box.*(c.button)); });
+        EXPECT_EQ(box.ShowModal(), c.result);
+    }
+}
+
+TEST_F(MsgFixture, CountdownShowsEachSecondAndClosesWithOk)
+{
+    TfrmMsg box(&owner);
+    box.ShowMessage(QStringLiteral("Файл"), QStringLiteral("Запись остановлена"), 1, 1);
+    std::vector<QString> shown;
+    QTimer probe;
+    probe.setInterval(5);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        if (shown.empty() || shown.back() != box.pOk->Text())
+            shown.push_back(box.pOk->Text());
+    });
+    probe.start();
+    QElapsedTimer t;
+    t.start();
+    EXPECT_EQ(box.ShowModal(), 1);
+    EXPECT_GE(t.elapsed(), 900);
+    EXPECT_EQ(box.pOk->Text(), QStringLiteral("OK ( 0 )"));
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.front(), QStringLiteral("OK ( 1 )"));
+    EXPECT_EQ(owner.refreshes, 2) << "every tick asks the owner to refresh its file page";
+}
+
+TEST_F(MsgFixture, ButtonDuringTheCountdownClosesAtOnce)
+{
+    TfrmMsg box(&owner);
+    box.ShowMessage(QStringLiteral("Вопрос"), QStringLiteral("Продолжить?"), 4, 30);
+    QTimer::singleShot(50, &box, [&] { press(box.pNo); });
+    QElapsedTimer t;
+    t.start();
+    EXPECT_EQ(box.ShowModal(), 7);
+    EXPECT_LT(t.elapsed(), 5000);
+    EXPECT_EQ(box.pOk->Text(), QStringLiteral("OK ( 30 )"));
+}
+
+TEST_F(MsgFixture, NoCountdownKeepsTheButtonText)
+{
+    TfrmMsg box(&owner);
+    box.ShowMessage(QStringLiteral("Вопрос"), QStringLiteral("Текст"), 3, 0);
+    EXPECT_FALSE(box.tmrOk.isActive());
+    QTimer::singleShot(1200, &box, [&] { press(box.pCancel); });
+    EXPECT_EQ(box.ShowModal(), 2);
+    EXPECT_EQ(box.pOk->Text(), QStringLiteral("Да"));
+    EXPECT_EQ(owner.refreshes, 0);
+}
+
+} // namespace
+} // namespace monitor

@@ -1,0 +1,24 @@
+#include "monitor/pages/DrawCellText.h"
+
+#include "monitor/core/CellTextLayout.h"
+
+#include <QFontMetrics>
+
+namespace monitor {
+
+QColor colorFromTColor(std::uint32_t color)
+{
+    return QColor(int(color & 0xFF), int((color >> 8) & 0xFF), int((color >> 16) & 0xFF));
+}
+
+void DrawCellText(QPainter& canvas, const QRect& cell, const QString& text, int alignment, std::uint32_t color)
+{
+    const QFontMetrics metrics(canvas.font());
+    const CellPoint at = cellTextOrigin({cell.left(), cell.top(), cell.width(), cell.height()},
+                                        metrics.horizontalAdvance(text), metrics.height(), alignment);
+    canvas.setPen(colorFromTColor(color));
+    // The point is the text's top left, as a canvas writes it.
+    canvas.drawText(at.x, at.y + metrics.ascent(), text);
+}
+
+} // namespace monitor

@@ -1,0 +1,42 @@
+#include "monitor/pages/PageTable.h"
+
+#include "monitor/pages/Formgeneralview.h"
+
+#include <array>
+
+namespace monitor {
+
+namespace {
+
+template <class Page>
+MonitorPage* makePage(MainForm& main, const QString& caption, QWidget* parent)
+{
+    return new Page(main, caption, parent);
+}
+
+const std::array<PageSpec, 18> kPages{{
+    {"Сводка", PageArea::Center, false, &makePage<TfrmGeneralView>},  // TfrmGeneralView
+    {"Главное", PageArea::Center, false, nullptr},  // TfrmMainView
+    {"Настройки оператора", PageArea::Center, false, nullptr},  // TfrmParams
+    {"Меню", PageArea::Center, false, nullptr},  // TfrmMainMenu
+    {"Файл", PageArea::Center, false, nullptr},  // TfrmFile
+    {"График", PageArea::Center, false, nullptr},  // TfrmGraph
+    {"Аналоговые входы", PageArea::Center, false, nullptr},  // TfrmADC
+    {"Сообщения", PageArea::Center, false, nullptr},  // TfrmMsgList
+    {"Состояние", PageArea::Center, false, nullptr},  // TfrmLedState
+    {"Установки", PageArea::Center, false, nullptr},  // TfrmSetup
+    {"Система", PageArea::Center, false, nullptr},  // TfrmSystem
+    {"Частотные входы", PageArea::Center, false, nullptr},  // TfrmFreqIn
+    {"Дата и время", PageArea::Center, false, nullptr},  // TfrmDateTime
+    {"О программе", PageArea::Center, false, nullptr},  // TfrmAbout
+    {"", PageArea::Top, true, nullptr},  // TfrmTop
+    {"", PageArea::Bottom, true, nullptr},  // TfrmBot
+    {"Инженерные настройки", PageArea::Center, false, nullptr},  // TfrmIngMenu
+    {"Настройка датчика глубины", PageArea::Center, false, nullptr},  // TfrmDepthSensor
+}};
+
+} // namespace
+
+std::span<const PageSpec> pageTable() { return kPages; }
+
+} // namespace monitor
