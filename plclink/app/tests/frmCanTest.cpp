@@ -1,13 +1,13 @@
-#include "plclink/link/tests/CanTestBus.h"
-#include "plclink/link/tests/FakeMainWindow.h"
-#include "plclink/link/tests/RealTimeWindow.h"
+#include "plclink/testing/CanTestBus.h"
+#include "plclink/testing/FakeMainWindow.h"
+#include "plclink/testing/RealTimeWindow.h"
 
 #include "plclink/app/frmCan.h"
-#include "plclink/link/CanLink.h"
-#include "plclink/link/GlobalState.h"
-#include "plclink/link/Interface.h"
-#include "plclink/link/ProtocolSwitch.h"
-#include "plclink/link/VciRxRing.h"
+#include "plclink/link/base/GlobalState.h"
+#include "plclink/link/can/CanLink.h"
+#include "plclink/link/can/VciRxRing.h"
+#include "plclink/link/protocol/Interface.h"
+#include "plclink/link/protocol/ProtocolSwitch.h"
 #include "testsupport/PseudoTerminal.h"
 
 #include <gtest/gtest.h>

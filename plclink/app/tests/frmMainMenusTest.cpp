@@ -1,10 +1,10 @@
 #include "plclink/app/frmCan.h"
 #include "plclink/app/frmListing.h"
 #include "plclink/app/frmMain.h"
-#include "plclink/link/CanWindowServices.h"
-#include "plclink/link/GlobalState.h"
-#include "plclink/link/ProtocolSwitch.h"
-#include "plclink/link/StatusDisplay.h"
+#include "plclink/link/base/GlobalState.h"
+#include "plclink/link/can/CanWindowServices.h"
+#include "plclink/link/feedback/StatusDisplay.h"
+#include "plclink/link/protocol/ProtocolSwitch.h"
 
 #include <QAction>
 #include <QPushButton>

@@ -1,9 +1,9 @@
 #include "plclink/app/frmMain.h"
-#include "plclink/link/GlobalState.h"
-#include "plclink/link/MessageBoxes.h"
-#include "plclink/link/SerialReads.h"
-#include "plclink/link/StatusDisplay.h"
-#include "plclink/link/Waits.h"
+#include "plclink/link/base/GlobalState.h"
+#include "plclink/link/feedback/MessageBoxes.h"
+#include "plclink/link/feedback/StatusDisplay.h"
+#include "plclink/link/feedback/Waits.h"
+#include "plclink/link/serial/SerialReads.h"
 #include "testsupport/PseudoTerminal.h"
 
 #include <QAction>

@@ -1,0 +1,21 @@
+// The USB virtual COM ports of the controllers' USB interfaces, found from the system's list of USB
+// serial devices (/dev/serial/by-id) and their USB product names (/sys/class/tty).
+#pragma once
+#include "plclink/link/base/ByteArray.h"
+
+#include <string>
+
+namespace plclink {
+
+// The COM port numbers of the USB virtual COM ports, in the order of the device list (by name).
+// A device counts when its USB product name, written as a friendly name "<product> (COM<n>)",
+// names a controller interface, n being the COM number whose device path leads to it.
+ByteArray FindUsbComPorts();
+// The port number that a friendly name gives: "kestralunion virtual interface (COMnnn)" the number
+// of its characters 36 to 38, "GOX Z512 Controller (COMn)" the number from character 25; else 0.
+int UsbComPortOfFriendlyName(const std::string& friendlyName);
+
+// Where the device list and the tty class live (for tests); empty texts put back the system's.
+void SetUsbDeviceDirectories(const std::string& serialById, const std::string& sysClassTty);
+
+} // namespace plclink
