@@ -207,7 +207,6 @@ void frmMain::Load()
 {
     QApplication::setApplicationDisplayName(plclink::kAppTitle);
     plclink::ResetGlobalState();
-    plclink::ResetProgressDisplay();
     Cancel->setText("Exit");
     m_comm1.setCommPort(1);
     m_comm1.setSettings("57600,n,8,1");

@@ -65,7 +65,6 @@ bool timed(std::size_t total, std::size_t chunk, double& seconds, int& requests,
 void bench(const LinkSetup& link, int variant, std::size_t total, std::size_t chunk)
 {
     CloseAllInterfaces();
-    ResetCanLink();
     ResetGlobalState();
     sim::controller::ControllerConfig config;
     config.variant = variant;

@@ -129,7 +129,6 @@ bool serialBench(testing::RealTimeWindow& window, std::uint32_t baud, double sec
 bool canBench(bool blocks, double seconds)
 {
     ResetGlobalState();
-    ResetCanLink();
     ControllerConfig config;
     config.variant = 2;
     config.canBitrate = kCanBitrate;
@@ -152,7 +151,7 @@ bool canBench(bool blocks, double seconds)
     for (const Exchange& e : kExchanges)
         ok = measure(std::string("CAN 1 Mbit/s, ") + (blocks ? "block SDO" : "segmented SDO"), e, limit, seconds) && ok;
     CloseAllInterfaces();
-    ResetCanLink();
+    ResetGlobalState();
     return ok;
 }
 

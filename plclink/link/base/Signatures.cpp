@@ -21,6 +21,11 @@ struct WordAccumulator {
 WordAccumulator s_accumulator;
 TargetIdKey s_targetIdKey = kDefaultTargetIdKey;
 
+const ModuleStateReset s_reset{[] {
+    s_accumulator = {};
+    s_targetIdKey = kDefaultTargetIdKey;
+}};
+
 void requireWord(ByteView word, std::size_t size)
 {
     if (word.size() < size)

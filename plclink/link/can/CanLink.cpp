@@ -549,7 +549,10 @@ bool ReceiveCanMessage(std::int16_t id, ByteArray& data, std::uint32_t timeoutMs
     }
 }
 
-void ResetCanLink()
+namespace {
+
+// Closes whatever driver is open and puts the module state back to program start.
+void resetCanLink()
 {
     if (gCanDriverReady) {
         if (gCanDriver == cdkPcanUsb)
@@ -569,5 +572,9 @@ void ResetCanLink()
     gVciTxQueue = 0;
     gVciRxQueue = 0;
 }
+
+const ModuleStateReset s_reset{resetCanLink};
+
+} // namespace
 
 } // namespace plclink

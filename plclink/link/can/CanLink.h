@@ -59,7 +59,4 @@ bool SendCanMessage(std::int16_t id, ByteView data);
 // time-out, cancel, a bad start or a message that ends the wait. A time-out of 0 looks once.
 bool ReceiveCanMessage(std::int16_t id, ByteArray& data, std::uint32_t timeoutMs);
 
-// Closes whatever driver is open and puts the module state back to program start.
-void ResetCanLink();
-
 } // namespace plclink

@@ -1,5 +1,7 @@
 #include "plclink/link/can/VciRxRing.h"
 
+#include "plclink/link/base/GlobalState.h"
+
 namespace plclink {
 
 namespace {
@@ -7,6 +9,9 @@ std::array<VciRxMessage, kVciRxRingSlots> gVciRxRing{};
 std::size_t gVciRxReadIndex = 0;
 std::size_t gVciRxWriteIndex = 0;
 std::size_t gVciRxCount = 0;
+
+const ModuleStateReset s_reset{ClearVciRxRing};
+
 } // namespace
 
 int PushVciRxMessage(const VciRxMessage& message)

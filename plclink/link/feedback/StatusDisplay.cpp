@@ -21,6 +21,12 @@ float s_busyCounter = 0;
 std::uint8_t s_lastStep = 0;
 std::int64_t s_transferTotal = 0;
 
+const ModuleStateReset s_reset{[] {
+    s_busyCounter = 0;
+    s_lastStep = 0;
+    s_transferTotal = 0;
+}};
+
 std::int32_t clampToLong(std::int64_t value)
 {
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, std::numeric_limits<std::int32_t>::min(),
@@ -176,13 +182,6 @@ void ShowTransferProgress(std::uint8_t step, std::int32_t count, const std::stri
         ShowStatus("");
         break;
     }
-}
-
-void ResetProgressDisplay()
-{
-    s_busyCounter = 0;
-    s_lastStep = 0;
-    s_transferTotal = 0;
 }
 
 } // namespace plclink

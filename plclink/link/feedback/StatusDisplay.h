@@ -28,7 +28,4 @@ void ShowTransferProgress(std::uint8_t step, std::int32_t count, const std::stri
 // The number as text with a place for its sign: " 5", "-5".
 std::string NumberWithSignPlace(double value);
 
-// Back to the state at program start (no step accepted yet, animation counter 0).
-void ResetProgressDisplay();
-
 } // namespace plclink

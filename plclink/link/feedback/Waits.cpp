@@ -22,6 +22,16 @@ OneShotTimer s_timer1{MainTimer::Timer1, gTimer1Elapsed};
 OneShotTimer s_timer2{MainTimer::Timer2, gTimer2Elapsed};
 std::uint32_t s_secondsMark = 0;
 
+const ModuleStateReset s_reset{[] {
+    for (OneShotTimer* t : {&s_timer1, &s_timer2}) {
+        t->generation = 0;
+        t->startMs = 0;
+        t->durationMs = 0;
+        t->pending = false;
+    }
+    s_secondsMark = 0;
+}};
+
 void arm(MainWindowServices& window, OneShotTimer& t, std::uint32_t durationMs)
 {
     window.stopTimer(t.timer);

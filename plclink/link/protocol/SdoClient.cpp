@@ -15,6 +15,13 @@ std::uint8_t gSdoSequence = 0;
 
 namespace {
 
+const ModuleStateReset s_reset{[] {
+    gSdoBuffer.clear();
+    gSdoToggle = 0;
+    gSdoBlockSize = 0;
+    gSdoSequence = 0;
+}};
+
 constexpr std::uint32_t kShortWaitMs = 1500;
 constexpr std::uint32_t kLongWaitMs = 60000;
 constexpr int kUploadInitiateAttempts = 3;

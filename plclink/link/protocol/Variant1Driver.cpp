@@ -13,6 +13,8 @@ bool gCanAckPause = false;
 
 namespace {
 
+const ModuleStateReset s_reset{[] { gCanAckPause = false; }};
+
 constexpr std::uint32_t kAckWaitMs = 4000;
 constexpr std::uint32_t kCanBlockWaitMs = 4000;
 constexpr std::uint32_t kSerialBlockWaitMs = 3000;

@@ -18,6 +18,16 @@ std::size_t gComDumpLinesRead = 0;
 bool gComDumpLogging = false;
 bool gComDumpNewData = false;
 
+const ModuleStateReset s_reset{[] {
+    gComDumpRing = {};
+    gComDumpWriteIndex = 0;
+    gComDumpCount = 0;
+    gComDumpReadIndex = 0;
+    gComDumpLinesRead = 0;
+    gComDumpLogging = false;
+    gComDumpNewData = false;
+}};
+
 constexpr std::uint8_t kPasswordService = 212;
 
 struct ServiceName {
@@ -185,17 +195,6 @@ std::string GetDumpServiceName(const ComDumpRecord& record)
     const std::size_t stored = std::min<std::size_t>(static_cast<std::size_t>(std::max<std::int16_t>(record.Length, 0)),
                                                      kComDumpStoredBytes);
     return GetDumpServiceName(ByteView(record.Data.data(), stored), record.Length);
-}
-
-void ResetComDump()
-{
-    gComDumpRing = {};
-    gComDumpWriteIndex = 0;
-    gComDumpCount = 0;
-    gComDumpReadIndex = 0;
-    gComDumpLinesRead = 0;
-    gComDumpLogging = false;
-    gComDumpNewData = false;
 }
 
 } // namespace plclink

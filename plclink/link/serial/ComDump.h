@@ -51,7 +51,4 @@ bool GetNextComDumpLine(bool restart, std::string& text, std::string& comment, s
 std::string GetDumpServiceName(ByteView frame, std::int16_t length);
 std::string GetDumpServiceName(const ComDumpRecord& record);
 
-// Back to program start: logging off, ring empty.
-void ResetComDump();
-
 } // namespace plclink

@@ -56,6 +56,8 @@ struct SequentialReader {
 };
 SequentialReader gReader;
 
+const ModuleStateReset s_reset{[] { gReader = {}; }};
+
 } // namespace
 
 std::uint32_t ImageBufferSize(std::int16_t area)

@@ -1,5 +1,6 @@
 #include "plclink/link/base/GlobalState.h"
 #include "plclink/link/base/H86Records.h"
+#include "plclink/testing/FreshStateTest.h"
 
 #include <gtest/gtest.h>
 
@@ -53,10 +54,8 @@ TEST(H86Records, SignatureInformationRecord)
     EXPECT_EQ(MakeCrcInfoRecord(ByteArray(20, 0xFF)), MakeCrcInfoRecord(ByteArray(16, 0xFF)));
 }
 
-class IdentityFields : public ::testing::Test {
+class IdentityFields : public testing::FreshStateTest {
 protected:
-    void TearDown() override { ResetGlobalState(); }
-
     static std::string answer()
     {
         std::string text(58, 'x');

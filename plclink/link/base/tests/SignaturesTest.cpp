@@ -1,19 +1,13 @@
 #include "plclink/link/base/GlobalState.h"
 #include "plclink/link/base/Signatures.h"
+#include "plclink/testing/FreshStateTest.h"
 
 #include <gtest/gtest.h>
 
 namespace plclink {
 namespace {
 
-class SignaturesTest : public ::testing::Test {
-protected:
-    void TearDown() override
-    {
-        ResetGlobalState();
-        SetTargetIdKey(kDefaultTargetIdKey);
-    }
-};
+using SignaturesTest = testing::FreshStateTest;
 
 TEST_F(SignaturesTest, WordSizeTwoVectors)
 {

@@ -1,5 +1,6 @@
 #include "plclink/testing/CanTestBus.h"
 #include "plclink/testing/FakeMainWindow.h"
+#include "plclink/testing/FreshStateTest.h"
 #include "plclink/testing/RealTimeWindow.h"
 
 #include "plclink/link/base/GlobalState.h"
@@ -42,19 +43,9 @@ void selectBoard(int board, int variant, std::int16_t node = 5)
     ComputeCanIds(gDownloadId, gCanIdToPlc, gCanIdFromPlc);
 }
 
-class CanLinkTest : public ::testing::TestWithParam<int> {
+class CanLinkTest : public testing::FreshStateTest, public ::testing::WithParamInterface<int> {
 protected:
-    void SetUp() override
-    {
-        ResetGlobalState();
-        ResetCanLink();
-    }
-    void TearDown() override
-    {
-        CloseAllInterfaces();
-        ResetCanLink();
-        ResetGlobalState();
-    }
+    void TearDown() override { CloseAllInterfaces(); }
 
     // Opens the board of the test's parameter in the variant.
     void open(int variant)
@@ -180,19 +171,9 @@ TEST_P(CanLinkTest, OpeningTwiceInitialisesOnce)
 INSTANTIATE_TEST_SUITE_P(Adapters, CanLinkTest, ::testing::Values(kBoardIpci165, kBoardPcanUsb),
                          [](const auto& info) { return info.param == kBoardPcanUsb ? "PcanUsb" : "Vci1"; });
 
-class CanAdapterTest : public ::testing::Test {
+class CanAdapterTest : public testing::FreshStateTest {
 protected:
-    void SetUp() override
-    {
-        ResetGlobalState();
-        ResetCanLink();
-    }
-    void TearDown() override
-    {
-        CloseAllInterfaces();
-        ResetCanLink();
-        ResetGlobalState();
-    }
+    void TearDown() override { CloseAllInterfaces(); }
     testing::CanPeer peer;
 };
 
@@ -273,10 +254,10 @@ TEST_F(CanAdapterTest, BCanCardOpensButCarriesNothing)
     EXPECT_TRUE(bcan::cardRunning(0)) << "reset restarts the card";
 }
 
-TEST(CanAdapterMissingBus, VciWarnsBoardNotFound)
+using CanAdapterMissingBus = testing::FreshStateTest;
+
+TEST_F(CanAdapterMissingBus, VciWarnsBoardNotFound)
 {
-    ResetGlobalState();
-    ResetCanLink();
     platform::can::setAdapterInterface(testing::unusedBusName());
     testing::RealTimeWindow window;
     selectBoard(kBoardIpci165, 2);
@@ -286,13 +267,12 @@ TEST(CanAdapterMissingBus, VciWarnsBoardNotFound)
     EXPECT_FALSE(window.busyPointer);
     EXPECT_EQ(window.statusTexts.back(), "");
     platform::can::clearAdapterInterface();
-    ResetCanLink();
-    ResetGlobalState();
 }
 
-TEST(CanSplit, MessagesByVariant)
+using CanSplit = testing::FreshStateTest;
+
+TEST_F(CanSplit, MessagesByVariant)
 {
-    ResetGlobalState();
     std::vector<ByteArray> messages;
     gProtocolVariant = 1;
     ASSERT_TRUE(SplitIntoCanMessages(Bytes{}, messages));
@@ -304,7 +284,6 @@ TEST(CanSplit, MessagesByVariant)
     gProtocolVariant = 3;
     ASSERT_TRUE(SplitIntoCanMessages(Bytes{1, 2, 3}, messages));
     EXPECT_EQ(messages, (std::vector<ByteArray>{{1, 2, 3}}));
-    ResetGlobalState();
 }
 
 } // namespace

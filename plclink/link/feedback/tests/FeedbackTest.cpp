@@ -3,6 +3,7 @@
 #include "plclink/link/feedback/StatusDisplay.h"
 #include "plclink/link/feedback/Waits.h"
 #include "plclink/testing/FakeMainWindow.h"
+#include "plclink/testing/FreshStateTest.h"
 
 #include <gtest/gtest.h>
 
@@ -11,18 +12,8 @@ namespace {
 
 using testing::FakeMainWindow;
 
-class FeedbackTest : public ::testing::Test {
+class FeedbackTest : public testing::FreshStateTest {
 protected:
-    void SetUp() override
-    {
-        ResetGlobalState();
-        ResetProgressDisplay();
-    }
-    void TearDown() override
-    {
-        ResetGlobalState();
-        ResetProgressDisplay();
-    }
     FakeMainWindow window;
 };
 

@@ -2,6 +2,7 @@
 // opened on a pseudo-terminal whose far end a script plays, and byte builders for the script.
 #pragma once
 #include "plclink/testing/FakeMainWindow.h"
+#include "plclink/testing/FreshStateTest.h"
 #include "plclink/testing/Rs232Interface.h"
 #include "ScriptedLine.h"
 
@@ -44,18 +45,10 @@ inline Bytes joined(std::initializer_list<Bytes> parts)
     return all;
 }
 
-class DrivenSerialTest : public ::testing::Test {
+class DrivenSerialTest : public FreshStateTest {
 protected:
-    void SetUp() override
-    {
-        ResetGlobalState();
-        openRs232Interface(line, window.comm1);
-    }
-    void TearDown() override
-    {
-        closeRs232Interface();
-        ResetGlobalState();
-    }
+    void SetUp() override { openRs232Interface(line, window.comm1); }
+    void TearDown() override { closeRs232Interface(); }
 
     std::uint32_t now() const { return window.manualClock.nowMs(); }
 

@@ -1,5 +1,6 @@
 // The login and its retries on the serial links, on the driven clock: the answers that make a
 // login, the variant-3 mark, and the ladder of rates and protocols when no controller answers.
+#include "plclink/testing/FreshStateTest.h"
 #include "plclink/testing/UsbDeviceTree.h"
 #include "DrivenSerialFixture.h"
 
@@ -214,22 +215,17 @@ TEST_F(LoginLadderTest, CancelStopsAfterTheCurrentTryAndRestoresTheVariant)
     }
 }
 
-class UsbLoginLadderTest : public ::testing::Test {
+class UsbLoginLadderTest : public testing::FreshStateTest {
 protected:
     static constexpr int kUsbPort = 5;
     void SetUp() override
     {
-        ResetGlobalState();
         gProtocolVariant = 2;
         tree.addDevice(line.slavePath(), "GOX Z512 Controller", "usb-GOX_Z512_Controller_01-if00-port0", kUsbPort);
         window.comm2.setCommPort(kUsbPort);
         gInterface = 1;
     }
-    void TearDown() override
-    {
-        CloseAllInterfaces();
-        ResetGlobalState();
-    }
+    void TearDown() override { CloseAllInterfaces(); }
 
     testsupport::PseudoTerminal line;
     testing::FakeMainWindow window;

@@ -2,17 +2,15 @@
 
 #include "plclink/link/base/GlobalState.h"
 #include "plclink/link/protocol/ProtocolSwitch.h"
+#include "plclink/testing/FreshStateTest.h"
 
 #include <gtest/gtest.h>
 
 namespace plclink {
 namespace {
 
-class ProtocolSwitchTest : public ::testing::Test {
+class ProtocolSwitchTest : public testing::FreshStateTest {
 protected:
-    void SetUp() override { ResetGlobalState(); }
-    void TearDown() override { ResetGlobalState(); }
-
     bool visible(const std::string& entry) const
     {
         const auto it = window.menuVisible.find(entry);

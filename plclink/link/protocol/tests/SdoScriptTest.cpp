@@ -1,6 +1,7 @@
 // The SDO client against a scripted server on the virtual CAN bus: the server's exact answers of
 // the vectors, and answers a real server would not give (aborts, wrong end of a block upload).
 #include "plclink/testing/CanTestBus.h"
+#include "plclink/testing/FreshStateTest.h"
 #include "plclink/testing/RealTimeWindow.h"
 
 #include "plclink/link/base/GlobalState.h"
@@ -95,12 +96,10 @@ private:
     std::thread m_thread;
 };
 
-class SdoScriptTest : public ::testing::Test {
+class SdoScriptTest : public testing::FreshStateTest {
 protected:
     void SetUp() override
     {
-        ResetGlobalState();
-        ResetCanLink();
         gInterface = 2;
         gProtocolVariant = 2;
         gCanBoard = 0;
@@ -111,12 +110,7 @@ protected:
         OpenInterface();
         ASSERT_TRUE(gInterfaceReady);
     }
-    void TearDown() override
-    {
-        CloseAllInterfaces();
-        ResetCanLink();
-        ResetGlobalState();
-    }
+    void TearDown() override { CloseAllInterfaces(); }
 
     testing::RealTimeWindow window;
 };

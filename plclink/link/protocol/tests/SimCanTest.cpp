@@ -2,6 +2,7 @@
 // transfers of variants 2 and 3 (command bytes, block sizes, lost segments, faults), the block
 // probe, and variant 1's framed messages.
 #include "plclink/testing/CanTestBus.h"
+#include "plclink/testing/FreshStateTest.h"
 #include "plclink/testing/RealTimeWindow.h"
 
 #include "plclink/link/base/GlobalState.h"
@@ -48,20 +49,17 @@ Bytes msg(std::initializer_list<std::uint8_t> bytes)
     return m;
 }
 
-class SimCanTest : public ::testing::Test {
+class SimCanTest : public testing::FreshStateTest {
 protected:
     void TearDown() override
     {
         CloseAllInterfaces();
-        ResetCanLink();
         sim.reset();
-        ResetGlobalState();
     }
 
     void start(int variant, std::function<void(ControllerConfig&)> adjust = {})
     {
         CloseAllInterfaces();
-        ResetCanLink();
         sim.reset();
         ResetGlobalState();
         ControllerConfig config;

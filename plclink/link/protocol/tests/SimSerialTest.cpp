@@ -1,5 +1,6 @@
 // Sessions with the controller simulator over a pseudo-terminal, in real time: the simulator
 // answers only at its own bit rate and paces its bytes to it.
+#include "plclink/testing/FreshStateTest.h"
 #include "plclink/testing/RealTimeWindow.h"
 
 #include "plclink/link/base/GlobalState.h"
@@ -19,7 +20,7 @@ using Bytes = std::vector<std::uint8_t>;
 using sim::controller::ControllerConfig;
 using sim::controller::ControllerSim;
 
-class SimSerialTest : public ::testing::Test {
+class SimSerialTest : public testing::FreshStateTest {
 protected:
     static constexpr int kRs232Port = 3;
 
@@ -27,7 +28,6 @@ protected:
     {
         CloseAllInterfaces();
         platform::clearComPortPaths();
-        ResetGlobalState();
     }
 
     // A controller of the variant at the rate, and the PC's RS232 port on its line at pcRate.

@@ -1,5 +1,6 @@
 #include "plclink/link/base/GlobalState.h"
 #include "plclink/link/serial/ComDump.h"
+#include "plclink/testing/FreshStateTest.h"
 
 #include <gtest/gtest.h>
 
@@ -36,19 +37,9 @@ ByteArray requestFrame(const ByteArray& payload)
     return frame;
 }
 
-class ComDumpTest : public ::testing::Test {
+class ComDumpTest : public testing::FreshStateTest {
 protected:
-    void SetUp() override
-    {
-        ResetGlobalState();
-        ResetComDump();
-        StartComDump();
-    }
-    void TearDown() override
-    {
-        ResetComDump();
-        ResetGlobalState();
-    }
+    void SetUp() override { StartComDump(); }
 };
 
 TEST_F(ComDumpTest, KeepsTheLast100FramesOldestFirst)

@@ -1,4 +1,5 @@
 #include "plclink/testing/FakeMainWindow.h"
+#include "plclink/testing/FreshStateTest.h"
 #include "plclink/testing/RealTimeWindow.h"
 #include "plclink/testing/Rs232Interface.h"
 #include "plclink/testing/UsbDeviceTree.h"
@@ -67,12 +68,10 @@ private:
     std::thread m_thread;
 };
 
-class SerialLinkTest : public ::testing::Test {
+class SerialLinkTest : public testing::FreshStateTest {
 protected:
     void SetUp() override
     {
-        ResetGlobalState();
-        ResetComDump();
         StartComDump();
         testing::openRs232Interface(line, window.comm1);
     }
@@ -80,8 +79,6 @@ protected:
     {
         peer.join();
         testing::closeRs232Interface();
-        ResetComDump();
-        ResetGlobalState();
     }
 
     testsupport::PseudoTerminal line;
@@ -192,9 +189,10 @@ TEST_F(SerialLinkTest, OpenPortIsNeitherTestedNorReopened)
     EXPECT_TRUE(gInterfaceReady);
 }
 
-TEST(SerialPorts, MissingRs232PortWarnsAndStaysClosed)
+using SerialPorts = testing::FreshStateTest;
+
+TEST_F(SerialPorts, MissingRs232PortWarnsAndStaysClosed)
 {
-    ResetGlobalState();
     testing::RealTimeWindow window;
     platform::setComPortPath(9, "/nonexistent/tty");
     window.comm1.setCommPort(9);
@@ -206,22 +204,16 @@ TEST(SerialPorts, MissingRs232PortWarnsAndStaysClosed)
     EXPECT_FALSE(gRs232PortOpen);
     EXPECT_FALSE(window.comm1.PortOpen());
     platform::clearComPortPaths();
-    ResetGlobalState();
 }
 
-class UsbLinkTest : public ::testing::Test {
+class UsbLinkTest : public testing::FreshStateTest {
 protected:
     void SetUp() override
     {
-        ResetGlobalState();
         gInterface = 1;
         tree.addDevice(line.slavePath(), "GOX Z512 Controller", "usb-GOX_Z512_Controller_01-if00-port0", kUsbPort);
     }
-    void TearDown() override
-    {
-        CloseAllInterfaces();
-        ResetGlobalState();
-    }
+    void TearDown() override { CloseAllInterfaces(); }
 
     testsupport::PseudoTerminal line;
     testing::UsbDeviceTree tree;

@@ -1,6 +1,7 @@
 #include "plclink/link/base/GlobalState.h"
 #include "plclink/link/serial/SerialReads.h"
 #include "plclink/testing/FakeMainWindow.h"
+#include "plclink/testing/FreshStateTest.h"
 #include "testsupport/PseudoTerminal.h"
 
 #include <gtest/gtest.h>
@@ -14,11 +15,10 @@ using testing::FakeMainWindow;
 
 // The bootstrap loader's side of the RS232 line is a pseudo-terminal; what it sends is scheduled at
 // moments of the driven clock and delivered before the read goes on.
-class SerialReadsTest : public ::testing::Test {
+class SerialReadsTest : public testing::FreshStateTest {
 protected:
     void SetUp() override
     {
-        ResetGlobalState();
         platform::setComPortPath(3, loader.slavePath());
         window.comm1.setCommPort(3);
         ASSERT_TRUE(window.comm1.setPortOpen(true)) << window.comm1.lastError();
@@ -29,7 +29,6 @@ protected:
     {
         window.comm1.setPortOpen(false);
         platform::clearComPortPaths();
-        ResetGlobalState();
     }
 
     void sendAt(std::uint32_t afterMs, const std::string& text)

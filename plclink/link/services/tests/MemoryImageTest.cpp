@@ -1,5 +1,6 @@
 #include "plclink/link/base/GlobalState.h"
 #include "plclink/link/services/MemoryImage.h"
+#include "plclink/testing/FreshStateTest.h"
 
 #include <gtest/gtest.h>
 
@@ -8,13 +9,9 @@
 namespace plclink {
 namespace {
 
-class MemoryImageTest : public ::testing::Test {
+class MemoryImageTest : public testing::FreshStateTest {
 protected:
-    void SetUp() override
-    {
-        ResetGlobalState();
-        ClearImage();
-    }
+    void SetUp() override { ClearImage(); }
 };
 
 TEST_F(MemoryImageTest, ProgramAreasShareOneBuffer)

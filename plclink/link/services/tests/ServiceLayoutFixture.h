@@ -1,7 +1,8 @@
-// The fixture of the service layout tests: a fresh global state, and a variant with the service
+// The fixture of the service layout tests: a fresh shared state, and a variant with the service
 // offset and CRC word size the protocol switch gives it, without a window to switch the menus.
 #pragma once
 #include "plclink/link/base/GlobalState.h"
+#include "plclink/testing/FreshStateTest.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +10,8 @@
 
 namespace plclink::testing {
 
-class ServiceLayoutTest : public ::testing::Test {
+class ServiceLayoutTest : public FreshStateTest {
 protected:
-    void SetUp() override { ResetGlobalState(); }
     void variant(std::int16_t v)
     {
         gProtocolVariant = static_cast<std::uint8_t>(v);

@@ -1,6 +1,7 @@
 // The controller and memory services against the controller simulator, over a pseudo-terminal and
 // over the virtual CAN bus, checked against the simulator's memory and its log of requests.
 #include "plclink/testing/CanTestBus.h"
+#include "plclink/testing/FreshStateTest.h"
 #include "plclink/testing/RealTimeWindow.h"
 #include "plclink/testing/UsbDeviceTree.h"
 
@@ -61,24 +62,21 @@ ByteArray randomBytes(std::size_t count, unsigned seed)
     return bytes;
 }
 
-class ServicesOnSim : public ::testing::TestWithParam<Link> {
+class ServicesOnSim : public testing::FreshStateTest, public ::testing::WithParamInterface<Link> {
 protected:
     void TearDown() override
     {
         CloseAllInterfaces();
-        ResetCanLink();
         if (m_sim)
             m_sim->stop();
         m_usb.reset();
         platform::clearComPortPaths();
-        ResetGlobalState();
     }
 
     // A simulated controller of the config's variant, and the PC side set up to reach it.
     void start(ControllerConfig config)
     {
         CloseAllInterfaces();
-        ResetCanLink();
         ResetGlobalState();
         if (m_sim)
             m_sim->stop();
