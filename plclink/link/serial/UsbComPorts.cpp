@@ -2,10 +2,8 @@
 
 #include "platform/comm/CommControl.h"
 
-#include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <fstream>
 #include <vector>
 
 namespace plclink {
@@ -20,38 +18,21 @@ constexpr char kGoxPrefix[] = "GOX Z512 Controller";
 constexpr std::size_t kMaxDevices = 255;
 constexpr int kHighestComPort = 255;
 
-std::string s_serialById;
-std::string s_sysClassTty;
+const platform::usbserial::UsbSerialDeviceList* s_deviceList = nullptr;
 
-std::string serialByIdDirectory() { return s_serialById.empty() ? "/dev/serial/by-id" : s_serialById; }
-std::string sysClassTtyDirectory() { return s_sysClassTty.empty() ? "/sys/class/tty" : s_sysClassTty; }
-
-fs::path canonicalOrEmpty(const fs::path& path)
+const platform::usbserial::UsbSerialDeviceList& deviceList()
 {
-    std::error_code error;
-    fs::path resolved = fs::canonical(path, error);
-    return error ? fs::path() : resolved;
-}
-
-// The USB product name of a tty device: the "product" attribute of its USB device, which sits at
-// the device itself or one or two levels above (the interface, the usb-serial port).
-std::string usbProductName(const std::string& ttyName)
-{
-    fs::path at = canonicalOrEmpty(fs::path(sysClassTtyDirectory()) / ttyName / "device");
-    for (int level = 0; level < 3 && !at.empty(); ++level, at = at.parent_path()) {
-        std::ifstream product(at / "product");
-        std::string name;
-        if (product && std::getline(product, name))
-            return name;
-    }
-    return {};
+    return s_deviceList ? *s_deviceList : platform::usbserial::systemUsbSerialDevices();
 }
 
 int comPortOfDevice(const fs::path& device)
 {
-    for (int port = 1; port <= kHighestComPort; ++port)
-        if (canonicalOrEmpty(platform::comPortPath(port)) == device)
+    for (int port = 1; port <= kHighestComPort; ++port) {
+        std::error_code error;
+        const fs::path path = fs::canonical(platform::comPortPath(port), error);
+        if (!error && path == device)
             return port;
+    }
     return 0;
 }
 
@@ -81,36 +62,23 @@ int UsbComPortOfFriendlyName(const std::string& friendlyName)
 
 ByteArray FindUsbComPorts()
 {
-    std::error_code error;
-    fs::directory_iterator entries(serialByIdDirectory(), error);
-    if (error)
-        return {};
-    std::vector<fs::path> devices;
-    for (const fs::directory_entry& entry : entries)
-        devices.push_back(entry.path());
+    const std::vector<platform::usbserial::UsbSerialDevice> devices = deviceList().devices();
     if (devices.size() >= kMaxDevices)
         return {};
-    std::sort(devices.begin(), devices.end());
     ByteArray ports;
-    for (const fs::path& link : devices) {
-        const fs::path device = canonicalOrEmpty(link);
-        if (device.empty())
+    for (const platform::usbserial::UsbSerialDevice& device : devices) {
+        if (device.devicePath.empty() || device.productName.empty())
             continue;
-        const std::string product = usbProductName(device.filename().string());
-        const int comPort = comPortOfDevice(device);
-        if (product.empty() || comPort == 0)
+        const int comPort = comPortOfDevice(device.devicePath);
+        if (comPort == 0)
             continue;
-        const int port = UsbComPortOfFriendlyName(product + " (COM" + std::to_string(comPort) + ")");
+        const int port = UsbComPortOfFriendlyName(device.productName + " (COM" + std::to_string(comPort) + ")");
         if (port > 0 && port <= 255)
             ports.push_back(static_cast<std::uint8_t>(port));
     }
     return ports;
 }
 
-void SetUsbDeviceDirectories(const std::string& serialById, const std::string& sysClassTty)
-{
-    s_serialById = serialById;
-    s_sysClassTty = sysClassTty;
-}
+void SetUsbSerialDeviceList(const platform::usbserial::UsbSerialDeviceList* list) { s_deviceList = list; }
 
 } // namespace plclink

@@ -1,7 +1,8 @@
 // The USB virtual COM ports of the controllers' USB interfaces, found from the system's list of USB
-// serial devices (/dev/serial/by-id) and their USB product names (/sys/class/tty).
+// serial devices and their USB product names.
 #pragma once
 #include "plclink/link/base/ByteArray.h"
+#include "platform/usbserial/UsbSerialDevices.h"
 
 #include <string>
 
@@ -15,7 +16,7 @@ ByteArray FindUsbComPorts();
 // of its characters 36 to 38, "GOX Z512 Controller (COMn)" the number from character 25; else 0.
 int UsbComPortOfFriendlyName(const std::string& friendlyName);
 
-// Where the device list and the tty class live (for tests); empty texts put back the system's.
-void SetUsbDeviceDirectories(const std::string& serialById, const std::string& sysClassTty);
+// The device list FindUsbComPorts reads (for tests); nullptr puts back the system's.
+void SetUsbSerialDeviceList(const platform::usbserial::UsbSerialDeviceList* list);
 
 } // namespace plclink

@@ -1,7 +1,7 @@
 // The login and its retries on the serial links, on the driven clock: the answers that make a
 // login, the variant-3 mark, and the ladder of rates and protocols when no controller answers.
 #include "plclink/testing/FreshStateTest.h"
-#include "plclink/testing/UsbDeviceTree.h"
+#include "plclink/testing/UsbDeviceList.h"
 #include "DrivenSerialFixture.h"
 
 #include "plclink/link/protocol/Requests.h"
@@ -229,7 +229,7 @@ protected:
 
     testsupport::PseudoTerminal line;
     testing::FakeMainWindow window;
-    testing::UsbDeviceTree tree;
+    testing::UsbDeviceList tree;
 };
 
 TEST_F(UsbLoginLadderTest, ScanMakesOneTry)

@@ -2,7 +2,7 @@
 #include "plclink/testing/FreshStateTest.h"
 #include "plclink/testing/RealTimeWindow.h"
 #include "plclink/testing/Rs232Interface.h"
-#include "plclink/testing/UsbDeviceTree.h"
+#include "plclink/testing/UsbDeviceList.h"
 
 #include "plclink/link/base/GlobalState.h"
 #include "plclink/link/protocol/Interface.h"
@@ -216,7 +216,7 @@ protected:
     void TearDown() override { CloseAllInterfaces(); }
 
     testsupport::PseudoTerminal line;
-    testing::UsbDeviceTree tree;
+    testing::UsbDeviceList tree;
 };
 
 TEST_F(UsbLinkTest, ControllerPortOpensAndCarriesFrames)

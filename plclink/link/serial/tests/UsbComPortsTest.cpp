@@ -1,8 +1,10 @@
-#include "plclink/testing/UsbDeviceTree.h"
+#include "plclink/testing/UsbDeviceList.h"
 
 #include "plclink/link/serial/UsbComPorts.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace plclink {
 namespace {
@@ -29,7 +31,7 @@ TEST(UsbComPorts, FriendlyNames)
 
 TEST(UsbComPorts, FindsControllerPortsInListOrder)
 {
-    testing::UsbDeviceTree tree;
+    testing::UsbDeviceList tree;
     tree.addDevice(tree.makeNode("ttyUSB1"), "kestralunion virtual interface", "usb-b-port0", 12);
     tree.addDevice(tree.makeNode("ttyUSB0"), "GOX Z512 Controller", "usb-a-port0", 7);
     tree.addDevice(tree.makeNode("ttyUSB2"), "FT232R USB UART", "usb-c-port0", 4);
@@ -39,8 +41,19 @@ TEST(UsbComPorts, FindsControllerPortsInListOrder)
 
 TEST(UsbComPorts, NoDeviceListGivesNothing)
 {
-    testing::UsbDeviceTree tree;
-    SetUsbDeviceDirectories((tree.root() / "missing").string(), (tree.root() / "class").string());
+    testing::UsbDeviceList empty;
+    EXPECT_TRUE(FindUsbComPorts().empty());
+}
+
+// The enumeration gives up at 255 devices.
+TEST(UsbComPorts, ListOf255DevicesGivesNothing)
+{
+    testing::UsbDeviceList tree;
+    const std::string node = tree.makeNode("ttyUSB0");
+    for (int i = 0; i < 254; ++i)
+        tree.addDevice(node, "GOX Z512 Controller", "usb-" + std::to_string(1000 + i), 7);
+    EXPECT_EQ(FindUsbComPorts().size(), 254u);
+    tree.addDevice(node, "GOX Z512 Controller", "usb-9999", 7);
     EXPECT_TRUE(FindUsbComPorts().empty());
 }
 

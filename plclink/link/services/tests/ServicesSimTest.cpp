@@ -3,7 +3,7 @@
 #include "plclink/testing/CanTestBus.h"
 #include "plclink/testing/FreshStateTest.h"
 #include "plclink/testing/RealTimeWindow.h"
-#include "plclink/testing/UsbDeviceTree.h"
+#include "plclink/testing/UsbDeviceList.h"
 
 #include "plclink/link/base/GlobalState.h"
 #include "plclink/link/base/HexText.h"
@@ -151,7 +151,7 @@ protected:
 
     testing::RealTimeWindow window;
     std::unique_ptr<ControllerSim> m_sim;
-    std::optional<testing::UsbDeviceTree> m_usb;
+    std::optional<testing::UsbDeviceList> m_usb;
 };
 
 // What every interface carries, the USB virtual COM port included.
