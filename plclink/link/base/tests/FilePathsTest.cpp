@@ -1,5 +1,6 @@
 #include "plclink/link/base/AnsiTextFile.h"
 #include "plclink/link/base/FilePaths.h"
+#include "testsupport/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -15,8 +16,6 @@ class FilePathsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        root = fs::temp_directory_path() / ("plclink-paths-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(root / "Projects" / "v1.2");
         write(root / "Projects" / "v1.2" / "app.h86", "");
         previous = fs::current_path();
@@ -25,14 +24,14 @@ protected:
     {
         fs::current_path(previous);
         SetDriveRoot("/");
-        fs::remove_all(root);
     }
     static void write(const fs::path& file, const std::string& content)
     {
         std::ofstream(file, std::ios::binary) << content;
     }
 
-    fs::path root;
+    testsupport::TempDir dir{"plclink-paths"};
+    const fs::path root = dir.path();
     fs::path previous;
 };
 
