@@ -1,7 +1,7 @@
 #include "plclink/app/QtMessageBox.h"
 
-#include "plclink/link/GlobalState.h"
-#include "plclink/link/MessageBoxes.h"
+#include "plclink/link/base/GlobalState.h"
+#include "plclink/link/feedback/MessageBoxes.h"
 
 #include <QMessageBox>
 

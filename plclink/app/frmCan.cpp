@@ -1,10 +1,10 @@
 #include "plclink/app/frmCan.h"
 
 #include "plclink/app/AppWindow.h"
-#include "plclink/link/CanLink.h"
-#include "plclink/link/GlobalState.h"
-#include "plclink/link/MessageBoxes.h"
-#include "plclink/link/VciRxRing.h"
+#include "plclink/link/base/GlobalState.h"
+#include "plclink/link/can/CanLink.h"
+#include "plclink/link/can/VciRxRing.h"
+#include "plclink/link/feedback/MessageBoxes.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 // object and feeds its received messages into the receive ring, decides on close and restart
 // when the driver kind changes, and probes nodes for the module scan.
 #pragma once
-#include "plclink/link/CanWindowServices.h"
+#include "plclink/link/can/CanWindowServices.h"
 #include "platform/vci/VciWrapper.h"
 
 #include <QDialog>

@@ -1,15 +1,15 @@
 #include "plclink/app/frmMain.h"
 
-#include "plclink/app/QtMessageBox.h"
 #include "plclink/app/frmCan.h"
 #include "plclink/app/frmListing.h"
-#include "plclink/link/BitOps.h"
-#include "plclink/link/GlobalState.h"
-#include "plclink/link/MessageBoxes.h"
-#include "plclink/link/ProtocolSwitch.h"
-#include "plclink/link/SerialLink.h"
-#include "plclink/link/StatusDisplay.h"
-#include "plclink/link/Waits.h"
+#include "plclink/app/QtMessageBox.h"
+#include "plclink/link/base/BitOps.h"
+#include "plclink/link/base/GlobalState.h"
+#include "plclink/link/feedback/MessageBoxes.h"
+#include "plclink/link/feedback/StatusDisplay.h"
+#include "plclink/link/feedback/Waits.h"
+#include "plclink/link/protocol/ProtocolSwitch.h"
+#include "plclink/link/serial/SerialLink.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -207,7 +207,6 @@ void frmMain::Load()
 {
     QApplication::setApplicationDisplayName(plclink::kAppTitle);
     plclink::ResetGlobalState();
-    plclink::ResetProgressDisplay();
     Cancel->setText("Exit");
     m_comm1.setCommPort(1);
     m_comm1.setSettings("57600,n,8,1");

@@ -1,7 +1,7 @@
 // PlcLink's main window: the controls that the link core drives (timers, status bar with counter and
 // progress bar, command buttons, Cancel, the menu entries it sets, the two serial-port controls).
 #pragma once
-#include "plclink/link/MainWindowServices.h"
+#include "plclink/link/feedback/MainWindowServices.h"
 #include "platform/comm/CommControl.h"
 
 #include <QMainWindow>

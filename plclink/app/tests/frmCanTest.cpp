@@ -1,13 +1,14 @@
-#include "plclink/link/tests/CanTestBus.h"
-#include "plclink/link/tests/FakeMainWindow.h"
-#include "plclink/link/tests/RealTimeWindow.h"
+#include "plclink/testing/CanTestBus.h"
+#include "plclink/testing/FakeMainWindow.h"
+#include "plclink/testing/FreshStateTest.h"
+#include "plclink/testing/RealTimeWindow.h"
 
 #include "plclink/app/frmCan.h"
-#include "plclink/link/CanLink.h"
-#include "plclink/link/GlobalState.h"
-#include "plclink/link/Interface.h"
-#include "plclink/link/ProtocolSwitch.h"
-#include "plclink/link/VciRxRing.h"
+#include "plclink/link/base/GlobalState.h"
+#include "plclink/link/can/CanLink.h"
+#include "plclink/link/can/VciRxRing.h"
+#include "plclink/link/protocol/Interface.h"
+#include "plclink/link/protocol/ProtocolSwitch.h"
 #include "testsupport/PseudoTerminal.h"
 
 #include <gtest/gtest.h>
@@ -25,7 +26,9 @@ constexpr int kBoardBCan = 16;
 constexpr int kBoardNoDriver = 12;
 constexpr int kBoardPcan = 9;
 
-TEST(CanSettingsConfirmation, DriverKindDecidesCloseAndRestart)
+using CanSettingsConfirmation = testing::FreshStateTest;
+
+TEST_F(CanSettingsConfirmation, DriverKindDecidesCloseAndRestart)
 {
     // stored kind, new board, closes, "Restart required"
     struct Case {
@@ -60,15 +63,12 @@ TEST(CanSettingsConfirmation, DriverKindDecidesCloseAndRestart)
         EXPECT_EQ(gCanDriver, CanDriverKindOfBoard(c.board));
         EXPECT_TRUE(gInterfaceReady);
     }
-    ResetGlobalState();
 }
 
-class VciWrapperTest : public ::testing::Test {
+class VciWrapperTest : public testing::FreshStateTest {
 protected:
     void SetUp() override
     {
-        ResetGlobalState();
-        ResetCanLink();
         app::CanSettingsWindow();
         gInterface = 2;
         gProtocolVariant = 2;
@@ -78,12 +78,7 @@ protected:
         gDownloadId = 5;
         ComputeCanIds(gDownloadId, gCanIdToPlc, gCanIdFromPlc);
     }
-    void TearDown() override
-    {
-        CloseAllInterfaces();
-        ResetCanLink();
-        ResetGlobalState();
-    }
+    void TearDown() override { CloseAllInterfaces(); }
 
     testing::CanPeer peer;
     testing::RealTimeWindow window;
@@ -203,14 +198,14 @@ TEST_F(VciWrapperTest, ModuleScanFindsNodesThroughItsReceiveMask)
     EXPECT_TRUE(scanNodes(1, 8).empty()) << "the node's own filter lets no other node's answer in";
 }
 
-TEST(ModuleScan, ReceiveMaskByVariant)
+using ModuleScan = testing::FreshStateTest;
+
+TEST_F(ModuleScan, ReceiveMaskByVariant)
 {
-    ResetGlobalState();
     gProtocolVariant = 1;
     EXPECT_EQ(app::ModuleScanRxMask(), 0xFF80);
     gProtocolVariant = 3;
     EXPECT_EQ(app::ModuleScanRxMask(), 0xF580);
-    ResetGlobalState();
 }
 
 } // namespace

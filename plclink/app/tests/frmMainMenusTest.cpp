@@ -1,10 +1,11 @@
 #include "plclink/app/frmCan.h"
 #include "plclink/app/frmListing.h"
 #include "plclink/app/frmMain.h"
-#include "plclink/link/CanWindowServices.h"
-#include "plclink/link/GlobalState.h"
-#include "plclink/link/ProtocolSwitch.h"
-#include "plclink/link/StatusDisplay.h"
+#include "plclink/link/base/GlobalState.h"
+#include "plclink/link/can/CanWindowServices.h"
+#include "plclink/link/feedback/StatusDisplay.h"
+#include "plclink/link/protocol/ProtocolSwitch.h"
+#include "plclink/testing/FreshStateTest.h"
 
 #include <QAction>
 #include <QPushButton>
@@ -15,14 +16,9 @@ namespace {
 
 using namespace plclink;
 
-class frmMainMenusTest : public ::testing::Test {
+class frmMainMenusTest : public plclink::testing::FreshStateTest {
 protected:
     void SetUp() override { window.Load(); }
-    void TearDown() override
-    {
-        ResetGlobalState();
-        ResetProgressDisplay();
-    }
     bool shown(const char* entry) const { return window.menuEntry(entry)->isVisible(); }
 
     frmMain window;

@@ -1,9 +1,10 @@
 #include "plclink/app/frmMain.h"
-#include "plclink/link/GlobalState.h"
-#include "plclink/link/MessageBoxes.h"
-#include "plclink/link/SerialReads.h"
-#include "plclink/link/StatusDisplay.h"
-#include "plclink/link/Waits.h"
+#include "plclink/link/base/GlobalState.h"
+#include "plclink/link/feedback/MessageBoxes.h"
+#include "plclink/link/feedback/StatusDisplay.h"
+#include "plclink/link/feedback/Waits.h"
+#include "plclink/link/serial/SerialReads.h"
+#include "plclink/testing/FreshStateTest.h"
 #include "testsupport/PseudoTerminal.h"
 
 #include <QAction>
@@ -23,14 +24,9 @@ namespace {
 
 using namespace plclink;
 
-class frmMainTest : public ::testing::Test {
+class frmMainTest : public plclink::testing::FreshStateTest {
 protected:
     void SetUp() override { window.Load(); }
-    void TearDown() override
-    {
-        ResetGlobalState();
-        ResetProgressDisplay();
-    }
 
     QLineEdit* counter() const { return window.findChild<QLineEdit*>("Counter"); }
     QProgressBar* progressBar() const { return window.findChild<QProgressBar*>("ProgressBar1"); }

@@ -1,0 +1,55 @@
+// Throughput of the image signatures over an 8 MB image, word by word and through the byte accumulator.
+#include "plclink/link/base/GlobalState.h"
+#include "plclink/link/base/Signatures.h"
+
+#include <chrono>
+#include <cstdio>
+#include <random>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t kImageBytes = 8u << 20;
+
+template <typename Run>
+double megabytesPerSecond(Run run, int rounds)
+{
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < rounds; ++i)
+        run();
+    const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+    return static_cast<double>(kImageBytes) * rounds / (1024.0 * 1024.0) / spent.count();
+}
+
+} // namespace
+
+int main()
+{
+    std::vector<std::uint8_t> image(kImageBytes);
+    std::mt19937 random(1);
+    for (auto& b : image)
+        b = static_cast<std::uint8_t>(random());
+
+    plclink::gCrcWordSize = 4;
+    volatile std::int32_t sink = 0;
+    const double words = megabytesPerSecond([&] { sink = plclink::SignatureOfBytes(image); }, 20);
+    const double bytes = megabytesPerSecond(
+        [&] {
+            std::int32_t signature = 0;
+            bool first = true;
+            for (const std::uint8_t b : image) {
+                signature = plclink::CrcAddByte(signature, b, first);
+                first = false;
+            }
+            sink = signature;
+        },
+        5);
+    plclink::gCrcWordSize = 2;
+    const double words16 = megabytesPerSecond([&] { sink = plclink::SignatureOfBytes(image); }, 20);
+
+    std::printf("32-bit signature, SignatureOfBytes over 8 MB: %.0f MB/s\n", words);
+    std::printf("32-bit signature, CrcAddByte per byte over 8 MB: %.0f MB/s\n", bytes);
+    std::printf("16-bit signature, SignatureOfBytes over 8 MB: %.0f MB/s\n", words16);
+    std::printf("(last signature %08X)\n", static_cast<unsigned>(sink));
+    return 0;
+}

@@ -1,0 +1,31 @@
+#include "plclink/link/base/AnsiTextFile.h"
+
+#include "plclink/link/base/FilePaths.h"
+#include "platform/codepage/Codepage.h"
+
+#include <fstream>
+#include <iterator>
+
+namespace plclink {
+
+std::optional<std::string> ReadAnsiTextFile(const std::string& path)
+{
+    std::ifstream in(ResolvePath(path), std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad())
+        return std::nullopt;
+    return platform::toUtf8(bytes, platform::Codepage::Windows1252);
+}
+
+bool WriteAnsiTextFile(const std::string& path, const std::string& utf8)
+{
+    std::ofstream out(ResolvePath(path), std::ios::binary | std::ios::trunc);
+    const std::string bytes = platform::fromUtf8(utf8, platform::Codepage::Windows1252);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    return static_cast<bool>(out);
+}
+
+} // namespace plclink

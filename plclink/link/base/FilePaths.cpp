@@ -1,0 +1,176 @@
+#include "plclink/link/base/FilePaths.h"
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <system_error>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace plclink {
+
+namespace {
+
+fs::path& driveRoot()
+{
+    static fs::path root = "/";
+    return root;
+}
+
+std::string& appFolder()
+{
+    static std::string folder = [] {
+        std::error_code ec;
+        const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+        return ec ? std::string(".") : exe.parent_path().string();
+    }();
+    return folder;
+}
+
+bool sameIgnoringCase(const std::string& a, const std::string& b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+// The entry of the folder that the component names whatever its case; empty when none does.
+std::string matchingEntry(const fs::path& folder, const std::string& component)
+{
+    std::error_code ec;
+    if (fs::exists(folder / component, ec))
+        return component;
+    std::vector<std::string> matches;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (sameIgnoringCase(name, component))
+            matches.push_back(name);
+    }
+    if (matches.empty())
+        return {};
+    return *std::ranges::min_element(matches);
+}
+
+std::size_t lastSeparator(const std::string& path) { return path.find_last_of("\\/"); }
+
+} // namespace
+
+void SetDriveRoot(const fs::path& root) { driveRoot() = root; }
+void SetAppFolder(const std::string& folder) { appFolder() = folder; }
+const std::string& AppFolder() { return appFolder(); }
+
+fs::path ResolvePath(const std::string& path)
+{
+    std::string text = path;
+    std::ranges::replace(text, '\\', '/');
+    fs::path resolved;
+    if (text.size() >= 2 && std::isalpha(static_cast<unsigned char>(text[0])) && text[1] == ':') {
+        resolved = driveRoot();
+        text.erase(0, 2);
+    } else if (text.starts_with("/")) {
+        resolved = "/";
+    } else {
+        resolved = ".";
+    }
+    bool stillExisting = true;
+    std::size_t pos = 0;
+    while (pos <= text.size()) {
+        const std::size_t next = std::min(text.find('/', pos), text.size());
+        const std::string component = text.substr(pos, next - pos);
+        pos = next + 1;
+        if (component.empty() || component == ".")
+            continue;
+        if (stillExisting && component != "..") {
+            const std::string entry = matchingEntry(resolved, component);
+            stillExisting = !entry.empty();
+            resolved /= stillExisting ? entry : component;
+        } else {
+            resolved /= component;
+        }
+    }
+    return resolved.lexically_normal();
+}
+
+bool FileExists(const std::string& path)
+{
+    if (path.empty())
+        return false;
+    std::error_code ec;
+    return fs::exists(ResolvePath(path), ec);
+}
+
+std::string ExtractDirectory(const std::string& path)
+{
+    const std::size_t at = lastSeparator(path);
+    return at == std::string::npos ? std::string() : path.substr(0, at);
+}
+
+std::string ExtractFileName(const std::string& path)
+{
+    const std::size_t at = lastSeparator(path);
+    return at == std::string::npos ? path : path.substr(at + 1);
+}
+
+std::string AppFolderPath(const std::string& path) { return AppFolder() + "/" + ExtractFileName(path); }
+
+std::string ChangeExtension(const std::string& name, const std::string& extension)
+{
+    const std::size_t nameStart = lastSeparator(name) == std::string::npos ? 0 : lastSeparator(name) + 1;
+    const std::size_t dot = name.find_last_of('.');
+    if (dot == std::string::npos || dot < nameStart)
+        return name + "." + extension;
+    return name.substr(0, dot + 1) + extension;
+}
+
+std::string GetExtension(const std::string& name)
+{
+    const std::string last = ExtractFileName(name);
+    const std::size_t dot = last.find_last_of('.');
+    return dot == std::string::npos ? std::string() : last.substr(dot + 1);
+}
+
+bool TryChangeDir(const std::string& folder)
+{
+    std::error_code ec;
+    fs::current_path(ResolvePath(folder), ec);
+    return !ec;
+}
+
+int CountFileLines(const std::string& path)
+{
+    const fs::path resolved = ResolvePath(path);
+    std::ifstream in(resolved, std::ios::binary);
+    if (!in)
+        throw fs::filesystem_error("file not found", resolved, std::make_error_code(std::errc::no_such_file_or_directory));
+    int lines = 0;
+    bool open = false;
+    for (char c; in.get(c);) {
+        if (c == '\n' || c == '\r') {
+            ++lines;
+            open = false;
+            if (c == '\r' && in.peek() == '\n')
+                in.get();
+        } else {
+            open = true;
+        }
+    }
+    return lines + (open ? 1 : 0);
+}
+
+bool IsReadOnlyFile(const std::string& path)
+{
+    std::error_code ec;
+    const fs::file_status status = fs::status(ResolvePath(path), ec);
+    if (ec || !fs::exists(status))
+        return true;
+    return (status.permissions() & fs::perms::owner_write) == fs::perms::none;
+}
+
+void ClearFileAttributes(const std::string& path)
+{
+    std::error_code ec;
+    fs::permissions(ResolvePath(path), fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add, ec);
+}
+
+} // namespace plclink

@@ -1,0 +1,90 @@
+#include "plclink/link/base/H86Records.h"
+
+#include "plclink/link/base/GlobalState.h"
+#include "plclink/link/base/HexText.h"
+#include "plclink/link/base/TextHelpers.h"
+
+namespace plclink {
+
+namespace {
+
+constexpr std::size_t kIdentityMaxChars = 16;
+constexpr std::size_t kCrcInfoBytes = 16;
+constexpr std::size_t kFieldChars = 32;
+
+// Sum of the hex pairs that start at the 0-based positions 1, 3, ... before `end`.
+unsigned sumOfPairs(const std::string& record, std::size_t end)
+{
+    unsigned sum = 0;
+    for (std::size_t i = 1; i < end; i += 2) {
+        std::string pair = record.substr(i, 2);
+        sum += HexToByte(pair);
+    }
+    return sum;
+}
+
+std::string checksumOf(unsigned sum) { return FormatHex(static_cast<std::int32_t>((256 - sum % 256) % 256), 2); }
+
+std::string identityField(const std::string& identity, std::size_t start)
+{
+    if (gProtocolVariant != 2 && gProtocolVariant != 3)
+        return {};
+    return TrimAndStripNuls(MidChars(identity, start, kFieldChars));
+}
+
+} // namespace
+
+std::string AppendHexChecksum(const std::string& record)
+{
+    return record + checksumOf(sumOfPairs(record, record.size()));
+}
+
+bool IsHexChecksumOk(const std::string& line)
+{
+    std::string record = line;
+    while (!record.empty() && (record.back() == '\r' || record.back() == '\n'))
+        record.pop_back();
+    // A record is ":", length, 2 offset bytes, type, the data and the checksum; characters beyond that
+    // would otherwise slip through, since only the last two characters are compared.
+    if (record.size() >= 3) {
+        std::string lengthPair = record.substr(1, 2);
+        if (IsHexString(lengthPair) && record.size() > 11 + 2 * static_cast<std::size_t>(HexToByte(lengthPair)))
+            return false;
+    }
+    const std::size_t checksumAt = record.size() >= 2 ? record.size() - 2 : 0;
+    std::string given = record.substr(checksumAt);
+    return checksumOf(sumOfPairs(record, checksumAt)) == FormatHex(HexToByte(given), 2);
+}
+
+std::string MakeIdentityRecord(const std::string& identity)
+{
+    ByteArray bytes = StringToBytes(identity);
+    if (bytes.size() > kIdentityMaxChars)
+        bytes.resize(kIdentityMaxChars);
+    std::string record(":");
+    record += FormatHex(static_cast<std::int32_t>(bytes.size()), 2);
+    record += "0000CC";
+    record += BytesToHexString(bytes);
+    return AppendHexChecksum(record);
+}
+
+std::string MakeCrcInfoRecord(ByteView bytes)
+{
+    const ByteView used = bytes.first(std::min(bytes.size(), kCrcInfoBytes));
+    std::string record = ":100010CC" + BytesToHexString(used);
+    for (std::size_t i = used.size(); i < kCrcInfoBytes; ++i)
+        record += "00";
+    return AppendHexChecksum(record);
+}
+
+std::string GetIdentityName(const std::string& identity)
+{
+    if (gProtocolVariant == 1)
+        return TrimAndStripNuls(identity);
+    return identityField(identity, 59);
+}
+
+std::string GetIdentityVersion(const std::string& identity) { return identityField(identity, 91); }
+std::string GetIdentityVendor(const std::string& identity) { return identityField(identity, 123); }
+
+} // namespace plclink

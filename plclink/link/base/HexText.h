@@ -1,0 +1,34 @@
+// Hexadecimal text of addresses, sizes and check values: PlcLink's parsers with their quirks, and its formatters.
+#pragma once
+#include "plclink/link/base/ByteArray.h"
+
+#include <cstdint>
+#include <string>
+
+namespace plclink {
+
+// Every character 0-9 or A-F (lower case does not count); true for empty text.
+bool IsHexString(const std::string& text);
+// 0-15 for "0"-"9" and "A"-"F", 0 for anything else.
+int HexDigitValue(int code);
+// Pads the caller's text with "0" in front to 2 characters; the value of its first two characters.
+std::uint8_t HexToByte(std::string& text);
+// An even number of digits, read from the end: "12345678" gives 78 56 34 12.
+ByteArray HexDigitsToBytes(const std::string& digits);
+// Signed 32-bit value; a leading "H", then a leading "0x", then every "&" and "H" removed, then upper-cased;
+// 0 when the rest is not hex; the first 8 digits of the rest padded to 8.
+std::int32_t HexToLong(std::string text);
+// Unsigned 32-bit value in a double. The caller's text becomes the cleaned form padded to 8 characters.
+// Each of the first four pairs is read up to its first non-hex character (lower case accepted).
+double HexToDWord(std::string& text);
+// Upper-case digits of the value (two's complement for negatives), padded and cut to `width` digits.
+std::string FormatHex(std::int32_t value, int width);
+// Upper-case digits of the value modulo 2^32 without leading zeros; "0" for zero.
+std::string DWordToHex(double value);
+// value AND mask; the caller's mask becomes the trimmed mask padded to 8; the last 8 upper-case digits count.
+double AndWithHexMask(double value, std::string& mask);
+// Configuration values: "H..." becomes "&H..." in the caller's text and is read as a hex literal
+// (1-4 digits signed 16-bit, 5-8 digits signed 32-bit); anything else as a decimal number.
+double ValHexOrDecimal(std::string& text);
+
+} // namespace plclink

@@ -1,0 +1,80 @@
+#include "plclink/link/base/TextHelpers.h"
+
+#include <algorithm>
+
+namespace plclink {
+
+namespace {
+
+bool isContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// Byte offset of the character with the 0-based index, or the text's size when there are fewer.
+std::size_t byteOffsetOfChar(const std::string& text, std::size_t index)
+{
+    std::size_t offset = 0;
+    for (std::size_t seen = 0; offset < text.size(); ++offset) {
+        if (!isContinuationByte(text[offset]) && seen++ == index)
+            return offset;
+    }
+    return text.size();
+}
+
+} // namespace
+
+std::string Trim(const std::string& text)
+{
+    const auto first = text.find_first_not_of(' ');
+    if (first == std::string::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+std::string PadRightSpaces(const std::string& text, int n)
+{
+    const std::size_t length = CharCount(text);
+    if (n <= 0 || length >= static_cast<std::size_t>(n))
+        return text;
+    return text + std::string(static_cast<std::size_t>(n) - length, ' ');
+}
+
+std::string PadLeftZeros(const std::string& text, int n)
+{
+    std::string trimmed = Trim(text);
+    const std::size_t length = CharCount(trimmed);
+    if (n > 0 && length < static_cast<std::size_t>(n))
+        trimmed.insert(0, static_cast<std::size_t>(n) - length, '0');
+    return trimmed;
+}
+
+std::string TrimAndStripNuls(const std::string& text)
+{
+    std::string out = Trim(text);
+    std::erase(out, '\0');
+    return out;
+}
+
+bool IsAlphanumericCode(int code)
+{
+    return (code >= 'A' && code <= 'Z') || (code >= 'a' && code <= 'z') || (code >= '0' && code <= '9');
+}
+
+bool IsDigitsAndDots(const std::string& text)
+{
+    return std::ranges::all_of(text, [](char c) { return (c >= '0' && c <= '9') || c == '.'; });
+}
+
+std::size_t CharCount(const std::string& text)
+{
+    return static_cast<std::size_t>(std::ranges::count_if(text, [](char c) { return !isContinuationByte(c); }));
+}
+
+std::string MidChars(const std::string& text, std::size_t start, std::size_t count)
+{
+    if (start < 1 || count == 0)
+        return {};
+    const std::size_t from = byteOffsetOfChar(text, start - 1);
+    const std::size_t to = byteOffsetOfChar(text, start - 1 + count);
+    return text.substr(from, to - from);
+}
+
+} // namespace plclink

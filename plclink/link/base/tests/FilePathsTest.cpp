@@ -1,0 +1,139 @@
+#include "plclink/link/base/AnsiTextFile.h"
+#include "plclink/link/base/FilePaths.h"
+#include "testsupport/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace plclink {
+namespace {
+
+class FilePathsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fs::create_directories(root / "Projects" / "v1.2");
+        write(root / "Projects" / "v1.2" / "app.h86", "");
+        previous = fs::current_path();
+    }
+    void TearDown() override
+    {
+        fs::current_path(previous);
+        SetDriveRoot("/");
+    }
+    static void write(const fs::path& file, const std::string& content)
+    {
+        std::ofstream(file, std::ios::binary) << content;
+    }
+
+    testsupport::TempDir dir{"plclink-paths"};
+    const fs::path root = dir.path();
+    fs::path previous;
+};
+
+TEST_F(FilePathsTest, UpperCasedWindowsPathFindsTheFileWhateverItsCase)
+{
+    const std::string windowsPath = root.string() + "\\PROJECTS\\V1.2\\APP.H86";
+    EXPECT_EQ(ResolvePath(windowsPath), root / "Projects" / "v1.2" / "app.h86");
+    EXPECT_TRUE(FileExists(windowsPath));
+    EXPECT_TRUE(FileExists(root.string() + "/projects"));
+    EXPECT_FALSE(FileExists(root.string() + "\\PROJECTS\\MISSING.H86"));
+    EXPECT_FALSE(FileExists(""));
+}
+
+TEST_F(FilePathsTest, NewFilesKeepTheirGivenNameInTheExistingFolder)
+{
+    EXPECT_EQ(ResolvePath(root.string() + "\\PROJECTS\\NEW\\OUT.BIN"), root / "Projects" / "NEW" / "OUT.BIN");
+}
+
+TEST_F(FilePathsTest, DriveLetterStandsForTheDriveRoot)
+{
+    SetDriveRoot(root);
+    EXPECT_EQ(ResolvePath("C:\\projects\\V1.2\\App.H86"), root / "Projects" / "v1.2" / "app.h86");
+    EXPECT_TRUE(FileExists("d:/PROJECTS"));
+}
+
+TEST_F(FilePathsTest, RelativePathsStartInTheCurrentFolder)
+{
+    ASSERT_TRUE(TryChangeDir(root.string() + "\\PROJECTS"));
+    EXPECT_EQ(fs::current_path(), root / "Projects");
+    EXPECT_TRUE(FileExists("V1.2\\APP.H86"));
+    EXPECT_FALSE(TryChangeDir("NO_SUCH_FOLDER"));
+    EXPECT_EQ(fs::current_path(), root / "Projects");
+}
+
+TEST(PathText, SplittingAcceptsBothSeparators)
+{
+    EXPECT_EQ(ExtractDirectory("C:\\a\\b.h86"), "C:\\a");
+    EXPECT_EQ(ExtractDirectory("dir/sub\\file"), "dir/sub");
+    EXPECT_EQ(ExtractDirectory("file"), "");
+    EXPECT_EQ(ExtractFileName("C:\\a\\b.h86"), "b.h86");
+    EXPECT_EQ(ExtractFileName("a/b"), "b");
+    EXPECT_EQ(ExtractFileName("b"), "b");
+    SetAppFolder("/opt/plclink");
+    EXPECT_EQ(AppFolderPath("C:\\OTHER\\DOWNLOAD.CFG"), "/opt/plclink/DOWNLOAD.CFG");
+}
+
+TEST(PathText, ChangeExtensionWorksOnTheLastComponentOnly)
+{
+    struct Case { const char* name; const char* want; };
+    const Case cases[] = {
+        {"C:\\a.b\\file", "C:\\a.b\\file.H86"},
+        {"dir.x/file", "dir.x/file.H86"},
+        {"APP.BIN", "APP.H86"},
+        {"C:\\a.b\\app.x.bin", "C:\\a.b\\app.x.H86"},
+        {"name.", "name.H86"},
+        {"plain", "plain.H86"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ChangeExtension(c.name, "H86"), c.want);
+    }
+    EXPECT_EQ(GetExtension("C:\\a.b\\file"), "");
+    EXPECT_EQ(GetExtension("C:\\a\\JOB.TXT"), "TXT");
+    EXPECT_EQ(GetExtension("x.tar.gz"), "gz");
+}
+
+TEST_F(FilePathsTest, CountFileLinesCountsEveryLineEndAndAnOpenLastLine)
+{
+    struct Case { const char* content; int lines; };
+    const Case cases[] = {{"", 0}, {"a", 1}, {"a\r\nb\r\n", 2}, {"a\nb", 2}, {"a\rb\r", 2}, {"\n\n", 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.content);
+        write(root / "LINES.TXT", c.content);
+        EXPECT_EQ(CountFileLines(root.string() + "\\lines.txt"), c.lines);
+    }
+    EXPECT_THROW(CountFileLines(root.string() + "/missing.txt"), fs::filesystem_error);
+}
+
+TEST_F(FilePathsTest, ReadOnlyFlagAndItsClearing)
+{
+    const fs::path file = root / "Projects" / "v1.2" / "app.h86";
+    const std::string name = root.string() + "\\PROJECTS\\V1.2\\APP.H86";
+    EXPECT_FALSE(IsReadOnlyFile(name));
+    fs::permissions(file, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write, fs::perm_options::remove);
+    EXPECT_TRUE(IsReadOnlyFile(name));
+    ClearFileAttributes(name);
+    EXPECT_FALSE(IsReadOnlyFile(name));
+    EXPECT_TRUE(IsReadOnlyFile(root.string() + "/missing"));
+    ClearFileAttributes(root.string() + "/missing");
+}
+
+TEST_F(FilePathsTest, TextFilesAreWindows1252OnDisk)
+{
+    const std::string name = root.string() + "\\PROJECTS\\NOTES.TXT";
+    ASSERT_TRUE(WriteAnsiTextFile(name, "Gr\u00F6\u00DFe \u20AC\r\n\u0416"));
+    std::ifstream in(root / "Projects" / "NOTES.TXT", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(bytes, "Gr\xF6\xDF" "e \x80\r\n?");
+    EXPECT_EQ(ReadAnsiTextFile(root.string() + "/projects/notes.txt"), "Gr\u00F6\u00DFe \u20AC\r\n?");
+    EXPECT_EQ(ReadAnsiTextFile(root.string() + "/projects/missing.txt"), std::nullopt);
+    EXPECT_FALSE(WriteAnsiTextFile(root.string() + "/no/such/folder/x.txt", "x"));
+}
+
+} // namespace
+} // namespace plclink

@@ -1,0 +1,94 @@
+#include "plclink/link/base/GlobalState.h"
+#include "plclink/link/base/H86Records.h"
+#include "plclink/testing/FreshStateTest.h"
+
+#include <gtest/gtest.h>
+
+namespace plclink {
+namespace {
+
+TEST(H86Checksum, AppendAndCheck)
+{
+    EXPECT_EQ(AppendHexChecksum(":00000001"), ":00000001FF");
+    EXPECT_EQ(AppendHexChecksum(":0400000001020304"), ":0400000001020304F2");
+    EXPECT_EQ(AppendHexChecksum(":"), ":00");
+
+    struct Case { const char* name; std::string line; bool ok; };
+    const Case cases[] = {
+        {"end record", ":00000001FF", true},
+        {"data record", ":0400000001020304F2", true},
+        {"wrong checksum", ":0400000001020304F3", false},
+        {"CR LF stripped", ":00000001FF\r\n", true},
+        {"LF stripped", ":0400000001020304F2\n", true},
+        {"two trailing blanks", ":00000001FF  ", false},
+        {"one trailing blank", ":00000001FF ", false},
+        {"trailing digits", ":00000001FF00", false},
+        {"lower-case digits read as 0", ":0400000001020304f2", false},
+        {"empty line", "", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(IsHexChecksumOk(c.line), c.ok);
+    }
+}
+
+TEST(H86Records, IdentityRecord)
+{
+    EXPECT_EQ(MakeIdentityRecord("AB"), ":020000CC4142AF");
+    EXPECT_EQ(MakeIdentityRecord(""), ":000000CC34");
+    const std::string twenty = "ABCDEFGHIJKLMNOPQRST";
+    const std::string record = MakeIdentityRecord(twenty);
+    EXPECT_EQ(record.substr(0, 9), ":100000CC");
+    EXPECT_EQ(record.size(), 9u + 32u + 2u);
+    EXPECT_EQ(record, AppendHexChecksum(":100000CC4142434445464748494A4B4C4D4E4F50"));
+    EXPECT_TRUE(IsHexChecksumOk(record));
+    // Characters are written by their Windows-1252 code.
+    EXPECT_EQ(MakeIdentityRecord("\u00E4"), AppendHexChecksum(":010000CCE4"));
+}
+
+TEST(H86Records, SignatureInformationRecord)
+{
+    EXPECT_EQ(MakeCrcInfoRecord(ByteArray{1, 2, 3, 4}), ":100010CC01020304" + std::string(24, '0') + "0A");
+    const ByteArray twelve{0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99, 0xAA, 0xBB, 0xCC};
+    EXPECT_TRUE(IsHexChecksumOk(MakeCrcInfoRecord(twelve)));
+    EXPECT_EQ(MakeCrcInfoRecord(ByteArray(20, 0xFF)), MakeCrcInfoRecord(ByteArray(16, 0xFF)));
+}
+
+class IdentityFields : public testing::FreshStateTest {
+protected:
+    static std::string answer()
+    {
+        std::string text(58, 'x');
+        text += "CR0232 V2" + std::string(23, '\0');
+        text += std::string("  03.01.05") + std::string(22, ' ');
+        text += std::string("Maker GmbH", 10);
+        return text;
+    }
+};
+
+TEST_F(IdentityFields, VariantsTwoAndThreeReadFixedFields)
+{
+    for (const std::uint8_t variant : {2, 3}) {
+        SCOPED_TRACE(int(variant));
+        gProtocolVariant = variant;
+        EXPECT_EQ(GetIdentityName(answer()), "CR0232 V2");
+        EXPECT_EQ(GetIdentityVersion(answer()), "03.01.05");
+        EXPECT_EQ(GetIdentityVendor(answer()), "Maker GmbH");
+        EXPECT_EQ(GetIdentityVendor(answer().substr(0, 125)), "Mak");
+        EXPECT_EQ(GetIdentityName("short"), "");
+    }
+}
+
+TEST_F(IdentityFields, VariantOneIsTheWholeNameAndOtherVariantsNothing)
+{
+    gProtocolVariant = 1;
+    EXPECT_EQ(GetIdentityName(std::string("  BOOTLD 1.0\0\0", 14)), "BOOTLD 1.0");
+    EXPECT_EQ(GetIdentityVersion(answer()), "");
+    EXPECT_EQ(GetIdentityVendor(answer()), "");
+    gProtocolVariant = 7;
+    EXPECT_EQ(GetIdentityName(answer()), "");
+    EXPECT_EQ(GetIdentityVersion(answer()), "");
+}
+
+} // namespace
+} // namespace plclink

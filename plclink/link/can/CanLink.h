@@ -1,0 +1,62 @@
+// The CAN transport: open, close, flush and reset of the adapter selected by gCanBoard, and the
+// send and receive of byte arrays as CAN messages (variant 1 cut into a sequence byte and 7 frame
+// bytes, variants 2 and 3 one 8-byte message).
+#pragma once
+#include "plclink/link/base/ByteArray.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace plclink {
+
+enum CanDriverKind : std::int16_t {
+    cdkVci = 0,
+    cdkBCan = 1,
+    cdkNoDriver = 2,
+    cdkPcanUsb = 3,
+};
+
+inline constexpr int kCanBoardCount = 20;
+// The board list of the CAN dialog; empty text for an index outside 0..19.
+std::string CanBoardName(int board);
+// The driver kind of gCanBoard; the caller stores it in gCanDriver.
+std::int16_t GetCanDriverKind();
+std::int16_t CanDriverKindOfBoard(int board);
+
+struct CanBusTiming {
+    std::uint8_t bt0 = 0;
+    std::uint8_t bt1 = 0;
+    std::uint16_t pcanWord = 0;
+};
+// The bus timing of a bit-rate code 1..9; all 0 for any other code.
+CanBusTiming CanBusTimingOfCode(int code);
+
+// A variant-1 send carries at most this many bytes.
+inline constexpr std::size_t kMaxVariant1CanSend = 262;
+// The messages a send puts on the bus for the current protocol variant; false (and none) when a
+// variant-1 array is longer than kMaxVariant1CanSend.
+bool SplitIntoCanMessages(ByteView data, std::vector<ByteArray>& messages);
+
+// Driver state.
+extern bool gCanDriverReady;
+extern bool gVciUseWrapper;
+extern std::int32_t gVciBoardHandle;
+extern std::int32_t gVciTxQueue;
+extern std::int32_t gVciRxQueue;
+
+bool InitCanDriver();
+// Once: initialises the driver; gInterfaceReady and gCanOpen follow, "CAN Initialisation failed" on failure.
+void OpenCanInterface();
+void CloseCanInterface();
+void FlushCanReceive();
+void ResetCanInterface();
+// True when every message went out; false after eleven refusals of one, for a driver without a
+// send path, and for a variant-1 array longer than kMaxVariant1CanSend (nothing is sent then).
+bool SendCanMessage(std::int16_t id, ByteView data);
+// Waits, processing window events, for a complete reply: variant 1 an acknowledge or a whole block
+// frame collected from the messages' frame bytes, variants 2 and 3 one 8-byte message. False on
+// time-out, cancel, a bad start or a message that ends the wait. A time-out of 0 looks once.
+bool ReceiveCanMessage(std::int16_t id, ByteArray& data, std::uint32_t timeoutMs);
+
+} // namespace plclink

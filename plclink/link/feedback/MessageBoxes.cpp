@@ -1,0 +1,66 @@
+#include "plclink/link/feedback/MessageBoxes.h"
+
+#include "plclink/link/base/GlobalState.h"
+#include "plclink/link/base/HexText.h"
+#include "plclink/link/feedback/MainWindowServices.h"
+
+#include <utility>
+
+namespace plclink {
+
+namespace {
+
+int show(const std::string& text, int style)
+{
+    MainWindowServices* window = MainWindow();
+    return window ? window->messageBox(text, style, kAppTitle) : mbNone;
+}
+
+} // namespace
+
+std::string ShowWarning(const std::string& text)
+{
+    if (gCancel)
+        return {};
+    return std::to_string(show(text, vbExclamation | vbOKOnly));
+}
+
+std::string ShowInfo(const std::string& text)
+{
+    if (gActionCommand)
+        return {};
+    return std::to_string(show(text, vbOKOnly));
+}
+
+int AskUser(const std::string& text, int buttons)
+{
+    if (gCancel)
+        return mbNone;
+    if (gAutoAnswer != mbNone)
+        return gAutoAnswer;
+    return show(text, buttons);
+}
+
+void ShowBytes(ByteView bytes)
+{
+    std::string list;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (i > 0 && i % 16 == 0)
+            list += '\n';
+        list += FormatHex(bytes[i], 2) + " ";
+    }
+    show(list, vbOKOnly);
+}
+
+int AutoAnswerFromWord(const std::string& word)
+{
+    static const std::pair<const char*, int> answers[] = {
+        {"OK", mbOK}, {"CANCEL", mbCancel}, {"RETRY", mbRetry}, {"IGNORE", mbIgnore}, {"YES", mbYes}, {"NO", mbNo},
+    };
+    for (const auto& [name, code] : answers)
+        if (word == name)
+            return code;
+    return mbNone;
+}
+
+} // namespace plclink

@@ -1,0 +1,36 @@
+// PlcLink's message boxes under the application title, with their suppression rules and preset answers.
+#pragma once
+#include "plclink/link/base/ByteArray.h"
+
+#include <string>
+
+namespace plclink {
+
+inline constexpr char kAppTitle[] = "DOWNLOAD";
+
+// Buttons-and-icon styles of the platform's message box.
+enum MsgBoxStyle : int {
+    vbOKOnly = 0,
+    vbOKCancel = 1,
+    vbAbortRetryIgnore = 2,
+    vbYesNoCancel = 3,
+    vbYesNo = 4,
+    vbRetryCancel = 5,
+    vbCritical = 16,
+    vbQuestion = 32,
+    vbExclamation = 48,
+    vbInformation = 64,
+};
+
+// Exclamation icon and OK; shows nothing and gives "" once gCancel is set. Else the result code as text.
+std::string ShowWarning(const std::string& text);
+// OK without icon; shows nothing and gives "" while gActionCommand is set.
+std::string ShowInfo(const std::string& text);
+// gCancel set: mbNone without asking; a preset gAutoAnswer: that answer without asking; else the box.
+int AskUser(const std::string& text, int buttons);
+// Every byte as two hex digits and a blank, 16 to a line; a diagnostic aid.
+void ShowBytes(ByteView bytes);
+// The answer word of "/AUTOANSWER": OK, CANCEL, RETRY, IGNORE, YES, NO; any other word 0.
+int AutoAnswerFromWord(const std::string& word);
+
+} // namespace plclink

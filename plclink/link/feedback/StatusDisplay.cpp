@@ -1,0 +1,187 @@
+#include "plclink/link/feedback/StatusDisplay.h"
+
+#include "plclink/link/base/TextHelpers.h"
+#include "plclink/link/feedback/MainWindowServices.h"
+#include "plclink/link/feedback/Waits.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <sstream>
+
+namespace plclink {
+
+namespace {
+
+constexpr std::size_t kStatusChars = 55;
+constexpr char kCommandCancel[] = "Cancel";
+constexpr char kCommandExit[] = "Exit";
+
+float s_busyCounter = 0;
+std::uint8_t s_lastStep = 0;
+std::int64_t s_transferTotal = 0;
+
+const ModuleStateReset s_reset{[] {
+    s_busyCounter = 0;
+    s_lastStep = 0;
+    s_transferTotal = 0;
+}};
+
+std::int32_t clampToLong(std::int64_t value)
+{
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, std::numeric_limits<std::int32_t>::min(),
+                                                              std::numeric_limits<std::int32_t>::max()));
+}
+
+bool acceptStep(std::uint8_t step, std::int32_t count)
+{
+    switch (step) {
+    case psEraseStart: return s_lastStep != psEraseStart && gProtocolVariant == 3;
+    case psEraseEnd: return s_lastStep == psEraseStart && gProtocolVariant == 3;
+    case psLoadStart: return s_lastStep != psAdvance && count > 0;
+    case psAdvance: return s_lastStep >= psEraseEnd;
+    case psEnd: return s_lastStep == psLoadStart || s_lastStep == psAdvance;
+    default: return false;
+    }
+}
+
+} // namespace
+
+std::string NumberWithSignPlace(double value)
+{
+    std::ostringstream text;
+    if (std::trunc(value) == value && std::fabs(value) < 1e15)
+        text << static_cast<long long>(value);
+    else
+        text << value;
+    std::string shown = value < 0 ? std::string() : std::string(" ");
+    shown += text.str();
+    return shown;
+}
+
+void ShowStatus(const std::string& text)
+{
+    if (MainWindowServices* window = MainWindow())
+        window->setStatusText(CharCount(text) > kStatusChars ? MidChars(text, 1, kStatusChars) + " ... " : text);
+}
+
+void EnableCommandButtons(bool enabled)
+{
+    if (MainWindowServices* window = MainWindow()) {
+        window->setCommandButtonsEnabled(enabled);
+        window->setCancelEnabled(enabled);
+    }
+}
+
+void SetBusyState(bool busy)
+{
+    gBusy = busy;
+    EnableCommandButtons(!busy);
+    if (MainWindowServices* window = MainWindow()) {
+        window->setCancelEnabled(true);
+        window->setCancelCaption(busy ? kCommandCancel : kCommandExit);
+    }
+    if (busy)
+        gCancel = false;
+}
+
+void ShowProgress(std::int32_t maximum)
+{
+    if (MainWindowServices* window = MainWindow()) {
+        window->setProgressMaximum(static_cast<float>(maximum));
+        window->setProgressValue(0);
+        window->setProgressVisible(true);
+        window->setCounterVisible(true);
+        window->setCounterText("");
+    }
+}
+
+void HideProgress()
+{
+    if (MainWindowServices* window = MainWindow()) {
+        window->setProgressValue(0);
+        window->setProgressVisible(false);
+        window->setCounterText("");
+    }
+}
+
+void UpdateProgress(std::int32_t position, std::int32_t shown)
+{
+    MainWindowServices* window = MainWindow();
+    if (!window)
+        return;
+    const float maximum = window->progressMaximum();
+    if (static_cast<float>(position) <= maximum) {
+        window->setProgressValue(static_cast<float>(position));
+        window->setCounterText(NumberWithSignPlace(shown));
+    } else {
+        window->setProgressValue(maximum);
+        window->setCounterText(NumberWithSignPlace(maximum));
+    }
+}
+
+void StepBusyProgress(bool restart)
+{
+    MainWindowServices* window = MainWindow();
+    if (!window)
+        return;
+    const float maximum = window->progressMaximum();
+    if (restart)
+        s_busyCounter = maximum;
+    s_busyCounter = s_busyCounter <= 0 ? maximum : s_busyCounter - 1;
+    window->setProgressValue(s_busyCounter);
+}
+
+void PlaceCounterInStatusBar()
+{
+    if (MainWindowServices* window = MainWindow()) {
+        window->placeInStatusBar(StatusBarControl::Counter);
+        window->setCounterText("");
+        window->setCounterVisible(true);
+    }
+}
+
+void PlaceProgressBarInStatusBar()
+{
+    if (MainWindowServices* window = MainWindow()) {
+        window->placeInStatusBar(StatusBarControl::ProgressBar1);
+        window->setProgressValue(0);
+        window->setProgressVisible(true);
+    }
+}
+
+void ShowTransferProgress(std::uint8_t step, std::int32_t count, const std::string& text)
+{
+    if (!acceptStep(step, count))
+        return;
+    s_lastStep = step;
+    switch (step) {
+    case psEraseStart:
+        StopBusyTimer();
+        ShowStatus("Erasing Flash Memory");
+        ShowProgress(40);
+        StepBusyProgress(false);
+        StartBusyTimer(20);
+        break;
+    case psEraseEnd:
+        StopBusyTimer();
+        HideProgress();
+        ShowStatus("");
+        break;
+    case psLoadStart:
+        s_transferTotal = 0;
+        ShowProgress(count);
+        ShowStatus("Loading" + NumberWithSignPlace(count) + " Bytes  " + text);
+        break;
+    case psAdvance:
+        s_transferTotal += count;
+        UpdateProgress(clampToLong(s_transferTotal), clampToLong(s_transferTotal));
+        break;
+    case psEnd:
+        HideProgress();
+        ShowStatus("");
+        break;
+    }
+}
+
+} // namespace plclink

@@ -1,0 +1,359 @@
+#include "plclink/link/base/GlobalState.h"
+#include "plclink/link/feedback/MessageBoxes.h"
+#include "plclink/link/feedback/StatusDisplay.h"
+#include "plclink/link/feedback/Waits.h"
+#include "plclink/testing/FakeMainWindow.h"
+#include "plclink/testing/FreshStateTest.h"
+
+#include <gtest/gtest.h>
+
+namespace plclink {
+namespace {
+
+using testing::FakeMainWindow;
+
+class FeedbackTest : public testing::FreshStateTest {
+protected:
+    FakeMainWindow window;
+};
+
+TEST_F(FeedbackTest, StatusTextIsCutAfter55Characters)
+{
+    const std::string fiftyFive(55, 's');
+    ShowStatus(fiftyFive);
+    EXPECT_EQ(window.statusText, fiftyFive);
+    ShowStatus(fiftyFive + "t");
+    EXPECT_EQ(window.statusText, fiftyFive + " ... ");
+    ShowStatus(std::string(54, 's') + "\u00E4\u00E4");
+    EXPECT_EQ(window.statusText, std::string(54, 's') + "\u00E4 ... ");
+    ShowStatus("");
+    EXPECT_EQ(window.statusText, "");
+}
+
+TEST_F(FeedbackTest, BusyStateDrivesButtonsCancelAndTheFlags)
+{
+    gCancel = true;
+    SetBusyState(true);
+    EXPECT_TRUE(gBusy);
+    EXPECT_FALSE(gCancel);
+    EXPECT_FALSE(window.commandButtonsEnabled);
+    EXPECT_TRUE(window.cancelEnabled);
+    EXPECT_EQ(window.cancelCaption, "Cancel");
+
+    gCancel = true;
+    SetBusyState(false);
+    EXPECT_FALSE(gBusy);
+    EXPECT_TRUE(gCancel) << "a cancel request stays visible until the next operation starts";
+    EXPECT_TRUE(window.commandButtonsEnabled);
+    EXPECT_TRUE(window.cancelEnabled);
+    EXPECT_EQ(window.cancelCaption, "Exit");
+
+    EnableCommandButtons(false);
+    EXPECT_FALSE(window.commandButtonsEnabled);
+    EXPECT_FALSE(window.cancelEnabled);
+}
+
+TEST_F(FeedbackTest, AskUserPrecedenceIsCancelThenPresetAnswerThenTheBox)
+{
+    struct Case { const char* name; bool cancel; int preset; int want; std::size_t boxes; };
+    const Case cases[] = {
+        {"asks", false, 0, mbNo, 1},
+        {"preset answer", false, mbYes, mbYes, 0},
+        {"cancel wins over a preset answer", true, mbYes, mbNone, 0},
+        {"cancel", true, 0, mbNone, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        window.boxes.clear();
+        window.nextAnswer = mbNo;
+        gCancel = c.cancel;
+        gAutoAnswer = c.preset;
+        EXPECT_EQ(AskUser("Overwrite?", vbYesNo | vbQuestion), c.want);
+        ASSERT_EQ(window.boxes.size(), c.boxes);
+        if (c.boxes) {
+            EXPECT_EQ(window.boxes[0].style, vbYesNo | vbQuestion);
+            EXPECT_EQ(window.boxes[0].title, "DOWNLOAD");
+        }
+    }
+}
+
+TEST_F(FeedbackTest, WarningsYieldToCancelAndInformationToActionCommands)
+{
+    window.nextAnswer = mbOK;
+    gActionCommand = true;
+    EXPECT_EQ(ShowWarning("Com Port Error"), "1");
+    ASSERT_EQ(window.boxes.size(), 1u);
+    EXPECT_EQ(window.boxes[0].style, vbExclamation);
+    EXPECT_EQ(window.boxes[0].title, "DOWNLOAD");
+    EXPECT_EQ(ShowInfo("Done"), "");
+    EXPECT_EQ(window.boxes.size(), 1u);
+
+    gActionCommand = false;
+    gCancel = true;
+    EXPECT_EQ(ShowWarning("Com Port Error"), "");
+    EXPECT_EQ(ShowInfo("Done"), "1");
+    ASSERT_EQ(window.boxes.size(), 2u);
+    EXPECT_EQ(window.boxes[1].style, vbOKOnly);
+}
+
+TEST_F(FeedbackTest, ShowBytesListsHexPairs)
+{
+    ShowBytes(ByteArray{0x00, 0x1F, 0xA0});
+    ASSERT_EQ(window.boxes.size(), 1u);
+    EXPECT_EQ(window.boxes[0].text, "00 1F A0 ");
+    ShowBytes(ByteArray(17, 0xEE));
+    EXPECT_EQ(window.boxes[1].text, [] {
+        std::string line;
+        for (int i = 0; i < 16; ++i)
+            line += "EE ";
+        return line + "\nEE ";
+    }());
+}
+
+TEST_F(FeedbackTest, AutoAnswerWords)
+{
+    struct Case { const char* word; int code; };
+    const Case cases[] = {{"OK", 1}, {"CANCEL", 2}, {"RETRY", 4}, {"IGNORE", 5}, {"YES", 6}, {"NO", 7}, {"ABORT", 0}, {"", 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(AutoAnswerFromWord(c.word), c.code) << c.word;
+}
+
+TEST_F(FeedbackTest, ProgressBarAndCounter)
+{
+    ShowProgress(5000);
+    EXPECT_EQ(window.progressMax, 5000);
+    EXPECT_EQ(window.progressValue, 0);
+    EXPECT_TRUE(window.progressVisible);
+    EXPECT_TRUE(window.counterVisible);
+    EXPECT_EQ(window.counterText, "");
+
+    UpdateProgress(1200, 1200);
+    EXPECT_EQ(window.progressValue, 1200);
+    EXPECT_EQ(window.counterText, " 1200");
+    UpdateProgress(6000, 6000);
+    EXPECT_EQ(window.progressValue, 5000);
+    EXPECT_EQ(window.counterText, " 5000");
+    UpdateProgress(10, -3);
+    EXPECT_EQ(window.counterText, "-3");
+
+    HideProgress();
+    EXPECT_FALSE(window.progressVisible);
+    EXPECT_EQ(window.progressValue, 0);
+    EXPECT_EQ(window.counterText, "");
+    EXPECT_TRUE(window.counterVisible);
+}
+
+TEST_F(FeedbackTest, BusyAnimationRunsDownAndJumpsBack)
+{
+    window.progressMax = 40;
+    std::vector<float> shown;
+    StepBusyProgress(true);
+    shown.push_back(window.progressValue);
+    for (int i = 0; i < 41; ++i) {
+        StepBusyProgress(false);
+        shown.push_back(window.progressValue);
+    }
+    ASSERT_EQ(shown.size(), 42u);
+    EXPECT_EQ(shown[0], 39);
+    EXPECT_EQ(shown[1], 38);
+    EXPECT_EQ(shown[38], 1);
+    EXPECT_EQ(shown[39], 0);
+    EXPECT_EQ(shown[40], 40);
+    EXPECT_EQ(shown[41], 39);
+}
+
+TEST_F(FeedbackTest, CounterAndProgressBarArePlacedIntoTheStatusBar)
+{
+    window.counterText = "x";
+    PlaceCounterInStatusBar();
+    PlaceProgressBarInStatusBar();
+    EXPECT_EQ(window.placed, (std::vector<StatusBarControl>{StatusBarControl::Counter, StatusBarControl::ProgressBar1}));
+    EXPECT_EQ(window.counterText, "");
+    EXPECT_TRUE(window.counterVisible);
+    EXPECT_TRUE(window.progressVisible);
+    EXPECT_EQ(window.progressValue, 0);
+}
+
+// One row is one call; `status` and `max` tell what the display shows afterwards.
+struct ProgressRow {
+    const char* name;
+    std::uint8_t step;
+    std::int32_t count;
+    const char* status;
+    float max;
+    bool barVisible;
+};
+
+void runProgressTable(FakeMainWindow& window, std::initializer_list<ProgressRow> rows)
+{
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ShowTransferProgress(row.step, row.count, "APP.H86");
+        EXPECT_EQ(window.statusText, row.status);
+        EXPECT_EQ(window.progressMax, row.max);
+        EXPECT_EQ(window.progressVisible, row.barVisible);
+    }
+}
+
+TEST_F(FeedbackTest, TransferProgressStepsInVariantTwo)
+{
+    gProtocolVariant = 2;
+    runProgressTable(window, {
+        {"advance ignored at program start", psAdvance, 10, "", 100, false},
+        {"erase start ignored outside variant 3", psEraseStart, 0, "", 100, false},
+        {"erase end ignored after it", psEraseEnd, 0, "", 100, false},
+        {"end ignored before a load", psEnd, 0, "", 100, false},
+        {"load start", psLoadStart, 5000, "Loading 5000 Bytes  APP.H86", 5000, true},
+        {"advance", psAdvance, 1000, "Loading 5000 Bytes  APP.H86", 5000, true},
+        {"new load ignored while advancing", psLoadStart, 70, "Loading 5000 Bytes  APP.H86", 5000, true},
+        {"advance again", psAdvance, 1500, "Loading 5000 Bytes  APP.H86", 5000, true},
+        {"unknown step", 9, 1, "Loading 5000 Bytes  APP.H86", 5000, true},
+        {"end", psEnd, 0, "", 5000, false},
+        {"load start with no bytes ignored", psLoadStart, 0, "", 5000, false},
+        {"load start after the end", psLoadStart, 300, "Loading 300 Bytes  APP.H86", 300, true},
+    });
+    EXPECT_EQ(window.counterText, "");
+    ShowTransferProgress(psAdvance, 100, "");
+    EXPECT_EQ(window.counterText, " 100") << "the total starts again with each load";
+}
+
+TEST_F(FeedbackTest, TransferProgressEraseAnimationInVariantThree)
+{
+    gProtocolVariant = 3;
+    window.manualClock.set(0);
+    ShowTransferProgress(psEraseStart, 0, "");
+    EXPECT_EQ(window.statusText, "Erasing Flash Memory");
+    EXPECT_EQ(window.progressMax, 40);
+    EXPECT_EQ(window.progressValue, 40) << "one step from the counter's start";
+    EXPECT_TRUE(window.timerRunning(MainTimer::Timer3));
+    EXPECT_EQ(window.timerInterval(MainTimer::Timer3), 20u);
+
+    ShowTransferProgress(psEraseStart, 0, "");  // not twice in a row
+    ShowTransferProgress(psAdvance, 10, "");     // ignored during the erase
+    EXPECT_EQ(window.statusText, "Erasing Flash Memory");
+
+    WaitMs(100);
+    EXPECT_EQ(window.timerTicks(MainTimer::Timer3), 5);
+    EXPECT_EQ(window.progressValue, 35);
+
+    ShowTransferProgress(psEraseEnd, 0, "");
+    EXPECT_FALSE(window.timerRunning(MainTimer::Timer3));
+    EXPECT_FALSE(window.progressVisible);
+    EXPECT_EQ(window.statusText, "");
+    ShowTransferProgress(psAdvance, 10, "");  // accepted after an erase end
+    EXPECT_EQ(window.counterText, " 10");
+}
+
+TEST_F(FeedbackTest, WaitMsRunsItsFullTimeWhateverTheCancelFlag)
+{
+    const std::uint32_t start = window.manualClock.nowMs();
+    window.at(start + 50, [] { gCancel = true; });
+    WaitMs(300);
+    EXPECT_EQ(window.manualClock.nowMs() - start, 300u);
+    EXPECT_TRUE(gTimer1Elapsed);
+    EXPECT_FALSE(window.timerRunning(MainTimer::Timer1));
+}
+
+TEST_F(FeedbackTest, StartTimeoutAndWaitMsShareTimer1AndArmingAgainRestartsIt)
+{
+    const std::uint32_t start = window.manualClock.nowMs();
+    StartTimeout(1000);
+    EXPECT_TRUE(window.timerRunning(MainTimer::Timer1));
+    EXPECT_EQ(window.timerInterval(MainTimer::Timer1), 1000u);
+    EXPECT_FALSE(gTimer1Elapsed);
+    while (window.manualClock.nowMs() - start < 400)
+        window.processEvents();
+    StartTimeout(1000);  // re-armed: counts from now
+    while (!gTimer1Elapsed)
+        window.processEvents();
+    EXPECT_EQ(window.manualClock.nowMs() - start, 1400u);
+    EXPECT_FALSE(window.timerRunning(MainTimer::Timer1)) << "one-shot: each arming fires once";
+
+    WaitMs(250);
+    EXPECT_EQ(window.manualClock.nowMs() - start, 1650u);
+}
+
+TEST_F(FeedbackTest, NestedWaitDoesNotEndTheOuterWaitEarly)
+{
+    const std::uint32_t start = window.manualClock.nowMs();
+    std::uint32_t innerEnded = 0;
+    window.at(start + 100, [&] {
+        WaitMs(50);
+        innerEnded = window.manualClock.nowMs();
+    });
+    WaitMs(1000);
+    EXPECT_EQ(innerEnded - start, 150u);
+    EXPECT_EQ(window.manualClock.nowMs() - start, 1000u);
+}
+
+TEST_F(FeedbackTest, InnerWaitLongerThanTheOuterEndsTheOuterWithIt)
+{
+    const std::uint32_t start = window.manualClock.nowMs();
+    window.at(start + 100, [] { WaitMs(500); });
+    WaitMs(200);
+    EXPECT_EQ(window.manualClock.nowMs() - start, 600u);
+}
+
+TEST_F(FeedbackTest, WaitInsideATimeoutGivesTheTimeoutItsRemainingTimeBack)
+{
+    const std::uint32_t start = window.manualClock.nowMs();
+    window.at(start + 200, [] { WaitMs(100); });
+    StartTimeout(1000);
+    while (!gTimer1Elapsed)
+        window.processEvents();
+    EXPECT_EQ(window.manualClock.nowMs() - start, 1000u);
+}
+
+TEST_F(FeedbackTest, TimeoutThatPassesDuringANestedWaitEndsRightAfterIt)
+{
+    const std::uint32_t start = window.manualClock.nowMs();
+    window.at(start + 200, [] { WaitMs(500); });
+    StartTimeout(300);
+    while (!gTimer1Elapsed)
+        window.processEvents();
+    EXPECT_EQ(window.manualClock.nowMs() - start, 700u);
+}
+
+TEST_F(FeedbackTest, TimeoutArmedInsideAWaitDoesNotShortenIt)
+{
+    const std::uint32_t start = window.manualClock.nowMs();
+    window.at(start + 100, [] { StartTimeout(20); });
+    WaitMs(500);
+    EXPECT_EQ(window.manualClock.nowMs() - start, 500u);
+}
+
+TEST_F(FeedbackTest, Timer2WaitLeavesATimer1TimeoutUndisturbed)
+{
+    const std::uint32_t start = window.manualClock.nowMs();
+    std::uint32_t timer2Ended = 0;
+    window.at(start + 100, [&] {
+        WaitMsTimer2(3000);
+        timer2Ended = window.manualClock.nowMs();
+    });
+    StartTimeout(1500);
+    while (!gTimer1Elapsed)
+        window.processEvents();
+    // The time-out fired inside the Timer2 wait; the receive loop sees it once the handler returns.
+    EXPECT_EQ(timer2Ended - start, 3100u);
+    EXPECT_EQ(window.timerTicks(MainTimer::Timer1), 1);
+    EXPECT_EQ(window.timerTicks(MainTimer::Timer2), 1);
+}
+
+TEST_F(FeedbackTest, CheckElapsedSecondsCountsSecondBoundaries)
+{
+    window.manualClock.set(10'700);
+    EXPECT_FALSE(CheckElapsedSeconds(2, true));
+    window.manualClock.set(11'999);
+    EXPECT_FALSE(CheckElapsedSeconds(2, false));
+    window.manualClock.set(12'000);
+    EXPECT_TRUE(CheckElapsedSeconds(2, false)) << "1.3 s, but two boundaries";
+    EXPECT_TRUE(CheckElapsedSeconds(0, false));
+
+    window.manualClock.set(0xFFFFFF00u);  // across the wrap of the millisecond counter
+    CheckElapsedSeconds(1, true);
+    window.manualClock.set(0x00000400u);
+    EXPECT_TRUE(CheckElapsedSeconds(1, false));
+}
+
+} // namespace
+} // namespace plclink

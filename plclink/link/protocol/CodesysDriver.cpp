@@ -1,0 +1,97 @@
+#include "plclink/link/protocol/CodesysDriver.h"
+
+#include "plclink/link/base/GlobalState.h"
+#include "plclink/link/feedback/MainWindowServices.h"
+#include "plclink/link/protocol/BlockFrames.h"
+#include "plclink/link/protocol/SdoClient.h"
+#include "plclink/link/protocol/Variant1Driver.h"
+#include "plclink/link/serial/SerialLink.h"
+
+namespace plclink {
+
+namespace {
+
+constexpr std::uint32_t kAckWaitMs = 1500;
+constexpr std::uint32_t kLongAckWaitMs = 60000;
+constexpr std::uint32_t kBlockWaitMs = 3000;
+constexpr std::uint32_t kLongStepMs = 1000;
+constexpr int kLongStepsWithRuntime = 30;
+constexpr int kLongSteps = 60;
+constexpr std::uint32_t kFinalAckWaitMs = 4000;
+
+bool onSerial() { return gInterface == 0 || gInterface == 1; }
+
+} // namespace
+
+bool Drv2SendRequest(ByteView request)
+{
+    gSdoTransferSize = static_cast<std::int32_t>(request.size());
+    return Drv2SendBlock(kSdoRequestIndex, kSdoRequestSubIndex, 1, request, 1);
+}
+
+bool Drv2SendBlock(std::uint16_t index, std::uint16_t subIndex, std::uint16_t block, ByteView data, std::uint8_t last)
+{
+    if (onSerial())
+        return Drv2SerialSendBlock(block, data, last);
+    if (gInterface != 2)
+        return false;
+    if (gCanBlockActive && !data.empty())
+        return SdoBlockDownload(index, subIndex, block, data, last);
+    return SdoDownload(index, subIndex, block, data, last);
+}
+
+bool Drv2ReceiveResponse(ByteArray& response)
+{
+    response.clear();
+    if (gInterface == 2)
+        return SdoUpload(kSdoRequestIndex, kSdoResponseSubIndex, response);
+    if (!onSerial())
+        return false;
+    std::uint16_t block = 0;
+    std::uint8_t last = 0;
+    while (last == 0) {
+        ByteArray payload;
+        if (!Drv2SerialReceiveBlock(block, payload, last) || response.size() + payload.size() > kMaxByteArrayLength)
+            return false;
+        response.insert(response.end(), payload.begin(), payload.end());
+        if (MainWindowServices* window = MainWindow())
+            window->processEvents();
+    }
+    return AwaitFinalAcknowledge(kFinalAckWaitMs);
+}
+
+bool Drv2SerialSendBlock(std::uint16_t block, ByteView data, std::uint8_t last)
+{
+    SendSerialFrame(BuildBlockFrame(block, data, last));
+    ByteArray reply;
+    if (!ReceiveSerialFrame(reply, gLongOperation ? kLongAckWaitMs : kAckWaitMs) || !IsAcknowledgeOf(reply, block))
+        return false;
+    if (last != 0)
+        SendSerialFrame(BuildAcknowledge(0));
+    return true;
+}
+
+bool Drv2SerialReceiveBlock(std::uint16_t& block, ByteArray& data, std::uint8_t& last)
+{
+    ByteArray reply;
+    bool received = false;
+    if (!gLongOperation) {
+        received = ReceiveSerialFrame(reply, kBlockWaitMs);
+    } else {
+        const int steps = gFileHasRuntimeSystem ? kLongStepsWithRuntime : kLongSteps;
+        const bool keepAlive = !gFileHasRuntimeSystem && gProtocolVariant == 3;
+        for (int step = 0; step < steps && !received && !gCancel; ++step) {
+            received = ReceiveSerialFrame(reply, kLongStepMs);
+            if (!received && reply.empty() && keepAlive && !gCancel)
+                SendSerialFrame(BuildAcknowledge(0));
+        }
+    }
+    if (!received)
+        return false;
+    if (!ReadBlockFrame(reply, block, data, last))
+        data.clear();
+    SendSerialFrame(BuildAcknowledge(block));
+    return true;
+}
+
+} // namespace plclink

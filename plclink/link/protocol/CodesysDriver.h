@@ -1,0 +1,23 @@
+// The driver of variants 2 and 3: requests as SDO downloads to 0x1025/1 and responses as uploads
+// from 0x1025/3 on CAN, bulk data to 0x1F50/1; on the serial links the block frames of variant 1
+// with their own waits and the keep-alive of long operations.
+#pragma once
+#include "plclink/link/base/ByteArray.h"
+
+#include <cstdint>
+
+namespace plclink {
+
+// gSdoTransferSize := the request's length, then the request as the whole of one transfer.
+bool Drv2SendRequest(ByteView request);
+// Serial: one frame (index and sub-index are not sent). CAN: an SDO download, a block download
+// while gCanBlockActive and the data is not empty.
+bool Drv2SendBlock(std::uint16_t index, std::uint16_t subIndex, std::uint16_t block, ByteView data, std::uint8_t last);
+bool Drv2ReceiveResponse(ByteArray& response);
+
+bool Drv2SerialSendBlock(std::uint16_t block, ByteView data, std::uint8_t last);
+// While gLongOperation it waits in steps of a second, up to 30 with a run-time system in the file
+// and 60 without; in variant 3 each empty step sends the final acknowledge to keep the link alive.
+bool Drv2SerialReceiveBlock(std::uint16_t& block, ByteArray& data, std::uint8_t& last);
+
+} // namespace plclink

@@ -1,0 +1,160 @@
+#include "plclink/link/protocol/ProtocolSwitch.h"
+
+#include "plclink/link/base/GlobalState.h"
+#include "plclink/link/feedback/MainWindowServices.h"
+#include "plclink/link/protocol/Interface.h"
+
+#include <array>
+
+namespace plclink {
+
+namespace {
+
+constexpr std::array<std::int32_t, 9> kCanRates = {10, 20, 50, 100, 125, 250, 500, 800, 1000};
+constexpr std::array<std::int32_t, 6> kSerialRates = {9600, 19200, 28800, 38400, 57600, 115200};
+
+struct ToolTip {
+    const char* control;
+    const char* text;
+};
+
+constexpr ToolTip kToolTips[] = {
+    {"Download", "From PC to PLC"},
+    {"Upload", "From PLC to PC"},
+    {"Verify", "Compare file with PLC memory"},
+    {"Run", "Start the application program"},
+    {"Stop", "Stop the application program"},
+    {"SetTestpoints", "The code will be patched for coverage checking"},
+    {"ShowTestPoints", "The patched and NOT executed code will be showed"},
+    {"RefreshButton", "Updates the results of the coverage checking"},
+};
+
+// One menu entry's visibility in variants 1, 2 and 3.
+struct VisibilityRow {
+    const char* entry;
+    bool v1, v2, v3;
+};
+
+} // namespace
+
+void SetProtocolVariant(std::int16_t& variant)
+{
+    if (variant != gProtocolVariant) {
+        CloseInterface();
+        if (variant < 1 || variant > 3)
+            variant = 2;
+        gProtocolVariant = static_cast<std::uint8_t>(variant);
+        ComputeCanIds(gDownloadId, gCanIdToPlc, gCanIdFromPlc);
+    }
+    UpdateProtocolMenus();
+    if (gProtocolVariant == 3) {
+        gCrcWordSize = 4;
+        gServiceOffset = 30;
+    } else if (gProtocolVariant == 1 || gProtocolVariant == 2) {
+        gCrcWordSize = 2;
+        gServiceOffset = 0;
+    }
+}
+
+void ComputeCanIds(std::int16_t& node, std::int16_t& idToPlc, std::int16_t& idFromPlc)
+{
+    switch (gProtocolVariant) {
+    case 1:
+        if (gScanFrom == "1")
+            gScanFrom = "0";
+        idToPlc = static_cast<std::int16_t>(node >= 1 && node <= 30 ? 222 + node : 254);
+        idFromPlc = 255;
+        break;
+    case 2:
+    case 3:
+        if (node == 0)
+            node = 32;
+        idToPlc = static_cast<std::int16_t>(0x600 + node);
+        idFromPlc = static_cast<std::int16_t>(0x580 + node);
+        break;
+    default:
+        break;
+    }
+}
+
+std::uint8_t CanBaudToCode(std::int32_t kbits)
+{
+    for (std::size_t i = 0; i < kCanRates.size(); ++i)
+        if (kCanRates[i] == kbits)
+            return static_cast<std::uint8_t>(i + 1);
+    return 0;
+}
+
+std::string CanCodeToBaud(int code)
+{
+    if (code < 1 || code > static_cast<int>(kCanRates.size()))
+        return {};
+    return std::to_string(kCanRates[static_cast<std::size_t>(code - 1)]);
+}
+
+std::uint8_t SerialBaudToCode(std::int32_t baud)
+{
+    for (std::size_t i = 0; i < kSerialRates.size(); ++i)
+        if (kSerialRates[i] == baud)
+            return static_cast<std::uint8_t>(i);
+    return 0;
+}
+
+void UpdateProtocolMenus()
+{
+    MainWindowServices* window = MainWindow();
+    if (!window)
+        return;
+    MainWindowServices& menu = *window;
+    const int variant = gProtocolVariant;
+    if (variant >= 1 && variant <= 3) {
+        menu.setMenuChecked("mnuProtSystem3m", false);
+        menu.setMenuChecked("mnuProtSystem3s", false);
+        menu.setMenuVisible("mnuProtSystem3", true);
+        menu.setMenuChecked("mnuProtSystem1", variant == 1);
+        menu.setMenuChecked("mnuProtSystem2", variant == 2);
+        menu.setMenuChecked("mnuProtSystem3", variant == 3);
+
+        const bool gotos = gShowGotoCommands;
+        const bool codeCoverage = gCodeCoverageEnabled && !menu.menuChecked("mnuNoCRC");
+        const VisibilityRow rows[] = {
+            {"mnubar4", false, false, gSupportExtendedController},
+            {"mnuProtSystem3m", false, false, gSupportExtendedController},
+            {"mnuProtSystem3s", false, false, gSupportExtendedController},
+            {"mnuBar10", true, gotos, gotos},
+            {"mnuGotoBootloader", false, gotos, gotos},
+            {"mnuGotoRuntimeSystem", false, gotos, gotos},
+            {"mnuGotoBootstrapLoader", true, false, false},
+            {"mnuShowCommands", gShowCommandProcessing, gShowCommandProcessing, gShowCommandProcessing},
+            {"mnuTargetId", false, gServiceMode, gServiceMode},
+            {"mnuSystemData", false, false, gServiceMode},
+            {"mnuSystemStatistic", false, gDebugMode, true},
+            {"mnuSerTerminal", gSerTerminalEnabled, gSerTerminalEnabled, gSerTerminalEnabled},
+            {"mnuComDump", gComDumpEnabled, gComDumpEnabled, gComDumpEnabled},
+            {"mnuTrace", false, gTraceEnabled, false},
+            {"mnuBreakpoint", false, gBreakpointsEnabled, false},
+            {"mnuCodeCoverage", false, false, codeCoverage},
+            {"mnuFileSystem", false, true, true},
+            {"mnuBar1", false, true, true},
+            {"mnuLgToTxt", false, gServiceMode, gServiceMode},
+            {"mnuMemorySettings", gShowMemorySettings, gShowMemorySettings, gShowMemorySettings},
+            {"mnuH86LineLen", gShowH86LineLen, gShowH86LineLen, gShowH86LineLen},
+        };
+        for (const VisibilityRow& row : rows)
+            menu.setMenuVisible(row.entry, variant == 1 ? row.v1 : variant == 2 ? row.v2 : row.v3);
+    }
+    menu.setMenuChecked("mnuBootstrap", gBootstrapMode);
+    menu.setMenuChecked("mnuBootstrapAuto", gBootstrapAutoMode);
+}
+
+void UpdateToolTips()
+{
+    MainWindowServices* window = MainWindow();
+    if (!window)
+        return;
+    const bool on = window->menuChecked("mnuToolTips");
+    for (const ToolTip& tip : kToolTips)
+        window->setToolTip(tip.control, on ? tip.text : "");
+}
+
+} // namespace plclink

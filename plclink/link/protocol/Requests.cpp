@@ -1,0 +1,248 @@
+#include "plclink/link/protocol/Requests.h"
+
+#include "plclink/link/base/GlobalState.h"
+#include "plclink/link/can/CanLink.h"
+#include "plclink/link/feedback/MainWindowServices.h"
+#include "plclink/link/feedback/StatusDisplay.h"
+#include "plclink/link/feedback/Waits.h"
+#include "plclink/link/protocol/CodesysDriver.h"
+#include "plclink/link/protocol/Interface.h"
+#include "plclink/link/protocol/ProtocolSwitch.h"
+#include "plclink/link/protocol/Variant1Driver.h"
+#include "plclink/link/serial/SerialLink.h"
+#include "platform/comm/CommControl.h"
+
+#include <algorithm>
+
+namespace plclink {
+
+bool SendServiceRequest(ByteView request)
+{
+    OpenInterface();
+    if (!gInterfaceReady)
+        return false;
+    switch (gProtocolVariant) {
+    case 1:
+        return Drv1SendRequest(request);
+    case 2:
+    case 3:
+        return Drv2SendRequest(request);
+    default:
+        return false;
+    }
+}
+
+bool ReceiveServiceResponse(ByteArray& response)
+{
+    switch (gProtocolVariant) {
+    case 1:
+        return Drv1ReceiveResponse(response);
+    case 2:
+    case 3:
+        return Drv2ReceiveResponse(response);
+    default:
+        return false;
+    }
+}
+
+std::array<std::string, 6> gLoginBaudList;
+
+namespace {
+
+const ModuleStateReset s_reset{[] { gLoginBaudList = {}; }};
+
+constexpr std::uint8_t kLoginRequest = 1;
+constexpr std::uint8_t kLogoutRequest = 2;
+constexpr int kScanTries = 6;
+constexpr std::uint32_t kDiscardMs = 50;
+constexpr std::uint32_t kAfterScanMs = 500;
+constexpr std::size_t kVariant1LoginLength = 17;
+constexpr std::size_t kMinLoginLength = 18;
+constexpr std::size_t kVariantMarkAt = 56;
+constexpr std::uint8_t kVariant3Mark = 5;
+constexpr std::size_t kWakeUpBytes = 129;
+
+struct RateOrder {
+    const char* current;
+    std::array<const char*, 5> others;
+};
+
+constexpr RateOrder kRateOrders[] = {
+    {"9600", {"57600", "115200", "19200", "28800", "38400"}},
+    {"19200", {"57600", "9600", "115200", "28800", "38400"}},
+    {"28800", {"57600", "9600", "115200", "19200", "38400"}},
+    {"38400", {"57600", "9600", "115200", "19200", "28800"}},
+    {"57600", {"115200", "9600", "19200", "28800", "38400"}},
+    {"115200", {"57600", "9600", "19200", "28800", "38400"}},
+};
+
+bool onSerial() { return gInterface == 0 || gInterface == 1; }
+
+void setSerialRate(const std::string& rate)
+{
+    if (MainWindowServices* window = MainWindow())
+        window->MSComm1().setSettings(rate + ",N,8,1");
+}
+
+void selectVariant(std::int16_t variant) { SetProtocolVariant(variant); }
+
+// Judges an answer to the login request; an invalid one leaves the response empty.
+bool acceptLoginAnswer(ByteArray& response)
+{
+    if (gProtocolVariant == 1) {
+        if (response.size() != kVariant1LoginLength) {
+            response.clear();
+            return false;
+        }
+        response.erase(response.begin(), response.begin() + 2);
+        return true;
+    }
+    if (response.size() < kMinLoginLength) {
+        response.clear();
+        return false;
+    }
+    // A shorter answer carries no mark, and the variant stays as it is.
+    if (response.size() > kVariantMarkAt) {
+        const bool tricore = response[kVariantMarkAt] == kVariant3Mark;
+        if (tricore && gProtocolVariant == 2)
+            selectVariant(3);
+        else if (!tricore && gProtocolVariant == 3)
+            selectVariant(2);
+    }
+    return true;
+}
+
+} // namespace
+
+std::string GetSerialBaudRate()
+{
+    MainWindowServices* window = MainWindow();
+    if (!window)
+        return {};
+    const std::string& settings = window->MSComm1().Settings();
+    return settings.substr(0, settings.find(','));
+}
+
+std::string SelectLoginBaudRate(std::uint8_t index)
+{
+    gLoginBaudList[0] = GetSerialBaudRate();
+    if (index == 0) {
+        const auto order = std::find_if(std::begin(kRateOrders), std::end(kRateOrders),
+                                        [](const RateOrder& o) { return gLoginBaudList[0] == o.current; });
+        if (order != std::end(kRateOrders))
+            std::copy(order->others.begin(), order->others.end(), gLoginBaudList.begin() + 1);
+        return gLoginBaudList[0];
+    }
+    if (index >= gLoginBaudList.size())
+        return {};
+    if (!gLoginBaudList[index].empty())
+        setSerialRate(gLoginBaudList[index]);
+    return gLoginBaudList[index];
+}
+
+bool LoginToController(ByteArray& response, bool switchProtocol, bool scanRates)
+{
+    const ByteArray request{kLoginRequest};
+    if (onSerial()) {
+        DiscardSerialInput(kDiscardMs);
+        if (switchProtocol) {
+            selectVariant(gProtocolVariant == 1 ? 2 : 1);
+            gLoginScan = true;
+        }
+    } else if (gInterface == 2) {
+        FlushCanReceive();
+        if (switchProtocol) {
+            if (gProtocolVariant == 1)
+                selectVariant(2);
+            else if (gProtocolVariant == 2)
+                selectVariant(1);
+            gLoginScan = true;
+        }
+    }
+    ShowStatus("Login");
+    const std::string rememberedRate = GetSerialBaudRate();
+    const int tries = !switchProtocol && scanRates && gInterface == 0 ? kScanTries : 1;
+    if (tries == kScanTries)
+        gLoginScan = true;
+
+    bool received = false;
+    bool valid = false;
+    for (int attempt = 0; attempt < tries; ++attempt) {
+        if (tries == kScanTries) {
+            const std::string rate = SelectLoginBaudRate(static_cast<std::uint8_t>(attempt));
+            // Before the first scan from a rate outside the table the list has no entries to try.
+            if (rate.empty())
+                continue;
+            ShowStatus("Retry Login with " + rate + " bps");
+        }
+        if (switchProtocol)
+            ShowStatus("Retry Login with other Protocol");
+        received = SendServiceRequest(request) && ReceiveServiceResponse(response);
+        if (received) {
+            valid = acceptLoginAnswer(response);
+            break;
+        }
+        if (gCancel)
+            break;
+    }
+    if (!received)
+        response.clear();
+
+    gLoginScan = false;
+    if ((!received || gCancel) && !rememberedRate.empty())
+        setSerialRate(rememberedRate);
+    if (scanRates)
+        WaitMs(kAfterScanMs);
+    ShowStatus("");
+    return valid;
+}
+
+bool ConnectToController(ByteArray& response)
+{
+    const std::int16_t startVariant = gProtocolVariant;
+    gCanBlockActive = false;
+    const auto mayGoOn = [startVariant] {
+        if (gInterfaceReady && !gCancel)
+            return true;
+        selectVariant(startVariant);
+        return false;
+    };
+
+    bool loggedIn = LoginToController(response, false, false);
+    if (!mayGoOn())
+        return false;
+    if (!loggedIn) {
+        // A line of zeros ends whatever half frame the controller may still be waiting on.
+        if (onSerial())
+            SendSerialFrame(ByteArray(kWakeUpBytes, 0));
+        loggedIn = LoginToController(response, false, true);
+        if (!mayGoOn())
+            return false;
+    }
+    for (int retry = 0; retry < 2 && !loggedIn; ++retry) {
+        loggedIn = LoginToController(response, true, true);
+        if (!mayGoOn())
+            return false;
+    }
+    if (loggedIn && gInterface == 2 && gCanBlockSupport && !gCanBlockActive) {
+        gCanBlockActive = true;
+        ByteArray scratch;
+        if (!LoginToController(scratch, false, false))
+            gCanBlockActive = false;
+        if (!mayGoOn())
+            return false;
+    }
+    return loggedIn;
+}
+
+bool LogoutFromController(ByteArray& response)
+{
+    const bool cancelled = gCancel;
+    gCancel = false;
+    const ByteArray request{kLogoutRequest};
+    const bool done = SendServiceRequest(request) && ReceiveServiceResponse(response);
+    gCancel = cancelled;
+    return done;
+}
+
+} // namespace plclink

@@ -1,0 +1,299 @@
+#include "plclink/link/protocol/SdoClient.h"
+
+#include "plclink/link/base/GlobalState.h"
+#include "plclink/link/can/CanLink.h"
+
+#include <algorithm>
+#include <array>
+
+namespace plclink {
+
+ByteArray gSdoBuffer;
+std::uint8_t gSdoToggle = 0;
+std::uint8_t gSdoBlockSize = 0;
+std::uint8_t gSdoSequence = 0;
+
+namespace {
+
+const ModuleStateReset s_reset{[] {
+    gSdoBuffer.clear();
+    gSdoToggle = 0;
+    gSdoBlockSize = 0;
+    gSdoSequence = 0;
+}};
+
+constexpr std::uint32_t kShortWaitMs = 1500;
+constexpr std::uint32_t kLongWaitMs = 60000;
+constexpr int kUploadInitiateAttempts = 3;
+constexpr std::uint8_t kUploadSwitchThreshold = 8;
+constexpr std::size_t kSegmentBytes = 7;
+constexpr std::uint8_t kMaxBlockSize = 127;
+
+using Multiplexer = std::array<std::uint8_t, 3>;
+
+Multiplexer multiplexerOf(std::uint16_t index, std::uint16_t subIndex)
+{
+    return {static_cast<std::uint8_t>(index & 0xFF), static_cast<std::uint8_t>(index >> 8),
+            static_cast<std::uint8_t>(subIndex & 0xFF)};
+}
+
+std::uint32_t downloadWait(std::uint16_t index) { return index == kSdoBulkIndex ? kLongWaitMs : kShortWaitMs; }
+
+std::uint32_t uploadWait(std::uint16_t index)
+{
+    if (index == kSdoBulkIndex || (index == kSdoRequestIndex && gLongOperation))
+        return kLongWaitMs;
+    return kShortWaitMs;
+}
+
+// The command byte and up to 7 more, padded with 0 to the 8 bytes of every SDO message.
+ByteArray message(std::uint8_t command, ByteView rest = {})
+{
+    ByteArray m(8, 0);
+    m[0] = command;
+    std::copy_n(rest.begin(), std::min<std::size_t>(rest.size(), 7), m.begin() + 1);
+    return m;
+}
+
+ByteArray withMultiplexer(std::uint8_t command, const Multiplexer& mux, ByteView data = {})
+{
+    ByteArray m = message(command, mux);
+    std::copy_n(data.begin(), std::min<std::size_t>(data.size(), 4), m.begin() + 4);
+    return m;
+}
+
+ByteArray sizeBytes(std::int32_t size) { return DWordToBytes(static_cast<double>(static_cast<std::uint32_t>(size))); }
+
+bool send(const ByteArray& m) { return SendCanMessage(gCanIdToPlc, m); }
+bool receive(ByteArray& answer, std::uint32_t waitMs) { return ReceiveCanMessage(gCanIdFromPlc, answer, waitMs); }
+
+bool multiplexerMatches(const ByteArray& answer, const Multiplexer& mux)
+{
+    return answer.size() >= 4 && std::equal(mux.begin(), mux.end(), answer.begin() + 1);
+}
+
+bool beginsWith(const ByteArray& answer, std::uint8_t command, const Multiplexer& mux)
+{
+    return !answer.empty() && answer[0] == command && multiplexerMatches(answer, mux);
+}
+
+bool validBlockSize(std::uint8_t size) { return size >= 1 && size <= kMaxBlockSize; }
+
+// Takes a download's data on: the first block replaces what waits, later ones are appended.
+bool takeDownloadData(std::uint16_t block, ByteView data)
+{
+    if (block == 1) {
+        if (data.empty() || data.size() > kMaxSdoPending)
+            return false;
+        gSdoBuffer.assign(data.begin(), data.end());
+        return true;
+    }
+    if (gSdoBuffer.size() + data.size() > kMaxSdoPending)
+        return false;
+    gSdoBuffer.insert(gSdoBuffer.end(), data.begin(), data.end());
+    return true;
+}
+
+// One segment of a segmented download and its answer, which carries the segment's toggle.
+bool downloadSegment(std::size_t count, bool lastSegment, std::uint32_t waitMs)
+{
+    auto command = static_cast<std::uint8_t>(gSdoToggle << 4);
+    if (lastSegment)
+        command = static_cast<std::uint8_t>(command + 2 * (kSegmentBytes - count) + 1);
+    send(message(command, ByteView(gSdoBuffer).first(count)));
+    gSdoBuffer.erase(gSdoBuffer.begin(), gSdoBuffer.begin() + static_cast<std::ptrdiff_t>(count));
+    const auto expected = static_cast<std::uint8_t>(0x20 + (gSdoToggle << 4));
+    gSdoToggle ^= 1;
+    ByteArray answer;
+    return receive(answer, waitMs) && !answer.empty() && answer[0] == expected;
+}
+
+// The server's acknowledge of the block-download segment just sent; it may change the block size.
+bool awaitBlockDownloadAck(std::uint32_t waitMs, bool moreToCome)
+{
+    ByteArray answer;
+    if (!receive(answer, waitMs) || answer.size() < 3 || answer[0] != 0xA2 || answer[1] != gSdoSequence)
+        return false;
+    // A block size out of range would run the sequence numbers into the last-segment bit.
+    if (moreToCome && !validBlockSize(answer[2]))
+        return false;
+    gSdoBlockSize = answer[2];
+    gSdoSequence = 0;
+    return true;
+}
+
+bool appendWithinLimit(ByteArray& data, ByteView bytes)
+{
+    if (data.size() + bytes.size() > kMaxByteArrayLength)
+        return false;
+    data.insert(data.end(), bytes.begin(), bytes.end());
+    return true;
+}
+
+// An upload after the server's initiate answer: expedited data in the answer, or segments.
+bool finishUpload(const ByteArray& initiateAnswer, const Multiplexer& mux, std::uint32_t waitMs, ByteArray& data)
+{
+    if (initiateAnswer[0] & 0x02) {
+        const std::size_t unused = (initiateAnswer[0] >> 2) & 0x03;
+        data.assign(initiateAnswer.begin() + 4, initiateAnswer.begin() + 8 - static_cast<std::ptrdiff_t>(unused));
+        return true;
+    }
+    for (std::uint8_t toggle = 0;; toggle ^= 1) {
+        send(withMultiplexer(static_cast<std::uint8_t>(0x60 + (toggle << 4)), mux));
+        ByteArray segment;
+        if (!receive(segment, waitMs))
+            return false;
+        const std::size_t unused = (segment[0] >> 1) & 0x07;
+        if (!appendWithinLimit(data, ByteView(segment).subspan(1, kSegmentBytes - unused)))
+            return false;
+        if (((segment[0] >> 4) & 1) != toggle)
+            return false;
+        if (segment[0] & 0x01)
+            return true;
+    }
+}
+
+bool plainUpload(const Multiplexer& mux, std::uint32_t waitMs, ByteArray& data)
+{
+    for (int attempt = 0; attempt < kUploadInitiateAttempts; ++attempt) {
+        ByteArray answer;
+        if (send(withMultiplexer(0x40, mux)) && receive(answer, waitMs) && multiplexerMatches(answer, mux))
+            return finishUpload(answer, mux, waitMs, data);
+    }
+    return false;
+}
+
+// The segments of a block upload after the server's initiate answer, then its end request.
+bool blockUploadSegments(std::uint32_t waitMs, ByteArray& data)
+{
+    if (!send(message(0xA3)))
+        return false;
+    std::uint8_t expected = 1;
+    for (bool complete = false; !complete;) {
+        ByteArray segment;
+        if (!receive(segment, waitMs))
+            return false;
+        const std::uint8_t sequence = segment[0] & 0x7F;
+        const bool lastSegment = segment[0] & 0x80;
+        const bool inOrder = sequence == expected;
+        if (inOrder) {
+            if (!appendWithinLimit(data, ByteView(segment).subspan(1)))
+                return false;
+            ++expected;
+        }
+        if (sequence < kSdoUploadBlockSize && !lastSegment)
+            continue;
+        // The acknowledge names the last segment received in order, so the server repeats the rest.
+        const std::uint8_t acknowledged[] = {static_cast<std::uint8_t>(expected - 1), kSdoUploadBlockSize};
+        if (!send(message(0xA2, acknowledged)))
+            return false;
+        complete = lastSegment && inOrder;
+        expected = 1;
+    }
+    ByteArray end;
+    if (!receive(end, waitMs) || (end[0] & 0xE0) != 0xC0)
+        return false;
+    const std::size_t unused = (end[0] >> 2) & 0x07;
+    data.resize(data.size() - std::min(unused, data.size()));
+    return send(message(0xA1));
+}
+
+bool blockUpload(const Multiplexer& mux, std::uint32_t waitMs, ByteArray& data)
+{
+    const std::uint8_t parameters[] = {kSdoUploadBlockSize, kUploadSwitchThreshold, 0, 0};
+    send(withMultiplexer(0xA0, mux, parameters));
+    ByteArray answer;
+    if (!receive(answer, waitMs))
+        return false;
+    if (beginsWith(answer, 0xC2, mux))
+        return blockUploadSegments(waitMs, data);
+    // The server switched to an ordinary upload because the data is short.
+    if ((answer[0] >> 5) == 2)
+        return finishUpload(answer, mux, waitMs, data);
+    return false;
+}
+
+} // namespace
+
+bool SdoDownload(std::uint16_t index, std::uint16_t subIndex, std::uint16_t block, ByteView data, std::uint8_t last)
+{
+    const Multiplexer mux = multiplexerOf(index, subIndex);
+    const std::uint32_t waitMs = downloadWait(index);
+    if (!takeDownloadData(block, data))
+        return false;
+    if (block == 1) {
+        gSdoToggle = 0;
+        // Expedited only when this block is the whole transfer; the first block of several opens
+        // a segmented one, so the blocks after it still have a transfer to join.
+        const bool expedited = gSdoBuffer.size() <= 4 && last != 0;
+        ByteArray initiate;
+        if (expedited)
+            initiate = withMultiplexer(static_cast<std::uint8_t>(0x23 + 4 * (4 - gSdoBuffer.size())), mux, gSdoBuffer);
+        else
+            initiate = withMultiplexer(0x21, mux, sizeBytes(gSdoTransferSize));
+        send(initiate);
+        ByteArray answer;
+        if (!receive(answer, waitMs) || !beginsWith(answer, 0x60, mux))
+            return false;
+        if (expedited) {
+            gSdoBuffer.clear();
+            return true;
+        }
+    }
+    while (gSdoBuffer.size() > kSegmentBytes)
+        if (!downloadSegment(kSegmentBytes, false, waitMs))
+            return false;
+    if (last == 0)
+        return true;
+    return downloadSegment(gSdoBuffer.size(), true, waitMs);
+}
+
+bool SdoBlockDownload(std::uint16_t index, std::uint16_t subIndex, std::uint16_t block, ByteView data, std::uint8_t last)
+{
+    const Multiplexer mux = multiplexerOf(index, subIndex);
+    const std::uint32_t waitMs = downloadWait(index);
+    const auto fail = [] {
+        gSdoSequence = 0;
+        return false;
+    };
+    if (!takeDownloadData(block, data))
+        return fail();
+    if (block == 1) {
+        gSdoSequence = 0;
+        ByteArray answer;
+        if (!send(withMultiplexer(0xC0, mux, sizeBytes(gSdoTransferSize))) || !receive(answer, waitMs) ||
+            !beginsWith(answer, 0xA0, mux) || !validBlockSize(answer[4]))
+            return fail();
+        gSdoBlockSize = answer[4];
+    }
+    while (gSdoBuffer.size() > kSegmentBytes) {
+        ++gSdoSequence;
+        const bool sent = send(message(gSdoSequence, ByteView(gSdoBuffer).first(kSegmentBytes)));
+        gSdoBuffer.erase(gSdoBuffer.begin(), gSdoBuffer.begin() + static_cast<std::ptrdiff_t>(kSegmentBytes));
+        if (!sent || (gSdoSequence == gSdoBlockSize && !awaitBlockDownloadAck(waitMs, true)))
+            return fail();
+    }
+    if (last == 0)
+        return true;
+    ++gSdoSequence;
+    const std::size_t pad = kSegmentBytes - gSdoBuffer.size();
+    const bool sent = send(message(static_cast<std::uint8_t>(gSdoSequence + 0x80), gSdoBuffer));
+    gSdoBuffer.clear();
+    if (!sent || !awaitBlockDownloadAck(waitMs, false))
+        return fail();
+    ByteArray answer;
+    if (!send(message(static_cast<std::uint8_t>(0xC1 + 4 * pad))) || !receive(answer, waitMs) || answer[0] != 0xA1)
+        return fail();
+    gSdoSequence = 0;
+    return true;
+}
+
+bool SdoUpload(std::uint16_t index, std::uint16_t subIndex, ByteArray& data)
+{
+    data.clear();
+    const Multiplexer mux = multiplexerOf(index, subIndex);
+    const std::uint32_t waitMs = uploadWait(index);
+    return gCanBlockActive ? blockUpload(mux, waitMs, data) : plainUpload(mux, waitMs, data);
+}
+
+} // namespace plclink

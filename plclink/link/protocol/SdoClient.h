@@ -1,0 +1,36 @@
+// The SDO client of variants 2 and 3 on CAN: downloads (expedited, segmented, block) and uploads
+// (expedited, segmented, block) of the controller's objects, one 8-byte message a step on
+// gCanIdToPlc, the answers from gCanIdFromPlc.
+#pragma once
+#include "plclink/link/base/ByteArray.h"
+
+#include <cstdint>
+
+namespace plclink {
+
+inline constexpr std::uint16_t kSdoRequestIndex = 0x1025;
+inline constexpr std::uint16_t kSdoRequestSubIndex = 1;
+inline constexpr std::uint16_t kSdoResponseSubIndex = 3;
+inline constexpr std::uint16_t kSdoBulkIndex = 0x1F50;
+inline constexpr std::uint16_t kSdoBulkSubIndex = 1;
+
+// A download holds at most this many bytes not yet sent (7 on the way and 255 behind them).
+inline constexpr std::size_t kMaxSdoPending = 262;
+// The block size the client asks for in a block upload.
+inline constexpr std::uint8_t kSdoUploadBlockSize = 127;
+
+// State of the download in progress, kept between the calls of one transfer.
+extern ByteArray gSdoBuffer;        // bytes not yet sent
+extern std::uint8_t gSdoToggle;     // toggle of the next segment and of its answer
+extern std::uint8_t gSdoBlockSize;  // segments per block, as the server asked
+extern std::uint8_t gSdoSequence;   // sequence number of the last block-download segment sent
+
+// Block number 1 opens a transfer (gSdoTransferSize announced), later blocks go on with it, the
+// last flag closes it. A transfer that would leave more than kMaxSdoPending bytes waiting, and an
+// empty first block, are refused (false, nothing sent).
+bool SdoDownload(std::uint16_t index, std::uint16_t subIndex, std::uint16_t block, ByteView data, std::uint8_t last);
+bool SdoBlockDownload(std::uint16_t index, std::uint16_t subIndex, std::uint16_t block, ByteView data, std::uint8_t last);
+// The whole object in one call: a block upload while gCanBlockActive, else expedited or segmented.
+bool SdoUpload(std::uint16_t index, std::uint16_t subIndex, ByteArray& data);
+
+} // namespace plclink

@@ -1,0 +1,103 @@
+#include "plclink/link/protocol/Variant1Driver.h"
+
+#include "plclink/link/base/GlobalState.h"
+#include "plclink/link/can/CanLink.h"
+#include "plclink/link/feedback/MainWindowServices.h"
+#include "plclink/link/feedback/Waits.h"
+#include "plclink/link/protocol/BlockFrames.h"
+#include "plclink/link/serial/SerialLink.h"
+
+namespace plclink {
+
+bool gCanAckPause = false;
+
+namespace {
+
+const ModuleStateReset s_reset{[] { gCanAckPause = false; }};
+
+constexpr std::uint32_t kAckWaitMs = 4000;
+constexpr std::uint32_t kCanBlockWaitMs = 4000;
+constexpr std::uint32_t kSerialBlockWaitMs = 3000;
+constexpr std::uint32_t kCanAckPauseMs = 200;
+
+bool onCan() { return gInterface == 2; }
+
+} // namespace
+
+bool Drv1SendBlock(std::uint16_t block, ByteView payload, std::uint8_t last)
+{
+    const ByteArray frame = BuildBlockFrame(block, payload, last);
+    ByteArray reply;
+    bool acknowledged = false;
+    if (onCan())
+        acknowledged = SendCanMessage(gCanIdToPlc, frame) && ReceiveCanMessage(gCanIdFromPlc, reply, kAckWaitMs);
+    else {
+        SendSerialFrame(frame);
+        acknowledged = ReceiveSerialFrame(reply, kAckWaitMs);
+    }
+    if (!acknowledged || !IsAcknowledgeOf(reply, block))
+        return false;
+    if (last == 0)
+        return true;
+    const ByteArray finalAck = BuildAcknowledge(0);
+    if (!onCan()) {
+        SendSerialFrame(finalAck);
+        return true;
+    }
+    if (gCanAckPause) {
+        WaitMs(kCanAckPauseMs);
+        gCanAckPause = false;
+    }
+    return SendCanMessage(gCanIdToPlc, finalAck);
+}
+
+bool Drv1ReceiveBlock(std::uint16_t& block, ByteArray& payload, std::uint8_t& last)
+{
+    ByteArray reply;
+    if (onCan()) {
+        if (!ReceiveCanMessage(gCanIdFromPlc, reply, kCanBlockWaitMs))
+            return false;
+        if (reply.size() < 4 || reply[0] != 0xAA || reply[1] != 0xAA ||
+            reply.size() < static_cast<std::size_t>(reply[2] | (reply[3] << 8)) + kBlockFrameHeader)
+            return false;
+        ReadBlockFrame(reply, block, payload, last);
+        return SendCanMessage(gCanIdToPlc, BuildAcknowledge(block));
+    }
+    if (!ReceiveSerialFrame(reply, kSerialBlockWaitMs))
+        return false;
+    if (!ReadBlockFrame(reply, block, payload, last))
+        payload.clear();
+    SendSerialFrame(BuildAcknowledge(block));
+    return true;
+}
+
+bool Drv1SendRequest(ByteView request) { return Drv1SendBlock(1, request, 1); }
+
+bool Drv1ReceiveResponse(ByteArray& response)
+{
+    response.clear();
+    std::uint16_t block = 0;
+    std::uint8_t last = 0;
+    while (last == 0) {
+        ByteArray payload;
+        if (!Drv1ReceiveBlock(block, payload, last) || response.size() + payload.size() > kMaxByteArrayLength)
+            return false;
+        response.insert(response.end(), payload.begin(), payload.end());
+        if (MainWindowServices* window = MainWindow())
+            window->processEvents();
+    }
+    return AwaitFinalAcknowledge(kAckWaitMs);
+}
+
+bool AwaitFinalAcknowledge(std::uint32_t timeoutMs)
+{
+    ByteArray reply;
+    const bool received =
+        onCan() ? ReceiveCanMessage(gCanIdFromPlc, reply, timeoutMs) : ReceiveSerialFrame(reply, timeoutMs);
+    if (received)
+        return IsAcknowledgeOf(reply, 0);
+    // Nothing at all within the wait: the controller may skip it. A reply cut short is not nothing.
+    return !gCancel && reply.empty();
+}
+
+} // namespace plclink

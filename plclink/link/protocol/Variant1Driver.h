@@ -1,0 +1,27 @@
+// The variant-1 block driver: requests and responses as acknowledged block frames over the serial
+// links (gInterface 0, 1) and as runs of CAN messages (gInterface 2).
+#pragma once
+#include "plclink/link/base/ByteArray.h"
+
+#include <cstdint>
+
+namespace plclink {
+
+// Set by the run command in variant 1 on CAN: the next final acknowledge on CAN leaves 200 ms late.
+extern bool gCanAckPause;
+
+// One frame out and its acknowledge in; after a last block also the final acknowledge.
+bool Drv1SendBlock(std::uint16_t block, ByteView payload, std::uint8_t last);
+// One frame in and its acknowledge out. A serial reply of 8 bytes or fewer gives an empty payload
+// and leaves block and last as they were.
+bool Drv1ReceiveBlock(std::uint16_t& block, ByteArray& payload, std::uint8_t& last);
+// The request as block 1, the last.
+bool Drv1SendRequest(ByteView request);
+// Every block of the reply joined in arrival order, then the controller's final acknowledge.
+bool Drv1ReceiveResponse(ByteArray& response);
+
+// The final acknowledge after a response: a reply must be exactly the final acknowledge; silence
+// for the whole wait still counts as success, partial or cancelled replies do not.
+bool AwaitFinalAcknowledge(std::uint32_t timeoutMs);
+
+} // namespace plclink

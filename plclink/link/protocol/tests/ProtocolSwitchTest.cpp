@@ -1,0 +1,218 @@
+#include "plclink/testing/FakeMainWindow.h"
+
+#include "plclink/link/base/GlobalState.h"
+#include "plclink/link/protocol/ProtocolSwitch.h"
+#include "plclink/testing/FreshStateTest.h"
+
+#include <gtest/gtest.h>
+
+namespace plclink {
+namespace {
+
+class ProtocolSwitchTest : public testing::FreshStateTest {
+protected:
+    bool visible(const std::string& entry) const
+    {
+        const auto it = window.menuVisible.find(entry);
+        return it != window.menuVisible.end() && it->second;
+    }
+    std::string tip(const std::string& control) const
+    {
+        const auto it = window.toolTips.find(control);
+        return it == window.toolTips.end() ? std::string() : it->second;
+    }
+
+    testing::FakeMainWindow window;
+};
+
+TEST_F(ProtocolSwitchTest, ComputeCanIdsByVariant)
+{
+    struct Case {
+        int variant;
+        std::int16_t node;
+        std::int16_t nodeAfter, toPlc, fromPlc;
+    };
+    const Case cases[] = {
+        {1, 1, 1, 223, 255},   {1, 5, 5, 227, 255},       {1, 30, 30, 252, 255},    {1, 31, 31, 254, 255},
+        {1, 0, 0, 254, 255},   {2, 0, 32, 0x620, 0x5A0},  {2, 5, 5, 0x605, 0x585},  {3, 0, 32, 0x620, 0x5A0},
+        {3, 127, 127, 0x67F, 0x5FF},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "variant " << c.variant << " node " << c.node);
+        gProtocolVariant = static_cast<std::uint8_t>(c.variant);
+        std::int16_t node = c.node, to = 0, from = 0;
+        ComputeCanIds(node, to, from);
+        EXPECT_EQ(node, c.nodeAfter);
+        EXPECT_EQ(to, c.toPlc);
+        EXPECT_EQ(from, c.fromPlc);
+    }
+}
+
+TEST_F(ProtocolSwitchTest, ComputeCanIdsSideEffects)
+{
+    gProtocolVariant = 1;
+    gScanFrom = "1";
+    std::int16_t node = 3, to = 0, from = 0;
+    ComputeCanIds(node, to, from);
+    EXPECT_EQ(gScanFrom, "0");
+    gProtocolVariant = 4;
+    to = 7;
+    from = 8;
+    ComputeCanIds(node, to, from);
+    EXPECT_EQ(to, 7);
+    EXPECT_EQ(from, 8);
+}
+
+TEST_F(ProtocolSwitchTest, OutOfRangeVariantClosesTheInterfaceAndBecomes2)
+{
+    gInterface = 0;
+    gRs232PortOpen = true;
+    std::int16_t variant = 7;
+    SetProtocolVariant(variant);
+    EXPECT_EQ(variant, 2);
+    EXPECT_EQ(gProtocolVariant, 2);
+    EXPECT_FALSE(gRs232PortOpen) << "the interface was closed";
+
+    gRs232PortOpen = true;
+    variant = 2;
+    SetProtocolVariant(variant);
+    EXPECT_TRUE(gRs232PortOpen) << "the same variant closes nothing";
+}
+
+TEST_F(ProtocolSwitchTest, SwitchSetsOffsetWordSizeAndIdentifiers)
+{
+    gDownloadId = 0;
+    std::int16_t variant = 3;
+    SetProtocolVariant(variant);
+    EXPECT_EQ(gServiceOffset, 30);
+    EXPECT_EQ(gCrcWordSize, 4);
+    EXPECT_EQ(gDownloadId, 32);
+    EXPECT_EQ(gCanIdToPlc, 0x620);
+    EXPECT_EQ(gCanIdFromPlc, 0x5A0);
+    EXPECT_TRUE(window.menuChecked("mnuProtSystem3"));
+    variant = 1;
+    SetProtocolVariant(variant);
+    EXPECT_EQ(gServiceOffset, 0);
+    EXPECT_EQ(gCrcWordSize, 2);
+    EXPECT_EQ(gCanIdToPlc, 254);
+    EXPECT_EQ(gCanIdFromPlc, 255);
+}
+
+TEST_F(ProtocolSwitchTest, BitRateCodes)
+{
+    const std::int32_t can[] = {10, 20, 50, 100, 125, 250, 500, 800, 1000};
+    for (int code = 1; code <= 9; ++code) {
+        EXPECT_EQ(CanBaudToCode(can[code - 1]), code);
+        EXPECT_EQ(CanCodeToBaud(code), std::to_string(can[code - 1]));
+    }
+    EXPECT_EQ(CanBaudToCode(123), 0);
+    EXPECT_EQ(CanCodeToBaud(0), "");
+    EXPECT_EQ(CanCodeToBaud(10), "");
+    const std::int32_t serial[] = {9600, 19200, 28800, 38400, 57600, 115200};
+    for (int code = 0; code <= 5; ++code)
+        EXPECT_EQ(SerialBaudToCode(serial[code]), code);
+    EXPECT_EQ(SerialBaudToCode(4800), 0);
+}
+
+void setAllSwitches(bool on)
+{
+    gSupportExtendedController = gShowGotoCommands = gShowCommandProcessing = gServiceMode = gDebugMode = on;
+    gSerTerminalEnabled = gComDumpEnabled = gTraceEnabled = gBreakpointsEnabled = gCodeCoverageEnabled = on;
+    gShowMemorySettings = gShowH86LineLen = on;
+}
+
+TEST_F(ProtocolSwitchTest, MenuVisibilityFollowsVariantAndSwitches)
+{
+    // Visible with every switch on / with every switch off, in variants 1, 2, 3.
+    struct Row {
+        const char* entry;
+        bool on1, off1, on2, off2, on3, off3;
+    };
+    const Row rows[] = {
+        {"mnubar4", false, false, false, false, true, false},
+        {"mnuProtSystem3m", false, false, false, false, true, false},
+        {"mnuProtSystem3s", false, false, false, false, true, false},
+        {"mnuBar10", true, true, true, false, true, false},
+        {"mnuGotoBootloader", false, false, true, false, true, false},
+        {"mnuGotoRuntimeSystem", false, false, true, false, true, false},
+        {"mnuGotoBootstrapLoader", true, true, false, false, false, false},
+        {"mnuShowCommands", true, false, true, false, true, false},
+        {"mnuTargetId", false, false, true, false, true, false},
+        {"mnuSystemData", false, false, false, false, true, false},
+        {"mnuSystemStatistic", false, false, true, false, true, true},
+        {"mnuSerTerminal", true, false, true, false, true, false},
+        {"mnuComDump", true, false, true, false, true, false},
+        {"mnuTrace", false, false, true, false, false, false},
+        {"mnuBreakpoint", false, false, true, false, false, false},
+        {"mnuCodeCoverage", false, false, false, false, true, false},
+        {"mnuFileSystem", false, false, true, true, true, true},
+        {"mnuBar1", false, false, true, true, true, true},
+        {"mnuLgToTxt", false, false, true, false, true, false},
+        {"mnuMemorySettings", true, false, true, false, true, false},
+        {"mnuH86LineLen", true, false, true, false, true, false},
+        {"mnuProtSystem3", true, true, true, true, true, true},
+    };
+    for (int variant = 1; variant <= 3; ++variant) {
+        for (bool on : {true, false}) {
+            SCOPED_TRACE(::testing::Message() << "variant " << variant << (on ? " switches on" : " switches off"));
+            setAllSwitches(on);
+            gProtocolVariant = static_cast<std::uint8_t>(variant);
+            UpdateProtocolMenus();
+            for (const Row& row : rows) {
+                const bool want[] = {row.on1, row.off1, row.on2, row.off2, row.on3, row.off3};
+                EXPECT_EQ(visible(row.entry), want[(variant - 1) * 2 + (on ? 0 : 1)]) << row.entry;
+            }
+            EXPECT_EQ(window.menuChecked("mnuProtSystem1"), variant == 1);
+            EXPECT_EQ(window.menuChecked("mnuProtSystem2"), variant == 2);
+            EXPECT_EQ(window.menuChecked("mnuProtSystem3"), variant == 3);
+            EXPECT_FALSE(window.menuChecked("mnuProtSystem3m"));
+            EXPECT_FALSE(window.menuChecked("mnuProtSystem3s"));
+        }
+    }
+}
+
+TEST_F(ProtocolSwitchTest, CodeCoverageHiddenWhileNoCrcIsChecked)
+{
+    gProtocolVariant = 3;
+    gCodeCoverageEnabled = true;
+    window.setMenuChecked("mnuNoCRC", true);
+    UpdateProtocolMenus();
+    EXPECT_FALSE(visible("mnuCodeCoverage"));
+    window.setMenuChecked("mnuNoCRC", false);
+    UpdateProtocolMenus();
+    EXPECT_TRUE(visible("mnuCodeCoverage"));
+}
+
+TEST_F(ProtocolSwitchTest, OtherVariantSetsOnlyTheBootstrapMarks)
+{
+    window.setMenuChecked("mnuProtSystem2", true);
+    window.setMenuVisible("mnuTrace", true);
+    gBootstrapMode = true;
+    gBootstrapAutoMode = false;
+    gProtocolVariant = 5;
+    UpdateProtocolMenus();
+    EXPECT_TRUE(window.menuChecked("mnuBootstrap"));
+    EXPECT_FALSE(window.menuChecked("mnuBootstrapAuto"));
+    EXPECT_TRUE(window.menuChecked("mnuProtSystem2"));
+    EXPECT_TRUE(visible("mnuTrace"));
+}
+
+TEST_F(ProtocolSwitchTest, ToolTipsFollowTheirMenuEntry)
+{
+    const char* controls[] = {"Download", "Upload", "Verify", "Run", "Stop", "SetTestpoints", "ShowTestPoints",
+                              "RefreshButton"};
+    window.setMenuChecked("mnuToolTips", true);
+    UpdateToolTips();
+    EXPECT_EQ(tip("Download"), "From PC to PLC");
+    EXPECT_EQ(tip("ShowTestPoints"), "The patched and NOT executed code will be showed");
+    for (const char* control : controls)
+        EXPECT_FALSE(tip(control).empty()) << control;
+    EXPECT_EQ(tip("Identity"), "") << "Identity has no tip";
+    window.setMenuChecked("mnuToolTips", false);
+    UpdateToolTips();
+    for (const char* control : controls)
+        EXPECT_EQ(tip(control), "") << control;
+}
+
+} // namespace
+} // namespace plclink

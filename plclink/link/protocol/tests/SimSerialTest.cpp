@@ -1,0 +1,150 @@
+// Sessions with the controller simulator over a pseudo-terminal, in real time: the simulator
+// answers only at its own bit rate and paces its bytes to it.
+#include "plclink/testing/FreshStateTest.h"
+#include "plclink/testing/RealTimeWindow.h"
+
+#include "plclink/link/base/GlobalState.h"
+#include "plclink/link/protocol/Interface.h"
+#include "plclink/link/protocol/Requests.h"
+#include "platform/comm/CommControl.h"
+#include "sim/controller/ControllerSim.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace plclink {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using sim::controller::ControllerConfig;
+using sim::controller::ControllerSim;
+
+class SimSerialTest : public testing::FreshStateTest {
+protected:
+    static constexpr int kRs232Port = 3;
+
+    void TearDown() override
+    {
+        CloseAllInterfaces();
+        platform::clearComPortPaths();
+    }
+
+    // A controller of the variant at the rate, and the PC's RS232 port on its line at pcRate.
+    void start(int simVariant, std::uint32_t simRate, int pcVariant, const std::string& pcRate,
+               std::function<void(ControllerConfig&)> adjust = {})
+    {
+        ResetGlobalState();
+        ControllerConfig config;
+        config.variant = simVariant;
+        config.baud = simRate;
+        if (adjust)
+            adjust(config);
+        sim = std::make_unique<ControllerSim>(config);
+        ASSERT_TRUE(sim->startSerial());
+        platform::setComPortPath(kRs232Port, sim->slavePath());
+        window.comm1.setCommPort(kRs232Port);
+        ASSERT_TRUE(window.comm1.setSettings(pcRate + ",n,8,1"));
+        gInterface = 0;
+        gProtocolVariant = static_cast<std::uint8_t>(pcVariant);
+    }
+
+    std::vector<Bytes> requestsSeen() const
+    {
+        std::vector<Bytes> seen;
+        for (const auto& r : sim->model().requests())
+            seen.push_back(r.bytes);
+        return seen;
+    }
+
+    testing::RealTimeWindow window;
+    std::unique_ptr<ControllerSim> sim;
+};
+
+TEST_F(SimSerialTest, SessionInEachVariant)
+{
+    struct Case {
+        const char* name;
+        int simVariant;
+        int pcVariant;
+        std::size_t loginLength;
+        int variantAfter;
+    };
+    const Case cases[] = {
+        {"variant 1", 1, 1, 15, 1},
+        {"variant 2", 2, 2, 154, 2},
+        {"variant 3", 3, 3, 154, 3},
+        {"variant 3 found from variant 2", 3, 2, 154, 3},
+        {"variant 2 found from variant 3", 2, 3, 154, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start(c.simVariant, 57600, c.pcVariant, "57600");
+        ByteArray login;
+        EXPECT_TRUE(ConnectToController(login));
+        EXPECT_EQ(login.size(), c.loginLength);
+        EXPECT_EQ(gProtocolVariant, c.variantAfter);
+        ByteArray logout;
+        EXPECT_TRUE(LogoutFromController(logout));
+        EXPECT_EQ(logout, (Bytes{0x00, 0x00}));
+        EXPECT_EQ(requestsSeen(), (std::vector<Bytes>{{0x01}, {0x02}}));
+        EXPECT_EQ(sim->model().counters().finalAcksReceived, 2u) << "each request closed by the final acknowledge";
+        CloseAllInterfaces();
+        sim.reset();
+    }
+}
+
+TEST_F(SimSerialTest, RateScanFindsTheControllerAndKeepsItsRate)
+{
+    start(2, 115200, 2, "57600");
+    ByteArray login;
+    EXPECT_TRUE(ConnectToController(login));
+    EXPECT_EQ(GetSerialBaudRate(), "115200");
+    EXPECT_EQ(requestsSeen(), (std::vector<Bytes>{{0x01}})) << "the tries at 57600 never reached it";
+    EXPECT_GT(sim->model().counters().garbledBytes, 0u);
+}
+
+TEST_F(SimSerialTest, ResponseInManyBlocksEqualsTheOneBlockAnswer)
+{
+    ByteArray whole;
+    for (const std::size_t blockSize : {std::size_t{1024}, std::size_t{40}}) {
+        SCOPED_TRACE(blockSize);
+        start(2, 115200, 2, "115200", [&](ControllerConfig& c) { c.responseBlockSize = blockSize; });
+        ByteArray login;
+        ASSERT_TRUE(LoginToController(login, false, false));
+        if (whole.empty())
+            whole = login;
+        EXPECT_EQ(login, whole);
+        CloseAllInterfaces();
+        sim.reset();
+    }
+}
+
+TEST_F(SimSerialTest, WrongAcknowledgeFailsTheRequest)
+{
+    for (const int variant : {1, 2}) {
+        SCOPED_TRACE(variant);
+        start(variant, 57600, variant, "57600");
+        auto faults = sim->model().faults();
+        faults.wrongAckBlocks = 1;
+        sim->model().setFaults(faults);
+        EXPECT_FALSE(SendServiceRequest(Bytes{0x01}));
+        CloseAllInterfaces();
+        sim.reset();
+    }
+}
+
+TEST_F(SimSerialTest, RequestWithoutReadyInterfaceSendsNothing)
+{
+    start(2, 57600, 2, "57600");
+    platform::setComPortPath(kRs232Port, "/nonexistent/tty");
+    EXPECT_FALSE(SendServiceRequest(Bytes{0x01}));
+    EXPECT_FALSE(gInterfaceReady);
+    EXPECT_EQ(window.boxes, (std::vector<std::string>{"Com Port Error"}));
+    ByteArray login;
+    EXPECT_FALSE(ConnectToController(login)) << "not ready: no retries";
+    EXPECT_TRUE(requestsSeen().empty());
+}
+
+} // namespace
+} // namespace plclink

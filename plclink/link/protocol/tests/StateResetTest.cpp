@@ -1,0 +1,52 @@
+// The one reset reaches the state the modules keep of their own, not only the shared list.
+#include "plclink/link/base/GlobalState.h"
+#include "plclink/link/base/Signatures.h"
+#include "plclink/link/can/VciRxRing.h"
+#include "plclink/link/protocol/Requests.h"
+#include "plclink/link/protocol/SdoClient.h"
+#include "plclink/link/protocol/Variant1Driver.h"
+#include "plclink/link/serial/ComDump.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+
+namespace plclink {
+namespace {
+
+TEST(StateReset, PutsEveryModuleBackToProgramStart)
+{
+    gProtocolVariant = 1;
+    StartComDump();
+    LogComDumpFrame(ByteArray{1, 2, 3}, cdSent);
+    gSdoBuffer = {1, 2};
+    gSdoToggle = 1;
+    gSdoBlockSize = 127;
+    gSdoSequence = 9;
+    gCanAckPause = true;
+    gLoginBaudList[0] = "57600";
+    TargetIdKey other = kDefaultTargetIdKey;
+    other.challenge[0] ^= 0xFF;
+    SetTargetIdKey(other);
+    PushVciRxMessage({});
+    ASSERT_EQ(VciRxCount(), 1);
+
+    ResetGlobalState();
+
+    EXPECT_EQ(gProtocolVariant, 2);
+    EXPECT_FALSE(ComDumpLogging());
+    EXPECT_EQ(ComDumpCount(), 0);
+    EXPECT_FALSE(ComDumpHasNewData());
+    EXPECT_TRUE(gSdoBuffer.empty());
+    EXPECT_EQ(gSdoToggle, 0);
+    EXPECT_EQ(gSdoBlockSize, 0);
+    EXPECT_EQ(gSdoSequence, 0);
+    EXPECT_FALSE(gCanAckPause);
+    EXPECT_EQ(gLoginBaudList, (std::array<std::string, 6>{}));
+    EXPECT_EQ(CurrentTargetIdKey(), kDefaultTargetIdKey);
+    EXPECT_EQ(VciRxCount(), 0);
+}
+
+} // namespace
+} // namespace plclink

@@ -1,0 +1,200 @@
+#include "plclink/link/serial/SerialLink.h"
+
+#include "plclink/link/base/GlobalState.h"
+#include "plclink/link/feedback/MainWindowServices.h"
+#include "plclink/link/feedback/MessageBoxes.h"
+#include "plclink/link/feedback/Waits.h"
+#include "plclink/link/serial/ComDump.h"
+#include "plclink/link/serial/UsbComPorts.h"
+#include "platform/comm/CommControl.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace plclink {
+
+namespace {
+
+constexpr std::uint32_t kUsbSettleMs = 3000;
+
+platform::CommControl* selectedPort()
+{
+    MainWindowServices* window = MainWindow();
+    if (!window)
+        return nullptr;
+    if (gInterface == 0)
+        return &window->MSComm1();
+    if (gInterface == 1)
+        return &window->MSComm2();
+    return nullptr;
+}
+
+void showComPortError() { ShowWarning("Com Port Error"); }
+
+} // namespace
+
+void OpenRs232Port(bool test)
+{
+    MainWindowServices* window = MainWindow();
+    if (gRs232PortOpen || !window)
+        return;
+    if (test) {
+        gInterfaceReady = TestComPort();
+        if (!gInterfaceReady)
+            return;
+    }
+    if (window->MSComm1().setPortOpen(true))
+        gRs232PortOpen = true;
+}
+
+bool TestComPort()
+{
+    if (gRs232PortOpen)
+        return true;
+    MainWindowServices* window = MainWindow();
+    if (window && window->MSComm1().setPortOpen(true) && window->MSComm1().setPortOpen(false))
+        return true;
+    showComPortError();
+    return false;
+}
+
+void CloseRs232Port()
+{
+    gRs232PortOpen = false;
+    if (MainWindowServices* window = MainWindow(); window && window->MSComm1().PortOpen())
+        window->MSComm1().setPortOpen(false);
+}
+
+void OpenUsbPort()
+{
+    MainWindowServices* window = MainWindow();
+    if (gUsbPortOpen || !window)
+        return;
+    gInterfaceReady = CheckUsbComPort();
+    if (gInterfaceReady && window->MSComm2().setPortOpen(true))
+        gUsbPortOpen = true;
+}
+
+bool CheckUsbComPort()
+{
+    MainWindowServices* window = MainWindow();
+    const int port = window ? window->MSComm2().CommPort() : 0;
+    if (port > 0 && ComPortExists(port)) {
+        const ByteArray usbPorts = FindUsbComPorts();
+        if (std::find(usbPorts.begin(), usbPorts.end(), port) != usbPorts.end())
+            return true;
+    }
+    showComPortError();
+    return false;
+}
+
+void CloseUsbPort()
+{
+    gUsbPortOpen = false;
+    if (MainWindowServices* window = MainWindow())
+        window->MSComm2().setPortOpen(false);
+}
+
+bool ComPortExists(int port)
+{
+    if (port < 1)
+        return false;
+    struct stat info {};
+    return ::stat(platform::comPortPath(port).c_str(), &info) == 0 && S_ISCHR(info.st_mode);
+}
+
+void OnUsbCommEvent(int commEvent)
+{
+    if (commEvent != platform::comEvCTS)
+        return;
+    WaitMsTimer2(kUsbSettleMs);
+    gInterfaceReady = CheckUsbComPort();
+    if (!gInterfaceReady) {
+        gUsbPortOpen = false;
+        // The device went away under the open port; a port left open would never read again.
+        if (MainWindowServices* window = MainWindow())
+            window->MSComm2().setPortOpen(false);
+    }
+}
+
+void SendSerialFrame(ByteView frame)
+{
+    platform::CommControl* port = selectedPort();
+    if (!port)
+        return;
+    LogComDumpFrame(frame, cdSent);
+    port->Output(frame);
+}
+
+ByteArray ReadSerialInput()
+{
+    platform::CommControl* port = selectedPort();
+    if (!port || !port->PortOpen())
+        return {};
+    return port->Input();
+}
+
+bool ReceiveSerialFrame(ByteArray& frame, std::uint32_t timeoutMs)
+{
+    frame.clear();
+    platform::CommControl* port = selectedPort();
+    if (!port)
+        return false;
+    MainWindowServices& window = *MainWindow();
+    StartTimeout(timeoutMs);
+    bool complete = false;
+    bool bad = false;
+    while (!gTimer1Elapsed && !bad && !gCancel && !complete) {
+        window.processEvents();
+        if (!port->PortOpen())
+            return false;  // the control cannot be read: ends without a log
+        if (port->InBufferCount() > 0) {
+            const ByteArray input = ReadSerialInput();
+            if (frame.size() + input.size() > kMaxByteArrayLength)
+                return false;
+            frame.insert(frame.end(), input.begin(), input.end());
+        }
+        // Each check sees the array only when a read leaves it at exactly that length.
+        if (frame.size() == 1 && frame[0] != 0xAA && frame[0] != 0x55)
+            bad = true;
+        if (frame.size() == 2 && !(frame[0] == 0xAA && frame[1] == 0xAA) && !(frame[0] == 0x55 && frame[1] == 0x55))
+            bad = true;
+        if (frame.size() == 6 && frame[0] == 0x55 && frame[1] == 0x55 && frame[2] == 0x0A)
+            complete = true;
+        if (frame.size() >= 9 && frame.size() >= static_cast<std::size_t>(frame[2] | (frame[3] << 8)) + 8)
+            complete = true;
+    }
+    if (complete)
+        LogComDumpFrame(frame, cdReceived);
+    if (bad)
+        LogComDumpFrame(frame, cdFailed);
+    if (gTimer1Elapsed)
+        LogComDumpFrame(frame, cdTimeOver);
+    return complete;
+}
+
+void DiscardSerialInput(std::uint32_t durationMs)
+{
+    platform::CommControl* port = selectedPort();
+    if (!port)
+        return;
+    MainWindowServices& window = *MainWindow();
+    StartTimeout(durationMs);
+    while (!gTimer1Elapsed && !gCancel) {
+        window.processEvents();
+        if (!port->PortOpen())
+            return;
+        port->Input();
+    }
+}
+
+std::string GetVersionText(int major, int minor, int revision)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%02d.%02d.%02d", major, minor, revision);
+    return text;
+}
+
+} // namespace plclink

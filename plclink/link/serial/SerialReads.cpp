@@ -1,0 +1,70 @@
+#include "plclink/link/serial/SerialReads.h"
+
+#include "plclink/link/base/GlobalState.h"
+#include "plclink/link/feedback/MainWindowServices.h"
+#include "plclink/link/feedback/Waits.h"
+#include "platform/comm/CommControl.h"
+
+#include <cmath>
+
+namespace plclink {
+
+namespace {
+constexpr std::uint32_t kLongestTimerWaitMs = 10000;
+}
+
+bool ReadSerialByte(std::uint8_t& value, std::uint32_t timeoutMs)
+{
+    MainWindowServices* window = MainWindow();
+    if (!window)
+        return false;
+    platform::CommControl& port = window->MSComm1();
+    StartTimeout(timeoutMs);
+    while (port.InBufferCount() == 0 && !gCancel && !gTimer1Elapsed)
+        window->processEvents();
+    if (port.InBufferCount() == 0)
+        return false;
+    value = port.Input().front();
+    return true;
+}
+
+bool ReadSerialUntilHash(ByteArray& answer, std::uint32_t timeoutMs)
+{
+    MainWindowServices* window = MainWindow();
+    answer.clear();
+    if (!window)
+        return false;
+    platform::CommControl& port = window->MSComm1();
+    const bool countSeconds = timeoutMs > kLongestTimerWaitMs;
+    // Rounded half to even, as the seconds of the long time-outs always were.
+    const int seconds = static_cast<int>(std::nearbyint(timeoutMs / 1000.0));
+    if (countSeconds)
+        CheckElapsedSeconds(seconds, true);
+    else
+        StartTimeout(timeoutMs);
+    bool result = false;
+    bool done = false;
+    while (!gCancel && !done) {
+        window->processEvents();
+        if (port.InBufferCount() > 0) {
+            const ByteArray input = port.Input();
+            if (answer.size() + input.size() > kMaxByteArrayLength)
+                return false;
+            answer = AppendBytes(answer, input);
+        }
+        if (countSeconds) {
+            done = CheckElapsedSeconds(seconds, false);
+            result = false;
+        } else if (gTimer1Elapsed) {
+            done = true;
+            result = false;
+        }
+        if (!answer.empty() && answer.back() == '#') {
+            done = true;
+            result = true;
+        }
+    }
+    return result;
+}
+
+} // namespace plclink

@@ -1,0 +1,253 @@
+#include "plclink/link/services/ControllerServiceLayouts.h"
+
+#include "plclink/link/base/GlobalState.h"
+#include "plclink/link/base/H86Records.h"
+#include "plclink/link/base/Signatures.h"
+#include "plclink/link/base/TextHelpers.h"
+#include "plclink/link/services/ServiceMessages.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+
+namespace plclink {
+namespace {
+
+const std::string kCrLf = "\r\n";
+
+std::string textOfBytes(ByteView bytes, bool stopAtNul)
+{
+    ByteArray copy(bytes.begin(), bytes.end());
+    return BytesToString(copy, stopAtNul);
+}
+
+std::string textAt(ByteView response, std::size_t from, std::size_t count, bool stopAtNul)
+{
+    if (from >= response.size())
+        return {};
+    return textOfBytes(response.subspan(from, std::min(count, response.size() - from)), stopAtNul);
+}
+
+// At least one integer digit and exactly one decimal.
+std::string oneDecimal(double value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.1f", value);
+    return text;
+}
+
+} // namespace
+
+ByteArray ResetRequest(std::uint8_t mode)
+{
+    if (mode == 0)
+        return {ssReset};
+    return {ssReset, mode};
+}
+
+ByteArray CheckTargetIdRequest()
+{
+    ByteArray request{ssCheckTargetId};
+    const ByteArray challenge = TargetIdChallenge();
+    request.insert(request.end(), challenge.begin(), challenge.end());
+    AppendDWord(request, 2);
+    return request;
+}
+
+ByteArray UploadProgramRequest(double offset)
+{
+    ByteArray request = MakerCodeWord(msUploadProgram);
+    AppendDWord(request, offset);
+    return request;
+}
+
+ByteArray PasswordRequest(const std::string& password)
+{
+    ByteArray request = MakerCodeWord(msPassword);
+    if (gProtocolVariant == 1) {
+        AppendWord(request, LeadingNumber(password));
+        return request;
+    }
+    ByteArray padded = StringToBytes(password);
+    const std::size_t wordSize = gProtocolVariant == 3 ? 4 : 2;
+    while (padded.size() % wordSize != 0)
+        padded.push_back(0xFF);
+    const double length = gCrcWordSize + static_cast<double>(padded.size());
+    const std::int32_t signature = SignatureOfBytes(padded);
+    if (wordSize == 4) {
+        AppendDWord(request, length);
+        AppendDWord(request, static_cast<double>(static_cast<std::uint32_t>(signature)));
+    } else {
+        AppendWord(request, length);
+        AppendWord(request, signature & 0xFFFF);
+    }
+    request.insert(request.end(), padded.begin(), padded.end());
+    return request;
+}
+
+ByteArray ClearStatisticRequest(std::uint8_t selector)
+{
+    ByteArray request = MakerCodeWord(msClearStatistic);
+    request.push_back(selector);
+    return request;
+}
+
+ByteArray SetRs232BaudrateRequest(std::uint8_t code)
+{
+    ByteArray request = MakerCodeWord(msSetRs232Baudrate);
+    request.push_back(code);
+    return request;
+}
+
+ByteArray SetCanBaudrateRequest(std::uint16_t kbits)
+{
+    ByteArray request = MakerCodeWord(msSetCanBaudrate);
+    AppendWord(request, kbits);
+    return request;
+}
+
+ByteArray BankAddressSelectRequest(std::int16_t bankSwitch, double bank)
+{
+    ByteArray request = MakerCodeWord(msBankAddressSelect);
+    AppendWord(request, bankSwitch);
+    AppendDWord(request, bank);
+    return request;
+}
+
+ByteArray BuildCrcSumRequest(double start, double size)
+{
+    ByteArray request = MakerCodeWord(msBuildCrcSum);
+    AppendDWord(request, start);
+    AppendDWord(request, size);
+    return request;
+}
+
+ByteArray AssignModulIdentifierRequest(std::int16_t idToPlc)
+{
+    ByteArray request = MakerCodeByte(msAssignModulIdentifier);
+    request.push_back(static_cast<std::uint8_t>(idToPlc & 0xFF));
+    return request;
+}
+
+ByteArray CommandTextRequest(const std::string& text)
+{
+    ByteArray request{ssCommandText, 0, 0, 0, 0};
+    const ByteArray bytes = StringToBytes(text);
+    request.insert(request.end(), bytes.begin(), bytes.end());
+    request.push_back(0);
+    return request;
+}
+
+std::optional<std::string> PlcStatusText(ByteView response)
+{
+    if (response.size() < 3)
+        return std::nullopt;
+    const int state = response[2];
+    if (state == 0)
+        return "Running";
+    if (state == 1)
+        return "Not Running";
+    if ((state == 3 && gProtocolVariant == 1) || (state == 5 && (gProtocolVariant == 2 || gProtocolVariant == 3)))
+        return "No Application";
+    return std::nullopt;
+}
+
+std::int32_t ProgramIdOf(ByteView response)
+{
+    const auto byteAt = [&](std::size_t i) -> std::int32_t { return i < response.size() ? response[i] : 0; };
+    return byteAt(2) | (byteAt(3) << 8);
+}
+
+std::optional<std::string> CycleTimeText(ByteView response)
+{
+    const auto status = StatusWordOf(response);
+    if (!status || *status == rsNoService || *status == rsWrongPassword || response.size() < 8)
+        return std::nullopt;
+    std::int32_t rate = ReadWordLE(response.subspan(6));
+    if (rate == 0)
+        rate = 1;
+    std::int32_t worst = ReadDWordLE(response.subspan(2));
+    if (worst < rate)
+        worst = rate;
+    return oneDecimal(1000.0 / rate) + "ms (max. " + oneDecimal(worst / 1000.0) + "ms)";
+}
+
+void IdentityTextsOf(ByteView response, std::string& first, std::string& second)
+{
+    first = TrimAndStripNuls(textAt(response, 2, 32, false));
+    second = Trim(textAt(response, 34, 32, true));
+}
+
+std::string CrcSumText(ByteView response)
+{
+    const ByteArray data = ResponseData(response);
+    return BytesToHexString(ByteArray(data.rbegin(), data.rend()));
+}
+
+std::string UserIdentityText(ByteView response)
+{
+    return response.size() > 2 ? textOfBytes(response.subspan(2), false) : std::string();
+}
+
+std::optional<std::string> DownloadIdOf(ByteView response)
+{
+    const bool tricore = gProtocolVariant == 3;
+    const std::string prefix = tricore ? "Actual Download-ID 1:" : "Actual Download-ID:";
+    if (textAt(response, 7, prefix.size(), false) != prefix)
+        return std::nullopt;
+    const std::size_t idAt = tricore ? 29 : 27;
+    if (idAt >= response.size())
+        return std::string();
+    const ByteArray id = KeepAlphanumericBytes(response.subspan(idAt, std::min<std::size_t>(3, response.size() - idAt)));
+    return Trim(textOfBytes(id, false));
+}
+
+bool IsDownloadIdConfirmation(ByteView response)
+{
+    const std::string prefix = "Actual Download-ID";
+    return textAt(response, 7, prefix.size(), false) == prefix;
+}
+
+std::int32_t LeadingNumber(const std::string& text)
+{
+    std::size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+'))
+        negative = text[i++] == '-';
+    std::int64_t value = 0;
+    for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])) && value < 0x7FFFFFFF; ++i)
+        value = value * 10 + (text[i] - '0');
+    value = std::min<std::int64_t>(value, 0x7FFFFFFF);
+    return static_cast<std::int32_t>(negative ? -value : value);
+}
+
+std::string GetIdentityKey(const std::string& text)
+{
+    if (gProtocolVariant == 1)
+        return text;
+    const std::string name = GetIdentityName(text);
+    std::string version = GetIdentityVersion(text);
+    if (version.empty() && name.rfind("BOOTLD B", 0) == 0)
+        version = MidChars(name, 8, CharCount(name));
+    return PadRightSpaces(MidChars(name, 1, 6), 7) + PadRightSpaces(MidChars(version, 1, 9), 9);
+}
+
+std::string FormatIdentityText(const std::string& identity, const std::string& status, const std::string& cycle)
+{
+    std::string tail = kCrLf + kCrLf + "Status: " + status;
+    if (!cycle.empty())
+        tail += kCrLf + "Cycletime: " + cycle;
+    if (gProtocolVariant == 1)
+        return "Identity: " + identity + tail;
+    if (gProtocolVariant != 2 && gProtocolVariant != 3)
+        return {};
+    const std::string name = GetIdentityName(identity);
+    std::string text = name + kCrLf + GetIdentityVersion(identity) + kCrLf + GetIdentityVendor(identity) + kCrLf;
+    if (name.rfind("BOOTLD", 0) != 0 && gUserIdentity != "NoIdentity")
+        text += gUserIdentity;
+    return text + tail;
+}
+
+} // namespace plclink

@@ -1,0 +1,315 @@
+#include "plclink/link/services/ControllerServices.h"
+
+#include "plclink/link/base/GlobalState.h"
+#include "plclink/link/base/Signatures.h"
+#include "plclink/link/feedback/MainWindowServices.h"
+#include "plclink/link/feedback/StatusDisplay.h"
+#include "plclink/link/protocol/Interface.h"
+#include "plclink/link/protocol/ProtocolSwitch.h"
+#include "plclink/link/protocol/Requests.h"
+#include "plclink/link/serial/SerialLink.h"
+#include "plclink/link/services/ControllerServiceLayouts.h"
+#include "plclink/link/services/MemoryServices.h"
+#include "plclink/link/services/ServiceMessages.h"
+
+namespace plclink {
+namespace {
+
+const std::string kNoIdentity = "NoIdentity";
+
+bool exchange(ByteView request, ByteArray& response)
+{
+    return SendServiceRequest(request) && ReceiveServiceResponse(response);
+}
+
+bool exchange(ByteView request)
+{
+    ByteArray response;
+    return exchange(request, response);
+}
+
+bool onSerialLink() { return gInterface == 0 || gInterface == 1; }
+
+void paintPendingStatus()
+{
+    if (MainWindowServices* window = MainWindow())
+        window->processEvents();
+}
+
+bool logout()
+{
+    ByteArray response;
+    return LogoutFromController(response);
+}
+
+enum class AfterLaunch { LoginToBootloader, Nothing };
+
+struct LaunchOutcome {
+    bool answered = false;   // the controller took the switch
+    bool loggedOut = false;
+};
+
+// Connects, sends the switch and, when it is answered, shows the text and logs out.
+LaunchOutcome launch(MakerService service, const std::string& statusText, AfterLaunch after)
+{
+    LaunchOutcome outcome;
+    ByteArray response;
+    if (!ConnectToController(response) || !exchange(MakerCodeByte(service)))
+        return outcome;
+    outcome.answered = true;
+    ShowStatus(statusText);
+    paintPendingStatus();
+    outcome.loggedOut = logout();
+    // The bootloader needs time to start; ReconnectToBootloader is the caller's later step.
+    if (outcome.loggedOut && after == AfterLaunch::LoginToBootloader)
+        LoginToController(response, false, false);
+    ShowStatus("");
+    return outcome;
+}
+
+// A session of one exchange: connect, the request, and a logout once it was answered.
+bool sessionExchange(ByteView request, ByteArray& response)
+{
+    ByteArray login;
+    if (!ConnectToController(login) || !exchange(request, response))
+        return false;
+    logout();
+    return true;
+}
+
+} // namespace
+
+bool StartPlc() { return exchange(ByteArray{ssStart}); }
+
+bool StopPlc() { return exchange(ByteArray{ssStop}); }
+
+bool ReadPlcStatus(std::string& status)
+{
+    ByteArray response;
+    if (!exchange(ByteArray{ssReadPlcStatus}, response))
+        return false;
+    const auto text = PlcStatusText(response);
+    if (!text)
+        return false;
+    status = *text;
+    return true;
+}
+
+std::int32_t ReadProgramId()
+{
+    ByteArray response;
+    return exchange(ByteArray{ssReadProgramId}, response) ? ProgramIdOf(response) : 0;
+}
+
+bool ResetPlc(std::uint8_t mode)
+{
+    const bool hard = mode == 2;
+    MainWindowServices* window = MainWindow();
+    if (hard) {
+        gLongOperation = true;
+        if (window)
+            window->setBusyPointer(true);
+        ShowTransferProgress(psEraseStart, 0, "");
+    }
+    const bool done = exchange(ResetRequest(mode));
+    if (hard) {
+        gLongOperation = false;
+        if (window)
+            window->setBusyPointer(false);
+        ShowTransferProgress(psEraseEnd, 0, "");
+    }
+    return done;
+}
+
+bool CheckTargetId(std::int32_t& targetId)
+{
+    ByteArray response;
+    if (!exchange(CheckTargetIdRequest(), response) || response.size() < 4)
+        return false;
+    targetId = ReadDWordLE(TransformTargetId(response, TargetIdChallenge()));
+    return true;
+}
+
+bool GetCycleTime(std::string& text)
+{
+    ByteArray response;
+    if (!exchange(MakerCodeByte(msGetCycleTime), response))
+        return false;
+    const auto cycle = CycleTimeText(response);
+    if (!cycle)
+        return false;
+    text = *cycle;
+    return true;
+}
+
+bool GetIdentity(std::string& first, std::string& second)
+{
+    ByteArray response;
+    if (!exchange(MakerCodeByte(msGetIdentity), response))
+        return false;
+    IdentityTextsOf(response, first, second);
+    return true;
+}
+
+bool GetCrcSum(std::string& text)
+{
+    text.clear();
+    ByteArray response;
+    if (!exchange(MakerCodeByte(msGetCrcSum), response))
+        return false;
+    text = CrcSumText(response);
+    return true;
+}
+
+bool UploadProgram(double offset, ByteArray& data)
+{
+    ByteArray response;
+    const bool done = exchange(UploadProgramRequest(offset), response) && !IsRefusedResponse(response);
+    data = done ? ResponseData(response) : ByteArray();
+    return done;
+}
+
+bool SendPassword()
+{
+    ByteArray response;
+    if (!exchange(PasswordRequest(gPassword), response))
+        return false;
+    return StatusWordOf(response) != std::optional<std::int16_t>(rsWrongPassword);
+}
+
+bool ClearStatistic(std::uint8_t selector) { return exchange(ClearStatisticRequest(selector)); }
+
+bool SelectBankAddress(std::int16_t bankSwitch, double bank)
+{
+    if (gProtocolVariant == 3)
+        return true;
+    return exchange(BankAddressSelectRequest(bankSwitch, bank));
+}
+
+bool GetUserIdentity(std::string& identity)
+{
+    if (onSerialLink())
+        DiscardSerialInput(50);
+    identity.clear();
+    ByteArray response;
+    if (!exchange(MakerCodeByte(msGetUserIdentity), response))
+        return false;
+    identity = UserIdentityText(response);
+    return true;
+}
+
+bool BuildCrcSum(double start, double size, ByteArray& response)
+{
+    return exchange(BuildCrcSumRequest(start, size), response) &&
+           StatusWordOf(response) != std::optional<std::int16_t>(rsNoService);
+}
+
+bool SetRs232Baudrate(std::uint8_t code)
+{
+    ByteArray response;
+    return sessionExchange(SetRs232BaudrateRequest(code), response);
+}
+
+bool SetCanBaudrate(std::uint16_t kbits)
+{
+    ByteArray response;
+    return sessionExchange(SetCanBaudrateRequest(kbits), response);
+}
+
+bool LaunchBootloader()
+{
+    return launch(msToBootloader, "Launching Bootloader", AfterLaunch::LoginToBootloader).loggedOut;
+}
+
+bool LaunchBootstrapLoader()
+{
+    return launch(msToBootstraploader, "Launching Bootstraploader", AfterLaunch::Nothing).answered;
+}
+
+bool LaunchRuntimeSystem()
+{
+    return launch(msToRuntimeSystem, "Launching Runtime System", AfterLaunch::Nothing).loggedOut;
+}
+
+bool ReconnectToBootloader()
+{
+    ByteArray response;
+    if (!ConnectToController(response)) {
+        CloseInterface();
+        if (gProtocolVariant == 1)
+            gCanBaudCode = CanBaudToCode(125);
+    }
+    return true;
+}
+
+bool GetDownloadId(std::string& id)
+{
+    id.clear();
+    ByteArray response;
+    if (!sessionExchange(CommandTextRequest("GetDownloadId"), response))
+        return false;
+    const auto node = DownloadIdOf(response);
+    if (!node)
+        return false;
+    id = *node;
+    return true;
+}
+
+bool SetDownloadId(const std::string& id)
+{
+    ByteArray response;
+    if (gProtocolVariant == 1) {
+        ConnectToController(response);
+        std::int16_t node = static_cast<std::int16_t>(LeadingNumber(id));
+        std::int16_t idToPlc = 0, idFromPlc = 0;
+        ComputeCanIds(node, idToPlc, idFromPlc);
+        // The controller takes the new identifier without an answer.
+        const bool sent = SendServiceRequest(AssignModulIdentifierRequest(idToPlc));
+        logout();
+        return sent;
+    }
+    if (gProtocolVariant != 2 && gProtocolVariant != 3)
+        return false;
+    return sessionExchange(CommandTextRequest("SetDownloadId " + id), response) && IsDownloadIdConfirmation(response);
+}
+
+bool ReadIdentityAndStatus(std::string& identity, std::string& status, std::string& cycle)
+{
+    ByteArray response;
+    if (!ConnectToController(response)) {
+        cycle.clear();
+        return false;
+    }
+    identity = BytesToString(response, false);
+    std::string user;
+    if (GetUserIdentity(user)) {
+        gUserIdentity = user;
+        identity += "\r\n" + gUserIdentity;
+    } else {
+        gUserIdentity = kNoIdentity;
+    }
+    ReadPlcStatus(status);
+    cycle.clear();
+    if (status == "Running")
+        GetCycleTime(cycle);
+    return logout();
+}
+
+bool ReadIdentityAndMemoryMap()
+{
+    ByteArray response;
+    if (!ConnectToController(response)) {
+        gLzsIdentity = kNoIdentity;
+        return false;
+    }
+    const std::string key = GetIdentityKey(BytesToString(response, false));
+    // A map that could not be read is read again, even from the same controller.
+    if (key != gLzsIdentity || !gMemoryMapValid) {
+        gLzsIdentity = key;
+        if (!gDisableMapReading)
+            gMemoryMapValid = ReadMemoryMap();
+    }
+    return logout();
+}
+
+} // namespace plclink

@@ -1,0 +1,56 @@
+// One operation per controller service, and the session operations built from them. The single
+// exchanges run inside a session the caller opened; the session operations open their own.
+#pragma once
+#include "plclink/link/base/ByteArray.h"
+
+#include <cstdint>
+#include <string>
+
+namespace plclink {
+
+// Single exchanges: true when the request went out and a response came, unless noted.
+bool StartPlc();
+bool StopPlc();
+// False, and the text as it was, for a short response or an unknown state.
+bool ReadPlcStatus(std::string& status);
+// 0 when not answered.
+std::int32_t ReadProgramId();
+// Mode 2 (hard reset, the controller erases its flash) waits with the long time-outs.
+bool ResetPlc(std::uint8_t mode);
+// False also for an answer too short to hold a target id.
+bool CheckTargetId(std::int32_t& targetId);
+bool GetCycleTime(std::string& text);
+bool GetIdentity(std::string& first, std::string& second);
+bool GetCrcSum(std::string& text);
+// False, data empty, on status 50 or 112.
+bool UploadProgram(double offset, ByteArray& data);
+// gPassword; false when not answered or refused (112), true also when not offered (50).
+bool SendPassword();
+bool ClearStatistic(std::uint8_t selector);
+// Variant 3 has no banks: true at once, nothing sent.
+bool SelectBankAddress(std::int16_t bankSwitch, double bank);
+bool GetUserIdentity(std::string& identity);
+// False when not answered or on status 50; the caller reads the signature from response byte 2.
+bool BuildCrcSum(double start, double size, ByteArray& response);
+
+// Session operations.
+// Code 0..5 for 9600..115200 baud. False without logout when the exchange fails.
+bool SetRs232Baudrate(std::uint8_t code);
+bool SetCanBaudrate(std::uint16_t kbits);
+// True when the logout after the switch succeeded; logs in to the bootloader then.
+bool LaunchBootloader();
+// True when the switch was answered.
+bool LaunchBootstrapLoader();
+// The logout's result.
+bool LaunchRuntimeSystem();
+// Logs in to a bootloader that was launched and stays logged in; closes the interface when no one
+// answers. Always true.
+bool ReconnectToBootloader();
+bool GetDownloadId(std::string& id);
+bool SetDownloadId(const std::string& id);
+bool ReadIdentityAndStatus(std::string& identity, std::string& status, std::string& cycle);
+// Refreshes gLzsIdentity and, for another controller than the last one or while the last map read
+// failed, the memory map.
+bool ReadIdentityAndMemoryMap();
+
+} // namespace plclink

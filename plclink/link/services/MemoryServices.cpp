@@ -1,0 +1,134 @@
+#include "plclink/link/services/MemoryServices.h"
+
+#include "plclink/link/base/GlobalState.h"
+#include "plclink/link/base/Signatures.h"
+#include "plclink/link/protocol/Requests.h"
+#include "plclink/link/services/MemoryImage.h"
+#include "plclink/link/services/MemoryServiceLayouts.h"
+#include "plclink/link/services/ServiceMessages.h"
+
+#include <algorithm>
+
+namespace plclink {
+namespace {
+
+std::function<bool()> gFileFlashFileEnabled;
+
+bool exchange(ByteView request, ByteArray& response)
+{
+    return SendServiceRequest(request) && ReceiveServiceResponse(response);
+}
+
+// Sends the request, takes the status word and tells whether the controller did the service.
+bool exchangeWithStatus(ByteView request, ByteArray& response, std::int16_t& status)
+{
+    if (!exchange(request, response))
+        return false;
+    if (const auto word = StatusWordOf(response))
+        status = *word;
+    return !IsRefusedResponse(response);
+}
+
+ByteArray withCode(MakerService service, ByteView data)
+{
+    ByteArray request = MakerCodeWord(service);
+    request.insert(request.end(), data.begin(), data.end());
+    return request;
+}
+
+} // namespace
+
+bool ReadMemoryMap()
+{
+    ByteArray response;
+    if (!exchange(MakerCodeByte(msMemoryMap), response) || IsRefusedResponse(response))
+        return false;
+    ApplyMemoryMap(response, gFileFlashFileEnabled && gFileFlashFileEnabled());
+    return true;
+}
+
+void SetFileFlashFileEnabledQuery(std::function<bool()> query) { gFileFlashFileEnabled = std::move(query); }
+
+bool DownloadData(ByteView data, std::int16_t& status)
+{
+    ByteArray response;
+    return exchangeWithStatus(withCode(msDownloadData, data), response, status);
+}
+
+bool UploadData(ByteArray& data, std::int16_t& status)
+{
+    ByteArray response;
+    const bool done = exchangeWithStatus(withCode(msUploadData, data), response, status);
+    data = done ? ResponseData(response) : ByteArray();
+    return done;
+}
+
+bool DumpMemory(double address, std::int16_t area, ByteArray& data, std::int16_t length, std::int16_t& status)
+{
+    MemoryReadRoute route = RouteMemoryRead(address, area, length);
+    switch (route.kind) {
+    case MemoryReadRoute::Kind::Dump: {
+        ByteArray response;
+        const bool done = exchangeWithStatus(route.request, response, status);
+        data = done ? ResponseData(response) : ByteArray();
+        return done;
+    }
+    case MemoryReadRoute::Kind::UploadData:
+        data = std::move(route.request);
+        return UploadData(data, status);
+    case MemoryReadRoute::Kind::Refused: break;
+    }
+    return false;
+}
+
+bool ModifyMemory(double address, std::int16_t& area, ByteView data, std::int16_t length, bool writeFirstByte,
+                  std::int16_t& status)
+{
+    const MemoryWriteRoute route = RouteMemoryWrite(address, area, data, length, writeFirstByte);
+    switch (route.kind) {
+    case MemoryWriteRoute::Kind::Refused: return false;
+    case MemoryWriteRoute::Kind::NotOffered: status = rsNoService; return false;
+    case MemoryWriteRoute::Kind::ModifyEachByte:
+        // A byte that did not arrive ends the write: the rest would land around a gap.
+        for (const ByteArray& request : route.requests) {
+            ByteArray response;
+            if (!exchange(request, response))
+                return false;
+            if (const auto word = StatusWordOf(response))
+                status = *word;
+        }
+        return !route.requests.empty();
+    case MemoryWriteRoute::Kind::DownloadData: break;
+    }
+    area = route.area;
+    gLongOperation = route.longOperation;
+    const bool done = DownloadData(route.requests.front(), status);
+    gLongOperation = false;
+    return done;
+}
+
+double GetFileFlashUsedSize()
+{
+    if (gProtocolVariant == 3)
+        return 0;
+    const double size = gFileFlashArea.Size;
+    double address = gFileFlashArea.Base;
+    double total = 0;
+    while (total < size) {
+        ByteArray entry = MemoryBlockHeader(address, 4, maFileFlash);
+        std::int16_t status = 0;
+        if (!UploadData(entry, status))
+            return 0;
+        if (entry.size() >= 4 && std::all_of(entry.begin(), entry.begin() + 4, [](std::uint8_t b) { return b == 0xFF; }))
+            break;
+        const double length = ReadDWordLEUnsigned(entry);
+        // A length of 0 or one past the flash's end is no entry: the chain ends before it.
+        if (length == 0 || length > size - total)
+            break;
+        address += length;
+        total += length;
+    }
+    return AlignToWordSize(total);
+}
+
+} // namespace plclink

@@ -1,0 +1,60 @@
+#include "plclink/link/services/ServiceMessages.h"
+
+#include "plclink/link/base/GlobalState.h"
+
+#include <algorithm>
+
+namespace plclink {
+namespace {
+
+constexpr std::size_t kMaxResponseData = 255;
+
+std::uint8_t codeOf(MakerService service) { return static_cast<std::uint8_t>(service + gServiceOffset); }
+
+} // namespace
+
+ByteArray MakerCodeByte(MakerService service) { return {codeOf(service)}; }
+
+ByteArray MakerCodeWord(MakerService service) { return {codeOf(service), 0}; }
+
+std::optional<std::int16_t> StatusWordOf(ByteView response)
+{
+    if (response.size() < 2)
+        return std::nullopt;
+    return ReadWordLE(response);
+}
+
+bool IsRefusedResponse(ByteView response)
+{
+    const auto status = StatusWordOf(response);
+    return !status || *status == rsNoService || *status == rsWrongPassword;
+}
+
+ByteArray ResponseData(ByteView response)
+{
+    if (response.size() <= 2)
+        return {};
+    const std::size_t count = std::min(response.size() - 2, kMaxResponseData);
+    return ByteArray(response.begin() + 2, response.begin() + 2 + static_cast<std::ptrdiff_t>(count));
+}
+
+double DWordFieldAt(ByteView bytes, std::size_t offset)
+{
+    if (offset >= bytes.size())
+        return 0;
+    return ReadDWordLEUnsigned(bytes.subspan(offset));
+}
+
+void AppendWord(ByteArray& bytes, double value)
+{
+    const ByteArray word = WordToBytes(value);
+    bytes.insert(bytes.end(), word.begin(), word.end());
+}
+
+void AppendDWord(ByteArray& bytes, double value)
+{
+    const ByteArray word = DWordToBytes(value);
+    bytes.insert(bytes.end(), word.begin(), word.end());
+}
+
+} // namespace plclink

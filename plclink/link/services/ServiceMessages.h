@@ -1,0 +1,71 @@
+// What every controller service shares: the service codes, the code byte and code word of the maker's
+// services, the status word at the start of a response and the data that follows it.
+#pragma once
+#include "plclink/link/base/ByteArray.h"
+
+#include <cstdint>
+#include <optional>
+
+namespace plclink {
+
+// The standard services carry their code as it is.
+enum StandardService : std::uint8_t {
+    ssStart = 3,
+    ssStop = 4,
+    ssReadPlcStatus = 16,
+    ssReadProgramId = 17,
+    ssReset = 19,
+    ssCheckTargetId = 66,
+    ssCommandText = 146,
+};
+
+// The maker's services: the base code; the wire carries base + gServiceOffset.
+enum MakerService : std::uint8_t {
+    msGetCycleTime = 200,
+    msGetIdentity = 201,
+    msAssignModulIdentifier = 202,
+    msDump = 203,
+    msModify = 204,
+    msToBootloader = 205,
+    msToBootstraploader = 206,
+    msGetCrcSum = 207,
+    msUploadProgram = 208,
+    msDownloadData = 209,
+    msUploadData = 210,
+    msMemoryMap = 211,
+    msPassword = 212,
+    msClearStatistic = 213,
+    msSetRs232Baudrate = 214,
+    msSetCanBaudrate = 215,
+    msBankAddressSelect = 216,
+    msGetUserIdentity = 217,
+    msBuildCrcSum = 218,
+    msToRuntimeSystem = 219,
+};
+
+enum ResponseStatus : std::int16_t {
+    rsDone = 0,
+    rsNoService = 50,     // the controller does not offer the service
+    rsWrongPassword = 112,
+};
+
+// The request of a maker service that begins with its code as one byte.
+ByteArray MakerCodeByte(MakerService service);
+// ... with its code as a 16-bit word, low byte first (the code, then 0).
+ByteArray MakerCodeWord(MakerService service);
+
+// The status word of bytes 0-1; none for a response too short to hold one.
+std::optional<std::int16_t> StatusWordOf(ByteView response);
+// Answered with a status that tells the service was not done: none, 50 or 112.
+bool IsRefusedResponse(ByteView response);
+// The response from byte 2 on, at most 255 bytes.
+ByteArray ResponseData(ByteView response);
+
+// The unsigned 32-bit field at the byte offset; 0 when it lies partly or wholly past the end.
+double DWordFieldAt(ByteView bytes, std::size_t offset);
+
+// Appends the number as 2 or 4 bytes, low byte first.
+void AppendWord(ByteArray& bytes, double value);
+void AppendDWord(ByteArray& bytes, double value);
+
+} // namespace plclink

@@ -1,0 +1,23 @@
+// The fixture of the service layout tests: a fresh shared state, and a variant with the service
+// offset and CRC word size the protocol switch gives it, without a window to switch the menus.
+#pragma once
+#include "plclink/link/base/GlobalState.h"
+#include "plclink/testing/FreshStateTest.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+namespace plclink::testing {
+
+class ServiceLayoutTest : public FreshStateTest {
+protected:
+    void variant(std::int16_t v)
+    {
+        gProtocolVariant = static_cast<std::uint8_t>(v);
+        gServiceOffset = v == 3 ? 30 : 0;
+        gCrcWordSize = v == 3 ? 4 : 2;
+    }
+};
+
+} // namespace plclink::testing

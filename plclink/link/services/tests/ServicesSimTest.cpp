@@ -1,0 +1,661 @@
+// The controller and memory services against the controller simulator, over a pseudo-terminal and
+// over the virtual CAN bus, checked against the simulator's memory and its log of requests.
+#include "plclink/testing/CanTestBus.h"
+#include "plclink/testing/FreshStateTest.h"
+#include "plclink/testing/RealTimeWindow.h"
+#include "plclink/testing/UsbDeviceList.h"
+
+#include "plclink/link/base/GlobalState.h"
+#include "plclink/link/base/HexText.h"
+#include "plclink/link/base/Signatures.h"
+#include "plclink/link/can/CanLink.h"
+#include "plclink/link/protocol/Interface.h"
+#include "plclink/link/protocol/ProtocolSwitch.h"
+#include "plclink/link/protocol/Requests.h"
+#include "plclink/link/services/ControllerServiceLayouts.h"
+#include "plclink/link/services/ControllerServices.h"
+#include "plclink/link/services/MemoryImage.h"
+#include "plclink/link/services/MemoryServiceLayouts.h"
+#include "plclink/link/services/MemoryServices.h"
+#include "plclink/link/services/ServiceMessages.h"
+#include "platform/comm/CommControl.h"
+#include "sim/controller/ControllerSim.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <random>
+
+namespace plclink {
+namespace {
+
+using sim::controller::AreaCode;
+using sim::controller::ControllerConfig;
+using sim::controller::ControllerSim;
+using sim::controller::LoggedRequest;
+
+enum class Link { Rs232, Usb, Can };
+
+constexpr int kRs232Port = 3;
+constexpr int kUsbPort = 5;
+constexpr int kBoardIpci165 = 0;
+
+std::string linkName(const ::testing::TestParamInfo<Link>& info)
+{
+    switch (info.param) {
+    case Link::Rs232: return "Rs232";
+    case Link::Usb: return "Usb";
+    case Link::Can: return "Can";
+    }
+    return "";
+}
+
+ByteArray randomBytes(std::size_t count, unsigned seed)
+{
+    std::mt19937 random(seed);
+    ByteArray bytes(count);
+    for (auto& b : bytes)
+        b = static_cast<std::uint8_t>(random());
+    return bytes;
+}
+
+class ServicesOnSim : public testing::FreshStateTest, public ::testing::WithParamInterface<Link> {
+protected:
+    void TearDown() override
+    {
+        CloseAllInterfaces();
+        if (m_sim)
+            m_sim->stop();
+        m_usb.reset();
+        platform::clearComPortPaths();
+    }
+
+    // A simulated controller of the config's variant, and the PC side set up to reach it.
+    void start(ControllerConfig config)
+    {
+        CloseAllInterfaces();
+        ResetGlobalState();
+        if (m_sim)
+            m_sim->stop();
+        m_usb.reset();
+        config.baud = 115200;
+        config.canBitrate = 1000000;
+        if (config.variant == 1)
+            config.nodeId = 5;
+        m_sim = std::make_unique<ControllerSim>(config);
+        std::int16_t variant = static_cast<std::int16_t>(config.variant);
+        SetProtocolVariant(variant);
+        if (GetParam() == Link::Rs232) {
+            ASSERT_TRUE(m_sim->startSerial());
+            platform::setComPortPath(kRs232Port, m_sim->slavePath());
+            window.comm1.setCommPort(kRs232Port);
+            window.comm1.setSettings("115200,N,8,1");
+            gInterface = 0;
+        } else if (GetParam() == Link::Usb) {
+            ASSERT_TRUE(m_sim->startSerial());
+            m_usb.emplace();
+            m_usb->addDevice(m_sim->slavePath(), "GOX Z512 Controller", "usb-GOX_Z512_Controller_01-if00-port0",
+                             kUsbPort);
+            window.comm2.setCommPort(kUsbPort);
+            window.comm2.setSettings("115200,N,8,1");
+            gInterface = 1;
+        } else {
+            ASSERT_TRUE(m_sim->startCan(testing::testBusName(), false, "virtualcan"));
+            gInterface = 2;
+            gCanBoard = kBoardIpci165;
+            gVciVersion = 1;
+            gCanDriver = GetCanDriverKind();
+            gCanBlockSupport = true;
+            gDownloadId = static_cast<std::int16_t>(config.nodeId);
+            ComputeCanIds(gDownloadId, gCanIdToPlc, gCanIdFromPlc);
+        }
+        gInterfaceReady = true;
+    }
+
+    ControllerConfig variantConfig(int variant)
+    {
+        ControllerConfig config;
+        config.variant = variant;
+        return config;
+    }
+
+    void connect()
+    {
+        ByteArray response;
+        ASSERT_TRUE(ConnectToController(response));
+        model().clearRequests();
+    }
+    void logout()
+    {
+        ByteArray response;
+        EXPECT_TRUE(LogoutFromController(response));
+    }
+
+    sim::controller::ControllerModel& model() { return m_sim->model(); }
+    std::vector<ByteArray> requestsWithCode(std::uint8_t code)
+    {
+        std::vector<ByteArray> found;
+        for (const LoggedRequest& r : model().requests())
+            if (!r.bytes.empty() && r.bytes[0] == code)
+                found.emplace_back(r.bytes.begin(), r.bytes.end());
+        return found;
+    }
+    ByteArray simMemory(AreaCode area, std::uint32_t address, std::size_t count)
+    {
+        const auto bytes = model().readMemory(area, address, count);
+        return bytes ? ByteArray(bytes->begin(), bytes->end()) : ByteArray();
+    }
+
+    testing::RealTimeWindow window;
+    std::unique_ptr<ControllerSim> m_sim;
+    std::optional<testing::UsbDeviceList> m_usb;
+};
+
+// What every interface carries, the USB virtual COM port included.
+class EveryInterface : public ServicesOnSim {};
+
+TEST_P(EveryInterface, StatusTextsPerVariant)
+{
+    for (const int variant : {1, 2, 3}) {
+        SCOPED_TRACE(variant);
+        start(variantConfig(variant));
+        connect();
+        std::string status = "unchanged";
+        EXPECT_TRUE(ReadPlcStatus(status));
+        EXPECT_EQ(status, "No Application");
+        model().loadApplication(randomBytes(64, 1));
+        EXPECT_TRUE(ReadPlcStatus(status));
+        EXPECT_EQ(status, "Not Running");
+        EXPECT_TRUE(StartPlc());
+        EXPECT_TRUE(ReadPlcStatus(status));
+        EXPECT_EQ(status, "Running");
+        EXPECT_TRUE(StopPlc());
+        EXPECT_FALSE(model().isRunning());
+        EXPECT_EQ(ReadProgramId(), 0x4711);
+        logout();
+        EXPECT_EQ(requestsWithCode(ssReadPlcStatus).size(), 3u);
+    }
+}
+
+TEST_P(ServicesOnSim, IdentityStatusAndCycleText)
+{
+    start(variantConfig(2));
+    model().loadApplication(randomBytes(64, 2));
+    model().setRunning(true);
+    std::string identity, status, cycle;
+    ASSERT_TRUE(ReadIdentityAndStatus(identity, status, cycle));
+    EXPECT_EQ(status, "Running");
+    EXPECT_EQ(cycle, "125.0ms (max. 4.5ms)");
+    EXPECT_EQ(gUserIdentity, "SimApplication V1.0");
+    EXPECT_EQ(FormatIdentityText(identity, status, cycle),
+              "SIM167 C167 Sim\r\nV2.3.9.1\r\nQelvard\r\nSimApplication V1.0\r\n\r\nStatus: Running\r\n"
+              "Cycletime: 125.0ms (max. 4.5ms)");
+
+    model().setRunning(false);
+    model().clearRequests();
+    ASSERT_TRUE(ReadIdentityAndStatus(identity, status, cycle));
+    EXPECT_EQ(status, "Not Running");
+    EXPECT_EQ(cycle, "");
+    EXPECT_TRUE(requestsWithCode(msGetCycleTime).empty());
+}
+
+TEST_P(ServicesOnSim, SingleExchanges)
+{
+    start(variantConfig(3));
+    const auto layout = model().memoryLayout();
+    model().loadApplication(randomBytes(64, 8));
+    connect();
+    std::string first, second;
+    ASSERT_TRUE(GetIdentity(first, second));
+    EXPECT_EQ(first, "SIMTC3 Tricore Sim");
+    EXPECT_EQ(second, "V2.3.9.1 Qelvard");
+
+    std::int32_t targetId = 0;
+    ASSERT_TRUE(CheckTargetId(targetId));
+    EXPECT_EQ(targetId, ReadDWordLE(TransformTargetId(ByteArray{0x78, 0x56, 0x34, 0x12}, TargetIdChallenge())));
+    EXPECT_EQ(requestsWithCode(ssCheckTargetId).at(0).size(), 9u);
+
+    ByteArray data;
+    ASSERT_TRUE(UploadProgram(0, data));
+    ASSERT_EQ(data.size(), 68u);
+    EXPECT_EQ(ReadDWordLEUnsigned(data), 64);
+
+    ByteArray crc;
+    EXPECT_TRUE(BuildCrcSum(layout.boot.base, layout.boot.size - 4, crc));
+    EXPECT_EQ(crc.size(), 6u);
+    EXPECT_FALSE(BuildCrcSum(0x10, 4, crc));  // outside the map: not offered
+    EXPECT_TRUE(ClearStatistic(1));
+    EXPECT_TRUE(SelectBankAddress(1, 0x20000));
+    EXPECT_TRUE(requestsWithCode(msBankAddressSelect + 30).empty());
+
+    // A hard reset waits with the long time-outs and shows the erase.
+    EXPECT_TRUE(ResetPlc(2));
+    EXPECT_FALSE(gLongOperation);
+    EXPECT_FALSE(window.busyPointer);
+    EXPECT_NE(std::find(window.statusTexts.begin(), window.statusTexts.end(), "Erasing Flash Memory"),
+              window.statusTexts.end());
+    std::string status;
+    EXPECT_TRUE(ReadPlcStatus(status));
+    EXPECT_EQ(status, "No Application");
+    EXPECT_TRUE(ResetPlc(0));
+    EXPECT_EQ(requestsWithCode(ssReset), (std::vector<ByteArray>{{19, 2}, {19}}));
+    logout();
+
+    start(variantConfig(2));
+    connect();
+    EXPECT_TRUE(SelectBankAddress(1, 0x20000));
+    EXPECT_EQ(requestsWithCode(msBankAddressSelect), (std::vector<ByteArray>{{216, 0, 1, 0, 0, 0, 2, 0}}));
+    logout();
+}
+
+TEST_P(ServicesOnSim, SessionOperations)
+{
+    start(variantConfig(2));
+    EXPECT_TRUE(SetCanBaudrate(250));
+    EXPECT_EQ(requestsWithCode(msSetCanBaudrate), (std::vector<ByteArray>{{215, 0, 250, 0}}));
+    EXPECT_TRUE(SetRs232Baudrate(4));
+    EXPECT_EQ(model().baud(), 57600u);  // taken over after the logout
+
+    start(variantConfig(2));
+    ASSERT_TRUE(LaunchBootloader());
+    EXPECT_EQ(model().mode(), sim::controller::ControllerMode::Bootloader);
+    EXPECT_NE(std::find(window.statusTexts.begin(), window.statusTexts.end(), "Launching Bootloader"),
+              window.statusTexts.end());
+    EXPECT_EQ(window.statusTexts.back(), "");
+    ASSERT_TRUE(ReconnectToBootloader());
+    ByteArray response;
+    EXPECT_TRUE(LogoutFromController(response));
+    EXPECT_TRUE(LaunchRuntimeSystem());
+    EXPECT_EQ(model().mode(), sim::controller::ControllerMode::RuntimeSystem);
+
+    // The bootstrap loader takes over at once: the logout goes unanswered, the launch still counts.
+    EXPECT_TRUE(LaunchBootstrapLoader());
+    EXPECT_EQ(model().mode(), sim::controller::ControllerMode::BootstrapLoader);
+}
+
+// The main window of the test, watched: the end of a login (its status text cleared) arms the
+// simulator so that the next request goes unanswered.
+class UnansweredAfterLogin final : public MainWindowServices {
+public:
+    UnansweredAfterLogin(testing::RealTimeWindow& window, sim::controller::ControllerModel& model)
+        : m_window(window), m_model(model)
+    {
+        SetMainWindow(this);
+    }
+    ~UnansweredAfterLogin() override { SetMainWindow(&m_window); }
+
+    void setStatusText(const std::string& text) override
+    {
+        if (!m_armed && text.empty() && m_lastText == "Login") {
+            sim::controller::Faults faults;
+            faults.ignoreRequests = 1;
+            m_model.setFaults(faults);
+            m_armed = true;
+        }
+        m_lastText = text;
+        m_window.setStatusText(text);
+    }
+
+    const platform::Clock& clock() const override { return m_window.clock(); }
+    void processEvents() override { m_window.processEvents(); }
+    void startTimer(MainTimer timer, std::uint32_t intervalMs) override { m_window.startTimer(timer, intervalMs); }
+    void stopTimer(MainTimer timer) override { m_window.stopTimer(timer); }
+    bool timerRunning(MainTimer timer) const override { return m_window.timerRunning(timer); }
+    void setCommandButtonsEnabled(bool enabled) override { m_window.setCommandButtonsEnabled(enabled); }
+    void setCancelEnabled(bool enabled) override { m_window.setCancelEnabled(enabled); }
+    void setCancelCaption(const std::string& caption) override { m_window.setCancelCaption(caption); }
+    float progressMaximum() const override { return m_window.progressMaximum(); }
+    void setProgressMaximum(float maximum) override { m_window.setProgressMaximum(maximum); }
+    void setProgressValue(float value) override { m_window.setProgressValue(value); }
+    void setProgressVisible(bool visible) override { m_window.setProgressVisible(visible); }
+    void setCounterText(const std::string& text) override { m_window.setCounterText(text); }
+    void setCounterVisible(bool visible) override { m_window.setCounterVisible(visible); }
+    void placeInStatusBar(StatusBarControl control) override { m_window.placeInStatusBar(control); }
+    void setMenuChecked(const std::string& entry, bool checked) override { m_window.setMenuChecked(entry, checked); }
+    bool menuChecked(const std::string& entry) const override { return m_window.menuChecked(entry); }
+    void setMenuVisible(const std::string& entry, bool visible) override { m_window.setMenuVisible(entry, visible); }
+    void setToolTip(const std::string& control, const std::string& text) override { m_window.setToolTip(control, text); }
+    int messageBox(const std::string& text, int style, const std::string& title) override
+    {
+        return m_window.messageBox(text, style, title);
+    }
+    void setBusyPointer(bool busy) override { m_window.setBusyPointer(busy); }
+    platform::CommControl& MSComm1() override { return m_window.MSComm1(); }
+    platform::CommControl& MSComm2() override { return m_window.MSComm2(); }
+
+private:
+    testing::RealTimeWindow& m_window;
+    sim::controller::ControllerModel& m_model;
+    std::string m_lastText;
+    bool m_armed = false;
+};
+
+TEST_P(ServicesOnSim, AFailedExchangeLeavesTheSessionOpen)
+{
+    struct Case {
+        const char* name;
+        std::function<bool()> operation;
+    };
+    const Case cases[] = {
+        {"SetRs232Baudrate", [] { return SetRs232Baudrate(4); }},
+        {"SetCanBaudrate", [] { return SetCanBaudrate(250); }},
+        {"LaunchBootloader", [] { return LaunchBootloader(); }},
+        {"GetDownloadId", [] {
+             std::string id;
+             return GetDownloadId(id);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start(variantConfig(2));
+        UnansweredAfterLogin watched(window, model());
+        EXPECT_FALSE(c.operation());
+        EXPECT_TRUE(requestsWithCode(2).empty());  // no logout
+        EXPECT_EQ(model().mode(), sim::controller::ControllerMode::RuntimeSystem);
+    }
+}
+
+TEST_P(ServicesOnSim, CycleTimeNeedsTheWholeAnswer)
+{
+    start(variantConfig(3));
+    model().setResponseLength(msGetCycleTime + 30, 7);
+    connect();
+    std::string cycle = "unchanged";
+    EXPECT_FALSE(GetCycleTime(cycle));
+    EXPECT_EQ(cycle, "unchanged");
+    model().setResponseLength(msGetCycleTime + 30, 8);
+    EXPECT_TRUE(GetCycleTime(cycle));
+    EXPECT_EQ(cycle, "125.0ms (max. 4.5ms)");
+    // A program-id answer cut after byte 2 reads the missing byte as 0.
+    model().loadApplication(randomBytes(16, 3));
+    model().setResponseLength(ssReadProgramId, 3);
+    EXPECT_EQ(ReadProgramId(), 0x11);
+    logout();
+}
+
+TEST_P(ServicesOnSim, CrcTextHasTheLastByteFirst)
+{
+    // Words: bootloader, run-time system, application (and in variant 3 the three CRC information
+    // values); reversed, the last word leads and each word reads as its hex number.
+    const ByteArray application = randomBytes(64, 9);
+    start(variantConfig(3));
+    model().loadApplication(application);
+    connect();
+    std::string crc;
+    ASSERT_TRUE(GetCrcSum(crc));
+    ASSERT_EQ(crc.size(), 48u);
+    EXPECT_EQ(crc.substr(0, 24), "333333332222222211111111");
+    EXPECT_EQ(crc.substr(24, 8), FormatHex(SignatureOfBytes(application), 8));
+    logout();
+
+    start(variantConfig(2));
+    model().loadApplication(application);
+    connect();
+    ASSERT_TRUE(GetCrcSum(crc));
+    ASSERT_EQ(crc.size(), 12u);
+    EXPECT_EQ(crc.substr(0, 4), FormatHex(SignatureOfBytes(application), 4));
+    logout();
+}
+
+TEST_P(ServicesOnSim, Variant3Password)
+{
+    ControllerConfig config = variantConfig(3);
+    config.password = "abcde";
+    start(config);
+    connect();
+    // Protected services are refused until the password came.
+    ByteArray data = MemoryBlockHeader(0xD0000000, 4, maRamData);
+    std::int16_t status = 0;
+    EXPECT_FALSE(UploadData(data, status));
+    EXPECT_EQ(status, rsWrongPassword);
+
+    gPassword = "wrong";
+    EXPECT_FALSE(SendPassword());
+    gPassword = "abcde";
+    EXPECT_TRUE(SendPassword());
+    EXPECT_TRUE(model().passwordAccepted());
+    const auto sent = requestsWithCode(msPassword + 30);
+    ASSERT_EQ(sent.size(), 2u);
+    ASSERT_EQ(sent[1].size(), 18u);
+    EXPECT_EQ(ByteArray(sent[1].begin() + 2, sent[1].begin() + 6), (ByteArray{12, 0, 0, 0}));
+    EXPECT_EQ(ByteArray(sent[1].begin() + 10, sent[1].end()), (ByteArray{'a', 'b', 'c', 'd', 'e', 0xFF, 0xFF, 0xFF}));
+    data = MemoryBlockHeader(0xD0000000, 4, maRamData);
+    EXPECT_TRUE(UploadData(data, status));
+    EXPECT_EQ(data.size(), 4u);
+    logout();
+
+    // A controller without a password does not offer the service: that counts as accepted.
+    start(variantConfig(3));
+    connect();
+    EXPECT_TRUE(SendPassword());
+    logout();
+}
+
+TEST_P(ServicesOnSim, DownloadIdReadAndSet)
+{
+    for (const int variant : {2, 3}) {
+        SCOPED_TRACE(variant);
+        start(variantConfig(variant));
+        std::string id;
+        ASSERT_TRUE(GetDownloadId(id));
+        EXPECT_EQ(id, "32");
+        ASSERT_TRUE(SetDownloadId("12"));
+        ASSERT_TRUE(GetDownloadId(id));
+        EXPECT_EQ(id, "12");
+        const auto sent = requestsWithCode(ssCommandText);
+        ASSERT_EQ(sent.size(), 3u);
+        EXPECT_EQ(sent[0], CommandTextRequest("GetDownloadId"));
+        EXPECT_EQ(sent[1], CommandTextRequest("SetDownloadId 12"));
+    }
+    start(variantConfig(1));
+    ASSERT_TRUE(SetDownloadId("7"));
+    EXPECT_EQ(requestsWithCode(msAssignModulIdentifier), (std::vector<ByteArray>{{202, 229}}));
+}
+
+TEST_P(ServicesOnSim, SeventyByteMapInVariant2)
+{
+    start(variantConfig(2));
+    const auto layout = model().memoryLayout();
+    model().setMapResponseLength(70);
+    const MemoryRange dataFlash = gDataFlashArea, fileFlash = gFileFlashArea;
+    ASSERT_TRUE(ReadIdentityAndMemoryMap());
+    EXPECT_TRUE(gMemoryMapValid);
+    EXPECT_EQ(gBootArea.Base, layout.boot.base);
+    EXPECT_EQ(gRamArea.Size, layout.ram.size);
+    EXPECT_EQ(gVarRetainArea.Base, layout.varRetain.base);
+    EXPECT_EQ(gVarRetainArea.Size, layout.varRetain.size);
+    EXPECT_EQ(gMemoryRetainArea.Size, 0);
+    EXPECT_EQ(gLzsArea.Size, layout.userProgram.base - layout.runtimeSystem.base);
+    EXPECT_EQ(gUserProgramArea.Size, layout.userFlash.base - layout.userProgram.base);
+    EXPECT_EQ(gDataFlashArea.Base, dataFlash.Base);
+    EXPECT_EQ(gFileFlashArea.Base, fileFlash.Base);
+}
+
+TEST_P(ServicesOnSim, Variant3DerivedSizes)
+{
+    start(variantConfig(3));
+    auto layout = model().memoryLayout();
+    ASSERT_TRUE(ReadIdentityAndMemoryMap());
+    EXPECT_EQ(gUserProgramArea.Size, layout.runtimeSystem.base - layout.userProgram.base);
+    EXPECT_EQ(gLzsArea.Size, layout.runtimeSystem.size);
+    EXPECT_EQ(gSystemLogAddress, layout.systemLogAddress);
+    EXPECT_EQ(gEepromArea.Size, layout.eepromSize);
+    EXPECT_EQ(gPlcParameterArea.Base, layout.plcParameter.base);
+
+    // An application above the run-time system runs up to the RAM.
+    std::swap(layout.userProgram.base, layout.runtimeSystem.base);
+    model().setMemoryLayout(layout);
+    connect();
+    ASSERT_TRUE(ReadMemoryMap());
+    EXPECT_EQ(gUserProgramArea.Size, layout.ram.base - layout.userProgram.base);
+    logout();
+}
+
+TEST_P(ServicesOnSim, MemoryMapReadOncePerControllerAndAgainAfterAFailure)
+{
+    start(variantConfig(2));
+    model().setMapResponseLength(1);  // no status word: not an answer the map can come from
+    ASSERT_TRUE(ReadIdentityAndMemoryMap());
+    EXPECT_FALSE(gMemoryMapValid);
+    model().setMapResponseLength(130);
+    ASSERT_TRUE(ReadIdentityAndMemoryMap());
+    EXPECT_TRUE(gMemoryMapValid);
+    ASSERT_TRUE(ReadIdentityAndMemoryMap());
+    EXPECT_EQ(requestsWithCode(msMemoryMap).size(), 2u);
+    EXPECT_EQ(gLzsIdentity, "SIM167 V2.3.9.1 ");
+}
+
+TEST_P(ServicesOnSim, Variant2RemapsTheAreaCodes)
+{
+    start(variantConfig(2));
+    const auto layout = model().memoryLayout();
+    const ByteArray pattern = randomBytes(16, 4);
+    ASSERT_TRUE(model().writeMemory(AreaCode::None, layout.varRetain.base, {pattern.begin(), pattern.end()}));
+    connect();
+    ByteArray data;
+    std::int16_t status = -1;
+    ASSERT_TRUE(DumpMemory(layout.varRetain.base, maVarRetain, data, 16, status));
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(data, pattern);
+    ASSERT_TRUE(DumpMemory(layout.boot.base, maBootloader, data, 16, status));
+
+    std::int16_t area = maMemoryRetain;
+    const ByteArray written = randomBytes(8, 5);
+    ASSERT_TRUE(ModifyMemory(layout.varRetain.base + 0x20, area, written, 8, false, status));
+    EXPECT_EQ(area, maNone);
+    EXPECT_EQ(simMemory(AreaCode::None, layout.varRetain.base + 0x20, 8), written);
+    logout();
+
+    const auto uploads = requestsWithCode(msUploadData);
+    ASSERT_EQ(uploads.size(), 2u);
+    EXPECT_EQ(uploads[0][8], maNone);
+    EXPECT_EQ(uploads[1][8], maRuntimeSystem);
+    EXPECT_EQ(requestsWithCode(msDownloadData).at(0)[8], maNone);
+}
+
+TEST_P(ServicesOnSim, Variant1ModifyOfTwentyBytesSendsSixteen)
+{
+    start(variantConfig(1));
+    const auto layout = model().memoryLayout();
+    const std::uint32_t address = layout.ram.base + 0x100;
+    const ByteArray before = simMemory(AreaCode::None, address, 20);
+    const ByteArray data = randomBytes(20, 6);
+    connect();
+    std::int16_t area = maRamData, status = -1;
+    ASSERT_TRUE(ModifyMemory(address, area, data, 20, true, status));
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(requestsWithCode(msModify).size(), 16u);
+    ByteArray expected(data.begin(), data.begin() + 16);
+    expected.insert(expected.end(), before.begin() + 16, before.end());
+    EXPECT_EQ(simMemory(AreaCode::None, address, 20), expected);
+
+    ByteArray read;
+    ASSERT_TRUE(DumpMemory(address, maRamData, read, 16, status));
+    EXPECT_EQ(ByteArray(read.begin(), read.begin() + 20), expected);
+    logout();
+}
+
+TEST_P(ServicesOnSim, Variant1ModifyStopsAtTheFirstUnansweredByte)
+{
+    start(variantConfig(1));
+    const std::uint32_t address = model().memoryLayout().ram.base + 0x200;
+    const ByteArray before = simMemory(AreaCode::None, address, 4);
+    connect();
+    sim::controller::Faults faults;
+    faults.ignoreRequests = 1;
+    model().setFaults(faults);
+    std::int16_t area = maRamData, status = -1;
+    EXPECT_FALSE(ModifyMemory(address, area, randomBytes(4, 7), 4, true, status));
+    EXPECT_LE(requestsWithCode(msModify).size(), 1u);
+    EXPECT_EQ(simMemory(AreaCode::None, address, 4), before);
+}
+
+TEST_P(ServicesOnSim, FirstByteOfAFlashAreaGoesAlone)
+{
+    start(variantConfig(2));
+    const auto flash = model().memoryLayout().dataFlash;
+    const ByteArray data{0xA1, 0xA2, 0xA3, 0xA4};
+    connect();
+    std::int16_t area = maDataFlash, status = -1;
+    ASSERT_TRUE(ReadMemoryMap());
+    ASSERT_TRUE(ModifyMemory(flash.base, area, data, 4, true, status));
+    EXPECT_FALSE(gLongOperation);
+    EXPECT_EQ(simMemory(AreaCode::DataFlash, flash.base, 4), (ByteArray{0xA1, 0xFF, 0xFF, 0xFF}));
+    ASSERT_TRUE(ModifyMemory(flash.base, area, data, 4, false, status));
+    EXPECT_EQ(simMemory(AreaCode::DataFlash, flash.base, 4), data);
+    logout();
+    const auto downloads = requestsWithCode(msDownloadData);
+    ASSERT_EQ(downloads.size(), 2u);
+    EXPECT_EQ(downloads[0].size(), 11u);
+    EXPECT_EQ(ReadDWordLEUnsigned(ByteView(downloads[1]).subspan(2)), flash.base + 1);
+    EXPECT_EQ(downloads[1][6], 3);
+}
+
+TEST_P(ServicesOnSim, FileFlashChain)
+{
+    struct Case {
+        std::vector<std::uint32_t> chain;
+        double used;
+    };
+    start(variantConfig(2));
+    connect();
+    ASSERT_TRUE(ReadMemoryMap());
+    for (const Case& c : {Case{{100, 50}, 150}, Case{{100, 0}, 100}, Case{{101}, 102}, Case{{100, 0x50000}, 100}}) {
+        SCOPED_TRACE(c.used);
+        model().writeFileFlashChain(c.chain);
+        model().clearRequests();
+        EXPECT_EQ(GetFileFlashUsedSize(), c.used);
+        EXPECT_LE(requestsWithCode(msUploadData).size(), 3u);
+    }
+    logout();
+
+    start(variantConfig(3));
+    connect();
+    EXPECT_EQ(GetFileFlashUsedSize(), 0);
+    EXPECT_TRUE(requestsWithCode(msUploadData + 30).empty());
+    logout();
+}
+
+TEST_P(EveryInterface, SixtyFourKilobytesRoundTrip)
+{
+    // The serial links frame both variants alike: one variant each keeps the paced run short.
+    const std::vector<int> variants = GetParam() == Link::Rs232 ? std::vector{2} : GetParam() == Link::Usb ? std::vector{3}
+                                                                                                            : std::vector{2, 3};
+    for (const int variant : variants) {
+        SCOPED_TRACE(variant);
+        start(variantConfig(variant));
+        gDebugMode = true;
+        const auto layout = model().memoryLayout();
+        const std::uint32_t base = layout.ram.base;
+        const ByteArray image = randomBytes(0x10000, static_cast<unsigned>(variant));
+        constexpr std::size_t kChunk = 240;
+        connect();
+        std::int16_t status = -1;
+        for (std::size_t at = 0; at < image.size(); at += kChunk) {
+            const std::size_t count = std::min(kChunk, image.size() - at);
+            std::int16_t area = maRamData;
+            const ByteArray chunk(image.begin() + static_cast<std::ptrdiff_t>(at),
+                                  image.begin() + static_cast<std::ptrdiff_t>(at + count));
+            ASSERT_TRUE(ModifyMemory(base + at, area, chunk, static_cast<std::int16_t>(count), false, status)) << at;
+        }
+        EXPECT_EQ(simMemory(AreaCode::RamData, base, image.size()), image);
+        ByteArray read;
+        for (std::size_t at = 0; at < image.size(); at += kChunk) {
+            const std::size_t count = std::min(kChunk, image.size() - at);
+            ByteArray data;
+            ASSERT_TRUE(DumpMemory(base + at, maRamData, data, static_cast<std::int16_t>(count), status)) << at;
+            read.insert(read.end(), data.begin(), data.end());
+        }
+        logout();
+        EXPECT_EQ(read, image);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, ServicesOnSim, ::testing::Values(Link::Rs232, Link::Can), linkName);
+INSTANTIATE_TEST_SUITE_P(Links, EveryInterface, ::testing::Values(Link::Rs232, Link::Usb, Link::Can), linkName);
+
+} // namespace
+} // namespace plclink

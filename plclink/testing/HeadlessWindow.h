@@ -1,0 +1,49 @@
+// What the headless main windows of the tests and benchmarks share: each stands in as the main
+// window while it lives, holds the two serial-port controls and keeps three timers of its own kind.
+#pragma once
+#include "plclink/link/feedback/MainWindowServices.h"
+#include "plclink/link/feedback/Waits.h"
+#include "platform/comm/CommControl.h"
+
+#include <array>
+#include <cstddef>
+
+namespace plclink::testing {
+
+// Timer: the window's record of one timer; it has at least `bool running`.
+template <typename Timer>
+class HeadlessWindow : public MainWindowServices {
+public:
+    HeadlessWindow() { SetMainWindow(this); }
+    ~HeadlessWindow() override { SetMainWindow(nullptr); }
+    HeadlessWindow(const HeadlessWindow&) = delete;
+    HeadlessWindow& operator=(const HeadlessWindow&) = delete;
+
+    void stopTimer(MainTimer timer) override { timerOf(timer).running = false; }
+    bool timerRunning(MainTimer timer) const override { return timerOf(timer).running; }
+
+    platform::CommControl& MSComm1() override { return comm1; }
+    platform::CommControl& MSComm2() override { return comm2; }
+
+    platform::CommControl comm1;
+    platform::CommControl comm2;
+
+protected:
+    Timer& timerOf(MainTimer timer) { return m_timers[static_cast<std::size_t>(timer)]; }
+    const Timer& timerOf(MainTimer timer) const { return m_timers[static_cast<std::size_t>(timer)]; }
+
+    // Runs the handler of the timer at position i, as that timer's tick does on the real window.
+    void fire(std::size_t i)
+    {
+        if (i == 0)
+            OnTimer1Tick();
+        else if (i == 1)
+            OnTimer2Tick();
+        else
+            OnTimer3Tick();
+    }
+
+    std::array<Timer, 3> m_timers{};
+};
+
+} // namespace plclink::testing

@@ -1,0 +1,77 @@
+// A headless main window on the real clock that runs the Qt event loop in processEvents: for the
+// tests that talk to real pseudo-terminals and the virtual CAN bus, and for the benchmarks.
+#pragma once
+#include "plclink/testing/HeadlessWindow.h"
+
+#include <QCoreApplication>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace plclink::testing {
+
+struct RealTimeTimer {
+    bool running = false;
+    std::uint32_t intervalMs = 0;
+    std::uint32_t startMs = 0;
+};
+
+class RealTimeWindow final : public HeadlessWindow<RealTimeTimer> {
+public:
+    // Spares the processor after each pass of processEvents; a benchmark that polls as fast as the
+    // link's own loops sets it to zero.
+    std::chrono::microseconds pause{200};
+
+    const platform::Clock& clock() const override { return platform::systemClock(); }
+
+    void processEvents() override
+    {
+        QCoreApplication::processEvents();
+        const std::uint32_t now = platform::systemClock().nowMs();
+        for (std::size_t i = 0; i < m_timers.size(); ++i) {
+            RealTimeTimer& t = m_timers[i];
+            if (!t.running || !platform::elapsed(t.startMs, now, t.intervalMs))
+                continue;
+            t.startMs = now;
+            fire(i);
+        }
+        if (pause.count() > 0)
+            std::this_thread::sleep_for(pause);
+    }
+
+    void startTimer(MainTimer timer, std::uint32_t intervalMs) override
+    {
+        timerOf(timer) = {true, intervalMs, platform::systemClock().nowMs()};
+    }
+
+    void setStatusText(const std::string& text) override { statusTexts.push_back(text); }
+    void setCommandButtonsEnabled(bool) override {}
+    void setCancelEnabled(bool) override {}
+    void setCancelCaption(const std::string&) override {}
+    float progressMaximum() const override { return 100; }
+    void setProgressMaximum(float) override {}
+    void setProgressValue(float) override {}
+    void setProgressVisible(bool) override {}
+    void setCounterText(const std::string&) override {}
+    void setCounterVisible(bool) override {}
+    void placeInStatusBar(StatusBarControl) override {}
+    void setMenuChecked(const std::string&, bool) override {}
+    bool menuChecked(const std::string&) const override { return false; }
+    void setMenuVisible(const std::string&, bool) override {}
+    void setToolTip(const std::string&, const std::string&) override {}
+
+    int messageBox(const std::string& text, int, const std::string&) override
+    {
+        boxes.push_back(text);
+        return 1;
+    }
+    void setBusyPointer(bool busy) override { busyPointer = busy; }
+
+    std::vector<std::string> boxes;
+    std::vector<std::string> statusTexts;
+    bool busyPointer = false;
+};
+
+} // namespace plclink::testing

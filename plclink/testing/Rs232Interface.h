@@ -1,0 +1,31 @@
+// The link's RS232 interface opened on a pseudo-terminal whose master side the test plays itself.
+#pragma once
+#include "plclink/link/base/GlobalState.h"
+#include "plclink/link/protocol/Interface.h"
+#include "platform/comm/CommControl.h"
+#include "testsupport/PseudoTerminal.h"
+
+#include <gtest/gtest.h>
+
+namespace plclink::testing {
+
+constexpr int kRs232Port = 3;
+
+// Opens the interface through comm on line's slave side; a fatal failure of the test if it does not.
+inline void openRs232Interface(const testsupport::PseudoTerminal& line, platform::CommControl& comm)
+{
+    platform::setComPortPath(kRs232Port, line.slavePath());
+    comm.setCommPort(kRs232Port);
+    gInterface = 0;
+    OpenInterface();
+    ASSERT_TRUE(gRs232PortOpen);
+    ASSERT_TRUE(gInterfaceReady);
+}
+
+inline void closeRs232Interface()
+{
+    CloseAllInterfaces();
+    platform::clearComPortPaths();
+}
+
+} // namespace plclink::testing
