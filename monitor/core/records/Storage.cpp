@@ -1,7 +1,7 @@
 #include "monitor/core/records/Storage.h"
 
-#include "monitor/core/records/CsvExport.h"
-#include "monitor/core/records/DataFile.h"
+#include "monitor/core/records/format/CsvExport.h"
+#include "monitor/core/records/format/DataFile.h"
 #include "monitor/core/records/OperationFiles.h"
 #include "qel/model/Qelmanager.h"
 

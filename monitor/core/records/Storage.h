@@ -5,9 +5,9 @@
 
 #include "monitor/core/records/BlackBoxRing.h"
 #include "monitor/core/records/FreeSpace.h"
-#include "monitor/core/records/LocalTime.h"
+#include "monitor/core/records/format/LocalTime.h"
 #include "monitor/core/records/ParameterHistory.h"
-#include "monitor/core/records/StorageLayout.h"
+#include "monitor/core/records/format/StorageLayout.h"
 #include "monitor/core/records/StorageMessages.h"
 #include "monitor/core/records/StorageSettings.h"
 

@@ -3,7 +3,7 @@
 // its own, against Python's csv module writing the same text.
 //   monitor_records_bench [folder]   (default: /dev/shm when present, so the disk's flushes do not
 //                                     drown the figures; a disk folder shows what they cost)
-#include "monitor/core/records/CsvExport.h"
+#include "monitor/core/records/format/CsvExport.h"
 #include "monitor/core/records/OperationFiles.h"
 #include "monitor/core/records/Storage.h"
 #include "platform/codepage/Codepage.h"
@@ -35,12 +35,10 @@ using namespace monitor::records;
 constexpr int kChannels = 1000;
 constexpr int kRecords = 43'200;
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr const char* kBuild = "sanitizer build";
-#elif defined(__OPTIMIZE__)
-constexpr const char* kBuild = "optimised build";
+#if defined(__OPTIMIZE__) && !defined(__SANITIZE_ADDRESS__)
+constexpr const char* kBuildNote = "";
 #else
-constexpr const char* kBuild = "unoptimised build";
+constexpr const char* kBuildNote = " (sanitizer or unoptimised build: these figures do not count)";
 #endif
 
 const char* const kTypes[] = {"FLOAT", "INT16", "UINT8", "UINT32", "BOOL"};
@@ -154,8 +152,8 @@ int main(int argc, char** argv)
     const double peerSeconds = runPeer(full, peerCsv);
     const bool same = peerSeconds >= 0 && readAll(peerCsv) == readAll(csv);
 
-    std::printf("records bench (%s) in %s: %d parameters (%u channels in the files, all in the histories), %d records\n",
-                kBuild, base.c_str(), kChannels, storage.Channels().count, kRecords);
+    std::printf("records bench in %s%s: %d parameters (%u channels in the files, all in the histories), %d records\n",
+                base.c_str(), kBuildNote, kChannels, storage.Channels().count, kRecords);
     std::printf("  recording: %.2f s for %d ticks (%.1f us a tick), operation file %.1f MB, %.1f MB/s of both files\n",
                 recordSeconds, kRecords, recordSeconds * 1e6 / kRecords, fileMb, 2 * fileMb / recordSeconds);
     std::printf("  rolled over at TOTAL_RECORDS: %s\n", storage.OpPath() != full ? "yes, with its CSV" : "no");

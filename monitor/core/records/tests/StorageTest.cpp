@@ -1,6 +1,6 @@
 // The recording engine with a driven clock, a temporary folder, faked free space and a scripted
 // operator.
-#include "monitor/core/records/CsvExport.h"
+#include "monitor/core/records/format/CsvExport.h"
 #include "monitor/core/records/OperationFiles.h"
 #include "monitor/core/records/Storage.h"
 #include "monitor/core/records/tests/RecordsFixture.h"
@@ -163,6 +163,28 @@ TEST(Storage, ADamagedBlackBoxFileZeroIsReplacedAndTheRingKept)
     fs::remove(rig.blackBox(0));
     rig.tick();
     EXPECT_EQ(recordCount(rig.blackBox(0)), 1u);
+}
+
+TEST(Storage, FilesTornByAPowerLossAreCutBackAndContinued)
+{
+    Rig rig;
+    const std::string name = rig.start().NewOperation();
+    const std::string path = OperationFilePath(rig.operationFolder(), name);
+    rig.storage->Record();
+    rig.tick(2);
+    rig.storage.reset();
+    for (const std::string& file : {rig.blackBox(0), path})
+        std::ofstream(file, std::ios::binary | std::ios::app) << std::string(700, '\xCC');
+
+    rig.user.answers = {kAnswerOk};
+    TFileStorage& storage = rig.start();
+    EXPECT_EQ(rig.user.shown, (std::vector<std::string>{std::string(kResumeQuestion.text)}));
+    EXPECT_EQ(storage.OpPath(), path);
+    rig.tick();
+    for (const std::string& file : {rig.blackBox(0), path}) {
+        EXPECT_EQ(recordCount(file), 3u) << file;
+        EXPECT_EQ(fs::file_size(file), DataFileSize(3)) << file;
+    }
 }
 
 TEST(Storage, OperationFilesRollOverAtTotalRecords)

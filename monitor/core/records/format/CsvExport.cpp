@@ -1,8 +1,8 @@
-#include "monitor/core/records/CsvExport.h"
+#include "monitor/core/records/format/CsvExport.h"
 
-#include "monitor/core/records/DataFile.h"
-#include "monitor/core/records/LocalTime.h"
-#include "monitor/core/records/Utf16Text.h"
+#include "monitor/core/records/format/DataFile.h"
+#include "monitor/core/records/format/LocalTime.h"
+#include "monitor/core/records/format/Utf16Text.h"
 #include "platform/codepage/Codepage.h"
 #include "qel/model/ValueType.h"
 

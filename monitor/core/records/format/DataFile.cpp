@@ -1,4 +1,4 @@
-#include "monitor/core/records/DataFile.h"
+#include "monitor/core/records/format/DataFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,8 +1,8 @@
 // The bytes of a recording file, laid out field by field.
-#include "monitor/core/records/DataFile.h"
-#include "monitor/core/records/StorageLayout.h"
-#include "monitor/core/records/Utf16Text.h"
-#include "monitor/core/records/tests/RecordsFixture.h"
+#include "monitor/core/records/format/DataFile.h"
+#include "monitor/core/records/format/StorageLayout.h"
+#include "monitor/core/records/format/Utf16Text.h"
+#include "monitor/core/records/format/tests/FormatFixture.h"
 
 #include <gtest/gtest.h>
 

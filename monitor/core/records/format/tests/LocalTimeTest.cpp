@@ -1,5 +1,5 @@
 // Day numbers, times of day, operation file names and the CSV's date and time texts.
-#include "monitor/core/records/LocalTime.h"
+#include "monitor/core/records/format/LocalTime.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "monitor/core/records/LocalTime.h"
+#include "monitor/core/records/format/LocalTime.h"
 
 #include <algorithm>
 #include <chrono>

@@ -2,7 +2,7 @@
 // and separated by ';'.
 #pragma once
 
-#include "monitor/core/records/StorageLayout.h"
+#include "monitor/core/records/format/StorageLayout.h"
 
 #include <string>
 #include <string_view>

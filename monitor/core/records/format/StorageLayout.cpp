@@ -1,6 +1,6 @@
-#include "monitor/core/records/StorageLayout.h"
+#include "monitor/core/records/format/StorageLayout.h"
 
-#include "monitor/core/records/Utf16Text.h"
+#include "monitor/core/records/format/Utf16Text.h"
 #include "qel/model/Qel_obj.h"
 
 #include <algorithm>

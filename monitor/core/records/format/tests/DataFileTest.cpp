@@ -1,6 +1,6 @@
 // Files on disk: the validity rule, appending after a write the header never counted, reading.
-#include "monitor/core/records/DataFile.h"
-#include "monitor/core/records/tests/RecordsFixture.h"
+#include "monitor/core/records/format/DataFile.h"
+#include "monitor/core/records/format/tests/FormatFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -103,6 +103,32 @@ TEST(DataFile, AppendWritesOverARecordTheHeaderNeverCounted)
     const auto records = readRecords(path);
     ASSERT_EQ(records.size(), 3u);
     EXPECT_EQ(records[2].Values[0], 2u);
+}
+
+TEST(DataFile, OnlyATailAfterTheCountedRecordsIsCut)
+{
+    testsupport::TempDir dir("records_file");
+    const std::string whole = fileWithRecords(dir, "whole", 2);
+    EXPECT_FALSE(CutTornTail(whole));
+    EXPECT_EQ(readBytes(whole).size(), DataFileSize(2));
+
+    // A record write cut short by a power loss: the header still counts two.
+    const std::string torn = fileWithRecords(dir, "torn", 2);
+    std::ofstream(torn, std::ios::binary | std::ios::app) << std::string(500, '\xCC');
+    EXPECT_FALSE(IsValidDataFile(torn));
+    EXPECT_TRUE(CutTornTail(torn));
+    EXPECT_TRUE(IsValidDataFile(torn));
+    EXPECT_EQ(readBytes(torn).size(), DataFileSize(2));
+
+    // Damage within the counted records is no torn tail: the file stays as it is.
+    const std::string damaged = fileWithRecords(dir, "damaged", 3);
+    patch(damaged, DataFileSize(2) - 1, "\x11");
+    std::ofstream(damaged, std::ios::binary | std::ios::app) << std::string(500, '\xCC');
+    patch(damaged, 12, std::string("\x02\0\0\0", 4));
+    const std::string before = readBytes(damaged);
+    EXPECT_FALSE(CutTornTail(damaged));
+    EXPECT_EQ(readBytes(damaged), before);
+    EXPECT_FALSE(CutTornTail(dir.write("other", std::string(70'000, 'x'))));
 }
 
 TEST(DataFile, AppendRefusesWhatIsNoRecordingFile)

@@ -3,7 +3,7 @@
 // no message, only a false or empty result.
 #pragma once
 
-#include "monitor/core/records/StorageLayout.h"
+#include "monitor/core/records/format/StorageLayout.h"
 
 #include <cstdint>
 #include <cstdio>
