@@ -1,8 +1,8 @@
 #include "monitor/core/records/Storage.h"
 
+#include "monitor/core/records/OperationFiles.h"
 #include "monitor/core/records/format/CsvExport.h"
 #include "monitor/core/records/format/DataFile.h"
-#include "monitor/core/records/OperationFiles.h"
 #include "qel/model/Qelmanager.h"
 
 #include <algorithm>

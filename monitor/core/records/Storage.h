@@ -75,7 +75,6 @@ public:
     bool SpaceShort() const { return m_spaceShort; }
 
     const ChannelTable& Channels() const { return m_channels; }
-    std::uint32_t MaxRecords() const { return m_maxRecords; }
 
     void PushHistory(const qel::TQelObj* parameter, std::int32_t value) { m_history.PushHistory(parameter, value); }
     void GetHistory(const qel::TQelObj* parameter, std::vector<std::int32_t>& values) const
