@@ -1,0 +1,32 @@
+// The last values of every recorded parameter, one a second, for the chart page.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <vector>
+
+namespace qel {
+class TQelObj;
+}
+
+namespace monitor::records {
+
+class ParameterHistory {
+public:
+    static constexpr std::size_t kDefaultLimit = 3600;  // one hour
+
+    explicit ParameterHistory(std::size_t limit = kDefaultLimit) : m_limit(limit) {}
+
+    // Appends the value; the oldest goes once more than the limit are held.
+    void PushHistory(const qel::TQelObj* parameter, std::int32_t value);
+    // The values oldest first; empty for a parameter never pushed.
+    void GetHistory(const qel::TQelObj* parameter, std::vector<std::int32_t>& values) const;
+
+private:
+    std::size_t m_limit;
+    std::map<const qel::TQelObj*, std::deque<std::int32_t>> m_values;
+};
+
+} // namespace monitor::records

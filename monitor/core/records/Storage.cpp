@@ -1,0 +1,218 @@
+#include "monitor/core/records/Storage.h"
+
+#include "monitor/core/records/OperationFiles.h"
+#include "monitor/core/records/format/CsvExport.h"
+#include "monitor/core/records/format/DataFile.h"
+#include "qel/model/Qelmanager.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace monitor::records {
+
+namespace fs = std::filesystem;
+
+namespace {
+bool fileExists(const std::string& path)
+{
+    std::error_code ignored;
+    return fs::exists(path, ignored);
+}
+} // namespace
+
+TFileStorage::TFileStorage(std::span<qel::TQelParam* const> recorded, StoragePlace place, StorageServices services)
+    : m_place(std::move(place)),
+      m_services(services),
+      m_recorded(recorded.begin(), recorded.end()),
+      m_maxRecords(ReadTotalRecords(m_place.settings))
+{
+    std::error_code ignored;
+    fs::create_directories(m_place.blackBoxFolder, ignored);
+    fs::create_directories(m_place.operationFolder, ignored);
+    BuildChannelTable();
+    StartBlackBox();
+    ResumeLastOperation();
+}
+
+void TFileStorage::BuildChannelTable()
+{
+    m_channels = {};
+    m_channels.count = std::uint32_t(std::min(m_recorded.size(), kMaxChannels));
+    const std::int32_t stored = ReadChannelsNum(m_place.settings);
+    if (stored != 0 && stored != std::int32_t(m_channels.count))
+        WriteChannelsNum(m_place.settings, std::int32_t(m_channels.count));
+    for (std::size_t i = 0; i < m_channels.count; ++i)
+        m_channels.entries[i] = ChannelOf(*m_recorded[i]);
+}
+
+bool TFileStorage::HasOwnTable(const std::string& path) const
+{
+    const std::optional<DataFileHead> head = ReadDataFileHead(path);
+    return head && head->header.ChannelCount == m_channels.count && head->channels == m_channels;
+}
+
+void TFileStorage::StartBlackBox()
+{
+    const std::string file0 = blackBoxFile0();
+    CutTornTail(file0);
+    if (IsValidDataFile(file0)) {
+        if (HasOwnTable(file0))
+            return;
+        // Records under another table would be read with the wrong columns: that file joins the
+        // ring as it is and a new file 0 starts.
+        const std::optional<DataFileHead> head = ReadDataFileHead(file0);
+        if (head && head->header.RecordCount > 0)
+            RotateBlackBox(m_place.blackBoxFolder, m_place.ring);
+    }
+    CreateDataFile(file0, m_channels);
+}
+
+void TFileStorage::ResumeLastOperation()
+{
+    const std::string name = ReadOpFileName(m_place.settings);
+    if (name.empty())
+        return;
+    const std::string path = OperationFilePath(m_place.operationFolder, name);
+    CutTornTail(path);
+    if (!IsValidDataFile(path)) {
+        WriteOpFileName(m_place.settings, "");
+        m_services.user.show(kLastOperationLost);
+        return;
+    }
+    m_opPath = path;
+    m_state = OpState::Paused;
+    const bool resume = m_services.user.show(kResumeQuestion) == kAnswerOk;
+    if (!HasOwnTable(m_opPath)) {
+        // The file keeps its own columns and gets its CSV; the operation goes on in a new file.
+        ExportCsv();
+        NewOperation();
+    }
+    if (resume)
+        Record();
+}
+
+stc_storage_record TFileStorage::MakeRecord() const
+{
+    stc_storage_record record;
+    const StorageStamp stamp = StampAt(m_services.clock.localMs());
+    record.Time = stamp.Time;
+    record.Date = stamp.Date;
+    for (std::size_t i = 0; i < m_channels.count; ++i) {
+        const qel::TQelParam* parameter = m_services.model.GetObj(std::uint32_t(m_channels.entries[i].Id));
+        record.Values[i] = parameter ? parameter->Value : 0;
+    }
+    return record;
+}
+
+void TFileStorage::Tick()
+{
+    const stc_storage_record record = MakeRecord();
+    TickBlackBox(record);
+    TickOperation(record);
+}
+
+void TFileStorage::TickBlackBox(const stc_storage_record& record)
+{
+    const std::string file0 = blackBoxFile0();
+    if (!fileExists(file0))
+        CreateDataFile(file0, m_channels);
+    const std::optional<std::uint32_t> count = AppendRecord(file0, record);
+    if (count && *count >= m_place.ring.records) {
+        RotateBlackBox(m_place.blackBoxFolder, m_place.ring);
+        CreateDataFile(file0, m_channels);
+    }
+}
+
+void TFileStorage::TickOperation(const stc_storage_record& record)
+{
+    const bool spaceShort = MeasureSpaceShort();
+    if (m_state != OpState::Recording)
+        return;
+    if (!fileExists(m_opPath)) {
+        m_state = OpState::None;
+        return;
+    }
+    if (spaceShort) {
+        Pause();
+        m_services.user.show(kLowSpace);
+        return;
+    }
+    const std::optional<std::uint32_t> count = AppendRecord(m_opPath, record);
+    if (count && *count >= m_maxRecords)
+        RollOver();
+}
+
+void TFileStorage::RollOver()
+{
+    Pause();
+    ExportCsv();
+    NewOperation();
+    Record();
+    m_services.user.show(kRolledOver);
+}
+
+bool TFileStorage::MeasureSpaceShort()
+{
+    const std::optional<std::uint64_t> bytes = m_services.space.availableBytes(m_place.operationFolder);
+    m_spaceShort = bytes && *bytes < kMinFreeBytes;
+    return m_spaceShort;
+}
+
+void TFileStorage::PushHistories()
+{
+    for (const qel::TQelParam* parameter : m_recorded)
+        m_history.PushHistory(parameter, std::int32_t(parameter->Value));
+}
+
+std::string TFileStorage::NewOperation()
+{
+    // Two operations started within one millisecond must not share a file.
+    std::int64_t at = m_services.clock.localMs();
+    std::string name = TimestampName(at);
+    while (fileExists(OperationFilePath(m_place.operationFolder, name)) ||
+           fileExists(CsvPathOf(OperationFilePath(m_place.operationFolder, name))))
+        name = TimestampName(++at);
+    m_opPath = OperationFilePath(m_place.operationFolder, name);
+    WriteOpFileName(m_place.settings, name);
+    CreateDataFile(m_opPath, m_channels);
+    Pause();
+    return name;
+}
+
+void TFileStorage::CloseOperation(bool deleteFile)
+{
+    if (deleteFile && !m_opPath.empty()) {
+        std::error_code ignored;
+        fs::remove(m_opPath, ignored);
+    }
+    m_opPath.clear();
+    WriteOpFileName(m_place.settings, "");
+    m_state = OpState::None;
+}
+
+bool TFileStorage::Record()
+{
+    if (m_opPath.empty())
+        return false;
+    if (MeasureSpaceShort()) {
+        m_services.user.show(kLowSpace);
+        return false;
+    }
+    m_state = OpState::Recording;
+    return true;
+}
+
+void TFileStorage::Pause()
+{
+    if (!m_opPath.empty())
+        m_state = OpState::Paused;
+}
+
+std::string TFileStorage::ExportCsv()
+{
+    return m_opPath.empty() ? std::string() : records::ExportCsv(m_opPath);
+}
+
+std::string TFileStorage::GetOpFileName() const { return ReadOpFileName(m_place.settings); }
+
+} // namespace monitor::records

@@ -1,0 +1,108 @@
+// The recording engine: once a second a record of the recorded parameters goes into the black-box
+// ring and, while the operator records, into the current operation file, which rolls over into a
+// new file with its CSV after TOTAL_RECORDS records; it also keeps the one-second histories.
+#pragma once
+
+#include "monitor/core/records/BlackBoxRing.h"
+#include "monitor/core/records/FreeSpace.h"
+#include "monitor/core/records/format/LocalTime.h"
+#include "monitor/core/records/ParameterHistory.h"
+#include "monitor/core/records/format/StorageLayout.h"
+#include "monitor/core/records/StorageMessages.h"
+#include "monitor/core/records/StorageSettings.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace qel {
+class TQelManager;
+class TQelParam;
+}
+
+namespace monitor::records {
+
+struct StoragePlace {
+    std::string blackBoxFolder;
+    std::string operationFolder;
+    StorageSettingsFiles settings;
+    BlackBoxShape ring;
+};
+
+// What the engine works with and does not own; each must outlive it.
+struct StorageServices {
+    const qel::TQelManager& model;  // values are looked up by parameter number at each append
+    const LocalClock& clock;
+    const FreeSpace& space;
+    StorageOperator& user;
+};
+
+enum class OpState : std::int32_t { None = 0, Paused = 1, Recording = 2 };
+
+class TFileStorage {
+public:
+    // Operation records stop below this many free bytes on the operation folder's disk.
+    static constexpr std::uint64_t kMinFreeBytes = 1'000'000'000;
+
+    // recorded: the parameters to record in list order (the first kMaxChannels go into the files,
+    // all into the histories). May ask the operator whether to resume the last operation.
+    TFileStorage(std::span<qel::TQelParam* const> recorded, StoragePlace place, StorageServices services);
+    TFileStorage(const TFileStorage&) = delete;
+    TFileStorage& operator=(const TFileStorage&) = delete;
+
+    // One second of recording.
+    void Tick();
+    // Pushes every recorded parameter's current value into its history; after each Tick.
+    void PushHistories();
+
+    // A new operation file, paused; its time-stamp name.
+    std::string NewOperation();
+    void CloseOperation(bool deleteFile);
+    // False, and nothing changes, without an operation file or while free space is short (the
+    // operator is told why).
+    bool Record();
+    void Pause();
+    // The CSV of the current operation file; its path, or empty when it could not be written.
+    std::string ExportCsv();
+
+    // OP_FILE_NAME as the settings file holds it now.
+    std::string GetOpFileName() const;
+    OpState GetState() const { return m_state; }
+    // The current operation file; empty when there is none.
+    const std::string& OpPath() const { return m_opPath; }
+    // Free space was short at the last tick or the last Record.
+    bool SpaceShort() const { return m_spaceShort; }
+
+    const ChannelTable& Channels() const { return m_channels; }
+
+    void PushHistory(const qel::TQelObj* parameter, std::int32_t value) { m_history.PushHistory(parameter, value); }
+    void GetHistory(const qel::TQelObj* parameter, std::vector<std::int32_t>& values) const
+    {
+        m_history.GetHistory(parameter, values);
+    }
+
+private:
+    void BuildChannelTable();
+    void StartBlackBox();
+    void ResumeLastOperation();
+    void TickBlackBox(const stc_storage_record& record);
+    void TickOperation(const stc_storage_record& record);
+    void RollOver();
+    bool MeasureSpaceShort();
+    stc_storage_record MakeRecord() const;
+    bool HasOwnTable(const std::string& path) const;
+    std::string blackBoxFile0() const { return BlackBoxFile(m_place.blackBoxFolder, 0); }
+
+    StoragePlace m_place;
+    StorageServices m_services;
+    std::vector<qel::TQelParam*> m_recorded;
+    ChannelTable m_channels;
+    OpState m_state = OpState::None;
+    std::string m_opPath;
+    std::uint32_t m_maxRecords;
+    bool m_spaceShort = false;
+    ParameterHistory m_history;
+};
+
+} // namespace monitor::records

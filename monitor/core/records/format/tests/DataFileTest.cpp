@@ -1,0 +1,157 @@
+// Files on disk: the validity rule, appending after a write the header never counted, reading.
+#include "monitor/core/records/format/DataFile.h"
+#include "monitor/core/records/format/tests/FormatFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace monitor::records::test {
+namespace {
+
+// A file with one channel and the given number of records, record i holding value i.
+std::string fileWithRecords(const testsupport::TempDir& dir, const std::string& name, std::uint32_t records,
+                            std::uint32_t channels = 1)
+{
+    ChannelTable table;
+    table.count = channels;
+    const std::string path = dir.file(name);
+    CreateDataFile(path, table);
+    for (std::uint32_t i = 0; i < records; ++i) {
+        stc_storage_record record;
+        record.Values[0] = i;
+        AppendRecord(path, record);
+    }
+    return path;
+}
+
+void patch(const std::string& path, std::size_t at, std::string_view bytes)
+{
+    std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+    file.seekp(std::streamoff(at));
+    file.write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+TEST(DataFile, ValidityRule)
+{
+    testsupport::TempDir dir("records_file");
+    struct Case {
+        const char* name;
+        std::function<std::string()> make;
+        bool valid;
+    };
+    const std::vector<Case> cases{
+        {"new file", [&] { return fileWithRecords(dir, "new", 0); }, true},
+        {"whole records", [&] { return fileWithRecords(dir, "whole", 3); }, true},
+        {"missing", [&] { return dir.file("missing"); }, false},
+        {"header cut short", [&] { return dir.write("short", "\xCC\xCC\xCC\xCC\x01"); }, false},
+        {"bad magic",
+         [&] {
+             const std::string p = fileWithRecords(dir, "magic", 2);
+             patch(p, 3, "\xCD");
+             return p;
+         },
+         false},
+        {"torn last record",
+         [&] {
+             const std::string p = fileWithRecords(dir, "torn", 2);
+             std::filesystem::resize_file(p, DataFileSize(2) - 1);
+             return p;
+         },
+         false},
+        {"last record without end marker",
+         [&] {
+             const std::string p = fileWithRecords(dir, "marker", 2);
+             patch(p, DataFileSize(2) - 2, "\x55\x54");
+             return p;
+         },
+         false},
+        {"zero channels, anything after the header",
+         [&] { return dir.write("nochannels", std::string("\xCC\xCC\xCC\xCC\0\0\0\0\x0C\x04\0\0\x09\0\0\0junk", 20)); },
+         true},
+        {"zero records, anything after the header",
+         [&] { return dir.write("norecords", std::string("\xCC\xCC\xCC\xCC\x05\0\0\0\x0C\x04\0\0\0\0\0\0", 16)); },
+         true},
+        {"shorter than one record",
+         [&] { return dir.write("tiny", std::string("\xCC\xCC\xCC\xCC\x01\0\0\0\x0C\x04\0\0\x01\0\0\0\xCC\xCC", 18)); },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(IsValidDataFile(c.make()), c.valid);
+    }
+}
+
+TEST(DataFile, AppendWritesOverARecordTheHeaderNeverCounted)
+{
+    testsupport::TempDir dir("records_file");
+    const std::string path = fileWithRecords(dir, "orphan.jom", 2);
+    // A record written before the power went, without its header update.
+    {
+        stc_storage_record orphan;
+        orphan.Values[0] = 99;
+        const RecordBytes bytes = EncodeRecord(orphan);
+        std::ofstream(path, std::ios::binary | std::ios::app).write(reinterpret_cast<const char*>(bytes.data()), kRecordSize);
+    }
+    EXPECT_TRUE(IsValidDataFile(path));
+    EXPECT_EQ(readRecords(path).size(), 2u);
+
+    stc_storage_record next;
+    next.Values[0] = 2;
+    EXPECT_EQ(AppendRecord(path, next), 3u);
+    EXPECT_EQ(readBytes(path).size(), DataFileSize(3));
+    const auto records = readRecords(path);
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records[2].Values[0], 2u);
+}
+
+TEST(DataFile, OnlyATailAfterTheCountedRecordsIsCut)
+{
+    testsupport::TempDir dir("records_file");
+    const std::string whole = fileWithRecords(dir, "whole", 2);
+    EXPECT_FALSE(CutTornTail(whole));
+    EXPECT_EQ(readBytes(whole).size(), DataFileSize(2));
+
+    // A record write cut short by a power loss: the header still counts two.
+    const std::string torn = fileWithRecords(dir, "torn", 2);
+    std::ofstream(torn, std::ios::binary | std::ios::app) << std::string(500, '\xCC');
+    EXPECT_FALSE(IsValidDataFile(torn));
+    EXPECT_TRUE(CutTornTail(torn));
+    EXPECT_TRUE(IsValidDataFile(torn));
+    EXPECT_EQ(readBytes(torn).size(), DataFileSize(2));
+
+    // Damage within the counted records is no torn tail: the file stays as it is.
+    const std::string damaged = fileWithRecords(dir, "damaged", 3);
+    patch(damaged, DataFileSize(2) - 1, "\x11");
+    std::ofstream(damaged, std::ios::binary | std::ios::app) << std::string(500, '\xCC');
+    patch(damaged, 12, std::string("\x02\0\0\0", 4));
+    const std::string before = readBytes(damaged);
+    EXPECT_FALSE(CutTornTail(damaged));
+    EXPECT_EQ(readBytes(damaged), before);
+    EXPECT_FALSE(CutTornTail(dir.write("other", std::string(70'000, 'x'))));
+}
+
+TEST(DataFile, AppendRefusesWhatIsNoRecordingFile)
+{
+    testsupport::TempDir dir("records_file");
+    const std::string text = dir.write("notes.jom", std::string(70'000, 'x'));
+    EXPECT_FALSE(AppendRecord(text, stc_storage_record{}));
+    EXPECT_EQ(readBytes(text), std::string(70'000, 'x'));
+    EXPECT_FALSE(AppendRecord(dir.file("missing.jom"), stc_storage_record{}));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("missing.jom")));
+}
+
+TEST(DataFile, ReadingStopsAtTheCountOrTheEndOfTheFile)
+{
+    testsupport::TempDir dir("records_file");
+    const std::string path = fileWithRecords(dir, "five", 5);
+    patch(path, 12, std::string("\x03\0\0\0", 4));
+    EXPECT_EQ(readRecords(path).size(), 3u);
+    patch(path, 12, std::string("\x09\0\0\0", 4));
+    const auto records = readRecords(path);
+    ASSERT_EQ(records.size(), 5u);
+    EXPECT_EQ(records[4].Values[0], 4u);
+}
+
+} // namespace
+} // namespace monitor::records::test

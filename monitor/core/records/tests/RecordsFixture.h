@@ -1,0 +1,64 @@
+// What the recording engine tests add to the file tests' fixture: a driven local clock, faked
+// free space and an operator who answers from a script.
+#pragma once
+
+#include "monitor/core/records/FreeSpace.h"
+#include "monitor/core/records/StorageMessages.h"
+#include "monitor/core/records/format/LocalTime.h"
+#include "monitor/core/records/format/tests/FormatFixture.h"
+#include "platform/tick/Tick.h"
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace monitor::records::test {
+
+// Local time moved by a driven platform::ManualClock from a fixed start, so one advance of 1000 ms
+// is one second of the engine's life.
+class DrivenLocalClock final : public LocalClock {
+public:
+    explicit DrivenLocalClock(const LocalDateTime& start) : m_start(LocalMsOf(start)) {}
+    std::int64_t localMs() const override { return m_start + m_ticks.nowMs(); }
+    void advance(std::uint32_t ms) { m_ticks.advance(ms); }
+
+private:
+    std::int64_t m_start;
+    platform::ManualClock m_ticks;
+};
+
+class FakeFreeSpace final : public FreeSpace {
+public:
+    std::optional<std::uint64_t> availableBytes(const std::string& folder) const override
+    {
+        asked.push_back(folder);
+        return bytes;
+    }
+    std::optional<std::uint64_t> bytes = 50'000'000'000;
+    mutable std::vector<std::string> asked;
+};
+
+// Answers each message with the next scripted answer (OK once the script runs out) and keeps
+// what was shown; whileShown runs inside the modal call, as the page's timer would.
+class ScriptedOperator final : public StorageOperator {
+public:
+    int show(const StorageMessage& message) override
+    {
+        shown.push_back(std::string(message.text));
+        if (whileShown)
+            whileShown(message);
+        if (answers.empty())
+            return kAnswerOk;
+        const int answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+    std::deque<int> answers;
+    std::vector<std::string> shown;
+    std::function<void(const StorageMessage&)> whileShown;
+};
+
+} // namespace monitor::records::test
