@@ -1,6 +1,7 @@
 #include "server/Formmain.h"
 
 #include "server/Formabout.h"
+#include "server/NoticeBox.h"
 #include "server/QelMsgListModel.h"
 
 #include <QAction>
@@ -17,7 +18,6 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include <cstdio>
 
 namespace server {
 
@@ -98,13 +98,7 @@ TfrmMain::~TfrmMain()
 
 void TfrmMain::ShowRefusal()
 {
-    static const QString text = QString::fromUtf8(kAlreadyRunningText);
-    const QString platform = QGuiApplication::platformName();
-    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")) {
-        std::fprintf(stderr, "%s\n", text.toUtf8().constData());
-        return;
-    }
-    QMessageBox::warning(nullptr, QStringLiteral("QELСервер"), text);
+    ShowServerMessage(QMessageBox::Warning, QStringLiteral("QELСервер"), QString::fromUtf8(kAlreadyRunningText));
 }
 
 void TfrmMain::BuildActions()

@@ -2,6 +2,7 @@
 // and can show the PDO and SDO tables when [SERVER] SHOW allows it.
 #pragma once
 
+#include "server/NoticeBox.h"
 #include "server/ServerEngine.h"
 #include "server/SingleInstance.h"
 
@@ -23,7 +24,7 @@ class QelMsgListModel;
 class TfrmMain : public QMainWindow {
 public:
     // Checks the INI file and the instance rule, then starts the server or ends the program.
-    explicit TfrmMain(const std::string& iniPath, ServiceFactory factory = DefaultServiceFactory(),
+    explicit TfrmMain(const std::string& iniPath, ServiceFactory factory = DefaultServiceFactory(ShowLoaderNotice),
                       QWidget* parent = nullptr);
     ~TfrmMain() override;
 

@@ -1,18 +1,21 @@
 #include "server/ServiceFactory.h"
 
 #include "server/Cc_srv.h"
+#include "server/Jom2780srv.h"
+#include "server/Pcan_srv.h"
 
 namespace server {
 
-ServiceFactory DefaultServiceFactory()
+ServiceFactory DefaultServiceFactory(LoaderNotice notice)
 {
-    return [](ServiceKind kind) -> std::unique_ptr<TQelSrv> {
+    return [notice = std::move(notice)](ServiceKind kind) -> std::unique_ptr<TQelSrv> {
         switch (kind) {
         case ServiceKind::CanNetwork:
             return std::make_unique<TCCSrv>();
-        case ServiceKind::PcanChannel:  // the PCANBasic service comes with its own library
-        case ServiceKind::SerialJom16:  // the serial device service comes with the serial port layer
-            return nullptr;
+        case ServiceKind::PcanChannel:
+            return std::make_unique<TPCANSrv>(PcanBasicLibraryName(), notice);
+        case ServiceKind::SerialJom16:
+            return std::make_unique<TJom2780Srv>();
         }
         return nullptr;
     };

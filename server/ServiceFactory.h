@@ -1,6 +1,7 @@
-// Makes the service of a kind; the kinds without a service yet give none.
+// Makes the service of a kind.
 #pragma once
 
+#include "server/PCANBasicClass.h"
 #include "server/Qel_srv.h"
 #include "server/ServerConfig.h"
 
@@ -11,6 +12,7 @@ namespace server {
 
 using ServiceFactory = std::function<std::unique_ptr<TQelSrv>(ServiceKind)>;
 
-ServiceFactory DefaultServiceFactory();
+// notice: how the PCANBasic service tells the user about its library (empty: a line on stderr).
+ServiceFactory DefaultServiceFactory(LoaderNotice notice = {});
 
 } // namespace server

@@ -1,0 +1,25 @@
+#include "server/NoticeBox.h"
+
+#include <QGuiApplication>
+
+#include <cstdio>
+
+namespace server {
+
+void ShowServerMessage(QMessageBox::Icon icon, const QString& caption, const QString& text)
+{
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")) {
+        std::fprintf(stderr, "%s\n", text.toUtf8().constData());
+        return;
+    }
+    QMessageBox box(icon, caption, text, QMessageBox::Ok);
+    box.exec();
+}
+
+void ShowLoaderNotice(const std::string& text, const std::string& caption)
+{
+    ShowServerMessage(QMessageBox::Critical, QString::fromStdString(caption), QString::fromStdString(text));
+}
+
+} // namespace server

@@ -1,0 +1,196 @@
+#include "server/Pcan_srv.h"
+
+#include "qel/model/Qel_common.h"
+#include "server/Cc_srv.h"
+
+#include <charconv>
+#include <chrono>
+#include <thread>
+
+namespace server {
+
+namespace {
+constexpr std::uint8_t kDeviceMessageLength = 6;
+
+CanMessage canMessageOf(const std::uint8_t* record)
+{
+    CanMessage msg{};
+    msg.Id = qel::detail::getLe32(record);
+    std::copy(record + 6, record + kPcanRecordSize, msg.Data);
+    return msg;
+}
+} // namespace
+
+TPCANHandle PcanChannelOfPort(const std::string& port)
+{
+    std::int32_t number = 0;
+    const char* first = port.data();
+    const char* last = port.data() + port.size();
+    if (first != last && *first == '+')
+        ++first;
+    const auto [end, error] = std::from_chars(first, last, number);
+    if (port.empty() || error != std::errc() || end != last)
+        return PCAN_USBBUS1;
+    return static_cast<TPCANHandle>(number);
+}
+
+void AppendPcanRecord(std::vector<std::uint8_t>& raw, const TPCANMsg& msg)
+{
+    std::uint8_t bytes[kPcanRecordSize];
+    qel::detail::putLe32(bytes, msg.ID);
+    bytes[4] = msg.MSGTYPE;
+    bytes[5] = msg.LEN;
+    std::copy(std::begin(msg.DATA), std::end(msg.DATA), bytes + 6);
+    raw.insert(raw.end(), std::begin(bytes), std::end(bytes));
+}
+
+void DecodePcanRecords(const std::vector<std::uint8_t>& raw, std::uint32_t serviceNo, qel_msg_map& map)
+{
+    for (std::size_t at = 0; at + kPcanRecordSize <= raw.size(); at += kPcanRecordSize) {
+        const std::uint8_t* record = raw.data() + at;
+        if (record[5] != kDeviceMessageLength)
+            continue;
+        const CanMessage msg = canMessageOf(record);
+        map[DeviceMessageKey(serviceNo, msg)] = DeviceMessageValue(msg);
+    }
+}
+
+TPCANSrv::TPCANSrv(std::string libraryName, LoaderNotice notice, Sleep sleep)
+    : TQelSrv(platform::systemClock()), m_libraryName(std::move(libraryName)),
+      m_notice(notice ? std::move(notice) : LoaderNotice(PrintLoaderNotice)), m_sleep(std::move(sleep))
+{
+}
+
+// For a service whose loop never ran to its end (stepped by hand, or never started).
+TPCANSrv::~TPCANSrv() { CloseDevice(); }
+
+void TPCANSrv::Configure(const std::string& port, std::uint32_t serviceNo, TQelSrvOwner* owner)
+{
+    TQelSrv::Configure(port, serviceNo, owner);
+    Channel = PcanChannelOfPort(port);
+}
+
+void TPCANSrv::CloseDevice()
+{
+    RxEvent.Close();
+    if (Pcan) {
+        Pcan->CAN_Uninitialize(Channel);
+        Pcan.reset();
+    }
+}
+
+void TPCANSrv::Step()
+{
+    switch (m_state) {
+    case State::Init: m_state = Init(); break;
+    case State::Reset: m_state = Reset(); break;
+    case State::Receive: m_state = Receive(); break;
+    case State::Decode: m_state = Decode(); break;
+    case State::HandOver: m_state = HandOver(); break;
+    case State::Idle: m_state = State::Send; break;
+    case State::Send: m_state = Send(); break;
+    }
+}
+
+void TPCANSrv::Pause() const
+{
+    if (m_sleep)
+        m_sleep(kStepPauseMs);
+    else
+        std::this_thread::sleep_for(std::chrono::milliseconds(kStepPauseMs));
+}
+
+void TPCANSrv::Notify(const std::string& text, const std::string& caption)
+{
+    if (Owner)
+        Owner->MainThread().synchronize([&] { m_notice(text, caption); });
+    else
+        m_notice(text, caption);
+}
+
+TPCANSrv::State TPCANSrv::Init()
+{
+    Pcan.reset();
+    Pcan = std::make_unique<PCANBasicClass>(m_libraryName, [this](const std::string& text, const std::string& caption) {
+        Notify(text, caption);
+    });
+    Pause();
+    if (Pcan->CAN_Initialize(Channel, PCAN_BAUD_250K, 0, 0, 0) != PCAN_ERROR_OK)
+        return State::Reset;
+    Pause();
+    if (Pcan->CAN_GetStatus(Channel) != PCAN_ERROR_OK)
+        return State::Reset;
+    Pause();
+    std::uint32_t autoReset = 1;
+    Pcan->CAN_SetValue(Channel, PCAN_BUSOFF_AUTORESET, &autoReset, sizeof autoReset);
+    Pause();
+    std::uint32_t filter = PCAN_FILTER_CLOSE;
+    Pcan->CAN_SetValue(Channel, PCAN_MESSAGE_FILTER, &filter, sizeof filter);
+    Pause();
+    Pcan->CAN_FilterMessages(Channel, 0, 255, PCAN_MODE_STANDARD);
+    Pause();
+    if (Pcan->CAN_Reset(Channel) != PCAN_ERROR_OK)
+        return State::Reset;
+    std::uint32_t condition = 0;
+    if (Pcan->CAN_GetValue(Channel, PCAN_CHANNEL_CONDITION, &condition, sizeof condition) != PCAN_ERROR_OK ||
+        condition != PCAN_CHANNEL_OCCUPIED)
+        return State::Reset;
+    Pause();
+    if (Pcan->CAN_SetValue(Channel, PCAN_RECEIVE_EVENT, &RxEvent) != PCAN_ERROR_OK)
+        return State::Reset;
+    return State::Receive;
+}
+
+TPCANSrv::State TPCANSrv::Reset()
+{
+    Pause();
+    Pcan->CAN_SetValue(Channel, PCAN_RECEIVE_EVENT, nullptr);
+    Pause();
+    Pcan->CAN_Uninitialize(Channel);
+    return State::Init;
+}
+
+TPCANSrv::State TPCANSrv::Receive()
+{
+    RawFrames.clear();
+    if (Pcan->CAN_GetStatus(Channel) != PCAN_ERROR_OK)
+        return State::Reset;
+    if (RxEvent.Wait(kReceiveWaitMs)) {
+        // Any result but success ends the drain, not only an empty queue: a library that keeps
+        // failing would otherwise hold the loop for ever. The next status check tells the rest.
+        TPCANMsg msg{};
+        while (Pcan->CAN_Read(Channel, &msg, nullptr) == PCAN_ERROR_OK)
+            AppendPcanRecord(RawFrames, msg);
+    }
+    return State::Decode;
+}
+
+TPCANSrv::State TPCANSrv::Decode()
+{
+    CycleData.clear();
+    DecodePcanRecords(RawFrames, ServiceNo, CycleData);
+    return State::HandOver;
+}
+
+TPCANSrv::State TPCANSrv::HandOver()
+{
+    SyncExchange();
+    return State::Idle;
+}
+
+TPCANSrv::State TPCANSrv::Send()
+{
+    // The writes stay in CycleData, and the next decode drops them.
+    if (Pcan->CAN_GetStatus(Channel) != PCAN_ERROR_OK)
+        return State::Reset;
+    for (const auto& [key, value] : CycleData) {
+        const CanMessage device = DeviceWriteMessage(key, value);
+        TPCANMsg msg{device.Id, PCAN_MESSAGE_STANDARD, kDeviceMessageLength, {}};
+        std::copy(device.Data, device.Data + kDeviceMessageLength, msg.DATA);
+        Pcan->CAN_Write(Channel, &msg);
+    }
+    CycleData.clear();
+    return State::Receive;
+}
+
+} // namespace server

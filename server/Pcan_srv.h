@@ -1,0 +1,64 @@
+// The service of one channel of a CAN adapter driven by the PCANBasic library.
+#pragma once
+
+#include "server/PCANBasicClass.h"
+#include "server/Qel_srv.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace server {
+
+// The channel of a PORT text: its decimal number kept in 8 bits, 81 when it is not a number.
+TPCANHandle PcanChannelOfPort(const std::string& port);
+
+// Bytes of one received message as RawFrames keeps it: identifier (LE), type, length, 8 data bytes.
+inline constexpr std::size_t kPcanRecordSize = 14;
+void AppendPcanRecord(std::vector<std::uint8_t>& raw, const TPCANMsg& msg);
+// The messages of raw with data length 6, in arrival order, into map (latest value per key).
+void DecodePcanRecords(const std::vector<std::uint8_t>& raw, std::uint32_t serviceNo, qel_msg_map& map);
+
+class TPCANSrv final : public TQelSrv {
+public:
+    enum class State { Init, Reset, Receive, Decode, HandOver, Idle, Send };
+    using Sleep = std::function<void(std::uint32_t ms)>;
+
+    // sleep: the pauses of the initialisation and reset (empty: the thread sleeps).
+    explicit TPCANSrv(std::string libraryName = PcanBasicLibraryName(), LoaderNotice notice = {}, Sleep sleep = {});
+    ~TPCANSrv() override;
+
+    void Configure(const std::string& port, std::uint32_t serviceNo, TQelSrvOwner* owner) override;
+    void Step() override;
+    State CurrentState() const { return m_state; }
+    TPCANHandle GetChannel() const { return Channel; }
+
+    static constexpr std::uint32_t kStepPauseMs = 300;
+    static constexpr std::uint32_t kReceiveWaitMs = 100;
+
+protected:
+    void CloseDevice() override;
+
+private:
+    State Init();
+    State Reset();
+    State Receive();
+    State Decode();
+    State HandOver();
+    State Send();
+    void Pause() const;
+    // On the main thread when there is an owner, this thread waiting until the user has seen it.
+    void Notify(const std::string& text, const std::string& caption);
+
+    ReceiveEvent RxEvent;
+    std::unique_ptr<PCANBasicClass> Pcan;
+    TPCANHandle Channel = PCAN_USBBUS1;
+    std::string m_libraryName;
+    LoaderNotice m_notice;
+    Sleep m_sleep;
+    State m_state = State::Init;
+};
+
+} // namespace server

@@ -1,0 +1,96 @@
+// QelServer as a program with its PCANBasic and serial device services, their simulators on the
+// other side and a monitor's client on loopback.
+#include "ProcessRig.h"
+#include "ServerTestSupport.h"
+
+#include "testsupport/ChildProgram.h"
+#include "testsupport/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <chrono>
+#include <fstream>
+
+namespace {
+
+using namespace servertest;
+
+std::uint32_t bitsOf(float value) { return std::bit_cast<std::uint32_t>(value); }
+
+// The values the client gets for key over its requests until done holds or about 10 s pass.
+template <typename Done>
+void collectValues(LinkClient& client, std::uint32_t key, std::vector<std::uint32_t>& values, Done done)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done() && std::chrono::steady_clock::now() < end) {
+        for (const auto& r : client.request(500))
+            if (r.Key == key)
+                values.push_back(r.Value);
+    }
+}
+
+TEST(BusServicesProgram, SerialDeviceValuesReachTheMonitorCycleAfterCycle)
+{
+    testsupport::TempDir dir("qelserver-jom");
+    const std::string link = dir.file("jom2780");
+    testsupport::ChildProgram device;
+    ASSERT_TRUE(device.start(SERIALDEVICE_SIM_BIN, {"--link", QString::fromStdString(link), "--set", "101=-50"},
+                             testsupport::childEnvironment()));
+    ASSERT_TRUE(device.waitForOutput("READY", 5000));
+
+    const quint16 port = freePort();
+    ServerProcess server(dir.path().string(),
+                         serverIni(port, {"[SERVICE_1]\r\nDRIVER=CC_QEL\r\nPORT=\r\n",  // passed over
+                                          "[SERVICE_2]\r\nDRIVER=SERIAL_JOM16\r\nPORT=" + link + "\r\n"}));
+    ASSERT_TRUE(server.start());
+    ASSERT_TRUE(server.waitUntilListening(port));
+    LinkClient client;
+    ASSERT_TRUE(client.connectTo(port));
+
+    // Parameter 100 counts the device's replies: each new value is a new cycle of the service.
+    const std::uint32_t countKey = qel::makeDataKey(0, 2, 0xAA, 100);
+    std::vector<std::uint32_t> counts;
+    const auto started = std::chrono::steady_clock::now();
+    collectValues(client, countKey, counts, [&] { return counts.size() >= 6; });
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    ASSERT_GE(counts.size(), 6u);
+    for (std::size_t i = 1; i < counts.size(); ++i)
+        EXPECT_GT(std::bit_cast<float>(counts[i]), std::bit_cast<float>(counts[i - 1])) << "each reply once, in order";
+    std::printf("serial device: %zu updates in %.2f s\n", counts.size(), seconds);
+
+    std::vector<std::uint32_t> readings;
+    collectValues(client, qel::makeDataKey(0, 2, 0xAA, 101), readings, [&] { return !readings.empty(); });
+    ASSERT_FALSE(readings.empty());
+    EXPECT_EQ(readings.back(), bitsOf(-50.0f));
+}
+
+TEST(BusServicesProgram, PcanChannelValuesAndWritesGoThroughTheLibraryNamedInTheSetting)
+{
+    testsupport::TempDir dir("qelserver-pcan");
+    const quint16 hubPort = freePort();
+    Simulator bus(hubPort, {"--devices", "5", "--params", "2", "--rate", "200"});
+    ASSERT_TRUE(bus.start());
+
+    const quint16 port = freePort();
+    testsupport::placeProgram(QELSERVER_BIN, dir.path().string());
+    std::ofstream(dir.file("QelServer.ini"), std::ios::binary)
+        << serverIni(port, {"[SERVICE_1]\r\nDRIVER=PCAN_QEL\r\nPORT=81\r\n"});
+    QProcessEnvironment environment = testsupport::childEnvironment(dir.path().string());
+    environment.insert("QEL_PCANBASIC", PCANBASIC_STANDIN_PATH);
+    environment.insert("QEL_PCAN81", QString::fromStdString(busName(hubPort)));
+    testsupport::ChildProgram server;
+    ASSERT_TRUE(server.start(QString::fromStdString(dir.file("QelServer")), {}, environment));
+    ASSERT_TRUE(waitFor([&] { return testsupport::acceptsConnections(port); }, 10000));
+    LinkClient client;
+    ASSERT_TRUE(client.connectTo(port));
+
+    std::vector<std::uint32_t> values;
+    collectValues(client, qel::makeDataKey(0, 1, 5, 2), values, [&] { return !values.empty(); });
+    EXPECT_FALSE(values.empty()) << "the channel was initialised and its messages decoded";
+
+    client.send({{qel::makeDataKey(0, 1, 10, 100), 1}});
+    EXPECT_TRUE(bus.waitForOutput("WRITE 40A 64 00 01 00 00 00", 5000));
+}
+
+} // namespace
