@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <termios.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -190,6 +191,22 @@ TEST_F(Jom2780Service, DeliversEachReplyDropsWritesAndSkipsAShortReply)
     stepTo(State::Request);
     service.Step();
     EXPECT_EQ(device.read(2, 300), Bytes{0xAA}) << "only requests ever reach the device";
+}
+
+TEST_F(Jom2780Service, TailOfALateReplyArrivingInThePauseDoesNotShiftTheNextReply)
+{
+    stepTo(State::Request);
+    // The byte comes while the service pauses before its request, after the first discard.
+    std::thread late([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        device.write(Bytes{0xFF});
+    });
+    service.Step();
+    late.join();
+    EXPECT_EQ(device.read(1), Bytes{0xAA});
+    device.write(replyWith(31, {0xFF, 0xCE}));
+    stepTo(State::DropWrites);
+    EXPECT_EQ(owner.tables.PdoData().at(deviceKey(3, 101)), bitsOf(-50.0f));
 }
 
 TEST_F(Jom2780Service, MissingOrBusyPortIsRetried)
