@@ -1,27 +1,30 @@
 // QelServer as a program: the simulator on its bus, the server from an INI fixture, clients on
 // loopback.
 #include "ProcessRig.h"
-#include "ServerTestSupport.h"
+
+#include "testsupport/EventWait.h"
+#include "testsupport/TempDir.h"
+#include "testsupport/TestPorts.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <filesystem>
 #include <map>
 #include <set>
 
 namespace {
 
 using namespace servertest;
+using testsupport::freePort;
+using testsupport::TempDir;
+using testsupport::waitFor;
 
 class QelServerProgram : public ::testing::Test {
 protected:
-    void SetUp() override { m_dir = makeTempDir("qelserver-it"); }
     void TearDown() override
     {
         m_servers.clear();
         m_sim.reset();
-        std::filesystem::remove_all(m_dir);
     }
 
     // The simulator on a bus of its own, and a server with one CAN service on it.
@@ -35,13 +38,13 @@ protected:
         ASSERT_TRUE(server.start());
         ASSERT_TRUE(server.waitUntilListening(m_serverPort));
     }
-    ServerProcess& addServer(const std::string& dir, const std::string& ini, const std::string& runtimeDir = {})
+    ServerProcess& addServer(const TempDir& dir, const std::string& ini, const std::string& runtimeDir = {})
     {
         m_servers.push_back(std::make_unique<ServerProcess>(dir, ini, runtimeDir));
         return *m_servers.back();
     }
 
-    std::string m_dir;
+    TempDir m_dir{"qelserver-it"};
     quint16 m_hubPort = 0;
     quint16 m_serverPort = 0;
     std::unique_ptr<Simulator> m_sim;
@@ -94,20 +97,19 @@ TEST_F(QelServerProgram, WriteForServiceOneReachesTheDeviceAsItsFrame)
 TEST_F(QelServerProgram, SecondInstanceOnThePortRefusesAnotherPortRuns)
 {
     startRig({"--rate", "10"});
-    const std::string twinDir = makeTempDir("qelserver-twin");
+    const TempDir twinDir("qelserver-twin");
     // The twin shares the runtime folder of the first, so that it sees the first one's lock.
-    ServerProcess& twin = addServer(twinDir, serverIni(m_serverPort, {}), m_dir);
+    ServerProcess& twin = addServer(twinDir, serverIni(m_serverPort, {}), m_dir.path().string());
     ASSERT_TRUE(twin.start());
     EXPECT_EQ(twin.waitForExit(), 2);
     EXPECT_TRUE(twin.standardError().contains("Сервер с таким номером порта уже запущен"));
 
     const quint16 otherPort = freePort();
-    const std::string otherDir = makeTempDir("qelserver-other");
-    ServerProcess& other = addServer(otherDir, serverIni(otherPort, {}), m_dir);
+    const TempDir otherDir("qelserver-other");
+    ServerProcess& other = addServer(otherDir, serverIni(otherPort, {}), m_dir.path().string());
     ASSERT_TRUE(other.start());
     EXPECT_TRUE(other.waitUntilListening(otherPort));
-    std::filesystem::remove_all(twinDir);
-    std::filesystem::remove_all(otherDir);
+    m_servers.clear();  // before their folders go
 }
 
 TEST_F(QelServerProgram, MissingIniEndsWithoutAMessage)

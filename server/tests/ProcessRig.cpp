@@ -1,11 +1,14 @@
 #include "ProcessRig.h"
 
-#include "ServerTestSupport.h"
+#include "testsupport/EventWait.h"
+#include "testsupport/TestPorts.h"
 
-#include <filesystem>
-#include <fstream>
+#include <chrono>
 
 namespace servertest {
+
+using testsupport::busName;
+using testsupport::waitFor;
 
 Simulator::Simulator(quint16 hubPort, QStringList extraArgs) : m_hubPort(hubPort), m_args(std::move(extraArgs)) {}
 Simulator::~Simulator() { kill(); }
@@ -26,12 +29,12 @@ bool Simulator::waitForOutput(const QByteArray& text, int timeoutMs)
 
 QByteArray Simulator::output() { return m_program.output(); }
 
-ServerProcess::ServerProcess(const std::string& dir, const std::string& iniText, const std::string& runtimeDir)
-    : m_dir(dir), m_runtimeDir(runtimeDir.empty() ? dir : runtimeDir)
+ServerProcess::ServerProcess(const testsupport::TempDir& dir, const std::string& iniText, const std::string& runtimeDir)
+    : m_dir(dir.path().string()), m_runtimeDir(runtimeDir.empty() ? m_dir : runtimeDir)
 {
-    testsupport::placeProgram(QELSERVER_BIN, dir);
+    testsupport::placeProgram(QELSERVER_BIN, m_dir);
     if (!iniText.empty())
-        std::ofstream((std::filesystem::path(dir) / "QelServer.ini").string(), std::ios::binary) << iniText;
+        dir.write("QelServer.ini", iniText);
 }
 
 ServerProcess::~ServerProcess() { terminate(); }

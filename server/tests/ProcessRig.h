@@ -3,6 +3,7 @@
 #pragma once
 
 #include "testsupport/ChildProgram.h"
+#include "testsupport/TempDir.h"
 #include "qel/model/Qel_common.h"
 
 #include <QByteArray>
@@ -35,8 +36,8 @@ private:
 // A QelServer program in a folder of its own with its INI file.
 class ServerProcess {
 public:
-    // runtimeDir holds the instance locks; empty: the program's own folder.
-    ServerProcess(const std::string& dir, const std::string& iniText, const std::string& runtimeDir = {});
+    // runtimeDir holds the instance locks; empty: the program's own folder. No INI file without iniText.
+    ServerProcess(const testsupport::TempDir& dir, const std::string& iniText, const std::string& runtimeDir = {});
     ~ServerProcess();
     bool start();
     // Polls until the data link port accepts a connection.

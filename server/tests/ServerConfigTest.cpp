@@ -1,11 +1,10 @@
 #include "server/ServerConfig.h"
 #include "server/SingleInstance.h"
+#include "testsupport/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 
 namespace {
 
@@ -14,21 +13,10 @@ using server::ServiceSection;
 
 class IniFixture : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/qelserver-config-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        m_dir = pattern;
-        ::setenv("XDG_RUNTIME_DIR", m_dir.c_str(), 1);
-    }
-    void TearDown() override { std::filesystem::remove_all(m_dir); }
-    std::string write(const std::string& text)
-    {
-        const std::string path = m_dir + "/QelServer.ini";
-        std::ofstream(path) << text;
-        return path;
-    }
-    std::string m_dir;
+    void SetUp() override { ::setenv("XDG_RUNTIME_DIR", m_dir.c_str(), 1); }
+    std::string write(const std::string& text) const { return m_tempDir.write("QelServer.ini", text); }
+    testsupport::TempDir m_tempDir{"qelserver-config"};
+    const std::string m_dir = m_tempDir.path().string();
 };
 
 TEST_F(IniFixture, ServiceSectionsFollowTheRule)
@@ -99,8 +87,7 @@ TEST_F(IniFixture, OneInstancePerPort)
     EXPECT_EQ(first.result, server::InstanceCheck::Result::Started);
     EXPECT_EQ(first.mutex->filePath(), m_dir + "/QELСервер61000.lock");
     EXPECT_EQ(server::CheckSingleInstance(a).result, server::InstanceCheck::Result::AlreadyRunning);
-    const std::string other = m_dir + "/other.ini";
-    std::ofstream(other) << "[SERVER]\nPORT=61002\n";
+    const std::string other = m_tempDir.write("other.ini", "[SERVER]\nPORT=61002\n");
     EXPECT_EQ(server::CheckSingleInstance(other).result, server::InstanceCheck::Result::Started);
 }
 

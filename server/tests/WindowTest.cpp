@@ -3,7 +3,10 @@
 #include "server/QelMsgListModel.h"
 
 #include "ProcessRig.h"
-#include "ServerTestSupport.h"
+
+#include "testsupport/EventWait.h"
+#include "testsupport/TempDir.h"
+#include "testsupport/TestPorts.h"
 
 #include <gtest/gtest.h>
 
@@ -13,25 +16,20 @@
 #include <QSystemTrayIcon>
 #include <QTableView>
 
-#include <filesystem>
-#include <fstream>
 
 namespace {
 
 using namespace servertest;
+using testsupport::freePort;
+using testsupport::waitFor;
 
 class MainForm : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        m_dir = makeTempDir("qelserver-form");
-        ::setenv("XDG_RUNTIME_DIR", m_dir.c_str(), 1);
-        m_ini = m_dir + "/QelServer.ini";
-    }
-    void TearDown() override { std::filesystem::remove_all(m_dir); }
-    void writeIni(const std::string& text) { std::ofstream(m_ini, std::ios::binary) << text; }
-    std::string m_dir;
-    std::string m_ini;
+    void SetUp() override { ::setenv("XDG_RUNTIME_DIR", m_dir.c_str(), 1); }
+    void writeIni(const std::string& text) const { m_tempDir.write("QelServer.ini", text); }
+    testsupport::TempDir m_tempDir{"qelserver-form"};
+    const std::string m_dir = m_tempDir.path().string();
+    const std::string m_ini = m_tempDir.file("QelServer.ini");
 };
 
 TEST_F(MainForm, WithoutShowTheWindowCannotBeOpened)

@@ -1,4 +1,5 @@
 #include "platform/ini/IniFile.h"
+#include "testsupport/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -16,22 +17,7 @@ namespace {
 
 class IniFileTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        m_dir = fs::temp_directory_path() /
-                ("ini_test_" + std::to_string(::getpid()) + "_" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(m_dir);
-        m_path = (m_dir / "model.ini").string();
-    }
-    void TearDown() override { fs::remove_all(m_dir); }
-
-    // Writes UTF-8 text to disk in Windows-1251, as the files come.
-    void writeFile(const std::string& utf8) const
-    {
-        std::ofstream out(m_path, std::ios::binary);
-        out << platform::fromUtf8(utf8, Codepage::Windows1251);
-    }
+    void writeFile(const std::string& utf8) const { testsupport::writeWindows1251File(m_path, utf8); }
     std::string fileBytes() const
     {
         std::ifstream in(m_path, std::ios::binary);
@@ -39,8 +25,9 @@ protected:
     }
     std::string fileText() const { return platform::toUtf8(fileBytes(), Codepage::Windows1251); }
 
-    fs::path m_dir;
-    std::string m_path;
+    testsupport::TempDir m_tempDir{"ini_test"};
+    const fs::path& m_dir = m_tempDir.path();
+    std::string m_path = m_tempDir.file("model.ini");
 };
 
 TEST_F(IniFileTest, NamesMatchWithoutCaseCyrillicToo)

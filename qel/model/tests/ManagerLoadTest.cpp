@@ -10,7 +10,7 @@
 namespace qel {
 namespace {
 
-using test::TempDir;
+using testsupport::TempDir;
 
 class ManagerLoadTest : public testing::Test {
 protected:
@@ -26,7 +26,7 @@ protected:
         return list;
     }
 
-    TempDir dir;
+    TempDir dir{"qel_model"};
     std::string path = dir.file("model.ini");
     platform::ManualClock clock{500};
     TQelManager manager{clock};
