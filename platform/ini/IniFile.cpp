@@ -207,6 +207,15 @@ void IniFile::reindex()
     }
 }
 
+// The value of a key line: trimmed, and without one pair of enclosing double or single quotes.
+std::string_view IniFile::lineValue(std::string_view line)
+{
+    std::string_view value = trim(line.substr(line.find('=') + 1));
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+        value = value.substr(1, value.size() - 2);
+    return value;
+}
+
 std::optional<std::size_t> IniFile::findKeyLine(std::string_view section, std::string_view key) const
 {
     const auto it = m_keys.find(sectionKeyIndex(foldName(section), foldName(key)));
@@ -237,8 +246,7 @@ std::optional<std::string> IniFile::find(std::string_view section, std::string_v
     const auto line = findKeyLine(section, key);
     if (!line)
         return std::nullopt;
-    const std::string& text = m_lines[*line].text;
-    return std::string(trim(std::string_view(text).substr(text.find('=') + 1)));
+    return std::string(lineValue(m_lines[*line].text));
 }
 
 std::string IniFile::readString(std::string_view section, std::string_view key, std::string_view def) const
@@ -288,8 +296,7 @@ std::vector<std::pair<std::string, std::string>> IniFile::readSectionValues(std:
         if (line.key.empty() || m_keys.at(sectionKeyIndex(folded, line.key)) != i)
             continue;
         const std::string_view t = line.text;
-        const std::size_t eq = t.find('=');
-        out.emplace_back(std::string(trim(t.substr(0, eq))), std::string(trim(t.substr(eq + 1))));
+        out.emplace_back(std::string(trim(t.substr(0, t.find('=')))), std::string(lineValue(t)));
     }
     return out;
 }

@@ -81,6 +81,31 @@ TEST_F(IniFileTest, NumbersFollowTheProfileRules)
     }
 }
 
+TEST_F(IniFileTest, ValuesLoseOnePairOfEnclosingQuotesAndKeepTrailingText)
+{
+    struct Case { const char* text; const char* want; };
+    const Case cases[] = {
+        {"\"Load\"", "Load"},           {"'Load'", "Load"},          {" \"  padded \" ", "  padded "},
+        {"\"\"", ""},                    {"\"", "\""},                {"'", "'"},
+        {"\"mixed'", "\"mixed'"},        {"\"a\"b\"", "a\"b"},        {"\"\"twice\"\"", "\"twice\""},
+        {"Load ; note", "Load ; note"}, {"\"Load\" ; note", "\"Load\" ; note"},
+    };
+    std::string text = "[Q]\n";
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        text += "k" + std::to_string(i) + "=" + cases[i].text + "\n";
+    writeFile(text + "n=\"7\"\nh='0x10'\nf=\"1.5\"\nb='1'\n");
+    IniFile ini(m_path);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].text);
+        EXPECT_EQ(ini.readString("Q", "k" + std::to_string(i), "?"), cases[i].want);
+    }
+    EXPECT_EQ(ini.readInteger("Q", "n", 0), 7);
+    EXPECT_EQ(ini.readInteger("Q", "h", 0), 16);
+    EXPECT_DOUBLE_EQ(ini.readFloat("Q", "f", 0), 1.5);
+    EXPECT_TRUE(ini.readBool("Q", "b", false));
+    EXPECT_EQ(ini.readSectionValues("Q").front(), (std::pair<std::string, std::string>{"k0", "Load"}));
+}
+
 TEST_F(IniFileTest, FloatsUseAPointAndFallBackToTheDefault)
 {
     writeFile("[F]\na=1.25\nb=-3e2\nc=1,5\nd=abc\ne=+0.5\nf=nan\ng=1.5x\nflag=2\noff=0\n");

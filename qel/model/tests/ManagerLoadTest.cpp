@@ -75,6 +75,15 @@ TEST_F(ManagerLoadTest, ParametersWithOneKeyShareOnePdo)
     EXPECT_EQ(manager.Pdos().count(makeDataKey(0, 0, 255, 0xFFFF)), 1u);
 }
 
+TEST_F(ManagerLoadTest, QuotedValuesGiveTheParameterItsNameAndKey)
+{
+    load("[PARAM_1]\nNAME=\"Нагрузка\"\nPDO_DEVICE='3'\nPDO_PGN=\"7\"\nVAL_TYPE=\"UINT16\"\n");
+    const TQelObj* load = manager.GetObj("Нагрузка");
+    ASSERT_NE(load, nullptr);
+    EXPECT_EQ(load->ValType, vtUInt16);
+    EXPECT_EQ(manager.Pdos().count(makeDataKey(0, 0, 3, 7)), 1u) << "the values of the devices reach it";
+}
+
 TEST_F(ManagerLoadTest, UnitSectionsGiveMultipliers)
 {
     load("[UNIT_SECT]\nITEM0=PRESSURE\nITEM1=ДАВЛЕНИЕ\nITEM2=PRESSURE\nITEM3=MISSING\nITEM4=mass\nITEM6=FORCE\n"
