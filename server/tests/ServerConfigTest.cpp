@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 namespace {
 
@@ -89,6 +92,42 @@ TEST_F(IniFixture, OneInstancePerPort)
     EXPECT_EQ(server::CheckSingleInstance(a).result, server::InstanceCheck::Result::AlreadyRunning);
     const std::string other = m_tempDir.write("other.ini", "[SERVER]\nPORT=61002\n");
     EXPECT_EQ(server::CheckSingleInstance(other).result, server::InstanceCheck::Result::Started);
+}
+
+// A comment after a value becomes part of the value: the example would build a server without
+// services that listens nowhere.
+TEST_F(IniFixture, ReadmeExampleBuildsTheServerItDescribes)
+{
+    std::ifstream readme(QEL_SOURCE_DIR "/server/README.md");
+    const std::string text((std::istreambuf_iterator<char>(readme)), std::istreambuf_iterator<char>());
+    const std::string open = "```ini\n";
+    const std::size_t begin = text.find(open);
+    ASSERT_NE(begin, std::string::npos);
+    const std::size_t end = text.find("```", begin + open.size());
+    const platform::IniFile ini(write(text.substr(begin + open.size(), end - begin - open.size())));
+    const auto settings = server::ReadServerSettings(ini);
+    EXPECT_EQ(settings.Port, 61000);
+    EXPECT_EQ(settings.Addr, "127.0.0.1");
+    EXPECT_FALSE(settings.Show);
+    EXPECT_EQ(server::ReadServiceSections(ini),
+              (std::vector<ServiceSection>{{1, ServiceKind::CanNetwork, "tcp://127.0.0.1:35468/can0"}}));
+}
+
+TEST(ShippedConfiguration, CommentsStandOnTheirOwnLinesAndTheServerListensOnLoopback)
+{
+    for (const std::string name : {"QelServer.ini", "JomMonitor.ini", "machinebus.ini"}) {
+        std::ifstream in(QEL_SOURCE_DIR "/config/" + name);
+        ASSERT_TRUE(in) << name;
+        for (std::string line; std::getline(in, line);) {
+            const std::size_t eq = line.find('=');
+            if (line.empty() || line.front() == ';' || line.front() == '[' || eq == std::string::npos)
+                continue;
+            EXPECT_EQ(line.find(';', eq), std::string::npos) << name << ": " << line;
+        }
+    }
+    const platform::IniFile shipped(QEL_SOURCE_DIR "/config/QelServer.ini");
+    EXPECT_TRUE(shipped.valueExists("SERVER", "ADDR")) << "the file says where it listens";
+    EXPECT_EQ(server::ReadServerSettings(shipped).Addr, "127.0.0.1");
 }
 
 TEST(ProgramIniPath, OwnFolderAndName)
