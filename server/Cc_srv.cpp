@@ -8,7 +8,7 @@
 namespace server {
 
 namespace {
-// A message shorter than this carries no whole parameter and value.
+// The data length of a device's message and of a write: parameter and value.
 constexpr std::uint32_t kDeviceMessageLength = 6;
 } // namespace
 
@@ -107,10 +107,8 @@ TCCSrv::State TCCSrv::Receive()
     // An elapsed difference, so that the window also ends across the wrap of the tick.
     while (!platform::elapsed(t0, m_clock.nowMs(), kReceiveWindowMs)) {
         CanMessage msg{};
-        if (CanReceive(NetHandle, &msg, &dataLength, Selection.data(), 0) != CAN_OK)
-            continue;
-        // A short message has no whole parameter and value: it is skipped, never decoded.
-        if (dataLength >= kDeviceMessageLength)
+        // Whatever its length: the library fills the bytes a short message lacks with zeros.
+        if (CanReceive(NetHandle, &msg, &dataLength, Selection.data(), 0) == CAN_OK)
             AppendRawFrame(RawFrames, msg);
     }
     return State::Decode;

@@ -211,7 +211,7 @@ protected:
     platform::can::CanBus m_device;
 };
 
-TEST_F(NetworkService, CycleAcrossTheTickWrapSkipsShortFramesAndSendsWrites)
+TEST_F(NetworkService, CycleAcrossTheTickWrapDecodesEveryMessageAndSendsWrites)
 {
     TestOwner owner;
     NullSocket client;
@@ -226,7 +226,10 @@ TEST_F(NetworkService, CycleAcrossTheTickWrapSkipsShortFramesAndSendsWrites)
     // Sent before the window opens: they wait in the network's queue.
     ASSERT_TRUE(m_device.send({0x05, false, false, 6, {0x01, 0x00, 0x11, 0x00, 0x00, 0x00}}));
     ASSERT_TRUE(m_device.send({0x05, false, false, 6, {0x01, 0x00, 0x22, 0x00, 0x00, 0x00}}));
-    ASSERT_TRUE(m_device.send({0x06, false, false, 2, {0x02, 0x00}}));  // short: no value in it
+    // Short messages: the bytes they lack count as zeros, not as what an earlier message left.
+    ASSERT_TRUE(m_device.send({0x06, false, false, 2, {0x02, 0x00}}));
+    ASSERT_TRUE(m_device.send({0x08, false, false, 4, {0x06, 0x00, 0x77, 0x66}}));
+    ASSERT_TRUE(m_device.send({0x09, false, false, 1, {0x07}}));
     ASSERT_TRUE(m_device.send({0x07, false, false, 8, {0x03, 0x00, 0x33, 0, 0, 0, 0xEE, 0xEE}}));
     ASSERT_TRUE(m_device.send({0xFF, false, false, 6, {0x04, 0x00, 0x44, 0, 0, 0}}));   // not selected
     ASSERT_TRUE(m_device.send({0x105, false, false, 6, {0x05, 0x00, 0x55, 0, 0, 0}}));  // not selected
@@ -236,7 +239,11 @@ TEST_F(NetworkService, CycleAcrossTheTickWrapSkipsShortFramesAndSendsWrites)
     EXPECT_EQ(service.CurrentState(), server::TCCSrv::State::Decode);
     service.Step();  // decode
     service.Step();  // hand-over, on this thread
-    EXPECT_EQ(owner.tables.PdoData(), (qel_msg_map{{0x00010510u, 0x22}, {0x00030710u, 0x33}}));
+    EXPECT_EQ(owner.tables.PdoData(), (qel_msg_map{{0x00010510u, 0x22},
+                                                   {0x00020610u, 0},
+                                                   {0x00030710u, 0x33},
+                                                   {0x00060810u, 0x6677},
+                                                   {0x00070910u, 0}}));
     EXPECT_EQ(service.CurrentState(), server::TCCSrv::State::Idle);
     service.Step();  // empty step
     service.Step();  // send
