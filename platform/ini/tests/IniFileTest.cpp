@@ -248,4 +248,35 @@ TEST_F(IniFileTest, RewritingKeepsTheFilesPermissions)
     EXPECT_EQ(fs::status(m_path).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
 
+// A write through a link goes to the file it names: the link stays, later reads through it or of
+// the file itself see the change, and the file keeps its permissions.
+TEST_F(IniFileTest, WritesThroughSymbolicLinksReachTheFileTheyName)
+{
+    fs::create_directories(m_dir / "real");
+    const std::string real = m_tempDir.file("real/model.ini");
+    testsupport::writeWindows1251File(real, "[A]\nk=1\n");
+    fs::permissions(real, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    fs::create_symlink("real/model.ini", m_dir / "link.ini");
+    fs::create_symlink(m_dir / "link.ini", m_dir / "second.ini");  // a chain of two, the last absolute
+    fs::create_symlink("real/later.ini", m_dir / "dangling.ini");
+
+    for (const char* name : {"link.ini", "second.ini"}) {
+        SCOPED_TRACE(name);
+        IniFile ini(m_tempDir.file(name));
+        ASSERT_EQ(ini.readInteger("A", "k", 0), 1);
+        ASSERT_TRUE(ini.writeInteger("A", "k", 2));
+        EXPECT_TRUE(fs::is_symlink(m_tempDir.file(name)));
+        EXPECT_EQ(IniFile(real).readInteger("A", "k", 0), 2);
+        EXPECT_EQ(IniFile(m_tempDir.file(name)).readInteger("A", "k", 0), 2);
+        EXPECT_EQ(fs::status(real).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+        ASSERT_TRUE(ini.writeInteger("A", "k", 1));
+    }
+    IniFile dangling(m_tempDir.file("dangling.ini"));
+    ASSERT_TRUE(dangling.writeInteger("B", "x", 3));
+    EXPECT_TRUE(fs::is_symlink(m_tempDir.file("dangling.ini")));
+    EXPECT_EQ(IniFile(m_tempDir.file("real/later.ini")).readInteger("B", "x", 0), 3);
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_dir / "real"), fs::directory_iterator()), 2) << "no temporary left";
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator()), 4);
+}
+
 } // namespace
