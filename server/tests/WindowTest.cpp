@@ -12,9 +12,15 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QItemSelectionModel>
 #include <QMenu>
+#include <QScrollBar>
 #include <QSystemTrayIcon>
 #include <QTableView>
+
+#include <array>
+#include <string>
+#include <vector>
 
 
 namespace {
@@ -149,6 +155,71 @@ TEST_F(MainForm, ShownWindowRefreshesItsTablesEvery300ms)
     const QString shot = QStringLiteral(QEL_SCREENSHOT_DIR "/qelserver_window.png");
     EXPECT_TRUE(form.grab().save(shot, "PNG"));
     std::printf("QelServer window: %s\n", shot.toLocal8Bit().constData());
+}
+
+TEST_F(MainForm, RefreshesKeepTheSelectedRowAndTheScrollPosition)
+{
+    writeIni("[SERVER]\r\nPORT=" + std::to_string(freePort()) + "\r\nSHOW=1\r\n");
+    server::TfrmMain form(m_ini);
+    form.aShowMainForm->trigger();
+    server::qel_msg_map cycle;
+    for (std::uint32_t device = 1; device <= 200; ++device)
+        cycle[qel::makeDataKey(0, 1, device, 1)] = device;
+    form.Engine().ExchangeWithService(1, cycle);
+    const QAbstractItemModel& rows = *form.lvPdo->model();
+    QScrollBar& bar = *form.lvPdo->verticalScrollBar();
+    ASSERT_TRUE(waitFor([&] { return rows.rowCount() == 200 && bar.maximum() > 0; }));
+    form.lvPdo->selectRow(119);
+    bar.setValue(bar.maximum() / 2);
+    const int scrolled = bar.value();
+
+    // A new value on the selected row and a new key after the last one.
+    cycle = {{qel::makeDataKey(0, 1, 120, 1), 0xABCD}, {qel::makeDataKey(0, 1, 1, 2), 7}};
+    form.Engine().ExchangeWithService(1, cycle);
+    ASSERT_TRUE(waitFor([&] {
+        return rows.rowCount() == 201 && rows.data(rows.index(119, 4)).toString() == QStringLiteral("0000ABCD");
+    }));
+    const QModelIndexList selected = form.lvPdo->selectionModel()->selectedRows();
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_EQ(selected.front().row(), 119);
+    EXPECT_EQ(form.lvPdo->currentIndex().row(), 119);
+    EXPECT_EQ(bar.value(), scrolled);
+}
+
+TEST(QelMsgListModel, RefreshAnnouncesOnlyTheRowsAndCellsThatChanged)
+{
+    server::qel_msg_map map{{0x10u, 1}, {0x20u, 2}, {0x30u, 3}};
+    server::QelMsgListModel model(map);
+    model.refresh();
+    std::vector<std::array<int, 4>> changed;
+    std::vector<std::string> events;
+    QObject::connect(&model, &QAbstractItemModel::modelReset, [&] { events.push_back("reset"); });
+    QObject::connect(&model, &QAbstractItemModel::rowsInserted, [&](const QModelIndex&, int first, int last) {
+        events.push_back("inserted " + std::to_string(first) + "-" + std::to_string(last));
+    });
+    QObject::connect(&model, &QAbstractItemModel::rowsRemoved, [&](const QModelIndex&, int first, int last) {
+        events.push_back("removed " + std::to_string(first) + "-" + std::to_string(last));
+    });
+    QObject::connect(&model, &QAbstractItemModel::dataChanged, [&](const QModelIndex& from, const QModelIndex& to) {
+        changed.push_back({from.row(), from.column(), to.row(), to.column()});
+    });
+
+    model.refresh();
+    EXPECT_TRUE(events.empty() && changed.empty()) << "nothing changed, nothing to redraw";
+
+    map[0x20u] = 9;
+    map[0x40u] = 4;
+    model.refresh();
+    EXPECT_EQ(events, std::vector<std::string>{"inserted 3-3"});
+    EXPECT_EQ(changed, (std::vector<std::array<int, 4>>{{1, 4, 1, 4}})) << "only the value cell of row 1";
+
+    events.clear();
+    changed.clear();
+    map.erase(0x10u);  // every row after it moves up one
+    model.refresh();
+    EXPECT_EQ(events, std::vector<std::string>{"removed 3-3"});
+    EXPECT_EQ(changed, (std::vector<std::array<int, 4>>{{0, 0, 0, 4}, {1, 0, 1, 4}, {2, 0, 2, 4}}));
+    EXPECT_EQ(model.data(model.index(0, 4), Qt::DisplayRole).toString(), QStringLiteral("00000009"));
 }
 
 TEST(QelMsgListModel, RowsInKeyOrderWithTheirFields)
