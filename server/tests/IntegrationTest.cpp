@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTcpServer>
+
 #include <csignal>
 #include <map>
 #include <set>
@@ -165,6 +167,47 @@ TEST_F(QelServerProgram, GarbageHalfRecordsAndAbruptClosesDisturbNobody)
 
     ASSERT_FALSE(good.request().empty());
     EXPECT_TRUE(m_servers.front()->running());
+}
+
+// Told on standard error, as there is no display: the port it cannot listen on (the server runs
+// on without connections), and that without a tray nothing opens its window.
+TEST_F(QelServerProgram, StartUpTellsATakenPortAndAMissingTray)
+{
+    QTcpServer blocker;
+    ASSERT_TRUE(blocker.listen(QHostAddress::LocalHost, 0));
+    ServerProcess& server = addServer(m_dir, serverIni(blocker.serverPort(), {}));
+    ASSERT_TRUE(server.start());
+    QByteArray told;
+    const QByteArray where = "127.0.0.1:" + QByteArray::number(blocker.serverPort());
+    EXPECT_TRUE(waitFor([&] {
+        told += server.standardError();
+        return told.contains("cannot listen on " + where) && told.contains("no system tray");
+    })) << told.toStdString();
+    EXPECT_TRUE(server.running());
+}
+
+// However the window was used, a termination signal ends the program as "Выход" does.
+TEST_F(QelServerProgram, EverySignalEndsTheServerAfterItsWindowWasShown)
+{
+    m_hubPort = freePort();
+    m_sim = std::make_unique<Simulator>(m_hubPort, kCounters);
+    ASSERT_TRUE(m_sim->start());
+    for (int round = 0; round < 3; ++round) {
+        for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+            SCOPED_TRACE(testing::Message() << "round " << round << " signal " << signal);
+            const quint16 port = freePort();
+            const TempDir dir("qelserver-signal");
+            ServerProcess server(dir, "[SERVER]\r\nPORT=" + std::to_string(port) + "\r\nSHOW=1\r\n" +
+                                          canService(1, m_hubPort));
+            ASSERT_TRUE(server.start({"--show"}));
+            ASSERT_TRUE(server.waitUntilListening(port));
+            LinkClient client;
+            ASSERT_TRUE(client.connectTo(port));
+            ASSERT_FALSE(client.request().empty()) << "its event loop runs, the window shown before it";
+            server.sendSignal(signal);
+            EXPECT_EQ(server.waitForExit(), 0);
+        }
+    }
 }
 
 TEST_F(QelServerProgram, StopsCleanlyOnTermination)

@@ -5,6 +5,8 @@
 
 #include <chrono>
 
+#include <signal.h>
+
 namespace servertest {
 
 using testsupport::busName;
@@ -39,9 +41,9 @@ ServerProcess::ServerProcess(const testsupport::TempDir& dir, const std::string&
 
 ServerProcess::~ServerProcess() { terminate(); }
 
-bool ServerProcess::start()
+bool ServerProcess::start(const QStringList& args)
 {
-    return m_program.start(QString::fromStdString(m_dir + "/QelServer"), {},
+    return m_program.start(QString::fromStdString(m_dir + "/QelServer"), args,
                            testsupport::childEnvironment(m_runtimeDir), QProcess::SeparateChannels);
 }
 
@@ -71,6 +73,12 @@ void ServerProcess::terminate()
     if (!process->waitForFinished(10000))
         process->kill();
     process->waitForFinished(5000);
+}
+
+void ServerProcess::sendSignal(int signal)
+{
+    if (QProcess* process = m_program.process())
+        ::kill(static_cast<pid_t>(process->processId()), signal);
 }
 
 QByteArray ServerProcess::standardError()

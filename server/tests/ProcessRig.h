@@ -39,12 +39,13 @@ public:
     // runtimeDir holds the instance locks; empty: the program's own folder. No INI file without iniText.
     ServerProcess(const testsupport::TempDir& dir, const std::string& iniText, const std::string& runtimeDir = {});
     ~ServerProcess();
-    bool start();
+    bool start(const QStringList& args = {});
     // Polls until the data link port accepts a connection.
     bool waitUntilListening(quint16 port, int timeoutMs = 10000);
     // Exit code once it ended by itself, -1 when it did not within the time.
     int waitForExit(int timeoutMs = 10000);
     void terminate();
+    void sendSignal(int signal);
     QByteArray standardError();
     bool running() const;
 

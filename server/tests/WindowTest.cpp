@@ -14,12 +14,16 @@
 #include <QApplication>
 #include <QItemSelectionModel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QScrollBar>
 #include <QSystemTrayIcon>
 #include <QTableView>
+#include <QTcpServer>
 
 #include <array>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 
@@ -31,6 +35,12 @@ using testsupport::waitFor;
 
 class MainForm : public ::testing::Test {
 protected:
+    // What the form told the user, in place of message boxes.
+    server::UserMessage recordMessages()
+    {
+        return [this](QMessageBox::Icon icon, const QString& text) { m_messages.emplace_back(icon, text); };
+    }
+    std::vector<std::pair<QMessageBox::Icon, QString>> m_messages;
     void SetUp() override { ::setenv("XDG_RUNTIME_DIR", m_dir.c_str(), 1); }
     void writeIni(const std::string& text) const { m_tempDir.write("QelServer.ini", text); }
     testsupport::TempDir m_tempDir{"qelserver-form"};
@@ -87,6 +97,55 @@ TEST_F(MainForm, SecondFormOnThePortEndsAndTheFirstKeepsItsLock)
     EXPECT_FALSE(second.Engine().Running());
     server::TfrmMain missing(m_dir + "/none.ini");
     EXPECT_EQ(missing.StartResult(), server::InstanceCheck::Result::NoIniFile);
+}
+
+TEST_F(MainForm, SecondInstanceIsRefusedWithAWarning)
+{
+    writeIni(serverIni(freePort(), {}));
+    server::TfrmMain first(m_ini, server::DefaultServiceFactory(), recordMessages());
+    EXPECT_TRUE(m_messages.empty());
+    server::TfrmMain second(m_ini, server::DefaultServiceFactory(), recordMessages());
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_EQ(m_messages[0].first, QMessageBox::Warning);
+    EXPECT_EQ(m_messages[0].second, QStringLiteral("Сервер с таким номером порта уже запущен"));
+}
+
+// A port that is taken or an address that is not this computer's is an error the user sees, with
+// the address and port; the services run on, and "Стоп", "Старт" tries again.
+TEST_F(MainForm, ListenFailureIsShownAndStopStartTriesAgain)
+{
+    auto blocker = std::make_unique<QTcpServer>();
+    ASSERT_TRUE(blocker->listen(QHostAddress::LocalHost, 0));
+    const quint16 port = blocker->serverPort();
+    const std::string where = "127.0.0.1:" + std::to_string(port);
+    writeIni(serverIni(port, {}));
+    server::TfrmMain form(m_ini, server::DefaultServiceFactory(), recordMessages());
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_EQ(m_messages[0].first, QMessageBox::Critical);
+    EXPECT_TRUE(m_messages[0].second.contains(QString::fromStdString(where))) << m_messages[0].second.toStdString();
+    EXPECT_EQ(form.Engine().ListeningPort(), 0);
+    EXPECT_TRUE(form.Engine().Running());
+
+    form.aStop->trigger();
+    form.aStart->trigger();
+    EXPECT_EQ(m_messages.size(), 2u) << "still taken: told again";
+    blocker.reset();
+    form.aStop->trigger();
+    form.aStart->trigger();
+    EXPECT_EQ(m_messages.size(), 2u);
+    EXPECT_EQ(form.Engine().ListeningPort(), port);
+    EXPECT_TRUE(form.Engine().ListenError().empty());
+
+    m_messages.clear();
+    form.aStop->trigger();
+    for (const char* addr : {"192.0.2.1", "no.such.address"}) {
+        writeIni("[SERVER]\r\nPORT=" + std::to_string(port) + "\r\nADDR=" + addr + "\r\n");
+        form.aStart->trigger();
+        form.aStop->trigger();
+    }
+    ASSERT_EQ(m_messages.size(), 2u);
+    EXPECT_TRUE(m_messages[0].second.contains(QStringLiteral("192.0.2.1:%1").arg(port)));
+    EXPECT_TRUE(m_messages[1].second.contains(QStringLiteral("no.such.address:%1").arg(port)));
 }
 
 TEST_F(MainForm, StopClosesClientsAndStartReadsTheIniAgainKeepingQueuedWrites)
