@@ -8,16 +8,7 @@
 namespace server {
 
 namespace {
-std::uint32_t le32(const std::uint8_t* p)
-{
-    return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[3]) << 24);
-}
-void putLe32(std::uint8_t* p, std::uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-// A message shorter than this carries no whole parameter and value.
+// The data length of a device's message and of a write: parameter and value.
 constexpr std::uint32_t kDeviceMessageLength = 6;
 } // namespace
 
@@ -27,7 +18,7 @@ qel::DataKey DeviceMessageKey(std::uint32_t serviceNo, const CanMessage& msg)
     return qel::makeDataKey(0, serviceNo, msg.Id & 0xFFu, parameter);
 }
 
-std::uint32_t DeviceMessageValue(const CanMessage& msg) { return le32(msg.Data + 2); }
+std::uint32_t DeviceMessageValue(const CanMessage& msg) { return qel::getLe32(msg.Data + 2); }
 
 CanMessage DeviceWriteMessage(qel::DataKey key, std::uint32_t value)
 {
@@ -36,14 +27,14 @@ CanMessage DeviceWriteMessage(qel::DataKey key, std::uint32_t value)
     const std::uint16_t parameter = qel::dataKeyPgn(key);
     msg.Data[0] = static_cast<std::uint8_t>(parameter);
     msg.Data[1] = static_cast<std::uint8_t>(parameter >> 8);
-    putLe32(msg.Data + 2, value);
+    qel::putLe32(msg.Data + 2, value);
     return msg;
 }
 
 void AppendRawFrame(std::vector<std::uint8_t>& raw, const CanMessage& msg)
 {
     std::uint8_t bytes[kRawFrameSize];
-    putLe32(bytes, msg.Id);
+    qel::putLe32(bytes, msg.Id);
     std::copy(std::begin(msg.Data), std::end(msg.Data), bytes + 4);
     raw.insert(raw.end(), std::begin(bytes), std::end(bytes));
 }
@@ -52,7 +43,7 @@ void DecodeRawFrames(const std::vector<std::uint8_t>& raw, std::uint32_t service
 {
     for (std::size_t at = 0; at + kRawFrameSize <= raw.size(); at += kRawFrameSize) {
         CanMessage msg{};
-        msg.Id = le32(raw.data() + at);
+        msg.Id = qel::getLe32(raw.data() + at);
         std::copy(raw.begin() + static_cast<std::ptrdiff_t>(at + 4),
                   raw.begin() + static_cast<std::ptrdiff_t>(at + kRawFrameSize), msg.Data);
         map[DeviceMessageKey(serviceNo, msg)] = DeviceMessageValue(msg);
@@ -116,10 +107,8 @@ TCCSrv::State TCCSrv::Receive()
     // An elapsed difference, so that the window also ends across the wrap of the tick.
     while (!platform::elapsed(t0, m_clock.nowMs(), kReceiveWindowMs)) {
         CanMessage msg{};
-        if (CanReceive(NetHandle, &msg, &dataLength, Selection.data(), 0) != CAN_OK)
-            continue;
-        // A short message has no whole parameter and value: it is skipped, never decoded.
-        if (dataLength >= kDeviceMessageLength)
+        // Whatever its length: the library fills the bytes a short message lacks with zeros.
+        if (CanReceive(NetHandle, &msg, &dataLength, Selection.data(), 0) == CAN_OK)
             AppendRawFrame(RawFrames, msg);
     }
     return State::Decode;

@@ -69,8 +69,14 @@ void setUpList(QTableView* view, QAbstractItemModel* model, bool lastFills)
 
 } // namespace
 
-TfrmMain::TfrmMain(const std::string& iniPath, ServiceFactory factory, QWidget* parent)
-    : QMainWindow(parent), m_engine(std::make_unique<ServerEngine>(iniPath, std::move(factory)))
+UserMessage DefaultUserMessage()
+{
+    return [](QMessageBox::Icon icon, const QString& text) { ShowServerMessage(icon, QStringLiteral("QELСервер"), text); };
+}
+
+TfrmMain::TfrmMain(const std::string& iniPath, ServiceFactory factory, UserMessage tellUser, QWidget* parent)
+    : QMainWindow(parent), m_tellUser(std::move(tellUser)),
+      m_engine(std::make_unique<ServerEngine>(iniPath, std::move(factory)))
 {
     setWindowTitle(QStringLiteral("QELСервер"));
     BuildActions();
@@ -81,11 +87,15 @@ TfrmMain::TfrmMain(const std::string& iniPath, ServiceFactory factory, QWidget* 
     m_startResult = check.result;
     m_instanceMutex = std::move(check.mutex);
     if (m_startResult == InstanceCheck::Result::AlreadyRunning)
-        ShowRefusal();
-    if (m_startResult == InstanceCheck::Result::Started)
-        aStart->trigger();
-    else
+        m_tellUser(QMessageBox::Warning, QString::fromUtf8(kAlreadyRunningText));
+    if (m_startResult != InstanceCheck::Result::Started) {
         aExit->trigger();
+        return;
+    }
+    aStart->trigger();
+    if (!QSystemTrayIcon::isSystemTrayAvailable())
+        std::fprintf(stderr, "QelServer: no system tray here, so no tray menu opens the window "
+                             "(--show opens it at start-up when [SERVER] SHOW=1)\n");
 }
 
 TfrmMain::~TfrmMain()
@@ -94,11 +104,6 @@ TfrmMain::~TfrmMain()
     aStop->trigger();
     m_engine.reset();
     m_instanceMutex.reset();
-}
-
-void TfrmMain::ShowRefusal()
-{
-    ShowServerMessage(QMessageBox::Warning, QStringLiteral("QELСервер"), QString::fromUtf8(kAlreadyRunningText));
 }
 
 void TfrmMain::BuildActions()
@@ -118,6 +123,9 @@ void TfrmMain::BuildActions()
         aShowMainForm->setEnabled(settings.Show);
         aStart->setEnabled(false);
         aStop->setEnabled(true);
+        // Shown as an error that ends a start; the services run on, and "Стоп", "Старт" tries again.
+        if (!m_engine->ListenError().empty())
+            m_tellUser(QMessageBox::Critical, QString::fromStdString(m_engine->ListenError()));
     });
     connect(aStop, &QAction::triggered, this, [this] {
         aStart->setEnabled(true);
@@ -136,7 +144,8 @@ void TfrmMain::BuildActions()
         if (m_tray)
             m_tray->hide();
         m_Exiting = true;
-        QCoreApplication::quit();
+        // exit, not quit: a quit can be refused by a window that will not close.
+        QCoreApplication::exit(0);
     });
     connect(aAbout, &QAction::triggered, this, [this] {
         TfrmAbout about(this);

@@ -7,8 +7,10 @@
 #include "server/SingleInstance.h"
 
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -21,11 +23,17 @@ namespace server {
 
 class QelMsgListModel;
 
+// How the program tells the user of a failure: the text and the icon of its message box.
+using UserMessage = std::function<void(QMessageBox::Icon icon, const QString& text)>;
+// A message box on a display; a line on standard error on the offscreen and minimal platforms,
+// where nobody could answer a box.
+UserMessage DefaultUserMessage();
+
 class TfrmMain : public QMainWindow {
 public:
     // Checks the INI file and the instance rule, then starts the server or ends the program.
     explicit TfrmMain(const std::string& iniPath, ServiceFactory factory = DefaultServiceFactory(ShowLoaderNotice),
-                      QWidget* parent = nullptr);
+                      UserMessage tellUser = DefaultUserMessage(), QWidget* parent = nullptr);
     ~TfrmMain() override;
 
     // How the constructor's instance check ended; anything but Started means aExit ran.
@@ -56,9 +64,8 @@ private:
     void BuildActions();
     void BuildTray();
     void Refresh();
-    // The refusal of a second instance: a message box, or stderr when there is no display.
-    static void ShowRefusal();
 
+    UserMessage m_tellUser;
     std::unique_ptr<ServerEngine> m_engine;
     std::unique_ptr<platform::NamedMutex> m_instanceMutex;
     InstanceCheck::Result m_startResult = InstanceCheck::Result::NoIniFile;

@@ -6,8 +6,6 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
-#include <cstdio>
-
 namespace server {
 
 class ServerEngine::Connection final : public ClientSocket {
@@ -59,15 +57,13 @@ ServerSettings ServerEngine::StartServer()
     for (const auto& service : m_Services)
         service->Start();
 
+    m_listenError.clear();
+    const std::string where = settings.Addr + ":" + std::to_string(settings.Port);
     QHostAddress address;
-    if (!address.setAddress(QString::fromStdString(settings.Addr))) {
-        std::fprintf(stderr, "QelServer: [SERVER] ADDR \"%s\" is no address; listening on %s\n",
-                     settings.Addr.c_str(), kDefaultServerAddr);
-        address = QHostAddress(QString::fromLatin1(kDefaultServerAddr));
-    }
-    if (!m_Server->listen(address, settings.Port))
-        std::fprintf(stderr, "QelServer: cannot listen on %s:%u: %s\n", settings.Addr.c_str(), settings.Port,
-                     qPrintable(m_Server->errorString()));
+    if (!address.setAddress(QString::fromStdString(settings.Addr)))
+        m_listenError = "QelServer cannot listen on " + where + ": [SERVER] ADDR is no IP address";
+    else if (!m_Server->listen(address, settings.Port))
+        m_listenError = "QelServer cannot listen on " + where + ": " + m_Server->errorString().toStdString();
     m_running = true;
     return settings;
 }

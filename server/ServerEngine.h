@@ -27,13 +27,16 @@ public:
     ~ServerEngine() override;
 
     // Reads the INI file again, starts its services and activates the socket; returns the
-    // settings read. A socket that cannot listen leaves the server without connections, silently.
+    // settings read. A socket that cannot listen leaves the server running without connections
+    // and says why in ListenError until the next start.
     ServerSettings StartServer();
     void StopServer();
     bool Running() const { return m_running; }
     // The port the socket listens on, 0 when it does not.
     quint16 ListeningPort() const;
     std::string ListeningAddress() const;
+    // Why the last start could not listen, naming the address and port; empty when it listens.
+    const std::string& ListenError() const { return m_listenError; }
 
     ExchangeTables& Tables() { return m_tables; }
     const std::vector<std::unique_ptr<TQelSrv>>& Services() const { return m_Services; }
@@ -58,6 +61,7 @@ private:
     std::map<QTcpSocket*, std::unique_ptr<Connection>> m_connections;
     std::vector<std::unique_ptr<TQelSrv>> m_Services;
     bool m_running = false;
+    std::string m_listenError;
 };
 
 } // namespace server

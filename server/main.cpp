@@ -1,4 +1,5 @@
 // QelServer: serves the values of the machine's buses to the monitors over TCP.
+// --show opens the window at start-up as the tray's "Открыть" does, for a desktop without a tray.
 // Exit codes: 0 after "Выход" or a termination signal, 1 without an INI file, 2 when another
 // QelServer runs on the same port.
 #include "platform/can/CanBus.h"
@@ -32,6 +33,10 @@ int main(int argc, char** argv)
     case server::InstanceCheck::Result::Started:
         break;
     }
-    platform::quitOnTerminationSignals();
+    if (QCoreApplication::arguments().contains(QStringLiteral("--show")))
+        form.aShowMainForm->trigger();
+    // A signal takes the way of "Выход": a bare end of the loop is refused by a shown window,
+    // which only hides when it is closed.
+    platform::onTerminationSignals([&form] { form.aExit->trigger(); });
     return QApplication::exec();
 }

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -80,6 +81,22 @@ std::optional<double> parseFloat(std::string_view s)
     if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(value))
         return std::nullopt;
     return value;
+}
+
+// The file a write replaces: the end of a chain of symbolic links (also one that points nowhere
+// yet), so that the links stay and the file they name gets the new text.
+std::string writtenFile(const std::string& path)
+{
+    namespace fs = std::filesystem;
+    fs::path file = path;
+    std::error_code ec;
+    for (int hops = 0; hops < 40 && fs::is_symlink(file, ec); ++hops) {
+        const fs::path target = fs::read_symlink(file, ec);
+        if (ec)
+            break;
+        file = target.is_absolute() ? target : file.parent_path() / target;
+    }
+    return file.string();
 }
 
 } // namespace
@@ -207,6 +224,15 @@ void IniFile::reindex()
     }
 }
 
+// The value of a key line: trimmed, and without one pair of enclosing double or single quotes.
+std::string_view IniFile::lineValue(std::string_view line)
+{
+    std::string_view value = trim(line.substr(line.find('=') + 1));
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+        value = value.substr(1, value.size() - 2);
+    return value;
+}
+
 std::optional<std::size_t> IniFile::findKeyLine(std::string_view section, std::string_view key) const
 {
     const auto it = m_keys.find(sectionKeyIndex(foldName(section), foldName(key)));
@@ -237,8 +263,7 @@ std::optional<std::string> IniFile::find(std::string_view section, std::string_v
     const auto line = findKeyLine(section, key);
     if (!line)
         return std::nullopt;
-    const std::string& text = m_lines[*line].text;
-    return std::string(trim(std::string_view(text).substr(text.find('=') + 1)));
+    return std::string(lineValue(m_lines[*line].text));
 }
 
 std::string IniFile::readString(std::string_view section, std::string_view key, std::string_view def) const
@@ -288,8 +313,7 @@ std::vector<std::pair<std::string, std::string>> IniFile::readSectionValues(std:
         if (line.key.empty() || m_keys.at(sectionKeyIndex(folded, line.key)) != i)
             continue;
         const std::string_view t = line.text;
-        const std::size_t eq = t.find('=');
-        out.emplace_back(std::string(trim(t.substr(0, eq))), std::string(trim(t.substr(eq + 1))));
+        out.emplace_back(std::string(trim(t.substr(0, t.find('=')))), std::string(lineValue(t)));
     }
     return out;
 }
@@ -422,12 +446,13 @@ bool IniFile::commit()
         text.append(line.text).append("\r\n");
     const std::string bytes = fromUtf8(text, m_cp);
     // Write beside the file and rename over it, so a failed write never leaves half a file.
-    std::string temp = m_path + ".XXXXXX";
+    const std::string file = writtenFile(m_path);
+    std::string temp = file + ".XXXXXX";
     const int fd = ::mkstemp(temp.data());
     bool ok = fd >= 0;
     if (ok) {
         struct stat st {};
-        ::fchmod(fd, ::stat(m_path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644);
+        ::fchmod(fd, ::stat(file.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644);
         std::size_t done = 0;
         while (ok && done < bytes.size()) {
             const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -436,7 +461,7 @@ bool IniFile::commit()
                 done += static_cast<std::size_t>(n);
         }
         ok = ::close(fd) == 0 && ok;
-        ok = ok && std::rename(temp.c_str(), m_path.c_str()) == 0;
+        ok = ok && std::rename(temp.c_str(), file.c_str()) == 0;
         if (!ok)
             ::unlink(temp.c_str());
     }

@@ -1,5 +1,6 @@
 // INI files with the rules of the Windows profile functions: names match without regard to case
-// (Cyrillic too), the first matching section and key win, values are trimmed, a section exists
+// (Cyrillic too), the first matching section and key win, values are trimmed and lose one pair of
+// enclosing quotes, text after a value (a "; comment") is part of it, a section exists
 // only while it holds a key, comments and unknown lines survive a write. The file is read once
 // when the object is made; every write goes to disk at once (CR LF line ends, in the file's code
 // page) unless a Batch is open, which writes once when it closes.
@@ -44,7 +45,7 @@ public:
 
     // Key names of a section in file order (each once, first spelling); empty when it does not exist.
     std::vector<std::string> readSection(std::string_view section) const;
-    // Key-value pairs of a section in file order (the first of repeated keys only).
+    // Key-value pairs of a section in file order (the first of repeated keys only), values as read.
     std::vector<std::pair<std::string, std::string>> readSectionValues(std::string_view section) const;
     // Names of the sections that hold at least one key, in file order, each once.
     std::vector<std::string> readSections() const;
@@ -92,6 +93,7 @@ private:
     std::optional<std::size_t> findKeyLine(std::string_view section, std::string_view key) const;
     bool commit();
     static std::string_view trim(std::string_view s);
+    static std::string_view lineValue(std::string_view line);
 
     std::string m_path;
     Codepage m_cp;

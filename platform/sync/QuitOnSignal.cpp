@@ -11,6 +11,7 @@ namespace platform {
 
 namespace {
 int g_pipe[2] = {-1, -1};
+std::function<void()> g_onSignal;
 
 void onSignal(int)
 {
@@ -19,8 +20,9 @@ void onSignal(int)
 }
 } // namespace
 
-void quitOnTerminationSignals()
+void onTerminationSignals(std::function<void()> handler)
 {
+    g_onSignal = std::move(handler);
     if (g_pipe[0] >= 0 || ::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
         return;
     auto* notifier = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, QCoreApplication::instance());
@@ -28,7 +30,8 @@ void quitOnTerminationSignals()
         char buf[16];
         while (::read(g_pipe[0], buf, sizeof buf) > 0) {
         }
-        QCoreApplication::quit();
+        if (g_onSignal)
+            g_onSignal();
     });
     struct sigaction sa {};
     sa.sa_handler = onSignal;
@@ -36,6 +39,11 @@ void quitOnTerminationSignals()
     sa.sa_flags = SA_RESTART;
     for (int sig : {SIGTERM, SIGINT, SIGHUP})
         ::sigaction(sig, &sa, nullptr);
+}
+
+void quitOnTerminationSignals()
+{
+    onTerminationSignals([] { QCoreApplication::quit(); });
 }
 
 } // namespace platform

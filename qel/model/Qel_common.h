@@ -54,7 +54,7 @@ using QelMsgBytes = std::array<std::uint8_t, QEL_MSG_SIZE>;
 // What the monitor sends when it has no write to send.
 inline constexpr stc_qel_msg QEL_CONTROL_MSG{CONTROL_KEY, 0xFFFFFFFFu};
 
-namespace detail {
+// 32-bit little-endian words, as the records and the devices' CAN messages carry them.
 inline void putLe32(std::uint8_t* out, std::uint32_t v)
 {
     out[0] = static_cast<std::uint8_t>(v);
@@ -67,12 +67,11 @@ inline std::uint32_t getLe32(const std::uint8_t* in)
     return std::uint32_t(in[0]) | (std::uint32_t(in[1]) << 8) | (std::uint32_t(in[2]) << 16) |
            (std::uint32_t(in[3]) << 24);
 }
-} // namespace detail
 
 inline void encodeQelMsg(const stc_qel_msg& msg, std::span<std::uint8_t, QEL_MSG_SIZE> out)
 {
-    detail::putLe32(out.data(), msg.Key);
-    detail::putLe32(out.data() + 4, msg.Value);
+    putLe32(out.data(), msg.Key);
+    putLe32(out.data() + 4, msg.Value);
 }
 
 inline QelMsgBytes encodeQelMsg(const stc_qel_msg& msg)
@@ -84,7 +83,7 @@ inline QelMsgBytes encodeQelMsg(const stc_qel_msg& msg)
 
 inline stc_qel_msg decodeQelMsg(std::span<const std::uint8_t, QEL_MSG_SIZE> in)
 {
-    return {detail::getLe32(in.data()), detail::getLe32(in.data() + 4)};
+    return {getLe32(in.data()), getLe32(in.data() + 4)};
 }
 
 // Appends the record's 8 bytes to a block.

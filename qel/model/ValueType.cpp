@@ -34,17 +34,17 @@ std::string_view trimBlanksAndControls(std::string_view text)
     return text;
 }
 
-// The range an integer type stores, as doubles.
-std::pair<double, double> integerRange(TValType type)
+// v truncated toward zero as a 64-bit integer; beyond that range it saturates, so that the
+// conversion is always defined.
+std::int64_t truncatedToInt64(double v)
 {
-    switch (type) {
-    case vtInt8: return {-128.0, 127.0};
-    case vtInt16: return {-32768.0, 32767.0};
-    case vtInt32: return {-2147483648.0, 2147483647.0};
-    case vtUInt8: return {0.0, 255.0};
-    case vtUInt16: return {0.0, 65535.0};
-    default: return {0.0, 4294967295.0};
-    }
+    constexpr double kTwoTo63 = 9223372036854775808.0;
+    const double whole = std::trunc(v);
+    if (whole >= kTwoTo63)
+        return std::numeric_limits<std::int64_t>::max();
+    if (whole < -kTwoTo63)
+        return std::numeric_limits<std::int64_t>::min();
+    return static_cast<std::int64_t>(whole);
 }
 
 } // namespace
@@ -131,11 +131,11 @@ std::uint32_t DoubleToRaw(TValType type, double value, double multiplier)
     case vtBool:
         return v > 0.0 ? 1u : 0u;
     case vtInt8: case vtInt16: case vtInt32: case vtUInt8: case vtUInt16: case vtUInt32: {
+        // The low 32 bits whatever the type's width: a value out of the type's range stays visibly
+        // wrong instead of becoming the nearest valid set-point; callers check ranges.
         if (std::isnan(v))
             return 0u;
-        const auto [lo, hi] = integerRange(type);
-        const double t = std::clamp(std::trunc(v), lo, hi);
-        return static_cast<std::uint32_t>(static_cast<std::int64_t>(t));
+        return static_cast<std::uint32_t>(static_cast<std::uint64_t>(truncatedToInt64(v)));
     }
     case vtFloat: {
         constexpr double kMax = std::numeric_limits<float>::max();

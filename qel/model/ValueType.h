@@ -39,7 +39,9 @@ std::string ValueToText(TValType type, std::uint32_t& value, std::string_view fo
 double RawToDouble(TValType type, std::uint32_t raw, double multiplier);
 
 // The stored value for value / multiplier (a multiplier of 0 counts as 1). Integer types truncate
-// toward zero and saturate at the type's range; NaN gives 0. BOOL: 1 for a quotient above 0.
+// toward zero and keep the low 32 bits (-2.7 gives 0xFFFFFFFE, 300 for UINT8 gives 300), with no
+// range check; NaN gives 0, quotients beyond the 64-bit range saturate there first. BOOL: 1 for a
+// quotient above 0.
 // FLOAT: single precision, finite quotients beyond its range saturate at the largest float.
 std::uint32_t DoubleToRaw(TValType type, double value, double multiplier);
 

@@ -1,7 +1,9 @@
 // Drives QelServer with N simulated buses at a frame rate and M clients, then prints the frames
 // per second handled, the latest values lost (a client's last value of a key that is not the
 // last one its device sent) and QelServer's share of one core.
+#include "testsupport/ChildProgram.h"
 #include "testsupport/EventWait.h"
+#include "testsupport/TempDir.h"
 #include "testsupport/TestPorts.h"
 #include "qel/model/Qel_common.h"
 
@@ -75,7 +77,6 @@ void pump(int ms)
     }
 }
 
-
 // A monitor-like client: sends the control record every period and keeps the latest values.
 class Client {
 public:
@@ -139,49 +140,39 @@ int main(int argc, char** argv)
     const int nParams = std::max(1, parser.value(params).toInt());
     const int requestMs = std::max(10, parser.value(period).toInt());
 
-    namespace fs = std::filesystem;
-    std::string dir = (fs::temp_directory_path() / "qelserver-bench-XXXXXX").string();
-    if (!::mkdtemp(dir.data()))
-        return 1;
-    std::error_code ec;
-    fs::create_hard_link(QELSERVER_BIN, fs::path(dir) / "QelServer", ec);
-    if (ec)
-        fs::copy_file(QELSERVER_BIN, fs::path(dir) / "QelServer");
-
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("CANBUS_PLUGIN", "virtualcan");
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("XDG_RUNTIME_DIR", QString::fromStdString(dir));
+    const testsupport::TempDir dir("qelserver-bench");
+    testsupport::placeProgram(QELSERVER_BIN, dir.path().string());
+    const QProcessEnvironment env = testsupport::childEnvironment(dir.path().string());
 
     const quint16 serverPort = freePort();
     std::string ini = "[SERVER]\r\nPORT=" + std::to_string(serverPort) + "\r\n";
     QString deviceList;
     for (int d = 1; d <= nDevices; ++d)
         deviceList += (d > 1 ? "," : "") + QString::number(d);
-    std::vector<std::unique_ptr<QProcess>> sims;
+    std::vector<std::unique_ptr<testsupport::ChildProgram>> sims;
     for (int b = 0; b < nBuses; ++b) {
         const quint16 hub = freePort();
         ini += "[SERVICE_" + std::to_string(b + 1) + "]\r\nDRIVER=CC_QEL\r\nPORT=" + busName(hub) + "\r\n";
-        auto sim = std::make_unique<QProcess>();
-        sim->setProcessEnvironment(env);
-        sim->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        sim->start(QStringLiteral(MACHINEBUS_SIM_BIN),
-                   {"--bus", QString::fromStdString(busName(hub)), "--devices", deviceList, "--params",
-                    QString::number(nParams), "--rate", QString::number(busRate), "--quiet", "--duration", "0"});
-        sims.push_back(std::move(sim));
-    }
-    for (auto& sim : sims)
-        if (!sim->waitForStarted(5000) || !testsupport::waitFor([&] { return sim->canReadLine(); }, 5000)) {
+        auto sim = std::make_unique<testsupport::ChildProgram>();
+        if (!sim->start(QStringLiteral(MACHINEBUS_SIM_BIN),
+                        {"--bus", QString::fromStdString(busName(hub)), "--devices", deviceList, "--params",
+                         QString::number(nParams), "--rate", QString::number(busRate), "--quiet", "--duration", "0"},
+                        env)) {
             std::fprintf(stderr, "bench: a simulator did not start\n");
             return 1;
         }
-    std::ofstream(fs::path(dir) / "QelServer.ini", std::ios::binary) << ini;
+        sims.push_back(std::move(sim));
+    }
+    for (auto& sim : sims)
+        if (!sim->waitForOutput("\n", 5000)) {
+            std::fprintf(stderr, "bench: a simulator did not start\n");
+            return 1;
+        }
+    dir.write("QelServer.ini", ini);
 
-    QProcess server;
-    server.setProcessEnvironment(env);
-    server.setProcessChannelMode(QProcess::ForwardedChannels);
-    server.start(QString::fromStdString(dir + "/QelServer"), {});
-    server.waitForStarted(5000);
+    testsupport::ChildProgram server;
+    server.start(QString::fromStdString(dir.file("QelServer")), {}, env, QProcess::ForwardedChannels);
+    const qint64 serverPid = server.process()->processId();
     std::vector<std::unique_ptr<Client>> all;
     for (int c = 0; c < nClients; ++c) {
         auto client = std::make_unique<Client>();
@@ -199,13 +190,13 @@ int main(int argc, char** argv)
     requests.start(requestMs);
     pump(1000);  // every service opened and cycling
 
-    const double cpu0 = cpuSeconds(server.processId());
-    const auto threads0 = threadCpuSeconds(server.processId());
+    const double cpu0 = cpuSeconds(serverPid);
+    const auto threads0 = threadCpuSeconds(serverPid);
     QElapsedTimer wall;
     wall.start();
     pump(static_cast<int>(runSeconds * 1000));
-    const double cpu1 = cpuSeconds(server.processId());
-    auto threads1 = threadCpuSeconds(server.processId());
+    const double cpu1 = cpuSeconds(serverPid);
+    auto threads1 = threadCpuSeconds(serverPid);
     const double elapsedS = wall.nsecsElapsed() / 1e9;
 
     // Stop the buses, read what they sent last, and let the clients fetch the rest.
@@ -213,10 +204,10 @@ int main(int argc, char** argv)
     std::uint64_t framesSent = 0;
     double framesPerSecond = 0;
     for (int b = 0; b < nBuses; ++b) {
-        QProcess& sim = *sims[b];
+        QProcess& sim = *sims[b]->process();
         sim.terminate();
         sim.waitForFinished(10000);
-        for (const QByteArray& line : sim.readAllStandardOutput().split('\n')) {
+        for (const QByteArray& line : sims[b]->output().split('\n')) {
             const QList<QByteArray> f = line.split(' ');
             if (f.size() >= 3 && f[0] == "SENT" && f[2].startsWith("seconds=")) {
                 framesSent += f[1].toULongLong();
@@ -238,9 +229,8 @@ int main(int argc, char** argv)
         }
     }
     requests.stop();
-    server.terminate();
-    server.waitForFinished(10000);
-    fs::remove_all(dir);
+    server.process()->terminate();
+    server.process()->waitForFinished(10000);
 
     const double offered = nBuses * busRate;
     std::printf("buses %d x %.0f frames/s (offered %.0f frames/s), %d clients, %zu keys, %.1f s\n", nBuses, busRate,

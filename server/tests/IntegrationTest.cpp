@@ -1,27 +1,32 @@
 // QelServer as a program: the simulator on its bus, the server from an INI fixture, clients on
 // loopback.
 #include "ProcessRig.h"
-#include "ServerTestSupport.h"
+
+#include "testsupport/EventWait.h"
+#include "testsupport/TempDir.h"
+#include "testsupport/TestPorts.h"
 
 #include <gtest/gtest.h>
 
+#include <QTcpServer>
+
 #include <csignal>
-#include <filesystem>
 #include <map>
 #include <set>
 
 namespace {
 
 using namespace servertest;
+using testsupport::freePort;
+using testsupport::TempDir;
+using testsupport::waitFor;
 
 class QelServerProgram : public ::testing::Test {
 protected:
-    void SetUp() override { m_dir = makeTempDir("qelserver-it"); }
     void TearDown() override
     {
         m_servers.clear();
         m_sim.reset();
-        std::filesystem::remove_all(m_dir);
     }
 
     // The simulator on a bus of its own, and a server with one CAN service on it.
@@ -35,13 +40,13 @@ protected:
         ASSERT_TRUE(server.start());
         ASSERT_TRUE(server.waitUntilListening(m_serverPort));
     }
-    ServerProcess& addServer(const std::string& dir, const std::string& ini, const std::string& runtimeDir = {})
+    ServerProcess& addServer(const TempDir& dir, const std::string& ini, const std::string& runtimeDir = {})
     {
         m_servers.push_back(std::make_unique<ServerProcess>(dir, ini, runtimeDir));
         return *m_servers.back();
     }
 
-    std::string m_dir;
+    TempDir m_dir{"qelserver-it"};
     quint16 m_hubPort = 0;
     quint16 m_serverPort = 0;
     std::unique_ptr<Simulator> m_sim;
@@ -94,20 +99,19 @@ TEST_F(QelServerProgram, WriteForServiceOneReachesTheDeviceAsItsFrame)
 TEST_F(QelServerProgram, SecondInstanceOnThePortRefusesAnotherPortRuns)
 {
     startRig({"--rate", "10"});
-    const std::string twinDir = makeTempDir("qelserver-twin");
+    const TempDir twinDir("qelserver-twin");
     // The twin shares the runtime folder of the first, so that it sees the first one's lock.
-    ServerProcess& twin = addServer(twinDir, serverIni(m_serverPort, {}), m_dir);
+    ServerProcess& twin = addServer(twinDir, serverIni(m_serverPort, {}), m_dir.path().string());
     ASSERT_TRUE(twin.start());
     EXPECT_EQ(twin.waitForExit(), 2);
     EXPECT_TRUE(twin.standardError().contains("Сервер с таким номером порта уже запущен"));
 
     const quint16 otherPort = freePort();
-    const std::string otherDir = makeTempDir("qelserver-other");
-    ServerProcess& other = addServer(otherDir, serverIni(otherPort, {}), m_dir);
+    const TempDir otherDir("qelserver-other");
+    ServerProcess& other = addServer(otherDir, serverIni(otherPort, {}), m_dir.path().string());
     ASSERT_TRUE(other.start());
     EXPECT_TRUE(other.waitUntilListening(otherPort));
-    std::filesystem::remove_all(twinDir);
-    std::filesystem::remove_all(otherDir);
+    m_servers.clear();  // before their folders go
 }
 
 TEST_F(QelServerProgram, MissingIniEndsWithoutAMessage)
@@ -163,6 +167,47 @@ TEST_F(QelServerProgram, GarbageHalfRecordsAndAbruptClosesDisturbNobody)
 
     ASSERT_FALSE(good.request().empty());
     EXPECT_TRUE(m_servers.front()->running());
+}
+
+// Told on standard error, as there is no display: the port it cannot listen on (the server runs
+// on without connections), and that without a tray nothing opens its window.
+TEST_F(QelServerProgram, StartUpTellsATakenPortAndAMissingTray)
+{
+    QTcpServer blocker;
+    ASSERT_TRUE(blocker.listen(QHostAddress::LocalHost, 0));
+    ServerProcess& server = addServer(m_dir, serverIni(blocker.serverPort(), {}));
+    ASSERT_TRUE(server.start());
+    QByteArray told;
+    const QByteArray where = "127.0.0.1:" + QByteArray::number(blocker.serverPort());
+    EXPECT_TRUE(waitFor([&] {
+        told += server.standardError();
+        return told.contains("cannot listen on " + where) && told.contains("no system tray");
+    })) << told.toStdString();
+    EXPECT_TRUE(server.running());
+}
+
+// However the window was used, a termination signal ends the program as "Выход" does.
+TEST_F(QelServerProgram, EverySignalEndsTheServerAfterItsWindowWasShown)
+{
+    m_hubPort = freePort();
+    m_sim = std::make_unique<Simulator>(m_hubPort, kCounters);
+    ASSERT_TRUE(m_sim->start());
+    for (int round = 0; round < 3; ++round) {
+        for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+            SCOPED_TRACE(testing::Message() << "round " << round << " signal " << signal);
+            const quint16 port = freePort();
+            const TempDir dir("qelserver-signal");
+            ServerProcess server(dir, "[SERVER]\r\nPORT=" + std::to_string(port) + "\r\nSHOW=1\r\n" +
+                                          canService(1, m_hubPort));
+            ASSERT_TRUE(server.start({"--show"}));
+            ASSERT_TRUE(server.waitUntilListening(port));
+            LinkClient client;
+            ASSERT_TRUE(client.connectTo(port));
+            ASSERT_FALSE(client.request().empty()) << "its event loop runs, the window shown before it";
+            server.sendSignal(signal);
+            EXPECT_EQ(server.waitForExit(), 0);
+        }
+    }
 }
 
 TEST_F(QelServerProgram, StopsCleanlyOnTermination)

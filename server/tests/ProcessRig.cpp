@@ -1,11 +1,16 @@
 #include "ProcessRig.h"
 
-#include "ServerTestSupport.h"
+#include "testsupport/EventWait.h"
+#include "testsupport/TestPorts.h"
 
-#include <filesystem>
-#include <fstream>
+#include <chrono>
+
+#include <signal.h>
 
 namespace servertest {
+
+using testsupport::busName;
+using testsupport::waitFor;
 
 Simulator::Simulator(quint16 hubPort, QStringList extraArgs) : m_hubPort(hubPort), m_args(std::move(extraArgs)) {}
 Simulator::~Simulator() { kill(); }
@@ -26,19 +31,19 @@ bool Simulator::waitForOutput(const QByteArray& text, int timeoutMs)
 
 QByteArray Simulator::output() { return m_program.output(); }
 
-ServerProcess::ServerProcess(const std::string& dir, const std::string& iniText, const std::string& runtimeDir)
-    : m_dir(dir), m_runtimeDir(runtimeDir.empty() ? dir : runtimeDir)
+ServerProcess::ServerProcess(const testsupport::TempDir& dir, const std::string& iniText, const std::string& runtimeDir)
+    : m_dir(dir.path().string()), m_runtimeDir(runtimeDir.empty() ? m_dir : runtimeDir)
 {
-    testsupport::placeProgram(QELSERVER_BIN, dir);
+    testsupport::placeProgram(QELSERVER_BIN, m_dir);
     if (!iniText.empty())
-        std::ofstream((std::filesystem::path(dir) / "QelServer.ini").string(), std::ios::binary) << iniText;
+        dir.write("QelServer.ini", iniText);
 }
 
 ServerProcess::~ServerProcess() { terminate(); }
 
-bool ServerProcess::start()
+bool ServerProcess::start(const QStringList& args)
 {
-    return m_program.start(QString::fromStdString(m_dir + "/QelServer"), {},
+    return m_program.start(QString::fromStdString(m_dir + "/QelServer"), args,
                            testsupport::childEnvironment(m_runtimeDir), QProcess::SeparateChannels);
 }
 
@@ -68,6 +73,12 @@ void ServerProcess::terminate()
     if (!process->waitForFinished(10000))
         process->kill();
     process->waitForFinished(5000);
+}
+
+void ServerProcess::sendSignal(int signal)
+{
+    if (QProcess* process = m_program.process())
+        ::kill(static_cast<pid_t>(process->processId()), signal);
 }
 
 QByteArray ServerProcess::standardError()

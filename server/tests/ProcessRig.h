@@ -3,6 +3,7 @@
 #pragma once
 
 #include "testsupport/ChildProgram.h"
+#include "testsupport/TempDir.h"
 #include "qel/model/Qel_common.h"
 
 #include <QByteArray>
@@ -35,15 +36,16 @@ private:
 // A QelServer program in a folder of its own with its INI file.
 class ServerProcess {
 public:
-    // runtimeDir holds the instance locks; empty: the program's own folder.
-    ServerProcess(const std::string& dir, const std::string& iniText, const std::string& runtimeDir = {});
+    // runtimeDir holds the instance locks; empty: the program's own folder. No INI file without iniText.
+    ServerProcess(const testsupport::TempDir& dir, const std::string& iniText, const std::string& runtimeDir = {});
     ~ServerProcess();
-    bool start();
+    bool start(const QStringList& args = {});
     // Polls until the data link port accepts a connection.
     bool waitUntilListening(quint16 port, int timeoutMs = 10000);
     // Exit code once it ended by itself, -1 when it did not within the time.
     int waitForExit(int timeoutMs = 10000);
     void terminate();
+    void sendSignal(int signal);
     QByteArray standardError();
     bool running() const;
 

@@ -1,11 +1,13 @@
 #include "server/ServerConfig.h"
 #include "server/SingleInstance.h"
+#include "testsupport/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
 
 namespace {
 
@@ -14,21 +16,10 @@ using server::ServiceSection;
 
 class IniFixture : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/qelserver-config-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        m_dir = pattern;
-        ::setenv("XDG_RUNTIME_DIR", m_dir.c_str(), 1);
-    }
-    void TearDown() override { std::filesystem::remove_all(m_dir); }
-    std::string write(const std::string& text)
-    {
-        const std::string path = m_dir + "/QelServer.ini";
-        std::ofstream(path) << text;
-        return path;
-    }
-    std::string m_dir;
+    void SetUp() override { ::setenv("XDG_RUNTIME_DIR", m_dir.c_str(), 1); }
+    std::string write(const std::string& text) const { return m_tempDir.write("QelServer.ini", text); }
+    testsupport::TempDir m_tempDir{"qelserver-config"};
+    const std::string m_dir = m_tempDir.path().string();
 };
 
 TEST_F(IniFixture, ServiceSectionsFollowTheRule)
@@ -99,9 +90,46 @@ TEST_F(IniFixture, OneInstancePerPort)
     EXPECT_EQ(first.result, server::InstanceCheck::Result::Started);
     EXPECT_EQ(first.mutex->filePath(), m_dir + "/QELСервер61000.lock");
     EXPECT_EQ(server::CheckSingleInstance(a).result, server::InstanceCheck::Result::AlreadyRunning);
-    const std::string other = m_dir + "/other.ini";
-    std::ofstream(other) << "[SERVER]\nPORT=61002\n";
+    const std::string other = m_tempDir.write("other.ini", "[SERVER]\nPORT=61002\n");
     EXPECT_EQ(server::CheckSingleInstance(other).result, server::InstanceCheck::Result::Started);
+}
+
+// A comment after a value becomes part of the value: the example would build a server without
+// services that listens nowhere.
+TEST_F(IniFixture, ReadmeExampleBuildsTheServerItDescribes)
+{
+    std::ifstream readme(QEL_SOURCE_DIR "/server/README.md");
+    const std::string text((std::istreambuf_iterator<char>(readme)), std::istreambuf_iterator<char>());
+    const std::string open = "```ini\n";
+    const std::size_t begin = text.find(open);
+    ASSERT_NE(begin, std::string::npos);
+    const std::size_t end = text.find("```", begin + open.size());
+    const platform::IniFile ini(write(text.substr(begin + open.size(), end - begin - open.size())));
+    const auto settings = server::ReadServerSettings(ini);
+    EXPECT_EQ(settings.Port, 61000);
+    EXPECT_EQ(settings.Addr, "127.0.0.1");
+    EXPECT_FALSE(settings.Show);
+    EXPECT_EQ(server::ReadServiceSections(ini),
+              (std::vector<ServiceSection>{{1, ServiceKind::CanNetwork, "tcp://127.0.0.1:35468/can0"},
+                                           {2, ServiceKind::PcanChannel, "81"},
+                                           {3, ServiceKind::SerialJom16, "/dev/ttyUSB0"}}));
+}
+
+TEST(ShippedConfiguration, CommentsStandOnTheirOwnLinesAndTheServerListensOnLoopback)
+{
+    for (const std::string name : {"QelServer.ini", "JomMonitor.ini", "machinebus.ini"}) {
+        std::ifstream in(QEL_SOURCE_DIR "/config/" + name);
+        ASSERT_TRUE(in) << name;
+        for (std::string line; std::getline(in, line);) {
+            const std::size_t eq = line.find('=');
+            if (line.empty() || line.front() == ';' || line.front() == '[' || eq == std::string::npos)
+                continue;
+            EXPECT_EQ(line.find(';', eq), std::string::npos) << name << ": " << line;
+        }
+    }
+    const platform::IniFile shipped(QEL_SOURCE_DIR "/config/QelServer.ini");
+    EXPECT_TRUE(shipped.valueExists("SERVER", "ADDR")) << "the file says where it listens";
+    EXPECT_EQ(server::ReadServerSettings(shipped).Addr, "127.0.0.1");
 }
 
 TEST(ProgramIniPath, OwnFolderAndName)

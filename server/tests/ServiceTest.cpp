@@ -4,14 +4,14 @@
 #include "server/ServerEngine.h"
 
 #include "platform/can/CanBus.h"
-#include "ServerTestSupport.h"
+#include "testsupport/EventWait.h"
+#include "testsupport/TempDir.h"
+#include "testsupport/TestPorts.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
-#include <filesystem>
-#include <fstream>
 #include <future>
 #include <thread>
 
@@ -139,10 +139,9 @@ TEST(HandOver, StoppingWhileServicesAreBlockedInTheirHandOverEnds)
 // hand-over because the main thread has been busy: it serves them while it waits, and ends.
 TEST(HandOver, ServerStopEndsWhileItsServicesWaitInTheirHandOver)
 {
-    const std::string dir = servertest::makeTempDir("qelserver-stop");
-    const std::string ini = dir + "/QelServer.ini";
-    std::ofstream(ini) << "[SERVER]\nPORT=" << servertest::freePort()
-                       << "\n[SERVICE_1]\nDRIVER=CC_QEL\nPORT=a\n[SERVICE_2]\nDRIVER=CC_QEL\nPORT=b\n";
+    const testsupport::TempDir dir("qelserver-stop");
+    const std::string ini = dir.write("QelServer.ini", "[SERVER]\nPORT=" + std::to_string(testsupport::freePort()) +
+                                                           "\n[SERVICE_1]\nDRIVER=CC_QEL\nPORT=a\n[SERVICE_2]\nDRIVER=CC_QEL\nPORT=b\n");
     std::promise<void> open;
     open.set_value();
     const std::shared_future<void> opened = open.get_future().share();
@@ -161,7 +160,6 @@ TEST(HandOver, ServerStopEndsWhileItsServicesWaitInTheirHandOver)
     engine.StopServer();
     EXPECT_TRUE(engine.Services().empty());
     EXPECT_FALSE(engine.Running());
-    std::filesystem::remove_all(dir);
 }
 
 TEST(CanMessages, KeysAndWritesAsTheDevicesUseThem)
@@ -202,7 +200,7 @@ class NetworkService : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_device.open(servertest::busName(servertest::processHubPort()), servertest::virtualBus(true)));
+        ASSERT_TRUE(m_device.open(testsupport::busName(testsupport::processHubPort()), testsupport::virtualBus(true)));
     }
     void stepTo(server::TCCSrv& s, server::TCCSrv::State state)
     {
@@ -213,7 +211,7 @@ protected:
     platform::can::CanBus m_device;
 };
 
-TEST_F(NetworkService, CycleAcrossTheTickWrapSkipsShortFramesAndSendsWrites)
+TEST_F(NetworkService, CycleAcrossTheTickWrapDecodesEveryMessageAndSendsWrites)
 {
     TestOwner owner;
     NullSocket client;
@@ -222,13 +220,16 @@ TEST_F(NetworkService, CycleAcrossTheTickWrapSkipsShortFramesAndSendsWrites)
 
     SteppingClock clock(0xFFFFFFC0u);  // the window's end lies past the wrap
     server::TCCSrv service(clock);
-    service.Configure(servertest::busName(servertest::processHubPort()), 1, &owner);
+    service.Configure(testsupport::busName(testsupport::processHubPort()), 1, &owner);
     stepTo(service, server::TCCSrv::State::Receive);
 
     // Sent before the window opens: they wait in the network's queue.
     ASSERT_TRUE(m_device.send({0x05, false, false, 6, {0x01, 0x00, 0x11, 0x00, 0x00, 0x00}}));
     ASSERT_TRUE(m_device.send({0x05, false, false, 6, {0x01, 0x00, 0x22, 0x00, 0x00, 0x00}}));
-    ASSERT_TRUE(m_device.send({0x06, false, false, 2, {0x02, 0x00}}));  // short: no value in it
+    // Short messages: the bytes they lack count as zeros, not as what an earlier message left.
+    ASSERT_TRUE(m_device.send({0x06, false, false, 2, {0x02, 0x00}}));
+    ASSERT_TRUE(m_device.send({0x08, false, false, 4, {0x06, 0x00, 0x77, 0x66}}));
+    ASSERT_TRUE(m_device.send({0x09, false, false, 1, {0x07}}));
     ASSERT_TRUE(m_device.send({0x07, false, false, 8, {0x03, 0x00, 0x33, 0, 0, 0, 0xEE, 0xEE}}));
     ASSERT_TRUE(m_device.send({0xFF, false, false, 6, {0x04, 0x00, 0x44, 0, 0, 0}}));   // not selected
     ASSERT_TRUE(m_device.send({0x105, false, false, 6, {0x05, 0x00, 0x55, 0, 0, 0}}));  // not selected
@@ -238,13 +239,17 @@ TEST_F(NetworkService, CycleAcrossTheTickWrapSkipsShortFramesAndSendsWrites)
     EXPECT_EQ(service.CurrentState(), server::TCCSrv::State::Decode);
     service.Step();  // decode
     service.Step();  // hand-over, on this thread
-    EXPECT_EQ(owner.tables.PdoData(), (qel_msg_map{{0x00010510u, 0x22}, {0x00030710u, 0x33}}));
+    EXPECT_EQ(owner.tables.PdoData(), (qel_msg_map{{0x00010510u, 0x22},
+                                                   {0x00020610u, 0},
+                                                   {0x00030710u, 0x33},
+                                                   {0x00060810u, 0x6677},
+                                                   {0x00070910u, 0}}));
     EXPECT_EQ(service.CurrentState(), server::TCCSrv::State::Idle);
     service.Step();  // empty step
     service.Step();  // send
     EXPECT_EQ(service.CurrentState(), server::TCCSrv::State::Receive);
     platform::can::CanFrame f;
-    ASSERT_TRUE(servertest::receiveWithin(m_device, f));
+    ASSERT_TRUE(testsupport::receiveWithin(m_device, f));
     EXPECT_EQ(f, (platform::can::CanFrame{0x40A, false, false, 6, {0x64, 0x00, 0x01, 0x00, 0x00, 0x00}}));
 }
 
@@ -252,7 +257,7 @@ TEST_F(NetworkService, MissingNetworkKeepsOpeningSilently)
 {
     TestOwner owner;
     server::TCCSrv service;
-    service.Configure(servertest::busName(servertest::freePort()), 1, &owner);
+    service.Configure(testsupport::busName(testsupport::freePort()), 1, &owner);
     service.Step();
     EXPECT_EQ(service.CurrentState(), server::TCCSrv::State::Close);
     service.Step();

@@ -3,35 +3,49 @@
 #include "server/QelMsgListModel.h"
 
 #include "ProcessRig.h"
-#include "ServerTestSupport.h"
+
+#include "testsupport/EventWait.h"
+#include "testsupport/TempDir.h"
+#include "testsupport/TestPorts.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QApplication>
+#include <QItemSelectionModel>
 #include <QMenu>
+#include <QMessageBox>
+#include <QScrollBar>
 #include <QSystemTrayIcon>
 #include <QTableView>
+#include <QTcpServer>
 
-#include <filesystem>
-#include <fstream>
+#include <array>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
 
 namespace {
 
 using namespace servertest;
+using testsupport::freePort;
+using testsupport::waitFor;
 
 class MainForm : public ::testing::Test {
 protected:
-    void SetUp() override
+    // What the form told the user, in place of message boxes.
+    server::UserMessage recordMessages()
     {
-        m_dir = makeTempDir("qelserver-form");
-        ::setenv("XDG_RUNTIME_DIR", m_dir.c_str(), 1);
-        m_ini = m_dir + "/QelServer.ini";
+        return [this](QMessageBox::Icon icon, const QString& text) { m_messages.emplace_back(icon, text); };
     }
-    void TearDown() override { std::filesystem::remove_all(m_dir); }
-    void writeIni(const std::string& text) { std::ofstream(m_ini, std::ios::binary) << text; }
-    std::string m_dir;
-    std::string m_ini;
+    std::vector<std::pair<QMessageBox::Icon, QString>> m_messages;
+    void SetUp() override { ::setenv("XDG_RUNTIME_DIR", m_dir.c_str(), 1); }
+    void writeIni(const std::string& text) const { m_tempDir.write("QelServer.ini", text); }
+    testsupport::TempDir m_tempDir{"qelserver-form"};
+    const std::string m_dir = m_tempDir.path().string();
+    const std::string m_ini = m_tempDir.file("QelServer.ini");
 };
 
 TEST_F(MainForm, WithoutShowTheWindowCannotBeOpened)
@@ -83,6 +97,55 @@ TEST_F(MainForm, SecondFormOnThePortEndsAndTheFirstKeepsItsLock)
     EXPECT_FALSE(second.Engine().Running());
     server::TfrmMain missing(m_dir + "/none.ini");
     EXPECT_EQ(missing.StartResult(), server::InstanceCheck::Result::NoIniFile);
+}
+
+TEST_F(MainForm, SecondInstanceIsRefusedWithAWarning)
+{
+    writeIni(serverIni(freePort(), {}));
+    server::TfrmMain first(m_ini, server::DefaultServiceFactory(), recordMessages());
+    EXPECT_TRUE(m_messages.empty());
+    server::TfrmMain second(m_ini, server::DefaultServiceFactory(), recordMessages());
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_EQ(m_messages[0].first, QMessageBox::Warning);
+    EXPECT_EQ(m_messages[0].second, QStringLiteral("Сервер с таким номером порта уже запущен"));
+}
+
+// A port that is taken or an address that is not this computer's is an error the user sees, with
+// the address and port; the services run on, and "Стоп", "Старт" tries again.
+TEST_F(MainForm, ListenFailureIsShownAndStopStartTriesAgain)
+{
+    auto blocker = std::make_unique<QTcpServer>();
+    ASSERT_TRUE(blocker->listen(QHostAddress::LocalHost, 0));
+    const quint16 port = blocker->serverPort();
+    const std::string where = "127.0.0.1:" + std::to_string(port);
+    writeIni(serverIni(port, {}));
+    server::TfrmMain form(m_ini, server::DefaultServiceFactory(), recordMessages());
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_EQ(m_messages[0].first, QMessageBox::Critical);
+    EXPECT_TRUE(m_messages[0].second.contains(QString::fromStdString(where))) << m_messages[0].second.toStdString();
+    EXPECT_EQ(form.Engine().ListeningPort(), 0);
+    EXPECT_TRUE(form.Engine().Running());
+
+    form.aStop->trigger();
+    form.aStart->trigger();
+    EXPECT_EQ(m_messages.size(), 2u) << "still taken: told again";
+    blocker.reset();
+    form.aStop->trigger();
+    form.aStart->trigger();
+    EXPECT_EQ(m_messages.size(), 2u);
+    EXPECT_EQ(form.Engine().ListeningPort(), port);
+    EXPECT_TRUE(form.Engine().ListenError().empty());
+
+    m_messages.clear();
+    form.aStop->trigger();
+    for (const char* addr : {"192.0.2.1", "no.such.address"}) {
+        writeIni("[SERVER]\r\nPORT=" + std::to_string(port) + "\r\nADDR=" + addr + "\r\n");
+        form.aStart->trigger();
+        form.aStop->trigger();
+    }
+    ASSERT_EQ(m_messages.size(), 2u);
+    EXPECT_TRUE(m_messages[0].second.contains(QStringLiteral("192.0.2.1:%1").arg(port)));
+    EXPECT_TRUE(m_messages[1].second.contains(QStringLiteral("no.such.address:%1").arg(port)));
 }
 
 TEST_F(MainForm, StopClosesClientsAndStartReadsTheIniAgainKeepingQueuedWrites)
@@ -151,6 +214,71 @@ TEST_F(MainForm, ShownWindowRefreshesItsTablesEvery300ms)
     const QString shot = QStringLiteral(QEL_SCREENSHOT_DIR "/qelserver_window.png");
     EXPECT_TRUE(form.grab().save(shot, "PNG"));
     std::printf("QelServer window: %s\n", shot.toLocal8Bit().constData());
+}
+
+TEST_F(MainForm, RefreshesKeepTheSelectedRowAndTheScrollPosition)
+{
+    writeIni("[SERVER]\r\nPORT=" + std::to_string(freePort()) + "\r\nSHOW=1\r\n");
+    server::TfrmMain form(m_ini);
+    form.aShowMainForm->trigger();
+    server::qel_msg_map cycle;
+    for (std::uint32_t device = 1; device <= 200; ++device)
+        cycle[qel::makeDataKey(0, 1, device, 1)] = device;
+    form.Engine().ExchangeWithService(1, cycle);
+    const QAbstractItemModel& rows = *form.lvPdo->model();
+    QScrollBar& bar = *form.lvPdo->verticalScrollBar();
+    ASSERT_TRUE(waitFor([&] { return rows.rowCount() == 200 && bar.maximum() > 0; }));
+    form.lvPdo->selectRow(119);
+    bar.setValue(bar.maximum() / 2);
+    const int scrolled = bar.value();
+
+    // A new value on the selected row and a new key after the last one.
+    cycle = {{qel::makeDataKey(0, 1, 120, 1), 0xABCD}, {qel::makeDataKey(0, 1, 1, 2), 7}};
+    form.Engine().ExchangeWithService(1, cycle);
+    ASSERT_TRUE(waitFor([&] {
+        return rows.rowCount() == 201 && rows.data(rows.index(119, 4)).toString() == QStringLiteral("0000ABCD");
+    }));
+    const QModelIndexList selected = form.lvPdo->selectionModel()->selectedRows();
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_EQ(selected.front().row(), 119);
+    EXPECT_EQ(form.lvPdo->currentIndex().row(), 119);
+    EXPECT_EQ(bar.value(), scrolled);
+}
+
+TEST(QelMsgListModel, RefreshAnnouncesOnlyTheRowsAndCellsThatChanged)
+{
+    server::qel_msg_map map{{0x10u, 1}, {0x20u, 2}, {0x30u, 3}};
+    server::QelMsgListModel model(map);
+    model.refresh();
+    std::vector<std::array<int, 4>> changed;
+    std::vector<std::string> events;
+    QObject::connect(&model, &QAbstractItemModel::modelReset, [&] { events.push_back("reset"); });
+    QObject::connect(&model, &QAbstractItemModel::rowsInserted, [&](const QModelIndex&, int first, int last) {
+        events.push_back("inserted " + std::to_string(first) + "-" + std::to_string(last));
+    });
+    QObject::connect(&model, &QAbstractItemModel::rowsRemoved, [&](const QModelIndex&, int first, int last) {
+        events.push_back("removed " + std::to_string(first) + "-" + std::to_string(last));
+    });
+    QObject::connect(&model, &QAbstractItemModel::dataChanged, [&](const QModelIndex& from, const QModelIndex& to) {
+        changed.push_back({from.row(), from.column(), to.row(), to.column()});
+    });
+
+    model.refresh();
+    EXPECT_TRUE(events.empty() && changed.empty()) << "nothing changed, nothing to redraw";
+
+    map[0x20u] = 9;
+    map[0x40u] = 4;
+    model.refresh();
+    EXPECT_EQ(events, std::vector<std::string>{"inserted 3-3"});
+    EXPECT_EQ(changed, (std::vector<std::array<int, 4>>{{1, 4, 1, 4}})) << "only the value cell of row 1";
+
+    events.clear();
+    changed.clear();
+    map.erase(0x10u);  // every row after it moves up one
+    model.refresh();
+    EXPECT_EQ(events, std::vector<std::string>{"removed 3-3"});
+    EXPECT_EQ(changed, (std::vector<std::array<int, 4>>{{0, 0, 0, 4}, {1, 0, 1, 4}, {2, 0, 2, 4}}));
+    EXPECT_EQ(model.data(model.index(0, 4), Qt::DisplayRole).toString(), QStringLiteral("00000009"));
 }
 
 TEST(QelMsgListModel, RowsInKeyOrderWithTheirFields)

@@ -11,26 +11,15 @@
 namespace cantest {
 
 HubProcess::HubProcess(quint16 port) : m_port(port) {}
-HubProcess::~HubProcess() { kill(); }
 
 bool HubProcess::start()
 {
-    m_process = std::make_unique<QProcess>();
-    m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_process->start(QCoreApplication::applicationFilePath(), {"--host-hub", QString::number(m_port)});
-    if (!m_process->waitForStarted(5000))
-        return false;
-    return m_process->waitForReadyRead(5000) && m_process->readAllStandardOutput().contains("hub");
+    return m_program.start(QCoreApplication::applicationFilePath(), {"--host-hub", QString::number(m_port)},
+                           childEnvironment()) &&
+           m_program.waitForOutput("hub", 5000);
 }
 
-void HubProcess::kill()
-{
-    if (!m_process)
-        return;
-    m_process->kill();
-    m_process->waitForFinished(5000);
-    m_process.reset();
-}
+void HubProcess::kill() { m_program.kill(); }
 
 int runHub(quint16 port)
 {

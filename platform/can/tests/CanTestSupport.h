@@ -1,14 +1,10 @@
-// Helpers of the bus tests: a hub in a child process, and the shared ports and waits.
+// Helpers of the bus tests: a hub in a child program, and the shared ports and waits.
 #pragma once
 
 #include "platform/can/CanBus.h"
+#include "testsupport/ChildProgram.h"
 #include "testsupport/EventWait.h"
 #include "testsupport/TestPorts.h"
-
-#include <QProcess>
-#include <QString>
-
-#include <memory>
 
 namespace cantest {
 
@@ -19,13 +15,12 @@ using namespace testsupport;
 class HubProcess {
 public:
     explicit HubProcess(quint16 port);
-    ~HubProcess();
     bool start();
     void kill();
 
 private:
     quint16 m_port;
-    std::unique_ptr<QProcess> m_process;
+    ChildProgram m_program;
 };
 
 int runHub(quint16 port);

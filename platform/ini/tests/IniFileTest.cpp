@@ -1,4 +1,5 @@
 #include "platform/ini/IniFile.h"
+#include "testsupport/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -16,22 +17,7 @@ namespace {
 
 class IniFileTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        m_dir = fs::temp_directory_path() /
-                ("ini_test_" + std::to_string(::getpid()) + "_" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(m_dir);
-        m_path = (m_dir / "model.ini").string();
-    }
-    void TearDown() override { fs::remove_all(m_dir); }
-
-    // Writes UTF-8 text to disk in Windows-1251, as the files come.
-    void writeFile(const std::string& utf8) const
-    {
-        std::ofstream out(m_path, std::ios::binary);
-        out << platform::fromUtf8(utf8, Codepage::Windows1251);
-    }
+    void writeFile(const std::string& utf8) const { testsupport::writeWindows1251File(m_path, utf8); }
     std::string fileBytes() const
     {
         std::ifstream in(m_path, std::ios::binary);
@@ -39,8 +25,9 @@ protected:
     }
     std::string fileText() const { return platform::toUtf8(fileBytes(), Codepage::Windows1251); }
 
-    fs::path m_dir;
-    std::string m_path;
+    testsupport::TempDir m_tempDir{"ini_test"};
+    const fs::path& m_dir = m_tempDir.path();
+    std::string m_path = m_tempDir.file("model.ini");
 };
 
 TEST_F(IniFileTest, NamesMatchWithoutCaseCyrillicToo)
@@ -92,6 +79,31 @@ TEST_F(IniFileTest, NumbersFollowTheProfileRules)
         SCOPED_TRACE(cases[i].text);
         EXPECT_EQ(ini.readInteger("N", "k" + std::to_string(i), -9), cases[i].want);
     }
+}
+
+TEST_F(IniFileTest, ValuesLoseOnePairOfEnclosingQuotesAndKeepTrailingText)
+{
+    struct Case { const char* text; const char* want; };
+    const Case cases[] = {
+        {"\"Load\"", "Load"},           {"'Load'", "Load"},          {" \"  padded \" ", "  padded "},
+        {"\"\"", ""},                    {"\"", "\""},                {"'", "'"},
+        {"\"mixed'", "\"mixed'"},        {"\"a\"b\"", "a\"b"},        {"\"\"twice\"\"", "\"twice\""},
+        {"Load ; note", "Load ; note"}, {"\"Load\" ; note", "\"Load\" ; note"},
+    };
+    std::string text = "[Q]\n";
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        text += "k" + std::to_string(i) + "=" + cases[i].text + "\n";
+    writeFile(text + "n=\"7\"\nh='0x10'\nf=\"1.5\"\nb='1'\n");
+    IniFile ini(m_path);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].text);
+        EXPECT_EQ(ini.readString("Q", "k" + std::to_string(i), "?"), cases[i].want);
+    }
+    EXPECT_EQ(ini.readInteger("Q", "n", 0), 7);
+    EXPECT_EQ(ini.readInteger("Q", "h", 0), 16);
+    EXPECT_DOUBLE_EQ(ini.readFloat("Q", "f", 0), 1.5);
+    EXPECT_TRUE(ini.readBool("Q", "b", false));
+    EXPECT_EQ(ini.readSectionValues("Q").front(), (std::pair<std::string, std::string>{"k0", "Load"}));
 }
 
 TEST_F(IniFileTest, FloatsUseAPointAndFallBackToTheDefault)
@@ -234,6 +246,37 @@ TEST_F(IniFileTest, RewritingKeepsTheFilesPermissions)
     IniFile ini(m_path);
     ASSERT_TRUE(ini.writeInteger("A", "k", 2));
     EXPECT_EQ(fs::status(m_path).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+// A write through a link goes to the file it names: the link stays, later reads through it or of
+// the file itself see the change, and the file keeps its permissions.
+TEST_F(IniFileTest, WritesThroughSymbolicLinksReachTheFileTheyName)
+{
+    fs::create_directories(m_dir / "real");
+    const std::string real = m_tempDir.file("real/model.ini");
+    testsupport::writeWindows1251File(real, "[A]\nk=1\n");
+    fs::permissions(real, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    fs::create_symlink("real/model.ini", m_dir / "link.ini");
+    fs::create_symlink(m_dir / "link.ini", m_dir / "second.ini");  // a chain of two, the last absolute
+    fs::create_symlink("real/later.ini", m_dir / "dangling.ini");
+
+    for (const char* name : {"link.ini", "second.ini"}) {
+        SCOPED_TRACE(name);
+        IniFile ini(m_tempDir.file(name));
+        ASSERT_EQ(ini.readInteger("A", "k", 0), 1);
+        ASSERT_TRUE(ini.writeInteger("A", "k", 2));
+        EXPECT_TRUE(fs::is_symlink(m_tempDir.file(name)));
+        EXPECT_EQ(IniFile(real).readInteger("A", "k", 0), 2);
+        EXPECT_EQ(IniFile(m_tempDir.file(name)).readInteger("A", "k", 0), 2);
+        EXPECT_EQ(fs::status(real).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+        ASSERT_TRUE(ini.writeInteger("A", "k", 1));
+    }
+    IniFile dangling(m_tempDir.file("dangling.ini"));
+    ASSERT_TRUE(dangling.writeInteger("B", "x", 3));
+    EXPECT_TRUE(fs::is_symlink(m_tempDir.file("dangling.ini")));
+    EXPECT_EQ(IniFile(m_tempDir.file("real/later.ini")).readInteger("B", "x", 0), 3);
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_dir / "real"), fs::directory_iterator()), 2) << "no temporary left";
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator()), 4);
 }
 
 } // namespace

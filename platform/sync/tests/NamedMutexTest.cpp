@@ -1,9 +1,9 @@
 #include "platform/sync/NamedMutex.h"
+#include "testsupport/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,15 +12,9 @@ namespace {
 
 class NamedMutexTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/named-mutex-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        m_dir = pattern;
-        ::setenv("XDG_RUNTIME_DIR", m_dir.c_str(), 1);
-    }
-    void TearDown() override { std::filesystem::remove_all(m_dir); }
-    std::string m_dir;
+    void SetUp() override { ::setenv("XDG_RUNTIME_DIR", m_dir.c_str(), 1); }
+    testsupport::TempDir m_runtimeDir{"named_mutex"};
+    const std::string m_dir = m_runtimeDir.path().string();
 };
 
 TEST_F(NamedMutexTest, OneHolderAtATimeAndFreedOnRelease)

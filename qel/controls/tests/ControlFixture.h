@@ -2,12 +2,14 @@
 #pragma once
 
 #include "qel/model/Qelmanager.h"
-#include "qel/model/tests/ModelFixture.h"
+#include "testsupport/TempDir.h"
 
 #include <QImage>
 #include <QRect>
 
+#include <cstdlib>
 #include <functional>
+#include <string>
 
 namespace qel::test {
 
@@ -17,17 +19,18 @@ class ModelFile {
 public:
     ModelFile()
     {
-        writeIni(m_dir.file("model.ini"), "[PARAM_1]\nNAME=a\n[PARAM_2]\nNAME=b\n[PARAM_3]\nNAME=Нагрузка\nUNIT_USER=тс\nVAL_TYPE=FLOAT\nVAL_DEC_POINT=1\n"
-                                          "VAL_MIN=-190\nVAL_MAX=370\nZONE_LIM_0=10\nZONE_COL_0=2\nZONE_COL_DEF=1\n"
-                                          "[PARAM_4]\nNAME=Счётчик\nVAL_TYPE=INT16\n");
-        manager.SetIniFile(m_dir.file("model.ini"));
+        const std::string path = m_dir.writeWindows1251(
+            "model.ini", "[PARAM_1]\nNAME=a\n[PARAM_2]\nNAME=b\n[PARAM_3]\nNAME=Нагрузка\nUNIT_USER=тс\nVAL_TYPE=FLOAT\n"
+                         "VAL_DEC_POINT=1\nVAL_MIN=-190\nVAL_MAX=370\nZONE_LIM_0=10\nZONE_COL_0=2\nZONE_COL_DEF=1\n"
+                         "[PARAM_4]\nNAME=Счётчик\nVAL_TYPE=INT16\n");
+        manager.SetIniFile(path);
     }
 
     TQelParam& load() { return *manager.GetObj(3u); }
     TQelParam& counter() { return *manager.GetObj(4u); }
 
 private:
-    TempDir m_dir;
+    testsupport::TempDir m_dir{"qel_controls"};
 
 public:
     TQelManager manager;

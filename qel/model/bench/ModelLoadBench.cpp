@@ -1,18 +1,14 @@
 // Time to load a data model of 1,000 parameters, against the 50 ms the monitor's start-up allows.
 #include "qel/model/Qelmanager.h"
 
-#include "platform/codepage/Codepage.h"
+#include "testsupport/TempDir.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 namespace {
 
@@ -59,9 +55,9 @@ std::string modelText(bool withZones)
     return t;
 }
 
-void writeModel(const std::string& path, bool withZones)
+std::string writeModel(const testsupport::TempDir& dir, bool withZones)
 {
-    std::ofstream(path, std::ios::binary) << platform::fromUtf8(modelText(withZones), platform::Codepage::Windows1251);
+    return dir.writeWindows1251("model.ini", modelText(withZones));
 }
 
 double loadMs(qel::TQelManager& manager, const std::string& path)
@@ -75,10 +71,10 @@ double loadMs(qel::TQelManager& manager, const std::string& path)
 
 int main()
 {
-    const std::string path = (std::filesystem::temp_directory_path() / ("qel_model_bench_" + std::to_string(::getpid()) + ".ini")).string();
+    const testsupport::TempDir dir("qel_model_bench");
     qel::TQelManager manager;
 
-    writeModel(path, true);
+    const std::string path = writeModel(dir, true);
     std::vector<double> runs;
     for (int i = 0; i < 20; ++i)
         runs.push_back(loadMs(manager, path));
@@ -94,12 +90,10 @@ int main()
                 kParams, median, runs.front(), runs.back(), runs.size(), median / kTargetMs, kTargetMs);
 
     // First start with operator-limit parameters that still lack their zones.
-    writeModel(path, false);
+    writeModel(dir, false);
     const double first = loadMs(manager, path);
     const double second = loadMs(manager, path);
     std::printf("first load writing default zones of %d parameters: %.2f ms; the load after it: %.2f ms\n",
                 kParams / kWithoutZonesEvery, first, second);
-
-    std::filesystem::remove(path);
     return 0;
 }

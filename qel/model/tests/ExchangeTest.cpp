@@ -46,7 +46,7 @@ protected:
         return block;
     }
 
-    test::TempDir dir;
+    testsupport::TempDir dir{"qel_model"};
     std::string path = dir.file("model.ini");
     platform::ManualClock clock{10'000};
     TQelManager manager{clock};

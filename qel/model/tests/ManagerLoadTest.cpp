@@ -10,7 +10,7 @@
 namespace qel {
 namespace {
 
-using test::TempDir;
+using testsupport::TempDir;
 
 class ManagerLoadTest : public testing::Test {
 protected:
@@ -26,7 +26,7 @@ protected:
         return list;
     }
 
-    TempDir dir;
+    TempDir dir{"qel_model"};
     std::string path = dir.file("model.ini");
     platform::ManualClock clock{500};
     TQelManager manager{clock};
@@ -73,6 +73,15 @@ TEST_F(ManagerLoadTest, ParametersWithOneKeyShareOnePdo)
     EXPECT_EQ(shared.Params[0], manager.GetObj(1u));
     EXPECT_EQ(shared.Params[1], manager.GetObj(2u));
     EXPECT_EQ(manager.Pdos().count(makeDataKey(0, 0, 255, 0xFFFF)), 1u);
+}
+
+TEST_F(ManagerLoadTest, QuotedValuesGiveTheParameterItsNameAndKey)
+{
+    load("[PARAM_1]\nNAME=\"Нагрузка\"\nPDO_DEVICE='3'\nPDO_PGN=\"7\"\nVAL_TYPE=\"UINT16\"\n");
+    const TQelObj* load = manager.GetObj("Нагрузка");
+    ASSERT_NE(load, nullptr);
+    EXPECT_EQ(load->ValType, vtUInt16);
+    EXPECT_EQ(manager.Pdos().count(makeDataKey(0, 0, 3, 7)), 1u) << "the values of the devices reach it";
 }
 
 TEST_F(ManagerLoadTest, UnitSectionsGiveMultipliers)

@@ -1,39 +1,15 @@
-// Data-model files for tests: a temporary folder, INI text written in Windows-1251 and read back.
+// Data-model files for tests: INI text written in Windows-1251 with CR LF lines, and read back.
 #pragma once
 
 #include "platform/codepage/Codepage.h"
+#include "testsupport/TempDir.h"
 
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 #include <string>
 #include <string_view>
 
 namespace qel::test {
-
-class TempDir {
-public:
-    TempDir()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "qel_model_XXXXXX").string();
-        if (mkdtemp(pattern.data()))
-            m_path = pattern;
-    }
-    ~TempDir()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(m_path, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    std::string file(std::string_view name) const { return (m_path / name).string(); }
-
-private:
-    std::filesystem::path m_path;
-};
 
 // Lines separated by '\n' in the fixture become CR LF lines in Windows-1251 on disk.
 inline void writeIni(const std::string& path, std::string_view utf8Lines)
@@ -45,7 +21,7 @@ inline void writeIni(const std::string& path, std::string_view utf8Lines)
         else
             text += c;
     }
-    std::ofstream(path, std::ios::binary) << platform::fromUtf8(text, platform::Codepage::Windows1251);
+    testsupport::writeWindows1251File(path, text);
 }
 
 // The file as UTF-8 with '\n' line ends.

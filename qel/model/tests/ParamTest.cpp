@@ -12,7 +12,7 @@
 namespace qel {
 namespace {
 
-using test::TempDir;
+using testsupport::TempDir;
 
 class ParamTest : public testing::Test {
 protected:
@@ -27,7 +27,7 @@ protected:
         return param;
     }
 
-    TempDir dir;
+    TempDir dir{"qel_model"};
     std::string path = dir.file("model.ini");
     platform::ManualClock clock{1000};
 };

@@ -103,7 +103,9 @@ TEST(DoubleToRaw, ConvertsByType)
     EXPECT_EQ(DoubleToRaw(vtUnknown, 5.0, 1.0), 0u);
 }
 
-TEST(DoubleToRaw, NanAndOutOfRangeGiveDefinedResults)
+// Integer types keep the low 32 bits of the truncated quotient whatever their width: a set-point
+// out of the type's range is never replaced by the nearest one that fits.
+TEST(DoubleToRaw, IntegerTypesKeepTheLow32BitsOfTheTruncatedQuotient)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
@@ -113,29 +115,35 @@ TEST(DoubleToRaw, NanAndOutOfRangeGiveDefinedResults)
         std::uint32_t raw;
     };
     const Case cases[] = {
-        {vtBool, nan, 0},
-        {vtInt8, nan, 0},
-        {vtUInt32, nan, 0},
-        {vtInt8, 300.0, 0x7F},
-        {vtInt8, -300.0, 0xFFFFFF80},
-        {vtInt16, 1e6, 0x7FFF},
-        {vtInt16, -1e6, 0xFFFF8000},
-        {vtInt32, 1e30, 0x7FFFFFFF},
-        {vtInt32, -inf, 0x80000000},
-        {vtUInt8, 256.0, 0xFF},
-        {vtUInt16, -5.0, 0},
-        {vtUInt32, 1e20, 0xFFFFFFFF},
-        {vtUInt32, -2.7, 0},
-        {vtFloat, 1e300, bitsFromFloat(std::numeric_limits<float>::max())},
-        {vtFloat, -1e300, bitsFromFloat(-std::numeric_limits<float>::max())},
-        {vtFloat, inf, bitsFromFloat(std::numeric_limits<float>::infinity())},
+        {vtInt8, -2.7, 0xFFFFFFFE},     {vtInt16, -2.7, 0xFFFFFFFE},   {vtUInt8, -2.7, 0xFFFFFFFE},
+        {vtUInt16, -2.7, 0xFFFFFFFE},   {vtUInt32, -2.7, 0xFFFFFFFE},  {vtInt32, 2.9, 2},
+        {vtUInt8, 300.0, 300},          {vtUInt8, 256.0, 256},         {vtInt8, 300.0, 300},
+        {vtInt8, -300.0, 0xFFFFFED4},   {vtInt16, 1e6, 1000000},       {vtInt16, -1e6, 0xFFF0BDC0},
+        {vtUInt16, -5.0, 0xFFFFFFFB},   {vtInt32, 3e9, 3000000000u},   {vtUInt32, 4294967296.0 + 5, 5},
+        {vtInt32, -4294967296.0 - 1, 0xFFFFFFFF},
+        {vtUInt32, 9007199254740993.0, 0},                              // 2^53 + 1 is 2^53 as a double
+        {vtInt32, 9223372036854775807.0, 0xFFFFFFFF},                   // 2^63: one beyond the range
+        {vtInt32, -9223372036854775808.0, 0},                           // -2^63: just inside it
+        {vtUInt32, 1e20, 0xFFFFFFFF},   {vtInt32, 1e30, 0xFFFFFFFF},   {vtInt32, inf, 0xFFFFFFFF},
+        {vtInt32, -1e30, 0},            {vtInt32, -inf, 0},
+        {vtBool, nan, 0},               {vtInt8, nan, 0},              {vtUInt32, nan, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "type " << c.type << " value " << c.value);
         EXPECT_EQ(DoubleToRaw(c.type, c.value, 1.0), c.raw);
     }
+    EXPECT_EQ(DoubleToRaw(vtUInt8, 30.0, 0.1), 300u) << "the quotient, not the value, is converted";
+    EXPECT_EQ(DoubleToRaw(vtInt16, 1.0, 1e-320), 0xFFFFFFFFu) << "a quotient that overflows to infinity";
+}
+
+TEST(DoubleToRaw, FloatSaturatesAtTheLargestSingle)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    EXPECT_EQ(DoubleToRaw(vtFloat, 1e300, 1.0), bitsFromFloat(std::numeric_limits<float>::max()));
+    EXPECT_EQ(DoubleToRaw(vtFloat, -1e300, 1.0), bitsFromFloat(-std::numeric_limits<float>::max()));
+    EXPECT_EQ(DoubleToRaw(vtFloat, inf, 1.0), bitsFromFloat(std::numeric_limits<float>::infinity()));
     EXPECT_TRUE(std::isnan(floatFromBits(DoubleToRaw(vtFloat, nan, 1.0))));
-    EXPECT_EQ(DoubleToRaw(vtInt16, 1.0, 1e-320), 0x7FFFu);  // quotient overflows to infinity
 }
 
 TEST(TrimNumberText, KeepsTheTextAsFormatted)

@@ -30,7 +30,7 @@ protected:
         "[PARAM_3]\nNAME=Скорость\n"
         "[OTHER]\nKEY=1\n";
 
-    test::TempDir dir;
+    testsupport::TempDir dir{"qel_model"};
     std::string path = dir.file("model.ini");
     platform::ManualClock clock;
     TQelManager manager{clock};
