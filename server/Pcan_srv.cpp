@@ -15,7 +15,7 @@ constexpr std::uint8_t kDeviceMessageLength = 6;
 CanMessage canMessageOf(const std::uint8_t* record)
 {
     CanMessage msg{};
-    msg.Id = qel::detail::getLe32(record);
+    msg.Id = qel::getLe32(record);
     std::copy(record + 6, record + kPcanRecordSize, msg.Data);
     return msg;
 }
@@ -37,7 +37,7 @@ TPCANHandle PcanChannelOfPort(const std::string& port)
 void AppendPcanRecord(std::vector<std::uint8_t>& raw, const TPCANMsg& msg)
 {
     std::uint8_t bytes[kPcanRecordSize];
-    qel::detail::putLe32(bytes, msg.ID);
+    qel::putLe32(bytes, msg.ID);
     bytes[4] = msg.MSGTYPE;
     bytes[5] = msg.LEN;
     std::copy(std::begin(msg.DATA), std::end(msg.DATA), bytes + 6);

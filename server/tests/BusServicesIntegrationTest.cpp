@@ -1,7 +1,8 @@
 // QelServer as a program with its PCANBasic and serial device services, their simulators on the
 // other side and a monitor's client on loopback.
 #include "ProcessRig.h"
-#include "ServerTestSupport.h"
+#include "testsupport/EventWait.h"
+#include "testsupport/TestPorts.h"
 
 #include "testsupport/ChildProgram.h"
 #include "testsupport/TempDir.h"
@@ -15,6 +16,7 @@
 namespace {
 
 using namespace servertest;
+using namespace testsupport;
 
 std::uint32_t bitsOf(float value) { return std::bit_cast<std::uint32_t>(value); }
 
@@ -40,7 +42,7 @@ TEST(BusServicesProgram, SerialDeviceValuesReachTheMonitorCycleAfterCycle)
     ASSERT_TRUE(device.waitForOutput("READY", 5000));
 
     const quint16 port = freePort();
-    ServerProcess server(dir.path().string(),
+    ServerProcess server(dir,
                          serverIni(port, {"[SERVICE_1]\r\nDRIVER=CC_QEL\r\nPORT=\r\n",  // passed over
                                           "[SERVICE_2]\r\nDRIVER=SERIAL_JOM16\r\nPORT=" + link + "\r\n"}));
     ASSERT_TRUE(server.start());

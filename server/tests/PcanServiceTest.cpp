@@ -1,6 +1,7 @@
 // The PCANBasic service against the stand-in library, with a peer on the channel's bus.
 #include "BusServiceOwner.h"
-#include "ServerTestSupport.h"
+#include "testsupport/EventWait.h"
+#include "testsupport/TestPorts.h"
 
 #include "platform/pcanbasic/StandInControl.h"
 #include "server/Pcan_srv.h"
@@ -51,7 +52,7 @@ protected:
     void SetUp() override
     {
         control.clearSettings();
-        control.setChannelBus(kChannel, servertest::processBusName());
+        control.setChannelBus(kChannel, testsupport::processBusName());
     }
     void TearDown() override { control.clearSettings(); }
 
@@ -82,7 +83,7 @@ protected:
     }
 
     pcanbasic::StandInControl control{PCANBASIC_STANDIN_PATH};
-    testsupport::CanTestPeer peer{servertest::processBusName(), true};
+    testsupport::CanTestPeer peer{testsupport::processBusName(), true};
     servertest::BusServiceOwner owner;
     std::vector<std::string> notices;
     std::vector<std::uint32_t> pauses;
@@ -216,10 +217,10 @@ TEST_F(PcanService, UnusableLibraryIsToldOncePerAttempt)
 TEST(PcanLibrary, MissingLibraryHoldsNoOtherServiceUp)
 {
     testsupport::TempDir dir("qelserver-pcan");
-    const std::string ini = dir.write("QelServer.ini", "[SERVER]\nPORT=" + std::to_string(servertest::freePort()) +
+    const std::string ini = dir.write("QelServer.ini", "[SERVER]\nPORT=" + std::to_string(testsupport::freePort()) +
                                                            "\n[SERVICE_1]\nDRIVER=PCAN_QEL\nPORT=83\n[SERVICE_2]\nDRIVER=CC_QEL\nPORT=" +
-                                                           servertest::processBusName() + "\n");
-    testsupport::CanTestPeer peer(servertest::processBusName(), true);
+                                                           testsupport::processBusName() + "\n");
+    testsupport::CanTestPeer peer(testsupport::processBusName(), true);
     const qel::DataKey otherServiceKey = qel::makeDataKey(0, 2, 5, 1);
     int notices = 0;
     bool otherServiceDelivered = false;
@@ -228,7 +229,7 @@ TEST(PcanLibrary, MissingLibraryHoldsNoOtherServiceUp)
         EXPECT_EQ(text, server::kLibraryMissingText);
         if (++notices > 1)
             return;
-        otherServiceDelivered = servertest::waitFor([&] {
+        otherServiceDelivered = testsupport::waitFor([&] {
             peer.send(0x05, {0x01, 0x00, 0x07, 0x00, 0x00, 0x00});
             return engine->Tables().PdoData().count(otherServiceKey) == 1;
         });
@@ -240,7 +241,7 @@ TEST(PcanLibrary, MissingLibraryHoldsNoOtherServiceUp)
         return standard(kind);
     });
     engine->StartServer();
-    EXPECT_TRUE(servertest::waitFor([&] { return notices >= 2; }, 10000)) << "the next attempt tells again";
+    EXPECT_TRUE(testsupport::waitFor([&] { return notices >= 2; }, 10000)) << "the next attempt tells again";
     engine->StopServer();
     EXPECT_TRUE(otherServiceDelivered) << "values of the CAN service arrived while the notice was open";
 }
