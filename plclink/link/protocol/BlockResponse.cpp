@@ -26,12 +26,21 @@ bool ReceiveBlockResponse(ByteArray& response, BlockReceiver receiveBlock, std::
 
 bool AwaitFinalAcknowledge(std::uint32_t timeoutMs)
 {
+    // The controller may leave the final acknowledge out, so silence for the whole wait closes the
+    // response too; anything else heard, whole or not, must be the final acknowledge.
     ByteArray reply;
-    const bool received = gInterface == 2 ? ReceiveCanMessage(gCanIdFromPlc, reply, timeoutMs)
-                                          : ReceiveSerialFrame(reply, timeoutMs);
-    if (received)
+    if (gInterface == 2) {
+        switch (ReceiveCanReply(gCanIdFromPlc, reply, timeoutMs)) {
+        case CanReply::Complete:
+            return IsAcknowledgeOf(reply, 0);
+        case CanReply::Silence:
+            return true;
+        case CanReply::Failed:
+            return false;
+        }
+    }
+    if (ReceiveSerialFrame(reply, timeoutMs))
         return IsAcknowledgeOf(reply, 0);
-    // Nothing at all within the wait: the controller may skip it. A reply cut short is not nothing.
     return !gCancel && reply.empty();
 }
 

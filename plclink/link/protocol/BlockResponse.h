@@ -15,8 +15,9 @@ using BlockReceiver = bool (*)(std::uint16_t& block, ByteArray& payload, std::ui
 // byte array fails it.
 bool ReceiveBlockResponse(ByteArray& response, BlockReceiver receiveBlock, std::uint32_t finalAckWaitMs);
 
-// The final acknowledge after a response: a reply must be exactly the final acknowledge; silence
-// for the whole wait still counts as success, partial or cancelled replies do not.
+// The final acknowledge after a response, on CAN as on serial: a reply must be exactly the final
+// acknowledge; silence for the whole wait still counts as success; a cancel, a bad start, a part or
+// a CAN message without frame bytes does not.
 bool AwaitFinalAcknowledge(std::uint32_t timeoutMs);
 
 } // namespace plclink
