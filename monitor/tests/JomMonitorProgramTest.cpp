@@ -61,8 +61,8 @@ struct JomMonitorProgram : ::testing::Test {
     {
         const QString path = QString::fromStdString(dir.file(name));
         ChildProgram program;
-        if (!program.start(QStringLiteral(JOMMONITOR_BIN), args + QStringList{"--screenshot", path, "--screenshot-after", "500"},
-                           environment()))
+        const QStringList shot{"--screenshot", path, "--screenshot-after", "500"};
+        if (!program.start(QStringLiteral(JOMMONITOR_BIN), args + shot, environment()))
             return {};
         if (!program.waitForOutput("screenshot " + path.toLocal8Bit(), kEndMs))
             return {};
@@ -127,7 +127,7 @@ TEST_F(JomMonitorProgram, BadCommandLinesEndWithOneAndSayWhyOnStandardError)
         SCOPED_TRACE(c.args.join(' ').toStdString());
         const Ended ended = runToEnd(c.args, environment());
         EXPECT_EQ(ended.code, 1);
-        EXPECT_TRUE(ended.err.contains(QStringLiteral("JomMonitor: ") )) << ended.err.toStdString();
+        EXPECT_TRUE(ended.err.contains(QStringLiteral("JomMonitor: "))) << ended.err.toStdString();
         EXPECT_TRUE(ended.err.contains(c.error)) << ended.err.toStdString();
         EXPECT_TRUE(ended.out.isEmpty()) << ended.out.toStdString();
     }
