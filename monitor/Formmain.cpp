@@ -21,7 +21,6 @@ namespace {
 
 const QString kCaption = QStringLiteral("Jom Монитор");
 const QString kMissingIni = QStringLiteral("Не найден файл инициализации.Приложение будет закрыто.");
-const QString kFirstPage = QStringLiteral("Главное");
 
 QWidget* makeArea(QWidget* parent, int top, int height)
 {
@@ -70,7 +69,7 @@ void TfrmMain::FormCreate()
     SetupLink(model);
     SetupTimers();
     CreatePages();
-    ShowPage(kFirstPage);
+    ShowPage(QString::fromUtf8(kStartPage));
     m_system.drives.setChangeHandler([this] { RefreshDrives(); });
 }
 
@@ -142,6 +141,15 @@ void TfrmMain::ShowPage(const QString& text)
             p->lower();
         }
     }
+}
+
+QStringList TfrmMain::PageCaptions() const
+{
+    QStringList captions;
+    for (const MonitorPage* p : Pages)
+        if (p->parentWidget() == m_pCenter)
+            captions << p->caption();
+    return captions;
 }
 
 MonitorPage* TfrmMain::page(const QString& caption) const

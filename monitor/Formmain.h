@@ -10,6 +10,7 @@
 #include "platform/system/SystemControl.h"
 
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 #include <QWidget>
 
@@ -61,6 +62,8 @@ public:
 
     // Shows the page of pCenter whose caption is text and hides the others.
     void ShowPage(const QString& text);
+    // The captions ShowPage knows, in the order the pages were made.
+    QStringList PageCaptions() const;
 
     // The floating unlock button, which gets every refresh whether it is showing or not.
     void SetUnlockForm(QWidget* form) { m_unlockForm = form; }

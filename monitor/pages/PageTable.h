@@ -24,4 +24,8 @@ struct PageSpec {
 
 std::span<const PageSpec> pageTable();
 
+// The centre page shown after start-up (UTF-8): the summary page until the main page, "Главное",
+// is part of the program.
+inline constexpr const char* kStartPage = "Сводка";
+
 } // namespace monitor

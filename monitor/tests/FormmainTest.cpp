@@ -1,6 +1,7 @@
 #include "monitor/Formmain.h"
 #include "monitor/MonitorApplication.h"
 #include "monitor/pages/Formgeneralview.h"
+#include "monitor/pages/PageTable.h"
 #include "monitor/testing/ModelIni.h"
 #include "monitor/testing/TestApp.h"
 #include "monitor/tests/FakeSystem.h"
@@ -99,17 +100,22 @@ TEST_F(FormmainFixture, ShowPageShowsOnlyTheCaptionedPageOfTheCentre)
     writeWindows1251File(files.programIni, "[A]\r\nB=1\r\n");
     auto main = start();
     main->show();
+    const QString startPage = QString::fromUtf8(kStartPage);
+    MonitorPage* first = main->page(startPage);
+    ASSERT_NE(first, nullptr) << "the start page is made";
+    EXPECT_TRUE(first->isVisible()) << "the start page shows after start-up";
+    EXPECT_EQ(main->windowTitle(), startPage);
+    EXPECT_TRUE(main->PageCaptions().contains(startPage));
+
     MonitorPage* summary = main->page(QStringLiteral("Сводка"));
     ASSERT_NE(summary, nullptr);
-    EXPECT_FALSE(summary->isVisible()) << "\"Главное\" comes first";
+    main->ShowPage(QStringLiteral("сводка"));
+    EXPECT_FALSE(summary->isVisible()) << "captions compare exactly";
+    EXPECT_EQ(main->windowTitle(), startPage) << "no page, no new caption";
 
     main->ShowPage(QStringLiteral("Сводка"));
     EXPECT_TRUE(summary->isVisible());
     EXPECT_EQ(main->windowTitle(), QStringLiteral("Сводка"));
-
-    main->ShowPage(QStringLiteral("сводка"));
-    EXPECT_FALSE(summary->isVisible()) << "captions compare exactly";
-    EXPECT_EQ(main->windowTitle(), QStringLiteral("Сводка")) << "no page, no new caption";
 }
 
 TEST_F(FormmainFixture, RefreshReachesShownPagesAndTheHiddenUnlockButton)
@@ -132,6 +138,7 @@ TEST_F(FormmainFixture, RefreshReachesShownPagesAndTheHiddenUnlockButton)
         }
     } filter(&summaryRefreshes);
     summary->installEventFilter(&filter);
+    main->ShowPage(QStringLiteral("Главное"));
 
     ASSERT_TRUE(waitFor([&] { return unlock.count >= 3; }, 3000));
     EXPECT_FALSE(unlock.isVisible());
