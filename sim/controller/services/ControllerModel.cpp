@@ -29,10 +29,11 @@ ControllerModel::ControllerModel(ControllerConfig config)
 {
 }
 
-ControllerModel::Reply ControllerModel::handleRequest(const Bytes& request, Channel channel)
+ControllerModel::Reply ControllerModel::handleRequest(const Bytes& request, Channel channel,
+                                                      std::vector<std::size_t> blocks)
 {
     std::lock_guard lock(m_mutex);
-    appendBounded(m_requests, LoggedRequest{channel, request, platform::systemClock().nowMs()});
+    appendBounded(m_requests, LoggedRequest{channel, request, platform::systemClock().nowMs(), std::move(blocks)});
     Reply reply;
     if (m_mode == ControllerMode::BootstrapLoader)
         return reply;

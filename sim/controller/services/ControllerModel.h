@@ -46,6 +46,7 @@ struct LoggedRequest {
     Channel channel = Channel::Serial;
     Bytes bytes;
     std::uint32_t atMs = 0;
+    std::vector<std::size_t> blocks;  // block protocol: the payload bytes of each frame that carried it
 };
 
 // A run of serial input at one rate of the PC side (rates change as the PC scans them).
@@ -72,7 +73,7 @@ public:
         std::optional<Bytes> response;
         std::uint32_t delayMs = 0;  // time the controller takes before it answers
     };
-    Reply handleRequest(const Bytes& request, Channel channel);
+    Reply handleRequest(const Bytes& request, Channel channel, std::vector<std::size_t> blocks = {});
     // After the answer went out: settings the session changed take effect (baud, node, mode).
     void endOfExchange();
 

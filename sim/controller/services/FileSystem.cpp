@@ -124,8 +124,10 @@ Bytes FileSystem::nextReadBlock(Faults& faults)
     Bytes out = status(kStatusDone);
     out.push_back(more ? 1 : 0);
     out.push_back(0);
-    putLe16(out, faults.fileReadCount ? *faults.fileReadCount : static_cast<std::uint32_t>(count));
-    faults.fileReadCount.reset();
+    const bool claim = faults.fileReadCount && ++reading.blocks == faults.fileReadCountAt;
+    putLe16(out, claim ? *faults.fileReadCount : static_cast<std::uint32_t>(count));
+    if (claim)
+        faults.fileReadCount.reset();
     const auto from = reading.data.begin() + static_cast<std::ptrdiff_t>(reading.at);
     out.insert(out.end(), from, from + static_cast<std::ptrdiff_t>(count));
     reading.at += count;

@@ -34,6 +34,7 @@ private:
     struct Reading {
         Bytes data;
         std::size_t at = 0;
+        int blocks = 0;  // sent so far
     };
 
     Bytes readStart(const Bytes& request, Faults& faults);

@@ -142,15 +142,18 @@ TEST(FileSystemTest, ReadFaultsClaimACountOrRefuseABlock)
     model.writeFile("F", file);
     Faults faults;
     faults.fileReadCount = 0xFFFF;
+    faults.fileReadCountAt = 2;
     faults.refusedFileReads = 1;
     model.setFaults(faults);
-    const Bytes first = ask(model, named({49, 0}, "F"));
-    EXPECT_EQ(le16At(first, 4), 0xFFFFu);
-    EXPECT_EQ(first.size(), 6 + FileSystem::kReadBlockSize);
+    EXPECT_EQ(readData(ask(model, named({49, 0}, "F")), true), Bytes(file.begin(), file.end() - 10));
     const Bytes refused = ask(model, {50});
     EXPECT_EQ(statusOf(refused), FileSystem::kStatusRefused);
     EXPECT_EQ(refused.size(), 10u);
-    EXPECT_EQ(readData(ask(model, {50}), false), Bytes(file.end() - 10, file.end()));
+    // The block is kept for the next request, and claims more than it carries.
+    const Bytes second = ask(model, {50});
+    EXPECT_EQ(le16At(second, 4), 0xFFFFu);
+    EXPECT_EQ(Bytes(second.begin() + 6, second.end()), Bytes(file.end() - 10, file.end()));
+    EXPECT_FALSE(model.faults().fileReadCount);
 }
 
 TEST(FileSystemTest, WithoutAFileSystemTheServicesAreNotOffered)
