@@ -26,13 +26,6 @@ constexpr int kFileDelete = 54;
 
 constexpr std::uint32_t kSerialRates[] = {9600, 19200, 28800, 38400, 57600, 115200};
 
-Bytes status(std::uint16_t code)
-{
-    Bytes out;
-    putLe16(out, code);
-    return out;
-}
-
 // A text field of fixed width, cut or filled with `fill`.
 void putField(Bytes& out, const std::string& text, std::size_t width, std::uint8_t fill)
 {

@@ -11,13 +11,6 @@ constexpr std::size_t kCoverageRequestSize = 14;
 constexpr std::uint16_t kStatusDone = 0;
 constexpr std::uint16_t kStatusMalformed = 50;
 
-Bytes status(std::uint16_t code)
-{
-    Bytes out;
-    putLe16(out, code);
-    return out;
-}
-
 } // namespace
 
 void FunctionBlockTable::add(const std::string& name, std::size_t argumentSize) { m_blocks[name] = argumentSize; }

@@ -14,13 +14,6 @@ constexpr std::uint16_t kStatusDone = 0;
 constexpr std::uint16_t kStatusMalformed = 50;
 constexpr std::uint8_t kJunk = 0xEE;
 
-Bytes status(std::uint16_t code)
-{
-    Bytes out;
-    putLe16(out, code);
-    return out;
-}
-
 // A name field at the offset: its length word (characters + 1), the characters and a 0 byte.
 struct NameField {
     std::string name;
@@ -90,17 +83,22 @@ std::vector<std::string> FileSystem::names() const
     return names;
 }
 
-Bytes FileSystem::readStart(const Bytes& request, Faults& faults)
+template <typename Found> Bytes FileSystem::withNamedFile(const Bytes& request, Found found)
 {
-    m_reading.reset();
     const std::optional<NameField> field = nameFieldAt(request, 2);
     if (!field || field->end != request.size())
         return status(kStatusMalformed);
-    const auto found = m_files.find(field->name);
-    if (found == m_files.end())
-        return status(kStatusRefused);
-    m_reading = Reading{found->second, 0};
-    return nextReadBlock(faults);
+    const auto file = m_files.find(field->name);
+    return file == m_files.end() ? status(kStatusRefused) : found(file);
+}
+
+Bytes FileSystem::readStart(const Bytes& request, Faults& faults)
+{
+    m_reading.reset();
+    return withNamedFile(request, [&](auto file) {
+        m_reading = Reading{file->second, 0};
+        return nextReadBlock(faults);
+    });
 }
 
 Bytes FileSystem::readCont(const Bytes& request, Faults& faults)
@@ -173,19 +171,15 @@ Bytes FileSystem::transferDone(const Bytes& request)
     return status(kStatusDone);
 }
 
-Bytes FileSystem::info(const Bytes& request) const
+Bytes FileSystem::info(const Bytes& request)
 {
-    const std::optional<NameField> field = nameFieldAt(request, 2);
-    if (!field || field->end != request.size())
-        return status(kStatusMalformed);
-    const auto found = m_files.find(field->name);
-    if (found == m_files.end())
-        return status(kStatusRefused);
-    Bytes out = status(kStatusDone);
-    const auto size = static_cast<std::uint32_t>(found->second.size());
-    putLe16(out, size & 0xFFFF);
-    out.push_back(static_cast<std::uint8_t>(size >> 16));
-    return out;
+    return withNamedFile(request, [](auto file) {
+        Bytes out = status(kStatusDone);
+        const auto size = static_cast<std::uint32_t>(file->second.size());
+        putLe16(out, size & 0xFFFF);
+        out.push_back(static_cast<std::uint8_t>(size >> 16));
+        return out;
+    });
 }
 
 Bytes FileSystem::erase(const Bytes& request)
@@ -194,10 +188,10 @@ Bytes FileSystem::erase(const Bytes& request)
         m_files.clear();
         return status(kStatusDone);
     }
-    const std::optional<NameField> field = nameFieldAt(request, 2);
-    if (!field || field->end != request.size())
-        return status(kStatusMalformed);
-    return status(m_files.erase(field->name) > 0 ? kStatusDone : kStatusRefused);
+    return withNamedFile(request, [this](auto file) {
+        m_files.erase(file);
+        return status(kStatusDone);
+    });
 }
 
 Bytes FileSystem::directory(const Bytes& request) const

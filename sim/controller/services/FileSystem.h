@@ -43,8 +43,11 @@ private:
     Bytes writeStart(const Bytes& request);
     Bytes writeCont(const Bytes& request);
     Bytes transferDone(const Bytes& request);
-    Bytes info(const Bytes& request) const;
+    Bytes info(const Bytes& request);
     Bytes erase(const Bytes& request);
+    // The answer to a request whose name field follows its code and a 0 byte: malformed, no such
+    // file, or what `found` answers for the file.
+    template <typename Found> Bytes withNamedFile(const Bytes& request, Found found);
     Bytes directory(const Bytes& request) const;
 
     std::map<std::string, Bytes> m_files;
