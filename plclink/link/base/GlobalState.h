@@ -12,6 +12,16 @@ struct MemoryRange {
     double Size = 0;
 };
 
+// One transfer area of the loaded file: the span of its data, the signature digits of its last line,
+// whether it takes part in transfers, and (the program area only) the image area its last byte went to.
+struct FileArea {
+    double Length = 0;
+    std::string CrcText;
+    double StartAddress = 4294967295.0;
+    bool Enabled = false;
+    std::int16_t ImageArea = 0;
+};
+
 // Step codes of ShowTransferProgress.
 enum ProgressStep : std::uint8_t {
     psEraseStart = 1,

@@ -200,4 +200,6 @@ double ValHexOrDecimal(std::string& text)
     return readDecimalLeniently(text);
 }
 
+double LeadingDecimalNumber(const std::string& text) { return readDecimalLeniently(text); }
+
 } // namespace plclink

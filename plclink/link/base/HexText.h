@@ -30,5 +30,8 @@ double AndWithHexMask(double value, std::string& mask);
 // Configuration values: "H..." becomes "&H..." in the caller's text and is read as a hex literal
 // (1-4 digits signed 16-bit, 5-8 digits signed 32-bit); anything else as a decimal number.
 double ValHexOrDecimal(std::string& text);
+// The number a text begins with, read as a configuration value is (blanks skipped, a sign, digits, one
+// point, an exponent); 0 when it begins with none.
+double LeadingDecimalNumber(const std::string& text);
 
 } // namespace plclink

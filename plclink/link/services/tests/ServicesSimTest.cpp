@@ -1,9 +1,6 @@
 // The controller and memory services against the controller simulator, over a pseudo-terminal and
 // over the virtual CAN bus, checked against the simulator's memory and its log of requests.
-#include "plclink/testing/CanTestBus.h"
-#include "plclink/testing/FreshStateTest.h"
-#include "plclink/testing/RealTimeWindow.h"
-#include "plclink/testing/UsbDeviceList.h"
+#include "ServicesOnSim.h"
 
 #include "plclink/link/base/GlobalState.h"
 #include "plclink/link/base/HexText.h"
@@ -34,125 +31,11 @@ namespace {
 
 using sim::controller::AreaCode;
 using sim::controller::ControllerConfig;
-using sim::controller::ControllerSim;
-using sim::controller::LoggedRequest;
+using testing::Link;
+using testing::linkName;
+using testing::randomBytes;
+using testing::ServicesOnSim;
 
-enum class Link { Rs232, Usb, Can };
-
-constexpr int kRs232Port = 3;
-constexpr int kUsbPort = 5;
-constexpr int kBoardIpci165 = 0;
-
-std::string linkName(const ::testing::TestParamInfo<Link>& info)
-{
-    switch (info.param) {
-    case Link::Rs232: return "Rs232";
-    case Link::Usb: return "Usb";
-    case Link::Can: return "Can";
-    }
-    return "";
-}
-
-ByteArray randomBytes(std::size_t count, unsigned seed)
-{
-    std::mt19937 random(seed);
-    ByteArray bytes(count);
-    for (auto& b : bytes)
-        b = static_cast<std::uint8_t>(random());
-    return bytes;
-}
-
-class ServicesOnSim : public testing::FreshStateTest, public ::testing::WithParamInterface<Link> {
-protected:
-    void TearDown() override
-    {
-        CloseAllInterfaces();
-        if (m_sim)
-            m_sim->stop();
-        m_usb.reset();
-        platform::clearComPortPaths();
-    }
-
-    // A simulated controller of the config's variant, and the PC side set up to reach it.
-    void start(ControllerConfig config)
-    {
-        CloseAllInterfaces();
-        ResetGlobalState();
-        if (m_sim)
-            m_sim->stop();
-        m_usb.reset();
-        config.baud = 115200;
-        config.canBitrate = 1000000;
-        if (config.variant == 1)
-            config.nodeId = 5;
-        m_sim = std::make_unique<ControllerSim>(config);
-        std::int16_t variant = static_cast<std::int16_t>(config.variant);
-        SetProtocolVariant(variant);
-        if (GetParam() == Link::Rs232) {
-            ASSERT_TRUE(m_sim->startSerial());
-            platform::setComPortPath(kRs232Port, m_sim->slavePath());
-            window.comm1.setCommPort(kRs232Port);
-            window.comm1.setSettings("115200,N,8,1");
-            gInterface = 0;
-        } else if (GetParam() == Link::Usb) {
-            ASSERT_TRUE(m_sim->startSerial());
-            m_usb.emplace();
-            m_usb->addDevice(m_sim->slavePath(), "GOX Z512 Controller", "usb-GOX_Z512_Controller_01-if00-port0",
-                             kUsbPort);
-            window.comm2.setCommPort(kUsbPort);
-            window.comm2.setSettings("115200,N,8,1");
-            gInterface = 1;
-        } else {
-            ASSERT_TRUE(m_sim->startCan(testing::testBusName(), false, "virtualcan"));
-            gInterface = 2;
-            gCanBoard = kBoardIpci165;
-            gVciVersion = 1;
-            gCanDriver = GetCanDriverKind();
-            gCanBlockSupport = true;
-            gDownloadId = static_cast<std::int16_t>(config.nodeId);
-            ComputeCanIds(gDownloadId, gCanIdToPlc, gCanIdFromPlc);
-        }
-        gInterfaceReady = true;
-    }
-
-    ControllerConfig variantConfig(int variant)
-    {
-        ControllerConfig config;
-        config.variant = variant;
-        return config;
-    }
-
-    void connect()
-    {
-        ByteArray response;
-        ASSERT_TRUE(ConnectToController(response));
-        model().clearRequests();
-    }
-    void logout()
-    {
-        ByteArray response;
-        EXPECT_TRUE(LogoutFromController(response));
-    }
-
-    sim::controller::ControllerModel& model() { return m_sim->model(); }
-    std::vector<ByteArray> requestsWithCode(std::uint8_t code)
-    {
-        std::vector<ByteArray> found;
-        for (const LoggedRequest& r : model().requests())
-            if (!r.bytes.empty() && r.bytes[0] == code)
-                found.emplace_back(r.bytes.begin(), r.bytes.end());
-        return found;
-    }
-    ByteArray simMemory(AreaCode area, std::uint32_t address, std::size_t count)
-    {
-        const auto bytes = model().readMemory(area, address, count);
-        return bytes ? ByteArray(bytes->begin(), bytes->end()) : ByteArray();
-    }
-
-    testing::RealTimeWindow window;
-    std::unique_ptr<ControllerSim> m_sim;
-    std::optional<testing::UsbDeviceList> m_usb;
-};
 
 // What every interface carries, the USB virtual COM port included.
 class EveryInterface : public ServicesOnSim {};
