@@ -1,5 +1,6 @@
 #include "monitor/core/NumericInput.h"
 
+#include "qel/model/ModelText.h"
 #include "qel/model/Qel_obj.h"
 #include "qel/model/ValueType.h"
 
@@ -10,16 +11,6 @@
 namespace monitor {
 
 namespace {
-
-std::string_view trimmed(std::string_view text)
-{
-    const auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
-    while (!text.empty() && blank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && blank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
 
 template <class T>
 bool truncatedFits(double quotient)
@@ -61,7 +52,7 @@ InputEvaluation evaluateObject(const InputSetup& s, std::string_view text)
     InputEvaluation e;
     e.commaEnabled = !hasChar(text, '.');
     e.signEnabled = !hasChar(text, '-');
-    if (trimmed(text).empty())
+    if (qel::trimBlanks(text).empty())
         return e;
     if (!s.obj) {
         e.okEnabled = true;
@@ -79,7 +70,7 @@ InputEvaluation evaluateBounded(const InputSetup& s, std::string_view text)
 {
     InputEvaluation e;
     e.commaEnabled = !hasChar(text, '.');
-    if (!s.obj || trimmed(text).empty())
+    if (!s.obj || qel::trimBlanks(text).empty())
         return e;
     e.raw = rawOf(*s.obj, inputNumber(text));
     if (!e.raw)
@@ -93,7 +84,7 @@ InputEvaluation evaluateBounded(const InputSetup& s, std::string_view text)
 
 double inputNumber(std::string_view text)
 {
-    const std::string_view t = trimmed(text);
+    const std::string_view t = qel::trimBlanks(text);
     double x = 0.0;
     const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), x, std::chars_format::general);
     if (ec != std::errc() || end != t.data() + t.size() || !std::isfinite(x))

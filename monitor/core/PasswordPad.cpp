@@ -1,12 +1,13 @@
 #include "monitor/core/PasswordPad.h"
 
 #include "monitor/core/PagePasswords.h"
+#include "qel/model/ModelText.h"
 
 namespace monitor {
 
 void PasswordPad::SetPassword(std::string_view stored)
 {
-    if (stored.find_first_not_of(" \t\r\n") != std::string_view::npos)
+    if (!qel::trimBlanks(stored).empty())
         m_password = std::string(stored);
 }
 

@@ -1,5 +1,7 @@
 #include "monitor/dialogs/DialogPanels.h"
 
+#include <QLineEdit>
+
 namespace monitor {
 
 namespace {
@@ -41,6 +43,19 @@ void placeTitleStrip(const TitleStrip& strip, int width)
 {
     strip.caption->setGeometry(0, 0, width, kTitleHeight);
     strip.close->setGeometry(width - kCloseWidth - 4, (kTitleHeight - kCloseHeight) / 2, kCloseWidth, kCloseHeight);
+}
+
+QLineEdit* makeEntryField(QWidget* parent, QRect at, const QString& textColor)
+{
+    auto* field = new QLineEdit(parent);
+    field->setGeometry(at);
+    field->setAlignment(Qt::AlignCenter);
+    field->setFrame(false);
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(43);
+    field->setFont(font);
+    field->setStyleSheet(QStringLiteral("QLineEdit { background: black; color: %1; }").arg(textColor));
+    return field;
 }
 
 } // namespace monitor

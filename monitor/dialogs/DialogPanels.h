@@ -3,7 +3,10 @@
 
 #include "qel/controls/Qelpanel.h"
 
+#include <QRect>
 #include <QString>
+
+class QLineEdit;
 
 #include <cstdint>
 
@@ -33,5 +36,8 @@ inline constexpr int kTitleHeight = 44;
 TitleStrip makeTitleStrip(QWidget* parent, const DialogLook& look, const QString& title);
 // Places the strip across width.
 void placeTitleStrip(const TitleStrip& strip, int width);
+
+// The black entry field of a keypad dialog: centred text 43 pixels high in textColor (a CSS name).
+QLineEdit* makeEntryField(QWidget* parent, QRect at, const QString& textColor);
 
 } // namespace monitor

@@ -76,14 +76,7 @@ TfrmInput::TfrmInput(QWidget* owner, qel::TQelManager* manager)
     pName->SetQelObjId(kDesignObject);
     pName->SetManager(m_manager);
 
-    edValue = new QLineEdit(pName);
-    edValue->setGeometry(8, 44, pName->width() - 16, kNameHeight - 52);
-    edValue->setAlignment(Qt::AlignCenter);
-    edValue->setFrame(false);
-    QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(43);
-    edValue->setFont(font);
-    edValue->setStyleSheet(QStringLiteral("QLineEdit { background: black; color: lime; }"));
+    edValue = makeEntryField(pName, {8, 44, pName->width() - 16, kNameHeight - 52}, QStringLiteral("lime"));
     edValue->installEventFilter(this);
     connect(edValue, &QLineEdit::textChanged, this, [this] { evaluate(); });
 

@@ -37,15 +37,9 @@ TfrmPass::TfrmPass(QWidget* owner, const std::string& systemPassword)
     btnClose = title.close;
     placeTitleStrip(title, kPanelWidth);
 
-    edValue = new QLineEdit(pPanel);
-    edValue->setGeometry(kMargin, kTitleHeight + 10, kPanelWidth - 2 * kMargin, 64);
-    edValue->setAlignment(Qt::AlignCenter);
+    edValue = makeEntryField(pPanel, {kMargin, kTitleHeight + 10, kPanelWidth - 2 * kMargin, 64},
+                             QStringLiteral("yellow"));
     edValue->setReadOnly(true); // no caret; the characters arrive through the filter below
-    edValue->setFrame(false);
-    QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(43);
-    edValue->setFont(font);
-    edValue->setStyleSheet(QStringLiteral("QLineEdit { background: black; color: yellow; }"));
     edValue->installEventFilter(this);
 
     const int digitsTop = kTitleHeight + 84;

@@ -1,5 +1,6 @@
 #include "monitor/core/MainView.h"
 
+#include "monitor/testing/QueuedWrite.h"
 #include "monitor/testing/ModelIni.h"
 #include "platform/ini/IniFile.h"
 #include "qel/model/Qelmanager.h"
@@ -85,12 +86,7 @@ TEST(MainView, ZeroCommandIsValueOneOfTheCommandWord)
     qel::TQelManager model;
     model.SetIniFile(dir.writeWindows1251("m.ini", test::floatParams(1, 60, 0)));
     queueZeroCommand(model);
-    ASSERT_EQ(model.Sdos().size(), 1u);
-    const qel::TQelSdo& sdo = model.Sdos().begin()->second;
-    EXPECT_EQ(sdo.DataKey, model.GetObj(60u)->DataKey);
-    EXPECT_EQ(sdo.DataVal, 1);
-    EXPECT_EQ(sdo.RepeatCount, 2);
-    EXPECT_EQ(sdo.SendInterval, 100u);
+    test::expectOneQueuedWrite(model, 60u, 1);
 }
 
 TEST(MainView, BindingsRoundTripThroughTheSection)

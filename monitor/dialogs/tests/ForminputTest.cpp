@@ -1,4 +1,5 @@
 #include "monitor/dialogs/Forminput.h"
+#include "monitor/testing/QueuedWrite.h"
 #include "monitor/testing/TestApp.h"
 #include "qel/controls/Qelpanel.h"
 #include "qel/model/Qelmanager.h"
@@ -109,12 +110,7 @@ TEST_F(InputFixture, OkSendsTheRawValueOnce)
     dialog.grab().save(QStringLiteral(QEL_SCREENSHOT_DIR "/dialog_input.png"));
     press(dialog.panOK);
     EXPECT_EQ(dialog.result(), 1);
-    ASSERT_EQ(model.Sdos().size(), 1u);
-    const qel::TQelSdo& sdo = model.Sdos().begin()->second;
-    EXPECT_EQ(sdo.DataKey, model.GetObj(1u)->DataKey);
-    EXPECT_EQ(sdo.DataVal, 100);
-    EXPECT_EQ(sdo.RepeatCount, 2);
-    EXPECT_EQ(sdo.SendInterval, 100u);
+    test::expectOneQueuedWrite(model, 1u, 100);
 }
 
 TEST_F(InputFixture, WrappingEntriesAreRefused)

@@ -5,6 +5,7 @@
 #include "monitor/pages/Formmainview.h"
 #include "monitor/pages/MainForm.h"
 #include "monitor/pages/PageTable.h"
+#include "monitor/testing/QueuedWrite.h"
 #include "monitor/testing/ModelIni.h"
 #include "monitor/testing/TestApp.h"
 #include "platform/ini/IniFile.h"
@@ -189,12 +190,7 @@ TEST_F(MainViewFixture, OnlyYesQueuesTheZeroCommand)
             EXPECT_TRUE(form.qelManager()->Sdos().empty());
         }
     }
-    ASSERT_EQ(form.qelManager()->Sdos().size(), 1u);
-    const qel::TQelSdo& sdo = form.qelManager()->Sdos().begin()->second;
-    EXPECT_EQ(sdo.DataKey, form.qelManager()->GetObj(60u)->DataKey);
-    EXPECT_EQ(sdo.DataVal, 1);
-    EXPECT_EQ(sdo.RepeatCount, 2);
-    EXPECT_EQ(sdo.SendInterval, 100u);
+    test::expectOneQueuedWrite(*form.qelManager(), 60u, 1);
 }
 
 TEST_F(MainViewFixture, ChoosingRebindsTheBoxAndSurvivesARestart)
