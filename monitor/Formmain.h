@@ -4,6 +4,7 @@
 
 #include "monitor/core/LinkCycle.h"
 #include "monitor/core/MonitorSettings.h"
+#include "monitor/core/PagePasswords.h"
 #include "monitor/dialogs/MsgBoxOwner.h"
 #include "monitor/pages/MainForm.h"
 #include "platform/drives/DriveChanges.h"
@@ -77,6 +78,8 @@ public:
 
     qel::TQelManager* m_pQelManager = nullptr;
     qel::TQelManager* qelManager() const override { return m_pQelManager; }
+    std::string settingsFile() const override { return m_files.settingsFile; }
+    const PagePasswords& pagePasswords() const override { return m_passwords; }
     std::vector<MonitorPage*> Pages;
     std::vector<qel::TQelParam*> RecordedObjects;
     int EventCount = 0;
@@ -105,6 +108,7 @@ private:
     void sweepTimeouts();
 
     MonitorFiles m_files;
+    PagePasswords m_passwords;
     SystemServices m_system;
     bool m_terminated = false;
     LinkSettings m_link;
