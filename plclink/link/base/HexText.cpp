@@ -200,4 +200,13 @@ double ValHexOrDecimal(std::string& text)
     return readDecimalLeniently(text);
 }
 
+double Val(const std::string& text)
+{
+    const std::size_t start = text.find_first_not_of(" \t\r\n");
+    if (start != std::string::npos && text.size() > start + 1 && text[start] == '&' &&
+        (text[start + 1] == 'H' || text[start + 1] == 'h'))
+        return readHexLiteral(text.substr(start + 2));
+    return readDecimalLeniently(text);
+}
+
 } // namespace plclink

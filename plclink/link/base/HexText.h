@@ -30,5 +30,9 @@ double AndWithHexMask(double value, std::string& mask);
 // Configuration values: "H..." becomes "&H..." in the caller's text and is read as a hex literal
 // (1-4 digits signed 16-bit, 5-8 digits signed 32-bit); anything else as a decimal number.
 double ValHexOrDecimal(std::string& text);
+// A number typed by a user, read the Visual Basic way: blanks skipped, a leading "&H" reads a hex literal
+// as ValHexOrDecimal does, else a decimal number up to the first character that does not fit; 0 when
+// the text does not begin with a number.
+double Val(const std::string& text);
 
 } // namespace plclink
