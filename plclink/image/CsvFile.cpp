@@ -120,7 +120,13 @@ public:
     bool blockOpen() const { return m_blockSeen; }
 
 private:
-    bool put(std::uint8_t value) { return m_image.put(m_area, m_position++, value); }
+    bool put(std::uint8_t value)
+    {
+        if (!m_image.put(m_area, m_position, value))
+            return false;
+        ++m_position;
+        return true;
+    }
 
     const CsvReadSettings& m_settings;
     ImagePatch m_image;
