@@ -53,14 +53,6 @@ H86Record ClassifyH86Line(std::string_view line)
     return line.substr(7, 2) == "00" ? H86Record::Data : H86Record::Skipped;
 }
 
-std::uint8_t HexPairAt(std::string_view line, std::size_t at)
-{
-    const auto digit = [&](std::size_t i) {
-        return i < line.size() ? HexDigitValue(static_cast<unsigned char>(line[i])) : 0;
-    };
-    return static_cast<std::uint8_t>(digit(at) * 16 + digit(at + 1));
-}
-
 int GetH86DataLength(std::string_view line)
 {
     if (ClassifyH86Line(line) != H86Record::Data || line.size() < 11)

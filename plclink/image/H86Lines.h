@@ -1,6 +1,7 @@
 // Lines of H86 text: splitting, telling the record kinds apart, and making data and address records.
 #pragma once
 #include "plclink/link/base/ByteArray.h"
+#include "plclink/link/base/HexText.h"
 
 #include <cstdint>
 #include <string>
@@ -26,7 +27,13 @@ H86Record ClassifyH86Line(std::string_view line);
 
 // The value of a hex digit pair at the 0-based position; a character other than 0-9 and A-F counts 0,
 // one past the end of the line too.
-std::uint8_t HexPairAt(std::string_view line, std::size_t at);
+inline std::uint8_t HexPairAt(std::string_view line, std::size_t at)
+{
+    const auto digit = [&](std::size_t i) {
+        return i < line.size() ? HexDigitValue(static_cast<unsigned char>(line[i])) : 0;
+    };
+    return static_cast<std::uint8_t>(digit(at) * 16 + digit(at + 1));
+}
 
 // Data bytes of a data record line, (length - 11) / 2; 0 for any other record.
 int GetH86DataLength(std::string_view line);

@@ -14,11 +14,6 @@ MemoryMap CurrentMemoryMap()
             gFileFlashArea, gEepromArea,    gApplcArea,       gPlcParameterArea};
 }
 
-bool InRange(const MemoryRange& range, double address)
-{
-    return range.Base <= address && address < range.Base + range.Size;
-}
-
 AreaLookup AreaOfAddress(const MemoryMap& map, int protocolVariant, double address)
 {
     const auto in = [address](const MemoryRange& range) { return InRange(range, address); };

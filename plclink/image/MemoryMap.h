@@ -13,7 +13,10 @@ struct MemoryMap {
 MemoryMap CurrentMemoryMap();
 
 // base <= address < base + size.
-bool InRange(const MemoryRange& range, double address);
+inline bool InRange(const MemoryRange& range, double address)
+{
+    return range.Base <= address && address < range.Base + range.Size;
+}
 
 // The area code of a controller address; `known` false for an address in no area, with the code
 // 5 (RAM data) above or below all six program and flash bases and 0 between them.

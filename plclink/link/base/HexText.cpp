@@ -102,15 +102,6 @@ double readDecimalLeniently(const std::string& text)
 
 bool IsHexString(const std::string& text) { return std::ranges::all_of(text, isUpperHexDigit); }
 
-int HexDigitValue(int code)
-{
-    if (code >= '0' && code <= '9')
-        return code - '0';
-    if (code >= 'A' && code <= 'F')
-        return code - 'A' + 10;
-    return 0;
-}
-
 std::uint8_t HexToByte(std::string& text)
 {
     padFront(text, 2);
