@@ -61,7 +61,7 @@ ByteArray dwordBytes(const std::string& value)
         std::string digits = value;
         return DWordToBytes(HexToDWord(digits));
     }
-    const double number = LeadingDecimalNumber(value);
+    const double number = Val(value);
     return number < 0 || number > kMaxDWord ? ByteArray() : DWordToBytes(number);
 }
 
@@ -72,7 +72,7 @@ ByteArray timeBytes(const std::string& value)
     const std::string rest = value.substr(2);
     const std::size_t unitAt = rest.find_first_not_of("0123456789.");
     const std::string unit = unitAt == std::string::npos ? std::string() : rest.substr(unitAt);
-    const double number = LeadingDecimalNumber(rest.substr(0, unitAt));
+    const double number = Val(rest.substr(0, unitAt));
     if (unit == "S")
         return DWordToBytes(number * 1000);
     if (unit == "MS")
@@ -85,7 +85,7 @@ ByteArray stringBytes(const std::string& type, const std::string& value)
 {
     if (!type.starts_with("STRING(") || !type.ends_with(")"))
         return {};
-    const double length = LeadingDecimalNumber(type.substr(7, type.size() - 8));
+    const double length = Val(type.substr(7, type.size() - 8));
     if (length + 1 > static_cast<double>(kMaxByteArrayLength))
         return {};
     ByteArray bytes = StringToBytes(value);
@@ -117,7 +117,7 @@ ByteArray arrayBytes(const std::string& type, const std::string& value, int& ali
         return {};
     ByteArray bytes;
     for (const std::string& element : split(value, ',')) {
-        const ByteArray low = firstBytes(DWordToBytes(LeadingDecimalNumber(element)), size);
+        const ByteArray low = firstBytes(DWordToBytes(Val(element)), size);
         bytes.insert(bytes.end(), low.begin(), low.end());
     }
     alignment = size;
@@ -142,7 +142,7 @@ ByteArray EncodeFunctionBlockArgument(const std::string& text, int& alignment)
     for (const IntegerType& integer : kIntegerTypes) {
         if (type == integer.name) {
             alignment = integer.size;
-            return integerBytes(integer, LeadingDecimalNumber(value));
+            return integerBytes(integer, Val(value));
         }
     }
     if (type == "DWORD" || type == "DINT" || type == "REAL" || type == "TIME")
@@ -150,9 +150,9 @@ ByteArray EncodeFunctionBlockArgument(const std::string& text, int& alignment)
     if (type == "DWORD")
         return dwordBytes(value);
     if (type == "DINT")
-        return DWordToBytes(LeadingDecimalNumber(value));
+        return DWordToBytes(Val(value));
     if (type == "REAL")
-        return DWordToBytes(SingleToLong(static_cast<float>(LeadingDecimalNumber(value))));
+        return DWordToBytes(SingleToLong(static_cast<float>(Val(value))));
     if (type == "TIME")
         return timeBytes(value);
     if (type.starts_with("ARRAY"))
