@@ -4,18 +4,6 @@
 
 namespace plclink {
 
-namespace {
-
-FileAreaSet startFileAreas()
-{
-    FileAreaSet areas{};
-    areas[faDl].Enabled = true;
-    return areas;
-}
-
-} // namespace
-
-FileAreaSet gFileAreas = startFileAreas();
 bool gFileHasApplcData = false;
 std::string gFileIdentity;
 std::int32_t gCrcInfo1 = 0, gCrcInfo2 = 0, gCrcInfo3 = 0;
@@ -23,7 +11,6 @@ std::int32_t gCrcInfo1 = 0, gCrcInfo2 = 0, gCrcInfo3 = 0;
 namespace {
 
 const ModuleStateReset s_reset{[] {
-    gFileAreas = startFileAreas();
     StoreLoadedFileInfo({});
 }};
 
