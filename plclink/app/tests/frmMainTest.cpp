@@ -1,5 +1,6 @@
 #include "plclink/app/frmMain.h"
 #include "plclink/link/base/GlobalState.h"
+#include "plclink/link/feedback/ControlNames.h"
 #include "plclink/link/feedback/MessageBoxes.h"
 #include "plclink/link/feedback/StatusDisplay.h"
 #include "plclink/link/feedback/Waits.h"
@@ -12,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
@@ -19,6 +21,10 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -161,6 +167,62 @@ TEST_F(frmMainTest, HelpersDriveStatusBusyStateAndProgress)
     EXPECT_FALSE(window.menuEntry("mnuTrace")->isVisible());
     window.setToolTip("Download", "From PC to PLC");
     EXPECT_EQ(window.button("Download")->toolTip(), "From PC to PLC");
+}
+
+TEST_F(frmMainTest, TheMenuTableHoldsExactlyTheSharedEntryNames)
+{
+    std::set<std::string> entries;
+    for (const QAction* action : window.menuBar()->findChildren<QAction*>())
+        if (action->objectName().startsWith("mnu"))
+            entries.insert(action->objectName().toStdString());
+    EXPECT_EQ(entries, std::set<std::string>(controls::kMenuEntries.begin(), controls::kMenuEntries.end()));
+}
+
+// Gathers the program's error messages while it lives.
+class CriticalMessages {
+public:
+    CriticalMessages()
+    {
+        s_seen = &texts;
+        s_previous = qInstallMessageHandler(&record);
+    }
+    ~CriticalMessages()
+    {
+        qInstallMessageHandler(s_previous);
+        s_seen = nullptr;
+    }
+    CriticalMessages(const CriticalMessages&) = delete;
+    CriticalMessages& operator=(const CriticalMessages&) = delete;
+
+    std::vector<std::string> texts;
+
+private:
+    static void record(QtMsgType type, const QMessageLogContext&, const QString& text)
+    {
+        if (type == QtCriticalMsg && s_seen)
+            s_seen->push_back(text.toStdString());
+    }
+    static inline std::vector<std::string>* s_seen = nullptr;
+    static inline QtMessageHandler s_previous = nullptr;
+};
+
+TEST_F(frmMainTest, AnUnknownControlNameIsReported)
+{
+    CriticalMessages messages;
+    window.setMenuChecked("mnuNoSuchEntry", true);
+    EXPECT_FALSE(window.menuChecked("mnuNoSuchEntry"));
+    window.setMenuVisible("mnuNoSuchEntry", false);
+    window.setToolTip("NoSuchButton", "tip");
+    EXPECT_EQ(messages.texts, (std::vector<std::string>{
+                                  "frmMain::setMenuChecked: no menu entry named \"mnuNoSuchEntry\"",
+                                  "frmMain::menuChecked: no menu entry named \"mnuNoSuchEntry\"",
+                                  "frmMain::setMenuVisible: no menu entry named \"mnuNoSuchEntry\"",
+                                  "frmMain::setToolTip: no button named \"NoSuchButton\"",
+                              }));
+    window.setToolTip(controls::RefreshButton, "tip");
+    window.setMenuChecked(controls::mnuNoCRC, true);
+    EXPECT_TRUE(window.menuChecked(controls::mnuNoCRC));
+    EXPECT_EQ(messages.texts.size(), 4u) << "known names are not reported";
 }
 
 TEST_F(frmMainTest, CancelSetsTheCancelFlagWhileBusyAndClosingIsRefused)

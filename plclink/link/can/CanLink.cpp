@@ -59,7 +59,7 @@ constexpr int kBoardTinCan161 = 18;
 
 void setPointerBusy(bool busy)
 {
-    if (MainWindowServices* window = MainWindow())
+    if (WindowDialogs* window = MainDialogs())
         window->setBusyPointer(busy);
 }
 
@@ -346,8 +346,7 @@ bool receiveLoop(ByteArray& data, std::uint32_t timeoutMs, bool armTimeout, bool
     bool complete = false;
     bool ended = false;
     do {
-        if (MainWindowServices* window = MainWindow())
-            window->processEvents();
+        ProcessWindowEvents();
         ByteArray message;
         const Take taken = take(message);
         if (taken == Take::End) {

@@ -1,7 +1,7 @@
 #include "plclink/link/protocol/CodesysDriver.h"
 
 #include "plclink/link/base/GlobalState.h"
-#include "plclink/link/feedback/MainWindowServices.h"
+#include "plclink/link/feedback/Waits.h"
 #include "plclink/link/protocol/BlockFrames.h"
 #include "plclink/link/protocol/SdoClient.h"
 #include "plclink/link/protocol/Variant1Driver.h"
@@ -54,8 +54,7 @@ bool Drv2ReceiveResponse(ByteArray& response)
         if (!Drv2SerialReceiveBlock(block, payload, last) || response.size() + payload.size() > kMaxByteArrayLength)
             return false;
         response.insert(response.end(), payload.begin(), payload.end());
-        if (MainWindowServices* window = MainWindow())
-            window->processEvents();
+        ProcessWindowEvents();
     }
     return AwaitFinalAcknowledge(kFinalAckWaitMs);
 }

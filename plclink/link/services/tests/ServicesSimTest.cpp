@@ -276,59 +276,28 @@ TEST_P(ServicesOnSim, SessionOperations)
     EXPECT_EQ(model().mode(), sim::controller::ControllerMode::BootstrapLoader);
 }
 
-// The main window of the test, watched: the end of a login (its status text cleared) arms the
-// simulator so that the next request goes unanswered.
-class UnansweredAfterLogin final : public MainWindowServices {
+// Watches the test's main window: the end of a login (its status text cleared) arms the simulator
+// so that the next request goes unanswered.
+class UnansweredAfterLogin {
 public:
-    UnansweredAfterLogin(testing::RealTimeWindow& window, sim::controller::ControllerModel& model)
-        : m_window(window), m_model(model)
+    UnansweredAfterLogin(testing::RealTimeWindow& window, sim::controller::ControllerModel& model) : m_window(window)
     {
-        SetMainWindow(this);
+        m_window.onStatusText = [this, &model](const std::string& text) {
+            if (!m_armed && text.empty() && m_lastText == "Login") {
+                sim::controller::Faults faults;
+                faults.ignoreRequests = 1;
+                model.setFaults(faults);
+                m_armed = true;
+            }
+            m_lastText = text;
+        };
     }
-    ~UnansweredAfterLogin() override { SetMainWindow(&m_window); }
-
-    void setStatusText(const std::string& text) override
-    {
-        if (!m_armed && text.empty() && m_lastText == "Login") {
-            sim::controller::Faults faults;
-            faults.ignoreRequests = 1;
-            m_model.setFaults(faults);
-            m_armed = true;
-        }
-        m_lastText = text;
-        m_window.setStatusText(text);
-    }
-
-    const platform::Clock& clock() const override { return m_window.clock(); }
-    void processEvents() override { m_window.processEvents(); }
-    void startTimer(MainTimer timer, std::uint32_t intervalMs) override { m_window.startTimer(timer, intervalMs); }
-    void stopTimer(MainTimer timer) override { m_window.stopTimer(timer); }
-    bool timerRunning(MainTimer timer) const override { return m_window.timerRunning(timer); }
-    void setCommandButtonsEnabled(bool enabled) override { m_window.setCommandButtonsEnabled(enabled); }
-    void setCancelEnabled(bool enabled) override { m_window.setCancelEnabled(enabled); }
-    void setCancelCaption(const std::string& caption) override { m_window.setCancelCaption(caption); }
-    float progressMaximum() const override { return m_window.progressMaximum(); }
-    void setProgressMaximum(float maximum) override { m_window.setProgressMaximum(maximum); }
-    void setProgressValue(float value) override { m_window.setProgressValue(value); }
-    void setProgressVisible(bool visible) override { m_window.setProgressVisible(visible); }
-    void setCounterText(const std::string& text) override { m_window.setCounterText(text); }
-    void setCounterVisible(bool visible) override { m_window.setCounterVisible(visible); }
-    void placeInStatusBar(StatusBarControl control) override { m_window.placeInStatusBar(control); }
-    void setMenuChecked(const std::string& entry, bool checked) override { m_window.setMenuChecked(entry, checked); }
-    bool menuChecked(const std::string& entry) const override { return m_window.menuChecked(entry); }
-    void setMenuVisible(const std::string& entry, bool visible) override { m_window.setMenuVisible(entry, visible); }
-    void setToolTip(const std::string& control, const std::string& text) override { m_window.setToolTip(control, text); }
-    int messageBox(const std::string& text, int style, const std::string& title) override
-    {
-        return m_window.messageBox(text, style, title);
-    }
-    void setBusyPointer(bool busy) override { m_window.setBusyPointer(busy); }
-    platform::CommControl& MSComm1() override { return m_window.MSComm1(); }
-    platform::CommControl& MSComm2() override { return m_window.MSComm2(); }
+    ~UnansweredAfterLogin() { m_window.onStatusText = nullptr; }
+    UnansweredAfterLogin(const UnansweredAfterLogin&) = delete;
+    UnansweredAfterLogin& operator=(const UnansweredAfterLogin&) = delete;
 
 private:
     testing::RealTimeWindow& m_window;
-    sim::controller::ControllerModel& m_model;
     std::string m_lastText;
     bool m_armed = false;
 };
