@@ -180,8 +180,7 @@ void IdentityTextsOf(ByteView response, std::string& first, std::string& second)
 
 std::string CrcSumText(ByteView response)
 {
-    const ByteArray data = ResponseData(response);
-    return BytesToHexString(ByteArray(data.rbegin(), data.rend()));
+    return BytesToHexString(ResponseData(response));
 }
 
 std::string UserIdentityText(ByteView response)

@@ -75,10 +75,10 @@ TEST_F(LayoutTest, ProgramIdReadsOnlyWhatTheResponseHolds)
     EXPECT_EQ(ProgramIdOf(ByteArray{}), 0);
 }
 
-TEST_F(LayoutTest, CrcSumTextHasTheLastByteFirst)
+TEST_F(LayoutTest, CrcSumTextKeepsTheReplyOrder)
 {
-    EXPECT_EQ(CrcSumText(ByteArray{0, 0, 0x12, 0x34}), "3412");
-    EXPECT_EQ(CrcSumText(ByteArray{0, 0, 0xAB, 0xCD, 0x01, 0x02}), "0201CDAB");
+    EXPECT_EQ(CrcSumText(ByteArray{0, 0, 0x12, 0x34}), "1234");
+    EXPECT_EQ(CrcSumText(ByteArray{0, 0, 0xAB, 0xCD, 0x01, 0x02}), "ABCD0102");
     EXPECT_EQ(CrcSumText(ByteArray{0, 0}), "");
 }
 

@@ -5,8 +5,8 @@
 #include "plclink/testing/RealTimeWindow.h"
 #include "plclink/testing/UsbDeviceList.h"
 
+#include "plclink/link/base/ByteArray.h"
 #include "plclink/link/base/GlobalState.h"
-#include "plclink/link/base/HexText.h"
 #include "plclink/link/base/Signatures.h"
 #include "plclink/link/can/CanLink.h"
 #include "plclink/link/protocol/Interface.h"
@@ -345,10 +345,10 @@ TEST_P(ServicesOnSim, CycleTimeNeedsTheWholeAnswer)
     logout();
 }
 
-TEST_P(ServicesOnSim, CrcTextHasTheLastByteFirst)
+TEST_P(ServicesOnSim, CrcTextHasTheWordsInReplyOrder)
 {
     // Words: bootloader, run-time system, application (and in variant 3 the three CRC information
-    // values); reversed, the last word leads and each word reads as its hex number.
+    // values), each lowest byte first, as a file carries its CRC text: word 3 compares with it.
     const ByteArray application = randomBytes(64, 9);
     start(variantConfig(3));
     model().loadApplication(application);
@@ -356,8 +356,8 @@ TEST_P(ServicesOnSim, CrcTextHasTheLastByteFirst)
     std::string crc;
     ASSERT_TRUE(GetCrcSum(crc));
     ASSERT_EQ(crc.size(), 48u);
-    EXPECT_EQ(crc.substr(0, 24), "333333332222222211111111");
-    EXPECT_EQ(crc.substr(24, 8), FormatHex(SignatureOfBytes(application), 8));
+    EXPECT_EQ(crc.substr(16, 8), BytesToHexString(DWordToBytes(SignatureOfBytes(application))));
+    EXPECT_EQ(crc.substr(24), "111111112222222233333333");
     logout();
 
     start(variantConfig(2));
@@ -365,7 +365,7 @@ TEST_P(ServicesOnSim, CrcTextHasTheLastByteFirst)
     connect();
     ASSERT_TRUE(GetCrcSum(crc));
     ASSERT_EQ(crc.size(), 12u);
-    EXPECT_EQ(crc.substr(0, 4), FormatHex(SignatureOfBytes(application), 4));
+    EXPECT_EQ(crc.substr(8, 4), BytesToHexString(WordToBytes(SignatureOfBytes(application))));
     logout();
 }
 
