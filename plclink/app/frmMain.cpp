@@ -228,6 +228,9 @@ void frmMain::Load()
     plclink::app::CanSettingsWindow();  // holds the VCI driver object from the start
     std::int16_t variant = 2;
     plclink::SetProtocolVariant(variant);
+    // The shared state starts in variant 2 already, so the switch above sees no change and leaves
+    // the node and its CAN identifiers unset.
+    plclink::ComputeCanIds(plclink::gDownloadId, plclink::gCanIdToPlc, plclink::gCanIdFromPlc);
     plclink::InitShiftRoutines();
     plclink::PlaceCounterInStatusBar();
     plclink::PlaceProgressBarInStatusBar();

@@ -1,11 +1,16 @@
 #include "plclink/app/frmMain.h"
+#include "plclink/link/can/CanLink.h"
 #include "plclink/link/base/GlobalState.h"
 #include "plclink/link/feedback/ControlNames.h"
 #include "plclink/link/feedback/MessageBoxes.h"
 #include "plclink/link/feedback/StatusDisplay.h"
 #include "plclink/link/feedback/Waits.h"
+#include "plclink/link/protocol/Interface.h"
+#include "plclink/link/protocol/Requests.h"
 #include "plclink/link/serial/SerialReads.h"
+#include "plclink/testing/CanTestBus.h"
 #include "plclink/testing/FreshStateTest.h"
+#include "sim/controller/ControllerSim.h"
 #include "testsupport/PseudoTerminal.h"
 
 #include <QAction>
@@ -167,6 +172,32 @@ TEST_F(frmMainTest, HelpersDriveStatusBusyStateAndProgress)
     EXPECT_FALSE(window.menuEntry("mnuTrace")->isVisible());
     window.setToolTip("Download", "From PC to PLC");
     EXPECT_EQ(window.button("Download")->toolTip(), "From PC to PLC");
+}
+
+// Start-up computes the CAN identifiers of node 32, so the first login over CAN goes to that node's
+// identifier at once and the controller answers its first request.
+TEST_F(frmMainTest, TheFirstCanLoginGoesToTheStartUpNode)
+{
+    EXPECT_EQ(gDownloadId, 32);
+    EXPECT_EQ(gCanIdToPlc, 0x620);
+    EXPECT_EQ(gCanIdFromPlc, 0x5A0);
+
+    plclink::testing::CanPeer bus;
+    sim::controller::ControllerSim controller(sim::controller::ControllerConfig{});
+    ASSERT_TRUE(controller.startCan(plclink::testing::testBusName(), false, "virtualcan"));
+    gInterface = 2;
+    gCanBoard = 0;
+    gVciVersion = 1;
+    gCanDriver = GetCanDriverKind();
+    ByteArray response;
+    EXPECT_TRUE(ConnectToController(response));
+    CloseAllInterfaces();
+    controller.stop();
+
+    const auto frames = bus.receive(2);
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_EQ(frames[0].id, 0x620u) << "the login request";
+    EXPECT_EQ(frames[1].id, 0x5A0u) << "the controller's first answer";
 }
 
 TEST_F(frmMainTest, TheMenuTableHoldsExactlyTheSharedEntryNames)
