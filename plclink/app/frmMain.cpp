@@ -232,6 +232,7 @@ void frmMain::Load()
     // the node and its CAN identifiers unset.
     plclink::ComputeCanIds(plclink::gDownloadId, plclink::gCanIdToPlc, plclink::gCanIdFromPlc);
     plclink::InitShiftRoutines();
+    plclink::UpdateToolTips();
     plclink::PlaceCounterInStatusBar();
     plclink::PlaceProgressBarInStatusBar();
     plclink::gInterfaceReady = true;

@@ -120,6 +120,8 @@ TEST_F(frmMainTest, LoadSetsUpTheControlsTheLinkUses)
     EXPECT_TRUE(window.menuChecked("mnuWithCRC"));
     EXPECT_FALSE(window.menuChecked("mnuNoCRC"));
     EXPECT_TRUE(window.menuChecked("mnuToolTips"));
+    EXPECT_EQ(window.button("Download")->toolTip(), "From PC to PLC") << "start-up applies the checked tool tips";
+    EXPECT_EQ(window.button("Stop")->toolTip(), "Stop the application program");
 
     EXPECT_EQ(window.MSComm1().CommPort(), 1);
     EXPECT_EQ(window.MSComm1().Settings(), "57600,n,8,1");
