@@ -213,10 +213,18 @@ TEST_P(ServicesOnSim, SingleExchanges)
     EXPECT_EQ(first, "SIMTC3 Tricore Sim");
     EXPECT_EQ(second, "V2.3.9.1 Qelvard");
 
+    // The controller answers the challenge it receives, so its id comes out under any challenge.
     std::int32_t targetId = 0;
     ASSERT_TRUE(CheckTargetId(targetId));
-    EXPECT_EQ(targetId, ReadDWordLE(TransformTargetId(ByteArray{0x78, 0x56, 0x34, 0x12}, TargetIdChallenge())));
+    EXPECT_EQ(targetId, 0x12345678);
     EXPECT_EQ(requestsWithCode(ssCheckTargetId).at(0).size(), 9u);
+    TargetIdKey otherChallenge = kDefaultTargetIdKey;
+    otherChallenge.challenge = {1, 2, 3, 4};
+    SetTargetIdKey(otherChallenge);
+    targetId = 0;
+    ASSERT_TRUE(CheckTargetId(targetId));
+    EXPECT_EQ(targetId, 0x12345678);
+    EXPECT_EQ(requestsWithCode(ssCheckTargetId).at(1), (ByteArray{ssCheckTargetId, 1, 2, 3, 4, 2, 0, 0, 0}));
 
     ByteArray data;
     ASSERT_TRUE(UploadProgram(0, data));
