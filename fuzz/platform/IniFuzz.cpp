@@ -31,14 +31,14 @@ Answers answersOf(const IniFile& ini)
     return answers;
 }
 
-// A write turns a carriage return inside a value into a blank, so the file's structure stays;
-// those values are not written back.
+// A write turns a carriage return inside a key or value into a blank, so the file's structure
+// stays; those keys are not written back.
 void writeEveryKeyBack(IniFile& ini)
 {
     IniFile::Batch batch(ini);
     for (const auto& [section, values] : answersOf(ini))
         for (const auto& [key, value] : values)
-            if (value.find('\r') == std::string::npos)
+            if ((key + value).find('\r') == std::string::npos)
                 ini.writeString(section, key, value);
 }
 

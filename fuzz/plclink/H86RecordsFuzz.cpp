@@ -12,12 +12,13 @@ using namespace plclink;
 
 namespace {
 
-// ":" and pairs of upper-case hex digits: what AppendHexChecksum is given.
+// ":", the length pair, offset and type, and as many data pairs as the length says, in upper-case
+// hex digits: what AppendHexChecksum is given.
 bool isRecordBody(const std::string& text)
 {
-    if (text.empty() || text[0] != ':' || text.size() % 2 == 0)
+    if (text.size() < 9 || text[0] != ':' || text.find_first_not_of("0123456789ABCDEF", 1) != std::string::npos)
         return false;
-    return text.find_first_not_of("0123456789ABCDEF", 1) == std::string::npos;
+    return text.size() == 9 + 2 * std::stoul(text.substr(1, 2), nullptr, 16);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // holds the last value its key received.
 #include "fuzz/qel/ModelText.h"
 #include "fuzz/support/FuzzCheck.h"
+#include "fuzz/support/StreamCuts.h"
 #include "fuzz/support/ScratchFiles.h"
 #include "qel/model/Qel_common.h"
 #include "qel/model/Qelmanager.h"
@@ -60,7 +61,6 @@ VAL_TYPE=INT32
 )";
 
 constexpr std::size_t kMaxInput = 512;
-constexpr std::size_t kMaxSplits = 128;
 
 qel::TQelManager& model()
 {
@@ -74,7 +74,7 @@ qel::TQelManager& model()
 }
 
 // Every parameter after the stream went to the model in these blocks.
-std::string received(const std::vector<std::span<const std::uint8_t>>& blocks)
+std::string received(const fuzz::Blocks& blocks)
 {
     qel::TQelManager& manager = model();
     manager.DisablePdo();
@@ -102,13 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::expect(it == last.end() || param->LastRaw == it->second, "a parameter holds its key's last value");
     }
 
-    // Cut in two at every byte (at most kMaxSplits places, always near both ends), and byte by byte.
-    const std::size_t stride = std::max<std::size_t>(1, stream.size() / kMaxSplits);
-    for (std::size_t cut = 0; cut <= stream.size(); cut += cut < 16 || cut + 16 > stream.size() ? 1 : stride)
-        fuzz::expect(received({stream.first(cut), stream.subspan(cut)}) == whole, "a stream cut in two sets the same");
-    std::vector<std::span<const std::uint8_t>> bytes;
-    for (std::size_t i = 0; i < stream.size(); ++i)
-        bytes.push_back(stream.subspan(i, 1));
-    fuzz::expect(received(bytes) == whole, "a stream byte by byte sets the same");
+    for (const fuzz::Blocks& blocks : fuzz::cutsOf(stream))
+        fuzz::expect(received(blocks) == whole, "a stream cut anyhow sets the same");
     return 0;
 }

@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::FuzzInput input(data, size);
     const auto value = input.take<double>();
     const auto raw = input.take<std::uint32_t>();
-    const auto typeCode = input.take<std::int8_t>();
+    const auto typeCode = input.take<std::uint8_t>();
     const std::string format = input.restText();
 
     const qel::ValueFormat parsed(format);

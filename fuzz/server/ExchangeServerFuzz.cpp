@@ -2,6 +2,7 @@
 // blocks, set its flags and queue its writes for the services as the whole stream does; every
 // reply is whole records in ascending key order, and a client without the send flag gets none.
 #include "fuzz/support/FuzzCheck.h"
+#include "fuzz/support/StreamCuts.h"
 #include "qel/model/Qel_common.h"
 #include "server/ExchangeTables.h"
 
@@ -14,7 +15,6 @@
 namespace {
 
 constexpr std::size_t kMaxInput = 512;
-constexpr std::size_t kMaxSplits = 128;
 constexpr std::uint32_t kServices = 16;
 
 class RecordingSocket final : public server::ClientSocket {
@@ -39,7 +39,7 @@ struct Outcome {
     friend bool operator==(const Outcome&, const Outcome&) = default;
 };
 
-Outcome serve(const std::vector<std::span<const std::uint8_t>>& blocks)
+Outcome serve(const fuzz::Blocks& blocks)
 {
     server::ExchangeTables tables;
     RecordingSocket socket;
@@ -85,12 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     fuzz::expect(whole == expected, "the flags and writes are the stream's last per key");
 
-    const std::size_t stride = std::max<std::size_t>(1, stream.size() / kMaxSplits);
-    for (std::size_t cut = 0; cut <= stream.size(); cut += cut < 16 || cut + 16 > stream.size() ? 1 : stride)
-        fuzz::expect(serve({stream.first(cut), stream.subspan(cut)}) == whole, "a stream cut in two serves the same");
-    std::vector<std::span<const std::uint8_t>> bytes;
-    for (std::size_t i = 0; i < stream.size(); ++i)
-        bytes.push_back(stream.subspan(i, 1));
-    fuzz::expect(serve(bytes) == whole, "a stream byte by byte serves the same");
+    for (const fuzz::Blocks& blocks : fuzz::cutsOf(stream))
+        fuzz::expect(serve(blocks) == whole, "a stream cut anyhow serves the same");
     return 0;
 }
