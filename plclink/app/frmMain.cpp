@@ -2,14 +2,15 @@
 
 #include "plclink/app/frmCan.h"
 #include "plclink/app/frmListing.h"
+#include "plclink/app/Pictures.h"
 #include "plclink/app/QtMessageBox.h"
-#include "plclink/link/base/BitOps.h"
+#include "plclink/app/Screens.h"
+#include "plclink/app/lifecycle/Lifecycle.h"
 #include "plclink/link/base/GlobalState.h"
 #include "plclink/link/feedback/ControlNames.h"
 #include "plclink/link/feedback/MessageBoxes.h"
 #include "plclink/link/feedback/StatusDisplay.h"
 #include "plclink/link/feedback/Waits.h"
-#include "plclink/link/protocol/ProtocolSwitch.h"
 #include "plclink/link/serial/SerialLink.h"
 
 #include <QApplication>
@@ -19,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
@@ -59,7 +61,11 @@ const std::vector<MenuDefinition>& menuDefinitions()
         {controls::mnuFile, "&File",
          {{controls::mnuBar1, "-", false},
           {controls::mnuFileSystem, "File System", false},
-          {controls::mnuLgToTxt, "LG to TXT", false}}},
+          {controls::mnuLgToTxt, "LG to TXT", false},
+          {controls::mnubar3, "-", false},
+          {controls::mnuExit, "&Exit", false}}},
+        {controls::mnuInterface, "&Interface",
+         {{controls::mnuRS232, "&RS232", true}, {controls::mnuUSB, "&USB", true}, {controls::mnuCAN, "&CAN", true}}},
         {controls::mnuProtocol, "&Protocol",
          {{controls::mnuProtSystem1, "Vorplex V2.1", true},
           {controls::mnuProtSystem2, "CoDeSys V2.3 C167", true},
@@ -76,7 +82,9 @@ const std::vector<MenuDefinition>& menuDefinitions()
          {{controls::mnuH86LineLen, "32 Bytes H86 Record Length", true},
           {controls::mnuMemorySettings, "Memory Settings", false},
           {controls::mnuShowCommands, "Show Command Processing (.TXT)", true},
-          {controls::mnuToolTips, "Tool Tips", true}}},
+          {controls::mnuAskBeforeDownload, "Ask before download", true},
+          {controls::mnuToolTips, "Tool Tips", true},
+          {controls::mnuWelcomeGoodBye, "Welcome / Good-Bye", true}}},
         {controls::mnuSpecials, "Specials",
          {{controls::mnuTargetId, "Target Id", false},
           {controls::mnuSystemData, "System Data", false},
@@ -103,7 +111,7 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent)
     setWindowTitle(plclink::kAppTitle);
     setFixedSize(kWindowWidth, kWindowHeight);
     setWindowFlag(Qt::WindowMaximizeButtonHint, false);
-    setStyleSheet("QMainWindow { background-color: #C5C5C5; }");
+    m_config = std::make_unique<plclink::StartUpConfig>();
 
     for (QTimer* t : {&Timer1, &Timer2, &Timer3})
         t->setTimerType(Qt::PreciseTimer);
@@ -174,8 +182,16 @@ void frmMain::buildMenus()
         }
         addEntries(menu, d.entries);
     }
-    m_menuEntries.at(controls::mnuWithCRC)->setChecked(true);
-    m_menuEntries.at(controls::mnuToolTips)->setChecked(true);
+    QAction* help = menuBar()->addAction("&?");
+    connect(help, &QAction::triggered, this, [this] {
+        if (!plclink::gBusy)
+            about().show();
+    });
+    connect(m_menuEntries.at(controls::mnuExit), &QAction::triggered, this, [this] {
+        plclink::gCancel = true;
+        if (!plclink::gBusy)
+            close();
+    });
 }
 
 void frmMain::buildStatusBar()
@@ -211,31 +227,87 @@ void frmMain::buildStatusBar()
     ProgressBar1->hide();
 }
 
-void frmMain::Load()
+void frmMain::setStartUpConfig(std::unique_ptr<plclink::StartUpConfig> config) { m_config = std::move(config); }
+
+std::optional<int> frmMain::Load(const std::vector<std::string>& arguments)
 {
     QApplication::setApplicationDisplayName(plclink::kAppTitle);
-    plclink::ResetGlobalState();
-    Cancel->setText("Exit");
-    m_comm1.setCommPort(1);
-    m_comm1.setSettings("57600,n,8,1");
-    m_comm1.setHandshaking(platform::comNone);
-    m_comm1.setRTSEnable(false);
-    m_comm2.setCommPort(1);
-    m_comm2.setSettings("57600,n,8,1");
-    m_comm2.setHandshaking(platform::comRTS);
-    m_comm2.setRTSEnable(true);
     m_comm2.setOnComm(plclink::OnUsbCommEvent);
     plclink::app::CanSettingsWindow();  // holds the VCI driver object from the start
-    std::int16_t variant = 2;
-    plclink::SetProtocolVariant(variant);
-    // The shared state starts in variant 2 already, so the switch above sees no change and leaves
-    // the node and its CAN identifiers unset.
-    plclink::ComputeCanIds(plclink::gDownloadId, plclink::gCanIdToPlc, plclink::gCanIdFromPlc);
-    plclink::InitShiftRoutines();
-    plclink::UpdateToolTips();
-    plclink::PlaceCounterInStatusBar();
-    plclink::PlaceProgressBarInStatusBar();
-    plclink::gInterfaceReady = true;
+    return plclink::RunStartUp(*this, *m_config, arguments);
+}
+
+plclink::app::frmAbout& frmMain::about()
+{
+    if (!m_about)
+        m_about = std::make_unique<plclink::app::frmAbout>();
+    return *m_about;
+}
+
+plclink::app::frmClose& frmMain::goodBye()
+{
+    if (!m_goodBye)
+        m_goodBye = std::make_unique<plclink::app::frmClose>();
+    return *m_goodBye;
+}
+
+void frmMain::showWelcome()
+{
+    about().OkButton()->hide();
+    about().show();
+    plclink::app::CentreOnScreen(about());
+}
+
+void frmMain::closeWelcome()
+{
+    about().OkButton()->show();
+    about().close();
+}
+
+void frmMain::showGoodBye()
+{
+    goodBye().show();
+    plclink::app::CentreOnScreen(goodBye());
+}
+
+void frmMain::showMainWindow() { show(); }
+
+void frmMain::focusDownload()
+{
+    if (QPushButton* download = button(controls::Download); download->isEnabled())
+        download->setFocus();
+}
+
+void frmMain::closeMainWindow() { close(); }
+
+void frmMain::unloadWindows()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != this && w->isVisible())
+            w->close();
+}
+
+void frmMain::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (!m_placed) {
+        m_placed = true;
+        plclink::app::CentreOnScreen(*this);
+    }
+}
+
+// The decoration: the background picture, an orange line under the menus and one over the status
+// bar, the controller picture at the left and the transfer picture at the right.
+void frmMain::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    const QRect area = centralWidget()->geometry();
+    p.drawPixmap(area.topLeft(), plclink::app::MainBackground(area.size()));
+    p.fillRect(QRect(0, area.top(), width(), 2), plclink::app::kLineColour);
+    p.fillRect(QRect(0, area.bottom() - 1, width(), 2), plclink::app::kLineColour);
+    const int side = area.height() * 3 / 5;
+    p.drawPixmap(area.left() + 16, area.top() + 10, plclink::app::ControllerPicture(side));
+    p.drawPixmap(area.right() - side - 16, area.top() + 10, plclink::app::TransferPicture(side));
 }
 
 QPushButton* frmMain::button(const QString& name) const { return findChild<QPushButton*>(name); }
@@ -376,10 +448,8 @@ void frmMain::setBusyPointer(bool busy)
 
 void frmMain::closeEvent(QCloseEvent* event)
 {
-    if (plclink::gBusy) {
-        plclink::gCancel = true;
+    if (plclink::RunShutDown(*this, *m_config))
+        event->accept();
+    else
         event->ignore();
-        return;
-    }
-    event->accept();
 }

@@ -10,6 +10,7 @@
 #include "plclink/link/serial/SerialReads.h"
 #include "plclink/testing/CanTestBus.h"
 #include "plclink/testing/FreshStateTest.h"
+#include "plclink/app/tests/QuietStart.h"
 #include "sim/controller/ControllerSim.h"
 #include "testsupport/PseudoTerminal.h"
 
@@ -37,11 +38,17 @@ using namespace plclink;
 
 class frmMainTest : public plclink::testing::FreshStateTest {
 protected:
-    void SetUp() override { window.Load(); }
+    void SetUp() override
+    {
+        window.setStartUpConfig(std::make_unique<plclink::testing::RecordingConfig>(written));
+        window.Load();
+    }
 
     QLineEdit* counter() const { return window.findChild<QLineEdit*>("Counter"); }
     QProgressBar* progressBar() const { return window.findChild<QProgressBar*>("ProgressBar1"); }
 
+    plclink::testing::ProgramFolder folder;
+    std::vector<std::string> written;
     frmMain window;
 };
 

@@ -14,11 +14,18 @@ inline constexpr char mnuSafety[] = "mnuSafety";
 inline constexpr char mnuOptions[] = "mnuOptions";
 inline constexpr char mnuSpecials[] = "mnuSpecials";
 inline constexpr char mnuCommands[] = "mnuCommands";
+inline constexpr char mnuInterface[] = "mnuInterface";
+inline constexpr char mnuHelp[] = "mnuHelp";
 
 // The menu entries, separators included.
 inline constexpr char mnuBar1[] = "mnuBar1";
 inline constexpr char mnuFileSystem[] = "mnuFileSystem";
 inline constexpr char mnuLgToTxt[] = "mnuLgToTxt";
+inline constexpr char mnubar3[] = "mnubar3";
+inline constexpr char mnuExit[] = "mnuExit";
+inline constexpr char mnuRS232[] = "mnuRS232";
+inline constexpr char mnuUSB[] = "mnuUSB";
+inline constexpr char mnuCAN[] = "mnuCAN";
 inline constexpr char mnuProtSystem1[] = "mnuProtSystem1";
 inline constexpr char mnuProtSystem2[] = "mnuProtSystem2";
 inline constexpr char mnuProtSystem3[] = "mnuProtSystem3";
@@ -33,7 +40,9 @@ inline constexpr char mnuNoCRC[] = "mnuNoCRC";
 inline constexpr char mnuH86LineLen[] = "mnuH86LineLen";
 inline constexpr char mnuMemorySettings[] = "mnuMemorySettings";
 inline constexpr char mnuShowCommands[] = "mnuShowCommands";
+inline constexpr char mnuAskBeforeDownload[] = "mnuAskBeforeDownload";
 inline constexpr char mnuToolTips[] = "mnuToolTips";
+inline constexpr char mnuWelcomeGoodBye[] = "mnuWelcomeGoodBye";
 inline constexpr char mnuTargetId[] = "mnuTargetId";
 inline constexpr char mnuSystemData[] = "mnuSystemData";
 inline constexpr char mnuSystemStatistic[] = "mnuSystemStatistic";
@@ -48,9 +57,10 @@ inline constexpr char mnuGotoBootstrapLoader[] = "mnuGotoBootstrapLoader";
 inline constexpr char mnuGotoRuntimeSystem[] = "mnuGotoRuntimeSystem";
 
 inline constexpr auto kMenuEntries = std::to_array<std::string_view>({
-    mnuBar1, mnuFileSystem, mnuLgToTxt, mnuProtSystem1, mnuProtSystem2, mnuProtSystem3, mnubar4,
+    mnuBar1, mnuFileSystem, mnuLgToTxt, mnubar3, mnuExit, mnuRS232, mnuUSB, mnuCAN, mnuProtSystem1, mnuProtSystem2, mnuProtSystem3, mnubar4,
     mnuProtSystem3m, mnuProtSystem3s, mnubar5, mnuBootstrap, mnuBootstrapAuto, mnuWithCRC, mnuNoCRC,
-    mnuH86LineLen, mnuMemorySettings, mnuShowCommands, mnuToolTips, mnuTargetId, mnuSystemData,
+    mnuH86LineLen, mnuMemorySettings, mnuShowCommands, mnuAskBeforeDownload, mnuToolTips, mnuWelcomeGoodBye,
+    mnuTargetId, mnuSystemData,
     mnuSystemStatistic, mnuSerTerminal, mnuComDump, mnuTrace, mnuBreakpoint, mnuCodeCoverage, mnuBar10,
     mnuGotoBootloader, mnuGotoBootstrapLoader, mnuGotoRuntimeSystem,
 });
