@@ -3,6 +3,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPolygonF>
 
 namespace plclink::app {
 
@@ -45,13 +46,8 @@ QPixmap MainBackground(QSize size)
     p.setBrush(Qt::NoBrush);
     const int w = size.width();
     const int h = size.height();
-    QPainterPath trace;
-    trace.moveTo(w * 0.30, h * 0.80);
-    trace.lineTo(w * 0.30, h * 0.55);
-    trace.lineTo(w * 0.55, h * 0.55);
-    trace.lineTo(w * 0.62, h * 0.40);
-    trace.lineTo(w * 0.95, h * 0.40);
-    p.drawPath(trace);
+    p.drawPolyline(QPolygonF({QPointF(w * 0.30, h * 0.80), QPointF(w * 0.30, h * 0.55), QPointF(w * 0.55, h * 0.55),
+                              QPointF(w * 0.62, h * 0.40), QPointF(w * 0.95, h * 0.40)}));
     p.setBrush(QColor(170, 170, 178));
     for (const QPointF end : {QPointF(w * 0.30, h * 0.80), QPointF(w * 0.95, h * 0.40)})
         p.drawEllipse(end, 4, 4);
@@ -104,16 +100,9 @@ QPixmap TransferPicture(int side)
     drawChip(p, QRectF(s * 0.68, s * 0.30, s * 0.22, s * 0.40));
     p.setPen(Qt::NoPen);
     p.setBrush(kLineColour);
-    QPainterPath arrow;
-    arrow.moveTo(s * 0.38, s * 0.45);
-    arrow.lineTo(s * 0.52, s * 0.45);
-    arrow.lineTo(s * 0.52, s * 0.36);
-    arrow.lineTo(s * 0.64, s * 0.50);
-    arrow.lineTo(s * 0.52, s * 0.64);
-    arrow.lineTo(s * 0.52, s * 0.55);
-    arrow.lineTo(s * 0.38, s * 0.55);
-    arrow.closeSubpath();
-    p.drawPath(arrow);
+    p.drawPolygon(QPolygonF({QPointF(s * 0.38, s * 0.45), QPointF(s * 0.52, s * 0.45), QPointF(s * 0.52, s * 0.36),
+                             QPointF(s * 0.64, s * 0.50), QPointF(s * 0.52, s * 0.64), QPointF(s * 0.52, s * 0.55),
+                             QPointF(s * 0.38, s * 0.55)}));
     return pixmap;
 }
 
