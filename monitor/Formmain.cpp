@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QPalette>
 #include <QScreen>
@@ -124,6 +125,8 @@ void TfrmMain::CreatePages()
         MonitorPage* p = page.make(*this, QString::fromUtf8(page.caption), parent);
         p->setVisible(page.visible);
         Pages.push_back(p);
+        if (auto* files = dynamic_cast<FileListPage*>(p))
+            SetFilePage(files);
     }
 }
 
@@ -195,6 +198,26 @@ void TfrmMain::RefreshFilePage()
 {
     if (m_pFilePage)
         m_pFilePage->RefreshIfShowing();
+}
+
+bool TfrmMain::askEngineeringPassword()
+{
+    // The password pad is not part of the program yet: without it nothing is deleted.
+    return false;
+}
+
+std::optional<std::size_t> TfrmMain::chooseFromList(const std::string& title, const std::vector<std::string>& items,
+                                                    std::size_t preselected)
+{
+    QStringList texts;
+    for (const std::string& item : items)
+        texts << QString::fromStdString(item);
+    bool ok = false;
+    const QString chosen = QInputDialog::getItem(this, QString::fromStdString(title), QString(), texts,
+                                                 int(std::min(preselected, items.size())), false, &ok);
+    if (!ok)
+        return std::nullopt;
+    return std::size_t(texts.indexOf(chosen));
 }
 
 bool TfrmMain::PowerOff() { return m_system.system.powerOff().ok(); }

@@ -66,9 +66,10 @@ void FileCommands::New()
 void FileCommands::Save() { SaveAndClose(); }
 
 void FileCommands::Copy(const std::vector<std::string>& names, const std::string& driveRoot,
-                        const std::function<void(std::size_t done)>& progress)
+                        const std::function<void(std::size_t done)>& progress, const std::function<void()>& copied)
 {
     const std::string text = records::CompletionText(records::CopyOperationFiles(names, m_folder, driveRoot, progress));
+    copied();
     m_user.show({kCopyDoneCaption, text, 1, 1});
 }
 

@@ -60,9 +60,10 @@ public:
     // any other answer leaves everything as it was.
     void New();
     void Save();
-    // names: the chosen items' own texts; progress runs after each file.
+    // names: the chosen items' own texts; progress runs after each file, copied after the last,
+    // before the operator is told how it went.
     void Copy(const std::vector<std::string>& names, const std::string& driveRoot,
-              const std::function<void(std::size_t done)>& progress);
+              const std::function<void(std::size_t done)>& progress, const std::function<void()>& copied);
     // Asks, then takes the engineering password; true when files were deleted.
     bool Delete(const std::vector<std::string>& names);
 

@@ -215,15 +215,18 @@ TEST_F(FileCommandsFixture, CopyPutsTheChosenFilesOnTheDriveAndSaysHowManyFailed
     dir.write("media/USB STICK/" + first, "older");
 
     std::vector<std::size_t> progress;
-    commands->Copy({second, first}, drive, [&](std::size_t done) { progress.push_back(done); });
+    std::size_t shownWhenCopied = 99;
+    commands->Copy({second, first}, drive, [&](std::size_t done) { progress.push_back(done); },
+                   [&] { shownWhenCopied = user.shown.size(); });
     EXPECT_EQ(progress, (std::vector<std::size_t>{1, 2}));
+    EXPECT_EQ(shownWhenCopied, 0u) << "the progress goes before the message comes";
     for (const std::string& name : {first, second})
         EXPECT_EQ(records::test::readBytes(drive + "/" + name), records::test::readBytes(ops + "/" + name)) << name;
     ASSERT_EQ(user.shown.size(), 1u);
     EXPECT_EQ(user.shown[0], (Shown{"Копирование файлов", "Операция завершена.", 1, 1}));
 
     fs::remove_all(dir.file("media"));
-    commands->Copy({first, fs::path(first).replace_extension(".csv").string()}, drive, [](std::size_t) {});
+    commands->Copy({first, fs::path(first).replace_extension(".csv").string()}, drive, [](std::size_t) {}, [] {});
     EXPECT_EQ(user.shown.back(), (Shown{"Копирование файлов", "Операция завершена. Ошибок: 2 из 2.", 1, 1}))
         << "the drive was taken out";
 }

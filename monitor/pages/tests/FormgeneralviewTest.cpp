@@ -2,6 +2,7 @@
 #include "monitor/pages/Formgeneralview.h"
 #include "monitor/pages/MainForm.h"
 #include "monitor/pages/PageTable.h"
+#include "monitor/pages/tests/FakeMainForm.h"
 #include "monitor/testing/ModelIni.h"
 #include "monitor/testing/TestApp.h"
 #include "qel/controls/Qelpanel.h"
@@ -18,15 +19,6 @@
 
 namespace monitor {
 namespace {
-
-// The main form as the page sees it: a data model read from a file.
-class ModelForm final : public MainForm {
-public:
-    qel::TQelManager* qelManager() const override { return m_model.get(); }
-
-private:
-    std::unique_ptr<qel::TQelManager> m_model = std::make_unique<qel::TQelManager>();
-};
 
 struct SummaryFixture : ::testing::Test {
     // The page from the page table at its design size: a grid of 1008 x 435, 13 items per pair.
@@ -53,7 +45,7 @@ struct SummaryFixture : ::testing::Test {
 
     QApplication& app = test::testApp(); // before the widgets
     testsupport::TempDir dir{"monitor_test"};
-    ModelForm form;
+    test::FakeMainForm form;
     QWidget center; // goes first, and the page with it
 };
 
