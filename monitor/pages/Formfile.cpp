@@ -4,6 +4,7 @@
 #include "monitor/dialogs/Formmsg.h"
 #include "monitor/pages/DrawCellText.h"
 #include "monitor/pages/MainForm.h"
+#include "monitor/pages/PageButton.h"
 #include "qel/controls/Qelpanel.h"
 
 #include <QLabel>
@@ -37,25 +38,6 @@ QLabel* makeLabel(QWidget* parent, const QString& text, const QRect& place)
     label->setPalette(pal);
     label->setGeometry(place);
     return label;
-}
-
-qel::TQelPanel* makeButton(QWidget* parent, const QString& text, const QRect& place)
-{
-    auto* b = new qel::TQelPanel(parent);
-    b->setGeometry(place);
-    b->SetColorStart(0xC88000);
-    b->SetColorEnd(0x664000);
-    b->SetAlpha(255);
-    b->SetGradientMode(qel::LinearGradientMode::LinearGradientModeVertical);
-    b->SetArcs(qel::DrawArcs::all());
-    b->SetRadius(20);
-    b->SetPenColor(0x202020);
-    b->SetPenWidth(1);
-    b->SetTextAlign(qel::taMidCenter);
-    b->SetFont({QStringLiteral("Arial"), 14, 0xFFFFFF, true}); // 19 pixels
-    b->SetText(text);
-    b->SetMouseEvent(true);
-    return b;
 }
 
 // Black rows with white names; a chosen row light green with a black name.
@@ -109,26 +91,26 @@ TfrmFile::TfrmFile(MainForm& main, const QString& caption, QWidget* parent) : Mo
     lblCurrentFileName = makeLabel(this, {}, {275, 14, 400, 30});
     makeLabel(this, QStringLiteral("Состояние:"), {20, 48, 250, 30});
     lblState = makeLabel(this, {}, {275, 48, 400, 30});
-    pRecord = makeButton(this, QStringLiteral("Запись"), {20, 90, 180, kButtonHeight});
-    pNew = makeButton(this, QStringLiteral("Новый"), {210, 90, 180, kButtonHeight});
-    pSave = makeButton(this, QStringLiteral("Сохранить"), {400, 90, 180, kButtonHeight});
+    pRecord = makePageButton(this, QRect{20, 90, 180, kButtonHeight}, QStringLiteral("Запись"));
+    pNew = makePageButton(this, QRect{210, 90, 180, kButtonHeight}, QStringLiteral("Новый"));
+    pSave = makePageButton(this, QRect{400, 90, 180, kButtonHeight}, QStringLiteral("Сохранить"));
 
     makeLabel(this, QStringLiteral("Файлы операций:"), {20, 160, 300, 30});
     ListBox1 = makeFileList(this, {20, 192, 500, 14 * kItemHeight});
-    pUp = makeButton(this, QStringLiteral("▲"), {530, 192, 90, kButtonHeight});
-    pDown = makeButton(this, QStringLiteral("▼"), {530, 192 + 14 * kItemHeight - kButtonHeight, 90, kButtonHeight});
+    pUp = makePageButton(this, QRect{530, 192, 90, kButtonHeight}, QStringLiteral("▲"));
+    pDown = makePageButton(this, QRect{530, 192 + 14 * kItemHeight - kButtonHeight, 90, kButtonHeight}, QStringLiteral("▼"));
 
-    pSelectAll = makeButton(this, QStringLiteral("Выделить все"), {650, 192, 340, kButtonHeight});
-    pCopy = makeButton(this, QStringLiteral("Копировать"), {650, 262, 180, kButtonHeight});
+    pSelectAll = makePageButton(this, QRect{650, 192, 340, kButtonHeight}, QStringLiteral("Выделить все"));
+    pCopy = makePageButton(this, QRect{650, 262, 180, kButtonHeight}, QStringLiteral("Копировать"));
     makeLabel(this, QStringLiteral("на диск"), {845, 275, 145, 30});
-    pDrive = makeButton(this, QString::fromUtf8(kNoDrive), {650, 332, 340, kButtonHeight});
+    pDrive = makePageButton(this, QRect{650, 332, 340, kButtonHeight}, QString::fromUtf8(kNoDrive));
     lblCopy = makeLabel(this, QStringLiteral("Копирование"), {650, 402, 340, 30});
     ProgressBar1 = new QProgressBar(this);
     ProgressBar1->setGeometry(650, 436, 340, 24);
     ProgressBar1->setTextVisible(false);
     lblCopy->hide();
     ProgressBar1->hide();
-    pOpDel = makeButton(this, QStringLiteral("Удалить"), {650, pDown->y(), 340, kButtonHeight});
+    pOpDel = makePageButton(this, QRect{650, pDown->y(), 340, kButtonHeight}, QStringLiteral("Удалить"));
 
     for (qel::TQelPanel* b : {pRecord, pNew, pSave, pCopy, pOpDel, pUp, pDown, pDrive})
         b->setEnabled(false);
@@ -277,31 +259,20 @@ std::vector<std::string> TfrmFile::selectedNames() const
     return names;
 }
 
-void TfrmFile::pRecordMouseUp()
+void TfrmFile::RunCommand(void (FileCommands::*command)())
 {
     if (!m_commands)
         return;
-    m_commands->Record();
-    UpdateButtons();
-}
-
-void TfrmFile::pNewMouseUp()
-{
-    if (!m_commands)
-        return;
-    m_commands->New();
+    (*m_commands.*command)();
     UpdateButtons();
     RefreshFileList();
 }
 
-void TfrmFile::pSaveMouseUp()
-{
-    if (!m_commands)
-        return;
-    m_commands->Save();
-    UpdateButtons();
-    RefreshFileList();
-}
+void TfrmFile::pRecordMouseUp() { RunCommand(&FileCommands::Record); }
+
+void TfrmFile::pNewMouseUp() { RunCommand(&FileCommands::New); }
+
+void TfrmFile::pSaveMouseUp() { RunCommand(&FileCommands::Save); }
 
 void TfrmFile::pDriveMouseUp()
 {
@@ -337,23 +308,18 @@ void TfrmFile::pOpDelMouseUp()
         RefreshFileList();
 }
 
-void TfrmFile::pUpMouseUp()
+void TfrmFile::moveFocus(int step)
 {
-    const int row = ListBox1->currentRow();
-    if (row > 0) {
-        ListBox1->setCurrentRow(row - 1, QItemSelectionModel::NoUpdate);
-        ListBox1->scrollToItem(ListBox1->currentItem());
-    }
+    const int row = ListBox1->currentRow() + step;
+    if (ListBox1->currentRow() < 0 || row < 0 || row >= ListBox1->count())
+        return;
+    ListBox1->setCurrentRow(row, QItemSelectionModel::NoUpdate);
+    ListBox1->scrollToItem(ListBox1->currentItem());
 }
 
-void TfrmFile::pDownMouseUp()
-{
-    const int row = ListBox1->currentRow();
-    if (row >= 0 && row + 1 < ListBox1->count()) {
-        ListBox1->setCurrentRow(row + 1, QItemSelectionModel::NoUpdate);
-        ListBox1->scrollToItem(ListBox1->currentItem());
-    }
-}
+void TfrmFile::pUpMouseUp() { moveFocus(-1); }
+
+void TfrmFile::pDownMouseUp() { moveFocus(1); }
 
 void TfrmFile::pSelectAllMouseUp() { ListBox1->selectAll(); }
 

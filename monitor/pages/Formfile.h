@@ -89,11 +89,15 @@ private:
     };
 
     void StartStorage();
+    // One of the operator's commands on the engine, and then what it changed on the page.
+    void RunCommand(void (FileCommands::*command)());
     void UpdateButtons();
     void RefreshFileList();
     void UpdateListButtons();
     void RefreshDrives();
     std::vector<std::string> selectedNames() const;
+    // The focus one item up (-1) or down (1), not past either end; the choice stays as it is.
+    void moveFocus(int step);
 
     std::unique_ptr<records::TFileStorage> m_pStorage;
     std::unique_ptr<FileCommands> m_commands;

@@ -3,6 +3,7 @@
 #include "monitor/pages/DrawCellText.h"
 #include "monitor/pages/DrawGrid.h"
 #include "monitor/pages/MainForm.h"
+#include "monitor/pages/PageButton.h"
 #include "qel/controls/Qelpanel.h"
 #include "qel/model/Qelmanager.h"
 #include "qel/model/ValueFormat.h"
@@ -53,18 +54,7 @@ QLabel* addArrow(qel::TQelPanel* button, bool pointsLeft)
 
 qel::TQelPanel* makePagingButton(QWidget* parent, int left, bool pointsLeft)
 {
-    auto* b = new qel::TQelPanel(parent);
-    b->setGeometry(left, 4, kButtonWidth, kButtonHeight);
-    b->SetColorStart(0xC88000);
-    b->SetColorEnd(0x664000);
-    b->SetAlpha(255);
-    b->SetGradientMode(qel::LinearGradientMode::LinearGradientModeVertical);
-    b->SetArcs(qel::DrawArcs::all());
-    b->SetRadius(20);
-    b->SetPenWidth(1);
-    b->SetPenColor(0x202020);
-    b->SetFont({QStringLiteral("Arial"), 14, 0xFFFFFF, true});
-    b->SetMouseEvent(true);
+    qel::TQelPanel* b = makePageButton(parent, {left, 4, kButtonWidth, kButtonHeight});
     addArrow(b, pointsLeft);
     return b;
 }

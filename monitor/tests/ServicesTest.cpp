@@ -1,7 +1,9 @@
 #include "monitor/Formmain.h"
 #include "monitor/MonitorApplication.h"
+#include "monitor/pages/Formfile.h"
 #include "monitor/testing/TestApp.h"
 #include "monitor/tests/FakeSystem.h"
+#include "qel/controls/Qelpanel.h"
 #include "testsupport/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -46,6 +48,28 @@ TEST_F(MainFormServices, DriveChangesReachTheFilePageOnlyWhenItExists)
     main->SetFilePage(nullptr);
     main.reset();
     EXPECT_FALSE(os.drives.listened()) << "a form that is gone hears of no change";
+}
+
+TEST(MainFormFilePage, HearsOfTheVolumesAndHandsItsEngineToTheForm)
+{
+    test::testApp<MonitorApplication>();
+    TempDir dir("monitor_test");
+    test::FakeSystemServices os;
+    os.drives.volumes = {dir.file("stick")};
+    dir.writeWindows1251("JomMonitor.ini", "[PATHS]\r\nBASE_DIR=" + dir.file("base") + "\r\n");
+    TfrmMain main(MonitorFiles{dir.file("JomMonitor.ini"), dir.file("JomMonitor.cfg")}, os.services(),
+                  [](const QString&, const QString&) {});
+    auto* page = dynamic_cast<TfrmFile*>(main.page(QStringLiteral("Файл")));
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(main.storage(), nullptr) << "until the page's first second";
+    page->tmrSaveTimer();
+    ASSERT_NE(page->storage(), nullptr);
+    EXPECT_EQ(main.storage(), page->storage());
+    EXPECT_EQ(page->pDrive->Text().toStdString(), dir.file("stick"));
+
+    os.drives.volumes.clear();
+    os.drives.change();
+    EXPECT_EQ(page->pDrive->Text(), QStringLiteral("Пусто"));
 }
 
 TEST_F(MainFormServices, MessageBoxTicksRefreshTheFilePage)

@@ -1,6 +1,7 @@
 // The file page's commands on a real engine in a temporary folder, with a driven clock, faked free
 // space and an operator who answers from a script.
 #include "monitor/core/FileCommands.h"
+#include "monitor/core/MsgBoxModel.h"
 #include "monitor/core/records/tests/RecordsFixture.h"
 #include "platform/ini/IniFile.h"
 
@@ -17,11 +18,6 @@ namespace {
 namespace fs = std::filesystem;
 using records::OpState;
 
-constexpr int kOk = 1;
-constexpr int kCancel = 2;
-constexpr int kNo = 7;
-constexpr int kClosed = 8;
-
 struct Shown {
     std::string caption;
     std::string text;
@@ -36,12 +32,12 @@ public:
     {
         shown.push_back({std::string(m.caption), std::string(m.text), m.style, m.autoCloseSeconds});
         if (answers.empty())
-            return kOk;
-        const int answer = answers.front();
+            return int(MsgResult::Ok);
+        const MsgResult answer = answers.front();
         answers.pop_front();
-        return answer;
+        return int(answer);
     }
-    std::deque<int> answers;
+    std::deque<MsgResult> answers;
     std::vector<Shown> shown;
 };
 
@@ -154,16 +150,16 @@ TEST_F(FileCommandsFixture, NewWhileRecordingAsksAndActsOnEachAnswer)
 {
     struct Case {
         const char* name;
-        int answer;
+        MsgResult answer;
         bool newFile;
         bool oldKept;
         bool csv;
     };
     const Case cases[] = {
-        {"Да: saved with its CSV", kOk, true, true, true},
-        {"Нет: dropped without a CSV", kNo, true, false, false},
-        {"Отмена: nothing changes", kCancel, false, true, false},
-        {"X: nothing changes", kClosed, false, true, false},
+        {"Да: saved with its CSV", MsgResult::Ok, true, true, true},
+        {"Нет: dropped without a CSV", MsgResult::No, true, false, false},
+        {"Отмена: nothing changes", MsgResult::Cancel, false, true, false},
+        {"X: nothing changes", MsgResult::Close, false, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -243,14 +239,14 @@ TEST_F(FileCommandsFixture, DeleteAsksThenTakesTheEngineeringPassword)
 
     struct Refused {
         const char* name;
-        int answer;
+        MsgResult answer;
         bool password;
         int asks;
     };
     const Refused refused[] = {
-        {"answered Нет", kNo, true, 0},
-        {"closed with X", kClosed, true, 0},
-        {"a wrong password", kOk, false, 1},
+        {"answered Нет", MsgResult::No, true, 0},
+        {"closed with X", MsgResult::Close, true, 0},
+        {"a wrong password", MsgResult::Ok, false, 1},
     };
     for (const Refused& r : refused) {
         SCOPED_TRACE(r.name);

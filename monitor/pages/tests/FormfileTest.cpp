@@ -29,9 +29,6 @@ namespace {
 namespace fs = std::filesystem;
 using records::OpState;
 
-constexpr int kOk = 1;
-constexpr int kCancel = 2;
-
 struct Answered {
     QString caption;
     QString text;
@@ -40,7 +37,7 @@ struct Answered {
 // Closes each message box as it opens with the next answer, and keeps what it showed.
 class BoxAnswerer {
 public:
-    explicit BoxAnswerer(std::deque<int> answers) : m_answers(std::move(answers))
+    explicit BoxAnswerer(std::deque<MsgResult> answers) : m_answers(std::move(answers))
     {
         m_timer.setInterval(5);
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
@@ -48,7 +45,7 @@ public:
             if (!box || m_answers.empty())
                 return;
             shown.push_back({box->pCaption->Text().trimmed(), box->pBody->Text()});
-            box->done(m_answers.front());
+            box->done(int(m_answers.front()));
             m_answers.pop_front();
         });
         m_timer.start();
@@ -56,7 +53,7 @@ public:
     std::vector<Answered> shown;
 
 private:
-    std::deque<int> m_answers;
+    std::deque<MsgResult> m_answers;
     QTimer m_timer;
 };
 
@@ -159,7 +156,7 @@ TEST_F(FilePageFixture, NewWhileRecordingAsksInAMessageBox)
     p.pNewMouseUp();
     const std::string first = p.storage()->OpPath();
     {
-        BoxAnswerer answer({kCancel});
+        BoxAnswerer answer({MsgResult::Cancel});
         p.pNewMouseUp();
         ASSERT_EQ(answer.shown.size(), 1u);
         EXPECT_EQ(answer.shown[0].caption, QStringLiteral("Сохранение"));
@@ -168,7 +165,7 @@ TEST_F(FilePageFixture, NewWhileRecordingAsksInAMessageBox)
     EXPECT_EQ(p.storage()->OpPath(), first) << "Отмена changes nothing";
     EXPECT_TRUE(listed().empty());
     {
-        BoxAnswerer answer({kOk});
+        BoxAnswerer answer({MsgResult::Ok});
         p.pNewMouseUp();
     }
     EXPECT_NE(p.storage()->OpPath(), first);
@@ -221,7 +218,7 @@ TEST_F(FilePageFixture, CopiesTheChosenItemsToTheVolumeThatTheOperatorPicks)
     item("2015_03_07_14_05_09_123.csv")->setSelected(true);
     item("2014_12_31_23_59_59_999.jom")->setSelected(true);
     {
-        BoxAnswerer answer({kOk});
+        BoxAnswerer answer({MsgResult::Ok});
         p.pCopyMouseUp();
         ASSERT_EQ(answer.shown.size(), 1u);
         EXPECT_EQ(answer.shown[0].caption, QStringLiteral("Копирование файлов"));
@@ -237,7 +234,7 @@ TEST_F(FilePageFixture, CopiesTheChosenItemsToTheVolumeThatTheOperatorPicks)
 
     fs::remove_all(stick); // pulled out before the next notification
     {
-        BoxAnswerer answer({kOk});
+        BoxAnswerer answer({MsgResult::Ok});
         p.pCopyMouseUp();
         ASSERT_EQ(answer.shown.size(), 1u);
         EXPECT_EQ(answer.shown[0].text, QStringLiteral("Операция завершена. Ошибок: 2 из 2."));
@@ -255,7 +252,7 @@ TEST_F(FilePageFixture, DeletesTheChosenItemsOwnFilesOnlyWithTheEngineeringPassw
         saved(name);
     p.RefreshIfShowing();
     {
-        BoxAnswerer answer({kOk});
+        BoxAnswerer answer({MsgResult::Ok});
         p.pOpDelMouseUp();
         ASSERT_EQ(answer.shown.size(), 1u);
         EXPECT_EQ(answer.shown[0].text, QStringLiteral("Нет выбранных файлов."));
@@ -264,7 +261,7 @@ TEST_F(FilePageFixture, DeletesTheChosenItemsOwnFilesOnlyWithTheEngineeringPassw
 
     item("b.jom")->setSelected(true);
     {
-        BoxAnswerer answer({kOk});
+        BoxAnswerer answer({MsgResult::Ok});
         p.pOpDelMouseUp();
         ASSERT_EQ(answer.shown.size(), 1u);
         EXPECT_EQ(answer.shown[0].text, QStringLiteral("Удалить выбранные файлы?"));
@@ -275,7 +272,7 @@ TEST_F(FilePageFixture, DeletesTheChosenItemsOwnFilesOnlyWithTheEngineeringPassw
 
     form.passwordGiven = true;
     {
-        BoxAnswerer answer({kOk, kOk});
+        BoxAnswerer answer({MsgResult::Ok, MsgResult::Ok});
         p.pOpDelMouseUp();
         ASSERT_EQ(answer.shown.size(), 2u);
         EXPECT_EQ(answer.shown[1].caption, QStringLiteral("Удаление файла"));
