@@ -14,7 +14,10 @@ if(QEL_SANITIZE)
 endif()
 
 set(QEL_LSAN_SUPPRESSIONS ${CMAKE_CURRENT_LIST_DIR}/lsan.supp)
+# GTEST_SHUFFLE: the cases of a test program run in a new order each time (the seed is printed), so
+# a case that leans on what another one left behind shows.
 set(QEL_TEST_ENVIRONMENT
+  GTEST_SHUFFLE=1
   QT_QPA_PLATFORM=offscreen
   CANBUS_PLUGIN=virtualcan
   "LSAN_OPTIONS=suppressions=${QEL_LSAN_SUPPRESSIONS}:print_suppressions=0"

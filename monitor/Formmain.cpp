@@ -65,6 +65,7 @@ TfrmMain::~TfrmMain() { FormDestroy(); }
 void TfrmMain::FormCreate()
 {
     IniPath = QString::fromStdString(resolveModelFile(m_files));
+    m_passwords = readPagePasswords(platform::IniFile(m_files.programIni));
     platform::IniFile model(IniPath.toStdString());
     LoadModel(model);
     SetupLink(model);

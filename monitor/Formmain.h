@@ -4,6 +4,7 @@
 
 #include "monitor/core/LinkCycle.h"
 #include "monitor/core/MonitorSettings.h"
+#include "monitor/core/PagePasswords.h"
 #include "monitor/dialogs/MsgBoxOwner.h"
 #include "monitor/pages/FileListPage.h"
 #include "monitor/pages/MainForm.h"
@@ -78,6 +79,7 @@ public:
     bool askEngineeringPassword() override;
     std::optional<std::size_t> chooseFromList(const std::string& title, const std::vector<std::string>& items,
                                               std::size_t preselected) override;
+    const PagePasswords& pagePasswords() const override { return m_passwords; }
     std::vector<MonitorPage*> Pages;
     std::vector<qel::TQelParam*> RecordedObjects;
     // The file page's recording engine, not owned.
@@ -108,6 +110,7 @@ private:
     void sweepTimeouts();
 
     MonitorFiles m_files;
+    PagePasswords m_passwords;
     SystemServices m_system;
     bool m_terminated = false;
     LinkSettings m_link;

@@ -20,6 +20,8 @@ class TFileStorage;
 
 namespace monitor {
 
+struct PagePasswords;
+
 class MainForm {
 public:
     static constexpr std::uint32_t kColor = 0x303030; // TColor of the form and its pages
@@ -29,8 +31,11 @@ public:
     virtual qel::TQelManager* qelManager() const = 0;
     // The parameters with EXTRA bit epRecorded, in the model's order.
     virtual std::span<qel::TQelParam* const> recordedObjects() const = 0;
-    // The program's INI file and the operator settings file.
+    // The program's INI file and the operator settings file, where pages keep the operator's
+    // choices.
     virtual const MonitorFiles& monitorFiles() const = 0;
+    // The stored forms of the page passwords, from the program's INI file.
+    virtual const PagePasswords& pagePasswords() const = 0;
 
     // The recording engine, once the file page has made it (null before and after); the file
     // page owns it, the others only read it.

@@ -24,8 +24,7 @@ struct PageSpec {
 
 std::span<const PageSpec> pageTable();
 
-// The centre page shown after start-up (UTF-8): the summary page until the main page, "Главное",
-// is part of the program.
-inline constexpr const char* kStartPage = "Сводка";
+// The centre page shown after start-up (UTF-8).
+inline constexpr const char* kStartPage = "Главное";
 
 } // namespace monitor

@@ -136,6 +136,18 @@ TEST_F(JomMonitorProgram, BadCommandLinesEndWithOneAndSayWhyOnStandardError)
     }
 }
 
+// The share of pixels in which two pictures of one size differ (1 when the sizes differ).
+double differingShare(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size())
+        return 1.0;
+    long differing = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            differing += a.pixel(x, y) != b.pixel(x, y);
+    return double(differing) / (double(a.width()) * a.height());
+}
+
 TEST_F(JomMonitorProgram, WithoutPageTheStartPageShows)
 {
     const QString ini = QString::fromStdString(writeIni());
@@ -147,9 +159,14 @@ TEST_F(JomMonitorProgram, WithoutPageTheStartPageShows)
             colours.insert(plain.pixel(x, y));
     EXPECT_GT(colours.size(), 3) << "the window shows a page, not its empty background";
 
+    // The gauge's needle and trail move on their own timer, so two runs of one page differ in a few
+    // pixels; another page differs in most of the window.
     const QImage asked = screenshot({"--ini", ini, "--page", QString::fromUtf8(kStartPage)}, "asked.png");
+    const QImage other = screenshot({"--ini", ini, "--page", QStringLiteral("Сводка")}, "other.png");
     ASSERT_FALSE(asked.isNull());
-    EXPECT_EQ(plain, asked) << "the start page is what --page " << kStartPage << " shows";
+    ASSERT_FALSE(other.isNull());
+    EXPECT_LT(differingShare(plain, asked), 0.02) << "the start page is what --page " << kStartPage << " shows";
+    EXPECT_GT(differingShare(plain, other), 0.1) << "another page looks otherwise";
 }
 
 } // namespace

@@ -1,7 +1,9 @@
-// The main form as a page test needs it: a data model read from a file, the files the test names,
-// removable volumes and the operator's answers to the dialogs as the test sets them.
+// The main form as a page test needs it: a data model read from a file, the files and page
+// passwords the test names, removable volumes and the operator's answers to the dialogs as the
+// test sets them.
 #pragma once
 
+#include "monitor/core/PagePasswords.h"
 #include "monitor/pages/MainForm.h"
 #include "qel/model/Qelmanager.h"
 
@@ -25,6 +27,7 @@ public:
     qel::TQelManager* qelManager() const override { return m_model.get(); }
     std::span<qel::TQelParam* const> recordedObjects() const override { return recorded; }
     const MonitorFiles& monitorFiles() const override { return files; }
+    const PagePasswords& pagePasswords() const override { return passwords; }
     void SetStorage(records::TFileStorage* storage) override { m_storage = storage; }
     const records::TFileStorage* storage() const override { return m_storage; }
     std::vector<std::string> removableVolumes() const override { return volumes; }
@@ -44,6 +47,7 @@ public:
 
     std::vector<qel::TQelParam*> recorded;
     MonitorFiles files;
+    PagePasswords passwords;
     std::vector<std::string> volumes;
     bool passwordGiven = false;
     int passwordAsks = 0;
