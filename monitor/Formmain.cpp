@@ -11,7 +11,6 @@
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QMessageBox>
-#include <QPalette>
 #include <QScreen>
 
 #include <filesystem>
@@ -48,10 +47,7 @@ TfrmMain::TfrmMain(MonitorFiles files, SystemServices system, ErrorBox errorBox,
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
     setWindowTitle(kCaption);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, colorFromTColor(kColor));
-    setPalette(pal);
-    setAutoFillBackground(true);
+    fillWithColor(*this, kColor);
 
     m_pTop = makeArea(this, 0, 48);
     m_pBot = makeArea(this, kHeight - 64, 64);

@@ -2,6 +2,7 @@
 
 #include "monitor/core/MonitorPaths.h"
 #include "monitor/dialogs/Formmsg.h"
+#include "monitor/pages/ArrowPicture.h"
 #include "monitor/pages/DrawCellText.h"
 #include "monitor/pages/MainForm.h"
 #include "monitor/pages/PageButton.h"
@@ -20,6 +21,7 @@ namespace {
 constexpr int kItemHeight = 29;
 constexpr std::uint32_t kSelectedColor = 0x80FF00;
 constexpr int kButtonHeight = 56;
+const QSize kArrowSize{34, 26};
 
 QFont pageFont()
 {
@@ -82,10 +84,7 @@ QListWidget* makeFileList(QWidget* parent, const QRect& place)
 
 TfrmFile::TfrmFile(MainForm& main, const QString& caption, QWidget* parent) : MonitorPage(main, caption, parent)
 {
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, colorFromTColor(MainForm::kColor));
-    setPalette(pal);
-    setAutoFillBackground(true);
+    fillWithColor(*this, MainForm::kColor);
 
     makeLabel(this, QStringLiteral("Текущий файл операции:"), {20, 14, 250, 30});
     lblCurrentFileName = makeLabel(this, {}, {275, 14, 400, 30});
@@ -97,8 +96,10 @@ TfrmFile::TfrmFile(MainForm& main, const QString& caption, QWidget* parent) : Mo
 
     makeLabel(this, QStringLiteral("Файлы операций:"), {20, 160, 300, 30});
     ListBox1 = makeFileList(this, {20, 192, 500, 14 * kItemHeight});
-    pUp = makePageButton(this, QRect{530, 192, 90, kButtonHeight}, QStringLiteral("▲"));
-    pDown = makePageButton(this, QRect{530, 192 + 14 * kItemHeight - kButtonHeight, 90, kButtonHeight}, QStringLiteral("▼"));
+    pUp = makePageButton(this, QRect{530, 192, 90, kButtonHeight});
+    addArrowPicture(pUp, kArrowSize, ArrowDirection::Up)->setObjectName(QStringLiteral("Image4"));
+    pDown = makePageButton(this, QRect{530, 192 + 14 * kItemHeight - kButtonHeight, 90, kButtonHeight});
+    addArrowPicture(pDown, kArrowSize, ArrowDirection::Down)->setObjectName(QStringLiteral("Image3"));
 
     pSelectAll = makePageButton(this, QRect{650, 192, 340, kButtonHeight}, QStringLiteral("Выделить все"));
     pCopy = makePageButton(this, QRect{650, 262, 180, kButtonHeight}, QStringLiteral("Копировать"));

@@ -10,7 +10,6 @@
 #include "qel/model/ValueFormat.h"
 
 #include <QPainter>
-#include <QPalette>
 
 namespace monitor {
 
@@ -35,10 +34,7 @@ qel::TQelPanel* makePagingButton(QWidget* parent, int left, bool pointsLeft)
 TfrmGeneralView::TfrmGeneralView(MainForm& main, const QString& caption, QWidget* parent)
     : MonitorPage(main, caption, parent), m_manager(main.qelManager())
 {
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, colorFromTColor(MainForm::kColor));
-    setPalette(pal);
-    setAutoFillBackground(true);
+    fillWithColor(*this, MainForm::kColor);
 
     gList = new DrawGrid(this);
     gList->setOnDrawCell([this](QPainter& c, int col, int row, const QRect& r) { gListDrawCell(c, col, row, r); });

@@ -70,10 +70,7 @@ QLabel* picture(QWidget* parent, const QImage& image, QRect at)
 
 TfrmMainView::TfrmMainView(MainForm& main, const QString& caption, QWidget* parent) : MonitorPage(main, caption, parent)
 {
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, colorFromTColor(MainForm::kColor));
-    setPalette(pal);
-    setAutoFillBackground(true);
+    fillWithColor(*this, MainForm::kColor);
 
     QelGauge1 = new qel::TQelGauge(this);
     QelGauge1->setObjectName(QStringLiteral("QelGauge1"));
