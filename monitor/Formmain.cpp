@@ -1,6 +1,8 @@
 #include "monitor/Formmain.h"
 
 #include "monitor/core/ModelLink.h"
+#include "monitor/dialogs/Formlist.h"
+#include "monitor/dialogs/Formpass.h"
 #include "monitor/net/TcpLinkSocket.h"
 #include "monitor/pages/DrawCellText.h"
 #include "monitor/pages/MonitorPage.h"
@@ -9,7 +11,6 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QInputDialog>
 #include <QMessageBox>
 #include <QScreen>
 
@@ -20,6 +21,8 @@ namespace monitor {
 namespace {
 
 const QString kCaption = QStringLiteral("Jom Монитор");
+// The side of the list dialog that the pages' questions open over the form.
+constexpr int kListSize = 400;
 const QString kMissingIni = QStringLiteral("Не найден файл инициализации.Приложение будет закрыто.");
 
 QWidget* makeArea(QWidget* parent, int top, int height)
@@ -199,22 +202,22 @@ void TfrmMain::RefreshFilePage()
 
 bool TfrmMain::askEngineeringPassword()
 {
-    // The password pad is not part of the program yet: without it nothing is deleted.
-    return false;
+    TfrmPass pass(this, m_passwords.system);
+    pass.SetPassword(m_passwords.engineering);
+    pass.setGeometry(QRect(m_pCenter->mapToGlobal(QPoint(0, 0)), m_pCenter->size()));
+    return pass.ShowModal() == 1;
 }
 
 std::optional<std::size_t> TfrmMain::chooseFromList(const std::string& title, const std::vector<std::string>& items,
                                                     std::size_t preselected)
 {
-    QStringList texts;
-    for (const std::string& item : items)
-        texts << QString::fromStdString(item);
-    bool ok = false;
-    const QString chosen = QInputDialog::getItem(this, QString::fromStdString(title), QString(), texts,
-                                                 int(std::min(preselected, items.size())), false, &ok);
-    if (!ok)
+    TfrmList list(this);
+    list.resize(kListSize, kListSize);
+    list.move(mapToGlobal(rect().center()) - list.rect().center());
+    list.InitList(QString::fromStdString(title), items, preselected < items.size() ? int(preselected) : -1);
+    if (list.ShowModal() != 1 || list.m_ItemIndex < 0)
         return std::nullopt;
-    return std::size_t(texts.indexOf(chosen));
+    return std::size_t(list.m_ItemIndex);
 }
 
 bool TfrmMain::PowerOff() { return m_system.system.powerOff().ok(); }

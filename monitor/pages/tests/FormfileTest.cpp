@@ -5,6 +5,7 @@
 #include "monitor/pages/Formfile.h"
 #include "monitor/pages/PageTable.h"
 #include "monitor/pages/tests/FakeMainForm.h"
+#include "monitor/testing/ModalAnswers.h"
 #include "monitor/testing/ModelIni.h"
 #include "monitor/testing/TestApp.h"
 #include "qel/controls/Qelpanel.h"
@@ -14,7 +15,6 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QProgressBar>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -37,24 +37,24 @@ struct Answered {
 // Closes each message box as it opens with the next answer, and keeps what it showed.
 class BoxAnswerer {
 public:
-    explicit BoxAnswerer(std::deque<MsgResult> answers) : m_answers(std::move(answers))
-    {
-        m_timer.setInterval(5);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            auto* box = qobject_cast<TfrmMsg*>(QApplication::activeModalWidget());
-            if (!box || m_answers.empty())
-                return;
-            shown.push_back({box->pCaption->Text().trimmed(), box->pBody->Text()});
-            box->done(int(m_answers.front()));
-            m_answers.pop_front();
-        });
-        m_timer.start();
-    }
+    explicit BoxAnswerer(const std::deque<MsgResult>& answers) : m_modal(steps(answers)) {}
     std::vector<Answered> shown;
 
 private:
-    std::deque<MsgResult> m_answers;
-    QTimer m_timer;
+    std::deque<test::ModalAnswers::Step> steps(const std::deque<MsgResult>& answers)
+    {
+        std::deque<test::ModalAnswers::Step> out;
+        for (const MsgResult answer : answers)
+            out.push_back([this, answer](QDialog& dialog) {
+                auto* box = qobject_cast<TfrmMsg*>(&dialog);
+                ASSERT_NE(box, nullptr);
+                shown.push_back({box->pCaption->Text().trimmed(), box->pBody->Text()});
+                box->done(int(answer));
+            });
+        return out;
+    }
+
+    test::ModalAnswers m_modal;
 };
 
 struct FilePageFixture : ::testing::Test {
