@@ -4,12 +4,12 @@
 #include "monitor/pages/DrawCellText.h"
 #include "monitor/pages/DrawGrid.h"
 #include "monitor/pages/MainForm.h"
+#include "monitor/pages/PageButton.h"
 #include "qel/controls/Qelpanel.h"
 #include "qel/model/Qelmanager.h"
 #include "qel/model/ValueFormat.h"
 
 #include <QPainter>
-#include <QPalette>
 
 namespace monitor {
 
@@ -24,18 +24,7 @@ constexpr int kButtonHeight = 56;
 
 qel::TQelPanel* makePagingButton(QWidget* parent, int left, bool pointsLeft)
 {
-    auto* b = new qel::TQelPanel(parent);
-    b->setGeometry(left, 4, kButtonWidth, kButtonHeight);
-    b->SetColorStart(0xC88000);
-    b->SetColorEnd(0x664000);
-    b->SetAlpha(255);
-    b->SetGradientMode(qel::LinearGradientMode::LinearGradientModeVertical);
-    b->SetArcs(qel::DrawArcs::all());
-    b->SetRadius(20);
-    b->SetPenWidth(1);
-    b->SetPenColor(0x202020);
-    b->SetFont({QStringLiteral("Arial"), 14, 0xFFFFFF, true});
-    b->SetMouseEvent(true);
+    qel::TQelPanel* b = makePageButton(parent, {left, 4, kButtonWidth, kButtonHeight});
     addArrowPicture(b, {17, 21}, pointsLeft ? ArrowDirection::Left : ArrowDirection::Right);
     return b;
 }
@@ -45,10 +34,7 @@ qel::TQelPanel* makePagingButton(QWidget* parent, int left, bool pointsLeft)
 TfrmGeneralView::TfrmGeneralView(MainForm& main, const QString& caption, QWidget* parent)
     : MonitorPage(main, caption, parent), m_manager(main.qelManager())
 {
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, colorFromTColor(MainForm::kColor));
-    setPalette(pal);
-    setAutoFillBackground(true);
+    fillWithColor(*this, MainForm::kColor);
 
     gList = new DrawGrid(this);
     gList->setOnDrawCell([this](QPainter& c, int col, int row, const QRect& r) { gListDrawCell(c, col, row, r); });

@@ -1,5 +1,6 @@
 #include "monitor/pages/PageTable.h"
 
+#include "monitor/pages/Formfile.h"
 #include "monitor/pages/Formgeneralview.h"
 #include "monitor/pages/Formmainview.h"
 
@@ -20,7 +21,7 @@ const std::array<PageSpec, 18> kPages{{
     {"Главное", PageArea::Center, false, &makePage<TfrmMainView>},  // TfrmMainView
     {"Настройки оператора", PageArea::Center, false, nullptr},  // TfrmParams
     {"Меню", PageArea::Center, false, nullptr},  // TfrmMainMenu
-    {"Файл", PageArea::Center, false, nullptr},  // TfrmFile
+    {"Файл", PageArea::Center, false, &makePage<TfrmFile>},  // TfrmFile
     {"График", PageArea::Center, false, nullptr},  // TfrmGraph
     {"Аналоговые входы", PageArea::Center, false, nullptr},  // TfrmADC
     {"Сообщения", PageArea::Center, false, nullptr},  // TfrmMsgList

@@ -1,10 +1,10 @@
-#include "monitor/core/PagePasswords.h"
 #include "monitor/dialogs/Formlist.h"
 #include "monitor/dialogs/Formmsg.h"
 #include "monitor/dialogs/ListGrid.h"
 #include "monitor/pages/Formmainview.h"
 #include "monitor/pages/MainForm.h"
 #include "monitor/pages/PageTable.h"
+#include "monitor/pages/tests/FakeMainForm.h"
 #include "monitor/testing/QueuedWrite.h"
 #include "monitor/testing/ModelIni.h"
 #include "monitor/testing/TestApp.h"
@@ -27,20 +27,6 @@
 namespace monitor {
 namespace {
 
-// The main form as the page sees it: a model file and an operator settings file.
-class SettingsForm final : public MainForm {
-public:
-    explicit SettingsForm(std::string settings) : m_settings(std::move(settings)) {}
-    qel::TQelManager* qelManager() const override { return m_model.get(); }
-    std::string settingsFile() const override { return m_settings; }
-    const PagePasswords& pagePasswords() const override { return m_passwords; }
-
-private:
-    std::unique_ptr<qel::TQelManager> m_model = std::make_unique<qel::TQelManager>();
-    std::string m_settings;
-    PagePasswords m_passwords;
-};
-
 // Objects 1..12 to choose from, then the rest of the machine's numbers up to the command word.
 std::string model()
 {
@@ -48,7 +34,11 @@ std::string model()
 }
 
 struct MainViewFixture : ::testing::Test {
-    MainViewFixture() { form.qelManager()->SetIniFile(dir.writeWindows1251("JomMonitor.ini", model())); }
+    MainViewFixture()
+    {
+        form.load(dir.writeWindows1251("JomMonitor.ini", model()));
+        form.files.settingsFile = dir.file("JomMonitor.cfg");
+    }
 
     // The page from the page table, as the main form makes it.
     std::unique_ptr<TfrmMainView> makePage()
@@ -91,7 +81,7 @@ struct MainViewFixture : ::testing::Test {
 
     QApplication& app = test::testApp(); // before the widgets
     testsupport::TempDir dir{"monitor_mainview"};
-    SettingsForm form{dir.file("JomMonitor.cfg")};
+    test::FakeMainForm form;
     QWidget center; // goes after the page, which may be freed first
 };
 
@@ -231,20 +221,20 @@ TEST_F(MainViewFixture, ChoosingRebindsTheBoxAndSurvivesARestart)
     EXPECT_EQ(again->panel("QelPanel16")->QelObjId(), 12u);
     EXPECT_EQ(again->panel("Pan5")->QelObjId(), 3u);
     EXPECT_EQ(again->panel("pSpeedValue")->QelObjId(), 5u);
-    EXPECT_EQ(platform::IniFile(form.settingsFile()).readSection("MAIN_VIEW").size(), 8u + 24u + 4u + 1u);
+    EXPECT_EQ(platform::IniFile(form.files.settingsFile).readSection("MAIN_VIEW").size(), 8u + 24u + 4u + 1u);
 }
 
 TEST_F(MainViewFixture, CancelOrAnUnknownNameChangesNothingButRewritesTheSection)
 {
     auto page = makePage();
     {
-        platform::IniFile ini(form.settingsFile());
+        platform::IniFile ini(form.files.settingsFile);
         ini.eraseSection("MAIN_VIEW");
     }
     whenOpen<TfrmList>([](TfrmList& list) { press(list.btnClose); });
     page->Pan1MouseUp(page->panel("QelPanel2"));
     EXPECT_EQ(page->panel("QelPanel2")->QelObjId(), 6u);
-    EXPECT_EQ(platform::IniFile(form.settingsFile()).readInteger("MAIN_VIEW", "QelPanel2", -1), 6);
+    EXPECT_EQ(platform::IniFile(form.files.settingsFile).readInteger("MAIN_VIEW", "QelPanel2", -1), 6);
 
     whenOpen<TfrmList>([](TfrmList& list) {
         list.gList->setSelectedRow(-1);
@@ -258,7 +248,7 @@ TEST_F(MainViewFixture, LiveValuesOnTheGaugeAndFields)
 {
     center.resize(1024, 656);
     {
-        platform::IniFile ini(form.settingsFile());
+        platform::IniFile ini(form.files.settingsFile);
         for (int b = 0; b < 8; ++b)
             for (const char* child : kBoxChildren[b])
                 ini.writeInteger("MAIN_VIEW", child, 7 + b % 5);
