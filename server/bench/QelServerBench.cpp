@@ -1,6 +1,12 @@
 // Drives QelServer with N simulated buses at a frame rate and M clients, then prints the frames
-// per second handled, the latest values lost (a client's last value of a key that is not the
-// last one its device sent) and QelServer's share of one core.
+// per second QelServer received, the latest values lost (a client's last value of a key that is
+// not the last one its device sent, for keys sent after the clients connected) and QelServer's
+// share of one core.
+//
+// The devices are counters: a key's value is the number of frames of that key its device has
+// sent, so the values the clients get tell how many frames QelServer received and passed on.
+// A listener of the bench's own on every bus sees what the devices sent.
+#include "platform/can/CanBus.h"
 #include "testsupport/ChildProgram.h"
 #include "testsupport/EventWait.h"
 #include "testsupport/TempDir.h"
@@ -18,9 +24,11 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -67,12 +75,13 @@ std::map<std::string, double> threadCpuSeconds(qint64 pid)
     return byName;
 }
 
-void pump(int ms)
+void pump(int ms, const std::function<void()>& each)
 {
     QElapsedTimer t;
     t.start();
     while (t.elapsed() < ms) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        each();
         QThread::msleep(1);
     }
 }
@@ -114,6 +123,50 @@ private:
     std::uint64_t m_records = 0;
 };
 
+// The frames of the key it last saw, summed over the keys of one client's values.
+std::uint64_t framesPassedOn(const std::map<std::uint32_t, std::uint32_t>& latest)
+{
+    std::uint64_t sum = 0;
+    for (const auto& [key, value] : latest)
+        sum += value;
+    return sum;
+}
+
+// Hears one bus as QelServer does: every device frame, its key and its value.
+class BusListener {
+public:
+    bool open(const std::string& busName, std::uint32_t serviceNo)
+    {
+        m_serviceNo = serviceNo;
+        return m_bus.open(busName, testsupport::virtualBus(false));
+    }
+    void take()
+    {
+        m_frames.clear();
+        m_bus.receiveMany(m_frames, 1u << 16, 1, std::chrono::microseconds(0));
+        for (const platform::can::CanFrame& f : m_frames) {
+            if (f.extended || f.remote || f.len < 6)
+                continue;
+            const std::uint32_t parameter = f.data[0] | (f.data[1] << 8);
+            const auto key = qel::makeDataKey(0, m_serviceNo, f.id & 0xFF, parameter);
+            m_last[key] = qel::getLe32(f.data.data() + 2);
+            if (m_clientsConnected)
+                m_sentSinceConnect.insert(key);
+        }
+    }
+    void clientsConnected() { m_clientsConnected = true; }
+    const std::map<std::uint32_t, std::uint32_t>& last() const { return m_last; }
+    bool sentSinceConnect(std::uint32_t key) const { return m_sentSinceConnect.contains(key); }
+
+private:
+    platform::can::CanBus m_bus;
+    std::uint32_t m_serviceNo = 0;
+    std::vector<platform::can::CanFrame> m_frames;
+    std::map<std::uint32_t, std::uint32_t> m_last;
+    std::set<std::uint32_t> m_sentSinceConnect;
+    bool m_clientsConnected = false;
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -130,7 +183,10 @@ int main(int argc, char** argv)
     const QCommandLineOption devices("devices", "Devices per bus (default 10).", "n", "10");
     const QCommandLineOption params("params", "Parameters per device (default 10).", "n", "10");
     const QCommandLineOption period("request-ms", "Period of every client's request (default 100).", "ms", "100");
-    parser.addOptions({buses, rate, clients, seconds, devices, params, period});
+    const QCommandLineOption serverPortOption("server-port", "QelServer's port (default: a free one).", "port", "0");
+    const QCommandLineOption hubPortOption(
+        "hub-port", "The first bus's hub port, the next buses on the ports after it (default: free ones).", "port", "0");
+    parser.addOptions({buses, rate, clients, seconds, devices, params, period, serverPortOption, hubPortOption});
     parser.process(app);
     const int nBuses = std::clamp(parser.value(buses).toInt(), 1, 9);
     const double busRate = parser.value(rate).toDouble();
@@ -144,14 +200,20 @@ int main(int argc, char** argv)
     testsupport::placeProgram(QELSERVER_BIN, dir.path().string());
     const QProcessEnvironment env = testsupport::childEnvironment(dir.path().string());
 
-    const quint16 serverPort = freePort();
+    const auto portOr = [&](const QCommandLineOption& option, int offset) {
+        const int port = parser.value(option).toInt();
+        return port > 0 ? static_cast<quint16>(port + offset) : freePort();
+    };
+    const quint16 serverPort = portOr(serverPortOption, 0);
     std::string ini = "[SERVER]\r\nPORT=" + std::to_string(serverPort) + "\r\n";
     QString deviceList;
     for (int d = 1; d <= nDevices; ++d)
         deviceList += (d > 1 ? "," : "") + QString::number(d);
     std::vector<std::unique_ptr<testsupport::ChildProgram>> sims;
+    std::vector<std::string> busNames;
     for (int b = 0; b < nBuses; ++b) {
-        const quint16 hub = freePort();
+        const quint16 hub = portOr(hubPortOption, b);
+        busNames.push_back(busName(hub));
         ini += "[SERVICE_" + std::to_string(b + 1) + "]\r\nDRIVER=CC_QEL\r\nPORT=" + busName(hub) + "\r\n";
         auto sim = std::make_unique<testsupport::ChildProgram>();
         if (!sim->start(QStringLiteral(MACHINEBUS_SIM_BIN),
@@ -168,6 +230,18 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "bench: a simulator did not start\n");
             return 1;
         }
+    std::vector<std::unique_ptr<BusListener>> listeners;
+    for (int b = 0; b < nBuses; ++b) {
+        listeners.push_back(std::make_unique<BusListener>());
+        if (!listeners.back()->open(busNames[static_cast<std::size_t>(b)], static_cast<std::uint32_t>(b + 1))) {
+            std::fprintf(stderr, "bench: cannot listen on a bus\n");
+            return 1;
+        }
+    }
+    const auto listen = [&] {
+        for (auto& l : listeners)
+            l->take();
+    };
     dir.write("QelServer.ini", ini);
 
     testsupport::ChildProgram server;
@@ -188,36 +262,39 @@ int main(int argc, char** argv)
             c->request();
     });
     requests.start(requestMs);
-    pump(1000);  // every service opened and cycling
+    pump(1000, listen);  // every service opened and cycling, every client served
+    for (auto& l : listeners)
+        l->clientsConnected();
 
     const double cpu0 = cpuSeconds(serverPid);
     const auto threads0 = threadCpuSeconds(serverPid);
+    const std::uint64_t passedOn0 = framesPassedOn(all.front()->latest());
     QElapsedTimer wall;
     wall.start();
-    pump(static_cast<int>(runSeconds * 1000));
+    pump(static_cast<int>(runSeconds * 1000), listen);
     const double cpu1 = cpuSeconds(serverPid);
     auto threads1 = threadCpuSeconds(serverPid);
+    const std::uint64_t passedOn1 = framesPassedOn(all.front()->latest());
     const double elapsedS = wall.nsecsElapsed() / 1e9;
 
-    // Stop the buses, read what they sent last, and let the clients fetch the rest.
-    std::map<std::uint32_t, std::uint32_t> lastSent;
+    // Stop the buses and let the clients fetch the rest.
     std::uint64_t framesSent = 0;
-    double framesPerSecond = 0;
     for (int b = 0; b < nBuses; ++b) {
-        QProcess& sim = *sims[b]->process();
+        QProcess& sim = *sims[static_cast<std::size_t>(b)]->process();
         sim.terminate();
         sim.waitForFinished(10000);
-        for (const QByteArray& line : sims[b]->output().split('\n')) {
+        for (const QByteArray& line : sims[static_cast<std::size_t>(b)]->output().split('\n')) {
             const QList<QByteArray> f = line.split(' ');
-            if (f.size() >= 3 && f[0] == "SENT" && f[2].startsWith("seconds=")) {
+            if (f.size() >= 3 && f[0] == "SENT")
                 framesSent += f[1].toULongLong();
-                framesPerSecond += f[1].toDouble() / std::max(0.001, f[2].mid(8).toDouble());
-            }
-            if (f.size() == 5 && f[0] == "LAST" && f[4].toUInt() > 0)  // keys never sent are no loss
-                lastSent[qel::makeDataKey(0, b + 1, f[1].toUInt(), f[2].toUInt())] = f[3].toUInt();
         }
     }
-    pump(1000);
+    pump(1000, listen);
+    std::map<std::uint32_t, std::uint32_t> lastSent;
+    for (const auto& l : listeners)
+        for (const auto& [key, value] : l->last())
+            if (l->sentSinceConnect(key))  // a value sent before the clients were there is none of theirs
+                lastSent[key] = value;
     std::uint64_t lost = 0;
     std::uint64_t records = 0;
     for (auto& c : all) {
@@ -232,13 +309,16 @@ int main(int argc, char** argv)
     server.process()->terminate();
     server.process()->waitForFinished(10000);
 
+    const double framesPerSecond = double(passedOn1 - passedOn0) / elapsedS;
     const double offered = nBuses * busRate;
     std::printf("buses %d x %.0f frames/s (offered %.0f frames/s), %d clients, %zu keys, %.1f s\n", nBuses, busRate,
                 offered, nClients, lastSent.size(), runSeconds);
     std::printf("frames sent by the buses: %llu\n", static_cast<unsigned long long>(framesSent));
-    std::printf("frames/s handled: %.0f (%.1f%% of offered)\n", framesPerSecond, 100.0 * framesPerSecond / offered);
+    std::printf("frames/s received by QelServer (counted in the values it passed on): %.0f (%.1f%% of offered)\n",
+                framesPerSecond, 100.0 * framesPerSecond / offered);
     std::printf("records delivered to clients: %llu\n", static_cast<unsigned long long>(records));
-    std::printf("latest values lost: %llu of %zu\n", static_cast<unsigned long long>(lost), lastSent.size() * all.size());
+    std::printf("latest values lost (keys sent after the clients connected): %llu of %zu\n",
+                static_cast<unsigned long long>(lost), lastSent.size() * all.size());
     std::printf("QelServer CPU: %.1f%% of one core over %.1f s\n", 100.0 * (cpu1 - cpu0) / elapsedS, elapsedS);
     // Threads that ended or began in between are left out of the split.
     double busThread = 0;
@@ -248,7 +328,7 @@ int main(int argc, char** argv)
         const double used = seconds - (before == threads0.end() ? 0 : before->second);
         (name == "can-bus-io" ? busThread : others) += used;
     }
-    std::printf("  of which the CAN bus thread (Qt plugin, frame parsing): %.1f%%, the rest (main thread, "
+    std::printf("  of which the CAN bus thread (reading the buses): %.1f%%, the rest (main thread, "
                 "services): %.1f%%\n",
                 100.0 * busThread / elapsedS, 100.0 * others / elapsedS);
     return lost == 0 ? 0 : 1;
