@@ -1,11 +1,11 @@
 #include "platform/can/QtDeviceLink.h"
 
 #include "platform/can/IoThread.h"
+#include "platform/can/LinkRecovery.h"
 
 #include <QCanBus>
 #include <QCanBusDevice>
 #include <QCanBusFrame>
-#include <QTimer>
 
 #include <algorithm>
 #include <mutex>
@@ -15,13 +15,12 @@ namespace platform::can {
 
 namespace {
 
-constexpr int kReconnectDelayMs = 100;
-
 // The I/O thread's side: the Qt device and its reopening.
 class QtDevice final : public QObject, public IoResident {
 public:
     QtDevice(std::shared_ptr<ReceiveQueue> queue, QString interfaceName, BusOptions options)
-        : m_queue(std::move(queue)), m_interface(std::move(interfaceName)), m_options(std::move(options))
+        : m_queue(queue), m_interface(std::move(interfaceName)), m_options(std::move(options)),
+          m_recovery(this, std::move(queue), m_options.reconnect, [this] { connectBus(); })
     {
         IoThread::instance().add(this);
     }
@@ -53,7 +52,7 @@ public:
             return;
         }
         if (m_device && m_device->state() == QCanBusDevice::ConnectedState)
-            m_queue->setStatus(LinkStatus::Connected);
+            m_recovery.connected();
     }
 
     bool queueForSending(const CanFrame* frames, std::size_t count)
@@ -137,8 +136,7 @@ private:
     void stateChanged(QCanBusDevice::CanBusDeviceState state)
     {
         if (state == QCanBusDevice::ConnectedState) {
-            m_everConnected = true;
-            m_queue->setStatus(LinkStatus::Connected);
+            m_recovery.connected();
         } else if (state == QCanBusDevice::UnconnectedState && !m_closing) {
             failed();
         }
@@ -147,18 +145,7 @@ private:
     void failed()
     {
         dropDevice();
-        if (!m_everConnected) {
-            m_queue->setStatus(LinkStatus::Failed);
-            return;
-        }
-        m_queue->setStatus(LinkStatus::Lost);
-        if (m_options.reconnect && !m_retryPending) {
-            m_retryPending = true;
-            QTimer::singleShot(kReconnectDelayMs, this, [this] {
-                m_retryPending = false;
-                connectBus();
-            });
-        }
+        m_recovery.failed();
     }
 
     void dropDevice()
@@ -177,9 +164,8 @@ private:
     QString m_interface;
     BusOptions m_options;
     QCanBusDevice* m_device = nullptr;
+    LinkRecovery m_recovery;
     bool m_closing = false;
-    bool m_everConnected = false;
-    bool m_retryPending = false;
     bool m_takePosted = false;
     std::mutex m_outboxMutex;
     std::vector<CanFrame> m_outbox;

@@ -1,6 +1,7 @@
 #include "platform/can/VirtualBusClient.h"
 
 #include "platform/can/IoThread.h"
+#include "platform/can/LinkRecovery.h"
 #include "platform/can/SocketIo.h"
 #include "platform/can/VirtualBusText.h"
 #include "platform/can/VirtualHub.h"
@@ -21,7 +22,6 @@ namespace platform::can {
 
 namespace {
 
-constexpr int kReconnectDelayMs = 100;
 // Bytes waiting for the hub past which a send is refused: the hub stopped reading.
 constexpr std::size_t kBacklogLimit = 8u << 20;
 constexpr std::size_t kReadBuffer = 64 * 1024;
@@ -59,8 +59,8 @@ std::optional<HubAddress> parseInterface(const std::string& interfaceName)
 class Client final : public QObject, public IoResident {
 public:
     Client(std::shared_ptr<ReceiveQueue> queue, HubAddress address, BusOptions options)
-        : m_queue(std::move(queue)), m_address(std::move(address)), m_options(std::move(options)),
-          m_in(kReadBuffer)
+        : m_queue(queue), m_address(std::move(address)), m_options(std::move(options)),
+          m_recovery(this, std::move(queue), m_options.reconnect, [this] { connectBus(); }), m_in(kReadBuffer)
     {
         IoThread::instance().add(this);
     }
@@ -156,8 +156,7 @@ private:
         if (!m_awaitingPong)
             return;
         m_awaitingPong = false;
-        m_everConnected = true;
-        m_queue->setStatus(LinkStatus::Connected);
+        m_recovery.connected();
     }
 
     void writable()
@@ -215,18 +214,7 @@ private:
     void failed()
     {
         closeSocket();
-        if (!m_everConnected) {
-            m_queue->setStatus(LinkStatus::Failed);
-            return;
-        }
-        m_queue->setStatus(LinkStatus::Lost);
-        if (m_options.reconnect && !m_retryPending) {
-            m_retryPending = true;
-            QTimer::singleShot(kReconnectDelayMs, this, [this] {
-                m_retryPending = false;
-                connectBus();
-            });
-        }
+        m_recovery.failed();
     }
 
     void closeSocket()
@@ -252,8 +240,7 @@ private:
     bool m_closing = false;
     bool m_connecting = false;
     bool m_awaitingPong = false;
-    bool m_everConnected = false;
-    bool m_retryPending = false;
+    LinkRecovery m_recovery;
     std::unique_ptr<QSocketNotifier> m_readable;
     std::unique_ptr<QSocketNotifier> m_writable;
     std::vector<char> m_in;
