@@ -13,6 +13,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <mutex>
 #include <optional>
@@ -25,6 +26,10 @@ namespace {
 // Bytes waiting for the hub past which a send is refused: the hub stopped reading.
 constexpr std::size_t kBacklogLimit = 8u << 20;
 constexpr std::size_t kReadBuffer = 64 * 1024;
+// A frame sent this soon after a direct write goes out with the I/O thread's next write: a
+// burst leaves in a few large writes instead of one system call a frame, and a frame on its
+// own still leaves at once.
+constexpr std::chrono::microseconds kBurstWindow{50};
 // How long a client waits for the hub's answer to its ping: Qt's hub gives none.
 constexpr int kPongWaitMs = 200;
 
@@ -109,9 +114,13 @@ public:
             virtualbus::appendSendLine(m_pending, m_address.channel, frames[i]);
         if (queued)
             return true;  // the I/O thread writes it after what waits already
-        const long n = sockets::writeSome(m_fd, m_pending.data() + before, m_pending.size() - before);
-        // A broken connection is found and reported by the reading side.
-        m_pending.erase(0, n < 0 ? m_pending.size() : static_cast<std::size_t>(n));
+        const auto now = std::chrono::steady_clock::now();
+        if (now - m_lastDirectWrite >= kBurstWindow) {
+            m_lastDirectWrite = now;
+            const long n = sockets::writeSome(m_fd, m_pending.data() + before, m_pending.size() - before);
+            // A broken connection is found and reported by the reading side.
+            m_pending.erase(0, n < 0 ? m_pending.size() : static_cast<std::size_t>(n));
+        }
         if (!m_pending.empty())
             QMetaObject::invokeMethod(
                 this,
@@ -247,10 +256,11 @@ private:
     std::size_t m_inHave = 0;
     std::vector<CanFrame> m_frames;  // of one read, handed to the queue at once
 
-    std::mutex m_writeMutex;  // guards the three below, which senders use
+    std::mutex m_writeMutex;  // guards the members below, which senders use
     int m_fd = -1;
     bool m_sending = false;
     std::string m_pending;  // bytes the socket did not take yet
+    std::chrono::steady_clock::time_point m_lastDirectWrite{};
 };
 
 class VirtualBusLink final : public BusLink {
