@@ -21,7 +21,6 @@ namespace {
 
 const QString kCaption = QStringLiteral("Jom Монитор");
 const QString kMissingIni = QStringLiteral("Не найден файл инициализации.Приложение будет закрыто.");
-const QString kFirstPage = QStringLiteral("Главное");
 
 QWidget* makeArea(QWidget* parent, int top, int height)
 {
@@ -65,12 +64,13 @@ TfrmMain::~TfrmMain() { FormDestroy(); }
 void TfrmMain::FormCreate()
 {
     IniPath = QString::fromStdString(resolveModelFile(m_files));
+    m_passwords = readPagePasswords(platform::IniFile(m_files.programIni));
     platform::IniFile model(IniPath.toStdString());
     LoadModel(model);
     SetupLink(model);
     SetupTimers();
     CreatePages();
-    ShowPage(kFirstPage);
+    ShowPage(QString::fromUtf8(kStartPage));
     m_system.drives.setChangeHandler([this] { RefreshDrives(); });
 }
 
@@ -142,6 +142,15 @@ void TfrmMain::ShowPage(const QString& text)
             p->lower();
         }
     }
+}
+
+QStringList TfrmMain::PageCaptions() const
+{
+    QStringList captions;
+    for (const MonitorPage* p : Pages)
+        if (p->parentWidget() == m_pCenter)
+            captions << p->caption();
+    return captions;
 }
 
 MonitorPage* TfrmMain::page(const QString& caption) const

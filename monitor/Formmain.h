@@ -4,12 +4,14 @@
 
 #include "monitor/core/LinkCycle.h"
 #include "monitor/core/MonitorSettings.h"
+#include "monitor/core/PagePasswords.h"
 #include "monitor/dialogs/MsgBoxOwner.h"
 #include "monitor/pages/MainForm.h"
 #include "platform/drives/DriveChanges.h"
 #include "platform/system/SystemControl.h"
 
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 #include <QWidget>
 
@@ -61,6 +63,8 @@ public:
 
     // Shows the page of pCenter whose caption is text and hides the others.
     void ShowPage(const QString& text);
+    // The captions ShowPage knows, in the order the pages were made.
+    QStringList PageCaptions() const;
 
     // The floating unlock button, which gets every refresh whether it is showing or not.
     void SetUnlockForm(QWidget* form) { m_unlockForm = form; }
@@ -74,6 +78,8 @@ public:
 
     qel::TQelManager* m_pQelManager = nullptr;
     qel::TQelManager* qelManager() const override { return m_pQelManager; }
+    std::string settingsFile() const override { return m_files.settingsFile; }
+    const PagePasswords& pagePasswords() const override { return m_passwords; }
     std::vector<MonitorPage*> Pages;
     std::vector<qel::TQelParam*> RecordedObjects;
     int EventCount = 0;
@@ -102,6 +108,7 @@ private:
     void sweepTimeouts();
 
     MonitorFiles m_files;
+    PagePasswords m_passwords;
     SystemServices m_system;
     bool m_terminated = false;
     LinkSettings m_link;

@@ -2,13 +2,14 @@
 
 #include "monitor/Formmain.h"
 #include "monitor/MonitorApplication.h"
+#include "monitor/core/MonitorOptions.h"
 #include "platform/drives/DriveWatcher.h"
 #include "platform/gdiplus/Gdiplusext.h"
 #include "platform/sync/QuitOnSignal.h"
 #include "platform/system/HostSystem.h"
 
-#include <QCommandLineParser>
 #include <QGuiApplication>
+#include <QStringList>
 #include <QTimer>
 
 #include <cstdio>
@@ -17,67 +18,82 @@ namespace monitor {
 
 namespace {
 
-struct Options {
-    QString ini;
-    QString page;
-    QString screenshot;
-    int screenshotAfterMs = 8000;
-};
+void printError(const QString& text) { std::fprintf(stderr, "JomMonitor: %s\n", text.toLocal8Bit().constData()); }
 
-Options parseOptions(const QCoreApplication& app)
+int printHelp()
 {
-    QCommandLineParser parser;
-    const QCommandLineOption ini("ini", "The program's INI file.", "path");
-    const QCommandLineOption page("page", "Page shown after start-up.", "caption");
-    const QCommandLineOption shot("screenshot", "Write a PNG of the window.", "path");
-    const QCommandLineOption shotAfter("screenshot-after", "Milliseconds before the screenshot.", "ms", "8000");
-    parser.addOptions({ini, page, shot, shotAfter});
-    parser.process(app);
-    Options o;
-    o.ini = parser.value(ini);
-    o.page = parser.value(page);
-    o.screenshot = parser.value(shot);
-    bool ok = false;
-    const int ms = parser.value(shotAfter).toInt(&ok);
-    if (ok && ms >= 0)
-        o.screenshotAfterMs = ms;
-    return o;
+    std::fputs(monitorHelpText().toLocal8Bit().constData(), stdout);
+    return 0;
+}
+
+void scheduleScreenshot(TfrmMain& frmMain, const MonitorOptions& options)
+{
+    QTimer::singleShot(options.screenshotAfterMs, &frmMain, [&frmMain, path = options.screenshot] {
+        const bool saved = frmMain.grab().save(path, "PNG");
+        std::fprintf(saved ? stdout : stderr, "%s %s\n", saved ? "screenshot" : "screenshot failed:",
+                     path.toLocal8Bit().constData());
+        std::fflush(saved ? stdout : stderr);
+    });
+}
+
+int runWith(MonitorApplication& app, const MonitorOptions& options)
+{
+    const std::string programPath =
+        options.ini.isEmpty() ? QCoreApplication::applicationFilePath().toStdString() : options.ini.toStdString();
+    // Offscreen nobody could close the box: the start-up error goes to the error stream instead.
+    TfrmMain::ErrorBox errorBox;
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        errorBox = [](const QString& caption, const QString& text) {
+            std::fprintf(stderr, "%s: %s\n", caption.toLocal8Bit().constData(), text.toLocal8Bit().constData());
+        };
+    platform::HostSystem system;
+    platform::DriveWatcher drives;
+    TfrmMain frmMain(monitorFilesFor(programPath), {system, drives}, errorBox);
+    if (frmMain.Terminated())
+        return 1;
+    if (options.pageGiven) {
+        const QStringList captions = frmMain.PageCaptions();
+        if (!captions.contains(options.page)) {
+            printError(QStringLiteral("no page \"%1\"; the pages: \"%2\"")
+                           .arg(options.page, captions.join(QStringLiteral("\", \""))));
+            return 1;
+        }
+        frmMain.ShowPage(options.page);
+    }
+    platform::quitOnTerminationSignals();
+    frmMain.show();
+    if (!options.screenshot.isEmpty())
+        scheduleScreenshot(frmMain, options);
+    return app.exec();
+}
+
+QStringList argumentsOf(int argc, char** argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
 }
 
 } // namespace
 
 int runMonitor(int argc, char** argv)
 {
+    // Before the application object, which cannot start without a display.
+    if (parseMonitorOptions(argumentsOf(argc, argv)).outcome == ParsedOptions::Outcome::Help)
+        return printHelp();
     gdiplus::GdiplusInit();
     int rc = 0;
     {
         MonitorApplication app(argc, argv);
-        const Options options = parseOptions(app);
-        const std::string programPath =
-            options.ini.isEmpty() ? QCoreApplication::applicationFilePath().toStdString() : options.ini.toStdString();
-        // Offscreen nobody could close the box: the start-up error goes to the error stream instead.
-        TfrmMain::ErrorBox errorBox;
-        if (QGuiApplication::platformName() == QLatin1String("offscreen"))
-            errorBox = [](const QString& caption, const QString& text) {
-                std::fprintf(stderr, "%s: %s\n", caption.toLocal8Bit().constData(), text.toLocal8Bit().constData());
-            };
-        platform::HostSystem system;
-        platform::DriveWatcher drives;
-        TfrmMain frmMain(monitorFilesFor(programPath), {system, drives}, errorBox);
-        if (!frmMain.Terminated()) {
-            platform::quitOnTerminationSignals();
-            if (!options.page.isEmpty())
-                frmMain.ShowPage(options.page);
-            frmMain.show();
-            if (!options.screenshot.isEmpty()) {
-                QTimer::singleShot(options.screenshotAfterMs, &frmMain, [&frmMain, path = options.screenshot] {
-                    const bool saved = frmMain.grab().save(path, "PNG");
-                    std::fprintf(saved ? stdout : stderr, "%s %s\n", saved ? "screenshot" : "screenshot failed:",
-                                 path.toLocal8Bit().constData());
-                    std::fflush(saved ? stdout : stderr);
-                });
-            }
-            rc = app.exec();
+        const ParsedOptions parsed = parseMonitorOptions(QCoreApplication::arguments());
+        switch (parsed.outcome) {
+        case ParsedOptions::Outcome::Help: rc = printHelp(); break;
+        case ParsedOptions::Outcome::Error:
+            printError(parsed.error + QStringLiteral(" (--help lists the options)"));
+            rc = 1;
+            break;
+        case ParsedOptions::Outcome::Run: rc = runWith(app, parsed.options); break;
         }
     }
     gdiplus::GdiplusDone();

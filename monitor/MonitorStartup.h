@@ -4,10 +4,8 @@
 
 namespace monitor {
 
-// Options: --ini PATH (the program's INI file, in place of the one beside the program; the
-// operator settings file is the same path with .cfg), --page CAPTION (the page shown after
-// start-up), --screenshot PATH (after --screenshot-after milliseconds, default 8000, write a
-// PNG of the window and keep running).
+// The options are in MonitorOptions. Exit codes: 0 after "Выход" or a termination signal and
+// after --help; 1 for a missing INI file, an unknown page or a bad option.
 int runMonitor(int argc, char** argv);
 
 } // namespace monitor

@@ -60,4 +60,9 @@ MsgCountdown::Tick MsgCountdown::tick()
     return t;
 }
 
+MsgResult dismissResult(const MsgCountdown& countdown)
+{
+    return countdown.running() ? MsgResult::Ok : MsgResult::Close;
+}
+
 } // namespace monitor

@@ -60,4 +60,8 @@ private:
     bool m_running = false;
 };
 
+// Leaving the box without one of its buttons (Escape, the window manager's close) counts as its
+// close box, unless the countdown runs: the box was about to close with Ok by itself.
+MsgResult dismissResult(const MsgCountdown& countdown);
+
 } // namespace monitor

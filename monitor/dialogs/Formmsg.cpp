@@ -1,7 +1,11 @@
 #include "monitor/dialogs/Formmsg.h"
 
 #include "monitor/dialogs/MsgBoxOwner.h"
+#include "platform/gdiplus/Gdiplusext.h"
 #include "qel/controls/Qelpanel.h"
+
+#include <QPainterPath>
+#include <QRegion>
 
 namespace monitor {
 
@@ -10,6 +14,8 @@ namespace {
 constexpr int kCaptionHeight = 40;
 constexpr int kCloseWidth = 48;
 constexpr int kCloseHeight = 34;
+constexpr int kCornerRadius = 20;
+constexpr gdiplus::DrawArcs kRoundedCorners{gdiplus::DrawArc::TopLeft, gdiplus::DrawArc::TopRight};
 
 qel::TQelPanel* makePanel(QWidget* parent, const QString& text, qel::TTextAlign align, bool button)
 {
@@ -28,13 +34,16 @@ TfrmMsg::TfrmMsg(QWidget* owner)
     : QDialog(owner, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Dialog)
 {
     setModal(true);
+    // Outside the body's rounded corners the screen behind shows: translucent where a compositor
+    // blends windows, cut away by the window's shape where none does.
+    setAttribute(Qt::WA_TranslucentBackground);
     resize(kWidth, kHeight);
     pBody = makePanel(this, {}, qel::taMidCenter, false);
-    pBody->SetArcs({qel::DrawArc::TopLeft, qel::DrawArc::TopRight});
-    pBody->SetRadius(20);
+    pBody->SetArcs(kRoundedCorners);
+    pBody->SetRadius(kCornerRadius);
     pCaption = makePanel(pBody, {}, qel::taMidLeft, false);
-    pCaption->SetArcs({qel::DrawArc::TopLeft, qel::DrawArc::TopRight});
-    pCaption->SetRadius(20);
+    pCaption->SetArcs(kRoundedCorners);
+    pCaption->SetRadius(kCornerRadius);
     pClose = makePanel(pCaption, QStringLiteral("X"), qel::taMidCenter, true);
     pClose->SetPenWidth(1);
     pNo = makePanel(pBody, QStringLiteral("Нет"), qel::taMidCenter, true);
@@ -88,6 +97,9 @@ void TfrmMsg::ShowMessage(const QString& caption, const QString& text, int style
 void TfrmMsg::resizeEvent(QResizeEvent*)
 {
     pBody->setGeometry(rect());
+    gdiplus::GraphicsPath shape;
+    gdiplus::AddRoundRectPath(shape, kCornerRadius, kRoundedCorners, 0, 0, float(width()), float(height()));
+    setMask(QRegion(shape.painterPath().toFillPolygon().toPolygon()));
     pCaption->setGeometry(0, 0, width(), kCaptionHeight);
     pClose->setGeometry(width() - kCloseWidth, (kCaptionHeight - kCloseHeight) / 2, kCloseWidth, kCloseHeight);
     LayoutButtons();

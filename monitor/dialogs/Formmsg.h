@@ -36,6 +36,9 @@ public:
     qel::TQelPanel* pCancel = nullptr;
     QTimer tmrOk;
 
+    // Escape and the window manager's close end here.
+    void reject() override { closeWith(dismissResult(m_countdown)); }
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
 

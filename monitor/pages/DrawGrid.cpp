@@ -20,7 +20,7 @@ void DrawGrid::setRowHeight(int h)
 void DrawGrid::setRowCount(int n)
 {
     m_rowCount = std::max(n, 0);
-    update();
+    setTopRow(m_topRow);
 }
 
 void DrawGrid::setColumnWidths(std::vector<int> widths)
@@ -36,6 +36,12 @@ void DrawGrid::setLeftCol(int col)
     update();
 }
 
+void DrawGrid::setTopRow(int row)
+{
+    m_topRow = std::clamp(row, 0, std::max(m_rowCount - 1, 0));
+    update();
+}
+
 void DrawGrid::paintEvent(QPaintEvent*)
 {
     QPainter canvas(this);
@@ -43,7 +49,7 @@ void DrawGrid::paintEvent(QPaintEvent*)
     if (!m_draw)
         return;
     for (int col = m_leftCol, x = 0; col < colCount() && x < width(); x += columnWidth(col), ++col) {
-        for (int row = 0, y = 0; row < m_rowCount && y < height(); ++row, y += m_rowHeight) {
+        for (int row = m_topRow, y = 0; row < m_rowCount && y < height(); ++row, y += m_rowHeight) {
             const QRect cell(x, y, columnWidth(col), m_rowHeight);
             canvas.save();
             canvas.setClipRect(cell);

@@ -1,9 +1,10 @@
 // An owner-drawn grid without scroll bars: fixed row height, column widths, a first shown
-// column, and a callback that draws each visible cell.
+// column and row, and a callback that draws each visible cell.
 #pragma once
 
 #include <QWidget>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -28,6 +29,13 @@ public:
     // Kept within the columns.
     void setLeftCol(int col);
     int leftCol() const { return m_leftCol; }
+    // Kept within the rows.
+    void setTopRow(int row);
+    int topRow() const { return m_topRow; }
+    // Rows that show whole.
+    int visibleRows() const { return std::max(height() / m_rowHeight, 1); }
+    // The row at a height in the grid; may be past the rows.
+    int rowAt(int y) const { return m_topRow + (y < 0 ? -1 : y / m_rowHeight); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -38,6 +46,7 @@ private:
     int m_rowCount = 0;
     std::vector<int> m_widths;
     int m_leftCol = 0;
+    int m_topRow = 0;
 };
 
 } // namespace monitor

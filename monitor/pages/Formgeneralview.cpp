@@ -1,5 +1,6 @@
 #include "monitor/pages/Formgeneralview.h"
 
+#include "monitor/pages/ArrowPicture.h"
 #include "monitor/pages/DrawCellText.h"
 #include "monitor/pages/DrawGrid.h"
 #include "monitor/pages/MainForm.h"
@@ -7,9 +8,7 @@
 #include "qel/model/Qelmanager.h"
 #include "qel/model/ValueFormat.h"
 
-#include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPalette>
 
 namespace monitor {
@@ -22,34 +21,6 @@ constexpr int kGridRightMargin = 5;
 constexpr int kControlHeight = 64;
 constexpr int kButtonWidth = 160;
 constexpr int kButtonHeight = 56;
-
-// The arrow picture on a paging button.
-QLabel* addArrow(qel::TQelPanel* button, bool pointsLeft)
-{
-    QPixmap pm(17, 21);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath tri;
-    if (pointsLeft) {
-        tri.moveTo(16, 1);
-        tri.lineTo(1, 10.5);
-        tri.lineTo(16, 20);
-    } else {
-        tri.moveTo(1, 1);
-        tri.lineTo(16, 10.5);
-        tri.lineTo(1, 20);
-    }
-    tri.closeSubpath();
-    p.fillPath(tri, Qt::white);
-    p.end();
-    auto* arrow = new QLabel(button);
-    arrow->setPixmap(pm);
-    arrow->setGeometry((kButtonWidth - 17) / 2, (kButtonHeight - 21) / 2, 17, 21);
-    // A touch on the picture is a touch on its button, which ignores it while disabled.
-    arrow->setAttribute(Qt::WA_TransparentForMouseEvents);
-    return arrow;
-}
 
 qel::TQelPanel* makePagingButton(QWidget* parent, int left, bool pointsLeft)
 {
@@ -65,7 +36,7 @@ qel::TQelPanel* makePagingButton(QWidget* parent, int left, bool pointsLeft)
     b->SetPenColor(0x202020);
     b->SetFont({QStringLiteral("Arial"), 14, 0xFFFFFF, true});
     b->SetMouseEvent(true);
-    addArrow(b, pointsLeft);
+    addArrowPicture(b, {17, 21}, pointsLeft ? ArrowDirection::Left : ArrowDirection::Right);
     return b;
 }
 

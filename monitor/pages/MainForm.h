@@ -2,12 +2,15 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace qel {
 class TQelManager;
 }
 
 namespace monitor {
+
+struct PagePasswords;
 
 class MainForm {
 public:
@@ -16,6 +19,10 @@ public:
     virtual ~MainForm() = default;
     // The data model the pages show; null only while the form is torn down.
     virtual qel::TQelManager* qelManager() const = 0;
+    // The operator settings file, where pages keep the operator's choices.
+    virtual std::string settingsFile() const = 0;
+    // The stored forms of the page passwords, from the program's INI file.
+    virtual const PagePasswords& pagePasswords() const = 0;
 };
 
 } // namespace monitor

@@ -1,6 +1,7 @@
 #include "monitor/pages/PageTable.h"
 
 #include "monitor/pages/Formgeneralview.h"
+#include "monitor/pages/Formmainview.h"
 
 #include <array>
 
@@ -16,7 +17,7 @@ MonitorPage* makePage(MainForm& main, const QString& caption, QWidget* parent)
 
 const std::array<PageSpec, 18> kPages{{
     {"Сводка", PageArea::Center, false, &makePage<TfrmGeneralView>},  // TfrmGeneralView
-    {"Главное", PageArea::Center, false, nullptr},  // TfrmMainView
+    {"Главное", PageArea::Center, false, &makePage<TfrmMainView>},  // TfrmMainView
     {"Настройки оператора", PageArea::Center, false, nullptr},  // TfrmParams
     {"Меню", PageArea::Center, false, nullptr},  // TfrmMainMenu
     {"Файл", PageArea::Center, false, nullptr},  // TfrmFile

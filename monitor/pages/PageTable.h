@@ -24,4 +24,7 @@ struct PageSpec {
 
 std::span<const PageSpec> pageTable();
 
+// The centre page shown after start-up (UTF-8).
+inline constexpr const char* kStartPage = "Главное";
+
 } // namespace monitor

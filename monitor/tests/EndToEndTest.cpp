@@ -3,6 +3,10 @@
 // shows them; then the JomMonitor program itself on the same chain.
 #include "monitor/Formmain.h"
 #include "monitor/pages/Formgeneralview.h"
+#include "monitor/pages/Formmainview.h"
+#include "monitor/dialogs/Formmsg.h"
+#include "qel/controls/Qelgauge.h"
+#include "qel/controls/Qelpanel.h"
 #include "monitor/testing/TestApp.h"
 #include "monitor/tests/ChainRig.h"
 #include "monitor/tests/FakeSystem.h"
@@ -10,6 +14,8 @@
 #include "testsupport/TempDir.h"
 
 #include <QElapsedTimer>
+#include <QLabel>
+#include <QTimer>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -48,7 +54,7 @@ struct ChainFixture : ::testing::Test {
         ini.writeInteger("TIMER_INTERVAL", "REQUEST", kRequestMs);
         ini.writeString("PATHS", "BASE_DIR", dir.file("base"));
 
-        simulator = std::make_unique<test::SimulatorProcess>(bus, QStringList{"--rate", "400"});
+        simulator = std::make_unique<test::SimulatorProcess>(bus, QStringList{"--rate", "400"} + simulatorArgs());
         ASSERT_TRUE(simulator->start());
         server = std::make_unique<test::ServerProcess>(
             serverDir, "[SERVER]\r\nPORT=" + std::to_string(serverPort) + "\r\n[SERVICE_1]\r\nDRIVER=CC_QEL\r\nPORT=" +
@@ -56,6 +62,9 @@ struct ChainFixture : ::testing::Test {
         ASSERT_TRUE(server->start());
         ASSERT_TRUE(server->waitUntilListening(serverPort, 15000));
     }
+
+    // What the machine plays besides the built-in machine's rate.
+    virtual QStringList simulatorArgs() { return {}; }
 
     bool allLive(bool valid) const
     {
@@ -146,6 +155,47 @@ TEST_F(ChainFixture, JomMonitorProgramRunsTheChainAndEndsOnSignal)
     EXPECT_EQ(monitor.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(monitor.exitCode(), 0);
     EXPECT_EQ(platform::IniFile(files.settingsFile).readString("INI", "PATH", ""), files.programIni);
+}
+
+// The injector near the surface and pulling out: the main page may zero load and depth.
+struct NearSurfaceFixture : ChainFixture {
+    QStringList simulatorArgs() override
+    {
+        const std::string scenario = dir.write(
+            "near_surface.ini",
+            "[CHANNEL_1]\r\nDEVICE=1\r\nPARAMETER=1\r\nWAVE=CONSTANT\r\nBASE=8.5\r\n"
+            "[CHANNEL_2]\r\nDEVICE=1\r\nPARAMETER=2\r\nWAVE=CONSTANT\r\nBASE=32.5\r\n"
+            "[CHANNEL_3]\r\nDEVICE=1\r\nPARAMETER=3\r\nWAVE=CONSTANT\r\nBASE=-12\r\n"
+            "[CHANNEL_4]\r\nDEVICE=2\r\nPARAMETER=3\r\nWAVE=CONSTANT\r\nBASE=12.25\r\n");
+        return {"--scenario", QString::fromStdString(scenario)};
+    }
+};
+
+TEST_F(NearSurfaceFixture, ZeroCommandFromTheMainPageReachesTheDevice)
+{
+    main = std::make_unique<TfrmMain>(files, os.services(), [](const QString&, const QString&) {});
+    main->show();
+    auto* page = dynamic_cast<TfrmMainView*>(main->page(QStringLiteral("Главное")));
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(page->isVisible()) << "the start page";
+    ASSERT_TRUE(waitFor([&] { return page->zeroButton().allowed() && page->imUp->isVisible(); }, 15000));
+    EXPECT_EQ(page->pDepthValue->Text(), QStringLiteral("32.5"));
+    EXPECT_EQ(page->QelGauge1->TargetPos(), 8.5);
+
+    waitFor([] { return false; }, 4 * 150);
+    const QString shot = QStringLiteral(QEL_SCREENSHOT_DIR "/main_live.png");
+    EXPECT_TRUE(main->grab().save(shot, "PNG"));
+    std::printf("main page with live values: %s\n", shot.toLocal8Bit().constData());
+
+    QTimer::singleShot(50, [] {
+        auto* box = dynamic_cast<TfrmMsg*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        emit box->pOk->OnMouseUp(box->pOk, Qt::LeftButton, {}, 1, 1);
+    });
+    page->imResetMouseDown();
+    page->imResetMouseUp();
+    EXPECT_TRUE(simulator->waitForOutput("device=1 parameter=60 value=1", 10000)) << simulator->output().constData();
+    main.reset();
 }
 
 } // namespace

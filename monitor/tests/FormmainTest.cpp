@@ -1,6 +1,9 @@
 #include "monitor/Formmain.h"
 #include "monitor/MonitorApplication.h"
 #include "monitor/pages/Formgeneralview.h"
+#include "monitor/pages/Formmainview.h"
+#include "monitor/pages/PageTable.h"
+#include "qel/controls/Qelpanel.h"
 #include "monitor/testing/ModelIni.h"
 #include "monitor/testing/TestApp.h"
 #include "monitor/tests/FakeSystem.h"
@@ -99,17 +102,22 @@ TEST_F(FormmainFixture, ShowPageShowsOnlyTheCaptionedPageOfTheCentre)
     writeWindows1251File(files.programIni, "[A]\r\nB=1\r\n");
     auto main = start();
     main->show();
+    const QString startPage = QString::fromUtf8(kStartPage);
+    MonitorPage* first = main->page(startPage);
+    ASSERT_NE(first, nullptr) << "the start page is made";
+    EXPECT_TRUE(first->isVisible()) << "the start page shows after start-up";
+    EXPECT_EQ(main->windowTitle(), startPage);
+    EXPECT_TRUE(main->PageCaptions().contains(startPage));
+
     MonitorPage* summary = main->page(QStringLiteral("Сводка"));
     ASSERT_NE(summary, nullptr);
-    EXPECT_FALSE(summary->isVisible()) << "\"Главное\" comes first";
+    main->ShowPage(QStringLiteral("сводка"));
+    EXPECT_FALSE(summary->isVisible()) << "captions compare exactly";
+    EXPECT_EQ(main->windowTitle(), startPage) << "no page, no new caption";
 
     main->ShowPage(QStringLiteral("Сводка"));
     EXPECT_TRUE(summary->isVisible());
     EXPECT_EQ(main->windowTitle(), QStringLiteral("Сводка"));
-
-    main->ShowPage(QStringLiteral("сводка"));
-    EXPECT_FALSE(summary->isVisible()) << "captions compare exactly";
-    EXPECT_EQ(main->windowTitle(), QStringLiteral("Сводка")) << "no page, no new caption";
 }
 
 TEST_F(FormmainFixture, RefreshReachesShownPagesAndTheHiddenUnlockButton)
@@ -132,6 +140,7 @@ TEST_F(FormmainFixture, RefreshReachesShownPagesAndTheHiddenUnlockButton)
         }
     } filter(&summaryRefreshes);
     summary->installEventFilter(&filter);
+    main->ShowPage(QStringLiteral("Главное"));
 
     ASSERT_TRUE(waitFor([&] { return unlock.count >= 3; }, 3000));
     EXPECT_FALSE(unlock.isVisible());
@@ -180,6 +189,34 @@ TEST_F(FormmainFixture, PagesGoBeforeTheModelTheyPointInto)
         main->Pages.push_back(new ModelReadingPage(*main, &seen));
     }
     EXPECT_EQ(seen, 7u);
+}
+
+TEST_F(FormmainFixture, StartsOnTheMainPageWhoseChoicesOutliveTheProgram)
+{
+    writeWindows1251File(files.programIni, test::floatParams(1, 12, qel::epSelectable));
+    {
+        auto main = start();
+        auto* page = dynamic_cast<TfrmMainView*>(main->page(QStringLiteral("Главное")));
+        ASSERT_NE(page, nullptr);
+        EXPECT_TRUE(page->isVisibleTo(main.get()));
+        EXPECT_EQ(page->parentWidget(), main->pCenter());
+        page->panel(QStringLiteral("QelPanel16"))->SetQelObjId(9);
+    }
+    auto main = start();
+    auto* page = dynamic_cast<TfrmMainView*>(main->page(QStringLiteral("Главное")));
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->panel(QStringLiteral("QelPanel16"))->QelObjId(), 9u) << "saved when the page went";
+    EXPECT_EQ(page->panel(QStringLiteral("QelPanel14"))->QelObjId(), 6u);
+}
+
+TEST_F(FormmainFixture, PagePasswordsComeFromTheProgramIni)
+{
+    writeWindows1251File(files.programIni, "[PASSWORDS]\r\n" + pagePasswordIniLine(PagePassword::System, "1111") +
+                                               "\r\n" + test::floatParams(1, 1, 0));
+    auto main = start();
+    EXPECT_TRUE(pagePasswordMatches(main->pagePasswords().system, "1111"));
+    EXPECT_FALSE(pagePasswordMatches(main->pagePasswords().system, "5821"));
+    EXPECT_TRUE(pagePasswordMatches(main->pagePasswords().engineering, "9164")) << "no setting: the default";
 }
 
 } // namespace

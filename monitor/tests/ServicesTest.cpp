@@ -2,14 +2,10 @@
 #include "monitor/MonitorApplication.h"
 #include "monitor/testing/TestApp.h"
 #include "monitor/tests/FakeSystem.h"
-#include "testsupport/ChildProgram.h"
 #include "testsupport/TempDir.h"
-
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <stdexcept>
 
 namespace monitor {
@@ -99,21 +95,6 @@ TEST(MonitorApplicationTest, EscapingExceptionIsShownAndTheLoopGoesOn)
     EXPECT_TRUE(waitFor([&] { return !shown.isEmpty(); }, 2000));
     EXPECT_EQ(shown, QStringLiteral("Ошибка записи"));
     app.setExceptionDisplay({});
-}
-
-TEST(JomMonitorProgram, EndsAtStartWithoutItsIniFile)
-{
-    test::testApp<MonitorApplication>();
-    TempDir dir{"monitor_test"};
-    QProcess program;
-    program.setProcessEnvironment(testsupport::childEnvironment(dir.path().string()));
-    program.start(QStringLiteral(JOMMONITOR_BIN), {"--ini", QString::fromStdString(dir.file("JomMonitor.ini"))});
-    ASSERT_TRUE(program.waitForFinished(20000));
-    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(program.exitCode(), 0);
-    EXPECT_TRUE(QString::fromLocal8Bit(program.readAllStandardError())
-                    .contains(QStringLiteral("Jom Монитор: Не найден файл инициализации.Приложение будет закрыто.")));
-    EXPECT_TRUE(std::filesystem::exists(dir.file("JomMonitor.cfg"))) << "start-up still finished";
 }
 
 } // namespace

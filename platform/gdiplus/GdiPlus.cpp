@@ -1,7 +1,9 @@
 #include "platform/gdiplus/GdiPlus.h"
 
 #include <QByteArray>
+#include <QFont>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QLinearGradient>
 
 #include <cmath>
@@ -208,10 +210,19 @@ std::unique_ptr<Bitmap> Bitmap::fromStream(const QByteArray& encoded, Status* st
 
 std::optional<FontFamily> FontFamily::fromName(const QString& name)
 {
-    if (name.isEmpty() || !QFontDatabase::hasFamily(name)) {
+    if (name.isEmpty()) {
         return std::nullopt;
     }
-    return FontFamily(name);
+    if (QFontDatabase::hasFamily(name)) {
+        return FontFamily(name);
+    }
+    // fontconfig stands in for well-known names with fonts of the same metrics (Arial: Liberation
+    // Sans); such a name is installed as far as layout goes. A name it only meets with the generic
+    // family is not.
+    if (QFontInfo(QFont(name)).family() != genericSansSerif().name()) {
+        return FontFamily(name);
+    }
+    return std::nullopt;
 }
 
 FontFamily FontFamily::genericSansSerif()

@@ -95,7 +95,8 @@ struct Pen {
     float width = 1;
 };
 
-// A font family by name; a name that is not installed is not found.
+// A font family by name; a name that is neither installed nor stood in for by a font of the same
+// metrics is not found.
 class FontFamily {
 public:
     static std::optional<FontFamily> fromName(const QString& name);

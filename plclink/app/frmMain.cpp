@@ -5,6 +5,7 @@
 #include "plclink/app/QtMessageBox.h"
 #include "plclink/link/base/BitOps.h"
 #include "plclink/link/base/GlobalState.h"
+#include "plclink/link/feedback/ControlNames.h"
 #include "plclink/link/feedback/MessageBoxes.h"
 #include "plclink/link/feedback/StatusDisplay.h"
 #include "plclink/link/feedback/Waits.h"
@@ -26,6 +27,8 @@
 #include <cmath>
 
 namespace {
+
+namespace controls = plclink::controls;
 
 // Sizes from the window's layout in twips, at 15 twips a pixel (96 dots per inch).
 constexpr int kWindowWidth = 8520 / 15;
@@ -53,37 +56,41 @@ struct MenuDefinition {
 const std::vector<MenuDefinition>& menuDefinitions()
 {
     static const std::vector<MenuDefinition> menus = {
-        {"mnuFile", "&File", {{"mnuBar1", "-", false}, {"mnuFileSystem", "File System", false}, {"mnuLgToTxt", "LG to TXT", false}}},
-        {"mnuProtocol", "&Protocol",
-         {{"mnuProtSystem1", "Vorplex V2.1", true},
-          {"mnuProtSystem2", "CoDeSys V2.3 C167", true},
-          {"mnuProtSystem3", "CoDeSys V2.3 Tricore", true},
-          {"mnubar4", "-", false},
-          {"mnuProtSystem3m", "Connect Standard Controller", true},
-          {"mnuProtSystem3s", "Connect Extended Controller", true},
-          {"mnubar5", "-", false},
-          {"mnuBootstrap", "&Bootstrap", true},
-          {"mnuBootstrapAuto", "Bootstrap (Auto)", true}}},
-        {"mnuSafety", "&Safety", {{"mnuWithCRC", "With CRC", true}, {"mnuNoCRC", "No CRC", true}}},
-        {"mnuOptions", "&Options",
-         {{"mnuH86LineLen", "32 Bytes H86 Record Length", true},
-          {"mnuMemorySettings", "Memory Settings", false},
-          {"mnuShowCommands", "Show Command Processing (.TXT)", true},
-          {"mnuToolTips", "Tool Tips", true}}},
-        {"mnuSpecials", "Specials",
-         {{"mnuTargetId", "Target Id", false},
-          {"mnuSystemData", "System Data", false},
-          {"mnuSystemStatistic", "System Statistic", false},
-          {"mnuSerTerminal", "RS232 Terminal", false},
-          {"mnuComDump", "RS232 Dump", false},
-          {"mnuTrace", "Trace", false},
-          {"mnuBreakpoint", "Breakpoints", false},
-          {"mnuCodeCoverage", "Code Coverage", false}},
-         "mnuCommands", "&Commands",
-         {{"mnuBar10", "-", false},
-          {"mnuGotoBootloader", "Goto Bootloader", false},
-          {"mnuGotoBootstrapLoader", "Goto Bootstrap Loader", false},
-          {"mnuGotoRuntimeSystem", "Goto Runtime System", false}}},
+        {controls::mnuFile, "&File",
+         {{controls::mnuBar1, "-", false},
+          {controls::mnuFileSystem, "File System", false},
+          {controls::mnuLgToTxt, "LG to TXT", false}}},
+        {controls::mnuProtocol, "&Protocol",
+         {{controls::mnuProtSystem1, "Vorplex V2.1", true},
+          {controls::mnuProtSystem2, "CoDeSys V2.3 C167", true},
+          {controls::mnuProtSystem3, "CoDeSys V2.3 Tricore", true},
+          {controls::mnubar4, "-", false},
+          {controls::mnuProtSystem3m, "Connect Standard Controller", true},
+          {controls::mnuProtSystem3s, "Connect Extended Controller", true},
+          {controls::mnubar5, "-", false},
+          {controls::mnuBootstrap, "&Bootstrap", true},
+          {controls::mnuBootstrapAuto, "Bootstrap (Auto)", true}}},
+        {controls::mnuSafety, "&Safety",
+         {{controls::mnuWithCRC, "With CRC", true}, {controls::mnuNoCRC, "No CRC", true}}},
+        {controls::mnuOptions, "&Options",
+         {{controls::mnuH86LineLen, "32 Bytes H86 Record Length", true},
+          {controls::mnuMemorySettings, "Memory Settings", false},
+          {controls::mnuShowCommands, "Show Command Processing (.TXT)", true},
+          {controls::mnuToolTips, "Tool Tips", true}}},
+        {controls::mnuSpecials, "Specials",
+         {{controls::mnuTargetId, "Target Id", false},
+          {controls::mnuSystemData, "System Data", false},
+          {controls::mnuSystemStatistic, "System Statistic", false},
+          {controls::mnuSerTerminal, "RS232 Terminal", false},
+          {controls::mnuComDump, "RS232 Dump", false},
+          {controls::mnuTrace, "Trace", false},
+          {controls::mnuBreakpoint, "Breakpoints", false},
+          {controls::mnuCodeCoverage, "Code Coverage", false}},
+         controls::mnuCommands, "&Commands",
+         {{controls::mnuBar10, "-", false},
+          {controls::mnuGotoBootloader, "Goto Bootloader", false},
+          {controls::mnuGotoBootstrapLoader, "Goto Bootstrap Loader", false},
+          {controls::mnuGotoRuntimeSystem, "Goto Runtime System", false}}},
     };
     return menus;
 }
@@ -117,7 +124,7 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent)
 
 frmMain::~frmMain()
 {
-    if (plclink::MainWindow() == this)
+    if (plclink::MainEventLoop() == this)
         plclink::SetMainWindow(nullptr);
 }
 
@@ -128,14 +135,15 @@ void frmMain::buildButtons()
     column->addStretch();
     auto* row = new QHBoxLayout;
     column->addLayout(row);
-    for (const char* name : {"Download", "Upload", "Verify", "Run", "Stop", "Identity"}) {
-        auto* b = new QPushButton(name, central);
-        b->setObjectName(name);
+    for (const std::string_view name : controls::kCommandButtons) {
+        const QString text = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+        auto* b = new QPushButton(text, central);
+        b->setObjectName(text);
         row->addWidget(b);
         m_commandButtons.push_back(b);
     }
     Cancel = new QPushButton("Exit", central);
-    Cancel->setObjectName("Cancel");
+    Cancel->setObjectName(controls::Cancel);
     row->addWidget(Cancel);
     connect(Cancel, &QPushButton::clicked, this, [this] {
         if (plclink::gBusy)
@@ -166,8 +174,8 @@ void frmMain::buildMenus()
         }
         addEntries(menu, d.entries);
     }
-    m_menuEntries["mnuWithCRC"]->setChecked(true);
-    m_menuEntries["mnuToolTips"]->setChecked(true);
+    m_menuEntries.at(controls::mnuWithCRC)->setChecked(true);
+    m_menuEntries.at(controls::mnuToolTips)->setChecked(true);
 }
 
 void frmMain::buildStatusBar()
@@ -220,7 +228,11 @@ void frmMain::Load()
     plclink::app::CanSettingsWindow();  // holds the VCI driver object from the start
     std::int16_t variant = 2;
     plclink::SetProtocolVariant(variant);
+    // The shared state starts in variant 2 already, so the switch above sees no change and leaves
+    // the node and its CAN identifiers unset.
+    plclink::ComputeCanIds(plclink::gDownloadId, plclink::gCanIdToPlc, plclink::gCanIdFromPlc);
     plclink::InitShiftRoutines();
+    plclink::UpdateToolTips();
     plclink::PlaceCounterInStatusBar();
     plclink::PlaceProgressBarInStatusBar();
     plclink::gInterfaceReady = true;
@@ -313,30 +325,40 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event)
     return QMainWindow::eventFilter(watched, event);
 }
 
+// A name the window does not have is a caller's mistake: said on standard error, never passed over.
+QAction* frmMain::knownMenuEntry(const std::string& entry, const char* operation) const
+{
+    const auto it = m_menuEntries.find(entry);
+    if (it != m_menuEntries.end())
+        return it->second;
+    qCritical("frmMain::%s: no menu entry named \"%s\"", operation, entry.c_str());
+    return nullptr;
+}
+
 void frmMain::setMenuChecked(const std::string& entry, bool checked)
 {
-    if (const auto it = m_menuEntries.find(entry); it != m_menuEntries.end())
-        it->second->setChecked(checked);
+    if (QAction* action = knownMenuEntry(entry, "setMenuChecked"))
+        action->setChecked(checked);
 }
 
 bool frmMain::menuChecked(const std::string& entry) const
 {
-    const auto it = m_menuEntries.find(entry);
-    return it != m_menuEntries.end() && it->second->isChecked();
+    const QAction* action = knownMenuEntry(entry, "menuChecked");
+    return action && action->isChecked();
 }
 
 void frmMain::setMenuVisible(const std::string& entry, bool visible)
 {
-    if (const auto it = m_menuEntries.find(entry); it != m_menuEntries.end())
-        it->second->setVisible(visible);
+    if (QAction* action = knownMenuEntry(entry, "setMenuVisible"))
+        action->setVisible(visible);
 }
 
 void frmMain::setToolTip(const std::string& control, const std::string& text)
 {
     if (QPushButton* b = button(QString::fromStdString(control)))
         b->setToolTip(QString::fromStdString(text));
-    else
-        plclink::app::SetListingToolTip(control, text);
+    else if (!plclink::app::SetListingToolTip(control, text))
+        qCritical("frmMain::setToolTip: no button named \"%s\"", control.c_str());
 }
 
 int frmMain::messageBox(const std::string& text, int style, const std::string& title)

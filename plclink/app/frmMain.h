@@ -30,7 +30,7 @@ public:
     QAction* menuEntry(const QString& name) const;
     QLabel* statusPanel() const { return m_statusPanel; }
 
-    // MainWindowServices
+    // The link core's window interfaces.
     const platform::Clock& clock() const override;
     void processEvents() override;
     void startTimer(plclink::MainTimer timer, std::uint32_t intervalMs) override;
@@ -65,6 +65,7 @@ private:
     void buildMenus();
     void buildStatusBar();
     void fitToPanel(QWidget* panel);
+    QAction* knownMenuEntry(const std::string& entry, const char* operation) const;
     QTimer& timer(plclink::MainTimer which);
     const QTimer& timer(plclink::MainTimer which) const;
 

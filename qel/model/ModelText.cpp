@@ -4,6 +4,16 @@
 
 namespace qel {
 
+std::string_view trimBlanks(std::string_view text)
+{
+    const auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
+    while (!text.empty() && blank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && blank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
 namespace {
 
 bool isContinuation(unsigned char c) { return (c & 0xC0u) == 0x80u; }

@@ -1,4 +1,4 @@
-// Text helpers of the data-model loader: upper case, decimal numbers, character counts in UTF-8.
+// Text helpers of the data model: trimming, upper case, decimal numbers, character counts in UTF-8.
 #pragma once
 
 #include <cstdint>
@@ -6,6 +6,9 @@
 #include <string_view>
 
 namespace qel {
+
+// The text without the blanks and control characters at both ends.
+std::string_view trimBlanks(std::string_view text);
 
 // Upper case of ASCII and of every letter of the Windows-1251 code page (Cyrillic included).
 std::string upperCase(std::string_view utf8);

@@ -1,5 +1,6 @@
 #include "qel/model/ValueType.h"
 
+#include "qel/model/ModelText.h"
 #include "qel/model/ValueFormat.h"
 
 #include <algorithm>
@@ -24,16 +25,6 @@ constexpr std::array<std::pair<std::string_view, TValType>, 8> kTypeNames{{
     {"FLOAT", vtFloat},
 }};
 
-std::string_view trimBlanksAndControls(std::string_view text)
-{
-    const auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
-    while (!text.empty() && blank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && blank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
-
 // v truncated toward zero as a 64-bit integer; beyond that range it saturates, so that the
 // conversion is always defined.
 std::int64_t truncatedToInt64(double v)
@@ -54,7 +45,7 @@ std::uint32_t bitsFromFloat(float value) { return std::bit_cast<std::uint32_t>(v
 
 TValType StrToValType(std::string_view text)
 {
-    const std::string_view name = trimBlanksAndControls(text);
+    const std::string_view name = trimBlanks(text);
     for (const auto& [typeName, type] : kTypeNames)
         if (name == typeName)
             return type;

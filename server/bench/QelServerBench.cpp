@@ -6,85 +6,31 @@
 // The devices are counters: a key's value is the number of frames of that key its device has
 // sent, so the values the clients get tell how many frames QelServer received and passed on.
 // A listener of the bench's own on every bus sees what the devices sent.
+#include "ServerRig.h"
+
 #include "platform/can/CanBus.h"
-#include "testsupport/ChildProgram.h"
-#include "testsupport/EventWait.h"
-#include "testsupport/TempDir.h"
-#include "testsupport/TestPorts.h"
 #include "qel/model/Qel_common.h"
+#include "testsupport/EventWait.h"
+#include "testsupport/TestPorts.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLoggingCategory>
-#include <QProcess>
 #include <QTcpSocket>
-#include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
-#include <filesystem>
-#include <functional>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <set>
-#include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
-using testsupport::busName;
-using testsupport::freePort;
-
-// User plus system time of a process (or of one of its threads), in seconds.
-double cpuSeconds(qint64 pid, qint64 tid = 0)
-{
-    std::ifstream stat("/proc/" + std::to_string(pid) + (tid ? "/task/" + std::to_string(tid) : std::string()) +
-                       "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    const auto close = text.rfind(')');
-    if (close == std::string::npos)
-        return 0;
-    std::istringstream rest(text.substr(close + 2));
-    std::string field;
-    unsigned long long utime = 0, stime = 0;
-    for (int i = 3; i <= 15 && rest >> field; ++i) {
-        if (i == 14)
-            utime = std::stoull(field);
-        if (i == 15)
-            stime = std::stoull(field);
-    }
-    return double(utime + stime) / double(::sysconf(_SC_CLK_TCK));
-}
-
-// CPU seconds of a process's threads by thread name.
-std::map<std::string, double> threadCpuSeconds(qint64 pid)
-{
-    std::map<std::string, double> byName;
-    const std::string taskDir = "/proc/" + std::to_string(pid) + "/task";
-    std::error_code ec;
-    for (const auto& task : std::filesystem::directory_iterator(taskDir, ec)) {
-        std::ifstream commFile(task.path() / "comm");
-        std::string comm;
-        std::getline(commFile, comm);
-        byName[comm] += cpuSeconds(pid, std::stoll(task.path().filename().string()));
-    }
-    return byName;
-}
-
-void pump(int ms, const std::function<void()>& each)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        each();
-        QThread::msleep(1);
-    }
-}
+using serverbench::pump;
 
 // A monitor-like client: sends the control record every period and keeps the latest values.
 class Client {
@@ -176,64 +122,24 @@ int main(int argc, char** argv)
     QCommandLineParser parser;
     parser.setApplicationDescription("QelServer benchmark: N simulated buses into QelServer with M clients.");
     parser.addHelpOption();
-    const QCommandLineOption buses("buses", "Simulated buses, one service each (1..9, default 9).", "n", "9");
-    const QCommandLineOption rate("rate", "Frames per second on each bus (default 9000).", "n", "9000");
     const QCommandLineOption clients("clients", "Clients (default 8).", "n", "8");
     const QCommandLineOption seconds("seconds", "Seconds the buses run (default 10).", "s", "10");
-    const QCommandLineOption devices("devices", "Devices per bus (default 10).", "n", "10");
-    const QCommandLineOption params("params", "Parameters per device (default 10).", "n", "10");
     const QCommandLineOption period("request-ms", "Period of every client's request (default 100).", "ms", "100");
-    const QCommandLineOption serverPortOption("server-port", "QelServer's port (default: a free one).", "port", "0");
-    const QCommandLineOption hubPortOption(
-        "hub-port", "The first bus's hub port, the next buses on the ports after it (default: free ones).", "port", "0");
-    parser.addOptions({buses, rate, clients, seconds, devices, params, period, serverPortOption, hubPortOption});
+    serverbench::addRigOptions(parser);
+    parser.addOptions({clients, seconds, period});
     parser.process(app);
-    const int nBuses = std::clamp(parser.value(buses).toInt(), 1, 9);
-    const double busRate = parser.value(rate).toDouble();
+    const serverbench::RigOptions options = serverbench::rigOptionsOf(parser);
     const int nClients = std::max(1, parser.value(clients).toInt());
     const double runSeconds = std::max(1.0, parser.value(seconds).toDouble());
-    const int nDevices = std::clamp(parser.value(devices).toInt(), 1, 200);
-    const int nParams = std::max(1, parser.value(params).toInt());
     const int requestMs = std::max(10, parser.value(period).toInt());
 
-    const testsupport::TempDir dir("qelserver-bench");
-    testsupport::placeProgram(QELSERVER_BIN, dir.path().string());
-    const QProcessEnvironment env = testsupport::childEnvironment(dir.path().string());
-
-    const auto portOr = [&](const QCommandLineOption& option, int offset) {
-        const int port = parser.value(option).toInt();
-        return port > 0 ? static_cast<quint16>(port + offset) : freePort();
-    };
-    const quint16 serverPort = portOr(serverPortOption, 0);
-    std::string ini = "[SERVER]\r\nPORT=" + std::to_string(serverPort) + "\r\n";
-    QString deviceList;
-    for (int d = 1; d <= nDevices; ++d)
-        deviceList += (d > 1 ? "," : "") + QString::number(d);
-    std::vector<std::unique_ptr<testsupport::ChildProgram>> sims;
-    std::vector<std::string> busNames;
-    for (int b = 0; b < nBuses; ++b) {
-        const quint16 hub = portOr(hubPortOption, b);
-        busNames.push_back(busName(hub));
-        ini += "[SERVICE_" + std::to_string(b + 1) + "]\r\nDRIVER=CC_QEL\r\nPORT=" + busName(hub) + "\r\n";
-        auto sim = std::make_unique<testsupport::ChildProgram>();
-        if (!sim->start(QStringLiteral(MACHINEBUS_SIM_BIN),
-                        {"--bus", QString::fromStdString(busName(hub)), "--devices", deviceList, "--params",
-                         QString::number(nParams), "--rate", QString::number(busRate), "--quiet", "--duration", "0"},
-                        env)) {
-            std::fprintf(stderr, "bench: a simulator did not start\n");
-            return 1;
-        }
-        sims.push_back(std::move(sim));
-    }
-    for (auto& sim : sims)
-        if (!sim->waitForOutput("\n", 5000)) {
-            std::fprintf(stderr, "bench: a simulator did not start\n");
-            return 1;
-        }
+    serverbench::ServerRig rig(options);
+    if (!rig.start())
+        return 1;
     std::vector<std::unique_ptr<BusListener>> listeners;
-    for (int b = 0; b < nBuses; ++b) {
+    for (std::size_t b = 0; b < rig.busNames().size(); ++b) {
         listeners.push_back(std::make_unique<BusListener>());
-        if (!listeners.back()->open(busNames[static_cast<std::size_t>(b)], static_cast<std::uint32_t>(b + 1))) {
+        if (!listeners.back()->open(rig.busNames()[b], static_cast<std::uint32_t>(b + 1))) {
             std::fprintf(stderr, "bench: cannot listen on a bus\n");
             return 1;
         }
@@ -242,15 +148,10 @@ int main(int argc, char** argv)
         for (auto& l : listeners)
             l->take();
     };
-    dir.write("QelServer.ini", ini);
-
-    testsupport::ChildProgram server;
-    server.start(QString::fromStdString(dir.file("QelServer")), {}, env, QProcess::ForwardedChannels);
-    const qint64 serverPid = server.process()->processId();
     std::vector<std::unique_ptr<Client>> all;
     for (int c = 0; c < nClients; ++c) {
         auto client = std::make_unique<Client>();
-        if (!testsupport::waitFor([&] { return client->connect(serverPort); }, 10000)) {
+        if (!testsupport::waitFor([&] { return client->connect(rig.serverPort()); }, 10000)) {
             std::fprintf(stderr, "bench: QelServer does not answer\n");
             return 1;
         }
@@ -266,29 +167,20 @@ int main(int argc, char** argv)
     for (auto& l : listeners)
         l->clientsConnected();
 
-    const double cpu0 = cpuSeconds(serverPid);
-    const auto threads0 = threadCpuSeconds(serverPid);
+    const qint64 pid = rig.serverPid();
+    const double cpu0 = serverbench::cpuSeconds(pid);
+    const auto threads0 = serverbench::threadCpuSeconds(pid);
     const std::uint64_t passedOn0 = framesPassedOn(all.front()->latest());
     QElapsedTimer wall;
     wall.start();
     pump(static_cast<int>(runSeconds * 1000), listen);
-    const double cpu1 = cpuSeconds(serverPid);
-    auto threads1 = threadCpuSeconds(serverPid);
+    const double cpu1 = serverbench::cpuSeconds(pid);
+    auto threads1 = serverbench::threadCpuSeconds(pid);
     const std::uint64_t passedOn1 = framesPassedOn(all.front()->latest());
     const double elapsedS = wall.nsecsElapsed() / 1e9;
 
     // Stop the buses and let the clients fetch the rest.
-    std::uint64_t framesSent = 0;
-    for (int b = 0; b < nBuses; ++b) {
-        QProcess& sim = *sims[static_cast<std::size_t>(b)]->process();
-        sim.terminate();
-        sim.waitForFinished(10000);
-        for (const QByteArray& line : sims[static_cast<std::size_t>(b)]->output().split('\n')) {
-            const QList<QByteArray> f = line.split(' ');
-            if (f.size() >= 3 && f[0] == "SENT")
-                framesSent += f[1].toULongLong();
-        }
-    }
+    const serverbench::BusesSent sent = rig.stopBuses();
     pump(1000, listen);
     std::map<std::uint32_t, std::uint32_t> lastSent;
     for (const auto& l : listeners)
@@ -306,14 +198,12 @@ int main(int argc, char** argv)
         }
     }
     requests.stop();
-    server.process()->terminate();
-    server.process()->waitForFinished(10000);
 
     const double framesPerSecond = double(passedOn1 - passedOn0) / elapsedS;
-    const double offered = nBuses * busRate;
-    std::printf("buses %d x %.0f frames/s (offered %.0f frames/s), %d clients, %zu keys, %.1f s\n", nBuses, busRate,
-                offered, nClients, lastSent.size(), runSeconds);
-    std::printf("frames sent by the buses: %llu\n", static_cast<unsigned long long>(framesSent));
+    const double offered = options.buses * options.rate;
+    std::printf("buses %d x %.0f frames/s (offered %.0f frames/s), %d clients, %zu keys, %.1f s\n", options.buses,
+                options.rate, offered, nClients, lastSent.size(), runSeconds);
+    std::printf("frames sent by the buses: %llu\n", static_cast<unsigned long long>(sent.frames));
     std::printf("frames/s received by QelServer (counted in the values it passed on): %.0f (%.1f%% of offered)\n",
                 framesPerSecond, 100.0 * framesPerSecond / offered);
     std::printf("records delivered to clients: %llu\n", static_cast<unsigned long long>(records));

@@ -4,8 +4,11 @@
 #include "qel/controls/Qelpanel.h"
 
 #include <QElapsedTimer>
+#include <QImage>
+#include <QKeyEvent>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -110,6 +113,62 @@ TEST_F(MsgFixture, NoCountdownKeepsTheButtonText)
     EXPECT_EQ(box.ShowModal(), 2);
     EXPECT_EQ(box.pOk->Text(), QStringLiteral("Да"));
     EXPECT_EQ(owner.refreshes, 0);
+}
+
+TEST_F(MsgFixture, LeavingWithoutAButtonCountsAsCloseUnlessTheCountdownRuns)
+{
+    const auto pressEscape = [](TfrmMsg& box) {
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(&box, &escape);
+    };
+    // What the window manager's close button does: the platform window asks to be closed.
+    const auto closeWindow = [](TfrmMsg& box) { box.windowHandle()->close(); };
+    struct Case {
+        const char* name;
+        int style;
+        int seconds;
+        void (*leave)(TfrmMsg&);
+        int result;
+    };
+    const Case cases[] = {
+        {"Escape", 2, 0, pressEscape, 8},
+        {"window manager", 3, 0, closeWindow, 8},
+        {"Escape during the countdown", 1, 30, pressEscape, 1},
+        {"window manager during the countdown", 4, 30, closeWindow, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TfrmMsg box(&owner);
+        box.ShowMessage(QStringLiteral("Внимание"), QStringLiteral("Текст"), c.style, c.seconds);
+        QTimer::singleShot(50, &box, [&] { c.leave(box); });
+        EXPECT_EQ(box.ShowModal(), c.result);
+        EXPECT_FALSE(box.isVisible());
+    }
+}
+
+TEST_F(MsgFixture, RoundedCornersLetTheScreenShowThrough)
+{
+    TfrmMsg box(&owner);
+    box.ShowMessage(QStringLiteral("Сообщение"), QStringLiteral("Текст"), 0, 0);
+    box.show();
+    ASSERT_TRUE(test::waitFor([&] { return box.windowHandle() != nullptr && box.windowHandle()->isExposed(); }));
+    const QImage shown = box.grab().toImage();
+    ASSERT_EQ(shown.size(), QSize(TfrmMsg::kWidth, TfrmMsg::kHeight));
+
+    const QPoint topCorners[] = {{1, 1}, {TfrmMsg::kWidth - 2, 1}};
+    for (const QPoint at : topCorners) {
+        SCOPED_TRACE(at.x());
+        EXPECT_EQ(shown.pixelColor(at).alpha(), 0) << "the dialog's own background shows at " << shown.pixel(at);
+        EXPECT_FALSE(box.mask().contains(at)) << "without a compositor the window's shape cuts the corner away";
+    }
+    // The body and its square bottom corners are the style's dark red, opaque.
+    const QPoint body[] = {{60, TfrmMsg::kHeight / 2}, {1, TfrmMsg::kHeight - 60}};
+    for (const QPoint at : body) {
+        SCOPED_TRACE(at.y());
+        EXPECT_EQ(shown.pixelColor(at), QColor(0x80, 0, 0));
+        EXPECT_TRUE(box.mask().contains(at));
+    }
+    EXPECT_TRUE(box.mask().contains({0, TfrmMsg::kHeight - 1}));
 }
 
 } // namespace

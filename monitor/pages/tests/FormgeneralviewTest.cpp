@@ -1,3 +1,4 @@
+#include "monitor/core/PagePasswords.h"
 #include "monitor/pages/DrawGrid.h"
 #include "monitor/pages/Formgeneralview.h"
 #include "monitor/pages/MainForm.h"
@@ -23,9 +24,12 @@ namespace {
 class ModelForm final : public MainForm {
 public:
     qel::TQelManager* qelManager() const override { return m_model.get(); }
+    std::string settingsFile() const override { return {}; }
+    const PagePasswords& pagePasswords() const override { return m_passwords; }
 
 private:
     std::unique_ptr<qel::TQelManager> m_model = std::make_unique<qel::TQelManager>();
+    PagePasswords m_passwords;
 };
 
 struct SummaryFixture : ::testing::Test {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFont>
+#include <QFontInfo>
 #include <QRect>
 
 #include <cmath>
@@ -254,6 +256,24 @@ TEST(FontFamilyTest, UnknownNamesAreNotFoundAndSansSerifIsInstalled)
     EXPECT_FALSE(FontFamily::fromName("").has_value());
     EXPECT_TRUE(FontFamily::fromName("DejaVu Sans").has_value());
     EXPECT_FALSE(FontFamily::genericSansSerif().name().isEmpty());
+}
+
+// The texts of the screens are laid out for Arial; the metric-compatible stand-in keeps them in
+// their boxes, where the wider generic family would clip them.
+TEST(FontFamilyTest, NamesWithAStandInOfTheSameMetricsAreFound)
+{
+    struct Case {
+        const char* name;
+        const char* standIn;
+    };
+    const Case cases[] = {{"Arial", "Liberation Sans"}, {"Courier New", "Liberation Mono"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<FontFamily> family = FontFamily::fromName(c.name);
+        ASSERT_TRUE(family.has_value());
+        EXPECT_EQ(family->name(), c.name);
+        EXPECT_EQ(QFontInfo(QFont(family->name())).family(), c.standIn);
+    }
 }
 
 TEST_F(Painting, ImagesAreDrawnScaledIntoTheirRectangle)

@@ -106,6 +106,7 @@ PLCLINK_STATE(double, gStatisticAddress, 0)
 PLCLINK_STATE(double, gSystemLogAddress, 0)
 PLCLINK_STATE(double, gSystemLogSize, 0)
 PLCLINK_STATE(bool, gFileHasRuntimeSystem, false)
+PLCLINK_STATE(FileAreaSet, gFileAreas, StartFileAreas())  // the nine areas of the loaded file
 PLCLINK_STATE(bool, gBinFile, false)
 PLCLINK_STATE(bool, gCsvFile, false)
 PLCLINK_STATE(bool, gPrgFile, false)

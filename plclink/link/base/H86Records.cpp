@@ -15,11 +15,11 @@ constexpr std::size_t kFieldChars = 32;
 // Sum of the hex pairs that start at the 0-based positions 1, 3, ... before `end`.
 unsigned sumOfPairs(const std::string& record, std::size_t end)
 {
+    const auto digit = [&](std::size_t i) { return HexDigitValue(static_cast<unsigned char>(record[i])); };
     unsigned sum = 0;
-    for (std::size_t i = 1; i < end; i += 2) {
-        std::string pair = record.substr(i, 2);
-        sum += HexToByte(pair);
-    }
+    // A pair cut by the end of the record reads as its one digit, as HexToByte pads it.
+    for (std::size_t i = 1; i < end; i += 2)
+        sum += static_cast<unsigned>(i + 1 < record.size() ? digit(i) * 16 + digit(i + 1) : digit(i));
     return sum;
 }
 

@@ -102,15 +102,6 @@ double readDecimalLeniently(const std::string& text)
 
 bool IsHexString(const std::string& text) { return std::ranges::all_of(text, isUpperHexDigit); }
 
-int HexDigitValue(int code)
-{
-    if (code >= '0' && code <= '9')
-        return code - '0';
-    if (code >= 'A' && code <= 'F')
-        return code - 'A' + 10;
-    return 0;
-}
-
 std::uint8_t HexToByte(std::string& text)
 {
     padFront(text, 2);
@@ -197,6 +188,15 @@ double ValHexOrDecimal(std::string& text)
         text.insert(text.begin(), '&');
         return readHexLiteral(text.substr(2));
     }
+    return readDecimalLeniently(text);
+}
+
+double Val(const std::string& text)
+{
+    const std::size_t start = text.find_first_not_of(" \t\r\n");
+    if (start != std::string::npos && text.size() > start + 1 && text[start] == '&' &&
+        (text[start + 1] == 'H' || text[start + 1] == 'h'))
+        return readHexLiteral(text.substr(start + 2));
     return readDecimalLeniently(text);
 }
 

@@ -10,7 +10,14 @@ namespace plclink {
 // Every character 0-9 or A-F (lower case does not count); true for empty text.
 bool IsHexString(const std::string& text);
 // 0-15 for "0"-"9" and "A"-"F", 0 for anything else.
-int HexDigitValue(int code);
+inline int HexDigitValue(int code)
+{
+    if (code >= '0' && code <= '9')
+        return code - '0';
+    if (code >= 'A' && code <= 'F')
+        return code - 'A' + 10;
+    return 0;
+}
 // Pads the caller's text with "0" in front to 2 characters; the value of its first two characters.
 std::uint8_t HexToByte(std::string& text);
 // An even number of digits, read from the end: "12345678" gives 78 56 34 12.
@@ -30,5 +37,9 @@ double AndWithHexMask(double value, std::string& mask);
 // Configuration values: "H..." becomes "&H..." in the caller's text and is read as a hex literal
 // (1-4 digits signed 16-bit, 5-8 digits signed 32-bit); anything else as a decimal number.
 double ValHexOrDecimal(std::string& text);
+// A number typed by a user, read the Visual Basic way: blanks skipped, a leading "&H" reads a hex literal
+// as ValHexOrDecimal does, else a decimal number up to the first character that does not fit; 0 when
+// the text does not begin with a number.
+double Val(const std::string& text);
 
 } // namespace plclink

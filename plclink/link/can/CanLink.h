@@ -1,6 +1,6 @@
-// The CAN transport: open, close, flush and reset of the adapter selected by gCanBoard, and the
-// send and receive of byte arrays as CAN messages (variant 1 cut into a sequence byte and 7 frame
-// bytes, variants 2 and 3 one 8-byte message).
+// The CAN transport: open, close, flush and reset of the adapter selected by gCanBoard (chosen
+// when the interface opens), and the send and receive of byte arrays as CAN messages (variant 1 cut
+// into a sequence byte and 7 frame bytes, variants 2 and 3 one 8-byte message).
 #pragma once
 #include "plclink/link/base/ByteArray.h"
 
@@ -18,6 +18,10 @@ enum CanDriverKind : std::int16_t {
 };
 
 inline constexpr int kCanBoardCount = 20;
+// The boards that run as one VCI generation whatever gVciVersion says: CANblue as the second
+// (opened as a network board), tinCAN 161 as the first.
+inline constexpr int kBoardCanBlue = 17;
+inline constexpr int kBoardTinCan161 = 18;
 // The board list of the CAN dialog; empty text for an index outside 0..19.
 std::string CanBoardName(int board);
 // The driver kind of gCanBoard; the caller stores it in gCanDriver.
@@ -45,18 +49,25 @@ extern std::int32_t gVciBoardHandle;
 extern std::int32_t gVciTxQueue;
 extern std::int32_t gVciRxQueue;
 
-bool InitCanDriver();
-// Once: initialises the driver; gInterfaceReady and gCanOpen follow, "CAN Initialisation failed" on failure.
+// Once: chooses the adapter of gCanDriver and initialises it; gInterfaceReady and gCanOpen follow, "CAN Initialisation failed" on failure.
 void OpenCanInterface();
+// Closes the adapter; the next open chooses again.
 void CloseCanInterface();
 void FlushCanReceive();
 void ResetCanInterface();
 // True when every message went out; false after eleven refusals of one, for a driver without a
 // send path, and for a variant-1 array longer than kMaxVariant1CanSend (nothing is sent then).
 bool SendCanMessage(std::int16_t id, ByteView data);
+enum class CanReply {
+    Complete,
+    Silence,  // the wait ran out and not one message came
+    Failed,   // a cancel, a bad start, a message that ends the wait, a part, no receive path
+};
 // Waits, processing window events, for a complete reply: variant 1 an acknowledge or a whole block
-// frame collected from the messages' frame bytes, variants 2 and 3 one 8-byte message. False on
-// time-out, cancel, a bad start or a message that ends the wait. A time-out of 0 looks once.
+// frame collected from the messages' frame bytes, variants 2 and 3 one 8-byte message. A time-out
+// of 0 looks once. data holds the reply when complete and is left alone otherwise.
+CanReply ReceiveCanReply(std::int16_t id, ByteArray& data, std::uint32_t timeoutMs);
+// True when the reply is complete.
 bool ReceiveCanMessage(std::int16_t id, ByteArray& data, std::uint32_t timeoutMs);
 
 } // namespace plclink

@@ -1,10 +1,9 @@
 #include "plclink/link/protocol/CodesysDriver.h"
 
 #include "plclink/link/base/GlobalState.h"
-#include "plclink/link/feedback/MainWindowServices.h"
 #include "plclink/link/protocol/BlockFrames.h"
+#include "plclink/link/protocol/BlockResponse.h"
 #include "plclink/link/protocol/SdoClient.h"
-#include "plclink/link/protocol/Variant1Driver.h"
 #include "plclink/link/serial/SerialLink.h"
 
 namespace plclink {
@@ -47,17 +46,7 @@ bool Drv2ReceiveResponse(ByteArray& response)
         return SdoUpload(kSdoRequestIndex, kSdoResponseSubIndex, response);
     if (!onSerial())
         return false;
-    std::uint16_t block = 0;
-    std::uint8_t last = 0;
-    while (last == 0) {
-        ByteArray payload;
-        if (!Drv2SerialReceiveBlock(block, payload, last) || response.size() + payload.size() > kMaxByteArrayLength)
-            return false;
-        response.insert(response.end(), payload.begin(), payload.end());
-        if (MainWindowServices* window = MainWindow())
-            window->processEvents();
-    }
-    return AwaitFinalAcknowledge(kFinalAckWaitMs);
+    return ReceiveBlockResponse(response, Drv2SerialReceiveBlock, kFinalAckWaitMs);
 }
 
 bool Drv2SerialSendBlock(std::uint16_t block, ByteView data, std::uint8_t last)

@@ -2,9 +2,9 @@
 
 #include "plclink/link/base/GlobalState.h"
 #include "plclink/link/can/CanLink.h"
-#include "plclink/link/feedback/MainWindowServices.h"
 #include "plclink/link/feedback/Waits.h"
 #include "plclink/link/protocol/BlockFrames.h"
+#include "plclink/link/protocol/BlockResponse.h"
 #include "plclink/link/serial/SerialLink.h"
 
 namespace plclink {
@@ -73,31 +73,6 @@ bool Drv1ReceiveBlock(std::uint16_t& block, ByteArray& payload, std::uint8_t& la
 
 bool Drv1SendRequest(ByteView request) { return Drv1SendBlock(1, request, 1); }
 
-bool Drv1ReceiveResponse(ByteArray& response)
-{
-    response.clear();
-    std::uint16_t block = 0;
-    std::uint8_t last = 0;
-    while (last == 0) {
-        ByteArray payload;
-        if (!Drv1ReceiveBlock(block, payload, last) || response.size() + payload.size() > kMaxByteArrayLength)
-            return false;
-        response.insert(response.end(), payload.begin(), payload.end());
-        if (MainWindowServices* window = MainWindow())
-            window->processEvents();
-    }
-    return AwaitFinalAcknowledge(kAckWaitMs);
-}
-
-bool AwaitFinalAcknowledge(std::uint32_t timeoutMs)
-{
-    ByteArray reply;
-    const bool received =
-        onCan() ? ReceiveCanMessage(gCanIdFromPlc, reply, timeoutMs) : ReceiveSerialFrame(reply, timeoutMs);
-    if (received)
-        return IsAcknowledgeOf(reply, 0);
-    // Nothing at all within the wait: the controller may skip it. A reply cut short is not nothing.
-    return !gCancel && reply.empty();
-}
+bool Drv1ReceiveResponse(ByteArray& response) { return ReceiveBlockResponse(response, Drv1ReceiveBlock, kAckWaitMs); }
 
 } // namespace plclink

@@ -20,8 +20,4 @@ bool Drv1SendRequest(ByteView request);
 // Every block of the reply joined in arrival order, then the controller's final acknowledge.
 bool Drv1ReceiveResponse(ByteArray& response);
 
-// The final acknowledge after a response: a reply must be exactly the final acknowledge; silence
-// for the whole wait still counts as success, partial or cancelled replies do not.
-bool AwaitFinalAcknowledge(std::uint32_t timeoutMs);
-
 } // namespace plclink

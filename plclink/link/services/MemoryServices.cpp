@@ -12,8 +12,6 @@
 namespace plclink {
 namespace {
 
-std::function<bool()> gFileFlashFileEnabled;
-
 bool exchange(ByteView request, ByteArray& response)
 {
     return SendServiceRequest(request) && ReceiveServiceResponse(response);
@@ -43,11 +41,11 @@ bool ReadMemoryMap()
     ByteArray response;
     if (!exchange(MakerCodeByte(msMemoryMap), response) || IsRefusedResponse(response))
         return false;
-    ApplyMemoryMap(response, gFileFlashFileEnabled && gFileFlashFileEnabled());
+    // A file flash inside the application area ends it when the loaded file transfers one.
+    ApplyMemoryMap(response, gFileFlashFile.Enabled);
     return true;
 }
 
-void SetFileFlashFileEnabledQuery(std::function<bool()> query) { gFileFlashFileEnabled = std::move(query); }
 
 bool DownloadData(ByteView data, std::int16_t& status)
 {

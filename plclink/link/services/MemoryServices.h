@@ -5,17 +5,12 @@
 #include "plclink/link/base/ByteArray.h"
 
 #include <cstdint>
-#include <functional>
 
 namespace plclink {
 
 // The fourteen memory ranges and the system addresses from the controller's map. True when the
 // controller answered with a status other than 50 and 112; nothing changes otherwise.
 bool ReadMemoryMap();
-
-// Whether the loaded file's file-flash area is to be transferred: a file flash inside the application
-// area then ends it. The layer that holds the loaded file installs the query; without one, no.
-void SetFileFlashFileEnabledQuery(std::function<bool()> query);
 
 // The data after the code word; status := the response's status word. False when not sent or not
 // answered, and on status 50 or 112.

@@ -41,6 +41,8 @@ enum MakerService : std::uint8_t {
     msGetUserIdentity = 217,
     msBuildCrcSum = 218,
     msToRuntimeSystem = 219,
+    msFunctionBlock = 220,
+    msCodeCoverage = 221,
 };
 
 enum ResponseStatus : std::int16_t {

@@ -70,6 +70,7 @@ void BlockServer::serveRequest(WireUnit first)
     };
 
     Bytes request = first.payload;
+    std::vector<std::size_t> blocks{first.payload.size()};
     acknowledge(first.block);
     bool last = first.last;
     while (!last) {
@@ -81,6 +82,7 @@ void BlockServer::serveRequest(WireUnit first)
             continue;
         }
         request.insert(request.end(), unit->payload.begin(), unit->payload.end());
+        blocks.push_back(unit->payload.size());
         acknowledge(unit->block);
         last = unit->last;
     }
@@ -94,7 +96,7 @@ void BlockServer::serveRequest(WireUnit first)
             m_pushedBack = std::move(closing);
     }
 
-    const ControllerModel::Reply reply = m_model.handleRequest(request, m_channel);
+    const ControllerModel::Reply reply = m_model.handleRequest(request, m_channel, std::move(blocks));
     if (reply.response && !m_pushedBack) {
         // While it works the controller ignores keep-alive acknowledges; a new frame ends the wait.
         const auto ready = steady_clock::now() + milliseconds(reply.delayMs);

@@ -29,10 +29,11 @@ ControllerModel::ControllerModel(ControllerConfig config)
 {
 }
 
-ControllerModel::Reply ControllerModel::handleRequest(const Bytes& request, Channel channel)
+ControllerModel::Reply ControllerModel::handleRequest(const Bytes& request, Channel channel,
+                                                      std::vector<std::size_t> blocks)
 {
     std::lock_guard lock(m_mutex);
-    appendBounded(m_requests, LoggedRequest{channel, request, platform::systemClock().nowMs()});
+    appendBounded(m_requests, LoggedRequest{channel, request, platform::systemClock().nowMs(), std::move(blocks)});
     Reply reply;
     if (m_mode == ControllerMode::BootstrapLoader)
         return reply;
@@ -215,6 +216,50 @@ void ControllerModel::setResponseLength(std::uint8_t code, std::size_t length)
 }
 
 void ControllerModel::setMapResponseLength(std::size_t length) { std::lock_guard lock(m_mutex); m_mapResponseLength = length; }
+void ControllerModel::writeFile(const std::string& name, const Bytes& bytes)
+{
+    std::lock_guard lock(m_mutex);
+    m_files.writeFile(name, bytes);
+}
+
+std::optional<Bytes> ControllerModel::file(const std::string& name) const
+{
+    std::lock_guard lock(m_mutex);
+    return m_files.file(name);
+}
+
+std::vector<std::string> ControllerModel::fileNames() const { std::lock_guard lock(m_mutex); return m_files.names(); }
+
+void ControllerModel::addFunctionBlock(const std::string& name, std::size_t argumentSize)
+{
+    std::lock_guard lock(m_mutex);
+    m_functionBlocks.add(name, argumentSize);
+}
+
+std::vector<FunctionBlockCall> ControllerModel::functionBlockCalls() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_functionBlocks.calls();
+}
+
+void ControllerModel::setTestPoints(std::vector<std::uint32_t> addresses)
+{
+    std::lock_guard lock(m_mutex);
+    m_testPoints.set(std::move(addresses));
+}
+
+std::vector<CoverageCommand> ControllerModel::coverageCommands() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_testPoints.commands();
+}
+
+std::vector<std::uint32_t> ControllerModel::breakpoints() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_breakpointCells.breakpoints();
+}
+
 void ControllerModel::setRunning(bool running) { std::lock_guard lock(m_mutex); m_running = running && m_hasApplication; }
 bool ControllerModel::isRunning() const { std::lock_guard lock(m_mutex); return m_running; }
 ControllerMode ControllerModel::mode() const { std::lock_guard lock(m_mutex); return m_mode; }

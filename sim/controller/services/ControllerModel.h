@@ -1,11 +1,14 @@
 // The simulated controller behind the wire: its identity, run state, password, memory and the
 // answer to every service request; also the log of what reached it. Safe to use from any thread.
 #pragma once
+#include "sim/controller/services/Debugging.h"
 #include "sim/controller/services/Faults.h"
+#include "sim/controller/services/FileSystem.h"
 #include "sim/controller/services/MemoryModel.h"
 #include "sim/controller/services/WireBytes.h"
 #include "sim/controller/services/WireCounters.h"
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <map>
@@ -31,10 +34,12 @@ struct ControllerConfig {
     std::size_t responseBlockSize = 1024;  // payload bytes per block frame of a response
     std::uint32_t longOperationMs = 0;     // time of a hard reset or a flash erase
     std::uint32_t bootstrapSilenceMs = 3000;
-    std::uint32_t targetIdAnswer = 0x12345678;
+    std::uint32_t targetId = 0x12345678;  // what the Target-Id exchange proves
+    std::array<std::uint8_t, 4> targetIdConstants{0xA7, 0x4D, 0x1B, 0xC8};
     std::uint16_t programId = 0x4711;
     std::uint32_t maxCycleUs = 4500;   // cycle time: worst cycle in microseconds
     std::uint16_t cycleRate = 8;       // and the cycle figure whose 1000/x gives the cycle in ms
+    bool fileSystem = true;            // false: the file services are not offered (50)
 };
 
 enum class Channel { Serial, CanBlock, SdoRequest, SdoBulk };
@@ -43,6 +48,7 @@ struct LoggedRequest {
     Channel channel = Channel::Serial;
     Bytes bytes;
     std::uint32_t atMs = 0;
+    std::vector<std::size_t> blocks;  // block protocol: the payload bytes of each frame that carried it
 };
 
 // A run of serial input at one rate of the PC side (rates change as the PC scans them).
@@ -69,7 +75,7 @@ public:
         std::optional<Bytes> response;
         std::uint32_t delayMs = 0;  // time the controller takes before it answers
     };
-    Reply handleRequest(const Bytes& request, Channel channel);
+    Reply handleRequest(const Bytes& request, Channel channel, std::vector<std::size_t> blocks = {});
     // After the answer went out: settings the session changed take effect (baud, node, mode).
     void endOfExchange();
 
@@ -120,6 +126,15 @@ public:
     // Cuts (or pads with zeros) the answers to requests whose first byte is this code.
     void setResponseLength(std::uint8_t code, std::size_t length);
     void setMapResponseLength(std::size_t length);
+    // The file system, the function blocks, the test points and the breakpoints.
+    void writeFile(const std::string& name, const Bytes& bytes);
+    std::optional<Bytes> file(const std::string& name) const;
+    std::vector<std::string> fileNames() const;
+    void addFunctionBlock(const std::string& name, std::size_t argumentSize);
+    std::vector<FunctionBlockCall> functionBlockCalls() const;
+    void setTestPoints(std::vector<std::uint32_t> addresses);
+    std::vector<CoverageCommand> coverageCommands() const;
+    std::vector<std::uint32_t> breakpoints() const;
     void setRunning(bool running);
     bool isRunning() const;
     ControllerMode mode() const;
@@ -140,6 +155,7 @@ private:
     int serviceOffset() const { return m_config.variant == 3 ? 30 : 0; }
     std::optional<Bytes> answer(const Bytes& request, std::uint32_t& delayMs);
     std::optional<Bytes> answerMakerService(int base, const Bytes& request, std::uint32_t& delayMs);
+    Bytes fileServiceAnswer(const Bytes& request, std::uint32_t& delayMs);
     Bytes loginAnswer() const;
     Bytes commandTextAnswer(const Bytes& request);
     Bytes memoryMapAnswer() const;
@@ -166,6 +182,10 @@ private:
     WireCounters m_counters;
     std::map<std::uint8_t, std::size_t> m_responseLengths;
     std::optional<std::size_t> m_mapResponseLength;
+    FileSystem m_files;
+    FunctionBlockTable m_functionBlocks;
+    TestPoints m_testPoints;
+    BreakpointCells m_breakpointCells;
 
     ControllerMode m_mode = ControllerMode::RuntimeSystem;
     Clock::time_point m_bootstrapUntil{};

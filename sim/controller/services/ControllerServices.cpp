@@ -2,6 +2,7 @@
 #include "sim/controller/services/ControllerModel.h"
 
 #include "sim/controller/services/Signature.h"
+#include "sim/controller/services/TargetId.h"
 
 #include <algorithm>
 #include <cctype>
@@ -18,17 +19,13 @@ enum MakerService : int {
     kCycleTime = 200, kIdentity = 201, kAssignModulId = 202, kDump = 203, kModify = 204, kToBootloader = 205,
     kToBootstrapLoader = 206, kCrcSum = 207, kUploadProgram = 208, kDownloadData = 209, kUploadData = 210,
     kMemoryMap = 211, kPassword = 212, kClearStatistic = 213, kSetRs232Baud = 214, kSetCanBaud = 215,
-    kBankSelect = 216, kUserIdentity = 217, kBuildCrc = 218, kToRuntimeSystem = 219,
+    kBankSelect = 216, kUserIdentity = 217, kBuildCrc = 218, kToRuntimeSystem = 219, kFunctionBlock = 220,
+    kCodeCoverage = 221,
 };
 
-constexpr std::uint32_t kSerialRates[] = {9600, 19200, 28800, 38400, 57600, 115200};
+constexpr int kFileDelete = 54;
 
-Bytes status(std::uint16_t code)
-{
-    Bytes out;
-    putLe16(out, code);
-    return out;
-}
+constexpr std::uint32_t kSerialRates[] = {9600, 19200, 28800, 38400, 57600, 115200};
 
 // A text field of fixed width, cut or filled with `fill`.
 void putField(Bytes& out, const std::string& text, std::size_t width, std::uint8_t fill)
@@ -94,6 +91,8 @@ std::optional<Bytes> ControllerModel::answer(const Bytes& request, std::uint32_t
     if (request.empty())
         return status(kStatusUnknown);
     const int code = request[0];
+    if (FileSystem::isFileService(code))
+        return fileServiceAnswer(request, delayMs);
     switch (code) {
     case kLogin:
         m_passwordAccepted = false;
@@ -123,9 +122,8 @@ std::optional<Bytes> ControllerModel::answer(const Bytes& request, std::uint32_t
     case kCheckTargetId: {
         if (request.size() != 9)
             return status(kStatusUnknown);
-        Bytes out;
-        putLe32(out, m_config.targetIdAnswer);
-        return out;
+        return targetIdAnswer(m_config.targetId, std::span<const std::uint8_t, 4>(request.begin() + 1, 4),
+                              m_config.targetIdConstants);
     }
     case kCommandText:
         if (request.size() >= 2 && request[1] == 0)
@@ -173,7 +171,9 @@ std::optional<Bytes> ControllerModel::answerMakerService(int base, const Bytes& 
     case kModify:
         if (variant == 1 && request.size() == 7) {
             const Bytes one{request[6]};
-            return status(m_memory.write(AreaCode::None, le32At(request, 2), one) ? kStatusDone : kStatusUnknown);
+            const std::uint32_t address = le32At(request, 2);
+            const bool written = m_breakpointCells.write(address, one) || m_memory.write(AreaCode::None, address, one);
+            return status(written ? kStatusDone : kStatusUnknown);
         }
         return status(kStatusUnknown);
     case kToBootloader:
@@ -234,9 +234,23 @@ std::optional<Bytes> ControllerModel::answerMakerService(int base, const Bytes& 
             out.push_back(static_cast<std::uint8_t>(signature >> (8 * i)));
         return out;
     }
+    case kFunctionBlock:
+        return m_functionBlocks.call(request);
+    case kCodeCoverage:
+        return m_testPoints.command(request);
     default:
         return status(kStatusUnknown);
     }
+}
+
+Bytes ControllerModel::fileServiceAnswer(const Bytes& request, std::uint32_t& delayMs)
+{
+    if (!m_config.fileSystem)
+        return status(kStatusUnknown);
+    // Deleting erases the file flash.
+    if (request[0] == kFileDelete)
+        delayMs += m_config.longOperationMs;
+    return m_files.answer(request, m_faults);
 }
 
 Bytes ControllerModel::loginAnswer() const
@@ -385,7 +399,11 @@ Bytes ControllerModel::downloadDataAnswer(const Bytes& request, std::uint32_t& d
     const std::uint32_t address = le32At(request, 2);
     const std::size_t length = le16At(request, 6);
     const auto area = static_cast<AreaCode>(le16At(request, 8));
-    if (length != request.size() - 10 || !knowsArea(le16At(request, 8)) || !m_memory.isMapped(area, address, length))
+    if (length != request.size() - 10 || !knowsArea(le16At(request, 8)))
+        return status(kStatusUnknown);
+    if (area == AreaCode::RamData && m_breakpointCells.write(address, std::span(request).subspan(10)))
+        return status(kStatusDone);
+    if (!m_memory.isMapped(area, address, length))
         return status(kStatusUnknown);
     const bool flashArea = area == AreaCode::UserFlash || area == AreaCode::DataFlash || area == AreaCode::FileFlash;
     // Writing the first byte of a flash area erases the area first.

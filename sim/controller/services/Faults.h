@@ -24,6 +24,11 @@ struct Faults {
     std::optional<int> wrongToggleAt;      // segmented transfer: this segment (or its answer) carries the wrong toggle
     std::optional<int> abortAtMessage;     // this message of the server's side of a transfer is an abort instead
     std::optional<int> cutSdoAtMessage;    // the server goes silent after this many messages of a transfer
+
+    // File reads.
+    std::optional<std::uint16_t> fileReadCount;  // a read block claims this data count, whatever it carries:
+    int fileReadCountAt = 1;               // the block of this number in the next read (1: the first)
+    int refusedFileReads = 0;              // File Read Cont answered with an error and junk, the block kept for the next
 };
 
 } // namespace sim::controller

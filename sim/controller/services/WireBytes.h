@@ -27,6 +27,14 @@ inline void putText(Bytes& out, std::string_view text)
     out.insert(out.end(), text.begin(), text.end());
 }
 
+// An answer that is its status word alone.
+inline Bytes status(std::uint16_t code)
+{
+    Bytes out;
+    putLe16(out, code);
+    return out;
+}
+
 // Fields that lie past the end of the bytes read as 0.
 inline std::uint32_t le16At(std::span<const std::uint8_t> bytes, std::size_t at)
 {

@@ -1,3 +1,4 @@
+#include "plclink/testing/CanInterface.h"
 #include "plclink/testing/CanTestBus.h"
 #include "plclink/testing/FakeMainWindow.h"
 #include "plclink/testing/FreshStateTest.h"
@@ -6,7 +7,6 @@
 #include "plclink/link/base/GlobalState.h"
 #include "plclink/link/can/CanLink.h"
 #include "plclink/link/protocol/Interface.h"
-#include "plclink/link/protocol/ProtocolSwitch.h"
 #include "platform/bcan/bcan.h"
 #include "platform/pcanusb/pcan_usb.h"
 #include "platform/vci/VciLibrary.h"
@@ -22,25 +22,14 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-constexpr int kBoardIpci165 = 0;
-constexpr int kBoardPcanUsb = 9;
+using testing::kBoardIpci165;
+using testing::kBoardPcanUsb;
 constexpr int kBoardCpcPp = 12;
 constexpr int kBoardBCan = 16;
 
 Bytes frameBytes(const platform::can::CanFrame& frame)
 {
     return Bytes(frame.data.begin(), frame.data.begin() + frame.len);
-}
-
-void selectBoard(int board, int variant, std::int16_t node = 5)
-{
-    gInterface = 2;
-    gProtocolVariant = static_cast<std::uint8_t>(variant);
-    gCanBoard = static_cast<std::int16_t>(board);
-    gVciVersion = 1;
-    gCanDriver = GetCanDriverKind();
-    gDownloadId = node;
-    ComputeCanIds(gDownloadId, gCanIdToPlc, gCanIdFromPlc);
 }
 
 class CanLinkTest : public testing::FreshStateTest, public ::testing::WithParamInterface<int> {
@@ -50,7 +39,7 @@ protected:
     // Opens the board of the test's parameter in the variant.
     void open(int variant)
     {
-        selectBoard(GetParam(), variant);
+        testing::selectCanBoard(GetParam(), variant);
         OpenInterface();
         ASSERT_TRUE(gCanOpen);
         ASSERT_TRUE(gInterfaceReady);
@@ -180,7 +169,7 @@ protected:
 TEST_F(CanAdapterTest, ZeroTimeOutLooksOnce)
 {
     testing::FakeMainWindow window;
-    selectBoard(kBoardIpci165, 2);
+    testing::selectCanBoard(kBoardIpci165, 2);
     OpenInterface();
     ASSERT_TRUE(gCanOpen);
     ByteArray reply;
@@ -197,7 +186,7 @@ TEST_F(CanAdapterTest, ZeroTimeOutLooksOnce)
 TEST_F(CanAdapterTest, LoginScanWaits500Ms)
 {
     testing::FakeMainWindow window;
-    selectBoard(kBoardIpci165, 2);
+    testing::selectCanBoard(kBoardIpci165, 2);
     OpenInterface();
     gLoginScan = true;
     ByteArray reply;
@@ -209,7 +198,7 @@ TEST_F(CanAdapterTest, LoginScanWaits500Ms)
 TEST_F(CanAdapterTest, ScanMaskLetsTheWholeSdoRangeIn)
 {
     testing::RealTimeWindow window;
-    selectBoard(kBoardIpci165, 2);
+    testing::selectCanBoard(kBoardIpci165, 2);
     gVciRxMask = 0xF580;
     OpenInterface();
     ASSERT_TRUE(peer.send(0x5A7, {1, 1, 1, 1, 1, 1, 1, 1}));
@@ -220,7 +209,7 @@ TEST_F(CanAdapterTest, ScanMaskLetsTheWholeSdoRangeIn)
 TEST_F(CanAdapterTest, PcanRunsAtTheTimingWordOfTheBitRate)
 {
     testing::RealTimeWindow window;
-    selectBoard(kBoardPcanUsb, 2);
+    testing::selectCanBoard(kBoardPcanUsb, 2);
     gCanBaudCode = 8;
     OpenInterface();
     ASSERT_TRUE(gCanOpen);
@@ -230,7 +219,7 @@ TEST_F(CanAdapterTest, PcanRunsAtTheTimingWordOfTheBitRate)
 TEST_F(CanAdapterTest, BoardWithoutDriverFailsToOpen)
 {
     testing::RealTimeWindow window;
-    selectBoard(kBoardCpcPp, 2);
+    testing::selectCanBoard(kBoardCpcPp, 2);
     gInterfaceReady = true;
     OpenInterface();
     EXPECT_EQ(window.boxes, (std::vector<std::string>{"CAN Initialisation failed"}));
@@ -242,7 +231,7 @@ TEST_F(CanAdapterTest, BoardWithoutDriverFailsToOpen)
 TEST_F(CanAdapterTest, BCanCardOpensButCarriesNothing)
 {
     testing::RealTimeWindow window;
-    selectBoard(kBoardBCan, 2);
+    testing::selectCanBoard(kBoardBCan, 2);
     OpenInterface();
     EXPECT_TRUE(gCanOpen);
     EXPECT_TRUE(window.boxes.empty());
@@ -260,7 +249,7 @@ TEST_F(CanAdapterMissingBus, VciWarnsBoardNotFound)
 {
     platform::can::setAdapterInterface(testing::unusedBusName());
     testing::RealTimeWindow window;
-    selectBoard(kBoardIpci165, 2);
+    testing::selectCanBoard(kBoardIpci165, 2);
     OpenInterface();
     EXPECT_EQ(window.boxes, (std::vector<std::string>{"CAN board not found", "CAN Initialisation failed"}));
     EXPECT_FALSE(gCanOpen);

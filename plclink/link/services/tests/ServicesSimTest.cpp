@@ -1,12 +1,9 @@
 // The controller and memory services against the controller simulator, over a pseudo-terminal and
 // over the virtual CAN bus, checked against the simulator's memory and its log of requests.
-#include "plclink/testing/CanTestBus.h"
-#include "plclink/testing/FreshStateTest.h"
-#include "plclink/testing/RealTimeWindow.h"
-#include "plclink/testing/UsbDeviceList.h"
+#include "ServicesOnSim.h"
 
+#include "plclink/link/base/ByteArray.h"
 #include "plclink/link/base/GlobalState.h"
-#include "plclink/link/base/HexText.h"
 #include "plclink/link/base/Signatures.h"
 #include "plclink/link/can/CanLink.h"
 #include "plclink/link/protocol/Interface.h"
@@ -34,125 +31,11 @@ namespace {
 
 using sim::controller::AreaCode;
 using sim::controller::ControllerConfig;
-using sim::controller::ControllerSim;
-using sim::controller::LoggedRequest;
+using testing::Link;
+using testing::linkName;
+using testing::randomBytes;
+using testing::ServicesOnSim;
 
-enum class Link { Rs232, Usb, Can };
-
-constexpr int kRs232Port = 3;
-constexpr int kUsbPort = 5;
-constexpr int kBoardIpci165 = 0;
-
-std::string linkName(const ::testing::TestParamInfo<Link>& info)
-{
-    switch (info.param) {
-    case Link::Rs232: return "Rs232";
-    case Link::Usb: return "Usb";
-    case Link::Can: return "Can";
-    }
-    return "";
-}
-
-ByteArray randomBytes(std::size_t count, unsigned seed)
-{
-    std::mt19937 random(seed);
-    ByteArray bytes(count);
-    for (auto& b : bytes)
-        b = static_cast<std::uint8_t>(random());
-    return bytes;
-}
-
-class ServicesOnSim : public testing::FreshStateTest, public ::testing::WithParamInterface<Link> {
-protected:
-    void TearDown() override
-    {
-        CloseAllInterfaces();
-        if (m_sim)
-            m_sim->stop();
-        m_usb.reset();
-        platform::clearComPortPaths();
-    }
-
-    // A simulated controller of the config's variant, and the PC side set up to reach it.
-    void start(ControllerConfig config)
-    {
-        CloseAllInterfaces();
-        ResetGlobalState();
-        if (m_sim)
-            m_sim->stop();
-        m_usb.reset();
-        config.baud = 115200;
-        config.canBitrate = 1000000;
-        if (config.variant == 1)
-            config.nodeId = 5;
-        m_sim = std::make_unique<ControllerSim>(config);
-        std::int16_t variant = static_cast<std::int16_t>(config.variant);
-        SetProtocolVariant(variant);
-        if (GetParam() == Link::Rs232) {
-            ASSERT_TRUE(m_sim->startSerial());
-            platform::setComPortPath(kRs232Port, m_sim->slavePath());
-            window.comm1.setCommPort(kRs232Port);
-            window.comm1.setSettings("115200,N,8,1");
-            gInterface = 0;
-        } else if (GetParam() == Link::Usb) {
-            ASSERT_TRUE(m_sim->startSerial());
-            m_usb.emplace();
-            m_usb->addDevice(m_sim->slavePath(), "GOX Z512 Controller", "usb-GOX_Z512_Controller_01-if00-port0",
-                             kUsbPort);
-            window.comm2.setCommPort(kUsbPort);
-            window.comm2.setSettings("115200,N,8,1");
-            gInterface = 1;
-        } else {
-            ASSERT_TRUE(m_sim->startCan(testing::testBusName(), false, "virtualcan"));
-            gInterface = 2;
-            gCanBoard = kBoardIpci165;
-            gVciVersion = 1;
-            gCanDriver = GetCanDriverKind();
-            gCanBlockSupport = true;
-            gDownloadId = static_cast<std::int16_t>(config.nodeId);
-            ComputeCanIds(gDownloadId, gCanIdToPlc, gCanIdFromPlc);
-        }
-        gInterfaceReady = true;
-    }
-
-    ControllerConfig variantConfig(int variant)
-    {
-        ControllerConfig config;
-        config.variant = variant;
-        return config;
-    }
-
-    void connect()
-    {
-        ByteArray response;
-        ASSERT_TRUE(ConnectToController(response));
-        model().clearRequests();
-    }
-    void logout()
-    {
-        ByteArray response;
-        EXPECT_TRUE(LogoutFromController(response));
-    }
-
-    sim::controller::ControllerModel& model() { return m_sim->model(); }
-    std::vector<ByteArray> requestsWithCode(std::uint8_t code)
-    {
-        std::vector<ByteArray> found;
-        for (const LoggedRequest& r : model().requests())
-            if (!r.bytes.empty() && r.bytes[0] == code)
-                found.emplace_back(r.bytes.begin(), r.bytes.end());
-        return found;
-    }
-    ByteArray simMemory(AreaCode area, std::uint32_t address, std::size_t count)
-    {
-        const auto bytes = model().readMemory(area, address, count);
-        return bytes ? ByteArray(bytes->begin(), bytes->end()) : ByteArray();
-    }
-
-    testing::RealTimeWindow window;
-    std::unique_ptr<ControllerSim> m_sim;
-    std::optional<testing::UsbDeviceList> m_usb;
-};
 
 // What every interface carries, the USB virtual COM port included.
 class EveryInterface : public ServicesOnSim {};
@@ -213,10 +96,18 @@ TEST_P(ServicesOnSim, SingleExchanges)
     EXPECT_EQ(first, "SIMTC3 Tricore Sim");
     EXPECT_EQ(second, "V2.3.9.1 Qelvard");
 
+    // The controller answers the challenge it receives, so its id comes out under any challenge.
     std::int32_t targetId = 0;
     ASSERT_TRUE(CheckTargetId(targetId));
-    EXPECT_EQ(targetId, ReadDWordLE(TransformTargetId(ByteArray{0x78, 0x56, 0x34, 0x12}, TargetIdChallenge())));
+    EXPECT_EQ(targetId, 0x12345678);
     EXPECT_EQ(requestsWithCode(ssCheckTargetId).at(0).size(), 9u);
+    TargetIdKey otherChallenge = kDefaultTargetIdKey;
+    otherChallenge.challenge = {1, 2, 3, 4};
+    SetTargetIdKey(otherChallenge);
+    targetId = 0;
+    ASSERT_TRUE(CheckTargetId(targetId));
+    EXPECT_EQ(targetId, 0x12345678);
+    EXPECT_EQ(requestsWithCode(ssCheckTargetId).at(1), (ByteArray{ssCheckTargetId, 1, 2, 3, 4, 2, 0, 0, 0}));
 
     ByteArray data;
     ASSERT_TRUE(UploadProgram(0, data));
@@ -276,59 +167,28 @@ TEST_P(ServicesOnSim, SessionOperations)
     EXPECT_EQ(model().mode(), sim::controller::ControllerMode::BootstrapLoader);
 }
 
-// The main window of the test, watched: the end of a login (its status text cleared) arms the
-// simulator so that the next request goes unanswered.
-class UnansweredAfterLogin final : public MainWindowServices {
+// Watches the test's main window: the end of a login (its status text cleared) arms the simulator
+// so that the next request goes unanswered.
+class UnansweredAfterLogin {
 public:
-    UnansweredAfterLogin(testing::RealTimeWindow& window, sim::controller::ControllerModel& model)
-        : m_window(window), m_model(model)
+    UnansweredAfterLogin(testing::RealTimeWindow& window, sim::controller::ControllerModel& model) : m_window(window)
     {
-        SetMainWindow(this);
+        m_window.onStatusText = [this, &model](const std::string& text) {
+            if (!m_armed && text.empty() && m_lastText == "Login") {
+                sim::controller::Faults faults;
+                faults.ignoreRequests = 1;
+                model.setFaults(faults);
+                m_armed = true;
+            }
+            m_lastText = text;
+        };
     }
-    ~UnansweredAfterLogin() override { SetMainWindow(&m_window); }
-
-    void setStatusText(const std::string& text) override
-    {
-        if (!m_armed && text.empty() && m_lastText == "Login") {
-            sim::controller::Faults faults;
-            faults.ignoreRequests = 1;
-            m_model.setFaults(faults);
-            m_armed = true;
-        }
-        m_lastText = text;
-        m_window.setStatusText(text);
-    }
-
-    const platform::Clock& clock() const override { return m_window.clock(); }
-    void processEvents() override { m_window.processEvents(); }
-    void startTimer(MainTimer timer, std::uint32_t intervalMs) override { m_window.startTimer(timer, intervalMs); }
-    void stopTimer(MainTimer timer) override { m_window.stopTimer(timer); }
-    bool timerRunning(MainTimer timer) const override { return m_window.timerRunning(timer); }
-    void setCommandButtonsEnabled(bool enabled) override { m_window.setCommandButtonsEnabled(enabled); }
-    void setCancelEnabled(bool enabled) override { m_window.setCancelEnabled(enabled); }
-    void setCancelCaption(const std::string& caption) override { m_window.setCancelCaption(caption); }
-    float progressMaximum() const override { return m_window.progressMaximum(); }
-    void setProgressMaximum(float maximum) override { m_window.setProgressMaximum(maximum); }
-    void setProgressValue(float value) override { m_window.setProgressValue(value); }
-    void setProgressVisible(bool visible) override { m_window.setProgressVisible(visible); }
-    void setCounterText(const std::string& text) override { m_window.setCounterText(text); }
-    void setCounterVisible(bool visible) override { m_window.setCounterVisible(visible); }
-    void placeInStatusBar(StatusBarControl control) override { m_window.placeInStatusBar(control); }
-    void setMenuChecked(const std::string& entry, bool checked) override { m_window.setMenuChecked(entry, checked); }
-    bool menuChecked(const std::string& entry) const override { return m_window.menuChecked(entry); }
-    void setMenuVisible(const std::string& entry, bool visible) override { m_window.setMenuVisible(entry, visible); }
-    void setToolTip(const std::string& control, const std::string& text) override { m_window.setToolTip(control, text); }
-    int messageBox(const std::string& text, int style, const std::string& title) override
-    {
-        return m_window.messageBox(text, style, title);
-    }
-    void setBusyPointer(bool busy) override { m_window.setBusyPointer(busy); }
-    platform::CommControl& MSComm1() override { return m_window.MSComm1(); }
-    platform::CommControl& MSComm2() override { return m_window.MSComm2(); }
+    ~UnansweredAfterLogin() { m_window.onStatusText = nullptr; }
+    UnansweredAfterLogin(const UnansweredAfterLogin&) = delete;
+    UnansweredAfterLogin& operator=(const UnansweredAfterLogin&) = delete;
 
 private:
     testing::RealTimeWindow& m_window;
-    sim::controller::ControllerModel& m_model;
     std::string m_lastText;
     bool m_armed = false;
 };
@@ -376,10 +236,10 @@ TEST_P(ServicesOnSim, CycleTimeNeedsTheWholeAnswer)
     logout();
 }
 
-TEST_P(ServicesOnSim, CrcTextHasTheLastByteFirst)
+TEST_P(ServicesOnSim, CrcTextHasTheWordsInReplyOrder)
 {
     // Words: bootloader, run-time system, application (and in variant 3 the three CRC information
-    // values); reversed, the last word leads and each word reads as its hex number.
+    // values), each lowest byte first, as a file carries its CRC text: word 3 compares with it.
     const ByteArray application = randomBytes(64, 9);
     start(variantConfig(3));
     model().loadApplication(application);
@@ -387,8 +247,8 @@ TEST_P(ServicesOnSim, CrcTextHasTheLastByteFirst)
     std::string crc;
     ASSERT_TRUE(GetCrcSum(crc));
     ASSERT_EQ(crc.size(), 48u);
-    EXPECT_EQ(crc.substr(0, 24), "333333332222222211111111");
-    EXPECT_EQ(crc.substr(24, 8), FormatHex(SignatureOfBytes(application), 8));
+    EXPECT_EQ(crc.substr(16, 8), BytesToHexString(DWordToBytes(SignatureOfBytes(application))));
+    EXPECT_EQ(crc.substr(24), "111111112222222233333333");
     logout();
 
     start(variantConfig(2));
@@ -396,7 +256,7 @@ TEST_P(ServicesOnSim, CrcTextHasTheLastByteFirst)
     connect();
     ASSERT_TRUE(GetCrcSum(crc));
     ASSERT_EQ(crc.size(), 12u);
-    EXPECT_EQ(crc.substr(0, 4), FormatHex(SignatureOfBytes(application), 4));
+    EXPECT_EQ(crc.substr(8, 4), BytesToHexString(WordToBytes(SignatureOfBytes(application))));
     logout();
 }
 

@@ -1,0 +1,63 @@
+// The numeric input dialog apart from its widgets: what the entered text gives in each of the
+// three modes (whether OK may be pressed, the raw value it would store or send, which of the
+// "," and "-  " keys are usable) and the sign key.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace qel {
+class TQelObj;
+}
+
+namespace monitor {
+
+enum class InputMode {
+    Object,    // a new value within the parameter's Min and Max, sent on OK
+    Bounded,   // a limit between two bounds of the caller, one of them open
+    FreeRange, // a whole number in [low, high), not tied to a parameter
+};
+
+// Bounded mode: which bound is included.
+enum class BoundMode : std::uint8_t { LowIncluded = 0, HighIncluded = 1 };
+
+struct InputSetup {
+    InputMode mode = InputMode::Object;
+    const qel::TQelObj* obj = nullptr; // null in free-range mode
+    double low = 0.0;
+    double high = 0.0;
+    BoundMode boundMode = BoundMode::LowIncluded;
+};
+
+struct InputEvaluation {
+    bool okEnabled = false;
+    // The entered value as the parameter stores it (free range: the number truncated toward
+    // zero); none when the entry gives no value, and then the previous one stays.
+    std::optional<std::uint32_t> raw;
+    std::optional<bool> commaEnabled; // none: the key keeps its state
+    std::optional<bool> signEnabled;
+};
+
+// The trimmed text as a finite number with a point as the decimal separator; anything else is 0.
+double inputNumber(std::string_view text);
+
+// True when value / multiplier (a multiplier of 0 counts as 1) lies within what the parameter's
+// type stores, so that converting it changes nothing but the fraction an integer type drops.
+bool fitsValueType(const qel::TQelObj& obj, double value);
+
+InputEvaluation evaluateInput(const InputSetup& setup, std::string_view text);
+
+// The text of the entry field and the caret position in it, in characters.
+struct InputEdit {
+    std::string text;
+    int caret = 0;
+    friend bool operator==(const InputEdit&, const InputEdit&) = default;
+};
+
+// A '-' typed is not inserted: it takes the sign away, or puts one in front, and moves the caret
+// with the text. An empty field stays as it is.
+InputEdit applySignKey(InputEdit edit);
+
+} // namespace monitor

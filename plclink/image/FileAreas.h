@@ -1,0 +1,31 @@
+// What the last read found in the loaded file besides its nine areas (which are shared state).
+#pragma once
+#include "plclink/link/base/GlobalState.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace plclink {
+
+// What a read found besides the areas.
+struct LoadedFileInfo {
+    bool hasRuntimeSystem = false;
+    bool hasApplcData = false;
+    std::string identity;
+    std::array<std::int32_t, 3> crcInfo{};
+    friend bool operator==(const LoadedFileInfo&, const LoadedFileInfo&) = default;
+};
+
+// gFileHasRuntimeSystem is shared state of the link; these three are the rest of the file's state.
+extern bool gFileHasApplcData;
+extern std::string gFileIdentity;
+extern std::int32_t gCrcInfo1, gCrcInfo2, gCrcInfo3;
+
+LoadedFileInfo CurrentLoadedFileInfo();
+void StoreLoadedFileInfo(const LoadedFileInfo& info);
+
+// True when each enabled area of the eight (gAnyFile aside) has data.
+bool CheckFileAreasNotEmpty();
+
+} // namespace plclink

@@ -1,0 +1,14 @@
+// Image files as bytes on disk: H86 text is plain ASCII, binary files are raw, so no code page applies.
+#pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace plclink {
+
+// The whole file (found through ResolvePath); nullopt when it cannot be read.
+std::optional<std::string> ReadFileBytes(const std::string& path);
+// Creates or overwrites the file, a read-only one too; false when it cannot be written.
+bool WriteFileBytes(const std::string& path, std::string_view bytes);
+
+} // namespace plclink

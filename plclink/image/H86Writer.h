@@ -1,0 +1,72 @@
+// Writing image areas as H86 text: line by line for the upload, whole files for the converters.
+#pragma once
+#include "plclink/link/base/ByteArray.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace plclink {
+
+// Numbers bytes from a base: an extended linear address record first and before the first record of
+// each further 64 KB block, data records of the line length (the last one shorter). A record is not
+// cut at a 64 KB boundary.
+class H86LineMaker {
+public:
+    // The line length is held to 1..255 bytes.
+    H86LineMaker(std::uint32_t base, int lineLength);
+
+    // Appends the next line, without its line end. `readByte(value)` gives the next byte and says
+    // whether it was the last one. True with the last line.
+    template <typename ReadByte>
+    bool appendNextLine(std::string& out, ReadByte&& readByte)
+    {
+        if (m_extendedDue) {
+            m_extendedDue = false;
+            appendExtendedRecord(out);
+            return false;
+        }
+        m_line.clear();
+        bool last = false;
+        while (!last && m_line.size() < m_lineLength) {
+            std::uint8_t value = 0;
+            last = readByte(value);
+            m_line.push_back(value);
+            if (++m_running == m_nextExtended)
+                m_extendedDue = true;
+        }
+        appendDataRecord(out);
+        return last;
+    }
+
+private:
+    void appendExtendedRecord(std::string& out);
+    void appendDataRecord(std::string& out);
+
+    std::uint64_t m_nextExtended;
+    std::uint16_t m_nextRecord;
+    std::uint64_t m_running;
+    bool m_extendedDue = true;
+    std::size_t m_lineLength;
+    ByteArray m_line;
+};
+
+// The whole H86 text of the bytes from the base, each line ended by CR LF: the identity record when an
+// identity is given, the records of the bytes (none for no bytes), the end record ":00000001FF".
+std::string H86FileText(ByteView bytes, std::uint32_t base, int lineLength, const std::string& identity);
+
+// Where image area `area` is numbered from in an H86 file (gAnyFile's StartAddress in any-file mode);
+// nullopt for codes without a buffer.
+std::optional<double> OutputBaseOfArea(std::int16_t area);
+
+// The next line of the H86 text of the first `count` bytes of the image area, with gH86LineLen bytes a
+// line; `first` on the first call of a run. 0 while more lines follow, 1 with the last; a code without
+// a base gives 1 and an empty line. One run at a time (it shares the image's sequential reader).
+int ImageToH86Line(bool first, std::int16_t area, std::int32_t count, std::string& line);
+
+// The file of the first `length` bytes of the area (and the CRC word behind them with addCrcWord),
+// with gLzsIdentity's record first unless it is empty or "NoIdentity"; bytes past the area's buffer are
+// left out. False only when the file cannot be written.
+bool WriteH86File(const std::string& path, std::int16_t area, double length, bool addCrcWord);
+
+} // namespace plclink

@@ -1,0 +1,28 @@
+// The image CRC of an area: computed for storing behind the data, and checked against the CRC word that
+// a loaded area carries in its last W bytes (W = gCrcWordSize).
+#pragma once
+#include "plclink/link/base/ByteArray.h"
+
+#include <cstdint>
+#include <string>
+
+namespace plclink {
+
+// The word-wise signature of the bytes with zero bytes added up to a whole word.
+std::int32_t ImageCrcOfBytes(ByteView bytes);
+
+enum class CrcCheck { Passed, Failed, TooShort };
+// An area's bytes whose last W bytes hold, little-endian, the CRC of the bytes before them.
+CrcCheck CheckStoredCrc(ByteView areaBytes);
+
+// The CRC of the first `count` bytes of the image area (count at least 1, held to the buffer).
+std::int32_t ComputeImageAreaCrc(std::int16_t area, double count);
+
+// Checks the loaded area of the image area code (0 and 1 gDlFile; in any-file mode gAnyFile's length),
+// showing the status while it runs; an area shorter than a word gets the "File invalid" warning. A
+// cancel during the check fails it.
+bool CheckImageAreaCrc(std::int16_t area);
+// Checks every enabled area of the loaded file; "CRC failed: " + file name when one fails.
+bool CheckLoadedFileCrc(const std::string& fileName);
+
+} // namespace plclink

@@ -1,0 +1,68 @@
+#include "plclink/image/ImagePatch.h"
+
+#include "plclink/link/services/MemoryImage.h"
+
+#include <algorithm>
+
+namespace plclink {
+
+namespace {
+
+// The image keeps the run-time system, the application and the bootloader in one buffer.
+std::int16_t bufferKey(std::int16_t area)
+{
+    return area == maApplicationProgram || area == maBootloader ? std::int16_t{maRuntimeSystem} : area;
+}
+
+} // namespace
+
+bool ImagePatch::put(std::int16_t area, std::int64_t offset, std::uint8_t value)
+{
+    const std::uint32_t size = ImageBufferSize(area);
+    if (size == 0)
+        return true;
+    if (offset < 0 || offset >= size)
+        return false;
+    const auto at = static_cast<std::uint32_t>(offset);
+    if (!m_runs.empty()) {
+        ImageRun& last = m_runs.back();
+        if (last.area == area && last.offset + last.bytes.size() == at) {
+            last.bytes.push_back(value);
+            return true;
+        }
+    }
+    m_runs.push_back({area, at, {value}});
+    return true;
+}
+
+std::uint8_t ImagePatch::byteAt(std::int16_t area, std::int64_t offset) const
+{
+    const std::int16_t key = bufferKey(area);
+    for (auto run = m_runs.rbegin(); run != m_runs.rend(); ++run)
+        if (bufferKey(run->area) == key && offset >= run->offset && offset < run->offset + std::int64_t(run->bytes.size()))
+            return run->bytes[static_cast<std::size_t>(offset - run->offset)];
+    return 0;
+}
+
+void ImagePatch::applyToImage() const
+{
+    for (const ImageRun& run : m_runs)
+        for (std::size_t i = 0; i < run.bytes.size(); ++i)
+            (void)PutImageByte(run.area, run.offset + static_cast<std::uint32_t>(i), run.bytes[i]);
+}
+
+ByteArray ReadImageBytes(std::int16_t area, std::uint32_t offset, std::uint32_t count)
+{
+    ByteArray bytes;
+    bytes.reserve(count);
+    while (count > 0) {
+        const auto chunk = static_cast<std::int16_t>(std::min<std::uint32_t>(count, kMaxByteArrayLength));
+        const ByteArray part = ReadImageRange(area, offset, chunk);
+        bytes.insert(bytes.end(), part.begin(), part.end());
+        offset += static_cast<std::uint32_t>(chunk);
+        count -= static_cast<std::uint32_t>(chunk);
+    }
+    return bytes;
+}
+
+} // namespace plclink

@@ -1,0 +1,33 @@
+// The controller's memory map as one value, so the file readers work on a copy of it.
+#pragma once
+#include "plclink/link/base/GlobalState.h"
+
+namespace plclink {
+
+struct MemoryMap {
+    MemoryRange boot, lzs, userProgram, userFlash, ram, data, memory, memoryRetain, varRetain, dataFlash,
+        fileFlash, eeprom, applc, plcParameter;
+};
+
+// The map of the shared state (gBootArea ... gPlcParameterArea).
+MemoryMap CurrentMemoryMap();
+
+// base <= address < base + size.
+inline bool InRange(const MemoryRange& range, double address)
+{
+    return range.Base <= address && address < range.Base + range.Size;
+}
+
+// The area code of a controller address; `known` false for an address in no area, with the code
+// 5 (RAM data) above or below all six program and flash bases and 0 between them.
+struct AreaLookup {
+    bool known = false;
+    std::int16_t code = 0;
+    friend bool operator==(const AreaLookup&, const AreaLookup&) = default;
+};
+AreaLookup AreaOfAddress(const MemoryMap& map, int protocolVariant, double address);
+
+// AreaOfAddress on the shared map and gProtocolVariant.
+bool FindAreaOfAddress(double address, std::int16_t& code);
+
+} // namespace plclink

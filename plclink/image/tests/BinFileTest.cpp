@@ -1,0 +1,116 @@
+#include "plclink/image/BinFile.h"
+#include "plclink/image/FileAreas.h"
+#include "plclink/image/FileBytes.h"
+#include "plclink/image/H86Writer.h"
+#include "plclink/image/ImageCrc.h"
+#include "plclink/link/services/MemoryImage.h"
+#include "plclink/testing/FreshStateTest.h"
+#include "testsupport/TempDir.h"
+
+#include <gtest/gtest.h>
+
+namespace plclink {
+namespace {
+
+std::string countingFile(std::size_t size)
+{
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<char>(i * 7 + 1);
+    return bytes;
+}
+
+ByteArray bytesOf(std::string_view text) { return ByteArray(text.begin(), text.end()); }
+
+class BinFileTest : public testing::FreshStateTest {
+protected:
+    BinFileTest() { ClearImage(); }
+    testsupport::TempDir m_dir{"image_bin"};
+};
+
+TEST_F(BinFileTest, TheRangeDecidesHowManyBytesAreTaken)
+{
+    struct Case {
+        const char* name;
+        std::size_t fileSize;
+        double start, end;
+        int word;
+        std::size_t stored;
+        std::string crcText;
+    };
+    const std::string file100 = countingFile(100);
+    const Case cases[] = {
+        {"file shorter than the range", 100, 0x50000, 0x5FFFF, 2, 100, BytesToHexString(bytesOf(file100.substr(98)))},
+        {"range shorter than the file", 200, 0x50000, 0x5004F, 2, 80, BytesToHexString(bytesOf(countingFile(80).substr(78)))},
+        {"a whole number of records", 96, 0x50000, 0x5FFFF, 4, 96, BytesToHexString(bytesOf(countingFile(96).substr(92)))},
+        {"fewer bytes than a word", 3, 0x50000, 0x5FFFF, 4, 3, ""},
+        {"end below the start", 100, 0x50000, 0x4FFFF, 2, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const BinImage image = ReadBinBytes(countingFile(c.fileSize), c.start, c.end, c.word);
+        EXPECT_FALSE(image.error);
+        EXPECT_EQ(image.bytes, bytesOf(countingFile(c.stored)));
+        EXPECT_EQ(image.crcText, c.crcText);
+    }
+}
+
+TEST_F(BinFileTest, AFileLargerThanImageAreaZeroFailsAndStoresNothing)
+{
+    const std::string path = m_dir.write("BIG.BIN", countingFile(0x200002));
+    gBinStartAddress = 0;
+    gBinEndAddress = 0xFFFFFF;
+    gDlFile.Length = 5;
+    EXPECT_FALSE(ReadBinFile(path));
+    EXPECT_EQ(ReadImageRange(maRuntimeSystem, 0, 4), ByteArray(4, 0));
+    EXPECT_EQ(gDlFile.Length, 5);
+    // The same file over a range that fits the image is read.
+    gBinEndAddress = 0x200000;
+    EXPECT_TRUE(ReadBinFile(path));
+    EXPECT_EQ(gDlFile.Length, 0x200001);
+    EXPECT_FALSE(ReadBinFile(m_dir.file("MISSING.BIN")));
+}
+
+TEST_F(BinFileTest, BinToH86WritesTheRangeWithItsChecksumWord)
+{
+    const std::string file = countingFile(100);
+    const std::string path = m_dir.write("X.BIN", file);
+    gProtocolVariant = 3;
+    gCrcWordSize = 4;
+    gAnyFile.Enabled = true;
+    ASSERT_TRUE(ReadBinFile(path));
+    EXPECT_EQ(gDlFile.Length, 100);
+
+    gBinAddChecksum = true;
+    ASSERT_TRUE(WriteBinAsH86(path));
+    EXPECT_EQ(gCurrentFile, m_dir.file("X.H86"));
+    ByteArray want = bytesOf(file);
+    const auto crc = static_cast<std::uint32_t>(ImageCrcOfBytes(want));
+    for (int i = 0; i < 4; ++i)
+        want.push_back(static_cast<std::uint8_t>(crc >> (8 * i)));
+    EXPECT_EQ(ReadImageRange(maRuntimeSystem, 100, 4), ByteArray(want.end() - 4, want.end()));
+    EXPECT_EQ(ReadFileBytes(gCurrentFile), H86FileText(want, 0x50000, 16, ""));
+
+    gBinAddChecksum = false;
+    ASSERT_TRUE(WriteBinAsH86(path));
+    EXPECT_EQ(ReadFileBytes(gCurrentFile), H86FileText(bytesOf(file), 0x50000, 16, ""));
+}
+
+TEST_F(BinFileTest, ApplicationProgramMarksTheFirstByteAndCarriesTheTypedIdentity)
+{
+    const std::string path = m_dir.write("APP.BIN", countingFile(40));
+    gAnyFile.Enabled = true;
+    gBinStartAddress = 0x30000;
+    gBinEndAddress = 0x7FFFF;
+    gBinApplication = true;
+    gBinIdentity = "MYAPP";
+    ASSERT_TRUE(ReadBinFile(path));
+    ASSERT_TRUE(WriteBinAsH86(path));
+    EXPECT_EQ(gLzsIdentity, "MYAPP");
+    ByteArray want = bytesOf(countingFile(40));
+    want[0] = 0x64;
+    EXPECT_EQ(ReadFileBytes(m_dir.file("APP.H86")), H86FileText(want, 0x30000, 16, "MYAPP"));
+}
+
+} // namespace
+} // namespace plclink

@@ -1,0 +1,281 @@
+#include "plclink/image/H86Lines.h"
+#include "plclink/image/H86Reader.h"
+#include "plclink/image/H86Writer.h"
+#include "plclink/image/ImageCrc.h"
+#include "plclink/image/tests/H86TestText.h"
+#include "plclink/link/services/MemoryImage.h"
+#include "plclink/testing/FreshStateTest.h"
+#include "testsupport/TempDir.h"
+
+#include <gtest/gtest.h>
+
+namespace plclink {
+namespace {
+
+using testing::dataRecord;
+using testing::h86;
+using testing::kEndRecord;
+using testing::linearBase;
+using testing::record;
+using testing::segmentBase;
+
+class H86ReaderTest : public testing::FreshStateTest {
+protected:
+    H86ReaderTest() { ClearImage(); }
+
+    static H86ReadSettings settingsWith(std::initializer_list<FileAreaIndex> enabled)
+    {
+        H86ReadSettings settings = CurrentH86ReadSettings();
+        for (FileArea& area : settings.areas)
+            area.Enabled = false;
+        for (const FileAreaIndex index : enabled)
+            settings.areas[index].Enabled = true;
+        return settings;
+    }
+};
+
+TEST_F(H86ReaderTest, BaseRecordsPlaceTheDataRecordsThatFollow)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<ImageRun> runs;
+    };
+    const Case cases[] = {
+        // 0001 0000h + 10h lies in the run-time system (10000h, 20000h long).
+        {"linear base", h86({linearBase(0x0001), dataRecord(0x0010, {0xAA, 0xBB})}),
+         {{maRuntimeSystem, 0x10, {0xAA, 0xBB}}}},
+        // The segment 1000h is the address 1000h times 16.
+        {"segment base", h86({segmentBase(0x1000), dataRecord(0x0020, {0xCC})}), {{maRuntimeSystem, 0x20, {0xCC}}}},
+        {"segment base of an odd segment", h86({segmentBase(0x1001), dataRecord(0x0000, {0xCD})}),
+         {{maRuntimeSystem, 0x10, {0xCD}}}},
+        // A base record counts only with the address field 0000: the data stay at base 0, the bootloader.
+        {"linear base at another address", h86({record(0x0010, 0x04, {0x00, 0x01}), dataRecord(0x0010, {0xEE})}),
+         {{maBootloader, 0x10, {0xEE}}}},
+        {"later base replaces the earlier", h86({segmentBase(0x1000), linearBase(0x0007), dataRecord(0, {1})}),
+         {{maUserFlash, 0, {1}}}},
+        // Start addresses and the end record change nothing; reading goes on after the end record.
+        {"skipped records", h86({record(0, 0x03, {0, 0, 0, 0}), record(0, 0x05, {0, 0, 0, 0}), kEndRecord,
+                                 linearBase(0x0001), dataRecord(0, {7})}),
+         {{maRuntimeSystem, 0, {7}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const H86Image read = ReadH86Text(c.text, settingsWith({faDl, faUserFlash}));
+        EXPECT_FALSE(read.error);
+        EXPECT_EQ(read.image.runs(), c.runs);
+    }
+}
+
+TEST_F(H86ReaderTest, EachAreaTakesTheBytesOfItsRangeAtOffsetsFromItsBase)
+{
+    gPlcParameterArea = {0xD8018000, 0x1000};
+    gFileFlashArea = {0x50000, 0x1000};
+    gVarRetainArea = {0x9F000, 0x100};
+    struct Case {
+        const char* name;
+        std::uint8_t variant;
+        std::uint16_t upper;
+        std::uint16_t address;
+        FileAreaIndex area;
+        std::int16_t code;
+        std::uint32_t offset;
+    };
+    const Case cases[] = {
+        {"bootloader", 2, 0x0000, 0x0100, faDl, maBootloader, 0x100},
+        {"run-time system", 2, 0x0002, 0x0004, faDl, maRuntimeSystem, 0x10004},
+        {"file flash", 2, 0x0005, 0x0040, faFileFlash, maFileFlash, 0x40},
+        // In variant 3 the file flash is data flash by address, but its bytes stay in the file-flash buffer.
+        {"file flash in variant 3", 3, 0x0005, 0x0040, faFileFlash, maFileFlash, 0x40},
+        {"user flash", 2, 0x0007, 0x0123, faUserFlash, maUserFlash, 0x123},
+        {"data flash", 2, 0x0007, 0xC002, faDataFlash, maDataFlash, 0x2},
+        {"memory retain", 2, 0x0009, 0xE0FF, faMemRetain, maMemoryRetain, 0xFF},
+        {"memory retain word of variant 3", 3, 0x0009, 0xE103, faMemRetain, maMemoryRetain, 0x103},
+        {"var retain word of variant 3", 3, 0x0009, 0xF100, faVarRetain, maVarRetain, 0x100},
+        {"EEPROM", 2, 0xF000, 0x1FFF, faEeprom, maEeprom, 0x1FFF},
+        {"PLC parameters", 2, 0xD801, 0x8FFF, faPlcParameter, maPlcParameter, 0xFFF},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gProtocolVariant = c.variant;
+        gCrcWordSize = c.variant == 3 ? 4 : 2;
+        const H86Image read = ReadH86Text(h86({linearBase(c.upper), dataRecord(c.address, {0x5A})}),
+                                          settingsWith({c.area}));
+        ASSERT_FALSE(read.error);
+        EXPECT_EQ(read.image.runs(), (std::vector<ImageRun>{{c.code, c.offset, {0x5A}}}));
+        EXPECT_EQ(read.areas[c.area].Length, 1);
+        EXPECT_EQ(read.areas[c.area].StartAddress, double(c.upper) * 0x10000 + c.address);
+    }
+}
+
+TEST_F(H86ReaderTest, DataOutsideEveryEnabledRangeLeavesTheAreasEmpty)
+{
+    // User flash data while only the run-time system's record is enabled, and the retain word that only
+    // variant 3 adds.
+    const H86Image read = ReadH86Text(h86({linearBase(0x0007), dataRecord(0x0000, {1, 2}), linearBase(0x0009),
+                                           dataRecord(0xE100, {3})}),
+                                      settingsWith({faDl, faMemRetain}));
+    EXPECT_FALSE(read.error);
+    EXPECT_TRUE(read.image.runs().empty());
+    for (std::size_t i = faDl; i < faAny; ++i) {
+        EXPECT_EQ(read.areas[i].Length, 0);
+        EXPECT_EQ(read.areas[i].StartAddress, 0xFFFFFFFF);
+    }
+}
+
+TEST_F(H86ReaderTest, RecordsAcrossARangeEdgeKeepTheBytesInside)
+{
+    // User flash is 70000h to 77FFFh.
+    const H86Image read = ReadH86Text(h86({linearBase(0x0007), dataRecord(0x7FFE, {1, 2, 3, 4}),
+                                           linearBase(0x0006), dataRecord(0xFFFE, {5, 6, 7})}),
+                                      settingsWith({faUserFlash}));
+    EXPECT_EQ(read.image.runs(), (std::vector<ImageRun>{{maUserFlash, 0x7FFE, {1, 2}}, {maUserFlash, 0, {7}}}));
+    EXPECT_EQ(read.areas[faUserFlash].StartAddress, 0x70000);
+    EXPECT_EQ(read.areas[faUserFlash].Length, 0x8000);
+}
+
+TEST_F(H86ReaderTest, AnyFileModeNumbersEveryByteFromItsStartAddress)
+{
+    H86ReadSettings settings = settingsWith({faDl, faUserFlash, faAny});
+    settings.areas[faAny].StartAddress = 0x60000;
+    settings.areas[faAny].Length = 0x10004;
+    const H86Image read = ReadH86Text(
+        h86({linearBase(0x0006), dataRecord(0x0000, {1, 2}), linearBase(0x0007), dataRecord(0x0002, {3, 4})}), settings);
+    EXPECT_FALSE(read.error);
+    EXPECT_EQ(read.image.runs(),
+              (std::vector<ImageRun>{{maRuntimeSystem, 0, {1, 2}}, {maRuntimeSystem, 0x10002, {3, 4}}}));
+    // The eight records take no data; gAnyFile keeps the caller's values and gets the last word.
+    EXPECT_EQ(read.areas[faDl].Length, 0);
+    EXPECT_EQ(read.areas[faUserFlash].Length, 0);
+    EXPECT_EQ(read.areas[faAny].StartAddress, 0x60000);
+    EXPECT_EQ(read.areas[faAny].Length, 0x10004);
+    EXPECT_EQ(read.areas[faAny].CrcText, "0304");
+}
+
+TEST_F(H86ReaderTest, WrongChecksumStopsAfterThatLineWithTheAreasSoFar)
+{
+    std::string bad = dataRecord(0x0010, {3, 4});
+    bad.back() = bad.back() == '0' ? '1' : '0';
+    const std::string text = h86({linearBase(0x0007), dataRecord(0x0000, {1, 2}), bad, dataRecord(0x0020, {5, 6})});
+    const H86Image read = ReadH86Text(text, settingsWith({faUserFlash}));
+    ASSERT_TRUE(read.error);
+    EXPECT_EQ(*read.error, (ImageFileError{ImageFileError::Kind::BadChecksum, 3}));
+    // The bad line is still read; the one after it is not.
+    EXPECT_EQ(read.image.runs(), (std::vector<ImageRun>{{maUserFlash, 0, {1, 2}}, {maUserFlash, 0x10, {3, 4}}}));
+    EXPECT_EQ(read.areas[faUserFlash].Length, 0x12);
+    EXPECT_EQ(read.areas[faUserFlash].CrcText, "0304");
+}
+
+TEST_F(H86ReaderTest, EmptyLinesAndEveryLineEndReadAlike)
+{
+    const std::string lf = linearBase(0x0007) + "\n\n" + dataRecord(0, {1, 2}) + "\r\n\r\n" + dataRecord(2, {3}) +
+                           "\r" + kEndRecord;
+    const H86Image read = ReadH86Text(lf, settingsWith({faUserFlash}));
+    EXPECT_FALSE(read.error);
+    EXPECT_EQ(read.image.runs(), (std::vector<ImageRun>{{maUserFlash, 0, {1, 2, 3}}}));
+}
+
+TEST_F(H86ReaderTest, RunTimeSystemRunningOnGrowsItsRangeAndMovesTheApplication)
+{
+    // The default map: run-time system 10000h-2FFFFh, user program from 30000h.
+    std::string text;
+    for (std::uint16_t upper = 1; upper <= 3; ++upper) {
+        text += linearBase(upper) + "\r\n";
+        for (std::uint32_t address = 0; address < (upper == 3 ? 0x4000u : 0x10000u); address += 0x10)
+            text += dataRecord(static_cast<std::uint16_t>(address), ByteArray(0x10, 0x11)) + "\r\n";
+    }
+    const H86Image read = ReadH86Text(text, settingsWith({faDl}));
+    EXPECT_FALSE(read.error);
+    EXPECT_EQ(read.map.lzs.Size, 0x30000);
+    EXPECT_EQ(read.map.userProgram.Base, 0x40000);
+    for (const ImageRun& run : read.image.runs())
+        EXPECT_EQ(run.area, maRuntimeSystem);
+    EXPECT_TRUE(read.info.hasRuntimeSystem);
+    EXPECT_EQ(read.areas[faDl].StartAddress, 0x10000);
+    EXPECT_EQ(read.areas[faDl].Length, 0x24000);
+    EXPECT_EQ(read.areas[faDl].ImageArea, maRuntimeSystem);
+}
+
+TEST_F(H86ReaderTest, IdentityAndCrcInformationRecords)
+{
+    const std::string text = h86({MakeIdentityRecord("BOOTPRJ-2.05.07"), MakeIdentityRecord("AB"),
+                                  MakeCrcInfoRecord(ByteArray{0x78, 0x56, 0x34, 0x12, 0x01, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF})});
+    const H86Image read = ReadH86Text(text, settingsWith({faDl}));
+    EXPECT_FALSE(read.error);
+    EXPECT_EQ(read.info.identity, "BOOTPRJ-2.05.07AB");
+    // The values are the digits as they stand in the line.
+    EXPECT_EQ(read.info.crcInfo, (std::array<std::int32_t, 3>{0x78563412, 0x01000000, -1}));
+}
+
+TEST_F(H86ReaderTest, CrcTextIsTheLastWordOfTheAreaAlsoWhenItStandsAloneOnTheLastLine)
+{
+    // 32 data bytes and the CRC word with 16-byte lines: the word is the whole last data line.
+    for (const int word : {2, 4}) {
+        SCOPED_TRACE(word);
+        gCrcWordSize = static_cast<std::uint8_t>(word);
+        ByteArray bytes(32, 0x42);
+        for (int i = 0; i < word; ++i)
+            bytes.push_back(static_cast<std::uint8_t>(0xC0 + i));
+        const H86Image read = ReadH86Text(H86FileText(bytes, 0x70000, 16, ""), settingsWith({faUserFlash}));
+        EXPECT_EQ(read.areas[faUserFlash].CrcText, word == 2 ? "C0C1" : "C0C1C2C3");
+    }
+    gCrcWordSize = 2;
+    // The highest address need not be on the last line.
+    const H86Image read = ReadH86Text(h86({linearBase(0x0007), dataRecord(0x10, {5, 6}), dataRecord(0, {1, 2})}),
+                                      settingsWith({faUserFlash}));
+    EXPECT_EQ(read.areas[faUserFlash].CrcText, "0506");
+    // Fewer bytes than a word give no CRC text.
+    const H86Image single = ReadH86Text(h86({linearBase(0x0007), dataRecord(0, {9})}), settingsWith({faUserFlash}));
+    EXPECT_EQ(single.areas[faUserFlash].CrcText, "");
+}
+
+TEST_F(H86ReaderTest, ByteBeyondItsImageBufferFailsTheReadAndIsNotStored)
+{
+    // A map whose PLC parameter range is larger than its 1001h-byte buffer.
+    gPlcParameterArea = {0xD8018000, 0x2000};
+    const std::string text =
+        h86({linearBase(0xD801), dataRecord(0x8FFF, {1, 2, 3}), dataRecord(0x9800, {4}), dataRecord(0x8000, {5})});
+    const H86Image read = ReadH86Text(text, settingsWith({faPlcParameter}));
+    ASSERT_TRUE(read.error);
+    EXPECT_EQ(*read.error, (ImageFileError{ImageFileError::Kind::BeyondBuffer, 2}));
+    EXPECT_EQ(read.image.runs(), (std::vector<ImageRun>{{maPlcParameter, 0xFFF, {1, 2}}}));
+
+    const testsupport::TempDir dir("image_h86");
+    gPlcParameterFile.Enabled = true;
+    EXPECT_FALSE(ReadH86File(dir.write("PARAM.H86", text)));
+    EXPECT_EQ(ReadImageRange(maPlcParameter, 0xFFF, 2), (ByteArray{1, 2}));
+}
+
+TEST_F(H86ReaderTest, ReadH86FileSetsTheSharedState)
+{
+    const testsupport::TempDir dir("image_h86");
+    const std::string path = dir.write(
+        "APP.H86", h86({MakeIdentityRecord("CTRL"), linearBase(0x0001), dataRecord(0x0000, {0xDE, 0xAD, 0xBE, 0xEF}),
+                        kEndRecord}));
+    gAnyFile.StartAddress = 0x1234;
+    ASSERT_TRUE(ReadH86File(path));
+    EXPECT_EQ(ReadImageRange(maRuntimeSystem, 0, 4), (ByteArray{0xDE, 0xAD, 0xBE, 0xEF}));
+    EXPECT_EQ(gDlFile.Length, 4);
+    EXPECT_EQ(gDlFile.StartAddress, 0x10000);
+    EXPECT_EQ(gDlFile.CrcText, "BEEF");
+    EXPECT_TRUE(gDlFile.Enabled);
+    EXPECT_TRUE(gFileHasRuntimeSystem);
+    EXPECT_EQ(gFileIdentity, "CTRL");
+    EXPECT_EQ(gAnyFile.StartAddress, 0x1234);
+    EXPECT_FALSE(ReadH86File(dir.file("MISSING.H86")));
+}
+
+TEST_F(H86ReaderTest, AddressRangeAndDataLength)
+{
+    const std::string text = h86({segmentBase(0x1000), dataRecord(0x0010, {1, 2, 3}), linearBase(0x0002),
+                                  dataRecord(0x0000, {4, 5}), record(0, 0x05, {0, 0, 0, 0})});
+    EXPECT_EQ(H86AddressRangeOf(text), (H86AddressRange{0x20002 - 0x10010, 0x10010, 0x20002}));
+    EXPECT_EQ(H86AddressRangeOf(h86({kEndRecord})), H86AddressRange{});
+
+    EXPECT_EQ(GetH86DataLength(":0400000001020304F2"), 4);
+    EXPECT_EQ(GetH86DataLength(linearBase(0x0001)), 0);
+    EXPECT_EQ(GetH86DataLength(MakeIdentityRecord("AB")), 0);
+}
+
+} // namespace
+} // namespace plclink

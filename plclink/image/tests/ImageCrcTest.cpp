@@ -1,0 +1,103 @@
+#include "plclink/image/FileAreas.h"
+#include "plclink/image/ImageCrc.h"
+#include "plclink/link/base/Signatures.h"
+#include "plclink/link/services/MemoryImage.h"
+#include "plclink/testing/FreshStateTest.h"
+
+#include <gtest/gtest.h>
+
+namespace plclink {
+namespace {
+
+class ImageCrcTest : public testing::FreshStateTest {
+protected:
+    ImageCrcTest() { ClearImage(); }
+
+    static void putBytes(std::int16_t area, const ByteArray& bytes)
+    {
+        for (std::size_t i = 0; i < bytes.size(); ++i)
+            ASSERT_TRUE(PutImageByte(area, static_cast<std::uint32_t>(i), bytes[i]));
+    }
+
+    // The bytes followed by their CRC word, little-endian.
+    static ByteArray withCrc(ByteArray bytes)
+    {
+        const auto crc = static_cast<std::uint32_t>(ImageCrcOfBytes(bytes));
+        for (int i = 0; i < gCrcWordSize; ++i)
+            bytes.push_back(static_cast<std::uint8_t>(crc >> (8 * i)));
+        return bytes;
+    }
+};
+
+TEST_F(ImageCrcTest, ShortLastWordIsFilledWithZeros)
+{
+    // 0201h, 0403h, 0005h through the 16-bit steps from 0: 0201h, 0001h, 0007h.
+    putBytes(maUserFlash, {1, 2, 3, 4, 5});
+    EXPECT_EQ(ComputeImageAreaCrc(maUserFlash, 5), 0x0007);
+    gCrcWordSize = 4;
+    EXPECT_EQ(ComputeImageAreaCrc(maUserFlash, 5), SignatureOfBytes(ByteArray{1, 2, 3, 4, 5, 0, 0, 0}));
+}
+
+TEST_F(ImageCrcTest, StoredCrcWordIsCheckedForBothWordSizes)
+{
+    for (const std::uint8_t word : {2, 4}) {
+        SCOPED_TRACE(int(word));
+        gCrcWordSize = word;
+        const ByteArray good = withCrc({0x10, 0x20, 0x30, 0x40, 0x50, 0x60, 0x70});
+        EXPECT_EQ(CheckStoredCrc(good), CrcCheck::Passed);
+        ByteArray changed = good;
+        changed.back() ^= 1;
+        EXPECT_EQ(CheckStoredCrc(changed), CrcCheck::Failed);
+        changed = good;
+        changed.front() ^= 0x80;
+        EXPECT_EQ(CheckStoredCrc(changed), CrcCheck::Failed);
+        // A word alone: its data part is empty, so the word must be 0.
+        EXPECT_EQ(CheckStoredCrc(ByteArray(word, 0)), CrcCheck::Passed);
+        EXPECT_EQ(CheckStoredCrc(ByteArray(word, 1)), CrcCheck::Failed);
+        EXPECT_EQ(CheckStoredCrc(ByteArray(word - 1u, 0)), CrcCheck::TooShort);
+    }
+}
+
+TEST_F(ImageCrcTest, LoadedFileAreasAreCheckedByTheirRecords)
+{
+    gProtocolVariant = 3;
+    gCrcWordSize = 4;
+    const ByteArray userFlash = withCrc({1, 2, 3, 4, 5, 6, 7, 8, 9});
+    putBytes(maUserFlash, userFlash);
+    gUserFlashFile = {double(userFlash.size()), "", 0x70000, true, 0};
+    gDlFile.Enabled = false;
+    EXPECT_TRUE(CheckImageAreaCrc(maUserFlash));
+    EXPECT_TRUE(CheckLoadedFileCrc("X.H86"));
+
+    ASSERT_TRUE(PutImageByte(maUserFlash, static_cast<std::uint32_t>(userFlash.size() - 1), 0xEE));
+    EXPECT_FALSE(CheckLoadedFileCrc("X.H86"));
+
+    // Too short for a word, and an enabled area of length 0 among the retain data is left out.
+    gUserFlashFile.Length = 3;
+    EXPECT_FALSE(CheckImageAreaCrc(maUserFlash));
+    gUserFlashFile.Enabled = false;
+    gMemRetainFile = {0, "", 0xFFFFFFFF, true, 0};
+    EXPECT_TRUE(CheckLoadedFileCrc("X.H86"));
+}
+
+TEST_F(ImageCrcTest, CancelDuringTheCheckFailsIt)
+{
+    const ByteArray bytes = withCrc({1, 2, 3});
+    putBytes(maEeprom, bytes);
+    gEepromFile = {double(bytes.size()), "", 0xF0000000, true, 0};
+    EXPECT_TRUE(CheckImageAreaCrc(maEeprom));
+    gCancel = true;
+    EXPECT_FALSE(CheckImageAreaCrc(maEeprom));
+}
+
+TEST_F(ImageCrcTest, AnyFileModeChecksTheLengthOfTheAnyFileRecord)
+{
+    const ByteArray bytes = withCrc(ByteArray(100, 0x33));
+    putBytes(maRuntimeSystem, bytes);
+    gAnyFile = {double(bytes.size()), "", 0x50000, true, 0};
+    gDlFile.Length = 0;
+    EXPECT_TRUE(CheckImageAreaCrc(maRuntimeSystem));
+}
+
+} // namespace
+} // namespace plclink

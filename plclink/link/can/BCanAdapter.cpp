@@ -1,0 +1,64 @@
+// The BCAN card: it is set up, started and reset, but carries no messages for the link.
+#include "plclink/link/base/GlobalState.h"
+#include "plclink/link/can/CanAdapter.h"
+#include "plclink/link/can/CanLink.h"
+#include "plclink/link/feedback/StatusDisplay.h"
+#include "plclink/link/feedback/Waits.h"
+#include "platform/bcan/bcan.h"
+
+namespace plclink {
+
+namespace {
+
+constexpr std::int32_t kCard = 0;
+constexpr std::uint32_t kResetPauseMs = 100;
+
+class BCanAdapter final : public CanAdapter {
+public:
+    bool open() override
+    {
+        if (gCanDriverReady)
+            return true;
+        const CanBusTiming timing = CanBusTimingOfCode(gCanBaudCode);
+        if (bcan::SetBCSegm(kCard, static_cast<std::uint16_t>(gCanIsaBase)) > 0 ||
+            bcan::SetIRQNr(kCard, gCanIsaInterrupt) > 0 || bcan::CreateQueue(kCard, 20) > 0) {
+            ShowStatus("");
+            return false;
+        }
+        bcan::ConfigQueue(kCard, gCanIdFromPlc);
+        bcan::InitBCan(kCard, 1, 0, 0, 0, 1, 0, 255, timing.bt0, timing.bt1, 0x5E, 0);
+        if (bcan::StartBCan(kCard) > 0) {
+            ShowStatus("");
+            return false;
+        }
+        gCanDriverReady = true;
+        return true;
+    }
+
+    void close() override
+    {
+        if (!gCanDriverReady)
+            return;
+        bcan::ResetBCan(kCard);
+        gCanDriverReady = false;
+    }
+
+    // Nothing is ever received, so nothing waits.
+    void flush() override {}
+
+    void reset() override
+    {
+        bcan::ResetBCan(kCard);
+        WaitMsTimer2(kResetPauseMs);
+        bcan::StartBCan(kCard);
+    }
+
+    bool write(std::int16_t, ByteView) override { return false; }
+    CanTake take(std::int16_t, ByteArray&) override { return CanTake::End; }
+};
+
+} // namespace
+
+std::unique_ptr<CanAdapter> MakeBCanAdapter() { return std::make_unique<BCanAdapter>(); }
+
+} // namespace plclink

@@ -1,0 +1,53 @@
+// One CAN adapter driver under the CAN link: the link picks one when the interface opens and talks
+// to it only through this interface.
+#pragma once
+#include "plclink/link/base/ByteArray.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace plclink {
+
+// What one look at the adapter's receive side found.
+enum class CanTake { Nothing, Message, End };
+
+// How the link's receive loop treats an adapter's messages.
+struct CanReceiveRules {
+    // A variant-1 message without frame bytes ends the wait; otherwise it is passed over.
+    bool shortMessageEnds = true;
+    // A look without waiting (a time-out of 0) still arms the time-out.
+    bool armsZeroWait = true;
+};
+
+class CanAdapter {
+public:
+    virtual ~CanAdapter() = default;
+    // Brings the driver up and sets gCanDriverReady; true at once when it is up already.
+    virtual bool open() = 0;
+    virtual void close() = 0;
+    // Drops whatever waits to be received. This and reset are called only while the driver is ready.
+    virtual void flush() = 0;
+    // What a failed launch does to the adapter before the next try.
+    virtual void reset() { flush(); }
+    // One message (up to 8 bytes) on id; false when the driver refused it every time.
+    virtual bool write(std::int16_t id, ByteView message) = 0;
+    // At most one received message for id, without waiting.
+    virtual CanTake take(std::int16_t id, ByteArray& message) = 0;
+    virtual CanReceiveRules receiveRules() const { return {}; }
+};
+
+std::unique_ptr<CanAdapter> MakeVciLibraryAdapter();
+std::unique_ptr<CanAdapter> MakeVciWrapperAdapter();
+std::unique_ptr<CanAdapter> MakePcanUsbAdapter();
+std::unique_ptr<CanAdapter> MakeBCanAdapter();
+
+// A write that the driver refuses is tried again, eleven times in all; pauseAfterEach pauses 1 ms
+// after every attempt, otherwise only after a refusal.
+bool WriteWithRetries(const std::function<bool()>& attempt, bool pauseAfterEach);
+
+// The flush of an adapter whose driver holds the received messages itself: one receive through the
+// link for 50 ms, its reply dropped.
+void DrainCanReceive();
+
+} // namespace plclink

@@ -1,0 +1,23 @@
+// What both VCI generations share: the bring-up and close around their board calls, with the
+// status line and the busy pointer shown meanwhile, and the warning and library reset of a failure.
+#pragma once
+#include "plclink/link/can/CanAdapter.h"
+
+#include <string>
+
+namespace plclink {
+
+class VciAdapter : public CanAdapter {
+public:
+    bool open() final;
+    void close() final;
+
+protected:
+    // Opens, configures and starts the board; says why when it fails (failVci).
+    virtual bool startBoard() = 0;
+    virtual void closeBoard() = 0;
+
+    static bool failVci(const std::string& warning);
+};
+
+} // namespace plclink

@@ -1,0 +1,111 @@
+// The final acknowledge that closes a variant-1 response, with one table on both transports: the
+// serial line on the driven clock and CAN on the test's bus.
+#include "DrivenSerialFixture.h"
+
+#include "plclink/testing/CanInterface.h"
+#include "plclink/testing/CanTestBus.h"
+#include "plclink/testing/RealTimeWindow.h"
+
+#include "plclink/link/protocol/BlockResponse.h"
+#include "plclink/link/protocol/Interface.h"
+
+namespace plclink {
+namespace {
+
+using testing::Bytes;
+
+struct FinalAckCase {
+    const char* name;
+    std::vector<Bytes> pieces;  // written one after another; on CAN a message each, behind its sequence byte
+    bool succeeds;
+};
+
+const FinalAckCase kFinalAckCases[] = {
+    {"the final acknowledge", {{0x55, 0x55, 0x0A, 0x00, 0x00, 0x00}}, true},
+    {"the final acknowledge in two pieces", {{0x55, 0x55, 0x0A}, {0x00, 0x00, 0x00}}, true},
+    {"silence", {}, true},
+    {"another block's acknowledge", {{0x55, 0x55, 0x0A, 0x00, 0x01, 0x00}}, false},
+    {"a frame", {{0xAA, 0xAA, 0x01, 0x00, 0x01, 0x00, 0x57}, {0x01, 0x00}}, false},
+    {"a bad start", {{0x12, 0x34}}, false},
+    {"one byte", {{0x55}}, false},
+    {"the acknowledge cut", {{0x55, 0x55, 0x0A}}, false},
+    {"the acknowledge and a byte more", {{0x55, 0x55, 0x0A, 0x00, 0x00, 0x00, 0x11}}, false},
+};
+
+class FinalAcknowledgeSerialTest : public testing::DrivenSerialTest {
+protected:
+    void SetUp() override
+    {
+        DrivenSerialTest::SetUp();
+        gProtocolVariant = 1;
+    }
+};
+
+TEST_F(FinalAcknowledgeSerialTest, OnlyTheExactAcknowledgeOrSilenceCloses)
+{
+    for (const FinalAckCase& c : kFinalAckCases) {
+        SCOPED_TRACE(c.name);
+        std::vector<testing::ScriptedLine::Step> steps;
+        for (const Bytes& piece : c.pieces)
+            steps.push_back({0, piece});
+        peer.play(steps);
+        EXPECT_EQ(AwaitFinalAcknowledge(4000), c.succeeds);
+        EXPECT_TRUE(peer.finished());
+    }
+}
+
+class FinalAcknowledgeCanTest : public testing::FreshStateTest, public ::testing::WithParamInterface<int> {
+protected:
+    // Long enough for what the peer sent to have arrived; a wait that ends early does not take it.
+    static constexpr std::uint32_t kWaitMs = 400;
+
+    void SetUp() override
+    {
+        testing::selectCanBoard(GetParam(), 1);
+        OpenInterface();
+        ASSERT_TRUE(gCanOpen);
+    }
+    void TearDown() override { CloseAllInterfaces(); }
+
+    void sendMessages(const std::vector<Bytes>& pieces)
+    {
+        std::uint8_t sequence = 0;
+        for (const Bytes& piece : pieces) {
+            Bytes message{sequence++};
+            message.insert(message.end(), piece.begin(), piece.end());
+            ASSERT_TRUE(peer.send(static_cast<std::uint32_t>(gCanIdFromPlc), message));
+        }
+    }
+
+    testing::CanPeer peer;
+    testing::RealTimeWindow window;
+};
+
+TEST_P(FinalAcknowledgeCanTest, OnlyTheExactAcknowledgeOrSilenceCloses)
+{
+    for (const FinalAckCase& c : kFinalAckCases) {
+        SCOPED_TRACE(c.name);
+        sendMessages(c.pieces);
+        EXPECT_EQ(AwaitFinalAcknowledge(kWaitMs), c.succeeds);
+        FlushCanReceive();
+    }
+}
+
+TEST_P(FinalAcknowledgeCanTest, AMessageOfItsSequenceByteAloneIsNoSilence)
+{
+    sendMessages({{}});
+    EXPECT_FALSE(AwaitFinalAcknowledge(kWaitMs));
+}
+
+TEST_P(FinalAcknowledgeCanTest, ACancelledWaitFails)
+{
+    gCancel = true;
+    EXPECT_FALSE(AwaitFinalAcknowledge(kWaitMs));
+}
+
+INSTANTIATE_TEST_SUITE_P(Adapters, FinalAcknowledgeCanTest,
+                         ::testing::Values(testing::kBoardIpci165, testing::kBoardPcanUsb),
+                         [](const auto& info) { return info.param == testing::kBoardPcanUsb ? "PcanUsb" : "Vci1"; });
+
+} // namespace
+} // namespace plclink

@@ -1,0 +1,69 @@
+#include "plclink/link/services/DebugServices.h"
+
+#include "plclink/link/base/GlobalState.h"
+#include "plclink/link/feedback/MainWindowServices.h"
+#include "plclink/link/feedback/MessageBoxes.h"
+#include "plclink/link/protocol/Requests.h"
+#include "plclink/link/services/DebugServiceLayouts.h"
+#include "plclink/link/services/MemoryImage.h"
+#include "plclink/link/services/MemoryServices.h"
+
+namespace plclink {
+namespace {
+
+bool s_coverageCommandRuns = false;
+const ModuleStateReset s_reset{[] { s_coverageCommandRuns = false; }};
+
+constexpr std::size_t kMinCoverageAnswer = 3;
+
+bool exchange(ByteView request, ByteArray& response)
+{
+    return SendServiceRequest(request) && ReceiveServiceResponse(response);
+}
+
+// Holds gBusy and the command's own flag for the time of one command.
+class CoverageCommandGuard {
+public:
+    CoverageCommandGuard() { s_coverageCommandRuns = gBusy = true; }
+    ~CoverageCommandGuard() { s_coverageCommandRuns = gBusy = false; }
+    CoverageCommandGuard(const CoverageCommandGuard&) = delete;
+    CoverageCommandGuard& operator=(const CoverageCommandGuard&) = delete;
+};
+
+void writeRam(double address, ByteView data)
+{
+    std::int16_t area = maRamData;
+    std::int16_t status = 0;
+    ModifyMemory(address, area, data, static_cast<std::int16_t>(data.size()), true, status);
+}
+
+} // namespace
+
+bool RunFunctionBlock(std::string& text)
+{
+    const std::optional<ByteArray> request = FunctionBlockRequest(text);
+    ByteArray response;
+    return request && exchange(*request, response);
+}
+
+bool SendCodeCoverageCommand(std::uint16_t command, double low, double high, ByteArray& response)
+{
+    if (gBusy || s_coverageCommandRuns)
+        return false;
+    const CoverageCommandGuard guard;
+    if (!exchange(CodeCoverageRequest(command, low, high), response))
+        return false;
+    if (response.size() >= kMinCoverageAnswer)
+        return true;
+    if (WindowDialogs* window = MainDialogs())
+        window->messageBox("Not supported", vbOKOnly, "Code Coverage");
+    return false;
+}
+
+void SetBreakpoint(double address)
+{
+    writeRam(kBreakpointSlotAddress, DWordToBytes(address));
+    writeRam(kBreakpointTriggerAddress, ByteArray{kBreakpointTrigger});
+}
+
+} // namespace plclink

@@ -1,0 +1,23 @@
+// The debugging services: running a function block of the controller's application, steering its
+// code coverage, and setting a breakpoint. Inside a session the caller opened.
+#pragma once
+#include "plclink/link/base/ByteArray.h"
+
+#include <cstdint>
+#include <string>
+
+namespace plclink {
+
+// The call text NAME(TYPE:value;...) is upper-cased and stripped of blanks in place. True when the
+// request went out and was answered, whatever the status; false, nothing sent, for an invalid text.
+bool RunFunctionBlock(std::string& text);
+
+// False at once while an operation or an earlier command runs (the buttons stay live during its
+// wait). An answer of fewer than 3 bytes shows "Not supported" and gives false.
+bool SendCodeCoverageCommand(std::uint16_t command, double low, double high, ByteArray& response);
+
+// Two memory writes: the address into its slot, then the trigger byte. Their outcome is not
+// looked at; in variant 3 they need gDebugMode.
+void SetBreakpoint(double address);
+
+} // namespace plclink

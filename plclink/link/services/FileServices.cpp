@@ -1,0 +1,184 @@
+#include "plclink/link/services/FileServices.h"
+
+#include "plclink/link/base/GlobalState.h"
+#include "plclink/link/feedback/MessageBoxes.h"
+#include "plclink/link/feedback/StatusDisplay.h"
+#include "plclink/link/protocol/CodesysDriver.h"
+#include "plclink/link/protocol/Requests.h"
+#include "plclink/link/protocol/SdoClient.h"
+#include "plclink/link/services/FileServiceLayouts.h"
+#include "plclink/link/services/MemoryImage.h"
+#include "plclink/link/services/ServiceMessages.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace plclink {
+namespace {
+
+constexpr int kReadTries = 3;
+
+bool exchange(ByteView request, ByteArray& response)
+{
+    return SendServiceRequest(request) && ReceiveServiceResponse(response);
+}
+
+bool answeredDone(ByteView response) { return StatusWordOf(response) == std::optional<std::int16_t>(rsDone); }
+
+std::int32_t progressCount(double bytes)
+{
+    return static_cast<std::int32_t>(std::min<double>(bytes, std::numeric_limits<std::int32_t>::max()));
+}
+
+// Appends the block to the bytes of the file stored so far.
+bool storeBlock(const FileReadBlock& block, std::uint32_t& stored)
+{
+    for (const std::uint8_t b : block.data)
+        if (!PutImageByte(maRuntimeSystem, stored++, b))
+            return false;
+    ShowTransferProgress(psAdvance, static_cast<std::int32_t>(block.data.size()), "");
+    return true;
+}
+
+enum class ReadTry { Stored, Failed, Untrusted };
+
+ReadTry readNextBlock(std::uint32_t& stored, bool& more)
+{
+    ByteArray response;
+    if (!exchange(ByteArray{fsReadCont}, response) || !answeredDone(response))
+        return ReadTry::Failed;
+    const std::optional<FileReadBlock> block = FileReadBlockOf(response, stored);
+    if (!block || !storeBlock(*block, stored))
+        return ReadTry::Untrusted;
+    more = block->more;
+    return ReadTry::Stored;
+}
+
+// Sends the blocks of the plan with the file's bytes read from the image in order.
+bool sendFileBlocks(const std::vector<FileWriteBlock>& blocks, const std::string& name, std::int32_t fileLength)
+{
+    bool firstByte = true;
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        const FileWriteBlock& block = blocks[i];
+        ByteArray request = i == 0 ? FileWriteStartHeader(block, name) : FileWriteContHeader(block);
+        for (std::uint16_t k = 0; k < block.count; ++k) {
+            std::uint8_t value = 0;
+            ReadNextImageByte(firstByte, maRuntimeSystem, fileLength, value);
+            firstByte = false;
+            request.push_back(value);
+        }
+        // The controller writes its flash with the last block: the display shows the erase meanwhile.
+        if (i + 1 == blocks.size()) {
+            ShowTransferProgress(psEnd, 0, "");
+            ShowTransferProgress(psEraseStart, 0, "");
+        }
+        if (!SendBulkData(request))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool ReadPlcFileInfo(const std::string& name, double& size, ByteArray& response)
+{
+    if (!exchange(FileNameRequest(fsReadInfo, name), response) || !answeredDone(response))
+        return false;
+    const std::optional<double> fileSize = FileSizeOf(response);
+    if (!fileSize)
+        return false;
+    size = *fileSize;
+    return true;
+}
+
+bool CheckPlcFileSystem()
+{
+    ByteArray response;
+    if (!ConnectToController(response))
+        return false;
+    bool available = false;
+    if (!SendServiceRequest(FileDirectoryRequest()))
+        ShowWarning("Communication Error");
+    else if (!ReceiveServiceResponse(response) || !answeredDone(response))
+        ShowWarning("No File System available");
+    else
+        available = true;
+    LogoutFromController(response);
+    return available;
+}
+
+bool ReadPlcDirectory(ByteArray& response)
+{
+    return exchange(FileDirectoryRequest(), response) && answeredDone(response) && response.size() >= 3;
+}
+
+bool DeleteAllPlcFiles()
+{
+    ShowTransferProgress(psEraseStart, 0, "");
+    gLongOperation = true;
+    ByteArray response;
+    const bool answered = exchange(ByteArray{fsDelete, 0}, response);
+    gLongOperation = false;
+    ShowTransferProgress(psEraseEnd, 0, "");
+    return answered;
+}
+
+bool UploadPlcFile(const std::string& name)
+{
+    ByteArray response;
+    if (!exchange(FileNameRequest(fsReadStart, name), response))
+        return false;
+    if (!answeredDone(response)) {
+        ShowWarning("File not available");
+        return false;
+    }
+    std::uint32_t stored = 0;
+    const std::optional<FileReadBlock> first = FileReadBlockOf(response, stored);
+    bool succeeded = first && storeBlock(*first, stored);
+    bool more = succeeded && first->more;
+    while (succeeded && more && !gCancel) {
+        ReadTry outcome = ReadTry::Failed;
+        for (int attempt = 0; attempt < kReadTries && outcome == ReadTry::Failed && !(attempt > 0 && gCancel);
+             ++attempt)
+            outcome = readNextBlock(stored, more);
+        succeeded = outcome == ReadTry::Stored;
+    }
+    gDlFile.Length = stored;
+    return succeeded;
+}
+
+bool DownloadPlcFile(const std::string& name)
+{
+    const std::int32_t limit = FileWriteBlockLimit();
+    gLongOperation = true;
+    const double length = gDlFile.Length;
+    ShowTransferProgress(psLoadStart, progressCount(length), name);
+    // A length beyond the image would read past it; a limit without room for data never ends.
+    const auto plan = length <= ImageBufferSize(maRuntimeSystem) ? PlanFileWrite(length, name, limit) : std::nullopt;
+    ByteArray response;
+    const bool done = plan && sendFileBlocks(*plan, name, progressCount(length)) &&
+                      exchange(FileTransferDoneRequest(name), response);
+    ShowTransferProgress(psEnd, 0, "");
+    ShowTransferProgress(psEraseEnd, 0, "");
+    return done;
+}
+
+bool SendBulkData(ByteView request)
+{
+    const std::vector<BulkPiece> pieces = BulkPieces(request.size());
+    if (pieces.empty())
+        return false;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        const BulkPiece& piece = pieces[i];
+        gSdoTransferSize = static_cast<std::int32_t>(piece.remaining);
+        const std::uint8_t last = i + 1 == pieces.size() ? 1 : 0;
+        if (!Drv2SendBlock(kSdoBulkIndex, kSdoBulkSubIndex, static_cast<std::uint16_t>(i + 1),
+                           request.subspan(piece.offset, piece.size), last))
+            return false;
+        ShowTransferProgress(psAdvance, static_cast<std::int32_t>(piece.size), "");
+    }
+    ByteArray response;
+    return ReceiveServiceResponse(response) && answeredDone(response);
+}
+
+} // namespace plclink

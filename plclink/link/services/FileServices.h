@@ -1,0 +1,32 @@
+// The controller's file system: file information, directory, delete, reading a file into the memory
+// image and writing it from there in blocks, and the bulk sender that carries long requests in
+// pieces. All but CheckPlcFileSystem run inside a session the caller opened.
+#pragma once
+#include "plclink/link/base/ByteArray.h"
+
+#include <string>
+
+namespace plclink {
+
+// True on status 0 with the size, rounded up to the signature word; the answer stays in response.
+bool ReadPlcFileInfo(const std::string& name, double& size, ByteArray& response);
+// Its own session; warns "Communication Error" when the request cannot go out and "No File System
+// available" when it is not answered with status 0.
+bool CheckPlcFileSystem();
+// The listing from byte 2 of the response, read by the file-system window.
+bool ReadPlcDirectory(ByteArray& response);
+// True when answered, whatever the status.
+bool DeleteAllPlcFiles();
+
+// Into the program buffer of the image from offset 0; gDlFile's length becomes the bytes stored once
+// the first block came. "File not available" for a refused first block only.
+bool UploadPlcFile(const std::string& name);
+// gDlFile's length of bytes from the program buffer of the image. Leaves gLongOperation set: the
+// transfer engine clears it.
+bool DownloadPlcFile(const std::string& name);
+
+// The whole request in pieces of at most 128 bytes to the bulk object, then the response: true on
+// status 0.
+bool SendBulkData(ByteView request);
+
+} // namespace plclink

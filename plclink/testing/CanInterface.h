@@ -1,0 +1,27 @@
+// The link's CAN interface on a board of the test's choosing, set up as the CAN dialog and the
+// protocol switch leave it.
+#pragma once
+#include "plclink/link/base/GlobalState.h"
+#include "plclink/link/can/CanLink.h"
+#include "plclink/link/protocol/ProtocolSwitch.h"
+
+#include <cstdint>
+
+namespace plclink::testing {
+
+inline constexpr int kBoardIpci165 = 0;  // VCI, first generation
+inline constexpr int kBoardPcanUsb = 9;
+
+// The board in the variant, with the controller at node; the first VCI generation for VCI boards.
+inline void selectCanBoard(int board, int variant, std::int16_t node = 5)
+{
+    gInterface = 2;
+    gProtocolVariant = static_cast<std::uint8_t>(variant);
+    gCanBoard = static_cast<std::int16_t>(board);
+    gVciVersion = 1;
+    gCanDriver = GetCanDriverKind();
+    gDownloadId = node;
+    ComputeCanIds(gDownloadId, gCanIdToPlc, gCanIdFromPlc);
+}
+
+} // namespace plclink::testing
