@@ -7,6 +7,7 @@
 #include "plclink/app/Screens.h"
 #include "plclink/app/lifecycle/Lifecycle.h"
 #include "plclink/link/base/GlobalState.h"
+#include "plclink/link/can/CanLink.h"
 #include "plclink/link/feedback/ControlNames.h"
 #include "plclink/link/feedback/MessageBoxes.h"
 #include "plclink/link/feedback/StatusDisplay.h"
@@ -23,6 +24,7 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSocketNotifier>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
@@ -320,12 +322,31 @@ QAction* frmMain::menuEntry(const QString& name) const
 
 const platform::Clock& frmMain::clock() const { return platform::systemClock(); }
 
-// Serial input wakes the loop itself; CAN adapters are polled and do not, so a wait sleeps at
-// most a millisecond between polls: quick enough for CAN answers, far from spinning a core.
+// A wait wakes on the window's timers, serial input and a CAN message's arrival; the slow
+// wake-up only serves the waits that watch the clock in whole seconds.
 void frmMain::processEvents()
 {
-    m_wakeUp.start(1);
+    watchCanArrivals();
+    m_wakeUp.start(kClockWatchWakeUpMs);
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
+
+void frmMain::processPendingEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
+// The descriptor stays readable while messages wait, so it is watched only from a wait on: a
+// message that nobody takes wakes the window once, not over and over.
+void frmMain::watchCanArrivals()
+{
+    const int descriptor = plclink::CanArrivalDescriptor();
+    if (descriptor < 0) {
+        m_canArrivals.reset();
+        return;
+    }
+    if (!m_canArrivals || m_canArrivals->socket() != descriptor) {
+        m_canArrivals = std::make_unique<QSocketNotifier>(descriptor, QSocketNotifier::Read);
+        connect(m_canArrivals.get(), &QSocketNotifier::activated, this, [this] { m_canArrivals->setEnabled(false); });
+    }
+    m_canArrivals->setEnabled(true);
 }
 
 QTimer& frmMain::timer(plclink::MainTimer which)

@@ -16,6 +16,7 @@
 #include <vector>
 
 class QAction;
+class QSocketNotifier;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -48,6 +49,7 @@ public:
     // The link core's window interfaces.
     const platform::Clock& clock() const override;
     void processEvents() override;
+    void processPendingEvents() override;
     void startTimer(plclink::MainTimer timer, std::uint32_t intervalMs) override;
     void stopTimer(plclink::MainTimer timer) override;
     bool timerRunning(plclink::MainTimer timer) const override;
@@ -94,12 +96,15 @@ private:
     QAction* knownMenuEntry(const std::string& entry, const char* operation) const;
     QTimer& timer(plclink::MainTimer which);
     const QTimer& timer(plclink::MainTimer which) const;
+    void watchCanArrivals();
 
     QTimer Timer1;
     QTimer Timer2;
     QTimer Timer3;
     // Makes a wait's event processing return now and then, so waits that watch the clock move on.
     QTimer m_wakeUp;
+    static constexpr int kClockWatchWakeUpMs = 50;
+    std::unique_ptr<QSocketNotifier> m_canArrivals;
     platform::CommControl m_comm1;
     platform::CommControl m_comm2;
     QStatusBar* sbStatusBar = nullptr;

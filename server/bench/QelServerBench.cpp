@@ -1,10 +1,17 @@
 // Drives QelServer with N simulated buses at a frame rate and M clients, then prints the frames
-// per second handled, the latest values lost (a client's last value of a key that is not the
-// last one its device sent) and QelServer's share of one core.
+// per second QelServer received, the latest values lost (a client's last value of a key that is
+// not the last one its device sent, for keys sent after the clients connected) and QelServer's
+// share of one core.
+//
+// The devices are counters: a key's value is the number of frames of that key its device has
+// sent, so the values the clients get tell how many frames QelServer received and passed on.
+// A listener of the bench's own on every bus sees what the devices sent.
 #include "ServerRig.h"
 
+#include "platform/can/CanBus.h"
 #include "qel/model/Qel_common.h"
 #include "testsupport/EventWait.h"
+#include "testsupport/TestPorts.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -17,6 +24,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -61,6 +69,50 @@ private:
     std::uint64_t m_records = 0;
 };
 
+// The frames of the key it last saw, summed over the keys of one client's values.
+std::uint64_t framesPassedOn(const std::map<std::uint32_t, std::uint32_t>& latest)
+{
+    std::uint64_t sum = 0;
+    for (const auto& [key, value] : latest)
+        sum += value;
+    return sum;
+}
+
+// Hears one bus as QelServer does: every device frame, its key and its value.
+class BusListener {
+public:
+    bool open(const std::string& busName, std::uint32_t serviceNo)
+    {
+        m_serviceNo = serviceNo;
+        return m_bus.open(busName, testsupport::virtualBus(false));
+    }
+    void take()
+    {
+        m_frames.clear();
+        m_bus.receiveMany(m_frames, 1u << 16, 1, std::chrono::microseconds(0));
+        for (const platform::can::CanFrame& f : m_frames) {
+            if (f.extended || f.remote || f.len < 6)
+                continue;
+            const std::uint32_t parameter = f.data[0] | (f.data[1] << 8);
+            const auto key = qel::makeDataKey(0, m_serviceNo, f.id & 0xFF, parameter);
+            m_last[key] = qel::getLe32(f.data.data() + 2);
+            if (m_clientsConnected)
+                m_sentSinceConnect.insert(key);
+        }
+    }
+    void clientsConnected() { m_clientsConnected = true; }
+    const std::map<std::uint32_t, std::uint32_t>& last() const { return m_last; }
+    bool sentSinceConnect(std::uint32_t key) const { return m_sentSinceConnect.contains(key); }
+
+private:
+    platform::can::CanBus m_bus;
+    std::uint32_t m_serviceNo = 0;
+    std::vector<platform::can::CanFrame> m_frames;
+    std::map<std::uint32_t, std::uint32_t> m_last;
+    std::set<std::uint32_t> m_sentSinceConnect;
+    bool m_clientsConnected = false;
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -84,6 +136,18 @@ int main(int argc, char** argv)
     serverbench::ServerRig rig(options);
     if (!rig.start())
         return 1;
+    std::vector<std::unique_ptr<BusListener>> listeners;
+    for (std::size_t b = 0; b < rig.busNames().size(); ++b) {
+        listeners.push_back(std::make_unique<BusListener>());
+        if (!listeners.back()->open(rig.busNames()[b], static_cast<std::uint32_t>(b + 1))) {
+            std::fprintf(stderr, "bench: cannot listen on a bus\n");
+            return 1;
+        }
+    }
+    const auto listen = [&] {
+        for (auto& l : listeners)
+            l->take();
+    };
     std::vector<std::unique_ptr<Client>> all;
     for (int c = 0; c < nClients; ++c) {
         auto client = std::make_unique<Client>();
@@ -99,26 +163,35 @@ int main(int argc, char** argv)
             c->request();
     });
     requests.start(requestMs);
-    pump(1000);  // every service opened and cycling
+    pump(1000, listen);  // every service opened and cycling, every client served
+    for (auto& l : listeners)
+        l->clientsConnected();
 
     const qint64 pid = rig.serverPid();
     const double cpu0 = serverbench::cpuSeconds(pid);
     const auto threads0 = serverbench::threadCpuSeconds(pid);
+    const std::uint64_t passedOn0 = framesPassedOn(all.front()->latest());
     QElapsedTimer wall;
     wall.start();
-    pump(static_cast<int>(runSeconds * 1000));
+    pump(static_cast<int>(runSeconds * 1000), listen);
     const double cpu1 = serverbench::cpuSeconds(pid);
     auto threads1 = serverbench::threadCpuSeconds(pid);
+    const std::uint64_t passedOn1 = framesPassedOn(all.front()->latest());
     const double elapsedS = wall.nsecsElapsed() / 1e9;
 
-    // Stop the buses, read what they sent last, and let the clients fetch the rest.
+    // Stop the buses and let the clients fetch the rest.
     const serverbench::BusesSent sent = rig.stopBuses();
-    pump(1000);
+    pump(1000, listen);
+    std::map<std::uint32_t, std::uint32_t> lastSent;
+    for (const auto& l : listeners)
+        for (const auto& [key, value] : l->last())
+            if (l->sentSinceConnect(key))  // a value sent before the clients were there is none of theirs
+                lastSent[key] = value;
     std::uint64_t lost = 0;
     std::uint64_t records = 0;
     for (auto& c : all) {
         records += c->records();
-        for (const auto& [key, value] : sent.last) {
+        for (const auto& [key, value] : lastSent) {
             const auto it = c->latest().find(key);
             if (it == c->latest().end() || it->second != value)
                 ++lost;
@@ -126,14 +199,16 @@ int main(int argc, char** argv)
     }
     requests.stop();
 
+    const double framesPerSecond = double(passedOn1 - passedOn0) / elapsedS;
     const double offered = options.buses * options.rate;
     std::printf("buses %d x %.0f frames/s (offered %.0f frames/s), %d clients, %zu keys, %.1f s\n", options.buses,
-                options.rate, offered, nClients, sent.last.size(), runSeconds);
+                options.rate, offered, nClients, lastSent.size(), runSeconds);
     std::printf("frames sent by the buses: %llu\n", static_cast<unsigned long long>(sent.frames));
-    std::printf("frames/s handled: %.0f (%.1f%% of offered)\n", sent.framesPerSecond,
-                100.0 * sent.framesPerSecond / offered);
+    std::printf("frames/s received by QelServer (counted in the values it passed on): %.0f (%.1f%% of offered)\n",
+                framesPerSecond, 100.0 * framesPerSecond / offered);
     std::printf("records delivered to clients: %llu\n", static_cast<unsigned long long>(records));
-    std::printf("latest values lost: %llu of %zu\n", static_cast<unsigned long long>(lost), sent.last.size() * all.size());
+    std::printf("latest values lost (keys sent after the clients connected): %llu of %zu\n",
+                static_cast<unsigned long long>(lost), lastSent.size() * all.size());
     std::printf("QelServer CPU: %.1f%% of one core over %.1f s\n", 100.0 * (cpu1 - cpu0) / elapsedS, elapsedS);
     // Threads that ended or began in between are left out of the split.
     double busThread = 0;
@@ -143,7 +218,7 @@ int main(int argc, char** argv)
         const double used = seconds - (before == threads0.end() ? 0 : before->second);
         (name == "can-bus-io" ? busThread : others) += used;
     }
-    std::printf("  of which the CAN bus thread (Qt plugin, frame parsing): %.1f%%, the rest (main thread, "
+    std::printf("  of which the CAN bus thread (reading the buses): %.1f%%, the rest (main thread, "
                 "services): %.1f%%\n",
                 100.0 * busThread / elapsedS, 100.0 * others / elapsedS);
     return lost == 0 ? 0 : 1;

@@ -27,7 +27,10 @@ void addRigOptions(QCommandLineParser& parser)
     parser.addOptions({{"buses", "Simulated buses, one service each (1..9, default 9).", "n", "9"},
                        {"rate", "Frames per second on each bus (default 9000, a full 1 Mbit/s bus).", "n", "9000"},
                        {"devices", "Devices per bus (default 10).", "n", "10"},
-                       {"params", "Parameters per device (default 10).", "n", "10"}});
+                       {"params", "Parameters per device (default 10).", "n", "10"},
+                       {"server-port", "QelServer's port (default: a free one).", "port", "0"},
+                       {"hub-port", "The first bus's hub port, the next buses on the ports after it (default: free ones).",
+                        "port", "0"}});
 }
 
 RigOptions rigOptionsOf(const QCommandLineParser& parser)
@@ -37,6 +40,8 @@ RigOptions rigOptionsOf(const QCommandLineParser& parser)
     options.rate = parser.value("rate").toDouble();
     options.devices = std::clamp(parser.value("devices").toInt(), 1, 200);
     options.params = std::max(1, parser.value("params").toInt());
+    options.serverPort = static_cast<quint16>(std::clamp(parser.value("server-port").toInt(), 0, 65535));
+    options.hubPort = static_cast<quint16>(std::clamp(parser.value("hub-port").toInt(), 0, 65535 - 8));
     return options;
 }
 
@@ -59,13 +64,15 @@ bool ServerRig::start()
     testsupport::placeProgram(QELSERVER_BIN, dir);
     const QProcessEnvironment env = testsupport::childEnvironment(dir);
 
-    m_serverPort = testsupport::freePort();
+    m_serverPort = m_options.serverPort ? m_options.serverPort : testsupport::freePort();
     std::string ini = "[SERVER]\r\nPORT=" + std::to_string(m_serverPort) + "\r\n";
     QString deviceList;
     for (int d = 1; d <= m_options.devices; ++d)
         deviceList += (d > 1 ? "," : "") + QString::number(d);
     for (int b = 0; b < m_options.buses; ++b) {
-        const std::string bus = testsupport::busName(testsupport::freePort());
+        const std::string bus = testsupport::busName(
+            m_options.hubPort ? static_cast<quint16>(m_options.hubPort + b) : testsupport::freePort());
+        m_busNames.push_back(bus);
         ini += "[SERVICE_" + std::to_string(b + 1) + "]\r\nDRIVER=CC_QEL\r\nPORT=" + bus + "\r\n";
         auto sim = std::make_unique<QProcess>();
         sim->setProcessEnvironment(env);
@@ -158,12 +165,14 @@ std::uint64_t residentKiB(qint64 pid)
     return 0;
 }
 
-void pump(int ms)
+void pump(int ms, const std::function<void()>& each)
 {
     QElapsedTimer t;
     t.start();
     while (t.elapsed() < ms) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (each)
+            each();
         QThread::msleep(1);
     }
 }

@@ -9,6 +9,7 @@
 class QCommandLineParser;
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -21,6 +22,8 @@ struct RigOptions {
     double rate = 9000;  // frames per second on each bus
     int devices = 10;
     int params = 10;
+    quint16 serverPort = 0;  // 0: a free port
+    quint16 hubPort = 0;     // the first bus's hub, the next buses on the ports after it; 0: free ports
 };
 
 // What the buses sent, read from the simulators once they stopped.
@@ -31,7 +34,8 @@ struct BusesSent {
     std::map<std::uint32_t, std::uint32_t> last;
 };
 
-// The rig's command-line options --buses, --rate, --devices and --params, and what they set.
+// The rig's command-line options --buses, --rate, --devices, --params, --server-port and --hub-port,
+// and what they set.
 void addRigOptions(QCommandLineParser& parser);
 RigOptions rigOptionsOf(const QCommandLineParser& parser);
 
@@ -46,6 +50,8 @@ public:
     bool start();
     quint16 serverPort() const { return m_serverPort; }
     qint64 serverPid() const { return m_server.processId(); }
+    // The buses' interface names, service 1 first.
+    const std::vector<std::string>& busNames() const { return m_busNames; }
     // Stops the simulators and reads what they sent.
     BusesSent stopBuses();
 
@@ -53,6 +59,7 @@ private:
     RigOptions m_options;
     std::unique_ptr<testsupport::TempDir> m_dir;
     quint16 m_serverPort = 0;
+    std::vector<std::string> m_busNames;
     std::vector<std::unique_ptr<QProcess>> m_sims;
     QProcess m_server;
 };
@@ -63,7 +70,7 @@ double cpuSeconds(qint64 pid, qint64 tid = 0);
 std::map<std::string, double> threadCpuSeconds(qint64 pid);
 // The process's resident memory in KiB (VmRSS); 0 when it cannot be read.
 std::uint64_t residentKiB(qint64 pid);
-// Runs the event loop for ms milliseconds.
-void pump(int ms);
+// Runs the event loop for ms milliseconds, calling each (when given) between its rounds.
+void pump(int ms, const std::function<void()>& each = {});
 
 } // namespace serverbench

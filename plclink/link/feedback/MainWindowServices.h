@@ -27,6 +27,8 @@ public:
     virtual const platform::Clock& clock() const = 0;
     // Runs the pending window events (timer ticks, port events, clicks); may sleep until one arrives.
     virtual void processEvents() = 0;
+    // Runs the pending window events without waiting for more.
+    virtual void processPendingEvents() { processEvents(); }
 
     // Timer1 and Timer2 call OnTimer1Tick / OnTimer2Tick when they fire, Timer3 OnTimer3Tick.
     virtual void startTimer(MainTimer timer, std::uint32_t intervalMs) = 0;

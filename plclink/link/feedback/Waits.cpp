@@ -102,6 +102,12 @@ void ProcessWindowEvents()
         window->processEvents();
 }
 
+void ProcessPendingWindowEvents()
+{
+    if (WindowEventLoop* window = MainEventLoop())
+        window->processPendingEvents();
+}
+
 void WaitMs(std::uint32_t durationMs) { waitOn(s_timer1, durationMs); }
 void WaitMsTimer2(std::uint32_t durationMs) { waitOn(s_timer2, durationMs); }
 

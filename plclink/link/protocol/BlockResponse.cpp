@@ -18,7 +18,7 @@ bool ReceiveBlockResponse(ByteArray& response, BlockReceiver receiveBlock, std::
         if (!receiveBlock(block, payload, last) || response.size() + payload.size() > kMaxByteArrayLength)
             return false;
         response.insert(response.end(), payload.begin(), payload.end());
-        ProcessWindowEvents();
+        ProcessPendingWindowEvents();
     }
     return AwaitFinalAcknowledge(finalAckWaitMs);
 }

@@ -33,7 +33,7 @@ bool onSerialLink() { return gInterface == 0 || gInterface == 1; }
 
 void paintPendingStatus()
 {
-    ProcessWindowEvents();
+    ProcessPendingWindowEvents();
 }
 
 bool logout()
