@@ -1,0 +1,23 @@
+// Loader steps 1 to 3: they bring the flash programmer into the controller's memory through the
+// processor's bootstrap loader, from the loader files gBootstrapFile1 to gBootstrapFile3.
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace plclink {
+
+enum LoaderStepResult : std::uint8_t {
+    lsNothingDone = 0,  // the step's file name is empty
+    lsDone = 1,
+    lsCancelled = 2,
+    lsFailed = 3,
+};
+
+LoaderStepResult RunLoaderStep1();
+LoaderStepResult RunLoaderStep2();
+LoaderStepResult RunLoaderStep3();
+
+// "Bootstrap Loader Step n:  length Bytes".
+std::string LoaderStepStatus(int step, double length);
+
+} // namespace plclink
