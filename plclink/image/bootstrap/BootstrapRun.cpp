@@ -1,10 +1,8 @@
 #include "plclink/image/bootstrap/BootstrapRun.h"
 
 #include "plclink/image/H86Lines.h"
-#include "plclink/image/H86Reader.h"
 #include "plclink/image/bootstrap/FlashSectors.h"
 #include "plclink/image/bootstrap/LoaderLink.h"
-#include "plclink/link/base/AnsiTextFile.h"
 #include "plclink/link/base/FilePaths.h"
 #include "plclink/link/base/GlobalState.h"
 #include "plclink/link/feedback/ControlNames.h"
@@ -17,7 +15,6 @@
 #include "plclink/link/serial/SerialLink.h"
 
 #include <array>
-#include <optional>
 
 namespace plclink {
 
@@ -163,10 +160,7 @@ LoaderStepResult programFlash()
         ShowWarning("File not found: " + gCurrentFile);
         return lsFailed;
     }
-    std::int32_t span = 0;
-    double lowest = 0;
-    double end = 0;
-    GetH86AddressRange(gCurrentFile, span, lowest, end);
+    const auto span = static_cast<std::int32_t>(H86AddressSpan(gCurrentFile));
     gDlFile.Length = span;
     if (gProtocolVariant == 3) {
         ShowProgress(kEraseAnimationSteps);
@@ -184,11 +178,7 @@ LoaderStepResult programFlash()
     StopBusyTimer();
     ShowProgress(span);
     OpenRs232Port(false);
-    std::vector<std::string> lines;
-    if (const std::optional<std::string> text = ReadAnsiTextFile(gCurrentFile))
-        for (const std::string_view line : SplitLines(*text))
-            lines.emplace_back(line);
-    bool failed = !programLines(lines);
+    bool failed = !programLines(LoaderFileLines(gCurrentFile));
     WindowControls* controls = MainControls();
     if (controls && controls->menuChecked(controls::mnuWithCRC)) {
         ShowStatus("Bootstrap Loader Step 4: ");

@@ -2,7 +2,7 @@
 
 #include "plclink/image/H86Lines.h"
 #include "plclink/image/bootstrap/LoaderLink.h"
-#include "plclink/link/base/AnsiTextFile.h"
+#include "plclink/image/bootstrap/LoaderSteps.h"
 #include "plclink/link/base/GlobalState.h"
 #include "plclink/link/base/HexText.h"
 #include "plclink/link/base/TextHelpers.h"
@@ -11,7 +11,6 @@
 #include "plclink/link/feedback/StatusDisplay.h"
 #include "plclink/link/feedback/Waits.h"
 
-#include <optional>
 
 namespace plclink {
 
@@ -107,14 +106,12 @@ bool EraseUsedSectors()
     ClearSectorMarks();
     gH86BaseAddress = 0;
     bool outOfRange = false;
-    if (const std::optional<std::string> text = ReadAnsiTextFile(gCurrentFile)) {
-        for (const std::string_view line : SplitLines(*text)) {
-            if (gCancel)
-                break;
-            ProcessWindowEvents();
-            if (!NoteSectorOfRecord(std::string(line)))
-                outOfRange = true;
-        }
+    for (const std::string& line : LoaderFileLines(gCurrentFile)) {
+        if (gCancel)
+            break;
+        ProcessWindowEvents();
+        if (!NoteSectorOfRecord(line))
+            outOfRange = true;
     }
     if (outOfRange) {
         ShowWarning("Data record outside of range");

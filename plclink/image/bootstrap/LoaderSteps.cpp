@@ -34,36 +34,21 @@ constexpr std::uint32_t kLoaderLineWaitMs = 500;
 
 bool isDataLine(const std::string& line) { return line.size() >= 9 && line.compare(7, 2, "00") == 0; }
 
-// The step's file, found as named or in the program folder; a name found nowhere is cleared.
-std::optional<std::string> loaderFile(std::string& name)
+// The start every step shares: lsDone when the step goes on with the file it names (found as named
+// or in the program folder, and then so named); else the step's result. A name found nowhere is cleared.
+LoaderStepResult findLoaderFile(std::string& name)
 {
+    if (name.empty())
+        return lsNothingDone;
     if (!FileExists(name)) {
         name = AppFolderPath(name);
         if (!FileExists(name)) {
             ShowWarning("File not found: " + name);
             name.clear();
-            return std::nullopt;
+            return lsFailed;
         }
     }
-    return name;
-}
-
-std::vector<std::string> fileLines(const std::string& path)
-{
-    std::vector<std::string> lines;
-    if (const std::optional<std::string> text = ReadAnsiTextFile(path))
-        for (const std::string_view line : SplitLines(*text))
-            lines.emplace_back(line);
-    return lines;
-}
-
-double addressSpan(const std::string& path)
-{
-    std::int32_t span = 0;
-    double lowest = 0;
-    double end = 0;
-    GetH86AddressRange(path, span, lowest, end);
-    return span;
+    return lsDone;
 }
 
 void startStep(int step, double length)
@@ -109,6 +94,24 @@ void sendLoaderData(const std::vector<std::string>& lines, std::uint32_t gapMs)
 
 } // namespace
 
+std::vector<std::string> LoaderFileLines(const std::string& path)
+{
+    std::vector<std::string> lines;
+    if (const std::optional<std::string> text = ReadAnsiTextFile(path))
+        for (const std::string_view line : SplitLines(*text))
+            lines.emplace_back(line);
+    return lines;
+}
+
+double H86AddressSpan(const std::string& path)
+{
+    std::int32_t span = 0;
+    double lowest = 0;
+    double end = 0;
+    GetH86AddressRange(path, span, lowest, end);
+    return span;
+}
+
 std::string LoaderStepStatus(int step, double length)
 {
     return "Bootstrap Loader Step" + std::string(" ") + std::to_string(step) + ": " + NumberWithSignPlace(length) +
@@ -117,12 +120,10 @@ std::string LoaderStepStatus(int step, double length)
 
 LoaderStepResult RunLoaderStep1()
 {
-    if (gBootstrapFile1.empty())
-        return lsNothingDone;
-    const std::optional<std::string> path = loaderFile(gBootstrapFile1);
-    if (!path)
-        return lsFailed;
-    startStep(1, addressSpan(*path));
+    if (const LoaderStepResult start = findLoaderFile(gBootstrapFile1); start != lsDone)
+        return start;
+    const std::string path = gBootstrapFile1;
+    startStep(1, H86AddressSpan(path));
     if (gBootstrapAutoMode)
         SendControllerSelect(gExtendedController ? 4 : 1);
     OpenRs232Port(false);
@@ -130,7 +131,7 @@ LoaderStepResult RunLoaderStep1()
     if (portOpened()) {
         EmptyLoaderInput();
         if (identifyLoader()) {
-            sendLoaderData(fileLines(*path), 0);
+            sendLoaderData(LoaderFileLines(path), 0);
             result = lsDone;
         } else if (gCancel) {
             result = lsCancelled;
@@ -142,17 +143,15 @@ LoaderStepResult RunLoaderStep1()
 
 LoaderStepResult RunLoaderStep2()
 {
-    if (gBootstrapFile2.empty())
-        return lsNothingDone;
-    const std::optional<std::string> path = loaderFile(gBootstrapFile2);
-    if (!path)
-        return lsFailed;
+    if (const LoaderStepResult start = findLoaderFile(gBootstrapFile2); start != lsDone)
+        return start;
+    const std::string path = gBootstrapFile2;
     OpenRs232Port(false);
-    startStep(2, addressSpan(*path));
+    startStep(2, H86AddressSpan(path));
     LoaderStepResult result = lsFailed;
     if (portOpened()) {
         EmptyLoaderInput();
-        sendLoaderData(fileLines(*path), kLineGapMs);
+        sendLoaderData(LoaderFileLines(path), kLineGapMs);
         EmptyLoaderInput();
         SendSerialFrame(ByteArray{kHandshakeRequest});
         std::uint8_t answer = 0;
@@ -165,12 +164,10 @@ LoaderStepResult RunLoaderStep2()
 
 LoaderStepResult RunLoaderStep3()
 {
-    if (gBootstrapFile3.empty())
-        return lsNothingDone;
-    const std::optional<std::string> path = loaderFile(gBootstrapFile3);
-    if (!path)
-        return lsFailed;
-    const std::vector<std::string> lines = fileLines(*path);
+    if (const LoaderStepResult start = findLoaderFile(gBootstrapFile3); start != lsDone)
+        return start;
+    const std::string path = gBootstrapFile3;
+    const std::vector<std::string> lines = LoaderFileLines(path);
     std::int32_t total = 0;
     for (const std::string& line : lines)
         total += GetH86DataLength(line);

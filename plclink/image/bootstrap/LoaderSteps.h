@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace plclink {
 
@@ -17,6 +18,10 @@ LoaderStepResult RunLoaderStep1();
 LoaderStepResult RunLoaderStep2();
 LoaderStepResult RunLoaderStep3();
 
+// The lines of a file; none when it cannot be read.
+std::vector<std::string> LoaderFileLines(const std::string& path);
+// The address span of an H86 file's data; 0 when it cannot be read.
+double H86AddressSpan(const std::string& path);
 // "Bootstrap Loader Step n:  length Bytes".
 std::string LoaderStepStatus(int step, double length);
 
