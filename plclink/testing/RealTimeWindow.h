@@ -19,7 +19,7 @@ struct RealTimeTimer {
     std::uint32_t startMs = 0;
 };
 
-class RealTimeWindow final : public HeadlessWindow<RealTimeTimer> {
+class RealTimeWindow : public HeadlessWindow<RealTimeTimer> {
 public:
     // Spares the processor after each pass of processEvents; a benchmark that polls as fast as the
     // link's own loops sets it to zero.
