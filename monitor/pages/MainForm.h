@@ -8,6 +8,10 @@ namespace qel {
 class TQelManager;
 }
 
+namespace monitor::records {
+class TFileStorage;
+}
+
 namespace monitor {
 
 struct PagePasswords;
@@ -23,6 +27,8 @@ public:
     virtual std::string settingsFile() const = 0;
     // The stored forms of the page passwords, from the program's INI file.
     virtual const PagePasswords& pagePasswords() const = 0;
+    // The recording engine, once the file page has made it; null before.
+    virtual const records::TFileStorage* storage() const { return nullptr; }
 };
 
 } // namespace monitor

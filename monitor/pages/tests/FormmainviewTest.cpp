@@ -5,6 +5,7 @@
 #include "monitor/pages/Formmainview.h"
 #include "monitor/pages/MainForm.h"
 #include "monitor/pages/PageTable.h"
+#include "monitor/testing/ModalAnswer.h"
 #include "monitor/testing/QueuedWrite.h"
 #include "monitor/testing/ModelIni.h"
 #include "monitor/testing/TestApp.h"
@@ -26,6 +27,9 @@
 
 namespace monitor {
 namespace {
+
+using test::press;
+using test::whenOpen;
 
 // The main form as the page sees it: a model file and an operator settings file.
 class SettingsForm final : public MainForm {
@@ -75,19 +79,6 @@ struct MainViewFixture : ::testing::Test {
         QEvent e(kRefreshEvent);
         QCoreApplication::sendEvent(&page, &e);
     }
-
-    // Runs answer on the modal dialog that opens next.
-    template <class Dialog>
-    static void whenOpen(std::function<void(Dialog&)> answer)
-    {
-        QTimer::singleShot(20, [answer] {
-            auto* d = dynamic_cast<Dialog*>(QApplication::activeModalWidget());
-            ASSERT_NE(d, nullptr);
-            answer(*d);
-        });
-    }
-
-    static void press(qel::TQelPanel* button) { emit button->OnMouseUp(button, Qt::LeftButton, {}, 1, 1); }
 
     QApplication& app = test::testApp(); // before the widgets
     testsupport::TempDir dir{"monitor_mainview"};
