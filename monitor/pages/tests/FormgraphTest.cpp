@@ -5,6 +5,7 @@
 #include "monitor/pages/DrawCellText.h"
 #include "monitor/pages/Formgraph.h"
 #include "monitor/pages/Framegraph.h"
+#include "monitor/pages/tests/PageRig.h"
 #include "monitor/pages/MainForm.h"
 #include "monitor/pages/PageTable.h"
 #include "monitor/testing/HistoryEngine.h"
@@ -31,24 +32,6 @@ namespace {
 
 using test::press;
 using test::whenOpen;
-
-// The main form as the chart page sees it: the model, the settings file and, once made, the
-// recording engine.
-class GraphForm final : public MainForm {
-public:
-    explicit GraphForm(std::string settings) : m_settings(std::move(settings)) {}
-    qel::TQelManager* qelManager() const override { return m_model.get(); }
-    std::string settingsFile() const override { return m_settings; }
-    const PagePasswords& pagePasswords() const override { return m_passwords; }
-    const records::TFileStorage* storage() const override { return m_storage; }
-
-    const records::TFileStorage* m_storage = nullptr;
-
-private:
-    std::unique_ptr<qel::TQelManager> m_model = std::make_unique<qel::TQelManager>();
-    std::string m_settings;
-    PagePasswords m_passwords;
-};
 
 // Channels 1..6 to chart, channel 1 with zones, channel 7 with the limits 10 and -10.
 std::string model()
@@ -77,11 +60,7 @@ struct GraphFixture : ::testing::Test {
     // The page from the page table, as the main form makes it.
     std::unique_ptr<TfrmGraph> makePage()
     {
-        const auto table = pageTable();
-        const auto spec = std::find_if(table.begin(), table.end(),
-                                       [](const PageSpec& p) { return p.caption == std::string("График"); });
-        std::unique_ptr<TfrmGraph> page(
-            dynamic_cast<TfrmGraph*>(spec->make(form, QString::fromUtf8(spec->caption), &center)));
+        std::unique_ptr<TfrmGraph> page(test::pageFromTable<TfrmGraph>(form, "График", &center));
         page->show();
         return page;
     }
@@ -130,7 +109,7 @@ struct GraphFixture : ::testing::Test {
 
     QApplication& app = test::testApp(); // before the widgets
     testsupport::TempDir dir{"monitor_graph_page"};
-    GraphForm form{dir.file("JomMonitor.cfg")};
+    test::PageForm form{dir.file("JomMonitor.cfg")};
     std::vector<qel::TQelParam*> recorded;
     std::unique_ptr<test::HistoryEngine> engine;
     QWidget center; // goes after the page, which may be freed first

@@ -2,6 +2,7 @@
 #include "monitor/core/StateTable.h"
 #include "monitor/pages/DrawGrid.h"
 #include "monitor/pages/Formledstate.h"
+#include "monitor/pages/tests/PageRig.h"
 #include "monitor/pages/MainForm.h"
 #include "monitor/pages/PageTable.h"
 #include "monitor/testing/ModelIni.h"
@@ -18,17 +19,6 @@
 
 namespace monitor {
 namespace {
-
-class ModelForm final : public MainForm {
-public:
-    qel::TQelManager* qelManager() const override { return m_model.get(); }
-    std::string settingsFile() const override { return {}; }
-    const PagePasswords& pagePasswords() const override { return m_passwords; }
-
-private:
-    std::unique_ptr<qel::TQelManager> m_model = std::make_unique<qel::TQelManager>();
-    PagePasswords m_passwords;
-};
 
 std::string statusWord(int id, int pgn)
 {
@@ -47,11 +37,8 @@ struct StateFixture : ::testing::Test {
     TfrmLedState& start(const std::string& model)
     {
         form.qelManager()->SetIniFile(dir.writeWindows1251("JomMonitor.ini", model));
-        const auto table = pageTable();
-        const auto spec = std::find_if(table.begin(), table.end(),
-                                       [](const PageSpec& p) { return p.caption == std::string("Состояние"); });
         center.setGeometry(0, 48, 1024, 656);
-        auto* page = dynamic_cast<TfrmLedState*>(spec->make(form, QString::fromUtf8(spec->caption), &center));
+        auto* page = test::pageFromTable<TfrmLedState>(form, "Состояние", &center);
         center.show();
         page->show();
         page->resize(1021, 502);
@@ -68,7 +55,7 @@ struct StateFixture : ::testing::Test {
 
     QApplication& app = test::testApp(); // before the widgets
     testsupport::TempDir dir{"monitor_state_page"};
-    ModelForm form;
+    test::PageForm form;
     QWidget center; // goes first, and the page with it
 };
 

@@ -5,6 +5,7 @@
 #include "monitor/pages/Formmainview.h"
 #include "monitor/pages/MainForm.h"
 #include "monitor/pages/PageTable.h"
+#include "monitor/pages/tests/PageRig.h"
 #include "monitor/testing/ModalAnswer.h"
 #include "monitor/testing/QueuedWrite.h"
 #include "monitor/testing/ModelIni.h"
@@ -31,20 +32,6 @@ namespace {
 using test::press;
 using test::whenOpen;
 
-// The main form as the page sees it: a model file and an operator settings file.
-class SettingsForm final : public MainForm {
-public:
-    explicit SettingsForm(std::string settings) : m_settings(std::move(settings)) {}
-    qel::TQelManager* qelManager() const override { return m_model.get(); }
-    std::string settingsFile() const override { return m_settings; }
-    const PagePasswords& pagePasswords() const override { return m_passwords; }
-
-private:
-    std::unique_ptr<qel::TQelManager> m_model = std::make_unique<qel::TQelManager>();
-    std::string m_settings;
-    PagePasswords m_passwords;
-};
-
 // Objects 1..12 to choose from, then the rest of the machine's numbers up to the command word.
 std::string model()
 {
@@ -57,11 +44,7 @@ struct MainViewFixture : ::testing::Test {
     // The page from the page table, as the main form makes it.
     std::unique_ptr<TfrmMainView> makePage()
     {
-        const auto table = pageTable();
-        const auto spec = std::find_if(table.begin(), table.end(),
-                                       [](const PageSpec& p) { return p.caption == std::string("Главное"); });
-        std::unique_ptr<TfrmMainView> page(
-            dynamic_cast<TfrmMainView*>(spec->make(form, QString::fromUtf8(spec->caption), &center)));
+        std::unique_ptr<TfrmMainView> page(test::pageFromTable<TfrmMainView>(form, "Главное", &center));
         center.show();
         page->show();
         return page;
@@ -82,7 +65,7 @@ struct MainViewFixture : ::testing::Test {
 
     QApplication& app = test::testApp(); // before the widgets
     testsupport::TempDir dir{"monitor_mainview"};
-    SettingsForm form{dir.file("JomMonitor.cfg")};
+    test::PageForm form{dir.file("JomMonitor.cfg")};
     QWidget center; // goes after the page, which may be freed first
 };
 
