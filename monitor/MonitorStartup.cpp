@@ -3,6 +3,7 @@
 #include "monitor/Formmain.h"
 #include "monitor/MonitorApplication.h"
 #include "monitor/core/MonitorOptions.h"
+#include "monitor/pages/Formfile.h"
 #include "platform/drives/DriveWatcher.h"
 #include "platform/gdiplus/Gdiplusext.h"
 #include "platform/sync/QuitOnSignal.h"
@@ -60,6 +61,9 @@ int runWith(MonitorApplication& app, const MonitorOptions& options)
         }
         frmMain.ShowPage(options.page);
     }
+    if (options.record)
+        if (auto* files = dynamic_cast<TfrmFile*>(frmMain.page(QStringLiteral("Файл"))))
+            files->RecordFromStart();
     platform::quitOnTerminationSignals();
     frmMain.show();
     if (!options.screenshot.isEmpty())

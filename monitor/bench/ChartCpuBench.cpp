@@ -1,13 +1,14 @@
 // JomMonitor's share of one core with the chart page showing three charts of 60 minutes, each
 // redrawn every second from a full hour of history. The main form runs with its own pages and
-// timers and a recording engine that ticks and takes every recorded parameter's value once a
-// second, as the file page drives it; the values follow a slow wave, set as the link would.
+// timers, the file page's recording engine ticking and taking every recorded parameter's value
+// once a second; the values follow a slow wave, set as the link would.
 //
 //   monitor_chart_cpu_bench [--seconds N]
+#include "monitor/Formmain.h"
 #include "monitor/core/ChartSeries.h"
+#include "monitor/pages/Formfile.h"
 #include "monitor/pages/Formgraph.h"
 #include "monitor/pages/Framegraph.h"
-#include "monitor/testing/RecordingMain.h"
 #include "monitor/tests/FakeSystem.h"
 #include "platform/ini/IniFile.h"
 #include "qel/model/Qelmanager.h"
@@ -72,6 +73,7 @@ bool runCase(const Case& c, int seconds)
     std::filesystem::copy_file(QEL_CONFIG_DIR "/JomMonitor.ini", files.programIni);
     // No data server: the values come from the wave, and the link's cost is the other bench's.
     platform::IniFile(files.programIni).writeInteger("SERVER_1", "PORT", testsupport::freePort());
+    platform::IniFile(files.programIni).writeString("PATHS", "BASE_DIR", dir.file("base"));
     {
         platform::IniFile settings(files.settingsFile);
         settings.writeString("GRAPH", "INTERVAL", std::to_string(c.span));
@@ -80,27 +82,29 @@ bool runCase(const Case& c, int seconds)
         settings.writeString("GRAPH", "ITEM2", "6");
     }
     test::FakeSystemServices os;
-    test::RecordingMain main(files, os.services(), [](const QString&, const QString&) {});
+    TfrmMain main(files, os.services(), [](const QString&, const QString&) {});
+    auto* filePage = dynamic_cast<TfrmFile*>(main.page(QStringLiteral("Файл")));
+    if (!filePage) {
+        std::fprintf(stderr, "no file page\n");
+        return false;
+    }
+    filePage->tmrSaveTimer(); // its first second makes the engine
     main.show();
     main.ShowPage(QString::fromUtf8(c.page));
     const auto* charts = dynamic_cast<const TfrmGraph*>(main.page(QStringLiteral("График")));
-    if (!charts || charts->frames().size() != 3) {
-        std::fprintf(stderr, "the chart page did not load its three charts\n");
+    if (!charts || charts->frames().size() != 3 || !filePage->storage()) {
+        std::fprintf(stderr, "the chart page did not load its three charts over the file page's engine\n");
         return false;
     }
 
     long second = 0;
     for (; second < 3600; ++second) {
         setValues(main.RecordedObjects, second);
-        main.engine().PushHistories();
+        filePage->storage()->PushHistories();
     }
-    QTimer filePage;
-    QObject::connect(&filePage, &QTimer::timeout, [&] {
-        setValues(main.RecordedObjects, ++second);
-        main.engine().Tick();
-        main.engine().PushHistories();
-    });
-    filePage.start(1000);
+    QTimer link;
+    QObject::connect(&link, &QTimer::timeout, [&] { setValues(main.RecordedObjects, ++second); });
+    link.start(1000);
 
     run(3000);
     const int rebuildsBefore = charts->frames()[0]->rebuilds();

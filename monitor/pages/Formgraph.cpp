@@ -11,8 +11,6 @@
 #include "qel/controls/Qelpanel.h"
 #include "qel/model/Qelmanager.h"
 
-#include <QPalette>
-
 #include <algorithm>
 #include <string>
 
@@ -24,23 +22,15 @@ constexpr std::uint32_t kAreaColor = 0x303030;
 constexpr int kControlHeight = 64;
 constexpr int kDesignWidth = 933;
 
-void fill(QWidget* w, std::uint32_t color)
-{
-    QPalette pal = w->palette();
-    pal.setColor(QPalette::Window, colorFromTColor(color));
-    w->setPalette(pal);
-    w->setAutoFillBackground(true);
-}
-
 } // namespace
 
 TfrmGraph::TfrmGraph(MainForm& main, const QString& caption, QWidget* parent) : MonitorPage(main, caption, parent)
 {
-    fill(this, MainForm::kColor);
+    fillWithColor(*this, MainForm::kColor);
     pGraph = new QWidget(this);
-    fill(pGraph, kAreaColor);
+    fillWithColor(*pGraph, kAreaColor);
     pControl = new QWidget(this);
-    fill(pControl, kAreaColor);
+    fillWithColor(*pControl, kAreaColor);
     p1 = makePageButton(pControl, {8, 4, 161, 56}, QStringLiteral("1"));
     pAdd = makePageButton(pControl, {764, 4, 157, 56}, QStringLiteral("Добавить..."));
     connect(p1, &qel::TQelControl::OnMouseUp, this, [this] { p1MouseUp(); });
@@ -176,7 +166,7 @@ void TfrmGraph::showSpan() { p1->SetText(QString::number(m_span) + QStringLitera
 
 void TfrmGraph::LoadCharts()
 {
-    const GraphSettings graph = readGraphSettings(platform::IniFile(mainForm().settingsFile()));
+    const GraphSettings graph = readGraphSettings(platform::IniFile(mainForm().monitorFiles().settingsFile));
     m_span = graph.span;
     showSpan();
     const qel::TQelManager* model = mainForm().qelManager();
@@ -196,7 +186,7 @@ void TfrmGraph::SaveCharts() const
     GraphSettings graph{m_span, {}};
     for (const TfrGraph* f : m_frames)
         graph.ids.push_back(f->object()->Id);
-    platform::IniFile settings(mainForm().settingsFile());
+    platform::IniFile settings(mainForm().monitorFiles().settingsFile);
     writeGraphSettings(settings, graph);
 }
 

@@ -10,8 +10,6 @@
 #include "qel/controls/Qelpanel.h"
 #include "qel/model/Qel_obj.h"
 
-#include <QPalette>
-
 namespace monitor {
 
 namespace {
@@ -23,10 +21,7 @@ constexpr std::uint32_t kFrameColor = 0x303030;
 TfrGraph::TfrGraph(MainForm& main, QWidget* parent) : QWidget(parent), m_main(main)
 {
     resize(kWidth, kHeight);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, colorFromTColor(kFrameColor));
-    setPalette(pal);
-    setAutoFillBackground(true);
+    fillWithColor(*this, kFrameColor);
 
     Chart = new ChartLineView(this);
 

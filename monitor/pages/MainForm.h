@@ -1,12 +1,18 @@
 // The main form as its pages see it: the window implements it, a page test fakes it.
 #pragma once
 
+#include "monitor/core/MonitorSettings.h"
+
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
+#include <vector>
 
 namespace qel {
 class TQelManager;
-}
+class TQelParam;
+} // namespace qel
 
 namespace monitor::records {
 class TFileStorage;
@@ -23,12 +29,26 @@ public:
     virtual ~MainForm() = default;
     // The data model the pages show; null only while the form is torn down.
     virtual qel::TQelManager* qelManager() const = 0;
-    // The operator settings file, where pages keep the operator's choices.
-    virtual std::string settingsFile() const = 0;
+    // The parameters with EXTRA bit epRecorded, in the model's order.
+    virtual std::span<qel::TQelParam* const> recordedObjects() const = 0;
+    // The program's INI file and the operator settings file, where pages keep the operator's
+    // choices.
+    virtual const MonitorFiles& monitorFiles() const = 0;
     // The stored forms of the page passwords, from the program's INI file.
     virtual const PagePasswords& pagePasswords() const = 0;
-    // The recording engine, once the file page has made it; null before.
-    virtual const records::TFileStorage* storage() const { return nullptr; }
+
+    // The recording engine, once the file page has made it (null before and after); the file
+    // page owns it, the others only read it.
+    virtual void SetStorage(records::TFileStorage* storage) = 0;
+    virtual const records::TFileStorage* storage() const = 0;
+
+    // The mount points of the removable volumes that can take files now.
+    virtual std::vector<std::string> removableVolumes() const = 0;
+    // The engineering password asked for over the page area; true when it was given.
+    virtual bool askEngineeringPassword() = 0;
+    // The operator's choice among items, preselected first; empty when the choice was left.
+    virtual std::optional<std::size_t> chooseFromList(const std::string& title, const std::vector<std::string>& items,
+                                                      std::size_t preselected) = 0;
 };
 
 } // namespace monitor

@@ -1,5 +1,6 @@
 #include "monitor/pages/PageTable.h"
 
+#include "monitor/pages/Formfile.h"
 #include "monitor/pages/Formgeneralview.h"
 #include "monitor/pages/Formgraph.h"
 #include "monitor/pages/Formledstate.h"
@@ -22,7 +23,7 @@ const std::array<PageSpec, 18> kPages{{
     {"Главное", PageArea::Center, false, &makePage<TfrmMainView>},  // TfrmMainView
     {"Настройки оператора", PageArea::Center, false, nullptr},  // TfrmParams
     {"Меню", PageArea::Center, false, nullptr},  // TfrmMainMenu
-    {"Файл", PageArea::Center, false, nullptr},  // TfrmFile
+    {"Файл", PageArea::Center, false, &makePage<TfrmFile>},  // TfrmFile
     {"График", PageArea::Center, false, &makePage<TfrmGraph>},  // TfrmGraph
     {"Аналоговые входы", PageArea::Center, false, nullptr},  // TfrmADC
     {"Сообщения", PageArea::Center, false, nullptr},  // TfrmMsgList

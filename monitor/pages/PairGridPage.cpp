@@ -8,7 +8,6 @@
 #include "qel/controls/Qelpanel.h"
 
 #include <QPainter>
-#include <QPalette>
 
 namespace monitor {
 
@@ -33,10 +32,7 @@ qel::TQelPanel* makePagingButton(QWidget* parent, int left, bool pointsLeft)
 PairGridPage::PairGridPage(MainForm& main, const QString& caption, QWidget* parent)
     : MonitorPage(main, caption, parent)
 {
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, colorFromTColor(MainForm::kColor));
-    setPalette(pal);
-    setAutoFillBackground(true);
+    fillWithColor(*this, MainForm::kColor);
 
     gList = new DrawGrid(this);
     gList->setOnDrawCell([this](QPainter& c, int col, int row, const QRect& r) { gListDrawCell(c, col, row, r); });

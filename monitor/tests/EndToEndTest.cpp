@@ -3,6 +3,7 @@
 // shows them; then the JomMonitor program itself on the same chain.
 #include "monitor/Formmain.h"
 #include "monitor/pages/DrawGrid.h"
+#include "monitor/pages/Formfile.h"
 #include "monitor/pages/Formgeneralview.h"
 #include "monitor/pages/Formgraph.h"
 #include "monitor/pages/Formledstate.h"
@@ -11,7 +12,6 @@
 #include "monitor/dialogs/Formmsg.h"
 #include "qel/controls/Qelgauge.h"
 #include "qel/controls/Qelpanel.h"
-#include "monitor/testing/RecordingMain.h"
 #include "monitor/testing/TestApp.h"
 #include "monitor/tests/ChainRig.h"
 #include "monitor/tests/FakeSystem.h"
@@ -233,12 +233,13 @@ TEST_F(LiveStatesFixture, StatePageAndChartsShowTheSimulatedMachine)
         settings.writeString("GRAPH", "ITEM1", "1");
         settings.writeString("GRAPH", "ITEM2", "6");
     }
-    // The file page, which would make the engine, is not part of this build yet.
-    auto recording = std::make_unique<test::RecordingMain>(files, os.services(), [](const QString&, const QString&) {});
-    records::TFileStorage& engine = recording->engine();
-    main = std::move(recording);
+    main = std::make_unique<TfrmMain>(files, os.services(), [](const QString&, const QString&) {});
+    auto* filePage = dynamic_cast<TfrmFile*>(main->page(QStringLiteral("Файл")));
+    ASSERT_NE(filePage, nullptr);
     main->show();
     ASSERT_TRUE(waitFor([&] { return allLive(true) && main->m_pQelManager->GetObj(59u)->Valid; }, 15000));
+    ASSERT_TRUE(waitFor([&] { return main->storage() != nullptr; }, 5000)) << "the file page makes the engine";
+    records::TFileStorage& engine = *filePage->storage();
 
     main->ShowPage(QStringLiteral("Состояние"));
     auto* states = dynamic_cast<TfrmLedState*>(main->page(QStringLiteral("Состояние")));
@@ -258,7 +259,7 @@ TEST_F(LiveStatesFixture, StatePageAndChartsShowTheSimulatedMachine)
     EXPECT_TRUE(main->grab().save(stateShot, "PNG"));
     std::printf("state page with live values: %s\n", stateShot.toLocal8Bit().constData());
 
-    // Ten histories a second stand in for the file page's one, so a minute fills in six seconds.
+    // Ten more histories a second than the file page's one, so a minute fills in six seconds.
     main->ShowPage(QStringLiteral("График"));
     auto* charts = dynamic_cast<TfrmGraph*>(main->page(QStringLiteral("График")));
     ASSERT_NE(charts, nullptr);

@@ -8,6 +8,7 @@
 #include "plclink/link/base/FilePaths.h"
 #include "plclink/link/base/GlobalState.h"
 #include "plclink/link/base/HexText.h"
+#include "plclink/link/feedback/ControlNames.h"
 #include "plclink/link/feedback/MainWindowServices.h"
 #include "plclink/link/services/MemoryImage.h"
 
@@ -168,9 +169,9 @@ bool ReadCsvFile(std::string& path)
     const std::optional<std::string> text = ReadAnsiTextFile(path);
     if (!text)
         return false;
-    MainWindowServices* window = MainWindow();
+    WindowControls* window = MainControls();
     const CsvReadSettings settings{CurrentMemoryMap(), gFileAreas, gProtocolVariant, gCrcWordSize, gCsvSeparator,
-                                   !window || window->menuChecked("mnuWithCRC")};
+                                   !window || window->menuChecked(controls::mnuWithCRC)};
     const CsvImage read = ReadCsvText(*text, settings);
     read.image.applyToImage();
     gFileAreas = read.areas;

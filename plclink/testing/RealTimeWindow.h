@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -46,21 +47,12 @@ public:
         timerOf(timer) = {true, intervalMs, platform::systemClock().nowMs()};
     }
 
-    void setStatusText(const std::string& text) override { statusTexts.push_back(text); }
-    void setCommandButtonsEnabled(bool) override {}
-    void setCancelEnabled(bool) override {}
-    void setCancelCaption(const std::string&) override {}
-    float progressMaximum() const override { return 100; }
-    void setProgressMaximum(float) override {}
-    void setProgressValue(float) override {}
-    void setProgressVisible(bool) override {}
-    void setCounterText(const std::string&) override {}
-    void setCounterVisible(bool) override {}
-    void placeInStatusBar(StatusBarControl) override {}
-    void setMenuChecked(const std::string&, bool) override {}
-    bool menuChecked(const std::string&) const override { return false; }
-    void setMenuVisible(const std::string&, bool) override {}
-    void setToolTip(const std::string&, const std::string&) override {}
+    void setStatusText(const std::string& text) override
+    {
+        statusTexts.push_back(text);
+        if (onStatusText)
+            onStatusText(text);
+    }
 
     int messageBox(const std::string& text, int, const std::string&) override
     {
@@ -71,6 +63,8 @@ public:
 
     std::vector<std::string> boxes;
     std::vector<std::string> statusTexts;
+    // Sees each status text as it is shown.
+    std::function<void(const std::string&)> onStatusText;
     bool busyPointer = false;
 };
 

@@ -1,9 +1,8 @@
-#include "monitor/core/PagePasswords.h"
 #include "monitor/pages/DrawGrid.h"
 #include "monitor/pages/Formgeneralview.h"
-#include "monitor/pages/tests/PageRig.h"
 #include "monitor/pages/MainForm.h"
 #include "monitor/pages/PageTable.h"
+#include "monitor/pages/tests/FakeMainForm.h"
 #include "monitor/testing/ModelIni.h"
 #include "monitor/testing/TestApp.h"
 #include "qel/controls/Qelpanel.h"
@@ -43,7 +42,7 @@ struct SummaryFixture : ::testing::Test {
 
     QApplication& app = test::testApp(); // before the widgets
     testsupport::TempDir dir{"monitor_test"};
-    test::PageForm form;
+    test::FakeMainForm form;
     QWidget center; // goes first, and the page with it
 };
 

@@ -1,15 +1,12 @@
-#include "monitor/core/PagePasswords.h"
 #include "monitor/dialogs/Formlist.h"
 #include "monitor/dialogs/ListGrid.h"
 #include "monitor/pages/ChartLineView.h"
 #include "monitor/pages/DrawCellText.h"
 #include "monitor/pages/Formgraph.h"
 #include "monitor/pages/Framegraph.h"
-#include "monitor/pages/tests/PageRig.h"
-#include "monitor/pages/MainForm.h"
-#include "monitor/pages/PageTable.h"
+#include "monitor/pages/tests/FakeMainForm.h"
 #include "monitor/testing/HistoryEngine.h"
-#include "monitor/testing/ModalAnswer.h"
+#include "monitor/testing/ModalAnswers.h"
 #include "monitor/testing/ModelIni.h"
 #include "monitor/testing/ModelValues.h"
 #include "monitor/testing/TestApp.h"
@@ -31,7 +28,6 @@ namespace monitor {
 namespace {
 
 using test::press;
-using test::whenOpen;
 
 // Channels 1..6 to chart, channel 1 with zones, channel 7 with the limits 10 and -10.
 std::string model()
@@ -46,13 +42,10 @@ std::string model()
 struct GraphFixture : ::testing::Test {
     GraphFixture()
     {
-        form.qelManager()->SetIniFile(dir.writeWindows1251("JomMonitor.ini", model()));
-        std::vector<std::string> names;
-        form.qelManager()->GetExtraParamList(&names, qel::epRecorded);
-        for (const auto& n : names)
-            recorded.push_back(form.qelManager()->GetObj(n));
-        engine = std::make_unique<test::HistoryEngine>(*form.qelManager(), recorded);
-        form.m_storage = &engine->engine();
+        form.load(dir.writeWindows1251("JomMonitor.ini", model()));
+        form.files.settingsFile = dir.file("JomMonitor.cfg");
+        engine = std::make_unique<test::HistoryEngine>(*form.qelManager(), form.recorded);
+        form.SetStorage(&engine->engine());
         center.setGeometry(0, 48, 1024, 656);
         center.show();
     }
@@ -78,11 +71,10 @@ struct GraphFixture : ::testing::Test {
     // Adds a chart of the list row.
     static void addChart(TfrmGraph& page, int row)
     {
-        whenOpen<TfrmList>([row](TfrmList& list) {
+        test::withAnswers({test::answerOf<TfrmList>([row](TfrmList& list) {
             list.gList->setSelectedRow(row);
             press(list.panOK);
-        });
-        page.AddChart();
+        })}, [&] { page.AddChart(); });
     }
 
     static std::vector<std::int32_t> chartIds(const TfrmGraph& page)
@@ -95,7 +87,7 @@ struct GraphFixture : ::testing::Test {
 
     void writeGraph(const std::string& keys)
     {
-        platform::IniFile ini(form.settingsFile());
+        platform::IniFile ini(form.files.settingsFile);
         for (const char* key : {"INTERVAL", "ITEM0", "ITEM1", "ITEM2"})
             ini.deleteKey("GRAPH", key);
         std::string section = keys;
@@ -109,8 +101,7 @@ struct GraphFixture : ::testing::Test {
 
     QApplication& app = test::testApp(); // before the widgets
     testsupport::TempDir dir{"monitor_graph_page"};
-    test::PageForm form{dir.file("JomMonitor.cfg")};
-    std::vector<qel::TQelParam*> recorded;
+    test::FakeMainForm form;
     std::unique_ptr<test::HistoryEngine> engine;
     QWidget center; // goes after the page, which may be freed first
 };
@@ -172,7 +163,7 @@ TEST_F(GraphFixture, SaveAndLoadKeepTheChartOrder)
         for (int row : {3, 0})
             addChart(*page, row);
     }
-    const platform::IniFile saved(form.settingsFile());
+    const platform::IniFile saved(form.files.settingsFile);
     EXPECT_EQ(saved.readString("GRAPH", "ITEM0", "?"), "1") << "the newer chart";
     EXPECT_EQ(saved.readString("GRAPH", "ITEM1", "?"), "4");
     EXPECT_EQ(saved.readString("GRAPH", "ITEM2", "?"), "");
@@ -238,7 +229,7 @@ TEST_F(GraphFixture, AHiddenPageDoesNoChartWork)
 
 TEST_F(GraphFixture, WithoutAnEngineTheChartStaysEmpty)
 {
-    form.m_storage = nullptr;
+    form.SetStorage(nullptr);
     writeGraph("ITEM0=1\n");
     auto page = makePage();
     page->Timer1Timer();
@@ -250,24 +241,22 @@ TEST_F(GraphFixture, TheSpanChoiceRedrawsEveryChartAndCancelChangesNothing)
 {
     writeGraph("ITEM0=1\nITEM1=2\n");
     auto page = makePage();
-    whenOpen<TfrmList>([](TfrmList& list) {
+    test::withAnswers({test::answerOf<TfrmList>([](TfrmList& list) {
         EXPECT_EQ(list.pCaption->Text(), QStringLiteral("  Выбор временного интервала"));
         EXPECT_EQ(list.size(), QSize(400, 400));
         EXPECT_EQ(list.gList->rowCount(), 5);
         list.gList->setSelectedRow(2);
         press(list.panOK);
-    });
-    page->p1MouseUp();
+    })}, [&] { page->p1MouseUp(); });
     EXPECT_EQ(page->span(), 15u);
     EXPECT_EQ(page->p1->Text(), QStringLiteral("15 мин..."));
     for (const TfrGraph* f : page->frames())
         EXPECT_EQ(f->points().size(), 900u);
 
-    whenOpen<TfrmList>([](TfrmList& list) { press(list.btnClose); });
-    page->p1MouseUp();
+    const auto closeList = test::answerOf<TfrmList>([](TfrmList& list) { press(list.btnClose); });
+    test::withAnswers({closeList}, [&] { page->p1MouseUp(); });
     EXPECT_EQ(page->span(), 15u);
-    whenOpen<TfrmList>([](TfrmList& list) { press(list.btnClose); });
-    page->AddChart();
+    test::withAnswers({closeList}, [&] { page->AddChart(); });
     EXPECT_EQ(page->frames().size(), 2u);
 }
 
@@ -277,14 +266,13 @@ TEST_F(GraphFixture, TouchingTheHeaderChartsAnotherParameterOverTheSameSpan)
     history(3, 20);
     auto page = makePage();
     TfrGraph& frame = *page->frames()[0];
-    whenOpen<TfrmList>([](TfrmList& list) {
+    test::withAnswers({test::answerOf<TfrmList>([](TfrmList& list) {
         EXPECT_EQ(list.pCaption->Text(), QStringLiteral("  Выбор параметра для отображения"));
         EXPECT_EQ(list.gList->rowCount(), 7) << "the selectable channels";
         EXPECT_EQ(list.size(), QSize(1024 - 8, 589)) << "over the page area of the main form";
         list.gList->setSelectedRow(2);
         press(list.panOK);
-    });
-    press(frame.pHeader);
+    })}, [&] { press(frame.pHeader); });
     EXPECT_EQ(frame.object()->Id, 3);
     EXPECT_EQ(frame.pHeader->Text(), QStringLiteral("  Канал 3"));
     page->Timer1Timer();

@@ -2,7 +2,7 @@
 #include "monitor/core/StateTable.h"
 #include "monitor/pages/DrawGrid.h"
 #include "monitor/pages/Formledstate.h"
-#include "monitor/pages/tests/PageRig.h"
+#include "monitor/pages/tests/FakeMainForm.h"
 #include "monitor/pages/MainForm.h"
 #include "monitor/pages/PageTable.h"
 #include "monitor/testing/ModelIni.h"
@@ -55,7 +55,7 @@ struct StateFixture : ::testing::Test {
 
     QApplication& app = test::testApp(); // before the widgets
     testsupport::TempDir dir{"monitor_state_page"};
-    test::PageForm form;
+    test::FakeMainForm form;
     QWidget center; // goes first, and the page with it
 };
 

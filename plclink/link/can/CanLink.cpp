@@ -194,8 +194,7 @@ CanReply ReceiveCanReply(std::int16_t id, ByteArray& data, std::uint32_t timeout
     ByteArray reply;
     bool heard = false;
     do {
-        if (MainWindowServices* window = MainWindow())
-            window->processEvents();
+        ProcessWindowEvents();
         ByteArray message;
         const CanTake taken = s_adapter->take(id, message);
         if (taken == CanTake::End)

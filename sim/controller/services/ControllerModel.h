@@ -8,6 +8,7 @@
 #include "sim/controller/services/WireBytes.h"
 #include "sim/controller/services/WireCounters.h"
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <map>
@@ -33,7 +34,8 @@ struct ControllerConfig {
     std::size_t responseBlockSize = 1024;  // payload bytes per block frame of a response
     std::uint32_t longOperationMs = 0;     // time of a hard reset or a flash erase
     std::uint32_t bootstrapSilenceMs = 3000;
-    std::uint32_t targetIdAnswer = 0x12345678;
+    std::uint32_t targetId = 0x12345678;  // what the Target-Id exchange proves
+    std::array<std::uint8_t, 4> targetIdConstants{0xA7, 0x4D, 0x1B, 0xC8};
     std::uint16_t programId = 0x4711;
     std::uint32_t maxCycleUs = 4500;   // cycle time: worst cycle in microseconds
     std::uint16_t cycleRate = 8;       // and the cycle figure whose 1000/x gives the cycle in ms

@@ -2,6 +2,7 @@
 #include "sim/controller/services/ControllerModel.h"
 
 #include "sim/controller/services/Signature.h"
+#include "sim/controller/services/TargetId.h"
 
 #include <algorithm>
 #include <cctype>
@@ -121,9 +122,8 @@ std::optional<Bytes> ControllerModel::answer(const Bytes& request, std::uint32_t
     case kCheckTargetId: {
         if (request.size() != 9)
             return status(kStatusUnknown);
-        Bytes out;
-        putLe32(out, m_config.targetIdAnswer);
-        return out;
+        return targetIdAnswer(m_config.targetId, std::span<const std::uint8_t, 4>(request.begin() + 1, 4),
+                              m_config.targetIdConstants);
     }
     case kCommandText:
         if (request.size() >= 2 && request[1] == 0)
