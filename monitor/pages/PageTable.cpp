@@ -2,6 +2,8 @@
 
 #include "monitor/pages/Formfile.h"
 #include "monitor/pages/Formgeneralview.h"
+#include "monitor/pages/Formgraph.h"
+#include "monitor/pages/Formledstate.h"
 #include "monitor/pages/Formmainview.h"
 
 #include <array>
@@ -22,10 +24,10 @@ const std::array<PageSpec, 18> kPages{{
     {"Настройки оператора", PageArea::Center, false, nullptr},  // TfrmParams
     {"Меню", PageArea::Center, false, nullptr},  // TfrmMainMenu
     {"Файл", PageArea::Center, false, &makePage<TfrmFile>},  // TfrmFile
-    {"График", PageArea::Center, false, nullptr},  // TfrmGraph
+    {"График", PageArea::Center, false, &makePage<TfrmGraph>},  // TfrmGraph
     {"Аналоговые входы", PageArea::Center, false, nullptr},  // TfrmADC
     {"Сообщения", PageArea::Center, false, nullptr},  // TfrmMsgList
-    {"Состояние", PageArea::Center, false, nullptr},  // TfrmLedState
+    {"Состояние", PageArea::Center, false, &makePage<TfrmLedState>},  // TfrmLedState
     {"Установки", PageArea::Center, false, nullptr},  // TfrmSetup
     {"Система", PageArea::Center, false, nullptr},  // TfrmSystem
     {"Частотные входы", PageArea::Center, false, nullptr},  // TfrmFreqIn

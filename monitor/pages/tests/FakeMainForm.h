@@ -1,14 +1,19 @@
 // The main form as a page test needs it: a data model read from a file, the files and page
 // passwords the test names, removable volumes and the operator's answers to the dialogs as the
-// test sets them.
+// test sets them; and a page made from the page table as the main form makes it.
 #pragma once
 
 #include "monitor/core/PagePasswords.h"
 #include "monitor/pages/MainForm.h"
+#include "monitor/pages/PageTable.h"
 #include "qel/model/Qelmanager.h"
 
+#include <QString>
+
+#include <algorithm>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace monitor::test {
 
@@ -60,5 +65,15 @@ private:
     std::unique_ptr<qel::TQelManager> m_model = std::make_unique<qel::TQelManager>();
     records::TFileStorage* m_storage = nullptr;
 };
+
+// The page of the table's row with this caption, made on parent; the caller owns it.
+template <class Page>
+Page* pageFromTable(MainForm& form, const char* caption, QWidget* parent)
+{
+    const auto table = pageTable();
+    const auto spec = std::find_if(table.begin(), table.end(),
+                                   [caption](const PageSpec& p) { return p.caption == std::string(caption); });
+    return dynamic_cast<Page*>(spec->make(form, QString::fromUtf8(spec->caption), parent));
+}
 
 } // namespace monitor::test

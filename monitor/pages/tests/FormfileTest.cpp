@@ -3,7 +3,6 @@
 #include "monitor/core/records/Storage.h"
 #include "monitor/dialogs/Formmsg.h"
 #include "monitor/pages/Formfile.h"
-#include "monitor/pages/PageTable.h"
 #include "monitor/pages/tests/FakeMainForm.h"
 #include "monitor/testing/ModalAnswers.h"
 #include "monitor/testing/ModelIni.h"
@@ -69,11 +68,8 @@ struct FilePageFixture : ::testing::Test {
     // The page from the page table, past its first second: the engine is made.
     TfrmFile& start()
     {
-        const auto table = pageTable();
-        const auto spec = std::find_if(table.begin(), table.end(),
-                                       [](const PageSpec& p) { return p.caption == std::string("Файл"); });
         center.setGeometry(0, 48, 1024, 656);
-        page = dynamic_cast<TfrmFile*>(spec->make(form, QString::fromUtf8(spec->caption), &center));
+        page = test::pageFromTable<TfrmFile>(form, "Файл", &center);
         center.show();
         page->show();
         page->tmrSaveTimer();

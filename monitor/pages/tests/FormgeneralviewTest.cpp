@@ -25,11 +25,8 @@ struct SummaryFixture : ::testing::Test {
     TfrmGeneralView& start(const std::string& model)
     {
         form.qelManager()->SetIniFile(dir.writeWindows1251("JomMonitor.ini", model));
-        const auto table = pageTable();
-        const auto spec = std::find_if(table.begin(), table.end(),
-                                       [](const PageSpec& p) { return p.caption == std::string("Сводка"); });
         center.setGeometry(0, 48, 1024, 656);
-        auto* page = dynamic_cast<TfrmGeneralView*>(spec->make(form, QString::fromUtf8(spec->caption), &center));
+        auto* page = test::pageFromTable<TfrmGeneralView>(form, "Сводка", &center);
         center.show();
         page->show();
         page->resize(1021, 502);
