@@ -1,10 +1,8 @@
 #include "sim/bootloader/BootloaderSim.h"
 
 #include <cerrno>
-#include <fcntl.h>
 #include <poll.h>
 #include <stdexcept>
-#include <stdlib.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -28,23 +26,8 @@ int baudOf(speed_t speed)
 } // namespace
 
 BootloaderSim::BootloaderSim(LoaderOptions options, const std::string& linkPath, const std::string& transcriptPath)
-    : m_model(std::move(options)), m_linkPath(linkPath)
+    : m_model(std::move(options)), m_pty(linkPath)
 {
-    m_master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (m_master < 0 || grantpt(m_master) != 0 || unlockpt(m_master) != 0)
-        throw std::runtime_error("no pseudo-terminal available");
-    m_slavePath = ptsname(m_master);
-    m_slaveKeepAlive = ::open(m_slavePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    termios tio{};
-    if (m_slaveKeepAlive >= 0 && tcgetattr(m_slaveKeepAlive, &tio) == 0) {
-        cfmakeraw(&tio);
-        tcsetattr(m_slaveKeepAlive, TCSANOW, &tio);
-    }
-    if (!m_linkPath.empty()) {
-        ::unlink(m_linkPath.c_str());
-        if (::symlink(m_slavePath.c_str(), m_linkPath.c_str()) != 0)
-            throw std::runtime_error("cannot make the link " + m_linkPath);
-    }
     if (!transcriptPath.empty()) {
         m_transcript = std::fopen(transcriptPath.c_str(), "w");
         if (!m_transcript)
@@ -56,22 +39,17 @@ BootloaderSim::~BootloaderSim()
 {
     if (m_transcript)
         std::fclose(m_transcript);
-    if (!m_linkPath.empty())
-        ::unlink(m_linkPath.c_str());
-    for (const int fd : {m_master, m_slaveKeepAlive})
-        if (fd >= 0)
-            ::close(fd);
 }
 
 int BootloaderSim::lineBaud() const
 {
     termios tio{};
-    return tcgetattr(m_master, &tio) == 0 ? baudOf(cfgetospeed(&tio)) : 0;
+    return tcgetattr(m_pty.master(), &tio) == 0 ? baudOf(cfgetospeed(&tio)) : 0;
 }
 
 void BootloaderSim::answer(const Bytes& bytes)
 {
-    if (!bytes.empty() && ::write(m_master, bytes.data(), bytes.size()) < 0)
+    if (!bytes.empty() && ::write(m_pty.master(), bytes.data(), bytes.size()) < 0)
         throw std::runtime_error("the line is gone");
 }
 
@@ -90,7 +68,7 @@ void BootloaderSim::serve(int stopFd)
     Bytes burst;
     int burstBaud = 0;
     for (;;) {
-        pollfd fds[2] = {{stopFd, POLLIN, 0}, {m_master, POLLIN, 0}};
+        pollfd fds[2] = {{stopFd, POLLIN, 0}, {m_pty.master(), POLLIN, 0}};
         const int ready = ::poll(fds, 2, burst.empty() ? -1 : kBurstGapMs);
         if (ready < 0 && errno != EINTR)
             return;
@@ -105,7 +83,7 @@ void BootloaderSim::serve(int stopFd)
         if (!(fds[1].revents & POLLIN))
             continue;
         std::uint8_t chunk[512];
-        const ssize_t n = ::read(m_master, chunk, sizeof chunk);
+        const ssize_t n = ::read(m_pty.master(), chunk, sizeof chunk);
         for (ssize_t i = 0; i < n; ++i) {
             if (m_model.takesBursts()) {
                 if (burst.empty())

@@ -2,6 +2,7 @@
 // slave side as its serial port; every transcript line goes to the transcript file at once.
 #pragma once
 #include "sim/bootloader/LoaderModel.h"
+#include "sim/common/PtyEndpoint.h"
 
 #include <cstdio>
 #include <string>
@@ -16,7 +17,7 @@ public:
     BootloaderSim(const BootloaderSim&) = delete;
     BootloaderSim& operator=(const BootloaderSim&) = delete;
 
-    const std::string& slavePath() const { return m_slavePath; }
+    const std::string& slavePath() const { return m_pty.slavePath(); }
     // Serves until stopFd becomes readable.
     void serve(int stopFd);
 
@@ -26,11 +27,8 @@ private:
     void writeTranscript();
 
     LoaderModel m_model;
-    std::string m_linkPath;
+    PtyEndpoint m_pty;
     std::FILE* m_transcript = nullptr;
-    int m_master = -1;
-    int m_slaveKeepAlive = -1;  // keeps the line up while the other side has it closed
-    std::string m_slavePath;
 };
 
 } // namespace sim::bootloader
