@@ -14,6 +14,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -125,6 +126,8 @@ public:
     void writeFileFlashChain(const std::vector<std::uint32_t>& lengths);
     // Cuts (or pads with zeros) the answers to requests whose first byte is this code.
     void setResponseLength(std::uint8_t code, std::size_t length);
+    // Requests whose first byte is this code get no answer while set (a controller that hangs there).
+    void setUnanswered(std::uint8_t code, bool unanswered);
     void setMapResponseLength(std::size_t length);
     // The file system, the function blocks, the test points and the breakpoints.
     void writeFile(const std::string& name, const Bytes& bytes);
@@ -181,6 +184,7 @@ private:
     std::vector<RateRun> m_serialRates;
     WireCounters m_counters;
     std::map<std::uint8_t, std::size_t> m_responseLengths;
+    std::set<std::uint8_t> m_unansweredCodes;
     std::optional<std::size_t> m_mapResponseLength;
     FileSystem m_files;
     FunctionBlockTable m_functionBlocks;
