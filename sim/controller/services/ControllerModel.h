@@ -41,6 +41,7 @@ struct ControllerConfig {
     std::uint32_t maxCycleUs = 4500;   // cycle time: worst cycle in microseconds
     std::uint16_t cycleRate = 8;       // and the cycle figure whose 1000/x gives the cycle in ms
     bool fileSystem = true;            // false: the file services are not offered (50)
+    bool buildCrcSum = true;           // false: Build CRC Sum is not offered (50)
 };
 
 enum class Channel { Serial, CanBlock, SdoRequest, SdoBulk };

@@ -223,7 +223,7 @@ std::optional<Bytes> ControllerModel::answerMakerService(int base, const Bytes& 
         return out;
     }
     case kBuildCrc: {
-        if (request.size() != 10)
+        if (request.size() != 10 || !m_config.buildCrcSum)
             return status(kStatusUnknown);
         const std::uint32_t start = le32At(request, 2), count = le32At(request, 6);
         if (!m_memory.isMapped(AreaCode::None, start, count))
