@@ -222,6 +222,116 @@ TEST_P(TransferOnSim, ASafetyControllerAnsweredNoIsNotRead)
     EXPECT_FALSE(FileExists(gCurrentFile));
 }
 
+// The loading needs the controller only for its identity and map: one link is enough.
+class LoadingOnSim : public TransferOnSim {
+protected:
+    std::string writeFile(const std::string& name, const std::string& bytes)
+    {
+        const std::string path = (m_dir.path() / name).string();
+        EXPECT_TRUE(WriteFileBytes(path, bytes));
+        return path;
+    }
+    std::string programFile(const std::string& name, ByteArray program)
+    {
+        return writeFile(name, H86FileText(program, model().memoryLayout().userProgram.base, 32, ""));
+    }
+};
+
+TEST_P(LoadingOnSim, EachKindIsReadAndEachFaultHasItsWarning)
+{
+    startController(2);
+    const ByteArray program = withSignature(randomBytes(300, 21), 2);
+    ByteArray wrongCrc = program;
+    wrongCrc[5] ^= 0x10;
+    std::string corrupt = H86FileText(program, model().memoryLayout().userProgram.base, 32, "");
+    corrupt[corrupt.find("\r\n") - 1] ^= 0x01;  // the checksum of the first record
+    struct Case {
+        const char* name;
+        std::function<std::string()> file;
+        std::function<void()> options;
+        bool loaded;
+        std::string warning;  // with the file's name in place of %
+    };
+    const Case cases[] = {
+        {"an application", [&] { return programFile("App.h86", program); }, [] {}, true, ""},
+        {"no file options", [&] { return programFile("App.h86", program); }, ClearFileOptions,
+         false, "No file options selected"},
+        {"an enabled area without data", [&] { return programFile("App.h86", program); },
+         [] {
+             ClearFileOptions();
+             gFileFlashFile.Enabled = true;
+         },
+         false, "File empty"},
+        {"a record checksum", [&] { return writeFile("Bad.H86", corrupt); }, [] {}, false,
+         "File invalid!\r\n\r\nThe file may be corrupt or\r\nthe 'File Options' or 'Memory settings' are wrong."},
+        {"a CRC word", [&] { return programFile("Crc.H86", wrongCrc); }, [] {}, false,
+         "CRC failed: %"},
+        {"a binary file below the run-time system", [&] { return writeFile("Low.bin", "abcd"); },
+         [] { gBinStartAddress = gLzsArea.Base - 0x10; }, false, "Invalid options for binary download"},
+        {"a CSV block in no area", [&] { return writeFile("No.csv", "GOXDATAATA00000000\r\na;1;BYTE\r\n"); },
+         [] {}, false, "File invalid"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetDefaultFileOptions();
+        gBinStartAddress = gUserProgramArea.Base;
+        window.boxes.clear();
+        gCurrentFile = c.file();
+        c.options();
+        EXPECT_EQ(LoadDownloadFile(), c.loaded);
+        std::string warning = c.warning;
+        if (const std::size_t at = warning.find('%'); at != std::string::npos)
+            warning.replace(at, 1, gCurrentFile);
+        EXPECT_EQ(lastBox(), warning);
+        EXPECT_EQ(window.statusTexts.back(), "");
+        if (c.loaded) {
+            EXPECT_EQ(ReadImageRange(maApplicationProgram, 0, 300), LeftBytes(program, 300));
+        }
+    }
+}
+
+TEST_P(LoadingOnSim, ABootProjectBecomesTheH86FileBesideItWithItsCrc)
+{
+    startController(2);
+    const ByteArray project = randomBytes(500, 22);
+    gCurrentFile = writeFile("Boot.prg", textOf(project));
+    ASSERT_TRUE(LoadDownloadFile());
+    EXPECT_EQ(gCurrentFile, (m_dir.path() / "Boot.H86").string());
+    EXPECT_TRUE(FileExists(gCurrentFile));
+    EXPECT_EQ(gDlFile.Length, 502);
+    EXPECT_EQ(ReadImageRange(maApplicationProgram, 0, 502), withSignature(project, 2));
+    EXPECT_TRUE(window.boxes.empty());
+}
+
+TEST_P(LoadingOnSim, NothingIsReadWithoutTheControllerOrAfterACancelledPrompt)
+{
+    startController(2);
+    gCurrentFile = "NONAME.H86";
+    EXPECT_TRUE(LoadDownloadFile());
+
+    gCurrentFile = (m_dir.path() / "Data.bin").string();
+    ASSERT_TRUE(WriteFileBytes(gCurrentFile, "abcdefgh"));
+    gBinStartAddress = gUserProgramArea.Base;
+    bool prompted = false;
+    EXPECT_FALSE(LoadDownloadFile([&] {
+        prompted = true;
+        gCancel = true;
+    }));
+    EXPECT_TRUE(prompted);
+    EXPECT_EQ(gDlFile.Length, 0);
+
+    sim::controller::Faults silent;
+    silent.silent = true;
+    model().setFaults(silent);
+    CloseAllInterfaces();
+    gCancel = false;
+    window.boxes.clear();
+    EXPECT_FALSE(LoadDownloadFile());
+    EXPECT_TRUE(window.boxes.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Rs232, LoadingOnSim, ::testing::Values(Link::Rs232), linkName);
+
 INSTANTIATE_TEST_SUITE_P(Links, TransferOnSim, ::testing::Values(Link::Rs232, Link::Can), linkName);
 
 } // namespace
