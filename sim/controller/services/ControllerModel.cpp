@@ -215,6 +215,12 @@ void ControllerModel::setResponseLength(std::uint8_t code, std::size_t length)
     m_responseLengths[code] = length;
 }
 
+void ControllerModel::setFlashDefect(std::optional<std::uint32_t> address)
+{
+    std::lock_guard lock(m_mutex);
+    m_flashDefect = address;
+}
+
 void ControllerModel::setUnanswered(std::uint8_t code, bool unanswered)
 {
     std::lock_guard lock(m_mutex);

@@ -127,6 +127,9 @@ public:
     void writeFileFlashChain(const std::vector<std::uint32_t>& lengths);
     // Cuts (or pads with zeros) the answers to requests whose first byte is this code.
     void setResponseLength(std::uint8_t code, std::size_t length);
+    // A flash cell that does not take what is programmed: the byte at this address of the application
+    // comes out with its lowest bit flipped.
+    void setFlashDefect(std::optional<std::uint32_t> address);
     // Requests whose first byte is this code get no answer while set (a controller that hangs there).
     void setUnanswered(std::uint8_t code, bool unanswered);
     void setMapResponseLength(std::size_t length);
@@ -152,6 +155,7 @@ public:
     static constexpr std::uint16_t kStatusDone = 0;
     static constexpr std::uint16_t kStatusUnknown = 50;
     static constexpr std::uint16_t kStatusPassword = 112;
+    static constexpr char kBootProjectName[] = "default.prg";
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -170,6 +174,9 @@ private:
     Bytes uploadDataAnswer(const Bytes& request) const;
     Bytes dumpAnswer(std::uint32_t address) const;
     Bytes resetAnswer(const Bytes& request, std::uint32_t& delayMs);
+    Bytes programStreamAnswer(const Bytes& request, std::uint32_t& delayMs);
+    Bytes bootProjectAnswer(const Bytes& request);
+    void programApplication(const AreaRange& area, const Bytes& image);
     std::uint32_t areaSignature(const AreaRange& range) const;
     std::string identityName() const;
     std::string identityVersion() const;
@@ -186,6 +193,7 @@ private:
     WireCounters m_counters;
     std::map<std::uint8_t, std::size_t> m_responseLengths;
     std::set<std::uint8_t> m_unansweredCodes;
+    std::optional<std::uint32_t> m_flashDefect;
     std::optional<std::size_t> m_mapResponseLength;
     FileSystem m_files;
     FunctionBlockTable m_functionBlocks;

@@ -1,0 +1,178 @@
+// The download engine against the controller simulator, over a pseudo-terminal and over the virtual
+// CAN bus: what the controller holds afterwards, the stream's framing, and the refusals.
+#include "plclink/link/services/tests/ServicesOnSim.h"
+
+#include "plclink/image/Download.h"
+#include "plclink/image/DownloadFileLoading.h"
+#include "plclink/image/FileBytes.h"
+#include "plclink/image/H86Writer.h"
+#include "plclink/image/Upload.h"
+#include "plclink/image/Verify.h"
+#include "plclink/link/base/FilePaths.h"
+#include "plclink/link/base/GlobalState.h"
+#include "plclink/link/feedback/ControlNames.h"
+#include "plclink/link/services/ControllerServices.h"
+#include "plclink/link/services/MemoryImage.h"
+#include "plclink/link/services/ServiceMessages.h"
+#include "sim/controller/services/Signature.h"
+#include "testsupport/TempDir.h"
+
+#include <gtest/gtest.h>
+
+namespace plclink {
+namespace {
+
+using sim::controller::AreaCode;
+using testing::Link;
+using testing::linkName;
+using testing::randomBytes;
+
+constexpr std::uint8_t kServiceDownload = 100;
+
+ByteArray withSignature(ByteArray bytes, int wordSize)
+{
+    const std::uint32_t signature = sim::controller::signatureOf(bytes, wordSize, true);
+    for (int i = 0; i < wordSize; ++i)
+        bytes.push_back(static_cast<std::uint8_t>(signature >> (8 * i)));
+    return bytes;
+}
+
+class DownloadOnSim : public testing::ServicesOnSim {
+protected:
+    void startController(int variant, sim::controller::ControllerConfig config = {})
+    {
+        config.variant = variant;
+        start(config);
+        SetMainWindow(&window);
+        window.setMenuChecked(controls::mnuWithCRC, true);
+        ASSERT_TRUE(ReadIdentityAndMemoryMap());
+        m_w = variant == 3 ? 4 : 2;
+    }
+
+    // An application file of `size` bytes with its CRC word (its first byte the service code the
+    // stream puts there anyway), loaded with its checks.
+    ByteArray loadApplication(std::size_t size, unsigned seed)
+    {
+        ByteArray program = randomBytes(size - m_w, seed);
+        program[0] = kServiceDownload;
+        program = withSignature(program, m_w);
+        const std::string path = (m_dir.path() / "App.H86").string();
+        EXPECT_TRUE(WriteFileBytes(path, H86FileText(program, model().memoryLayout().userProgram.base, 32,
+                                                     gLzsIdentity.substr(0, 16))));
+        gCurrentFile = path;
+        EXPECT_TRUE(LoadDownloadFile());
+        return program;
+    }
+
+    std::string lastBox() const { return window.boxes.empty() ? std::string() : window.boxes.back(); }
+
+    int m_w = 2;
+    testsupport::TempDir m_dir{"download_sim"};
+};
+
+TEST_P(DownloadOnSim, DownloadThenVerifyAndUploadGiveTheFileBack)
+{
+    for (const int variant : {2, 3}) {
+        SCOPED_TRACE(variant);
+        startController(variant);
+        const ByteArray program = loadApplication(600, 31);
+        ASSERT_TRUE(DownloadFile()) << lastBox();
+        EXPECT_EQ(lastBox(), "Download successful");
+        EXPECT_EQ(simMemory(AreaCode::ApplicationProgram, model().memoryLayout().userProgram.base, 600), program);
+
+        EXPECT_TRUE(VerifyFile());
+        EXPECT_TRUE(lastBox().rfind("Verify successful", 0) == 0) << lastBox();
+
+        const ByteArray downloaded = ReadImageRange(maApplicationProgram, 0, 600);
+        gCurrentFile = (m_dir.path() / "Back.H86").string();
+        ASSERT_TRUE(UploadFile()) << lastBox();
+        ASSERT_TRUE(LoadDownloadFile());
+        EXPECT_EQ(ReadImageRange(maApplicationProgram, 0, 600), downloaded);
+        EXPECT_EQ(gDlFile.Length, 600);
+    }
+}
+
+TEST_P(DownloadOnSim, ADefectiveFlashCellIsAFlashErrorAndAHardReset)
+{
+    startController(2);
+    loadApplication(300, 32);
+    model().setFlashDefect(model().memoryLayout().userProgram.base + 7);
+    model().clearRequests();
+    EXPECT_FALSE(DownloadFile());
+    EXPECT_EQ(lastBox(), "Download failed\rFlash Error");
+    const auto resets = requestsWithCode(ssReset);
+    ASSERT_FALSE(resets.empty());
+    EXPECT_EQ(resets.back()[1], 2);
+    EXPECT_FALSE(model().isRunning());
+}
+
+TEST_P(DownloadOnSim, ASafetyControllerAnsweredNoGetsNothing)
+{
+    sim::controller::ControllerConfig safety;
+    safety.name = "QM9 Safety Sim";
+    startController(2, safety);
+    window.setMenuChecked(controls::mnuWithCRC, false);
+    loadApplication(300, 33);
+    window.boxAnswer = mbNo;
+    window.boxes.clear();
+    model().clearRequests();
+    EXPECT_FALSE(DownloadFile());
+    EXPECT_TRUE(requestsWithCode(kServiceDownload).empty());
+    EXPECT_TRUE(requestsWithCode(msDownloadData).empty());
+    EXPECT_FALSE(gCancel);
+    EXPECT_EQ(window.boxes.size(), 1u);  // the question only
+}
+
+TEST_P(DownloadOnSim, ABinaryFileOutsideEveryAreaIsRefused)
+{
+    startController(2);
+    gCurrentFile = (m_dir.path() / "data.bin").string();
+    const std::string text = "0123456789abcd";
+    const ByteArray sent = withSignature(ByteArray(text.begin(), text.end()), 2);
+    ASSERT_TRUE(WriteFileBytes(gCurrentFile, std::string(sent.begin(), sent.end())));
+    gActionCommand = true;
+    gBinStartAddress = model().memoryLayout().userFlash.base;
+    gBinEndAddress = gBinStartAddress + 15;
+    ASSERT_TRUE(LoadDownloadFile());
+    ASSERT_TRUE(DownloadDataOnly()) << lastBox();
+    EXPECT_EQ(simMemory(AreaCode::UserFlash, static_cast<std::uint32_t>(gBinStartAddress), 16), sent);
+
+    gBinStartAddress = 0xFFFF0000;
+    model().clearRequests();
+    EXPECT_FALSE(DownloadDataOnly());
+    EXPECT_TRUE(requestsWithCode(msDownloadData).empty());
+    EXPECT_NE(std::find(window.boxes.begin(), window.boxes.end(), "Invalid options for binary download"), window.boxes.end());
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, DownloadOnSim, ::testing::Values(Link::Rs232, Link::Can), linkName);
+
+// The stream's blocks as the serial block protocol carries them.
+class StreamOnSim : public DownloadOnSim {};
+
+TEST_P(StreamOnSim, TheProgramStreamIsFramedInBlocksOf128WithTheCrcAtTheEnd)
+{
+    struct Case {
+        std::size_t length;
+        std::vector<std::size_t> blocks;
+    };
+    const Case cases[] = {{300, {128, 128, 44}}, {258, {128, 128, 2}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.length);
+        startController(2);
+        const ByteArray program = loadApplication(c.length, 34);
+        model().clearRequests();
+        ASSERT_TRUE(DownloadProgramArea(maApplicationProgram));
+        const auto requests = model().requests();
+        const auto stream = std::find_if(requests.begin(), requests.end(),
+                                         [](const auto& r) { return !r.bytes.empty() && r.bytes[0] == kServiceDownload; });
+        ASSERT_NE(stream, requests.end());
+        EXPECT_EQ(stream->blocks, c.blocks);
+        EXPECT_EQ(ByteArray(stream->bytes.begin(), stream->bytes.end()), program);
+        EXPECT_EQ(gSdoTransferSize, static_cast<std::int32_t>(c.length));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rs232, StreamOnSim, ::testing::Values(Link::Rs232), linkName);
+
+} // namespace
+} // namespace plclink
