@@ -49,13 +49,6 @@ const ModuleStateReset kResetBlockState([] { gBlockState = {}; });
 
 bool runtimeSystemFile() { return gFileHasRuntimeSystem; }
 
-std::string crcAsFileText(std::int32_t crc)
-{
-    ByteArray bytes = DWordToBytes(static_cast<std::uint32_t>(crc));
-    bytes.resize(gCrcWordSize);
-    return BytesToHexString(bytes);
-}
-
 bool sendBlock(std::int16_t blockNo, ByteView block, bool last)
 {
     const std::uint8_t lastFlag = last ? 1 : 0;
@@ -104,8 +97,8 @@ std::optional<DataAreaPlan> planDataArea(std::int16_t area)
     }
     if (area == maApplicationProgram)
         return DataAreaPlan{area, gDlFile.Length, gDlFile.StartAddress, gDlFile.CrcText, "Application Program", true};
-    const auto entry = std::find_if(kDataAreas.begin(), kDataAreas.end(), [area](const auto& e) { return e.code == area; });
-    if (entry == kDataAreas.end())
+    const DataAreaEntry* entry = FindDataArea(area);
+    if (!entry)
         return std::nullopt;
     const FileArea& file = gFileAreas[entry->file];
     const bool flash = area == maUserFlash || area == maDataFlash || area == maFileFlash;
@@ -116,10 +109,8 @@ std::optional<DataAreaPlan> planDataArea(std::int16_t area)
 // leaves the area unchecked.
 bool controllerCrcAgrees(double start, double count, const std::string& crcText)
 {
-    ByteArray response;
-    if (BuildCrcSum(start, count, response))
-        return BytesToHexString(response).substr(4, 2u * gCrcWordSize) == crcText;
-    return StatusWordOf(response) == std::optional<std::int16_t>(rsNoService);
+    const std::optional<std::string> crc = BuildCrcSumText(start, count);
+    return !crc || *crc == crcText;
 }
 
 bool exchangeDone(ByteView request)
@@ -148,7 +139,7 @@ bool readBackAgrees(bool safety, std::string& message)
     }
     if (!answered)
         return false;
-    const auto infoText = [](std::int32_t value) { return crcAsFileText(value); };
+    const auto infoText = [](std::int32_t value) { return CrcWordText(value); };
     if (CrcSumWord(reply, 3) != gDlFile.CrcText) {
         message = std::string(kDownloadFailed) + "\rFlash Error";
         return false;
@@ -260,7 +251,7 @@ bool SendDownloadBlock(ByteArray& bytes, std::int16_t& blockNo, bool last)
     feedCrc(ByteView(block).subspan(skip));
     bool sent = true;
     if (last) {
-        if (crcAsFileText(gBlockState.crc) != gDlFile.CrcText && !gBootstrapMode && !gBootstrapAutoMode && !runtime)
+        if (CrcWordText(gBlockState.crc) != gDlFile.CrcText && !gBootstrapMode && !gBootstrapAutoMode && !runtime)
             gBlockState.crcMatch = false;
         ByteArray crc = DWordToBytes(static_cast<std::uint32_t>(gBlockState.crc));
         crc.resize(gCrcWordSize);

@@ -1,7 +1,11 @@
 #include "plclink/image/TransferAreas.h"
 
 #include "plclink/link/base/H86Records.h"
+#include "plclink/link/services/ControllerServices.h"
 #include "plclink/link/services/MemoryImage.h"
+#include "plclink/link/services/ServiceMessages.h"
+
+#include <algorithm>
 
 namespace plclink {
 
@@ -14,6 +18,12 @@ const std::array<DataAreaEntry, 7> kDataAreas{{
     {faEeprom, maEeprom, "EEPROM/FRAM Data"},
     {faPlcParameter, maPlcParameter, "PLC Parameter Data"},
 }};
+
+const DataAreaEntry* FindDataArea(std::int16_t code)
+{
+    const auto entry = std::find_if(kDataAreas.begin(), kDataAreas.end(), [code](const auto& e) { return e.code == code; });
+    return entry == kDataAreas.end() ? nullptr : &*entry;
+}
 
 const MemoryRange& RangeOfDataArea(std::int16_t code)
 {
@@ -51,6 +61,23 @@ std::string ControllerNameOf(ByteArray loginReply)
 bool StartsWith(const std::string& text, const std::string& prefix)
 {
     return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+std::optional<std::string> BuildCrcSumText(double start, double count)
+{
+    ByteArray response;
+    if (BuildCrcSum(start, count, response))
+        return BytesToHexString(response).substr(4, 2u * gCrcWordSize);
+    if (StatusWordOf(response) == std::optional<std::int16_t>(rsNoService))
+        return std::nullopt;
+    return std::string();
+}
+
+std::string CrcWordText(std::int32_t crc)
+{
+    ByteArray bytes = DWordToBytes(static_cast<std::uint32_t>(crc));
+    bytes.resize(gCrcWordSize);
+    return BytesToHexString(bytes);
 }
 
 std::string CrcSumWord(const std::string& replyText, int word)

@@ -41,14 +41,6 @@ constexpr int kFileReadTries = 3;
 
 std::string loadingText(double total) { return "Loading " + std::to_string(static_cast<long long>(total)) + " Bytes "; }
 
-// The CRC as the file carries it: its W bytes least significant first, as hex digits.
-std::string crcText(std::int32_t crc)
-{
-    ByteArray bytes = DWordToBytes(static_cast<std::uint32_t>(crc));
-    bytes.resize(gCrcWordSize);
-    return BytesToHexString(bytes);
-}
-
 // Stores the bytes at the offset of the image area; false when they do not fit its buffer.
 bool storeBytes(std::int16_t area, double offset, ByteView bytes)
 {
@@ -240,7 +232,7 @@ bool UploadApplication()
     const std::int32_t crc = length >= 1 ? ComputeImageAreaCrc(maApplicationProgram, length) : 0;
     ok = StoreImageCrc(maApplicationProgram, length, crc) && ok;
     if (ok && WithCrcChecked() && gProtocolVariant == 2)
-        ok = controllerAgrees(crcText(crc));
+        ok = controllerAgrees(CrcWordText(crc));
     HideProgress();
     ShowStatus("");
     return ok;
@@ -278,7 +270,7 @@ bool UploadBootProject(const std::string& name, std::int16_t area, double& lengt
         ok = StoreImageCrc(area, length, crc);
         std::string reply;
         if (ok && WithCrcChecked()) {
-            ok = controllerAgrees(crcText(crc), &reply);
+            ok = controllerAgrees(CrcWordText(crc), &reply);
             if (!reply.empty()) {
                 gCrcInfo1 = crcSumWordValue(reply, 4);
                 gCrcInfo2 = crcSumWordValue(reply, 5);
@@ -293,8 +285,8 @@ bool UploadBootProject(const std::string& name, std::int16_t area, double& lengt
 
 bool UploadMemoryArea(std::int16_t area)
 {
-    const auto entry = std::find_if(kDataAreas.begin(), kDataAreas.end(), [area](const auto& e) { return e.code == area; });
-    if (entry == kDataAreas.end())
+    const DataAreaEntry* entry = FindDataArea(area);
+    if (!entry)
         return false;
     const MemoryRange& range = RangeOfDataArea(area);
     double total = range.Size;
@@ -327,7 +319,7 @@ bool UploadMemoryArea(std::int16_t area)
             ShowStatus("Building Checksum");
             const std::int32_t crc = ComputeImageAreaCrc(area, total - gCrcWordSize);
             const ByteArray stored = ReadImageBytes(area, static_cast<std::uint32_t>(total) - gCrcWordSize, gCrcWordSize);
-            if (BytesToHexString(stored) != crcText(crc)) {
+            if (BytesToHexString(stored) != CrcWordText(crc)) {
                 if (WithCrcChecked()) {
                     ShowWarning("CRC failed");
                     ok = false;

@@ -21,18 +21,6 @@ namespace {
 
 constexpr std::int16_t kPieceSize = 96;
 
-// Build CRC Sum's answer as CRC text; nullopt when the controller does not offer it, an empty text
-// when it did not answer.
-std::optional<std::string> controllerAreaCrc(double start, double count)
-{
-    ByteArray response;
-    if (BuildCrcSum(start, count, response))
-        return BytesToHexString(response).substr(4, 2u * gCrcWordSize);
-    if (StatusWordOf(response) == std::optional<std::int16_t>(rsNoService))
-        return std::nullopt;
-    return std::string();
-}
-
 } // namespace
 
 bool VerifyFile()
@@ -94,8 +82,8 @@ bool VerifyApplicationCrc()
 bool VerifyMemoryArea(std::int16_t area, std::string& line)
 {
     line.clear();
-    const auto entry = std::find_if(kDataAreas.begin(), kDataAreas.end(), [area](const auto& e) { return e.code == area; });
-    if (entry == kDataAreas.end())
+    const DataAreaEntry* entry = FindDataArea(area);
+    if (!entry)
         return false;
     const FileArea& file = gFileAreas[entry->file];
     ShowStatus("Verifying");
@@ -107,7 +95,7 @@ bool VerifyMemoryArea(std::int16_t area, std::string& line)
         controllerCrc = ComputeMemoryCrc(area, base, count, crc) ? BytesToHexString(crc).substr(0, 2u * gCrcWordSize)
                                                                  : std::string();
     } else {
-        controllerCrc = controllerAreaCrc(base, count);
+        controllerCrc = BuildCrcSumText(base, count);
     }
     ShowStatus("");
     if (!controllerCrc)

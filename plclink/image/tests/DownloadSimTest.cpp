@@ -1,6 +1,7 @@
 // The download engine against the controller simulator, over a pseudo-terminal and over the virtual
 // CAN bus: what the controller holds afterwards, the stream's framing, and the refusals.
 #include "plclink/link/services/tests/ServicesOnSim.h"
+#include "SimImages.h"
 
 #include "plclink/image/Download.h"
 #include "plclink/image/DownloadFileLoading.h"
@@ -14,7 +15,6 @@
 #include "plclink/link/services/ControllerServices.h"
 #include "plclink/link/services/MemoryImage.h"
 #include "plclink/link/services/ServiceMessages.h"
-#include "sim/controller/services/Signature.h"
 #include "testsupport/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -26,16 +26,9 @@ using sim::controller::AreaCode;
 using testing::Link;
 using testing::linkName;
 using testing::randomBytes;
+using testing::withSignature;
 
 constexpr std::uint8_t kServiceDownload = 100;
-
-ByteArray withSignature(ByteArray bytes, int wordSize)
-{
-    const std::uint32_t signature = sim::controller::signatureOf(bytes, wordSize, true);
-    for (int i = 0; i < wordSize; ++i)
-        bytes.push_back(static_cast<std::uint8_t>(signature >> (8 * i)));
-    return bytes;
-}
 
 class DownloadOnSim : public testing::ServicesOnSim {
 protected:
@@ -142,6 +135,30 @@ TEST_P(DownloadOnSim, ABinaryFileOutsideEveryAreaIsRefused)
     EXPECT_FALSE(DownloadDataOnly());
     EXPECT_TRUE(requestsWithCode(msDownloadData).empty());
     EXPECT_NE(std::find(window.boxes.begin(), window.boxes.end(), "Invalid options for binary download"), window.boxes.end());
+}
+
+TEST_P(DownloadOnSim, ASilentBuildCrcSumFailsTheAreaAndTheBankIsSwitchedOffAfterwards)
+{
+    startController(2);
+    gCurrentFile = (m_dir.path() / "bank.bin").string();
+    const ByteArray sent = withSignature(randomBytes(200, 35), 2);
+    ASSERT_TRUE(WriteFileBytes(gCurrentFile, std::string(sent.begin(), sent.end())));
+    gActionCommand = true;
+    gBinStartAddress = model().memoryLayout().userFlash.base;
+    gBinEndAddress = gBinStartAddress + 0xFFF;
+    gBanking = true;
+    gBankAddress = 0x00120000;
+    ASSERT_TRUE(LoadDownloadFile());
+    model().setUnanswered(msBuildCrcSum, true);
+    model().clearRequests();
+    EXPECT_FALSE(DownloadDataOnly());
+    EXPECT_NE(std::find(window.boxes.begin(), window.boxes.end(), "CRC failed"), window.boxes.end());
+    EXPECT_EQ(lastBox(), "Download failed");
+    const auto banks = requestsWithCode(msBankAddressSelect);
+    ASSERT_EQ(banks.size(), 2u);
+    EXPECT_EQ(banks[0][2], 1);
+    EXPECT_EQ(banks[0][4], 0x12);
+    EXPECT_EQ(banks[1][2], 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, DownloadOnSim, ::testing::Values(Link::Rs232, Link::Can), linkName);

@@ -1,6 +1,7 @@
 // Loading, upload and verify against the controller simulator, over a pseudo-terminal and over the
 // virtual CAN bus: every result is checked against what the simulated controller holds.
 #include "plclink/link/services/tests/ServicesOnSim.h"
+#include "SimImages.h"
 
 #include "plclink/image/BinFile.h"
 #include "plclink/image/DownloadFileLoading.h"
@@ -16,7 +17,6 @@
 #include "plclink/link/services/ControllerServices.h"
 #include "plclink/link/services/MemoryImage.h"
 #include "plclink/link/services/ServiceMessages.h"
-#include "sim/controller/services/Signature.h"
 #include "testsupport/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -28,20 +28,12 @@ using sim::controller::AreaCode;
 using testing::Link;
 using testing::linkName;
 using testing::randomBytes;
+using testing::withSignature;
 
 constexpr std::uint32_t kUserFlashSize = 0x400;
 constexpr std::uint32_t kEepromSize = 0x100;
 
 std::string textOf(const ByteArray& bytes) { return std::string(bytes.begin(), bytes.end()); }
-
-// The bytes with the controller's signature of them behind, as a flash area holds them.
-ByteArray withSignature(ByteArray bytes, int wordSize)
-{
-    const std::uint32_t signature = sim::controller::signatureOf(bytes, wordSize, true);
-    for (int i = 0; i < wordSize; ++i)
-        bytes.push_back(static_cast<std::uint8_t>(signature >> (8 * i)));
-    return bytes;
-}
 
 using Arm = std::function<void(sim::controller::ControllerModel&, testing::RealTimeWindow&)>;
 
