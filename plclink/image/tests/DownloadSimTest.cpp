@@ -1,7 +1,6 @@
 // The download engine against the controller simulator, over a pseudo-terminal and over the virtual
 // CAN bus: what the controller holds afterwards, the stream's framing, and the refusals.
-#include "plclink/link/services/tests/ServicesOnSim.h"
-#include "SimImages.h"
+#include "DownloadOnSim.h"
 
 #include "plclink/image/Download.h"
 #include "plclink/image/DownloadFileLoading.h"
@@ -11,11 +10,9 @@
 #include "plclink/image/Verify.h"
 #include "plclink/link/base/FilePaths.h"
 #include "plclink/link/base/GlobalState.h"
-#include "plclink/link/feedback/ControlNames.h"
 #include "plclink/link/services/ControllerServices.h"
 #include "plclink/link/services/MemoryImage.h"
 #include "plclink/link/services/ServiceMessages.h"
-#include "testsupport/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -27,41 +24,8 @@ using testing::Link;
 using testing::linkName;
 using testing::randomBytes;
 using testing::withSignature;
-
-constexpr std::uint8_t kServiceDownload = 100;
-
-class DownloadOnSim : public testing::ServicesOnSim {
-protected:
-    void startController(int variant, sim::controller::ControllerConfig config = {})
-    {
-        config.variant = variant;
-        start(config);
-        SetMainWindow(&window);
-        window.setMenuChecked(controls::mnuWithCRC, true);
-        ASSERT_TRUE(ReadIdentityAndMemoryMap());
-        m_w = variant == 3 ? 4 : 2;
-    }
-
-    // An application file of `size` bytes with its CRC word (its first byte the service code the
-    // stream puts there anyway), loaded with its checks.
-    ByteArray loadApplication(std::size_t size, unsigned seed)
-    {
-        ByteArray program = randomBytes(size - m_w, seed);
-        program[0] = kServiceDownload;
-        program = withSignature(program, m_w);
-        const std::string path = (m_dir.path() / "App.H86").string();
-        EXPECT_TRUE(WriteFileBytes(path, H86FileText(program, model().memoryLayout().userProgram.base, 32,
-                                                     gLzsIdentity.substr(0, 16))));
-        gCurrentFile = path;
-        EXPECT_TRUE(LoadDownloadFile());
-        return program;
-    }
-
-    std::string lastBox() const { return window.boxes.empty() ? std::string() : window.boxes.back(); }
-
-    int m_w = 2;
-    testsupport::TempDir m_dir{"download_sim"};
-};
+using testing::DownloadOnSim;
+using testing::kServiceDownload;
 
 TEST_P(DownloadOnSim, DownloadThenVerifyAndUploadGiveTheFileBack)
 {
@@ -164,7 +128,7 @@ TEST_P(DownloadOnSim, ASilentBuildCrcSumFailsTheAreaAndTheBankIsSwitchedOffAfter
 INSTANTIATE_TEST_SUITE_P(Links, DownloadOnSim, ::testing::Values(Link::Rs232, Link::Can), linkName);
 
 // The stream's blocks as the serial block protocol carries them.
-class StreamOnSim : public DownloadOnSim {};
+class StreamOnSim : public testing::DownloadOnSim {};
 
 TEST_P(StreamOnSim, TheProgramStreamIsFramedInBlocksOf128WithTheCrcAtTheEnd)
 {

@@ -1,6 +1,5 @@
 // Loading, upload and verify against the controller simulator, over a pseudo-terminal and over the
 // virtual CAN bus: every result is checked against what the simulated controller holds.
-#include "plclink/link/services/tests/ServicesOnSim.h"
 #include "SimImages.h"
 
 #include "plclink/image/BinFile.h"
@@ -13,11 +12,9 @@
 #include "plclink/image/Verify.h"
 #include "plclink/link/base/FilePaths.h"
 #include "plclink/link/base/GlobalState.h"
-#include "plclink/link/feedback/ControlNames.h"
 #include "plclink/link/services/ControllerServices.h"
 #include "plclink/link/services/MemoryImage.h"
 #include "plclink/link/services/ServiceMessages.h"
-#include "testsupport/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -37,16 +34,14 @@ std::string textOf(const ByteArray& bytes) { return std::string(bytes.begin(), b
 
 using Arm = std::function<void(sim::controller::ControllerModel&, testing::RealTimeWindow&)>;
 
-class TransferOnSim : public testing::ServicesOnSim {
+class TransferOnSim : public testing::TransferTest {
 protected:
     // A controller of the variant with an application, a small user flash and EEPROM carrying their
     // signatures, and "With CRC" checked.
     void startController(int variant, sim::controller::ControllerConfig config = {})
     {
         config.variant = variant;
-        start(config);
-        SetMainWindow(&window);
-        window.setMenuChecked(controls::mnuWithCRC, true);
+        startWithCrc(config);
         const int w = variant == 3 ? 4 : 2;
         auto layout = model().memoryLayout();
         layout.userFlash.size = kUserFlashSize;
@@ -73,9 +68,7 @@ protected:
         return gCurrentFile;
     }
 
-    std::string lastBox() const { return window.boxes.empty() ? std::string() : window.boxes.back(); }
 
-    testsupport::TempDir m_dir{"transfer_sim"};
 };
 
 TEST_P(TransferOnSim, UploadThenVerifyAgreesAndOneFlashByteDisagrees)
