@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <functional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -57,11 +58,26 @@ public:
     int messageBox(const std::string& text, int, const std::string&) override
     {
         boxes.push_back(text);
-        return 1;
+        return boxAnswer;
+    }
+    void setMenuChecked(const std::string& entry, bool checked) override
+    {
+        WindowStub::setMenuChecked(entry, checked);
+        if (checked)
+            checkedMenus.insert(entry);
+        else
+            checkedMenus.erase(entry);
+    }
+    bool menuChecked(const std::string& entry) const override
+    {
+        WindowStub::menuChecked(entry);
+        return checkedMenus.count(entry) > 0;
     }
     void setBusyPointer(bool busy) override { busyPointer = busy; }
 
     std::vector<std::string> boxes;
+    int boxAnswer = 1;  // the button every message box gives
+    std::set<std::string> checkedMenus;
     std::vector<std::string> statusTexts;
     // Sees each status text as it is shown.
     std::function<void(const std::string&)> onStatusText;
