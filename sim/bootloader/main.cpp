@@ -1,13 +1,12 @@
 // bootloader_sim: the processor's bootstrap loader and its flash programmer on a pseudo-terminal.
 #include "sim/bootloader/BootloaderSim.h"
+#include "sim/common/StopSignals.h"
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <map>
 #include <string>
-#include <sys/signalfd.h>
 #include <unistd.h>
 
 namespace {
@@ -89,13 +88,7 @@ int main(int argc, char** argv)
         return 2;
     }
 
-    // The signals that stop it are taken as input, so the serving loop sees them between bytes.
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGINT);
-    sigaddset(&stopSignals, SIGTERM);
-    sigprocmask(SIG_BLOCK, &stopSignals, nullptr);
-    const int stopFd = signalfd(-1, &stopSignals, SFD_CLOEXEC);
+    const int stopFd = sim::takeStopSignalsAsInput();
     try {
         sim::bootloader::BootloaderSim loader(options, linkPath, transcriptPath);
         std::printf("READY %s\n", loader.slavePath().c_str());

@@ -1,14 +1,13 @@
 // serialdevice_sim: the Jom2780 measuring device on a pseudo-terminal.
 #include "sim/serialdevice/SerialDeviceSim.h"
+#include "sim/common/StopSignals.h"
 
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <string>
-#include <sys/signalfd.h>
 #include <unistd.h>
 
 namespace {
@@ -62,13 +61,7 @@ int main(int argc, char** argv)
         }
     }
 
-    // The signals that stop it are taken as input, so the serving loop sees them between replies.
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGINT);
-    sigaddset(&stopSignals, SIGTERM);
-    sigprocmask(SIG_BLOCK, &stopSignals, nullptr);
-    const int stopFd = signalfd(-1, &stopSignals, SFD_CLOEXEC);
+    const int stopFd = sim::takeStopSignalsAsInput();
     try {
         sim::serialdevice::SerialDeviceSim device(options);
         std::printf("READY %s\n", device.slavePath().c_str());
