@@ -1,0 +1,180 @@
+// The top bar, the bottom bar and the menu page against a main form that records what they ask.
+#include "monitor/dialogs/Formmsg.h"
+#include "monitor/dialogs/Formpass.h"
+#include "monitor/pages/Formbot.h"
+#include "monitor/pages/Formmainmenu.h"
+#include "monitor/pages/Formtop.h"
+#include "monitor/pages/tests/FrameForm.h"
+#include "monitor/testing/ModalAnswer.h"
+#include "monitor/testing/TestApp.h"
+#include "qel/controls/Qelpanel.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+
+#include <gtest/gtest.h>
+
+namespace monitor {
+namespace {
+
+void release(qel::TQelPanel* button) { emit button->OnMouseUp(button, Qt::LeftButton, {}, 1, 1); }
+
+struct BarsFixture : ::testing::Test {
+    // The main form's three areas as the main form lays them out.
+    BarsFixture()
+    {
+        window.setGeometry(0, 0, 1024, 768);
+        top.setGeometry(0, 0, 1024, 48);
+        center.setGeometry(0, 48, 1024, 656);
+        bottom.setGeometry(0, 704, 1024, 64);
+    }
+
+    QApplication& app = test::testApp();
+    test::FrameForm form;
+    QWidget window;
+    QWidget top{&window};
+    QWidget center{&window};
+    QWidget bottom{&window};
+};
+
+bool shown(const QWidget* picture) { return !picture->isHidden(); }
+
+TEST_F(BarsFixture, RecordIconThroughTheEngineStates)
+{
+    TfrmTop bar(form, {}, &top);
+    bar.Timer1.stop();
+    struct Step {
+        std::optional<std::int32_t> state;
+        bool record;
+        bool pause;
+    };
+    const Step steps[] = {{std::nullopt, false, false}, {2, true, false}, {2, false, false}, {2, true, false},
+                          {1, false, true},             {1, false, true}, {0, false, false}, {std::nullopt, false, false}};
+    for (const Step& s : steps) {
+        form.state = s.state;
+        bar.Timer1Timer();
+        EXPECT_EQ(shown(bar.imRecord), s.record);
+        EXPECT_EQ(shown(bar.imPause), s.pause);
+    }
+}
+
+TEST_F(BarsFixture, LinkAlarmCaptionAndClock)
+{
+    TfrmTop bar(form, {}, &top);
+    bar.Timer1.stop();
+    bar.Timer1Timer();
+    EXPECT_TRUE(shown(bar.imDisconnect));
+    EXPECT_FALSE(shown(bar.imConnect));
+    EXPECT_FALSE(shown(bar.imAlarm));
+    EXPECT_FALSE(bar.pTime->Text().isEmpty());
+    EXPECT_EQ(bar.pDate->Text().count(QStringLiteral("  ")), 2);
+
+    form.connected = true;
+    form.events = 3;
+    bar.Timer1Timer();
+    EXPECT_TRUE(shown(bar.imConnect));
+    EXPECT_FALSE(shown(bar.imDisconnect));
+    EXPECT_TRUE(shown(bar.imAlarm));
+
+    window.setWindowTitle(QStringLiteral("Сообщения"));
+    QEvent refresh(kRefreshEvent);
+    QCoreApplication::sendEvent(&bar, &refresh);
+    EXPECT_EQ(bar.pCaption->Text(), QStringLiteral("Сообщения"));
+    EXPECT_EQ(bar.pCaption->x(), 3 * 89);
+    EXPECT_EQ(bar.pDateTime->geometry(), QRect(1024 - 185, 0, 185, 48));
+    EXPECT_EQ(bar.QelPanel5->geometry().right(), 1024 - 185 - 2);
+}
+
+TEST_F(BarsFixture, PowerButtonAsksFirst)
+{
+    TfrmTop bar(form, {}, &top);
+    for (const bool yes : {false, true}) {
+        QString question;
+        test::answerNextModal<TfrmMsg>([&](TfrmMsg& box) {
+            question = box.pCaption->Text().trimmed() + "|" + box.pBody->Text();
+            release(yes ? box.pOk : box.pNo);
+        });
+        release(bar.QelPanel1);
+        EXPECT_EQ(question, QStringLiteral("Выключение|Завершить работу ?"));
+        EXPECT_EQ(form.powerOffs, yes ? 1 : 0);
+    }
+}
+
+TEST_F(BarsFixture, BottomBarSharesItsWidthAndShowsThePageOfEachButton)
+{
+    TfrmBot bar(form, {}, &bottom);
+    const int w = (1024 - 56) / 6;
+    QStringList texts;
+    for (int i = 0; i < 6; ++i) {
+        qel::TQelPanel* b = bar.buttons()[static_cast<std::size_t>(i)];
+        EXPECT_EQ(b->geometry(), QRect(8 + i * (w + 8), 4, w, 56));
+        texts << b->Text();
+        release(b);
+    }
+    EXPECT_EQ(texts, QStringList({"Главное", "Сводка", "График", "Файл", "Сообщения", "Меню"}));
+    EXPECT_EQ(form.shown, texts);
+}
+
+TEST_F(BarsFixture, MenuShowsPagesAndStartsTheWirelessNetwork)
+{
+    TfrmMainMenu menu(form, QStringLiteral("Меню"), &center);
+    window.show();
+    menu.show();
+    EXPECT_TRUE(menu.pFile->isEnabled());
+    QStringList lines;
+    TfrmMainMenu::ListAdapterAddresses(lines);
+    EXPECT_EQ(menu.Memo1->toPlainText(), lines.join('\n'));
+    EXPECT_FALSE(menu.Memo1->toPlainText().contains(QStringLiteral("127.0.0.1")));
+
+    release(menu.button(QStringLiteral("Сводка")));
+    release(menu.button(QStringLiteral("О программе")));
+    release(menu.button(QStringLiteral("Включить WLAN")));
+    EXPECT_EQ(form.shown, QStringList({"Сводка", "О программе"}));
+    EXPECT_EQ(form.wlanStarts, 1);
+}
+
+// The two guarded pages open with their own password only; "X" and the third "Сброс" leave the
+// menu as it is.
+TEST_F(BarsFixture, PasswordGateOfTheTwoGuardedPages)
+{
+    TfrmMainMenu menu(form, QStringLiteral("Меню"), &center);
+    struct Case {
+        const char* page;
+        const char* digits;
+        const char* ending; // "ok", "x" or "clear"
+        bool opens;
+    };
+    const Case cases[] = {{"Система", "5821", "ok", true},
+                          {"Инженерные настройки", "9164", "ok", true},
+                          {"Инженерные настройки", "5821", "ok", false},
+                          {"Система", "5821", "x", false},
+                          {"Система", "1", "clear", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.page) + " " + c.digits + " " + c.ending);
+        form.shown.clear();
+        int result = 0;
+        QRect placed;
+        test::answerNextModal<TfrmPass>([&](TfrmPass& pass) {
+            placed = pass.geometry();
+            for (const char* d = c.digits; *d; ++d)
+                pass.DigitClick(*d - '0' + 1);
+            if (std::string(c.ending) == "ok" && pass.pOK->isEnabled())
+                release(pass.pOK);
+            else if (std::string(c.ending) == "clear")
+                for (int i = 0; i < 3 && pass.isVisible(); ++i)
+                    pass.pClearClick();
+            else
+                release(pass.btnClose);
+            result = pass.isVisible() ? 0 : pass.result();
+            if (pass.isVisible())
+                release(pass.btnClose);
+        });
+        release(menu.button(QString::fromUtf8(c.page)));
+        EXPECT_EQ(placed, QRect(center.mapToGlobal(QPoint(0, 0)), center.size()));
+        EXPECT_EQ(form.shown, c.opens ? QStringList{QString::fromUtf8(c.page)} : QStringList{});
+        EXPECT_EQ(result, c.opens ? 1 : 8);
+    }
+}
+
+} // namespace
+} // namespace monitor
