@@ -1,12 +1,10 @@
 #include "monitor/pages/Formbot.h"
 
-#include "monitor/pages/DrawCellText.h"
 #include "monitor/pages/MainForm.h"
 #include "monitor/pages/PageButton.h"
 #include "qel/controls/Qelpanel.h"
 
 #include <QPainter>
-#include <QPalette>
 
 namespace monitor {
 
@@ -19,10 +17,7 @@ constexpr int kGap = 8;
 
 TfrmBot::TfrmBot(MainForm& main, const QString& caption, QWidget* parent) : MonitorPage(main, caption, parent)
 {
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, colorFromTColor(MainForm::kColor));
-    setPalette(pal);
-    setAutoFillBackground(true);
+    fillBackground(MainForm::kColor);
 
     const char* texts[] = {"Главное", "Сводка", "График", "Файл", "Сообщения", "Меню"};
     for (std::size_t i = 0; i < m_buttons.size(); ++i) {

@@ -4,6 +4,7 @@
 #include "monitor/pages/DrawCellText.h"
 #include "monitor/pages/DrawGrid.h"
 #include "monitor/pages/MainForm.h"
+#include "monitor/pages/PageButton.h"
 #include "qel/controls/Qelpanel.h"
 #include "qel/model/Qelmanager.h"
 #include "qel/model/ValueFormat.h"
@@ -24,18 +25,8 @@ constexpr int kButtonHeight = 56;
 
 qel::TQelPanel* makePagingButton(QWidget* parent, int left, bool pointsLeft)
 {
-    auto* b = new qel::TQelPanel(parent);
+    qel::TQelPanel* b = makePageButton(parent, {}, 0xC88000);
     b->setGeometry(left, 4, kButtonWidth, kButtonHeight);
-    b->SetColorStart(0xC88000);
-    b->SetColorEnd(0x664000);
-    b->SetAlpha(255);
-    b->SetGradientMode(qel::LinearGradientMode::LinearGradientModeVertical);
-    b->SetArcs(qel::DrawArcs::all());
-    b->SetRadius(20);
-    b->SetPenWidth(1);
-    b->SetPenColor(0x202020);
-    b->SetFont({QStringLiteral("Arial"), 14, 0xFFFFFF, true});
-    b->SetMouseEvent(true);
     addArrowPicture(b, {17, 21}, pointsLeft ? ArrowDirection::Left : ArrowDirection::Right);
     return b;
 }

@@ -21,10 +21,7 @@ constexpr std::uint32_t kButtonColor = 0xC88000;
 TfrmMainMenu::TfrmMainMenu(MainForm& main, const QString& caption, QWidget* parent)
     : MonitorPage(main, caption, parent)
 {
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, colorFromTColor(MainForm::kColor));
-    setPalette(pal);
-    setAutoFillBackground(true);
+    fillBackground(MainForm::kColor);
 
     const auto& entries = menuButtons();
     for (std::size_t i = 0; i < entries.size(); ++i) {

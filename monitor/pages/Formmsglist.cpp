@@ -36,10 +36,7 @@ qel::TQelPanel* makeBarButton(QWidget* parent, const QString& text)
 
 TfrmMsgList::TfrmMsgList(MainForm& main, const QString& caption, QWidget* parent) : MonitorPage(main, caption, parent)
 {
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, colorFromTColor(MainForm::kColor));
-    setPalette(pal);
-    setAutoFillBackground(true);
+    fillBackground(MainForm::kColor);
 
     QFont font(QStringLiteral("Arial"));
     font.setPixelSize(16); // 12 points on the 96 dpi screen

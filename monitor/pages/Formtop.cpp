@@ -3,12 +3,10 @@
 #include "monitor/core/ClockText.h"
 #include "monitor/dialogs/Formmsg.h"
 #include "monitor/pages/BarPictures.h"
-#include "monitor/pages/DrawCellText.h"
 #include "monitor/pages/MainForm.h"
 #include "qel/controls/Qelpanel.h"
 
 #include <QLabel>
-#include <QPalette>
 
 namespace monitor {
 
@@ -47,10 +45,7 @@ QLabel* addPicture(qel::TQelPanel* panel, BarPicture picture, bool shown)
 TfrmTop::TfrmTop(MainForm& main, const QString& caption, QWidget* parent) : MonitorPage(main, caption, parent)
 {
     // The separators between the panels are the bar itself showing through.
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, colorFromTColor(kSeparatorColor));
-    setPalette(pal);
-    setAutoFillBackground(true);
+    fillBackground(kSeparatorColor);
 
     QelPanel1 = makeBarPanel(this);
     QelPanel1->SetMouseEvent(true);

@@ -9,15 +9,7 @@
 namespace monitor {
 namespace {
 
-std::string wordParam(int id)
-{
-    const std::string n = std::to_string(id);
-    return "[PARAM_" + n + "]\r\nNAME=Слово " + n + "\r\nPDO_SERVICE=1\r\nPDO_DEVICE=1\r\nPDO_PGN=" + n +
-           "\r\nVAL_TYPE=UINT32\r\n";
-}
-
-// The command word 60 and the control word 72 among the parameters before and between them.
-const std::string kModel = test::floatParams(1, 59, 0) + wordParam(60) + test::floatParams(61, 71, 0) + wordParam(72);
+const std::string kModel = test::commandAndControlWords();
 
 TEST(UnlockGateTest, ShowsOnlyForAValidControlWordWithTheBitClear)
 {
@@ -32,7 +24,7 @@ TEST(UnlockGateTest, ShowsOnlyForAValidControlWordWithTheBitClear)
     driven.model.DisablePdo();
     EXPECT_FALSE(gate.shouldShow(&driven.model, 0)) << "link lost";
 
-    test::DrivenModel noWord(test::floatParams(1, 59, 0) + wordParam(60));
+    test::DrivenModel noWord(test::floatParams(1, 59, 0) + test::wordParam(60));
     EXPECT_FALSE(gate.shouldShow(&noWord.model, 0));
 }
 

@@ -13,16 +13,9 @@
 namespace monitor {
 namespace {
 
-std::string wordParam(int id)
-{
-    const std::string n = std::to_string(id);
-    return "[PARAM_" + n + "]\r\nNAME=Слово " + n + "\r\nPDO_SERVICE=1\r\nPDO_DEVICE=1\r\nPDO_PGN=" + n +
-           "\r\nVAL_TYPE=UINT32\r\n";
-}
-
 struct UnlockFixture : ::testing::Test {
     explicit UnlockFixture(std::uint32_t startMs = 10'000)
-        : driven(test::floatParams(1, 59, 0) + wordParam(60) + test::floatParams(61, 71, 0) + wordParam(72), startMs)
+        : driven(test::commandAndControlWords(), startMs)
     {
         mainForm.setGeometry(100, 50, 1024, 768);
     }
