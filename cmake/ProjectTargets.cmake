@@ -8,13 +8,24 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_L
   list(APPEND QEL_WARNINGS -Wno-error=restrict -Wno-error=array-bounds -Wno-error=stringop-overflow
        -Wno-error=stringop-overread)
 endif()
+if(QEL_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "QEL_FUZZ needs clang (CXX=clang++); libFuzzer comes with it")
+  endif()
+  # Coverage feedback from all our code, not only from the targets' own files.
+  set(QEL_SANITIZE ON)
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
 if(QEL_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
 set(QEL_LSAN_SUPPRESSIONS ${CMAKE_CURRENT_LIST_DIR}/lsan.supp)
+# GTEST_SHUFFLE: the cases of a test program run in a new order each time (the seed is printed), so
+# a case that leans on what another one left behind shows.
 set(QEL_TEST_ENVIRONMENT
+  GTEST_SHUFFLE=1
   QT_QPA_PLATFORM=offscreen
   CANBUS_PLUGIN=virtualcan
   "LSAN_OPTIONS=suppressions=${QEL_LSAN_SUPPRESSIONS}:print_suppressions=0"

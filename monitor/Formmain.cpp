@@ -2,7 +2,9 @@
 
 #include "monitor/core/ModelLink.h"
 #include "monitor/core/MonitorPaths.h"
+#include "monitor/dialogs/Formlist.h"
 #include "monitor/dialogs/Formmsg.h"
+#include "monitor/dialogs/Formpass.h"
 #include "monitor/net/TcpLinkSocket.h"
 #include "monitor/pages/DrawCellText.h"
 #include "monitor/pages/MonitorPage.h"
@@ -12,7 +14,6 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMessageBox>
-#include <QPalette>
 #include <QScreen>
 
 #include <filesystem>
@@ -22,6 +23,8 @@ namespace monitor {
 namespace {
 
 const QString kCaption = QStringLiteral("Jom Монитор");
+// The side of the list dialog that the pages' questions open over the form.
+constexpr int kListSize = 400;
 const QString kMissingIni = QStringLiteral("Не найден файл инициализации.Приложение будет закрыто.");
 
 QWidget* makeArea(QWidget* parent, int top, int height)
@@ -49,10 +52,7 @@ TfrmMain::TfrmMain(MonitorFiles files, SystemServices system, ErrorBox errorBox,
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
     setWindowTitle(kCaption);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, colorFromTColor(kColor));
-    setPalette(pal);
-    setAutoFillBackground(true);
+    fillWithColor(*this, kColor);
 
     m_pTop = makeArea(this, 0, 48);
     m_pBot = makeArea(this, kHeight - 64, 64);
@@ -122,6 +122,8 @@ void TfrmMain::CreatePages()
         MonitorPage* p = page.make(*this, QString::fromUtf8(page.caption), parent);
         p->setVisible(page.visible);
         Pages.push_back(p);
+        if (auto* files = dynamic_cast<FileListPage*>(p))
+            SetFilePage(files);
     }
 }
 
@@ -193,6 +195,26 @@ void TfrmMain::RefreshFilePage()
 {
     if (m_pFilePage)
         m_pFilePage->RefreshIfShowing();
+}
+
+bool TfrmMain::askEngineeringPassword()
+{
+    TfrmPass pass(this, m_passwords.system);
+    pass.SetPassword(m_passwords.engineering);
+    pass.setGeometry(QRect(m_pCenter->mapToGlobal(QPoint(0, 0)), m_pCenter->size()));
+    return pass.ShowModal() == 1;
+}
+
+std::optional<std::size_t> TfrmMain::chooseFromList(const std::string& title, const std::vector<std::string>& items,
+                                                    std::size_t preselected)
+{
+    TfrmList list(this);
+    list.resize(kListSize, kListSize);
+    list.move(mapToGlobal(rect().center()) - list.rect().center());
+    list.InitList(QString::fromStdString(title), items, preselected < items.size() ? int(preselected) : -1);
+    if (list.ShowModal() != 1 || list.m_ItemIndex < 0)
+        return std::nullopt;
+    return std::size_t(list.m_ItemIndex);
 }
 
 bool TfrmMain::PowerOff()

@@ -6,6 +6,7 @@
 #include "monitor/core/MonitorSettings.h"
 #include "monitor/core/PagePasswords.h"
 #include "monitor/dialogs/MsgBoxOwner.h"
+#include "monitor/pages/FileListPage.h"
 #include "monitor/pages/MainForm.h"
 #include "platform/drives/DriveChanges.h"
 #include "platform/system/SystemControl.h"
@@ -29,14 +30,6 @@ namespace monitor {
 class MonitorPage;
 class ModelLink;
 class TcpLinkSocket;
-
-// What the main form needs of the file page, which keeps the list of files and drives.
-class FileListPage {
-public:
-    virtual ~FileListPage() = default;
-    virtual void RefreshIfShowing() = 0;
-    virtual void RebuildDriveList() = 0;
-};
 
 // The operating system as the main form uses it: the program hands in the real one, tests fakes.
 struct SystemServices {
@@ -81,16 +74,23 @@ public:
 
     qel::TQelManager* m_pQelManager = nullptr;
     qel::TQelManager* qelManager() const override { return m_pQelManager; }
-    std::string settingsFile() const override { return m_files.settingsFile; }
+    std::span<qel::TQelParam* const> recordedObjects() const override { return RecordedObjects; }
+    const MonitorFiles& monitorFiles() const override { return m_files; }
+    void SetStorage(records::TFileStorage* storage) override { m_pStorage = storage; }
+    const records::TFileStorage* storage() const override { return m_pStorage; }
+    std::vector<std::string> removableVolumes() const override { return m_system.drives.removableVolumes(); }
+    bool askEngineeringPassword() override;
+    std::optional<std::size_t> chooseFromList(const std::string& title, const std::vector<std::string>& items,
+                                              std::size_t preselected) override;
     const PagePasswords& pagePasswords() const override { return m_passwords; }
     std::vector<MonitorPage*> Pages;
     std::vector<qel::TQelParam*> RecordedObjects;
+    // The file page's recording engine, not owned.
+    records::TFileStorage* m_pStorage = nullptr;
     int EventCount = 0;
     int eventCount() const override { return EventCount; }
     void SetEventCount(int count) override { EventCount = count; }
     bool linkConnected() const override;
-    // No recording engine on this form yet.
-    std::optional<records::OpState> recordingState() const override { return std::nullopt; }
     bool VersionChecked = false;
     QString IniPath;
     std::uint32_t RequestPeriod = LinkCycle::kDefaultRequestMs;

@@ -4,6 +4,7 @@
 #include "monitor/MonitorApplication.h"
 #include "monitor/core/MonitorOptions.h"
 #include "monitor/dialogs/Formunlock.h"
+#include "monitor/pages/Formfile.h"
 #include "platform/drives/DriveWatcher.h"
 #include "platform/gdiplus/Gdiplusext.h"
 #include "platform/sync/QuitOnSignal.h"
@@ -63,6 +64,9 @@ int runWith(MonitorApplication& app, const MonitorOptions& options)
         }
         frmMain.ShowPage(options.page);
     }
+    if (options.record)
+        if (auto* files = dynamic_cast<TfrmFile*>(frmMain.page(QStringLiteral("Файл"))))
+            files->RecordFromStart();
     platform::quitOnTerminationSignals();
     frmMain.show();
     if (!options.screenshot.isEmpty())

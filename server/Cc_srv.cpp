@@ -2,6 +2,7 @@
 
 #include "platform/codepage/Codepage.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -102,14 +103,22 @@ TCCSrv::State TCCSrv::Close()
 TCCSrv::State TCCSrv::Receive()
 {
     RawFrames.clear();
-    std::uint32_t dataLength = kDeviceMessageLength;
+    m_batch.resize(kReceiveBatch);
+    m_batchLengths.resize(kReceiveBatch);
     const std::uint32_t t0 = m_clock.nowMs();
+    // The waits run on the monotonic clock and the window ends by the service's clock; the two
+    // agree but for the millisecond's fraction, which costs at most one more wait of 1 ms.
+    using Steady = std::chrono::steady_clock;
+    const auto windowEnd = Steady::now() + std::chrono::milliseconds(kReceiveWindowMs);
     // An elapsed difference, so that the window also ends across the wrap of the tick.
     while (!platform::elapsed(t0, m_clock.nowMs(), kReceiveWindowMs)) {
-        CanMessage msg{};
-        // Whatever its length: the library fills the bytes a short message lacks with zeros.
-        if (CanReceive(NetHandle, &msg, &dataLength, Selection.data(), 0) == CAN_OK)
-            AppendRawFrame(RawFrames, msg);
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(windowEnd - Steady::now()).count();
+        const auto waitMs = static_cast<std::uint32_t>(std::max<std::int64_t>(left, 1));
+        // Whatever their length: the library fills the bytes a short message lacks with zeros.
+        const std::int32_t got = CanReceiveMany(NetHandle, m_batch.data(), m_batchLengths.data(), kReceiveBatch,
+                                                Selection.data(), waitMs);
+        for (std::int32_t i = 0; i < got; ++i)
+            AppendRawFrame(RawFrames, m_batch[static_cast<std::size_t>(i)]);
     }
     return State::Decode;
 }

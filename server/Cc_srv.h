@@ -35,6 +35,8 @@ public:
 
     static constexpr std::uint32_t kReceiveWindowMs = 100;
     static constexpr std::uint32_t kOpenRetryMs = 100;
+    // Messages taken from the network at once; the window's wait ends early only for this many.
+    static constexpr std::uint32_t kReceiveBatch = 512;
 
 protected:
     void CloseDevice() override;
@@ -49,6 +51,8 @@ private:
 
     std::int32_t NetHandle = 0;
     std::vector<std::uint32_t> Selection;
+    std::vector<CanMessage> m_batch;
+    std::vector<std::uint32_t> m_batchLengths;
     State m_state = State::Open;
 };
 

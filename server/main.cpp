@@ -18,9 +18,9 @@ int main(int argc, char** argv)
     // the bus plugin makes one per frame; the zone itself stays the same.
     ::setenv("TZ", ":/etc/localtime", 0);
     QApplication app(argc, argv);
-    // The services read the buses in windows of 100 ms: a millisecond more on each frame costs
-    // nothing and saves a wake-up per frame.
-    platform::can::CanBus::setEventBatching(std::chrono::milliseconds(1));
+    // The services read the buses in windows of 100 ms: a few milliseconds more on each frame
+    // cost nothing, and the bus thread wakes for rounds of all buses' frames instead of each.
+    platform::can::CanBus::setEventBatching(std::chrono::milliseconds(5));
     QApplication::setQuitOnLastWindowClosed(false);
     QLoggingCategory::setFilterRules(QStringLiteral("qt.canbus*=false"));
     const std::string iniPath = server::ProgramIniPath(QCoreApplication::applicationFilePath().toStdString());

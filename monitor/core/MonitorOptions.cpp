@@ -14,13 +14,15 @@ const QCommandLineOption kIni("ini", "The INI file in place of the one beside th
                               "path");
 const QCommandLineOption kPage("page", "The caption of the page shown after start-up.",
                                "caption");
+const QCommandLineOption kRecord("record", "Record from the first second without the operator: an operation left "
+                                           "unsaved goes on, else a new one starts.");
 const QCommandLineOption kScreenshot("screenshot", "Write a PNG of the window to path and keep running.", "path");
 const QCommandLineOption kScreenshotAfter("screenshot-after", "Milliseconds from start to the screenshot.", "ms",
                                           "8000");
 
 const std::vector<QCommandLineOption>& options()
 {
-    static const std::vector<QCommandLineOption> all{kHelp, kIni, kPage, kScreenshot, kScreenshotAfter};
+    static const std::vector<QCommandLineOption> all{kHelp, kIni, kPage, kRecord, kScreenshot, kScreenshotAfter};
     return all;
 }
 
@@ -50,6 +52,7 @@ ParsedOptions parseMonitorOptions(const QStringList& arguments)
     o.ini = parser.value(kIni);
     o.page = parser.value(kPage);
     o.pageGiven = parser.isSet(kPage);
+    o.record = parser.isSet(kRecord);
     o.screenshot = parser.value(kScreenshot);
     bool ok = false;
     const int ms = parser.value(kScreenshotAfter).toInt(&ok);

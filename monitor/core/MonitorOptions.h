@@ -15,6 +15,8 @@ struct MonitorOptions {
     // Empty: no screenshot.
     QString screenshot;
     int screenshotAfterMs = 8000;
+    // The file page records from its first second without the operator.
+    bool record = false;
 };
 
 struct ParsedOptions {

@@ -2,24 +2,23 @@
 
 namespace monitor {
 
-void RecordIndicator::tick(std::optional<std::int32_t> state)
+void RecordIndicator::tick(std::optional<records::OpState> state)
 {
     if (!state) {
         m_record = false;
         m_pause = false;
         // An engine made later shows its first state whatever an earlier one showed.
-        m_lastOpState = -1;
+        m_lastOpState.reset();
         return;
     }
-    const std::int32_t s = *state;
-    if (s == kRecording) {
+    if (*state == records::OpState::Recording) {
         m_pause = false;
         m_record = !m_record;
-    } else if (s != m_lastOpState) {
+    } else if (state != m_lastOpState) {
         m_record = false;
-        m_pause = s == kPaused;
+        m_pause = *state == records::OpState::Paused;
     }
-    m_lastOpState = s;
+    m_lastOpState = state;
 }
 
 } // namespace monitor

@@ -2,26 +2,22 @@
 // the engine records, the pause picture stands while it pauses, neither shows otherwise.
 #pragma once
 
-#include <cstdint>
+#include "monitor/core/records/Storage.h"
+
 #include <optional>
 
 namespace monitor {
 
 class RecordIndicator {
 public:
-    // The engine's states as it numbers them.
-    static constexpr std::int32_t kNone = 0;
-    static constexpr std::int32_t kPaused = 1;
-    static constexpr std::int32_t kRecording = 2;
-
     // One tick of the top bar's timer; state is empty while there is no engine.
-    void tick(std::optional<std::int32_t> state);
+    void tick(std::optional<records::OpState> state);
 
     bool recordShown() const { return m_record; }
     bool pauseShown() const { return m_pause; }
 
 private:
-    std::int32_t m_lastOpState = -1; // the state seen at the previous tick
+    std::optional<records::OpState> m_lastOpState; // the state seen at the previous tick
     bool m_record = false;
     bool m_pause = false;
 };

@@ -59,10 +59,7 @@ TfrmInput::TfrmInput(QWidget* owner, qel::TQelManager* manager)
 {
     setModal(true);
     setWindowTitle(QStringLiteral("Ввод значения"));
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, colorFromTColor(MainForm::kColor));
-    setPalette(pal);
-    setAutoFillBackground(true);
+    fillWithColor(*this, MainForm::kColor);
     resize(kWidth, kHeight);
 
     const TitleStrip title = makeTitleStrip(this, kBlueLook, QStringLiteral("  Ввод значения"));

@@ -22,10 +22,7 @@ constexpr int kMargin = 4;
 TfrmList::TfrmList(QWidget* owner) : QDialog(owner, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Dialog)
 {
     setModal(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, colorFromTColor(MainForm::kColor));
-    setPalette(pal);
-    setAutoFillBackground(true);
+    fillWithColor(*this, MainForm::kColor);
 
     const TitleStrip title = makeTitleStrip(this, kBlueLook, {});
     pCaption = title.caption;

@@ -23,10 +23,7 @@ TfrmPass::TfrmPass(QWidget* owner, const std::string& systemPassword)
     : QDialog(owner, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Dialog), m_pad(systemPassword)
 {
     setModal(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, colorFromTColor(kDialogColor));
-    setPalette(pal);
-    setAutoFillBackground(true);
+    fillWithColor(*this, kDialogColor);
 
     auto* panel = makeDialogPanel(this, {kPanelColor, kPanelColor, 0x000000}, {}, 14, false);
     panel->SetRadius(20);

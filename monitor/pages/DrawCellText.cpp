@@ -3,12 +3,22 @@
 #include "monitor/core/CellTextLayout.h"
 
 #include <QFontMetrics>
+#include <QPalette>
+#include <QWidget>
 
 namespace monitor {
 
 QColor colorFromTColor(std::uint32_t color)
 {
     return QColor(int(color & 0xFF), int((color >> 8) & 0xFF), int((color >> 16) & 0xFF));
+}
+
+void fillWithColor(QWidget& widget, std::uint32_t color)
+{
+    QPalette pal = widget.palette();
+    pal.setColor(QPalette::Window, colorFromTColor(color));
+    widget.setPalette(pal);
+    widget.setAutoFillBackground(true);
 }
 
 void DrawCellText(QPainter& canvas, const QRect& cell, const QString& text, int alignment, std::uint32_t color)

@@ -1,5 +1,6 @@
 #include "monitor/pages/Formbot.h"
 
+#include "monitor/pages/DrawCellText.h"
 #include "monitor/pages/MainForm.h"
 #include "monitor/pages/PageButton.h"
 #include "qel/controls/Qelpanel.h"
@@ -17,11 +18,12 @@ constexpr int kGap = 8;
 
 TfrmBot::TfrmBot(MainForm& main, const QString& caption, QWidget* parent) : MonitorPage(main, caption, parent)
 {
-    fillBackground(MainForm::kColor);
+    fillWithColor(*this, MainForm::kColor);
 
     const char* texts[] = {"Главное", "Сводка", "График", "Файл", "Сообщения", "Меню"};
     for (std::size_t i = 0; i < m_buttons.size(); ++i) {
-        qel::TQelPanel* b = makePageButton(this, QString::fromUtf8(texts[i]), kButtonColor);
+        qel::TQelPanel* b = makePageButton(this, {}, QString::fromUtf8(texts[i]));
+        b->SetColorStart(kButtonColor);
         b->setProperty("Tag", static_cast<int>(i));
         connect(b, &qel::TQelControl::OnMouseUp, this, [this, b] { mainForm().ShowPage(b->Text()); });
         m_buttons[i] = b;

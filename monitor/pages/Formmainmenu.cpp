@@ -12,22 +12,16 @@
 
 namespace monitor {
 
-namespace {
-
-constexpr std::uint32_t kButtonColor = 0xC88000;
-
-} // namespace
-
 TfrmMainMenu::TfrmMainMenu(MainForm& main, const QString& caption, QWidget* parent)
     : MonitorPage(main, caption, parent)
 {
-    fillBackground(MainForm::kColor);
+    fillWithColor(*this, MainForm::kColor);
 
     const auto& entries = menuButtons();
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const MenuButton& entry = entries[i];
-        qel::TQelPanel* b = makePageButton(this, QString::fromUtf8(entry.text), kButtonColor);
-        b->setGeometry(entry.left, entry.top, kMenuButtonWidth, kMenuButtonHeight);
+        qel::TQelPanel* b = makePageButton(this, {entry.left, entry.top, kMenuButtonWidth, kMenuButtonHeight},
+                                           QString::fromUtf8(entry.text));
         connect(b, &qel::TQelControl::OnMouseUp, this, [this, &entry] { buttonMouseUp(entry); });
         m_buttons[i] = b;
     }

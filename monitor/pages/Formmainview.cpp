@@ -70,10 +70,7 @@ QLabel* picture(QWidget* parent, const QImage& image, QRect at)
 
 TfrmMainView::TfrmMainView(MainForm& main, const QString& caption, QWidget* parent) : MonitorPage(main, caption, parent)
 {
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, colorFromTColor(MainForm::kColor));
-    setPalette(pal);
-    setAutoFillBackground(true);
+    fillWithColor(*this, MainForm::kColor);
 
     QelGauge1 = new qel::TQelGauge(this);
     QelGauge1->setObjectName(QStringLiteral("QelGauge1"));
@@ -298,11 +295,11 @@ PanelBindings TfrmMainView::bindings() const
 
 void TfrmMainView::LoadMainView()
 {
-    const PanelBindings loaded = loadMainView(mainForm().settingsFile(), bindings());
+    const PanelBindings loaded = loadMainView(mainForm().monitorFiles().settingsFile, bindings());
     for (std::size_t i = 0; i < m_panels.size(); ++i)
         m_panels[i]->SetQelObjId(loaded[i].second);
 }
 
-void TfrmMainView::SaveMainView() { saveMainView(mainForm().settingsFile(), bindings()); }
+void TfrmMainView::SaveMainView() { saveMainView(mainForm().monitorFiles().settingsFile, bindings()); }
 
 } // namespace monitor

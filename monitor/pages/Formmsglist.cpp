@@ -27,16 +27,14 @@ constexpr std::uint32_t kEvenRowColor = 0x302000;
 
 qel::TQelPanel* makeBarButton(QWidget* parent, const QString& text)
 {
-    qel::TQelPanel* b = makePageButton(parent, text, 0xC88000);
-    b->resize(kButtonWidth, kButtonHeight);
-    return b;
+    return makePageButton(parent, {0, 0, kButtonWidth, kButtonHeight}, text);
 }
 
 } // namespace
 
 TfrmMsgList::TfrmMsgList(MainForm& main, const QString& caption, QWidget* parent) : MonitorPage(main, caption, parent)
 {
-    fillBackground(MainForm::kColor);
+    fillWithColor(*this, MainForm::kColor);
 
     QFont font(QStringLiteral("Arial"));
     font.setPixelSize(16); // 12 points on the 96 dpi screen

@@ -1,8 +1,10 @@
 #include "monitor/pages/Formtop.h"
 
 #include "monitor/core/ClockText.h"
+#include "monitor/core/records/Storage.h"
 #include "monitor/dialogs/Formmsg.h"
 #include "monitor/pages/BarPictures.h"
+#include "monitor/pages/DrawCellText.h"
 #include "monitor/pages/MainForm.h"
 #include "qel/controls/Qelpanel.h"
 
@@ -45,7 +47,7 @@ QLabel* addPicture(qel::TQelPanel* panel, BarPicture picture, bool shown)
 TfrmTop::TfrmTop(MainForm& main, const QString& caption, QWidget* parent) : MonitorPage(main, caption, parent)
 {
     // The separators between the panels are the bar itself showing through.
-    fillBackground(kSeparatorColor);
+    fillWithColor(*this, kSeparatorColor);
 
     QelPanel1 = makeBarPanel(this);
     QelPanel1->SetMouseEvent(true);
@@ -103,8 +105,8 @@ void TfrmTop::Timer1Timer()
 
     imAlarm->setVisible(mainForm().eventCount() != 0);
 
-    const auto state = mainForm().recordingState();
-    m_record.tick(state ? std::optional<std::int32_t>(static_cast<std::int32_t>(*state)) : std::nullopt);
+    const records::TFileStorage* engine = mainForm().storage();
+    m_record.tick(engine ? std::optional(engine->GetState()) : std::nullopt);
     imRecord->setVisible(m_record.recordShown());
     imPause->setVisible(m_record.pauseShown());
 }

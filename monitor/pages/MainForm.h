@@ -1,18 +1,23 @@
 // The main form as its pages see it: the window implements it, a page test fakes it.
 #pragma once
 
+#include "monitor/core/MonitorSettings.h"
+
 #include <QString>
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
+#include <vector>
 
 namespace qel {
 class TQelManager;
-}
+class TQelParam;
+} // namespace qel
 
 namespace monitor::records {
-enum class OpState : std::int32_t;
+class TFileStorage;
 }
 
 namespace monitor {
@@ -26,27 +31,40 @@ public:
     virtual ~MainForm() = default;
     // The data model the pages show; null only while the form is torn down.
     virtual qel::TQelManager* qelManager() const = 0;
-    // The operator settings file, where pages keep the operator's choices.
-    virtual std::string settingsFile() const = 0;
+    // The parameters with EXTRA bit epRecorded, in the model's order.
+    virtual std::span<qel::TQelParam* const> recordedObjects() const = 0;
+    // The program's INI file and the operator settings file, where pages keep the operator's
+    // choices.
+    virtual const MonitorFiles& monitorFiles() const = 0;
     // The stored forms of the page passwords, from the program's INI file.
     virtual const PagePasswords& pagePasswords() const = 0;
 
-    // What the frame around the pages uses: the bars, the menu and the events page. A page test
-    // that looks at none of it keeps these neutral answers.
+    // The recording engine, once the file page has made it (null before and after); the file
+    // page owns it, the others only read it.
+    virtual void SetStorage(records::TFileStorage* storage) = 0;
+    virtual const records::TFileStorage* storage() const = 0;
+
+    // The mount points of the removable volumes that can take files now.
+    virtual std::vector<std::string> removableVolumes() const = 0;
+    // The engineering password asked for over the page area; true when it was given.
+    virtual bool askEngineeringPassword() = 0;
+    // The operator's choice among items, preselected first; empty when the choice was left.
+    virtual std::optional<std::size_t> chooseFromList(const std::string& title, const std::vector<std::string>& items,
+                                                      std::size_t preselected) = 0;
+
+    // What the frame around the pages uses: the bars, the menu and the events page.
     // Shows the centre page of this caption and hides the others.
-    virtual void ShowPage(const QString& /*caption*/) {}
+    virtual void ShowPage(const QString& caption) = 0;
     // The number of logged events: the events page writes it, the top bar shows it.
-    virtual int eventCount() const { return 0; }
-    virtual void SetEventCount(int /*count*/) {}
+    virtual int eventCount() const = 0;
+    virtual void SetEventCount(int count) = 0;
     // Whether the socket of the data link is connected now.
-    virtual bool linkConnected() const { return false; }
-    // The recording engine's state; empty while there is no engine.
-    virtual std::optional<records::OpState> recordingState() const { return std::nullopt; }
+    virtual bool linkConnected() const = 0;
     // Start the computer's shutdown or restart; a refusal is told to the operator, then false.
-    virtual bool PowerOff() { return false; }
-    virtual bool Reboot() { return false; }
+    virtual bool PowerOff() = 0;
+    virtual bool Reboot() = 0;
     // Starts the script that switches the wireless network on; nothing is reported.
-    virtual void StartWlan() {}
+    virtual void StartWlan() = 0;
 };
 
 } // namespace monitor

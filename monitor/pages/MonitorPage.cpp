@@ -1,9 +1,5 @@
 #include "monitor/pages/MonitorPage.h"
 
-#include "monitor/pages/DrawCellText.h"
-
-#include <QPalette>
-
 namespace monitor {
 
 MonitorPage::MonitorPage(MainForm& main, QString caption, QWidget* parent)
@@ -14,14 +10,6 @@ MonitorPage::MonitorPage(MainForm& main, QString caption, QWidget* parent)
         parent->installEventFilter(this);
         setGeometry(parent->rect());
     }
-}
-
-void MonitorPage::fillBackground(std::uint32_t color)
-{
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, colorFromTColor(color));
-    setPalette(pal);
-    setAutoFillBackground(true);
 }
 
 bool MonitorPage::event(QEvent* e)

@@ -8,8 +8,6 @@
 #include <QString>
 #include <QWidget>
 
-#include <cstdint>
-
 namespace monitor {
 
 class MainForm;
@@ -26,8 +24,6 @@ protected:
     // What the page does on every refresh it receives.
     virtual void refreshPage() = 0;
     bool event(QEvent* e) override;
-    // The page fills its area with this TColor.
-    void fillBackground(std::uint32_t color);
     // Pages follow their parent's size (aligned to the client area).
     bool eventFilter(QObject* watched, QEvent* e) override;
 

@@ -4,10 +4,11 @@
 
 namespace monitor {
 
-qel::TQelPanel* makePageButton(QWidget* parent, const QString& text, std::uint32_t colorStart)
+qel::TQelPanel* makePageButton(QWidget* parent, const QRect& place, const QString& text)
 {
     auto* b = new qel::TQelPanel(parent);
-    b->SetColorStart(colorStart);
+    b->setGeometry(place);
+    b->SetColorStart(0xC88000);
     b->SetColorEnd(0x664000);
     b->SetAlpha(255);
     b->SetGradientMode(qel::LinearGradientMode::LinearGradientModeVertical);
@@ -15,7 +16,7 @@ qel::TQelPanel* makePageButton(QWidget* parent, const QString& text, std::uint32
     b->SetRadius(20);
     b->SetPenWidth(1);
     b->SetPenColor(0x202020);
-    b->SetFont({QStringLiteral("Arial"), 14, 0xFFFFFF, true});
+    b->SetFont({QStringLiteral("Arial"), 14, 0xFFFFFF, true}); // 19 pixels
     b->SetTextAlign(qel::taMidCenter);
     b->SetText(text);
     b->SetMouseEvent(true);

@@ -1,9 +1,8 @@
-// The blue rounded button of the bars and the menu, white bold Arial of 19 pixels.
+// The pages' touch button: a rounded blue panel with a white bold caption.
 #pragma once
 
+#include <QRect>
 #include <QString>
-
-#include <cstdint>
 
 class QWidget;
 
@@ -13,6 +12,6 @@ class TQelPanel;
 
 namespace monitor {
 
-qel::TQelPanel* makePageButton(QWidget* parent, const QString& text, std::uint32_t colorStart);
+qel::TQelPanel* makePageButton(QWidget* parent, const QRect& place, const QString& text = {});
 
 } // namespace monitor

@@ -1,7 +1,10 @@
 #include "monitor/pages/PageTable.h"
 
 #include "monitor/pages/Formbot.h"
+#include "monitor/pages/Formfile.h"
 #include "monitor/pages/Formgeneralview.h"
+#include "monitor/pages/Formgraph.h"
+#include "monitor/pages/Formledstate.h"
 #include "monitor/pages/Formmainmenu.h"
 #include "monitor/pages/Formmainview.h"
 #include "monitor/pages/Formmsglist.h"
@@ -24,11 +27,11 @@ const std::array<PageSpec, 18> kPages{{
     {"Главное", PageArea::Center, false, &makePage<TfrmMainView>},  // TfrmMainView
     {"Настройки оператора", PageArea::Center, false, nullptr},  // TfrmParams
     {"Меню", PageArea::Center, false, &makePage<TfrmMainMenu>},  // TfrmMainMenu
-    {"Файл", PageArea::Center, false, nullptr},  // TfrmFile
-    {"График", PageArea::Center, false, nullptr},  // TfrmGraph
+    {"Файл", PageArea::Center, false, &makePage<TfrmFile>},  // TfrmFile
+    {"График", PageArea::Center, false, &makePage<TfrmGraph>},  // TfrmGraph
     {"Аналоговые входы", PageArea::Center, false, nullptr},  // TfrmADC
     {"Сообщения", PageArea::Center, false, &makePage<TfrmMsgList>},  // TfrmMsgList
-    {"Состояние", PageArea::Center, false, nullptr},  // TfrmLedState
+    {"Состояние", PageArea::Center, false, &makePage<TfrmLedState>},  // TfrmLedState
     {"Установки", PageArea::Center, false, nullptr},  // TfrmSetup
     {"Система", PageArea::Center, false, nullptr},  // TfrmSystem
     {"Частотные входы", PageArea::Center, false, nullptr},  // TfrmFreqIn

@@ -2,14 +2,13 @@
 // link hands them in.
 #pragma once
 
+#include "monitor/testing/ModelValues.h"
 #include "platform/tick/Tick.h"
 #include "qel/model/Qelmanager.h"
 #include "testsupport/TempDir.h"
 
-#include <bit>
 #include <cstdint>
 #include <string>
-#include <vector>
 
 namespace monitor::test {
 
@@ -20,13 +19,8 @@ public:
         model.SetIniFile(m_dir.writeWindows1251("model.ini", iniText));
     }
 
-    void receive(std::uint32_t id, std::uint32_t raw)
-    {
-        std::vector<std::uint8_t> block;
-        qel::appendQelMsg(block, {model.GetObj(id)->DataKey, raw});
-        model.SetData(block);
-    }
-    void receive(std::uint32_t id, float value) { receive(id, std::bit_cast<std::uint32_t>(value)); }
+    void receive(std::uint32_t id, std::uint32_t raw) { receiveRaw(model, id, raw); }
+    void receive(std::uint32_t id, float value) { receiveFloat(model, id, value); }
 
     platform::ManualClock clock;
     qel::TQelManager model{clock};

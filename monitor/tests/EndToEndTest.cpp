@@ -2,7 +2,12 @@
 // reads them, and the monitor's main form (here in the test process, so its model can be read)
 // shows them; then the JomMonitor program itself on the same chain.
 #include "monitor/Formmain.h"
+#include "monitor/pages/DrawGrid.h"
+#include "monitor/pages/Formfile.h"
 #include "monitor/pages/Formgeneralview.h"
+#include "monitor/pages/Formgraph.h"
+#include "monitor/pages/Formledstate.h"
+#include "monitor/pages/Framegraph.h"
 #include "monitor/pages/Formmainview.h"
 #include "monitor/pages/Formmsglist.h"
 #include "monitor/pages/Formtop.h"
@@ -266,6 +271,87 @@ TEST_F(ZoneCrossingFixture, AValueCrossingAZoneGivesAnEventRowAPopupAndTheAlarmI
     const QString alarmShot = QStringLiteral(QEL_SCREENSHOT_DIR "/top_bar_alarm_live.png");
     EXPECT_TRUE(top->grab().save(alarmShot, "PNG"));
     std::printf("top bar with the alarm icon: %s\n", alarmShot.toLocal8Bit().constData());
+    main.reset();
+}
+
+// The shipped machine with the status words set: two sensors miswired, a controller too warm
+// and the other in programming mode.
+struct LiveStatesFixture : ChainFixture {
+    QStringList simulatorArgs() override
+    {
+        const std::string scenario = dir.file("machine.ini");
+        fs::copy_file(QEL_CONFIG_DIR "/machinebus.ini", scenario);
+        platform::IniFile ini(scenario);
+        for (const std::string& channel : ini.readSections()) {
+            const int device = ini.readInteger(channel, "DEVICE", -1);
+            const int parameter = ini.readInteger(channel, "PARAMETER", -1);
+            if (device == 3 && parameter == 4) // object 59
+                ini.writeString(channel, "BASE", std::to_string(0x6));
+            if (device == 3 && parameter == 2) // object 57
+                ini.writeString(channel, "BASE", std::to_string(0x1 | 0x10 | 0xC0 | 0x10000 | 0xC00000 | 0x100000));
+        }
+        return {"--scenario", QString::fromStdString(scenario)};
+    }
+};
+
+TEST_F(LiveStatesFixture, StatePageAndChartsShowTheSimulatedMachine)
+{
+    {
+        platform::IniFile settings(files.settingsFile);
+        settings.writeString("GRAPH", "INTERVAL", "1");
+        settings.writeString("GRAPH", "ITEM0", "3");
+        settings.writeString("GRAPH", "ITEM1", "1");
+        settings.writeString("GRAPH", "ITEM2", "6");
+    }
+    main = std::make_unique<TfrmMain>(files, os.services(), [](const QString&, const QString&) {});
+    auto* filePage = dynamic_cast<TfrmFile*>(main->page(QStringLiteral("Файл")));
+    ASSERT_NE(filePage, nullptr);
+    main->show();
+    ASSERT_TRUE(waitFor([&] { return allLive(true) && main->m_pQelManager->GetObj(59u)->Valid; }, 15000));
+    ASSERT_TRUE(waitFor([&] { return main->storage() != nullptr; }, 5000)) << "the file page makes the engine";
+    records::TFileStorage& engine = *filePage->storage();
+
+    main->ShowPage(QStringLiteral("Состояние"));
+    auto* states = dynamic_cast<TfrmLedState*>(main->page(QStringLiteral("Состояние")));
+    ASSERT_NE(states, nullptr);
+    const auto stateOf = [&](int i) {
+        const int perPair = states->gList->rowCount() - 1;
+        return states->describeCell(2 * (i / perPair) + 1, i % perPair + 1).text;
+    };
+    EXPECT_EQ(stateOf(0), QStringLiteral("Обрыв"));
+    EXPECT_EQ(stateOf(1), QStringLiteral("Кз"));
+    EXPECT_EQ(stateOf(2), QStringLiteral("Ок"));
+    EXPECT_EQ(stateOf(20), QStringLiteral("Ошибка")) << "Контроллер1.Температура";
+    EXPECT_EQ(stateOf(29), QStringLiteral("Ошибка")) << "Контроллер2.Температура";
+    EXPECT_EQ(stateOf(24), QStringLiteral("Ок")) << "Контроллер1.Режим";
+    waitFor([] { return false; }, 4 * 150);
+    const QString stateShot = QStringLiteral(QEL_SCREENSHOT_DIR "/state_live.png");
+    EXPECT_TRUE(main->grab().save(stateShot, "PNG"));
+    std::printf("state page with live values: %s\n", stateShot.toLocal8Bit().constData());
+
+    // Ten more histories a second than the file page's one, so a minute fills in six seconds.
+    main->ShowPage(QStringLiteral("График"));
+    auto* charts = dynamic_cast<TfrmGraph*>(main->page(QStringLiteral("График")));
+    ASSERT_NE(charts, nullptr);
+    ASSERT_EQ(charts->frames().size(), 3u);
+    QTimer feed;
+    QObject::connect(&feed, &QTimer::timeout, [&] { engine.PushHistories(); });
+    feed.start(100);
+    const auto coloured = [](const TfrGraph* f) {
+        return std::count_if(f->points().begin(), f->points().end(), [](const ChartPoint& p) { return !p.padded; });
+    };
+    ASSERT_TRUE(waitFor([&] { return coloured(charts->frames()[0]) >= 45; }, 15000));
+    feed.stop();
+    waitFor([] { return false; }, 1100); // one more redraw of every chart
+    for (const TfrGraph* f : charts->frames()) {
+        SCOPED_TRACE(f->object()->Id);
+        EXPECT_GE(coloured(f), 45);
+        EXPECT_EQ(f->points().size(), 60u);
+    }
+    EXPECT_EQ(charts->frames()[2]->object()->Id, 3) << "ITEM0 is the lowest chart";
+    const QString chartShot = QStringLiteral(QEL_SCREENSHOT_DIR "/chart_live.png");
+    EXPECT_TRUE(main->grab().save(chartShot, "PNG"));
+    std::printf("chart page with live values: %s\n", chartShot.toLocal8Bit().constData());
     main.reset();
 }
 

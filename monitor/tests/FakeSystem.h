@@ -1,5 +1,5 @@
 // The operating system of the main window's tests: nothing is switched off or started, and the
-// test says when the drives change.
+// test says when the drives change and which are mounted.
 #pragma once
 
 #include "monitor/Formmain.h"
@@ -43,12 +43,15 @@ private:
 class FakeDrives final : public platform::DriveChanges {
 public:
     void setChangeHandler(std::function<void()> handler) override { m_handler = std::move(handler); }
+    std::vector<std::string> removableVolumes() const override { return volumes; }
     bool listened() const { return static_cast<bool>(m_handler); }
     void change()
     {
         if (m_handler)
             m_handler();
     }
+
+    std::vector<std::string> volumes;
 
 private:
     std::function<void()> m_handler;

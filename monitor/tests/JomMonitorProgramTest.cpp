@@ -31,10 +31,12 @@ struct JomMonitorProgram : ::testing::Test {
     // The event loop that waiting for the program's output needs.
     static void SetUpTestSuite() { test::testApp<QCoreApplication>(); }
 
-    // A model of a few parameters whose server port nobody answers on.
+    // A model of a few parameters whose server port nobody answers on; the recordings stay in the
+    // test's folder.
     std::string writeIni()
     {
-        return dir.writeWindows1251("JomMonitor.ini", "[SERVER_1]\r\nADDR=127.0.0.1\r\nPORT=" +
+        return dir.writeWindows1251("JomMonitor.ini", "[PATHS]\r\nBASE_DIR=" + dir.file("base") +
+                                                          "\r\n[SERVER_1]\r\nADDR=127.0.0.1\r\nPORT=" +
                                                           std::to_string(testsupport::freePort()) + "\r\n" +
                                                           test::floatParams(1, 6, 1));
     }
@@ -101,7 +103,8 @@ TEST_F(JomMonitorProgram, HelpPrintsTheOptionsAndEndsWithZero)
         SCOPED_TRACE(c.name);
         const Ended ended = runToEnd(c.args, c.env);
         EXPECT_EQ(ended.code, 0) << ended.err.toStdString();
-        for (const char* option : {"--ini <path>", "--page <caption>", "--screenshot <path>", "--screenshot-after <ms>"})
+        for (const char* option : {"--ini <path>", "--page <caption>", "--record", "--screenshot <path>",
+                                   "--screenshot-after <ms>"})
             EXPECT_TRUE(ended.out.contains(QString::fromLatin1(option))) << option << "\n" << ended.out.toStdString();
         EXPECT_TRUE(ended.err.isEmpty()) << ended.err.toStdString();
     }

@@ -1,8 +1,18 @@
-// The bus layer: one open CAN interface over Qt SerialBus. send and receive may be called from
-// any thread; open and close only while no other thread uses the object. The plugin
-// comes from CANBUS_PLUGIN (default socketcan); virtualcan interfaces are named
-// tcp://127.0.0.1:PORT/can0 (or can1), plain can0 meaning the default hub port.
-// The Qt devices live on one process-wide I/O thread; a QCoreApplication must exist.
+// The bus layer: one open CAN interface. send and receive may be called from any thread; open
+// and close only while no other thread uses the object. A QCoreApplication must exist.
+//
+// Interfaces by name:
+// - tcp://127.0.0.1:PORT/can0 (or can1; plain can0 means the default hub port 35468) with the
+//   plugin virtualcan: the virtual bus. This layer speaks the hub's text lines itself and hosts
+//   the hub when it may, and clients of Qt's virtualcan plugin share that hub.
+// - inprocess:NAME, whatever the plugin: a bus shared only by the buses of this process opened on
+//   the same name; a frame reaches them within the sending call.
+// - anything else: the Qt SerialBus plugin's interface (socketcan: can0, vcan0 ...).
+// The plugin comes from the options, else CANBUS_PLUGIN, else socketcan. Qt devices and virtual
+// bus sockets live on one process-wide I/O thread.
+//
+// Arrivals: receive and receiveMany wait on a condition variable that the arrival of frames
+// signals; arrivalDescriptor gives an event loop the same signal as a descriptor to watch.
 #pragma once
 
 #include "platform/can/CanFrame.h"
@@ -14,6 +24,9 @@
 #include <vector>
 
 namespace platform::can {
+
+class BusLink;
+class ReceiveQueue;
 
 struct BusOptions {
     std::string plugin;             // empty: CANBUS_PLUGIN, else socketcan
@@ -40,23 +53,37 @@ public:
 
     // Queues a frame for the bus; false when the bus is not connected.
     bool send(const CanFrame& frame);
+    // Several frames in one go (on the virtual bus: one write); false when the bus is not
+    // connected or a frame is invalid, and then none is sent.
+    bool send(const std::vector<CanFrame>& frames);
+
     // Takes the oldest received frame, waiting up to wait for one when none is queued.
     // Lost: nothing queued and the bus is gone (or closed).
     Receive receive(CanFrame& frame, std::chrono::microseconds wait);
+    // Appends up to most queued frames to frames under one lock. While fewer than enough are
+    // queued it first waits up to wait for them; the arrivals before that many are there wake
+    // nobody. Frame when at least one was taken.
+    Receive receiveMany(std::vector<CanFrame>& frames, std::size_t most, std::size_t enough,
+                        std::chrono::microseconds wait);
     // Frames dropped because the receive queue was full (nobody read them).
     std::size_t droppedFrames() const;
+
+    // An eventfd that is readable while received frames wait in the queue, for an event loop to
+    // watch (a QSocketNotifier, poll); taking the last queued frame makes it unreadable again.
+    // The bus owns it: never read or close it. The same descriptor for the bus's whole life,
+    // across open and close; -1 when the system refuses one.
+    int arrivalDescriptor();
 
     static std::string pluginFromEnvironment();
     // Before the first open: the I/O thread takes its events in rounds this far apart instead of
     // as they come, trading that much latency for far fewer wake-ups under a stream of frames.
     static void setEventBatching(std::chrono::milliseconds interval);
 
-    struct Shared;
-    class Link;
-
 private:
-    std::shared_ptr<Shared> m_shared;
-    Link* m_link = nullptr;  // lives on the I/O thread
+    Receive noFrame() const;
+
+    std::shared_ptr<ReceiveQueue> m_queue;
+    std::unique_ptr<BusLink> m_link;
 };
 
 } // namespace platform::can

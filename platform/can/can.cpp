@@ -3,12 +3,15 @@
 #include "platform/can/CanBus.h"
 #include "platform/codepage/Codepage.h"
 
+#include <algorithm>
+#include <bitset>
 #include <chrono>
+#include <climits>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
-#include <thread>
+#include <vector>
 
 namespace {
 
@@ -55,14 +58,31 @@ Networks& networks()
     return *all;
 }
 
-bool selected(const std::uint32_t* selection, std::uint32_t id)
+// The standard identifiers of a selection (count, then that many identifiers).
+class Selection {
+public:
+    explicit Selection(const std::uint32_t* selection)
+    {
+        for (std::uint32_t i = 1; i <= selection[0]; ++i)
+            if (selection[i] < m_ids.size())
+                m_ids.set(selection[i]);
+    }
+    // Messages outside it, extended ones and remote requests are passed over.
+    bool takes(const CanFrame& frame) const { return !frame.extended && !frame.remote && m_ids.test(frame.id); }
+
+private:
+    std::bitset<0x800> m_ids;
+};
+
+void copyOut(const CanFrame& frame, CanMessage& msg, std::uint32_t& dataLength)
 {
-    const std::uint32_t count = selection[0];
-    for (std::uint32_t i = 1; i <= count; ++i)
-        if (selection[i] == id)
-            return true;
-    return false;
+    msg.Id = frame.id;
+    std::memset(msg.Data, 0, sizeof msg.Data);
+    std::memcpy(msg.Data, frame.data.data(), frame.len);
+    dataLength = frame.len;
 }
+
+std::int32_t nothingCopied(CanBus::Receive got) { return got == CanBus::Receive::Lost ? CAN_ERR_NETWORK : CAN_NO_MESSAGE; }
 
 } // namespace
 
@@ -86,32 +106,43 @@ std::int32_t CanReceive(std::int32_t handle, CanMessage* msg, std::uint32_t* dat
     const auto bus = networks().find(handle);
     if (!bus)
         return CAN_ERR_HANDLE;
-    // Time-out 0 sleeps a millisecond when nothing is queued (not woken by the next message), so
-    // that a caller polling without pause neither keeps a core busy nor wakes once per message.
-    const bool poll = timeoutMs == 0;
-    const auto wait = std::chrono::microseconds(poll ? 0 : std::uint64_t(timeoutMs) * 1000);
-    bool waited = false;
+    const Selection wanted(selection);
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(std::max<std::uint32_t>(timeoutMs, 1));
     for (;;) {
         CanFrame frame;
-        const CanBus::Receive got = bus->receive(frame, waited ? std::chrono::microseconds(0) : wait);
-        if (got != CanBus::Receive::Frame) {
-            if (poll && !waited) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                waited = true;
-                continue;
-            }
-            return got == CanBus::Receive::Lost ? CAN_ERR_NETWORK : CAN_NO_MESSAGE;
-        }
-        waited = true;  // once a message came, the queue is drained without waiting
-        // Messages outside the selection are passed over.
-        if (frame.extended || frame.remote || !selected(selection, frame.id))
+        const auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - Clock::now());
+        const CanBus::Receive got = bus->receive(frame, std::max(left, std::chrono::microseconds(0)));
+        if (got != CanBus::Receive::Frame)
+            return nothingCopied(got);
+        if (!wanted.takes(frame))
             continue;
-        msg->Id = frame.id;
-        std::memset(msg->Data, 0, sizeof msg->Data);
-        std::memcpy(msg->Data, frame.data.data(), frame.len);
-        *dataLength = frame.len;
+        copyOut(frame, *msg, *dataLength);
         return CAN_OK;
     }
+}
+
+std::int32_t CanReceiveMany(std::int32_t handle, CanMessage* msgs, std::uint32_t* dataLengths, std::uint32_t capacity,
+                            const std::uint32_t* selection, std::uint32_t timeoutMs)
+{
+    if (!msgs || !dataLengths || !selection || capacity == 0 || capacity > std::uint32_t(INT32_MAX))
+        return CAN_ERR_ARGUMENT;
+    const auto bus = networks().find(handle);
+    if (!bus)
+        return CAN_ERR_HANDLE;
+    const Selection wanted(selection);
+    std::vector<CanFrame> frames;
+    frames.reserve(capacity);
+    const CanBus::Receive got = bus->receiveMany(frames, capacity, capacity, std::chrono::milliseconds(timeoutMs));
+    if (got != CanBus::Receive::Frame)
+        return nothingCopied(got);
+    std::int32_t copied = 0;
+    for (const CanFrame& frame : frames)
+        if (wanted.takes(frame)) {
+            copyOut(frame, msgs[copied], dataLengths[copied]);
+            ++copied;
+        }
+    return copied;
 }
 
 std::int32_t CanSend(std::int32_t handle, const CanMessage* msg, std::uint32_t dataLength, std::int32_t remote)

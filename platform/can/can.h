@@ -26,9 +26,18 @@ std::int32_t CanOpenA(const char* netName, std::int32_t versionMajor, std::int32
 
 // Copies the oldest received standard-identifier message whose identifier is in selection
 // (count, then that many identifiers) into msg and its data length into *dataLength (bytes of
-// Data past the length are zero). timeoutMs 0 still waits up to 1 ms when nothing is queued.
+// Data past the length are zero). With nothing queued it waits up to timeoutMs for a message,
+// with time-out 0 up to 1 ms, so that a caller polling without pause keeps no core busy; the
+// arrival of a message ends the wait at once.
 std::int32_t CanReceive(std::int32_t handle, CanMessage* msg, std::uint32_t* dataLength,
                         const std::uint32_t* selection, std::uint32_t timeoutMs);
+
+// Takes up to capacity queued messages at once and copies those in selection, oldest first, into
+// msgs and their data lengths into dataLengths. While fewer than capacity messages are queued it
+// first waits up to timeoutMs for them; arrivals before that wake nobody. Returns the number
+// copied (0: none), or an error when nothing was copied.
+std::int32_t CanReceiveMany(std::int32_t handle, CanMessage* msgs, std::uint32_t* dataLengths, std::uint32_t capacity,
+                            const std::uint32_t* selection, std::uint32_t timeoutMs);
 
 // Sends msg with dataLength (0..8) bytes; remote non-zero sends a remote request.
 std::int32_t CanSend(std::int32_t handle, const CanMessage* msg, std::uint32_t dataLength, std::int32_t remote);

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <map>
+#include <poll.h>
 #include <sstream>
 #include <utility>
 #include <sys/file.h>
@@ -20,6 +21,12 @@
 namespace platform {
 
 namespace {
+
+bool hungUp(int fd)
+{
+    pollfd p{fd, POLLIN, 0};
+    return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
 
 std::map<int, std::string>& portPaths()
 {
@@ -114,7 +121,11 @@ struct CommControl::EventHooks {
     EventHooks(int fd, CommControl& owner)
         : readNotifier(fd, QSocketNotifier::Read), writeNotifier(fd, QSocketNotifier::Write)
     {
-        QObject::connect(&readNotifier, &QSocketNotifier::activated, [&owner] { owner.pullInput(); });
+        QObject::connect(&readNotifier, &QSocketNotifier::activated, [&owner] {
+            ++owner.m_dispatchDepth;
+            owner.pullInput();
+            --owner.m_dispatchDepth;
+        });
         writeNotifier.setEnabled(false);
         QObject::connect(&writeNotifier, &QSocketNotifier::activated, [&owner] { owner.flushOutput(); });
         modemTimer.setInterval(100);
@@ -248,6 +259,7 @@ bool CommControl::setPortOpen(bool open)
     m_inBuffer.clear();
     m_outBuffer.clear();
     m_modemLines = -1;
+    m_deviceLost = false;
     if (m_dispatchDepth == 0)
         m_retiredHooks.clear();
     if (QAbstractEventDispatcher::instance()) {
@@ -280,15 +292,17 @@ void CommControl::pullInput()
     std::uint8_t chunk[4096];
     for (;;) {
         const ssize_t n = ::read(m_fd, chunk, sizeof chunk);
+        if (n > 0) {
+            m_inBuffer.insert(m_inBuffer.end(), chunk, chunk + n);
+            continue;
+        }
         if (n < 0 && (errno == EAGAIN || errno == EINTR))
             break;
-        if (n <= 0) {
-            // The device went away (a pseudo-terminal whose other side closed reads EIO for ever).
-            if (m_hooks)
-                m_hooks->readNotifier.setEnabled(false);
-            break;
-        }
-        m_inBuffer.insert(m_inBuffer.end(), chunk, chunk + n);
+        // A raw line reads 0 when nothing waits, and also after a hang-up, which only poll tells apart;
+        // a pulled device or a closed pseudo-terminal reads EIO for ever.
+        if (n < 0 || hungUp(m_fd))
+            deviceLost();
+        break;
     }
 }
 
@@ -343,9 +357,13 @@ void CommControl::pollModemLines()
 {
     int lines = 0;
     if (ioctl(m_fd, TIOCMGET, &lines) != 0) {
+        // Lines that could be read before and cannot now: the device is gone (a hung-up tty gives EIO).
+        const bool polled = m_modemLines >= 0;
         m_modemLines = -1;
         if (m_hooks)
             m_hooks->modemTimer.stop();
+        if (polled)
+            deviceLost();
         return;
     }
     const int before = m_modemLines;
@@ -355,12 +373,30 @@ void CommControl::pollModemLines()
     const int changed = before ^ lines;
     const std::pair<int, int> watched[] = {{TIOCM_CTS, comEvCTS}, {TIOCM_DSR, comEvDSR}, {TIOCM_CD, comEvCD}};
     for (const auto& [line, event] : watched) {
-        if ((changed & line) && PortOpen()) {
-            m_commEvent = event;
-            if (m_onComm)
-                m_onComm(event);
-        }
+        if ((changed & line) && PortOpen())
+            raiseCommEvent(event);
     }
+}
+
+// Reported once per opening; the port stays open until its owner closes it, and reads give nothing.
+void CommControl::deviceLost()
+{
+    if (m_hooks)
+        m_hooks->stop();
+    if (m_deviceLost)
+        return;
+    m_deviceLost = true;
+    raiseCommEvent(comEvCTS);
+}
+
+// The handler may close or reopen the port; hooks it retires stay alive until no callback runs.
+void CommControl::raiseCommEvent(int event)
+{
+    m_commEvent = event;
+    ++m_dispatchDepth;
+    if (m_onComm)
+        m_onComm(event);
+    --m_dispatchDepth;
 }
 
 } // namespace platform

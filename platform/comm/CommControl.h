@@ -68,7 +68,9 @@ public:
 
     int CommEvent() const { return m_commEvent; }
     // Called on the GUI thread with the event code when a modem line changes (polled every 100 ms
-    // while an event loop runs; devices that cannot report their lines, such as pseudo-terminals, raise none).
+    // while an event loop runs; devices that cannot report their lines, such as pseudo-terminals, raise
+    // none). A device that goes away under the open port (a failed poll, a hang-up, a read error)
+    // raises comEvCTS once, as a pulled USB adapter's lines do.
     void setOnComm(std::function<void(int)> handler) { m_onComm = std::move(handler); }
 
 private:
@@ -78,6 +80,8 @@ private:
     void pullInput();
     void flushOutput();
     void pollModemLines();
+    void deviceLost();
+    void raiseCommEvent(int event);
     void closePort();
 
     int m_commPort = 1;
@@ -91,6 +95,7 @@ private:
     std::vector<std::uint8_t> m_outBuffer;
     int m_commEvent = 0;
     int m_modemLines = -1;
+    bool m_deviceLost = false;
     std::function<void(int)> m_onComm;
     std::unique_ptr<EventHooks> m_hooks;
     // Hooks of a closed port; freed only when no callback of theirs can be running.

@@ -1,11 +1,14 @@
 #include "platform/drives/DriveWatcher.h"
 
+#include "platform/drives/RemovableVolumes.h"
+
 #include <fstream>
 #include <iterator>
 
 namespace platform {
 
-DriveWatcher::DriveWatcher(std::string mountTable, QObject* parent) : QObject(parent), m_path(std::move(mountTable))
+DriveWatcher::DriveWatcher(std::string mountTable, std::string sysClassBlock, QObject* parent)
+    : QObject(parent), m_path(std::move(mountTable)), m_sysClassBlock(std::move(sysClassBlock))
 {
     m_timer.setInterval(kPollMs);
     connect(&m_timer, &QTimer::timeout, this, &DriveWatcher::poll);
@@ -20,6 +23,11 @@ void DriveWatcher::setChangeHandler(std::function<void()> handler)
     }
     m_last = read();
     m_timer.start();
+}
+
+std::vector<std::string> DriveWatcher::removableVolumes() const
+{
+    return platform::removableVolumes(m_path, m_sysClassBlock);
 }
 
 std::string DriveWatcher::read() const

@@ -1,5 +1,5 @@
 // The mounted volumes of this machine as DriveChanges: the mount table is compared once a second
-// with what it was while somebody listens.
+// with what it was while somebody listens; the block devices say which volumes are removable.
 #pragma once
 
 #include "platform/drives/DriveChanges.h"
@@ -16,10 +16,12 @@ class DriveWatcher final : public QObject, public DriveChanges {
 public:
     static constexpr int kPollMs = 1000;
 
-    explicit DriveWatcher(std::string mountTable = "/proc/self/mounts", QObject* parent = nullptr);
+    explicit DriveWatcher(std::string mountTable = "/proc/self/mounts", std::string sysClassBlock = "/sys/class/block",
+                          QObject* parent = nullptr);
 
     // The table as it is when the handler is set is the one the next changes are measured from.
     void setChangeHandler(std::function<void()> handler) override;
+    std::vector<std::string> removableVolumes() const override;
 
 private:
     void poll();
@@ -27,6 +29,7 @@ private:
 
     std::function<void()> m_onChange;
     std::string m_path;
+    std::string m_sysClassBlock;
     std::string m_last;
     QTimer m_timer;
 };

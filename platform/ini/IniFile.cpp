@@ -342,6 +342,7 @@ bool IniFile::writeString(std::string_view section, std::string_view key, std::s
         std::string& text = m_lines[*line].text;
         const std::string spelling(trim(std::string_view(text).substr(0, text.find('='))));
         text = spelling + "=" + cleanValue;
+        dropRepeats(*line);
         return commit();
     }
     const std::string newLine = cleanKey + "=" + cleanValue;
@@ -387,18 +388,27 @@ bool IniFile::deleteKey(std::string_view section, std::string_view key)
     if (!line)
         return true;
     const std::size_t at = *line;
-    const Line removed = std::move(m_lines[at]);
+    dropRepeats(at);
+    m_keys.erase(sectionKeyIndex(m_lines[at].section, m_lines[at].key));
     m_lines.erase(m_lines.begin() + static_cast<std::ptrdiff_t>(at));
-    const std::string index = sectionKeyIndex(removed.section, removed.key);
-    m_keys.erase(index);
     shiftIndices(at + 1, -1);
-    // A repeat of the key further down the same block is now the first match.
-    for (std::size_t i = at; i < m_lines.size() && !m_lines[i].header; ++i)
-        if (m_lines[i].key == removed.key) {
-            m_keys.emplace(index, i);
-            break;
-        }
     return commit();
+}
+
+// A later copy of the key in its block would become the first match once this line goes, so it
+// would outlive a delete and come back after a write: a written key is left once in its section.
+void IniFile::dropRepeats(std::size_t first)
+{
+    const std::string& key = m_lines[first].key;
+    const auto before = m_lines.size();
+    for (std::size_t i = first + 1; i < m_lines.size() && !m_lines[i].header;) {
+        if (m_lines[i].key == key)
+            m_lines.erase(m_lines.begin() + static_cast<std::ptrdiff_t>(i));
+        else
+            ++i;
+    }
+    if (m_lines.size() != before)
+        reindex();
 }
 
 // Moves every stored line index at or after from by delta, for a line inserted or removed there.

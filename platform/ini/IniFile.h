@@ -51,7 +51,8 @@ public:
     std::vector<std::string> readSections() const;
 
     // Writing in place when the key exists, else after the section's last key, else in a new
-    // section at the end. Returns false when the file could not be written.
+    // section at the end; a write or delete leaves no later copy of the key in its section.
+    // Returns false when the file could not be written.
     bool writeString(std::string_view section, std::string_view key, std::string_view value);
     bool writeInteger(std::string_view section, std::string_view key, std::int32_t value);
     // Shortest text that reads back as the same double, with a point.
@@ -90,6 +91,7 @@ private:
     void parse(std::string_view utf8);
     void reindex();
     void shiftIndices(std::size_t from, int delta);
+    void dropRepeats(std::size_t first);
     std::optional<std::size_t> findKeyLine(std::string_view section, std::string_view key) const;
     bool commit();
     static std::string_view trim(std::string_view s);

@@ -77,6 +77,8 @@ std::uint32_t CAN_Read(TPCANMsg* msg)
     return CAN_ERR_QRCVEMPTY;
 }
 
+int CAN_ArrivalDescriptor() { return s_bus ? s_bus->arrivalDescriptor() : -1; }
+
 std::uint16_t lastTimingWord() { return s_timing; }
 
 } // namespace pcanusb

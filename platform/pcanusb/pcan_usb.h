@@ -33,6 +33,10 @@ std::uint32_t CAN_Write(const TPCANMsg* msg);
 // The oldest received message, or CAN_ERR_QRCVEMPTY.
 std::uint32_t CAN_Read(TPCANMsg* msg);
 
+// A descriptor that is readable while received messages wait (for an event loop to watch, never
+// to read or close); -1 while not initialised.
+int CAN_ArrivalDescriptor();
+
 // The timing word of the last successful CAN_Init (what the adapter would run at).
 std::uint16_t lastTimingWord();
 

@@ -179,6 +179,12 @@ std::int32_t VCI_ReadQueStatus(std::int32_t handle, std::uint16_t queueHandle)
     return static_cast<std::int32_t>(queue->messages.size());
 }
 
+int VCI_ArrivalDescriptor(std::int32_t handle)
+{
+    Board* board = findBoard(handle);
+    return board ? board->bus.arrivalDescriptor() : -1;
+}
+
 std::int32_t VCI_ReadQueObj(std::int32_t handle, std::uint16_t queueHandle, std::uint16_t count, VCI_CAN_OBJ* objects)
 {
     Board* board = findBoard(handle);

@@ -51,6 +51,9 @@ std::int32_t VCI_TransmitObj(std::int32_t board, std::uint16_t queue, std::uint3
 std::int32_t VCI_ReadQueStatus(std::int32_t board, std::uint16_t queue);
 // Reads up to count messages into objects; the number read.
 std::int32_t VCI_ReadQueObj(std::int32_t board, std::uint16_t queue, std::uint16_t count, VCI_CAN_OBJ* objects);
+// A descriptor that is readable while messages the board has not yet collected wait on its bus
+// (for an event loop to watch, never to read or close); -1 for an unknown board.
+int VCI_ArrivalDescriptor(std::int32_t board);
 // Stops the board and empties its queues.
 std::int32_t VCI_ResetBoard(std::int32_t board);
 // Closes the board; its handle is no longer valid.

@@ -1,10 +1,13 @@
 #include "plclink/app/frmListing.h"
 
 #include "plclink/app/AppWindow.h"
+#include "plclink/link/feedback/ControlNames.h"
 
 #include <QGroupBox>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 frmListing::frmListing(QWidget* parent) : QWidget(parent)
 {
@@ -17,9 +20,9 @@ frmListing::frmListing(QWidget* parent) : QWidget(parent)
         buttons->addWidget(b);
         return b;
     };
-    SetTestpoints = makeButton("SetTestpoints", "Set Testpoints");
-    ShowTestPoints = makeButton("ShowTestPoints", "Show Testpoints");
-    RefreshButton = makeButton("RefreshButton", "Refresh Display");
+    SetTestpoints = makeButton(plclink::controls::SetTestpoints, "Set Testpoints");
+    ShowTestPoints = makeButton(plclink::controls::ShowTestPoints, "Show Testpoints");
+    RefreshButton = makeButton(plclink::controls::RefreshButton, "Refresh Display");
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(coverage);
 }
@@ -30,7 +33,7 @@ frmListing& ListingWindow() { return appWindow<frmListing>(); }
 
 bool SetListingToolTip(const std::string& control, const std::string& text)
 {
-    if (control != "SetTestpoints" && control != "ShowTestPoints" && control != "RefreshButton")
+    if (std::ranges::find(controls::kCoverageButtons, control) == controls::kCoverageButtons.end())
         return false;
     if (auto* b = ListingWindow().findChild<QPushButton*>(QString::fromStdString(control)))
         b->setToolTip(QString::fromStdString(text));

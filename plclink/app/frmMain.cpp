@@ -2,13 +2,16 @@
 
 #include "plclink/app/frmCan.h"
 #include "plclink/app/frmListing.h"
+#include "plclink/app/Pictures.h"
 #include "plclink/app/QtMessageBox.h"
-#include "plclink/link/base/BitOps.h"
+#include "plclink/app/Screens.h"
+#include "plclink/app/lifecycle/Lifecycle.h"
 #include "plclink/link/base/GlobalState.h"
+#include "plclink/link/can/CanLink.h"
+#include "plclink/link/feedback/ControlNames.h"
 #include "plclink/link/feedback/MessageBoxes.h"
 #include "plclink/link/feedback/StatusDisplay.h"
 #include "plclink/link/feedback/Waits.h"
-#include "plclink/link/protocol/ProtocolSwitch.h"
 #include "plclink/link/serial/SerialLink.h"
 
 #include <QApplication>
@@ -18,14 +21,18 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSocketNotifier>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
 #include <cmath>
 
 namespace {
+
+namespace controls = plclink::controls;
 
 // Sizes from the window's layout in twips, at 15 twips a pixel (96 dots per inch).
 constexpr int kWindowWidth = 8520 / 15;
@@ -53,37 +60,47 @@ struct MenuDefinition {
 const std::vector<MenuDefinition>& menuDefinitions()
 {
     static const std::vector<MenuDefinition> menus = {
-        {"mnuFile", "&File", {{"mnuBar1", "-", false}, {"mnuFileSystem", "File System", false}, {"mnuLgToTxt", "LG to TXT", false}}},
-        {"mnuProtocol", "&Protocol",
-         {{"mnuProtSystem1", "Vorplex V2.1", true},
-          {"mnuProtSystem2", "CoDeSys V2.3 C167", true},
-          {"mnuProtSystem3", "CoDeSys V2.3 Tricore", true},
-          {"mnubar4", "-", false},
-          {"mnuProtSystem3m", "Connect Standard Controller", true},
-          {"mnuProtSystem3s", "Connect Extended Controller", true},
-          {"mnubar5", "-", false},
-          {"mnuBootstrap", "&Bootstrap", true},
-          {"mnuBootstrapAuto", "Bootstrap (Auto)", true}}},
-        {"mnuSafety", "&Safety", {{"mnuWithCRC", "With CRC", true}, {"mnuNoCRC", "No CRC", true}}},
-        {"mnuOptions", "&Options",
-         {{"mnuH86LineLen", "32 Bytes H86 Record Length", true},
-          {"mnuMemorySettings", "Memory Settings", false},
-          {"mnuShowCommands", "Show Command Processing (.TXT)", true},
-          {"mnuToolTips", "Tool Tips", true}}},
-        {"mnuSpecials", "Specials",
-         {{"mnuTargetId", "Target Id", false},
-          {"mnuSystemData", "System Data", false},
-          {"mnuSystemStatistic", "System Statistic", false},
-          {"mnuSerTerminal", "RS232 Terminal", false},
-          {"mnuComDump", "RS232 Dump", false},
-          {"mnuTrace", "Trace", false},
-          {"mnuBreakpoint", "Breakpoints", false},
-          {"mnuCodeCoverage", "Code Coverage", false}},
-         "mnuCommands", "&Commands",
-         {{"mnuBar10", "-", false},
-          {"mnuGotoBootloader", "Goto Bootloader", false},
-          {"mnuGotoBootstrapLoader", "Goto Bootstrap Loader", false},
-          {"mnuGotoRuntimeSystem", "Goto Runtime System", false}}},
+        {controls::mnuFile, "&File",
+         {{controls::mnuBar1, "-", false},
+          {controls::mnuFileSystem, "File System", false},
+          {controls::mnuLgToTxt, "LG to TXT", false},
+          {controls::mnubar3, "-", false},
+          {controls::mnuExit, "&Exit", false}}},
+        {controls::mnuInterface, "&Interface",
+         {{controls::mnuRS232, "&RS232", true}, {controls::mnuUSB, "&USB", true}, {controls::mnuCAN, "&CAN", true}}},
+        {controls::mnuProtocol, "&Protocol",
+         {{controls::mnuProtSystem1, "Vorplex V2.1", true},
+          {controls::mnuProtSystem2, "CoDeSys V2.3 C167", true},
+          {controls::mnuProtSystem3, "CoDeSys V2.3 Tricore", true},
+          {controls::mnubar4, "-", false},
+          {controls::mnuProtSystem3m, "Connect Standard Controller", true},
+          {controls::mnuProtSystem3s, "Connect Extended Controller", true},
+          {controls::mnubar5, "-", false},
+          {controls::mnuBootstrap, "&Bootstrap", true},
+          {controls::mnuBootstrapAuto, "Bootstrap (Auto)", true}}},
+        {controls::mnuSafety, "&Safety",
+         {{controls::mnuWithCRC, "With CRC", true}, {controls::mnuNoCRC, "No CRC", true}}},
+        {controls::mnuOptions, "&Options",
+         {{controls::mnuH86LineLen, "32 Bytes H86 Record Length", true},
+          {controls::mnuMemorySettings, "Memory Settings", false},
+          {controls::mnuShowCommands, "Show Command Processing (.TXT)", true},
+          {controls::mnuAskBeforeDownload, "Ask before download", true},
+          {controls::mnuToolTips, "Tool Tips", true},
+          {controls::mnuWelcomeGoodBye, "Welcome / Good-Bye", true}}},
+        {controls::mnuSpecials, "Specials",
+         {{controls::mnuTargetId, "Target Id", false},
+          {controls::mnuSystemData, "System Data", false},
+          {controls::mnuSystemStatistic, "System Statistic", false},
+          {controls::mnuSerTerminal, "RS232 Terminal", false},
+          {controls::mnuComDump, "RS232 Dump", false},
+          {controls::mnuTrace, "Trace", false},
+          {controls::mnuBreakpoint, "Breakpoints", false},
+          {controls::mnuCodeCoverage, "Code Coverage", false}},
+         controls::mnuCommands, "&Commands",
+         {{controls::mnuBar10, "-", false},
+          {controls::mnuGotoBootloader, "Goto Bootloader", false},
+          {controls::mnuGotoBootstrapLoader, "Goto Bootstrap Loader", false},
+          {controls::mnuGotoRuntimeSystem, "Goto Runtime System", false}}},
     };
     return menus;
 }
@@ -96,7 +113,7 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent)
     setWindowTitle(plclink::kAppTitle);
     setFixedSize(kWindowWidth, kWindowHeight);
     setWindowFlag(Qt::WindowMaximizeButtonHint, false);
-    setStyleSheet("QMainWindow { background-color: #C5C5C5; }");
+    m_config = std::make_unique<plclink::StartUpConfig>();
 
     for (QTimer* t : {&Timer1, &Timer2, &Timer3})
         t->setTimerType(Qt::PreciseTimer);
@@ -117,7 +134,7 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent)
 
 frmMain::~frmMain()
 {
-    if (plclink::MainWindow() == this)
+    if (plclink::MainEventLoop() == this)
         plclink::SetMainWindow(nullptr);
 }
 
@@ -128,14 +145,15 @@ void frmMain::buildButtons()
     column->addStretch();
     auto* row = new QHBoxLayout;
     column->addLayout(row);
-    for (const char* name : {"Download", "Upload", "Verify", "Run", "Stop", "Identity"}) {
-        auto* b = new QPushButton(name, central);
-        b->setObjectName(name);
+    for (const std::string_view name : controls::kCommandButtons) {
+        const QString text = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+        auto* b = new QPushButton(text, central);
+        b->setObjectName(text);
         row->addWidget(b);
         m_commandButtons.push_back(b);
     }
     Cancel = new QPushButton("Exit", central);
-    Cancel->setObjectName("Cancel");
+    Cancel->setObjectName(controls::Cancel);
     row->addWidget(Cancel);
     connect(Cancel, &QPushButton::clicked, this, [this] {
         if (plclink::gBusy)
@@ -166,8 +184,16 @@ void frmMain::buildMenus()
         }
         addEntries(menu, d.entries);
     }
-    m_menuEntries["mnuWithCRC"]->setChecked(true);
-    m_menuEntries["mnuToolTips"]->setChecked(true);
+    QAction* help = menuBar()->addAction("&?");
+    connect(help, &QAction::triggered, this, [this] {
+        if (!plclink::gBusy)
+            about().show();
+    });
+    connect(m_menuEntries.at(controls::mnuExit), &QAction::triggered, this, [this] {
+        plclink::gCancel = true;
+        if (!plclink::gBusy)
+            close();
+    });
 }
 
 void frmMain::buildStatusBar()
@@ -203,27 +229,87 @@ void frmMain::buildStatusBar()
     ProgressBar1->hide();
 }
 
-void frmMain::Load()
+void frmMain::setStartUpConfig(std::unique_ptr<plclink::StartUpConfig> config) { m_config = std::move(config); }
+
+std::optional<int> frmMain::Load(const std::vector<std::string>& arguments)
 {
     QApplication::setApplicationDisplayName(plclink::kAppTitle);
-    plclink::ResetGlobalState();
-    Cancel->setText("Exit");
-    m_comm1.setCommPort(1);
-    m_comm1.setSettings("57600,n,8,1");
-    m_comm1.setHandshaking(platform::comNone);
-    m_comm1.setRTSEnable(false);
-    m_comm2.setCommPort(1);
-    m_comm2.setSettings("57600,n,8,1");
-    m_comm2.setHandshaking(platform::comRTS);
-    m_comm2.setRTSEnable(true);
     m_comm2.setOnComm(plclink::OnUsbCommEvent);
     plclink::app::CanSettingsWindow();  // holds the VCI driver object from the start
-    std::int16_t variant = 2;
-    plclink::SetProtocolVariant(variant);
-    plclink::InitShiftRoutines();
-    plclink::PlaceCounterInStatusBar();
-    plclink::PlaceProgressBarInStatusBar();
-    plclink::gInterfaceReady = true;
+    return plclink::RunStartUp(*this, *m_config, arguments);
+}
+
+plclink::app::frmAbout& frmMain::about()
+{
+    if (!m_about)
+        m_about = std::make_unique<plclink::app::frmAbout>();
+    return *m_about;
+}
+
+plclink::app::frmClose& frmMain::goodBye()
+{
+    if (!m_goodBye)
+        m_goodBye = std::make_unique<plclink::app::frmClose>();
+    return *m_goodBye;
+}
+
+void frmMain::showWelcome()
+{
+    about().OkButton()->hide();
+    about().show();
+    plclink::app::CentreOnScreen(about());
+}
+
+void frmMain::closeWelcome()
+{
+    about().OkButton()->show();
+    about().close();
+}
+
+void frmMain::showGoodBye()
+{
+    goodBye().show();
+    plclink::app::CentreOnScreen(goodBye());
+}
+
+void frmMain::showMainWindow() { show(); }
+
+void frmMain::focusDownload()
+{
+    if (QPushButton* download = button(controls::Download); download->isEnabled())
+        download->setFocus();
+}
+
+void frmMain::closeMainWindow() { close(); }
+
+void frmMain::unloadWindows()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != this && w->isVisible())
+            w->close();
+}
+
+void frmMain::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (!m_placed) {
+        m_placed = true;
+        plclink::app::CentreOnScreen(*this);
+    }
+}
+
+// The decoration: the background picture, an orange line under the menus and one over the status
+// bar, the controller picture at the left and the transfer picture at the right.
+void frmMain::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    const QRect area = centralWidget()->geometry();
+    p.drawPixmap(area.topLeft(), plclink::app::MainBackground(area.size()));
+    p.fillRect(QRect(0, area.top(), width(), 2), plclink::app::kLineColour);
+    p.fillRect(QRect(0, area.bottom() - 1, width(), 2), plclink::app::kLineColour);
+    const int side = area.height() * 3 / 5;
+    p.drawPixmap(area.left() + 16, area.top() + 10, plclink::app::ControllerPicture(side));
+    p.drawPixmap(area.right() - side - 16, area.top() + 10, plclink::app::TransferPicture(side));
 }
 
 QPushButton* frmMain::button(const QString& name) const { return findChild<QPushButton*>(name); }
@@ -236,12 +322,31 @@ QAction* frmMain::menuEntry(const QString& name) const
 
 const platform::Clock& frmMain::clock() const { return platform::systemClock(); }
 
-// Serial input wakes the loop itself; CAN adapters are polled and do not, so a wait sleeps at
-// most a millisecond between polls: quick enough for CAN answers, far from spinning a core.
+// A wait wakes on the window's timers, serial input and a CAN message's arrival; the slow
+// wake-up only serves the waits that watch the clock in whole seconds.
 void frmMain::processEvents()
 {
-    m_wakeUp.start(1);
+    watchCanArrivals();
+    m_wakeUp.start(kClockWatchWakeUpMs);
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
+
+void frmMain::processPendingEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
+// The descriptor stays readable while messages wait, so it is watched only from a wait on: a
+// message that nobody takes wakes the window once, not over and over.
+void frmMain::watchCanArrivals()
+{
+    const int descriptor = plclink::CanArrivalDescriptor();
+    if (descriptor < 0) {
+        m_canArrivals.reset();
+        return;
+    }
+    if (!m_canArrivals || m_canArrivals->socket() != descriptor) {
+        m_canArrivals = std::make_unique<QSocketNotifier>(descriptor, QSocketNotifier::Read);
+        connect(m_canArrivals.get(), &QSocketNotifier::activated, this, [this] { m_canArrivals->setEnabled(false); });
+    }
+    m_canArrivals->setEnabled(true);
 }
 
 QTimer& frmMain::timer(plclink::MainTimer which)
@@ -313,30 +418,40 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event)
     return QMainWindow::eventFilter(watched, event);
 }
 
+// A name the window does not have is a caller's mistake: said on standard error, never passed over.
+QAction* frmMain::knownMenuEntry(const std::string& entry, const char* operation) const
+{
+    const auto it = m_menuEntries.find(entry);
+    if (it != m_menuEntries.end())
+        return it->second;
+    qCritical("frmMain::%s: no menu entry named \"%s\"", operation, entry.c_str());
+    return nullptr;
+}
+
 void frmMain::setMenuChecked(const std::string& entry, bool checked)
 {
-    if (const auto it = m_menuEntries.find(entry); it != m_menuEntries.end())
-        it->second->setChecked(checked);
+    if (QAction* action = knownMenuEntry(entry, "setMenuChecked"))
+        action->setChecked(checked);
 }
 
 bool frmMain::menuChecked(const std::string& entry) const
 {
-    const auto it = m_menuEntries.find(entry);
-    return it != m_menuEntries.end() && it->second->isChecked();
+    const QAction* action = knownMenuEntry(entry, "menuChecked");
+    return action && action->isChecked();
 }
 
 void frmMain::setMenuVisible(const std::string& entry, bool visible)
 {
-    if (const auto it = m_menuEntries.find(entry); it != m_menuEntries.end())
-        it->second->setVisible(visible);
+    if (QAction* action = knownMenuEntry(entry, "setMenuVisible"))
+        action->setVisible(visible);
 }
 
 void frmMain::setToolTip(const std::string& control, const std::string& text)
 {
     if (QPushButton* b = button(QString::fromStdString(control)))
         b->setToolTip(QString::fromStdString(text));
-    else
-        plclink::app::SetListingToolTip(control, text);
+    else if (!plclink::app::SetListingToolTip(control, text))
+        qCritical("frmMain::setToolTip: no button named \"%s\"", control.c_str());
 }
 
 int frmMain::messageBox(const std::string& text, int style, const std::string& title)
@@ -354,10 +469,8 @@ void frmMain::setBusyPointer(bool busy)
 
 void frmMain::closeEvent(QCloseEvent* event)
 {
-    if (plclink::gBusy) {
-        plclink::gCancel = true;
+    if (plclink::RunShutDown(*this, *m_config))
+        event->accept();
+    else
         event->ignore();
-        return;
-    }
-    event->accept();
 }

@@ -1,6 +1,8 @@
 // PlcLink's main window: the controls that the link core drives (timers, status bar with counter and
 // progress bar, command buttons, Cancel, the menu entries it sets, the two serial-port controls).
 #pragma once
+#include "plclink/app/lifecycle/LifecycleWindow.h"
+#include "plclink/app/lifecycle/StartUpConfig.h"
 #include "plclink/link/feedback/MainWindowServices.h"
 #include "platform/comm/CommControl.h"
 
@@ -8,8 +10,13 @@
 #include <QTimer>
 
 #include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 class QAction;
+class QSocketNotifier;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -17,22 +24,32 @@ class QProgressBar;
 class QPushButton;
 class QStatusBar;
 
-class frmMain final : public QMainWindow, public plclink::MainWindowServices {
+namespace plclink::app {
+class frmAbout;
+class frmClose;
+} // namespace plclink::app
+
+class frmMain final : public QMainWindow, public plclink::MainWindowServices, public plclink::LifecycleWindow {
 public:
     explicit frmMain(QWidget* parent = nullptr);
     ~frmMain() override;
 
-    // The start-up steps that belong to the window: title, shared state to its start-up values, the
-    // serial-port controls set up, the counter and progress bar moved into the status bar.
-    void Load();
+    // Reads and writes DOWNLOAD.CFG and runs the command line; by default nothing of that.
+    void setStartUpConfig(std::unique_ptr<plclink::StartUpConfig> config);
+    // The start-up; gives the exit code when a command run ended the program's work.
+    std::optional<int> Load(const std::vector<std::string>& arguments = {});
+
+    plclink::app::frmAbout& about();
+    plclink::app::frmClose& goodBye();
 
     QPushButton* button(const QString& name) const;
     QAction* menuEntry(const QString& name) const;
     QLabel* statusPanel() const { return m_statusPanel; }
 
-    // MainWindowServices
+    // The link core's window interfaces.
     const platform::Clock& clock() const override;
     void processEvents() override;
+    void processPendingEvents() override;
     void startTimer(plclink::MainTimer timer, std::uint32_t intervalMs) override;
     void stopTimer(plclink::MainTimer timer) override;
     bool timerRunning(plclink::MainTimer timer) const override;
@@ -56,8 +73,19 @@ public:
     platform::CommControl& MSComm1() override { return m_comm1; }
     platform::CommControl& MSComm2() override { return m_comm2; }
 
+    // The start and the end.
+    void showWelcome() override;
+    void closeWelcome() override;
+    void showGoodBye() override;
+    void showMainWindow() override;
+    void focusDownload() override;
+    void closeMainWindow() override;
+    void unloadWindows() override;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -65,14 +93,18 @@ private:
     void buildMenus();
     void buildStatusBar();
     void fitToPanel(QWidget* panel);
+    QAction* knownMenuEntry(const std::string& entry, const char* operation) const;
     QTimer& timer(plclink::MainTimer which);
     const QTimer& timer(plclink::MainTimer which) const;
+    void watchCanArrivals();
 
     QTimer Timer1;
     QTimer Timer2;
     QTimer Timer3;
     // Makes a wait's event processing return now and then, so waits that watch the clock move on.
     QTimer m_wakeUp;
+    static constexpr int kClockWatchWakeUpMs = 50;
+    std::unique_ptr<QSocketNotifier> m_canArrivals;
     platform::CommControl m_comm1;
     platform::CommControl m_comm2;
     QStatusBar* sbStatusBar = nullptr;
@@ -86,4 +118,8 @@ private:
     std::map<std::string, QAction*> m_menuEntries;
     std::map<QWidget*, QWidget*> m_placedInPanels;  // status-bar panel -> the control placed over it
     float m_progressMaximum = 100;
+    std::unique_ptr<plclink::StartUpConfig> m_config;
+    std::unique_ptr<plclink::app::frmAbout> m_about;
+    std::unique_ptr<plclink::app::frmClose> m_goodBye;
+    bool m_placed = false;  // centred on its screen at the first show
 };

@@ -1,12 +1,37 @@
 #include "plclink/app/frmMain.h"
+#include "platform/sync/NamedMutex.h"
 
 #include <QApplication>
 
+#include <cstdlib>
+
+namespace {
+
+constexpr char kInstanceLockName[] = "PlcLink";
+
+// Without a display the program still runs its command line, on the offscreen platform.
+void runHeadlessWithoutDisplay()
+{
+    if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+}
+
+} // namespace
+
 int main(int argc, char* argv[])
 {
+    // A second instance does nothing, so a script must learn that nothing ran.
+    const auto instance = platform::NamedMutex::tryAcquire(kInstanceLockName);
+    if (!instance)
+        return 1;
+    runHeadlessWithoutDisplay();
     QApplication application(argc, argv);
+    std::vector<std::string> arguments;
+    for (const QString& argument : application.arguments().mid(1))
+        arguments.push_back(argument.toStdString());
     frmMain window;
-    window.Load();
+    if (const std::optional<int> exitCode = window.Load(arguments))
+        return *exitCode;
     window.show();
     return application.exec();
 }

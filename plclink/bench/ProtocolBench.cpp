@@ -1,27 +1,35 @@
-// Throughput of PlcLink's request layer against the controller simulator: large exchanges over the
-// baud-paced pseudo-terminal (limit baud/10 bytes/s) and over the bit-paced virtual CAN bus (limit:
-// 8 data bytes per 111-bit message), with and without SDO block transfers. Prints payload bytes/s
-// (request and response bytes together) and the ratio to the link's limit.
+// Throughput of PlcLink's request layer against the controller simulator, waiting through the
+// program's own window: large exchanges over the baud-paced pseudo-terminal (limit baud/10 bytes/s)
+// and over the bit-paced virtual CAN bus (limit: 8 data bytes per 111-bit message), with and without
+// SDO block transfers, and in variant 1. Prints payload bytes/s (request and response bytes
+// together), the ratio to the link's limit, on CAN also to what the protocol allows (payload over
+// the bus time of every message the exchanges put on the bus, handshakes included), and the
+// turnaround of one exchange.
+//
+// protocol_bench [seconds per line] [hub port]
+#include "plclink/app/frmMain.h"
 #include "plclink/link/base/GlobalState.h"
 #include "plclink/link/can/CanLink.h"
 #include "plclink/link/feedback/Waits.h"
 #include "plclink/link/protocol/Interface.h"
 #include "plclink/link/protocol/ProtocolSwitch.h"
 #include "plclink/link/protocol/Requests.h"
-#include "plclink/testing/RealTimeWindow.h"
 #include "platform/can/CanBus.h"
 #include "platform/canadapter/AdapterBus.h"
 #include "sim/controller/ControllerSim.h"
 #include "testsupport/TestPorts.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QLoggingCategory>
+#include <QTimer>
+#include <QWidget>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <sys/resource.h>
 
 namespace {
 
@@ -46,6 +54,31 @@ struct Exchange {
 const Exchange kExchanges[] = {
     {"16 KB response to a 1-byte request", {kReadStatus}, kLargeResponse},
     {"262-byte requests, 2-byte responses", ByteArray(kLargestRequest, 0xA5), 2},
+    {"1-byte requests, 2-byte responses", {kReadVariables}, 2},
+};
+
+// Counts the messages on the bus while the exchanges run.
+class BusCount {
+public:
+    explicit BusCount(platform::can::CanBus* bus) : m_bus(bus) {}
+    void start() { m_start = count(); }
+    std::size_t messages() { return count() - m_start; }
+
+private:
+    std::size_t count()
+    {
+        if (!m_bus)
+            return 0;
+        for (std::vector<platform::can::CanFrame> frames;
+             m_bus->receiveMany(frames, 1u << 16, 1, std::chrono::microseconds(0)) ==
+             platform::can::CanBus::Receive::Frame;
+             frames.clear())
+            m_seen += frames.size();
+        return m_seen + m_bus->droppedFrames();
+    }
+    platform::can::CanBus* m_bus;
+    std::size_t m_seen = 0;
+    std::size_t m_start = 0;
 };
 
 ByteArray requestOf(const Exchange& e)
@@ -66,9 +99,12 @@ double serialFramingCeiling(const Exchange& e, std::size_t responseBlockSize)
 }
 
 // Runs the exchange again and again for about the duration; false when one fails.
-bool measure(const std::string& link, const Exchange& e, double limit, double seconds, double ceiling = 0)
+bool measure(const std::string& link, const Exchange& e, double limit, double seconds, double ceiling = 0,
+             platform::can::CanBus* bus = nullptr)
 {
     const ByteArray request = requestOf(e);
+    BusCount onBus(bus);
+    onBus.start();
     std::size_t payload = 0;
     int count = 0;
     const auto start = Clock::now();
@@ -84,10 +120,14 @@ bool measure(const std::string& link, const Exchange& e, double limit, double se
         elapsed = std::chrono::duration<double>(Clock::now() - start).count();
     } while (elapsed < seconds);
     const double rate = payload / elapsed;
-    std::printf("%-26s %-37s %4d x %6.0f B/s  limit %6.0f B/s  %5.1f%%", link.c_str(), e.name, count, rate, limit,
-                100.0 * rate / limit);
+    std::printf("%-32s %-37s %5d x %6.0f B/s  limit %6.0f B/s  %5.1f%%  %.2f ms an exchange", link.c_str(), e.name,
+                count, rate, limit, 100.0 * rate / limit, 1000.0 * elapsed / count);
     if (ceiling > 0)
-        std::printf("  (framing allows %.1f%%)", 100.0 * ceiling);
+        std::printf("  (framing allows %.1f%%: %.1f%% of it)", 100.0 * ceiling, 100.0 * rate / limit / ceiling);
+    if (bus) {
+        const double allows = payload / (double(onBus.messages()) * kCanFrameBits / kCanBitrate);
+        std::printf("  (the protocol allows %.0f B/s: %.1f%% of it)", allows, 100.0 * rate / allows);
+    }
     std::printf("\n");
     return true;
 }
@@ -98,7 +138,7 @@ void prepare(ControllerSim& sim)
     sim.model().setResponseLength(kReadVariables, 2);
 }
 
-bool serialBench(testing::RealTimeWindow& window, std::uint32_t baud, double seconds)
+bool serialBench(frmMain& window, std::uint32_t baud, double seconds)
 {
     ResetGlobalState();
     ControllerConfig config;
@@ -112,8 +152,8 @@ bool serialBench(testing::RealTimeWindow& window, std::uint32_t baud, double sec
     prepare(sim);
     constexpr int kPort = 3;
     platform::setComPortPath(kPort, sim.slavePath());
-    window.comm1.setCommPort(kPort);
-    window.comm1.setSettings(std::to_string(baud) + ",n,8,1");
+    window.MSComm1().setCommPort(kPort);
+    window.MSComm1().setSettings(std::to_string(baud) + ",n,8,1");
     gInterface = 0;
     gProtocolVariant = 2;
     bool ok = true;
@@ -126,11 +166,11 @@ bool serialBench(testing::RealTimeWindow& window, std::uint32_t baud, double sec
     return ok;
 }
 
-bool canBench(bool blocks, double seconds)
+bool canBench(int variant, bool blocks, double seconds, platform::can::CanBus& bus)
 {
     ResetGlobalState();
     ControllerConfig config;
-    config.variant = 2;
+    config.variant = variant;
     config.canBitrate = kCanBitrate;
     ControllerSim sim(config);
     if (!sim.startCan(platform::can::adapterInterface(), false, "virtualcan")) {
@@ -139,7 +179,7 @@ bool canBench(bool blocks, double seconds)
     }
     prepare(sim);
     gInterface = 2;
-    gProtocolVariant = 2;
+    gProtocolVariant = variant;
     gCanBoard = 0;  // a VCI board, library path: no pause between messages
     gVciVersion = 1;
     gCanDriver = GetCanDriverKind();
@@ -149,18 +189,54 @@ bool canBench(bool blocks, double seconds)
     bool ok = true;
     const double limit = kCanBitrate / kCanFrameBits * 8;
     for (const Exchange& e : kExchanges)
-        ok = measure(std::string("CAN 1 Mbit/s, ") + (blocks ? "block SDO" : "segmented SDO"), e, limit, seconds) && ok;
+        // A variant-1 frame, header included, is at most kMaxVariant1CanSend bytes on CAN.
+        if (variant != 1 || e.request.size() < kLargestRequest)
+            ok = measure(std::string("CAN 1 Mbit/s, ") + (variant == 1 ? "variant 1"
+                                                      : blocks       ? "block SDO"
+                                                                     : "segmented SDO"),
+                     e, limit, seconds, 0, &bus) &&
+             ok;
     CloseAllInterfaces();
     ResetGlobalState();
     return ok;
 }
 
-// The window only records the message boxes of a run.
-void printMessages(testing::RealTimeWindow& window)
+double processCpuSeconds()
 {
-    for (const std::string& text : window.boxes)
-        std::printf("message: %s\n", text.c_str());
-    window.boxes.clear();
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// The window's own event loop with the CAN interface open and nothing on the bus.
+void idleBench(double seconds)
+{
+    ResetGlobalState();
+    gInterface = 2;
+    gCanBoard = 9;  // the PCAN adapter: the window watches its arrivals
+    gCanDriver = GetCanDriverKind();
+    OpenInterface();
+    const double cpu0 = processCpuSeconds();
+    const auto start = Clock::now();
+    QTimer::singleShot(static_cast<int>(seconds * 1000), qApp, &QCoreApplication::quit);
+    QCoreApplication::exec();
+    const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+    std::printf("idle with the window and the CAN interface open: %.2f%% of one core over %.1f s\n",
+                100.0 * (processCpuSeconds() - cpu0) / elapsed, elapsed);
+    CloseAllInterfaces();
+    ResetGlobalState();
+}
+
+// A message box would wait for a click that never comes: its text is printed and it is closed.
+void closeMessageBoxes()
+{
+    if (QWidget* box = QApplication::activeModalWidget()) {
+        std::printf("message box: %s\n", box->findChild<QWidget*>("qt_msgbox_label")
+                                                ? qPrintable(box->findChild<QWidget*>("qt_msgbox_label")->property("text").toString())
+                                                : "");
+        box->close();
+    }
 }
 
 } // namespace
@@ -168,27 +244,32 @@ void printMessages(testing::RealTimeWindow& window)
 int main(int argc, char** argv)
 {
     setenv("CANBUS_PLUGIN", "virtualcan", 0);
-    QCoreApplication app(argc, argv);
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication app(argc, argv);
     QLoggingCategory::setFilterRules(QStringLiteral("qt.canbus*=false"));
     const double seconds = argc > 1 ? std::atof(argv[1]) : 3.0;
+    const int hubPort = argc > 2 ? std::atoi(argv[2]) : 0;
 
     platform::can::CanBus hub;
-    const std::string bus = testsupport::busName(testsupport::freePort());
+    const std::string bus =
+        testsupport::busName(hubPort > 0 ? static_cast<quint16>(hubPort) : testsupport::freePort());
     const bool haveBus = hub.open(bus, testsupport::virtualBus(true));
     platform::can::setAdapterInterface(bus);
 
-    testing::RealTimeWindow window;
-    window.pause = {};  // the link's own loops poll without a pause
-    const auto reported = [&](bool ok) {
-        printMessages(window);
-        return ok;
-    };
-    std::printf("PlcLink request layer against the controller simulator, variant 2, %.1f s per line\n", seconds);
-    bool ok = reported(serialBench(window, 57600, seconds));
-    ok = reported(serialBench(window, 115200, seconds)) && ok;
+    frmMain window;
+    window.show();
+    QTimer boxes;
+    QObject::connect(&boxes, &QTimer::timeout, closeMessageBoxes);
+    boxes.start(500);
+    std::printf("PlcLink request layer against the controller simulator, variant 2 unless told, %.1f s per line\n",
+                seconds);
+    bool ok = serialBench(window, 57600, seconds);
+    ok = serialBench(window, 115200, seconds) && ok;
     if (haveBus) {
-        ok = reported(canBench(false, seconds)) && ok;
-        ok = reported(canBench(true, seconds)) && ok;
+        ok = canBench(2, false, seconds, hub) && ok;
+        ok = canBench(2, true, seconds, hub) && ok;
+        ok = canBench(1, false, seconds, hub) && ok;
+        idleBench(seconds);
     } else {
         std::printf("no virtual CAN hub\n");
         ok = false;

@@ -1,5 +1,6 @@
 #include "plclink/image/CsvFile.h"
 
+#include "plclink/image/CrcSetting.h"
 #include "plclink/image/CsvValues.h"
 #include "plclink/image/H86Lines.h"
 #include "plclink/image/H86Writer.h"
@@ -8,7 +9,6 @@
 #include "plclink/link/base/FilePaths.h"
 #include "plclink/link/base/GlobalState.h"
 #include "plclink/link/base/HexText.h"
-#include "plclink/link/feedback/MainWindowServices.h"
 #include "plclink/link/services/MemoryImage.h"
 
 namespace plclink {
@@ -168,9 +168,8 @@ bool ReadCsvFile(std::string& path)
     const std::optional<std::string> text = ReadAnsiTextFile(path);
     if (!text)
         return false;
-    MainWindowServices* window = MainWindow();
     const CsvReadSettings settings{CurrentMemoryMap(), gFileAreas, gProtocolVariant, gCrcWordSize, gCsvSeparator,
-                                   !window || window->menuChecked("mnuWithCRC")};
+                                   WithCrcChecked()};
     const CsvImage read = ReadCsvText(*text, settings);
     read.image.applyToImage();
     gFileAreas = read.areas;

@@ -8,7 +8,8 @@ namespace plclink {
 
 // The whole file (found through ResolvePath); nullopt when it cannot be read.
 std::optional<std::string> ReadFileBytes(const std::string& path);
-// Creates or overwrites the file, a read-only one too; false when it cannot be written.
+// Creates or overwrites the file, a read-only one too; false, and the file as it was, when it cannot be
+// written.
 bool WriteFileBytes(const std::string& path, std::string_view bytes);
 
 } // namespace plclink

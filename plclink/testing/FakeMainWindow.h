@@ -83,14 +83,27 @@ public:
     void setCounterVisible(bool visible) override { counterVisible = visible; }
     void placeInStatusBar(StatusBarControl control) override { placed.push_back(control); }
 
-    void setMenuChecked(const std::string& entry, bool checked) override { menuCheck[entry] = checked; }
+    void setMenuChecked(const std::string& entry, bool checked) override
+    {
+        requireMenuEntry(entry);
+        menuCheck[entry] = checked;
+    }
     bool menuChecked(const std::string& entry) const override
     {
+        requireMenuEntry(entry);
         const auto it = menuCheck.find(entry);
         return it != menuCheck.end() && it->second;
     }
-    void setMenuVisible(const std::string& entry, bool visible) override { menuVisible[entry] = visible; }
-    void setToolTip(const std::string& control, const std::string& text) override { toolTips[control] = text; }
+    void setMenuVisible(const std::string& entry, bool visible) override
+    {
+        requireMenuEntry(entry);
+        menuVisible[entry] = visible;
+    }
+    void setToolTip(const std::string& control, const std::string& text) override
+    {
+        requireButton(control);
+        toolTips[control] = text;
+    }
 
     int messageBox(const std::string& text, int style, const std::string& title) override
     {

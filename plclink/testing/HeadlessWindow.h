@@ -1,9 +1,8 @@
-// What the headless main windows of the tests and benchmarks share: each stands in as the main
-// window while it lives, holds the two serial-port controls and keeps three timers of its own kind.
+// What the headless main windows of the tests and benchmarks share: three timers of the window's own
+// kind on top of the do-nothing stub.
 #pragma once
-#include "plclink/link/feedback/MainWindowServices.h"
 #include "plclink/link/feedback/Waits.h"
-#include "platform/comm/CommControl.h"
+#include "plclink/testing/WindowStub.h"
 
 #include <array>
 #include <cstddef>
@@ -12,21 +11,10 @@ namespace plclink::testing {
 
 // Timer: the window's record of one timer; it has at least `bool running`.
 template <typename Timer>
-class HeadlessWindow : public MainWindowServices {
+class HeadlessWindow : public WindowStub {
 public:
-    HeadlessWindow() { SetMainWindow(this); }
-    ~HeadlessWindow() override { SetMainWindow(nullptr); }
-    HeadlessWindow(const HeadlessWindow&) = delete;
-    HeadlessWindow& operator=(const HeadlessWindow&) = delete;
-
     void stopTimer(MainTimer timer) override { timerOf(timer).running = false; }
     bool timerRunning(MainTimer timer) const override { return timerOf(timer).running; }
-
-    platform::CommControl& MSComm1() override { return comm1; }
-    platform::CommControl& MSComm2() override { return comm2; }
-
-    platform::CommControl comm1;
-    platform::CommControl comm2;
 
 protected:
     Timer& timerOf(MainTimer timer) { return m_timers[static_cast<std::size_t>(timer)]; }

@@ -6,6 +6,8 @@
 #include <QCoreApplication>
 
 #include <chrono>
+#include <functional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,7 +20,7 @@ struct RealTimeTimer {
     std::uint32_t startMs = 0;
 };
 
-class RealTimeWindow final : public HeadlessWindow<RealTimeTimer> {
+class RealTimeWindow : public HeadlessWindow<RealTimeTimer> {
 public:
     // Spares the processor after each pass of processEvents; a benchmark that polls as fast as the
     // link's own loops sets it to zero.
@@ -46,31 +48,39 @@ public:
         timerOf(timer) = {true, intervalMs, platform::systemClock().nowMs()};
     }
 
-    void setStatusText(const std::string& text) override { statusTexts.push_back(text); }
-    void setCommandButtonsEnabled(bool) override {}
-    void setCancelEnabled(bool) override {}
-    void setCancelCaption(const std::string&) override {}
-    float progressMaximum() const override { return 100; }
-    void setProgressMaximum(float) override {}
-    void setProgressValue(float) override {}
-    void setProgressVisible(bool) override {}
-    void setCounterText(const std::string&) override {}
-    void setCounterVisible(bool) override {}
-    void placeInStatusBar(StatusBarControl) override {}
-    void setMenuChecked(const std::string&, bool) override {}
-    bool menuChecked(const std::string&) const override { return false; }
-    void setMenuVisible(const std::string&, bool) override {}
-    void setToolTip(const std::string&, const std::string&) override {}
+    void setStatusText(const std::string& text) override
+    {
+        statusTexts.push_back(text);
+        if (onStatusText)
+            onStatusText(text);
+    }
 
     int messageBox(const std::string& text, int, const std::string&) override
     {
         boxes.push_back(text);
-        return 1;
+        return boxAnswer;
+    }
+    void setMenuChecked(const std::string& entry, bool checked) override
+    {
+        WindowStub::setMenuChecked(entry, checked);
+        if (checked)
+            checkedMenus.insert(entry);
+        else
+            checkedMenus.erase(entry);
+    }
+    bool menuChecked(const std::string& entry) const override
+    {
+        WindowStub::menuChecked(entry);
+        return checkedMenus.count(entry) > 0;
     }
     void setBusyPointer(bool busy) override { busyPointer = busy; }
 
     std::vector<std::string> boxes;
+    int boxAnswer = 1;  // the button every message box gives
+    std::set<std::string> checkedMenus;
     std::vector<std::string> statusTexts;
+    // Sees each status text as it is shown.
+    std::function<void(const std::string&)> onStatusText;
     bool busyPointer = false;
 };
 

@@ -174,9 +174,10 @@ TEST_F(PcanService, ReadsFailingWithoutAnEmptyQueueEndTheDrain)
     stepTo(*service, State::Receive);
     control.setReadFailure(kChannel, PCAN_ERROR_ILLPARAMVAL);
     control.logCalls(true);
-    ASSERT_TRUE(peer.send(0x05, {0x01, 0x00, 0x11, 0x00, 0x00, 0x00}));
     std::string receiveCalls;
     for (int cycle = 0; cycle < 40 && receiveCalls.find("CAN_Read") == std::string::npos; ++cycle) {
+        // Sent again each cycle: a frame sent before the library's bus has joined the hub is lost.
+        ASSERT_TRUE(peer.send(0x05, {0x01, 0x00, 0x11, 0x00, 0x00, 0x00}));
         stepTo(*service, State::Receive);
         control.takeCallLog();
         service->Step();  // a failing library would keep this step for ever

@@ -5,10 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <fcntl.h>
 #include <poll.h>
-#include <stdexcept>
-#include <stdlib.h>
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
@@ -21,41 +18,15 @@ constexpr std::uint16_t kCountingParameter = 100;
 constexpr auto kByteTime = std::chrono::microseconds(10'000'000 / 9600);
 } // namespace
 
-SerialDeviceSim::SerialDeviceSim(DeviceOptions options) : m_options(std::move(options))
+SerialDeviceSim::SerialDeviceSim(DeviceOptions options) : m_options(std::move(options)), m_pty(m_options.linkPath)
 {
-    m_master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (m_master < 0 || grantpt(m_master) != 0 || unlockpt(m_master) != 0)
-        throw std::runtime_error("no pseudo-terminal available");
-    m_slavePath = ptsname(m_master);
-    m_slaveKeepAlive = ::open(m_slavePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    // Raw, so that nothing is echoed before the other side sets the line; the rate stays the
-    // terminal's default until the other side sets it.
-    termios tio{};
-    if (m_slaveKeepAlive >= 0 && tcgetattr(m_slaveKeepAlive, &tio) == 0) {
-        cfmakeraw(&tio);
-        tcsetattr(m_slaveKeepAlive, TCSANOW, &tio);
-    }
-    if (!m_options.linkPath.empty()) {
-        ::unlink(m_options.linkPath.c_str());
-        if (::symlink(m_slavePath.c_str(), m_options.linkPath.c_str()) != 0)
-            throw std::runtime_error("cannot make the link " + m_options.linkPath);
-    }
-}
-
-SerialDeviceSim::~SerialDeviceSim()
-{
-    if (!m_options.linkPath.empty())
-        ::unlink(m_options.linkPath.c_str());
-    for (const int fd : {m_master, m_slaveKeepAlive})
-        if (fd >= 0)
-            ::close(fd);
 }
 
 // The master side reads the settings the other side gave the line.
 bool SerialDeviceSim::lineMatches() const
 {
     termios tio{};
-    if (tcgetattr(m_master, &tio) != 0)
+    if (tcgetattr(m_pty.master(), &tio) != 0)
         return false;
     return cfgetospeed(&tio) == B9600 && (tio.c_cflag & CSIZE) == CS8 && !(tio.c_cflag & (PARENB | CSTOPB));
 }
@@ -63,7 +34,7 @@ bool SerialDeviceSim::lineMatches() const
 void SerialDeviceSim::serve(int stopFd)
 {
     for (;;) {
-        pollfd fds[2] = {{stopFd, POLLIN, 0}, {m_master, POLLIN, 0}};
+        pollfd fds[2] = {{stopFd, POLLIN, 0}, {m_pty.master(), POLLIN, 0}};
         if (::poll(fds, 2, -1) < 0 && errno != EINTR)
             return;
         if (fds[0].revents & POLLIN)
@@ -71,7 +42,7 @@ void SerialDeviceSim::serve(int stopFd)
         if (!(fds[1].revents & POLLIN))
             continue;
         std::uint8_t chunk[256];
-        const ssize_t n = ::read(m_master, chunk, sizeof chunk);
+        const ssize_t n = ::read(m_pty.master(), chunk, sizeof chunk);
         if (n <= 0)
             continue;
         const bool matches = lineMatches();
@@ -101,7 +72,7 @@ void SerialDeviceSim::writePaced(const std::uint8_t* bytes, std::size_t count)
         if (m_options.paced)
             std::this_thread::sleep_until(started + kByteTime * static_cast<long>(done + 1));
         const std::size_t piece = m_options.paced ? 1 : count - done;
-        const ssize_t n = ::write(m_master, bytes + done, piece);
+        const ssize_t n = ::write(m_pty.master(), bytes + done, piece);
         if (n > 0) {
             done += static_cast<std::size_t>(n);
             continue;
@@ -109,7 +80,7 @@ void SerialDeviceSim::writePaced(const std::uint8_t* bytes, std::size_t count)
         if (n < 0 && errno != EAGAIN && errno != EINTR)
             return;
         // Nobody drains the line: what does not fit is lost, as on a wire.
-        pollfd out{m_master, POLLOUT, 0};
+        pollfd out{m_pty.master(), POLLOUT, 0};
         if (::poll(&out, 1, 100) <= 0)
             return;
     }

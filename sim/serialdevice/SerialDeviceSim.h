@@ -1,6 +1,7 @@
 // The measuring device on the master side of a pseudo-terminal: every request byte that comes at
 // 9600 bit/s, 8N1, is answered with one reply, at the line's pace.
 #pragma once
+#include "sim/common/PtyEndpoint.h"
 
 #include <atomic>
 #include <cstdint>
@@ -20,11 +21,8 @@ class SerialDeviceSim {
 public:
     // Throws when no pseudo-terminal (or the link) can be made.
     explicit SerialDeviceSim(DeviceOptions options);
-    ~SerialDeviceSim();
-    SerialDeviceSim(const SerialDeviceSim&) = delete;
-    SerialDeviceSim& operator=(const SerialDeviceSim&) = delete;
 
-    const std::string& slavePath() const { return m_slavePath; }
+    const std::string& slavePath() const { return m_pty.slavePath(); }
 
     // Serves until stopFd becomes readable.
     void serve(int stopFd);
@@ -39,9 +37,7 @@ private:
     void writePaced(const std::uint8_t* bytes, std::size_t count);
 
     DeviceOptions m_options;
-    int m_master = -1;
-    int m_slaveKeepAlive = -1;  // keeps the line up while the other side has it closed
-    std::string m_slavePath;
+    PtyEndpoint m_pty;
     std::atomic<std::uint64_t> m_replies{0};
     std::atomic<std::uint64_t> m_ignored{0};
 };

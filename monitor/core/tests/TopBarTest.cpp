@@ -10,18 +10,19 @@ namespace {
 
 TEST(RecordIndicatorTest, BlinksWhileRecordingStandsWhilePausedAndGoesWithTheFile)
 {
+    using enum records::OpState;
     struct Step {
-        std::optional<std::int32_t> state;
+        std::optional<records::OpState> state;
         bool record;
         bool pause;
     };
     const std::vector<Step> steps{
         {std::nullopt, false, false}, // no engine
-        {0, false, false},
-        {2, true, false},  {2, false, false}, {2, true, false}, // blinking
-        {1, false, true},  {1, false, true},                           // standing
-        {2, true, false},  {0, false, false}, {0, false, false},       // the operation closed
-        {1, false, true},  {std::nullopt, false, false}, {1, false, true},
+        {None, false, false},
+        {Recording, true, false}, {Recording, false, false}, {Recording, true, false}, // blinking
+        {Paused, false, true},    {Paused, false, true},                               // standing
+        {Recording, true, false}, {None, false, false},      {None, false, false},     // the operation closed
+        {Paused, false, true},    {std::nullopt, false, false}, {Paused, false, true},
     };
     RecordIndicator indicator;
     for (std::size_t i = 0; i < steps.size(); ++i) {

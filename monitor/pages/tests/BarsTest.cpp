@@ -1,12 +1,15 @@
 // The top bar, the bottom bar and the menu page against a main form that records what they ask.
+#include "monitor/core/PagePasswords.h"
 #include "monitor/dialogs/Formmsg.h"
 #include "monitor/dialogs/Formpass.h"
 #include "monitor/pages/Formbot.h"
 #include "monitor/pages/Formmainmenu.h"
 #include "monitor/pages/Formtop.h"
-#include "monitor/pages/tests/FrameForm.h"
-#include "monitor/testing/ModalAnswer.h"
+#include "monitor/pages/tests/FakeMainForm.h"
+#include "monitor/testing/HistoryEngine.h"
+#include "monitor/testing/ModalAnswers.h"
 #include "monitor/testing/TestApp.h"
+#include "platform/ini/IniFile.h"
 #include "qel/controls/Qelpanel.h"
 
 #include <QLabel>
@@ -14,10 +17,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace monitor {
 namespace {
-
-void release(qel::TQelPanel* button) { emit button->OnMouseUp(button, Qt::LeftButton, {}, 1, 1); }
 
 struct BarsFixture : ::testing::Test {
     // The main form's three areas as the main form lays them out.
@@ -27,10 +30,11 @@ struct BarsFixture : ::testing::Test {
         top.setGeometry(0, 0, 1024, 48);
         center.setGeometry(0, 48, 1024, 656);
         bottom.setGeometry(0, 704, 1024, 64);
+        form.passwords = readPagePasswords(platform::IniFile("/nonexistent/JomMonitor.ini")); // the shipped ones
     }
 
     QApplication& app = test::testApp();
-    test::FrameForm form;
+    test::FakeMainForm form;
     QWidget window;
     QWidget top{&window};
     QWidget center{&window};
@@ -39,22 +43,37 @@ struct BarsFixture : ::testing::Test {
 
 bool shown(const QWidget* picture) { return !picture->isHidden(); }
 
-TEST_F(BarsFixture, RecordIconThroughTheEngineStates)
+// The icon follows the state of the engine the file page handed the form, not a copy of it.
+TEST_F(BarsFixture, RecordIconFollowsTheRecordingEngine)
 {
     TfrmTop bar(form, {}, &top);
     bar.Timer1.stop();
+    test::HistoryEngine history(*form.qelManager(), form.recorded);
+    records::TFileStorage& engine = history.engine();
     struct Step {
-        std::optional<std::int32_t> state;
+        std::function<void()> act;
         bool record;
         bool pause;
     };
-    const Step steps[] = {{std::nullopt, false, false}, {2, true, false}, {2, false, false}, {2, true, false},
-                          {1, false, true},             {1, false, true}, {0, false, false}, {std::nullopt, false, false}};
-    for (const Step& s : steps) {
-        form.state = s.state;
+    const Step steps[] = {
+        {[] {}, false, false}, // no engine on the form yet
+        {[&] { form.SetStorage(&engine); }, false, false},
+        {[&] { engine.NewOperation(); }, false, true},
+        {[&] { ASSERT_TRUE(engine.Record()); }, true, false},
+        {[] {}, false, false}, // blinking
+        {[] {}, true, false},
+        {[&] { engine.Pause(); }, false, true},
+        {[] {}, false, true},
+        {[&] { engine.CloseOperation(false); }, false, false},
+        {[&] { engine.NewOperation(); }, false, true},
+        {[&] { form.SetStorage(nullptr); }, false, false},
+    };
+    for (std::size_t i = 0; i < std::size(steps); ++i) {
+        SCOPED_TRACE(i);
+        steps[i].act();
         bar.Timer1Timer();
-        EXPECT_EQ(shown(bar.imRecord), s.record);
-        EXPECT_EQ(shown(bar.imPause), s.pause);
+        EXPECT_EQ(shown(bar.imRecord), steps[i].record);
+        EXPECT_EQ(shown(bar.imPause), steps[i].pause);
     }
 }
 
@@ -90,11 +109,11 @@ TEST_F(BarsFixture, PowerButtonAsksFirst)
     TfrmTop bar(form, {}, &top);
     for (const bool yes : {false, true}) {
         QString question;
-        test::answerNextModal<TfrmMsg>([&](TfrmMsg& box) {
-            question = box.pCaption->Text().trimmed() + "|" + box.pBody->Text();
-            release(yes ? box.pOk : box.pNo);
-        });
-        release(bar.QelPanel1);
+        test::withAnswers({test::answerOf<TfrmMsg>([&](TfrmMsg& box) {
+                              question = box.pCaption->Text().trimmed() + "|" + box.pBody->Text();
+                              test::press(yes ? box.pOk : box.pNo);
+                          })},
+                          [&] { test::press(bar.QelPanel1); });
         EXPECT_EQ(question, QStringLiteral("Выключение|Завершить работу ?"));
         EXPECT_EQ(form.powerOffs, yes ? 1 : 0);
     }
@@ -109,7 +128,7 @@ TEST_F(BarsFixture, BottomBarSharesItsWidthAndShowsThePageOfEachButton)
         qel::TQelPanel* b = bar.buttons()[static_cast<std::size_t>(i)];
         EXPECT_EQ(b->geometry(), QRect(8 + i * (w + 8), 4, w, 56));
         texts << b->Text();
-        release(b);
+        test::press(b);
     }
     EXPECT_EQ(texts, QStringList({"Главное", "Сводка", "График", "Файл", "Сообщения", "Меню"}));
     EXPECT_EQ(form.shown, texts);
@@ -126,9 +145,9 @@ TEST_F(BarsFixture, MenuShowsPagesAndStartsTheWirelessNetwork)
     EXPECT_EQ(menu.Memo1->toPlainText(), lines.join('\n'));
     EXPECT_FALSE(menu.Memo1->toPlainText().contains(QStringLiteral("127.0.0.1")));
 
-    release(menu.button(QStringLiteral("Сводка")));
-    release(menu.button(QStringLiteral("О программе")));
-    release(menu.button(QStringLiteral("Включить WLAN")));
+    test::press(menu.button(QStringLiteral("Сводка")));
+    test::press(menu.button(QStringLiteral("О программе")));
+    test::press(menu.button(QStringLiteral("Включить WLAN")));
     EXPECT_EQ(form.shown, QStringList({"Сводка", "О программе"}));
     EXPECT_EQ(form.wlanStarts, 1);
 }
@@ -154,22 +173,22 @@ TEST_F(BarsFixture, PasswordGateOfTheTwoGuardedPages)
         form.shown.clear();
         int result = 0;
         QRect placed;
-        test::answerNextModal<TfrmPass>([&](TfrmPass& pass) {
+        const auto answer = test::answerOf<TfrmPass>([&](TfrmPass& pass) {
             placed = pass.geometry();
             for (const char* d = c.digits; *d; ++d)
                 pass.DigitClick(*d - '0' + 1);
             if (std::string(c.ending) == "ok" && pass.pOK->isEnabled())
-                release(pass.pOK);
+                test::press(pass.pOK);
             else if (std::string(c.ending) == "clear")
                 for (int i = 0; i < 3 && pass.isVisible(); ++i)
                     pass.pClearClick();
             else
-                release(pass.btnClose);
+                test::press(pass.btnClose);
             result = pass.isVisible() ? 0 : pass.result();
             if (pass.isVisible())
-                release(pass.btnClose);
+                test::press(pass.btnClose);
         });
-        release(menu.button(QString::fromUtf8(c.page)));
+        test::withAnswers({answer}, [&] { test::press(menu.button(QString::fromUtf8(c.page))); });
         EXPECT_EQ(placed, QRect(center.mapToGlobal(QPoint(0, 0)), center.size()));
         EXPECT_EQ(form.shown, c.opens ? QStringList{QString::fromUtf8(c.page)} : QStringList{});
         EXPECT_EQ(result, c.opens ? 1 : 8);

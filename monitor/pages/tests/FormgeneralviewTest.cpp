@@ -1,8 +1,8 @@
-#include "monitor/core/PagePasswords.h"
 #include "monitor/pages/DrawGrid.h"
 #include "monitor/pages/Formgeneralview.h"
 #include "monitor/pages/MainForm.h"
 #include "monitor/pages/PageTable.h"
+#include "monitor/pages/tests/FakeMainForm.h"
 #include "monitor/testing/ModelIni.h"
 #include "monitor/testing/TestApp.h"
 #include "qel/controls/Qelpanel.h"
@@ -20,28 +20,13 @@
 namespace monitor {
 namespace {
 
-// The main form as the page sees it: a data model read from a file.
-class ModelForm final : public MainForm {
-public:
-    qel::TQelManager* qelManager() const override { return m_model.get(); }
-    std::string settingsFile() const override { return {}; }
-    const PagePasswords& pagePasswords() const override { return m_passwords; }
-
-private:
-    std::unique_ptr<qel::TQelManager> m_model = std::make_unique<qel::TQelManager>();
-    PagePasswords m_passwords;
-};
-
 struct SummaryFixture : ::testing::Test {
     // The page from the page table at its design size: a grid of 1008 x 435, 13 items per pair.
     TfrmGeneralView& start(const std::string& model)
     {
         form.qelManager()->SetIniFile(dir.writeWindows1251("JomMonitor.ini", model));
-        const auto table = pageTable();
-        const auto spec = std::find_if(table.begin(), table.end(),
-                                       [](const PageSpec& p) { return p.caption == std::string("Сводка"); });
         center.setGeometry(0, 48, 1024, 656);
-        auto* page = dynamic_cast<TfrmGeneralView*>(spec->make(form, QString::fromUtf8(spec->caption), &center));
+        auto* page = test::pageFromTable<TfrmGeneralView>(form, "Сводка", &center);
         center.show();
         page->show();
         page->resize(1021, 502);
@@ -57,7 +42,7 @@ struct SummaryFixture : ::testing::Test {
 
     QApplication& app = test::testApp(); // before the widgets
     testsupport::TempDir dir{"monitor_test"};
-    ModelForm form;
+    test::FakeMainForm form;
     QWidget center; // goes first, and the page with it
 };
 

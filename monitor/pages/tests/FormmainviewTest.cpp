@@ -1,10 +1,11 @@
-#include "monitor/core/PagePasswords.h"
 #include "monitor/dialogs/Formlist.h"
 #include "monitor/dialogs/Formmsg.h"
 #include "monitor/dialogs/ListGrid.h"
 #include "monitor/pages/Formmainview.h"
 #include "monitor/pages/MainForm.h"
 #include "monitor/pages/PageTable.h"
+#include "monitor/pages/tests/FakeMainForm.h"
+#include "monitor/testing/ModalAnswers.h"
 #include "monitor/testing/QueuedWrite.h"
 #include "monitor/testing/ModelIni.h"
 #include "monitor/testing/TestApp.h"
@@ -15,31 +16,17 @@
 #include "testsupport/TempDir.h"
 
 #include <QLabel>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <memory>
 
 namespace monitor {
 namespace {
 
-// The main form as the page sees it: a model file and an operator settings file.
-class SettingsForm final : public MainForm {
-public:
-    explicit SettingsForm(std::string settings) : m_settings(std::move(settings)) {}
-    qel::TQelManager* qelManager() const override { return m_model.get(); }
-    std::string settingsFile() const override { return m_settings; }
-    const PagePasswords& pagePasswords() const override { return m_passwords; }
-
-private:
-    std::unique_ptr<qel::TQelManager> m_model = std::make_unique<qel::TQelManager>();
-    std::string m_settings;
-    PagePasswords m_passwords;
-};
+using test::press;
 
 // Objects 1..12 to choose from, then the rest of the machine's numbers up to the command word.
 std::string model()
@@ -48,16 +35,16 @@ std::string model()
 }
 
 struct MainViewFixture : ::testing::Test {
-    MainViewFixture() { form.qelManager()->SetIniFile(dir.writeWindows1251("JomMonitor.ini", model())); }
+    MainViewFixture()
+    {
+        form.load(dir.writeWindows1251("JomMonitor.ini", model()));
+        form.files.settingsFile = dir.file("JomMonitor.cfg");
+    }
 
     // The page from the page table, as the main form makes it.
     std::unique_ptr<TfrmMainView> makePage()
     {
-        const auto table = pageTable();
-        const auto spec = std::find_if(table.begin(), table.end(),
-                                       [](const PageSpec& p) { return p.caption == std::string("Главное"); });
-        std::unique_ptr<TfrmMainView> page(
-            dynamic_cast<TfrmMainView*>(spec->make(form, QString::fromUtf8(spec->caption), &center)));
+        std::unique_ptr<TfrmMainView> page(test::pageFromTable<TfrmMainView>(form, "Главное", &center));
         center.show();
         page->show();
         return page;
@@ -76,22 +63,9 @@ struct MainViewFixture : ::testing::Test {
         QCoreApplication::sendEvent(&page, &e);
     }
 
-    // Runs answer on the modal dialog that opens next.
-    template <class Dialog>
-    static void whenOpen(std::function<void(Dialog&)> answer)
-    {
-        QTimer::singleShot(20, [answer] {
-            auto* d = dynamic_cast<Dialog*>(QApplication::activeModalWidget());
-            ASSERT_NE(d, nullptr);
-            answer(*d);
-        });
-    }
-
-    static void press(qel::TQelPanel* button) { emit button->OnMouseUp(button, Qt::LeftButton, {}, 1, 1); }
-
     QApplication& app = test::testApp(); // before the widgets
     testsupport::TempDir dir{"monitor_mainview"};
-    SettingsForm form{dir.file("JomMonitor.cfg")};
+    test::FakeMainForm form;
     QWidget center; // goes after the page, which may be freed first
 };
 
@@ -178,13 +152,12 @@ TEST_F(MainViewFixture, OnlyYesQueuesTheZeroCommand)
     for (auto answer : answers) {
         page->imResetMouseDown();
         EXPECT_EQ(page->zeroButton().look(), ZeroButton::Look::Pressed);
-        whenOpen<TfrmMsg>([answer](TfrmMsg& box) {
+        test::withAnswers({test::answerOf<TfrmMsg>([answer](TfrmMsg& box) {
             EXPECT_EQ(box.pCaption->Text(), QStringLiteral("  Установка параметров"));
             EXPECT_EQ(box.pBody->Text(), QStringLiteral("Установить нулевые значения для нагрузки и глубины?"));
             EXPECT_EQ(box.geometry().size(), QSize(542, 482));
             press(box.*answer);
-        });
-        page->imResetMouseUp();
+        })}, [&] { page->imResetMouseUp(); });
         EXPECT_EQ(page->zeroButton().look(), ZeroButton::Look::Normal);
         if (answer != &TfrmMsg::pOk) {
             EXPECT_TRUE(form.qelManager()->Sdos().empty());
@@ -197,26 +170,24 @@ TEST_F(MainViewFixture, ChoosingRebindsTheBoxAndSurvivesARestart)
 {
     auto page = makePage();
     // The value field of Pan1: the whole box takes the parameter.
-    whenOpen<TfrmList>([](TfrmList& list) {
+    test::withAnswers({test::answerOf<TfrmList>([](TfrmList& list) {
         EXPECT_EQ(list.pCaption->Text(), QStringLiteral("  Выбор параметра для отображения"));
         EXPECT_EQ(list.gList->rowCount(), 12);
         EXPECT_EQ(list.gList->selectedRow(), 0);
         EXPECT_EQ(list.size(), QSize(542, 484));
         list.gList->setSelectedRow(11);
         press(list.panOK);
-    });
-    page->Pan1MouseUp(page->panel("QelPanel16"));
+    })}, [&] { page->Pan1MouseUp(page->panel("QelPanel16")); });
     for (const char* name : {"QelPanel14", "QelPanel15", "QelPanel16"})
         EXPECT_EQ(page->panel(name)->QelObjId(), 12u) << name;
     EXPECT_EQ(page->panel("Pan1")->QelObjId(), 0u) << "the box itself keeps its id";
     EXPECT_EQ(page->panel("QelPanel10")->QelObjId(), 6u) << "other boxes stay";
 
     // A touch on a box itself rebinds only the box.
-    whenOpen<TfrmList>([](TfrmList& list) {
+    test::withAnswers({test::answerOf<TfrmList>([](TfrmList& list) {
         list.gList->setSelectedRow(2);
         press(list.panOK);
-    });
-    page->Pan1MouseUp(page->panel("Pan5"));
+    })}, [&] { page->Pan1MouseUp(page->panel("Pan5")); });
     EXPECT_EQ(page->panel("Pan5")->QelObjId(), 3u);
     EXPECT_EQ(page->panel("QelPanel27")->QelObjId(), 6u);
 
@@ -231,7 +202,7 @@ TEST_F(MainViewFixture, ChoosingRebindsTheBoxAndSurvivesARestart)
     EXPECT_EQ(again->panel("QelPanel16")->QelObjId(), 12u);
     EXPECT_EQ(again->panel("Pan5")->QelObjId(), 3u);
     EXPECT_EQ(again->panel("pSpeedValue")->QelObjId(), 5u);
-    EXPECT_EQ(platform::IniFile(form.settingsFile()).readSection("MAIN_VIEW").size(), 8u + 24u + 4u + 1u);
+    EXPECT_EQ(platform::IniFile(form.files.settingsFile).readSection("MAIN_VIEW").size(), 8u + 24u + 4u + 1u);
 }
 
 TEST_F(MainViewFixture, OfTwoParametersOfOneNameTheChosenRowIsTheOneBound)
@@ -241,11 +212,11 @@ TEST_F(MainViewFixture, OfTwoParametersOfOneNameTheChosenRowIsTheOneBound)
     form.qelManager()->SetIniFile(
         dir.writeWindows1251("twins.ini", test::floatParams(1, 11, qel::epSelectable) + twins + test::floatParams(13, 60, 0)));
     auto page = makePage();
-    whenOpen<TfrmList>([](TfrmList& list) {
-        list.gList->setSelectedRow(11); // the second "Канал 11"
-        press(list.panOK);
-    });
-    page->Pan1MouseUp(page->panel("QelPanel16"));
+    test::withAnswers({test::answerOf<TfrmList>([](TfrmList& list) {
+                          list.gList->setSelectedRow(11); // the second "Канал 11"
+                          press(list.panOK);
+                      })},
+                      [&] { page->Pan1MouseUp(page->panel("QelPanel16")); });
     EXPECT_EQ(page->panel("QelPanel16")->QelObjId(), 12u);
 }
 
@@ -253,19 +224,18 @@ TEST_F(MainViewFixture, CancelOrAnUnknownNameChangesNothingButRewritesTheSection
 {
     auto page = makePage();
     {
-        platform::IniFile ini(form.settingsFile());
+        platform::IniFile ini(form.files.settingsFile);
         ini.eraseSection("MAIN_VIEW");
     }
-    whenOpen<TfrmList>([](TfrmList& list) { press(list.btnClose); });
-    page->Pan1MouseUp(page->panel("QelPanel2"));
+    const auto closeList = test::answerOf<TfrmList>([](TfrmList& list) { press(list.btnClose); });
+    test::withAnswers({closeList}, [&] { page->Pan1MouseUp(page->panel("QelPanel2")); });
     EXPECT_EQ(page->panel("QelPanel2")->QelObjId(), 6u);
-    EXPECT_EQ(platform::IniFile(form.settingsFile()).readInteger("MAIN_VIEW", "QelPanel2", -1), 6);
+    EXPECT_EQ(platform::IniFile(form.files.settingsFile).readInteger("MAIN_VIEW", "QelPanel2", -1), 6);
 
-    whenOpen<TfrmList>([](TfrmList& list) {
+    test::withAnswers({test::answerOf<TfrmList>([](TfrmList& list) {
         list.gList->setSelectedRow(-1);
         press(list.panOK);
-    });
-    page->Pan1MouseUp(page->panel("QelPanel2"));
+    })}, [&] { page->Pan1MouseUp(page->panel("QelPanel2")); });
     EXPECT_EQ(page->panel("QelPanel2")->QelObjId(), 6u) << "OK with nothing chosen";
 }
 
@@ -273,7 +243,7 @@ TEST_F(MainViewFixture, LiveValuesOnTheGaugeAndFields)
 {
     center.resize(1024, 656);
     {
-        platform::IniFile ini(form.settingsFile());
+        platform::IniFile ini(form.files.settingsFile);
         for (int b = 0; b < 8; ++b)
             for (const char* child : kBoxChildren[b])
                 ini.writeInteger("MAIN_VIEW", child, 7 + b % 5);

@@ -4,16 +4,15 @@
 #include "monitor/dialogs/Formmsg.h"
 #include "monitor/pages/DrawGrid.h"
 #include "monitor/pages/Formmsglist.h"
-#include "monitor/pages/PageTable.h"
-#include "monitor/pages/tests/FrameForm.h"
+#include "monitor/pages/tests/FakeMainForm.h"
+#include "monitor/testing/ModelValues.h"
 #include "monitor/testing/TestApp.h"
 #include "qel/controls/Qelpanel.h"
+#include "testsupport/TempDir.h"
 
 #include <QLabel>
 
 #include <gtest/gtest.h>
-
-#include <algorithm>
 
 namespace monitor {
 namespace {
@@ -37,14 +36,12 @@ std::vector<TfrmMsg*> shownBoxes()
 }
 
 struct EventsPageFixture : ::testing::Test {
-    explicit EventsPageFixture(bool messages = true) : form(model(messages))
+    explicit EventsPageFixture(bool messages = true)
     {
+        form.load(dir.writeWindows1251("JomMonitor.ini", model(messages)));
         window.setGeometry(0, 0, 1024, 768);
         center.setGeometry(0, 48, 1024, 656);
-        const auto table = pageTable();
-        const auto spec = std::find_if(table.begin(), table.end(),
-                                       [](const PageSpec& p) { return p.caption == std::string("Сообщения"); });
-        page = dynamic_cast<TfrmMsgList*>(spec->make(form, QString::fromUtf8(spec->caption), &center));
+        page = test::pageFromTable<TfrmMsgList>(form, "Сообщения", &center);
         page->tmrAlarm.stop(); // the test ticks
         window.show();
         page->show();
@@ -58,12 +55,13 @@ struct EventsPageFixture : ::testing::Test {
     // One tick of the watcher after the value arrived.
     void tick(float value)
     {
-        form.driven.receive(1, value);
+        test::receiveFloat(*form.qelManager(), 1, value);
         page->tmrAlarmTimer();
     }
 
     QApplication& app = test::testApp();
-    test::FrameForm form;
+    testsupport::TempDir dir{"monitor_events_page"};
+    test::FakeMainForm form;
     QWidget window;
     QWidget center{&window};
     TfrmMsgList* page = nullptr; // owned by center

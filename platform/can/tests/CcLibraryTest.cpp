@@ -89,6 +89,43 @@ TEST_F(CcLibrary, ReceiveTakesOnlySelectedStandardIdentifiers)
     CanClose(h);
 }
 
+TEST_F(CcLibrary, ReceiveManyTakesTheSelectedMessagesAtOnce)
+{
+    const std::int32_t h = openNetwork();
+    ASSERT_NE(h, 0);
+    const auto sel = deviceSelection();
+    ASSERT_TRUE(m_device.send({0x05, false, false, 6, {0x64, 0, 1, 2, 3, 4}}));
+    ASSERT_TRUE(m_device.send({0x100, false, false, 6, {9, 9, 9, 9, 9, 9}}));  // not selected
+    ASSERT_TRUE(m_device.send({0x06, false, false, 2, {0x65, 0}}));
+    ASSERT_TRUE(m_device.send({0x07, false, false, 8, {1, 2, 3, 4, 5, 6, 7, 8}}));
+
+    std::array<CanMessage, 4> msgs{};
+    for (CanMessage& m : msgs)
+        std::memset(m.Data, 0xAA, sizeof m.Data);
+    std::array<std::uint32_t, 4> lens{};
+    // Capacity 4 is only reached with the unselected message: the call takes all four at once.
+    std::int32_t got = 0;
+    ASSERT_TRUE(cantest::waitFor([&] {
+        return (got = CanReceiveMany(h, msgs.data(), lens.data(), 4, sel.data(), 20)) != CAN_NO_MESSAGE;
+    }));
+    if (got < 3)  // the hub may have forwarded them in two reads
+        got += CanReceiveMany(h, msgs.data() + got, lens.data() + got, 4 - static_cast<std::uint32_t>(got), sel.data(), 500);
+    ASSERT_EQ(got, 3);
+    EXPECT_EQ(msgs[0].Id, 0x05u);
+    EXPECT_EQ(lens[0], 6u);
+    EXPECT_EQ(msgs[1].Id, 0x06u);
+    EXPECT_EQ(lens[1], 2u);
+    EXPECT_EQ(msgs[1].Data[2], 0) << "bytes past the length are zero";
+    EXPECT_EQ(msgs[2].Id, 0x07u);
+    EXPECT_EQ(msgs[2].Data[7], 8);
+
+    EXPECT_EQ(CanReceiveMany(h, msgs.data(), lens.data(), 4, sel.data(), 1), CAN_NO_MESSAGE);
+    EXPECT_EQ(CanReceiveMany(h, msgs.data(), lens.data(), 0, sel.data(), 1), CAN_ERR_ARGUMENT);
+    EXPECT_EQ(CanReceiveMany(h, nullptr, lens.data(), 4, sel.data(), 1), CAN_ERR_ARGUMENT);
+    EXPECT_EQ(CanReceiveMany(h + 1000, msgs.data(), lens.data(), 4, sel.data(), 1), CAN_ERR_HANDLE);
+    CanClose(h);
+}
+
 TEST_F(CcLibrary, SendPutsTheMessageOnTheBus)
 {
     const std::int32_t h = openNetwork();

@@ -21,10 +21,38 @@ TEST(Codepage, Windows1252KeepsWesternCharacters)
     EXPECT_EQ(toUtf8("\x80\xFC", Codepage::Windows1252), "€ü");
 }
 
+TEST(Codepage, UnassignedBytesRoundTripAsTheirC1Controls)
+{
+    struct Case {
+        Codepage cp;
+        unsigned char byte;
+    };
+    // Every byte without a character in either code page.
+    for (const Case c : {Case{Codepage::Windows1251, 0x98}, Case{Codepage::Windows1252, 0x81},
+                         Case{Codepage::Windows1252, 0x8D}, Case{Codepage::Windows1252, 0x8F},
+                         Case{Codepage::Windows1252, 0x90}, Case{Codepage::Windows1252, 0x9D}}) {
+        SCOPED_TRACE(int(c.byte));
+        const std::string bytes = std::string("a") + char(c.byte) + "z";
+        const std::string c1 = std::string("a\xC2") + char(c.byte) + "z";
+        EXPECT_EQ(toUtf8(bytes, c.cp), c1);
+        EXPECT_EQ(fromUtf8(c1, c.cp), bytes);
+    }
+    // A C1 control whose byte has a character of its own is not that byte: 0x80 is "Ђ".
+    EXPECT_EQ(fromUtf8("\xC2\x80", Codepage::Windows1251), "?");
+    EXPECT_EQ(toUtf8("\x80", Codepage::Windows1251), "Ђ");
+}
+
+TEST(Codepage, EveryByteValueSurvivesAReadAndAWrite)
+{
+    std::string all;
+    for (int b = 0; b < 256; ++b)
+        all.push_back(static_cast<char>(b));
+    for (const Codepage cp : {Codepage::Windows1251, Codepage::Windows1252})
+        EXPECT_EQ(fromUtf8(toUtf8(all, cp), cp), all);
+}
+
 TEST(Codepage, UnmappableInputIsReplacedNotLost)
 {
-    // 0x98 has no character in Windows-1251; the bytes around it still arrive.
-    EXPECT_EQ(toUtf8("a\x98z", Codepage::Windows1251), "a\xEF\xBF\xBDz");
     // A Chinese character has no Windows-1251 byte; invalid UTF-8 neither.
     EXPECT_EQ(fromUtf8("a中z", Codepage::Windows1251), "a?z");
     EXPECT_EQ(fromUtf8("a\xFFz", Codepage::Windows1251), "a?z");

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
+#include <vector>
 #include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -52,6 +54,38 @@ TEST_F(CommControlTest, ModemLinesAndHandshakeThatAPseudoTerminalRefusesAreToler
     port.setDTREnable(false);
     EXPECT_TRUE(port.PortOpen());
     EXPECT_EQ(port.OutBufferCount(), 0);
+}
+
+// A pulled adapter reads as an error for ever; it is reported once, on the path of a CTS change.
+TEST(CommControlLostDevice, TheOtherSideClosingRaisesOneCtsEvent)
+{
+    std::optional<PseudoTerminal> line(std::in_place);
+    platform::setComPortPath(3, line->slavePath());
+    CommControl port;
+    std::vector<int> events;
+    port.setOnComm([&](int event) { events.push_back(event); });
+    port.setCommPort(3);
+    ASSERT_TRUE(port.setPortOpen(true)) << port.lastError();
+    EXPECT_EQ(port.InBufferCount(), 0);
+    EXPECT_TRUE(events.empty());
+
+    line.reset();
+    EXPECT_EQ(port.InBufferCount(), 0);
+    EXPECT_TRUE(port.Input().empty());
+    EXPECT_EQ(events, (std::vector<int>{platform::comEvCTS}));
+    EXPECT_EQ(port.CommEvent(), platform::comEvCTS);
+
+    // Opened again on a device that is there, the port reports a loss anew.
+    line.emplace();
+    platform::setComPortPath(3, line->slavePath());
+    port.setPortOpen(false);
+    ASSERT_TRUE(port.setPortOpen(true)) << port.lastError();
+    line->write(std::vector<std::uint8_t>{0x55});
+    ASSERT_TRUE(waitUntil([&] { return port.InBufferCount() == 1; }));
+    line.reset();
+    port.Input();
+    EXPECT_EQ(events, (std::vector<int>{platform::comEvCTS, platform::comEvCTS}));
+    platform::clearComPortPaths();
 }
 
 TEST_F(CommControlTest, OpeningFailsForAMissingDeviceAndForAPortInUse)

@@ -210,8 +210,45 @@ TEST_F(IniFileTest, ManyWritesLeaveTheSameAnswersAsAFreshRead)
     EXPECT_EQ(ini.readSections(), fresh.readSections());
     for (const std::string& section : fresh.readSections())
         EXPECT_EQ(ini.readSectionValues(section), fresh.readSectionValues(section)) << section;
-    EXPECT_FALSE(fresh.valueExists("A", "k"));  // both copies of k deleted, one at a time
+    EXPECT_FALSE(fresh.valueExists("A", "k"));  // one delete takes both copies of k
     EXPECT_FALSE(fresh.valueExists("A", "z"));  // the later [a] block still does not count
+}
+
+TEST_F(IniFileTest, AWrittenOrDeletedKeyIsLeftOnceInItsSection)
+{
+    // Zone keys as a hand-edited file repeats them; a later [A] block is never read and stays.
+    writeFile("[A]\nZONE_LIM_0=1\nx=0\nzone_lim_0=2\nZONE_LIM_1=3\nZONE_LIM_1=4\n[A]\nZONE_LIM_1=5\n");
+    {
+        IniFile ini(m_path);
+        IniFile::Batch batch(ini);
+        EXPECT_TRUE(ini.deleteKey("A", "ZONE_LIM_0"));
+        EXPECT_FALSE(ini.valueExists("A", "ZONE_LIM_0"));
+        EXPECT_TRUE(ini.writeInteger("A", "ZONE_LIM_1", 9));
+        EXPECT_EQ(ini.readSectionValues("A"), (std::vector<std::pair<std::string, std::string>>{{"x", "0"}, {"ZONE_LIM_1", "9"}}));
+    }
+    EXPECT_EQ(fileText(), "[A]\r\nx=0\r\nZONE_LIM_1=9\r\n[A]\r\nZONE_LIM_1=5\r\n");
+}
+
+TEST_F(IniFileTest, EveryByteValueSurvivesARewrite)
+{
+    // Line ends only as CR LF; every other byte value in a header, a key, a value and a comment,
+    // Windows-1251's unassigned 0x98 among them.
+    std::string others;
+    for (int b = 0; b < 256; ++b)
+        if (b != '\r' && b != '\n')
+            others.push_back(static_cast<char>(b));
+    const std::string bytes = "[S\x98]\r\nk\x98=v" + others + "v\r\n; " + others + "\r\n\r\n";
+    {
+        std::ofstream out(m_path, std::ios::binary);
+        out << bytes;
+    }
+    {
+        IniFile ini(m_path);
+        const std::string value = ini.readString("S\u0098", "K\u0098", "");
+        EXPECT_EQ(value.size(), platform::toUtf8("v" + others + "v", Codepage::Windows1251).size());
+        ASSERT_TRUE(ini.writeString("S\u0098", "K\u0098", value));
+    }
+    EXPECT_EQ(fileBytes(), bytes);
 }
 
 TEST_F(IniFileTest, AFailedWriteLeavesFileAndAnswersAsTheyWere)

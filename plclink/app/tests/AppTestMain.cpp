@@ -1,4 +1,5 @@
-// Test main for the window tests: an application made offscreen before anything asks for a screen.
+// Test main for the window tests: an application made offscreen before anything asks for a screen,
+// with the CAN adapters on the virtual bus.
 #include <QApplication>
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 int main(int argc, char** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    setenv("CANBUS_PLUGIN", "virtualcan", 0);
     QApplication app(argc, argv);
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

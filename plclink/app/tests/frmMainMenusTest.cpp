@@ -6,6 +6,7 @@
 #include "plclink/link/feedback/StatusDisplay.h"
 #include "plclink/link/protocol/ProtocolSwitch.h"
 #include "plclink/testing/FreshStateTest.h"
+#include "plclink/app/tests/QuietStart.h"
 
 #include <QAction>
 #include <QPushButton>
@@ -18,9 +19,15 @@ using namespace plclink;
 
 class frmMainMenusTest : public plclink::testing::FreshStateTest {
 protected:
-    void SetUp() override { window.Load(); }
+    void SetUp() override
+    {
+        window.setStartUpConfig(std::make_unique<plclink::testing::RecordingConfig>(written));
+        window.Load();
+    }
     bool shown(const char* entry) const { return window.menuEntry(entry)->isVisible(); }
 
+    plclink::testing::ProgramFolder folder;
+    std::vector<std::string> written;
     frmMain window;
 };
 

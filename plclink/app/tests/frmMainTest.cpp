@@ -1,10 +1,17 @@
 #include "plclink/app/frmMain.h"
+#include "plclink/link/can/CanLink.h"
 #include "plclink/link/base/GlobalState.h"
+#include "plclink/link/feedback/ControlNames.h"
 #include "plclink/link/feedback/MessageBoxes.h"
 #include "plclink/link/feedback/StatusDisplay.h"
 #include "plclink/link/feedback/Waits.h"
+#include "plclink/link/protocol/Interface.h"
+#include "plclink/link/protocol/Requests.h"
 #include "plclink/link/serial/SerialReads.h"
+#include "plclink/testing/CanTestBus.h"
 #include "plclink/testing/FreshStateTest.h"
+#include "plclink/app/tests/QuietStart.h"
+#include "sim/controller/ControllerSim.h"
 #include "testsupport/PseudoTerminal.h"
 
 #include <QAction>
@@ -12,6 +19,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
@@ -20,17 +28,27 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+#include <vector>
+
 namespace {
 
 using namespace plclink;
 
 class frmMainTest : public plclink::testing::FreshStateTest {
 protected:
-    void SetUp() override { window.Load(); }
+    void SetUp() override
+    {
+        window.setStartUpConfig(std::make_unique<plclink::testing::RecordingConfig>(written));
+        window.Load();
+    }
 
     QLineEdit* counter() const { return window.findChild<QLineEdit*>("Counter"); }
     QProgressBar* progressBar() const { return window.findChild<QProgressBar*>("ProgressBar1"); }
 
+    plclink::testing::ProgramFolder folder;
+    std::vector<std::string> written;
     frmMain window;
 };
 
@@ -109,6 +127,8 @@ TEST_F(frmMainTest, LoadSetsUpTheControlsTheLinkUses)
     EXPECT_TRUE(window.menuChecked("mnuWithCRC"));
     EXPECT_FALSE(window.menuChecked("mnuNoCRC"));
     EXPECT_TRUE(window.menuChecked("mnuToolTips"));
+    EXPECT_EQ(window.button("Download")->toolTip(), "From PC to PLC") << "start-up applies the checked tool tips";
+    EXPECT_EQ(window.button("Stop")->toolTip(), "Stop the application program");
 
     EXPECT_EQ(window.MSComm1().CommPort(), 1);
     EXPECT_EQ(window.MSComm1().Settings(), "57600,n,8,1");
@@ -161,6 +181,88 @@ TEST_F(frmMainTest, HelpersDriveStatusBusyStateAndProgress)
     EXPECT_FALSE(window.menuEntry("mnuTrace")->isVisible());
     window.setToolTip("Download", "From PC to PLC");
     EXPECT_EQ(window.button("Download")->toolTip(), "From PC to PLC");
+}
+
+// Start-up computes the CAN identifiers of node 32, so the first login over CAN goes to that node's
+// identifier at once and the controller answers its first request.
+TEST_F(frmMainTest, TheFirstCanLoginGoesToTheStartUpNode)
+{
+    EXPECT_EQ(gDownloadId, 32);
+    EXPECT_EQ(gCanIdToPlc, 0x620);
+    EXPECT_EQ(gCanIdFromPlc, 0x5A0);
+
+    plclink::testing::CanPeer bus;
+    sim::controller::ControllerSim controller(sim::controller::ControllerConfig{});
+    ASSERT_TRUE(controller.startCan(plclink::testing::testBusName(), false, "virtualcan"));
+    gInterface = 2;
+    gCanBoard = 0;
+    gVciVersion = 1;
+    gCanDriver = GetCanDriverKind();
+    ByteArray response;
+    EXPECT_TRUE(ConnectToController(response));
+    CloseAllInterfaces();
+    controller.stop();
+
+    const auto frames = bus.receive(2);
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_EQ(frames[0].id, 0x620u) << "the login request";
+    EXPECT_EQ(frames[1].id, 0x5A0u) << "the controller's first answer";
+}
+
+TEST_F(frmMainTest, TheMenuTableHoldsExactlyTheSharedEntryNames)
+{
+    std::set<std::string> entries;
+    for (const QAction* action : window.menuBar()->findChildren<QAction*>())
+        if (action->objectName().startsWith("mnu"))
+            entries.insert(action->objectName().toStdString());
+    EXPECT_EQ(entries, std::set<std::string>(controls::kMenuEntries.begin(), controls::kMenuEntries.end()));
+}
+
+// Gathers the program's error messages while it lives.
+class CriticalMessages {
+public:
+    CriticalMessages()
+    {
+        s_seen = &texts;
+        s_previous = qInstallMessageHandler(&record);
+    }
+    ~CriticalMessages()
+    {
+        qInstallMessageHandler(s_previous);
+        s_seen = nullptr;
+    }
+    CriticalMessages(const CriticalMessages&) = delete;
+    CriticalMessages& operator=(const CriticalMessages&) = delete;
+
+    std::vector<std::string> texts;
+
+private:
+    static void record(QtMsgType type, const QMessageLogContext&, const QString& text)
+    {
+        if (type == QtCriticalMsg && s_seen)
+            s_seen->push_back(text.toStdString());
+    }
+    static inline std::vector<std::string>* s_seen = nullptr;
+    static inline QtMessageHandler s_previous = nullptr;
+};
+
+TEST_F(frmMainTest, AnUnknownControlNameIsReported)
+{
+    CriticalMessages messages;
+    window.setMenuChecked("mnuNoSuchEntry", true);
+    EXPECT_FALSE(window.menuChecked("mnuNoSuchEntry"));
+    window.setMenuVisible("mnuNoSuchEntry", false);
+    window.setToolTip("NoSuchButton", "tip");
+    EXPECT_EQ(messages.texts, (std::vector<std::string>{
+                                  "frmMain::setMenuChecked: no menu entry named \"mnuNoSuchEntry\"",
+                                  "frmMain::menuChecked: no menu entry named \"mnuNoSuchEntry\"",
+                                  "frmMain::setMenuVisible: no menu entry named \"mnuNoSuchEntry\"",
+                                  "frmMain::setToolTip: no button named \"NoSuchButton\"",
+                              }));
+    window.setToolTip(controls::RefreshButton, "tip");
+    window.setMenuChecked(controls::mnuNoCRC, true);
+    EXPECT_TRUE(window.menuChecked(controls::mnuNoCRC));
+    EXPECT_EQ(messages.texts.size(), 4u) << "known names are not reported";
 }
 
 TEST_F(frmMainTest, CancelSetsTheCancelFlagWhileBusyAndClosingIsRefused)

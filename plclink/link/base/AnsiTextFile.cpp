@@ -13,7 +13,12 @@ std::optional<std::string> ReadAnsiTextFile(const std::string& path)
     std::ifstream in(ResolvePath(path), std::ios::binary);
     if (!in)
         return std::nullopt;
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string bytes;
+    try {
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    } catch (const std::ios_base::failure&) {
+        return std::nullopt;  // a folder opens, and its first read throws
+    }
     if (in.bad())
         return std::nullopt;
     return platform::toUtf8(bytes, platform::Codepage::Windows1252);

@@ -65,6 +65,9 @@ fs::path ResolvePath(const std::string& path)
     std::string text = path;
     std::ranges::replace(text, '\\', '/');
     fs::path resolved;
+    // ".." at the top of a drive or of the root stays there, as on Windows, so a drive-prefixed
+    // path never leaves the folder its drive maps to.
+    bool rooted = true;
     if (text.size() >= 2 && std::isalpha(static_cast<unsigned char>(text[0])) && text[1] == ':') {
         resolved = driveRoot();
         text.erase(0, 2);
@@ -72,7 +75,9 @@ fs::path ResolvePath(const std::string& path)
         resolved = "/";
     } else {
         resolved = ".";
+        rooted = false;
     }
+    std::size_t depth = 0;  // components below the start
     bool stillExisting = true;
     std::size_t pos = 0;
     while (pos <= text.size()) {
@@ -81,6 +86,13 @@ fs::path ResolvePath(const std::string& path)
         pos = next + 1;
         if (component.empty() || component == ".")
             continue;
+        if (component == "..") {
+            if (depth == 0 && rooted)
+                continue;
+            depth = depth == 0 ? 0 : depth - 1;
+        } else {
+            ++depth;
+        }
         if (stillExisting && component != "..") {
             const std::string entry = matchingEntry(resolved, component);
             stillExisting = !entry.empty();

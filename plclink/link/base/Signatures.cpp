@@ -126,9 +126,10 @@ ByteArray TransformTargetId(ByteView answer, ByteView challenge)
     const std::uint8_t mixed[4] = {
         static_cast<std::uint8_t>(a[0] ^ c[2]), static_cast<std::uint8_t>(a[1] ^ c[3]),
         static_cast<std::uint8_t>(a[2] ^ c[0]), static_cast<std::uint8_t>(a[3] ^ c[1])};
+    // Each challenge byte meets an intermediate byte that holds another one, so all four reach the id.
     const std::uint8_t folded[4] = {
-        static_cast<std::uint8_t>(c[1] ^ mixed[3]), static_cast<std::uint8_t>(c[0] ^ mixed[2]),
-        static_cast<std::uint8_t>(c[3] ^ mixed[1]), static_cast<std::uint8_t>(c[2] ^ mixed[0])};
+        static_cast<std::uint8_t>(c[0] ^ mixed[3]), static_cast<std::uint8_t>(c[3] ^ mixed[2]),
+        static_cast<std::uint8_t>(c[2] ^ mixed[1]), static_cast<std::uint8_t>(c[1] ^ mixed[0])};
     const auto& k = s_targetIdKey.constants;
     ByteArray id(4);
     id[2] = folded[0] ^ k[0];

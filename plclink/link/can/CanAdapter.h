@@ -35,6 +35,9 @@ public:
     // At most one received message for id, without waiting.
     virtual CanTake take(std::int16_t id, ByteArray& message) = 0;
     virtual CanReceiveRules receiveRules() const { return {}; }
+    // A descriptor that becomes readable when a message arrives, for the window's event wait to
+    // wake on; -1 when the driver offers none (its messages then reach the window as events).
+    virtual int arrivalDescriptor() const { return -1; }
 };
 
 std::unique_ptr<CanAdapter> MakeVciLibraryAdapter();

@@ -182,6 +182,8 @@ bool SendCanMessage(std::int16_t id, ByteView data)
                        [id](const ByteArray& message) { return s_adapter->write(id, message); });
 }
 
+int CanArrivalDescriptor() { return s_adapter && gCanDriverReady ? s_adapter->arrivalDescriptor() : -1; }
+
 CanReply ReceiveCanReply(std::int16_t id, ByteArray& data, std::uint32_t timeoutMs)
 {
     if (gLoginScan)
@@ -194,14 +196,18 @@ CanReply ReceiveCanReply(std::int16_t id, ByteArray& data, std::uint32_t timeout
     ByteArray reply;
     bool heard = false;
     do {
-        if (MainWindowServices* window = MainWindow())
-            window->processEvents();
+        // What is queued is taken before any wait; the wait ends at the next arrival, timer or input.
         ByteArray message;
         const CanTake taken = s_adapter->take(id, message);
         if (taken == CanTake::End)
             return CanReply::Failed;
-        if (taken == CanTake::Nothing)
+        if (taken == CanTake::Nothing) {
+            if (timeoutMs == 0)
+                ProcessPendingWindowEvents();
+            else
+                ProcessWindowEvents();
             continue;
+        }
         heard = true;
         if (gProtocolVariant != 1) {
             if (message.size() != 8)

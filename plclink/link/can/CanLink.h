@@ -66,6 +66,9 @@ enum class CanReply {
 // Waits, processing window events, for a complete reply: variant 1 an acknowledge or a whole block
 // frame collected from the messages' frame bytes, variants 2 and 3 one 8-byte message. A time-out
 // of 0 looks once. data holds the reply when complete and is left alone otherwise.
+// The open adapter's arrival descriptor (see CanAdapter::arrivalDescriptor); -1 while none is open.
+int CanArrivalDescriptor();
+
 CanReply ReceiveCanReply(std::int16_t id, ByteArray& data, std::uint32_t timeoutMs);
 // True when the reply is complete.
 bool ReceiveCanMessage(std::int16_t id, ByteArray& data, std::uint32_t timeoutMs);

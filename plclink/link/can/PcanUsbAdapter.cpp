@@ -36,7 +36,7 @@ public:
         msg.MSGTYPE = pcanusb::MSGTYPE_STANDARD;
         msg.LEN = static_cast<std::uint8_t>(message.size());
         std::copy(message.begin(), message.end(), msg.DATA);
-        return WriteWithRetries([&] { return pcanusb::CAN_Write(&msg) == pcanusb::CAN_ERR_OK; }, true);
+        return WriteWithRetries([&] { return pcanusb::CAN_Write(&msg) == pcanusb::CAN_ERR_OK; }, false);
     }
 
     // Status messages and messages on other identifiers are dropped.
@@ -52,6 +52,7 @@ public:
     }
 
     CanReceiveRules receiveRules() const override { return {.armsZeroWait = false}; }
+    int arrivalDescriptor() const override { return pcanusb::CAN_ArrivalDescriptor(); }
 };
 
 } // namespace

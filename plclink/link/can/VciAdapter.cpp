@@ -12,7 +12,7 @@ namespace {
 
 void setPointerBusy(bool busy)
 {
-    if (MainWindowServices* window = MainWindow())
+    if (WindowDialogs* window = MainDialogs())
         window->setBusyPointer(busy);
 }
 

@@ -38,6 +38,8 @@ public:
         return CanTake::Message;
     }
 
+    int arrivalDescriptor() const override { return vci::VCI_ArrivalDescriptor(gVciBoardHandle); }
+
 private:
     bool startBoard() override
     {

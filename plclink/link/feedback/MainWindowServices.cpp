@@ -7,6 +7,10 @@ MainWindowServices* s_window = nullptr;
 }
 
 void SetMainWindow(MainWindowServices* window) { s_window = window; }
-MainWindowServices* MainWindow() { return s_window; }
+WindowEventLoop* MainEventLoop() { return s_window; }
+WindowStatusBar* MainStatusBar() { return s_window; }
+WindowControls* MainControls() { return s_window; }
+WindowDialogs* MainDialogs() { return s_window; }
+WindowSerialPorts* MainSerialPorts() { return s_window; }
 
 } // namespace plclink

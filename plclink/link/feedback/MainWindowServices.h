@@ -1,4 +1,6 @@
-// What the link core drives on PlcLink's main window. frmMain implements it; tests use a headless fake.
+// What the link core drives on PlcLink's main window, one interface per group of controls. frmMain
+// implements them all; each caller asks for the group it needs, so a test stand-in overrides only
+// what its test checks.
 #pragma once
 #include "platform/tick/Tick.h"
 
@@ -16,26 +18,30 @@ enum class MainTimer { Timer1, Timer2, Timer3 };
 // The two controls that live in panels of the status bar.
 enum class StatusBarControl { Counter, ProgressBar1 };
 
-class MainWindowServices {
+// The window's clock, event pump and timers.
+class WindowEventLoop {
 public:
-    virtual ~MainWindowServices() = default;
+    virtual ~WindowEventLoop() = default;
 
     // The millisecond clock that the window's timers run on.
     virtual const platform::Clock& clock() const = 0;
     // Runs the pending window events (timer ticks, port events, clicks); may sleep until one arrives.
     virtual void processEvents() = 0;
+    // Runs the pending window events without waiting for more.
+    virtual void processPendingEvents() { processEvents(); }
 
     // Timer1 and Timer2 call OnTimer1Tick / OnTimer2Tick when they fire, Timer3 OnTimer3Tick.
     virtual void startTimer(MainTimer timer, std::uint32_t intervalMs) = 0;
     virtual void stopTimer(MainTimer timer) = 0;
     virtual bool timerRunning(MainTimer timer) const = 0;
+};
+
+// The status bar's text, the progress bar and the counter.
+class WindowStatusBar {
+public:
+    virtual ~WindowStatusBar() = default;
 
     virtual void setStatusText(const std::string& text) = 0;
-    // Download, Upload, Verify, Run, Stop and Identity together.
-    virtual void setCommandButtonsEnabled(bool enabled) = 0;
-    virtual void setCancelEnabled(bool enabled) = 0;
-    virtual void setCancelCaption(const std::string& caption) = 0;
-
     virtual float progressMaximum() const = 0;
     virtual void setProgressMaximum(float maximum) = 0;
     virtual void setProgressValue(float value) = 0;
@@ -45,26 +51,60 @@ public:
     // Shows the control's status-bar panel and moves the control into it (4 px from the panel's top,
     // its left edge and width, the bar's height less 6 px). Must not fail.
     virtual void placeInStatusBar(StatusBarControl control) = 0;
+};
 
-    // Menu entries and buttons by their control names ("mnuNoCRC", "Download", ...).
+// Menu entries, buttons and their tool tips, by the names in ControlNames.h; a name the window does
+// not have is a programming error that the window reports.
+class WindowControls {
+public:
+    virtual ~WindowControls() = default;
+
+    // Download, Upload, Verify, Run, Stop and Identity together.
+    virtual void setCommandButtonsEnabled(bool enabled) = 0;
+    virtual void setCancelEnabled(bool enabled) = 0;
+    virtual void setCancelCaption(const std::string& caption) = 0;
+
     virtual void setMenuChecked(const std::string& entry, bool checked) = 0;
     virtual bool menuChecked(const std::string& entry) const = 0;
     virtual void setMenuVisible(const std::string& entry, bool visible) = 0;
     virtual void setToolTip(const std::string& control, const std::string& text) = 0;
+};
 
-    // A modal message box: the style is the platform's buttons-and-icon code (MsgBoxStyle), the result
-    // the code of the pressed button (MsgBoxResult).
+// Modal message boxes and the mouse pointer.
+class WindowDialogs {
+public:
+    virtual ~WindowDialogs() = default;
+
+    // The style is the platform's buttons-and-icon code (MsgBoxStyle), the result the code of the
+    // pressed button (MsgBoxResult).
     virtual int messageBox(const std::string& text, int style, const std::string& title) = 0;
     // The hourglass mouse pointer on or off.
     virtual void setBusyPointer(bool busy) = 0;
+};
 
-    // The serial-port controls: MSComm1 for RS232, MSComm2 for the USB virtual COM port.
+// The serial-port controls: MSComm1 for RS232, MSComm2 for the USB virtual COM port.
+class WindowSerialPorts {
+public:
+    virtual ~WindowSerialPorts() = default;
+
     virtual platform::CommControl& MSComm1() = 0;
     virtual platform::CommControl& MSComm2() = 0;
 };
 
-// The window the feedback helpers act on; nullptr (the default) makes them do nothing and waits end at once.
+// The whole main window.
+class MainWindowServices : public WindowEventLoop,
+                           public WindowStatusBar,
+                           public WindowControls,
+                           public WindowDialogs,
+                           public WindowSerialPorts {};
+
+// The window the link core acts on; nullptr (the default) makes the feedback helpers do nothing and
+// waits end at once. Each accessor gives that window's group, nullptr without a window.
 void SetMainWindow(MainWindowServices* window);
-MainWindowServices* MainWindow();
+WindowEventLoop* MainEventLoop();
+WindowStatusBar* MainStatusBar();
+WindowControls* MainControls();
+WindowDialogs* MainDialogs();
+WindowSerialPorts* MainSerialPorts();
 
 } // namespace plclink

@@ -12,7 +12,7 @@ namespace {
 
 int show(const std::string& text, int style)
 {
-    MainWindowServices* window = MainWindow();
+    WindowDialogs* window = MainDialogs();
     return window ? window->messageBox(text, style, kAppTitle) : mbNone;
 }
 

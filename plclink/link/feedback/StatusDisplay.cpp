@@ -1,6 +1,7 @@
 #include "plclink/link/feedback/StatusDisplay.h"
 
 #include "plclink/link/base/TextHelpers.h"
+#include "plclink/link/feedback/ControlNames.h"
 #include "plclink/link/feedback/MainWindowServices.h"
 #include "plclink/link/feedback/Waits.h"
 
@@ -14,7 +15,6 @@ namespace plclink {
 namespace {
 
 constexpr std::size_t kStatusChars = 55;
-constexpr char kCommandCancel[] = "Cancel";
 constexpr char kCommandExit[] = "Exit";
 
 float s_busyCounter = 0;
@@ -61,13 +61,13 @@ std::string NumberWithSignPlace(double value)
 
 void ShowStatus(const std::string& text)
 {
-    if (MainWindowServices* window = MainWindow())
+    if (WindowStatusBar* window = MainStatusBar())
         window->setStatusText(CharCount(text) > kStatusChars ? MidChars(text, 1, kStatusChars) + " ... " : text);
 }
 
 void EnableCommandButtons(bool enabled)
 {
-    if (MainWindowServices* window = MainWindow()) {
+    if (WindowControls* window = MainControls()) {
         window->setCommandButtonsEnabled(enabled);
         window->setCancelEnabled(enabled);
     }
@@ -77,9 +77,9 @@ void SetBusyState(bool busy)
 {
     gBusy = busy;
     EnableCommandButtons(!busy);
-    if (MainWindowServices* window = MainWindow()) {
+    if (WindowControls* window = MainControls()) {
         window->setCancelEnabled(true);
-        window->setCancelCaption(busy ? kCommandCancel : kCommandExit);
+        window->setCancelCaption(busy ? controls::Cancel : kCommandExit);
     }
     if (busy)
         gCancel = false;
@@ -87,7 +87,7 @@ void SetBusyState(bool busy)
 
 void ShowProgress(std::int32_t maximum)
 {
-    if (MainWindowServices* window = MainWindow()) {
+    if (WindowStatusBar* window = MainStatusBar()) {
         window->setProgressMaximum(static_cast<float>(maximum));
         window->setProgressValue(0);
         window->setProgressVisible(true);
@@ -98,7 +98,7 @@ void ShowProgress(std::int32_t maximum)
 
 void HideProgress()
 {
-    if (MainWindowServices* window = MainWindow()) {
+    if (WindowStatusBar* window = MainStatusBar()) {
         window->setProgressValue(0);
         window->setProgressVisible(false);
         window->setCounterText("");
@@ -107,7 +107,7 @@ void HideProgress()
 
 void UpdateProgress(std::int32_t position, std::int32_t shown)
 {
-    MainWindowServices* window = MainWindow();
+    WindowStatusBar* window = MainStatusBar();
     if (!window)
         return;
     const float maximum = window->progressMaximum();
@@ -122,7 +122,7 @@ void UpdateProgress(std::int32_t position, std::int32_t shown)
 
 void StepBusyProgress(bool restart)
 {
-    MainWindowServices* window = MainWindow();
+    WindowStatusBar* window = MainStatusBar();
     if (!window)
         return;
     const float maximum = window->progressMaximum();
@@ -134,7 +134,7 @@ void StepBusyProgress(bool restart)
 
 void PlaceCounterInStatusBar()
 {
-    if (MainWindowServices* window = MainWindow()) {
+    if (WindowStatusBar* window = MainStatusBar()) {
         window->placeInStatusBar(StatusBarControl::Counter);
         window->setCounterText("");
         window->setCounterVisible(true);
@@ -143,7 +143,7 @@ void PlaceCounterInStatusBar()
 
 void PlaceProgressBarInStatusBar()
 {
-    if (MainWindowServices* window = MainWindow()) {
+    if (WindowStatusBar* window = MainStatusBar()) {
         window->placeInStatusBar(StatusBarControl::ProgressBar1);
         window->setProgressValue(0);
         window->setProgressVisible(true);

@@ -32,7 +32,7 @@ const ModuleStateReset s_reset{[] {
     s_secondsMark = 0;
 }};
 
-void arm(MainWindowServices& window, OneShotTimer& t, std::uint32_t durationMs)
+void arm(WindowEventLoop& window, OneShotTimer& t, std::uint32_t durationMs)
 {
     window.stopTimer(t.timer);
     t.elapsedFlag = false;
@@ -43,7 +43,7 @@ void arm(MainWindowServices& window, OneShotTimer& t, std::uint32_t durationMs)
     window.startTimer(t.timer, durationMs);
 }
 
-std::uint32_t remainingMs(const MainWindowServices& window, std::uint32_t startMs, std::uint32_t durationMs)
+std::uint32_t remainingMs(const WindowEventLoop& window, std::uint32_t startMs, std::uint32_t durationMs)
 {
     const std::uint32_t gone = platform::elapsedMs(startMs, window.clock().nowMs());
     return gone >= durationMs ? 0 : durationMs - gone;
@@ -51,7 +51,7 @@ std::uint32_t remainingMs(const MainWindowServices& window, std::uint32_t startM
 
 void waitOn(OneShotTimer& t, std::uint32_t durationMs)
 {
-    MainWindowServices* window = MainWindow();
+    WindowEventLoop* window = MainEventLoop();
     if (!window)
         return;
     const OneShotTimer interrupted = t;
@@ -90,18 +90,30 @@ void fired(OneShotTimer& t)
 {
     t.elapsedFlag = true;
     t.pending = false;
-    if (MainWindowServices* window = MainWindow())
+    if (WindowEventLoop* window = MainEventLoop())
         window->stopTimer(t.timer);
 }
 
 } // namespace
+
+void ProcessWindowEvents()
+{
+    if (WindowEventLoop* window = MainEventLoop())
+        window->processEvents();
+}
+
+void ProcessPendingWindowEvents()
+{
+    if (WindowEventLoop* window = MainEventLoop())
+        window->processPendingEvents();
+}
 
 void WaitMs(std::uint32_t durationMs) { waitOn(s_timer1, durationMs); }
 void WaitMsTimer2(std::uint32_t durationMs) { waitOn(s_timer2, durationMs); }
 
 void StartTimeout(std::uint32_t durationMs)
 {
-    MainWindowServices* window = MainWindow();
+    WindowEventLoop* window = MainEventLoop();
     if (!window) {
         gTimer1Elapsed = true;
         return;
@@ -111,7 +123,7 @@ void StartTimeout(std::uint32_t durationMs)
 
 bool CheckElapsedSeconds(int seconds, bool reset)
 {
-    MainWindowServices* window = MainWindow();
+    WindowEventLoop* window = MainEventLoop();
     const std::uint32_t now = window ? window->clock().nowMs() : 0;
     if (reset) {
         s_secondsMark = now;
@@ -123,7 +135,7 @@ bool CheckElapsedSeconds(int seconds, bool reset)
 
 void StartBusyTimer(std::uint32_t intervalMs)
 {
-    if (MainWindowServices* window = MainWindow()) {
+    if (WindowEventLoop* window = MainEventLoop()) {
         window->stopTimer(MainTimer::Timer3);
         window->startTimer(MainTimer::Timer3, intervalMs);
     }
@@ -131,7 +143,7 @@ void StartBusyTimer(std::uint32_t intervalMs)
 
 void StopBusyTimer()
 {
-    if (MainWindowServices* window = MainWindow())
+    if (WindowEventLoop* window = MainEventLoop())
         window->stopTimer(MainTimer::Timer3);
 }
 

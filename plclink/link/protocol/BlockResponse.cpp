@@ -2,7 +2,7 @@
 
 #include "plclink/link/base/GlobalState.h"
 #include "plclink/link/can/CanLink.h"
-#include "plclink/link/feedback/MainWindowServices.h"
+#include "plclink/link/feedback/Waits.h"
 #include "plclink/link/protocol/BlockFrames.h"
 #include "plclink/link/serial/SerialLink.h"
 
@@ -18,8 +18,7 @@ bool ReceiveBlockResponse(ByteArray& response, BlockReceiver receiveBlock, std::
         if (!receiveBlock(block, payload, last) || response.size() + payload.size() > kMaxByteArrayLength)
             return false;
         response.insert(response.end(), payload.begin(), payload.end());
-        if (MainWindowServices* window = MainWindow())
-            window->processEvents();
+        ProcessPendingWindowEvents();
     }
     return AwaitFinalAcknowledge(finalAckWaitMs);
 }

@@ -1,6 +1,7 @@
 #include "plclink/link/protocol/ProtocolSwitch.h"
 
 #include "plclink/link/base/GlobalState.h"
+#include "plclink/link/feedback/ControlNames.h"
 #include "plclink/link/feedback/MainWindowServices.h"
 #include "plclink/link/protocol/Interface.h"
 
@@ -19,14 +20,14 @@ struct ToolTip {
 };
 
 constexpr ToolTip kToolTips[] = {
-    {"Download", "From PC to PLC"},
-    {"Upload", "From PLC to PC"},
-    {"Verify", "Compare file with PLC memory"},
-    {"Run", "Start the application program"},
-    {"Stop", "Stop the application program"},
-    {"SetTestpoints", "The code will be patched for coverage checking"},
-    {"ShowTestPoints", "The patched and NOT executed code will be showed"},
-    {"RefreshButton", "Updates the results of the coverage checking"},
+    {controls::Download, "From PC to PLC"},
+    {controls::Upload, "From PLC to PC"},
+    {controls::Verify, "Compare file with PLC memory"},
+    {controls::Run, "Start the application program"},
+    {controls::Stop, "Stop the application program"},
+    {controls::SetTestpoints, "The code will be patched for coverage checking"},
+    {controls::ShowTestPoints, "The patched and NOT executed code will be showed"},
+    {controls::RefreshButton, "Updates the results of the coverage checking"},
 };
 
 // One menu entry's visibility in variants 1, 2 and 3.
@@ -102,57 +103,57 @@ std::uint8_t SerialBaudToCode(std::int32_t baud)
 
 void UpdateProtocolMenus()
 {
-    MainWindowServices* window = MainWindow();
+    WindowControls* window = MainControls();
     if (!window)
         return;
-    MainWindowServices& menu = *window;
+    WindowControls& menu = *window;
     const int variant = gProtocolVariant;
     if (variant >= 1 && variant <= 3) {
-        menu.setMenuChecked("mnuProtSystem3m", false);
-        menu.setMenuChecked("mnuProtSystem3s", false);
-        menu.setMenuVisible("mnuProtSystem3", true);
-        menu.setMenuChecked("mnuProtSystem1", variant == 1);
-        menu.setMenuChecked("mnuProtSystem2", variant == 2);
-        menu.setMenuChecked("mnuProtSystem3", variant == 3);
+        menu.setMenuChecked(controls::mnuProtSystem3m, false);
+        menu.setMenuChecked(controls::mnuProtSystem3s, false);
+        menu.setMenuVisible(controls::mnuProtSystem3, true);
+        menu.setMenuChecked(controls::mnuProtSystem1, variant == 1);
+        menu.setMenuChecked(controls::mnuProtSystem2, variant == 2);
+        menu.setMenuChecked(controls::mnuProtSystem3, variant == 3);
 
         const bool gotos = gShowGotoCommands;
-        const bool codeCoverage = gCodeCoverageEnabled && !menu.menuChecked("mnuNoCRC");
+        const bool codeCoverage = gCodeCoverageEnabled && !menu.menuChecked(controls::mnuNoCRC);
         const VisibilityRow rows[] = {
-            {"mnubar4", false, false, gSupportExtendedController},
-            {"mnuProtSystem3m", false, false, gSupportExtendedController},
-            {"mnuProtSystem3s", false, false, gSupportExtendedController},
-            {"mnuBar10", true, gotos, gotos},
-            {"mnuGotoBootloader", false, gotos, gotos},
-            {"mnuGotoRuntimeSystem", false, gotos, gotos},
-            {"mnuGotoBootstrapLoader", true, false, false},
-            {"mnuShowCommands", gShowCommandProcessing, gShowCommandProcessing, gShowCommandProcessing},
-            {"mnuTargetId", false, gServiceMode, gServiceMode},
-            {"mnuSystemData", false, false, gServiceMode},
-            {"mnuSystemStatistic", false, gDebugMode, true},
-            {"mnuSerTerminal", gSerTerminalEnabled, gSerTerminalEnabled, gSerTerminalEnabled},
-            {"mnuComDump", gComDumpEnabled, gComDumpEnabled, gComDumpEnabled},
-            {"mnuTrace", false, gTraceEnabled, false},
-            {"mnuBreakpoint", false, gBreakpointsEnabled, false},
-            {"mnuCodeCoverage", false, false, codeCoverage},
-            {"mnuFileSystem", false, true, true},
-            {"mnuBar1", false, true, true},
-            {"mnuLgToTxt", false, gServiceMode, gServiceMode},
-            {"mnuMemorySettings", gShowMemorySettings, gShowMemorySettings, gShowMemorySettings},
-            {"mnuH86LineLen", gShowH86LineLen, gShowH86LineLen, gShowH86LineLen},
+            {controls::mnubar4, false, false, gSupportExtendedController},
+            {controls::mnuProtSystem3m, false, false, gSupportExtendedController},
+            {controls::mnuProtSystem3s, false, false, gSupportExtendedController},
+            {controls::mnuBar10, true, gotos, gotos},
+            {controls::mnuGotoBootloader, false, gotos, gotos},
+            {controls::mnuGotoRuntimeSystem, false, gotos, gotos},
+            {controls::mnuGotoBootstrapLoader, true, false, false},
+            {controls::mnuShowCommands, gShowCommandProcessing, gShowCommandProcessing, gShowCommandProcessing},
+            {controls::mnuTargetId, false, gServiceMode, gServiceMode},
+            {controls::mnuSystemData, false, false, gServiceMode},
+            {controls::mnuSystemStatistic, false, gDebugMode, true},
+            {controls::mnuSerTerminal, gSerTerminalEnabled, gSerTerminalEnabled, gSerTerminalEnabled},
+            {controls::mnuComDump, gComDumpEnabled, gComDumpEnabled, gComDumpEnabled},
+            {controls::mnuTrace, false, gTraceEnabled, false},
+            {controls::mnuBreakpoint, false, gBreakpointsEnabled, false},
+            {controls::mnuCodeCoverage, false, false, codeCoverage},
+            {controls::mnuFileSystem, false, true, true},
+            {controls::mnuBar1, false, true, true},
+            {controls::mnuLgToTxt, false, gServiceMode, gServiceMode},
+            {controls::mnuMemorySettings, gShowMemorySettings, gShowMemorySettings, gShowMemorySettings},
+            {controls::mnuH86LineLen, gShowH86LineLen, gShowH86LineLen, gShowH86LineLen},
         };
         for (const VisibilityRow& row : rows)
             menu.setMenuVisible(row.entry, variant == 1 ? row.v1 : variant == 2 ? row.v2 : row.v3);
     }
-    menu.setMenuChecked("mnuBootstrap", gBootstrapMode);
-    menu.setMenuChecked("mnuBootstrapAuto", gBootstrapAutoMode);
+    menu.setMenuChecked(controls::mnuBootstrap, gBootstrapMode);
+    menu.setMenuChecked(controls::mnuBootstrapAuto, gBootstrapAutoMode);
 }
 
 void UpdateToolTips()
 {
-    MainWindowServices* window = MainWindow();
+    WindowControls* window = MainControls();
     if (!window)
         return;
-    const bool on = window->menuChecked("mnuToolTips");
+    const bool on = window->menuChecked(controls::mnuToolTips);
     for (const ToolTip& tip : kToolTips)
         window->setToolTip(tip.control, on ? tip.text : "");
 }

@@ -80,7 +80,7 @@ bool onSerial() { return gInterface == 0 || gInterface == 1; }
 
 void setSerialRate(const std::string& rate)
 {
-    if (MainWindowServices* window = MainWindow())
+    if (WindowSerialPorts* window = MainSerialPorts())
         window->MSComm1().setSettings(rate + ",N,8,1");
 }
 
@@ -116,7 +116,7 @@ bool acceptLoginAnswer(ByteArray& response)
 
 std::string GetSerialBaudRate()
 {
-    MainWindowServices* window = MainWindow();
+    WindowSerialPorts* window = MainSerialPorts();
     if (!window)
         return {};
     const std::string& settings = window->MSComm1().Settings();

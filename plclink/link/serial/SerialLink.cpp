@@ -21,7 +21,7 @@ constexpr std::uint32_t kUsbSettleMs = 3000;
 
 platform::CommControl* selectedPort()
 {
-    MainWindowServices* window = MainWindow();
+    WindowSerialPorts* window = MainSerialPorts();
     if (!window)
         return nullptr;
     if (gInterface == 0)
@@ -37,7 +37,7 @@ void showComPortError() { ShowWarning("Com Port Error"); }
 
 void OpenRs232Port(bool test)
 {
-    MainWindowServices* window = MainWindow();
+    WindowSerialPorts* window = MainSerialPorts();
     if (gRs232PortOpen || !window)
         return;
     if (test) {
@@ -53,7 +53,7 @@ bool TestComPort()
 {
     if (gRs232PortOpen)
         return true;
-    MainWindowServices* window = MainWindow();
+    WindowSerialPorts* window = MainSerialPorts();
     if (window && window->MSComm1().setPortOpen(true) && window->MSComm1().setPortOpen(false))
         return true;
     showComPortError();
@@ -63,13 +63,13 @@ bool TestComPort()
 void CloseRs232Port()
 {
     gRs232PortOpen = false;
-    if (MainWindowServices* window = MainWindow(); window && window->MSComm1().PortOpen())
+    if (WindowSerialPorts* window = MainSerialPorts(); window && window->MSComm1().PortOpen())
         window->MSComm1().setPortOpen(false);
 }
 
 void OpenUsbPort()
 {
-    MainWindowServices* window = MainWindow();
+    WindowSerialPorts* window = MainSerialPorts();
     if (gUsbPortOpen || !window)
         return;
     gInterfaceReady = CheckUsbComPort();
@@ -79,7 +79,7 @@ void OpenUsbPort()
 
 bool CheckUsbComPort()
 {
-    MainWindowServices* window = MainWindow();
+    WindowSerialPorts* window = MainSerialPorts();
     const int port = window ? window->MSComm2().CommPort() : 0;
     if (port > 0 && ComPortExists(port)) {
         const ByteArray usbPorts = FindUsbComPorts();
@@ -93,7 +93,7 @@ bool CheckUsbComPort()
 void CloseUsbPort()
 {
     gUsbPortOpen = false;
-    if (MainWindowServices* window = MainWindow())
+    if (WindowSerialPorts* window = MainSerialPorts())
         window->MSComm2().setPortOpen(false);
 }
 
@@ -114,7 +114,7 @@ void OnUsbCommEvent(int commEvent)
     if (!gInterfaceReady) {
         gUsbPortOpen = false;
         // The device went away under the open port; a port left open would never read again.
-        if (MainWindowServices* window = MainWindow())
+        if (WindowSerialPorts* window = MainSerialPorts())
             window->MSComm2().setPortOpen(false);
     }
 }
@@ -142,12 +142,11 @@ bool ReceiveSerialFrame(ByteArray& frame, std::uint32_t timeoutMs)
     platform::CommControl* port = selectedPort();
     if (!port)
         return false;
-    MainWindowServices& window = *MainWindow();
     StartTimeout(timeoutMs);
     bool complete = false;
     bool bad = false;
     while (!gTimer1Elapsed && !bad && !gCancel && !complete) {
-        window.processEvents();
+        ProcessWindowEvents();
         if (!port->PortOpen())
             return false;  // the control cannot be read: ends without a log
         if (port->InBufferCount() > 0) {
@@ -180,10 +179,9 @@ void DiscardSerialInput(std::uint32_t durationMs)
     platform::CommControl* port = selectedPort();
     if (!port)
         return;
-    MainWindowServices& window = *MainWindow();
     StartTimeout(durationMs);
     while (!gTimer1Elapsed && !gCancel) {
-        window.processEvents();
+        ProcessWindowEvents();
         if (!port->PortOpen())
             return;
         port->Input();

@@ -15,13 +15,13 @@ constexpr std::uint32_t kLongestTimerWaitMs = 10000;
 
 bool ReadSerialByte(std::uint8_t& value, std::uint32_t timeoutMs)
 {
-    MainWindowServices* window = MainWindow();
+    WindowSerialPorts* window = MainSerialPorts();
     if (!window)
         return false;
     platform::CommControl& port = window->MSComm1();
     StartTimeout(timeoutMs);
     while (port.InBufferCount() == 0 && !gCancel && !gTimer1Elapsed)
-        window->processEvents();
+        ProcessWindowEvents();
     if (port.InBufferCount() == 0)
         return false;
     value = port.Input().front();
@@ -30,7 +30,7 @@ bool ReadSerialByte(std::uint8_t& value, std::uint32_t timeoutMs)
 
 bool ReadSerialUntilHash(ByteArray& answer, std::uint32_t timeoutMs)
 {
-    MainWindowServices* window = MainWindow();
+    WindowSerialPorts* window = MainSerialPorts();
     answer.clear();
     if (!window)
         return false;
@@ -45,7 +45,7 @@ bool ReadSerialUntilHash(ByteArray& answer, std::uint32_t timeoutMs)
     bool result = false;
     bool done = false;
     while (!gCancel && !done) {
-        window->processEvents();
+        ProcessWindowEvents();
         if (port.InBufferCount() > 0) {
             const ByteArray input = port.Input();
             if (answer.size() + input.size() > kMaxByteArrayLength)

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 
 namespace plclink {
@@ -28,11 +29,12 @@ std::string textAt(ByteView response, std::size_t from, std::size_t count, bool 
     return textOfBytes(response.subspan(from, std::min(count, response.size() - from)), stopAtNul);
 }
 
-// At least one integer digit and exactly one decimal.
+// At least one integer digit and exactly one decimal; halves round away from zero (31.25 gives 31.3),
+// as the tool's other number texts do, where printf alone rounds them to even.
 std::string oneDecimal(double value)
 {
     char text[64];
-    std::snprintf(text, sizeof text, "%.1f", value);
+    std::snprintf(text, sizeof text, "%.1f", std::round(value * 10) / 10);
     return text;
 }
 
@@ -180,8 +182,7 @@ void IdentityTextsOf(ByteView response, std::string& first, std::string& second)
 
 std::string CrcSumText(ByteView response)
 {
-    const ByteArray data = ResponseData(response);
-    return BytesToHexString(ByteArray(data.rbegin(), data.rend()));
+    return BytesToHexString(ResponseData(response));
 }
 
 std::string UserIdentityText(ByteView response)

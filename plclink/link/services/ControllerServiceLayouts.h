@@ -36,7 +36,8 @@ std::int32_t ProgramIdOf(ByteView response);
 std::optional<std::string> CycleTimeText(ByteView response);
 // The two 32-character texts at bytes 2-33 and 34-65 (the second cut at its first 0 byte), trimmed.
 void IdentityTextsOf(ByteView response, std::string& first, std::string& second);
-// Two hex digits per data byte, the last byte first.
+// Two hex digits per data byte, in reply order: the callers read it as words of gCrcWordSize bytes,
+// lowest byte first, as a file carries its CRC words.
 std::string CrcSumText(ByteView response);
 // The response as text from byte 2 on, NUL characters included.
 std::string UserIdentityText(ByteView response);

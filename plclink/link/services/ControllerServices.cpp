@@ -4,6 +4,7 @@
 #include "plclink/link/base/Signatures.h"
 #include "plclink/link/feedback/MainWindowServices.h"
 #include "plclink/link/feedback/StatusDisplay.h"
+#include "plclink/link/feedback/Waits.h"
 #include "plclink/link/protocol/Interface.h"
 #include "plclink/link/protocol/ProtocolSwitch.h"
 #include "plclink/link/protocol/Requests.h"
@@ -32,8 +33,7 @@ bool onSerialLink() { return gInterface == 0 || gInterface == 1; }
 
 void paintPendingStatus()
 {
-    if (MainWindowServices* window = MainWindow())
-        window->processEvents();
+    ProcessPendingWindowEvents();
 }
 
 bool logout()
@@ -104,7 +104,7 @@ std::int32_t ReadProgramId()
 bool ResetPlc(std::uint8_t mode)
 {
     const bool hard = mode == 2;
-    MainWindowServices* window = MainWindow();
+    WindowDialogs* window = MainDialogs();
     if (hard) {
         gLongOperation = true;
         if (window)

@@ -55,7 +55,7 @@ bool SendCodeCoverageCommand(std::uint16_t command, double low, double high, Byt
         return false;
     if (response.size() >= kMinCoverageAnswer)
         return true;
-    if (MainWindowServices* window = MainWindow())
+    if (WindowDialogs* window = MainDialogs())
         window->messageBox("Not supported", vbOKOnly, "Code Coverage");
     return false;
 }

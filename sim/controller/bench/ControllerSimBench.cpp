@@ -8,6 +8,7 @@
 #include <QLoggingCategory>
 
 #include <chrono>
+#include <optional>
 #include <cstdio>
 
 namespace {
@@ -70,6 +71,32 @@ void serialBench(std::uint32_t baud, std::size_t total)
     report(label, total, std::chrono::duration<double>(Clock::now() - start).count(), limit);
 }
 
+// A PC side that counts the messages of its exchanges, both ways.
+class CountingClient {
+public:
+    CountingClient(std::uint32_t toNode, std::uint32_t fromNode) : m_can(toNode, fromNode) {}
+    Bytes ask(const Bytes& message)
+    {
+        m_messages += 2;
+        return m_can.ask(message);
+    }
+    void send(const Bytes& message)
+    {
+        ++m_messages;
+        m_can.send(message);
+    }
+    std::optional<Bytes> receive()
+    {
+        ++m_messages;
+        return m_can.receive();
+    }
+    std::size_t messages() const { return m_messages; }
+
+private:
+    CanClient m_can;
+    std::size_t m_messages = 0;
+};
+
 // Reads `total` bytes of RAM with Upload Data, 255 a request, over SDO (segmented or block upload).
 // With bitrate 0 the messages take no bus time: the virtual bus's own speed.
 void canBench(bool block, std::uint32_t bitrate, std::size_t total)
@@ -80,7 +107,7 @@ void canBench(bool block, std::uint32_t bitrate, std::size_t total)
     ControllerSim sim(config);
     if (!sim.startCan(testsupport::processBusName(), false, "virtualcan"))
         return;
-    CanClient can(0x600u + config.nodeId, 0x580u + config.nodeId);
+    CountingClient can(0x600u + config.nodeId, 0x580u + config.nodeId);
     const std::uint32_t ram = sim.model().memoryLayout().ram.base;
     std::size_t moved = 0;
     const auto start = Clock::now();
@@ -127,12 +154,19 @@ void canBench(bool block, std::uint32_t bitrate, std::size_t total)
         }
         moved += 255;
     }
-    // The bus limit for SDO payload: 7 data bytes in every 111-bit message.
-    const double limit = bitrate / 111.0 * 7.0;
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    // The bus limit: 7 data bytes in every 111-bit message. SDO's own limit: the same messages
+    // carry its handshakes, requests and headers too, each of them a whole message on the bus.
+    const double busLimit = bitrate / 111.0 * 7.0;
+    const double messageTime = 111.0 / bitrate;
+    const double protocolLimit = moved / (double(can.messages()) * messageTime);
     char label[64];
     std::snprintf(label, sizeof label, "CAN %s: Upload Data, %s upload", bitrate ? "125k" : "unpaced",
                   block ? "block" : "segmented");
-    report(label, moved, std::chrono::duration<double>(Clock::now() - start).count(), limit);
+    report(label, moved, seconds, busLimit);
+    if (bitrate)
+        std::printf("%-44s %zu messages, SDO allows %.0f B/s: %5.1f%% of it\n", "", can.messages(), protocolLimit,
+                    100.0 * (moved / seconds) / protocolLimit);
 }
 
 } // namespace

@@ -22,11 +22,11 @@ std::optional<Bytes> CanPort::receive(TimePoint deadline)
             return std::nullopt;
         const auto wait = std::min<microseconds>(duration_cast<microseconds>(deadline - now), milliseconds(50));
         CanFrame frame;
-        if (m_bus.receive(frame, wait) != CanBus::Receive::Frame)
+        if (!next(frame, wait))
             continue;
+        occupyBus(frame.remote ? 0 : frame.len);
         if (frame.extended || frame.remote || frame.id != m_model.canIdToController())
             continue;
-        occupyBus(frame.len);
         Bytes data(frame.data.begin(), frame.data.begin() + frame.len);
         m_model.logCanMessage({frame.id, data});
         return data;
@@ -44,14 +44,22 @@ bool CanPort::send(const Bytes& data)
     return m_bus.send(frame);
 }
 
+bool CanPort::next(CanFrame& frame, microseconds wait)
+{
+    if (m_bus.receive(frame, microseconds(0)) == CanBus::Receive::Frame)
+        return true;
+    if (m_bus.receive(frame, wait) != CanBus::Receive::Frame)
+        return false;
+    m_schedule.idleUntil(steady_clock::now());
+    return true;
+}
+
 void CanPort::occupyBus(std::size_t len)
 {
     const std::uint32_t bitrate = m_model.canBitrate();
     if (bitrate == 0)
         return;
-    const auto busTime = nanoseconds(std::uint64_t(frameBits(len)) * 1'000'000'000u / bitrate);
-    m_busFree = std::max(m_busFree, steady_clock::now()) + busTime;
-    std::this_thread::sleep_until(m_busFree);
+    std::this_thread::sleep_until(m_schedule.book(frameBits(len), bitrate, steady_clock::now()));
 }
 
 } // namespace sim::controller

@@ -1,6 +1,7 @@
 // The controller's CAN node on the bus layer: takes the messages addressed to it and sends its own.
 #pragma once
 #include "platform/can/CanBus.h"
+#include "sim/controller/can/BusSchedule.h"
 #include "sim/controller/services/ControllerModel.h"
 
 #include <atomic>
@@ -15,8 +16,9 @@ public:
     CanPort(platform::can::CanBus& bus, ControllerModel& model, const std::atomic<bool>& stop);
 
     // The next message on the controller's receive identifier (logged in the model), or none by
-    // the deadline or when stopping. Other identifiers are ignored. Messages both ways take their
-    // time on the bus at the controller's bit rate, one after the other.
+    // the deadline or when stopping. Other identifiers are ignored. Every message on the bus, both
+    // ways and for other nodes too, takes its time on the bus at the controller's bit rate, one
+    // after the other (BusSchedule).
     std::optional<Bytes> receive(TimePoint deadline);
     // One message on the controller's send identifier; at most 8 bytes.
     bool send(const Bytes& data);
@@ -26,9 +28,12 @@ public:
     static std::uint32_t frameBits(std::size_t len) { return 47 + 8 * static_cast<std::uint32_t>(len); }
 
 private:
+    // Takes the next frame of the bus: at once when one is queued, else waiting up to wait (and the
+    // bus stood idle until it came).
+    bool next(platform::can::CanFrame& frame, std::chrono::microseconds wait);
     void occupyBus(std::size_t len);
     platform::can::CanBus& m_bus;
-    TimePoint m_busFree{};
+    BusSchedule m_schedule;
     ControllerModel& m_model;
     const std::atomic<bool>& m_stop;
 };

@@ -7,8 +7,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <stdexcept>
-#include <stdlib.h>
-#include <termios.h>
 #include <thread>
 #include <unistd.h>
 
@@ -18,16 +16,6 @@ using namespace std::chrono;
 
 PtyLink::PtyLink()
 {
-    m_master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (m_master < 0 || grantpt(m_master) != 0 || unlockpt(m_master) != 0)
-        throw std::runtime_error("no pseudo-terminal available");
-    m_slavePath = ptsname(m_master);
-    m_slaveKeepAlive = ::open(m_slavePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    termios tio{};
-    if (m_slaveKeepAlive >= 0 && tcgetattr(m_slaveKeepAlive, &tio) == 0) {
-        cfmakeraw(&tio);
-        tcsetattr(m_slaveKeepAlive, TCSANOW, &tio);
-    }
     if (pipe2(m_wake, O_NONBLOCK | O_CLOEXEC) != 0)
         throw std::runtime_error("no pipe available");
     m_rate = [] { return 57600u; };
@@ -35,20 +23,9 @@ PtyLink::PtyLink()
 
 PtyLink::~PtyLink()
 {
-    if (!m_linkPath.empty())
-        ::unlink(m_linkPath.c_str());
-    for (const int fd : {m_master, m_slaveKeepAlive, m_wake[0], m_wake[1]})
+    for (const int fd : {m_wake[0], m_wake[1]})
         if (fd >= 0)
             ::close(fd);
-}
-
-bool PtyLink::makeLink(const std::string& linkPath)
-{
-    ::unlink(linkPath.c_str());
-    if (::symlink(m_slavePath.c_str(), linkPath.c_str()) != 0)
-        return false;
-    m_linkPath = linkPath;
-    return true;
 }
 
 void PtyLink::setSplit(std::size_t chunkBytes, std::uint32_t pauseMs)
@@ -66,7 +43,7 @@ void PtyLink::interrupt()
 
 std::uint32_t PtyLink::terminalSpeed() const
 {
-    return sim::controller::terminalSpeed(m_master);
+    return sim::controller::terminalSpeed(m_pty.master());
 }
 
 nanoseconds PtyLink::byteTime() const
@@ -79,7 +56,7 @@ void PtyLink::pullInput()
 {
     std::uint8_t chunk[4096];
     for (;;) {
-        const ssize_t n = ::read(m_master, chunk, sizeof chunk);
+        const ssize_t n = ::read(m_pty.master(), chunk, sizeof chunk);
         if (n <= 0)
             return;
         const std::uint32_t speed = terminalSpeed();
@@ -107,7 +84,7 @@ bool PtyLink::waitUntil(TimePoint until, bool orInput)
             return true;
         const auto left = duration_cast<nanoseconds>(until - now);
         const timespec timeout{static_cast<time_t>(left.count() / 1'000'000'000), static_cast<long>(left.count() % 1'000'000'000)};
-        pollfd fds[2] = {{m_wake[0], POLLIN, 0}, {m_master, POLLIN, 0}};
+        pollfd fds[2] = {{m_wake[0], POLLIN, 0}, {m_pty.master(), POLLIN, 0}};
         const int ready = ::ppoll(fds, orInput ? 2 : 1, &timeout, nullptr);
         if (ready > 0 && orInput && (fds[1].revents & POLLIN))
             return true;
@@ -138,7 +115,7 @@ void PtyLink::writeNow(const std::uint8_t* bytes, std::size_t count)
 {
     const auto giveUp = steady_clock::now() + seconds(1);
     while (count > 0 && !m_interrupted) {
-        const ssize_t n = ::write(m_master, bytes, count);
+        const ssize_t n = ::write(m_pty.master(), bytes, count);
         if (n > 0) {
             bytes += n;
             count -= static_cast<std::size_t>(n);
@@ -148,7 +125,7 @@ void PtyLink::writeNow(const std::uint8_t* bytes, std::size_t count)
             return;
         if (steady_clock::now() > giveUp)
             return;  // nobody drains the line: the bytes are lost, as on a wire
-        pollfd out{m_master, POLLOUT, 0};
+        pollfd out{m_pty.master(), POLLOUT, 0};
         ::poll(&out, 1, 10);
     }
 }

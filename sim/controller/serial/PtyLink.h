@@ -2,6 +2,7 @@
 // path. Bytes count only when the PC side's rate equals the controller's; both directions take
 // their wire time (10 bits a byte at the controller's rate).
 #pragma once
+#include "sim/common/PtyEndpoint.h"
 #include "sim/controller/services/WireBytes.h"
 
 #include <atomic>
@@ -22,9 +23,9 @@ public:
     PtyLink(const PtyLink&) = delete;
     PtyLink& operator=(const PtyLink&) = delete;
 
-    const std::string& slavePath() const { return m_slavePath; }
+    const std::string& slavePath() const { return m_pty.slavePath(); }
     // A symbolic link to the slave path (replaced when it exists); removed again by the destructor.
-    bool makeLink(const std::string& linkPath);
+    bool makeLink(const std::string& linkPath) { return m_pty.makeLink(linkPath); }
 
     // The rate the controller works at; read before every transfer.
     void setRateSource(std::function<std::uint32_t()> rate) { m_rate = std::move(rate); }
@@ -53,11 +54,8 @@ private:
     bool waitUntil(TimePoint until, bool orInput);
     void writeNow(const std::uint8_t* bytes, std::size_t count);
 
-    int m_master = -1;
-    int m_slaveKeepAlive = -1;  // keeps the line up while the PC side has it closed
+    PtyEndpoint m_pty;
     int m_wake[2] = {-1, -1};
-    std::string m_slavePath;
-    std::string m_linkPath;
     std::function<std::uint32_t()> m_rate;
     std::function<void(std::uint32_t, std::size_t)> m_observer;
     std::size_t m_splitChunk = 0;

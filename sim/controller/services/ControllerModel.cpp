@@ -35,7 +35,7 @@ ControllerModel::Reply ControllerModel::handleRequest(const Bytes& request, Chan
     std::lock_guard lock(m_mutex);
     appendBounded(m_requests, LoggedRequest{channel, request, platform::systemClock().nowMs(), std::move(blocks)});
     Reply reply;
-    if (m_mode == ControllerMode::BootstrapLoader)
+    if (m_mode == ControllerMode::BootstrapLoader || (!request.empty() && m_unansweredCodes.count(request[0])))
         return reply;
     reply.response = answer(request, reply.delayMs);
     if (reply.response && !request.empty()) {
@@ -213,6 +213,21 @@ void ControllerModel::setResponseLength(std::uint8_t code, std::size_t length)
 {
     std::lock_guard lock(m_mutex);
     m_responseLengths[code] = length;
+}
+
+void ControllerModel::setFlashDefect(std::optional<std::uint32_t> address)
+{
+    std::lock_guard lock(m_mutex);
+    m_flashDefect = address;
+}
+
+void ControllerModel::setUnanswered(std::uint8_t code, bool unanswered)
+{
+    std::lock_guard lock(m_mutex);
+    if (unanswered)
+        m_unansweredCodes.insert(code);
+    else
+        m_unansweredCodes.erase(code);
 }
 
 void ControllerModel::setMapResponseLength(std::size_t length) { std::lock_guard lock(m_mutex); m_mapResponseLength = length; }

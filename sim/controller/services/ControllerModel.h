@@ -8,11 +8,13 @@
 #include "sim/controller/services/WireBytes.h"
 #include "sim/controller/services/WireCounters.h"
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -33,11 +35,13 @@ struct ControllerConfig {
     std::size_t responseBlockSize = 1024;  // payload bytes per block frame of a response
     std::uint32_t longOperationMs = 0;     // time of a hard reset or a flash erase
     std::uint32_t bootstrapSilenceMs = 3000;
-    std::uint32_t targetIdAnswer = 0x12345678;
+    std::uint32_t targetId = 0x12345678;  // what the Target-Id exchange proves
+    std::array<std::uint8_t, 4> targetIdConstants{0xA7, 0x4D, 0x1B, 0xC8};
     std::uint16_t programId = 0x4711;
     std::uint32_t maxCycleUs = 4500;   // cycle time: worst cycle in microseconds
     std::uint16_t cycleRate = 8;       // and the cycle figure whose 1000/x gives the cycle in ms
     bool fileSystem = true;            // false: the file services are not offered (50)
+    bool buildCrcSum = true;           // false: Build CRC Sum is not offered (50)
 };
 
 enum class Channel { Serial, CanBlock, SdoRequest, SdoBulk };
@@ -123,6 +127,11 @@ public:
     void writeFileFlashChain(const std::vector<std::uint32_t>& lengths);
     // Cuts (or pads with zeros) the answers to requests whose first byte is this code.
     void setResponseLength(std::uint8_t code, std::size_t length);
+    // A flash cell that does not take what is programmed: the byte at this address of the application
+    // comes out with its lowest bit flipped.
+    void setFlashDefect(std::optional<std::uint32_t> address);
+    // Requests whose first byte is this code get no answer while set (a controller that hangs there).
+    void setUnanswered(std::uint8_t code, bool unanswered);
     void setMapResponseLength(std::size_t length);
     // The file system, the function blocks, the test points and the breakpoints.
     void writeFile(const std::string& name, const Bytes& bytes);
@@ -146,6 +155,7 @@ public:
     static constexpr std::uint16_t kStatusDone = 0;
     static constexpr std::uint16_t kStatusUnknown = 50;
     static constexpr std::uint16_t kStatusPassword = 112;
+    static constexpr char kBootProjectName[] = "default.prg";
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -164,6 +174,9 @@ private:
     Bytes uploadDataAnswer(const Bytes& request) const;
     Bytes dumpAnswer(std::uint32_t address) const;
     Bytes resetAnswer(const Bytes& request, std::uint32_t& delayMs);
+    Bytes programStreamAnswer(const Bytes& request, std::uint32_t& delayMs);
+    Bytes bootProjectAnswer(const Bytes& request);
+    void programApplication(const AreaRange& area, const Bytes& image);
     std::uint32_t areaSignature(const AreaRange& range) const;
     std::string identityName() const;
     std::string identityVersion() const;
@@ -179,6 +192,8 @@ private:
     std::vector<RateRun> m_serialRates;
     WireCounters m_counters;
     std::map<std::uint8_t, std::size_t> m_responseLengths;
+    std::set<std::uint8_t> m_unansweredCodes;
+    std::optional<std::uint32_t> m_flashDefect;
     std::optional<std::size_t> m_mapResponseLength;
     FileSystem m_files;
     FunctionBlockTable m_functionBlocks;

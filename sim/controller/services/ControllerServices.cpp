@@ -2,6 +2,7 @@
 #include "sim/controller/services/ControllerModel.h"
 
 #include "sim/controller/services/Signature.h"
+#include "sim/controller/services/TargetId.h"
 
 #include <algorithm>
 #include <cctype>
@@ -11,8 +12,10 @@ namespace {
 
 enum StandardService : int {
     kLogin = 1, kLogout = 2, kStart = 3, kStop = 4, kReadStatus = 16, kReadProgramId = 17, kReset = 19,
-    kCheckTargetId = 66, kCommandText = 146,
+    kCheckBootProject = 65, kCheckTargetId = 66, kDownload = 100, kCommandText = 146,
 };
+
+constexpr std::uint16_t kStatusStreamRefused = 110;
 
 enum MakerService : int {
     kCycleTime = 200, kIdentity = 201, kAssignModulId = 202, kDump = 203, kModify = 204, kToBootloader = 205,
@@ -93,6 +96,10 @@ std::optional<Bytes> ControllerModel::answer(const Bytes& request, std::uint32_t
     if (FileSystem::isFileService(code))
         return fileServiceAnswer(request, delayMs);
     switch (code) {
+    case kDownload:
+        return programStreamAnswer(request, delayMs);
+    case kCheckBootProject:
+        return bootProjectAnswer(request);
     case kLogin:
         m_passwordAccepted = false;
         return loginAnswer();
@@ -121,9 +128,8 @@ std::optional<Bytes> ControllerModel::answer(const Bytes& request, std::uint32_t
     case kCheckTargetId: {
         if (request.size() != 9)
             return status(kStatusUnknown);
-        Bytes out;
-        putLe32(out, m_config.targetIdAnswer);
-        return out;
+        return targetIdAnswer(m_config.targetId, std::span<const std::uint8_t, 4>(request.begin() + 1, 4),
+                              m_config.targetIdConstants);
     }
     case kCommandText:
         if (request.size() >= 2 && request[1] == 0)
@@ -223,7 +229,7 @@ std::optional<Bytes> ControllerModel::answerMakerService(int base, const Bytes& 
         return out;
     }
     case kBuildCrc: {
-        if (request.size() != 10)
+        if (request.size() != 10 || !m_config.buildCrcSum)
             return status(kStatusUnknown);
         const std::uint32_t start = le32At(request, 2), count = le32At(request, 6);
         if (!m_memory.isMapped(AreaCode::None, start, count))
@@ -444,6 +450,71 @@ Bytes ControllerModel::dumpAnswer(std::uint32_t address) const
         }
     }
     return status(kStatusUnknown);
+}
+
+Bytes ControllerModel::programStreamAnswer(const Bytes& request, std::uint32_t& delayMs)
+{
+    // The bootloader takes a runtime system (100, 0 in front), the runtime system an application
+    // (its first byte replaced by 100); the CRC of what came in follows the data.
+    const bool runtime = m_mode == ControllerMode::Bootloader;
+    const std::size_t w = static_cast<std::size_t>(wordSize());
+    const std::size_t from = runtime ? 2 : 0;
+    if (request.size() < from + w || (runtime && request[1] != 0))
+        return status(kStatusStreamRefused);
+    const std::span<const std::uint8_t> data(request.data() + from, request.size() - from - w);
+    std::uint32_t sent = 0;
+    for (std::size_t i = 0; i < w; ++i)
+        sent |= std::uint32_t(request[request.size() - w + i]) << (8 * i);
+    if (signatureOf(data, wordSize()) != sent)
+        return status(kStatusStreamRefused);
+    const AreaRange area = runtime ? m_memory.layout().runtimeSystem : m_memory.layout().userProgram;
+    if (data.size() > area.size)
+        return status(kStatusStreamRefused);
+    delayMs += m_config.longOperationMs;
+    m_memory.erase(area);
+    if (runtime) {
+        m_memory.write(AreaCode::RuntimeSystem, area.base, data);
+        return status(kStatusDone);
+    }
+    Bytes image(data.begin(), data.end());
+    for (std::size_t i = 0; i < w; ++i)
+        image.push_back(static_cast<std::uint8_t>(sent >> (8 * i)));
+    programApplication(area, image);
+    m_applicationLength = static_cast<std::uint32_t>(data.size());
+    return status(kStatusDone);
+}
+
+Bytes ControllerModel::bootProjectAnswer(const Bytes& request)
+{
+    // The boot project becomes the application when its byte sum is the one announced.
+    const std::optional<Bytes> project = m_files.file(kBootProjectName);
+    const std::size_t w = static_cast<std::size_t>(wordSize());
+    if (request.size() != 6 || !project || project->size() < w)
+        return status(kStatusUnknown);
+    std::uint32_t sum = 0;
+    for (const std::uint8_t b : *project)
+        sum += b;
+    if (sum != le32At(request, 2))
+        return status(kStatusStreamRefused);
+    const AreaRange area = m_memory.layout().userProgram;
+    if (project->size() > area.size)
+        return status(kStatusStreamRefused);
+    m_memory.erase(area);
+    programApplication(area, *project);
+    m_applicationLength = static_cast<std::uint32_t>(project->size() - w);
+    return status(kStatusDone);
+}
+
+void ControllerModel::programApplication(const AreaRange& area, const Bytes& image)
+{
+    m_memory.write(AreaCode::ApplicationProgram, area.base, image);
+    if (m_flashDefect && area.contains(*m_flashDefect, 1)) {
+        const auto cell = m_memory.read(AreaCode::ApplicationProgram, *m_flashDefect, 1);
+        if (cell)
+            m_memory.write(AreaCode::ApplicationProgram, *m_flashDefect, Bytes{static_cast<std::uint8_t>((*cell)[0] ^ 1)});
+    }
+    m_hasApplication = true;
+    m_running = false;
 }
 
 Bytes ControllerModel::resetAnswer(const Bytes& request, std::uint32_t& delayMs)

@@ -159,13 +159,23 @@ Bytes FileSystem::writeCont(const Bytes& request)
 
 Bytes FileSystem::transferDone(const Bytes& request)
 {
-    // The name, a 0 byte and four 0 bytes.
+    // The name, a 0 byte and four 0 bytes; or, for a boot project, the name, a 0 byte, the number 4
+    // and the byte sum of the file (32 bits each).
     const auto nul = std::find(request.begin() + 1, request.end(), 0);
-    if (request.empty() || request.end() - nul != 5 || !std::all_of(nul, request.end(), [](auto b) { return b == 0; }))
+    const bool plain = request.end() - nul == 5 && std::all_of(nul, request.end(), [](auto b) { return b == 0; });
+    const bool summed = request.end() - nul == 9 && le32At(request, static_cast<std::size_t>(nul - request.begin()) + 1) == 4;
+    if (request.empty() || (!plain && !summed))
         return status(kStatusMalformed);
     const std::string name(request.begin() + 1, nul);
     if (!m_incoming || !m_incoming->complete || m_incoming->name != name)
         return status(kStatusRefused);
+    if (summed) {
+        std::uint32_t sum = 0;
+        for (const std::uint8_t b : m_incoming->data)
+            sum += b;
+        if (sum != le32At(request, static_cast<std::size_t>(nul - request.begin()) + 5))
+            return status(kStatusRefused);
+    }
     m_files[name] = std::move(m_incoming->data);
     m_incoming.reset();
     return status(kStatusDone);

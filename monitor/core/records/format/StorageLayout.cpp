@@ -42,10 +42,12 @@ void putText(std::uint8_t* at, std::u16string_view text, std::size_t units)
         put16(at + 2 * i, cut[i]);
 }
 
+// The field's last unit is its terminator's place, as putText leaves it: a field filled to its end
+// by some other writer reads as no more than putText would write back.
 std::u16string getText(const std::uint8_t* at, std::size_t units)
 {
     std::u16string text;
-    for (std::size_t i = 0; i < units; ++i) {
+    for (std::size_t i = 0; i + 1 < units; ++i) {
         const char16_t unit = get16(at + 2 * i);
         if (unit == 0)
             break;

@@ -31,22 +31,13 @@ struct FolderTotals {
     std::size_t files = 0;
 };
 
-// Every counted record whole, and at most one record's bytes beyond them.
+// Whole or torn in the last record only, and every counted record from a second the recorder made.
 void expectWholeOrTornInLast(const std::string& path)
 {
     SCOPED_TRACE(path);
-    const std::string bytes = readBytes(path);
-    ASSERT_GE(bytes.size(), kRecordsOffset);
-    const auto head = ReadDataFileHead(path);
-    ASSERT_TRUE(head);
-    const std::uint64_t counted = DataFileSize(head->header.RecordCount);
-    ASSERT_GE(bytes.size(), counted);
-    EXPECT_LE(bytes.size() - counted, kRecordSize);
-    for (std::size_t at = kRecordsOffset; at < counted; at += kRecordSize) {
-        const auto* record = reinterpret_cast<const std::uint8_t*>(bytes.data() + at);
-        ASSERT_TRUE(HasRecordMarkers(std::span<const std::uint8_t, kRecordSize>(record, kRecordSize))) << at;
-        EXPECT_GE(DecodeRecord(std::span<const std::uint8_t, kRecordSize>(record, kRecordSize)).Values[0], 1u);
-    }
+    ASSERT_TRUE(WholeOrTornInLast(path));
+    for (const stc_storage_record& record : readRecords(path))
+        EXPECT_GE(record.Values[0], 1u);
 }
 
 FolderTotals checkFolder(const fs::path& folder, std::string_view extension)

@@ -8,6 +8,8 @@
 #include "monitor/core/records/format/tests/FormatFixture.h"
 #include "platform/tick/Tick.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -60,5 +62,25 @@ public:
     std::vector<std::string> shown;
     std::function<void(const StorageMessage&)> whileShown;
 };
+
+// Every counted record whole, and at most one record's bytes beyond them: all that a power loss
+// may leave of a file.
+inline ::testing::AssertionResult WholeOrTornInLast(const std::string& path)
+{
+    const std::string bytes = readBytes(path);
+    const auto head = ReadDataFileHead(path);
+    if (bytes.size() < kRecordsOffset || !head)
+        return ::testing::AssertionFailure() << path << ": no whole header and channel table";
+    const std::uint64_t counted = DataFileSize(head->header.RecordCount);
+    if (bytes.size() < counted || bytes.size() - counted > kRecordSize)
+        return ::testing::AssertionFailure() << path << ": " << bytes.size() << " bytes for " << head->header.RecordCount
+                                             << " records";
+    for (std::size_t at = kRecordsOffset; at < counted; at += kRecordSize) {
+        const auto* record = reinterpret_cast<const std::uint8_t*>(bytes.data() + at);
+        if (!HasRecordMarkers(std::span<const std::uint8_t, kRecordSize>(record, kRecordSize)))
+            return ::testing::AssertionFailure() << path << ": the record at " << at << " is not whole";
+    }
+    return ::testing::AssertionSuccess();
+}
 
 } // namespace monitor::records::test

@@ -57,6 +57,23 @@ TEST_F(FilePathsTest, DriveLetterStandsForTheDriveRoot)
     EXPECT_TRUE(FileExists("d:/PROJECTS"));
 }
 
+TEST_F(FilePathsTest, DotDotStopsAtTheTopOfADrive)
+{
+    SetDriveRoot(root / "drive");
+    struct Case {
+        const char* path;
+        fs::path want;
+    };
+    for (const Case& c : {Case{"C:\\..\\x", root / "drive" / "x"}, Case{"C:..\\..\\x", root / "drive" / "x"},
+                          Case{"C:\\a\\..\\..\\b\\..\\..\\x", root / "drive" / "x"},
+                          Case{"C:\\a\\b\\..\\x", root / "drive" / "a" / "x"}, Case{"/../x", "/x"}}) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(ResolvePath(c.path), c.want);
+    }
+    // A relative path still climbs out of the current folder, as it does on Windows.
+    EXPECT_EQ(ResolvePath("..\\..\\x"), "../../x");
+}
+
 TEST_F(FilePathsTest, RelativePathsStartInTheCurrentFolder)
 {
     ASSERT_TRUE(TryChangeDir(root.string() + "\\PROJECTS"));
@@ -132,6 +149,10 @@ TEST_F(FilePathsTest, TextFilesAreWindows1252OnDisk)
     EXPECT_EQ(bytes, "Gr\xF6\xDF" "e \x80\r\n?");
     EXPECT_EQ(ReadAnsiTextFile(root.string() + "/projects/notes.txt"), "Gr\u00F6\u00DFe \u20AC\r\n?");
     EXPECT_EQ(ReadAnsiTextFile(root.string() + "/projects/missing.txt"), std::nullopt);
+    // A folder, and the empty path (the current folder), fail like any file that cannot be read.
+    EXPECT_EQ(ReadAnsiTextFile(root.string() + "\\PROJECTS"), std::nullopt);
+    ASSERT_TRUE(TryChangeDir(root.string()));
+    EXPECT_EQ(ReadAnsiTextFile(""), std::nullopt);
     EXPECT_FALSE(WriteAnsiTextFile(root.string() + "/no/such/folder/x.txt", "x"));
 }
 

@@ -93,9 +93,24 @@ TEST_F(SignaturesTest, TargetIdTransformWithTheDefaultKey)
     EXPECT_EQ(challenge, (ByteArray{0x5A, 0x3C, 0x96, 0xE1}));
     const ByteArray answer{0x10, 0x20, 0x30, 0x40};
     // Pinned values: the controller side computes the same from the same key.
-    EXPECT_EQ(TransformTargetId(answer, challenge), (ByteArray{0x2B, 0xB7, 0x88, 0x6D}));
+    EXPECT_EQ(TransformTargetId(answer, challenge), (ByteArray{0x4D, 0xC0, 0x22, 0xD6}));
+    EXPECT_EQ(TransformTargetId(ByteArray{0x86, 0xE4, 0x05, 0x56}, challenge), (ByteArray{0x78, 0x56, 0x34, 0x12}));
     gMotorolaByteOrder = true;
-    EXPECT_EQ(TransformTargetId(answer, challenge), (ByteArray{0x3B, 0xE7, 0xD8, 0x7D}));
+    EXPECT_EQ(TransformTargetId(answer, challenge), (ByteArray{0x4C, 0x81, 0x72, 0xC6}));
+}
+
+TEST_F(SignaturesTest, EveryChallengeByteReachesTheTargetId)
+{
+    const ByteArray answer{0x10, 0x20, 0x30, 0x40};
+    const ByteArray challenge = TargetIdChallenge();
+    EXPECT_EQ(TransformTargetId(answer, ByteArray{1, 2, 3, 4}), (ByteArray{0x28, 0xB0, 0x89, 0x68}));
+    EXPECT_NE(TransformTargetId(answer, ByteArray{1, 2, 3, 4}), TransformTargetId(answer, challenge));
+    for (std::size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        ByteArray changed = challenge;
+        changed[i] ^= 0x01;
+        EXPECT_NE(TransformTargetId(answer, changed), TransformTargetId(answer, challenge));
+    }
 }
 
 TEST_F(SignaturesTest, TargetIdKeyIsASetting)

@@ -1,11 +1,16 @@
 #include "plclink/link/base/GlobalState.h"
+#include "plclink/link/feedback/ControlNames.h"
 #include "plclink/link/feedback/MessageBoxes.h"
 #include "plclink/link/feedback/StatusDisplay.h"
 #include "plclink/link/feedback/Waits.h"
 #include "plclink/testing/FakeMainWindow.h"
 #include "plclink/testing/FreshStateTest.h"
+#include "plclink/testing/WindowStub.h"
 
 #include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
 
 namespace plclink {
 namespace {
@@ -353,6 +358,35 @@ TEST_F(FeedbackTest, CheckElapsedSecondsCountsSecondBoundaries)
     CheckElapsedSeconds(1, true);
     window.manualClock.set(0x00000400u);
     EXPECT_TRUE(CheckElapsedSeconds(1, false));
+}
+
+class WindowStubTest : public testing::FreshStateTest {};
+
+TEST_F(WindowStubTest, ANameTheWindowLacksThrows)
+{
+    testing::WindowStub window;
+    EXPECT_THROW(window.setMenuChecked("mnuNoSuchEntry", true), std::invalid_argument);
+    EXPECT_THROW(window.menuChecked("mnuNoSuchEntry"), std::invalid_argument);
+    EXPECT_THROW(window.setMenuVisible("mnuNoSuchEntry", true), std::invalid_argument);
+    EXPECT_THROW(window.setToolTip("NoSuchButton", "tip"), std::invalid_argument);
+    EXPECT_THROW(window.setToolTip(controls::mnuNoCRC, "tip"), std::invalid_argument) << "an entry is no button";
+    EXPECT_NO_THROW(window.setMenuChecked(controls::mnuNoCRC, true));
+    EXPECT_NO_THROW(window.setToolTip(controls::Cancel, "tip"));
+    EXPECT_NO_THROW(window.setToolTip(controls::RefreshButton, "tip"));
+}
+
+// A test window that overrides only what its test looks at; the rest does nothing.
+TEST_F(WindowStubTest, ATestOverridesOnlyWhatItChecks)
+{
+    class CaptionWindow final : public testing::WindowStub {
+    public:
+        void setCancelCaption(const std::string& text) override { caption = text; }
+        std::string caption;
+    } window;
+    SetBusyState(true);
+    EXPECT_EQ(window.caption, "Cancel");
+    SetBusyState(false);
+    EXPECT_EQ(window.caption, "Exit");
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -211,11 +212,11 @@ protected:
     void SetUp() override
     {
         gInterface = 1;
-        tree.addDevice(line.slavePath(), "GOX Z512 Controller", "usb-GOX_Z512_Controller_01-if00-port0", kUsbPort);
+        tree.addDevice(line->slavePath(), "GOX Z512 Controller", "usb-GOX_Z512_Controller_01-if00-port0", kUsbPort);
     }
     void TearDown() override { CloseAllInterfaces(); }
 
-    testsupport::PseudoTerminal line;
+    std::optional<testsupport::PseudoTerminal> line{std::in_place};
     testing::UsbDeviceList tree;
 };
 
@@ -228,8 +229,8 @@ TEST_F(UsbLinkTest, ControllerPortOpensAndCarriesFrames)
     ASSERT_TRUE(gUsbPortOpen);
     const Bytes frame{0xAA, 0xAA, 0x01, 0x00, 0x01, 0x00, 0x58, 0x01, 0x02};
     SendSerialFrame(frame);
-    EXPECT_EQ(line.read(frame.size()), frame);
-    line.write(Bytes{0x55, 0x55, 0x0A, 0x00, 0x01, 0x00});
+    EXPECT_EQ(line->read(frame.size()), frame);
+    line->write(Bytes{0x55, 0x55, 0x0A, 0x00, 0x01, 0x00});
     ByteArray reply;
     EXPECT_TRUE(ReceiveSerialFrame(reply, 2000));
     CloseInterface();
@@ -240,7 +241,7 @@ TEST_F(UsbLinkTest, ControllerPortOpensAndCarriesFrames)
 TEST_F(UsbLinkTest, PortThatIsNoControllerInterfaceIsRefused)
 {
     testing::RealTimeWindow window;
-    platform::setComPortPath(6, line.slavePath());  // the same device, under a number the list does not give
+    platform::setComPortPath(6, line->slavePath());  // the same device, under a number the list does not give
     window.comm2.setCommPort(6);
     gInterfaceReady = true;
     OpenInterface();
@@ -270,11 +271,32 @@ TEST_F(UsbLinkTest, CtsChangeAfterUnplugClosesThePortForTheNextOpen)
     EXPECT_EQ(window.boxes[0].text, "Com Port Error");
 
     // Plugged in again: the next request opens the port anew.
-    tree.addDevice(line.slavePath(), "GOX Z512 Controller", "usb-GOX_Z512_Controller_01-if00-port0", kUsbPort);
+    tree.addDevice(line->slavePath(), "GOX Z512 Controller", "usb-GOX_Z512_Controller_01-if00-port0", kUsbPort);
     OpenInterface();
     EXPECT_TRUE(gInterfaceReady);
     EXPECT_TRUE(gUsbPortOpen);
     EXPECT_TRUE(window.comm2.PortOpen());
+}
+
+// Pulled while a receive waits: the port reads an error, which takes the path of a CTS change, so the
+// receive ends, "Com Port Error" comes and the port is closed for the next request to open anew.
+TEST_F(UsbLinkTest, APulledAdapterIsNoticedByItsOpenPort)
+{
+    testing::FakeMainWindow window;
+    window.comm2.setCommPort(kUsbPort);
+    window.comm2.setOnComm(OnUsbCommEvent);
+    OpenInterface();
+    ASSERT_TRUE(gUsbPortOpen);
+
+    tree.removeDevice("usb-GOX_Z512_Controller_01-if00-port0");
+    line.reset();
+    ByteArray reply;
+    EXPECT_FALSE(ReceiveSerialFrame(reply, 2000));
+    EXPECT_FALSE(gInterfaceReady);
+    EXPECT_FALSE(gUsbPortOpen);
+    EXPECT_FALSE(window.comm2.PortOpen());
+    ASSERT_EQ(window.boxes.size(), 1u);
+    EXPECT_EQ(window.boxes[0].text, "Com Port Error");
 }
 
 } // namespace

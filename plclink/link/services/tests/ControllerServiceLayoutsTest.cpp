@@ -54,6 +54,7 @@ TEST_F(LayoutTest, CycleTimeText)
         {"example", {0, 0, 0x94, 0x11, 0, 0, 8, 0}, "125.0ms (max. 4.5ms)"},
         {"zero figure counts as 1", {0, 0, 0, 0, 0, 0, 0, 0}, "1000.0ms (max. 0.0ms)"},
         {"worst raised to the figure", {0, 0, 1, 0, 0, 0, 0xF4, 0x01}, "2.0ms (max. 0.5ms)"},
+        {"halves away from zero", {0, 0, 0xCA, 0x08, 0, 0, 32, 0}, "31.3ms (max. 2.3ms)"},
         {"no service", {50, 0, 0x94, 0x11, 0, 0, 8, 0}, std::nullopt},
         {"password", {112, 0, 0x94, 0x11, 0, 0, 8, 0}, std::nullopt},
         // The figure lies at bytes 6-7: a shorter answer has none.
@@ -75,10 +76,10 @@ TEST_F(LayoutTest, ProgramIdReadsOnlyWhatTheResponseHolds)
     EXPECT_EQ(ProgramIdOf(ByteArray{}), 0);
 }
 
-TEST_F(LayoutTest, CrcSumTextHasTheLastByteFirst)
+TEST_F(LayoutTest, CrcSumTextKeepsTheReplyOrder)
 {
-    EXPECT_EQ(CrcSumText(ByteArray{0, 0, 0x12, 0x34}), "3412");
-    EXPECT_EQ(CrcSumText(ByteArray{0, 0, 0xAB, 0xCD, 0x01, 0x02}), "0201CDAB");
+    EXPECT_EQ(CrcSumText(ByteArray{0, 0, 0x12, 0x34}), "1234");
+    EXPECT_EQ(CrcSumText(ByteArray{0, 0, 0xAB, 0xCD, 0x01, 0x02}), "ABCD0102");
     EXPECT_EQ(CrcSumText(ByteArray{0, 0}), "");
 }
 

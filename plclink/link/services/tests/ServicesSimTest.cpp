@@ -2,8 +2,8 @@
 // over the virtual CAN bus, checked against the simulator's memory and its log of requests.
 #include "ServicesOnSim.h"
 
+#include "plclink/link/base/ByteArray.h"
 #include "plclink/link/base/GlobalState.h"
-#include "plclink/link/base/HexText.h"
 #include "plclink/link/base/Signatures.h"
 #include "plclink/link/can/CanLink.h"
 #include "plclink/link/protocol/Interface.h"
@@ -96,10 +96,18 @@ TEST_P(ServicesOnSim, SingleExchanges)
     EXPECT_EQ(first, "SIMTC3 Tricore Sim");
     EXPECT_EQ(second, "V2.3.9.1 Qelvard");
 
+    // The controller answers the challenge it receives, so its id comes out under any challenge.
     std::int32_t targetId = 0;
     ASSERT_TRUE(CheckTargetId(targetId));
-    EXPECT_EQ(targetId, ReadDWordLE(TransformTargetId(ByteArray{0x78, 0x56, 0x34, 0x12}, TargetIdChallenge())));
+    EXPECT_EQ(targetId, 0x12345678);
     EXPECT_EQ(requestsWithCode(ssCheckTargetId).at(0).size(), 9u);
+    TargetIdKey otherChallenge = kDefaultTargetIdKey;
+    otherChallenge.challenge = {1, 2, 3, 4};
+    SetTargetIdKey(otherChallenge);
+    targetId = 0;
+    ASSERT_TRUE(CheckTargetId(targetId));
+    EXPECT_EQ(targetId, 0x12345678);
+    EXPECT_EQ(requestsWithCode(ssCheckTargetId).at(1), (ByteArray{ssCheckTargetId, 1, 2, 3, 4, 2, 0, 0, 0}));
 
     ByteArray data;
     ASSERT_TRUE(UploadProgram(0, data));
@@ -159,59 +167,28 @@ TEST_P(ServicesOnSim, SessionOperations)
     EXPECT_EQ(model().mode(), sim::controller::ControllerMode::BootstrapLoader);
 }
 
-// The main window of the test, watched: the end of a login (its status text cleared) arms the
-// simulator so that the next request goes unanswered.
-class UnansweredAfterLogin final : public MainWindowServices {
+// Watches the test's main window: the end of a login (its status text cleared) arms the simulator
+// so that the next request goes unanswered.
+class UnansweredAfterLogin {
 public:
-    UnansweredAfterLogin(testing::RealTimeWindow& window, sim::controller::ControllerModel& model)
-        : m_window(window), m_model(model)
+    UnansweredAfterLogin(testing::RealTimeWindow& window, sim::controller::ControllerModel& model) : m_window(window)
     {
-        SetMainWindow(this);
+        m_window.onStatusText = [this, &model](const std::string& text) {
+            if (!m_armed && text.empty() && m_lastText == "Login") {
+                sim::controller::Faults faults;
+                faults.ignoreRequests = 1;
+                model.setFaults(faults);
+                m_armed = true;
+            }
+            m_lastText = text;
+        };
     }
-    ~UnansweredAfterLogin() override { SetMainWindow(&m_window); }
-
-    void setStatusText(const std::string& text) override
-    {
-        if (!m_armed && text.empty() && m_lastText == "Login") {
-            sim::controller::Faults faults;
-            faults.ignoreRequests = 1;
-            m_model.setFaults(faults);
-            m_armed = true;
-        }
-        m_lastText = text;
-        m_window.setStatusText(text);
-    }
-
-    const platform::Clock& clock() const override { return m_window.clock(); }
-    void processEvents() override { m_window.processEvents(); }
-    void startTimer(MainTimer timer, std::uint32_t intervalMs) override { m_window.startTimer(timer, intervalMs); }
-    void stopTimer(MainTimer timer) override { m_window.stopTimer(timer); }
-    bool timerRunning(MainTimer timer) const override { return m_window.timerRunning(timer); }
-    void setCommandButtonsEnabled(bool enabled) override { m_window.setCommandButtonsEnabled(enabled); }
-    void setCancelEnabled(bool enabled) override { m_window.setCancelEnabled(enabled); }
-    void setCancelCaption(const std::string& caption) override { m_window.setCancelCaption(caption); }
-    float progressMaximum() const override { return m_window.progressMaximum(); }
-    void setProgressMaximum(float maximum) override { m_window.setProgressMaximum(maximum); }
-    void setProgressValue(float value) override { m_window.setProgressValue(value); }
-    void setProgressVisible(bool visible) override { m_window.setProgressVisible(visible); }
-    void setCounterText(const std::string& text) override { m_window.setCounterText(text); }
-    void setCounterVisible(bool visible) override { m_window.setCounterVisible(visible); }
-    void placeInStatusBar(StatusBarControl control) override { m_window.placeInStatusBar(control); }
-    void setMenuChecked(const std::string& entry, bool checked) override { m_window.setMenuChecked(entry, checked); }
-    bool menuChecked(const std::string& entry) const override { return m_window.menuChecked(entry); }
-    void setMenuVisible(const std::string& entry, bool visible) override { m_window.setMenuVisible(entry, visible); }
-    void setToolTip(const std::string& control, const std::string& text) override { m_window.setToolTip(control, text); }
-    int messageBox(const std::string& text, int style, const std::string& title) override
-    {
-        return m_window.messageBox(text, style, title);
-    }
-    void setBusyPointer(bool busy) override { m_window.setBusyPointer(busy); }
-    platform::CommControl& MSComm1() override { return m_window.MSComm1(); }
-    platform::CommControl& MSComm2() override { return m_window.MSComm2(); }
+    ~UnansweredAfterLogin() { m_window.onStatusText = nullptr; }
+    UnansweredAfterLogin(const UnansweredAfterLogin&) = delete;
+    UnansweredAfterLogin& operator=(const UnansweredAfterLogin&) = delete;
 
 private:
     testing::RealTimeWindow& m_window;
-    sim::controller::ControllerModel& m_model;
     std::string m_lastText;
     bool m_armed = false;
 };
@@ -259,10 +236,10 @@ TEST_P(ServicesOnSim, CycleTimeNeedsTheWholeAnswer)
     logout();
 }
 
-TEST_P(ServicesOnSim, CrcTextHasTheLastByteFirst)
+TEST_P(ServicesOnSim, CrcTextHasTheWordsInReplyOrder)
 {
     // Words: bootloader, run-time system, application (and in variant 3 the three CRC information
-    // values); reversed, the last word leads and each word reads as its hex number.
+    // values), each lowest byte first, as a file carries its CRC text: word 3 compares with it.
     const ByteArray application = randomBytes(64, 9);
     start(variantConfig(3));
     model().loadApplication(application);
@@ -270,8 +247,8 @@ TEST_P(ServicesOnSim, CrcTextHasTheLastByteFirst)
     std::string crc;
     ASSERT_TRUE(GetCrcSum(crc));
     ASSERT_EQ(crc.size(), 48u);
-    EXPECT_EQ(crc.substr(0, 24), "333333332222222211111111");
-    EXPECT_EQ(crc.substr(24, 8), FormatHex(SignatureOfBytes(application), 8));
+    EXPECT_EQ(crc.substr(16, 8), BytesToHexString(DWordToBytes(SignatureOfBytes(application))));
+    EXPECT_EQ(crc.substr(24), "111111112222222233333333");
     logout();
 
     start(variantConfig(2));
@@ -279,7 +256,7 @@ TEST_P(ServicesOnSim, CrcTextHasTheLastByteFirst)
     connect();
     ASSERT_TRUE(GetCrcSum(crc));
     ASSERT_EQ(crc.size(), 12u);
-    EXPECT_EQ(crc.substr(0, 4), FormatHex(SignatureOfBytes(application), 4));
+    EXPECT_EQ(crc.substr(8, 4), BytesToHexString(WordToBytes(SignatureOfBytes(application))));
     logout();
 }
 

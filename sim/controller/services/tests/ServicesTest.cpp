@@ -107,6 +107,15 @@ TEST(ServicesTest, CycleTimeIdentityAndUserIdentity)
     EXPECT_EQ(textAt(ask(model, {1}), 58, 6), "SIM167");
 }
 
+// Pinned to the same vectors as PlcLink's transform: each answer gives the id 0x12345678 there.
+TEST(ServicesTest, TargetIdAnswerFollowsTheChallenge)
+{
+    ControllerModel model(configOf(2));
+    EXPECT_EQ(ask(model, {66, 0x5A, 0x3C, 0x96, 0xE1, 2, 0, 0, 0}), (Bytes{0x86, 0xE4, 0x05, 0x56}));
+    EXPECT_EQ(ask(model, {66, 1, 2, 3, 4, 2, 0, 0, 0}), (Bytes{0xF6, 0x5A, 0x60, 0xFD}));
+    EXPECT_EQ(statusOf(ask(model, {66, 1, 2, 3, 4})), 50) << "a request of another length";
+}
+
 TEST(ServicesTest, DownloadIdCommandTexts)
 {
     const Bytes get = [] {

@@ -120,6 +120,22 @@ TEST(StorageLayout, ChannelEntriesCutNamesAndUnitsAndNameTheUnnamed)
     EXPECT_EQ(utf16ToUtf8(back.entries[2].Name), "a😀b");
 }
 
+TEST(StorageLayout, FieldsFilledWithoutTerminatorReadAsTheyWriteBack)
+{
+    // Every unit of the name and unit fields set, as no terminator would leave them.
+    std::string bytes(kChannelTableSize, '\0');
+    for (std::size_t i = 8; i < kChannelEntrySize; i += 2)
+        bytes[i] = 'x';
+    const auto span = [](const std::string& b) {
+        return std::span<const std::uint8_t, kChannelTableSize>(reinterpret_cast<const std::uint8_t*>(b.data()),
+                                                                kChannelTableSize);
+    };
+    const ChannelTable table = DecodeChannelTable(span(bytes), 1);
+    EXPECT_EQ(table.entries[0].Name, std::u16string(kNameUnits - 1, u'x'));
+    EXPECT_EQ(table.entries[0].Unit, std::u16string(kUnitUnits - 1, u'x'));
+    EXPECT_EQ(DecodeChannelTable(span(EncodeChannelTable(table)), 1), table);
+}
+
 TEST(StorageLayout, CutNeverSplitsASurrogatePair)
 {
     const std::u16string text = u"abc😀";

@@ -1,0 +1,19 @@
+// The protocol variant a fuzz input picks for a PlcLink target: 1 to 3, with the service offset
+// and CRC word size the protocol switch gives it.
+#pragma once
+
+#include "plclink/link/base/GlobalState.h"
+
+#include <cstdint>
+
+namespace fuzz {
+
+inline void pickProtocolVariant(std::uint8_t choice)
+{
+    const auto variant = static_cast<std::uint8_t>(1 + choice % 3);
+    plclink::gProtocolVariant = variant;
+    plclink::gServiceOffset = variant == 3 ? 30 : 0;
+    plclink::gCrcWordSize = variant == 3 ? 4 : 2;
+}
+
+} // namespace fuzz

@@ -1,0 +1,19 @@
+// One open bus behind a CanBus: it puts what it receives into the bus's queue and reports its
+// state there. Each kind of bus (a Qt SerialBus device, the virtual bus, a bus inside this
+// process) is one implementation.
+#pragma once
+
+#include "platform/can/CanFrame.h"
+
+#include <cstddef>
+
+namespace platform::can {
+
+class BusLink {
+public:
+    virtual ~BusLink() = default;
+    // From any thread, in order; false when the bus is not connected.
+    virtual bool send(const CanFrame* frames, std::size_t count) = 0;
+};
+
+} // namespace platform::can

@@ -1,0 +1,53 @@
+// The one thread of the process on which the bus layer's Qt devices, virtual bus sockets and
+// virtual hubs live and get their events.
+#pragma once
+
+#include <QObject>
+
+#include <chrono>
+#include <functional>
+#include <mutex>
+#include <set>
+
+namespace platform::can {
+
+// What lives on the I/O thread and must let go of its devices and sockets before the thread ends.
+class IoResident {
+public:
+    virtual void shutdown() = 0;
+
+protected:
+    ~IoResident() = default;
+};
+
+class IoThread {
+public:
+    static IoThread& instance();
+
+    // The object that posted calls run on.
+    QObject* context() const { return m_context; }
+    bool isCurrent() const;
+
+    // Runs fn on the I/O thread and waits; at once when already there or once the thread ended.
+    void call(const std::function<void()>& fn);
+
+    void add(IoResident* resident);
+    void remove(IoResident* resident);
+
+    // Before the thread starts: it takes its events in rounds this far apart instead of as they
+    // come, once woken by the first of them.
+    static void setBatching(std::chrono::milliseconds interval);
+
+private:
+    IoThread();
+    static void stopAtExit();
+
+    class EventThread;
+    EventThread* m_thread = nullptr;
+    QObject* m_context = nullptr;
+    bool m_running = false;
+    std::mutex m_mutex;
+    std::set<IoResident*> m_residents;
+};
+
+} // namespace platform::can

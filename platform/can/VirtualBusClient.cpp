@@ -1,0 +1,298 @@
+#include "platform/can/VirtualBusClient.h"
+
+#include "platform/can/IoThread.h"
+#include "platform/can/LinkRecovery.h"
+#include "platform/can/SocketIo.h"
+#include "platform/can/VirtualBusText.h"
+#include "platform/can/VirtualHub.h"
+
+#include <QHostAddress>
+#include <QRegularExpression>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <QUrl>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+namespace platform::can {
+
+namespace {
+
+// Bytes waiting for the hub past which a send is refused: the hub stopped reading.
+constexpr std::size_t kBacklogLimit = 8u << 20;
+constexpr std::size_t kReadBuffer = 64 * 1024;
+// A frame sent this soon after a direct write goes out with the I/O thread's next write: a
+// burst leaves in a few large writes instead of one system call a frame, and a frame on its
+// own still leaves at once.
+constexpr std::chrono::microseconds kBurstWindow{50};
+// How long a client waits for the hub's answer to its ping: Qt's hub gives none.
+constexpr int kPongWaitMs = 200;
+
+struct HubAddress {
+    std::string host;
+    std::uint16_t port = 0;
+    int channel = 0;
+    bool loopback = false;
+};
+
+// Read as Qt's virtualcan plugin reads its interface names, so that both find the same hub.
+std::optional<HubAddress> parseInterface(const std::string& interfaceName)
+{
+    const QUrl url(QString::fromStdString(interfaceName));
+    static const QRegularExpression channelPattern(QStringLiteral("can(\\d)"));
+    const QRegularExpressionMatch match = channelPattern.match(url.fileName());
+    if (!match.hasMatch())
+        return std::nullopt;
+    HubAddress address;
+    address.channel = match.captured(1).toInt();
+    if (address.channel >= virtualbus::kChannels)
+        return std::nullopt;
+    const QHostAddress host = url.host().isEmpty() ? QHostAddress(QHostAddress::LocalHost) : QHostAddress(url.host());
+    address.host = host.toString().toStdString();
+    address.loopback = host.isLoopback();
+    address.port = static_cast<std::uint16_t>(url.port(virtualbus::kDefaultHubPort));
+    return address;
+}
+
+// The I/O thread's side of one client: connecting, reading, reconnecting. Sends come from any
+// thread and write directly.
+class Client final : public QObject, public IoResident {
+public:
+    Client(std::shared_ptr<ReceiveQueue> queue, HubAddress address, BusOptions options)
+        : m_queue(queue), m_address(std::move(address)), m_options(std::move(options)),
+          m_recovery(this, std::move(queue), m_options.reconnect, [this] { connectBus(); }), m_in(kReadBuffer)
+    {
+        IoThread::instance().add(this);
+    }
+    ~Client() override
+    {
+        IoThread::instance().remove(this);
+        shutdown();
+    }
+
+    void connectBus()
+    {
+        if (m_closing)
+            return;
+        if (m_options.mayHostHub && m_address.loopback)
+            hostVirtualHub(m_address.port);
+        bool inProgress = false;
+        const int fd = sockets::startConnect(m_address.host, m_address.port, inProgress);
+        if (fd < 0) {
+            failed();
+            return;
+        }
+        m_fd = fd;
+        m_writable = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Write);
+        connect(m_writable.get(), &QSocketNotifier::activated, this, &Client::writable);
+        if (!inProgress) {
+            connected();
+            return;
+        }
+        m_connecting = true;
+        QTimer::singleShot(m_options.connectTimeoutMs, this, [this, fd] {
+            if (m_connecting && m_fd == fd)
+                failed();
+        });
+    }
+
+    bool send(const CanFrame* frames, std::size_t count)
+    {
+        std::lock_guard lock(m_writeMutex);
+        if (!m_sending)
+            return false;
+        if (m_pending.size() > kBacklogLimit)
+            return false;
+        const bool queued = !m_pending.empty();
+        const std::size_t before = m_pending.size();
+        for (std::size_t i = 0; i < count; ++i)
+            virtualbus::appendSendLine(m_pending, m_address.channel, frames[i]);
+        if (queued)
+            return true;  // the I/O thread writes it after what waits already
+        const auto now = std::chrono::steady_clock::now();
+        if (now - m_lastDirectWrite >= kBurstWindow) {
+            m_lastDirectWrite = now;
+            const long n = sockets::writeSome(m_fd, m_pending.data() + before, m_pending.size() - before);
+            // A broken connection is found and reported by the reading side.
+            m_pending.erase(0, n < 0 ? m_pending.size() : static_cast<std::size_t>(n));
+        }
+        if (!m_pending.empty())
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (m_writable)
+                        m_writable->setEnabled(true);
+                },
+                Qt::QueuedConnection);
+        return true;
+    }
+
+    void shutdown() override
+    {
+        m_closing = true;
+        closeSocket();
+    }
+
+private:
+    void connected()
+    {
+        m_connecting = false;
+        {
+            std::lock_guard lock(m_writeMutex);
+            m_pending = virtualbus::joinLines(m_address.channel);
+            const long n = sockets::writeSome(m_fd, m_pending.data(), m_pending.size());
+            m_pending.erase(0, n < 0 ? m_pending.size() : static_cast<std::size_t>(n));
+            m_sending = true;
+        }
+        m_writable->setEnabled(!m_pending.empty());
+        m_inHave = 0;
+        m_readable = std::make_unique<QSocketNotifier>(m_fd, QSocketNotifier::Read);
+        connect(m_readable.get(), &QSocketNotifier::activated, this, &Client::readable);
+        m_awaitingPong = true;
+        QTimer::singleShot(kPongWaitMs, this, [this, fd = m_fd] {
+            if (m_fd == fd)
+                joined();
+        });
+    }
+
+    void joined()
+    {
+        if (!m_awaitingPong)
+            return;
+        m_awaitingPong = false;
+        m_recovery.connected();
+    }
+
+    void writable()
+    {
+        if (m_connecting) {
+            if (sockets::connectSucceeded(m_fd))
+                connected();
+            else
+                failed();
+            return;
+        }
+        std::lock_guard lock(m_writeMutex);
+        const long n = sockets::writeSome(m_fd, m_pending.data(), m_pending.size());
+        m_pending.erase(0, n < 0 ? m_pending.size() : static_cast<std::size_t>(n));
+        m_writable->setEnabled(!m_pending.empty());
+    }
+
+    void readable()
+    {
+        for (;;) {
+            const long n = sockets::readSome(m_fd, m_in.data() + m_inHave, m_in.size() - m_inHave);
+            if (n < 0) {
+                m_queue->push(m_frames.data(), m_frames.size());
+                m_frames.clear();
+                failed();
+                return;
+            }
+            if (n == 0)
+                break;
+            m_inHave += static_cast<std::size_t>(n);
+            takeLines();
+        }
+        m_queue->push(m_frames.data(), m_frames.size());
+        m_frames.clear();
+    }
+
+    void takeLines()
+    {
+        const char* begin = m_in.data();
+        const char* const end = begin + m_inHave;
+        for (const char* eol; (eol = static_cast<const char*>(std::memchr(begin, '\n', end - begin))); begin = eol + 1) {
+            const std::string_view line(begin, static_cast<std::size_t>(eol - begin));
+            if (const auto frame = virtualbus::parseForwardedLine(line))
+                m_frames.push_back(*frame);
+            else if (virtualbus::trimmed(line) == virtualbus::kPongLine)
+                joined();
+        }
+        m_inHave = static_cast<std::size_t>(end - begin);
+        if (m_inHave == m_in.size())
+            m_inHave = 0;  // a full buffer without a line feed holds no line of the bus
+        else
+            std::memmove(m_in.data(), begin, m_inHave);
+    }
+
+    void failed()
+    {
+        closeSocket();
+        m_recovery.failed();
+    }
+
+    void closeSocket()
+    {
+        m_connecting = false;
+        m_awaitingPong = false;
+        // Notifiers go later: the one whose signal runs now may be among them.
+        for (auto* notifier : {&m_readable, &m_writable})
+            if (*notifier) {
+                (*notifier)->setEnabled(false);
+                notifier->release()->deleteLater();
+            }
+        std::lock_guard lock(m_writeMutex);
+        m_sending = false;
+        m_pending.clear();
+        sockets::closeSocket(m_fd);
+        m_fd = -1;
+    }
+
+    std::shared_ptr<ReceiveQueue> m_queue;
+    HubAddress m_address;
+    BusOptions m_options;
+    bool m_closing = false;
+    bool m_connecting = false;
+    bool m_awaitingPong = false;
+    LinkRecovery m_recovery;
+    std::unique_ptr<QSocketNotifier> m_readable;
+    std::unique_ptr<QSocketNotifier> m_writable;
+    std::vector<char> m_in;
+    std::size_t m_inHave = 0;
+    std::vector<CanFrame> m_frames;  // of one read, handed to the queue at once
+
+    std::mutex m_writeMutex;  // guards the members below, which senders use
+    int m_fd = -1;
+    bool m_sending = false;
+    std::string m_pending;  // bytes the socket did not take yet
+    std::chrono::steady_clock::time_point m_lastDirectWrite{};
+};
+
+class VirtualBusLink final : public BusLink {
+public:
+    VirtualBusLink(std::shared_ptr<ReceiveQueue> queue, HubAddress address, const BusOptions& options)
+    {
+        IoThread::instance().call([&] {
+            m_client = new Client(std::move(queue), std::move(address), options);
+            m_client->connectBus();
+        });
+    }
+    ~VirtualBusLink() override
+    {
+        Client* client = m_client;
+        IoThread::instance().call([client] { delete client; });
+    }
+
+    bool send(const CanFrame* frames, std::size_t count) override { return m_client->send(frames, count); }
+
+private:
+    Client* m_client = nullptr;  // lives on the I/O thread
+};
+
+} // namespace
+
+std::unique_ptr<BusLink> openVirtualBus(std::shared_ptr<ReceiveQueue> queue, const std::string& interfaceName,
+                                        const BusOptions& options)
+{
+    const std::optional<HubAddress> address = parseInterface(interfaceName);
+    if (!address)
+        return nullptr;
+    return std::make_unique<VirtualBusLink>(std::move(queue), *address, options);
+}
+
+} // namespace platform::can

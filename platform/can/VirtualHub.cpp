@@ -1,0 +1,215 @@
+#include "platform/can/VirtualHub.h"
+
+#include "platform/can/IoThread.h"
+#include "platform/can/SocketIo.h"
+#include "platform/can/VirtualBusText.h"
+
+#include <QSocketNotifier>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform::can {
+
+namespace {
+
+// Bytes of one client's backlog past which frames for it are dropped: a client that stopped
+// reading must not grow the hub without end.
+constexpr std::size_t kBacklogLimit = 8u << 20;
+// A line longer than this is no line of the bus; the client's bytes so far are dropped.
+constexpr std::size_t kLineLimit = 4096;
+constexpr std::size_t kReadChunk = 64 * 1024;
+// Per turn of one client, so that one busy sender does not hold up the others.
+constexpr std::size_t kReadPerTurn = 1u << 20;
+
+class Hub final : public QObject, public IoResident {
+public:
+    explicit Hub(int listenFd) : m_listenFd(listenFd), m_accept(listenFd, QSocketNotifier::Read)
+    {
+        connect(&m_accept, &QSocketNotifier::activated, this, &Hub::acceptClients);
+        IoThread::instance().add(this);
+    }
+    ~Hub() override
+    {
+        IoThread::instance().remove(this);
+        shutdown();
+    }
+
+    void shutdown() override
+    {
+        m_accept.setEnabled(false);
+        for (auto& client : m_clients)
+            drop(*client);
+        m_clients.clear();
+        sockets::closeSocket(m_listenFd);
+        m_listenFd = -1;
+    }
+
+private:
+    struct Client {
+        int fd = -1;
+        std::unique_ptr<QSocketNotifier> readable;
+        std::unique_ptr<QSocketNotifier> writable;
+        std::string in;
+        std::string out;
+        std::vector<std::string> interfaces;
+        bool closing = false;  // after its disconnect line: ends once its backlog is out
+    };
+
+    void acceptClients()
+    {
+        for (int fd; (fd = sockets::acceptPending(m_listenFd)) >= 0;) {
+            auto client = std::make_unique<Client>();
+            client->fd = fd;
+            client->readable = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+            client->writable = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Write);
+            client->writable->setEnabled(false);
+            Client* raw = client.get();
+            connect(client->readable.get(), &QSocketNotifier::activated, this, [this, raw] { read(*raw); });
+            connect(client->writable.get(), &QSocketNotifier::activated, this, [this, raw] {
+                flush(*raw);
+                sweep();
+            });
+            m_clients.push_back(std::move(client));
+        }
+    }
+
+    void read(Client& from)
+    {
+        char chunk[kReadChunk];
+        std::size_t total = 0;
+        bool broken = false;
+        while (total < kReadPerTurn) {
+            const long n = sockets::readSome(from.fd, chunk, sizeof chunk);
+            if (n < 0)
+                broken = true;
+            if (n <= 0)
+                break;
+            total += static_cast<std::size_t>(n);
+            from.in.append(chunk, static_cast<std::size_t>(n));
+            handleLines(from);
+        }
+        for (auto& client : m_clients)
+            if (!client->out.empty() && !client->writable->isEnabled())
+                flush(*client);
+        if (broken || (from.closing && from.out.empty()))
+            remove(from);
+        sweep();
+    }
+
+    void handleLines(Client& from)
+    {
+        std::size_t start = 0;
+        for (std::size_t end; (end = from.in.find('\n', start)) != std::string::npos; start = end + 1)
+            handleLine(from, virtualbus::trimmed(std::string_view(from.in).substr(start, end - start)));
+        from.in.erase(0, start);
+        if (from.in.size() > kLineLimit)
+            from.in.clear();
+    }
+
+    void handleLine(Client& from, std::string_view line)
+    {
+        constexpr std::string_view join = "connect:";
+        constexpr std::string_view leave = "disconnect:";
+        if (line == virtualbus::kPingLine) {
+            from.out.append(virtualbus::kPongLine);
+            from.out.push_back('\n');
+            return;
+        }
+        if (line.starts_with(join)) {
+            from.interfaces.emplace_back(line.substr(join.size()));
+            return;
+        }
+        if (line.starts_with(leave)) {
+            const std::string_view name = line.substr(leave.size());
+            std::erase_if(from.interfaces, [&](const std::string& i) { return i == name; });
+            from.closing = true;
+            return;
+        }
+        const auto colon = line.find(':');
+        if (colon == std::string_view::npos || line.find(':', colon + 1) != std::string_view::npos)
+            return;
+        const std::string_view interface = line.substr(0, colon);
+        const std::string_view body = line.substr(colon + 1);
+        for (auto& to : m_clients) {
+            // Never back to its origin; to every client of the same interface.
+            if (to.get() == &from || to->fd < 0 || to->out.size() > kBacklogLimit ||
+                std::find(to->interfaces.begin(), to->interfaces.end(), interface) == to->interfaces.end())
+                continue;
+            to->out.append(body);
+            to->out.push_back('\n');
+        }
+    }
+
+    void flush(Client& to)
+    {
+        if (to.fd < 0)
+            return;
+        const long n = sockets::writeSome(to.fd, to.out.data(), to.out.size());
+        if (n < 0) {
+            remove(to);
+            return;
+        }
+        to.out.erase(0, static_cast<std::size_t>(n));
+        to.writable->setEnabled(!to.out.empty());
+        if (to.out.empty() && to.closing)
+            remove(to);
+    }
+
+    // Marks the client gone; it leaves the list at the next sweep, so loops over it stay valid.
+    void remove(Client& client)
+    {
+        drop(client);
+        m_sweepDue = true;
+    }
+
+    static void drop(Client& client)
+    {
+        if (client.fd < 0)
+            return;
+        client.readable->setEnabled(false);
+        client.writable->setEnabled(false);
+        sockets::closeSocket(client.fd);
+        client.fd = -1;
+        client.interfaces.clear();
+    }
+
+    void sweep()
+    {
+        if (!m_sweepDue)
+            return;
+        m_sweepDue = false;
+        // Notifiers are let go later: one of them may be the one whose signal runs now.
+        for (auto& client : m_clients)
+            if (client->fd < 0) {
+                client->readable.release()->deleteLater();
+                client->writable.release()->deleteLater();
+            }
+        std::erase_if(m_clients, [](const std::unique_ptr<Client>& c) { return c->fd < 0; });
+    }
+
+    int m_listenFd;
+    QSocketNotifier m_accept;
+    std::vector<std::unique_ptr<Client>> m_clients;
+    bool m_sweepDue = false;
+};
+
+} // namespace
+
+void hostVirtualHub(std::uint16_t port)
+{
+    // I/O thread only; never destroyed before the thread stops.
+    static std::map<std::uint16_t, Hub*> hubs;
+    if (hubs.contains(port))
+        return;
+    const int fd = sockets::listenLoopback(port);
+    if (fd < 0)
+        return;
+    hubs.emplace(port, new Hub(fd));
+}
+
+} // namespace platform::can

@@ -1,0 +1,34 @@
+// The about box, which is also the welcome screen, and the good-bye screen.
+#pragma once
+#include <QDialog>
+
+class QPushButton;
+
+namespace plclink::app {
+
+// Places the window at the centre of its screen.
+void CentreOnScreen(QWidget& window);
+
+class frmAbout final : public QDialog {
+public:
+    explicit frmAbout(QWidget* parent = nullptr);
+    QPushButton* OkButton() const { return m_ok; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    QPushButton* m_ok;
+};
+
+class frmClose final : public QDialog {
+public:
+    explicit frmClose(QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+};
+
+} // namespace plclink::app

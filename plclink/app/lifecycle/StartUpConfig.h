@@ -1,0 +1,28 @@
+// What the start-up and the shut-down leave to the configuration file and the command line. The
+// default reads, writes and runs nothing, so the program starts with its defaults.
+#pragma once
+#include <string>
+#include <vector>
+
+namespace plclink {
+
+struct CommandRunResult {
+    bool failed = false;
+    bool actionRan = false;  // an action word ran: the process ends with the exit code
+};
+
+class StartUpConfig {
+public:
+    virtual ~StartUpConfig() = default;
+
+    // Called only when the file exists.
+    virtual void readConfigFile(const std::string& /*path*/) {}
+    virtual void writeConfigFile(const std::string& /*path*/) {}
+    // Called only when there are arguments; queues the commands they give.
+    virtual void parseCommandLine(const std::vector<std::string>& /*arguments*/) {}
+    virtual bool commandsQueued() const { return false; }
+    // Runs the queue, with the busy flag set; empties it when every command succeeded.
+    virtual CommandRunResult runQueuedCommands() { return {}; }
+};
+
+} // namespace plclink

@@ -1,0 +1,29 @@
+// Loading gCurrentFile into the memory image by its kind (H86, binary, CSV, boot project) with the
+// checks that the file options and "With CRC" ask for, and the eight file-option switches.
+#pragma once
+#include <functional>
+#include <string>
+
+namespace plclink {
+
+// What kind of file a name is, by its extension in any case; anything else is read as H86.
+enum class DownloadFileKind { H86, Bin, Csv, Prg };
+DownloadFileKind KindOfFile(const std::string& name);
+
+// Shows the binary-options dialog modally; it sets gCancel when the user cancels it.
+using BinaryOptionsPrompt = std::function<void()>;
+
+// Loads gCurrentFile; a boot project is converted to the H86 file beside it, which becomes gCurrentFile.
+// One warning and false for each failure, none when the identity or map read fails. The prompt runs for
+// a binary file unless an action command runs; without one the options stay as they are.
+bool LoadDownloadFile(const BinaryOptionsPrompt& showBinaryOptions = {});
+
+// True when one of the eight switches is set; else the warning "No file options selected".
+bool CheckFileOptions();
+// Only the program area enabled, the any-file mode off.
+void SetDefaultFileOptions();
+// All eight switches and the any-file mode off.
+void ClearFileOptions();
+int CountFileOptions();
+
+} // namespace plclink

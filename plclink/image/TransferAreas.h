@@ -1,0 +1,49 @@
+// What the download, the upload and the verify share about the data areas: their order, their names,
+// where they lie in the controller, how their area code and address go on the wire, and who answered.
+#pragma once
+#include "plclink/link/base/ByteArray.h"
+#include "plclink/link/base/GlobalState.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace plclink {
+
+struct DataAreaEntry {
+    FileAreaIndex file;
+    std::int16_t code;  // MemoryArea
+    const char* name;
+};
+
+// File flash, user flash, data flash, memory retain, var retain, EEPROM/FRAM data, PLC parameter data:
+// the order of every transfer and of the verify report.
+extern const std::array<DataAreaEntry, 7> kDataAreas;
+
+// The entry of a data area's code; nullptr for another code.
+const DataAreaEntry* FindDataArea(std::int16_t code);
+// The memory-map range of a data area's code.
+const MemoryRange& RangeOfDataArea(std::int16_t code);
+
+// The code a memory request carries: data flash as 2; in variants 1 and 2 the retain areas as 3.
+std::int16_t WireAreaCode(std::int16_t code);
+// The address a memory request carries: the EEPROM/FRAM data by their offset from the area's base.
+double WireAddress(std::int16_t code, double address);
+
+// The name field of the login reply: the whole text in variant 1.
+std::string ControllerNameOf(ByteArray loginReply);
+bool StartsWith(const std::string& text, const std::string& prefix);
+
+// What Build CRC Sum says of the range, as CRC text: nullopt when the controller does not offer it
+// (status 50), an empty text when it did not answer.
+std::optional<std::string> BuildCrcSumText(double start, double count);
+
+// A CRC as the file and the controller's replies carry it: its W bytes least significant first, as
+// hex digits.
+std::string CrcWordText(std::int32_t crc);
+
+// The word of a Get CRC Sum reply text (numbered from 1), as 2W hex digits; empty past the reply.
+std::string CrcSumWord(const std::string& replyText, int word);
+
+} // namespace plclink

@@ -1,0 +1,253 @@
+#include "plclink/image/bootstrap/BootstrapRun.h"
+
+#include "plclink/image/H86Lines.h"
+#include "plclink/image/bootstrap/FlashSectors.h"
+#include "plclink/image/bootstrap/LoaderLink.h"
+#include "plclink/link/base/FilePaths.h"
+#include "plclink/link/base/GlobalState.h"
+#include "plclink/link/feedback/ControlNames.h"
+#include "plclink/link/feedback/MainWindowServices.h"
+#include "plclink/link/feedback/MessageBoxes.h"
+#include "plclink/link/feedback/StatusDisplay.h"
+#include "plclink/link/feedback/Waits.h"
+#include "plclink/link/protocol/Interface.h"
+#include "plclink/link/protocol/ProtocolSwitch.h"
+#include "plclink/link/serial/SerialLink.h"
+
+#include <array>
+
+namespace plclink {
+
+bool gBootstrapCmdActive = false;
+std::string gBootstrapCmdWord;
+
+namespace {
+
+const ModuleStateReset kReset([] {
+    gBootstrapCmdActive = false;
+    gBootstrapCmdWord.clear();
+});
+
+constexpr std::uint32_t kProgramCommandMs = 2000;
+constexpr std::uint32_t kFlashLineWaitMs = 4000;
+constexpr std::uint32_t kCrcCommandMs = 6000;
+constexpr std::uint32_t kEndCommandMs = 2000;
+constexpr std::uint32_t kHardwareTestSettleMs = 2000;
+constexpr std::uint32_t kHardwareTestAnswerMs = 1000000;
+constexpr std::int32_t kEraseAnimationSteps = 40;
+constexpr std::uint32_t kEraseAnimationMs = 20;
+constexpr char kEraseWordPrefix[] = "FLASH_ERASE_";
+
+using LoaderStep = LoaderStepResult (*)();
+constexpr std::array<LoaderStep, 4> kSteps = {RunLoaderStep1, RunLoaderStep2, RunLoaderStep3, RunLoaderStep4};
+
+struct RunEnd {
+    int step = 0;  // 1 to 4: the last step run
+    LoaderStepResult result = lsNothingDone;
+};
+
+RunEnd runSteps()
+{
+    RunEnd end;
+    for (std::size_t i = 0; i < kSteps.size(); ++i) {
+        end = {static_cast<int>(i) + 1, kSteps[i]()};
+        if (end.result != lsDone)
+            break;
+    }
+    return end;
+}
+
+// Items both runs start with; false when the RS232 link is not there.
+bool prepareRun()
+{
+    if (gInterface != 0)
+        return false;
+    OpenInterface();
+    if (!gInterfaceReady)
+        return false;
+    gDlFile.Enabled = true;
+    for (FileArea* area : {&gFileFlashFile, &gUserFlashFile, &gDataFlashFile, &gEepromFile, &gPlcParameterFile})
+        area->Enabled = false;
+    return true;
+}
+
+void forceAutoModeInVariant3()
+{
+    if (gProtocolVariant != 3)
+        return;
+    gBootstrapMode = false;
+    gBootstrapAutoMode = true;
+    UpdateProtocolMenus();
+}
+
+bool endEcho(const char* command, std::uint32_t timeoutMs) { return SendEchoedCommand(StringToBytes(command), timeoutMs); }
+
+bool startsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
+
+// Lines of the programmed file that the flash programmer does not take: start address records and
+// the identity record at address 0000.
+bool isSkippedRecord(const std::string& line)
+{
+    if (line.size() < 9)
+        return false;
+    const std::string key = line.substr(3, 6);
+    return key == "000003" || key == "0000CC" || key == "000005";
+}
+
+LoaderStepResult eraseSectorWord(const std::string& word)
+{
+    const std::string digits = word.substr(std::string(kEraseWordPrefix).size(), 2);
+    int sector = 0;
+    for (const char c : digits) {
+        if (c < '0' || c > '9')
+            break;
+        sector = sector * 10 + (c - '0');
+    }
+    const bool erased = EraseFlashSector(DWordToHex(sector), false);
+    endEcho("!END", kEndCommandMs);
+    gActionCommand = false;
+    if (erased)
+        ShowInfo("Done");
+    else
+        ShowWarning("Failed");
+    return lsNothingDone;
+}
+
+LoaderStepResult hardwareTest(const std::string& word)
+{
+    ShowStatus("Hardware Test: " + word);
+    WaitMs(kHardwareTestSettleMs);
+    ByteArray answer;
+    if (SendMonitorCommand(StringToBytes(word + "!"), kHardwareTestAnswerMs, answer))
+        ShowBytes(HardwareTestResultBytes(answer, word));
+    ShowStatus("");
+    return lsDone;
+}
+
+LoaderStepResult runCommandWord()
+{
+    const std::string word = gBootstrapCmdWord.empty() ? "RAMCHECK" : gBootstrapCmdWord;
+    if (word == "GOTOBOOTLOADER" || word == "GOTORTS")
+        return lsNothingDone;
+    if (word == "MONITOR")
+        return lsDone;
+    if (startsWith(word, kEraseWordPrefix))
+        return eraseSectorWord(word);
+    return hardwareTest(word);
+}
+
+// Programs the lines until one fails for good or a cancel; false when one failed.
+bool programLines(const std::vector<std::string>& lines)
+{
+    std::int32_t sent = 0;
+    for (const std::string& line : lines) {
+        if (gCancel)
+            break;
+        ProcessWindowEvents();
+        if (!isSkippedRecord(line) && !SendCheckedLine(line, kFlashLineWaitMs))
+            return false;
+        sent += GetH86DataLength(line);
+        UpdateProgress(sent, sent);
+    }
+    return true;
+}
+
+LoaderStepResult programFlash()
+{
+    if (gCurrentFile.empty())
+        return lsNothingDone;
+    if (!FileExists(gCurrentFile)) {
+        ShowWarning("File not found: " + gCurrentFile);
+        return lsFailed;
+    }
+    const auto span = static_cast<std::int32_t>(H86AddressSpan(gCurrentFile));
+    gDlFile.Length = span;
+    if (gProtocolVariant == 3) {
+        ShowProgress(kEraseAnimationSteps);
+        StepBusyProgress(true);
+        StartBusyTimer(kEraseAnimationMs);
+    }
+    const bool prepared = EraseUsedSectors() && endEcho(gLastEraseExtended ? "!PROG_EXT" : "!PROG", kProgramCommandMs);
+    if (!prepared) {
+        StopBusyTimer();
+        HideProgress();
+        ClearSectorMarks();
+        return lsFailed;
+    }
+    ShowStatus(LoaderStepStatus(4, span));
+    StopBusyTimer();
+    ShowProgress(span);
+    OpenRs232Port(false);
+    bool failed = !programLines(LoaderFileLines(gCurrentFile));
+    WindowControls* controls = MainControls();
+    if (controls && controls->menuChecked(controls::mnuWithCRC)) {
+        ShowStatus("Bootstrap Loader Step 4: ");
+        if (!endEcho("!CRC", kCrcCommandMs))
+            failed = true;
+    }
+    if (gBootstrapAutoMode)
+        endEcho("!END", kEndCommandMs);
+    HideProgress();
+    ClearSectorMarks();
+    if (failed)
+        return lsFailed;
+    return gCancel ? lsCancelled : lsDone;
+}
+
+} // namespace
+
+ByteArray HardwareTestResultBytes(ByteView answer, const std::string& word)
+{
+    const std::size_t echo = word.size() + 1;
+    const std::size_t shown = gProtocolVariant == 3 ? 9 : 7;
+    if (answer.size() <= echo)
+        return {};
+    const auto from = answer.begin() + static_cast<std::ptrdiff_t>(echo);
+    return ByteArray(from, from + static_cast<std::ptrdiff_t>(std::min(shown, answer.size() - echo)));
+}
+
+LoaderStepResult RunLoaderStep4() { return gBootstrapCmdActive ? runCommandWord() : programFlash(); }
+
+bool BootstrapDownload()
+{
+    if (!prepareRun())
+        return false;
+    forceAutoModeInVariant3();
+    const RunEnd end = runSteps();
+    const std::string step = NumberWithSignPlace(end.step);
+    switch (end.result) {
+    case lsDone:
+        ShowStatus("Bootstrap Loader: Download successful");
+        return true;
+    case lsCancelled:
+        ShowStatus("Bootstrap Loader: Download cancelled");
+        return false;
+    case lsNothingDone:
+        ShowWarning("No file name for Load" + step);
+        break;
+    case lsFailed:
+        ShowWarning("Error in Load" + step);
+        break;
+    }
+    ShowStatus("Bootstrap Loader: Download failed");
+    return false;
+}
+
+bool BootstrapCommandRun(const std::string& word)
+{
+    if (!prepareRun())
+        return false;
+    gBootstrapCmdActive = true;
+    gBootstrapCmdWord = word;
+    forceAutoModeInVariant3();
+    const RunEnd end = runSteps();
+    if (end.step == 4 && end.result == lsDone)
+        gActionCommand = false;
+    gBootstrapCmdActive = false;
+    gBootstrapMode = false;
+    gBootstrapAutoMode = false;
+    UpdateProtocolMenus();
+    return end.result == lsNothingDone || end.result == lsDone;
+}
+
+} // namespace plclink

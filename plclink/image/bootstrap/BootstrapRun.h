@@ -1,0 +1,25 @@
+// The bootstrap runs: loader steps 1 to 3, then step 4, which programs gCurrentFile into the
+// controller's flash or, in a command run, executes one command word of the flash programmer.
+#pragma once
+#include "plclink/image/bootstrap/LoaderSteps.h"
+#include "plclink/link/base/ByteArray.h"
+
+#include <string>
+
+namespace plclink {
+
+// A command run is in progress, and its command word.
+extern bool gBootstrapCmdActive;
+extern std::string gBootstrapCmdWord;
+
+// True only when the flash was programmed. A step without its file name warns and fails.
+bool BootstrapDownload();
+// True when the run ended with step result 0 or 1.
+bool BootstrapCommandRun(const std::string& word);
+LoaderStepResult RunLoaderStep4();
+
+// What the hardware test shows of an answer: the bytes behind the echo of word + "!", at most 7
+// (9 in variant 3).
+ByteArray HardwareTestResultBytes(ByteView answer, const std::string& word);
+
+} // namespace plclink

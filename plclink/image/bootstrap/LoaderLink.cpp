@@ -1,0 +1,102 @@
+#include "plclink/image/bootstrap/LoaderLink.h"
+
+#include "plclink/link/base/GlobalState.h"
+#include "plclink/link/base/HexText.h"
+#include "plclink/link/feedback/MainWindowServices.h"
+#include "plclink/link/feedback/Waits.h"
+#include "plclink/link/serial/ComDump.h"
+#include "plclink/link/serial/SerialLink.h"
+#include "plclink/link/serial/SerialReads.h"
+#include "platform/comm/CommControl.h"
+
+namespace plclink {
+
+bool gSlowByteSend = false;
+
+namespace {
+
+const ModuleStateReset kReset([] { gSlowByteSend = false; });
+
+constexpr int kSlowPassesPerByte = 200;
+constexpr int kLineAttempts = 3;
+
+platform::CommControl* rs232Port()
+{
+    WindowSerialPorts* window = MainSerialPorts();
+    return window ? &window->MSComm1() : nullptr;
+}
+
+ByteArray withHash(const ByteArray& command) { return AppendByte(command, '#'); }
+
+// Sends command + "#" on an emptied input and waits for an answer ending in "#".
+bool exchangeCommand(const ByteArray& command, std::uint32_t timeoutMs, ByteArray& answer)
+{
+    EmptyLoaderInput();
+    SendLoaderBytes(withHash(command));
+    return ReadSerialUntilHash(answer, timeoutMs);
+}
+
+} // namespace
+
+void SendLoaderBytes(ByteView bytes)
+{
+    LogComDumpFrame(bytes, cdSent);
+    platform::CommControl* port = rs232Port();
+    if (!port)
+        return;
+    for (const std::uint8_t byte : bytes) {
+        port->Output(std::span<const std::uint8_t>(&byte, 1));
+        if (gSlowByteSend)
+            for (int pass = 0; pass < kSlowPassesPerByte; ++pass)
+                ProcessWindowEvents();
+    }
+}
+
+void SendH86LineData(const std::string& line)
+{
+    if (line.size() < 11)
+        return;
+    std::string digits = line.substr(9, line.size() - 11);
+    ByteArray bytes;
+    for (std::size_t i = 0; i + 1 < digits.size(); i += 2) {
+        std::string pair = digits.substr(i, 2);
+        bytes.push_back(HexToByte(pair));
+    }
+    SendLoaderBytes(bytes);
+}
+
+void EmptyLoaderInput()
+{
+    if (platform::CommControl* port = rs232Port())
+        port->Input();
+}
+
+bool SendEchoedCommand(const ByteArray& command, std::uint32_t timeoutMs)
+{
+    OpenRs232Port(true);
+    ByteArray answer;
+    return exchangeCommand(command, timeoutMs, answer) && BytesEqual(answer, withHash(command));
+}
+
+bool SendMonitorCommand(const ByteArray& command, std::uint32_t timeoutMs, ByteArray& answer)
+{
+    OpenRs232Port(false);
+    return exchangeCommand(command, timeoutMs, answer);
+}
+
+bool SendCheckedLine(const std::string& line, std::uint32_t timeoutMs)
+{
+    const ByteArray expected = StringToBytes(line.substr(line.size() < 2 ? 0 : line.size() - 2) + "#");
+    bool answered = false;
+    for (int attempt = 0; attempt < kLineAttempts && !answered; ++attempt) {
+        EmptyLoaderInput();
+        SendLoaderBytes(StringToBytes(line));
+        ByteArray answer;
+        answered = ReadSerialUntilHash(answer, timeoutMs) && BytesEqual(answer, expected);
+        if (!answered)
+            gSlowByteSend = true;
+    }
+    return answered;
+}
+
+} // namespace plclink

@@ -1,0 +1,29 @@
+// The byte sender and the command discipline that every bootstrap loader command shares, on the
+// RS232 port (MSComm1) directly, outside the controller protocol.
+#pragma once
+#include "plclink/link/base/ByteArray.h"
+
+#include <cstdint>
+#include <string>
+
+namespace plclink {
+
+// Slow mode of the byte sender: set by the first loader line answered wrongly or not at all, and
+// kept until the program ends, so a loader that lost characters gets paced bytes from then on.
+extern bool gSlowByteSend;
+
+// Logged as sent, then one write per byte; in slow mode 200 passes of event processing after each.
+void SendLoaderBytes(ByteView bytes);
+// The data bytes of one H86 line (from character 10 on, without the checksum), as raw bytes.
+void SendH86LineData(const std::string& line);
+// Drops what waits in the RS232 input buffer.
+void EmptyLoaderInput();
+// Opens the port with the test, sends command + "#": true when the echo came within the time-out.
+bool SendEchoedCommand(const ByteArray& command, std::uint32_t timeoutMs);
+// Opens the port, sends command + "#": true when an answer ending in "#" came; it is not examined.
+bool SendMonitorCommand(const ByteArray& command, std::uint32_t timeoutMs, ByteArray& answer);
+// Up to three attempts of sending the line's text and waiting for its checksum digits and "#",
+// compared exactly; each failed attempt turns slow mode on. True when the last attempt succeeded.
+bool SendCheckedLine(const std::string& line, std::uint32_t timeoutMs);
+
+} // namespace plclink

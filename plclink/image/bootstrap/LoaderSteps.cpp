@@ -1,0 +1,193 @@
+#include "plclink/image/bootstrap/LoaderSteps.h"
+
+#include "plclink/image/H86Lines.h"
+#include "plclink/image/H86Reader.h"
+#include "plclink/image/bootstrap/ControllerSelect.h"
+#include "plclink/image/bootstrap/LoaderLink.h"
+#include "plclink/link/base/AnsiTextFile.h"
+#include "plclink/link/base/FilePaths.h"
+#include "plclink/link/base/GlobalState.h"
+#include "plclink/link/feedback/MainWindowServices.h"
+#include "plclink/link/feedback/MessageBoxes.h"
+#include "plclink/link/feedback/StatusDisplay.h"
+#include "plclink/link/feedback/Waits.h"
+#include "plclink/link/serial/SerialLink.h"
+#include "plclink/link/serial/SerialReads.h"
+#include "platform/comm/CommControl.h"
+
+#include <optional>
+#include <vector>
+
+namespace plclink {
+
+namespace {
+
+constexpr int kIdentifyAttempts = 10;
+constexpr std::uint32_t kIdentifyWaitMs = 500;
+constexpr std::uint8_t kLoaderIdent = 0xD5;
+constexpr std::uint8_t kLoaderIdentAlternative = 0xC5;
+constexpr std::uint8_t kHandshakeRequest = 0xAA;
+constexpr std::uint8_t kHandshakeAnswer = 0x55;
+constexpr std::uint32_t kHandshakeWaitMs = 1000;
+constexpr std::uint32_t kLineGapMs = 10;
+constexpr std::uint32_t kLoaderLineWaitMs = 500;
+
+bool isDataLine(const std::string& line) { return line.size() >= 9 && line.compare(7, 2, "00") == 0; }
+
+// The start every step shares: lsDone when the step goes on with the file it names (found as named
+// or in the program folder, and then so named); else the step's result. A name found nowhere is cleared.
+LoaderStepResult findLoaderFile(std::string& name)
+{
+    if (name.empty())
+        return lsNothingDone;
+    if (!FileExists(name)) {
+        name = AppFolderPath(name);
+        if (!FileExists(name)) {
+            ShowWarning("File not found: " + name);
+            name.clear();
+            return lsFailed;
+        }
+    }
+    return lsDone;
+}
+
+void startStep(int step, double length)
+{
+    gDlFile.Length = length;
+    ShowStatus(LoaderStepStatus(step, length));
+    ShowProgress(static_cast<std::int32_t>(length));
+}
+
+bool portOpened()
+{
+    WindowSerialPorts* window = MainSerialPorts();
+    return window && window->MSComm1().PortOpen();
+}
+
+bool identifyLoader()
+{
+    for (int attempt = 0; attempt < kIdentifyAttempts; ++attempt) {
+        SendSerialFrame(ByteArray{0});
+        std::uint8_t answer = 0;
+        if (ReadSerialByte(answer, kIdentifyWaitMs) && (answer == kLoaderIdent || answer == kLoaderIdentAlternative))
+            return true;
+    }
+    return false;
+}
+
+// Sends the data bytes of every data line until the end or a cancel; gapMs after each line.
+void sendLoaderData(const std::vector<std::string>& lines, std::uint32_t gapMs)
+{
+    std::int32_t sent = 0;
+    for (const std::string& line : lines) {
+        if (gCancel)
+            break;
+        ProcessWindowEvents();
+        if (isDataLine(line))
+            SendH86LineData(line);
+        sent += GetH86DataLength(line);
+        UpdateProgress(sent, sent);
+        if (gapMs > 0)
+            WaitMs(gapMs);
+    }
+}
+
+} // namespace
+
+std::vector<std::string> LoaderFileLines(const std::string& path)
+{
+    std::vector<std::string> lines;
+    if (const std::optional<std::string> text = ReadAnsiTextFile(path))
+        for (const std::string_view line : SplitLines(*text))
+            lines.emplace_back(line);
+    return lines;
+}
+
+double H86AddressSpan(const std::string& path)
+{
+    std::int32_t span = 0;
+    double lowest = 0;
+    double end = 0;
+    GetH86AddressRange(path, span, lowest, end);
+    return span;
+}
+
+std::string LoaderStepStatus(int step, double length)
+{
+    return "Bootstrap Loader Step" + std::string(" ") + std::to_string(step) + ": " + NumberWithSignPlace(length) +
+           " Bytes";
+}
+
+LoaderStepResult RunLoaderStep1()
+{
+    if (const LoaderStepResult start = findLoaderFile(gBootstrapFile1); start != lsDone)
+        return start;
+    const std::string path = gBootstrapFile1;
+    startStep(1, H86AddressSpan(path));
+    if (gBootstrapAutoMode)
+        SendControllerSelect(gExtendedController ? 4 : 1);
+    OpenRs232Port(false);
+    LoaderStepResult result = lsFailed;
+    if (portOpened()) {
+        EmptyLoaderInput();
+        if (identifyLoader()) {
+            sendLoaderData(LoaderFileLines(path), 0);
+            result = lsDone;
+        } else if (gCancel) {
+            result = lsCancelled;
+        }
+    }
+    HideProgress();
+    return result;
+}
+
+LoaderStepResult RunLoaderStep2()
+{
+    if (const LoaderStepResult start = findLoaderFile(gBootstrapFile2); start != lsDone)
+        return start;
+    const std::string path = gBootstrapFile2;
+    OpenRs232Port(false);
+    startStep(2, H86AddressSpan(path));
+    LoaderStepResult result = lsFailed;
+    if (portOpened()) {
+        EmptyLoaderInput();
+        sendLoaderData(LoaderFileLines(path), kLineGapMs);
+        EmptyLoaderInput();
+        SendSerialFrame(ByteArray{kHandshakeRequest});
+        std::uint8_t answer = 0;
+        if (ReadSerialByte(answer, kHandshakeWaitMs) && answer == kHandshakeAnswer)
+            result = gCancel ? lsCancelled : lsDone;
+    }
+    HideProgress();
+    return result;
+}
+
+LoaderStepResult RunLoaderStep3()
+{
+    if (const LoaderStepResult start = findLoaderFile(gBootstrapFile3); start != lsDone)
+        return start;
+    const std::string path = gBootstrapFile3;
+    const std::vector<std::string> lines = LoaderFileLines(path);
+    std::int32_t total = 0;
+    for (const std::string& line : lines)
+        total += GetH86DataLength(line);
+    gDlFile.Length = total;
+    ShowStatus(LoaderStepStatus(3, total));
+    OpenRs232Port(false);
+    ShowProgress(total);
+    bool lineFailed = !portOpened();
+    std::int32_t sent = 0;
+    for (std::size_t i = 0; i < lines.size() && !gCancel && !lineFailed; ++i) {
+        ProcessWindowEvents();
+        lineFailed = !SendCheckedLine(lines[i], kLoaderLineWaitMs);
+        sent += GetH86DataLength(lines[i]);
+        UpdateProgress(sent, sent);
+    }
+    HideProgress();
+    ShowStatus("");
+    if (lineFailed)
+        return lsFailed;
+    return gCancel ? lsCancelled : lsDone;
+}
+
+} // namespace plclink

@@ -1,0 +1,28 @@
+// Loader steps 1 to 3: they bring the flash programmer into the controller's memory through the
+// processor's bootstrap loader, from the loader files gBootstrapFile1 to gBootstrapFile3.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace plclink {
+
+enum LoaderStepResult : std::uint8_t {
+    lsNothingDone = 0,  // the step's file name is empty
+    lsDone = 1,
+    lsCancelled = 2,
+    lsFailed = 3,
+};
+
+LoaderStepResult RunLoaderStep1();
+LoaderStepResult RunLoaderStep2();
+LoaderStepResult RunLoaderStep3();
+
+// The lines of a file; none when it cannot be read.
+std::vector<std::string> LoaderFileLines(const std::string& path);
+// The address span of an H86 file's data; 0 when it cannot be read.
+double H86AddressSpan(const std::string& path);
+// "Bootstrap Loader Step n:  length Bytes".
+std::string LoaderStepStatus(int step, double length);
+
+} // namespace plclink

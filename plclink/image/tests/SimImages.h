@@ -1,0 +1,37 @@
+// What the transfer tests against the controller simulator share: image bytes as the controller keeps
+// them, and a controller started with "With CRC" checked on the link of the test's parameter.
+#pragma once
+#include "plclink/link/services/tests/ServicesOnSim.h"
+
+#include "plclink/link/base/ByteArray.h"
+#include "plclink/link/feedback/ControlNames.h"
+#include "sim/controller/services/Signature.h"
+#include "testsupport/TempDir.h"
+
+#include <string>
+
+namespace plclink::testing {
+
+// The bytes with the controller's signature of them behind, as a flash area holds them.
+inline ByteArray withSignature(ByteArray bytes, int wordSize)
+{
+    const std::uint32_t signature = sim::controller::signatureOf(bytes, wordSize, true);
+    for (int i = 0; i < wordSize; ++i)
+        bytes.push_back(static_cast<std::uint8_t>(signature >> (8 * i)));
+    return bytes;
+}
+
+class TransferTest : public ServicesOnSim {
+protected:
+    void startWithCrc(sim::controller::ControllerConfig config)
+    {
+        start(config);
+        SetMainWindow(&window);
+        window.setMenuChecked(controls::mnuWithCRC, true);
+    }
+    std::string lastBox() const { return window.boxes.empty() ? std::string() : window.boxes.back(); }
+
+    testsupport::TempDir m_dir{"transfer_sim"};
+};
+
+} // namespace plclink::testing

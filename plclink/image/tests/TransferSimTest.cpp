@@ -1,0 +1,323 @@
+// Loading, upload and verify against the controller simulator, over a pseudo-terminal and over the
+// virtual CAN bus: every result is checked against what the simulated controller holds.
+#include "SimImages.h"
+
+#include "plclink/image/BinFile.h"
+#include "plclink/image/DownloadFileLoading.h"
+#include "plclink/image/FileBytes.h"
+#include "plclink/image/H86Writer.h"
+#include "plclink/image/ImageCrc.h"
+#include "plclink/image/TransferAreas.h"
+#include "plclink/image/Upload.h"
+#include "plclink/image/Verify.h"
+#include "plclink/link/base/FilePaths.h"
+#include "plclink/link/base/GlobalState.h"
+#include "plclink/link/services/ControllerServices.h"
+#include "plclink/link/services/MemoryImage.h"
+#include "plclink/link/services/ServiceMessages.h"
+
+#include <gtest/gtest.h>
+
+namespace plclink {
+namespace {
+
+using sim::controller::AreaCode;
+using testing::Link;
+using testing::linkName;
+using testing::randomBytes;
+using testing::withSignature;
+
+constexpr std::uint32_t kUserFlashSize = 0x400;
+constexpr std::uint32_t kEepromSize = 0x100;
+
+std::string textOf(const ByteArray& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+using Arm = std::function<void(sim::controller::ControllerModel&, testing::RealTimeWindow&)>;
+
+class TransferOnSim : public testing::TransferTest {
+protected:
+    // A controller of the variant with an application, a small user flash and EEPROM carrying their
+    // signatures, and "With CRC" checked.
+    void startController(int variant, sim::controller::ControllerConfig config = {})
+    {
+        config.variant = variant;
+        startWithCrc(config);
+        const int w = variant == 3 ? 4 : 2;
+        auto layout = model().memoryLayout();
+        layout.userFlash.size = kUserFlashSize;
+        layout.eepromSize = kEepromSize;
+        model().setMemoryLayout(layout);
+        const ByteArray program = randomBytes(600, 11);
+        model().loadApplication(program);
+        if (variant == 3)
+            model().writeFile("default.prg", withSignature(program, w));
+        model().writeMemory(AreaCode::UserFlash, layout.userFlash.base, withSignature(randomBytes(kUserFlashSize - w, 12), w));
+        model().writeMemory(AreaCode::Eeprom, 0, withSignature(randomBytes(kEepromSize - w, 13), w));
+    }
+
+    // The application, user flash and (variant 2) EEPROM uploaded into an H86 file.
+    std::string uploadAreas()
+    {
+        gDlFile.Enabled = gUserFlashFile.Enabled = true;
+        gEepromFile.Enabled = gProtocolVariant == 2;
+        gCurrentFile = (m_dir.path() / "UP.H86").string();
+        EXPECT_TRUE(ReadIdentityAndMemoryMap());
+        // The variant-2 map does not carry the EEPROM's size.
+        gEepromArea.Size = kEepromSize;
+        EXPECT_TRUE(UploadFile());
+        return gCurrentFile;
+    }
+
+
+};
+
+TEST_P(TransferOnSim, UploadThenVerifyAgreesAndOneFlashByteDisagrees)
+{
+    for (const int variant : {3, 2}) {
+        SCOPED_TRACE(variant);
+        startController(variant);
+        const std::string file = uploadAreas();
+        EXPECT_EQ(lastBox(), "Upload successful");
+
+        ASSERT_TRUE(LoadDownloadFile());
+        EXPECT_TRUE(VerifyFile());
+        ASSERT_TRUE(StartsWith(lastBox(), "Verify successful\r\nUser Flash Memory CRC: ")) << lastBox();
+        EXPECT_EQ(lastBox().find("\r\nEEPROM/FRAM Data Memory CRC: ") != std::string::npos, variant == 2);
+
+        const std::uint32_t corrupt = model().memoryLayout().userFlash.base + 17;
+        const ByteArray old = simMemory(AreaCode::UserFlash, corrupt, 1);
+        model().writeMemory(AreaCode::UserFlash, corrupt, {static_cast<std::uint8_t>(old[0] ^ 0x01)});
+        EXPECT_FALSE(VerifyFile());
+        EXPECT_TRUE(StartsWith(lastBox(), "Verify failed\r\nUser Flash Memory CRC: ")) << lastBox();
+    }
+}
+
+TEST_P(TransferOnSim, VerifyFailsOnSilenceAndCancelButNotOnAMissingService)
+{
+    struct Case {
+        const char* name;
+        Arm arm;
+        bool verified;
+        const char* box;  // the start of the last box; nullptr for none
+    };
+    const Case cases[] = {
+        {"Build CRC Sum silent", [](auto& m, auto&) { m.setUnanswered(msBuildCrcSum, true); }, false,
+         "Verify failed\r\nEEPROM/FRAM"},
+        {"EEPROM read silent", [](auto& m, auto&) { m.setUnanswered(msUploadData, true); }, false,
+         "Verify failed\r\nUser Flash"},
+        {"cancelled while verifying",
+         [](auto&, auto& w) {
+             w.onStatusText = [](const std::string& text) {
+                 if (text == "Verifying")
+                     gCancel = true;
+             };
+         },
+         false, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        startController(2);
+        uploadAreas();
+        ASSERT_TRUE(LoadDownloadFile());
+        window.boxes.clear();
+        c.arm(model(), window);
+        EXPECT_EQ(VerifyFile(), c.verified);
+        window.onStatusText = nullptr;
+        if (c.box)
+            EXPECT_TRUE(StartsWith(lastBox(), c.box)) << lastBox();
+        else
+            EXPECT_TRUE(window.boxes.empty()) << lastBox();
+    }
+
+    // Without the service the data areas count as verified and add no line; the EEPROM is read back.
+    sim::controller::ControllerConfig noService;
+    noService.buildCrcSum = false;
+    startController(2, noService);
+    uploadAreas();
+    ASSERT_TRUE(LoadDownloadFile());
+    EXPECT_TRUE(VerifyFile());
+    EXPECT_TRUE(StartsWith(lastBox(), "Verify successful\r\nEEPROM/FRAM Data Memory CRC: ")) << lastBox();
+    EXPECT_EQ(lastBox().find("User Flash"), std::string::npos);
+}
+
+TEST_P(TransferOnSim, AFailedUploadLeavesTheOldFileAsItWas)
+{
+    struct Case {
+        const char* name;
+        Arm arm;
+    };
+    const Case cases[] = {
+        {"reply shorter than the piece", [](auto& m, auto&) { m.setResponseLength(msUploadData, 2 + 50); }},
+        {"reply longer than the piece", [](auto& m, auto&) { m.setResponseLength(msUploadData, 2 + 97); }},
+        {"Upload Data silent", [](auto& m, auto&) { m.setUnanswered(msUploadData, true); }},
+        {"controller silent", [](auto& m, auto&) {
+             sim::controller::Faults faults;
+             faults.silent = true;
+             m.setFaults(faults);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        startController(2);
+        const std::string file = uploadAreas();
+        const std::optional<std::string> good = ReadFileBytes(file);
+        ASSERT_TRUE(good);
+        c.arm(model(), window);
+        EXPECT_FALSE(UploadFile());
+        EXPECT_EQ(ReadFileBytes(file), good);
+        EXPECT_FALSE(FileExists(file + ".part"));
+    }
+}
+
+TEST_P(TransferOnSim, BinaryUploadSwitchesTheBankOffAfterEveryAttempt)
+{
+    startController(2);
+    ASSERT_TRUE(ReadIdentityAndMemoryMap());
+    const std::uint32_t base = model().memoryLayout().userFlash.base;
+    gCurrentFile = (m_dir.path() / "range.bin").string();
+    gBinStartAddress = base;
+    gBinEndAddress = base + 0x0A;
+    gBanking = true;
+    gBankAddress = 0x00120000;
+    EXPECT_TRUE(UploadFile());
+    EXPECT_EQ(ReadFileBytes(gCurrentFile), textOf(simMemory(AreaCode::UserFlash, base, 16)));
+
+    model().setUnanswered(msUploadData, true);
+    model().clearRequests();
+    EXPECT_FALSE(UploadFile());
+    const auto banks = requestsWithCode(msBankAddressSelect);
+    ASSERT_EQ(banks.size(), 2u);
+    EXPECT_EQ(banks[0][2], 1);
+    EXPECT_EQ(banks[0][4], 0x12);
+    EXPECT_EQ(banks[1][2], 0);
+}
+
+TEST_P(TransferOnSim, ASafetyControllerAnsweredNoIsNotRead)
+{
+    sim::controller::ControllerConfig safety;
+    safety.name = "QM9 Safety Sim";
+    startController(2, safety);
+    window.setMenuChecked(controls::mnuWithCRC, false);
+    gCurrentFile = (m_dir.path() / "SAFE.H86").string();
+    window.boxAnswer = mbNo;
+    model().clearRequests();
+    EXPECT_FALSE(UploadFile());
+    EXPECT_TRUE(gCancel);
+    EXPECT_TRUE(requestsWithCode(msUploadProgram).empty());
+    EXPECT_FALSE(FileExists(gCurrentFile));
+}
+
+// The loading needs the controller only for its identity and map: one link is enough.
+class LoadingOnSim : public TransferOnSim {
+protected:
+    std::string writeFile(const std::string& name, const std::string& bytes)
+    {
+        const std::string path = (m_dir.path() / name).string();
+        EXPECT_TRUE(WriteFileBytes(path, bytes));
+        return path;
+    }
+    std::string programFile(const std::string& name, ByteArray program)
+    {
+        return writeFile(name, H86FileText(program, model().memoryLayout().userProgram.base, 32, ""));
+    }
+};
+
+TEST_P(LoadingOnSim, EachKindIsReadAndEachFaultHasItsWarning)
+{
+    startController(2);
+    const ByteArray program = withSignature(randomBytes(300, 21), 2);
+    ByteArray wrongCrc = program;
+    wrongCrc[5] ^= 0x10;
+    std::string corrupt = H86FileText(program, model().memoryLayout().userProgram.base, 32, "");
+    corrupt[corrupt.find("\r\n") - 1] ^= 0x01;  // the checksum of the first record
+    struct Case {
+        const char* name;
+        std::function<std::string()> file;
+        std::function<void()> options;
+        bool loaded;
+        std::string warning;  // with the file's name in place of %
+    };
+    const Case cases[] = {
+        {"an application", [&] { return programFile("App.h86", program); }, [] {}, true, ""},
+        {"no file options", [&] { return programFile("App.h86", program); }, ClearFileOptions,
+         false, "No file options selected"},
+        {"an enabled area without data", [&] { return programFile("App.h86", program); },
+         [] {
+             ClearFileOptions();
+             gFileFlashFile.Enabled = true;
+         },
+         false, "File empty"},
+        {"a record checksum", [&] { return writeFile("Bad.H86", corrupt); }, [] {}, false,
+         "File invalid!\r\n\r\nThe file may be corrupt or\r\nthe 'File Options' or 'Memory settings' are wrong."},
+        {"a CRC word", [&] { return programFile("Crc.H86", wrongCrc); }, [] {}, false,
+         "CRC failed: %"},
+        {"a binary file below the run-time system", [&] { return writeFile("Low.bin", "abcd"); },
+         [] { gBinStartAddress = gLzsArea.Base - 0x10; }, false, "Invalid options for binary download"},
+        {"a CSV block in no area", [&] { return writeFile("No.csv", "GOXDATAATA00000000\r\na;1;BYTE\r\n"); },
+         [] {}, false, "File invalid"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetDefaultFileOptions();
+        gBinStartAddress = gUserProgramArea.Base;
+        window.boxes.clear();
+        gCurrentFile = c.file();
+        c.options();
+        EXPECT_EQ(LoadDownloadFile(), c.loaded);
+        std::string warning = c.warning;
+        if (const std::size_t at = warning.find('%'); at != std::string::npos)
+            warning.replace(at, 1, gCurrentFile);
+        EXPECT_EQ(lastBox(), warning);
+        EXPECT_EQ(window.statusTexts.back(), "");
+        if (c.loaded) {
+            EXPECT_EQ(ReadImageRange(maApplicationProgram, 0, 300), LeftBytes(program, 300));
+        }
+    }
+}
+
+TEST_P(LoadingOnSim, ABootProjectBecomesTheH86FileBesideItWithItsCrc)
+{
+    startController(2);
+    const ByteArray project = randomBytes(500, 22);
+    gCurrentFile = writeFile("Boot.prg", textOf(project));
+    ASSERT_TRUE(LoadDownloadFile());
+    EXPECT_EQ(gCurrentFile, (m_dir.path() / "Boot.H86").string());
+    EXPECT_TRUE(FileExists(gCurrentFile));
+    EXPECT_EQ(gDlFile.Length, 502);
+    EXPECT_EQ(ReadImageRange(maApplicationProgram, 0, 502), withSignature(project, 2));
+    EXPECT_TRUE(window.boxes.empty());
+}
+
+TEST_P(LoadingOnSim, NothingIsReadWithoutTheControllerOrAfterACancelledPrompt)
+{
+    startController(2);
+    gCurrentFile = "NONAME.H86";
+    EXPECT_TRUE(LoadDownloadFile());
+
+    gCurrentFile = (m_dir.path() / "Data.bin").string();
+    ASSERT_TRUE(WriteFileBytes(gCurrentFile, "abcdefgh"));
+    gBinStartAddress = gUserProgramArea.Base;
+    bool prompted = false;
+    EXPECT_FALSE(LoadDownloadFile([&] {
+        prompted = true;
+        gCancel = true;
+    }));
+    EXPECT_TRUE(prompted);
+    EXPECT_EQ(gDlFile.Length, 0);
+
+    sim::controller::Faults silent;
+    silent.silent = true;
+    model().setFaults(silent);
+    CloseAllInterfaces();
+    gCancel = false;
+    window.boxes.clear();
+    EXPECT_FALSE(LoadDownloadFile());
+    EXPECT_TRUE(window.boxes.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Rs232, LoadingOnSim, ::testing::Values(Link::Rs232), linkName);
+
+INSTANTIATE_TEST_SUITE_P(Links, TransferOnSim, ::testing::Values(Link::Rs232, Link::Can), linkName);
+
+} // namespace
+} // namespace plclink

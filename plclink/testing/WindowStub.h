@@ -1,0 +1,74 @@
+// The main window of a test that checks little of it: it stands in as the main window while it
+// lives, and every control does nothing until the test overrides it. A control name the real window
+// does not have throws, so a mistyped name fails the test instead of passing unnoticed.
+#pragma once
+#include "plclink/link/feedback/ControlNames.h"
+#include "plclink/link/feedback/MainWindowServices.h"
+#include "platform/comm/CommControl.h"
+
+#include <stdexcept>
+#include <string>
+
+namespace plclink::testing {
+
+class WindowStub : public MainWindowServices {
+public:
+    WindowStub() { SetMainWindow(this); }
+    ~WindowStub() override { SetMainWindow(nullptr); }
+    WindowStub(const WindowStub&) = delete;
+    WindowStub& operator=(const WindowStub&) = delete;
+
+    // A clock that stands still and timers that never fire.
+    const platform::Clock& clock() const override { return m_stoppedClock; }
+    void processEvents() override {}
+    void startTimer(MainTimer, std::uint32_t) override {}
+    void stopTimer(MainTimer) override {}
+    bool timerRunning(MainTimer) const override { return false; }
+
+    void setStatusText(const std::string&) override {}
+    float progressMaximum() const override { return 100; }
+    void setProgressMaximum(float) override {}
+    void setProgressValue(float) override {}
+    void setProgressVisible(bool) override {}
+    void setCounterText(const std::string&) override {}
+    void setCounterVisible(bool) override {}
+    void placeInStatusBar(StatusBarControl) override {}
+
+    void setCommandButtonsEnabled(bool) override {}
+    void setCancelEnabled(bool) override {}
+    void setCancelCaption(const std::string&) override {}
+    void setMenuChecked(const std::string& entry, bool) override { requireMenuEntry(entry); }
+    bool menuChecked(const std::string& entry) const override
+    {
+        requireMenuEntry(entry);
+        return false;
+    }
+    void setMenuVisible(const std::string& entry, bool) override { requireMenuEntry(entry); }
+    void setToolTip(const std::string& control, const std::string&) override { requireButton(control); }
+
+    int messageBox(const std::string&, int, const std::string&) override { return 1; }
+    void setBusyPointer(bool) override {}
+
+    platform::CommControl& MSComm1() override { return comm1; }
+    platform::CommControl& MSComm2() override { return comm2; }
+
+    platform::CommControl comm1;
+    platform::CommControl comm2;
+
+protected:
+    static void requireMenuEntry(const std::string& entry)
+    {
+        if (!controls::IsMenuEntry(entry))
+            throw std::invalid_argument("the main window has no menu entry \"" + entry + "\"");
+    }
+    static void requireButton(const std::string& control)
+    {
+        if (!controls::IsButton(control))
+            throw std::invalid_argument("the main window has no button \"" + control + "\"");
+    }
+
+private:
+    platform::ManualClock m_stoppedClock{0};
+};
+
+} // namespace plclink::testing

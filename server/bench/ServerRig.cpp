@@ -1,0 +1,180 @@
+#include "ServerRig.h"
+
+#include "qel/model/Qel_common.h"
+#include "testsupport/ChildProgram.h"
+#include "testsupport/EventWait.h"
+#include "testsupport/TestPorts.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcessEnvironment>
+#include <QThread>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace serverbench {
+
+namespace fs = std::filesystem;
+
+void addRigOptions(QCommandLineParser& parser)
+{
+    parser.addOptions({{"buses", "Simulated buses, one service each (1..9, default 9).", "n", "9"},
+                       {"rate", "Frames per second on each bus (default 9000, a full 1 Mbit/s bus).", "n", "9000"},
+                       {"devices", "Devices per bus (default 10).", "n", "10"},
+                       {"params", "Parameters per device (default 10).", "n", "10"},
+                       {"server-port", "QelServer's port (default: a free one).", "port", "0"},
+                       {"hub-port", "The first bus's hub port, the next buses on the ports after it (default: free ones).",
+                        "port", "0"}});
+}
+
+RigOptions rigOptionsOf(const QCommandLineParser& parser)
+{
+    RigOptions options;
+    options.buses = std::clamp(parser.value("buses").toInt(), 1, 9);
+    options.rate = parser.value("rate").toDouble();
+    options.devices = std::clamp(parser.value("devices").toInt(), 1, 200);
+    options.params = std::max(1, parser.value("params").toInt());
+    options.serverPort = static_cast<quint16>(std::clamp(parser.value("server-port").toInt(), 0, 65535));
+    options.hubPort = static_cast<quint16>(std::clamp(parser.value("hub-port").toInt(), 0, 65535 - 8));
+    return options;
+}
+
+ServerRig::ServerRig(const RigOptions& options) : m_options(options) {}
+
+ServerRig::~ServerRig()
+{
+    stopBuses();
+    if (m_server.state() != QProcess::NotRunning) {
+        m_server.terminate();
+        m_server.waitForFinished(10000);
+    }
+}
+
+bool ServerRig::start()
+{
+    m_dir = std::make_unique<testsupport::TempDir>("qelserver-bench");
+    const std::string dir = m_dir->path().string();
+    // The server finds its INI file by its own name and folder.
+    testsupport::placeProgram(QELSERVER_BIN, dir);
+    const QProcessEnvironment env = testsupport::childEnvironment(dir);
+
+    m_serverPort = m_options.serverPort ? m_options.serverPort : testsupport::freePort();
+    std::string ini = "[SERVER]\r\nPORT=" + std::to_string(m_serverPort) + "\r\n";
+    QString deviceList;
+    for (int d = 1; d <= m_options.devices; ++d)
+        deviceList += (d > 1 ? "," : "") + QString::number(d);
+    for (int b = 0; b < m_options.buses; ++b) {
+        const std::string bus = testsupport::busName(
+            m_options.hubPort ? static_cast<quint16>(m_options.hubPort + b) : testsupport::freePort());
+        m_busNames.push_back(bus);
+        ini += "[SERVICE_" + std::to_string(b + 1) + "]\r\nDRIVER=CC_QEL\r\nPORT=" + bus + "\r\n";
+        auto sim = std::make_unique<QProcess>();
+        sim->setProcessEnvironment(env);
+        sim->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        sim->start(QStringLiteral(MACHINEBUS_SIM_BIN),
+                   {"--bus", QString::fromStdString(bus), "--devices", deviceList, "--params",
+                    QString::number(m_options.params), "--rate", QString::number(m_options.rate), "--quiet",
+                    "--duration", "0"});
+        m_sims.push_back(std::move(sim));
+    }
+    for (auto& sim : m_sims)
+        if (!sim->waitForStarted(5000) || !testsupport::waitFor([&] { return sim->canReadLine(); }, 5000)) {
+            std::fprintf(stderr, "bench: a simulator did not start\n");
+            return false;
+        }
+    m_dir->write("QelServer.ini", ini);
+
+    m_server.setProcessEnvironment(env);
+    m_server.setProcessChannelMode(QProcess::ForwardedChannels);
+    m_server.start(QString::fromStdString(m_dir->file("QelServer")), {});
+    if (!m_server.waitForStarted(5000)) {
+        std::fprintf(stderr, "bench: QelServer did not start\n");
+        return false;
+    }
+    return true;
+}
+
+BusesSent ServerRig::stopBuses()
+{
+    BusesSent sent;
+    for (std::size_t b = 0; b < m_sims.size(); ++b) {
+        QProcess& sim = *m_sims[b];
+        sim.terminate();
+        sim.waitForFinished(10000);
+        for (const QByteArray& line : sim.readAllStandardOutput().split('\n')) {
+            const QList<QByteArray> f = line.split(' ');
+            if (f.size() >= 3 && f[0] == "SENT" && f[2].startsWith("seconds=")) {
+                sent.frames += f[1].toULongLong();
+                sent.framesPerSecond += f[1].toDouble() / std::max(0.001, f[2].mid(8).toDouble());
+            }
+            if (f.size() == 5 && f[0] == "LAST" && f[4].toUInt() > 0)  // keys never sent are no loss
+                sent.last[qel::makeDataKey(0, static_cast<std::uint32_t>(b + 1), f[1].toUInt(), f[2].toUInt())] =
+                    f[3].toUInt();
+        }
+    }
+    m_sims.clear();
+    return sent;
+}
+
+double cpuSeconds(qint64 pid, qint64 tid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + (tid ? "/task/" + std::to_string(tid) : std::string()) +
+                       "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const auto close = text.rfind(')');
+    if (close == std::string::npos)
+        return 0;
+    std::istringstream rest(text.substr(close + 2));
+    std::string field;
+    unsigned long long utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && rest >> field; ++i) {
+        if (i == 14)
+            utime = std::stoull(field);
+        if (i == 15)
+            stime = std::stoull(field);
+    }
+    return double(utime + stime) / double(::sysconf(_SC_CLK_TCK));
+}
+
+std::map<std::string, double> threadCpuSeconds(qint64 pid)
+{
+    std::map<std::string, double> byName;
+    const std::string taskDir = "/proc/" + std::to_string(pid) + "/task";
+    std::error_code ec;
+    for (const auto& task : fs::directory_iterator(taskDir, ec)) {
+        std::ifstream commFile(task.path() / "comm");
+        std::string comm;
+        std::getline(commFile, comm);
+        byName[comm] += cpuSeconds(pid, std::stoll(task.path().filename().string()));
+    }
+    return byName;
+}
+
+std::uint64_t residentKiB(qint64 pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with("VmRSS:"))
+            return std::stoull(line.substr(6));
+    return 0;
+}
+
+void pump(int ms, const std::function<void()>& each)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (each)
+            each();
+        QThread::msleep(1);
+    }
+}
+
+} // namespace serverbench

@@ -1,0 +1,76 @@
+// QelServer under load for the benchmarks: a folder of its own with the program and its INI file,
+// one machine bus simulator per bus sending counters at a frame rate, the server reading them all.
+#pragma once
+
+#include "testsupport/TempDir.h"
+
+#include <QProcess>
+
+class QCommandLineParser;
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace serverbench {
+
+struct RigOptions {
+    int buses = 9;
+    double rate = 9000;  // frames per second on each bus
+    int devices = 10;
+    int params = 10;
+    quint16 serverPort = 0;  // 0: a free port
+    quint16 hubPort = 0;     // the first bus's hub, the next buses on the ports after it; 0: free ports
+};
+
+// What the buses sent, read from the simulators once they stopped.
+struct BusesSent {
+    std::uint64_t frames = 0;
+    double framesPerSecond = 0;
+    // Data key -> the last value sent, for the keys that were sent at all.
+    std::map<std::uint32_t, std::uint32_t> last;
+};
+
+// The rig's command-line options --buses, --rate, --devices, --params, --server-port and --hub-port,
+// and what they set.
+void addRigOptions(QCommandLineParser& parser);
+RigOptions rigOptionsOf(const QCommandLineParser& parser);
+
+class ServerRig {
+public:
+    explicit ServerRig(const RigOptions& options);
+    ~ServerRig();
+    ServerRig(const ServerRig&) = delete;
+    ServerRig& operator=(const ServerRig&) = delete;
+
+    // Starts the simulators, then the server; false with a message on stderr when one does not start.
+    bool start();
+    quint16 serverPort() const { return m_serverPort; }
+    qint64 serverPid() const { return m_server.processId(); }
+    // The buses' interface names, service 1 first.
+    const std::vector<std::string>& busNames() const { return m_busNames; }
+    // Stops the simulators and reads what they sent.
+    BusesSent stopBuses();
+
+private:
+    RigOptions m_options;
+    std::unique_ptr<testsupport::TempDir> m_dir;
+    quint16 m_serverPort = 0;
+    std::vector<std::string> m_busNames;
+    std::vector<std::unique_ptr<QProcess>> m_sims;
+    QProcess m_server;
+};
+
+// User plus system time of a process (or of one of its threads), in seconds.
+double cpuSeconds(qint64 pid, qint64 tid = 0);
+// CPU seconds of a process's threads by thread name.
+std::map<std::string, double> threadCpuSeconds(qint64 pid);
+// The process's resident memory in KiB (VmRSS); 0 when it cannot be read.
+std::uint64_t residentKiB(qint64 pid);
+// Runs the event loop for ms milliseconds, calling each (when given) between its rounds.
+void pump(int ms, const std::function<void()>& each = {});
+
+} // namespace serverbench
