@@ -1,7 +1,9 @@
 #include "monitor/Formmain.h"
 
 #include "monitor/core/ModelLink.h"
+#include "monitor/core/MonitorPaths.h"
 #include "monitor/dialogs/Formlist.h"
+#include "monitor/dialogs/Formmsg.h"
 #include "monitor/dialogs/Formpass.h"
 #include "monitor/net/TcpLinkSocket.h"
 #include "monitor/pages/DrawCellText.h"
@@ -79,12 +81,7 @@ void TfrmMain::LoadModel(const platform::IniFile& model)
     m_pQelManager = new qel::TQelManager();
     m_pQelManager->Clear();
     m_pQelManager->SetIniFile(model.path());
-    std::vector<std::string> names;
-    m_pQelManager->GetExtraParamList(&names, qel::epRecorded);
-    RecordedObjects.clear();
-    for (const auto& name : names)
-        if (qel::TQelParam* p = m_pQelManager->GetObj(name))
-            RecordedObjects.push_back(p);
+    RecordedObjects = m_pQelManager->GetExtraParams(qel::epRecorded);
 }
 
 void TfrmMain::SetupLink(const platform::IniFile& model)
@@ -220,7 +217,35 @@ std::optional<std::size_t> TfrmMain::chooseFromList(const std::string& title, co
     return std::size_t(list.m_ItemIndex);
 }
 
-bool TfrmMain::PowerOff() { return m_system.system.powerOff().ok(); }
+bool TfrmMain::PowerOff()
+{
+    return told(m_system.system.powerOff(), QStringLiteral("Выключение"), QStringLiteral("Не удалось выключить компьютер"));
+}
+
+bool TfrmMain::Reboot()
+{
+    return told(m_system.system.restart(), QStringLiteral("Перезагрузка"),
+                QStringLiteral("Не удалось перезагрузить компьютер"));
+}
+
+bool TfrmMain::told(const platform::SystemResult& result, const QString& caption, const QString& text)
+{
+    if (result.ok())
+        return true;
+    TfrmMsg box(this);
+    box.setGeometry(x() + (width() - TfrmMsg::kWidth) / 2, y() + (height() - TfrmMsg::kHeight) / 2, TfrmMsg::kWidth,
+                    TfrmMsg::kHeight);
+    box.ShowMessage(caption, text + QStringLiteral(":\n") + QString::fromStdString(result.error), 0, 0);
+    box.ShowModal();
+    return false;
+}
+
+void TfrmMain::StartWlan()
+{
+    RunHidden(QString::fromStdString(MonitorPaths::fromProgramIni(platform::IniFile(m_files.programIni)).startWlanBatch()));
+}
+
+bool TfrmMain::linkConnected() const { return TCPClient1 && TCPClient1->isConnected(); }
 
 void TfrmMain::RunHidden(const QString& path)
 {

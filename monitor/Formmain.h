@@ -55,7 +55,7 @@ public:
     bool Terminated() const { return m_terminated; }
 
     // Shows the page of pCenter whose caption is text and hides the others.
-    void ShowPage(const QString& text);
+    void ShowPage(const QString& text) override;
     // The captions ShowPage knows, in the order the pages were made.
     QStringList PageCaptions() const;
 
@@ -64,8 +64,11 @@ public:
     void SetFilePage(FileListPage* page) { m_pFilePage = page; }
     void RefreshDrives();
     void RefreshFilePage() override;
-    // Switches the computer off; true when the shutdown was started.
-    bool PowerOff();
+    // Switch the computer off or restart it; true when the operating system took the request,
+    // otherwise the operator is told why not.
+    bool PowerOff() override;
+    bool Reboot() override;
+    void StartWlan() override;
     // Starts a program or script without a window, arguments or inherited streams; not checked.
     void RunHidden(const QString& path);
 
@@ -85,6 +88,9 @@ public:
     // The file page's recording engine, not owned.
     records::TFileStorage* m_pStorage = nullptr;
     int EventCount = 0;
+    int eventCount() const override { return EventCount; }
+    void SetEventCount(int count) override { EventCount = count; }
+    bool linkConnected() const override;
     bool VersionChecked = false;
     QString IniPath;
     std::uint32_t RequestPeriod = LinkCycle::kDefaultRequestMs;
@@ -108,6 +114,7 @@ private:
     void tmrRequestTimer();
     void tmrRefreshTimer();
     void sweepTimeouts();
+    bool told(const platform::SystemResult& result, const QString& caption, const QString& text);
 
     MonitorFiles m_files;
     PagePasswords m_passwords;

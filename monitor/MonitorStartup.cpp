@@ -3,6 +3,7 @@
 #include "monitor/Formmain.h"
 #include "monitor/MonitorApplication.h"
 #include "monitor/core/MonitorOptions.h"
+#include "monitor/dialogs/Formunlock.h"
 #include "monitor/pages/Formfile.h"
 #include "platform/drives/DriveWatcher.h"
 #include "platform/gdiplus/Gdiplusext.h"
@@ -52,6 +53,8 @@ int runWith(MonitorApplication& app, const MonitorOptions& options)
     TfrmMain frmMain(monitorFilesFor(programPath), {system, drives}, errorBox);
     if (frmMain.Terminated())
         return 1;
+    TfrmUnlock frmUnlock(&frmMain, [&frmMain] { return frmMain.m_pQelManager; });
+    frmMain.SetUnlockForm(&frmUnlock);
     if (options.pageGiven) {
         const QStringList captions = frmMain.PageCaptions();
         if (!captions.contains(options.page)) {

@@ -1,5 +1,7 @@
 #include "monitor/core/MainView.h"
 
+#include "monitor/core/ControllerCommand.h"
+
 #include "platform/ini/IniFile.h"
 #include "qel/model/Qelmanager.h"
 
@@ -8,9 +10,6 @@
 namespace monitor {
 
 namespace {
-
-constexpr std::int32_t kCommandRepeat = 2;
-constexpr std::uint32_t kCommandIntervalMs = 100;
 
 bool validFloat(const qel::TQelObj* obj, float& value)
 {
@@ -42,7 +41,7 @@ bool zeroAllowed(const qel::TQelObj* depth)
 
 void queueZeroCommand(qel::TQelManager& manager)
 {
-    manager.AddSdo(kCommandObject, kZeroLoadAndDepth, kCommandRepeat, kCommandIntervalMs);
+    queueControllerCommand(manager, kZeroLoadAndDepth);
 }
 
 void ZeroButton::refresh(bool allowed)

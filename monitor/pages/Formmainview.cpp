@@ -229,23 +229,24 @@ void TfrmMainView::Pan1MouseUp(qel::TQelControl* sender)
     qel::TQelManager* model = manager();
     if (!touched || !model)
         return;
+    // Chosen by place in the list, not by name: two parameters may share one.
+    const std::vector<qel::TQelParam*> params = model->GetExtraParams(qel::epSelectable);
     std::vector<std::string> names;
-    model->GetExtraParamList(&names, qel::epSelectable);
+    for (const qel::TQelParam* p : params)
+        names.push_back(p->Name);
     {
         TfrmList list(nullptr);
         const QPoint origin = window()->geometry().topLeft();
         list.setGeometry(origin.x() + QelGauge1->x(), origin.y() + 56, QelGauge1->width(), QelGauge1->height());
         list.InitList(QStringLiteral("Выбор параметра для отображения"), names, 0);
-        if (list.ShowModal() == 1) {
-            if (const qel::TQelParam* obj = model->GetObj(list.m_ItemText.toStdString())) {
-                const auto id = static_cast<std::uint32_t>(obj->Id);
-                touched->SetQelObjId(id);
-                // A touch on any part of a box rebinds the whole box.
-                if (qobject_cast<qel::TQelPanel*>(touched->parentWidget()))
-                    for (qel::TQelPanel* p : m_panels)
-                        if (p->parentWidget() == touched->parentWidget())
-                            p->SetQelObjId(id);
-            }
+        if (list.ShowModal() == 1 && list.m_ItemIndex >= 0 && list.m_ItemIndex < static_cast<int>(params.size())) {
+            const auto id = static_cast<std::uint32_t>(params[static_cast<std::size_t>(list.m_ItemIndex)]->Id);
+            touched->SetQelObjId(id);
+            // A touch on any part of a box rebinds the whole box.
+            if (qobject_cast<qel::TQelPanel*>(touched->parentWidget()))
+                for (qel::TQelPanel* p : m_panels)
+                    if (p->parentWidget() == touched->parentWidget())
+                        p->SetQelObjId(id);
         }
     }
     SaveMainView();

@@ -3,6 +3,8 @@
 
 #include "monitor/core/MonitorSettings.h"
 
+#include <QString>
+
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -49,6 +51,20 @@ public:
     // The operator's choice among items, preselected first; empty when the choice was left.
     virtual std::optional<std::size_t> chooseFromList(const std::string& title, const std::vector<std::string>& items,
                                                       std::size_t preselected) = 0;
+
+    // What the frame around the pages uses: the bars, the menu and the events page.
+    // Shows the centre page of this caption and hides the others.
+    virtual void ShowPage(const QString& caption) = 0;
+    // The number of logged events: the events page writes it, the top bar shows it.
+    virtual int eventCount() const = 0;
+    virtual void SetEventCount(int count) = 0;
+    // Whether the socket of the data link is connected now.
+    virtual bool linkConnected() const = 0;
+    // Start the computer's shutdown or restart; a refusal is told to the operator, then false.
+    virtual bool PowerOff() = 0;
+    virtual bool Reboot() = 0;
+    // Starts the script that switches the wireless network on; nothing is reported.
+    virtual void StartWlan() = 0;
 };
 
 } // namespace monitor

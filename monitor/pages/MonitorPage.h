@@ -2,6 +2,8 @@
 // form's areas, that repaints what it shows when the main form's refresh event reaches it.
 #pragma once
 
+#include "monitor/core/RefreshEvent.h"
+
 #include <QEvent>
 #include <QString>
 #include <QWidget>
@@ -9,9 +11,6 @@
 namespace monitor {
 
 class MainForm;
-
-// The refresh the main form posts every refresh period (the pages' WM_USER+2).
-inline const QEvent::Type kRefreshEvent = static_cast<QEvent::Type>(QEvent::User + 2);
 
 class MonitorPage : public QWidget {
     Q_OBJECT

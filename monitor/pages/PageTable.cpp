@@ -1,10 +1,14 @@
 #include "monitor/pages/PageTable.h"
 
+#include "monitor/pages/Formbot.h"
 #include "monitor/pages/Formfile.h"
 #include "monitor/pages/Formgeneralview.h"
 #include "monitor/pages/Formgraph.h"
 #include "monitor/pages/Formledstate.h"
+#include "monitor/pages/Formmainmenu.h"
 #include "monitor/pages/Formmainview.h"
+#include "monitor/pages/Formmsglist.h"
+#include "monitor/pages/Formtop.h"
 
 #include <array>
 
@@ -22,19 +26,19 @@ const std::array<PageSpec, 18> kPages{{
     {"Сводка", PageArea::Center, false, &makePage<TfrmGeneralView>},  // TfrmGeneralView
     {"Главное", PageArea::Center, false, &makePage<TfrmMainView>},  // TfrmMainView
     {"Настройки оператора", PageArea::Center, false, nullptr},  // TfrmParams
-    {"Меню", PageArea::Center, false, nullptr},  // TfrmMainMenu
+    {"Меню", PageArea::Center, false, &makePage<TfrmMainMenu>},  // TfrmMainMenu
     {"Файл", PageArea::Center, false, &makePage<TfrmFile>},  // TfrmFile
     {"График", PageArea::Center, false, &makePage<TfrmGraph>},  // TfrmGraph
     {"Аналоговые входы", PageArea::Center, false, nullptr},  // TfrmADC
-    {"Сообщения", PageArea::Center, false, nullptr},  // TfrmMsgList
+    {"Сообщения", PageArea::Center, false, &makePage<TfrmMsgList>},  // TfrmMsgList
     {"Состояние", PageArea::Center, false, &makePage<TfrmLedState>},  // TfrmLedState
     {"Установки", PageArea::Center, false, nullptr},  // TfrmSetup
     {"Система", PageArea::Center, false, nullptr},  // TfrmSystem
     {"Частотные входы", PageArea::Center, false, nullptr},  // TfrmFreqIn
     {"Дата и время", PageArea::Center, false, nullptr},  // TfrmDateTime
     {"О программе", PageArea::Center, false, nullptr},  // TfrmAbout
-    {"", PageArea::Top, true, nullptr},  // TfrmTop
-    {"", PageArea::Bottom, true, nullptr},  // TfrmBot
+    {"", PageArea::Top, true, &makePage<TfrmTop>},  // TfrmTop
+    {"", PageArea::Bottom, true, &makePage<TfrmBot>},  // TfrmBot
     {"Инженерные настройки", PageArea::Center, false, nullptr},  // TfrmIngMenu
     {"Настройка датчика глубины", PageArea::Center, false, nullptr},  // TfrmDepthSensor
 }};

@@ -20,4 +20,18 @@ inline std::string floatParams(int first, int last, int extra, bool mixedUnits =
     return s;
 }
 
+// PARAM_id as a UINT32 word (a command or control word) on key service 1, device 1, parameter = id.
+inline std::string wordParam(int id)
+{
+    const std::string n = std::to_string(id);
+    return "[PARAM_" + n + "]\r\nNAME=Слово " + n + "\r\nPDO_SERVICE=1\r\nPDO_DEVICE=1\r\nPDO_PGN=" + n +
+           "\r\nVAL_TYPE=UINT32\r\n";
+}
+
+// The command word 60 and the control word 72 among FLOAT parameters before and between them.
+inline std::string commandAndControlWords()
+{
+    return floatParams(1, 59, 0) + wordParam(60) + floatParams(61, 71, 0) + wordParam(72);
+}
+
 } // namespace monitor::test

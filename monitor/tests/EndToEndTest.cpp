@@ -9,6 +9,8 @@
 #include "monitor/pages/Formledstate.h"
 #include "monitor/pages/Framegraph.h"
 #include "monitor/pages/Formmainview.h"
+#include "monitor/pages/Formmsglist.h"
+#include "monitor/pages/Formtop.h"
 #include "monitor/dialogs/Formmsg.h"
 #include "qel/controls/Qelgauge.h"
 #include "qel/controls/Qelpanel.h"
@@ -19,6 +21,8 @@
 #include "testsupport/TempDir.h"
 
 #include <QElapsedTimer>
+#include <QPainter>
+#include <QPointer>
 #include <QLabel>
 #include <QTimer>
 #include <QProcess>
@@ -201,6 +205,72 @@ TEST_F(NearSurfaceFixture, ZeroCommandFromTheMainPageReachesTheDevice)
     page->imResetMouseDown();
     page->imResetMouseUp();
     EXPECT_TRUE(simulator->waitForOutput("device=1 parameter=60 value=1", 10000)) << simulator->output().constData();
+    main.reset();
+}
+
+// The load rises through its three zones and starts again: "в норме", "повышена" and "выше
+// допустимой", the last with its pop-up.
+struct ZoneCrossingFixture : ChainFixture {
+    QStringList simulatorArgs() override
+    {
+        const std::string scenario = dir.write(
+            "load_ramp.ini", "[CHANNEL_1]\r\nDEVICE=1\r\nPARAMETER=1\r\nWAVE=RAMP\r\nBASE=12\r\nAMPLITUDE=2\r\n"
+                             "PERIOD=6\r\n");
+        return {"--scenario", QString::fromStdString(scenario)};
+    }
+};
+
+TEST_F(ZoneCrossingFixture, AValueCrossingAZoneGivesAnEventRowAPopupAndTheAlarmIcon)
+{
+    main = std::make_unique<TfrmMain>(files, os.services(), [](const QString&, const QString&) {});
+    main->show();
+    main->ShowPage(QStringLiteral("Сообщения"));
+    auto* events = dynamic_cast<TfrmMsgList*>(main->page(QStringLiteral("Сообщения")));
+    ASSERT_NE(events, nullptr);
+    TfrmTop* top = nullptr;
+    for (MonitorPage* p : main->Pages)
+        if (auto* t = dynamic_cast<TfrmTop*>(p))
+            top = t;
+    ASSERT_NE(top, nullptr);
+
+    const std::string alarm = "Нагрузка выше допустимой";
+    const auto logged = [&](const std::string& text) {
+        const auto& list = events->watcher()->events();
+        return std::any_of(list.begin(), list.end(), [&](const stc_event& e) { return e.Text == text; });
+    };
+    // The ramp starts with the simulator: once a rise was seen whole, the pop-up of its top.
+    ASSERT_TRUE(waitFor(
+        [&] { return logged("Нагрузка повышена") && logged(alarm) && events->popup() && events->popup()->isVisible(); },
+        25000));
+    const QPointer<TfrmMsg> popup = events->popup();
+    EXPECT_EQ(popup->pCaption->Text().trimmed(), QStringLiteral("Нагрузка"));
+    EXPECT_EQ(popup->pBody->Text(), QString::fromStdString(alarm));
+    const stc_event& newest = events->watcher()->events().front();
+    EXPECT_EQ(newest.Name, "Нагрузка");
+    EXPECT_EQ(newest.Color, 0x0000FFu);
+    EXPECT_EQ(main->EventCount, static_cast<int>(events->watcher()->events().size()));
+    ASSERT_TRUE(waitFor([&] { return !top->imAlarm->isHidden() && !top->imConnect->isHidden(); }, 2000));
+    EXPECT_EQ(top->pCaption->Text(), QStringLiteral("Сообщения"));
+
+    // The pop-up is a window of its own over the main form: laid onto the form's picture.
+    QPixmap withPopup = main->grab();
+    {
+        QPainter onto(&withPopup);
+        onto.drawPixmap(popup->geometry().topLeft() - main->geometry().topLeft(), popup->grab());
+    }
+    const QString popupShot = QStringLiteral(QEL_SCREENSHOT_DIR "/events_popup_live.png");
+    EXPECT_TRUE(withPopup.save(popupShot, "PNG"));
+    std::printf("pop-up over the events page: %s\n", popupShot.toLocal8Bit().constData());
+
+    // Once the pop-up has closed by itself: the rows and the alarm icon.
+    ASSERT_TRUE(waitFor([&] { return !popup || !popup->isVisible(); }, 5000));
+    waitFor([] { return false; }, 4 * 150);
+    const QString rowsShot = QStringLiteral(QEL_SCREENSHOT_DIR "/events_live.png");
+    EXPECT_TRUE(main->grab().save(rowsShot, "PNG"));
+    std::printf("events page with live events: %s\n", rowsShot.toLocal8Bit().constData());
+    const QString alarmShot = QStringLiteral(QEL_SCREENSHOT_DIR "/top_bar_alarm_live.png");
+    EXPECT_TRUE(top->grab().save(alarmShot, "PNG"));
+    std::printf("top bar with the alarm icon: %s\n", alarmShot.toLocal8Bit().constData());
     main.reset();
 }
 

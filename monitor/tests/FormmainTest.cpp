@@ -2,6 +2,8 @@
 #include "monitor/MonitorApplication.h"
 #include "monitor/pages/Formgeneralview.h"
 #include "monitor/pages/Formmainview.h"
+#include "monitor/pages/Formmsglist.h"
+#include "monitor/pages/Formtop.h"
 #include "monitor/pages/PageTable.h"
 #include "qel/controls/Qelpanel.h"
 #include "monitor/testing/ModelIni.h"
@@ -9,6 +11,10 @@
 #include "monitor/tests/FakeSystem.h"
 #include "qel/model/Qelmanager.h"
 #include "testsupport/TempDir.h"
+#include "testsupport/TestPorts.h"
+
+#include <QLabel>
+#include <QTcpServer>
 
 #include <gtest/gtest.h>
 
@@ -82,6 +88,46 @@ TEST_F(FormmainFixture, FirstStartWritesThePathAndLoadsTheModelFromTheProgramIni
     EXPECT_EQ(main->RequestPeriod, 700u);
     EXPECT_EQ(main->RefreshPeriod, 150u);
     EXPECT_EQ(main->linkStep(), LinkStep::Close);
+}
+
+TEST_F(FormmainFixture, ParametersOfOneNameAreEachRecordedAndWatchedOnce)
+{
+    writeWindows1251File(files.programIni,
+                         "[PARAM_1]\r\nNAME=Давление\r\nEXTRA=12\r\n[PARAM_2]\r\nNAME=Давление\r\nEXTRA=12\r\n");
+    auto main = start();
+    ASSERT_EQ(main->RecordedObjects.size(), 2u);
+    EXPECT_EQ(main->RecordedObjects[0]->Id, 1);
+    EXPECT_EQ(main->RecordedObjects[1]->Id, 2);
+    auto* events = dynamic_cast<TfrmMsgList*>(main->page(QStringLiteral("Сообщения")));
+    ASSERT_NE(events, nullptr);
+    ASSERT_EQ(events->watcher()->WatchList().size(), 2u);
+    EXPECT_EQ(events->watcher()->WatchList()[0].Param->Id, 1);
+    EXPECT_EQ(events->watcher()->WatchList()[1].Param->Id, 2);
+}
+
+// The link cycle stands in its check step while connection attempts fail: the top bar shows
+// the socket, which is not connected, and shows it connected once a server takes it.
+TEST_F(FormmainFixture, LinkIconShowsTheSocketNotTheStepOfTheCycle)
+{
+    const quint16 port = testsupport::freePort();
+    writeWindows1251File(files.programIni, "[SERVER_1]\r\nPORT=" + std::to_string(port) + "\r\n" +
+                                               test::floatParams(1, 1, 0));
+    auto main = start();
+    TfrmTop* top = nullptr;
+    for (MonitorPage* p : main->Pages)
+        if (auto* t = dynamic_cast<TfrmTop*>(p))
+            top = t;
+    ASSERT_NE(top, nullptr);
+    ASSERT_TRUE(waitFor([&] { return main->linkStep() == LinkStep::Check; }, 5000));
+    top->Timer1Timer();
+    EXPECT_FALSE(main->linkConnected());
+    EXPECT_TRUE(!top->imDisconnect->isHidden() && top->imConnect->isHidden());
+
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, port));
+    ASSERT_TRUE(waitFor([&] { return main->linkConnected(); }, 10000));
+    top->Timer1Timer();
+    EXPECT_TRUE(top->imDisconnect->isHidden() && !top->imConnect->isHidden());
 }
 
 TEST_F(FormmainFixture, PathToAMissingModelGivesAnEmptyModelAndEveryPage)

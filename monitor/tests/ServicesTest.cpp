@@ -3,6 +3,7 @@
 #include "monitor/core/MsgBoxModel.h"
 #include "monitor/core/PagePasswords.h"
 #include "monitor/dialogs/Formlist.h"
+#include "monitor/dialogs/Formmsg.h"
 #include "monitor/dialogs/Formpass.h"
 #include "monitor/dialogs/ListGrid.h"
 #include "monitor/pages/Formfile.h"
@@ -212,13 +213,42 @@ TEST_F(MainFormServices, RunHiddenStartsTheScriptWithoutArguments)
     EXPECT_EQ(os.system.starts.size(), 2u);
 }
 
-TEST_F(MainFormServices, PowerOffTellsWhetherTheShutdownStarted)
+TEST_F(MainFormServices, PowerOffAndRebootTellTheOperatorWhenRefused)
 {
     EXPECT_TRUE(main->PowerOff());
-    os.system.failure = "systemctl: Access denied";
-    EXPECT_FALSE(main->PowerOff());
+    EXPECT_TRUE(main->Reboot());
+    EXPECT_EQ(os.system.powerOffs, 1);
+    EXPECT_EQ(os.system.restarts, 1);
+
+    os.system.failure = "systemctl: No such file or directory";
+    struct Case {
+        bool (TfrmMain::*request)();
+        const char* caption;
+    };
+    for (const Case& c : {Case{&TfrmMain::PowerOff, "Выключение"}, Case{&TfrmMain::Reboot, "Перезагрузка"}}) {
+        SCOPED_TRACE(c.caption);
+        QString caption;
+        QString text;
+        test::withAnswers({test::answerOf<TfrmMsg>([&](TfrmMsg& box) {
+                              caption = box.pCaption->Text().trimmed();
+                              text = box.pBody->Text();
+                              test::press(box.pOk);
+                          })},
+                          [&] { EXPECT_FALSE(((*main).*c.request)()); });
+        EXPECT_EQ(caption, QString::fromUtf8(c.caption));
+        EXPECT_TRUE(text.contains(QStringLiteral("systemctl: No such file or directory"))) << text.toStdString();
+    }
     EXPECT_EQ(os.system.powerOffs, 2);
-    EXPECT_EQ(os.system.restarts, 0);
+    EXPECT_EQ(os.system.restarts, 2);
+}
+
+TEST_F(MainFormServices, WlanScriptIsStartedFromTheBaseFolderByPath)
+{
+    platform::IniFile(dir.file("JomMonitor.ini")).writeString("PATHS", "BASE_DIR", "/srv/Квельвард");
+    main->StartWlan();
+    ASSERT_EQ(os.system.starts.size(), 1u);
+    EXPECT_EQ(os.system.starts[0].path, "/srv/Квельвард/StartWLAN.bat");
+    EXPECT_TRUE(os.system.starts[0].args.empty());
 }
 
 TEST(MonitorApplicationTest, EscapingExceptionIsShownAndTheLoopGoesOn)

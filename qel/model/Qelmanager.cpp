@@ -141,6 +141,15 @@ void TQelManager::GetExtraParamList(std::vector<std::string>* list, std::uint32_
             list->push_back(param->Name);
 }
 
+std::vector<TQelParam*> TQelManager::GetExtraParams(std::uint32_t mask) const
+{
+    std::vector<TQelParam*> params;
+    for (const auto& [id, param] : m_objects)
+        if ((param->Extra & mask) == mask)
+            params.push_back(param.get());
+    return params;
+}
+
 void TQelManager::GetUnitSectionList(std::vector<std::string>* list, std::string_view section) const
 {
     if (!list)

@@ -58,6 +58,8 @@ public:
     TQelParam* GetObj(std::uint32_t id) const;
     TQelParam* GetObj(std::string_view name) const;
     void GetExtraParamList(std::vector<std::string>* list, std::uint32_t mask) const;
+    // The parameters themselves, in the order of GetExtraParamList: names need not be unique.
+    std::vector<TQelParam*> GetExtraParams(std::uint32_t mask) const;
     void GetUnitSectionList(std::vector<std::string>* list, std::string_view section) const;
     double GetUnitMultiplier(std::string_view section, std::string_view unit) const;
 

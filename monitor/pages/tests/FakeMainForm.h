@@ -1,6 +1,7 @@
 // The main form as a page test needs it: a data model read from a file, the files and page
-// passwords the test names, removable volumes and the operator's answers to the dialogs as the
-// test sets them; and a page made from the page table as the main form makes it.
+// passwords the test names, removable volumes, the link and event count and the operator's
+// answers to the dialogs as the test sets them, a record of what the bars and the menu asked of
+// the form; and a page made from the page table as the main form makes it.
 #pragma once
 
 #include "monitor/core/PagePasswords.h"
@@ -9,6 +10,7 @@
 #include "qel/model/Qelmanager.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <algorithm>
 #include <memory>
@@ -49,6 +51,17 @@ public:
         listPreselected = preselected;
         return listChoice;
     }
+    void ShowPage(const QString& caption) override { shown << caption; }
+    int eventCount() const override { return events; }
+    void SetEventCount(int count) override { events = count; }
+    bool linkConnected() const override { return connected; }
+    bool PowerOff() override
+    {
+        ++powerOffs;
+        return true;
+    }
+    bool Reboot() override { return false; }
+    void StartWlan() override { ++wlanStarts; }
 
     std::vector<qel::TQelParam*> recorded;
     MonitorFiles files;
@@ -60,6 +73,11 @@ public:
     std::string listTitle;
     std::vector<std::string> listItems;
     std::size_t listPreselected = 0;
+    QStringList shown;
+    int events = 0;
+    bool connected = false;
+    int powerOffs = 0;
+    int wlanStarts = 0;
 
 private:
     std::unique_ptr<qel::TQelManager> m_model = std::make_unique<qel::TQelManager>();

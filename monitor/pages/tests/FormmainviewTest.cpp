@@ -205,6 +205,21 @@ TEST_F(MainViewFixture, ChoosingRebindsTheBoxAndSurvivesARestart)
     EXPECT_EQ(platform::IniFile(form.files.settingsFile).readSection("MAIN_VIEW").size(), 8u + 24u + 4u + 1u);
 }
 
+TEST_F(MainViewFixture, OfTwoParametersOfOneNameTheChosenRowIsTheOneBound)
+{
+    std::string twins = test::floatParams(12, 12, qel::epSelectable);
+    twins.replace(twins.find("NAME=Канал 12"), std::string("NAME=Канал 12").size(), "NAME=Канал 11");
+    form.qelManager()->SetIniFile(
+        dir.writeWindows1251("twins.ini", test::floatParams(1, 11, qel::epSelectable) + twins + test::floatParams(13, 60, 0)));
+    auto page = makePage();
+    test::withAnswers({test::answerOf<TfrmList>([](TfrmList& list) {
+                          list.gList->setSelectedRow(11); // the second "Канал 11"
+                          press(list.panOK);
+                      })},
+                      [&] { page->Pan1MouseUp(page->panel("QelPanel16")); });
+    EXPECT_EQ(page->panel("QelPanel16")->QelObjId(), 12u);
+}
+
 TEST_F(MainViewFixture, CancelOrAnUnknownNameChangesNothingButRewritesTheSection)
 {
     auto page = makePage();

@@ -224,6 +224,13 @@ TEST_F(ManagerLoadTest, LookupsByNameAndExtraBits)
     EXPECT_TRUE(list.empty());
     manager.GetExtraParamList(nullptr, 0);
 
+    // By object, the two parameters of one name are both there, each once.
+    std::vector<std::int32_t> ids;
+    for (const TQelParam* p : manager.GetExtraParams(epRecorded))
+        ids.push_back(p->Id);
+    EXPECT_EQ(ids, (std::vector<std::int32_t>{2, 3, 4}));
+    EXPECT_TRUE(manager.GetExtraParams(epOperatorLimits).empty());
+
     load("[PARAM_1]\nNAME=a\n");
     EXPECT_EQ(manager.GetObj(""), nullptr);
 }
