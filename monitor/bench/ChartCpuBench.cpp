@@ -9,7 +9,7 @@
 #include "monitor/pages/Formfile.h"
 #include "monitor/pages/Formgraph.h"
 #include "monitor/pages/Framegraph.h"
-#include "monitor/tests/FakeSystem.h"
+#include "monitor/testing/FakeSystem.h"
 #include "platform/ini/IniFile.h"
 #include "qel/model/Qelmanager.h"
 #include "qel/model/ValueType.h"

@@ -16,7 +16,7 @@
 #include "qel/controls/Qelpanel.h"
 #include "monitor/testing/TestApp.h"
 #include "monitor/tests/ChainRig.h"
-#include "monitor/tests/FakeSystem.h"
+#include "monitor/testing/FakeSystem.h"
 #include "qel/model/Qelmanager.h"
 #include "testsupport/TempDir.h"
 

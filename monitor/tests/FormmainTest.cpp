@@ -8,7 +8,7 @@
 #include "qel/controls/Qelpanel.h"
 #include "monitor/testing/ModelIni.h"
 #include "monitor/testing/TestApp.h"
-#include "monitor/tests/FakeSystem.h"
+#include "monitor/testing/FakeSystem.h"
 #include "qel/model/Qelmanager.h"
 #include "testsupport/TempDir.h"
 #include "testsupport/TestPorts.h"

@@ -3,7 +3,7 @@
 // Whatever it leaves must be whole or torn only in its last record, and the operation file may lack
 // only the second in progress that the black box already holds.
 #include "monitor/core/records/BlackBoxRing.h"
-#include "monitor/core/records/tests/RecordsFixture.h"
+#include "monitor/testing/RecordsFixture.h"
 #include "monitor/testing/ModelIni.h"
 #include "monitor/testing/TestApp.h"
 #include "testsupport/ChildProgram.h"

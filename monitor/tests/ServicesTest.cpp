@@ -9,7 +9,7 @@
 #include "monitor/pages/Formfile.h"
 #include "monitor/testing/ModalAnswers.h"
 #include "monitor/testing/TestApp.h"
-#include "monitor/tests/FakeSystem.h"
+#include "monitor/testing/FakeSystem.h"
 #include "qel/controls/Qelpanel.h"
 #include "testsupport/TempDir.h"
 

@@ -2,7 +2,7 @@
 // space and an operator who answers from a script.
 #include "monitor/core/FileCommands.h"
 #include "monitor/core/MsgBoxModel.h"
-#include "monitor/core/records/tests/RecordsFixture.h"
+#include "monitor/testing/RecordsFixture.h"
 #include "platform/ini/IniFile.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "platform/bcan/bcan.h"
-#include "platform/can/tests/CanTestSupport.h"
+#include "platform/can/testing/CanTestSupport.h"
 #include "platform/canadapter/AdapterBus.h"
 
 #include <gtest/gtest.h>

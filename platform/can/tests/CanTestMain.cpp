@@ -1,4 +1,4 @@
-#include "CanTestSupport.h"
+#include "platform/can/testing/CanTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The receive queue behind every bus, seen through buses inside this process.
-#include "CanTestSupport.h"
+#include "platform/can/testing/CanTestSupport.h"
 
 #include <gtest/gtest.h>
 

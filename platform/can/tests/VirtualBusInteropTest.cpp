@@ -1,6 +1,6 @@
 // The virtual bus of this layer against Qt's virtualcan plugin: each hub serves the other's
 // clients, so programs on either share one bus.
-#include "CanTestSupport.h"
+#include "platform/can/testing/CanTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "platform/can/tests/CanTestSupport.h"
+#include "platform/can/testing/CanTestSupport.h"
 #include "platform/canadapter/AdapterBus.h"
-#include "platform/canadapter/tests/AdapterPeerFixture.h"
+#include "platform/canadapter/testing/AdapterPeerFixture.h"
 #include "platform/vci/VciLibrary.h"
 #include "platform/vci/VciWrapper.h"
 

@@ -2,7 +2,7 @@
 #include "plclink/image/H86Reader.h"
 #include "plclink/image/H86Writer.h"
 #include "plclink/image/ImageCrc.h"
-#include "plclink/image/tests/H86TestText.h"
+#include "plclink/testing/H86TestText.h"
 #include "plclink/link/services/MemoryImage.h"
 #include "plclink/testing/FreshStateTest.h"
 #include "testsupport/TempDir.h"

@@ -1,7 +1,7 @@
 // What the transfer tests against the controller simulator share: image bytes as the controller keeps
 // them, and a controller started with "With CRC" checked on the link of the test's parameter.
 #pragma once
-#include "plclink/link/services/tests/ServicesOnSim.h"
+#include "plclink/testing/ServicesOnSim.h"
 
 #include "plclink/link/base/ByteArray.h"
 #include "plclink/link/feedback/ControlNames.h"

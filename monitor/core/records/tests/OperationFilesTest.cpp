@@ -1,6 +1,6 @@
 // The operation folder as the file page lists, copies and deletes it.
 #include "monitor/core/records/OperationFiles.h"
-#include "monitor/core/records/tests/RecordsFixture.h"
+#include "monitor/testing/RecordsFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Power loss: a recorder process is killed with SIGKILL at random moments and started again on the
 // same folder; whatever it leaves must be whole, or torn only in its last record, and hold every
 // second it reported but the one in progress.
-#include "monitor/core/records/tests/RecordsFixture.h"
+#include "monitor/testing/RecordsFixture.h"
 #include "testsupport/ChildProgram.h"
 
 #include <QCoreApplication>

@@ -3,7 +3,7 @@
 #include "monitor/core/records/format/CsvExport.h"
 #include "monitor/core/records/OperationFiles.h"
 #include "monitor/core/records/Storage.h"
-#include "monitor/core/records/tests/RecordsFixture.h"
+#include "monitor/testing/RecordsFixture.h"
 #include "platform/codepage/Codepage.h"
 #include "platform/ini/IniFile.h"
 

@@ -3,7 +3,7 @@
 #include "plclink/image/bootstrap/BootstrapRun.h"
 #include "plclink/image/bootstrap/ControllerSelect.h"
 #include "plclink/image/bootstrap/FlashSectors.h"
-#include "plclink/image/tests/H86TestText.h"
+#include "plclink/testing/H86TestText.h"
 #include "plclink/link/base/AnsiTextFile.h"
 #include "plclink/testing/FreshStateTest.h"
 

@@ -3,7 +3,7 @@
 #include "plclink/image/bootstrap/BootstrapRun.h"
 #include "plclink/image/bootstrap/ControllerSelect.h"
 #include "plclink/image/bootstrap/LoaderLink.h"
-#include "plclink/image/tests/H86TestText.h"
+#include "plclink/testing/H86TestText.h"
 #include "plclink/link/base/FilePaths.h"
 #include "plclink/link/protocol/Interface.h"
 #include "plclink/testing/FreshStateTest.h"

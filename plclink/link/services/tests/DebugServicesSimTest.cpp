@@ -1,6 +1,6 @@
 // The debugging services against the controller simulator, over a pseudo-terminal and over the
 // virtual CAN bus: the calls its function-block table recorded, its test points and its breakpoints.
-#include "ServicesOnSim.h"
+#include "plclink/testing/ServicesOnSim.h"
 
 #include "plclink/link/base/GlobalState.h"
 #include "plclink/link/services/DebugServices.h"

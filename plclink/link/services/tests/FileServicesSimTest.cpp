@@ -1,6 +1,6 @@
 // The file services against the controller simulator's file system, over a pseudo-terminal and over
 // the virtual CAN bus: the requests it logged, the frames that carried them and the files it holds.
-#include "ServicesOnSim.h"
+#include "plclink/testing/ServicesOnSim.h"
 
 #include "plclink/link/base/GlobalState.h"
 #include "plclink/link/services/FileServices.h"

@@ -1,6 +1,6 @@
 // The controller and memory services against the controller simulator, over a pseudo-terminal and
 // over the virtual CAN bus, checked against the simulator's memory and its log of requests.
-#include "ServicesOnSim.h"
+#include "plclink/testing/ServicesOnSim.h"
 
 #include "plclink/link/base/ByteArray.h"
 #include "plclink/link/base/GlobalState.h"

@@ -1,7 +1,7 @@
 // The CSV text: fields, the header, value texts by type, the file's bytes on disk.
 #include "monitor/core/records/format/CsvExport.h"
 #include "monitor/core/records/format/LocalTime.h"
-#include "monitor/core/records/format/tests/FormatFixture.h"
+#include "monitor/testing/FormatFixture.h"
 #include "platform/codepage/Codepage.h"
 #include "qel/model/ValueType.h"
 

@@ -1,6 +1,6 @@
 // Files on disk: the validity rule, appending after a write the header never counted, reading.
 #include "monitor/core/records/format/DataFile.h"
-#include "monitor/core/records/format/tests/FormatFixture.h"
+#include "monitor/testing/FormatFixture.h"
 
 #include <gtest/gtest.h>
 

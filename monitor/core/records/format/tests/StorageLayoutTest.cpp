@@ -2,7 +2,7 @@
 #include "monitor/core/records/format/DataFile.h"
 #include "monitor/core/records/format/StorageLayout.h"
 #include "monitor/core/records/format/Utf16Text.h"
-#include "monitor/core/records/format/tests/FormatFixture.h"
+#include "monitor/testing/FormatFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "monitor/core/records/FreeSpace.h"
 #include "monitor/core/records/StorageMessages.h"
 #include "monitor/core/records/format/LocalTime.h"
-#include "monitor/core/records/format/tests/FormatFixture.h"
+#include "monitor/testing/FormatFixture.h"
 #include "platform/tick/Tick.h"
 
 #include <gtest/gtest.h>
