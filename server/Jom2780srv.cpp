@@ -112,10 +112,9 @@ TJom2780Srv::State TJom2780Srv::Close()
 
 TJom2780Srv::State TJom2780Srv::Request()
 {
-    PortHandle.Purge();
     std::this_thread::sleep_for(std::chrono::milliseconds(kRequestPauseMs));
-    // The tail of a reply that came too late for the last read may have arrived during the pause;
-    // left in the queue it would shift this reply's bit fields.
+    // Discarded after the pause, not before it: the tail of a reply that came too late for the last
+    // read may arrive during the pause, and left in the queue it would shift this reply's bit fields.
     PortHandle.Purge();
     const std::uint8_t request = kJom2780Request;
     return PortHandle.Write(std::span(&request, 1)) == 1 ? State::Read : State::Open;

@@ -4,6 +4,7 @@
 //
 //   monitor_cpu_bench [--seconds N] [--request MS]...
 #include "qel/model/Qel_common.h"
+#include "testsupport/ProcessUsage.h"
 #include "testsupport/TempDir.h"
 
 #include <QCoreApplication>
@@ -17,10 +18,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -85,25 +83,7 @@ private:
     QElapsedTimer m_clock;
 };
 
-// User and system time of a process in seconds.
-double cpuSeconds(qint64 pid)
-{
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string stat((std::istreambuf_iterator<char>(in)), {});
-    const auto close = stat.rfind(')');
-    if (close == std::string::npos)
-        return 0;
-    std::istringstream fields(stat.substr(close + 2));
-    std::string f;
-    unsigned long utime = 0, stime = 0;
-    for (int i = 3; i <= 15 && fields >> f; ++i) {
-        if (i == 14)
-            utime = std::stoul(f);
-        if (i == 15)
-            stime = std::stoul(f);
-    }
-    return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
-}
+using testsupport::cpuSeconds;
 
 void pump(int ms)
 {

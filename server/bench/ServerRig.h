@@ -2,6 +2,7 @@
 // one machine bus simulator per bus sending counters at a frame rate, the server reading them all.
 #pragma once
 
+#include "testsupport/ProcessUsage.h"
 #include "testsupport/TempDir.h"
 
 #include <QProcess>
@@ -16,6 +17,10 @@ class QCommandLineParser;
 #include <vector>
 
 namespace serverbench {
+
+using testsupport::cpuSeconds;
+using testsupport::residentKiB;
+using testsupport::threadCpuSeconds;
 
 struct RigOptions {
     int buses = 9;
@@ -64,12 +69,6 @@ private:
     QProcess m_server;
 };
 
-// User plus system time of a process (or of one of its threads), in seconds.
-double cpuSeconds(qint64 pid, qint64 tid = 0);
-// CPU seconds of a process's threads by thread name.
-std::map<std::string, double> threadCpuSeconds(qint64 pid);
-// The process's resident memory in KiB (VmRSS); 0 when it cannot be read.
-std::uint64_t residentKiB(qint64 pid);
 // Runs the event loop for ms milliseconds, calling each (when given) between its rounds.
 void pump(int ms, const std::function<void()>& each = {});
 
