@@ -24,11 +24,13 @@ public:
     }
     ~SyncingWorker() override = default;
     std::atomic<int> steps{0};
+    std::atomic<bool> entered{false};
 
 protected:
     void execute() override
     {
         while (!terminated()) {
+            entered = true;
             if (m_shared) {
                 std::lock_guard lock(*m_shared);
                 m_sync.synchronize(m_call);
@@ -100,8 +102,11 @@ TEST(Synchronizer, StoppingWorkersBlockedInHandOverEnds)
         workers.push_back(std::make_unique<SyncingWorker>(sync, [&] { ++calls; }, &shared));
     for (auto& w : workers)
         w->start(platform::WorkerThread::Priority::Lower);
-    // Let every worker reach a blocked hand-over: nobody serves them yet.
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // Every worker past its first look at terminated() reaches a hand-over that nobody serves
+    // yet; a loaded machine may start a thread late, so wait for that rather than a fixed time.
+    for (auto& w : workers)
+        while (!w->entered)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     for (auto& w : workers) {
         w->terminate();
         w->waitFor(sync);
