@@ -45,6 +45,17 @@ bool currentFileExists()
     return false;
 }
 
+// The frame of a checksum tool: busy, the file there, the status text shown until the end.
+template <typename Body>
+bool checksumTool(const char* statusText, Body body)
+{
+    BusyState busy;
+    if (!currentFileExists())
+        return false;
+    StatusUntilEnd status(statusText);
+    return body();
+}
+
 // The file's whole span as the any-file area, read into image area 0 over an empty image, so a gap
 // of the file never keeps bytes of the file read before it.
 bool readAnyFile(std::int32_t& span)
@@ -77,65 +88,59 @@ std::string crcBytesText(std::int32_t crc)
 
 bool DoTestChecksum()
 {
-    BusyState busy;
-    if (!currentFileExists())
+    return checksumTool("Reading", [] {
+        AnyFileMode anyFile;
+        std::int32_t span = 0;
+        const bool read = readAnyFile(span);
+        const std::string prefix = gDebugMode ? std::to_string(span) + " Bytes checked.\r\n\r\n" : std::string();
+        if (read && CheckImageAreaCrc(maRuntimeSystem)) {
+            ShowInfo(prefix + "CRC ok: " + gAnyFile.CrcText);
+            return true;
+        }
+        ShowWarning(prefix + "CRC failed: " + gAnyFile.CrcText);
         return false;
-    StatusUntilEnd status("Reading");
-    AnyFileMode anyFile;
-    std::int32_t span = 0;
-    const bool read = readAnyFile(span);
-    const std::string prefix = gDebugMode ? std::to_string(span) + " Bytes checked.\r\n\r\n" : std::string();
-    if (read && CheckImageAreaCrc(maRuntimeSystem)) {
-        ShowInfo(prefix + "CRC ok: " + gAnyFile.CrcText);
-        return true;
-    }
-    ShowWarning(prefix + "CRC failed: " + gAnyFile.CrcText);
-    return false;
+    });
 }
 
 bool DoAddChecksumAnyFile()
 {
-    BusyState busy;
-    if (!currentFileExists())
-        return false;
-    StatusUntilEnd status("Reading");
-    AnyFileMode anyFile;
-    std::int32_t span = 0;
-    if (!readAnyFile(span))
-        return false;
-    const double n = AlignToWordSize(fillUpTo(maRuntimeSystem, std::floor(gAnyFile.Length)));
-    const std::int32_t crc = ComputeImageAreaCrc(maRuntimeSystem, n);
-    if (!StoreImageCrc(maRuntimeSystem, n, crc))
-        return false;
-    // The file keeps the identity it carries, not the one of the controller met last.
-    gLzsIdentity = gFileIdentity;
-    if (!WriteH86File(gCurrentFile, maRuntimeSystem, n, true))
-        return false;
-    ShowInfo("Checksum added: " + crcBytesText(crc));
-    return true;
+    return checksumTool("Reading", [] {
+        AnyFileMode anyFile;
+        std::int32_t span = 0;
+        if (!readAnyFile(span))
+            return false;
+        const double n = AlignToWordSize(fillUpTo(maRuntimeSystem, std::floor(gAnyFile.Length)));
+        const std::int32_t crc = ComputeImageAreaCrc(maRuntimeSystem, n);
+        if (!StoreImageCrc(maRuntimeSystem, n, crc))
+            return false;
+        // The file keeps the identity it carries, not the one of the controller met last.
+        gLzsIdentity = gFileIdentity;
+        if (!WriteH86File(gCurrentFile, maRuntimeSystem, n, true))
+            return false;
+        ShowInfo("Checksum added: " + crcBytesText(crc));
+        return true;
+    });
 }
 
 bool DoAddChecksum()
 {
-    BusyState busy;
-    if (!currentFileExists())
-        return false;
-    StatusUntilEnd status("Adding Checksum");
-    for (std::size_t i = faDl; i < faAny; ++i)
-        gFileAreas[i].Enabled = i == faDl;
-    ClearImage();
-    if (!ReadH86File(gCurrentFile))
-        return false;
-    if (!CheckFileAreasNotEmpty()) {
-        ShowWarning("File Empty : " + gCurrentFile + "\r\nPlease check file options");
-        return false;
-    }
-    const std::int16_t area = gDlFile.ImageArea;
-    const double n = fillUpTo(area, std::floor(gDlFile.Length));
-    ShowStatus("Adding Checksum");
-    if (!StoreImageCrc(area, n, ComputeImageAreaCrc(area, n)))
-        return false;
-    return WriteH86File(gCurrentFile, area, n, true);
+    return checksumTool("Adding Checksum", [] {
+        for (std::size_t i = faDl; i < faAny; ++i)
+            gFileAreas[i].Enabled = i == faDl;
+        ClearImage();
+        if (!ReadH86File(gCurrentFile))
+            return false;
+        if (!CheckFileAreasNotEmpty()) {
+            ShowWarning("File Empty : " + gCurrentFile + "\r\nPlease check file options");
+            return false;
+        }
+        const std::int16_t area = gDlFile.ImageArea;
+        const double n = fillUpTo(area, std::floor(gDlFile.Length));
+        ShowStatus("Adding Checksum");
+        if (!StoreImageCrc(area, n, ComputeImageAreaCrc(area, n)))
+            return false;
+        return WriteH86File(gCurrentFile, area, n, true);
+    });
 }
 
 bool DoBinToH86(const BinaryOptionsPrompt& showBinaryOptions)
