@@ -1,5 +1,7 @@
 #include "plclink/app/frmMain.h"
 
+#include "plclink/app/dialogs/FileDialog.h"
+#include "plclink/app/dialogs/frmBinOp.h"
 #include "plclink/app/frmCan.h"
 #include "plclink/app/frmListing.h"
 #include "plclink/app/Pictures.h"
@@ -29,6 +31,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -42,65 +45,81 @@ constexpr int kProgressPanelWidth = 160;
 constexpr int kPlacedTop = 60 / 15;
 constexpr int kPlacedHeightLess = 90 / 15;
 
-struct MenuEntry {
+// An entry of the menu bar; one with entries of its own is a submenu.
+struct MenuItem {
     const char* name;
     const char* caption;  // "-" makes a separator
-    bool checkable;
+    bool checkable = false;
+    std::vector<MenuItem> entries = {};
 };
 
-struct MenuDefinition {
-    const char* name;
-    const char* caption;
-    std::vector<MenuEntry> entries;
-    const char* submenuName = nullptr;  // entries of a submenu "&Commands" come first
-    const char* submenuCaption = nullptr;
-    std::vector<MenuEntry> submenuEntries = {};
-};
+MenuItem separator(const char* name) { return {name, "-"}; }
+MenuItem checkEntry(const char* name, const char* caption) { return {name, caption, true}; }
 
-const std::vector<MenuDefinition>& menuDefinitions()
+const std::vector<MenuItem>& menuBarItems()
 {
-    static const std::vector<MenuDefinition> menus = {
-        {controls::mnuFile, "&File",
-         {{controls::mnuBar1, "-", false},
-          {controls::mnuFileSystem, "File System", false},
-          {controls::mnuLgToTxt, "LG to TXT", false},
-          {controls::mnubar3, "-", false},
-          {controls::mnuExit, "&Exit", false}}},
-        {controls::mnuInterface, "&Interface",
-         {{controls::mnuRS232, "&RS232", true}, {controls::mnuUSB, "&USB", true}, {controls::mnuCAN, "&CAN", true}}},
-        {controls::mnuProtocol, "&Protocol",
-         {{controls::mnuProtSystem1, "Vorplex V2.1", true},
-          {controls::mnuProtSystem2, "CoDeSys V2.3 C167", true},
-          {controls::mnuProtSystem3, "CoDeSys V2.3 Tricore", true},
-          {controls::mnubar4, "-", false},
-          {controls::mnuProtSystem3m, "Connect Standard Controller", true},
-          {controls::mnuProtSystem3s, "Connect Extended Controller", true},
-          {controls::mnubar5, "-", false},
-          {controls::mnuBootstrap, "&Bootstrap", true},
-          {controls::mnuBootstrapAuto, "Bootstrap (Auto)", true}}},
-        {controls::mnuSafety, "&Safety",
-         {{controls::mnuWithCRC, "With CRC", true}, {controls::mnuNoCRC, "No CRC", true}}},
-        {controls::mnuOptions, "&Options",
-         {{controls::mnuH86LineLen, "32 Bytes H86 Record Length", true},
-          {controls::mnuMemorySettings, "Memory Settings", false},
-          {controls::mnuShowCommands, "Show Command Processing (.TXT)", true},
-          {controls::mnuAskBeforeDownload, "Ask before download", true},
-          {controls::mnuToolTips, "Tool Tips", true},
-          {controls::mnuWelcomeGoodBye, "Welcome / Good-Bye", true}}},
-        {controls::mnuSpecials, "Specials",
-         {{controls::mnuTargetId, "Target Id", false},
-          {controls::mnuSystemData, "System Data", false},
-          {controls::mnuSystemStatistic, "System Statistic", false},
-          {controls::mnuSerTerminal, "RS232 Terminal", false},
-          {controls::mnuComDump, "RS232 Dump", false},
-          {controls::mnuTrace, "Trace", false},
-          {controls::mnuBreakpoint, "Breakpoints", false},
-          {controls::mnuCodeCoverage, "Code Coverage", false}},
-         controls::mnuCommands, "&Commands",
-         {{controls::mnuBar10, "-", false},
-          {controls::mnuGotoBootloader, "Goto Bootloader", false},
-          {controls::mnuGotoBootstrapLoader, "Goto Bootstrap Loader", false},
-          {controls::mnuGotoRuntimeSystem, "Goto Runtime System", false}}},
+    static const std::vector<MenuItem> menus = {
+        {controls::mnuFile, "&File", false,
+         {{controls::mnuLoadCfg, "Load Configuration"},
+          {controls::mnuSaveCfg, "Save Configuration"},
+          separator(controls::mnuBar1),
+          {controls::mnuFileSystem, "File System"},
+          separator(controls::mnubar2),
+          {controls::mnuTestChecksum, "Test Checksum"},
+          {controls::mnuAddChecksum, "Add Checksum"},
+          {controls::mnuBinHexToH86, "Bin to H86"},
+          {controls::mnuLgToTxt, "LG to TXT"},
+          separator(controls::mnubar3),
+          {controls::mnuExit, "&Exit"}}},
+        {controls::mnuInterface, "&Interface", false,
+         {checkEntry(controls::mnuRS232, "&RS232"), checkEntry(controls::mnuUSB, "&USB"),
+          checkEntry(controls::mnuCAN, "&CAN")}},
+        {controls::mnuProtocol, "&Protocol", false,
+         {checkEntry(controls::mnuProtSystem1, "Vorplex V2.1"),
+          checkEntry(controls::mnuProtSystem2, "CoDeSys V2.3 C167"),
+          checkEntry(controls::mnuProtSystem3, "CoDeSys V2.3 Tricore"),
+          separator(controls::mnubar4),
+          checkEntry(controls::mnuProtSystem3m, "Connect Standard Controller"),
+          checkEntry(controls::mnuProtSystem3s, "Connect Extended Controller"),
+          separator(controls::mnubar5),
+          checkEntry(controls::mnuBootstrap, "&Bootstrap"),
+          checkEntry(controls::mnuBootstrapAuto, "Bootstrap (Auto)")}},
+        {controls::mnuSafety, "&Safety", false,
+         {checkEntry(controls::mnuWithCRC, "With CRC"), checkEntry(controls::mnuNoCRC, "No CRC")}},
+        {controls::mnuOptions, "&Options", false,
+         {{controls::mnuFileOptions, "File Options"},
+          checkEntry(controls::mnuH86LineLen, "32 Bytes H86 Record Length"),
+          {controls::mnuMemorySettings, "Memory Settings"},
+          {controls::mnuPassword, "&Password"},
+          checkEntry(controls::mnuShowCommands, "Show Command Processing (.TXT)"),
+          checkEntry(controls::mnuAskBeforeDownload, "Ask before download"),
+          checkEntry(controls::mnuToolTips, "Tool Tips"),
+          checkEntry(controls::mnuWelcomeGoodBye, "Welcome / Good-Bye")}},
+        {controls::mnuSpecials, "Specials", false,
+         {{controls::mnuCommands, "&Commands", false,
+           {{controls::mnuBootCommands, "Boot Commands", false,
+             {{controls::mnuBootClr, "Goto Bootloader with Factory Settings"},
+              {controls::mnuBootStp, "Goto Bootloader"},
+              {controls::mnuBootRun, "Goto Runtime System, Erase Application"}}},
+            separator(controls::mnuBar10),
+            {controls::mnuGotoBootloader, "Goto Bootloader"},
+            {controls::mnuGotoBootstrapLoader, "Goto Bootstrap Loader"},
+            {controls::mnuGotoRuntimeSystem, "Goto Runtime System"},
+            separator(controls::mnuBar20),
+            {controls::mnuResetWarm, "Reset Warm"},
+            {controls::mnuResetCold, "Reset Cold"},
+            {controls::mnuResetHard, "Reset Hard"}}},
+          {controls::mnuPLCInfo, "PLC Information"},
+          {controls::mnuTargetId, "Target Id"},
+          {controls::mnuSystemData, "System Data"},
+          {controls::mnuSystemStatistic, "System Statistic"},
+          {controls::mnuSerTerminal, "RS232 Terminal"},
+          {controls::mnuComDump, "RS232 Dump"},
+          {controls::mnuTrace, "Trace"},
+          {controls::mnuBreakpoint, "Breakpoints"},
+          {controls::mnuCodeCoverage, "Code Coverage"},
+          {controls::mnuDump, "&Memory"},
+          {controls::mnuHelpAbout, "&About"}}},
     };
     return menus;
 }
@@ -155,44 +174,46 @@ void frmMain::buildButtons()
     Cancel = new QPushButton("Exit", central);
     Cancel->setObjectName(controls::Cancel);
     row->addWidget(Cancel);
-    connect(Cancel, &QPushButton::clicked, this, [this] {
-        if (plclink::gBusy)
-            plclink::gCancel = true;
-        else
-            close();
-    });
+    for (QPushButton* b : findChildren<QPushButton*>())
+        connect(b, &QPushButton::clicked, this,
+                [this, b] { plclink::RunMainHandler(b->objectName().toStdString(), *this); });
     setCentralWidget(central);
 }
 
 void frmMain::buildMenus()
 {
-    auto addEntries = [this](QMenu* menu, const std::vector<MenuEntry>& entries) {
-        for (const MenuEntry& e : entries) {
-            QAction* action = e.caption == std::string("-") ? menu->addSeparator() : menu->addAction(e.caption);
-            action->setObjectName(e.name);
-            action->setCheckable(e.checkable);
-            m_menuEntries[e.name] = action;
+    std::function<void(QMenu*, const std::vector<MenuItem>&)> addEntries = [&](QMenu* menu, const std::vector<MenuItem>& items) {
+        for (const MenuItem& item : items) {
+            if (!item.entries.empty()) {
+                QMenu* sub = menu->addMenu(item.caption);
+                sub->setObjectName(item.name);
+                addEntries(sub, item.entries);
+                continue;
+            }
+            QAction* action = item.caption == std::string("-") ? menu->addSeparator() : menu->addAction(item.caption);
+            action->setObjectName(item.name);
+            action->setCheckable(item.checkable);
+            m_menuEntries[item.name] = action;
+            connectHandler(action);
         }
     };
-    for (const MenuDefinition& d : menuDefinitions()) {
-        QMenu* menu = menuBar()->addMenu(d.caption);
-        menu->setObjectName(d.name);
-        if (d.submenuName) {
-            QMenu* sub = menu->addMenu(d.submenuCaption);
-            sub->setObjectName(d.submenuName);
-            addEntries(sub, d.submenuEntries);
-        }
-        addEntries(menu, d.entries);
+    for (const MenuItem& item : menuBarItems()) {
+        QMenu* menu = menuBar()->addMenu(item.caption);
+        menu->setObjectName(item.name);
+        addEntries(menu, item.entries);
     }
+    // The menu "&?" has no entries: choosing the menu itself acts.
     QAction* help = menuBar()->addAction("&?");
-    connect(help, &QAction::triggered, this, [this] {
-        if (!plclink::gBusy)
-            about().show();
-    });
-    connect(m_menuEntries.at(controls::mnuExit), &QAction::triggered, this, [this] {
-        plclink::gCancel = true;
-        if (!plclink::gBusy)
-            close();
+    connect(help, &QAction::triggered, this, [this] { plclink::RunMainHandler(controls::mnuHelp, *this); });
+}
+
+// The handlers set the check marks themselves: the toolkit's own toggle on a click is undone first.
+void frmMain::connectHandler(QAction* action)
+{
+    connect(action, &QAction::triggered, this, [this, action] {
+        if (action->isCheckable())
+            action->setChecked(!action->isChecked());
+        plclink::RunMainHandler(action->objectName().toStdString(), *this);
     });
 }
 
@@ -281,6 +302,24 @@ void frmMain::focusDownload()
 }
 
 void frmMain::closeMainWindow() { close(); }
+
+bool frmMain::chooseFile(const std::string& filter, const std::string& extension, bool save)
+{
+    return plclink::ShowFileDialog(this, filter, extension, save ? plclink::FileDialogMode::Save : plclink::FileDialogMode::Open);
+}
+
+void frmMain::showBinaryOptions() { plclink::ShowBinOptionsDialog(this); }
+void frmMain::runCommandFile(const std::string& path) { m_config->runCommandFile(path); }
+void frmMain::readConfigFile(const std::string& path) { m_config->readConfigFile(path); }
+void frmMain::writeConfigFile(const std::string& path) { m_config->writeConfigFile(path); }
+void frmMain::focusRun() { button(controls::Run)->setFocus(); }
+void frmMain::showAbout() { about().show(); }
+
+void frmMain::showInterfaceSettings(int interface)
+{
+    if (interface == 2)
+        plclink::app::CanSettingsWindow().show();
+}
 
 void frmMain::unloadWindows()
 {

@@ -1,7 +1,7 @@
 // PlcLink's main window: the controls that the link core drives (timers, status bar with counter and
 // progress bar, command buttons, Cancel, the menu entries it sets, the two serial-port controls).
 #pragma once
-#include "plclink/app/lifecycle/LifecycleWindow.h"
+#include "plclink/app/operations/MainHandlers.h"
 #include "plclink/app/lifecycle/StartUpConfig.h"
 #include "plclink/link/feedback/MainWindowServices.h"
 #include "platform/comm/CommControl.h"
@@ -29,7 +29,7 @@ class frmAbout;
 class frmClose;
 } // namespace plclink::app
 
-class frmMain final : public QMainWindow, public plclink::MainWindowServices, public plclink::LifecycleWindow {
+class frmMain final : public QMainWindow, public plclink::MainWindowServices, public plclink::HandlerWindow {
 public:
     explicit frmMain(QWidget* parent = nullptr);
     ~frmMain() override;
@@ -82,6 +82,16 @@ public:
     void closeMainWindow() override;
     void unloadWindows() override;
 
+    // What the button and menu handlers use of the window.
+    bool chooseFile(const std::string& filter, const std::string& extension, bool save) override;
+    void showBinaryOptions() override;
+    void runCommandFile(const std::string& path) override;
+    void readConfigFile(const std::string& path) override;
+    void writeConfigFile(const std::string& path) override;
+    void focusRun() override;
+    void showAbout() override;
+    void showInterfaceSettings(int interface) override;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -91,6 +101,7 @@ protected:
 private:
     void buildButtons();
     void buildMenus();
+    void connectHandler(QAction* action);
     void buildStatusBar();
     void fitToPanel(QWidget* panel);
     QAction* knownMenuEntry(const std::string& entry, const char* operation) const;

@@ -45,6 +45,8 @@ public:
 
     void startTimer(MainTimer timer, std::uint32_t intervalMs) override
     {
+        if (timer == MainTimer::Timer1)
+            timer1Intervals.push_back(intervalMs);
         timerOf(timer) = {true, intervalMs, platform::systemClock().nowMs()};
     }
 
@@ -76,6 +78,8 @@ public:
     void setBusyPointer(bool busy) override { busyPointer = busy; }
 
     std::vector<std::string> boxes;
+    // Every wait and time-out started on Timer1, in order.
+    std::vector<std::uint32_t> timer1Intervals;
     int boxAnswer = 1;  // the button every message box gives
     std::set<std::string> checkedMenus;
     std::vector<std::string> statusTexts;

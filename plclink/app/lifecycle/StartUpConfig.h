@@ -23,6 +23,8 @@ public:
     virtual bool commandsQueued() const { return false; }
     // Runs the queue, with the busy flag set; empties it when every command succeeded.
     virtual CommandRunResult runQueuedCommands() { return {}; }
+    // The Download button's run of a command file's lines.
+    virtual void runCommandFile(const std::string& /*path*/) {}
 };
 
 } // namespace plclink

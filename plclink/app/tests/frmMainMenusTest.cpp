@@ -9,6 +9,9 @@
 #include "plclink/app/tests/QuietStart.h"
 
 #include <QAction>
+#include <functional>
+#include <string>
+#include <vector>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -73,6 +76,65 @@ TEST_F(frmMainMenusTest, ToolTipsReachTheButtonsAndTheListFileWindow)
     UpdateToolTips();
     EXPECT_EQ(window.button("Download")->toolTip(), "");
     EXPECT_EQ(app::ListingWindow().ShowTestPoints->toolTip(), "");
+}
+
+// Choosing a protocol entry shows the entries of its variant and of the switches set.
+TEST_F(frmMainMenusTest, ProtocolEntriesShowTheEntriesOfTheirVariantAndSwitches)
+{
+    struct Case {
+        const char* entry;
+        std::function<void()> switches;
+        std::vector<const char*> shown;
+        std::vector<const char*> hidden;
+    };
+    const std::vector<Case> cases = {
+        {"mnuProtSystem1", [] {}, {"mnuGotoBootstrapLoader", "mnuBar10"},
+         {"mnuGotoBootloader", "mnuGotoRuntimeSystem", "mnuFileSystem", "mnuLgToTxt", "mnuTargetId",
+          "mnuSystemStatistic", "mnuTrace"}},
+        {"mnuProtSystem2", [] { gServiceMode = gShowGotoCommands = gTraceEnabled = true; },
+         {"mnuGotoBootloader", "mnuGotoRuntimeSystem", "mnuTargetId", "mnuLgToTxt", "mnuTrace", "mnuFileSystem"},
+         {"mnuGotoBootstrapLoader", "mnuSystemData", "mnuSystemStatistic"}},
+        {"mnuProtSystem3", [] {}, {"mnuFileSystem", "mnuSystemStatistic"},
+         {"mnuTrace", "mnuTargetId", "mnuLgToTxt", "mnuCodeCoverage", "mnuGotoBootloader", "mnubar4"}},
+        {"mnuProtSystem3", [] { gCodeCoverageEnabled = gSupportExtendedController = true; },
+         {"mnuCodeCoverage", "mnubar4", "mnuProtSystem3m", "mnuProtSystem3s"}, {"mnuBreakpoint"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        ResetGlobalState();
+        c.switches();
+        window.menuEntry(c.entry)->trigger();
+        for (const char* protocol : {"mnuProtSystem1", "mnuProtSystem2", "mnuProtSystem3"})
+            EXPECT_EQ(window.menuEntry(protocol)->isChecked(), std::string(protocol) == c.entry) << protocol;
+        for (const char* entry : c.shown)
+            EXPECT_TRUE(shown(entry)) << entry;
+        for (const char* entry : c.hidden)
+            EXPECT_FALSE(shown(entry)) << entry;
+    }
+    // Code coverage only while "With CRC" is checked.
+    window.menuEntry("mnuNoCRC")->trigger();
+    EXPECT_FALSE(shown("mnuCodeCoverage"));
+    EXPECT_FALSE(window.menuEntry("mnuWithCRC")->isChecked());
+}
+
+// A click changes a check mark once, through its handler; while busy only the check-mark entries do.
+TEST_F(frmMainMenusTest, ClicksOnCheckedEntriesFollowTheBusyRule)
+{
+    const bool toolTips = window.menuEntry("mnuToolTips")->isChecked();
+    SetBusyState(true);
+    window.menuEntry("mnuToolTips")->trigger();
+    window.menuEntry("mnuCAN")->trigger();
+    window.menuEntry("mnuProtSystem1")->trigger();
+    EXPECT_NE(window.menuEntry("mnuToolTips")->isChecked(), toolTips);
+    EXPECT_EQ(window.button("Download")->toolTip().isEmpty(), toolTips);
+    EXPECT_TRUE(window.menuEntry("mnuRS232")->isChecked());
+    EXPECT_FALSE(window.menuEntry("mnuCAN")->isChecked());
+    EXPECT_TRUE(window.menuEntry("mnuProtSystem2")->isChecked());
+    EXPECT_FALSE(window.menuEntry("mnuProtSystem1")->isChecked());
+    EXPECT_EQ(gProtocolVariant, 2);
+    SetBusyState(false);
+    window.menuEntry("mnuRS232")->trigger();
+    EXPECT_TRUE(window.menuEntry("mnuRS232")->isChecked()) << "choosing the checked interface keeps it";
 }
 
 } // namespace

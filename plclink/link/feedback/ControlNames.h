@@ -14,11 +14,18 @@ inline constexpr char mnuSafety[] = "mnuSafety";
 inline constexpr char mnuOptions[] = "mnuOptions";
 inline constexpr char mnuSpecials[] = "mnuSpecials";
 inline constexpr char mnuCommands[] = "mnuCommands";
+inline constexpr char mnuBootCommands[] = "mnuBootCommands";
 inline constexpr char mnuInterface[] = "mnuInterface";
 inline constexpr char mnuHelp[] = "mnuHelp";
 
 // The menu entries, separators included.
+inline constexpr char mnuLoadCfg[] = "mnuLoadCfg";
+inline constexpr char mnuSaveCfg[] = "mnuSaveCfg";
 inline constexpr char mnuBar1[] = "mnuBar1";
+inline constexpr char mnubar2[] = "mnubar2";
+inline constexpr char mnuTestChecksum[] = "mnuTestChecksum";
+inline constexpr char mnuAddChecksum[] = "mnuAddChecksum";
+inline constexpr char mnuBinHexToH86[] = "mnuBinHexToH86";
 inline constexpr char mnuFileSystem[] = "mnuFileSystem";
 inline constexpr char mnuLgToTxt[] = "mnuLgToTxt";
 inline constexpr char mnubar3[] = "mnubar3";
@@ -37,12 +44,15 @@ inline constexpr char mnuBootstrap[] = "mnuBootstrap";
 inline constexpr char mnuBootstrapAuto[] = "mnuBootstrapAuto";
 inline constexpr char mnuWithCRC[] = "mnuWithCRC";
 inline constexpr char mnuNoCRC[] = "mnuNoCRC";
+inline constexpr char mnuFileOptions[] = "mnuFileOptions";
 inline constexpr char mnuH86LineLen[] = "mnuH86LineLen";
+inline constexpr char mnuPassword[] = "mnuPassword";
 inline constexpr char mnuMemorySettings[] = "mnuMemorySettings";
 inline constexpr char mnuShowCommands[] = "mnuShowCommands";
 inline constexpr char mnuAskBeforeDownload[] = "mnuAskBeforeDownload";
 inline constexpr char mnuToolTips[] = "mnuToolTips";
 inline constexpr char mnuWelcomeGoodBye[] = "mnuWelcomeGoodBye";
+inline constexpr char mnuPLCInfo[] = "mnuPLCInfo";
 inline constexpr char mnuTargetId[] = "mnuTargetId";
 inline constexpr char mnuSystemData[] = "mnuSystemData";
 inline constexpr char mnuSystemStatistic[] = "mnuSystemStatistic";
@@ -55,14 +65,25 @@ inline constexpr char mnuBar10[] = "mnuBar10";
 inline constexpr char mnuGotoBootloader[] = "mnuGotoBootloader";
 inline constexpr char mnuGotoBootstrapLoader[] = "mnuGotoBootstrapLoader";
 inline constexpr char mnuGotoRuntimeSystem[] = "mnuGotoRuntimeSystem";
+inline constexpr char mnuBootClr[] = "mnuBootClr";
+inline constexpr char mnuBootStp[] = "mnuBootStp";
+inline constexpr char mnuBootRun[] = "mnuBootRun";
+inline constexpr char mnuBar20[] = "mnuBar20";
+inline constexpr char mnuResetWarm[] = "mnuResetWarm";
+inline constexpr char mnuResetCold[] = "mnuResetCold";
+inline constexpr char mnuResetHard[] = "mnuResetHard";
+inline constexpr char mnuDump[] = "mnuDump";
+inline constexpr char mnuHelpAbout[] = "mnuHelpAbout";
 
 inline constexpr auto kMenuEntries = std::to_array<std::string_view>({
-    mnuBar1, mnuFileSystem, mnuLgToTxt, mnubar3, mnuExit, mnuRS232, mnuUSB, mnuCAN, mnuProtSystem1, mnuProtSystem2, mnuProtSystem3, mnubar4,
+    mnuLoadCfg, mnuSaveCfg, mnuBar1, mnuFileSystem, mnubar2, mnuTestChecksum, mnuAddChecksum, mnuBinHexToH86,
+    mnuLgToTxt, mnubar3, mnuExit, mnuRS232, mnuUSB, mnuCAN, mnuProtSystem1, mnuProtSystem2, mnuProtSystem3, mnubar4,
     mnuProtSystem3m, mnuProtSystem3s, mnubar5, mnuBootstrap, mnuBootstrapAuto, mnuWithCRC, mnuNoCRC,
-    mnuH86LineLen, mnuMemorySettings, mnuShowCommands, mnuAskBeforeDownload, mnuToolTips, mnuWelcomeGoodBye,
-    mnuTargetId, mnuSystemData,
+    mnuFileOptions, mnuH86LineLen, mnuMemorySettings, mnuPassword, mnuShowCommands, mnuAskBeforeDownload, mnuToolTips, mnuWelcomeGoodBye,
+    mnuPLCInfo, mnuTargetId, mnuSystemData,
     mnuSystemStatistic, mnuSerTerminal, mnuComDump, mnuTrace, mnuBreakpoint, mnuCodeCoverage, mnuBar10,
-    mnuGotoBootloader, mnuGotoBootstrapLoader, mnuGotoRuntimeSystem,
+    mnuGotoBootloader, mnuGotoBootstrapLoader, mnuGotoRuntimeSystem, mnuBootClr, mnuBootStp, mnuBootRun, mnuBar20,
+    mnuResetWarm, mnuResetCold, mnuResetHard, mnuDump, mnuHelpAbout,
 });
 
 // The main window's buttons.

@@ -39,9 +39,12 @@ ControllerModel::Reply ControllerModel::handleRequest(const Bytes& request, Chan
         return reply;
     reply.response = answer(request, reply.delayMs);
     if (reply.response && !request.empty()) {
-        const auto length = m_responseLengths.find(request[0]);
-        if (length != m_responseLengths.end())
-            reply.response->resize(length->second, 0);
+        const auto cut = m_responseLengths.find(request[0]);
+        if (cut != m_responseLengths.end()) {
+            reply.response->resize(cut->second.length, 0);
+            if (cut->second.remaining > 0 && --cut->second.remaining == 0)
+                m_responseLengths.erase(cut);
+        }
     }
     reply.delayMs += m_faults.responseDelayMs;
     return reply;
@@ -209,10 +212,10 @@ void ControllerModel::writeFileFlashChain(const std::vector<std::uint32_t>& leng
     }
 }
 
-void ControllerModel::setResponseLength(std::uint8_t code, std::size_t length)
+void ControllerModel::setResponseLength(std::uint8_t code, std::size_t length, int times)
 {
     std::lock_guard lock(m_mutex);
-    m_responseLengths[code] = length;
+    m_responseLengths[code] = {length, times};
 }
 
 void ControllerModel::setFlashDefect(std::optional<std::uint32_t> address)

@@ -125,8 +125,9 @@ public:
     void clearApplication();
     // File flash entries of these lengths (each starts with its length as 32 bits), then erased flash.
     void writeFileFlashChain(const std::vector<std::uint32_t>& lengths);
-    // Cuts (or pads with zeros) the answers to requests whose first byte is this code.
-    void setResponseLength(std::uint8_t code, std::size_t length);
+    // Cuts (or pads with zeros) the answers to requests whose first byte is this code: the next
+    // `times` answers, or every one from now on while `times` is 0.
+    void setResponseLength(std::uint8_t code, std::size_t length, int times = 0);
     // A flash cell that does not take what is programmed: the byte at this address of the application
     // comes out with its lowest bit flipped.
     void setFlashDefect(std::optional<std::uint32_t> address);
@@ -191,7 +192,11 @@ private:
     std::vector<CanMessage> m_canMessages;
     std::vector<RateRun> m_serialRates;
     WireCounters m_counters;
-    std::map<std::uint8_t, std::size_t> m_responseLengths;
+    struct CutAnswers {
+        std::size_t length = 0;
+        int remaining = 0;  // 0: lasting
+    };
+    std::map<std::uint8_t, CutAnswers> m_responseLengths;
     std::set<std::uint8_t> m_unansweredCodes;
     std::optional<std::uint32_t> m_flashDefect;
     std::optional<std::size_t> m_mapResponseLength;
