@@ -102,12 +102,14 @@ TEST_F(LinkCycleFixture, DueWritesGoOutBetweenExchangesOnlyOnAnUpLink)
     DrivenRequestTimer timer(clock, cycle);
     const std::vector<std::uint8_t> write{1, 0, 60, 0, 0, 1, 0, 0};
     model.pending = {write};
+    socket.reachable = false;
     cycle.sendDueWrites();
-    timer.advanceTo(1500); // closed, then connecting: the check has not seen the link yet
+    timer.advanceTo(1500); // closed, then connecting: the connection is not up yet
     cycle.sendDueWrites();
     EXPECT_TRUE(socket.sent.empty());
     ASSERT_EQ(model.pending.size(), 1u) << "the write waits for the link";
 
+    socket.connected = true;
     timer.advanceTo(2500); // the check sees the link and its exchange takes the write
     ASSERT_EQ(socket.sent.size(), 1u);
     model.pending = {{}, write};
