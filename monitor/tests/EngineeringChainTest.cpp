@@ -34,6 +34,8 @@ struct CommandChainFixture : test::ChainFixture {
             return;
         std::filesystem::create_directories(dir.file("base/ini"));
         dir.write("base/ini/10.ini", "[COMMON]\r\n");
+        // The events' pop-ups would come between a question and the test's answer to it.
+        platform::IniFile(files.programIni).writeInteger("DEVICE", "MSGEN", 0);
         main = std::make_unique<TfrmMain>(files, os.services(), [](const QString&, const QString&) {});
         main->show();
         ASSERT_TRUE(waitFor([&] { return allLive(true); }, 15000)) << "the link is up";
