@@ -1,5 +1,7 @@
 #include "monitor/Formmain.h"
 
+#include "monitor/core/CommandDelivery.h"
+#include "monitor/core/ControllerCommand.h"
 #include "monitor/core/ModelLink.h"
 #include "monitor/core/MonitorPaths.h"
 #include "monitor/dialogs/Formlist.h"
@@ -243,6 +245,25 @@ bool TfrmMain::told(const platform::SystemResult& result, const QString& caption
 void TfrmMain::StartWlan()
 {
     RunHidden(QString::fromStdString(MonitorPaths::fromProgramIni(platform::IniFile(m_files.programIni)).startWlanBatch()));
+}
+
+bool TfrmMain::SendCommandNow()
+{
+    const bool sent = awaitCommandSent(*m_pQelManager, [this] {
+        m_cycle->sendDueWrites();
+        return TCPClient1->flushWrites();
+    });
+    if (!sent)
+        withdrawControllerCommand(*m_pQelManager);
+    return sent;
+}
+
+void TfrmMain::EndProgram()
+{
+    const std::string script = MonitorPaths::fromProgramIni(platform::IniFile(m_files.programIni)).startWinBatch();
+    // The program ends whether the script could start or not.
+    static_cast<void>(m_system.system.startProgram(script, {}));
+    QCoreApplication::quit();
 }
 
 bool TfrmMain::linkConnected() const { return TCPClient1 && TCPClient1->isConnected(); }

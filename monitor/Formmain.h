@@ -69,6 +69,8 @@ public:
     bool PowerOff() override;
     bool Reboot() override;
     void StartWlan() override;
+    bool SendCommandNow() override;
+    void EndProgram() override;
     // Starts a program or script without a window, arguments or inherited streams; not checked.
     void RunHidden(const QString& path);
 

@@ -16,4 +16,22 @@ void queueControllerCommand(qel::TQelManager& manager, std::uint32_t code)
     manager.AddSdo(kCommandObject, code, kCommandRepeat, kCommandIntervalMs);
 }
 
+void queueControllerCommand(qel::TQelManager& manager, ControllerCommand command)
+{
+    queueControllerCommand(manager, static_cast<std::uint32_t>(command));
+}
+
+bool controllerCommandQueued(const qel::TQelManager& manager)
+{
+    const qel::TQelParam* word = manager.GetObj(kCommandObject);
+    return word && manager.Sdos().contains(word->DataKey);
+}
+
+void withdrawControllerCommand(qel::TQelManager& manager)
+{
+    // The same write with no sends left and no interval: finished, unsent, at the next exchange.
+    if (controllerCommandQueued(manager))
+        manager.AddSdo(kCommandObject, 0, 0, 0);
+}
+
 } // namespace monitor

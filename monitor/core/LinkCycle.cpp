@@ -35,6 +35,16 @@ void LinkCycle::tick()
     }
 }
 
+void LinkCycle::sendDueWrites()
+{
+    if (m_step != LinkStep::Check || !m_socket.isConnected())
+        return;
+    m_block.clear();
+    m_model.getData(m_block);
+    if (!m_block.empty())
+        m_socket.send(m_block);
+}
+
 void LinkCycle::sendBlock()
 {
     m_block.clear();

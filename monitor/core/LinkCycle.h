@@ -44,6 +44,9 @@ public:
 
     // One step of the cycle; afterwards period() is the timer's period.
     void tick();
+    // Sends the writes that are due now, between the request timer's exchanges, when the link is
+    // up; sends nothing when none is due.
+    void sendDueWrites();
 
     LinkStep step() const { return m_step; }
     std::uint32_t period() const { return m_period; }

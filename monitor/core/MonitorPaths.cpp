@@ -31,5 +31,6 @@ std::string MonitorPaths::blackBoxFile(unsigned n) const
     return blackBoxFolder() + "/" + std::to_string(n) + std::string(kBlackBoxEnding);
 }
 std::string MonitorPaths::startWlanBatch() const { return m_base + "/StartWLAN.bat"; }
+std::string MonitorPaths::startWinBatch() const { return m_base + "/StartWin.bat"; }
 
 } // namespace monitor

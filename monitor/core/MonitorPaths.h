@@ -24,6 +24,8 @@ public:
     std::string blackBoxFile(unsigned n) const;
     std::string newestBlackBoxFile() const { return blackBoxFile(0); }
     std::string startWlanBatch() const;
+    // The script started as the program ends from the system page.
+    std::string startWinBatch() const;
 
     static constexpr std::string_view kBlackBoxEnding = "_File.strg";
     static constexpr std::string_view kOperationExtension = ".jom";

@@ -42,6 +42,14 @@ void TcpLinkSocket::send(std::span<const std::uint8_t> block)
         m_onSendFailed();
 }
 
+bool TcpLinkSocket::flushWrites()
+{
+    if (!isConnected())
+        return false;
+    m_socket.flush();
+    return m_socket.bytesToWrite() == 0;
+}
+
 void TcpLinkSocket::readAll()
 {
     const QByteArray bytes = m_socket.readAll();

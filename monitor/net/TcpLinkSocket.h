@@ -30,6 +30,9 @@ public:
     void close() override;
     bool isConnected() const override;
     void send(std::span<const std::uint8_t> block) override;
+    // Hands what the socket still buffers to the operating system now; true when the link is up
+    // and nothing is left.
+    bool flushWrites();
 
     const QString& host() const { return m_host; }
     std::uint16_t port() const { return m_port; }

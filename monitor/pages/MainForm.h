@@ -65,6 +65,12 @@ public:
     virtual bool Reboot() = 0;
     // Starts the script that switches the wireless network on; nothing is reported.
     virtual void StartWlan() = 0;
+    // Runs the data link until the queued controller command has left for the data server; when
+    // it could not within a few seconds, the command is withdrawn and the result is false.
+    virtual bool SendCommandNow() = 0;
+    // Starts the end script beside the program and ends the program, whether the script started
+    // or not.
+    virtual void EndProgram() = 0;
 };
 
 } // namespace monitor

@@ -4,10 +4,12 @@
 #include "monitor/pages/Formfile.h"
 #include "monitor/pages/Formgeneralview.h"
 #include "monitor/pages/Formgraph.h"
+#include "monitor/pages/Formingmenu.h"
 #include "monitor/pages/Formledstate.h"
 #include "monitor/pages/Formmainmenu.h"
 #include "monitor/pages/Formmainview.h"
 #include "monitor/pages/Formmsglist.h"
+#include "monitor/pages/Formsystem.h"
 #include "monitor/pages/Formtop.h"
 
 #include <array>
@@ -33,13 +35,13 @@ const std::array<PageSpec, 18> kPages{{
     {"Сообщения", PageArea::Center, false, &makePage<TfrmMsgList>},  // TfrmMsgList
     {"Состояние", PageArea::Center, false, &makePage<TfrmLedState>},  // TfrmLedState
     {"Установки", PageArea::Center, false, nullptr},  // TfrmSetup
-    {"Система", PageArea::Center, false, nullptr},  // TfrmSystem
+    {"Система", PageArea::Center, false, &makePage<TfrmSystem>},  // TfrmSystem
     {"Частотные входы", PageArea::Center, false, nullptr},  // TfrmFreqIn
     {"Дата и время", PageArea::Center, false, nullptr},  // TfrmDateTime
     {"О программе", PageArea::Center, false, nullptr},  // TfrmAbout
     {"", PageArea::Top, true, &makePage<TfrmTop>},  // TfrmTop
     {"", PageArea::Bottom, true, &makePage<TfrmBot>},  // TfrmBot
-    {"Инженерные настройки", PageArea::Center, false, nullptr},  // TfrmIngMenu
+    {"Инженерные настройки", PageArea::Center, false, &makePage<TfrmIngMenu>},  // TfrmIngMenu
     {"Настройка датчика глубины", PageArea::Center, false, nullptr},  // TfrmDepthSensor
 }};
 

@@ -28,6 +28,7 @@ public:
     }
 
     std::string failure; // what every request answers; empty: taken
+    std::function<void()> whenAsked; // runs inside each power-off or restart, before its answer
     int powerOffs = 0;
     int restarts = 0;
     std::vector<Start> starts;
@@ -36,6 +37,8 @@ private:
     platform::SystemResult answer(int& count)
     {
         ++count;
+        if (whenAsked)
+            whenAsked();
         return {failure};
     }
 };

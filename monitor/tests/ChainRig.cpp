@@ -2,6 +2,9 @@
 
 #include "monitor/testing/TestApp.h"
 
+#include <QDeadlineTimer>
+
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -24,6 +27,17 @@ QByteArray SimulatorProcess::output() { return m_program.output(); }
 bool SimulatorProcess::waitForOutput(const QByteArray& text, int timeoutMs)
 {
     return m_program.waitForOutput(text, timeoutMs);
+}
+
+bool SimulatorProcess::waitForOutputHere(const QByteArray& text, int timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!output().contains(text)) {
+        if (deadline.hasExpired() || !m_program.process())
+            return false;
+        m_program.process()->waitForReadyRead(static_cast<int>(std::max<qint64>(1, deadline.remainingTime())));
+    }
+    return true;
 }
 
 ServerProcess::ServerProcess(const std::string& dir, const std::string& iniText) : m_dir(dir)

@@ -22,6 +22,9 @@ public:
     // Everything it printed so far (READY, WRITE lines ...).
     QByteArray output();
     bool waitForOutput(const QByteArray& text, int timeoutMs);
+    // The same without processing any event of the test's process, so that nothing more leaves
+    // it meanwhile.
+    bool waitForOutputHere(const QByteArray& text, int timeoutMs);
 
 private:
     std::string m_bus;

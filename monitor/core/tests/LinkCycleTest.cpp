@@ -95,6 +95,39 @@ TEST_F(LinkCycleFixture, ControlRecordOnlyWhenNoWriteIsDue)
     EXPECT_EQ(socket.sent[3], std::make_pair(5500u, controlRecord()));
 }
 
+// Between the request timer's exchanges: only writes, and only while the link is up.
+TEST_F(LinkCycleFixture, DueWritesGoOutBetweenExchangesOnlyOnAnUpLink)
+{
+    LinkCycle cycle(socket, model, 5000);
+    DrivenRequestTimer timer(clock, cycle);
+    const std::vector<std::uint8_t> write{1, 0, 60, 0, 0, 1, 0, 0};
+    model.pending = {write};
+    socket.reachable = false;
+    cycle.sendDueWrites();
+    timer.advanceTo(1500); // closed, then connecting: the connection is not up yet
+    cycle.sendDueWrites();
+    EXPECT_TRUE(socket.sent.empty());
+    ASSERT_EQ(model.pending.size(), 1u) << "the write waits for the link";
+
+    socket.connected = true;
+    timer.advanceTo(2500); // the check sees the link and its exchange takes the write
+    ASSERT_EQ(socket.sent.size(), 1u);
+    model.pending = {{}, write};
+    clock.set(2600);
+    cycle.sendDueWrites(); // nothing due: no control record either
+    EXPECT_EQ(socket.sent.size(), 1u);
+    cycle.sendDueWrites();
+    ASSERT_EQ(socket.sent.size(), 2u);
+    EXPECT_EQ(socket.sent[1], std::make_pair(2600u, write));
+    EXPECT_EQ(cycle.step(), LinkStep::Check);
+    EXPECT_EQ(cycle.period(), 5000u) << "the request period goes on";
+
+    socket.connected = false;
+    model.pending = {write};
+    cycle.sendDueWrites();
+    EXPECT_EQ(socket.sent.size(), 2u);
+}
+
 TEST_F(LinkCycleFixture, ConnectionStillPendingAtTheCheckStartsOver)
 {
     socket.reachable = false;

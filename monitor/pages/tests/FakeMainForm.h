@@ -60,8 +60,18 @@ public:
         ++powerOffs;
         return true;
     }
-    bool Reboot() override { return false; }
+    bool Reboot() override
+    {
+        ++reboots;
+        return false;
+    }
     void StartWlan() override { ++wlanStarts; }
+    bool SendCommandNow() override
+    {
+        ++commandSends;
+        return commandLeaves;
+    }
+    void EndProgram() override { ++programEnds; }
 
     std::vector<qel::TQelParam*> recorded;
     MonitorFiles files;
@@ -78,6 +88,10 @@ public:
     bool connected = false;
     int powerOffs = 0;
     int wlanStarts = 0;
+    int reboots = 0;
+    bool commandLeaves = true; // what SendCommandNow answers
+    int commandSends = 0;
+    int programEnds = 0;
 
 private:
     std::unique_ptr<qel::TQelManager> m_model = std::make_unique<qel::TQelManager>();
