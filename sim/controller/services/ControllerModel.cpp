@@ -2,6 +2,7 @@
 
 #include "platform/tick/Tick.h"
 #include "sim/controller/services/Signature.h"
+#include "sim/controller/services/SystemLogRing.h"
 
 #include <algorithm>
 
@@ -210,6 +211,12 @@ void ControllerModel::writeFileFlashChain(const std::vector<std::uint32_t>& leng
             break;  // a chain that loops on itself: nothing after it can be reached
         address += length;
     }
+}
+
+bool ControllerModel::appendLogEntry(const Bytes& entry)
+{
+    std::lock_guard lock(m_mutex);
+    return appendSystemLogEntry(m_memory, entry);
 }
 
 void ControllerModel::setResponseLength(std::uint8_t code, std::size_t length, int times)

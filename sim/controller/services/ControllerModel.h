@@ -134,6 +134,8 @@ public:
     // Requests whose first byte is this code get no answer while set (a controller that hangs there).
     void setUnanswered(std::uint8_t code, bool unanswered);
     void setMapResponseLength(std::size_t length);
+    // The run-time system records an event in its system log (variant 3); false without a log.
+    bool appendLogEntry(const Bytes& entry);
     // The file system, the function blocks, the test points and the breakpoints.
     void writeFile(const std::string& name, const Bytes& bytes);
     std::optional<Bytes> file(const std::string& name) const;

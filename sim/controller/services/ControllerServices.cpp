@@ -2,6 +2,7 @@
 #include "sim/controller/services/ControllerModel.h"
 
 #include "sim/controller/services/Signature.h"
+#include "sim/controller/services/SystemLogRing.h"
 #include "sim/controller/services/TargetId.h"
 
 #include <algorithm>
@@ -208,7 +209,13 @@ std::optional<Bytes> ControllerModel::answerMakerService(int base, const Bytes& 
     case kPassword:
         return passwordAnswer(request);
     case kClearStatistic:
-        return status(request.size() == 3 ? kStatusDone : kStatusUnknown);
+        if (request.size() != 3)
+            return status(kStatusUnknown);
+        if (request[2] == 1)
+            clearStatistics(m_memory);
+        else if (request[2] == 2)
+            clearSystemLog(m_memory);
+        return status(kStatusDone);
     case kSetRs232Baud:
         if (request.size() == 3 && request[2] < std::size(kSerialRates)) {
             m_pendingBaud = kSerialRates[request[2]];

@@ -1,0 +1,273 @@
+#include "plclink/diag/windows/frmShowSystemStatistic.h"
+
+#include "plclink/diag/StatisticCounters.h"
+#include "plclink/diag/StatisticSave.h"
+#include "plclink/diag/SystemLogReader.h"
+#include "plclink/link/base/GlobalState.h"
+#include "plclink/link/feedback/MessageBoxes.h"
+#include "plclink/link/feedback/StatusDisplay.h"
+#include "plclink/link/services/ControllerServices.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
+
+using namespace plclink;
+
+namespace {
+
+// Sizes are kept in twips and shown at 15 twips a pixel.
+int px(int twips) { return twips / 15; }
+
+constexpr int kWidth = 9000;
+constexpr int kButtonWidth = 1200;
+constexpr int kButtonHeight = 375;
+
+QColor fromWindowsColour(std::uint32_t colour)
+{
+    return QColor(static_cast<int>(colour & 0xFF), static_cast<int>((colour >> 8) & 0xFF),
+                  static_cast<int>((colour >> 16) & 0xFF));
+}
+
+QTableWidget* makeGrid(QWidget* parent, const QStringList& headings)
+{
+    auto* grid = new QTableWidget(0, static_cast<int>(headings.size()), parent);
+    grid->setHorizontalHeaderLabels(headings);
+    grid->verticalHeader()->setVisible(false);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    return grid;
+}
+
+QTableWidgetItem* centred(const std::string& text, std::uint32_t colour = 0)
+{
+    auto* item = new QTableWidgetItem(QString::fromStdString(text));
+    item->setTextAlignment(Qt::AlignCenter);
+    item->setForeground(fromWindowsColour(colour));
+    return item;
+}
+
+void setWidths(QTableWidget* grid, int gridTwips, std::initializer_list<double> shares)
+{
+    int column = 0;
+    for (const double share : shares)
+        grid->setColumnWidth(column++, px(static_cast<int>(gridTwips * share + 0.5)));
+}
+
+// A pair of buttons centred on the window's middle, a quarter of a button's width apart from it.
+void placePair(QPushButton* left, QPushButton* right, int top)
+{
+    const int middle = kWidth / 2;
+    left->setGeometry(px(middle - kButtonWidth / 4 - kButtonWidth), px(top), px(kButtonWidth), px(kButtonHeight));
+    right->setGeometry(px(middle + kButtonWidth / 4), px(top), px(kButtonWidth), px(kButtonHeight));
+}
+
+} // namespace
+
+frmShowSystemStatistic::frmShowSystemStatistic(QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle("System Statistic");
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint);
+    fg1 = makeGrid(this, {"", "Object", "Value"});
+    fg2 = makeGrid(this, {"", "Time", "Event", "Value 1", "Value 2"});
+    fg2->setToolTip("Empty cell -> Address input");
+    Clear1Button = new QPushButton("Clear", this);
+    Reload1Button = new QPushButton("Reload", this);
+    Clear2Button = new QPushButton("Clear", this);
+    Reload2Button = new QPushButton("Reload", this);
+    ContinuousCheck1 = new QCheckBox(this);
+    ContinuousLabel1 = new QLabel("Continuous", this);
+    SaveButton = new QPushButton("Save to File", this);
+    CloseButton = new QPushButton("Close", this);
+    Line1 = new QFrame(this);
+    Line1->setFrameShape(QFrame::HLine);
+    Timer1 = new QTimer(this);
+    Timer1->setInterval(1000);
+
+    connect(Clear1Button, &QPushButton::clicked, this, [this] { clearClicked(1); });
+    connect(Clear2Button, &QPushButton::clicked, this, [this] { clearClicked(2); });
+    connect(Reload1Button, &QPushButton::clicked, this, [this] {
+        if (!gBusy)
+            LoadStatisticWindow(1);
+    });
+    connect(Reload2Button, &QPushButton::clicked, this, [this] {
+        if (!gBusy)
+            LoadStatisticWindow(2);
+    });
+    connect(ContinuousCheck1, &QCheckBox::toggled, this, [this](bool on) {
+        if (on)
+            Timer1->start();
+        else
+            Timer1->stop();
+    });
+    connect(Timer1, &QTimer::timeout, this, [this] {
+        if (ContinuousCheck1->isChecked() && !gBusy)
+            UpdateLogContinuous();
+    });
+    connect(SaveButton, &QPushButton::clicked, this, [this] { saveClicked(); });
+    connect(CloseButton, &QPushButton::clicked, this, [this] { close(); });
+}
+
+void frmShowSystemStatistic::layOut(bool withLog)
+{
+    const int gridWidth = kWidth - 360;
+    const int gridHeight = withLog ? 2500 : 1550;
+    setFixedSize(px(kWidth), px(withLog ? 8600 : 3500));
+    fg1->setGeometry(px(120), px(120), px(gridWidth), px(gridHeight));
+    setWidths(fg1, gridWidth - (withLog ? 360 : 110), {0.10, 0.75, 0.15});
+    placePair(Clear1Button, Reload1Button, 120 + gridHeight + 200);
+    for (QWidget* logControl : std::initializer_list<QWidget*>{fg2, Clear2Button, Reload2Button, ContinuousCheck1,
+                                                               ContinuousLabel1, Line1})
+        logControl->setVisible(withLog);
+    if (!withLog) {
+        placePair(SaveButton, CloseButton, 120 + gridHeight + 800);
+        return;
+    }
+    const int logTop = 120 + gridHeight + 1000;
+    fg2->setGeometry(px(120), px(logTop), px(gridWidth), px(gridHeight));
+    setWidths(fg2, gridWidth - 350, {0.10, 0.20, 0.42, 0.14, 0.14});
+    const int logButtons = logTop + gridHeight + 200;
+    placePair(Clear2Button, Reload2Button, logButtons);
+    ContinuousCheck1->setGeometry(Reload2Button->x(), px(logButtons + 500), px(250), px(250));
+    ContinuousLabel1->setGeometry(ContinuousCheck1->x() + px(250 + 300), ContinuousCheck1->y(), px(1200), px(250));
+    const int lineTop = 8600 - 1300;
+    Line1->setGeometry(0, px(lineTop), px(kWidth), 2);
+    SaveButton->setToolTip("Save to STATISTIC.TXT");
+    placePair(SaveButton, CloseButton, lineTop + 250);
+}
+
+bool frmShowSystemStatistic::Form_Load()
+{
+    layOut(gProtocolVariant == 3);
+    return LoadStatisticWindow(0);
+}
+
+bool frmShowSystemStatistic::LoadStatisticWindow(std::uint8_t mode)
+{
+    gBusy = true;
+    const bool log = gProtocolVariant == 3;
+    bool countersRan = false, countersRead = false, logRan = false, logRead = true;
+    if (!log || mode != 2) {
+        countersRan = true;
+        fg1->setRowCount(0);
+        StatisticCounter counter;
+        bool last = false;
+        for (bool first = true; !last; first = false) {
+            countersRead = ReadStatisticCounter(first, counter, last);
+            if (!countersRead)
+                break;
+            const int row = fg1->rowCount();
+            fg1->insertRow(row);
+            fg1->setItem(row, 0, centred(std::to_string(row + 1)));
+            fg1->setItem(row, 1, centred(counter.name));
+            fg1->setItem(row, 2, centred(counter.value));
+        }
+    }
+    if (log && mode != 1) {
+        logRan = true;
+        fg2->setRowCount(0);
+        DecodedLogEntry entry;
+        std::int32_t progress = 0, shown = 0;
+        bool last = false;
+        for (bool first = true; !last; first = false) {
+            const int result = ReadLogEntry(first, entry, progress, last);
+            if (result == kLogNothing || result == kLogNoAnswer) {
+                logRead = result != kLogNoAnswer;
+                break;
+            }
+            if (result == kLogEntry)
+                addLogRow(entry);
+            ShowTransferProgress(first ? psLoadStart : psAdvance, first ? progress : progress - shown,
+                                 first ? "of logging, writing to buffer" : "");
+            shown = progress;
+        }
+        ShowTransferProgress(psEnd, 0, "");
+    }
+    gBusy = false;
+    return !countersRan || countersRead || (logRan && logRead);
+}
+
+void frmShowSystemStatistic::addLogRow(const DecodedLogEntry& entry)
+{
+    const int row = fg2->rowCount();
+    fg2->insertRow(row);
+    fg2->setItem(row, 0, centred(std::to_string(row + 1)));
+    fg2->setItem(row, 1, centred(entry.time, entry.colour));
+    fg2->setItem(row, 2, centred(entry.event + "  " + entry.detail, entry.colour));
+    fg2->setItem(row, 3, centred(entry.data1, entry.colour));
+    fg2->setItem(row, 4, centred(entry.data2, entry.colour));
+}
+
+void frmShowSystemStatistic::UpdateLogContinuous()
+{
+    gBusy = true;
+    DecodedLogEntry entry;
+    std::int32_t progress = 0;
+    bool caughtUp = false;
+    for (bool check = true; !caughtUp; check = false) {
+        const int result = ReadNewLogEntry(check, entry, progress, caughtUp);
+        if (result != kLogEntry)
+            break;
+        addLogRow(entry);
+    }
+    gBusy = false;
+    const int rowHeight = std::max(1, fg2->verticalHeader()->defaultSectionSize());
+    const int fitting = fg2->height() / rowHeight - 2;
+    if (fg2->rowCount() > fitting && fitting > 0)
+        fg2->scrollToItem(fg2->item(fg2->rowCount() - 1, 0));
+}
+
+int frmShowSystemStatistic::Fgi1(int row, int column) const { return fg1->columnCount() * row + column; }
+int frmShowSystemStatistic::Fgi2(int row, int column) const { return fg2->columnCount() * row + column; }
+
+void frmShowSystemStatistic::clearClicked(std::uint8_t selector)
+{
+    if (gBusy)
+        return;
+    ClearStatistic(selector);
+    LoadStatisticWindow(selector);
+}
+
+void frmShowSystemStatistic::saveClicked()
+{
+    if (gBusy)
+        return;
+    setCursor(Qt::WaitCursor);
+    const StatisticSaveResult saved = SaveStatisticFile(true);
+    unsetCursor();
+    if (saved.written)
+        ShowInfo("File generated: STATISTIC.TXT");
+    else
+        ShowWarning("STATISTIC.TXT could not be written");
+}
+
+void frmShowSystemStatistic::closeEvent(QCloseEvent* event)
+{
+    if (gBusy) {
+        gCancel = true;
+        event->ignore();
+        return;
+    }
+    gCancel = false;
+    Timer1->stop();
+    event->accept();
+}
+
+namespace plclink::diag {
+
+void ShowSystemStatisticWindow(QWidget* owner)
+{
+    auto* window = new frmShowSystemStatistic(owner);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    if (!window->Form_Load()) {
+        delete window;
+        return;
+    }
+    window->show();
+}
+
+} // namespace plclink::diag
