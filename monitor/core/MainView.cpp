@@ -41,7 +41,7 @@ bool zeroAllowed(const qel::TQelObj* depth)
 
 void queueZeroCommand(qel::TQelManager& manager)
 {
-    queueControllerCommand(manager, kZeroLoadAndDepth);
+    queueControllerCommand(manager, ControllerCommand::ZeroLoadAndDepth);
 }
 
 void ZeroButton::refresh(bool allowed)

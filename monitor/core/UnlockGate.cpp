@@ -25,7 +25,7 @@ bool UnlockGate::shouldShow(const qel::TQelManager* model, std::uint32_t nowMs)
 void UnlockGate::touched(qel::TQelManager* model, std::uint32_t nowMs)
 {
     if (model)
-        queueControllerCommand(*model, kUnlockCommand);
+        queueControllerCommand(*model, ControllerCommand::Unlock);
     m_touchedAt = nowMs;
 }
 

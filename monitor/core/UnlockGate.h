@@ -16,7 +16,6 @@ class UnlockGate {
 public:
     static constexpr std::uint32_t kControlWordObject = 72;
     static constexpr std::uint32_t kUnlockedBit = 0x400;
-    static constexpr std::uint32_t kUnlockCommand = 64;
     static constexpr std::uint32_t kQuietMs = 1000;
 
     // At every refresh of a hidden button: true when it is to appear now.
