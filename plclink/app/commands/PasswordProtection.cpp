@@ -94,6 +94,8 @@ std::optional<std::string> ProtectPassword(const std::string& password)
 std::optional<std::string> UnprotectPassword(const std::string& protectedText)
 {
     initSodium();
+    if (protectedText.empty())
+        return std::nullopt;
     std::vector<unsigned char> sealed(protectedText.size());
     std::size_t length = 0;
     if (sodium_base642bin(sealed.data(), sealed.size(), protectedText.data(), protectedText.size(), nullptr,
