@@ -17,21 +17,23 @@ bool RunCommandQueue(bool show, CommandOperations& operations, CommandProgressVi
     SetBusyState(true);
     if (!gWindowVisible || !view)
         show = false;
-    if (show)
-        view->showProcessing();
+    if (show) {
+        view->openWindow();
+        view->ShowProcessing();
+    }
     CommandRunState run;
     bool result = !gCommandQueue.overflowed();
     std::size_t position = 0;
     while (result && position < gCommandQueue.count() && !gCancel && !run.exitRequested) {
         const int row = static_cast<int>(position) + 1;
         if (show)
-            view->markCommandLine(row, "->", kMarkBlack, false);
+            view->MarkCommandLine(row, "->", kMarkBlack, false);
         result = CarryOutCommand(gCommandQueue.at(position), run, operations);
         if (show) {
             if (result)
-                view->markCommandLine(row, "ok", kMarkBlack, false);
+                view->MarkCommandLine(row, "ok", kMarkBlack, false);
             else
-                view->markCommandLine(row, "!", kMarkRed, true);
+                view->MarkCommandLine(row, "!", kMarkRed, true);
         }
         ++position;
     }

@@ -17,10 +17,12 @@ class CommandProgressView {
 public:
     virtual ~CommandProgressView() = default;
 
-    // Opens the window (not waited for) and fills it from gCommandQueue.
-    virtual void showProcessing() = 0;
+    // Opens the window, not waited for.
+    virtual void openWindow() = 0;
+    // Fills the open window from gCommandQueue.
+    virtual void ShowProcessing() = 0;
     // row: the command's queue position + 1.
-    virtual void markCommandLine(int row, const std::string& text, std::uint32_t colour, bool bold) = 0;
+    virtual void MarkCommandLine(int row, const std::string& text, std::uint32_t colour, bool bold) = 0;
 };
 
 // Runs gCommandQueue from its first command until one fails, /EXIT, the cancel flag or the end.

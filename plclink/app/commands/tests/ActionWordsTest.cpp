@@ -1,6 +1,6 @@
 #include "plclink/app/commands/CommandQueue.h"
 #include "plclink/app/commands/CommandRun.h"
-#include "plclink/app/commands/tests/CommandTestFixture.h"
+#include "plclink/app/commands/testing/CommandTestFixture.h"
 #include "plclink/link/feedback/ControlNames.h"
 
 #include <functional>

@@ -1,7 +1,7 @@
 #include "plclink/app/commands/CommandLine.h"
 
 #include "plclink/app/commands/CommandQueue.h"
-#include "plclink/app/commands/tests/CommandTestFixture.h"
+#include "plclink/app/commands/testing/CommandTestFixture.h"
 #include "plclink/app/lifecycle/MainState.h"
 #include "plclink/link/feedback/ControlNames.h"
 

@@ -3,7 +3,7 @@
 #include "plclink/app/commands/CommandLine.h"
 #include "plclink/app/commands/CommandQueue.h"
 #include "plclink/app/commands/CommandStartUpConfig.h"
-#include "plclink/app/commands/tests/CommandTestFixture.h"
+#include "plclink/app/commands/testing/CommandTestFixture.h"
 #include "plclink/app/lifecycle/Lifecycle.h"
 #include "plclink/app/lifecycle/MainState.h"
 #include "plclink/link/base/FilePaths.h"
@@ -26,11 +26,17 @@ struct Mark {
 
 class RecordingView : public CommandProgressView {
 public:
-    void showProcessing() override { shownQueues.push_back(gCommandQueue.commands()); }
-    void markCommandLine(int row, const std::string& text, std::uint32_t colour, bool bold) override
+    void openWindow() override { ++opened; }
+    void ShowProcessing() override
+    {
+        EXPECT_EQ(opened, static_cast<int>(shownQueues.size()) + 1) << "opened before it is filled";
+        shownQueues.push_back(gCommandQueue.commands());
+    }
+    void MarkCommandLine(int row, const std::string& text, std::uint32_t colour, bool bold) override
     {
         marks.push_back({row, text, colour, bold});
     }
+    int opened = 0;
     std::vector<std::vector<std::string>> shownQueues;
     std::vector<Mark> marks;
 };

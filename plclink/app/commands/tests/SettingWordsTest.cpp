@@ -1,7 +1,7 @@
 #include "plclink/app/commands/CommandWords.h"
 
 #include "plclink/app/commands/ServiceCode.h"
-#include "plclink/app/commands/tests/CommandTestFixture.h"
+#include "plclink/app/commands/testing/CommandTestFixture.h"
 #include "plclink/app/lifecycle/MainState.h"
 #include "plclink/link/feedback/ControlNames.h"
 #include "plclink/link/protocol/ProtocolSwitch.h"
