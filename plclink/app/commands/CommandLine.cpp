@@ -3,6 +3,7 @@
 #include "plclink/app/commands/CommandQueue.h"
 #include "plclink/app/commands/Settings.h"
 #include "plclink/app/lifecycle/MainState.h"
+#include "plclink/image/H86Lines.h"
 #include "plclink/link/base/AnsiTextFile.h"
 #include "plclink/link/base/FilePaths.h"
 #include "plclink/link/base/GlobalState.h"
@@ -22,27 +23,6 @@ void showCommandProcessing()
 {
     gShowCommandProcessing = true;
     SetMenuCheck(controls::mnuShowCommands, true);
-}
-
-// CR LF ends a line; so do a lone LF or CR, as other editors write them.
-std::vector<std::string> fileLines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::string current;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '\r' || c == '\n') {
-            lines.push_back(current);
-            current.clear();
-            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-                ++i;
-        } else {
-            current += c;
-        }
-    }
-    if (!current.empty())
-        lines.push_back(current);
-    return lines;
 }
 
 } // namespace
@@ -90,9 +70,9 @@ bool ReadCommandFile(const std::string& path)
     const std::optional<std::string> text = ReadAnsiTextFile(path);
     if (!text)
         return false;
-    for (const std::string& line : fileLines(*text)) {
+    for (const std::string_view line : SplitLines(*text)) {
         ProcessPendingWindowEvents();
-        std::string command = UpperCaseText(Trim(line));
+        std::string command = UpperCaseText(Trim(std::string(line)));
         if (command.empty())
             continue;
         if (!command.starts_with("/"))

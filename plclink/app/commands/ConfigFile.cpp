@@ -4,6 +4,7 @@
 #include "plclink/app/commands/PasswordProtection.h"
 #include "plclink/app/commands/Settings.h"
 #include "plclink/app/lifecycle/MainState.h"
+#include "plclink/image/H86Lines.h"
 #include "plclink/link/base/AnsiTextFile.h"
 #include "plclink/link/base/FilePaths.h"
 #include "plclink/link/base/GlobalState.h"
@@ -17,6 +18,8 @@
 #include "plclink/link/serial/SerialLink.h"
 #include "platform/comm/CommControl.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -76,6 +79,8 @@ const std::vector<AreaKeys>& areaKeysInWriterOrder()
     return keys;
 }
 
+constexpr std::size_t kBootAndRuntimeAreas = 2;  // the first two of the writer's list
+
 struct AreaFlagKey {
     const char* key;
     FileAreaIndex area;
@@ -131,14 +136,16 @@ void setPorts(std::int16_t port)
     }
 }
 
-void appendAreaKeys(std::vector<ConfigKey>& keys, const char* baseKey, const char* sizeKey)
+// The memory-area keys from `first` up to `last` of the writer's list; the reader tries the
+// bootloader's and runtime system's keys after the others.
+void appendAreaKeys(std::vector<ConfigKey>& keys, std::size_t first, std::size_t last)
 {
-    for (const AreaKeys& a : areaKeysInWriterOrder())
-        if (std::string(a.sizeKey) == sizeKey) {
-            if (*baseKey)
-                keys.push_back({baseKey, setsHex(a.area->Base)});
-            keys.push_back({sizeKey, setsHex(a.area->Size)});
-        }
+    const std::vector<AreaKeys>& areas = areaKeysInWriterOrder();
+    for (std::size_t i = first; i < std::min(last, areas.size()); ++i) {
+        if (*areas[i].baseKey)
+            keys.push_back({areas[i].baseKey, setsHex(areas[i].area->Base)});
+        keys.push_back({areas[i].sizeKey, setsHex(areas[i].area->Size)});
+    }
 }
 
 // The keys in the order the reader tries them: where one key begins another, the longer one
@@ -187,18 +194,7 @@ const std::vector<ConfigKey>& configKeys()
                              SetMenuCheck(controls::mnuH86LineLen, length == 32);
                          }
                      }});
-        appendAreaKeys(k, "/BASEUSERPROGRAM=", "/USERPROGRAMSIZE=");
-        appendAreaKeys(k, "/BASEFILEFLASH=", "/FILEFLASHSIZE=");
-        appendAreaKeys(k, "/BASEUSERFLASH=", "/USERFLASHSIZE=");
-        appendAreaKeys(k, "/BASEDATAFLASH=", "/DATAFLASHSIZE=");
-        appendAreaKeys(k, "/BASERAM=", "/RAMSIZE=");
-        appendAreaKeys(k, "/BASEDATA=", "/DATASIZE=");
-        appendAreaKeys(k, "/BASEMEMORYRETAIN=", "/MEMORYRETAINSIZE=");
-        appendAreaKeys(k, "/BASEVARRETAIN=", "/VARRETAINSIZE=");
-        appendAreaKeys(k, "/BASEMEMORY=", "/MEMORYSIZE=");
-        appendAreaKeys(k, "/BASEPLCPARAMETER=", "/PLCPARAMETERSIZE=");
-        appendAreaKeys(k, "", "/EEPROMSIZE=");
-        appendAreaKeys(k, "/BASEAPPLC=", "/APPLCSIZE=");
+        appendAreaKeys(k, kBootAndRuntimeAreas, SIZE_MAX);
         k.push_back({"/BINANFADR=", setsHex(gBinStartAddress)});
         k.push_back({"/BINENDADR=", setsHex(gBinEndAddress)});
         const auto setsAreaEnabled = [](FileAreaIndex area) -> KeyEffect {
@@ -207,8 +203,7 @@ const std::vector<ConfigKey>& configKeys()
             };
         };
         k.push_back({kFileAreaFlagKeys[0].key, setsAreaEnabled(faDl)});
-        appendAreaKeys(k, "/BASEBOOT=", "/BOOTSIZE=");
-        appendAreaKeys(k, "/BASELZS=", "/LZSSIZE=");
+        appendAreaKeys(k, 0, kBootAndRuntimeAreas);
         for (const AreaFlagKey& f : kFileAreaFlagKeys)
             if (f.area != faDl)
                 k.push_back({f.key, setsAreaEnabled(f.area)});
@@ -260,22 +255,6 @@ void applyKeptValues(const KeptValues& kept)
         TryChangeDir(*kept.path);
 }
 
-std::vector<std::string> splitLines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find_first_of("\r\n", start);
-        if (end == std::string::npos)
-            end = text.size();
-        lines.push_back(text.substr(start, end - start));
-        if (end < text.size() && text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n')
-            ++end;
-        start = end + 1;
-    }
-    return lines;
-}
-
 std::string currentFolder()
 {
     std::error_code error;
@@ -312,7 +291,8 @@ void ReadConfigFile(const std::string& path)
     if (!text)
         return;
     KeptValues kept;
-    for (const std::string& line : splitLines(*text)) {
+    for (const std::string_view lineView : SplitLines(*text)) {
+        const std::string line(lineView);
         ProcessPendingWindowEvents();
         const std::string upper = UpperCaseText(line);
         for (const ConfigKey& key : configKeys()) {
