@@ -4,7 +4,6 @@
 #include "plclink/image/DownloadFileLoading.h"
 #include "plclink/link/base/FilePaths.h"
 #include "plclink/link/base/GlobalState.h"
-#include "plclink/link/base/HexText.h"
 #include "plclink/link/base/TextHelpers.h"
 #include "plclink/link/feedback/ControlNames.h"
 #include "plclink/link/feedback/MainWindowServices.h"
@@ -114,7 +113,7 @@ bool writeByte(const std::string& value, CommandOperations& ops)
     if (parts.size() != 2)
         return true;
     const double address = ReadHexValue(Trim(parts[0]));
-    const auto byte = static_cast<std::uint8_t>(static_cast<std::uint32_t>(HexToLong(Trim(parts[1]))) & 0xFF);
+    const auto byte = static_cast<std::uint8_t>(static_cast<std::uint32_t>(ReadSignedHexValue(Trim(parts[1]))) & 0xFF);
     return ops.writeByte(address, byte);
 }
 

@@ -30,6 +30,14 @@ double roundHalfEven(double value)
     return rounded;
 }
 
+// The hex readers drop "0x" in lower case only; a command or configuration line is upper-cased.
+std::string withLowerHexPrefix(std::string text)
+{
+    if (text.starts_with("0X"))
+        text[1] = 'x';
+    return text;
+}
+
 } // namespace
 
 double ReadDecimalNumber(const std::string& text)
@@ -48,10 +56,11 @@ std::uint8_t ReadNumber8(const std::string& text) { return heldInWidth<std::uint
 
 double ReadHexValue(std::string text)
 {
-    if (text.starts_with("0X"))
-        text[1] = 'x';
+    text = withLowerHexPrefix(std::move(text));
     return HexToDWord(text);
 }
+
+std::int32_t ReadSignedHexValue(std::string text) { return HexToLong(withLowerHexPrefix(std::move(text))); }
 
 double ReadConfigNumber(std::string text)
 {

@@ -16,6 +16,8 @@ std::uint8_t ReadNumber8(const std::string& text);
 // An unsigned 32-bit address or size: a leading "0x" in either case dropped (the value arrives
 // upper-cased), every "H" and "&" ignored, the first eight digits.
 double ReadHexValue(std::string text);
+// A signed 32-bit value by the same rule; 0 when the rest is not hexadecimal.
+std::int32_t ReadSignedHexValue(std::string text);
 
 // A number of the configuration file: "H" and hexadecimal digits, else the decimal rule.
 double ReadConfigNumber(std::string text);

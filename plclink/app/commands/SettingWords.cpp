@@ -7,7 +7,6 @@
 #include "plclink/image/DownloadFileLoading.h"
 #include "plclink/link/base/FilePaths.h"
 #include "plclink/link/base/GlobalState.h"
-#include "plclink/link/base/HexText.h"
 #include "plclink/link/base/TextHelpers.h"
 #include "plclink/link/can/CanLink.h"
 #include "plclink/link/feedback/MainWindowServices.h"
@@ -203,7 +202,7 @@ std::vector<CommandWord> makeSettingWords()
     }));
     w.push_back(setting("/CANINT", [](const std::string& value) { gCanIsaInterrupt = ReadNumber16(value); }));
     w.push_back(setting("/CANBASE", [](const std::string& value) {
-        gCanIsaBase = static_cast<std::int16_t>(std::clamp<std::int32_t>(HexToLong(value), INT16_MIN, INT16_MAX));
+        gCanIsaBase = static_cast<std::int16_t>(std::clamp<std::int32_t>(ReadSignedHexValue(value), INT16_MIN, INT16_MAX));
     }));
     w.push_back(setting("/MODUL", [](const std::string& value) {
         gDownloadId = ReadNumber16(value);

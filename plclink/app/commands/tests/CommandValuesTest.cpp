@@ -43,6 +43,16 @@ TEST(CommandValuesTest, HexValuesIgnoreHAndAmpersandDropALeadingZeroXAndKeepEigh
     }
 }
 
+TEST(CommandValuesTest, SignedHexValuesReadZeroWhenTheRestIsNotHexadecimal)
+{
+    EXPECT_EQ(ReadSignedHexValue("300"), 0x300);
+    EXPECT_EQ(ReadSignedHexValue("0X300"), 0x300);
+    EXPECT_EQ(ReadSignedHexValue("&HFF01"), 0xFF01);
+    EXPECT_EQ(ReadSignedHexValue("FFFFFFFF"), -1);
+    EXPECT_EQ(ReadSignedHexValue("12G"), 0);
+    EXPECT_EQ(ReadSignedHexValue(" 1"), 0);
+}
+
 TEST(CommandValuesTest, ConfigurationNumbersReadHAsHexadecimal)
 {
     EXPECT_EQ(ReadConfigNumber16("H1"), 1);
