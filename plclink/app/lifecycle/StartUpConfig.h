@@ -21,7 +21,7 @@ public:
     // Called only when there are arguments; queues the commands they give.
     virtual void parseCommandLine(const std::vector<std::string>& /*arguments*/) {}
     virtual bool commandsQueued() const { return false; }
-    // Runs the queue, with the busy flag set; empties it when every command succeeded.
+    // Runs the queue, with the busy flag set, and empties it.
     virtual CommandRunResult runQueuedCommands() { return {}; }
     // The Download button's run of a command file's lines.
     virtual void runCommandFile(const std::string& /*path*/) {}

@@ -1,0 +1,229 @@
+#include "plclink/app/commands/CommandValues.h"
+#include "plclink/app/commands/CommandWordTable.h"
+#include "plclink/app/commands/Settings.h"
+#include "plclink/image/DownloadFileLoading.h"
+#include "plclink/link/base/FilePaths.h"
+#include "plclink/link/base/GlobalState.h"
+#include "plclink/link/base/TextHelpers.h"
+#include "plclink/link/feedback/ControlNames.h"
+#include "plclink/link/feedback/MainWindowServices.h"
+#include "plclink/link/feedback/MessageBoxes.h"
+#include "plclink/link/feedback/Waits.h"
+#include "plclink/link/protocol/ProtocolSwitch.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace plclink {
+
+namespace {
+
+constexpr std::uint32_t kNoCrcBootloaderWaitMs = 2000;
+constexpr int kStatusRequestsAfterRateChange = 20;
+constexpr std::size_t kMessageLength = 255;
+constexpr std::int32_t kSerialRates[] = {9600, 19200, 28800, 38400, 57600, 115200};
+
+using Operation = bool (CommandOperations::*)();
+
+CommandWord runs(std::string word, WordKind kind, Operation operation)
+{
+    return {std::move(word), kind, [operation](const std::string&, CommandRunState&, CommandOperations& ops) {
+                return (ops.*operation)();
+            }};
+}
+
+CommandWord word(std::string name, WordKind kind, WordEffect effect)
+{
+    return {std::move(name), kind, std::move(effect)};
+}
+
+// The transfer words give the next transfer the default file areas again, whatever their outcome.
+void restoreFileOptions(CommandRunState& run)
+{
+    if (run.fileOptionsSet) {
+        SetDefaultFileOptions();
+        run.fileOptionsSet = false;
+    }
+}
+
+bool loadCurrentFile(CommandOperations& ops)
+{
+    if (!FileExists(gCurrentFile)) {
+        ShowWarning("File not found: " + gCurrentFile);
+        return false;
+    }
+    return ops.loadDownloadFile();
+}
+
+bool downloadCurrentFile(CommandOperations& ops)
+{
+    if (!loadCurrentFile(ops))
+        return false;
+    if (gFileHasRuntimeSystem && !gBootstrapMode && !gBootstrapAutoMode) {
+        ops.gotoBootloader();
+        if (MenuCheck(controls::mnuNoCRC))
+            WaitMs(kNoCrcBootloaderWaitMs);
+        ops.reconnectToBootloader();
+    }
+    return ops.download();
+}
+
+// A CSV data file is consumed by its download: the next file word needs a new /F.
+void forgetCsvFile(CommandOperations& ops)
+{
+    if (!gCsvFile)
+        return;
+    gCurrentFile.clear();
+    ops.setMainCaption("Download  ");
+    gCsvFile = false;
+}
+
+bool uploadAreas(CommandOperations& ops)
+{
+    if (gInterface != 0 && (gBootstrapMode || gBootstrapAutoMode)) {
+        ShowWarning("For Bootstrap please use RS232");
+        return false;
+    }
+    return ops.readIdentityAndMemoryMap() && CheckFileOptions() && ops.upload();
+}
+
+// A rate the controller does not know would put it at 9600 while the PC moves to the rate.
+bool changeSerialRate(const std::string& value, CommandOperations& ops)
+{
+    const std::int32_t rate = ReadNumber32(value);
+    if (std::ranges::find(kSerialRates, rate) == std::end(kSerialRates))
+        return false;
+    ops.setRs232Baudrate(SerialBaudToCode(rate));
+    SetRs232Rate(rate);
+    bool answered = false;
+    for (int attempt = 0; attempt < kStatusRequestsAfterRateChange && !answered; ++attempt)
+        answered = ops.readPlcStatus();
+    return answered;
+}
+
+bool writeByte(const std::string& value, CommandOperations& ops)
+{
+    std::vector<std::string> parts{{}};
+    for (const char c : value) {
+        if (c == ',')
+            parts.emplace_back();
+        else
+            parts.back() += c;
+    }
+    if (parts.size() != 2)
+        return true;
+    const double address = ReadHexValue(Trim(parts[0]));
+    const auto byte = static_cast<std::uint8_t>(static_cast<std::uint32_t>(ReadSignedHexValue(Trim(parts[1]))) & 0xFF);
+    return ops.writeByte(address, byte);
+}
+
+std::string lowerCase(std::string text)
+{
+    std::ranges::transform(text, text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+void connectController(bool extended, CommandOperations& ops)
+{
+    if (!gInterfaceReady || gProtocolVariant != 3)
+        return;
+    gExtendedController = extended;
+    UpdateProtocolMenus();
+    ops.sendControllerSelect(extended ? 3 : 2);
+}
+
+std::vector<CommandWord> makeActionWords()
+{
+    using enum WordKind;
+    std::vector<CommandWord> w;
+    w.push_back(word("/CONNECTMAINCONTROLLER", Action, [](const std::string&, CommandRunState&, CommandOperations& ops) {
+        connectController(false, ops);
+        return true;
+    }));
+    w.push_back(word("/CONNECTEXTENDEDCONTROLLER", Action, [](const std::string&, CommandRunState&, CommandOperations& ops) {
+        connectController(true, ops);
+        return true;
+    }));
+    w.push_back(word("/DOWNLOADFILE", ReadyAction, [](const std::string&, CommandRunState&, CommandOperations& ops) {
+        gCurrentFile = lowerCase(gCurrentFile);
+        return ops.downloadControllerFile(gCurrentFile, ExtractFileName(gCurrentFile));
+    }));
+    w.push_back(word("/UPLOADFILE", ReadyAction, [](const std::string&, CommandRunState&, CommandOperations& ops) {
+        gCurrentFile = lowerCase(gCurrentFile);
+        return ops.uploadControllerFile(ExtractFileName(gCurrentFile), gCurrentFile);
+    }));
+    w.push_back(runs("/TOBOOTLOADER", ReadyAction, &CommandOperations::gotoBootloader));
+    w.push_back(runs("/TOBOOTSTRAPLOADER", ReadyAction, &CommandOperations::gotoBootstrapLoader));
+    // The transfer words check the interface themselves: their clean-up runs also when it is not ready.
+    w.push_back(word("/DOWNLOAD", Action, [](const std::string&, CommandRunState& run, CommandOperations& ops) {
+        const bool result = gInterfaceReady && downloadCurrentFile(ops);
+        restoreFileOptions(run);
+        forgetCsvFile(ops);
+        return result;
+    }));
+    w.push_back(word("/UPLOAD", Action, [](const std::string&, CommandRunState& run, CommandOperations& ops) {
+        const bool result = gInterfaceReady && uploadAreas(ops);
+        restoreFileOptions(run);
+        return result;
+    }));
+    w.push_back(word("/VERIFY", Action, [](const std::string&, CommandRunState& run, CommandOperations& ops) {
+        const bool result = gInterfaceReady && loadCurrentFile(ops) && ops.verify();
+        restoreFileOptions(run);
+        return result;
+    }));
+    // Its value starts one character later than other words' (the command line's "=" is gone by now).
+    w.push_back(word("/HARDWARETEST", Action, [](const std::string& value, CommandRunState&, CommandOperations& ops) {
+        return ops.hardwareTest(value.size() > 1 ? value.substr(1) : std::string());
+    }));
+    w.push_back(runs("/ADDCHECKSUMANYFILE", Action, &CommandOperations::addChecksumAnyFile));
+    w.push_back(runs("/ADDCHECKSUM", Action, &CommandOperations::addChecksum));
+    w.push_back(runs("/IDENTITY", ReadyAction, &CommandOperations::identity));
+    w.push_back(runs("/RUN", ReadyAction, &CommandOperations::run));
+    w.push_back(runs("/STOP", ReadyAction, &CommandOperations::stop));
+    w.push_back(word("/RESET", ReadyAction, [](const std::string& value, CommandRunState&, CommandOperations& ops) {
+        const std::int16_t mode = ReadNumber16(value);
+        return mode < 0 || mode > 2 || ops.reset(mode);
+    }));
+    w.push_back(word("/SETCANBAUDRATE", ReadyAction, [](const std::string& value, CommandRunState&, CommandOperations& ops) {
+        return ops.setCanBaudrate(ReadNumber16(value));
+    }));
+    w.push_back(word("/SETCANDOWNLOADID", ReadyAction, [](const std::string& value, CommandRunState&, CommandOperations& ops) {
+        return ops.setDownloadId(value);
+    }));
+    w.push_back(word("/SETRS232BAUDRATE", ReadyAction, [](const std::string& value, CommandRunState&, CommandOperations& ops) {
+        return changeSerialRate(value, ops);
+    }));
+    w.push_back(word("/CLEARSTATISTICS", ReadyAction, [](const std::string& value, CommandRunState&, CommandOperations& ops) {
+        return ops.clearStatistics(ReadNumber8(value));
+    }));
+    w.push_back(word("/DELAY", Plain, [](const std::string& value, CommandRunState&, CommandOperations&) {
+        WaitMs(static_cast<std::uint32_t>(std::max<std::int16_t>(ReadNumber16(value), 0)));
+        return true;
+    }));
+    w.push_back(word("/MESSAGE", Plain, [](const std::string& value, CommandRunState&, CommandOperations&) {
+        if (WindowDialogs* dialogs = MainDialogs())
+            dialogs->messageBox(MidChars(value, 1, kMessageLength), vbOKOnly, kAppTitle);
+        return true;
+    }));
+    w.push_back(word("/WRITEBYTE,", Plain, [](const std::string& value, CommandRunState&, CommandOperations& ops) {
+        return writeByte(value, ops);
+    }));
+    w.push_back(word("/FUNCTIONBLOCK", Plain, [](const std::string& value, CommandRunState&, CommandOperations& ops) {
+        return gInterfaceReady && ops.runFunctionBlock(value);
+    }));
+    w.push_back(word("/EXIT", Plain, [](const std::string&, CommandRunState& run, CommandOperations&) {
+        run.exitRequested = true;
+        return true;
+    }));
+    return w;
+}
+
+} // namespace
+
+const std::vector<CommandWord>& ActionWords()
+{
+    static const std::vector<CommandWord> words = makeActionWords();
+    return words;
+}
+
+} // namespace plclink

@@ -1,0 +1,38 @@
+#include "plclink/app/commands/CommandStartUpConfig.h"
+
+#include "plclink/app/commands/CommandLine.h"
+#include "plclink/app/commands/CommandQueue.h"
+#include "plclink/app/commands/ConfigFile.h"
+#include "plclink/app/commands/Settings.h"
+#include "plclink/link/base/GlobalState.h"
+#include "plclink/link/feedback/ControlNames.h"
+
+namespace plclink {
+
+CommandStartUpConfig::CommandStartUpConfig(CommandOperations& operations, CommandProgressView* view)
+    : m_operations(operations), m_view(view)
+{
+}
+
+void CommandStartUpConfig::readConfigFile(const std::string& path) { ReadConfigFile(path); }
+
+void CommandStartUpConfig::writeConfigFile(const std::string& path) { WriteConfigFile(path); }
+
+void CommandStartUpConfig::parseCommandLine(const std::vector<std::string>& arguments)
+{
+    std::string commandLine;
+    for (const std::string& argument : arguments)
+        commandLine += (commandLine.empty() ? "" : " ") + argument;
+    ParseCommandLine(commandLine);
+}
+
+bool CommandStartUpConfig::commandsQueued() const { return !gCommandQueue.empty(); }
+
+CommandRunResult CommandStartUpConfig::runQueuedCommands()
+{
+    const bool succeeded = RunCommandQueue(MenuCheck(controls::mnuShowCommands), m_operations, m_view);
+    gCommandQueue.clear();
+    return {.failed = !succeeded, .actionRan = gActionCommand};
+}
+
+} // namespace plclink

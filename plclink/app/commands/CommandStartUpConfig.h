@@ -1,0 +1,27 @@
+// DOWNLOAD.CFG and the command line as the program's start-up and shut-down reach them.
+#pragma once
+#include "plclink/app/commands/CommandOperations.h"
+#include "plclink/app/commands/CommandRun.h"
+#include "plclink/app/lifecycle/StartUpConfig.h"
+
+namespace plclink {
+
+class CommandStartUpConfig : public StartUpConfig {
+public:
+    // view may be null (no command-processing window).
+    CommandStartUpConfig(CommandOperations& operations, CommandProgressView* view);
+
+    void readConfigFile(const std::string& path) override;
+    void writeConfigFile(const std::string& path) override;
+    // The arguments joined by blanks, as one command line.
+    void parseCommandLine(const std::vector<std::string>& arguments) override;
+    bool commandsQueued() const override;
+    // Empties the queue after every run, so a later command-file run does not run old commands again.
+    CommandRunResult runQueuedCommands() override;
+
+private:
+    CommandOperations& m_operations;
+    CommandProgressView* m_view;
+};
+
+} // namespace plclink

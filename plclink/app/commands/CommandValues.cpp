@@ -1,0 +1,75 @@
+#include "plclink/app/commands/CommandValues.h"
+
+#include "plclink/link/base/HexText.h"
+
+#include <algorithm>
+#include <cfenv>
+#include <cmath>
+#include <limits>
+
+namespace plclink {
+
+namespace {
+
+template <typename T>
+T heldInWidth(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    const double low = std::numeric_limits<T>::min();
+    const double high = std::numeric_limits<T>::max();
+    return static_cast<T>(std::clamp(value, low, high));
+}
+
+double roundHalfEven(double value)
+{
+    const int mode = std::fegetround();
+    std::fesetround(FE_TONEAREST);
+    const double rounded = std::nearbyint(value);
+    std::fesetround(mode);
+    return rounded;
+}
+
+// The hex readers drop "0x" in lower case only; a command or configuration line is upper-cased.
+std::string withLowerHexPrefix(std::string text)
+{
+    if (text.starts_with("0X"))
+        text[1] = 'x';
+    return text;
+}
+
+} // namespace
+
+double ReadDecimalNumber(const std::string& text)
+{
+    // Val skips blanks everywhere and stops at the first character that does not fit; "&H" is no
+    // hex prefix here.
+    const std::size_t start = text.find_first_not_of(" \t");
+    if (start != std::string::npos && text.compare(start, 2, "&H") == 0)
+        return 0;
+    return roundHalfEven(Val(text));
+}
+
+std::int16_t ReadNumber16(const std::string& text) { return heldInWidth<std::int16_t>(ReadDecimalNumber(text)); }
+std::int32_t ReadNumber32(const std::string& text) { return heldInWidth<std::int32_t>(ReadDecimalNumber(text)); }
+std::uint8_t ReadNumber8(const std::string& text) { return heldInWidth<std::uint8_t>(ReadDecimalNumber(text)); }
+
+double ReadHexValue(std::string text)
+{
+    text = withLowerHexPrefix(std::move(text));
+    return HexToDWord(text);
+}
+
+std::int32_t ReadSignedHexValue(std::string text) { return HexToLong(withLowerHexPrefix(std::move(text))); }
+
+double ReadConfigNumber(std::string text)
+{
+    if (text.starts_with("H"))
+        return ValHexOrDecimal(text);
+    return ReadDecimalNumber(text);
+}
+
+std::int16_t ReadConfigNumber16(const std::string& text) { return heldInWidth<std::int16_t>(ReadConfigNumber(text)); }
+std::int32_t ReadConfigNumber32(const std::string& text) { return heldInWidth<std::int32_t>(ReadConfigNumber(text)); }
+
+} // namespace plclink

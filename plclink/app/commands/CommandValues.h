@@ -1,0 +1,27 @@
+// How the command language and the configuration file read the value behind a word or key.
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace plclink {
+
+// The decimal number at the start of the text (blanks and tabs skipped wherever they stand, sign,
+// fraction, exponent), rounded half to even; 0 when there is none.
+double ReadDecimalNumber(const std::string& text);
+// The number stored with its setting's width; a value beyond the width is held at the nearest limit.
+std::int16_t ReadNumber16(const std::string& text);
+std::int32_t ReadNumber32(const std::string& text);
+std::uint8_t ReadNumber8(const std::string& text);
+
+// An unsigned 32-bit address or size: a leading "0x" in either case dropped (the value arrives
+// upper-cased), every "H" and "&" ignored, the first eight digits.
+double ReadHexValue(std::string text);
+// A signed 32-bit value by the same rule; 0 when the rest is not hexadecimal.
+std::int32_t ReadSignedHexValue(std::string text);
+
+// A number of the configuration file: "H" and hexadecimal digits, else the decimal rule.
+double ReadConfigNumber(std::string text);
+std::int16_t ReadConfigNumber16(const std::string& text);
+std::int32_t ReadConfigNumber32(const std::string& text);
+
+} // namespace plclink

@@ -1,0 +1,25 @@
+// The rows of the word table, shared by the setting words, the action words and the matcher.
+#pragma once
+#include "plclink/app/commands/CommandWords.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace plclink {
+
+// value: the command after its word (upper case, without "="). The result counts for the words
+// that are not settings.
+using WordEffect = std::function<bool(const std::string& value, CommandRunState& run, CommandOperations& operations)>;
+
+struct CommandWord {
+    std::string word;
+    WordKind kind;
+    WordEffect carryOut;
+};
+
+// In the order they are tried.
+const std::vector<CommandWord>& SettingWords();
+const std::vector<CommandWord>& ActionWords();
+
+} // namespace plclink

@@ -1,0 +1,33 @@
+// The words of the command language: matching a queued command to its word and carrying it out.
+#pragma once
+#include "plclink/app/commands/CommandOperations.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace plclink {
+
+// What one run keeps between its commands.
+struct CommandRunState {
+    bool fileOptionsSet = false;  // a file-area word ran: the areas were cleared for this run
+    bool exitRequested = false;   // /EXIT ran: no further command
+};
+
+enum class WordKind {
+    Setting,     // never fails, never counts as an action
+    Plain,       // /DELAY, /MESSAGE, /WRITEBYTE, ...: its outcome counts, no action
+    Action,      // sets gActionCommand before it runs
+    ReadyAction, // an action that fails at once while gInterfaceReady is clear
+};
+
+// The words in the order they are tried: /NOVISIBLE and /SHOWCMD, the setting words, the action words.
+std::vector<std::string_view> CommandWordOrder();
+
+// The word a queued command matches ("=" removed first); empty when it matches none.
+std::string_view MatchCommandWord(const std::string& command);
+
+// Carries out the command; false when it matches no word or its word failed.
+bool CarryOutCommand(const std::string& command, CommandRunState& run, CommandOperations& operations);
+
+} // namespace plclink

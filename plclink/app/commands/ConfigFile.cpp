@@ -1,0 +1,368 @@
+#include "plclink/app/commands/ConfigFile.h"
+
+#include "plclink/app/commands/CommandValues.h"
+#include "plclink/app/commands/PasswordProtection.h"
+#include "plclink/app/commands/Settings.h"
+#include "plclink/app/lifecycle/MainState.h"
+#include "plclink/image/H86Lines.h"
+#include "plclink/link/base/AnsiTextFile.h"
+#include "plclink/link/base/FilePaths.h"
+#include "plclink/link/base/GlobalState.h"
+#include "plclink/link/base/HexText.h"
+#include "plclink/link/base/TextHelpers.h"
+#include "plclink/link/can/CanLink.h"
+#include "plclink/link/feedback/ControlNames.h"
+#include "plclink/link/feedback/MainWindowServices.h"
+#include "plclink/link/feedback/Waits.h"
+#include "plclink/link/protocol/ProtocolSwitch.h"
+#include "plclink/link/serial/SerialLink.h"
+#include "platform/comm/CommControl.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <sstream>
+#include <vector>
+
+namespace plclink {
+
+namespace {
+
+namespace controls = plclink::controls;
+
+// Values that take effect only after the last line, each from the last line of its key.
+struct KeptValues {
+    std::optional<std::int16_t> canBaudrate;
+    std::optional<std::int32_t> rs232Baudrate;
+    std::optional<std::string> language;
+    std::optional<std::string> fileName;
+    std::optional<std::string> path;
+};
+
+// value: the line after the key, upper-cased; asRead: the same part of the line as it was read.
+using KeyEffect = std::function<void(const std::string& value, const std::string& asRead, KeptValues& kept)>;
+
+struct ConfigKey {
+    std::string key;
+    KeyEffect apply;
+};
+
+bool flagValue(const std::string& value) { return value == "1"; }
+
+// The memory areas as the file names them, in the writer's order. Areas with one key have an empty name.
+struct AreaKeys {
+    const char* baseKey;
+    const char* sizeKey;
+    MemoryRange* area;
+};
+
+const std::vector<AreaKeys>& areaKeysInWriterOrder()
+{
+    static const std::vector<AreaKeys> keys{
+        {"/BASEBOOT=", "/BOOTSIZE=", &gBootArea},
+        {"/BASELZS=", "/LZSSIZE=", &gLzsArea},
+        {"/BASEUSERPROGRAM=", "/USERPROGRAMSIZE=", &gUserProgramArea},
+        {"/BASEFILEFLASH=", "/FILEFLASHSIZE=", &gFileFlashArea},
+        {"/BASEUSERFLASH=", "/USERFLASHSIZE=", &gUserFlashArea},
+        {"/BASEDATAFLASH=", "/DATAFLASHSIZE=", &gDataFlashArea},
+        {"/BASERAM=", "/RAMSIZE=", &gRamArea},
+        {"/BASEDATA=", "/DATASIZE=", &gDataArea},
+        {"/BASEMEMORYRETAIN=", "/MEMORYRETAINSIZE=", &gMemoryRetainArea},
+        {"/BASEVARRETAIN=", "/VARRETAINSIZE=", &gVarRetainArea},
+        {"/BASEMEMORY=", "/MEMORYSIZE=", &gMemoryArea},
+        {"/BASEPLCPARAMETER=", "/PLCPARAMETERSIZE=", &gPlcParameterArea},
+        {"", "/EEPROMSIZE=", &gEepromArea},
+        {"/BASEAPPLC=", "/APPLCSIZE=", &gApplcArea},
+    };
+    return keys;
+}
+
+constexpr std::size_t kBootAndRuntimeAreas = 2;  // the first two of the writer's list
+
+struct AreaFlagKey {
+    const char* key;
+    FileAreaIndex area;
+};
+
+constexpr AreaFlagKey kFileAreaFlagKeys[] = {
+    {"/DLFILEENABLED=", faDl},
+    {"/FILEFLASHFILEENABLED=", faFileFlash},
+    {"/USERFLASHFILEENABLED=", faUserFlash},
+    {"/DATAFLASHFILEENABLED=", faDataFlash},
+    {"/MEMORYRETAINFILEENABLED=", faMemRetain},
+    {"/VARRETAINFILEENABLED=", faVarRetain},
+    {"/EEPROMFILEENABLED=", faEeprom},
+    {"/PLCPARAMETERFILEENABLED=", faPlcParameter},
+};
+
+KeyEffect setsText(std::string& target)
+{
+    return [&target](const std::string& value, const std::string&, KeptValues&) { target = value; };
+}
+
+KeyEffect setsHex(double& target)
+{
+    return [&target](const std::string& value, const std::string&, KeptValues&) { target = ReadHexValue(value); };
+}
+
+KeyEffect setsNumber16(std::int16_t& target)
+{
+    return [&target](const std::string& value, const std::string&, KeptValues&) { target = ReadConfigNumber16(value); };
+}
+
+KeyEffect setsFlag(bool& target)
+{
+    return [&target](const std::string&, const std::string&, KeptValues&) { target = true; };
+}
+
+KeyEffect checksMenu(const char* entry, std::function<void()> after = {})
+{
+    return [entry, after](const std::string& value, const std::string&, KeptValues&) {
+        SetMenuCheck(entry, flagValue(value));
+        if (after)
+            after();
+    };
+}
+
+void setPorts(std::int16_t port)
+{
+    if (gRs232PortOpen)
+        CloseRs232Port();
+    if (WindowSerialPorts* ports = MainSerialPorts()) {
+        ports->MSComm1().setCommPort(port);
+        ports->MSComm2().setCommPort(port);
+    }
+}
+
+// The memory-area keys from `first` up to `last` of the writer's list; the reader tries the
+// bootloader's and runtime system's keys after the others.
+void appendAreaKeys(std::vector<ConfigKey>& keys, std::size_t first, std::size_t last)
+{
+    const std::vector<AreaKeys>& areas = areaKeysInWriterOrder();
+    for (std::size_t i = first; i < std::min(last, areas.size()); ++i) {
+        if (*areas[i].baseKey)
+            keys.push_back({areas[i].baseKey, setsHex(areas[i].area->Base)});
+        keys.push_back({areas[i].sizeKey, setsHex(areas[i].area->Size)});
+    }
+}
+
+// The keys in the order the reader tries them: where one key begins another, the longer one
+// comes first or the shorter one needs its "=" ("/CAN" after "/CANBAUDRATE=", "/CANINT=", ...).
+const std::vector<ConfigKey>& configKeys()
+{
+    static const std::vector<ConfigKey> keys = [] {
+        std::vector<ConfigKey> k;
+        k.push_back({"/LZSVERSION=", [](const std::string& v, const std::string&, KeptValues&) {
+                         std::int16_t variant = ReadConfigNumber16(v);
+                         SetProtocolVariant(variant);
+                     }});
+        k.push_back({"/LANGUAGE=", [](const std::string& v, const std::string&, KeptValues& kept) { kept.language = v; }});
+        k.push_back({"/FILENAME=", [](const std::string& v, const std::string&, KeptValues& kept) { kept.fileName = v; }});
+        k.push_back({"/PATH=", [](const std::string& v, const std::string&, KeptValues& kept) { kept.path = v; }});
+        k.push_back({"/NOCRC", [](const std::string&, const std::string&, KeptValues&) { SetWithCrcChecked(false); }});
+        k.push_back({"/CRC", [](const std::string&, const std::string&, KeptValues&) { SetWithCrcChecked(true); }});
+        k.push_back({"/COM=", [](const std::string& v, const std::string&, KeptValues&) { setPorts(ReadConfigNumber16(v)); }});
+        k.push_back({"/RS232BAUDRATE=", [](const std::string& v, const std::string&, KeptValues& kept) {
+                         kept.rs232Baudrate = ReadConfigNumber32(v);
+                     }});
+        k.push_back({"/RS232", [](const std::string&, const std::string&, KeptValues&) { SelectInterfaceSetting(0); }});
+        k.push_back({"/USB", [](const std::string&, const std::string&, KeptValues&) { SelectInterfaceSetting(1); }});
+        k.push_back({"/CANBAUDRATE=", [](const std::string& v, const std::string&, KeptValues& kept) {
+                         kept.canBaudrate = ReadConfigNumber16(v);
+                     }});
+        k.push_back({"/CANINT=", setsNumber16(gCanIsaInterrupt)});
+        k.push_back({"/CANBASE=", setsNumber16(gCanIsaBase)});
+        k.push_back({"/MODUL=", [](const std::string& v, const std::string&, KeptValues&) {
+                         gDownloadId = ReadConfigNumber16(v);
+                         ComputeCanIds(gDownloadId, gCanIdToPlc, gCanIdFromPlc);
+                     }});
+        k.push_back({"/VCIVERSION=", setsNumber16(gVciVersion)});
+        k.push_back({"/CANBOARD=", [](const std::string& v, const std::string&, KeptValues&) {
+                         gCanBoard = ReadConfigNumber16(v);
+                         gCanDriver = GetCanDriverKind();
+                     }});
+        k.push_back({"/CAN", [](const std::string&, const std::string&, KeptValues&) { SelectInterfaceSetting(2); }});
+        k.push_back({"/SCANFROM=", setsText(gScanFrom)});
+        k.push_back({"/SCANTO=", setsText(gScanTo)});
+        // The value starts at the second character after the key, the first taken to be "=".
+        k.push_back({"/H86LINELEN", [](const std::string& v, const std::string&, KeptValues&) {
+                         const std::uint8_t length = ReadNumber8(v.size() > 1 ? v.substr(1) : std::string());
+                         if (length == 16 || length == 32) {
+                             gH86LineLen = length;
+                             SetMenuCheck(controls::mnuH86LineLen, length == 32);
+                         }
+                     }});
+        appendAreaKeys(k, kBootAndRuntimeAreas, SIZE_MAX);
+        k.push_back({"/BINANFADR=", setsHex(gBinStartAddress)});
+        k.push_back({"/BINENDADR=", setsHex(gBinEndAddress)});
+        const auto setsAreaEnabled = [](FileAreaIndex area) -> KeyEffect {
+            return [area](const std::string& v, const std::string&, KeptValues&) {
+                gFileAreas[area].Enabled = flagValue(v);
+            };
+        };
+        k.push_back({kFileAreaFlagKeys[0].key, setsAreaEnabled(faDl)});
+        appendAreaKeys(k, 0, kBootAndRuntimeAreas);
+        for (const AreaFlagKey& f : kFileAreaFlagKeys)
+            if (f.area != faDl)
+                k.push_back({f.key, setsAreaEnabled(f.area)});
+        k.push_back({"/PASSWORD=", [](const std::string&, const std::string& asRead, KeptValues&) {
+                         gPassword = asRead;
+                         gStorePassword = true;
+                     }});
+        k.push_back({"/PROTECTEDPASSWORD=", [](const std::string&, const std::string& asRead, KeptValues&) {
+                         if (const std::optional<std::string> password = UnprotectPassword(asRead)) {
+                             gPassword = *password;
+                             gStorePassword = true;
+                         }
+                     }});
+        k.push_back({"/MAPSELECTED=", setsNumber16(gMapSelected)});
+        k.push_back({"/BOOTSTRAPFILENAME1=", setsText(gBootstrapFile1)});
+        k.push_back({"/BOOTSTRAPFILENAME2=", setsText(gBootstrapFile2)});
+        k.push_back({"/BOOTSTRAPFILENAME3=", setsText(gBootstrapFile3)});
+        k.push_back({"/SUPPORTEXTENDEDCONTROLLER", [](const std::string&, const std::string&, KeptValues&) {
+                         gSupportExtendedController = true;
+                         UpdateProtocolMenus();
+                     }});
+        k.push_back({"/DISABLEMAPREADING", setsFlag(gDisableMapReading)});
+        k.push_back({"/WRITECFG", [](const std::string&, const std::string&, KeptValues&) { gWriteConfig = true; }});
+        k.push_back({"/NOWRITECFG", [](const std::string&, const std::string&, KeptValues&) { gWriteConfig = false; }});
+        k.push_back({"/RTSLSTFILENAME=", setsText(gRtsListFile)});
+        k.push_back({"/CODESYSLSTFILENAME=", setsText(gCodesysListFile)});
+        k.push_back({"/ASKBEFOREDOWNLOAD=", checksMenu(controls::mnuAskBeforeDownload)});
+        k.push_back({"/TOOLTIPS=", checksMenu(controls::mnuToolTips, UpdateToolTips)});
+        k.push_back({"/WELCOMEGOODBYE=", checksMenu(controls::mnuWelcomeGoodBye)});
+        return k;
+    }();
+    return keys;
+}
+
+void applyKeptValues(const KeptValues& kept)
+{
+    if (kept.canBaudrate) {
+        if (const std::uint8_t code = CanBaudToCode(*kept.canBaudrate))
+            gCanBaudCode = code;
+    }
+    if (kept.rs232Baudrate && *kept.rs232Baudrate > 0)
+        if (WindowSerialPorts* ports = MainSerialPorts())
+            ports->MSComm1().setSettings(std::to_string(*kept.rs232Baudrate) + ",N,8,1");
+    if (kept.language && (*kept.language == "GERMAN" || *kept.language == "ENGLISH" || *kept.language == "OTHER"))
+        gLanguage = *kept.language;
+    if (kept.fileName && !kept.fileName->empty())
+        gDialogFileName = *kept.fileName;
+    if (kept.path && !kept.path->empty())
+        TryChangeDir(*kept.path);
+}
+
+std::string currentFolder()
+{
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::current_path(error);
+    return error ? std::string() : folder.string();
+}
+
+std::string flagText(bool on) { return on ? "1" : "0"; }
+
+std::string hexText(double value) { return "H" + DWordToHex(value); }
+
+int portNumber(bool usb)
+{
+    WindowSerialPorts* ports = MainSerialPorts();
+    if (!ports)
+        return 1;
+    return usb ? ports->MSComm2().CommPort() : ports->MSComm1().CommPort();
+}
+
+std::string rs232RateText()
+{
+    WindowSerialPorts* ports = MainSerialPorts();
+    if (!ports)
+        return "57600";
+    const std::string settings = Trim(ports->MSComm1().Settings());
+    return settings.substr(0, settings.find(','));
+}
+
+} // namespace
+
+void ReadConfigFile(const std::string& path)
+{
+    const std::optional<std::string> text = ReadAnsiTextFile(path);
+    if (!text)
+        return;
+    KeptValues kept;
+    for (const std::string_view lineView : SplitLines(*text)) {
+        const std::string line(lineView);
+        ProcessPendingWindowEvents();
+        const std::string upper = UpperCaseText(line);
+        for (const ConfigKey& key : configKeys()) {
+            if (!upper.starts_with(key.key))
+                continue;
+            key.apply(upper.substr(key.key.size()), line.substr(key.key.size()), kept);
+            break;
+        }
+    }
+    applyKeptValues(kept);
+}
+
+std::string ConfigFileText()
+{
+    std::ostringstream out;
+    const auto line = [&out](const std::string& text) { out << text << "\r\n"; };
+    line("/LZSVERSION=" + std::to_string(gProtocolVariant));
+    if (!gDialogFileName.empty())
+        line("/FILENAME=" + gDialogFileName);
+    if (!gCurrentFile.empty())
+        line("/PATH=" + currentFolder());
+    line(MenuCheck(controls::mnuWithCRC) ? "/CRC" : "/NOCRC");
+    if (gInterface == 2)
+        line("/CAN");
+    const std::string canRate = CanCodeToBaud(gCanBaudCode);
+    line("/CANBAUDRATE=" + (canRate.empty() ? std::string("125") : canRate));
+    line("/CANBOARD=" + std::to_string(gCanBoard));
+    line("/CANINT=" + hexText(static_cast<std::uint16_t>(gCanIsaInterrupt)));
+    line("/CANBASE=" + hexText(static_cast<std::uint16_t>(gCanIsaBase)));
+    line("/MODUL=" + std::to_string(gDownloadId));
+    line("/VCIVERSION=" + std::to_string(gVciVersion));
+    line("/SCANFROM=" + gScanFrom);
+    line("/SCANTO=" + gScanTo);
+    if (gInterface == 0)
+        line("/RS232");
+    else if (gInterface == 1)
+        line("/USB");
+    line("/COM=" + std::to_string(portNumber(gInterface == 1)));
+    line("/RS232BAUDRATE=" + rs232RateText());
+    for (const AreaKeys& a : areaKeysInWriterOrder()) {
+        if (*a.baseKey)
+            line(a.baseKey + hexText(a.area->Base));
+        line(a.sizeKey + hexText(a.area->Size));
+    }
+    line("/BINANFADR=" + hexText(gBinStartAddress));
+    line("/BINENDADR=" + hexText(gBinEndAddress));
+    line("/H86LINELEN=" + std::to_string(gH86LineLen));
+    for (const AreaFlagKey& f : kFileAreaFlagKeys)
+        line(f.key + flagText(gFileAreas[f.area].Enabled));
+    if (gStorePassword)
+        if (const std::optional<std::string> sealed = ProtectPassword(gPassword))
+            line("/PROTECTEDPASSWORD=" + *sealed);
+    line("/MAPSELECTED=" + std::to_string(gMapSelected));
+    line("/BOOTSTRAPFILENAME1=" + gBootstrapFile1);
+    line("/BOOTSTRAPFILENAME2=" + gBootstrapFile2);
+    line("/BOOTSTRAPFILENAME3=" + gBootstrapFile3);
+    if (gSupportExtendedController)
+        line("/SUPPORTEXTENDEDCONTROLLER");
+    if (gDisableMapReading)
+        line("/DISABLEMAPREADING");
+    if (!gRtsListFile.empty())
+        line("/RTSLSTFILENAME=" + gRtsListFile);
+    if (!gCodesysListFile.empty())
+        line("/CODESYSLSTFILENAME=" + gCodesysListFile);
+    line("/ASKBEFOREDOWNLOAD=" + flagText(MenuCheck(controls::mnuAskBeforeDownload)));
+    line("/TOOLTIPS=" + flagText(MenuCheck(controls::mnuToolTips)));
+    line("/WELCOMEGOODBYE=" + flagText(MenuCheck(controls::mnuWelcomeGoodBye)));
+    return out.str();
+}
+
+bool WriteConfigFile(const std::string& path) { return WriteAnsiTextFile(path, ConfigFileText()); }
+
+} // namespace plclink

@@ -1,0 +1,261 @@
+#include "plclink/app/commands/CommandValues.h"
+#include "plclink/app/commands/CommandWordTable.h"
+#include "plclink/app/commands/ConfigFile.h"
+#include "plclink/diag/ServiceCode.h"
+#include "plclink/app/commands/Settings.h"
+#include "plclink/app/lifecycle/MainState.h"
+#include "plclink/image/DownloadFileLoading.h"
+#include "plclink/link/base/FilePaths.h"
+#include "plclink/link/base/GlobalState.h"
+#include "plclink/link/base/TextHelpers.h"
+#include "plclink/link/can/CanLink.h"
+#include "plclink/link/feedback/MainWindowServices.h"
+#include "plclink/link/feedback/MessageBoxes.h"
+#include "plclink/link/protocol/Interface.h"
+#include "plclink/link/protocol/ProtocolSwitch.h"
+#include "platform/comm/CommControl.h"
+
+#include <algorithm>
+
+namespace plclink {
+
+namespace {
+
+// A setting word whose effect needs only its value.
+CommandWord setting(std::string word, std::function<void(const std::string&)> effect)
+{
+    return {std::move(word), WordKind::Setting,
+            [effect = std::move(effect)](const std::string& value, CommandRunState&, CommandOperations&) {
+                effect(value);
+                return true;
+            }};
+}
+
+CommandWord noEffect(std::string word)
+{
+    return setting(std::move(word), [](const std::string&) {});
+}
+
+CommandWord setsFlag(std::string word, bool& flag, bool on)
+{
+    return setting(std::move(word), [&flag, on](const std::string&) { flag = on; });
+}
+
+CommandWord setsText(std::string word, std::string& target)
+{
+    return setting(std::move(word), [&target](const std::string& value) { target = value; });
+}
+
+CommandWord setsHex(std::string word, double& target)
+{
+    return setting(std::move(word), [&target](const std::string& value) { target = ReadHexValue(value); });
+}
+
+// The first file-area word of a run clears every area; each one then enables its own.
+void enableFileArea(CommandRunState& run, const FileAreaIndex* area)
+{
+    if (!run.fileOptionsSet) {
+        ClearFileOptions();
+        run.fileOptionsSet = true;
+    }
+    if (area)
+        gFileAreas[*area].Enabled = true;
+}
+
+CommandWord fileAreaWord(std::string word, FileAreaIndex area)
+{
+    return {std::move(word), WordKind::Setting, [area](const std::string&, CommandRunState& run, CommandOperations&) {
+                enableFileArea(run, &area);
+                return true;
+            }};
+}
+
+CommandWord selectsInterface(std::string word, int interfaceKind)
+{
+    return setting(std::move(word), [interfaceKind](const std::string&) {
+        CloseInterface();
+        SelectInterfaceSetting(interfaceKind);
+    });
+}
+
+void setBootstrapModes(bool bootstrap, bool automatic)
+{
+    gBootstrapMode = bootstrap;
+    gBootstrapAutoMode = automatic;
+    UpdateProtocolMenus();
+}
+
+std::string firstCharacter(const std::string& text)
+{
+    if (text.empty())
+        return {};
+    std::size_t length = 1;
+    while (length < text.size() && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80)
+        ++length;
+    return text.substr(0, length);
+}
+
+void appendMemoryWords(std::vector<CommandWord>& words)
+{
+    words.push_back(setsHex("/BASEUSERPROGRAM", gUserProgramArea.Base));
+    words.push_back(setsHex("/BASEFILEFLASH", gFileFlashArea.Base));
+    words.push_back(setsHex("/FILEFLASHSIZE", gFileFlashArea.Size));
+    words.push_back(setsHex("/BASEUSERFLASH", gUserFlashArea.Base));
+    words.push_back(setsHex("/USERFLASHSIZE", gUserFlashArea.Size));
+    words.push_back(setsHex("/BASEDATAFLASH", gDataFlashArea.Base));
+    words.push_back(setsHex("/DATAFLASHSIZE", gDataFlashArea.Size));
+    words.push_back(setsHex("/BASERAM", gRamArea.Base));
+    words.push_back(setsHex("/RAMSIZE", gRamArea.Size));
+    words.push_back(setsHex("/BASEDATA", gDataArea.Base));
+    words.push_back(setsHex("/DATASIZE", gDataArea.Size));
+    words.push_back(setsHex("/BASEMEMORYRETAIN", gMemoryRetainArea.Base));
+    words.push_back(setsHex("/MEMORYRETAINSIZE", gMemoryRetainArea.Size));
+    words.push_back(setsHex("/BASEVARRETAIN", gVarRetainArea.Base));
+    words.push_back(setsHex("/VARRETAINSIZE", gVarRetainArea.Size));
+    words.push_back(setsHex("/BASEMEMORY", gMemoryArea.Base));
+    words.push_back(setsHex("/MEMORYSIZE", gMemoryArea.Size));
+    words.push_back(setsHex("/EEPROMSIZE", gEepromArea.Size));
+    words.push_back(setsHex("/BASEAPPLC", gApplcArea.Base));
+    words.push_back(setsHex("/APPLCSIZE", gApplcArea.Size));
+    words.push_back(setsHex("/PLCPARAMETERSIZE", gPlcParameterArea.Size));
+}
+
+std::vector<CommandWord> makeSettingWords()
+{
+    std::vector<CommandWord> w;
+    w.push_back(noEffect("/NOVISIBLE"));
+    w.push_back(noEffect("/SHOWCMD"));
+    w.push_back(setting("/LZSVERSION", [](const std::string& value) {
+        std::int16_t variant = ReadNumber16(value);
+        SetProtocolVariant(variant);
+        setBootstrapModes(false, false);
+    }));
+    w.push_back(setting("/DEBUG", [](const std::string&) {
+        gDebugMode = gShowCommandProcessing = gComDumpEnabled = gSerTerminalEnabled = true;
+        gShowMemorySettings = gShowH86LineLen = true;
+        UpdateProtocolMenus();
+    }));
+    w.push_back(setting("/SUPPORTEXTENDEDCONTROLLER", [](const std::string&) {
+        gSupportExtendedController = true;
+        UpdateProtocolMenus();
+    }));
+    w.push_back(setting("/STATISTIC", [](const std::string& value) {
+        if (value.substr(0, 4) == GetServiceCode())
+            gServiceMode = gShowGotoCommands = gTraceEnabled = gBreakpointsEnabled = gCodeCoverageEnabled =
+                gShowPlcParameterOption = true;
+        UpdateProtocolMenus();
+    }));
+    w.push_back(setsText("/BF1", gBootstrapFile1));
+    w.push_back(setsText("/BF2", gBootstrapFile2));
+    w.push_back(setsText("/BF3", gBootstrapFile3));
+    w.push_back(setting("/PROTBOOTSTRAPAUTO", [](const std::string&) { setBootstrapModes(false, true); }));
+    w.push_back(setting("/PROTBOOTSTRAP", [](const std::string&) {
+        if (WindowSerialPorts* ports = MainSerialPorts())
+            ports->MSComm1().setDTREnable(true);
+        setBootstrapModes(true, false);
+    }));
+    w.push_back(setting("/H86LINELEN", [](const std::string& value) {
+        const std::int16_t length = ReadNumber16(value);
+        if (length == 16 || length == 32)
+            gH86LineLen = length;
+    }));
+    w.push_back(fileAreaWord("/DLFILE", faDl));
+    w.push_back(fileAreaWord("/FILEFLASHFILE", faFileFlash));
+    w.push_back(fileAreaWord("/USERFLASHFILE", faUserFlash));
+    w.push_back(fileAreaWord("/DATAFLASHFILE", faDataFlash));
+    w.push_back({"/USERRETAINFILE", WordKind::Setting, [](const std::string&, CommandRunState& run, CommandOperations&) {
+                     const FileAreaIndex area = gProtocolVariant == 1 ? faMemRetain : faVarRetain;
+                     enableFileArea(run, gProtocolVariant == 3 ? nullptr : &area);
+                     return true;
+                 }});
+    w.push_back(fileAreaWord("/MEMRETAINFILE", faMemRetain));
+    w.push_back(fileAreaWord("/VARRETAINFILE", faVarRetain));
+    w.push_back(fileAreaWord("/EEPROMFILE", faEeprom));
+    w.push_back(fileAreaWord("/PLCPARAMETERFILE", faPlcParameter));
+    w.push_back(setting("/CSVCHAR", [](const std::string& value) { gCsvSeparator = firstCharacter(value); }));
+    w.push_back(setting("/NOCRC", [](const std::string&) { SetWithCrcChecked(false); }));
+    w.push_back(setting("/CRC", [](const std::string&) { SetWithCrcChecked(true); }));
+    w.push_back(setting("/WITHCRC", [](const std::string&) { SetWithCrcChecked(true); }));
+    w.push_back(setting("/CAN", [](const std::string& value) {
+        CloseInterface();
+        SelectInterfaceSetting(2);
+        gCanBoard = ReadNumber16(value);
+        gCanDriver = GetCanDriverKind();
+    }));
+    w.push_back(selectsInterface("/RS232", 0));
+    w.push_back(selectsInterface("/USB", 1));
+    w.push_back(setting("/COM", [](const std::string& value) {
+        CloseInterface();
+        const std::int16_t port = ReadNumber16(value);
+        if (WindowSerialPorts* ports = MainSerialPorts()) {
+            ports->MSComm1().setCommPort(port);
+            ports->MSComm2().setCommPort(port);
+        }
+    }));
+    w.push_back(setting("/BAUDRATE", [](const std::string& value) {
+        CloseInterface();
+        const std::int32_t rate = ReadNumber32(value);
+        if (const std::uint8_t code = CanBaudToCode(rate))
+            gCanBaudCode = code;
+        else
+            SetRs232Rate(rate);
+    }));
+    w.push_back(setting("/CANINT", [](const std::string& value) { gCanIsaInterrupt = ReadNumber16(value); }));
+    w.push_back(setting("/CANBASE", [](const std::string& value) {
+        gCanIsaBase = static_cast<std::int16_t>(std::clamp<std::int32_t>(ReadSignedHexValue(value), INT16_MIN, INT16_MAX));
+    }));
+    w.push_back(setting("/MODUL", [](const std::string& value) {
+        gDownloadId = ReadNumber16(value);
+        ComputeCanIds(gDownloadId, gCanIdToPlc, gCanIdFromPlc);
+    }));
+    w.push_back(setting("/VCIVERSION", [](const std::string& value) { gVciVersion = ReadNumber16(value); }));
+    w.push_back(setsFlag("/CANBLOCKSUPPORT", gCanBlockSupport, true));
+    w.push_back(setsFlag("/WRITECFG", gWriteConfig, true));
+    w.push_back(setsFlag("/NOWRITECFG", gWriteConfig, false));
+    w.push_back(setsFlag("/DISABLEMAPREADING", gDisableMapReading, true));
+    w.push_back(setting("/AUTOANSWER", [](const std::string& value) { gAutoAnswer = AutoAnswerFromWord(Trim(value)); }));
+    w.push_back(noEffect("/WNDHANDLE"));
+    w.push_back(noEffect("/PROCMSGID"));
+    appendMemoryWords(w);
+    w.push_back(setsFlag("/BANKING", gBanking, true));
+    w.push_back(setsHex("/BINANFADR", gBinStartAddress));
+    w.push_back(setsHex("/BINENDADR", gBinEndAddress));
+    w.push_back(setsHex("/BANKADDRESS", gBankAddress));
+    w.push_back(setsHex("/BASEBOOT", gBootArea.Base));
+    w.push_back(setsHex("/BOOTSIZE", gBootArea.Size));
+    w.push_back(setsHex("/BASELZS", gLzsArea.Base));
+    w.push_back(setsHex("/LZSSIZE", gLzsArea.Size));
+    w.push_back(setsHex("/FILEFILLSIZE", gFileFillSize));
+    w.push_back(setting("/FILEBLOCKSIZE", [](const std::string& value) { gFileBlockSize = ReadNumber16(value); }));
+    w.push_back(setting("/LZSIDENTITY", [](const std::string& value) {
+        gLzsIdentity = value;
+        std::ranges::replace(gLzsIdentity, '_', ' ');
+    }));
+    w.push_back(noEffect("/LANGUAGEGERMAN"));
+    w.push_back(noEffect("/LANGUAGEENGLISH"));
+    w.push_back(setsText("/FRTSLST", gRtsListFile));
+    w.push_back(setsText("/FCODESYSLST", gCodesysListFile));
+    w.push_back(setting("/FCFG", [](const std::string& value) {
+        const std::string name = Trim(value);
+        if (!name.empty() && FileExists(name))
+            ReadConfigFile(name);
+    }));
+    w.push_back({"/F", WordKind::Setting, [](const std::string& value, CommandRunState&, CommandOperations& operations) {
+                     gCurrentFile = value;
+                     operations.setMainCaption("DOWNLOAD  " + value);
+                     return true;
+                 }});
+    w.push_back(setsFlag("/MOTOROLABYTEORDER", gMotorolaByteOrder, true));
+    w.push_back(noEffect("/REM"));
+    return w;
+}
+
+} // namespace
+
+const std::vector<CommandWord>& SettingWords()
+{
+    static const std::vector<CommandWord> words = makeSettingWords();
+    return words;
+}
+
+} // namespace plclink

@@ -1,0 +1,21 @@
+// Setting changes that the configuration file and the command words share.
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace plclink {
+
+// The text upper-cased the way the configuration reader and the command words compare it: ASCII
+// and the accented Latin letters of Windows-1252; everything else unchanged.
+std::string UpperCaseText(const std::string& text);
+
+// gInterface 0 RS232, 1 USB, 2 CAN, with the check marks of "&RS232", "&USB" and "&CAN".
+void SelectInterfaceSetting(int interfaceKind);
+// "With CRC" checked and "No CRC" unchecked, or the other way round.
+void SetWithCrcChecked(bool withCrc);
+void SetMenuCheck(const char* entry, bool checked);
+bool MenuCheck(const char* entry);
+// The RS232 control's settings text: the rate followed by the last six characters of the old text.
+void SetRs232Rate(std::int32_t rate);
+
+} // namespace plclink

@@ -1,0 +1,222 @@
+#include "plclink/app/commands/CommandRun.h"
+
+#include "plclink/app/commands/CommandLine.h"
+#include "plclink/app/commands/CommandQueue.h"
+#include "plclink/app/commands/CommandStartUpConfig.h"
+#include "plclink/app/commands/testing/CommandTestFixture.h"
+#include "plclink/app/lifecycle/Lifecycle.h"
+#include "plclink/app/lifecycle/MainState.h"
+#include "plclink/link/base/FilePaths.h"
+#include "plclink/link/feedback/ControlNames.h"
+
+#include <optional>
+
+namespace {
+
+using namespace plclink;
+namespace controls = plclink::controls;
+
+struct Mark {
+    int row;
+    std::string text;
+    std::uint32_t colour;
+    bool bold;
+    friend bool operator==(const Mark&, const Mark&) = default;
+};
+
+class RecordingView : public CommandProgressView {
+public:
+    void openWindow() override { ++opened; }
+    void ShowProcessing() override
+    {
+        EXPECT_EQ(opened, static_cast<int>(shownQueues.size()) + 1) << "opened before it is filled";
+        shownQueues.push_back(gCommandQueue.commands());
+    }
+    void MarkCommandLine(int row, const std::string& text, std::uint32_t colour, bool bold) override
+    {
+        marks.push_back({row, text, colour, bold});
+    }
+    int opened = 0;
+    std::vector<std::vector<std::string>> shownQueues;
+    std::vector<Mark> marks;
+};
+
+class SilentLifecycleWindow : public LifecycleWindow {
+public:
+    void showWelcome() override {}
+    void closeWelcome() override {}
+    void showGoodBye() override {}
+    void showMainWindow() override { ++shown; }
+    void focusDownload() override {}
+    void closeMainWindow() override {}
+    void unloadWindows() override {}
+    int shown = 0;
+};
+
+class CommandRunTest : public plclink::testing::CommandTest {
+protected:
+    CommandRunTest() { SetAppFolder(folder.path().string()); }
+
+    // The program's start with this command line: the exit code when the process is to end.
+    std::optional<int> startWith(const std::string& commandLine)
+    {
+        return RunStartUp(lifecycle, config, SplitCommandLine(commandLine, 100));
+    }
+
+    RecordingView view;
+    SilentLifecycleWindow lifecycle;
+    CommandStartUpConfig config{operations, &view};
+};
+
+// "/FOO" begins with "/F", so it names the current file; "/XYZ" is the word that matches nothing.
+TEST_F(CommandRunTest, ExitCodeFollowsTheRunWhenAnActionRan)
+{
+    struct Case {
+        const char* commandLine;
+        std::optional<int> processExit;
+        int exitCode;
+        std::vector<std::string> calls;
+        const char* failing = "";
+    };
+    const std::vector<Case> cases{
+        {"/RUN /EXIT /STOP", 0, 0, {"run"}},
+        {"/DOWNLOAD /XYZ", 1, 1, {"load", "download"}},
+        {"/DOWNLOAD /RUN", 0, 0, {"load", "download", "run"}},
+        {"/DOWNLOAD /RUN", 1, 1, {"load", "download"}, "download"},
+        {"/RUN /XYZ /STOP", 1, 1, {"run"}},
+        {"/RUN", 1, 1, {"run"}, "run"},
+        {"/XYZ", std::nullopt, 1, {}},
+        {"/XYZ /RUN", std::nullopt, 1, {}},
+        {"/EXIT", std::nullopt, 0, {}},
+        {"/COM2 /MODUL=5", std::nullopt, 0, {}},
+    };
+    const std::string file = folder.write("APP.H86", ":00000001FF\r\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.commandLine) + " failing " + c.failing);
+        operations = {};
+        operations.outcome[c.failing] = false;
+        EXPECT_EQ(startWith("/F=" + file + " " + c.commandLine), c.processExit);
+        EXPECT_EQ(gExitCode, c.exitCode);
+        EXPECT_EQ(operations.calls, c.calls);
+        EXPECT_TRUE(gCommandQueue.empty()) << "emptied after every run";
+    }
+}
+
+TEST_F(CommandRunTest, RunWithoutInterfaceFailsAtOnceWithoutAMessage)
+{
+    // The start-up sets the interface ready; an interface that fails to open clears it again.
+    gCommandQueue.queue("/RUN");
+    gInterfaceReady = false;
+    EXPECT_FALSE(RunCommandQueue(true, operations, &view));
+    EXPECT_EQ(view.marks, (std::vector<Mark>{{1, "->", kMarkBlack, false}, {1, "!", kMarkRed, true}}));
+    EXPECT_TRUE(window.boxes.empty());
+}
+
+TEST_F(CommandRunTest, TheWindowIsFilledAndEachCommandMarkedUntilTheFirstFailure)
+{
+    gInterfaceReady = true;
+    operations.outcome["stop"] = false;
+    for (const char* command : {"/COM=2", "/RUN", "/STOP", "/IDENTITY"})
+        gCommandQueue.queue(command);
+    EXPECT_FALSE(RunCommandQueue(true, operations, &view));
+    ASSERT_EQ(view.shownQueues.size(), 1u);
+    EXPECT_EQ(view.shownQueues[0].front(), "/COM=2");
+    EXPECT_EQ(view.marks, (std::vector<Mark>{{1, "->", kMarkBlack, false},
+                                             {1, "ok", kMarkBlack, false},
+                                             {2, "->", kMarkBlack, false},
+                                             {2, "ok", kMarkBlack, false},
+                                             {3, "->", kMarkBlack, false},
+                                             {3, "!", kMarkRed, true}}));
+    EXPECT_EQ(operations.calls, (std::vector<std::string>{"run", "stop"}));
+    EXPECT_FALSE(gBusy);
+    EXPECT_EQ(window.statusText, "");
+}
+
+TEST_F(CommandRunTest, NoWindowWhileTheMainWindowIsToStayHidden)
+{
+    gCommandQueue.queue("/REM");
+    gWindowVisible = false;
+    EXPECT_TRUE(RunCommandQueue(true, operations, &view));
+    EXPECT_TRUE(view.shownQueues.empty());
+    EXPECT_TRUE(view.marks.empty());
+    gWindowVisible = true;
+    EXPECT_TRUE(RunCommandQueue(false, operations, &view));
+    EXPECT_TRUE(view.shownQueues.empty());
+}
+
+TEST_F(CommandRunTest, NoVisibleOnTheCommandLineKeepsTheWindowClosedEvenWithShowCmd)
+{
+    EXPECT_EQ(startWith("/SHOWCMD /NOVISIBLE /REM"), std::nullopt);
+    EXPECT_TRUE(window.menuChecked(controls::mnuShowCommands));
+    EXPECT_TRUE(view.shownQueues.empty());
+    EXPECT_EQ(lifecycle.shown, 0);
+}
+
+TEST_F(CommandRunTest, ShowCmdOpensTheWindowForTheStartUpRun)
+{
+    EXPECT_EQ(startWith("/SHOWCMD /MESSAGE=A=B"), std::nullopt);
+    ASSERT_EQ(view.shownQueues.size(), 1u);
+    EXPECT_EQ(view.shownQueues[0], std::vector<std::string>{"/MESSAGE=A=B"});
+    ASSERT_EQ(window.boxes.size(), 1u);
+    EXPECT_EQ(window.boxes[0].text, "AB");
+    EXPECT_EQ(lifecycle.shown, 1);
+}
+
+TEST_F(CommandRunTest, ACancelBetweenCommandsFailsTheRunWhenCommandsRemain)
+{
+    gInterfaceReady = true;
+    operations.during["run"] = [] { gCancel = true; };
+    for (const char* command : {"/RUN", "/STOP"})
+        gCommandQueue.queue(command);
+    EXPECT_FALSE(RunCommandQueue(false, operations, nullptr));
+    EXPECT_EQ(operations.calls, std::vector<std::string>{"run"});
+
+    gCommandQueue.clear();
+    gCommandQueue.queue("/RUN");
+    EXPECT_TRUE(RunCommandQueue(false, operations, nullptr)) << "nothing was left out";
+}
+
+TEST_F(CommandRunTest, ACancelledStartUpRunEndsTheProcessWithOne)
+{
+    operations.during["run"] = [] { gCancel = true; };
+    EXPECT_EQ(startWith("/RUN /STOP"), 1);
+}
+
+TEST_F(CommandRunTest, AnOverflowingQueueFailsTheRunBeforeAnyCommand)
+{
+    std::string file;
+    for (int i = 0; i < 202; ++i)
+        file += "RUN\r\n";
+    EXPECT_EQ(startWith("/CF" + folder.write("MANY.TXT", file)), std::nullopt)
+        << "no action ran, so the program stays open";
+    EXPECT_EQ(gExitCode, 1);
+    EXPECT_TRUE(operations.calls.empty());
+}
+
+TEST_F(CommandRunTest, AFailedStartUpRunLeavesNoCommandsForTheNextCommandFile)
+{
+    EXPECT_EQ(startWith("/XYZ /MODUL=3"), std::nullopt);
+    EXPECT_EQ(gExitCode, 1);
+    RunCommandFile(folder.write("JOB.TXT", "modul=7\r\n"), operations, &view);
+    EXPECT_EQ(gDownloadId, 7);
+    ASSERT_EQ(view.shownQueues.size(), 0u) << "Show Command Processing is unchecked";
+    EXPECT_TRUE(gCommandQueue.empty());
+}
+
+TEST_F(CommandRunTest, ACommandFileRunFromTheMainWindowLeavesTheProgramOpen)
+{
+    window.setMenuChecked(controls::mnuShowCommands, true);
+    gInterfaceReady = true;
+    gCurrentFile = "OLD.H86";
+    RunCommandFile(folder.write("JOB.TXT", "  run  \r\n/CF X.TXT\r\n/STOP\r\n"), operations, &view);
+    EXPECT_EQ(operations.calls, std::vector<std::string>{"run"}) << "a /CF line fails in a file";
+    ASSERT_EQ(view.shownQueues.size(), 1u);
+    EXPECT_EQ(view.shownQueues[0], (std::vector<std::string>{"/RUN", "/CF X.TXT", "/STOP"}));
+    EXPECT_EQ(view.marks.back(), (Mark{2, "!", kMarkRed, true}));
+    EXPECT_FALSE(gActionCommand);
+    EXPECT_TRUE(gCommandQueue.empty());
+    EXPECT_EQ(gCurrentFile, "");
+    EXPECT_EQ(operations.caption, "DOWNLOAD  ");
+}
+
+} // namespace

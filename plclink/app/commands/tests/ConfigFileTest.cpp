@@ -1,0 +1,268 @@
+#include "plclink/app/commands/ConfigFile.h"
+
+#include "plclink/app/commands/PasswordProtection.h"
+#include "plclink/app/commands/Settings.h"
+#include "plclink/app/commands/testing/CommandTestFixture.h"
+#include "plclink/app/lifecycle/MainState.h"
+#include "plclink/link/feedback/ControlNames.h"
+#include "plclink/link/protocol/ProtocolSwitch.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+using namespace plclink;
+namespace controls = plclink::controls;
+
+class ConfigFileTest : public plclink::testing::CommandTest {
+protected:
+    // Reads the text as a configuration file (written as it stands, so line ends are the test's).
+    void read(const std::string& text) { ReadConfigFile(folder.write("TEST.CFG", text)); }
+
+    static std::vector<std::string> lines(const std::string& text)
+    {
+        std::vector<std::string> result;
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);) {
+            EXPECT_TRUE(line.ends_with('\r')) << line;
+            line.pop_back();
+            result.push_back(line);
+        }
+        return result;
+    }
+
+    std::string writtenFile()
+    {
+        const std::string path = folder.file("OUT.CFG");
+        EXPECT_TRUE(WriteConfigFile(path));
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+};
+
+TEST_F(ConfigFileTest, DefaultsAreWrittenInTheWritersOrder)
+{
+    const std::vector<std::string> written = lines(writtenFile());
+    const std::vector<std::string> head{
+        "/LZSVERSION=2", "/PATH=" + std::filesystem::current_path().string(), "/CRC", "/CANBAUDRATE=125",
+        "/CANBOARD=7", "/CANINT=H1", "/CANBASE=H0", "/MODUL=32", "/VCIVERSION=2", "/SCANFROM=0", "/SCANTO=127",
+        "/RS232", "/COM=1", "/RS232BAUDRATE=57600", "/BASEBOOT=H0", "/BOOTSIZE=H10000", "/BASELZS=H10000"};
+    ASSERT_GE(written.size(), head.size() + 3);
+    EXPECT_EQ(std::vector(written.begin(), written.begin() + head.size()), head);
+    EXPECT_EQ(std::vector(written.end() - 3, written.end()),
+              (std::vector<std::string>{"/ASKBEFOREDOWNLOAD=0", "/TOOLTIPS=1", "/WELCOMEGOODBYE=1"}));
+    for (const std::string& line : written)
+        EXPECT_FALSE(line.starts_with("/LANGUAGE") || line.starts_with("/WRITECFG") || line.starts_with("/NOWRITECFG") ||
+                     line.find("PASSWORD") != std::string::npos)
+            << line;
+}
+
+TEST_F(ConfigFileTest, EverySettingWrittenComesBackUnchanged)
+{
+    std::int16_t variant = 3;
+    SetProtocolVariant(variant);
+    gDownloadId = 5;
+    ComputeCanIds(gDownloadId, gCanIdToPlc, gCanIdFromPlc);
+    gDialogFileName = "C:\\WORK\\APP.H86";
+    gCanBaudCode = 9;
+    gCanBoard = 3;
+    gCanIsaInterrupt = 10;
+    gCanIsaBase = -2;
+    gVciVersion = 1;
+    gScanFrom = "5";
+    gScanTo = "9";
+    SelectInterfaceSetting(1);
+    window.comm1.setSettings("19200,n,8,1");
+    window.comm2.setCommPort(4);
+    gRamArea = {0x123400, 0xFFFFFFFF};
+    gEepromArea.Size = 0x40;
+    gBinStartAddress = 0xA0000;
+    gH86LineLen = 32;
+    gFileAreas[faDl].Enabled = false;
+    gFileAreas[faEeprom].Enabled = true;
+    gMapSelected = 2;
+    // Text values come back upper-cased, so the round trip starts from upper-case names.
+    gBootstrapFile1 = "C:\\LD1.H86";
+    gBootstrapFile2 = "C:\\LD2.H86";
+    gBootstrapFile3 = "D:\\LD3.H86";
+    gSupportExtendedController = gDisableMapReading = true;
+    gRtsListFile = "RTS.MAP";
+    gCodesysListFile = "APP.LST";
+    window.setMenuChecked(controls::mnuWithCRC, false);
+    window.setMenuChecked(controls::mnuNoCRC, true);
+    window.setMenuChecked(controls::mnuAskBeforeDownload, true);
+    window.setMenuChecked(controls::mnuToolTips, false);
+    const std::string before = ConfigFileText();
+    const std::string path = folder.file("ROUND.CFG");
+    ASSERT_TRUE(WriteConfigFile(path));
+
+    SetStartUpDefaults();
+    ReadConfigFile(path);
+    EXPECT_EQ(ConfigFileText(), before);
+    EXPECT_EQ(gCanIdToPlc, 0x605);
+    EXPECT_EQ(window.comm1.CommPort(), 4) << "both ports take the written one";
+    EXPECT_EQ(window.comm1.Settings(), "19200,N,8,1");
+}
+
+TEST_F(ConfigFileTest, LinesApplyByTheFirstKeyTheyBeginWith)
+{
+    struct Case {
+        const char* name;
+        std::string file;
+        std::function<void()> check;
+    };
+    const std::vector<Case> cases{
+        {"lower case key", "/com=3\r\n", [&] {
+             EXPECT_EQ(window.comm1.CommPort(), 3);
+             EXPECT_EQ(window.comm2.CommPort(), 3);
+         }},
+        {"blank before key", " /COM=3\r\n", [&] { EXPECT_EQ(window.comm1.CommPort(), 1); }},
+        {"unknown bit rate", "/CANBAUDRATE=300\r\n", [] { EXPECT_EQ(gCanBaudCode, 5); }},
+        {"bit rate", "/CANBAUDRATE=250\r\n", [] { EXPECT_EQ(gCanBaudCode, 6); }},
+        {"last bit rate counts", "/CANBAUDRATE=250\r\n/CANBAUDRATE=500\r\n", [] { EXPECT_EQ(gCanBaudCode, 7); }},
+        {"last bit rate unknown", "/CANBAUDRATE=250\r\n/CANBAUDRATE=300\r\n", [] { EXPECT_EQ(gCanBaudCode, 5); }},
+        {"flag with blank", "/DLFILEENABLED=1 \r\n", [] { EXPECT_FALSE(gDlFile.Enabled); }},
+        {"flag", "/DLFILEENABLED=0\r\n/EEPROMFILEENABLED=1\r\n", [] {
+             EXPECT_FALSE(gDlFile.Enabled);
+             EXPECT_TRUE(gEepromFile.Enabled);
+         }},
+        {"decimal digits as hex", "/BASERAM=80000", [] { EXPECT_EQ(gRamArea.Base, 0x80000); }},
+        {"H before hex", "/BASERAM=H81000", [] { EXPECT_EQ(gRamArea.Base, 0x81000); }},
+        {"0x before hex", "/BASERAM=0x82000", [] { EXPECT_EQ(gRamArea.Base, 0x82000); }},
+        {"nine digits", "/BASERAM=123456789", [] { EXPECT_EQ(gRamArea.Base, 0x12345678); }},
+        {"data flash is not data", "/BASEDATAFLASH=H1000\r\n/BASEDATA=H2000\r\n", [] {
+             EXPECT_EQ(gDataFlashArea.Base, 0x1000);
+             EXPECT_EQ(gDataArea.Base, 0x2000);
+         }},
+        {"EEPROM size", "/EEPROMSIZE=H40", [] { EXPECT_EQ(gEepromArea.Size, 0x40); }},
+        {"node 0 in variant 2", "/MODUL=0\r\n", [] {
+             EXPECT_EQ(gDownloadId, 32);
+             EXPECT_EQ(gCanIdToPlc, 0x620);
+         }},
+        {"language", "/LANGUAGE=english\r\n", [] { EXPECT_EQ(gLanguage, "ENGLISH"); }},
+        {"unknown language", "/LANGUAGE=KLINGON\r\n", [] { EXPECT_EQ(gLanguage, "GERMAN"); }},
+        {"empty language cancels", "/LANGUAGE=OTHER\r\n/LANGUAGE=\r\n", [] { EXPECT_EQ(gLanguage, "GERMAN"); }},
+        {"file name upper-cased", "/FILENAME=c:\\work\\app.h86\r\n", [] { EXPECT_EQ(gDialogFileName, "C:\\WORK\\APP.H86"); }},
+        {"empty file name cancels", "/FILENAME=A.H86\r\n/FILENAME=\r\n", [] { EXPECT_EQ(gDialogFileName, ""); }},
+        {"record length 32", "/H86LINELEN=32\r\n", [&] {
+             EXPECT_EQ(gH86LineLen, 32);
+             EXPECT_TRUE(window.menuChecked(controls::mnuH86LineLen));
+         }},
+        {"record length 24", "/H86LINELEN=24\r\n", [] { EXPECT_EQ(gH86LineLen, 16); }},
+        {"no writing", "/NOWRITECFG\r\n", [] { EXPECT_FALSE(gWriteConfig); }},
+        {"serial rate", "/RS232BAUDRATE=19200\r\n", [&] { EXPECT_EQ(window.comm1.Settings(), "19200,N,8,1"); }},
+        {"CAN board is not CAN", "/CANBOARD=3\r\n/CANINT=H5\r\n", [&] {
+             EXPECT_EQ(gCanBoard, 3);
+             EXPECT_EQ(gCanIsaInterrupt, 5);
+             EXPECT_EQ(gInterface, 0);
+         }},
+        {"CAN interface", "/CAN\r\n", [&] {
+             EXPECT_EQ(gInterface, 2);
+             EXPECT_TRUE(window.menuChecked(controls::mnuCAN));
+             EXPECT_FALSE(window.menuChecked(controls::mnuRS232));
+         }},
+        {"no CRC", "/NOCRC\r\n", [&] {
+             EXPECT_FALSE(window.menuChecked(controls::mnuWithCRC));
+             EXPECT_TRUE(window.menuChecked(controls::mnuNoCRC));
+         }},
+        {"tool tips off", "/TOOLTIPS=0\r\n", [&] {
+             EXPECT_FALSE(window.menuChecked(controls::mnuToolTips));
+             ASSERT_EQ(window.toolTips.count(controls::Download), 1u) << "the tips follow the check mark";
+             EXPECT_EQ(window.toolTips[controls::Download], "");
+         }},
+        {"LF line ends and empty lines", "\n/COM=2\n\n/MODUL=7", [&] {
+             EXPECT_EQ(window.comm1.CommPort(), 2);
+             EXPECT_EQ(gDownloadId, 7);
+         }},
+        {"scan range text", "/SCANFROM=a\r\n/SCANTO=b \r\n", [] {
+             EXPECT_EQ(gScanFrom, "A");
+             EXPECT_EQ(gScanTo, "B ");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetStartUpDefaults();
+        read(c.file);
+        c.check();
+    }
+}
+
+TEST_F(ConfigFileTest, PathLineFindsTheFolderWhateverItsCase)
+{
+    std::filesystem::create_directories(folder.path() / "Work" / "Sub");
+    read("/PATH=" + (folder.path() / "work\\sub").string() + "\r\n");
+    EXPECT_EQ(std::filesystem::current_path(), folder.path() / "Work" / "Sub");
+    read("/PATH=" + (folder.path() / "missing").string() + "\r\n");
+    EXPECT_EQ(std::filesystem::current_path(), folder.path() / "Work" / "Sub");
+}
+
+TEST_F(ConfigFileTest, ReadInAnotherVariantKeepsTheWrittenVariantsIdentifiers)
+{
+    std::int16_t variant = 3;
+    SetProtocolVariant(variant);
+    gDownloadId = 5;
+    const std::string path = folder.file("V3.CFG");
+    ASSERT_TRUE(WriteConfigFile(path));
+    variant = 1;
+    SetProtocolVariant(variant);
+    ReadConfigFile(path);
+    EXPECT_EQ(gProtocolVariant, 3);
+    EXPECT_EQ(gDownloadId, 5);
+    EXPECT_EQ(gCanIdToPlc, 0x605);
+    EXPECT_EQ(gCanIdFromPlc, 0x585);
+}
+
+TEST_F(ConfigFileTest, PlainPasswordIsReadAsItStandsAndRewrittenProtected)
+{
+    read("/password=  My Secret \r\n");
+    EXPECT_EQ(gPassword, "  My Secret ");
+    EXPECT_TRUE(gStorePassword);
+
+    const std::string written = writtenFile();
+    EXPECT_EQ(written.find("/PASSWORD="), std::string::npos);
+    EXPECT_EQ(written.find("My Secret"), std::string::npos);
+    EXPECT_NE(written.find("\r\n/PROTECTEDPASSWORD="), std::string::npos);
+
+    SetStartUpDefaults();
+    ReadConfigFile(folder.file("OUT.CFG"));
+    EXPECT_EQ(gPassword, "  My Secret ") << "protected untrimmed, Base64 read before upper-casing";
+    EXPECT_TRUE(gStorePassword);
+}
+
+TEST_F(ConfigFileTest, OfAPlainAndAProtectedLineTheLaterDecides)
+{
+    const std::string sealed = ProtectPassword("Protected").value();
+    read("/PASSWORD=Plain\r\n/PROTECTEDPASSWORD=" + sealed + "\r\n");
+    EXPECT_EQ(gPassword, "Protected");
+    read("/PROTECTEDPASSWORD=" + sealed + "\r\n/PASSWORD=Plain\r\n");
+    EXPECT_EQ(gPassword, "Plain");
+}
+
+TEST_F(ConfigFileTest, WithoutStorePasswordThePasswordStaysOutAndAReadKeepsTheOldOne)
+{
+    gPassword = "Kept";
+    gStorePassword = false;
+    const std::string written = writtenFile();
+    EXPECT_EQ(written.find("PASSWORD"), std::string::npos);
+    gPassword = "Before";
+    ReadConfigFile(folder.file("OUT.CFG"));
+    EXPECT_EQ(gPassword, "Before");
+    EXPECT_FALSE(gStorePassword);
+}
+
+TEST_F(ConfigFileTest, AProtectedValueOfAnotherUserIsIgnored)
+{
+    testsupport::TempDir other{"plclink_other_user"};
+    setenv("XDG_CONFIG_HOME", other.path().c_str(), 1);
+    const std::string foreign = ProtectPassword("Theirs").value();
+    setenv("XDG_CONFIG_HOME", (folder.path() / "config").c_str(), 1);
+    ProtectPassword("make our own key");
+
+    gPassword = "Ours";
+    read("/PROTECTEDPASSWORD=" + foreign + "\r\n/PROTECTEDPASSWORD=Theirs\r\n");
+    EXPECT_EQ(gPassword, "Ours");
+    EXPECT_FALSE(gStorePassword);
+}
+
+} // namespace
