@@ -43,6 +43,19 @@ std::string characterAfter(const std::string& text, std::size_t position)
     return position < text.size() ? text.substr(position, 1) : "";
 }
 
+// Closes the port and takes the chosen one (none: the port stays); when the check fails the previous
+// port is put back. gInterfaceReady tells the check's result.
+void takePort(platform::CommControl& comm, void (*close)(), std::optional<int> chosenPort, bool (*check)())
+{
+    close();
+    const int previous = comm.CommPort();
+    if (chosenPort)
+        comm.setCommPort(*chosenPort);
+    gInterfaceReady = check();
+    if (!gInterfaceReady)
+        comm.setCommPort(previous);
+}
+
 } // namespace
 
 std::vector<PortEntry> Rs232PortEntries()
@@ -102,18 +115,10 @@ std::string SettingsOfSerialFormat(const SerialFormat& format)
 
 void ConfirmRs232Port(std::optional<int> chosenPort, const SerialFormat& format)
 {
-    WindowSerialPorts* window = MainSerialPorts();
-    if (!window)
-        return;
-    platform::CommControl& comm = window->MSComm1();
-    CloseRs232Port();
-    const int previous = comm.CommPort();
-    if (chosenPort)
-        comm.setCommPort(*chosenPort);
-    gInterfaceReady = TestComPort();
-    if (!gInterfaceReady)
-        comm.setCommPort(previous);
-    comm.setSettings(SettingsOfSerialFormat(format));
+    if (WindowSerialPorts* window = MainSerialPorts()) {
+        takePort(window->MSComm1(), CloseRs232Port, chosenPort, TestComPort);
+        window->MSComm1().setSettings(SettingsOfSerialFormat(format));
+    }
 }
 
 bool SetRs232PlcRate(const SerialFormat& format)
@@ -137,17 +142,10 @@ bool SetRs232PlcRate(const SerialFormat& format)
 
 void ConfirmUsbPort(std::optional<int> chosenPort)
 {
-    WindowSerialPorts* window = MainSerialPorts();
-    if (!window)
-        return;
-    platform::CommControl& comm = window->MSComm2();
-    CloseUsbPort();
-    const int previous = comm.CommPort();
-    if (chosenPort && ComPortExists(*chosenPort))
-        comm.setCommPort(*chosenPort);
-    gInterfaceReady = CheckUsbComPort();
-    if (!gInterfaceReady)
-        comm.setCommPort(previous);
+    if (chosenPort && !ComPortExists(*chosenPort))
+        chosenPort.reset();
+    if (WindowSerialPorts* window = MainSerialPorts())
+        takePort(window->MSComm2(), CloseUsbPort, chosenPort, CheckUsbComPort);
 }
 
 } // namespace plclink
