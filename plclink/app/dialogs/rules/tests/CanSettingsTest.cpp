@@ -172,18 +172,19 @@ TEST_F(CanSettingsWindowRules, EveryCloseAppliesUnlessAnOperationRuns)
 // Controllers of variant 2 on the virtual bus, one per node, and the PC side on the IPCI 165.
 class ModuleScanOnBus : public testing::FreshStateTest {
 protected:
-    void SetUp() override
+    void SetUp() override { start(2, {3, 40}); }
+    void start(int variantNumber, std::initializer_list<int> nodes)
     {
         platform::can::setAdapterInterface(testing::testBusName());
-        for (const int node : {3, 40}) {
+        for (const int node : nodes) {
             sim::controller::ControllerConfig config;
-            config.variant = 2;
+            config.variant = variantNumber;
             config.nodeId = static_cast<std::uint16_t>(node);
             config.canBitrate = 1000000;
             auto& sim = sims.emplace_back(std::make_unique<sim::controller::ControllerSim>(config));
             ASSERT_TRUE(sim->startCan(testing::testBusName(), false, "virtualcan"));
         }
-        std::int16_t variant = 2;
+        std::int16_t variant = static_cast<std::int16_t>(variantNumber);
         SetProtocolVariant(variant);
         gInterface = 2;
         gCanBoard = kBoardIpci165;
@@ -246,6 +247,39 @@ TEST_F(ModuleScanOnBus, FindsTheNodesAndMovesTheDownloadIdToTheFirst)
     EXPECT_EQ(probesTo(1), (std::vector<std::vector<std::uint8_t>>{probe}));
     EXPECT_EQ(sims[0]->model().canMessages()[0].id, 0x603u);
     EXPECT_EQ(sims[1]->model().canMessages()[0].id, 0x628u);
+}
+
+class BlockProtocolScan : public ModuleScanOnBus {
+protected:
+    void SetUp() override { start(1, {3}); }
+};
+
+TEST_F(BlockProtocolScan, LogsInOnEachIdAndRestoresTheIdentifiers)
+{
+    gDownloadId = 7;
+    ComputeCanIds(gDownloadId, gCanIdToPlc, gCanIdFromPlc);
+    const std::int16_t idToPlc = gCanIdToPlc;
+    FoundModules modules;
+    CanSettingsForm form = OpenCanSettings(modules);
+    form.scanFrom = "2";
+    form.scanTo = "4";
+    bool loginScan = false;
+    std::uint16_t mask = 0;
+    RunModuleScan(form, modules, [&](const CanSettingsForm& shown) {
+        if (shown.downloadIdText == "3" && !shown.progressText.empty()) {
+            loginScan = gLoginScan;
+            mask = gVciRxMask;
+        }
+    });
+    EXPECT_TRUE(loginScan);
+    EXPECT_EQ(mask, 0xFF80);
+    EXPECT_FALSE(gLoginScan);
+    EXPECT_EQ(form.downloadIds, (std::vector<int>{3}));
+    EXPECT_EQ(gDownloadId, 3) << "7 was not found";
+    EXPECT_EQ(gCanIdToPlc, idToPlc) << "the identifiers follow when the settings are applied";
+    const auto requests = sims[0]->model().requests();
+    ASSERT_FALSE(requests.empty());
+    EXPECT_EQ(requests[0].bytes, (std::vector<std::uint8_t>{1}));
 }
 
 TEST_F(ModuleScanOnBus, CancelEndsTheScanAfterTheCurrentId)
