@@ -76,10 +76,14 @@ TEST_F(MemorySettings, ReadSettingsWithReadingDisabledOnlyRefreshes)
     EXPECT_EQ(form.boxes[mfFileFlash].size, "0") << "a frame enabled at opening stays so";
     EXPECT_FALSE(gBusy);
 
+    // While an operation runs no map request goes out (the link would report its port here).
     gBusy = true;
+    gDisableMapReading = false;
     gRamArea.Base = 0xB0000;
     EXPECT_FALSE(ReadMemorySettings(form));
     EXPECT_EQ(form.boxes[mfRam].base, "A0000");
+    EXPECT_TRUE(window.boxes.empty());
+    EXPECT_FALSE(gRs232PortOpen);
 }
 
 class FileOptions : public testing::FreshStateTest {
