@@ -1,7 +1,8 @@
-// The CAN settings window, so far the services the link core relies on: it holds the VCI wrapper
-// object and feeds its received messages into the receive ring, decides on close and restart
-// when the driver kind changes, and probes nodes for the module scan.
+// The CAN settings window: the adapter, bit rate and download id of the CAN link, the module scan,
+// and "Set PLC" for bit rate and download id. It holds the VCI wrapper object and feeds its
+// received messages into the receive ring, also while it is closed.
 #pragma once
+#include "plclink/app/dialogs/rules/CanSettings.h"
 #include "plclink/link/can/CanWindowServices.h"
 #include "platform/vci/VciWrapper.h"
 
@@ -9,6 +10,10 @@
 
 #include <cstdint>
 #include <memory>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
 
 class frmCan final : public QDialog, public plclink::CanWindowServices {
 public:
@@ -21,8 +26,29 @@ public:
     // The wrapper's receive event: every message waiting in the queue goes into the receive ring.
     void objVCI_OnVCIRxEvent(std::int32_t boardHandle, std::int32_t queueHandle);
 
+    // Opening the window: the controls from the shared state.
+    void Load();
+    // Every close applies the settings; while an operation runs it is only requested.
+    void done(int result) override;
+
+    const plclink::app::FoundModules& foundModules() const { return m_found; }
+
 private:
+    void showForm(const plclink::app::CanSettingsForm& form);
+    void readForm();
+
     std::unique_ptr<vci::VCIWrapper> m_objVCI;
+    plclink::app::FoundModules m_found;
+    plclink::app::CanSettingsForm m_form;
+    QComboBox* m_combo1;
+    QComboBox* m_combo2;
+    QComboBox* m_combo3;
+    QComboBox* m_combo4;
+    QLineEdit* m_text1;
+    QLineEdit* m_text2;
+    QLineEdit* m_scanFrom;
+    QLineEdit* m_scanTo;
+    QLabel* m_label6;
 };
 
 namespace plclink::app {
@@ -31,16 +57,7 @@ namespace plclink::app {
 // CAN window, freed with the application.
 frmCan& CanSettingsWindow();
 
-// The last step of applying the CAN settings: against the stored gCanDriver, closes the CAN
-// interface (always when it was VCI, and whenever the kind changes) and tells "Restart required"
-// (for no driver, and for VCI coming from another kind); then stores the kind and sets
-// gInterfaceReady. The board is gCanBoard, already taken from the dialog.
-void ApplyCanDriverKind();
-
-// The receive mask of the module scan: 0xFF80 in variant 1, 0xF580 in variants 2 and 3.
-std::uint16_t ModuleScanRxMask();
-// Variants 2 and 3: the CANopen probe (an expedited download of 1 to 0x1025 sub-index 1) to
-// node id; true when the node answers within 100 ms.
-bool ProbeCanopenNode(int id);
+// The menu entry's hook: the window loaded from the shared state and shown, not modal.
+void ShowCanSettings();
 
 } // namespace plclink::app

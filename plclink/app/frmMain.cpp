@@ -7,6 +7,7 @@
 #include "plclink/app/Pictures.h"
 #include "plclink/app/QtMessageBox.h"
 #include "plclink/app/Screens.h"
+#include "plclink/app/SettingsMenus.h"
 #include "plclink/app/lifecycle/Lifecycle.h"
 #include "plclink/link/base/GlobalState.h"
 #include "plclink/link/can/CanLink.h"
@@ -146,6 +147,7 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent)
     m_wakeUp.setTimerType(Qt::PreciseTimer);
 
     buildMenus();
+    plclink::app::ConnectSettingsMenus(*this);
     buildButtons();
     buildStatusBar();
     plclink::SetMainWindow(this);

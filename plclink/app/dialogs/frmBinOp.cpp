@@ -1,5 +1,7 @@
 #include "plclink/app/dialogs/frmBinOp.h"
 
+#include "plclink/app/dialogs/DialogWidgets.h"
+
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -10,19 +12,6 @@
 #include <QVBoxLayout>
 
 namespace plclink {
-
-namespace {
-
-template <typename Widget>
-Widget* named(Widget* widget, const char* name)
-{
-    widget->setObjectName(name);
-    return widget;
-}
-
-QString q(const std::string& text) { return QString::fromStdString(text); }
-
-} // namespace
 
 frmBinOp::frmBinOp(QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),

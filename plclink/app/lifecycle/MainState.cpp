@@ -9,7 +9,6 @@ bool gClosePending = false;
 bool gWriteConfig = true;
 std::int32_t gExitCode = 0;
 bool gStorePassword = false;
-bool gShowPlcParameterOption = false;
 std::string gLanguage = "GERMAN";
 
 namespace {
@@ -20,7 +19,6 @@ const ModuleStateReset s_reset{[] {
     gWriteConfig = true;
     gExitCode = 0;
     gStorePassword = false;
-    gShowPlcParameterOption = false;
     gLanguage = "GERMAN";
 }};
 

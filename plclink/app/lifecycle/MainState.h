@@ -13,7 +13,6 @@ extern bool gClosePending;    // the window was closed while an operation ran
 extern bool gWriteConfig;     // DOWNLOAD.CFG is written when the window closes
 extern std::int32_t gExitCode;
 extern bool gStorePassword;
-extern bool gShowPlcParameterOption;  // set by /STATISTIC; read by the file-options dialog
 extern std::string gLanguage;  // kept from the configuration file; nothing reads it
 
 } // namespace plclink

@@ -1,8 +1,8 @@
 #include "plclink/app/commands/CommandWords.h"
 
-#include "plclink/diag/ServiceCode.h"
 #include "plclink/app/commands/testing/CommandTestFixture.h"
 #include "plclink/app/lifecycle/MainState.h"
+#include "plclink/diag/ServiceCode.h"
 #include "plclink/link/feedback/ControlNames.h"
 #include "plclink/link/protocol/ProtocolSwitch.h"
 

@@ -1,0 +1,64 @@
+#include "plclink/app/dialogs/rules/PasswordEntry.h"
+#include "plclink/app/lifecycle/MainState.h"
+#include "plclink/link/base/GlobalState.h"
+#include "plclink/testing/FreshStateTest.h"
+
+#include <gtest/gtest.h>
+
+namespace plclink {
+namespace {
+
+PasswordText typed(PasswordText box, const std::string& keys, int variant)
+{
+    for (const char key : keys)
+        TypePasswordKey(box, key, variant);
+    return box;
+}
+
+TEST(PasswordEntry, KeysByVariant)
+{
+    // variant, box before, keys, text after, cursor after
+    struct Case {
+        int variant;
+        PasswordText before;
+        std::string keys;
+        std::string text;
+        std::size_t cursor;
+    };
+    const std::string backspace(1, kBackspaceKey);
+    const Case cases[] = {
+        {1, {"", 0}, "12a3", "123", 3},                  // a letter between digits is dropped
+        {1, {"", 0}, "12345", "1234", 4},                // a fifth digit is refused
+        {1, {"1234", 1}, "9", "1934", 2},                // overtype inside the text, also at the limit
+        {1, {"1234", 1}, backspace, "134", 1},           // Backspace removes the character right of the cursor
+        {1, {"1234", 4}, backspace, "123", 3},           // at the end it removes the one before
+        {1, {"", 0}, backspace, "", 0},
+        {1, {"123456", 6}, "7", "123456", 6},            // a longer password stays whole; nothing is appended
+        {2, {"", 0}, "aB c!", "aB c!", 5},
+        {2, {"", 0}, std::string(20, 'x'), std::string(16, 'x'), 16},
+        {3, {"abc", 0}, "XY", "XYc", 2},
+        {2, {"abc", 1}, "\t", "abc", 1},                 // other control keys change nothing
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "variant " << c.variant << " text '" << c.before.text << "' keys '" << c.keys
+                                          << "'");
+        const PasswordText after = typed(c.before, c.keys, c.variant);
+        EXPECT_EQ(after.text, c.text);
+        EXPECT_EQ(after.cursor, c.cursor);
+    }
+    EXPECT_EQ(PasswordMaxLength(1), 4u);
+    EXPECT_EQ(PasswordMaxLength(3), 16u);
+}
+
+using PasswordConfirmation = testing::FreshStateTest;
+
+TEST_F(PasswordConfirmation, OkStoresTextAndFlag)
+{
+    gStorePassword = true;
+    ConfirmPassword("4711", false);
+    EXPECT_EQ(gPassword, "4711");
+    EXPECT_FALSE(gStorePassword);
+}
+
+} // namespace
+} // namespace plclink
