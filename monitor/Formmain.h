@@ -29,6 +29,7 @@ namespace monitor {
 
 class MonitorPage;
 class ModelLink;
+class QueryServer;
 class TcpLinkSocket;
 
 // The operating system as the main form uses it: the program hands in the real one, tests fakes.
@@ -98,6 +99,7 @@ public:
 
     LinkStep linkStep() const;
     const LinkSettings& linkSettings() const { return m_link; }
+    const QueryServer* queryServer() const { return TCPJomSrv.get(); }
     MonitorPage* page(const QString& caption) const;
     QWidget* pTop() const { return m_pTop; }
     QWidget* pCenter() const { return m_pCenter; }
@@ -130,6 +132,7 @@ private:
     std::unique_ptr<ModelLink> m_modelLink;
     std::unique_ptr<TcpLinkSocket> TCPClient1;
     std::unique_ptr<LinkCycle> m_cycle;
+    std::unique_ptr<QueryServer> TCPJomSrv;
     QWidget* m_unlockForm = nullptr;
     FileListPage* m_pFilePage = nullptr;
 };
