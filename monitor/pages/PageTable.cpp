@@ -8,6 +8,7 @@
 #include "monitor/pages/Formmainmenu.h"
 #include "monitor/pages/Formmainview.h"
 #include "monitor/pages/Formmsglist.h"
+#include "monitor/pages/Formparams.h"
 #include "monitor/pages/Formtop.h"
 
 #include <array>
@@ -25,7 +26,7 @@ MonitorPage* makePage(MainForm& main, const QString& caption, QWidget* parent)
 const std::array<PageSpec, 18> kPages{{
     {"Сводка", PageArea::Center, false, &makePage<TfrmGeneralView>},  // TfrmGeneralView
     {"Главное", PageArea::Center, false, &makePage<TfrmMainView>},  // TfrmMainView
-    {"Настройки оператора", PageArea::Center, false, nullptr},  // TfrmParams
+    {"Настройки оператора", PageArea::Center, false, &makePage<TfrmParams>},  // TfrmParams
     {"Меню", PageArea::Center, false, &makePage<TfrmMainMenu>},  // TfrmMainMenu
     {"Файл", PageArea::Center, false, &makePage<TfrmFile>},  // TfrmFile
     {"График", PageArea::Center, false, &makePage<TfrmGraph>},  // TfrmGraph
