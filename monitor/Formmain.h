@@ -9,6 +9,7 @@
 #include "monitor/pages/FileListPage.h"
 #include "monitor/pages/MainForm.h"
 #include "platform/drives/DriveChanges.h"
+#include "platform/system/HostClock.h"
 #include "platform/system/SystemControl.h"
 
 #include <QString>
@@ -93,6 +94,11 @@ public:
     void SetEventCount(int count) override { EventCount = count; }
     bool linkConnected() const override;
     bool VersionChecked = false;
+    bool versionChecked() const override { return VersionChecked; }
+    void SetVersionChecked() override { VersionChecked = true; }
+    platform::ClockControl& clockControl() override { return *m_clock; }
+    // The clock the date and time page sets: the computer's unless a test hands in another.
+    void SetClockControl(platform::ClockControl& clock) { m_clock = &clock; }
     QString IniPath;
     std::uint32_t RequestPeriod = LinkCycle::kDefaultRequestMs;
     std::uint32_t RefreshPeriod = 150;
@@ -135,6 +141,8 @@ private:
     std::unique_ptr<QueryServer> TCPJomSrv;
     QWidget* m_unlockForm = nullptr;
     FileListPage* m_pFilePage = nullptr;
+    platform::HostClock m_hostClock;
+    platform::ClockControl* m_clock = &m_hostClock;
 };
 
 } // namespace monitor

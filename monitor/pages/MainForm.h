@@ -20,6 +20,10 @@ namespace monitor::records {
 class TFileStorage;
 }
 
+namespace platform {
+class ClockControl;
+}
+
 namespace monitor {
 
 struct PagePasswords;
@@ -65,6 +69,12 @@ public:
     virtual bool Reboot() = 0;
     // Starts the script that switches the wireless network on; nothing is reported.
     virtual void StartWlan() = 0;
+
+    // Whether the about page has checked the controller's version in this run; it checks once.
+    virtual bool versionChecked() const = 0;
+    virtual void SetVersionChecked() = 0;
+    // The computer's clock, which the date and time page sets.
+    virtual platform::ClockControl& clockControl() = 0;
 };
 
 } // namespace monitor

@@ -1,6 +1,8 @@
 #include "monitor/pages/PageTable.h"
 
+#include "monitor/pages/Formabout.h"
 #include "monitor/pages/Formbot.h"
+#include "monitor/pages/Formdatetime.h"
 #include "monitor/pages/Formfile.h"
 #include "monitor/pages/Formgeneralview.h"
 #include "monitor/pages/Formgraph.h"
@@ -36,8 +38,8 @@ const std::array<PageSpec, 18> kPages{{
     {"Установки", PageArea::Center, false, nullptr},  // TfrmSetup
     {"Система", PageArea::Center, false, nullptr},  // TfrmSystem
     {"Частотные входы", PageArea::Center, false, nullptr},  // TfrmFreqIn
-    {"Дата и время", PageArea::Center, false, nullptr},  // TfrmDateTime
-    {"О программе", PageArea::Center, false, nullptr},  // TfrmAbout
+    {"Дата и время", PageArea::Center, false, &makePage<TfrmDateTime>},  // TfrmDateTime
+    {"О программе", PageArea::Center, false, &makePage<TfrmAbout>},  // TfrmAbout
     {"", PageArea::Top, true, &makePage<TfrmTop>},  // TfrmTop
     {"", PageArea::Bottom, true, &makePage<TfrmBot>},  // TfrmBot
     {"Инженерные настройки", PageArea::Center, false, nullptr},  // TfrmIngMenu

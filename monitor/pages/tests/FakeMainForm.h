@@ -7,6 +7,7 @@
 #include "monitor/core/PagePasswords.h"
 #include "monitor/pages/MainForm.h"
 #include "monitor/pages/PageTable.h"
+#include "platform/system/ClockControl.h"
 #include "qel/model/Qelmanager.h"
 
 #include <QString>
@@ -62,6 +63,20 @@ public:
     }
     bool Reboot() override { return false; }
     void StartWlan() override { ++wlanStarts; }
+    bool versionChecked() const override { return checkedVersion; }
+    void SetVersionChecked() override { checkedVersion = true; }
+    platform::ClockControl& clockControl() override { return clock; }
+
+    // Records the times it is asked to set and answers with failure (empty: set).
+    struct FakeClock final : platform::ClockControl {
+        platform::SystemResult setLocalTime(const platform::LocalMinute& time) override
+        {
+            set.push_back(time);
+            return {failure};
+        }
+        std::vector<platform::LocalMinute> set;
+        std::string failure;
+    };
 
     std::vector<qel::TQelParam*> recorded;
     MonitorFiles files;
@@ -78,6 +93,8 @@ public:
     bool connected = false;
     int powerOffs = 0;
     int wlanStarts = 0;
+    bool checkedVersion = false;
+    FakeClock clock;
 
 private:
     std::unique_ptr<qel::TQelManager> m_model = std::make_unique<qel::TQelManager>();
