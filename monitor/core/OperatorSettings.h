@@ -3,6 +3,7 @@
 // the button beside the depth and the counters.
 #pragma once
 
+#include "monitor/core/MainView.h"
 #include "monitor/core/NumericInput.h"
 
 #include <cstdint>
@@ -16,8 +17,6 @@ class TQelObj;
 } // namespace qel
 
 namespace monitor {
-
-inline constexpr std::uint32_t kDepthObject = 4;
 
 // The characters '0' to '9' of text, in order: "%.3f" gives "3".
 std::string DigitsOnly(std::string_view text);

@@ -11,6 +11,7 @@
 #include "monitor/pages/Formmainview.h"
 #include "monitor/pages/Formmsglist.h"
 #include "monitor/pages/Formparams.h"
+#include "monitor/pages/Formsetup.h"
 #include "monitor/pages/Formtop.h"
 
 #include <array>
@@ -35,7 +36,7 @@ const std::array<PageSpec, 18> kPages{{
     {"Аналоговые входы", PageArea::Center, false, nullptr},  // TfrmADC
     {"Сообщения", PageArea::Center, false, &makePage<TfrmMsgList>},  // TfrmMsgList
     {"Состояние", PageArea::Center, false, &makePage<TfrmLedState>},  // TfrmLedState
-    {"Установки", PageArea::Center, false, nullptr},  // TfrmSetup
+    {"Установки", PageArea::Center, false, &makePage<TfrmSetup>},  // TfrmSetup
     {"Система", PageArea::Center, false, nullptr},  // TfrmSystem
     {"Частотные входы", PageArea::Center, false, nullptr},  // TfrmFreqIn
     {"Дата и время", PageArea::Center, false, &makePage<TfrmDateTime>},  // TfrmDateTime
