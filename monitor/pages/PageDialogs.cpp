@@ -3,8 +3,10 @@
 #include "monitor/dialogs/Forminput.h"
 #include "monitor/dialogs/Formlist.h"
 #include "monitor/pages/DrawCellText.h"
+#include "monitor/pages/MainForm.h"
 #include "monitor/pages/PageButton.h"
 #include "qel/controls/Qelpanel.h"
+#include "qel/model/Qelmanager.h"
 
 #include <QLabel>
 #include <QPalette>
@@ -23,6 +25,24 @@ int showListOverPage(TfrmList& list, const QWidget& page, int top, int height)
     const QRect main = page.window()->geometry();
     list.setGeometry(main.left() + 8, main.top() + top, main.width() - 16, height);
     return list.ShowModal();
+}
+
+void editBoundParameter(const qel::TQelPanel& panel, qel::TQelManager* model, const QWidget& page)
+{
+    const qel::TQelObj* obj = model ? model->GetObj(panel.QelObjId()) : nullptr;
+    if (!obj)
+        return;
+    TfrmInput dialog(nullptr, model);
+    dialog.SetObject(obj);
+    showInputOverPage(dialog, page);
+}
+
+qel::TQelPanel* makeBackToEngineeringButton(QWidget* page, MainForm& main)
+{
+    qel::TQelPanel* back = makePageButton(page, {694, 580, 320, 64}, QStringLiteral("Назад в инженерные настройки"));
+    QObject::connect(back, &qel::TQelControl::OnMouseUp, page,
+                     [&main] { main.ShowPage(QStringLiteral("Инженерные настройки")); });
+    return back;
 }
 
 qel::TQelPanel* makeBoundPanel(QWidget* parent, const QRect& place, qel::TQelManager* manager, std::uint32_t id,

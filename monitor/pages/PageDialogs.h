@@ -18,6 +18,7 @@ class TQelPanel;
 
 namespace monitor {
 
+class MainForm;
 class TfrmInput;
 class TfrmList;
 
@@ -27,6 +28,12 @@ int showInputOverPage(TfrmInput& dialog, const QWidget& page);
 // The list dialog across the main form less 8 pixels each side, from top (below the main form's
 // top) down height pixels; shown modally, its result.
 int showListOverPage(TfrmList& list, const QWidget& page, int top, int height);
+
+// The numeric input dialog over page for the parameter that panel shows, which checks the new
+// value against the parameter's range and sends it on OK; nothing when model lacks it.
+void editBoundParameter(const qel::TQelPanel& panel, qel::TQelManager* model, const QWidget& page);
+// The button at the bottom right of the engineering pages that goes back to their menu.
+qel::TQelPanel* makeBackToEngineeringButton(QWidget* page, MainForm& main);
 
 // A panel of a page bound to parameter id of manager, showing prop; a button when pressable.
 qel::TQelPanel* makeBoundPanel(QWidget* parent, const QRect& place, qel::TQelManager* manager, std::uint32_t id,

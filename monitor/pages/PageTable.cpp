@@ -3,9 +3,11 @@
 #include "monitor/pages/Formabout.h"
 #include "monitor/pages/Formbot.h"
 #include "monitor/pages/Formdatetime.h"
+#include "monitor/pages/Formdepthsensor.h"
 #include "monitor/pages/Formfile.h"
 #include "monitor/pages/Formgeneralview.h"
 #include "monitor/pages/Formgraph.h"
+#include "monitor/pages/Forminputchannels.h"
 #include "monitor/pages/Formledstate.h"
 #include "monitor/pages/Formmainmenu.h"
 #include "monitor/pages/Formmainview.h"
@@ -33,18 +35,18 @@ const std::array<PageSpec, 18> kPages{{
     {"Меню", PageArea::Center, false, &makePage<TfrmMainMenu>},  // TfrmMainMenu
     {"Файл", PageArea::Center, false, &makePage<TfrmFile>},  // TfrmFile
     {"График", PageArea::Center, false, &makePage<TfrmGraph>},  // TfrmGraph
-    {"Аналоговые входы", PageArea::Center, false, nullptr},  // TfrmADC
+    {"Аналоговые входы", PageArea::Center, false, &makePage<TfrmADC>},  // TfrmADC
     {"Сообщения", PageArea::Center, false, &makePage<TfrmMsgList>},  // TfrmMsgList
     {"Состояние", PageArea::Center, false, &makePage<TfrmLedState>},  // TfrmLedState
     {"Установки", PageArea::Center, false, &makePage<TfrmSetup>},  // TfrmSetup
     {"Система", PageArea::Center, false, nullptr},  // TfrmSystem
-    {"Частотные входы", PageArea::Center, false, nullptr},  // TfrmFreqIn
+    {"Частотные входы", PageArea::Center, false, &makePage<TfrmFreqIn>},  // TfrmFreqIn
     {"Дата и время", PageArea::Center, false, &makePage<TfrmDateTime>},  // TfrmDateTime
     {"О программе", PageArea::Center, false, &makePage<TfrmAbout>},  // TfrmAbout
     {"", PageArea::Top, true, &makePage<TfrmTop>},  // TfrmTop
     {"", PageArea::Bottom, true, &makePage<TfrmBot>},  // TfrmBot
     {"Инженерные настройки", PageArea::Center, false, nullptr},  // TfrmIngMenu
-    {"Настройка датчика глубины", PageArea::Center, false, nullptr},  // TfrmDepthSensor
+    {"Настройка датчика глубины", PageArea::Center, false, &makePage<TfrmDepthSensor>},  // TfrmDepthSensor
 }};
 
 } // namespace
