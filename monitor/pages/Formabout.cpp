@@ -1,7 +1,6 @@
 #include "monitor/pages/Formabout.h"
 
 #include "monitor/core/VersionCheck.h"
-#include "monitor/dialogs/Formmsg.h"
 #include "monitor/pages/DrawCellText.h"
 #include "monitor/pages/MainForm.h"
 #include "monitor/pages/PageDialogs.h"
@@ -66,13 +65,6 @@ void TfrmAbout::refreshPage()
     lblGOX->setText(versionLabel(versionFromValue(ControllerVersion)));
 }
 
-void TfrmAbout::warn(const QString& text)
-{
-    QWidget* over = window();
-    TfrmMsg box(over);
-    box.ShowMessage(QStringLiteral("О программе"), text, 0, 0);
-    box.move(over->mapToGlobal(over->rect().center()) - box.rect().center());
-    box.ShowModal();
-}
+void TfrmAbout::warn(const QString& text) { showNoticeOverMainForm(*this, QStringLiteral("О программе"), text); }
 
 } // namespace monitor

@@ -1,7 +1,6 @@
 #include "monitor/pages/Formdatetime.h"
 
 #include "monitor/core/records/format/LocalTime.h"
-#include "monitor/dialogs/Formmsg.h"
 #include "monitor/pages/DrawCellText.h"
 #include "monitor/pages/MainForm.h"
 #include "monitor/pages/PageButton.h"
@@ -109,13 +108,9 @@ void TfrmDateTime::pSaveMouseUp()
     const platform::SystemResult result = mainForm().clockControl().setLocalTime(*time);
     if (result.ok())
         return;
-    QWidget* over = window();
-    TfrmMsg box(over);
-    box.ShowMessage(QStringLiteral("Дата и время"),
-                    QStringLiteral("Не удалось установить дату и время: ") + QString::fromStdString(result.error), 0,
-                    0);
-    box.move(over->mapToGlobal(over->rect().center()) - box.rect().center());
-    box.ShowModal();
+    showNoticeOverMainForm(*this, QStringLiteral("Дата и время"),
+                           QStringLiteral("Не удалось установить дату и время: ") +
+                               QString::fromStdString(result.error));
 }
 
 } // namespace monitor

@@ -2,6 +2,7 @@
 
 #include "monitor/dialogs/Forminput.h"
 #include "monitor/dialogs/Formlist.h"
+#include "monitor/dialogs/Formmsg.h"
 #include "monitor/pages/DrawCellText.h"
 #include "monitor/pages/MainForm.h"
 #include "monitor/pages/PageButton.h"
@@ -25,6 +26,15 @@ int showListOverPage(TfrmList& list, const QWidget& page, int top, int height)
     const QRect main = page.window()->geometry();
     list.setGeometry(main.left() + 8, main.top() + top, main.width() - 16, height);
     return list.ShowModal();
+}
+
+void showNoticeOverMainForm(QWidget& page, const QString& caption, const QString& text)
+{
+    QWidget* over = page.window();
+    TfrmMsg box(over);
+    box.ShowMessage(caption, text, 0, 0);
+    box.move(over->mapToGlobal(over->rect().center()) - box.rect().center());
+    box.ShowModal();
 }
 
 void editBoundParameter(const qel::TQelPanel& panel, qel::TQelManager* model, const QWidget& page)

@@ -35,6 +35,9 @@ void editBoundParameter(const qel::TQelPanel& panel, qel::TQelManager* model, co
 // The button at the bottom right of the engineering pages that goes back to their menu.
 qel::TQelPanel* makeBackToEngineeringButton(QWidget* page, MainForm& main);
 
+// A message box with only OK, centred over the main form of page, shown modally.
+void showNoticeOverMainForm(QWidget& page, const QString& caption, const QString& text);
+
 // A panel of a page bound to parameter id of manager, showing prop; a button when pressable.
 qel::TQelPanel* makeBoundPanel(QWidget* parent, const QRect& place, qel::TQelManager* manager, std::uint32_t id,
                                qel::TQelObjProp prop, bool pressable);

@@ -1,9 +1,9 @@
-#include "monitor/dialogs/Forminput.h"
 #include "monitor/dialogs/Formlist.h"
 #include "monitor/dialogs/ListGrid.h"
 #include "monitor/pages/CheckPicture.h"
 #include "monitor/pages/Formparams.h"
 #include "monitor/pages/tests/FakeMainForm.h"
+#include "monitor/pages/tests/InputAnswers.h"
 #include "monitor/testing/ModalAnswers.h"
 #include "monitor/testing/ModelIni.h"
 #include "monitor/testing/ModelValues.h"
@@ -14,7 +14,6 @@
 #include "testsupport/TempDir.h"
 
 #include <QLabel>
-#include <QLineEdit>
 
 #include <gtest/gtest.h>
 
@@ -74,21 +73,6 @@ struct ParamsFixture : ::testing::Test {
                         press(list.panOK);
                     })},
                     [&] { page->pParamSelectMouseUp(); });
-    }
-    // The numeric input dialog opened by act gets text; OK when it takes it, else "X". Whether
-    // it took it.
-    bool enter(const std::function<void()>& act, const char* text, QString* caption = nullptr)
-    {
-        bool accepted = false;
-        withAnswers({answerOf<TfrmInput>([&](TfrmInput& d) {
-                        if (caption)
-                            *caption = d.pCaption->Text();
-                        d.edValue->setText(QString::fromUtf8(text));
-                        accepted = d.panOK->isEnabled();
-                        press(accepted ? d.panOK : d.btnClose);
-                    })},
-                    act);
-        return accepted;
     }
     void refresh() { QCoreApplication::sendEvent(page.get(), new QEvent(kRefreshEvent)); }
     // What the data-model file holds now, loaded again.
@@ -162,9 +146,9 @@ TEST_F(ParamsFixture, ChoosingAParameterBindsTheRowsAndShowsWhatItHas)
 TEST_F(ParamsFixture, IntegerLimitsAreStoredAsTheirValues)
 {
     choose(Count);
-    EXPECT_TRUE(enter([&] { page->pMinMouseUp(); }, "50"));
+    EXPECT_TRUE(test::enterInput([&] { page->pMinMouseUp(); }, "50"));
     EXPECT_DOUBLE_EQ(obj(2).Zones[0].Limit, 50.0);
-    EXPECT_TRUE(enter([&] { page->pMaxMouseUp(); }, "700"));
+    EXPECT_TRUE(test::enterInput([&] { page->pMaxMouseUp(); }, "700"));
     EXPECT_DOUBLE_EQ(obj(2).Zones[1].Limit, 700.0);
     refresh();
     EXPECT_EQ(page->pMin->Text(), QStringLiteral("50.000 "));
@@ -197,7 +181,8 @@ TEST_F(ParamsFixture, LimitDialogsKeepTheirBounds)
         obj(1).Zones[0].Limit = 20;
         obj(1).Zones[1].Limit = 80;
         QString caption;
-        const bool accepted = enter([&] { c.minimum ? page->pMinMouseUp() : page->pMaxMouseUp(); }, c.text, &caption);
+        const bool accepted =
+            test::enterInput([&] { c.minimum ? page->pMinMouseUp() : page->pMaxMouseUp(); }, c.text, &caption);
         EXPECT_EQ(accepted, c.accepted);
         EXPECT_EQ(caption, c.minimum ? QStringLiteral("  Минимум оператора") : QStringLiteral("  Максимум оператора"));
     }
@@ -230,7 +215,7 @@ TEST_F(ParamsFixture, DecimalsZeroToTwoAreTakenAndKept)
 {
     for (const auto& [text, accepted] : {std::pair{"0", true}, {"2", true}, {"3", false}}) {
         SCOPED_TRACE(text);
-        EXPECT_EQ(enter([&] { page->pDecSelectMouseUp(); }, text), accepted);
+        EXPECT_EQ(test::enterInput([&] { page->pDecSelectMouseUp(); }, text), accepted);
     }
     EXPECT_EQ(obj(1).Format, "%.2f");
     EXPECT_EQ(page->pDecSelect->Text(), QStringLiteral("2"));
@@ -240,7 +225,7 @@ TEST_F(ParamsFixture, DecimalsZeroToTwoAreTakenAndKept)
 
     // On an integer parameter the decimals go through the same formatter.
     choose(Count);
-    EXPECT_TRUE(enter([&] { page->pDecSelectMouseUp(); }, "1"));
+    EXPECT_TRUE(test::enterInput([&] { page->pDecSelectMouseUp(); }, "1"));
     test::receiveRaw(model(), 2, 0xFFFF'FFF9u);
     EXPECT_EQ(obj(2).ValueText, "-7.0");
 }
@@ -296,7 +281,7 @@ TEST_F(ParamsFixture, TheDepthButtonShowsTheDepthAndSendsANewOne)
     test::receiveFloat(model(), 4, 12.5f);
     refresh();
     EXPECT_EQ(page->pAddBtn->Text(), QStringLiteral("12.50"));
-    EXPECT_TRUE(enter([&] { press(page->pAddBtn); }, "30"));
+    EXPECT_TRUE(test::enterInput([&] { press(page->pAddBtn); }, "30"));
     test::expectOneQueuedWrite(model(), 4u, static_cast<std::int32_t>(qel::bitsFromFloat(30.0f)));
 }
 

@@ -1,7 +1,7 @@
-#include "monitor/dialogs/Forminput.h"
 #include "monitor/pages/CheckPicture.h"
 #include "monitor/pages/Formsetup.h"
 #include "monitor/pages/tests/FakeMainForm.h"
+#include "monitor/pages/tests/InputAnswers.h"
 #include "monitor/testing/ModalAnswers.h"
 #include "monitor/testing/ModelIni.h"
 #include "monitor/testing/ModelValues.h"
@@ -10,7 +10,6 @@
 #include "qel/controls/Qelpanel.h"
 #include "testsupport/TempDir.h"
 
-#include <QLineEdit>
 
 #include <gtest/gtest.h>
 
@@ -48,17 +47,10 @@ struct SetupFixture : ::testing::Test {
     }
     qel::TQelManager& model() { return *form.qelManager(); }
     void refresh() { QCoreApplication::sendEvent(page.get(), new QEvent(kRefreshEvent)); }
-    // Presses the panel; its dialog gets text and OK when it takes it. Whether it took it.
+    // Presses the panel; whether its dialog took text.
     bool enter(const char* panel, const char* text)
     {
-        bool accepted = false;
-        withAnswers({answerOf<TfrmInput>([&](TfrmInput& d) {
-                        d.edValue->setText(QString::fromUtf8(text));
-                        accepted = d.panOK->isEnabled();
-                        press(accepted ? d.panOK : d.btnClose);
-                    })},
-                    [&] { press(page->panel(QString::fromUtf8(panel))); });
-        return accepted;
+        return test::enterInput([&] { press(page->panel(QString::fromUtf8(panel))); }, text);
     }
 
     QApplication& app = test::testApp();
