@@ -33,7 +33,11 @@ struct AboutFixture : ::testing::Test {
         center.show();
         page->show();
     }
-    void refresh() { QCoreApplication::sendEvent(page.get(), new QEvent(kRefreshEvent)); }
+    void refresh()
+    {
+        QEvent e(kRefreshEvent);
+        QCoreApplication::sendEvent(page.get(), &e);
+    }
     // The boxes a refresh shows, by their text; each is closed with its button.
     std::vector<QString> boxesOfRefresh(int expected)
     {

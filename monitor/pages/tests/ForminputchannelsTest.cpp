@@ -66,7 +66,11 @@ struct InputPagesFixture : ::testing::Test {
         return page;
     }
     qel::TQelManager& model() { return *form.qelManager(); }
-    static void refresh(QWidget& page) { QCoreApplication::sendEvent(&page, new QEvent(kRefreshEvent)); }
+    static void refresh(QWidget& page)
+    {
+        QEvent e(kRefreshEvent);
+        QCoreApplication::sendEvent(&page, &e);
+    }
     // Answers the list that act opens: picks row (none: leaves with "X"); returns what it offered.
     struct Offered {
         QString title;

@@ -74,7 +74,11 @@ struct ParamsFixture : ::testing::Test {
                     })},
                     [&] { page->pParamSelectMouseUp(); });
     }
-    void refresh() { QCoreApplication::sendEvent(page.get(), new QEvent(kRefreshEvent)); }
+    void refresh()
+    {
+        QEvent e(kRefreshEvent);
+        QCoreApplication::sendEvent(page.get(), &e);
+    }
     // What the data-model file holds now, loaded again.
     std::unique_ptr<qel::TQelManager> reloaded() const
     {

@@ -46,7 +46,11 @@ struct SetupFixture : ::testing::Test {
         page->show();
     }
     qel::TQelManager& model() { return *form.qelManager(); }
-    void refresh() { QCoreApplication::sendEvent(page.get(), new QEvent(kRefreshEvent)); }
+    void refresh()
+    {
+        QEvent e(kRefreshEvent);
+        QCoreApplication::sendEvent(page.get(), &e);
+    }
     // Presses the panel; whether its dialog took text.
     bool enter(const char* panel, const char* text)
     {
