@@ -165,11 +165,22 @@ TEST_F(ChainFixture, CounterResetsFromTheOperatorSettingsReachTheDevice)
         SCOPED_TRACE(id);
         const auto row = std::find_if(selectable.begin(), selectable.end(), [id](auto* p) { return p->Id == id; });
         ASSERT_NE(row, selectable.end());
-        test::withAnswers({test::answerOf<TfrmList>([&](TfrmList& list) {
-                              list.gList->setSelectedRow(static_cast<int>(row - selectable.begin()));
-                              test::press(list.panOK);
-                          })},
-                          [&] { page->pParamSelectMouseUp(); });
+        // The live values may raise event pop-ups meanwhile: they are closed as an operator would.
+        QTimer operatorHand;
+        operatorHand.setInterval(5);
+        QObject::connect(&operatorHand, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* box = qobject_cast<TfrmMsg*>(modal)) {
+                test::press(box->pOk);
+            } else if (auto* list = qobject_cast<TfrmList*>(modal)) {
+                list->gList->setSelectedRow(static_cast<int>(row - selectable.begin()));
+                test::press(list->panOK);
+            }
+        });
+        operatorHand.start();
+        page->pParamSelectMouseUp();
+        operatorHand.stop();
+        ASSERT_EQ(page->pParamSelect->QelObjId(), static_cast<std::uint32_t>(id));
         test::press(page->pAddBtn);
         const std::string line = "device=1 parameter=60 value=" + std::to_string(command) + "\n";
         EXPECT_TRUE(simulator->waitForOutput(QByteArray::fromStdString(line), 10000)) << simulator->output().constData();
