@@ -4,9 +4,12 @@
 #include "monitor/core/ControllerCommand.h"
 #include "monitor/core/ModelLink.h"
 #include "monitor/core/MonitorPaths.h"
+#include "monitor/core/QueryCommands.h"
+#include "monitor/core/records/format/LocalTime.h"
 #include "monitor/dialogs/Formlist.h"
 #include "monitor/dialogs/Formmsg.h"
 #include "monitor/dialogs/Formpass.h"
+#include "monitor/net/QueryServer.h"
 #include "monitor/net/TcpLinkSocket.h"
 #include "monitor/pages/DrawCellText.h"
 #include "monitor/pages/MonitorPage.h"
@@ -97,6 +100,11 @@ void TfrmMain::SetupLink(const platform::IniFile& model)
     // The cycle's steps must not come early, as a coarse timer may let them.
     tmrRequest.setTimerType(Qt::PreciseTimer);
     connect(&tmrRequest, &QTimer::timeout, this, &TfrmMain::tmrRequestTimer);
+    TCPJomSrv = std::make_unique<QueryServer>([this](std::string_view command) {
+        return answerQuery(command, RecordedObjects, queryStamp(records::systemLocalClock()));
+    });
+    // A port already taken leaves the monitor without its query server, as a failed bind did.
+    TCPJomSrv->listen(QHostAddress(QString::fromStdString(m_link.queryAddress)), m_link.queryPort);
 }
 
 void TfrmMain::SetupTimers()

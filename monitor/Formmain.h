@@ -9,6 +9,7 @@
 #include "monitor/pages/FileListPage.h"
 #include "monitor/pages/MainForm.h"
 #include "platform/drives/DriveChanges.h"
+#include "platform/system/HostClock.h"
 #include "platform/system/SystemControl.h"
 
 #include <QString>
@@ -29,6 +30,7 @@ namespace monitor {
 
 class MonitorPage;
 class ModelLink;
+class QueryServer;
 class TcpLinkSocket;
 
 // The operating system as the main form uses it: the program hands in the real one, tests fakes.
@@ -94,12 +96,18 @@ public:
     void SetEventCount(int count) override { EventCount = count; }
     bool linkConnected() const override;
     bool VersionChecked = false;
+    bool versionChecked() const override { return VersionChecked; }
+    void SetVersionChecked() override { VersionChecked = true; }
+    platform::ClockControl& clockControl() override { return *m_clock; }
+    // The clock the date and time page sets: the computer's unless a test hands in another.
+    void SetClockControl(platform::ClockControl& clock) { m_clock = &clock; }
     QString IniPath;
     std::uint32_t RequestPeriod = LinkCycle::kDefaultRequestMs;
     std::uint32_t RefreshPeriod = 150;
 
     LinkStep linkStep() const;
     const LinkSettings& linkSettings() const { return m_link; }
+    const QueryServer* queryServer() const { return TCPJomSrv.get(); }
     MonitorPage* page(const QString& caption) const;
     QWidget* pTop() const { return m_pTop; }
     QWidget* pCenter() const { return m_pCenter; }
@@ -132,8 +140,11 @@ private:
     std::unique_ptr<ModelLink> m_modelLink;
     std::unique_ptr<TcpLinkSocket> TCPClient1;
     std::unique_ptr<LinkCycle> m_cycle;
+    std::unique_ptr<QueryServer> TCPJomSrv;
     QWidget* m_unlockForm = nullptr;
     FileListPage* m_pFilePage = nullptr;
+    platform::HostClock m_hostClock;
+    platform::ClockControl* m_clock = &m_hostClock;
 };
 
 } // namespace monitor

@@ -39,6 +39,7 @@ LinkSettings readLinkSettings(const platform::IniFile& model)
     LinkSettings s;
     s.address = model.readString("SERVER_1", "ADDR", s.address);
     s.port = readPort(model, "SERVER_1", s.port);
+    s.queryAddress = model.readString("JOM_SERVER", "ADDR", s.queryAddress);
     s.queryPort = readPort(model, "JOM_SERVER", s.queryPort);
     s.requestMs = readPeriod(model, "REQUEST", s.requestMs);
     s.refreshMs = readPeriod(model, "UPDATE", s.refreshMs);

@@ -25,6 +25,8 @@ std::string resolveModelFile(const MonitorFiles& files);
 struct LinkSettings {
     std::string address = "127.0.0.1";
     std::uint16_t port = 61000;
+    // The query server answers whoever reaches it, so by default only this computer.
+    std::string queryAddress = "127.0.0.1";
     std::uint16_t queryPort = 61001;
     std::uint32_t requestMs = 5000;
     std::uint32_t refreshMs = 150;

@@ -20,6 +20,10 @@ namespace monitor::records {
 class TFileStorage;
 }
 
+namespace platform {
+class ClockControl;
+}
+
 namespace monitor {
 
 struct PagePasswords;
@@ -71,6 +75,12 @@ public:
     // Starts the end script beside the program and ends the program, whether the script started
     // or not.
     virtual void EndProgram() = 0;
+
+    // Whether the about page has checked the controller's version in this run; it checks once.
+    virtual bool versionChecked() const = 0;
+    virtual void SetVersionChecked() = 0;
+    // The computer's clock, which the date and time page sets.
+    virtual platform::ClockControl& clockControl() = 0;
 };
 
 } // namespace monitor

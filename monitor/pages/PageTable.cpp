@@ -1,14 +1,20 @@
 #include "monitor/pages/PageTable.h"
 
+#include "monitor/pages/Formabout.h"
 #include "monitor/pages/Formbot.h"
+#include "monitor/pages/Formdatetime.h"
+#include "monitor/pages/Formdepthsensor.h"
 #include "monitor/pages/Formfile.h"
 #include "monitor/pages/Formgeneralview.h"
 #include "monitor/pages/Formgraph.h"
 #include "monitor/pages/Formingmenu.h"
+#include "monitor/pages/Forminputchannels.h"
 #include "monitor/pages/Formledstate.h"
 #include "monitor/pages/Formmainmenu.h"
 #include "monitor/pages/Formmainview.h"
 #include "monitor/pages/Formmsglist.h"
+#include "monitor/pages/Formparams.h"
+#include "monitor/pages/Formsetup.h"
 #include "monitor/pages/Formsystem.h"
 #include "monitor/pages/Formtop.h"
 
@@ -27,22 +33,22 @@ MonitorPage* makePage(MainForm& main, const QString& caption, QWidget* parent)
 const std::array<PageSpec, 18> kPages{{
     {"Сводка", PageArea::Center, false, &makePage<TfrmGeneralView>},  // TfrmGeneralView
     {"Главное", PageArea::Center, false, &makePage<TfrmMainView>},  // TfrmMainView
-    {"Настройки оператора", PageArea::Center, false, nullptr},  // TfrmParams
+    {"Настройки оператора", PageArea::Center, false, &makePage<TfrmParams>},  // TfrmParams
     {"Меню", PageArea::Center, false, &makePage<TfrmMainMenu>},  // TfrmMainMenu
     {"Файл", PageArea::Center, false, &makePage<TfrmFile>},  // TfrmFile
     {"График", PageArea::Center, false, &makePage<TfrmGraph>},  // TfrmGraph
-    {"Аналоговые входы", PageArea::Center, false, nullptr},  // TfrmADC
+    {"Аналоговые входы", PageArea::Center, false, &makePage<TfrmADC>},  // TfrmADC
     {"Сообщения", PageArea::Center, false, &makePage<TfrmMsgList>},  // TfrmMsgList
     {"Состояние", PageArea::Center, false, &makePage<TfrmLedState>},  // TfrmLedState
-    {"Установки", PageArea::Center, false, nullptr},  // TfrmSetup
+    {"Установки", PageArea::Center, false, &makePage<TfrmSetup>},  // TfrmSetup
     {"Система", PageArea::Center, false, &makePage<TfrmSystem>},  // TfrmSystem
-    {"Частотные входы", PageArea::Center, false, nullptr},  // TfrmFreqIn
-    {"Дата и время", PageArea::Center, false, nullptr},  // TfrmDateTime
-    {"О программе", PageArea::Center, false, nullptr},  // TfrmAbout
+    {"Частотные входы", PageArea::Center, false, &makePage<TfrmFreqIn>},  // TfrmFreqIn
+    {"Дата и время", PageArea::Center, false, &makePage<TfrmDateTime>},  // TfrmDateTime
+    {"О программе", PageArea::Center, false, &makePage<TfrmAbout>},  // TfrmAbout
     {"", PageArea::Top, true, &makePage<TfrmTop>},  // TfrmTop
     {"", PageArea::Bottom, true, &makePage<TfrmBot>},  // TfrmBot
     {"Инженерные настройки", PageArea::Center, false, &makePage<TfrmIngMenu>},  // TfrmIngMenu
-    {"Настройка датчика глубины", PageArea::Center, false, nullptr},  // TfrmDepthSensor
+    {"Настройка датчика глубины", PageArea::Center, false, &makePage<TfrmDepthSensor>},  // TfrmDepthSensor
 }};
 
 } // namespace

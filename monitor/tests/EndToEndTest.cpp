@@ -10,8 +10,12 @@
 #include "monitor/pages/Framegraph.h"
 #include "monitor/pages/Formmainview.h"
 #include "monitor/pages/Formmsglist.h"
+#include "monitor/pages/Formparams.h"
 #include "monitor/pages/Formtop.h"
+#include "monitor/dialogs/Formlist.h"
 #include "monitor/dialogs/Formmsg.h"
+#include "monitor/dialogs/ListGrid.h"
+#include "monitor/testing/ModalAnswers.h"
 #include "qel/controls/Qelgauge.h"
 #include "qel/controls/Qelpanel.h"
 #include "monitor/testing/TestApp.h"
@@ -88,6 +92,44 @@ TEST_F(ChainFixture, ValuesWritesLossAndReturn)
     sinceReturn.start();
     ASSERT_TRUE(waitFor([&] { return allLive(true); }, 15000));
     EXPECT_LE(sinceReturn.elapsed(), 3 * 3000 + kRequestMs) << "within three cycles";
+    main.reset();
+}
+
+// The operator settings page resets each counter on the controller: the command word reaches
+// the device with the counter's command.
+TEST_F(ChainFixture, CounterResetsFromTheOperatorSettingsReachTheDevice)
+{
+    main = std::make_unique<TfrmMain>(files, os.services(), [](const QString&, const QString&) {});
+    main->show();
+    main->ShowPage(QStringLiteral("Настройки оператора"));
+    auto* page = dynamic_cast<TfrmParams*>(main->page(QStringLiteral("Настройки оператора")));
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(waitFor([&] { return allLive(true); }, 15000));
+    const std::vector<qel::TQelParam*> selectable = main->m_pQelManager->GetExtraParams(qel::epSelectable);
+    for (const auto& [id, command] : {std::pair{24, 8}, {25, 2}, {26, 4}, {27, 16}}) {
+        SCOPED_TRACE(id);
+        const auto row = std::find_if(selectable.begin(), selectable.end(), [id](auto* p) { return p->Id == id; });
+        ASSERT_NE(row, selectable.end());
+        // The live values may raise event pop-ups meanwhile: they are closed as an operator would.
+        QTimer operatorHand;
+        operatorHand.setInterval(5);
+        QObject::connect(&operatorHand, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* box = qobject_cast<TfrmMsg*>(modal)) {
+                test::press(box->pOk);
+            } else if (auto* list = qobject_cast<TfrmList*>(modal)) {
+                list->gList->setSelectedRow(static_cast<int>(row - selectable.begin()));
+                test::press(list->panOK);
+            }
+        });
+        operatorHand.start();
+        page->pParamSelectMouseUp();
+        operatorHand.stop();
+        ASSERT_EQ(page->pParamSelect->QelObjId(), static_cast<std::uint32_t>(id));
+        test::press(page->pAddBtn);
+        const std::string line = "device=1 parameter=60 value=" + std::to_string(command) + "\n";
+        EXPECT_TRUE(simulator->waitForOutput(QByteArray::fromStdString(line), 10000)) << simulator->output().constData();
+    }
     main.reset();
 }
 

@@ -1,5 +1,6 @@
 #include "monitor/Formmain.h"
 #include "monitor/MonitorApplication.h"
+#include "monitor/net/QueryServer.h"
 #include "monitor/pages/Formgeneralview.h"
 #include "monitor/pages/Formmainview.h"
 #include "monitor/pages/Formmsglist.h"
@@ -15,6 +16,7 @@
 
 #include <QLabel>
 #include <QTcpServer>
+#include <QTcpSocket>
 
 #include <gtest/gtest.h>
 
@@ -128,6 +130,34 @@ TEST_F(FormmainFixture, LinkIconShowsTheSocketNotTheStepOfTheCycle)
     ASSERT_TRUE(waitFor([&] { return main->linkConnected(); }, 10000));
     top->Timer1Timer();
     EXPECT_TRUE(top->imDisconnect->isHidden() && !top->imConnect->isHidden());
+}
+
+// Without a data server every recorded value is "--"; the query server still answers, on this
+// computer only unless the model names another address.
+TEST_F(FormmainFixture, QueryServerAnswersWhileTheLinkIsDown)
+{
+    const quint16 port = testsupport::freePort();
+    writeWindows1251File(files.programIni, "[SERVER_1]\r\nPORT=" + std::to_string(testsupport::freePort()) +
+                                               "\r\n[JOM_SERVER]\r\nPORT=" + std::to_string(port) + "\r\n" +
+                                               test::floatParams(1, 2, qel::epRecorded) + test::floatParams(3, 3, 0));
+    auto main = start();
+    // The cycle's close step, after its first attempt found no server, marks the values lost.
+    ASSERT_TRUE(waitFor([&] { return main->RecordedObjects[1]->ValueText == "--"; }));
+    ASSERT_TRUE(main->queryServer()->isListening());
+    EXPECT_EQ(main->queryServer()->address(), QHostAddress(QHostAddress::LocalHost));
+    QTcpSocket client;
+    client.connectToHost(QHostAddress::LocalHost, port);
+    ASSERT_TRUE(client.waitForConnected(5000));
+    client.write("GetValues");
+    ASSERT_TRUE(waitFor([&] { return client.peek(64).endsWith(";"); }));
+    const QList<QByteArray> fields = client.readAll().split(';');
+    ASSERT_EQ(fields.size(), 4);
+    bool isNumber = false;
+    EXPECT_GT(fields[0].toULongLong(&isNumber) >> 32, 739'000u);
+    EXPECT_TRUE(isNumber);
+    EXPECT_EQ(fields[1], "--");
+    EXPECT_EQ(fields[2], "--");
+    EXPECT_EQ(fields[3], "");
 }
 
 TEST_F(FormmainFixture, PathToAMissingModelGivesAnEmptyModelAndEveryPage)

@@ -79,14 +79,14 @@ TEST(LinkSettingsTest, KeysOfTheModelFileAndTheirDefaults)
         LinkSettings want;
     };
     const Case cases[] = {
-        {"defaults", "[OTHER]\r\nA=1\r\n", {"127.0.0.1", 61000, 61001, 5000, 150}},
+        {"defaults", "[OTHER]\r\nA=1\r\n", {"127.0.0.1", 61000, "127.0.0.1", 61001, 5000, 150}},
         {"all set",
-         "[SERVER_1]\r\nADDR=10.0.0.7\r\nPORT=62000\r\n[JOM_SERVER]\r\nPORT=0x1F41\r\n"
+         "[SERVER_1]\r\nADDR=10.0.0.7\r\nPORT=62000\r\n[JOM_SERVER]\r\nADDR=0.0.0.0\r\nPORT=0x1F41\r\n"
          "[TIMER_INTERVAL]\r\nREQUEST=250\r\nUPDATE=100\r\n",
-         {"10.0.0.7", 62000, 8001, 250, 100}},
+         {"10.0.0.7", 62000, "0.0.0.0", 8001, 250, 100}},
         {"bad numbers take defaults",
          "[SERVER_1]\r\nPORT=70000\r\n[JOM_SERVER]\r\nPORT=x\r\n[TIMER_INTERVAL]\r\nREQUEST=0\r\nUPDATE=-5\r\n",
-         {"127.0.0.1", 61000, 61001, 5000, 150}},
+         {"127.0.0.1", 61000, "127.0.0.1", 61001, 5000, 150}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -96,6 +96,7 @@ TEST(LinkSettingsTest, KeysOfTheModelFileAndTheirDefaults)
         const LinkSettings s = readLinkSettings(ini);
         EXPECT_EQ(s.address, c.want.address);
         EXPECT_EQ(s.port, c.want.port);
+        EXPECT_EQ(s.queryAddress, c.want.queryAddress);
         EXPECT_EQ(s.queryPort, c.want.queryPort);
         EXPECT_EQ(s.requestMs, c.want.requestMs);
         EXPECT_EQ(s.refreshMs, c.want.refreshMs);

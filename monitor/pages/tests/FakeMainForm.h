@@ -7,6 +7,7 @@
 #include "monitor/core/PagePasswords.h"
 #include "monitor/pages/MainForm.h"
 #include "monitor/pages/PageTable.h"
+#include "platform/system/ClockControl.h"
 #include "qel/model/Qelmanager.h"
 
 #include <QString>
@@ -72,6 +73,20 @@ public:
         return commandLeaves;
     }
     void EndProgram() override { ++programEnds; }
+    bool versionChecked() const override { return checkedVersion; }
+    void SetVersionChecked() override { checkedVersion = true; }
+    platform::ClockControl& clockControl() override { return clock; }
+
+    // Records the times it is asked to set and answers with failure (empty: set).
+    struct FakeClock final : platform::ClockControl {
+        platform::SystemResult setLocalTime(const platform::LocalMinute& time) override
+        {
+            set.push_back(time);
+            return {failure};
+        }
+        std::vector<platform::LocalMinute> set;
+        std::string failure;
+    };
 
     std::vector<qel::TQelParam*> recorded;
     MonitorFiles files;
@@ -92,6 +107,8 @@ public:
     bool commandLeaves = true; // what SendCommandNow answers
     int commandSends = 0;
     int programEnds = 0;
+    bool checkedVersion = false;
+    FakeClock clock;
 
 private:
     std::unique_ptr<qel::TQelManager> m_model = std::make_unique<qel::TQelManager>();
