@@ -11,6 +11,8 @@ class TQelManager;
 namespace monitor {
 
 inline constexpr std::uint32_t kCommandObject = 60;
+// The controller's control word: its unlock bit, its load-change interlock bit.
+inline constexpr std::uint32_t kControlWordObject = 72;
 
 // Every value the monitor writes to the command word.
 enum class ControllerCommand : std::uint32_t {

@@ -39,7 +39,7 @@ int daysIn(int month, int year)
 
 } // namespace
 
-void DateTimeEntry::start(const DateTimeFields& now)
+void DateTimeEntry::start(const platform::LocalMinute& now)
 {
     m_field = 0;
     m_position[0] = 1;

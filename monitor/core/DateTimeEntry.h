@@ -11,20 +11,12 @@
 
 namespace monitor {
 
-struct DateTimeFields {
-    int hour = 0;
-    int minute = 0;
-    int day = 1;
-    int month = 1;
-    int year = 2000;
-};
-
 class DateTimeEntry {
 public:
     static constexpr int kFieldCount = 5; // hours, minutes, day, month, year
 
     // Typing starts in the hours; every field shows the time given.
-    void start(const DateTimeFields& now);
+    void start(const platform::LocalMinute& now);
     // Typing goes on in field, from its first digit.
     void touch(int field);
     // The digit goes to the current field's write position; after its second digit the next

@@ -3,6 +3,7 @@
 // the controller's state after a short hold-off.
 #pragma once
 
+#include "monitor/core/ControllerCommand.h"
 #include "monitor/core/OperatorSettings.h"
 #include "platform/tick/Tick.h"
 
@@ -17,7 +18,6 @@ class TQelObj;
 namespace monitor {
 
 inline constexpr std::uint32_t kInterlockStateObject = 86;
-inline constexpr std::uint32_t kControlWordObject = 72;
 inline constexpr std::uint32_t kInterlockBit = 0x20000;
 
 // How a limit panel of the page is edited: against its partner, or within its own range.

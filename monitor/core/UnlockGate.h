@@ -14,7 +14,6 @@ namespace monitor {
 
 class UnlockGate {
 public:
-    static constexpr std::uint32_t kControlWordObject = 72;
     static constexpr std::uint32_t kUnlockedBit = 0x400;
     static constexpr std::uint32_t kQuietMs = 1000;
 

@@ -65,7 +65,7 @@ void TfrmDateTime::showEvent(QShowEvent* event)
 {
     MonitorPage::showEvent(event);
     const records::LocalDateTime now = records::LocalDateTimeOf(m_localClock->localMs());
-    m_entry.start({now.hour, now.minute, now.day, now.month, now.year});
+    m_entry.start({now.year, now.month, now.day, now.hour, now.minute});
     highlight();
     showTexts();
 }

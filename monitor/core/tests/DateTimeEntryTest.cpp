@@ -11,7 +11,7 @@ namespace {
 DateTimeEntry typed(const std::string& digits, int firstField = 0)
 {
     DateTimeEntry e;
-    e.start({9, 41, 28, 2, 2024});
+    e.start({2024, 2, 28, 9, 41});
     e.touch(firstField);
     for (char d : digits)
         e.typeDigit(d);
