@@ -57,13 +57,8 @@ TEST_P(DownloadFaults, NoFaultOnTheWayEndsInAFalseSuccess)
         program[0] = kServiceDownload;
         program = withSignature(program, m_w);
         const ByteArray data = withSignature(randomBytes(300 - m_w, 37), m_w);
-        std::string text = H86FileText(program, model().memoryLayout().userProgram.base, 32, gLzsIdentity.substr(0, 16));
-        text.resize(text.size() - std::string(":00000001FF\r\n").size());
-        text += H86FileText(data, flash, 32, "").substr(0);
-        gCurrentFile = (m_dir.path() / "Both.H86").string();
-        ASSERT_TRUE(WriteFileBytes(gCurrentFile, text));
         gUserFlashFile.Enabled = true;
-        ASSERT_TRUE(LoadDownloadFile());
+        ASSERT_TRUE(loadFile({{model().memoryLayout().userProgram.base, program}, {flash, data}}, gLzsIdentity.substr(0, 16)));
         c.arm(model());
         if (DownloadFile()) {
             EXPECT_EQ(lastBox(), "Download successful");
