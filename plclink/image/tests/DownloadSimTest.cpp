@@ -207,6 +207,67 @@ TEST_P(DownloadOnSim, TheRetainAreasGoAfterAStop)
     }
 }
 
+// A data area goes in pieces of 96 bytes from its start under its wire code; a variant-3 flash area
+// whose bytes end with a whole piece gets the end marker of count 0 behind them.
+TEST_P(DownloadOnSim, EachDataAreaGoesInPiecesUnderItsWireCode)
+{
+    constexpr std::uint32_t kEepromBase = 0x800000;
+    struct Case {
+        const char* name;
+        int variant;
+        FileArea* file;
+        AreaCode area;
+        std::size_t length;
+        std::vector<std::uint16_t> counts;
+        std::uint8_t wireCode;
+        bool buildCrcSum;
+    };
+    const Case cases[] = {
+        {"variant-3 user flash of whole pieces", 3, &gUserFlashFile, AreaCode::UserFlash, 192, {96, 96, 0}, 2, true},
+        {"variant-3 user flash with a rest", 3, &gUserFlashFile, AreaCode::UserFlash, 200, {96, 96, 8}, 2, true},
+        {"variant-3 data flash", 3, &gDataFlashFile, AreaCode::DataFlash, 192, {96, 96, 0}, 2, true},
+        {"variant-2 data flash", 2, &gDataFlashFile, AreaCode::DataFlash, 192, {96, 96}, 2, true},
+        {"variant-2 EEPROM", 2, &gEepromFile, AreaCode::Eeprom, 200, {96, 96, 8}, maEeprom, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        startController(c.variant);
+        const sim::controller::MemoryLayout layout = model().memoryLayout();
+        // The EEPROM's place in the file is a setting; the controller addresses it from 0.
+        gEepromArea = {kEepromBase, static_cast<double>(layout.eepromSize)};
+        const std::uint32_t base = c.area == AreaCode::UserFlash   ? layout.userFlash.base
+                                   : c.area == AreaCode::DataFlash ? layout.dataFlash.base
+                                                                   : kEepromBase;
+        const std::uint32_t controllerBase = c.area == AreaCode::Eeprom ? 0 : base;
+        ClearFileOptions();
+        c.file->Enabled = true;
+        const ByteArray data = withSignature(randomBytes(c.length - m_w, 60), m_w);
+        ASSERT_TRUE(loadFile({{base, data}}, gLzsIdentity.substr(0, 16))) << lastBox();
+        model().clearRequests();
+        ASSERT_TRUE(DownloadFile()) << lastBox();
+        EXPECT_EQ(simMemory(c.area, controllerBase, c.length), data);
+        const auto pieces = requestsWithCode(MakerCodeByte(msDownloadData)[0]);
+        ASSERT_EQ(pieces.size(), c.counts.size());
+        std::uint32_t address = controllerBase;
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
+            const ByteArray& piece = pieces[i];
+            const auto le = [&](std::size_t at, int bytes) {
+                std::uint32_t value = 0;
+                for (int b = 0; b < bytes; ++b)
+                    value |= std::uint32_t{piece[at + static_cast<std::size_t>(b)]} << (8 * b);
+                return value;
+            };
+            EXPECT_EQ(le(2, 4), address) << i;
+            EXPECT_EQ(le(6, 2), c.counts[i]) << i;
+            // The end marker carries the area's own code.
+            const bool marker = c.counts[i] == 0;
+            EXPECT_EQ(le(8, 2), marker ? static_cast<std::uint32_t>(c.area) : c.wireCode) << i;
+            address += c.counts[i];
+        }
+        EXPECT_EQ(requestsWithCode(MakerCodeByte(msBuildCrcSum)[0]).size(), c.buildCrcSum ? 1u : 0u);
+    }
+}
+
 // A CSV file carries no identity and is downloaded without the identity check.
 TEST_P(DownloadOnSim, ACsvFileGoesIntoItsAreaWithItsCrc)
 {
