@@ -4,6 +4,7 @@
 // the wire (baud/10 bytes/s, or 7 bytes in a frame of 111 bits) and against what the protocol's framing
 // leaves of it: the payload over the wire time of every byte or frame the step put on the line, both ways. The download's stream alone is timed too: the operation around it waits 1.2 s by design
 // (the reset's 200 ms and the 1 s before the read-back). `image_transfer_bench 115200` runs one link.
+#include "plclink/bench/VirtualBusProcess.h"
 #include "plclink/image/Download.h"
 #include "plclink/image/DownloadFileLoading.h"
 #include "plclink/image/FileBytes.h"
@@ -19,20 +20,16 @@
 #include "plclink/link/protocol/Requests.h"
 #include "plclink/link/services/ControllerServices.h"
 #include "plclink/link/services/MemoryImage.h"
-#include "plclink/testing/CanTestBus.h"
 #include "plclink/testing/RealTimeWindow.h"
+#include "plclink/testing/SimLinks.h"
 #include "platform/comm/CommControl.h"
 #include "sim/controller/ControllerSim.h"
 #include "sim/controller/services/Signature.h"
 #include "testsupport/TempDir.h"
 
-#include <QCoreApplication>
-#include <QLoggingCategory>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <random>
 #include <string>
@@ -43,8 +40,6 @@ namespace {
 using namespace plclink;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kRs232Port = 3;
-constexpr int kBoardIpci165 = 0;
 constexpr int kRuns = 3;
 constexpr std::size_t kImageSize = 256 * 1024;
 constexpr std::uint32_t kCanBitrate = 500000;
@@ -117,20 +112,11 @@ bool run(const LinkSetup& link, testsupport::TempDir& dir, Timings& timings)
     if (link.can) {
         if (!sim.startCan(testing::testBusName(), false, "virtualcan"))
             return false;
-        gInterface = 2;
-        gCanBoard = kBoardIpci165;
-        gVciVersion = 1;
-        gCanDriver = GetCanDriverKind();
-        gCanBlockSupport = true;
-        gDownloadId = static_cast<std::int16_t>(config.nodeId);
-        ComputeCanIds(gDownloadId, gCanIdToPlc, gCanIdFromPlc);
+        testing::UseCanLink(config.nodeId, true);
     } else {
         if (!sim.startSerial())
             return false;
-        platform::setComPortPath(kRs232Port, sim.slavePath());
-        window.comm1.setCommPort(kRs232Port);
-        window.comm1.setSettings(std::to_string(link.baud) + ",N,8,1");
-        gInterface = 0;
+        testing::UseRs232Link(window, sim.slavePath(), link.baud);
     }
     gInterfaceReady = true;
     const auto finish = [&](bool ok) {
@@ -184,11 +170,7 @@ bool run(const LinkSetup& link, testsupport::TempDir& dir, Timings& timings)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    // The adapters take their bus plugin from the environment; the bench runs on the virtual bus.
-    setenv("CANBUS_PLUGIN", "virtualcan", 0);
-    QLoggingCategory::setFilterRules(QStringLiteral("qt.canbus*=false"));
-    testing::CanPeer hub;
+    testing::VirtualBusProcess process(argc, argv);
     testsupport::TempDir dir("image_transfer_bench");
     const LinkSetup links[] = {
         {"RS232 57600 (pty)", false, 57600},
