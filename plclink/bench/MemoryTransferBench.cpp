@@ -2,6 +2,7 @@
 // ModifyMemory and read back with DumpMemory over the paced pseudo-terminal (limit baud/10 bytes/s)
 // and over the virtual CAN bus with the simulator's messages paced at 500 kbit/s (limit: 7 payload
 // bytes in a frame of 111 bits).
+#include "plclink/bench/VirtualBusProcess.h"
 #include "plclink/link/base/GlobalState.h"
 #include "plclink/link/can/CanLink.h"
 #include "plclink/link/protocol/Interface.h"
@@ -9,17 +10,13 @@
 #include "plclink/link/protocol/Requests.h"
 #include "plclink/link/services/MemoryImage.h"
 #include "plclink/link/services/MemoryServices.h"
-#include "plclink/testing/CanTestBus.h"
 #include "plclink/testing/RealTimeWindow.h"
+#include "plclink/testing/SimLinks.h"
 #include "platform/comm/CommControl.h"
 #include "sim/controller/ControllerSim.h"
 
-#include <QCoreApplication>
-#include <QLoggingCategory>
-
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <random>
 
@@ -28,8 +25,6 @@ namespace {
 using namespace plclink;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kRs232Port = 3;
-constexpr int kBoardIpci165 = 0;
 constexpr std::uint32_t kCanBitrate = 500000;
 // An SDO segment or a variant-1 piece carries 7 bytes of the transfer in a frame of 111 bits.
 constexpr double kCanPayloadLimit = kCanBitrate / 111.0 * 7.0;
@@ -79,20 +74,11 @@ void bench(const LinkSetup& link, int variant, std::size_t total, std::size_t ch
     if (link.can) {
         if (!sim.startCan(testing::testBusName(), false, "virtualcan"))
             return;
-        gInterface = 2;
-        gCanBoard = kBoardIpci165;
-        gVciVersion = 1;
-        gCanDriver = GetCanDriverKind();
-        gCanBlockSupport = link.blockTransfers;
-        gDownloadId = static_cast<std::int16_t>(config.nodeId);
-        ComputeCanIds(gDownloadId, gCanIdToPlc, gCanIdFromPlc);
+        testing::UseCanLink(config.nodeId, link.blockTransfers);
     } else {
         if (!sim.startSerial())
             return;
-        platform::setComPortPath(kRs232Port, sim.slavePath());
-        window.comm1.setCommPort(kRs232Port);
-        window.comm1.setSettings(std::to_string(link.baud) + ",N,8,1");
-        gInterface = 0;
+        testing::UseRs232Link(window, sim.slavePath(), link.baud);
     }
     gInterfaceReady = true;
     gDebugMode = true;  // variant 3 writes memory only then
@@ -149,11 +135,7 @@ void bench(const LinkSetup& link, int variant, std::size_t total, std::size_t ch
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    // The adapters take their bus plugin from the environment; the bench runs on the virtual bus.
-    setenv("CANBUS_PLUGIN", "virtualcan", 0);
-    QLoggingCategory::setFilterRules(QStringLiteral("qt.canbus*=false"));
-    testing::CanPeer hub;
+    testing::VirtualBusProcess process(argc, argv);
     constexpr std::size_t k64K = 0x10000;
     const LinkSetup serial57600{"RS232 57600 (pty)", false, 57600, false};
     const LinkSetup serial115200{"RS232 115200 (pty)", false, 115200, false};

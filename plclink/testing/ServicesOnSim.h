@@ -5,6 +5,7 @@
 #include "plclink/testing/CanTestBus.h"
 #include "plclink/testing/FreshStateTest.h"
 #include "plclink/testing/RealTimeWindow.h"
+#include "plclink/testing/SimLinks.h"
 #include "plclink/testing/UsbDeviceList.h"
 
 #include "plclink/link/base/GlobalState.h"
@@ -27,9 +28,7 @@ namespace plclink::testing {
 
 enum class Link { Rs232, Usb, Can };
 
-inline constexpr int kRs232Port = 3;
 inline constexpr int kUsbPort = 5;
-inline constexpr int kBoardIpci165 = 0;
 
 inline std::string linkName(const ::testing::TestParamInfo<Link>& info)
 {
@@ -78,10 +77,7 @@ protected:
         SetProtocolVariant(variant);
         if (GetParam() == Link::Rs232) {
             ASSERT_TRUE(m_sim->startSerial());
-            platform::setComPortPath(kRs232Port, m_sim->slavePath());
-            window.comm1.setCommPort(kRs232Port);
-            window.comm1.setSettings("115200,N,8,1");
-            gInterface = 0;
+            UseRs232Link(window, m_sim->slavePath(), config.baud);
         } else if (GetParam() == Link::Usb) {
             ASSERT_TRUE(m_sim->startSerial());
             m_usb.emplace();
@@ -92,13 +88,7 @@ protected:
             gInterface = 1;
         } else {
             ASSERT_TRUE(m_sim->startCan(testBusName(), false, "virtualcan"));
-            gInterface = 2;
-            gCanBoard = kBoardIpci165;
-            gVciVersion = 1;
-            gCanDriver = GetCanDriverKind();
-            gCanBlockSupport = true;
-            gDownloadId = static_cast<std::int16_t>(config.nodeId);
-            ComputeCanIds(gDownloadId, gCanIdToPlc, gCanIdFromPlc);
+            UseCanLink(config.nodeId, true);
         }
         gInterfaceReady = true;
     }

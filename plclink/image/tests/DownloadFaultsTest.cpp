@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <initializer_list>
 
 namespace plclink {
 namespace {
@@ -18,29 +19,75 @@ using testing::linkName;
 using testing::randomBytes;
 using testing::withSignature;
 
-class DownloadFaults : public testing::DownloadOnSim {};
+using Arm = std::function<void(sim::controller::ControllerModel&)>;
 
-// Whatever goes wrong on the way, a download that says it succeeded left the controller holding the
-// file.
-TEST_P(DownloadFaults, NoFaultOnTheWayEndsInAFalseSuccess)
+Arm silentAt(std::uint8_t code)
 {
+    return [code](auto& m) { m.setUnanswered(code, true); };
+}
+
+template <typename Change> Arm fault(Change change)
+{
+    return [change](auto& m) {
+        sim::controller::Faults faults;
+        change(faults);
+        m.setFaults(faults);
+    };
+}
+
+class DownloadFaults : public testing::DownloadOnSim {
+protected:
     struct Case {
         const char* name;
-        std::function<void(sim::controller::ControllerModel&)> arm;
+        Arm arm;
     };
-    const auto silentAt = [](std::uint8_t code) { return [code](auto& m) { m.setUnanswered(code, true); }; };
-    const auto fault = [](auto change) {
-        return [change](auto& m) {
-            sim::controller::Faults faults;
-            change(faults);
-            m.setFaults(faults);
-        };
-    };
-    const Case cases[] = {
+
+    // Whatever goes wrong on the way, a download of an application and a user flash area that says it
+    // succeeded left the controller holding the file.
+    void downloadWith(std::initializer_list<Case> cases)
+    {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            startController(2);
+            const std::uint32_t flash = model().memoryLayout().userFlash.base;
+            ByteArray program = randomBytes(400 - m_w, 36);
+            program[0] = kServiceDownload;
+            program = withSignature(program, m_w);
+            const ByteArray data = withSignature(randomBytes(300 - m_w, 37), m_w);
+            gUserFlashFile.Enabled = true;
+            ASSERT_TRUE(loadFile({{model().memoryLayout().userProgram.base, program}, {flash, data}},
+                                 gLzsIdentity.substr(0, 16)));
+            c.arm(model());
+            if (DownloadFile()) {
+                EXPECT_EQ(lastBox(), "Download successful");
+                EXPECT_EQ(simMemory(AreaCode::ApplicationProgram, model().memoryLayout().userProgram.base, 400), program);
+                EXPECT_EQ(simMemory(AreaCode::UserFlash, flash, 300), data);
+            } else {
+                EXPECT_EQ(lastBox().rfind("Download failed", 0), 0u) << lastBox();
+            }
+        }
+    }
+};
+
+TEST_P(DownloadFaults, SilenceAtAStageNeverEndsInASuccess)
+{
+    downloadWith({
         {"stream unanswered", silentAt(kServiceDownload)},
         {"Get CRC Sum unanswered", silentAt(msGetCrcSum)},
-        {"Download Data unanswered", silentAt(msDownloadData)},
         {"Build CRC Sum unanswered", silentAt(msBuildCrcSum)},
+    });
+}
+
+// A flash area is waited for as long as a real controller may take to erase it (a minute), so this
+// case runs on its own.
+TEST_P(DownloadFaults, SilenceWhileTheFlashIsWrittenNeverEndsInASuccess)
+{
+    downloadWith({{"Download Data unanswered", silentAt(msDownloadData)}});
+}
+
+TEST_P(DownloadFaults, LineFaultsNeverEndInAFalseSuccess)
+{
+    downloadWith({
         {"a request lost", fault([](auto& f) { f.ignoreRequests = 1; })},
         {"a response cut", fault([](auto& f) { f.cutResponseAtByte = 3; })},
         {"a final acknowledge lost", fault([](auto& f) { f.dropFinalAcks = 1; })},
@@ -48,31 +95,7 @@ TEST_P(DownloadFaults, NoFaultOnTheWayEndsInAFalseSuccess)
              f.splitChunk = 3;
              f.splitPauseMs = 2;
          })},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        startController(2);
-        const std::uint32_t flash = model().memoryLayout().userFlash.base;
-        ByteArray program = randomBytes(400 - m_w, 36);
-        program[0] = kServiceDownload;
-        program = withSignature(program, m_w);
-        const ByteArray data = withSignature(randomBytes(300 - m_w, 37), m_w);
-        std::string text = H86FileText(program, model().memoryLayout().userProgram.base, 32, gLzsIdentity.substr(0, 16));
-        text.resize(text.size() - std::string(":00000001FF\r\n").size());
-        text += H86FileText(data, flash, 32, "").substr(0);
-        gCurrentFile = (m_dir.path() / "Both.H86").string();
-        ASSERT_TRUE(WriteFileBytes(gCurrentFile, text));
-        gUserFlashFile.Enabled = true;
-        ASSERT_TRUE(LoadDownloadFile());
-        c.arm(model());
-        if (DownloadFile()) {
-            EXPECT_EQ(lastBox(), "Download successful");
-            EXPECT_EQ(simMemory(AreaCode::ApplicationProgram, model().memoryLayout().userProgram.base, 400), program);
-            EXPECT_EQ(simMemory(AreaCode::UserFlash, flash, 300), data);
-        } else {
-            EXPECT_EQ(lastBox().rfind("Download failed", 0), 0u) << lastBox();
-        }
-    }
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(Rs232, DownloadFaults, ::testing::Values(Link::Rs232), linkName);

@@ -9,6 +9,9 @@
 #include "plclink/link/base/GlobalState.h"
 #include "plclink/link/services/ControllerServices.h"
 
+#include <utility>
+#include <vector>
+
 namespace plclink::testing {
 
 inline constexpr std::uint8_t kServiceDownload = 100;
@@ -36,6 +39,20 @@ protected:
         gCurrentFile = path;
         EXPECT_TRUE(LoadDownloadFile());
         return program;
+    }
+
+    // An H86 file of the pieces, each at its address, behind the identity record (none for "").
+    bool loadFile(const std::vector<std::pair<std::uint32_t, ByteArray>>& pieces, const std::string& identity)
+    {
+        static const std::string kEndRecord = ":00000001FF\r\n";
+        std::string text;
+        for (const auto& [address, bytes] : pieces) {
+            std::string piece = H86FileText(bytes, address, 32, text.empty() ? identity : "");
+            text += piece.substr(0, piece.size() - kEndRecord.size());
+        }
+        gCurrentFile = (m_dir.path() / "File.H86").string();
+        EXPECT_TRUE(WriteFileBytes(gCurrentFile, text + kEndRecord));
+        return LoadDownloadFile();
     }
 
     int m_w = 2;

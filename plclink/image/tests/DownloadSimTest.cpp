@@ -4,6 +4,7 @@
 
 #include "plclink/image/Download.h"
 #include "plclink/image/DownloadFileLoading.h"
+#include "plclink/image/FileAreas.h"
 #include "plclink/image/FileBytes.h"
 #include "plclink/image/H86Writer.h"
 #include "plclink/image/Upload.h"
@@ -15,6 +16,11 @@
 #include "plclink/link/services/ServiceMessages.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace plclink {
 namespace {
@@ -125,7 +131,243 @@ TEST_P(DownloadOnSim, ASilentBuildCrcSumFailsTheAreaAndTheBankIsSwitchedOffAfter
     EXPECT_EQ(banks[1][2], 0);
 }
 
+// An application in the APPLC range goes as data of area 1, checked with Build CRC Sum.
+TEST_P(DownloadOnSim, AnApplicationInTheApplcRangeGoesAsData)
+{
+    startController(2);
+    const std::uint32_t base = model().memoryLayout().userProgram.base + 0x1000;
+    gApplcArea = {static_cast<double>(base), 0x1000};
+    const ByteArray data = withSignature(randomBytes(298, 42), 2);
+    ASSERT_TRUE(loadFile({{base, data}}, gLzsIdentity.substr(0, 16)));
+    ASSERT_TRUE(gFileHasApplcData);
+    model().clearRequests();
+    ASSERT_TRUE(DownloadFile()) << lastBox();
+    EXPECT_EQ(simMemory(AreaCode::ApplicationProgram, base, data.size()), data);
+    EXPECT_TRUE(requestsWithCode(kServiceDownload).empty());
+    const auto pieces = requestsWithCode(msDownloadData);
+    ASSERT_EQ(pieces.size(), 4u);  // 3 of 96 bytes and the last 12
+    for (const ByteArray& piece : pieces)
+        EXPECT_EQ(piece[8], maApplicationProgram);
+    EXPECT_EQ(requestsWithCode(msBuildCrcSum).size(), 1u);
+    EXPECT_TRUE(requestsWithCode(ssReset).empty());
+}
+
+// The retain areas go after a stop: in variant 2 under the wire code 3 with their stored CRC, in
+// variant 3 under their own codes without it.
+TEST_P(DownloadOnSim, TheRetainAreasGoAfterAStop)
+{
+    struct Retain {
+        FileArea* file;
+        std::uint32_t base;
+        std::uint8_t wireCode;
+    };
+    for (const int variant : {2, 3}) {
+        SCOPED_TRACE(variant);
+        startController(variant);
+        sim::controller::MemoryLayout layout = model().memoryLayout();
+        if (variant == 3) {
+            // The memory retain range reaches W bytes past its end, where the var retain range begins.
+            layout.varRetain = {layout.varRetain.base + 0x100, layout.varRetain.size - 0x100};
+            model().setMemoryLayout(layout);
+            gMemoryMapValid = false;
+        }
+        std::vector<Retain> retains{{&gVarRetainFile, layout.varRetain.base, 3}};
+        if (variant == 3)
+            retains = {{&gMemRetainFile, layout.memoryRetain.base, maMemoryRetain},
+                       {&gVarRetainFile, layout.varRetain.base, maVarRetain}};
+        ClearFileOptions();
+        std::vector<std::pair<std::uint32_t, ByteArray>> pieces;
+        for (const Retain& r : retains) {
+            r.file->Enabled = true;
+            pieces.emplace_back(r.base, withSignature(randomBytes(200 - m_w, 43 + r.wireCode), m_w));
+        }
+        ASSERT_TRUE(loadFile(pieces, gLzsIdentity.substr(0, 16))) << lastBox();
+        model().clearRequests();
+        ASSERT_TRUE(DownloadFile()) << lastBox();
+        const std::size_t stored = variant == 3 ? 200 - m_w : 200;
+        for (std::size_t i = 0; i < retains.size(); ++i) {
+            const ByteArray& data = pieces[i].second;
+            EXPECT_EQ(simMemory(AreaCode::RamData, retains[i].base, 200),
+                      AppendBytes(LeftBytes(data, stored), ByteArray(200 - stored, 0)));
+        }
+        // Each area's pieces come after a stop of their own.
+        std::vector<std::uint8_t> order;
+        for (const sim::controller::LoggedRequest& r : model().requests()) {
+            if (r.bytes.empty())
+                continue;
+            if (r.bytes[0] == ssStop)
+                order.push_back(0);
+            else if (r.bytes[0] == MakerCodeByte(msDownloadData)[0] && (order.empty() || order.back() != r.bytes[8]))
+                order.push_back(r.bytes[8]);
+        }
+        std::vector<std::uint8_t> expected;
+        for (const Retain& r : retains)
+            expected.insert(expected.end(), {0, r.wireCode});
+        EXPECT_EQ(order, expected);
+    }
+}
+
+// A data area goes in pieces of 96 bytes from its start under its wire code; a variant-3 flash area
+// whose bytes end with a whole piece gets the end marker of count 0 behind them.
+TEST_P(DownloadOnSim, EachDataAreaGoesInPiecesUnderItsWireCode)
+{
+    constexpr std::uint32_t kEepromBase = 0x800000;
+    struct Case {
+        const char* name;
+        int variant;
+        FileArea* file;
+        AreaCode area;
+        std::size_t length;
+        std::vector<std::uint16_t> counts;
+        std::uint8_t wireCode;
+        bool buildCrcSum;
+    };
+    const Case cases[] = {
+        {"variant-3 user flash of whole pieces", 3, &gUserFlashFile, AreaCode::UserFlash, 192, {96, 96, 0}, 2, true},
+        {"variant-3 user flash with a rest", 3, &gUserFlashFile, AreaCode::UserFlash, 200, {96, 96, 8}, 2, true},
+        {"variant-3 data flash", 3, &gDataFlashFile, AreaCode::DataFlash, 192, {96, 96, 0}, 2, true},
+        {"variant-2 data flash", 2, &gDataFlashFile, AreaCode::DataFlash, 192, {96, 96}, 2, true},
+        {"variant-2 EEPROM", 2, &gEepromFile, AreaCode::Eeprom, 200, {96, 96, 8}, maEeprom, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        startController(c.variant);
+        const sim::controller::MemoryLayout layout = model().memoryLayout();
+        // The EEPROM's place in the file is a setting; the controller addresses it from 0.
+        gEepromArea = {kEepromBase, static_cast<double>(layout.eepromSize)};
+        const std::uint32_t base = c.area == AreaCode::UserFlash   ? layout.userFlash.base
+                                   : c.area == AreaCode::DataFlash ? layout.dataFlash.base
+                                                                   : kEepromBase;
+        const std::uint32_t controllerBase = c.area == AreaCode::Eeprom ? 0 : base;
+        ClearFileOptions();
+        c.file->Enabled = true;
+        const ByteArray data = withSignature(randomBytes(c.length - m_w, 60), m_w);
+        ASSERT_TRUE(loadFile({{base, data}}, gLzsIdentity.substr(0, 16))) << lastBox();
+        model().clearRequests();
+        ASSERT_TRUE(DownloadFile()) << lastBox();
+        EXPECT_EQ(simMemory(c.area, controllerBase, c.length), data);
+        const auto pieces = requestsWithCode(MakerCodeByte(msDownloadData)[0]);
+        ASSERT_EQ(pieces.size(), c.counts.size());
+        std::uint32_t address = controllerBase;
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
+            const ByteArray& piece = pieces[i];
+            const auto le = [&](std::size_t at, int bytes) {
+                std::uint32_t value = 0;
+                for (int b = 0; b < bytes; ++b)
+                    value |= std::uint32_t{piece[at + static_cast<std::size_t>(b)]} << (8 * b);
+                return value;
+            };
+            EXPECT_EQ(le(2, 4), address) << i;
+            EXPECT_EQ(le(6, 2), c.counts[i]) << i;
+            // The end marker carries the area's own code.
+            const bool marker = c.counts[i] == 0;
+            EXPECT_EQ(le(8, 2), marker ? static_cast<std::uint32_t>(c.area) : c.wireCode) << i;
+            address += c.counts[i];
+        }
+        EXPECT_EQ(requestsWithCode(MakerCodeByte(msBuildCrcSum)[0]).size(), c.buildCrcSum ? 1u : 0u);
+    }
+}
+
+// A CSV file carries no identity and is downloaded without the identity check.
+TEST_P(DownloadOnSim, ACsvFileGoesIntoItsAreaWithItsCrc)
+{
+    startController(2);
+    const std::uint32_t flash = model().memoryLayout().userFlash.base;
+    ClearFileOptions();
+    gUserFlashFile.Enabled = true;
+    gCurrentFile = (m_dir.path() / "Values.csv").string();
+    ASSERT_TRUE(WriteFileBytes(gCurrentFile, "GOXDATAATC0000\r\nspeed;1200;WORD\r\nlimit;-1;INT\r\ncount;100000;DINT\r\n"));
+    ASSERT_TRUE(LoadDownloadFile());
+    ASSERT_TRUE(DownloadFile()) << lastBox();
+    const ByteArray values{0xB0, 0x04, 0xFF, 0xFF, 0xA0, 0x86, 0x01, 0x00};
+    EXPECT_EQ(simMemory(AreaCode::UserFlash, flash, values.size() + 2), withSignature(values, 2));
+}
+
 INSTANTIATE_TEST_SUITE_P(Links, DownloadOnSim, ::testing::Values(Link::Rs232, Link::Can), linkName);
+
+// Which file identities each controller takes; the checks run before anything is sent.
+class IdentityOnSim : public testing::DownloadOnSim {};
+
+std::string wrongIdentity(const std::string& file, const std::string& plc)
+{
+    return "Wrong Identity\r\n\nFile:  " + file + "\r\nPLC: " + plc;
+}
+
+TEST_P(IdentityOnSim, AFileForAnotherControllerIsRefused)
+{
+    enum class Kind { RuntimeSystem, Application, PlcParameter };
+    struct Case {
+        const char* name;
+        int variant;
+        std::string controllerName;
+        Kind kind;
+        std::function<std::string()> identity;
+        std::function<std::string()> warning;  // empty: downloaded
+    };
+    const std::string rts = "RTSSIM2024V0150";
+    const auto fixed = [](std::string text) { return [text] { return text; }; };
+    const auto lzs = [](std::size_t count) { return [count] { return gLzsIdentity.substr(0, count); }; };
+    const auto none = fixed("");
+    const Case cases[] = {
+        {"runtime system, same identity", 2, "", Kind::RuntimeSystem, fixed(rts), none},
+        {"runtime system, older version", 2, "", Kind::RuntimeSystem, fixed("RTSSIM2024V0149"), none},
+        {"runtime system, newer version", 2, "", Kind::RuntimeSystem, fixed("RTSSIM2024V0151"),
+         fixed(wrongIdentity("RTSSIM2024V0151", rts))},
+        {"runtime system, another system", 2, "", Kind::RuntimeSystem, fixed("RTSSIM2023V0100"),
+         fixed(wrongIdentity("RTSSIM2023V0100", rts))},
+        {"runtime system, a longer identity compares 10", 2, "", Kind::RuntimeSystem, fixed("RTSSIM2024V9999X"), none},
+        {"runtime system without identity", 2, "", Kind::RuntimeSystem, none, none},
+        {"application of this controller", 2, "", Kind::Application, lzs(16), none},
+        {"application of another", 2, "", Kind::Application, fixed("OTHER"),
+         [] { return wrongIdentity("OTHER", gLzsIdentity.substr(0, 16)); }},
+        {"application without identity", 2, "", Kind::Application, none,
+         [] { return wrongIdentity("", gLzsIdentity.substr(0, 16)); }},
+        {"safety application without CRC information", 2, "QM9 Safety Sim", Kind::Application, lzs(16),
+         fixed("File invalid")},
+        {"parameters of the same system", 3, "", Kind::PlcParameter, [] { return gLzsIdentity.substr(0, 6) + "-other"; },
+         none},
+        {"parameters of another system", 3, "", Kind::PlcParameter, fixed("SIMXX3-other"),
+         [] { return wrongIdentity("SIMXX3-other", gLzsIdentity); }},
+        {"parameters with a short identity", 3, "", Kind::PlcParameter, fixed("SIMTC"),
+         [] { return wrongIdentity("SIMTC", gLzsIdentity.substr(0, 16)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::controller::ControllerConfig config;
+        config.name = c.controllerName;
+        config.userIdentity = rts;
+        startController(c.variant, config);
+        const sim::controller::MemoryLayout layout = model().memoryLayout();
+        std::pair<std::uint32_t, ByteArray> piece;
+        if (c.kind == Kind::RuntimeSystem) {
+            ASSERT_TRUE(LaunchBootloader());
+            piece = {layout.runtimeSystem.base, withSignature(randomBytes(198, 50), m_w)};
+        } else if (c.kind == Kind::Application) {
+            ByteArray program = randomBytes(200 - m_w, 51);
+            program[0] = kServiceDownload;
+            piece = {layout.userProgram.base, withSignature(program, m_w)};
+        } else {
+            ClearFileOptions();
+            gPlcParameterFile.Enabled = true;
+            piece = {layout.plcParameter.base, withSignature(randomBytes(200 - m_w, 52), m_w)};
+        }
+        ASSERT_TRUE(loadFile({piece}, c.identity()));
+        const std::string warning = c.warning();
+        window.boxes.clear();
+        model().clearRequests();
+        EXPECT_EQ(DownloadFile(), warning.empty());
+        if (warning.empty()) {
+            EXPECT_EQ(window.boxes, std::vector<std::string>{"Download successful"});
+            continue;
+        }
+        EXPECT_EQ(window.boxes, (std::vector<std::string>{warning, "Download failed"}));
+        EXPECT_TRUE(requestsWithCode(kServiceDownload).empty());
+        EXPECT_TRUE(requestsWithCode(MakerCodeByte(msDownloadData)[0]).empty());
+        EXPECT_TRUE(requestsWithCode(ssReset).empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rs232, IdentityOnSim, ::testing::Values(Link::Rs232), linkName);
 
 // The stream's blocks as the serial block protocol carries them.
 class StreamOnSim : public testing::DownloadOnSim {};
@@ -151,6 +393,46 @@ TEST_P(StreamOnSim, TheProgramStreamIsFramedInBlocksOf128WithTheCrcAtTheEnd)
         EXPECT_EQ(ByteArray(stream->bytes.begin(), stream->bytes.end()), program);
         EXPECT_EQ(gSdoTransferSize, static_cast<std::int32_t>(c.length));
     }
+}
+
+// A runtime system goes to the bootloader as the stream with 100, 0 in front; what must run for each
+// kind of file is checked before anything is sent.
+TEST_P(StreamOnSim, ARuntimeSystemGoesOnlyThroughTheBootloader)
+{
+    startController(2);
+    const sim::controller::MemoryLayout layout = model().memoryLayout();
+    const ByteArray runtime = withSignature(randomBytes(298, 40), 2);
+    ASSERT_TRUE(loadFile({{layout.runtimeSystem.base, runtime}}, ""));
+    ASSERT_TRUE(gFileHasRuntimeSystem);
+    model().clearRequests();
+    EXPECT_FALSE(DownloadFile());
+    EXPECT_EQ(window.boxes, (std::vector<std::string>{"No Bootloader available", "Download failed"}));
+    EXPECT_TRUE(requestsWithCode(kServiceDownload).empty());
+
+    ASSERT_TRUE(LaunchBootloader());
+    ASSERT_EQ(model().mode(), sim::controller::ControllerMode::Bootloader);
+    ASSERT_TRUE(loadFile({{layout.runtimeSystem.base, runtime}}, ""));
+    model().clearRequests();
+    ASSERT_TRUE(DownloadFile()) << lastBox();
+    EXPECT_EQ(lastBox(), "Download successful");
+    EXPECT_EQ(simMemory(AreaCode::RuntimeSystem, layout.runtimeSystem.base, runtime.size()), runtime);
+    const auto streams = requestsWithCode(kServiceDownload);
+    ASSERT_EQ(streams.size(), 1u);
+    const auto requests = model().requests();
+    const auto stream = std::find_if(requests.begin(), requests.end(),
+                                     [](const auto& r) { return !r.bytes.empty() && r.bytes[0] == kServiceDownload; });
+    EXPECT_EQ(stream->blocks, (std::vector<std::size_t>{128, 128, 48}));
+    // The whole file with its stored CRC, behind the prefix and ahead of the stream's own CRC.
+    ASSERT_EQ(streams[0].size(), 2 + runtime.size() + 2);
+    EXPECT_EQ(streams[0][1], 0);
+    EXPECT_EQ(ByteArray(streams[0].begin() + 2, streams[0].end() - 2), runtime);
+
+    window.boxes.clear();
+    loadApplication(300, 41);
+    model().clearRequests();
+    EXPECT_FALSE(DownloadFile());
+    EXPECT_EQ(window.boxes, (std::vector<std::string>{"No Runtime System available", "Download failed"}));
+    EXPECT_TRUE(requestsWithCode(kServiceDownload).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Rs232, StreamOnSim, ::testing::Values(Link::Rs232), linkName);

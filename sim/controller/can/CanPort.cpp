@@ -56,6 +56,7 @@ bool CanPort::next(CanFrame& frame, microseconds wait)
 
 void CanPort::occupyBus(std::size_t len)
 {
+    m_model.updateCounters([&](WireCounters& c) { c.canBusBits += frameBits(len); });
     const std::uint32_t bitrate = m_model.canBitrate();
     if (bitrate == 0)
         return;

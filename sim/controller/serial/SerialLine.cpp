@@ -50,6 +50,7 @@ void SerialLine::send(const Bytes& bytes)
     const Faults faults = m_model.faults();
     m_link.setSplit(faults.splitChunk, faults.splitPauseMs);
     m_link.write(bytes);
+    m_model.updateCounters([&](WireCounters& c) { c.serialBytesSent += bytes.size(); });
 }
 
 } // namespace sim::controller

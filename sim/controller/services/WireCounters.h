@@ -19,6 +19,9 @@ struct WireCounters {
     std::uint64_t abandonedResponses = 0;
     std::uint64_t finalAcksReceived = 0;
     std::uint64_t sdoAbortsSent = 0;
+    // What the links carried, for the benchmarks' measure of the protocols' overhead.
+    std::uint64_t serialBytesSent = 0;   // the controller's serial output
+    std::uint64_t canBusBits = 0;        // every frame the node saw on the bus, both ways
 };
 
 } // namespace sim::controller

@@ -1,0 +1,194 @@
+// Download, upload and verify of a 256 KB application against the controller simulator, over the paced
+// pseudo-terminal at 57600 and 115200 baud and over the virtual CAN bus with SDO block transfers at
+// 500 kbit/s; three runs each, their minimum and median. The rate is the payload's; it is set against
+// the wire (baud/10 bytes/s, or 7 bytes in a frame of 111 bits) and against what the protocol's framing
+// leaves of it: the payload over the wire time of every byte or frame the step put on the line, both ways. The download's stream alone is timed too: the operation around it waits 1.2 s by design
+// (the reset's 200 ms and the 1 s before the read-back). `image_transfer_bench 115200` runs one link.
+#include "plclink/bench/VirtualBusProcess.h"
+#include "plclink/image/Download.h"
+#include "plclink/image/DownloadFileLoading.h"
+#include "plclink/image/FileBytes.h"
+#include "plclink/image/H86Writer.h"
+#include "plclink/image/ImagePatch.h"
+#include "plclink/image/Upload.h"
+#include "plclink/image/Verify.h"
+#include "plclink/link/base/GlobalState.h"
+#include "plclink/link/can/CanLink.h"
+#include "plclink/link/feedback/ControlNames.h"
+#include "plclink/link/protocol/Interface.h"
+#include "plclink/link/protocol/ProtocolSwitch.h"
+#include "plclink/link/protocol/Requests.h"
+#include "plclink/link/services/ControllerServices.h"
+#include "plclink/link/services/MemoryImage.h"
+#include "plclink/testing/RealTimeWindow.h"
+#include "plclink/testing/SimLinks.h"
+#include "platform/comm/CommControl.h"
+#include "sim/controller/ControllerSim.h"
+#include "sim/controller/services/Signature.h"
+#include "testsupport/TempDir.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace plclink;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kRuns = 3;
+constexpr std::size_t kImageSize = 256 * 1024;
+constexpr std::uint32_t kCanBitrate = 500000;
+constexpr double kCanWireLimit = kCanBitrate / 111.0 * 7.0;
+
+struct LinkSetup {
+    const char* name;
+    bool can;
+    std::uint32_t baud;
+};
+
+// One timed step: its time, and the time its bytes (both ways, with every frame, acknowledge and
+// request around the payload) took on the wire, as the simulator counted them.
+struct Step {
+    double seconds = 0;
+    double wireSeconds = 0;
+};
+
+struct Timings {
+    std::vector<Step> stream, download, upload, verify;
+};
+
+double wireLimit(const LinkSetup& link) { return link.can ? kCanWireLimit : link.baud / 10.0; }
+
+void report(const LinkSetup& link, const char* what, std::vector<Step> steps, bool payload = true)
+{
+    if (steps.empty()) {
+        std::printf("%-20s %-9s failed\n", link.name, what);
+        return;
+    }
+    std::sort(steps.begin(), steps.end(), [](const Step& a, const Step& b) { return a.seconds < b.seconds; });
+    const Step& median = steps[steps.size() / 2];
+    std::printf("%-20s %-9s min %7.2f s median %7.2f s", link.name, what, steps.front().seconds, median.seconds);
+    if (payload) {
+        const double rate = kImageSize / median.seconds;
+        const double framingLimit = kImageSize / median.wireSeconds;
+        std::printf(" %6.0f B/s %5.1f%% of the wire, %5.1f%% of the framing's %6.0f B/s", rate,
+                    100.0 * rate / wireLimit(link), 100.0 * rate / framingLimit, framingLimit);
+    }
+    std::printf("\n");
+}
+
+// The wire time of what the simulator saw so far: 10 bits a serial byte, or the bus bits of CAN.
+double wireSecondsSoFar(const LinkSetup& link, sim::controller::ControllerModel& model)
+{
+    const sim::controller::WireCounters counters = model.counters();
+    if (link.can)
+        return static_cast<double>(counters.canBusBits) / kCanBitrate;
+    std::uint64_t bytes = counters.serialBytesSent;
+    for (const sim::controller::RateRun& run : model.serialInputRates())
+        bytes += run.bytes;
+    return 10.0 * static_cast<double>(bytes) / link.baud;
+}
+
+bool run(const LinkSetup& link, testsupport::TempDir& dir, Timings& timings)
+{
+    CloseAllInterfaces();
+    ResetGlobalState();
+    sim::controller::ControllerConfig config;
+    config.variant = 2;
+    config.baud = link.baud;
+    config.canBitrate = kCanBitrate;
+    sim::controller::ControllerSim sim(config);
+    std::int16_t variant = 2;
+    SetProtocolVariant(variant);
+    testing::RealTimeWindow window;
+    window.pause = std::chrono::microseconds(0);
+    SetMainWindow(&window);
+    window.setMenuChecked(controls::mnuWithCRC, true);
+    if (link.can) {
+        if (!sim.startCan(testing::testBusName(), false, "virtualcan"))
+            return false;
+        testing::UseCanLink(config.nodeId, true);
+    } else {
+        if (!sim.startSerial())
+            return false;
+        testing::UseRs232Link(window, sim.slavePath(), link.baud);
+    }
+    gInterfaceReady = true;
+    const auto finish = [&](bool ok) {
+        CloseAllInterfaces();
+        SetMainWindow(nullptr);
+        platform::clearComPortPaths();
+        return ok;
+    };
+    if (!ReadIdentityAndMemoryMap())
+        return finish(false);
+    const auto timed = [&](std::vector<Step>& into, const std::function<bool()>& step) {
+        const double wireBefore = wireSecondsSoFar(link, sim.model());
+        const auto start = Clock::now();
+        const bool ok = step();
+        if (ok)
+            into.push_back({std::chrono::duration<double>(Clock::now() - start).count(),
+                            wireSecondsSoFar(link, sim.model()) - wireBefore});
+        return ok;
+    };
+
+    std::mt19937 random(7);
+    ByteArray program(kImageSize - 2);
+    for (auto& b : program)
+        b = static_cast<std::uint8_t>(random());
+    program[0] = 100;  // the stream's first byte, which the download puts there anyway
+    const std::uint32_t signature = sim::controller::signatureOf(program, 2, true);
+    program.push_back(static_cast<std::uint8_t>(signature));
+    program.push_back(static_cast<std::uint8_t>(signature >> 8));
+    gCurrentFile = (dir.path() / "App.H86").string();
+    if (!WriteFileBytes(gCurrentFile, H86FileText(program, sim.model().memoryLayout().userProgram.base, 32,
+                                                  gLzsIdentity.substr(0, 16))) ||
+        !LoadDownloadFile())
+        return finish(false);
+
+    // The stream alone, inside a session of its own, then the whole operation.
+    ByteArray login;
+    bool ok = ConnectToController(login) &&
+              timed(timings.stream, [] { return DownloadProgramArea(maApplicationProgram); });
+    LogoutFromController(login);
+    ok = ok && timed(timings.download, [] { return DownloadFile(); });
+    ok = ok && timed(timings.verify, [] { return VerifyFile(); });
+    gCurrentFile = (dir.path() / "Back.H86").string();
+    ok = ok && timed(timings.upload, [] { return UploadFile(); });
+    ok = ok && LoadDownloadFile() && ReadImageBytes(maApplicationProgram, 0, kImageSize) == program;
+    if (!ok)
+        std::printf("%-20s run failed: %s\n", link.name, window.boxes.empty() ? "" : window.boxes.back().c_str());
+    return finish(ok);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    testing::VirtualBusProcess process(argc, argv);
+    testsupport::TempDir dir("image_transfer_bench");
+    const LinkSetup links[] = {
+        {"RS232 57600 (pty)", false, 57600},
+        {"RS232 115200 (pty)", false, 115200},
+        {"CAN SDO block", true, 57600},
+    };
+    // An argument picks the links whose name contains it.
+    const std::string only = argc > 1 ? argv[1] : "";
+    for (const LinkSetup& link : links) {
+        if (std::string(link.name).find(only) == std::string::npos)
+            continue;
+        Timings timings;
+        for (int i = 0; i < kRuns; ++i)
+            run(link, dir, timings);
+        report(link, "stream", timings.stream);
+        report(link, "download", timings.download);
+        report(link, "upload", timings.upload);
+        report(link, "verify", timings.verify, false);
+    }
+    return 0;
+}

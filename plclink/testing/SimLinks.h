@@ -1,0 +1,38 @@
+// The PC side's settings that reach the controller simulator: the RS232 port on its pseudo-terminal, or
+// the first-generation VCI adapter on the virtual CAN bus.
+#pragma once
+#include "plclink/testing/RealTimeWindow.h"
+
+#include "plclink/link/base/GlobalState.h"
+#include "plclink/link/can/CanLink.h"
+#include "plclink/link/protocol/ProtocolSwitch.h"
+#include "platform/comm/CommControl.h"
+
+#include <cstdint>
+#include <string>
+
+namespace plclink::testing {
+
+inline constexpr int kRs232Port = 3;
+inline constexpr int kBoardIpci165 = 0;
+
+inline void UseRs232Link(RealTimeWindow& window, const std::string& slavePath, std::uint32_t baud)
+{
+    platform::setComPortPath(kRs232Port, slavePath);
+    window.comm1.setCommPort(kRs232Port);
+    window.comm1.setSettings(std::to_string(baud) + ",N,8,1");
+    gInterface = 0;
+}
+
+inline void UseCanLink(std::uint16_t nodeId, bool blockSupport)
+{
+    gInterface = 2;
+    gCanBoard = kBoardIpci165;
+    gVciVersion = 1;
+    gCanDriver = GetCanDriverKind();
+    gCanBlockSupport = blockSupport;
+    gDownloadId = static_cast<std::int16_t>(nodeId);
+    ComputeCanIds(gDownloadId, gCanIdToPlc, gCanIdFromPlc);
+}
+
+} // namespace plclink::testing
