@@ -241,7 +241,9 @@ bool SendDownloadBlock(ByteArray& bytes, std::int16_t& blockNo, bool last)
             bytes.insert(bytes.begin(), {kServiceDownload, 0});
         else if (!bytes.empty())
             bytes[0] = kServiceDownload;
-        gSdoTransferSize = static_cast<std::int32_t>(gDlFile.Length) + (runtime ? 2 : 0);
+        // A runtime system goes whole with its stored CRC, so the stream's own CRC comes on top of
+        // Length: announce what is sent, or a server that checks the size refuses the transfer.
+        gSdoTransferSize = static_cast<std::int32_t>(gDlFile.Length) + (runtime ? 2 + gCrcWordSize : 0);
         gBlockState = {};
     }
     const std::size_t take = std::min(kStreamBlock, bytes.size());

@@ -396,8 +396,11 @@ TEST_P(StreamOnSim, TheProgramStreamIsFramedInBlocksOf128WithTheCrcAtTheEnd)
 }
 
 // A runtime system goes to the bootloader as the stream with 100, 0 in front; what must run for each
-// kind of file is checked before anything is sent.
-TEST_P(StreamOnSim, ARuntimeSystemGoesOnlyThroughTheBootloader)
+// kind of file is checked before anything is sent. Over CAN the stream is one SDO transfer whose
+// announced size the server checks.
+class RuntimeSystemOnSim : public testing::DownloadOnSim {};
+
+TEST_P(RuntimeSystemOnSim, ARuntimeSystemGoesOnlyThroughTheBootloader)
 {
     startController(2);
     const sim::controller::MemoryLayout layout = model().memoryLayout();
@@ -421,7 +424,9 @@ TEST_P(StreamOnSim, ARuntimeSystemGoesOnlyThroughTheBootloader)
     const auto requests = model().requests();
     const auto stream = std::find_if(requests.begin(), requests.end(),
                                      [](const auto& r) { return !r.bytes.empty() && r.bytes[0] == kServiceDownload; });
-    EXPECT_EQ(stream->blocks, (std::vector<std::size_t>{128, 128, 48}));
+    if (GetParam() == Link::Rs232) {  // only the serial side sees the blocks apart
+        EXPECT_EQ(stream->blocks, (std::vector<std::size_t>{128, 128, 48}));
+    }
     // The whole file with its stored CRC, behind the prefix and ahead of the stream's own CRC.
     ASSERT_EQ(streams[0].size(), 2 + runtime.size() + 2);
     EXPECT_EQ(streams[0][1], 0);
@@ -436,6 +441,7 @@ TEST_P(StreamOnSim, ARuntimeSystemGoesOnlyThroughTheBootloader)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rs232, StreamOnSim, ::testing::Values(Link::Rs232), linkName);
+INSTANTIATE_TEST_SUITE_P(Links, RuntimeSystemOnSim, ::testing::Values(Link::Rs232, Link::Can), linkName);
 
 } // namespace
 } // namespace plclink
