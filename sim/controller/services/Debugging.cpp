@@ -10,6 +10,7 @@ constexpr std::size_t kArgumentsAt = kCodeWord + 2 + FunctionBlockTable::kNameSi
 constexpr std::size_t kCoverageRequestSize = 14;
 constexpr std::uint16_t kStatusDone = 0;
 constexpr std::uint16_t kStatusMalformed = 50;
+constexpr std::uint32_t kOpenEnd = 0xFFFFFFFF;
 
 } // namespace
 
@@ -38,11 +39,14 @@ Bytes TestPoints::command(const Bytes& request, MemoryModel& memory)
     m_commands.push_back(command);
     Bytes pattern;
     putLe32(pattern, kPatched);
-    std::uint32_t count = 0, first = 0, last = 0;
+    // FFFFFFFFh leaves that end of the range open.
+    const std::uint32_t low = command.low == kOpenEnd ? 0 : command.low;
+    const std::uint32_t high = command.high;
+    std::uint32_t count = 0, first = kOpenEnd, last = 0;
     for (const std::uint32_t address : m_addresses) {
-        if (address < command.low || address > command.high)
+        if (address < low || address > high)
             continue;
-        first = count == 0 ? address : std::min(first, address);
+        first = std::min(first, address);
         last = std::max(last, address);
         if (command.command == kSetCommand)
             count += memory.write(AreaCode::RamData, address, pattern) ? 1 : 0;
@@ -51,7 +55,7 @@ Bytes TestPoints::command(const Bytes& request, MemoryModel& memory)
     }
     Bytes out = status(kStatusDone);
     putLe32(out, count);
-    putLe32(out, first);
+    putLe32(out, first == kOpenEnd ? 0 : first);
     putLe32(out, last);
     return out;
 }

@@ -51,7 +51,7 @@ public:
 
     void set(std::vector<std::uint32_t> addresses) { m_addresses = std::move(addresses); }
     // The 14-byte request; answers status 0, then 32 bits each: the count, and the first and last
-    // test point of the range (0 when none). Command 0 patches the range's test points in memory and
+    // test point of the range (0 when none); a range end of FFFFFFFFh is open. Command 0 patches the range's test points in memory and
     // counts them; any other counts those of the range that no longer hold the pattern (executed).
     Bytes command(const Bytes& request, MemoryModel& memory);
     std::vector<CoverageCommand> commands() const { return m_commands; }
