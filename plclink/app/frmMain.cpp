@@ -3,12 +3,14 @@
 #include "plclink/app/dialogs/FileDialog.h"
 #include "plclink/app/dialogs/frmBinOp.h"
 #include "plclink/app/frmCan.h"
-#include "plclink/app/frmListing.h"
 #include "plclink/app/Pictures.h"
 #include "plclink/app/QtMessageBox.h"
 #include "plclink/app/Screens.h"
 #include "plclink/app/SettingsMenus.h"
 #include "plclink/app/lifecycle/Lifecycle.h"
+#include "plclink/diag/windows/frmBreakList.h"
+#include "plclink/diag/windows/frmListing.h"
+#include "plclink/diag/windows/frmTrace.h"
 #include "plclink/link/base/GlobalState.h"
 #include "plclink/link/can/CanLink.h"
 #include "plclink/link/feedback/ControlNames.h"
@@ -323,6 +325,24 @@ void frmMain::showInterfaceSettings(int interface)
         plclink::app::CanSettingsWindow().show();
 }
 
+void frmMain::showDiagnosisWindow(std::string_view entry, const std::string& listFile)
+{
+    if (entry == controls::mnuCodeCoverage) {
+        plclink::diag::ListingWindow().ShowListFile(listFile, 0, true, 1);
+        return;
+    }
+    QWidget* window = nullptr;
+    if (entry == controls::mnuTrace) {
+        auto* trace = new frmTrace(this);
+        trace->Form_Load();
+        window = trace;
+    } else {
+        window = new frmBreakList(this);
+    }
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->show();
+}
+
 void frmMain::unloadWindows()
 {
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -491,7 +511,7 @@ void frmMain::setToolTip(const std::string& control, const std::string& text)
 {
     if (QPushButton* b = button(QString::fromStdString(control)))
         b->setToolTip(QString::fromStdString(text));
-    else if (!plclink::app::SetListingToolTip(control, text))
+    else if (!plclink::diag::SetListingToolTip(control, text))
         qCritical("frmMain::setToolTip: no button named \"%s\"", control.c_str());
 }
 

@@ -91,6 +91,7 @@ public:
     void focusRun() override;
     void showAbout() override;
     void showInterfaceSettings(int interface) override;
+    void showDiagnosisWindow(std::string_view entry, const std::string& listFile) override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

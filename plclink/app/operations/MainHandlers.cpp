@@ -4,6 +4,7 @@
 #include "plclink/app/lifecycle/Lifecycle.h"
 #include "plclink/app/operations/BusyState.h"
 #include "plclink/app/operations/Operations.h"
+#include "plclink/diag/ListFileCheck.h"
 #include "plclink/image/DownloadFileLoading.h"
 #include "plclink/image/Upload.h"
 #include "plclink/image/bootstrap/ControllerSelect.h"
@@ -344,6 +345,43 @@ void onTargetId(HandlerWindow& window)
 
 void onAbout(HandlerWindow& window) { window.showAbout(); }
 
+template <const char* entry, bool& enabled>
+void onDiagnosisWindow(HandlerWindow& window)
+{
+    if (enabled)
+        window.showDiagnosisWindow(entry, "");
+    CloseIfPending(window);
+}
+
+void onCodeCoverage(HandlerWindow& window)
+{
+    if (!gCodeCoverageEnabled)
+        return;
+    if (gCodesysListFile.empty()) {
+        ShowInfo("Missing name of CoDeSys listfile");
+        const std::string current = gCurrentFile;
+        gDialogFileName.clear();
+        if (window.chooseFile("Files (*.*)|*.*", "", false))
+            gCodesysListFile = gCurrentFile;
+        gCurrentFile = current;
+    }
+    if (!FileExists(gCodesysListFile)) {
+        ShowWarning("File not found: " + gCodesysListFile);
+        return;
+    }
+    if (WindowDialogs* dialogs = MainDialogs())
+        dialogs->setBusyPointer(true);
+    if (!CheckListFileUpToDate(gCodesysListFile)) {
+        ShowWarning("File is out of date: " + gCodesysListFile);
+        gCodesysListFile.clear();
+    } else {
+        window.showDiagnosisWindow(c::mnuCodeCoverage, gCodesysListFile);
+    }
+    if (WindowDialogs* dialogs = MainDialogs())
+        dialogs->setBusyPointer(false);
+    CloseIfPending(window);
+}
+
 constexpr auto Command = HandlerRule::Command;
 constexpr auto AnyTime = HandlerRule::AnyTime;
 
@@ -388,6 +426,9 @@ const MainHandler kHandlers[] = {
     {c::mnuTargetId, Command, onTargetId},
     {c::mnuHelpAbout, Command, onAbout},
     {c::mnuHelp, Command, onAbout},
+    {c::mnuTrace, Command, onDiagnosisWindow<c::mnuTrace, gTraceEnabled>},
+    {c::mnuBreakpoint, Command, onDiagnosisWindow<c::mnuBreakpoint, gBreakpointsEnabled>},
+    {c::mnuCodeCoverage, Command, onCodeCoverage},
 };
 
 } // namespace

@@ -25,6 +25,9 @@ public:
     virtual void showAbout() = 0;
     // The settings window of the interface: 0 RS232, 1 USB, 2 CAN.
     virtual void showInterfaceSettings(int interface) = 0;
+    // A diagnosis window of the Specials menu, not modal (the entry's control name); "Code Coverage"
+    // gets the list file to show.
+    virtual void showDiagnosisWindow(std::string_view entry, const std::string& listFile) = 0;
 };
 
 enum class HandlerRule {

@@ -1,5 +1,5 @@
 #include "plclink/app/frmCan.h"
-#include "plclink/app/frmListing.h"
+#include "plclink/diag/windows/frmListing.h"
 #include "plclink/app/frmMain.h"
 #include "plclink/link/base/GlobalState.h"
 #include "plclink/link/can/CanWindowServices.h"
@@ -69,13 +69,13 @@ TEST_F(frmMainMenusTest, ToolTipsReachTheButtonsAndTheListFileWindow)
     EXPECT_EQ(window.button("Download")->toolTip(), "From PC to PLC");
     EXPECT_EQ(window.button("Stop")->toolTip(), "Stop the application program");
     EXPECT_EQ(window.button("Identity")->toolTip(), "");
-    EXPECT_EQ(app::ListingWindow().SetTestpoints->toolTip(), "The code will be patched for coverage checking");
-    EXPECT_EQ(app::ListingWindow().RefreshButton->toolTip(), "Updates the results of the coverage checking");
-    EXPECT_FALSE(app::ListingWindow().isVisible());
+    EXPECT_EQ(plclink::diag::ListingWindow().SetTestpoints->toolTip(), "The code will be patched for coverage checking");
+    EXPECT_EQ(plclink::diag::ListingWindow().RefreshButton->toolTip(), "Updates the results of the coverage checking");
+    EXPECT_FALSE(plclink::diag::ListingWindow().isVisible());
     window.setMenuChecked("mnuToolTips", false);
     UpdateToolTips();
     EXPECT_EQ(window.button("Download")->toolTip(), "");
-    EXPECT_EQ(app::ListingWindow().ShowTestPoints->toolTip(), "");
+    EXPECT_EQ(plclink::diag::ListingWindow().ShowTestPoints->toolTip(), "");
 }
 
 // Choosing a protocol entry shows the entries of its variant and of the switches set.

@@ -285,6 +285,12 @@ std::vector<std::uint32_t> ControllerModel::breakpoints() const
     return m_breakpointCells.breakpoints();
 }
 
+std::vector<CellWrite> ControllerModel::handlerCellWrites() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_breakpointCells.writes();
+}
+
 void ControllerModel::setRunning(bool running) { std::lock_guard lock(m_mutex); m_running = running && m_hasApplication; }
 bool ControllerModel::isRunning() const { std::lock_guard lock(m_mutex); return m_running; }
 ControllerMode ControllerModel::mode() const { std::lock_guard lock(m_mutex); return m_mode; }

@@ -145,6 +145,8 @@ public:
     void setTestPoints(std::vector<std::uint32_t> addresses);
     std::vector<CoverageCommand> coverageCommands() const;
     std::vector<std::uint32_t> breakpoints() const;
+    // Every write into the handlers' cells, in order.
+    std::vector<CellWrite> handlerCellWrites() const;
     void setRunning(bool running);
     bool isRunning() const;
     ControllerMode mode() const;

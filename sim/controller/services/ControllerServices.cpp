@@ -250,7 +250,7 @@ std::optional<Bytes> ControllerModel::answerMakerService(int base, const Bytes& 
     case kFunctionBlock:
         return m_functionBlocks.call(request);
     case kCodeCoverage:
-        return m_testPoints.command(request);
+        return m_testPoints.command(request, m_memory);
     default:
         return status(kStatusUnknown);
     }
@@ -438,7 +438,9 @@ Bytes ControllerModel::uploadDataAnswer(const Bytes& request) const
     const std::size_t length = le16At(request, 6);
     const auto area = static_cast<AreaCode>(le16At(request, 8));
     const bool known = length <= kMaxDataReply && knowsArea(le16At(request, 8));
-    const auto bytes = known ? m_memory.read(area, address, length) : std::nullopt;
+    auto bytes = known && area == AreaCode::RamData ? m_breakpointCells.read(address, length) : std::nullopt;
+    if (!bytes && known)
+        bytes = m_memory.read(area, address, length);
     if (!bytes)
         return status(kStatusUnknown);
     Bytes out = status(kStatusDone);

@@ -10,6 +10,7 @@ constexpr std::size_t kArgumentsAt = kCodeWord + 2 + FunctionBlockTable::kNameSi
 constexpr std::size_t kCoverageRequestSize = 14;
 constexpr std::uint16_t kStatusDone = 0;
 constexpr std::uint16_t kStatusMalformed = 50;
+constexpr std::uint32_t kOpenEnd = 0xFFFFFFFF;
 
 } // namespace
 
@@ -30,22 +31,47 @@ Bytes FunctionBlockTable::call(const Bytes& request)
     return status(block->second == arguments ? kStatusDone : kStatusWrongArguments);
 }
 
-Bytes TestPoints::command(const Bytes& request)
+Bytes TestPoints::command(const Bytes& request, MemoryModel& memory)
 {
     if (request.size() != kCoverageRequestSize)
         return status(kStatusMalformed);
     const CoverageCommand command{le32At(request, 2), le32At(request, 6), le32At(request, 10)};
     m_commands.push_back(command);
-    const auto inRange = std::ranges::count_if(
-        m_addresses, [&](std::uint32_t a) { return a >= command.low && a <= command.high; });
+    Bytes pattern;
+    putLe32(pattern, kPatched);
+    // FFFFFFFFh leaves that end of the range open.
+    const std::uint32_t low = command.low == kOpenEnd ? 0 : command.low;
+    const std::uint32_t high = command.high;
+    std::uint32_t count = 0, first = kOpenEnd, last = 0;
+    for (const std::uint32_t address : m_addresses) {
+        if (address < low || address > high)
+            continue;
+        first = std::min(first, address);
+        last = std::max(last, address);
+        if (command.command == kSetCommand)
+            count += memory.write(AreaCode::RamData, address, pattern) ? 1 : 0;
+        else
+            count += memory.read(AreaCode::RamData, address, 4) != pattern ? 1 : 0;
+    }
     Bytes out = status(kStatusDone);
-    putLe32(out, static_cast<std::uint32_t>(inRange));
+    putLe32(out, count);
+    putLe32(out, first == kOpenEnd ? 0 : first);
+    putLe32(out, last);
     return out;
 }
 
 bool BreakpointCells::isCell(std::uint64_t address)
 {
-    return address == kTriggerAddress || (address >= kSlotAddress && address < kSlotAddress + 4u);
+    return address == kTriggerAddress || address == kTriggerCompanion ||
+           (address >= kSlotAddress && address < kSlotAddress + kBlockSize);
+}
+
+std::optional<Bytes> BreakpointCells::read(std::uint32_t address, std::size_t count) const
+{
+    if (address < kSlotAddress || std::uint64_t(address) + count > std::uint64_t(kSlotAddress) + kBlockSize)
+        return std::nullopt;
+    const auto from = m_block.begin() + (address - kSlotAddress);
+    return Bytes(from, from + static_cast<std::ptrdiff_t>(count));
 }
 
 bool BreakpointCells::write(std::uint32_t address, std::span<const std::uint8_t> bytes)
@@ -53,18 +79,21 @@ bool BreakpointCells::write(std::uint32_t address, std::span<const std::uint8_t>
     for (std::size_t i = 0; i < bytes.size(); ++i)
         if (!isCell(std::uint64_t(address) + i))
             return false;
+    if (bytes.empty())
+        return false;
+    m_writes.push_back({address, Bytes(bytes.begin(), bytes.end())});
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         const std::uint64_t at = std::uint64_t(address) + i;
         if (at == kTriggerAddress) {
             if (bytes[i] == kTrigger)
                 m_breakpoints.push_back(slot());
-        } else {
-            m_slot[at - kSlotAddress] = bytes[i];
+        } else if (at != kTriggerCompanion) {
+            m_block[at - kSlotAddress] = bytes[i];
         }
     }
-    return !bytes.empty();
+    return true;
 }
 
-std::uint32_t BreakpointCells::slot() const { return le32At(m_slot, 0); }
+std::uint32_t BreakpointCells::slot() const { return le32At(m_block, 0); }
 
 } // namespace sim::controller

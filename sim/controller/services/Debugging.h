@@ -1,7 +1,8 @@
 // What the run-time system offers for debugging: the application's function blocks, which the
 // controller runs on request and whose calls it records; the test points of its code coverage; and
-// the two RAM cells a breakpoint is set in.
+// the RAM cells through which the breakpoint and trace handlers are steered.
 #pragma once
+#include "sim/controller/services/MemoryModel.h"
 #include "sim/controller/services/WireBytes.h"
 
 #include <cstdint>
@@ -45,9 +46,14 @@ struct CoverageCommand {
 
 class TestPoints {
 public:
+    static constexpr std::uint32_t kPatched = 0x008040AD;  // a test point not yet run holds this
+    static constexpr std::uint32_t kSetCommand = 0;
+
     void set(std::vector<std::uint32_t> addresses) { m_addresses = std::move(addresses); }
-    // The 14-byte request; answers status 0 and how many test points lie in the range (32 bits).
-    Bytes command(const Bytes& request);
+    // The 14-byte request; answers status 0, then 32 bits each: the count, and the first and last
+    // test point of the range (0 when none); a range end of FFFFFFFFh is open. Command 0 patches the range's test points in memory and
+    // counts them; any other counts those of the range that no longer hold the pattern (executed).
+    Bytes command(const Bytes& request, MemoryModel& memory);
     std::vector<CoverageCommand> commands() const { return m_commands; }
 
 private:
@@ -55,22 +61,36 @@ private:
     std::vector<CoverageCommand> m_commands;
 };
 
+struct CellWrite {
+    std::uint32_t address = 0;
+    Bytes bytes;
+    friend bool operator==(const CellWrite&, const CellWrite&) = default;
+};
+
+// The handlers' cell block (its first 4 bytes the breakpoint slot, then the trace's count, address,
+// range and start value), the trigger byte and the byte cleared with it.
 class BreakpointCells {
 public:
     static constexpr std::uint32_t kSlotAddress = 0x82DAC0;  // 4 bytes, the breakpoint's address
+    static constexpr std::uint32_t kBlockSize = 0x20;
     static constexpr std::uint32_t kTriggerAddress = 0xF194;
+    static constexpr std::uint32_t kTriggerCompanion = 0xFF9E;
     static constexpr std::uint8_t kTrigger = 0xF9;  // written into the trigger, sets the slot's breakpoint
 
-    // True when every byte of the write falls into a cell (the write is then done).
+    // True when every byte of the write falls into a cell (the write is then done and logged).
     bool write(std::uint32_t address, std::span<const std::uint8_t> bytes);
+    // The bytes when the range lies inside the cell block.
+    std::optional<Bytes> read(std::uint32_t address, std::size_t count) const;
     std::uint32_t slot() const;
     // The addresses taken as breakpoints, in order.
     std::vector<std::uint32_t> breakpoints() const { return m_breakpoints; }
+    std::vector<CellWrite> writes() const { return m_writes; }
 
 private:
     static bool isCell(std::uint64_t address);
-    Bytes m_slot = Bytes(4, 0);
+    Bytes m_block = Bytes(kBlockSize, 0);
     std::vector<std::uint32_t> m_breakpoints;
+    std::vector<CellWrite> m_writes;
 };
 
 } // namespace sim::controller

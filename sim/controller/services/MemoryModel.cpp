@@ -25,6 +25,7 @@ MemoryLayout MemoryLayout::forVariant(int variant)
         m.systemLogAddress = 0xD0011000;
         m.systemLogSize = 0x1000;
         m.plcParameter = {0xD0018000, 0x1000};
+        m.codeRam = {0xA1000000, 0x80000};
         m.eepromSize = 0x8000;
         return m;
     }
@@ -42,6 +43,7 @@ MemoryLayout MemoryLayout::forVariant(int variant)
         m.varRetain = {0x214000, 0x2000};
     m.statisticAddress = 0x218000;
     m.fileFlash = {0x300000, 0x40000};
+    m.debugHandler = {0x1D0000, 0x10000};
     m.eepromSize = 0x2000;
     return m;
 }
@@ -77,7 +79,8 @@ bool MemoryModel::isMapped(AreaCode area, std::uint32_t address, std::size_t cou
         return std::uint64_t(address) + count <= m_eeprom.size();
     const MemoryLayout& m = m_layout;
     for (const AreaRange& range : {m.boot, m.runtimeSystem, m.userProgram, m.userFlash, m.ram, m.data, m.memoryFlags,
-                                   m.memoryRetain, m.varRetain, m.dataFlash, m.fileFlash, m.plcParameter})
+                                   m.memoryRetain, m.varRetain, m.dataFlash, m.fileFlash, m.plcParameter,
+                                   m.debugHandler, m.codeRam})
         if (range.contains(address, count))
             return true;
     return false;

@@ -28,6 +28,9 @@ enum class AreaCode : std::uint16_t {
 struct MemoryLayout {
     AreaRange boot, runtimeSystem, userProgram, userFlash, ram, data, memoryFlags, memoryRetain,
         varRetain, dataFlash, fileFlash, plcParameter;
+    // Not in the memory map the controller reports: where the debug handlers are loaded (C167
+    // type) and the RAM the application's code runs from, with its coverage test points (Tricore).
+    AreaRange debugHandler, codeRam;
     std::uint32_t eepromSize = 0;  // EEPROM/FRAM has its own address space from 0
     std::uint32_t systemDataAddress = 0, commSettingsAddress = 0, statisticAddress = 0;
     std::uint32_t systemLogAddress = 0, systemLogSize = 0;

@@ -27,6 +27,10 @@ public:
     void focusRun() override { note("focusRun"); }
     void showAbout() override { note("showAbout"); }
     void showInterfaceSettings(int interface) override { note("showInterfaceSettings " + std::to_string(interface)); }
+    void showDiagnosisWindow(std::string_view entry, const std::string& listFile) override
+    {
+        note("showDiagnosisWindow " + std::string(entry) + " " + listFile);
+    }
     void showWelcome() override { note("showWelcome"); }
     void closeWelcome() override { note("closeWelcome"); }
     void showGoodBye() override { note("showGoodBye"); }

@@ -55,7 +55,7 @@ TEST_P(DebugServicesOnSim, CodeCoverageCommands)
     connect();
     ByteArray response;
     ASSERT_TRUE(SendCodeCoverageCommand(2, 0xA0010000, 0xA001FFFF, response));
-    EXPECT_EQ(response, (ByteArray{0, 0, 2, 0, 0, 0}));
+    EXPECT_EQ(response, (ByteArray{0, 0, 2, 0, 0, 0, 0x10, 0, 0x01, 0xA0, 0x20, 0, 0x01, 0xA0}));
     EXPECT_FALSE(gBusy);
     EXPECT_EQ(model().coverageCommands(), (std::vector<sim::controller::CoverageCommand>{{2, 0xA0010000, 0xA001FFFF}}));
 

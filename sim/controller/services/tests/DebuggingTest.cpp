@@ -45,16 +45,41 @@ TEST(DebuggingTest, FunctionBlockCallsAreRecordedAndCheckedAgainstTheTable)
     EXPECT_EQ(ask(v2, functionBlockRequest(220, "P", {1})), (Bytes{0, 0}));
 }
 
-TEST(DebuggingTest, CoverageCountsTheTestPointsInTheRange)
+Bytes coverageRequest(std::uint32_t command, std::uint32_t low, std::uint32_t high)
 {
-    ControllerModel model = modelOf(2);
-    model.setTestPoints({0x1000, 0x1004, 0x2000});
-    Bytes request{221, 0};
-    for (const std::uint32_t v : {7u, 0x1000u, 0x1FFFu})
+    Bytes request{221 + 30, 0};
+    for (const std::uint32_t v : {command, low, high})
         putLe32(request, v);
-    EXPECT_EQ(ask(model, request), (Bytes{0, 0, 2, 0, 0, 0}));
-    EXPECT_EQ(ask(model, Bytes{221, 0, 7, 0}), (Bytes{50, 0}));
-    EXPECT_EQ(model.coverageCommands(), (std::vector<CoverageCommand>{{7, 0x1000, 0x1FFF}}));
+    return request;
+}
+
+Bytes coverageReply(std::uint32_t count, std::uint32_t first, std::uint32_t last)
+{
+    Bytes reply{0, 0};
+    for (const std::uint32_t v : {count, first, last})
+        putLe32(reply, v);
+    return reply;
+}
+
+TEST(DebuggingTest, CoveragePatchesTheRangesTestPointsAndCountsThoseThatRan)
+{
+    ControllerModel model = modelOf(3);
+    const std::uint32_t base = model.memoryLayout().codeRam.base;
+    model.setTestPoints({base + 0x10, base + 0x14, base + 0x2000});
+    EXPECT_EQ(ask(model, coverageRequest(1, base, base + 0x1FFF)), coverageReply(2, base + 0x10, base + 0x14));
+    EXPECT_EQ(ask(model, coverageRequest(0, base, base + 0x1FFF)), coverageReply(2, base + 0x10, base + 0x14));
+    Bytes dump{210 + 30, 0};
+    putLe32(dump, base + 0x10);
+    putLe16(dump, 8);
+    putLe16(dump, 5);
+    EXPECT_EQ(ask(model, dump), (Bytes{0, 0, 0xAD, 0x40, 0x80, 0x00, 0xAD, 0x40, 0x80, 0x00}));
+    EXPECT_EQ(ask(model, coverageRequest(1, base, base + 0x1FFF)), coverageReply(0, base + 0x10, base + 0x14));
+    // The application runs the first test point, which restores its code.
+    ASSERT_TRUE(model.writeMemory(AreaCode::RamData, base + 0x10, Bytes{1, 2, 3, 4}));
+    EXPECT_EQ(ask(model, coverageRequest(1, 0, 0xFFFFFFFF)), coverageReply(2, base + 0x10, base + 0x2000));
+    EXPECT_EQ(ask(model, coverageRequest(1, 0, 1)), coverageReply(0, 0, 0));
+    EXPECT_EQ(ask(model, Bytes{221 + 30, 0, 7, 0}), (Bytes{50, 0}));
+    EXPECT_EQ(model.coverageCommands().front(), (CoverageCommand{1, base, base + 0x1FFF}));
 }
 
 TEST(DebuggingTest, TheTriggerTakesTheSlotsAddressAsABreakpoint)
@@ -88,6 +113,33 @@ TEST(DebuggingTest, TheTriggerTakesTheSlotsAddressAsABreakpoint)
         write(BreakpointCells::kTriggerAddress, {BreakpointCells::kTrigger});
         EXPECT_EQ(model.breakpoints(), std::vector<std::uint32_t>{0x12345678});
     }
+}
+
+TEST(DebuggingTest, TheTraceCellsKeepWhatIsWrittenAndLogEveryWrite)
+{
+    ControllerModel model = modelOf(2);
+    const auto write = [&](std::uint32_t address, const Bytes& data) {
+        Bytes request{209, 0};
+        putLe32(request, address);
+        putLe16(request, static_cast<std::uint32_t>(data.size()));
+        putLe16(request, 5);
+        request.insert(request.end(), data.begin(), data.end());
+        return ask(model, request);
+    };
+    const auto read = [&](std::uint32_t address, std::uint32_t length) {
+        Bytes request{210, 0};
+        putLe32(request, address);
+        putLe16(request, length);
+        putLe16(request, 5);
+        return ask(model, request);
+    };
+    EXPECT_EQ(write(0x82DAD4, {0x00, 0x00, 0x03, 0x00}), (Bytes{0, 0}));
+    EXPECT_EQ(write(BreakpointCells::kTriggerCompanion, {0}), (Bytes{0, 0}));
+    EXPECT_EQ(read(0x82DAD4, 4), (Bytes{0, 0, 0x00, 0x00, 0x03, 0x00}));
+    EXPECT_EQ(read(0x82DADC, 4), (Bytes{0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(read(0x82DADE, 4), (Bytes{50, 0}));  // runs past the block
+    EXPECT_EQ(model.handlerCellWrites(), (std::vector<CellWrite>{{0x82DAD4, {0x00, 0x00, 0x03, 0x00}},
+                                                                 {BreakpointCells::kTriggerCompanion, {0}}}));
 }
 
 } // namespace

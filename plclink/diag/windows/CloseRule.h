@@ -1,0 +1,22 @@
+// The close box of a window that talks to the controller: while an operation runs it only cancels.
+#pragma once
+#include "plclink/link/base/GlobalState.h"
+
+#include <QCloseEvent>
+
+namespace plclink::diag {
+
+// True when the window closes.
+inline bool CloseUnlessBusy(QCloseEvent* event)
+{
+    if (gBusy) {
+        gCancel = true;
+        event->ignore();
+        return false;
+    }
+    gCancel = false;
+    event->accept();
+    return true;
+}
+
+} // namespace plclink::diag

@@ -1,0 +1,63 @@
+#include "plclink/diag/windows/DebugHandlerLoad.h"
+
+#include "plclink/app/dialogs/FileDialog.h"
+#include "plclink/app/dialogs/frmBinOp.h"
+#include "plclink/app/operations/Operations.h"
+#include "plclink/diag/DebugHandlers.h"
+#include "plclink/image/DownloadFileLoading.h"
+#include "plclink/link/base/FilePaths.h"
+#include "plclink/link/base/GlobalState.h"
+#include "plclink/link/feedback/ControlNames.h"
+#include "plclink/link/feedback/MainWindowServices.h"
+#include "plclink/link/feedback/MessageBoxes.h"
+
+namespace plclink::diag {
+
+namespace {
+
+// "With CRC" off for the handler's load; as it was again when the load ends, however it ends.
+class CrcChecksOff {
+public:
+    explicit CrcChecksOff(bool active) : m_controls(active ? MainControls() : nullptr)
+    {
+        if (m_controls) {
+            m_wasChecked = m_controls->menuChecked(controls::mnuWithCRC);
+            m_controls->setMenuChecked(controls::mnuWithCRC, false);
+        }
+    }
+    ~CrcChecksOff()
+    {
+        if (m_controls)
+            m_controls->setMenuChecked(controls::mnuWithCRC, m_wasChecked);
+    }
+    CrcChecksOff(const CrcChecksOff&) = delete;
+    CrcChecksOff& operator=(const CrcChecksOff&) = delete;
+
+private:
+    WindowControls* m_controls;
+    bool m_wasChecked = false;
+};
+
+} // namespace
+
+void LoadDebugHandler(QWidget* owner, bool withoutCrc)
+{
+    if (gBusy)
+        return;
+    gBusy = true;
+    gBinStartAddress = kHandlerStart;
+    gBinEndAddress = kHandlerEnd;
+    {
+        const CrcChecksOff crc(withoutCrc);
+        if (ShowFileDialog(owner, "Binary Files (*.BIN)|*.BIN", "", FileDialogMode::Open)) {
+            if (!FileExists(gCurrentFile))
+                ShowWarning("File not found: " + gCurrentFile);
+            else if (LoadDownloadFile([owner] { ShowBinOptionsDialog(owner); }) && !gFileHasRuntimeSystem &&
+                     !gBootstrapMode && !gBootstrapAutoMode)
+                DoDownload();
+        }
+    }
+    gBusy = false;
+}
+
+} // namespace plclink::diag

@@ -1,0 +1,180 @@
+#include "plclink/diag/windows/frmBreakList.h"
+
+#include "plclink/app/dialogs/FileDialog.h"
+#include "plclink/diag/DebugHandlers.h"
+#include "plclink/diag/windows/CloseRule.h"
+#include "plclink/diag/windows/DebugHandlerLoad.h"
+#include "plclink/link/base/FilePaths.h"
+#include "plclink/link/base/GlobalState.h"
+#include "plclink/link/feedback/MessageBoxes.h"
+#include "plclink/link/protocol/Requests.h"
+#include "plclink/link/services/ControllerServices.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+
+using namespace plclink;
+
+namespace {
+
+int px(int twips) { return twips / 15; }
+
+constexpr int kRows = 1000;
+constexpr int kWidth = 9900;
+constexpr int kHeight = 7500;
+constexpr int kControlWidth = 2000;
+constexpr int kControlHeight = 375;
+const QColor kMarked(0x00, 0xFF, 0xFF);  // FFFF00h as a Windows colour value
+
+} // namespace
+
+frmBreakList::frmBreakList(QWidget* parent) : QWidget(parent, Qt::Window)
+{
+    setWindowTitle("Breakpoints");
+    setFixedSize(px(kWidth), px(kHeight));
+    const int gridWidth = kWidth - 85, gridHeight = kHeight - 2400;
+    fg = new QTableWidget(kRows, 2, this);
+    fg->setFont(QFont("Courier"));
+    fg->horizontalHeader()->setVisible(false);
+    fg->verticalHeader()->setVisible(false);
+    fg->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    fg->setRowHidden(0, true);
+    fg->setGeometry(0, 0, px(gridWidth), px(gridHeight));
+    fg->setColumnWidth(0, px((gridWidth - 330) * 5 / 100));
+    fg->setColumnWidth(1, px((gridWidth - 330) * 95 / 100));
+    const auto place = [&](QWidget* w, int left, int below, int width) {
+        w->setGeometry(px(left), px(gridHeight + below), px(width), px(kControlHeight));
+    };
+    const auto button = [&](const char* caption, const char* tip, int below) {
+        auto* b = new QPushButton(caption, this);
+        b->setToolTip(tip);
+        place(b, 450, below, kControlWidth);
+        return b;
+    };
+    LoadHandlerButton = button("Load Breakpoint Handler", "For example: QM4410_V06_BREAK.BIN", 200);
+    LoadLstButton = button("Load .LST File", "For example: C:\\Programme\\Gox\\CoDeSys V2.3\\Compile\\MyProgram.lst", 800);
+    SelectPOUButton = button("Select POU", "Selects a POU in the .LST-File", 1400);
+    SetBreakpointsButton = new QPushButton("Set Breakpoints", this);
+    SetBreakpointsButton->setToolTip("Activates the breakpoint(s)");
+    const int right = kWidth - 550 - kControlWidth;
+    place(SetBreakpointsButton, right, 1400, kControlWidth);
+    Text1 = new QLineEdit("0", this);
+    place(Text1, right, 800, kControlWidth);
+    const int middle = kWidth / 2 - 50 - kControlWidth / 2;
+    Text2 = new QLineEdit(QString::fromStdString(pou), this);
+    place(Text2, middle, 1400, kControlWidth);
+    Label1 = new QLabel("TEST must be activ for setting breakpoints.\r\nNo support for Safety PLCs.", this);
+    Label1->setGeometry(px(middle), px(gridHeight + 200), px(4000), px(2 * kControlHeight));
+    Label2 = new QLabel("Check Tooltips", this);
+    place(Label2, middle, 800, kControlWidth);
+
+    connect(fg, &QTableWidget::cellClicked, this, [this](int row, int) { toggleMark(row); });
+    connect(LoadHandlerButton, &QPushButton::clicked, this, [this] { diag::LoadDebugHandler(this, true); });
+    connect(LoadLstButton, &QPushButton::clicked, this, [this] { loadLstClicked(); });
+    connect(SelectPOUButton, &QPushButton::clicked, this, [this] { selectPouClicked(); });
+    connect(SetBreakpointsButton, &QPushButton::clicked, this, [this] { setBreakpointsClicked(); });
+}
+
+int frmBreakList::Fgi(int r, int c) const { return fg->columnCount() * r + c; }
+
+void frmBreakList::fillGrid()
+{
+    const BreakpointListing listing = ReadBreakpointListing(listFile, pou);
+    if (listing.programId != 0)
+        programId = listing.programId;
+    for (int row = 1; row < kRows; ++row) {
+        const bool filled = row - 1 < static_cast<int>(listing.rows.size());
+        fg->setItem(row, 0, new QTableWidgetItem(filled ? QString::number(row) : QString()));
+        fg->item(row, 0)->setTextAlignment(Qt::AlignCenter);
+        fg->setItem(row, 1, new QTableWidgetItem(filled ? QString::fromLatin1(listing.rows[row - 1].c_str()) : QString()));
+    }
+}
+
+void frmBreakList::loadListFile(const std::string& path)
+{
+    listFile = path;
+    programId = 0;
+    fillGrid();
+}
+
+bool frmBreakList::isMarked(int row) const
+{
+    const QTableWidgetItem* item = fg->item(row, 1);
+    return item && item->background().color() == kMarked && item->background().style() != Qt::NoBrush;
+}
+
+void frmBreakList::toggleMark(int row)
+{
+    QTableWidgetItem* line = fg->item(row, 1);
+    if (!line || !IsMarkableRow(line->text().toStdString()))
+        return;
+    const QBrush brush = isMarked(row) ? QBrush() : QBrush(kMarked);
+    line->setBackground(brush);
+    fg->item(row, 0)->setBackground(brush);
+}
+
+std::vector<std::string> frmBreakList::markedRows() const
+{
+    std::vector<std::string> rows;
+    for (int row = 0; row < kRows; ++row)
+        if (isMarked(row))
+            rows.push_back(fg->item(row, 1)->text().toStdString());
+    return rows;
+}
+
+bool frmBreakList::chooseListFile()
+{
+    const std::string current = gCurrentFile;
+    const bool chosen = ShowFileDialog(this, "Files (*.*)|*.*", ".LST", FileDialogMode::Open);
+    const std::string file = gCurrentFile;
+    gCurrentFile = current;
+    if (!chosen)
+        return false;
+    if (!FileExists(file)) {
+        ShowWarning("File not found: " + file);
+        return false;
+    }
+    listFile = file;
+    return true;
+}
+
+void frmBreakList::loadLstClicked()
+{
+    if (gBusy)
+        return;
+    gBusy = true;
+    if (chooseListFile()) {
+        loadListFile(listFile);
+        ByteArray response;
+        if (ConnectToController(response) && ReadProgramId() != programId)
+            ShowWarning("File is out of date: " + listFile);
+    }
+    gBusy = false;
+}
+
+void frmBreakList::selectPouClicked()
+{
+    pou = Text2->text().toStdString();
+    if (listFile.empty() && !chooseListFile())
+        return;
+    fillGrid();
+}
+
+void frmBreakList::setBreakpointsClicked()
+{
+    if (gBusy)
+        return;
+    gBusy = true;
+    gBinStartAddress = kHandlerStart;
+    gBinEndAddress = kHandlerEnd;
+    if (!BreakpointHandlerPresent())
+        ShowWarning("Breakpoint Handler not loaded");
+    else
+        SetBreakpoints(markedRows(), Text1->text().toStdString());
+    gBusy = false;
+}
+
+void frmBreakList::closeEvent(QCloseEvent* event) { diag::CloseUnlessBusy(event); }

@@ -1,0 +1,326 @@
+#include "plclink/diag/windows/frmListing.h"
+
+#include "plclink/app/AppWindow.h"
+#include "plclink/app/dialogs/FileDialog.h"
+#include "plclink/diag/ListFileCheck.h"
+#include "plclink/diag/windows/CloseRule.h"
+#include "plclink/link/base/FilePaths.h"
+#include "plclink/link/base/GlobalState.h"
+#include "plclink/link/base/HexText.h"
+#include "plclink/link/feedback/ControlNames.h"
+#include "plclink/link/feedback/MessageBoxes.h"
+#include "plclink/link/protocol/Requests.h"
+
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTableWidget>
+
+#include <algorithm>
+
+using namespace plclink;
+
+namespace {
+
+// Sizes are kept in twips and shown at 15 twips a pixel.
+int px(int twips) { return twips / 15; }
+int twips(int pixels) { return pixels * 15; }
+
+constexpr int kMinWidth = 7600;
+constexpr int kFrameHeight = 1500;
+constexpr int kScrollWidth = 300;
+constexpr int kButtonWidth = 1200;
+constexpr int kButtonHeight = 375;
+
+QColor fromWindowsColour(std::uint32_t colour)
+{
+    return QColor(static_cast<int>(colour & 0xFF), static_cast<int>((colour >> 8) & 0xFF),
+                  static_cast<int>((colour >> 16) & 0xFF));
+}
+
+QTableWidgetItem* cellItem(const std::string& text, std::uint32_t foreground, std::uint32_t background)
+{
+    auto* item = new QTableWidgetItem(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
+    item->setForeground(fromWindowsColour(foreground));
+    item->setBackground(fromWindowsColour(background));
+    return item;
+}
+
+std::string text(const QLineEdit* box) { return box->text().toStdString(); }
+
+} // namespace
+
+frmListing::frmListing(QWidget* parent) : QWidget(parent, Qt::Window)
+{
+    setObjectName("frmListing");
+    menuBar = new QMenuBar(this);
+    mnuSearch = menuBar->addAction("Search POU");
+    mnuFileName = menuBar->addAction("CoDeSys Listfile");
+    fg = new QTableWidget(ListFileView::kGridLines + 1, 2, this);
+    fg->setFont(QFont("Courier"));
+    fg->horizontalHeader()->setVisible(false);
+    fg->verticalHeader()->setVisible(false);
+    fg->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    fg->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    VScroll1 = new QScrollBar(Qt::Vertical, this);
+    VScroll1->setFocusPolicy(Qt::NoFocus);
+    CloseButton = new QPushButton("Close", this);
+    CancelButton = new QPushButton("Cancel", this);
+    CodeCoverageFrame = new QGroupBox("Code Coverage", this);
+    const auto makeButton = [&](const char* name, const char* caption, int left) {
+        auto* b = new QPushButton(caption, CodeCoverageFrame);
+        b->setObjectName(name);
+        b->setGeometry(px(left), px(300), px(1500), px(kButtonHeight));
+        return b;
+    };
+    SetTestpoints = makeButton(controls::SetTestpoints, "Set Testpoints", 150);
+    RefreshButton = makeButton(controls::RefreshButton, "Refresh Display", 1750);
+    ShowTestPoints = makeButton(controls::ShowTestPoints, "Show Testpoints", 3350);
+    ProgressBar1 = new QProgressBar(CodeCoverageFrame);
+    ProgressBar1->setGeometry(px(150), px(1000), px(4700), px(250));
+    ProgressBar1->setTextVisible(false);
+    const auto makeBox = [&](const char* caption, int left, int top, bool readOnly) {
+        auto* label = new QLabel(caption, CodeCoverageFrame);
+        label->setGeometry(px(left), px(top), px(1000), px(kButtonHeight));
+        auto* box = new QLineEdit(CodeCoverageFrame);
+        box->setGeometry(px(left + 1000), px(top), px(1200), px(kButtonHeight));
+        box->setReadOnly(readOnly);
+        return box;
+    };
+    Text1 = makeBox("Testpoints", 5100, 300, true);
+    Text2 = makeBox("Executed", 5100, 750, true);
+    Text3 = makeBox("First Adr", 7500, 300, false);
+    Text4 = makeBox("Last Adr", 7500, 750, false);
+    CodeCoverageFrame->setFixedSize(px(9900), px(kFrameHeight));
+    inputBox = [this](const std::string& prompt, const std::string& title, const std::string& preset) {
+        bool ok = false;
+        const QString answer = QInputDialog::getText(this, QString::fromStdString(title), QString::fromStdString(prompt),
+                                                     QLineEdit::Normal, QString::fromStdString(preset), &ok);
+        return ok ? std::optional(answer.toStdString()) : std::nullopt;
+    };
+
+    connect(VScroll1, &QScrollBar::valueChanged, this, [this](int position) { showFromPosition(position); });
+    connect(VScroll1, &QScrollBar::sliderMoved, this, [this](int position) {
+        if (m_view.coverageMode() && m_view.lineCount() > ListFileView::kMaxScroll)
+            return;
+        if (std::abs(position - m_lastDragPosition) >= pageSize()) {
+            m_lastDragPosition = position;
+            m_view.showFrom(m_view.firstLineAt(position));
+            fillGrid();
+        }
+    });
+    VScroll1->setTracking(false);
+    connect(CloseButton, &QPushButton::clicked, this, [this] {
+        if (gBusy)
+            gCancel = true;
+        else
+            close();
+    });
+    connect(CancelButton, &QPushButton::clicked, this, [] { gCancel = true; });
+    connect(SetTestpoints, &QPushButton::clicked, this, [this] { setTestpointsClicked(); });
+    connect(RefreshButton, &QPushButton::clicked, this, [this] { refreshClicked(); });
+    connect(ShowTestPoints, &QPushButton::clicked, this, [this] { showTestPointsClicked(); });
+    connect(mnuSearch, &QAction::triggered, this, [this] { searchPou(); });
+    connect(mnuFileName, &QAction::triggered, this, [this] { chooseListFile(); });
+    m_view.progress = [this](int value) { ProgressBar1->setValue(value); };
+    resize(px(9900), px(7230));
+    layOut();
+}
+
+int frmListing::pageSize() const
+{
+    const int rowHeight = std::max(1, fg->verticalHeader()->defaultSectionSize());
+    return std::max(1, fg->height() / rowHeight - 3);
+}
+
+void frmListing::layOut()
+{
+    const int width = std::max(twips(this->width()), kMinWidth);
+    const bool coverage = m_view.coverageMode();
+    const int height = std::max(twips(this->height()), coverage ? kFrameHeight + 2000 : 3000);
+    const int top = twips(menuBar->sizeHint().height());
+    menuBar->setGeometry(0, 0, px(width), px(top));
+    const int gridWidth = width - kScrollWidth - 300;
+    const int gridHeight = (coverage ? height - kFrameHeight - 1400 : height - 1840) - top;
+    fg->setGeometry(0, px(top), px(gridWidth), px(gridHeight));
+    VScroll1->setGeometry(px(gridWidth), px(top), px(kScrollWidth), px(gridHeight));
+    fg->setColumnWidth(0, px(800));
+    fg->setColumnWidth(1, px(gridWidth - 800 - 60));
+    if (coverage) {
+        const int frameTop = top + gridHeight + 200;
+        CodeCoverageFrame->move(px(200), px(frameTop));
+        const int buttonTop = frameTop + kFrameHeight - kButtonHeight;
+        CloseButton->setGeometry(px(width - 300 - kButtonWidth), px(buttonTop), px(kButtonWidth), px(kButtonHeight));
+        CancelButton->setGeometry(CloseButton->x() - px(500 + kButtonWidth), px(buttonTop), px(kButtonWidth),
+                                  px(kButtonHeight));
+    } else {
+        CloseButton->setGeometry(px((width - kButtonWidth) / 2), px(top + gridHeight + 200), px(kButtonWidth),
+                                 px(kButtonHeight));
+    }
+    CancelButton->setVisible(coverage);
+    VScroll1->setPageStep(pageSize());
+}
+
+void frmListing::resizeEvent(QResizeEvent*) { layOut(); }
+
+void frmListing::ShowListFile(const std::string& fn, int markline_, bool syntaxcoloring_, int listingmode)
+{
+    if (fn.empty())
+        return;
+    setCursor(Qt::WaitCursor);
+    const bool coverage = listingmode == 1 || (listingmode != 0 && m_view.coverageMode());
+    CodeCoverageFrame->setVisible(coverage);
+    CodeCoverageFrame->setEnabled(coverage);
+    mnuFileName->setVisible(coverage);
+    setWindowTitle(QString::fromStdString(fn));
+    show();
+    m_view.open(fn, markline_, syntaxcoloring_, coverage);
+    layOut();
+    ProgressBar1->setMaximum(m_view.scrollMax());
+    ProgressBar1->setValue(0);
+    const QSignalBlocker quiet(VScroll1);
+    VScroll1->setRange(0, m_view.scrollMax());
+    VScroll1->setValue(m_view.startPosition());
+    m_view.showFrom(m_view.firstLineAt(VScroll1->value()));
+    fillGrid();
+    unsetCursor();
+}
+
+int frmListing::Fgi(int r, int c) const { return fg->columnCount() * r + c; }
+
+void frmListing::showFromPosition(int position)
+{
+    m_lastDragPosition = position;
+    m_view.showFrom(m_view.firstLineAt(position));
+    fillGrid();
+}
+
+void frmListing::bringToTop(int index)
+{
+    const int position = m_view.positionFor(index + 1);
+    if (position == VScroll1->value())
+        showFromPosition(position);
+    else
+        VScroll1->setValue(position);
+    // The scroll position maps back onto the line only for files that fit the scroll range.
+    if (m_view.firstShown() != index) {
+        m_view.showFrom(index);
+        fillGrid();
+    }
+}
+
+void frmListing::fillGrid()
+{
+    if (m_filling)
+        return;
+    m_filling = true;
+    for (int row = 1; row <= ListFileView::kGridLines; ++row) {
+        const ListLine* line = m_view.row(row);
+        if (!line) {
+            fg->setItem(row, 0, new QTableWidgetItem());
+            fg->setItem(row, 1, new QTableWidgetItem());
+            continue;
+        }
+        auto* number = cellItem(std::to_string(m_view.firstShown() + row), 0, 0xFFFFFF);
+        number->setTextAlignment(Qt::AlignCenter);
+        fg->setItem(row, 0, number);
+        fg->setItem(row, 1, cellItem(line->text, line->foreground, line->background));
+    }
+    m_filling = false;
+}
+
+void frmListing::showReply(const CoverageReply& reply, QLineEdit* countBox)
+{
+    countBox->setText(QString::number(reply.count));
+    Text3->setText(QString::fromStdString(DWordToHex(reply.first)));
+    Text4->setText(QString::fromStdString(DWordToHex(reply.last)));
+}
+
+void frmListing::setTestpointsClicked()
+{
+    if (gBusy)
+        return;
+    ByteArray response;
+    if (!ConnectToController(response))
+        return;
+    if (const auto reply = RunCoverageCommand(CoverageCommand::SetTestPoints, text(Text3), text(Text4))) {
+        showReply(*reply, Text1);
+        refreshClicked();
+    }
+    LogoutFromController(response);
+}
+
+void frmListing::refreshClicked()
+{
+    if (gBusy)
+        return;
+    m_view.reload();
+    fillGrid();
+    if (const auto reply = RunCoverageCommand(CoverageCommand::ReportExecuted, text(Text3), text(Text4)))
+        showReply(*reply, Text2);
+}
+
+void frmListing::showTestPointsClicked()
+{
+    if (gBusy)
+        return;
+    setCursor(Qt::WaitCursor);
+    if (const int index = m_view.findNextPatchedTestPoint(); index >= 0)
+        bringToTop(index);
+    unsetCursor();
+}
+
+void frmListing::searchPou()
+{
+    if (gBusy || !inputBox)
+        return;
+    const auto answer = inputBox("Example: PLC_PRG", "Search POU", m_pou);
+    m_pou = answer.value_or("");
+    if (m_pou.empty())
+        return;
+    if (const int index = m_view.findPou(m_pou); index >= 0)
+        bringToTop(index);
+}
+
+void frmListing::chooseListFile()
+{
+    const std::string current = gCurrentFile;
+    const bool chosen = ShowFileDialog(this, "Files (*.*)|*.*", gCodesysListFile, FileDialogMode::Open);
+    const std::string file = gCurrentFile;
+    gCurrentFile = current;
+    if (!chosen)
+        return;
+    gCodesysListFile = file;
+    if (!FileExists(file)) {
+        ShowWarning("File not found: " + file);
+        gCodesysListFile.clear();
+        return;
+    }
+    if (!CheckListFileUpToDate(file) &&
+        AskUser("File is out of date: " + file + "\r\rContinue?", vbYesNo | vbExclamation) != mbYes)
+        gCodesysListFile.clear();
+}
+
+void frmListing::closeEvent(QCloseEvent* event) { diag::CloseUnlessBusy(event); }
+
+namespace plclink::diag {
+
+frmListing& ListingWindow() { return app::appWindow<frmListing>(); }
+
+bool SetListingToolTip(const std::string& control, const std::string& text)
+{
+    if (std::ranges::find(controls::kCoverageButtons, control) == controls::kCoverageButtons.end())
+        return false;
+    if (auto* b = ListingWindow().findChild<QPushButton*>(QString::fromStdString(control)))
+        b->setToolTip(QString::fromStdString(text));
+    return true;
+}
+
+} // namespace plclink::diag
