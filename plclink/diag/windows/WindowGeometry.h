@@ -1,0 +1,20 @@
+// What the diagnosis windows share of their layout: sizes kept in twips, Windows colours.
+#pragma once
+#include <QColor>
+
+#include <cstdint>
+
+namespace plclink::diag {
+
+// Shown at 15 twips a pixel (96 dots per inch).
+constexpr int px(int twips) { return twips / 15; }
+constexpr int twips(int pixels) { return pixels * 15; }
+
+// A colour of the form 0x00BBGGRR.
+inline QColor fromWindowsColour(std::uint32_t colour)
+{
+    return QColor(static_cast<int>(colour & 0xFF), static_cast<int>((colour >> 8) & 0xFF),
+                  static_cast<int>((colour >> 16) & 0xFF));
+}
+
+} // namespace plclink::diag
