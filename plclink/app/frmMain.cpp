@@ -8,6 +8,9 @@
 #include "plclink/app/QtMessageBox.h"
 #include "plclink/app/Screens.h"
 #include "plclink/app/lifecycle/Lifecycle.h"
+#include "plclink/diag/windows/frmComDump.h"
+#include "plclink/diag/windows/frmFileSystem.h"
+#include "plclink/diag/windows/frmSerTerminal.h"
 #include "plclink/link/base/GlobalState.h"
 #include "plclink/link/can/CanLink.h"
 #include "plclink/link/feedback/ControlNames.h"
@@ -319,6 +322,15 @@ void frmMain::showInterfaceSettings(int interface)
 {
     if (interface == 2)
         plclink::app::CanSettingsWindow().show();
+}
+
+void frmMain::showSerTerminal() { plclink::diag::ShowSerTerminalWindow(this, m_comm1); }
+void frmMain::showComDump() { plclink::diag::ShowComDumpWindow(this); }
+void frmMain::showFileSystem()
+{
+    plclink::diag::ShowFileSystemWindow(this, [this](const std::string& filter, const std::string& extension, bool save) {
+        return chooseFile(filter, extension, save);
+    });
 }
 
 void frmMain::unloadWindows()

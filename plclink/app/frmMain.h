@@ -91,6 +91,9 @@ public:
     void focusRun() override;
     void showAbout() override;
     void showInterfaceSettings(int interface) override;
+    void showSerTerminal() override;
+    void showComDump() override;
+    void showFileSystem() override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

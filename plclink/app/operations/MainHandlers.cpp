@@ -18,6 +18,7 @@
 #include "plclink/link/protocol/ProtocolSwitch.h"
 #include "plclink/link/protocol/Requests.h"
 #include "plclink/link/services/ControllerServices.h"
+#include "plclink/link/services/FileServices.h"
 #include "platform/comm/CommControl.h"
 
 #include <algorithm>
@@ -344,6 +345,21 @@ void onTargetId(HandlerWindow& window)
 
 void onAbout(HandlerWindow& window) { window.showAbout(); }
 
+template <bool& enabled, void (HandlerWindow::*show)()>
+void onSerialWindow(HandlerWindow& window)
+{
+    if (enabled)
+        (window.*show)();
+    CloseIfPending(window);
+}
+
+void onFileSystem(HandlerWindow& window)
+{
+    ReadIdentityAndMemoryMap();
+    if (CheckPlcFileSystem())
+        window.showFileSystem();
+}
+
 constexpr auto Command = HandlerRule::Command;
 constexpr auto AnyTime = HandlerRule::AnyTime;
 
@@ -388,6 +404,9 @@ const MainHandler kHandlers[] = {
     {c::mnuTargetId, Command, onTargetId},
     {c::mnuHelpAbout, Command, onAbout},
     {c::mnuHelp, Command, onAbout},
+    {c::mnuSerTerminal, Command, onSerialWindow<gSerTerminalEnabled, &HandlerWindow::showSerTerminal>},
+    {c::mnuComDump, Command, onSerialWindow<gComDumpEnabled, &HandlerWindow::showComDump>},
+    {c::mnuFileSystem, Command, onFileSystem},
 };
 
 } // namespace

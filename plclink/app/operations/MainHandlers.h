@@ -25,6 +25,10 @@ public:
     virtual void showAbout() = 0;
     // The settings window of the interface: 0 RS232, 1 USB, 2 CAN.
     virtual void showInterfaceSettings(int interface) = 0;
+    // The diagnosis windows, not modal; one that is open comes to the front.
+    virtual void showSerTerminal() = 0;
+    virtual void showComDump() = 0;
+    virtual void showFileSystem() = 0;
 };
 
 enum class HandlerRule {

@@ -27,6 +27,9 @@ public:
     void focusRun() override { note("focusRun"); }
     void showAbout() override { note("showAbout"); }
     void showInterfaceSettings(int interface) override { note("showInterfaceSettings " + std::to_string(interface)); }
+    void showSerTerminal() override { note("showSerTerminal"); }
+    void showComDump() override { note("showComDump"); }
+    void showFileSystem() override { note("showFileSystem"); }
     void showWelcome() override { note("showWelcome"); }
     void closeWelcome() override { note("closeWelcome"); }
     void showGoodBye() override { note("showGoodBye"); }
