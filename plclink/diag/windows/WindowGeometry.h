@@ -1,6 +1,8 @@
 // What the diagnosis windows share of their layout: sizes kept in twips, Windows colours.
 #pragma once
 #include <QColor>
+#include <QHeaderView>
+#include <QTableWidget>
 
 #include <cstdint>
 
@@ -15,6 +17,13 @@ inline QColor fromWindowsColour(std::uint32_t colour)
 {
     return QColor(static_cast<int>(colour & 0xFF), static_cast<int>((colour >> 8) & 0xFF),
                   static_cast<int>((colour >> 16) & 0xFF));
+}
+
+// One line of text a row, as the grids of the original windows show them.
+inline void useCompactRows(QTableWidget* grid)
+{
+    grid->setWordWrap(false);
+    grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 4);
 }
 
 } // namespace plclink::diag

@@ -41,6 +41,7 @@ frmComDump::frmComDump(QWidget* owner) : QWidget(owner, Qt::Window | Qt::WindowS
     fg->verticalHeader()->setVisible(false);
     fg->setEditTriggers(QAbstractItemView::NoEditTriggers);
     fg->setFont(QFont("Courier", 9));
+    diag::useCompactRows(fg);
     ClearButton = new QPushButton("Clear", this);
     CloseButton = new QPushButton("Close", this);
     Timer1 = new QTimer(this);

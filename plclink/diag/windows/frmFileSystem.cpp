@@ -43,6 +43,7 @@ frmFileSystem::frmFileSystem(QWidget* owner, FileChooser chooser) : QDialog(owne
     fg1->horizontalHeaderItem(2)->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     fg1->verticalHeader()->setVisible(false);
     fg1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    diag::useCompactRows(fg1);
     fg1->setSelectionBehavior(QAbstractItemView::SelectRows);
     fg1->setSelectionMode(QAbstractItemView::SingleSelection);
     fg1->setToolTip("Double-Click -> Upload");
