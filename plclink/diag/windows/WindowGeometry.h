@@ -12,6 +12,8 @@ namespace plclink::diag {
 constexpr int px(int twips) { return twips / 15; }
 constexpr int twips(int pixels) { return pixels * 15; }
 
+constexpr int kButtonHeight = 375;
+
 // A colour of the form 0x00BBGGRR.
 inline QColor fromWindowsColour(std::uint32_t colour)
 {

@@ -13,6 +13,7 @@
 #include <QTimer>
 
 using namespace plclink;
+using plclink::diag::kButtonHeight;
 using plclink::diag::px;
 using plclink::diag::twips;
 
@@ -20,7 +21,6 @@ namespace {
 
 constexpr int kColumns = 3;
 constexpr int kButtonWidth = 1200;
-constexpr int kButtonHeight = 375;
 constexpr int kDumpPollMs = 50;
 
 QTableWidgetItem* cell(const std::string& text, std::uint32_t colour, Qt::Alignment alignment)

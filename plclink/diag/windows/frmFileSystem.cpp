@@ -15,6 +15,7 @@
 #include <cmath>
 
 using namespace plclink;
+using plclink::diag::kButtonHeight;
 using plclink::diag::px;
 
 namespace {
@@ -22,7 +23,6 @@ namespace {
 constexpr int kWidth = 5000;
 constexpr int kHeight = 4200;
 constexpr int kButtonWidth = 900;
-constexpr int kButtonHeight = 375;
 constexpr int kShownFileRows = 10;
 constexpr char kAnyFile[] = "Files (*.*)|*.*";
 

@@ -74,9 +74,9 @@ frmSerTerminal::frmSerTerminal(QWidget* owner, platform::CommControl& port)
     Check1->setGeometry(px(120), px(5400), px(250), px(250));
     caption(this, "CR / LF", 450, 5420);
     ClearButton = new QPushButton("Clear", this);
-    ClearButton->setGeometry(px(kWidth / 2 - 1500), px(5940), px(1200), px(375));
+    ClearButton->setGeometry(px(kWidth / 2 - 1500), px(5940), px(1200), px(diag::kButtonHeight));
     CloseButton = new QPushButton("Close", this);
-    CloseButton->setGeometry(px(kWidth / 2 + 300), px(5940), px(1200), px(375));
+    CloseButton->setGeometry(px(kWidth / 2 + 300), px(5940), px(1200), px(diag::kButtonHeight));
     Timer1 = new QTimer(this);
     Timer1->setInterval(kTerminalPollMs);
 

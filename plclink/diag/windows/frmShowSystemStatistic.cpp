@@ -20,13 +20,13 @@
 
 using namespace plclink;
 using plclink::diag::fromWindowsColour;
+using plclink::diag::kButtonHeight;
 using plclink::diag::px;
 
 namespace {
 
 constexpr int kWidth = 9000;
 constexpr int kButtonWidth = 1200;
-constexpr int kButtonHeight = 375;
 
 QTableWidget* makeGrid(QWidget* parent, const QStringList& headings)
 {
