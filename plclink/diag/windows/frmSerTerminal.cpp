@@ -8,6 +8,7 @@
 #include "platform/comm/CommControl.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -144,6 +145,12 @@ bool frmSerTerminal::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void frmSerTerminal::closeEvent(QCloseEvent* event)
+{
+    Timer1->stop();
+    QWidget::closeEvent(event);
 }
 
 namespace plclink::diag {

@@ -36,6 +36,8 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Closes at once, also while an operation runs; the port stays open.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void clearClicked();

@@ -103,7 +103,10 @@ TEST_F(SerTerminalWindowTest, EnterSendsTheGroupsUpToTheFirstWrongOne)
     QTest::keyClick(form.TxText, Qt::Key_Return);
     EXPECT_EQ(pty.read(1), ByteArray{0xFF});
 
+    gBusy = true;
     form.CloseButton->click();
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_FALSE(form.Timer1->isActive());
     EXPECT_TRUE(window.comm1.PortOpen());  // the port stays open
 }
 
