@@ -9,7 +9,10 @@
 #include "plclink/app/SettingsMenus.h"
 #include "plclink/app/lifecycle/Lifecycle.h"
 #include "plclink/diag/windows/frmBreakList.h"
+#include "plclink/diag/windows/frmComDump.h"
+#include "plclink/diag/windows/frmFileSystem.h"
 #include "plclink/diag/windows/frmListing.h"
+#include "plclink/diag/windows/frmSerTerminal.h"
 #include "plclink/diag/windows/frmTrace.h"
 #include "plclink/link/base/GlobalState.h"
 #include "plclink/link/can/CanLink.h"
@@ -341,6 +344,15 @@ void frmMain::showDiagnosisWindow(std::string_view entry, const std::string& lis
     }
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->show();
+}
+
+void frmMain::showSerTerminal() { plclink::diag::ShowSerTerminalWindow(this, m_comm1); }
+void frmMain::showComDump() { plclink::diag::ShowComDumpWindow(this); }
+void frmMain::showFileSystem()
+{
+    plclink::diag::ShowFileSystemWindow(this, [this](const std::string& filter, const std::string& extension, bool save) {
+        return chooseFile(filter, extension, save);
+    });
 }
 
 void frmMain::unloadWindows()

@@ -92,6 +92,9 @@ public:
     void showAbout() override;
     void showInterfaceSettings(int interface) override;
     void showDiagnosisWindow(std::string_view entry, const std::string& listFile) override;
+    void showSerTerminal() override;
+    void showComDump() override;
+    void showFileSystem() override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -19,6 +19,7 @@
 #include "plclink/link/protocol/ProtocolSwitch.h"
 #include "plclink/link/protocol/Requests.h"
 #include "plclink/link/services/ControllerServices.h"
+#include "plclink/link/services/FileServices.h"
 #include "platform/comm/CommControl.h"
 
 #include <algorithm>
@@ -382,6 +383,21 @@ void onCodeCoverage(HandlerWindow& window)
     CloseIfPending(window);
 }
 
+template <bool& enabled, void (HandlerWindow::*show)()>
+void onSerialWindow(HandlerWindow& window)
+{
+    if (enabled)
+        (window.*show)();
+    CloseIfPending(window);
+}
+
+void onFileSystem(HandlerWindow& window)
+{
+    ReadIdentityAndMemoryMap();
+    if (CheckPlcFileSystem())
+        window.showFileSystem();
+}
+
 constexpr auto Command = HandlerRule::Command;
 constexpr auto AnyTime = HandlerRule::AnyTime;
 
@@ -429,6 +445,9 @@ const MainHandler kHandlers[] = {
     {c::mnuTrace, Command, onDiagnosisWindow<c::mnuTrace, gTraceEnabled>},
     {c::mnuBreakpoint, Command, onDiagnosisWindow<c::mnuBreakpoint, gBreakpointsEnabled>},
     {c::mnuCodeCoverage, Command, onCodeCoverage},
+    {c::mnuSerTerminal, Command, onSerialWindow<gSerTerminalEnabled, &HandlerWindow::showSerTerminal>},
+    {c::mnuComDump, Command, onSerialWindow<gComDumpEnabled, &HandlerWindow::showComDump>},
+    {c::mnuFileSystem, Command, onFileSystem},
 };
 
 } // namespace

@@ -28,6 +28,10 @@ public:
     // A diagnosis window of the Specials menu, not modal (the entry's control name); "Code Coverage"
     // gets the list file to show.
     virtual void showDiagnosisWindow(std::string_view entry, const std::string& listFile) = 0;
+    // The diagnosis windows, not modal; one that is open comes to the front.
+    virtual void showSerTerminal() = 0;
+    virtual void showComDump() = 0;
+    virtual void showFileSystem() = 0;
 };
 
 enum class HandlerRule {

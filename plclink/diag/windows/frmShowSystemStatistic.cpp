@@ -3,6 +3,7 @@
 #include "plclink/diag/StatisticCounters.h"
 #include "plclink/diag/StatisticSave.h"
 #include "plclink/diag/SystemLogReader.h"
+#include "plclink/diag/windows/WindowGeometry.h"
 #include "plclink/link/base/GlobalState.h"
 #include "plclink/link/feedback/MessageBoxes.h"
 #include "plclink/link/feedback/StatusDisplay.h"
@@ -18,21 +19,14 @@
 #include <QTimer>
 
 using namespace plclink;
+using plclink::diag::fromWindowsColour;
+using plclink::diag::kButtonHeight;
+using plclink::diag::px;
 
 namespace {
 
-// Sizes are kept in twips and shown at 15 twips a pixel.
-int px(int twips) { return twips / 15; }
-
 constexpr int kWidth = 9000;
 constexpr int kButtonWidth = 1200;
-constexpr int kButtonHeight = 375;
-
-QColor fromWindowsColour(std::uint32_t colour)
-{
-    return QColor(static_cast<int>(colour & 0xFF), static_cast<int>((colour >> 8) & 0xFF),
-                  static_cast<int>((colour >> 16) & 0xFF));
-}
 
 QTableWidget* makeGrid(QWidget* parent, const QStringList& headings)
 {

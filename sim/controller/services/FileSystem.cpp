@@ -208,14 +208,14 @@ Bytes FileSystem::directory(const Bytes& request) const
 {
     if (request != Bytes{kDirectory, 0, 0, 0, 0})
         return status(kStatusMalformed);
-    // Each file: its name, a 0 byte and its size as 32 bits; an empty name ends the list.
+    // The number of files and a spare byte, then each file as its name, a 0 byte and a spare byte.
     Bytes out = status(kStatusDone);
-    for (const auto& [name, data] : m_files) {
-        putText(out, name);
-        out.push_back(0);
-        putLe32(out, static_cast<std::uint32_t>(data.size()));
-    }
+    putLe16(out, static_cast<std::uint32_t>(m_files.size()));
     out.push_back(0);
+    for (const auto& entry : m_files) {
+        putText(out, entry.first);
+        out.insert(out.end(), {0, 0});
+    }
     return out;
 }
 

@@ -31,6 +31,9 @@ public:
     {
         note("showDiagnosisWindow " + std::string(entry) + " " + listFile);
     }
+    void showSerTerminal() override { note("showSerTerminal"); }
+    void showComDump() override { note("showComDump"); }
+    void showFileSystem() override { note("showFileSystem"); }
     void showWelcome() override { note("showWelcome"); }
     void closeWelcome() override { note("closeWelcome"); }
     void showGoodBye() override { note("showGoodBye"); }

@@ -281,7 +281,7 @@ TEST_P(FileServicesOnSim, DirectoryDeleteAndTheFileSystemCheck)
     connect();
     ByteArray listing;
     ASSERT_TRUE(ReadPlcDirectory(listing));
-    EXPECT_EQ(listing, (ByteArray{0, 0, 'A', 0, 3, 0, 0, 0, 0}));
+    EXPECT_EQ(listing, (ByteArray{0, 0, 1, 0, 0, 'A', 0, 0}));
     EXPECT_TRUE(DeleteAllPlcFiles());
     EXPECT_FALSE(gLongOperation);
     EXPECT_TRUE(model().fileNames().empty());

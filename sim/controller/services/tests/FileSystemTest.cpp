@@ -89,17 +89,14 @@ TEST(FileSystemTest, AFileWrittenInBlocksIsReadBackInBlocks)
               (Bytes{0, 0, static_cast<std::uint8_t>(size), static_cast<std::uint8_t>(size >> 8), 0}));
 
     model.writeFile("A", {});
-    Bytes listing{0, 0, 'A', 0, 0, 0, 0, 0, 'L', 'O', 'G', '.', 'T', 'X', 'T', 0};
-    putLe32(listing, size);
-    listing.push_back(0);
-    EXPECT_EQ(ask(model, {72, 0, 0, 0, 0}), listing);
+    EXPECT_EQ(ask(model, {72, 0, 0, 0, 0}), (Bytes{0, 0, 2, 0, 0, 'A', 0, 0, 'L', 'O', 'G', '.', 'T', 'X', 'T', 0, 0}));
     EXPECT_EQ(readData(ask(model, named({49, 0}, "A")), false), Bytes{});
 
     EXPECT_EQ(ask(model, named({54, 0}, "A")), (Bytes{0, 0}));
     EXPECT_EQ(model.fileNames(), std::vector<std::string>{"LOG.TXT"});
     EXPECT_EQ(ask(model, {54, 0}), (Bytes{0, 0}));
     EXPECT_TRUE(model.fileNames().empty());
-    EXPECT_EQ(ask(model, {72, 0, 0, 0, 0}), (Bytes{0, 0, 0}));
+    EXPECT_EQ(ask(model, {72, 0, 0, 0, 0}), (Bytes{0, 0, 0, 0, 0}));
 }
 
 TEST(FileSystemTest, RequestsOutOfOrderOrMalformedAreRefused)

@@ -1,0 +1,31 @@
+// What the diagnosis windows share of their layout: sizes kept in twips, Windows colours.
+#pragma once
+#include <QColor>
+#include <QHeaderView>
+#include <QTableWidget>
+
+#include <cstdint>
+
+namespace plclink::diag {
+
+// Shown at 15 twips a pixel (96 dots per inch).
+constexpr int px(int twips) { return twips / 15; }
+constexpr int twips(int pixels) { return pixels * 15; }
+
+constexpr int kButtonHeight = 375;
+
+// A colour of the form 0x00BBGGRR.
+inline QColor fromWindowsColour(std::uint32_t colour)
+{
+    return QColor(static_cast<int>(colour & 0xFF), static_cast<int>((colour >> 8) & 0xFF),
+                  static_cast<int>((colour >> 16) & 0xFF));
+}
+
+// One line of text a row, as the grids of the original windows show them.
+inline void useCompactRows(QTableWidget* grid)
+{
+    grid->setWordWrap(false);
+    grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 4);
+}
+
+} // namespace plclink::diag

@@ -1,0 +1,130 @@
+#include "plclink/diag/windows/frmComDump.h"
+
+#include "plclink/diag/ComDumpRows.h"
+#include "plclink/diag/windows/WindowGeometry.h"
+#include "plclink/link/base/GlobalState.h"
+#include "plclink/link/serial/ComDump.h"
+
+#include <QCloseEvent>
+#include <QHeaderView>
+#include <QPointer>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
+
+using namespace plclink;
+using plclink::diag::kButtonHeight;
+using plclink::diag::px;
+using plclink::diag::twips;
+
+namespace {
+
+constexpr int kColumns = 3;
+constexpr int kButtonWidth = 1200;
+constexpr int kDumpPollMs = 50;
+
+QTableWidgetItem* cell(const std::string& text, std::uint32_t colour, Qt::Alignment alignment)
+{
+    auto* item = new QTableWidgetItem(QString::fromStdString(text));
+    item->setForeground(diag::fromWindowsColour(colour));
+    item->setTextAlignment(alignment | Qt::AlignVCenter);
+    return item;
+}
+
+} // namespace
+
+frmComDump::frmComDump(QWidget* owner) : QWidget(owner, Qt::Window | Qt::WindowStaysOnTopHint)
+{
+    setWindowTitle("RS232 Dump");
+    fg = new QTableWidget(static_cast<int>(kComDumpSlots), kColumns, this);
+    fg->setHorizontalHeaderLabels({"", "Data", "Comment"});
+    fg->verticalHeader()->setVisible(false);
+    fg->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    fg->setFont(QFont("Courier", 9));
+    diag::useCompactRows(fg);
+    ClearButton = new QPushButton("Clear", this);
+    CloseButton = new QPushButton("Close", this);
+    Timer1 = new QTimer(this);
+    Timer1->setInterval(kDumpPollMs);
+    connect(Timer1, &QTimer::timeout, this, [this] {
+        if (ComDumpHasNewData())
+            ShowComDump();
+    });
+    connect(ClearButton, &QPushButton::clicked, this, [this] { clearClicked(); });
+    connect(CloseButton, &QPushButton::clicked, this, [this] { close(); });
+
+    if (owner) {
+        const QRect main = owner->window()->geometry();
+        setGeometry(main.x() - px(1000), main.y() - px(1500), px(9000), main.height() + px(400));
+    } else {
+        resize(px(9000), px(6000));
+    }
+    Timer1->start();
+    StartComDump();
+    ShowComDump();
+}
+
+void frmComDump::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const int width = twips(this->width());
+    const int gridHeight = twips(height()) - 1400;
+    fg->setGeometry(0, 0, px(width - 180), px(gridHeight));
+    const int buttonTop = px(gridHeight + 150);
+    ClearButton->setGeometry(px(width / 2 - kButtonWidth * 5 / 4), buttonTop, px(kButtonWidth), px(kButtonHeight));
+    CloseButton->setGeometry(px(width / 2 + kButtonWidth / 4), buttonTop, px(kButtonWidth), px(kButtonHeight));
+    const int columns = width - 180 - 350;
+    fg->setColumnWidth(0, px(columns * 5 / 100));
+    fg->setColumnWidth(1, px(columns * 80 / 100));
+    fg->setColumnWidth(2, px(columns * 15 / 100));
+}
+
+void frmComDump::ShowComDump()
+{
+    const std::vector<diag::ComDumpRow> rows = diag::ComDumpRows();
+    for (int row = 0; row < static_cast<int>(rows.size()); ++row) {
+        fg->setItem(row, 0, cell(std::to_string(row + 1), 0, Qt::AlignHCenter));
+        fg->setItem(row, 1, cell(rows[row].text, rows[row].colour, Qt::AlignLeft));
+        fg->setItem(row, 2, cell(rows[row].comment, rows[row].colour, Qt::AlignHCenter));
+    }
+}
+
+int frmComDump::Fgi(int row, int column) const { return kColumns * row + column; }
+
+void frmComDump::clearClicked()
+{
+    ClearComDump();
+    ShowComDump();
+    fg->setCurrentCell(0, 0);
+    fg->setFocus();
+    fg->scrollToTop();
+}
+
+void frmComDump::closeEvent(QCloseEvent* event)
+{
+    if (gBusy) {
+        gCancel = true;
+        event->ignore();
+        return;
+    }
+    gCancel = false;
+    Timer1->stop();
+    StopComDump();
+    ClearComDump();
+    event->accept();
+}
+
+namespace plclink::diag {
+
+void ShowComDumpWindow(QWidget* owner)
+{
+    static QPointer<frmComDump> open;
+    if (!open) {
+        open = new frmComDump(owner);
+        open->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    open->show();
+    open->raise();
+}
+
+} // namespace plclink::diag
