@@ -4,7 +4,7 @@
 #include "plclink/diag/ListFileCheck.h"
 #include "plclink/diag/ListFileView.h"
 #include "plclink/diag/LogAddressLookup.h"
-#include "plclink/diag/tests/DiagnosisOnSim.h"
+#include "plclink/diag/testing/DiagnosisOnSim.h"
 
 #include <fstream>
 

@@ -3,7 +3,7 @@
 #include "plclink/diag/StatisticCounters.h"
 #include "plclink/diag/StatisticFile.h"
 #include "plclink/diag/StatisticSave.h"
-#include "plclink/diag/tests/DiagnosisOnSim.h"
+#include "plclink/diag/testing/DiagnosisOnSim.h"
 #include "plclink/image/FileBytes.h"
 
 namespace plclink::testing {

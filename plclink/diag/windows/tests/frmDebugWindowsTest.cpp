@@ -1,9 +1,10 @@
 // The list-file, breakpoints and trace windows against a simulated controller.
-#include "plclink/diag/tests/DiagnosisOnSim.h"
+#include "plclink/diag/testing/DiagnosisOnSim.h"
 #include "plclink/diag/windows/DebugHandlerLoad.h"
 #include "plclink/diag/windows/frmBreakList.h"
 #include "plclink/diag/windows/frmListing.h"
 #include "plclink/diag/windows/frmTrace.h"
+#include "plclink/diag/windows/tests/WindowTestSupport.h"
 #include "plclink/link/feedback/ControlNames.h"
 
 #include <QApplication>
@@ -37,10 +38,6 @@ protected:
             if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
                 dialog->reject();
         });
-    }
-    static void grab(QWidget& widget, const char* name)
-    {
-        widget.grab().save(QString("/tmp/listing_%1.png").arg(name));
     }
     bool crcDuringDialog = true;
 };
@@ -79,7 +76,7 @@ TEST_P(DebugWindowsTest, BreakpointRowsAreMarkedAndSet)
     form.SetBreakpointsButton->click();
     EXPECT_EQ(model().breakpoints(), (std::vector<std::uint32_t>{0x1D2C4, 0x1D2D0}));
     form.show();
-    grab(form, "breakpoints");
+    testing::saveScreenshot(form, "breakpoints.png");
 }
 
 TEST_P(DebugWindowsTest, TraceReadsItsRangeAndShowsTheCount)
@@ -97,7 +94,7 @@ TEST_P(DebugWindowsTest, TraceReadsItsRangeAndShowsTheCount)
     EXPECT_EQ(again.Text1->text(), "50000");
     EXPECT_EQ(again.Text2->text(), "100000");
     form.show();
-    grab(form, "trace");
+    testing::saveScreenshot(form, "trace.png");
 }
 
 TEST_P(DebugWindowsTest, TheListingShowsTheMarkedLineAndTheCoverageFrame)
@@ -112,7 +109,7 @@ TEST_P(DebugWindowsTest, TheListingShowsTheMarkedLineAndTheCoverageFrame)
     EXPECT_TRUE(form.CodeCoverageFrame->isHidden());
     EXPECT_EQ(form.fg->item(1, 0)->text(), "20");
     EXPECT_EQ(form.fg->item(6, 1)->background().color(), QColor(0xFF, 0x80, 0x80));
-    grab(form, "listing_viewer");
+    testing::saveScreenshot(form, "listing_viewer.png");
 
     form.ShowListFile(writeFile("empty.lst", {}), 0, true, 1);
     EXPECT_EQ(form.fg->item(1, 1)->text(), "");
@@ -121,7 +118,7 @@ TEST_P(DebugWindowsTest, TheListingShowsTheMarkedLineAndTheCoverageFrame)
     form.inputBox = [](const std::string&, const std::string&, const std::string&) { return std::optional<std::string>("PLC_PRG"); };
     form.searchPou();
     EXPECT_EQ(form.fg->item(1, 1)->text(), ";Code for PLC_PRG");
-    grab(form, "listing_coverage");
+    testing::saveScreenshot(form, "listing_coverage.png");
     form.close();
 }
 

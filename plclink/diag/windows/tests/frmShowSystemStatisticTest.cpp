@@ -1,6 +1,6 @@
 // The system statistic window against a simulated controller.
 #include "plclink/diag/windows/frmShowSystemStatistic.h"
-#include "plclink/diag/tests/DiagnosisOnSim.h"
+#include "plclink/diag/testing/DiagnosisOnSim.h"
 #include "testsupport/EventWait.h"
 
 #include <QCheckBox>
