@@ -8,6 +8,10 @@
 #include "plclink/app/QtMessageBox.h"
 #include "plclink/app/Screens.h"
 #include "plclink/app/lifecycle/Lifecycle.h"
+#include "plclink/diag/windows/frmDump.h"
+#include "plclink/diag/windows/frmPLCInfo.h"
+#include "plclink/diag/windows/frmShowSystemData.h"
+#include "plclink/diag/windows/frmShowSystemStatistic.h"
 #include "plclink/link/base/GlobalState.h"
 #include "plclink/link/can/CanLink.h"
 #include "plclink/link/feedback/ControlNames.h"
@@ -319,6 +323,17 @@ void frmMain::showInterfaceSettings(int interface)
 {
     if (interface == 2)
         plclink::app::CanSettingsWindow().show();
+}
+
+void frmMain::showDiagnosis(plclink::DiagnosisWindow diagnosis)
+{
+    using enum plclink::DiagnosisWindow;
+    switch (diagnosis) {
+    case Memory: plclink::diag::DoMemoryDump(this); break;
+    case PlcInformation: plclink::diag::ShowPlcInformationWindow(this); break;
+    case SystemData: plclink::diag::ShowSystemDataWindow(this); break;
+    case SystemStatistic: plclink::diag::ShowSystemStatisticWindow(this); break;
+    }
 }
 
 void frmMain::unloadWindows()

@@ -91,6 +91,7 @@ public:
     void focusRun() override;
     void showAbout() override;
     void showInterfaceSettings(int interface) override;
+    void showDiagnosis(plclink::DiagnosisWindow diagnosis) override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

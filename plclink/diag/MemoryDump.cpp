@@ -541,6 +541,12 @@ void MemoryDump::requestClose()
         gCancel = true;
 }
 
+bool MemoryDump::workDue() const
+{
+    return m_closeRequested || m_relogin || m_backToFirstArea || m_redisplay ||
+           std::ranges::any_of(m_lines, [](const Line& line) { return line.needsReading || line.edited; });
+}
+
 std::string MemoryDump::clipboardText() const { return "\r\n" + header() + "\r\n" + m_text; }
 
 } // namespace plclink

@@ -80,6 +80,8 @@ public:
     const DumpAreaMenu& areaMenu() const { return m_menu; }
     double startAddress() const { return m_start; }
     bool closeRequested() const { return m_closeRequested; }
+    // A line to read or write, or a flag for the loop: the next pass has work to do.
+    bool workDue() const;
     bool reloginPending() const { return m_relogin; }
     static std::string header();
 

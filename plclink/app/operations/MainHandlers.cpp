@@ -4,6 +4,7 @@
 #include "plclink/app/lifecycle/Lifecycle.h"
 #include "plclink/app/operations/BusyState.h"
 #include "plclink/app/operations/Operations.h"
+#include "plclink/diag/StatisticSave.h"
 #include "plclink/image/DownloadFileLoading.h"
 #include "plclink/image/Upload.h"
 #include "plclink/image/bootstrap/ControllerSelect.h"
@@ -344,6 +345,41 @@ void onTargetId(HandlerWindow& window)
 
 void onAbout(HandlerWindow& window) { window.showAbout(); }
 
+template <DiagnosisWindow diagnosis>
+void onDiagnosis(HandlerWindow& window)
+{
+    if (diagnosis == DiagnosisWindow::Memory)
+        ReadIdentityAndMemoryMap();
+    window.showDiagnosis(diagnosis);
+    CloseIfPending(window);
+}
+
+// The window reads inside the connection that the entry holds; failures end the entry quietly.
+template <void (*work)(HandlerWindow&)>
+void inConnection(HandlerWindow& window)
+{
+    ByteArray response;
+    if (ConnectToController(response)) {
+        work(window);
+        LogoutFromController(response);
+    }
+    CloseIfPending(window);
+}
+
+void systemData(HandlerWindow& window) { window.showDiagnosis(DiagnosisWindow::SystemData); }
+
+// In service mode STATISTIC.TXT and the window, otherwise STATISTIC.LG for the maker.
+void systemStatistic(HandlerWindow& window)
+{
+    BusyPointer pointer;
+    if (gServiceMode) {
+        if (SaveStatisticFile(true).written)
+            window.showDiagnosis(DiagnosisWindow::SystemStatistic);
+    } else if (SaveStatisticFile(false).written) {
+        ShowInfo("File generated: " + AppFolderPath("STATISTIC.LG"));
+    }
+}
+
 constexpr auto Command = HandlerRule::Command;
 constexpr auto AnyTime = HandlerRule::AnyTime;
 
@@ -388,6 +424,10 @@ const MainHandler kHandlers[] = {
     {c::mnuTargetId, Command, onTargetId},
     {c::mnuHelpAbout, Command, onAbout},
     {c::mnuHelp, Command, onAbout},
+    {c::mnuDump, Command, onDiagnosis<DiagnosisWindow::Memory>},
+    {c::mnuPLCInfo, Command, onDiagnosis<DiagnosisWindow::PlcInformation>},
+    {c::mnuSystemData, Command, inConnection<systemData>},
+    {c::mnuSystemStatistic, Command, inConnection<systemStatistic>},
 };
 
 } // namespace

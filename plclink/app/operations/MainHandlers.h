@@ -10,6 +10,8 @@
 
 namespace plclink {
 
+enum class DiagnosisWindow { Memory, PlcInformation, SystemData, SystemStatistic };
+
 // What a handler needs of the main window beyond the link core's window services.
 class HandlerWindow : public LifecycleWindow {
 public:
@@ -25,6 +27,8 @@ public:
     virtual void showAbout() = 0;
     // The settings window of the interface: 0 RS232, 1 USB, 2 CAN.
     virtual void showInterfaceSettings(int interface) = 0;
+    // A diagnosis window over the main window; the memory window returns only when it has closed.
+    virtual void showDiagnosis(DiagnosisWindow diagnosis) = 0;
 };
 
 enum class HandlerRule {

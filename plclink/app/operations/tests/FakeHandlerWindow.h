@@ -27,6 +27,7 @@ public:
     void focusRun() override { note("focusRun"); }
     void showAbout() override { note("showAbout"); }
     void showInterfaceSettings(int interface) override { note("showInterfaceSettings " + std::to_string(interface)); }
+    void showDiagnosis(DiagnosisWindow diagnosis) override { note("showDiagnosis " + std::to_string(int(diagnosis))); }
     void showWelcome() override { note("showWelcome"); }
     void closeWelcome() override { note("closeWelcome"); }
     void showGoodBye() override { note("showGoodBye"); }
