@@ -83,12 +83,15 @@ frmDump::frmDump(MemoryDump& model, QWidget* parent) : QDialog(parent), m_model(
 
     Text2 = new QLineEdit(this);
     Text2->setMaxLength(8);
+    Text2->setFixedWidth(Text2->fontMetrics().horizontalAdvance(QString(10, '0')));
     Text2->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9A-Fa-f]*"), Text2));
     connect(Text2, &QLineEdit::textEdited, this, [this](const QString& text) { Text2->setText(text.toUpper()); });
     connect(Text2, &QLineEdit::returnPressed, this, [this] { confirmAddress(); });
     MinusButton = new QPushButton("-", this);
     PlusButton = new QPushButton("+", this);
     OkButton = new QPushButton("OK", this);
+    for (QPushButton* button : {MinusButton, PlusButton, OkButton})
+        button->setFixedWidth(button->fontMetrics().horizontalAdvance("OK") + 24);
     const auto page = [this](int direction) {
         m_model.scrollPage(direction);
         sync();

@@ -27,8 +27,8 @@ bool frmShowSystemData::FillSystemData()
         return box.box();
     };
     auto* columns = new QHBoxLayout;
-    columns->addWidget(frame(" Basics ", fields.basics));
-    columns->addWidget(frame(" CAN ", fields.can));
+    columns->addWidget(frame(" Basics ", fields.basics), 0, Qt::AlignTop);
+    columns->addWidget(frame(" CAN ", fields.can), 0, Qt::AlignTop);
     auto* right = new QVBoxLayout;
     right->addWidget(frame(" RS232 ", fields.rs232));
     right->addStretch();
