@@ -1,15 +1,29 @@
-// What the diagnosis windows that show controller data share: the close rule and the frames of
-// captioned value fields.
+// What the diagnosis windows that show controller data share: opening after their loading, the
+// close rule and the frames of captioned value fields.
 #pragma once
+#include <QWidget>
+
 #include <string>
 
 class QCloseEvent;
 class QGridLayout;
 class QGroupBox;
 class QLineEdit;
-class QWidget;
 
 namespace plclink::diag {
+
+// A new window over the owner, shown (not modal) when its loading succeeds and deleted otherwise.
+template <typename Window, bool (Window::*load)()>
+void ShowLoadedWindow(QWidget* owner)
+{
+    auto* window = new Window(owner);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    if (!(window->*load)()) {
+        delete window;
+        return;
+    }
+    window->show();
+}
 
 // While an operation runs, closing only cancels it and the window stays; otherwise it closes and
 // the cancel flag is cleared.

@@ -112,13 +112,7 @@ namespace plclink::diag {
 
 void ShowPlcInformationWindow(QWidget* owner)
 {
-    auto* window = new frmPLCInfo(owner);
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    if (!window->FillPlcInformation()) {
-        delete window;
-        return;
-    }
-    window->show();
+    ShowLoadedWindow<frmPLCInfo, &frmPLCInfo::FillPlcInformation>(owner);
 }
 
 } // namespace plclink::diag

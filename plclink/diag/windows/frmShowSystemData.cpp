@@ -52,13 +52,7 @@ namespace plclink::diag {
 
 void ShowSystemDataWindow(QWidget* owner)
 {
-    auto* window = new frmShowSystemData(owner);
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    if (!window->FillSystemData()) {
-        delete window;
-        return;
-    }
-    window->show();
+    ShowLoadedWindow<frmShowSystemData, &frmShowSystemData::FillSystemData>(owner);
 }
 
 } // namespace plclink::diag
