@@ -10,9 +10,13 @@
 #include "plclink/app/lifecycle/Lifecycle.h"
 #include "plclink/diag/windows/frmBreakList.h"
 #include "plclink/diag/windows/frmComDump.h"
+#include "plclink/diag/windows/frmDump.h"
 #include "plclink/diag/windows/frmFileSystem.h"
 #include "plclink/diag/windows/frmListing.h"
+#include "plclink/diag/windows/frmPLCInfo.h"
 #include "plclink/diag/windows/frmSerTerminal.h"
+#include "plclink/diag/windows/frmShowSystemData.h"
+#include "plclink/diag/windows/frmShowSystemStatistic.h"
 #include "plclink/diag/windows/frmTrace.h"
 #include "plclink/link/base/GlobalState.h"
 #include "plclink/link/can/CanLink.h"
@@ -328,31 +332,40 @@ void frmMain::showInterfaceSettings(int interface)
         plclink::app::CanSettingsWindow().show();
 }
 
-void frmMain::showDiagnosisWindow(std::string_view entry, const std::string& listFile)
+void frmMain::showDiagnosis(plclink::DiagnosisWindow diagnosis)
 {
-    if (entry == controls::mnuCodeCoverage) {
-        plclink::diag::ListingWindow().ShowListFile(listFile, 0, true, 1);
-        return;
-    }
-    QWidget* window = nullptr;
-    if (entry == controls::mnuTrace) {
+    using enum plclink::DiagnosisWindow;
+    switch (diagnosis) {
+    case Memory: plclink::diag::DoMemoryDump(this); break;
+    case PlcInformation: plclink::diag::ShowPlcInformationWindow(this); break;
+    case SystemData: plclink::diag::ShowSystemDataWindow(this); break;
+    case SystemStatistic: plclink::diag::ShowSystemStatisticWindow(this); break;
+    case Trace: {
         auto* trace = new frmTrace(this);
+        trace->setAttribute(Qt::WA_DeleteOnClose);
         trace->Form_Load();
-        window = trace;
-    } else {
-        window = new frmBreakList(this);
+        trace->show();
+        break;
     }
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    window->show();
+    case Breakpoints: {
+        auto* breakpoints = new frmBreakList(this);
+        breakpoints->setAttribute(Qt::WA_DeleteOnClose);
+        breakpoints->show();
+        break;
+    }
+    case SerTerminal: plclink::diag::ShowSerTerminalWindow(this, m_comm1); break;
+    case ComDump: plclink::diag::ShowComDumpWindow(this); break;
+    case FileSystem:
+        plclink::diag::ShowFileSystemWindow(this, [this](const std::string& filter, const std::string& extension, bool save) {
+            return chooseFile(filter, extension, save);
+        });
+        break;
+    }
 }
 
-void frmMain::showSerTerminal() { plclink::diag::ShowSerTerminalWindow(this, m_comm1); }
-void frmMain::showComDump() { plclink::diag::ShowComDumpWindow(this); }
-void frmMain::showFileSystem()
+void frmMain::showCodeCoverage(const std::string& listFile)
 {
-    plclink::diag::ShowFileSystemWindow(this, [this](const std::string& filter, const std::string& extension, bool save) {
-        return chooseFile(filter, extension, save);
-    });
+    plclink::diag::ListingWindow().ShowListFile(listFile, 0, true, 1);
 }
 
 void frmMain::unloadWindows()

@@ -91,10 +91,8 @@ public:
     void focusRun() override;
     void showAbout() override;
     void showInterfaceSettings(int interface) override;
-    void showDiagnosisWindow(std::string_view entry, const std::string& listFile) override;
-    void showSerTerminal() override;
-    void showComDump() override;
-    void showFileSystem() override;
+    void showDiagnosis(plclink::DiagnosisWindow diagnosis) override;
+    void showCodeCoverage(const std::string& listFile) override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -5,6 +5,7 @@
 #include "plclink/app/operations/BusyState.h"
 #include "plclink/app/operations/Operations.h"
 #include "plclink/diag/ListFileCheck.h"
+#include "plclink/diag/StatisticSave.h"
 #include "plclink/image/DownloadFileLoading.h"
 #include "plclink/image/Upload.h"
 #include "plclink/image/bootstrap/ControllerSelect.h"
@@ -346,11 +347,12 @@ void onTargetId(HandlerWindow& window)
 
 void onAbout(HandlerWindow& window) { window.showAbout(); }
 
-template <const char* entry, bool& enabled>
-void onDiagnosisWindow(HandlerWindow& window)
+// A window of its own switch.
+template <DiagnosisWindow diagnosis, bool& enabled>
+void onSwitchedDiagnosis(HandlerWindow& window)
 {
     if (enabled)
-        window.showDiagnosisWindow(entry, "");
+        window.showDiagnosis(diagnosis);
     CloseIfPending(window);
 }
 
@@ -376,18 +378,10 @@ void onCodeCoverage(HandlerWindow& window)
         ShowWarning("File is out of date: " + gCodesysListFile);
         gCodesysListFile.clear();
     } else {
-        window.showDiagnosisWindow(c::mnuCodeCoverage, gCodesysListFile);
+        window.showCodeCoverage(gCodesysListFile);
     }
     if (WindowDialogs* dialogs = MainDialogs())
         dialogs->setBusyPointer(false);
-    CloseIfPending(window);
-}
-
-template <bool& enabled, void (HandlerWindow::*show)()>
-void onSerialWindow(HandlerWindow& window)
-{
-    if (enabled)
-        (window.*show)();
     CloseIfPending(window);
 }
 
@@ -395,7 +389,42 @@ void onFileSystem(HandlerWindow& window)
 {
     ReadIdentityAndMemoryMap();
     if (CheckPlcFileSystem())
-        window.showFileSystem();
+        window.showDiagnosis(DiagnosisWindow::FileSystem);
+}
+
+template <DiagnosisWindow diagnosis>
+void onDiagnosis(HandlerWindow& window)
+{
+    if (diagnosis == DiagnosisWindow::Memory)
+        ReadIdentityAndMemoryMap();
+    window.showDiagnosis(diagnosis);
+    CloseIfPending(window);
+}
+
+// The window reads inside the connection that the entry holds; failures end the entry quietly.
+template <void (*work)(HandlerWindow&)>
+void inConnection(HandlerWindow& window)
+{
+    ByteArray response;
+    if (ConnectToController(response)) {
+        work(window);
+        LogoutFromController(response);
+    }
+    CloseIfPending(window);
+}
+
+void systemData(HandlerWindow& window) { window.showDiagnosis(DiagnosisWindow::SystemData); }
+
+// In service mode STATISTIC.TXT and the window, otherwise STATISTIC.LG for the maker.
+void systemStatistic(HandlerWindow& window)
+{
+    BusyPointer pointer;
+    if (gServiceMode) {
+        if (SaveStatisticFile(true).written)
+            window.showDiagnosis(DiagnosisWindow::SystemStatistic);
+    } else if (SaveStatisticFile(false).written) {
+        ShowInfo("File generated: " + AppFolderPath("STATISTIC.LG"));
+    }
 }
 
 constexpr auto Command = HandlerRule::Command;
@@ -442,12 +471,16 @@ const MainHandler kHandlers[] = {
     {c::mnuTargetId, Command, onTargetId},
     {c::mnuHelpAbout, Command, onAbout},
     {c::mnuHelp, Command, onAbout},
-    {c::mnuTrace, Command, onDiagnosisWindow<c::mnuTrace, gTraceEnabled>},
-    {c::mnuBreakpoint, Command, onDiagnosisWindow<c::mnuBreakpoint, gBreakpointsEnabled>},
+    {c::mnuTrace, Command, onSwitchedDiagnosis<DiagnosisWindow::Trace, gTraceEnabled>},
+    {c::mnuBreakpoint, Command, onSwitchedDiagnosis<DiagnosisWindow::Breakpoints, gBreakpointsEnabled>},
     {c::mnuCodeCoverage, Command, onCodeCoverage},
-    {c::mnuSerTerminal, Command, onSerialWindow<gSerTerminalEnabled, &HandlerWindow::showSerTerminal>},
-    {c::mnuComDump, Command, onSerialWindow<gComDumpEnabled, &HandlerWindow::showComDump>},
+    {c::mnuSerTerminal, Command, onSwitchedDiagnosis<DiagnosisWindow::SerTerminal, gSerTerminalEnabled>},
+    {c::mnuComDump, Command, onSwitchedDiagnosis<DiagnosisWindow::ComDump, gComDumpEnabled>},
     {c::mnuFileSystem, Command, onFileSystem},
+    {c::mnuDump, Command, onDiagnosis<DiagnosisWindow::Memory>},
+    {c::mnuPLCInfo, Command, onDiagnosis<DiagnosisWindow::PlcInformation>},
+    {c::mnuSystemData, Command, inConnection<systemData>},
+    {c::mnuSystemStatistic, Command, inConnection<systemStatistic>},
 };
 
 } // namespace

@@ -10,6 +10,10 @@
 
 namespace plclink {
 
+enum class DiagnosisWindow {
+    Memory, PlcInformation, SystemData, SystemStatistic, Trace, Breakpoints, SerTerminal, ComDump, FileSystem
+};
+
 // What a handler needs of the main window beyond the link core's window services.
 class HandlerWindow : public LifecycleWindow {
 public:
@@ -25,13 +29,10 @@ public:
     virtual void showAbout() = 0;
     // The settings window of the interface: 0 RS232, 1 USB, 2 CAN.
     virtual void showInterfaceSettings(int interface) = 0;
-    // A diagnosis window of the Specials menu, not modal (the entry's control name); "Code Coverage"
-    // gets the list file to show.
-    virtual void showDiagnosisWindow(std::string_view entry, const std::string& listFile) = 0;
-    // The diagnosis windows, not modal; one that is open comes to the front.
-    virtual void showSerTerminal() = 0;
-    virtual void showComDump() = 0;
-    virtual void showFileSystem() = 0;
+    // A diagnosis window over the main window; the memory window returns only when it has closed.
+    virtual void showDiagnosis(DiagnosisWindow diagnosis) = 0;
+    // The list-file window in code-coverage mode on the list file.
+    virtual void showCodeCoverage(const std::string& listFile) = 0;
 };
 
 enum class HandlerRule {

@@ -3,6 +3,7 @@
 #include "plclink/diag/StatisticCounters.h"
 #include "plclink/diag/StatisticSave.h"
 #include "plclink/diag/SystemLogReader.h"
+#include "plclink/diag/windows/ControllerWindows.h"
 #include "plclink/diag/windows/WindowGeometry.h"
 #include "plclink/link/base/GlobalState.h"
 #include "plclink/link/feedback/MessageBoxes.h"
@@ -241,27 +242,16 @@ void frmShowSystemStatistic::saveClicked()
 
 void frmShowSystemStatistic::closeEvent(QCloseEvent* event)
 {
-    if (gBusy) {
-        gCancel = true;
-        event->ignore();
-        return;
-    }
-    gCancel = false;
-    Timer1->stop();
-    event->accept();
+    plclink::diag::CloseUnlessBusy(event);
+    if (event->isAccepted())
+        Timer1->stop();
 }
 
 namespace plclink::diag {
 
 void ShowSystemStatisticWindow(QWidget* owner)
 {
-    auto* window = new frmShowSystemStatistic(owner);
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    if (!window->Form_Load()) {
-        delete window;
-        return;
-    }
-    window->show();
+    ShowLoadedWindow<frmShowSystemStatistic, &frmShowSystemStatistic::Form_Load>(owner);
 }
 
 } // namespace plclink::diag

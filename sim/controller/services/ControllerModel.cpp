@@ -22,12 +22,27 @@ ControllerConfig withKnownVariant(ControllerConfig config)
         config.variant = 2;
     return config;
 }
+
+// Where the C167-type bootloaders keep their firmware and hardware texts (16 bytes each, NUL-padded).
+constexpr std::uint32_t kBootIdentityOffset = 0x5000;
+
+Bytes bootText(const std::string& text)
+{
+    Bytes bytes(text.begin(), text.end());
+    bytes.resize(16, 0);
+    return bytes;
+}
 } // namespace
 
 ControllerModel::ControllerModel(ControllerConfig config)
     : m_config(withKnownVariant(std::move(config))), m_memory(MemoryLayout::forVariant(m_config.variant)),
       m_pendingBaud(m_config.baud)
 {
+    if (m_config.variant != 3) {
+        const std::uint32_t at = m_memory.layout().boot.base + kBootIdentityOffset;
+        m_memory.write(AreaCode::Bootloader, at, bootText(BootloaderName(m_config.variant)));
+        m_memory.write(AreaCode::Bootloader, at + 16, bootText("SIM-BOARD 167"));
+    }
 }
 
 ControllerModel::Reply ControllerModel::handleRequest(const Bytes& request, Channel channel,

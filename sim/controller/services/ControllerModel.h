@@ -67,6 +67,10 @@ struct CanMessage {
 
 enum class ControllerMode { RuntimeSystem, Bootloader, BootstrapLoader };
 
+// The bootloader's firmware name of the variant, as its identity gives it and as it stands in its
+// flash (variants 1 and 2).
+std::string BootloaderName(int variant);
+
 class ControllerModel {
 public:
     explicit ControllerModel(ControllerConfig config);

@@ -50,10 +50,12 @@ std::uint32_t leadingNumber(const std::string& text)
 
 } // namespace
 
+std::string BootloaderName(int variant) { return variant == 1 ? "BOOTLD V1.00" : "BOOTLD B1.00"; }
+
 std::string ControllerModel::identityName() const
 {
     if (m_mode == ControllerMode::Bootloader)
-        return m_config.variant == 1 ? "BOOTLD V1.00" : "BOOTLD B1.00";
+        return BootloaderName(m_config.variant);
     if (!m_config.name.empty())
         return m_config.name;
     switch (m_config.variant) {

@@ -1,23 +1,28 @@
-// The menu entries of the serial windows and the file-system window: their switches, and the
-// controller's file system checked before its window opens.
+// The Specials menu's diagnosis entries against the controller simulator: which window each opens,
+// under its switch or inside which connection, the controller's file system checked before its
+// window opens, and the statistic file that "System Statistic" writes first.
 #include "FakeHandlerWindow.h"
 
 #include "plclink/app/lifecycle/MainState.h"
+#include "plclink/diag/testing/DiagnosisOnSim.h"
+#include "plclink/link/base/FilePaths.h"
 #include "plclink/link/feedback/ControlNames.h"
-#include "plclink/testing/ServicesOnSim.h"
+
+#include <filesystem>
 
 namespace plclink {
 namespace {
 
-using testing::Link;
 namespace c = controls;
+using testing::Link;
 
-class DiagnosisEntriesTest : public testing::ServicesOnSim {
+class SwitchedDiagnosisEntriesTest : public testing::ServicesOnSim {
 protected:
+    static std::string opened(DiagnosisWindow diagnosis) { return "showDiagnosis " + std::to_string(int(diagnosis)); }
     testing::FakeHandlerWindow handlers;
 };
 
-TEST_P(DiagnosisEntriesTest, SerialWindowsOpenWhileTheirSwitchIsSetAndAPendingCloseFollows)
+TEST_P(SwitchedDiagnosisEntriesTest, SerialWindowsOpenWhileTheirSwitchIsSetAndAPendingCloseFollows)
 {
     start(variantConfig(2));
     RunMainHandler(c::mnuSerTerminal, handlers);
@@ -29,15 +34,16 @@ TEST_P(DiagnosisEntriesTest, SerialWindowsOpenWhileTheirSwitchIsSetAndAPendingCl
     RunMainHandler(c::mnuComDump, handlers);
     gClosePending = true;
     RunMainHandler(c::mnuComDump, handlers);
-    EXPECT_EQ(handlers.calls, (std::vector<std::string>{"showSerTerminal", "showComDump", "showComDump", "closeMainWindow"}));
+    EXPECT_EQ(handlers.calls, (std::vector<std::string>{opened(DiagnosisWindow::SerTerminal), opened(DiagnosisWindow::ComDump),
+                                                  opened(DiagnosisWindow::ComDump), "closeMainWindow"}));
     EXPECT_TRUE(model().requests().empty());
 }
 
-TEST_P(DiagnosisEntriesTest, TheFileSystemWindowOpensOnlyOnAControllerWithOne)
+TEST_P(SwitchedDiagnosisEntriesTest, TheFileSystemWindowOpensOnlyOnAControllerWithOne)
 {
     start(variantConfig(3));
     RunMainHandler(c::mnuFileSystem, handlers);
-    EXPECT_EQ(handlers.calls, std::vector<std::string>{"showFileSystem"});
+    EXPECT_EQ(handlers.calls, std::vector<std::string>{opened(DiagnosisWindow::FileSystem)});
     EXPECT_FALSE(requestsWithCode(72).empty());
     EXPECT_TRUE(window.boxes.empty());
 
@@ -50,7 +56,76 @@ TEST_P(DiagnosisEntriesTest, TheFileSystemWindowOpensOnlyOnAControllerWithOne)
     EXPECT_EQ(window.boxes, std::vector<std::string>{"No File System available"});
 }
 
-INSTANTIATE_TEST_SUITE_P(Rs232, DiagnosisEntriesTest, ::testing::Values(Link::Rs232), testing::linkName);
+INSTANTIATE_TEST_SUITE_P(Rs232, SwitchedDiagnosisEntriesTest, ::testing::Values(Link::Rs232), testing::linkName);
+
+class DiagnosisEntriesTest : public testing::DiagnosisOnSim {
+protected:
+    void SetUp() override
+    {
+        start(variantConfig(3));
+        writeStatistics({});
+        writeLogHeader(0, 0);
+    }
+    std::vector<std::uint8_t> requestCodes()
+    {
+        std::vector<std::uint8_t> codes;
+        for (const auto& request : model().requests())
+            codes.push_back(request.bytes.empty() ? 0 : request.bytes[0]);
+        return codes;
+    }
+    static std::string opened(DiagnosisWindow diagnosis) { return "showDiagnosis " + std::to_string(int(diagnosis)); }
+
+    testing::FakeHandlerWindow handlers;
+};
+
+TEST_P(DiagnosisEntriesTest, SystemStatisticWritesTheMakersFileOutsideServiceMode)
+{
+    RunMainHandler(c::mnuSystemStatistic, handlers);
+    const std::string path = AppFolderPath("STATISTIC.LG");
+    EXPECT_TRUE(std::filesystem::exists(path));
+    EXPECT_FALSE(std::filesystem::exists(AppFolderPath("STATISTIC.TXT")));
+    EXPECT_EQ(window.boxes, std::vector<std::string>{"File generated: " + path});
+    EXPECT_TRUE(handlers.calls.empty());
+    EXPECT_EQ(requestCodes().back(), 2);  // the entry's logout
+}
+
+TEST_P(DiagnosisEntriesTest, SystemStatisticInServiceModeWritesTheTextAndOpensTheWindow)
+{
+    gServiceMode = true;
+    RunMainHandler(c::mnuSystemStatistic, handlers);
+    EXPECT_TRUE(std::filesystem::exists(AppFolderPath("STATISTIC.TXT")));
+    EXPECT_EQ(handlers.calls, std::vector<std::string>{opened(DiagnosisWindow::SystemStatistic)});
+    EXPECT_TRUE(window.boxes.empty());
+}
+
+TEST_P(DiagnosisEntriesTest, WithoutAControllerNothingOpensAndNothingIsWritten)
+{
+    m_sim->stop();
+    gServiceMode = true;
+    for (const char* entry : {c::mnuSystemStatistic, c::mnuSystemData}) {
+        RunMainHandler(entry, handlers);
+        EXPECT_TRUE(handlers.calls.empty()) << entry;
+    }
+    EXPECT_FALSE(std::filesystem::exists(AppFolderPath("STATISTIC.TXT")));
+}
+
+TEST_P(DiagnosisEntriesTest, EachEntryOpensItsWindow)
+{
+    const std::pair<const char*, DiagnosisWindow> entries[] = {{c::mnuDump, DiagnosisWindow::Memory},
+                                                               {c::mnuPLCInfo, DiagnosisWindow::PlcInformation},
+                                                               {c::mnuSystemData, DiagnosisWindow::SystemData}};
+    for (const auto& [entry, diagnosis] : entries) {
+        handlers.calls.clear();
+        model().clearRequests();
+        RunMainHandler(entry, handlers);
+        EXPECT_EQ(handlers.calls, std::vector<std::string>{opened(diagnosis)}) << entry;
+    }
+    EXPECT_TRUE(gMemoryMapValid);  // the memory entry read the map before its window
+    EXPECT_EQ(requestCodes().front(), 1);  // System Data: login, then the window, then logout
+    EXPECT_EQ(requestCodes().back(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, DiagnosisEntriesTest, ::testing::Values(Link::Rs232), testing::linkName);
 
 } // namespace
 } // namespace plclink

@@ -27,13 +27,8 @@ public:
     void focusRun() override { note("focusRun"); }
     void showAbout() override { note("showAbout"); }
     void showInterfaceSettings(int interface) override { note("showInterfaceSettings " + std::to_string(interface)); }
-    void showDiagnosisWindow(std::string_view entry, const std::string& listFile) override
-    {
-        note("showDiagnosisWindow " + std::string(entry) + " " + listFile);
-    }
-    void showSerTerminal() override { note("showSerTerminal"); }
-    void showComDump() override { note("showComDump"); }
-    void showFileSystem() override { note("showFileSystem"); }
+    void showDiagnosis(DiagnosisWindow diagnosis) override { note("showDiagnosis " + std::to_string(int(diagnosis))); }
+    void showCodeCoverage(const std::string& listFile) override { note("showCodeCoverage " + listFile); }
     void showWelcome() override { note("showWelcome"); }
     void closeWelcome() override { note("closeWelcome"); }
     void showGoodBye() override { note("showGoodBye"); }

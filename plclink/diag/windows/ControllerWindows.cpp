@@ -1,0 +1,43 @@
+#include "plclink/diag/windows/ControllerWindows.h"
+
+#include "plclink/link/base/GlobalState.h"
+
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace plclink::diag {
+
+void CloseUnlessBusy(QCloseEvent* event)
+{
+    if (gBusy) {
+        gCancel = true;
+        event->ignore();
+        return;
+    }
+    gCancel = false;
+    event->accept();
+}
+
+FieldFrame::FieldFrame(QWidget* parent, const std::string& caption)
+    : m_box(new QGroupBox(QString::fromStdString(caption), parent)), m_rows(new QGridLayout(m_box))
+{
+}
+
+QLineEdit* FieldFrame::add(const std::string& caption, const std::string& name, const std::string& text)
+{
+    const int row = m_rows->rowCount();
+    auto* label = new QLabel(QString::fromStdString(caption), m_box);
+    auto* field = new QLineEdit(QString::fromStdString(text), m_box);
+    field->setObjectName(QString::fromStdString(name));
+    field->setReadOnly(true);
+    field->setAlignment(Qt::AlignCenter);
+    field->setMinimumWidth(150);
+    m_rows->addWidget(label, row, 0);
+    m_rows->addWidget(field, row, 1);
+    return field;
+}
+
+} // namespace plclink::diag

@@ -1,0 +1,58 @@
+#include "plclink/diag/windows/frmShowSystemData.h"
+
+#include "plclink/diag/SystemData.h"
+#include "plclink/diag/windows/ControllerWindows.h"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+frmShowSystemData::frmShowSystemData(QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle("System Data");
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint);
+    CloseButton = new QPushButton("Close", this);
+    connect(CloseButton, &QPushButton::clicked, this, [this] { close(); });
+}
+
+bool frmShowSystemData::FillSystemData()
+{
+    const plclink::SystemDataFields fields = plclink::FillSystemData();
+    const auto frame = [this](const char* caption, const std::vector<plclink::SystemDataField>& rows) {
+        plclink::diag::FieldFrame box(this, caption);
+        for (const auto& [name, text] : rows)
+            box.add(name, name, text);
+        return box.box();
+    };
+    auto* columns = new QHBoxLayout;
+    columns->addWidget(frame(" Basics ", fields.basics), 0, Qt::AlignTop);
+    columns->addWidget(frame(" CAN ", fields.can), 0, Qt::AlignTop);
+    auto* right = new QVBoxLayout;
+    right->addWidget(frame(" RS232 ", fields.rs232));
+    right->addStretch();
+    columns->addLayout(right);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(columns);
+    layout->addWidget(CloseButton, 0, Qt::AlignHCenter);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    return fields.anyBlockRead;
+}
+
+QString frmShowSystemData::field(const QString& caption) const
+{
+    const auto* edit = findChild<QLineEdit*>(caption);
+    return edit ? edit->text() : QString();
+}
+
+void frmShowSystemData::closeEvent(QCloseEvent* event) { plclink::diag::CloseUnlessBusy(event); }
+
+namespace plclink::diag {
+
+void ShowSystemDataWindow(QWidget* owner)
+{
+    ShowLoadedWindow<frmShowSystemData, &frmShowSystemData::FillSystemData>(owner);
+}
+
+} // namespace plclink::diag
