@@ -1,5 +1,6 @@
 #include "plclink/app/Screens.h"
 
+#include "plclink/app/CloseRule.h"
 #include "plclink/app/Pictures.h"
 #include "plclink/link/base/GlobalState.h"
 #include "plclink/link/serial/SerialLink.h"
@@ -83,16 +84,7 @@ void frmAbout::paintEvent(QPaintEvent*)
     drawLine(p, height() / 2 - 8, width());
 }
 
-void frmAbout::closeEvent(QCloseEvent* event)
-{
-    if (gBusy) {
-        gCancel = true;
-        event->ignore();
-        return;
-    }
-    gCancel = false;
-    event->accept();
-}
+void frmAbout::closeEvent(QCloseEvent* event) { CloseUnlessBusy(event); }
 
 frmClose::frmClose(QWidget* parent) : QDialog(parent)
 {

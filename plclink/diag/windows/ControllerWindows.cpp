@@ -10,17 +10,6 @@
 
 namespace plclink::diag {
 
-void CloseUnlessBusy(QCloseEvent* event)
-{
-    if (gBusy) {
-        gCancel = true;
-        event->ignore();
-        return;
-    }
-    gCancel = false;
-    event->accept();
-}
-
 FieldFrame::FieldFrame(QWidget* parent, const std::string& caption)
     : m_box(new QGroupBox(QString::fromStdString(caption), parent)), m_rows(new QGridLayout(m_box))
 {

@@ -25,10 +25,6 @@ void ShowLoadedWindow(QWidget* owner)
     window->show();
 }
 
-// While an operation runs, closing only cancels it and the window stays; otherwise it closes and
-// the cancel flag is cleared.
-void CloseUnlessBusy(QCloseEvent* event);
-
 // A frame whose rows are a caption and a bordered, centred, read-only field.
 class FieldFrame {
 public:

@@ -2,7 +2,7 @@
 
 #include "plclink/app/dialogs/FileDialog.h"
 #include "plclink/diag/DebugHandlers.h"
-#include "plclink/diag/windows/CloseRule.h"
+#include "plclink/app/CloseRule.h"
 #include "plclink/diag/windows/DebugHandlerLoad.h"
 #include "plclink/link/base/FilePaths.h"
 #include "plclink/link/base/GlobalState.h"
@@ -177,4 +177,4 @@ void frmBreakList::setBreakpointsClicked()
     gBusy = false;
 }
 
-void frmBreakList::closeEvent(QCloseEvent* event) { diag::CloseUnlessBusy(event); }
+void frmBreakList::closeEvent(QCloseEvent* event) { app::CloseUnlessBusy(event); }

@@ -3,7 +3,7 @@
 #include "plclink/app/AppWindow.h"
 #include "plclink/app/dialogs/FileDialog.h"
 #include "plclink/diag/ListFileCheck.h"
-#include "plclink/diag/windows/CloseRule.h"
+#include "plclink/app/CloseRule.h"
 #include "plclink/link/base/FilePaths.h"
 #include "plclink/link/base/GlobalState.h"
 #include "plclink/link/base/HexText.h"
@@ -308,7 +308,7 @@ void frmListing::chooseListFile()
         gCodesysListFile.clear();
 }
 
-void frmListing::closeEvent(QCloseEvent* event) { diag::CloseUnlessBusy(event); }
+void frmListing::closeEvent(QCloseEvent* event) { app::CloseUnlessBusy(event); }
 
 namespace plclink::diag {
 

@@ -1,5 +1,6 @@
 #include "plclink/diag/windows/frmPLCInfo.h"
 
+#include "plclink/app/CloseRule.h"
 #include "plclink/diag/windows/ControllerWindows.h"
 
 #include <QGroupBox>
@@ -106,7 +107,7 @@ QString frmPLCInfo::field(const QString& name) const
     return edit ? edit->text() : QString();
 }
 
-void frmPLCInfo::closeEvent(QCloseEvent* event) { plclink::diag::CloseUnlessBusy(event); }
+void frmPLCInfo::closeEvent(QCloseEvent* event) { plclink::app::CloseUnlessBusy(event); }
 
 namespace plclink::diag {
 

@@ -1,5 +1,6 @@
 #include "plclink/diag/windows/frmShowSystemData.h"
 
+#include "plclink/app/CloseRule.h"
 #include "plclink/diag/SystemData.h"
 #include "plclink/diag/windows/ControllerWindows.h"
 
@@ -46,7 +47,7 @@ QString frmShowSystemData::field(const QString& caption) const
     return edit ? edit->text() : QString();
 }
 
-void frmShowSystemData::closeEvent(QCloseEvent* event) { plclink::diag::CloseUnlessBusy(event); }
+void frmShowSystemData::closeEvent(QCloseEvent* event) { plclink::app::CloseUnlessBusy(event); }
 
 namespace plclink::diag {
 

@@ -1,5 +1,6 @@
 #include "plclink/diag/windows/frmShowSystemStatistic.h"
 
+#include "plclink/app/CloseRule.h"
 #include "plclink/diag/StatisticCounters.h"
 #include "plclink/diag/StatisticSave.h"
 #include "plclink/diag/SystemLogReader.h"
@@ -242,7 +243,7 @@ void frmShowSystemStatistic::saveClicked()
 
 void frmShowSystemStatistic::closeEvent(QCloseEvent* event)
 {
-    plclink::diag::CloseUnlessBusy(event);
+    plclink::app::CloseUnlessBusy(event);
     if (event->isAccepted())
         Timer1->stop();
 }

@@ -1,7 +1,7 @@
 #include "plclink/diag/windows/frmTrace.h"
 
 #include "plclink/diag/DebugHandlers.h"
-#include "plclink/diag/windows/CloseRule.h"
+#include "plclink/app/CloseRule.h"
 #include "plclink/diag/windows/DebugHandlerLoad.h"
 #include "plclink/link/base/GlobalState.h"
 #include "plclink/link/protocol/Requests.h"
@@ -124,4 +124,4 @@ void frmTrace::refreshClicked()
     gBusy = false;
 }
 
-void frmTrace::closeEvent(QCloseEvent* event) { diag::CloseUnlessBusy(event); }
+void frmTrace::closeEvent(QCloseEvent* event) { app::CloseUnlessBusy(event); }

@@ -4,7 +4,7 @@
 
 #include <QCloseEvent>
 
-namespace plclink::diag {
+namespace plclink::app {
 
 // True when the window closes.
 inline bool CloseUnlessBusy(QCloseEvent* event)
@@ -19,4 +19,4 @@ inline bool CloseUnlessBusy(QCloseEvent* event)
     return true;
 }
 
-} // namespace plclink::diag
+} // namespace plclink::app
