@@ -2,7 +2,6 @@
 
 #include "plclink/link/base/GlobalState.h"
 
-#include <QCloseEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>

@@ -5,7 +5,6 @@
 
 #include <string>
 
-class QCloseEvent;
 class QGridLayout;
 class QGroupBox;
 class QLineEdit;
