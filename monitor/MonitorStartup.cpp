@@ -2,7 +2,7 @@
 
 #include "monitor/Formmain.h"
 #include "monitor/MonitorApplication.h"
-#include "monitor/core/MonitorOptions.h"
+#include "monitor/core/settings/MonitorOptions.h"
 #include "monitor/dialogs/Formunlock.h"
 #include "monitor/pages/Formfile.h"
 #include "platform/drives/DriveWatcher.h"

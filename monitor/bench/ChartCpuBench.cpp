@@ -5,7 +5,7 @@
 //
 //   monitor_chart_cpu_bench [--seconds N]
 #include "monitor/Formmain.h"
-#include "monitor/core/ChartSeries.h"
+#include "monitor/core/pages/ChartSeries.h"
 #include "monitor/pages/Formfile.h"
 #include "monitor/pages/Formgraph.h"
 #include "monitor/pages/Framegraph.h"

@@ -1,6 +1,6 @@
 #include "monitor/dialogs/Formlist.h"
 
-#include "monitor/core/ListChoice.h"
+#include "monitor/core/dialogs/ListChoice.h"
 #include "monitor/dialogs/DialogPanels.h"
 #include "monitor/dialogs/ListGrid.h"
 #include "monitor/pages/ArrowPicture.h"

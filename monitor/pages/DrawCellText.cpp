@@ -1,6 +1,6 @@
 #include "monitor/pages/DrawCellText.h"
 
-#include "monitor/core/CellTextLayout.h"
+#include "monitor/core/grid/CellTextLayout.h"
 
 #include <QFontMetrics>
 #include <QPalette>

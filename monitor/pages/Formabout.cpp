@@ -1,6 +1,6 @@
 #include "monitor/pages/Formabout.h"
 
-#include "monitor/core/VersionCheck.h"
+#include "monitor/core/pages/VersionCheck.h"
 #include "monitor/pages/DrawCellText.h"
 #include "monitor/pages/MainForm.h"
 #include "monitor/pages/PageDialogs.h"

@@ -2,7 +2,7 @@
 // day, month, year) typed on a digit keypad; a refusal of the system is told to the operator.
 #pragma once
 
-#include "monitor/core/DateTimeEntry.h"
+#include "monitor/core/engineering/DateTimeEntry.h"
 #include "monitor/pages/MonitorPage.h"
 
 #include <array>

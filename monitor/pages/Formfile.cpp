@@ -1,6 +1,6 @@
 #include "monitor/pages/Formfile.h"
 
-#include "monitor/core/MonitorPaths.h"
+#include "monitor/core/settings/MonitorPaths.h"
 #include "monitor/dialogs/Formmsg.h"
 #include "monitor/pages/ArrowPicture.h"
 #include "monitor/pages/DrawCellText.h"

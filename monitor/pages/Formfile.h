@@ -3,7 +3,7 @@
 // volume and deletes chosen files after the engineering password.
 #pragma once
 
-#include "monitor/core/FileCommands.h"
+#include "monitor/core/pages/FileCommands.h"
 #include "monitor/core/records/Storage.h"
 #include "monitor/core/records/StorageMessages.h"
 #include "monitor/pages/FileListPage.h"

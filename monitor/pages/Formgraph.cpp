@@ -1,7 +1,7 @@
 #include "monitor/pages/Formgraph.h"
 
-#include "monitor/core/ChartSeries.h"
-#include "monitor/core/GraphSettings.h"
+#include "monitor/core/pages/ChartSeries.h"
+#include "monitor/core/pages/GraphSettings.h"
 #include "monitor/dialogs/Formlist.h"
 #include "monitor/pages/ChartLineView.h"
 #include "monitor/pages/DrawCellText.h"

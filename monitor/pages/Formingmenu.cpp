@@ -1,6 +1,6 @@
 #include "monitor/pages/Formingmenu.h"
 
-#include "monitor/core/EngineeringMenu.h"
+#include "monitor/core/engineering/EngineeringMenu.h"
 #include "monitor/dialogs/Formmsg.h"
 #include "monitor/pages/DrawCellText.h"
 #include "monitor/pages/MainForm.h"

@@ -3,7 +3,7 @@
 // of its additional parameter, each sent to the controller when changed.
 #pragma once
 
-#include "monitor/core/InputChannels.h"
+#include "monitor/core/engineering/InputChannels.h"
 #include "monitor/pages/MonitorPage.h"
 
 #include <vector>

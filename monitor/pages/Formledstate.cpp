@@ -1,6 +1,6 @@
 #include "monitor/pages/Formledstate.h"
 
-#include "monitor/core/StateTable.h"
+#include "monitor/core/grid/StateTable.h"
 #include "monitor/pages/MainForm.h"
 #include "qel/model/Qelmanager.h"
 

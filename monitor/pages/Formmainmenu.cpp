@@ -1,6 +1,6 @@
 #include "monitor/pages/Formmainmenu.h"
 
-#include "monitor/core/MainMenu.h"
+#include "monitor/core/pages/MainMenu.h"
 #include "monitor/dialogs/Formpass.h"
 #include "monitor/pages/DrawCellText.h"
 #include "monitor/pages/MainForm.h"

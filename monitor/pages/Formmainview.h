@@ -3,7 +3,7 @@
 // chooses by touching them, kept in the operator settings file.
 #pragma once
 
-#include "monitor/core/MainView.h"
+#include "monitor/core/pages/MainView.h"
 #include "monitor/pages/MonitorPage.h"
 
 #include <vector>

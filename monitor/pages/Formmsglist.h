@@ -3,7 +3,7 @@
 // at a time as self-closing message boxes.
 #pragma once
 
-#include "monitor/core/EventWatcher.h"
+#include "monitor/core/pages/EventWatcher.h"
 #include "monitor/dialogs/Formmsg.h"
 #include "monitor/pages/MonitorPage.h"
 

@@ -1,7 +1,7 @@
 #include "monitor/pages/Formparams.h"
 
-#include "monitor/core/ControllerCommand.h"
-#include "monitor/core/OperatorSettings.h"
+#include "monitor/core/link/ControllerCommand.h"
+#include "monitor/core/engineering/OperatorSettings.h"
 #include "monitor/dialogs/Forminput.h"
 #include "monitor/dialogs/Formlist.h"
 #include "monitor/pages/CheckPicture.h"

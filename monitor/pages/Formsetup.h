@@ -3,7 +3,7 @@
 // switch of the load-change interlock.
 #pragma once
 
-#include "monitor/core/InterlockSettings.h"
+#include "monitor/core/engineering/InterlockSettings.h"
 #include "monitor/pages/MonitorPage.h"
 
 #include <vector>

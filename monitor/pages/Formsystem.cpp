@@ -1,6 +1,6 @@
 #include "monitor/pages/Formsystem.h"
 
-#include "monitor/core/ControllerCommand.h"
+#include "monitor/core/link/ControllerCommand.h"
 #include "monitor/dialogs/Formmsg.h"
 #include "monitor/pages/DrawCellText.h"
 #include "monitor/pages/MainForm.h"

@@ -1,6 +1,6 @@
 #include "monitor/pages/Formtop.h"
 
-#include "monitor/core/ClockText.h"
+#include "monitor/core/pages/ClockText.h"
 #include "monitor/core/records/Storage.h"
 #include "monitor/dialogs/Formmsg.h"
 #include "monitor/pages/BarPictures.h"

@@ -2,7 +2,7 @@
 // shown page and the clock.
 #pragma once
 
-#include "monitor/core/RecordIndicator.h"
+#include "monitor/core/pages/RecordIndicator.h"
 #include "monitor/pages/MonitorPage.h"
 
 #include <QTimer>

@@ -1,7 +1,7 @@
 // The main form as its pages see it: the window implements it, a page test fakes it.
 #pragma once
 
-#include "monitor/core/MonitorSettings.h"
+#include "monitor/core/settings/MonitorSettings.h"
 
 #include <QString>
 

@@ -2,7 +2,7 @@
 // plate behind depth and speed.
 #pragma once
 
-#include "monitor/core/MainView.h"
+#include "monitor/core/pages/MainView.h"
 
 #include <QImage>
 #include <QSize>

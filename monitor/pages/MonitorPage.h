@@ -2,7 +2,7 @@
 // form's areas, that repaints what it shows when the main form's refresh event reaches it.
 #pragma once
 
-#include "monitor/core/RefreshEvent.h"
+#include "monitor/core/link/RefreshEvent.h"
 
 #include <QEvent>
 #include <QString>

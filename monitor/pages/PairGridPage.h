@@ -2,7 +2,7 @@
 // on screen, paged a pair at a time by two buttons below; the summary and the state page.
 #pragma once
 
-#include "monitor/core/SummaryLayout.h"
+#include "monitor/core/grid/SummaryLayout.h"
 #include "monitor/pages/MonitorPage.h"
 
 #include <QString>

@@ -1,5 +1,5 @@
 // The top bar, the bottom bar and the menu page against a main form that records what they ask.
-#include "monitor/core/PagePasswords.h"
+#include "monitor/core/settings/PagePasswords.h"
 #include "monitor/dialogs/Formmsg.h"
 #include "monitor/dialogs/Formpass.h"
 #include "monitor/pages/Formbot.h"

@@ -4,7 +4,7 @@
 // the form; and a page made from the page table as the main form makes it.
 #pragma once
 
-#include "monitor/core/PagePasswords.h"
+#include "monitor/core/settings/PagePasswords.h"
 #include "monitor/pages/MainForm.h"
 #include "monitor/pages/PageTable.h"
 #include "platform/system/ClockControl.h"

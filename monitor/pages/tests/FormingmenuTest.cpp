@@ -1,6 +1,6 @@
 // The engineering menu and the system page against a main form that records what they ask.
-#include "monitor/core/ControllerCommand.h"
-#include "monitor/core/RefreshEvent.h"
+#include "monitor/core/link/ControllerCommand.h"
+#include "monitor/core/link/RefreshEvent.h"
 #include "monitor/dialogs/Formmsg.h"
 #include "monitor/pages/Formingmenu.h"
 #include "monitor/pages/Formsystem.h"

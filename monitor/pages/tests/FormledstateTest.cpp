@@ -1,5 +1,5 @@
-#include "monitor/core/PagePasswords.h"
-#include "monitor/core/StateTable.h"
+#include "monitor/core/settings/PagePasswords.h"
+#include "monitor/core/grid/StateTable.h"
 #include "monitor/pages/DrawGrid.h"
 #include "monitor/pages/Formledstate.h"
 #include "monitor/pages/tests/FakeMainForm.h"

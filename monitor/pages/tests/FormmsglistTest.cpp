@@ -1,6 +1,6 @@
 // The events page "Сообщения" with its watcher driven tick by tick: the grid, its paging, the
 // count it hands the main form and the pop-ups, which show one at a time.
-#include "monitor/core/MsgBoxModel.h"
+#include "monitor/core/dialogs/MsgBoxModel.h"
 #include "monitor/dialogs/Formmsg.h"
 #include "monitor/pages/DrawGrid.h"
 #include "monitor/pages/Formmsglist.h"
