@@ -11,8 +11,8 @@
 #include "monitor/dialogs/Formpass.h"
 #include "monitor/net/QueryServer.h"
 #include "monitor/net/TcpLinkSocket.h"
-#include "monitor/pages/DrawCellText.h"
-#include "monitor/pages/MonitorPage.h"
+#include "monitor/pages/drawing/DrawCellText.h"
+#include "monitor/pages/base/MonitorPage.h"
 #include "monitor/pages/PageTable.h"
 #include "qel/model/Qelmanager.h"
 

@@ -4,7 +4,7 @@
 #include "monitor/MonitorApplication.h"
 #include "monitor/core/settings/MonitorOptions.h"
 #include "monitor/dialogs/Formunlock.h"
-#include "monitor/pages/Formfile.h"
+#include "monitor/pages/file/Formfile.h"
 #include "platform/drives/DriveWatcher.h"
 #include "platform/gdiplus/Gdiplusext.h"
 #include "platform/sync/QuitOnSignal.h"

@@ -2,8 +2,8 @@
 // machine bus simulator stands for the controller and tells every write it receives.
 #include "monitor/core/link/ControllerCommand.h"
 #include "monitor/dialogs/Formmsg.h"
-#include "monitor/pages/Formingmenu.h"
-#include "monitor/pages/Formsystem.h"
+#include "monitor/pages/engineering/Formingmenu.h"
+#include "monitor/pages/engineering/Formsystem.h"
 #include "monitor/testing/ModalAnswers.h"
 #include "monitor/tests/ChainFixture.h"
 #include "qel/controls/Qelpanel.h"

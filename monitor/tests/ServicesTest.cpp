@@ -6,7 +6,7 @@
 #include "monitor/dialogs/Formmsg.h"
 #include "monitor/dialogs/Formpass.h"
 #include "monitor/dialogs/ListGrid.h"
-#include "monitor/pages/Formfile.h"
+#include "monitor/pages/file/Formfile.h"
 #include "monitor/testing/ModalAnswers.h"
 #include "monitor/testing/TestApp.h"
 #include "monitor/testing/FakeSystem.h"
