@@ -3,9 +3,9 @@
 #include "monitor/core/dialogs/ListChoice.h"
 #include "monitor/dialogs/DialogPanels.h"
 #include "monitor/dialogs/ListGrid.h"
+#include "monitor/pages/base/MainForm.h"
 #include "monitor/pages/drawing/ArrowPicture.h"
 #include "monitor/pages/drawing/DrawCellText.h"
-#include "monitor/pages/base/MainForm.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>

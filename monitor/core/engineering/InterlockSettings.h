@@ -3,8 +3,8 @@
 // the controller's state after a short hold-off.
 #pragma once
 
-#include "monitor/core/link/ControllerCommand.h"
 #include "monitor/core/engineering/OperatorSettings.h"
+#include "monitor/core/link/ControllerCommand.h"
 #include "platform/tick/Tick.h"
 
 #include <cstdint>

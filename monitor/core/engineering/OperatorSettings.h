@@ -3,8 +3,8 @@
 // the button beside the depth and the counters.
 #pragma once
 
-#include "monitor/core/pages/MainView.h"
 #include "monitor/core/dialogs/NumericInput.h"
+#include "monitor/core/pages/MainView.h"
 
 #include <cstdint>
 #include <optional>

@@ -2,11 +2,11 @@
 
 #include "monitor/core/records/Storage.h"
 #include "monitor/core/records/format/LocalTime.h"
-#include "monitor/pages/charts/ChartLineView.h"
-#include "monitor/pages/drawing/DrawCellText.h"
-#include "monitor/pages/charts/Formgraph.h"
 #include "monitor/pages/base/MainForm.h"
 #include "monitor/pages/base/MonitorPage.h"
+#include "monitor/pages/charts/ChartLineView.h"
+#include "monitor/pages/charts/Formgraph.h"
+#include "monitor/pages/drawing/DrawCellText.h"
 #include "qel/controls/Qelpanel.h"
 #include "qel/model/Qel_obj.h"
 

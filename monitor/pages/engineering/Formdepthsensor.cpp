@@ -1,7 +1,7 @@
 #include "monitor/pages/engineering/Formdepthsensor.h"
 
-#include "monitor/pages/drawing/DrawCellText.h"
 #include "monitor/pages/base/MainForm.h"
+#include "monitor/pages/drawing/DrawCellText.h"
 #include "monitor/pages/panels/PageDialogs.h"
 #include "qel/controls/Qelpanel.h"
 

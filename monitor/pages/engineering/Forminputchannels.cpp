@@ -1,8 +1,8 @@
 #include "monitor/pages/engineering/Forminputchannels.h"
 
 #include "monitor/dialogs/Formlist.h"
-#include "monitor/pages/drawing/DrawCellText.h"
 #include "monitor/pages/base/MainForm.h"
+#include "monitor/pages/drawing/DrawCellText.h"
 #include "monitor/pages/panels/PageDialogs.h"
 #include "qel/controls/Qelpanel.h"
 

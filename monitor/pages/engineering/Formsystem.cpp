@@ -2,9 +2,9 @@
 
 #include "monitor/core/link/ControllerCommand.h"
 #include "monitor/dialogs/Formmsg.h"
-#include "monitor/pages/drawing/DrawCellText.h"
 #include "monitor/pages/base/MainForm.h"
 #include "monitor/pages/base/PageButton.h"
+#include "monitor/pages/drawing/DrawCellText.h"
 #include "qel/controls/Qelpanel.h"
 
 namespace monitor {

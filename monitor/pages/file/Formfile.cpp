@@ -2,10 +2,10 @@
 
 #include "monitor/core/settings/MonitorPaths.h"
 #include "monitor/dialogs/Formmsg.h"
-#include "monitor/pages/drawing/ArrowPicture.h"
-#include "monitor/pages/drawing/DrawCellText.h"
 #include "monitor/pages/base/MainForm.h"
 #include "monitor/pages/base/PageButton.h"
+#include "monitor/pages/drawing/ArrowPicture.h"
+#include "monitor/pages/drawing/DrawCellText.h"
 #include "qel/controls/Qelpanel.h"
 
 #include <QLabel>

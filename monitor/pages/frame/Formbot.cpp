@@ -1,8 +1,8 @@
 #include "monitor/pages/frame/Formbot.h"
 
-#include "monitor/pages/drawing/DrawCellText.h"
 #include "monitor/pages/base/MainForm.h"
 #include "monitor/pages/base/PageButton.h"
+#include "monitor/pages/drawing/DrawCellText.h"
 #include "qel/controls/Qelpanel.h"
 
 #include <QPainter>

@@ -2,9 +2,9 @@
 
 #include "monitor/core/pages/MainMenu.h"
 #include "monitor/dialogs/Formpass.h"
-#include "monitor/pages/drawing/DrawCellText.h"
 #include "monitor/pages/base/MainForm.h"
 #include "monitor/pages/base/PageButton.h"
+#include "monitor/pages/drawing/DrawCellText.h"
 #include "qel/controls/Qelpanel.h"
 
 #include <QPalette>

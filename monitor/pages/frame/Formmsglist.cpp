@@ -1,11 +1,11 @@
 #include "monitor/pages/frame/Formmsglist.h"
 
 #include "monitor/dialogs/Formmsg.h"
+#include "monitor/pages/base/MainForm.h"
+#include "monitor/pages/base/PageButton.h"
 #include "monitor/pages/drawing/ArrowPicture.h"
 #include "monitor/pages/drawing/DrawCellText.h"
 #include "monitor/pages/drawing/DrawGrid.h"
-#include "monitor/pages/base/MainForm.h"
-#include "monitor/pages/base/PageButton.h"
 #include "qel/controls/Qelpanel.h"
 
 #include <QLabel>

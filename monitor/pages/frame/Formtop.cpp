@@ -3,9 +3,9 @@
 #include "monitor/core/pages/ClockText.h"
 #include "monitor/core/records/Storage.h"
 #include "monitor/dialogs/Formmsg.h"
-#include "monitor/pages/frame/BarPictures.h"
-#include "monitor/pages/drawing/DrawCellText.h"
 #include "monitor/pages/base/MainForm.h"
+#include "monitor/pages/drawing/DrawCellText.h"
+#include "monitor/pages/frame/BarPictures.h"
 #include "qel/controls/Qelpanel.h"
 
 #include <QLabel>

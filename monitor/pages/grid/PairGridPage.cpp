@@ -1,10 +1,10 @@
 #include "monitor/pages/grid/PairGridPage.h"
 
+#include "monitor/pages/base/MainForm.h"
+#include "monitor/pages/base/PageButton.h"
 #include "monitor/pages/drawing/ArrowPicture.h"
 #include "monitor/pages/drawing/DrawCellText.h"
 #include "monitor/pages/drawing/DrawGrid.h"
-#include "monitor/pages/base/MainForm.h"
-#include "monitor/pages/base/PageButton.h"
 #include "qel/controls/Qelpanel.h"
 
 #include <QPainter>

@@ -2,9 +2,9 @@
 
 #include "monitor/dialogs/Formlist.h"
 #include "monitor/dialogs/Formmsg.h"
+#include "monitor/pages/base/MainForm.h"
 #include "monitor/pages/drawing/ArrowPicture.h"
 #include "monitor/pages/drawing/DrawCellText.h"
-#include "monitor/pages/base/MainForm.h"
 #include "monitor/pages/mainview/MainViewArt.h"
 #include "qel/controls/GaugeArtwork.h"
 #include "qel/controls/Qelgauge.h"

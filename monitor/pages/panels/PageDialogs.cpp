@@ -3,9 +3,9 @@
 #include "monitor/dialogs/Forminput.h"
 #include "monitor/dialogs/Formlist.h"
 #include "monitor/dialogs/Formmsg.h"
-#include "monitor/pages/drawing/DrawCellText.h"
 #include "monitor/pages/base/MainForm.h"
 #include "monitor/pages/base/PageButton.h"
+#include "monitor/pages/drawing/DrawCellText.h"
 #include "qel/controls/Qelpanel.h"
 #include "qel/model/Qelmanager.h"
 

@@ -1,9 +1,9 @@
 #include "monitor/pages/settings/Formdatetime.h"
 
 #include "monitor/core/records/format/LocalTime.h"
-#include "monitor/pages/drawing/DrawCellText.h"
 #include "monitor/pages/base/MainForm.h"
 #include "monitor/pages/base/PageButton.h"
+#include "monitor/pages/drawing/DrawCellText.h"
 #include "monitor/pages/panels/PageDialogs.h"
 #include "platform/system/ClockControl.h"
 #include "qel/controls/Qelpanel.h"

@@ -1,13 +1,13 @@
 #include "monitor/pages/settings/Formparams.h"
 
-#include "monitor/core/link/ControllerCommand.h"
 #include "monitor/core/engineering/OperatorSettings.h"
+#include "monitor/core/link/ControllerCommand.h"
 #include "monitor/dialogs/Forminput.h"
 #include "monitor/dialogs/Formlist.h"
-#include "monitor/pages/settings/CheckPicture.h"
-#include "monitor/pages/drawing/DrawCellText.h"
 #include "monitor/pages/base/MainForm.h"
+#include "monitor/pages/drawing/DrawCellText.h"
 #include "monitor/pages/panels/PageDialogs.h"
+#include "monitor/pages/settings/CheckPicture.h"
 #include "qel/controls/Qelpanel.h"
 #include "qel/model/Qelmanager.h"
 

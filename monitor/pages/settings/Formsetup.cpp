@@ -1,10 +1,10 @@
 #include "monitor/pages/settings/Formsetup.h"
 
 #include "monitor/dialogs/Forminput.h"
-#include "monitor/pages/settings/CheckPicture.h"
-#include "monitor/pages/drawing/DrawCellText.h"
 #include "monitor/pages/base/MainForm.h"
+#include "monitor/pages/drawing/DrawCellText.h"
 #include "monitor/pages/panels/PageDialogs.h"
+#include "monitor/pages/settings/CheckPicture.h"
 #include "qel/controls/Qelpanel.h"
 #include "qel/model/Qelmanager.h"
 

@@ -5,8 +5,8 @@
 #pragma once
 
 #include "monitor/core/settings/PagePasswords.h"
-#include "monitor/pages/base/MainForm.h"
 #include "monitor/pages/PageTable.h"
+#include "monitor/pages/base/MainForm.h"
 #include "platform/system/ClockControl.h"
 #include "qel/model/Qelmanager.h"
 

@@ -1,5 +1,5 @@
-#include "monitor/core/settings/PagePasswords.h"
 #include "monitor/core/dialogs/PasswordPad.h"
+#include "monitor/core/settings/PagePasswords.h"
 
 #include "platform/ini/IniFile.h"
 #include "testsupport/TempDir.h"

@@ -1,7 +1,7 @@
 // The file page's commands on a real engine in a temporary folder, with a driven clock, faked free
 // space and an operator who answers from a script.
-#include "monitor/core/pages/FileCommands.h"
 #include "monitor/core/dialogs/MsgBoxModel.h"
+#include "monitor/core/pages/FileCommands.h"
 #include "monitor/testing/RecordsFixture.h"
 #include "platform/ini/IniFile.h"
 
