@@ -2,12 +2,12 @@
 // drives the data link, the refresh of the pages and the receive time-outs.
 #pragma once
 
-#include "monitor/core/LinkCycle.h"
-#include "monitor/core/MonitorSettings.h"
-#include "monitor/core/PagePasswords.h"
+#include "monitor/core/link/LinkCycle.h"
+#include "monitor/core/settings/MonitorSettings.h"
+#include "monitor/core/settings/PagePasswords.h"
 #include "monitor/dialogs/MsgBoxOwner.h"
-#include "monitor/pages/FileListPage.h"
-#include "monitor/pages/MainForm.h"
+#include "monitor/pages/base/FileListPage.h"
+#include "monitor/pages/base/MainForm.h"
 #include "platform/drives/DriveChanges.h"
 #include "platform/system/HostClock.h"
 #include "platform/system/SystemControl.h"

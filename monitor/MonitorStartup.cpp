@@ -2,9 +2,9 @@
 
 #include "monitor/Formmain.h"
 #include "monitor/MonitorApplication.h"
-#include "monitor/core/MonitorOptions.h"
+#include "monitor/core/settings/MonitorOptions.h"
 #include "monitor/dialogs/Formunlock.h"
-#include "monitor/pages/Formfile.h"
+#include "monitor/pages/file/Formfile.h"
 #include "platform/drives/DriveWatcher.h"
 #include "platform/gdiplus/Gdiplusext.h"
 #include "platform/sync/QuitOnSignal.h"

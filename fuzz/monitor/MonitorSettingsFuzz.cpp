@@ -4,9 +4,9 @@
 #include "fuzz/support/FuzzCheck.h"
 #include "fuzz/support/FuzzInput.h"
 #include "fuzz/support/ScratchFiles.h"
-#include "monitor/core/MonitorPaths.h"
-#include "monitor/core/MonitorSettings.h"
 #include "monitor/core/records/StorageSettings.h"
+#include "monitor/core/settings/MonitorPaths.h"
+#include "monitor/core/settings/MonitorSettings.h"
 
 #include <cstdint>
 #include <string>

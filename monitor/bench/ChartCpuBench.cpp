@@ -5,10 +5,10 @@
 //
 //   monitor_chart_cpu_bench [--seconds N]
 #include "monitor/Formmain.h"
-#include "monitor/core/ChartSeries.h"
-#include "monitor/pages/Formfile.h"
-#include "monitor/pages/Formgraph.h"
-#include "monitor/pages/Framegraph.h"
+#include "monitor/core/pages/ChartSeries.h"
+#include "monitor/pages/charts/Formgraph.h"
+#include "monitor/pages/charts/Framegraph.h"
+#include "monitor/pages/file/Formfile.h"
 #include "monitor/testing/FakeSystem.h"
 #include "platform/ini/IniFile.h"
 #include "qel/model/Qelmanager.h"

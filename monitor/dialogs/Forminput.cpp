@@ -1,8 +1,8 @@
 #include "monitor/dialogs/Forminput.h"
 
 #include "monitor/dialogs/DialogPanels.h"
-#include "monitor/pages/DrawCellText.h"
-#include "monitor/pages/MainForm.h"
+#include "monitor/pages/base/MainForm.h"
+#include "monitor/pages/drawing/DrawCellText.h"
 #include "qel/model/Qelmanager.h"
 
 #include <QCoreApplication>

@@ -4,7 +4,7 @@
 // (OK; m_Raw holds the value) or 8 ("X").
 #pragma once
 
-#include "monitor/core/NumericInput.h"
+#include "monitor/core/dialogs/NumericInput.h"
 
 #include <QDialog>
 

@@ -1,11 +1,11 @@
 #include "monitor/dialogs/Formlist.h"
 
-#include "monitor/core/ListChoice.h"
+#include "monitor/core/dialogs/ListChoice.h"
 #include "monitor/dialogs/DialogPanels.h"
 #include "monitor/dialogs/ListGrid.h"
-#include "monitor/pages/ArrowPicture.h"
-#include "monitor/pages/DrawCellText.h"
-#include "monitor/pages/MainForm.h"
+#include "monitor/pages/base/MainForm.h"
+#include "monitor/pages/drawing/ArrowPicture.h"
+#include "monitor/pages/drawing/DrawCellText.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>

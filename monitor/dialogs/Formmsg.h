@@ -2,7 +2,7 @@
 // "Отмена", and an automatic close that counts down on the OK button.
 #pragma once
 
-#include "monitor/core/MsgBoxModel.h"
+#include "monitor/core/dialogs/MsgBoxModel.h"
 
 #include <QDialog>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "monitor/dialogs/Formpass.h"
 
 #include "monitor/dialogs/DialogPanels.h"
-#include "monitor/pages/DrawCellText.h"
+#include "monitor/pages/drawing/DrawCellText.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>

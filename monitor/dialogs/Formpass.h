@@ -2,7 +2,7 @@
 // are the expected password. Result 1 (OK) or 8 ("X", or the third "Сброс").
 #pragma once
 
-#include "monitor/core/PasswordPad.h"
+#include "monitor/core/dialogs/PasswordPad.h"
 
 #include <QDialog>
 

@@ -1,6 +1,6 @@
 #include "monitor/dialogs/Formunlock.h"
 
-#include "monitor/core/RefreshEvent.h"
+#include "monitor/core/link/RefreshEvent.h"
 
 #include <QLabel>
 #include <QMouseEvent>

@@ -2,7 +2,7 @@
 // view; a tap that moved the selection is reported when the finger lifts.
 #pragma once
 
-#include "monitor/pages/DrawGrid.h"
+#include "monitor/pages/drawing/DrawGrid.h"
 
 namespace monitor {
 

@@ -1,7 +1,7 @@
 // The data link's client socket on a non-blocking QTcpSocket of the GUI thread.
 #pragma once
 
-#include "monitor/core/LinkCycle.h"
+#include "monitor/core/link/LinkCycle.h"
 
 #include <QObject>
 #include <QString>

@@ -1,7 +1,7 @@
 // A data model stand-in for the link tests and a request timer driven by a manual clock.
 #pragma once
 
-#include "monitor/core/LinkCycle.h"
+#include "monitor/core/link/LinkCycle.h"
 #include "platform/tick/Tick.h"
 
 #include <cstdint>

@@ -3,7 +3,7 @@
 // would start instead.
 #include "monitor/Formmain.h"
 #include "monitor/MonitorApplication.h"
-#include "monitor/pages/Formsystem.h"
+#include "monitor/pages/engineering/Formsystem.h"
 #include "monitor/testing/FakeSystem.h"
 #include "monitor/testing/ModalAnswers.h"
 #include "monitor/testing/TestApp.h"

@@ -1,9 +1,9 @@
 // The controller commands of the engineering menu and the system page on the whole chain: the
 // machine bus simulator stands for the controller and tells every write it receives.
-#include "monitor/core/ControllerCommand.h"
+#include "monitor/core/link/ControllerCommand.h"
 #include "monitor/dialogs/Formmsg.h"
-#include "monitor/pages/Formingmenu.h"
-#include "monitor/pages/Formsystem.h"
+#include "monitor/pages/engineering/Formingmenu.h"
+#include "monitor/pages/engineering/Formsystem.h"
 #include "monitor/testing/ModalAnswers.h"
 #include "monitor/tests/ChainFixture.h"
 #include "qel/controls/Qelpanel.h"

@@ -1,6 +1,6 @@
 // Prints the line of the program's INI file that sets a page password, for [PASSWORDS]:
 //   jom_password_hash system|engineering DIGITS
-#include "monitor/core/PagePasswords.h"
+#include "monitor/core/settings/PagePasswords.h"
 
 #include <cstdio>
 #include <string_view>

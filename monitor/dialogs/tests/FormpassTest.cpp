@@ -1,4 +1,4 @@
-#include "monitor/core/PagePasswords.h"
+#include "monitor/core/settings/PagePasswords.h"
 #include "monitor/dialogs/Formpass.h"
 #include "monitor/testing/TestApp.h"
 #include "qel/controls/Qelpanel.h"

@@ -1,4 +1,4 @@
-#include "monitor/core/RefreshEvent.h"
+#include "monitor/core/link/RefreshEvent.h"
 #include "monitor/dialogs/Formunlock.h"
 #include "monitor/testing/DrivenModel.h"
 #include "monitor/testing/ModelIni.h"

@@ -1,6 +1,6 @@
 // The link cycle on a real loopback socket against a scripted server, with the request timer
 // driven by a manual clock: the times below are the cycle's, not the wall clock's.
-#include "monitor/core/LinkCycle.h"
+#include "monitor/core/link/LinkCycle.h"
 #include "monitor/net/TcpLinkSocket.h"
 #include "monitor/testing/LinkFakes.h"
 #include "monitor/testing/TestApp.h"

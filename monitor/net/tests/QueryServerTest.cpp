@@ -1,5 +1,5 @@
 // The query server against a real loopback client.
-#include "monitor/core/QueryCommands.h"
+#include "monitor/core/link/QueryCommands.h"
 #include "monitor/net/QueryServer.h"
 #include "monitor/testing/TestApp.h"
 #include "qel/model/Qel_param.h"

@@ -1,4 +1,4 @@
-#include "monitor/core/PagePasswords.h"
+#include "monitor/core/settings/PagePasswords.h"
 
 #include <QProcess>
 

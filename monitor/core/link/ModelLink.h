@@ -1,0 +1,19 @@
+// The data model as the link cycle sees it.
+#pragma once
+
+#include "monitor/core/link/LinkCycle.h"
+#include "qel/model/Qelmanager.h"
+
+namespace monitor {
+
+class ModelLink final : public LinkModel {
+public:
+    explicit ModelLink(qel::TQelManager& manager) : m_manager(manager) {}
+    void getData(std::vector<std::uint8_t>& block) override { m_manager.GetData(block); }
+    void disablePdo() override { m_manager.DisablePdo(); }
+
+private:
+    qel::TQelManager& m_manager;
+};
+
+} // namespace monitor

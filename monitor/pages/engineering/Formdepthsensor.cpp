@@ -1,0 +1,38 @@
+#include "monitor/pages/engineering/Formdepthsensor.h"
+
+#include "monitor/pages/base/MainForm.h"
+#include "monitor/pages/drawing/DrawCellText.h"
+#include "monitor/pages/panels/PageDialogs.h"
+#include "qel/controls/Qelpanel.h"
+
+namespace monitor {
+
+TfrmDepthSensor::TfrmDepthSensor(MainForm& main, const QString& caption, QWidget* parent)
+    : MonitorPage(main, caption, parent)
+{
+    fillWithColor(*this, MainForm::kColor);
+    qel::TQelManager* model = main.qelManager();
+    int top = 20;
+    for (std::size_t i = 0; i < std::size(kObjects); ++i) {
+        // A gap between the two pairs.
+        if (i == 2)
+            top += 40;
+        makeBoundPanel(this, {20, top, 560, 56}, model, kObjects[i], qel::foName, false);
+        qel::TQelPanel* value = makeBoundPanel(this, {600, top, 300, 56}, model, kObjects[i], qel::foValue, true);
+        connect(value, &qel::TQelControl::OnMouseUp, this,
+                [this, value] { editBoundParameter(*value, mainForm().qelManager(), *this); });
+        valuePanels.push_back(value);
+        top += 62;
+    }
+    pBack = makeBackToEngineeringButton(this, main);
+}
+
+void TfrmDepthSensor::refreshPage()
+{
+    if (!mainForm().qelManager())
+        return;
+    for (qel::TQelControl* c : findChildren<qel::TQelControl*>())
+        c->UpdateControlData();
+}
+
+} // namespace monitor

@@ -1,0 +1,322 @@
+// The file page with a real engine in a temporary folder; its message boxes are the real ones,
+// answered as they open.
+#include "monitor/core/records/Storage.h"
+#include "monitor/dialogs/Formmsg.h"
+#include "monitor/pages/file/Formfile.h"
+#include "monitor/pages/testing/FakeMainForm.h"
+#include "monitor/testing/ModalAnswers.h"
+#include "monitor/testing/ModelIni.h"
+#include "monitor/testing/TestApp.h"
+#include "qel/controls/Qelpanel.h"
+#include "testsupport/TempDir.h"
+
+#include <QImage>
+#include <QLabel>
+#include <QListWidget>
+#include <QProgressBar>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+
+namespace monitor {
+namespace {
+
+namespace fs = std::filesystem;
+using records::OpState;
+
+struct Answered {
+    QString caption;
+    QString text;
+};
+
+// Closes each message box as it opens with the next answer, and keeps what it showed.
+class BoxAnswerer {
+public:
+    explicit BoxAnswerer(const std::deque<MsgResult>& answers) : m_modal(steps(answers)) {}
+    std::vector<Answered> shown;
+
+private:
+    std::deque<test::ModalAnswers::Step> steps(const std::deque<MsgResult>& answers)
+    {
+        std::deque<test::ModalAnswers::Step> out;
+        for (const MsgResult answer : answers)
+            out.push_back([this, answer](QDialog& dialog) {
+                auto* box = qobject_cast<TfrmMsg*>(&dialog);
+                ASSERT_NE(box, nullptr);
+                shown.push_back({box->pCaption->Text().trimmed(), box->pBody->Text()});
+                box->done(int(answer));
+            });
+        return out;
+    }
+
+    test::ModalAnswers m_modal;
+};
+
+struct FilePageFixture : ::testing::Test {
+    FilePageFixture()
+    {
+        const std::string ini = dir.writeWindows1251(
+            "JomMonitor.ini", "[PATHS]\r\nBASE_DIR=" + dir.file("base") + "\r\n" + test::floatParams(1, 3, qel::epRecorded));
+        form.files = {ini, dir.file("JomMonitor.cfg")};
+        form.load(ini);
+    }
+
+    // The page from the page table, past its first second: the engine is made.
+    TfrmFile& start()
+    {
+        center.setGeometry(0, 48, 1024, 656);
+        page = test::pageFromTable<TfrmFile>(form, "Файл", &center);
+        center.show();
+        page->show();
+        page->tmrSaveTimer();
+        return *page;
+    }
+    // A file of the operation folder.
+    void saved(const std::string& name)
+    {
+        std::ofstream(ops() + "/" + name) << name;
+    }
+    QListWidgetItem* item(const std::string& name) const
+    {
+        const auto found = page->ListBox1->findItems(QString::fromStdString(name), Qt::MatchExactly);
+        return found.isEmpty() ? nullptr : found.front();
+    }
+    std::vector<std::string> listed() const
+    {
+        std::vector<std::string> names;
+        for (int i = 0; i < page->ListBox1->count(); ++i)
+            names.push_back(page->ListBox1->item(i)->text().toStdString());
+        return names;
+    }
+    std::string ops() const { return dir.file("base/JomMonitor/Operations"); }
+
+    QApplication& app = test::testApp(); // before the widgets
+    testsupport::TempDir dir{"monitor_file_page"};
+    test::FakeMainForm form;
+    QWidget center;
+    TfrmFile* page = nullptr; // a child of center
+};
+
+struct Buttons {
+    QString record;
+    bool recordOn, saveOn, newOn;
+    QString state;
+    friend bool operator==(const Buttons&, const Buttons&) = default;
+};
+
+Buttons buttonsOf(const TfrmFile& p)
+{
+    return {p.pRecord->Text(), p.pRecord->isEnabled(), p.pSave->isEnabled(), p.pNew->isEnabled(), p.lblState->text()};
+}
+
+TEST_F(FilePageFixture, EachStateShowsItsButtonsAndTheEngineReachesTheMainForm)
+{
+    TfrmFile& p = start();
+    ASSERT_NE(p.storage(), nullptr);
+    EXPECT_EQ(form.storage(), p.storage());
+    EXPECT_TRUE(fs::is_directory(ops()));
+
+    EXPECT_EQ(buttonsOf(p), (Buttons{"Запись", false, false, true, ""}));
+    EXPECT_TRUE(p.lblCurrentFileName->text().isEmpty());
+    p.pNewMouseUp();
+    EXPECT_EQ(buttonsOf(p), (Buttons{"Пауза", true, true, true, "Запись"}));
+    EXPECT_EQ(p.lblCurrentFileName->text().toStdString() + ".jom", fs::path(p.storage()->OpPath()).filename());
+    p.pRecordMouseUp();
+    EXPECT_EQ(buttonsOf(p), (Buttons{"Запись", true, true, true, "Пауза"}));
+    p.pRecordMouseUp();
+    EXPECT_EQ(p.storage()->GetState(), OpState::Recording);
+    p.tmrSaveTimer();
+    p.tmrSaveTimer();
+
+    fs::remove(p.storage()->OpPath());
+    p.tmrSaveTimer();
+    EXPECT_EQ(buttonsOf(p), (Buttons{"Запись", false, false, true, ""})) << "the file vanished: the page says so";
+
+    p.pNewMouseUp();
+    p.pSaveMouseUp();
+    EXPECT_EQ(buttonsOf(p), (Buttons{"Запись", false, false, true, ""}));
+    EXPECT_EQ(listed().size(), 2u) << "the saved file and its CSV";
+
+    page = nullptr;
+    delete &p;
+    EXPECT_EQ(form.storage(), nullptr);
+}
+
+TEST_F(FilePageFixture, NewWhileRecordingAsksInAMessageBox)
+{
+    TfrmFile& p = start();
+    p.pNewMouseUp();
+    const std::string first = p.storage()->OpPath();
+    {
+        BoxAnswerer answer({MsgResult::Cancel});
+        p.pNewMouseUp();
+        ASSERT_EQ(answer.shown.size(), 1u);
+        EXPECT_EQ(answer.shown[0].caption, QStringLiteral("Сохранение"));
+        EXPECT_EQ(answer.shown[0].text, QStringLiteral("Сохранить данные текущего файла на диск?"));
+    }
+    EXPECT_EQ(p.storage()->OpPath(), first) << "Отмена changes nothing";
+    EXPECT_TRUE(listed().empty());
+    {
+        BoxAnswerer answer({MsgResult::Ok});
+        p.pNewMouseUp();
+    }
+    EXPECT_NE(p.storage()->OpPath(), first);
+    EXPECT_EQ(buttonsOf(p), (Buttons{"Пауза", true, true, true, "Запись"}));
+    const std::string name = fs::path(first).filename().string();
+    EXPECT_EQ(listed(), (std::vector<std::string>{fs::path(name).replace_extension(".csv").string(), name}));
+}
+
+TEST_F(FilePageFixture, WithoutAVolumeTheDriveSaysEmptyAndNothingCopies)
+{
+    TfrmFile& p = start();
+    saved("a.jom");
+    p.RefreshIfShowing();
+    EXPECT_EQ(p.pDrive->Text(), QStringLiteral("Пусто"));
+    EXPECT_FALSE(p.pDrive->isEnabled());
+    EXPECT_FALSE(p.pCopy->isEnabled());
+    EXPECT_TRUE(p.pOpDel->isEnabled());
+    p.pCopyMouseUp(); // no box opens: a modal one would wait here
+    EXPECT_TRUE(p.drive().empty());
+}
+
+TEST_F(FilePageFixture, CopiesTheChosenItemsToTheVolumeThatTheOperatorPicks)
+{
+    TfrmFile& p = start();
+    const std::string stick = dir.file("media/USB STICK"), card = dir.file("media/CARD");
+    fs::create_directories(stick);
+    fs::create_directories(card);
+    for (const char* name : {"2015_03_07_14_05_09_123.jom", "2015_03_07_14_05_09_123.csv", "2014_12_31_23_59_59_999.jom"})
+        saved(name);
+    p.RefreshIfShowing();
+    form.volumes = {card, stick};
+    p.RebuildDriveList();
+    EXPECT_EQ(p.pDrive->Text().toStdString(), card);
+    EXPECT_TRUE(p.pDrive->isEnabled());
+    EXPECT_TRUE(p.pCopy->isEnabled());
+    EXPECT_EQ(listed(), (std::vector<std::string>{"2014_12_31_23_59_59_999.jom", "2015_03_07_14_05_09_123.csv",
+                                                  "2015_03_07_14_05_09_123.jom"}))
+        << "sorted";
+
+    form.listChoice = 1;
+    p.pDriveMouseUp();
+    EXPECT_EQ(form.listTitle, "Доступные носители");
+    EXPECT_EQ(form.listItems, form.volumes);
+    EXPECT_EQ(form.listPreselected, 0u);
+    EXPECT_EQ(p.pDrive->Text().toStdString(), stick);
+    form.listChoice.reset();
+    p.pDriveMouseUp();
+    EXPECT_EQ(p.drive(), stick) << "the list left without a choice";
+
+    item("2015_03_07_14_05_09_123.csv")->setSelected(true);
+    item("2014_12_31_23_59_59_999.jom")->setSelected(true);
+    {
+        BoxAnswerer answer({MsgResult::Ok});
+        p.pCopyMouseUp();
+        ASSERT_EQ(answer.shown.size(), 1u);
+        EXPECT_EQ(answer.shown[0].caption, QStringLiteral("Копирование файлов"));
+        EXPECT_EQ(answer.shown[0].text, QStringLiteral("Операция завершена."));
+    }
+    EXPECT_FALSE(p.ProgressBar1->isVisible());
+    EXPECT_EQ(p.ProgressBar1->value(), 2);
+    std::vector<std::string> copied;
+    for (const auto& e : fs::directory_iterator(stick))
+        copied.push_back(e.path().filename().string());
+    std::sort(copied.begin(), copied.end());
+    EXPECT_EQ(copied, (std::vector<std::string>{"2014_12_31_23_59_59_999.jom", "2015_03_07_14_05_09_123.csv"}));
+
+    fs::remove_all(stick); // pulled out before the next notification
+    {
+        BoxAnswerer answer({MsgResult::Ok});
+        p.pCopyMouseUp();
+        ASSERT_EQ(answer.shown.size(), 1u);
+        EXPECT_EQ(answer.shown[0].text, QStringLiteral("Операция завершена. Ошибок: 2 из 2."));
+    }
+    form.volumes.clear();
+    p.RebuildDriveList();
+    EXPECT_EQ(p.pDrive->Text(), QStringLiteral("Пусто"));
+    EXPECT_FALSE(p.pCopy->isEnabled());
+}
+
+TEST_F(FilePageFixture, DeletesTheChosenItemsOwnFilesOnlyWithTheEngineeringPassword)
+{
+    TfrmFile& p = start();
+    for (const char* name : {"c.jom", "a.jom", "b.csv", "b.jom"})
+        saved(name);
+    p.RefreshIfShowing();
+    {
+        BoxAnswerer answer({MsgResult::Ok});
+        p.pOpDelMouseUp();
+        ASSERT_EQ(answer.shown.size(), 1u);
+        EXPECT_EQ(answer.shown[0].text, QStringLiteral("Нет выбранных файлов."));
+    }
+    EXPECT_EQ(form.passwordAsks, 0);
+
+    item("b.jom")->setSelected(true);
+    {
+        BoxAnswerer answer({MsgResult::Ok});
+        p.pOpDelMouseUp();
+        ASSERT_EQ(answer.shown.size(), 1u);
+        EXPECT_EQ(answer.shown[0].text, QStringLiteral("Удалить выбранные файлы?"));
+    }
+    EXPECT_EQ(form.passwordAsks, 1);
+    EXPECT_EQ(listed(), (std::vector<std::string>{"a.jom", "b.csv", "b.jom", "c.jom"})) << "a wrong password";
+    EXPECT_TRUE(fs::exists(ops() + "/b.jom"));
+
+    form.passwordGiven = true;
+    {
+        BoxAnswerer answer({MsgResult::Ok, MsgResult::Ok});
+        p.pOpDelMouseUp();
+        ASSERT_EQ(answer.shown.size(), 2u);
+        EXPECT_EQ(answer.shown[1].caption, QStringLiteral("Удаление файла"));
+        EXPECT_EQ(answer.shown[1].text, QStringLiteral("Операция завершена."));
+    }
+    EXPECT_EQ(listed(), (std::vector<std::string>{"a.jom", "b.csv", "c.jom"}));
+    EXPECT_FALSE(fs::exists(ops() + "/b.jom"));
+}
+
+TEST_F(FilePageFixture, ArrowsMoveTheFocusAndLeaveTheChoiceAlone)
+{
+    TfrmFile& p = start();
+    for (const char* name : {"a.jom", "b.jom", "c.jom"})
+        saved(name);
+    p.RefreshIfShowing();
+    EXPECT_EQ(p.ListBox1->currentRow(), 0);
+    EXPECT_TRUE(p.ListBox1->selectedItems().isEmpty()) << "the focus is not a choice";
+    item("a.jom")->setSelected(true);
+    p.pUpMouseUp();
+    EXPECT_EQ(p.ListBox1->currentRow(), 0);
+    for (int row : {1, 2, 2}) {
+        p.pDownMouseUp();
+        EXPECT_EQ(p.ListBox1->currentRow(), row);
+    }
+    p.pUpMouseUp();
+    EXPECT_EQ(p.ListBox1->currentRow(), 1);
+    ASSERT_EQ(p.ListBox1->selectedItems().size(), 1);
+    EXPECT_EQ(p.ListBox1->selectedItems()[0]->text(), QStringLiteral("a.jom"));
+    p.pSelectAllMouseUp();
+    EXPECT_EQ(p.ListBox1->selectedItems().size(), 3);
+}
+
+TEST_F(FilePageFixture, ScreenshotShowsTheChosenRowsInGreen)
+{
+    TfrmFile& p = start();
+    for (const char* name : {"2015_03_07_14_05_09_123.jom", "2015_03_07_14_05_09_123.csv", "2015_03_08_09_00_00_000.jom"})
+        saved(name);
+    form.volumes = {dir.file("media")};
+    p.RebuildDriveList();
+    p.pNewMouseUp();
+    item("2015_03_07_14_05_09_123.csv")->setSelected(true);
+    const QImage shot = center.grab().toImage();
+    ASSERT_TRUE(shot.save(QStringLiteral(QEL_SCREENSHOT_DIR "/file_page.png")));
+    const QRect row = p.ListBox1->visualItemRect(item("2015_03_07_14_05_09_123.csv")).translated(p.ListBox1->pos());
+    EXPECT_EQ(shot.pixelColor(row.right() - 4, row.center().y()), QColor(0x00, 0xFF, 0x80));
+    const QRect other = p.ListBox1->visualItemRect(item("2015_03_08_09_00_00_000.jom")).translated(p.ListBox1->pos());
+    EXPECT_EQ(shot.pixelColor(other.right() - 4, other.center().y()), QColor(Qt::black));
+}
+
+} // namespace
+} // namespace monitor
