@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -99,6 +100,19 @@ TEST_F(VciTest, MissingBusIsNoBoard)
     EXPECT_EQ(vci::VCI_PrepareBoardMsg(20, 0, 0, nullptr, nullptr, nullptr, nullptr), vci::VCI_PARA_ERR);
 }
 
+// The data of one message read through the wrapper; none when the queue was empty.
+std::optional<std::vector<std::uint8_t>> readOneMessage(vci::VCIWrapper& wrapper, std::int32_t board, std::int32_t queue)
+{
+    std::int32_t read = 0;
+    std::uint32_t stamp = 0, id = 0;
+    std::uint8_t length = 0, remote = 0, reserved = 0;
+    std::vector<std::uint8_t> data;
+    wrapper.ReadQueObj(board, queue, 1, read, stamp, id, length, remote, reserved, data);
+    if (read != 1)
+        return std::nullopt;
+    return data;
+}
+
 TEST_F(VciTest, WrapperRaisesItsReceiveEventWhileEventsRun)
 {
     vci::VCIWrapper wrapper;
@@ -115,13 +129,8 @@ TEST_F(VciTest, WrapperRaisesItsReceiveEventWhileEventsRun)
     std::vector<std::uint8_t> received;
     wrapper.setOnVCIRxEvent([&](std::int32_t b, std::int32_t q) {
         events.emplace_back(b, q);
-        std::int32_t read = 0;
-        std::uint32_t stamp = 0, id = 0;
-        std::uint8_t length = 0, remote = 0, reserved = 0;
-        std::vector<std::uint8_t> data;
-        wrapper.ReadQueObj(b, q, 1, read, stamp, id, length, remote, reserved, data);
-        if (read == 1)
-            received = data;
+        if (const auto data = readOneMessage(wrapper, b, q))
+            received = *data;
     });
     ASSERT_TRUE(peer.send({0x585, false, false, 8, {1, 2, 3, 4, 5, 6, 7, 8}}));
     ASSERT_TRUE(cantest::waitFor([&] { return !received.empty(); }, 3000));
@@ -154,13 +163,8 @@ TEST_F(VciTest, WrapperOffersEveryMessageAndClosesItsWatchCleanly)
     wrapper.StartCan(board, 0, result);
     std::vector<std::uint8_t> firstBytes;
     wrapper.setOnVCIRxEvent([&](std::int32_t b, std::int32_t q) {
-        std::int32_t read = 0;
-        std::uint32_t stamp = 0, id = 0;
-        std::uint8_t length = 0, remote = 0, reserved = 0;
-        std::vector<std::uint8_t> data;
-        wrapper.ReadQueObj(b, q, 1, read, stamp, id, length, remote, reserved, data);
-        if (read == 1)
-            firstBytes.push_back(data.front());
+        if (const auto data = readOneMessage(wrapper, b, q); data && !data->empty())
+            firstBytes.push_back(data->front());
     });
     for (std::uint8_t n = 1; n <= 3; ++n)
         ASSERT_TRUE(peer.send({0x585, false, false, 1, {n}}));
