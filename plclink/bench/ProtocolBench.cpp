@@ -7,6 +7,7 @@
 // turnaround of one exchange.
 //
 // protocol_bench [seconds per line] [hub port]
+#include "plclink/app/frmCan.h"
 #include "plclink/app/frmMain.h"
 #include "plclink/bench/WindowBench.h"
 #include "plclink/link/base/GlobalState.h"
@@ -182,19 +183,23 @@ double processCpuSeconds()
 }
 
 // The window's own event loop with the CAN interface open and nothing on the bus.
-void idleBench(double seconds)
+void idleBench(double seconds, int board, const char* adapter)
 {
     ResetGlobalState();
     gInterface = 2;
-    gCanBoard = 9;  // the PCAN adapter: the window watches its arrivals
+    gCanBoard = board;
     gCanDriver = GetCanDriverKind();
     OpenInterface();
+    if (!gCanOpen) {
+        std::printf("idle with the %s: the interface did not open\n", adapter);
+        return;
+    }
     const double cpu0 = processCpuSeconds();
     const auto start = Clock::now();
     QTimer::singleShot(static_cast<int>(seconds * 1000), qApp, &QCoreApplication::quit);
     QCoreApplication::exec();
     const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-    std::printf("idle with the window and the CAN interface open: %.2f%% of one core over %.1f s\n",
+    std::printf("idle with the window and the %s open: %.2f%% of one core over %.1f s\n", adapter,
                 100.0 * (processCpuSeconds() - cpu0) / elapsed, elapsed);
     CloseAllInterfaces();
     ResetGlobalState();
@@ -228,7 +233,11 @@ int main(int argc, char** argv)
         ok = canBench(2, false, seconds, hub) && ok;
         ok = canBench(2, true, seconds, hub) && ok;
         ok = canBench(1, false, seconds, hub) && ok;
-        idleBench(seconds);
+        // The PCAN adapter's arrivals the window watches itself; the VCI generation-2 object, held
+        // by the CAN window, raises its receive event.
+        idleBench(seconds, 9, "PCAN adapter");
+        app::CanSettingsWindow();
+        idleBench(seconds, kBoardCanBlue, "VCI generation-2 board");
     } else {
         std::printf("no virtual CAN hub\n");
         ok = false;
