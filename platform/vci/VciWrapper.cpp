@@ -7,17 +7,19 @@
 namespace vci {
 
 namespace {
-constexpr int kPollIntervalMs = 1;
+constexpr int kUnreadRetryMs = 1;
 }
 
 VCIWrapper::VCIWrapper()
 {
-    m_poll.setInterval(kPollIntervalMs);
-    QObject::connect(&m_poll, &QTimer::timeout, [this] { poll(); });
+    m_unreadRetry.setSingleShot(true);
+    m_unreadRetry.setInterval(kUnreadRetryMs);
+    QObject::connect(&m_unreadRetry, &QTimer::timeout, [this] { poll(); });
 }
 
 VCIWrapper::~VCIWrapper()
 {
+    m_arrivals.clear();
     for (std::int32_t board : m_boards)
         VCI_CancelBoard(board);
 }
@@ -75,7 +77,7 @@ void VCIWrapper::StartCan(std::int32_t board, std::int32_t canNo, std::int32_t& 
     for (const auto& [b, q] : m_configured)
         if (b == board)
             m_receiveQueues.push_back({b, q});
-    m_poll.start();
+    watchArrivals(board);
 }
 
 void VCIWrapper::TransmitObj(std::int32_t board, std::int32_t queue, std::int32_t id, std::int32_t length,
@@ -112,14 +114,14 @@ void VCIWrapper::ReadQueObj(std::int32_t board, std::int32_t queue, std::int32_t
 
 void VCIWrapper::ResetBoard(std::int32_t board, std::int32_t& result)
 {
+    stopWatchingArrivals(board);
     result = VCI_ResetBoard(board);
     std::erase_if(m_receiveQueues, [board](const WatchedQueue& w) { return w.board == board; });
-    if (m_receiveQueues.empty())
-        m_poll.stop();
 }
 
 void VCIWrapper::CancelBoard(std::int32_t board, std::int32_t& result)
 {
+    stopWatchingArrivals(board);
     result = VCI_CancelBoard(board);
     forgetBoard(board);
 }
@@ -129,23 +131,62 @@ void VCIWrapper::forgetBoard(std::int32_t board)
     std::erase(m_boards, board);
     std::erase_if(m_receiveQueues, [board](const WatchedQueue& w) { return w.board == board; });
     std::erase_if(m_configured, [board](const auto& entry) { return entry.first == board; });
-    if (m_receiveQueues.empty())
-        m_poll.stop();
 }
 
+void VCIWrapper::watchArrivals(std::int32_t board)
+{
+    const int descriptor = VCI_ArrivalDescriptor(board);
+    if (descriptor < 0 || std::any_of(m_arrivals.begin(), m_arrivals.end(), [board](const ArrivalWatch& w) { return w.board == board; }))
+        return;
+    auto notifier = std::make_unique<QSocketNotifier>(descriptor, QSocketNotifier::Read);
+    QObject::connect(notifier.get(), &QSocketNotifier::activated, [this] { poll(); });
+    notifier->setEnabled(!m_dispatching && !m_unreadRetry.isActive());
+    m_arrivals.push_back({board, std::move(notifier)});
+}
+
+void VCIWrapper::stopWatchingArrivals(std::int32_t board)
+{
+    const auto watch = std::find_if(m_arrivals.begin(), m_arrivals.end(), [board](const ArrivalWatch& w) { return w.board == board; });
+    if (watch == m_arrivals.end())
+        return;
+    watch->notifier->setEnabled(false);
+    // A board closed from inside the receive event: its notifier may be the one that raised it.
+    if (m_dispatching)
+        watch->notifier.release()->deleteLater();
+    m_arrivals.erase(watch);
+}
+
+void VCIWrapper::setWatchingArrivals(bool on)
+{
+    for (ArrivalWatch& w : m_arrivals)
+        w.notifier->setEnabled(on);
+}
+
+// The arrival descriptor stays readable while messages wait on the bus; it is watched only while the
+// receive queues are read empty, so messages a handler leaves unread are offered again by the retry
+// timer instead of waking the loop over and over.
 void VCIWrapper::poll()
 {
     // The handler reads the queue, which may run a nested event loop; one event at a time.
-    if (m_dispatching || !m_onRxEvent)
+    if (m_dispatching)
         return;
     m_dispatching = true;
+    setWatchingArrivals(false);
+    bool unread = false;
     const std::vector<WatchedQueue> watched = m_receiveQueues;
     for (const WatchedQueue& w : watched) {
-        const std::int32_t waiting = VCI_ReadQueStatus(w.board, static_cast<std::uint16_t>(w.queue));
-        if (waiting > 0)
+        const auto queue = static_cast<std::uint16_t>(w.queue);
+        if (VCI_ReadQueStatus(w.board, queue) <= 0)
+            continue;
+        if (m_onRxEvent)
             m_onRxEvent(w.board, w.queue);
+        unread = unread || VCI_ReadQueStatus(w.board, queue) > 0;
     }
     m_dispatching = false;
+    if (unread)
+        m_unreadRetry.start();
+    else
+        setWatchingArrivals(true);
 }
 
 } // namespace vci

@@ -3,10 +3,12 @@
 // argument, and a receive event raised on the thread that made the object while its event loop runs.
 #pragma once
 
+#include <QSocketNotifier>
 #include <QTimer>
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -40,7 +42,8 @@ public:
     void ResetBoard(std::int32_t board, std::int32_t& result);
     void CancelBoard(std::int32_t board, std::int32_t& result);
 
-    // Raised with the board and receive queue when messages arrived in a started receive queue.
+    // Raised with the board and receive queue when messages arrived in a started receive queue: at
+    // once on their arrival, and again every millisecond while the handler leaves some unread.
     void setOnVCIRxEvent(std::function<void(std::int32_t board, std::int32_t queue)> handler)
     {
         m_onRxEvent = std::move(handler);
@@ -51,10 +54,19 @@ private:
         std::int32_t board;
         std::int32_t queue;
     };
+    struct ArrivalWatch {
+        std::int32_t board;
+        std::unique_ptr<QSocketNotifier> notifier;
+    };
     void poll();
     void forgetBoard(std::int32_t board);
+    void watchArrivals(std::int32_t board);
+    // Before the board stops or closes: its descriptor may go with it.
+    void stopWatchingArrivals(std::int32_t board);
+    void setWatchingArrivals(bool on);
 
-    QTimer m_poll;
+    std::vector<ArrivalWatch> m_arrivals;  // of started boards
+    QTimer m_unreadRetry;
     std::vector<std::int32_t> m_boards;         // opened through this object
     std::vector<WatchedQueue> m_receiveQueues;  // of started boards
     std::vector<std::pair<std::int32_t, std::int32_t>> m_configured;  // receive queues by board

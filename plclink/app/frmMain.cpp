@@ -160,10 +160,15 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent)
     buildButtons();
     buildStatusBar();
     plclink::SetMainWindow(this);
+    plclink::SetCanArrivalsClosing([this] {
+        if (m_canArrivals)
+            m_canArrivals->setEnabled(false);
+    });
 }
 
 frmMain::~frmMain()
 {
+    plclink::SetCanArrivalsClosing({});
     if (plclink::MainEventLoop() == this)
         plclink::SetMainWindow(nullptr);
 }

@@ -1,8 +1,13 @@
-// Throughput of the memory services against the controller simulator: 64 KB written with
-// ModifyMemory and read back with DumpMemory over the paced pseudo-terminal (limit baud/10 bytes/s)
+// Throughput of the memory services against the controller simulator, waiting through the program's
+// own window: 64 KB written with ModifyMemory and read back with DumpMemory over the paced
+// pseudo-terminal (limit baud/10 bytes/s; beside it the share of what the pieces' framing allows)
 // and over the virtual CAN bus with the simulator's messages paced at 500 kbit/s (limit: 7 payload
-// bytes in a frame of 111 bits).
-#include "plclink/bench/VirtualBusProcess.h"
+// bytes in a frame of 111 bits; beside it the share of the bus time of every message the transfer
+// put on the bus, handshakes included).
+//
+// memory_transfer_bench [hub port]
+#include "plclink/app/frmMain.h"
+#include "plclink/bench/WindowBench.h"
 #include "plclink/link/base/GlobalState.h"
 #include "plclink/link/can/CanLink.h"
 #include "plclink/link/protocol/Interface.h"
@@ -10,10 +15,15 @@
 #include "plclink/link/protocol/Requests.h"
 #include "plclink/link/services/MemoryImage.h"
 #include "plclink/link/services/MemoryServices.h"
-#include "plclink/testing/RealTimeWindow.h"
 #include "plclink/testing/SimLinks.h"
+#include "platform/can/CanBus.h"
+#include "platform/canadapter/AdapterBus.h"
 #include "platform/comm/CommControl.h"
 #include "sim/controller/ControllerSim.h"
+#include "testsupport/TestPorts.h"
+
+#include <QApplication>
+#include <QLoggingCategory>
 
 #include <chrono>
 #include <cstdio>
@@ -36,19 +46,40 @@ struct LinkSetup {
     bool blockTransfers;     // CAN
 };
 
-void report(const LinkSetup& link, const char* what, std::size_t bytes, double seconds, int requests)
+// What the link and its protocol allow a transfer: the share of the serial wire its framing leaves
+// to the data, or the bus messages it put on the CAN bus.
+struct Allowance {
+    double serialShare = 0;
+    bench::BusCount* onBus = nullptr;
+};
+
+void report(const LinkSetup& link, const char* what, std::size_t bytes, double seconds, int requests,
+            const Allowance& allowed)
 {
     const double rate = bytes / seconds;
     const double limit = link.can ? kCanPayloadLimit : link.baud / 10.0;
-    std::printf("%-20s %-28s %6zu B %4d calls %7.2f s %8.0f B/s %6.1f%% of %.0f B/s\n", link.name, what, bytes,
+    std::printf("%-20s %-28s %6zu B %4d calls %7.2f s %8.0f B/s %6.1f%% of %.0f B/s", link.name, what, bytes,
                 requests, seconds, rate, 100.0 * rate / limit, limit);
+    if (allowed.serialShare > 0)
+        std::printf("  (framing allows %.1f%%: %.1f%% of it)", 100.0 * allowed.serialShare,
+                    100.0 * rate / limit / allowed.serialShare);
+    if (allowed.onBus) {
+        const double allows = bytes / bench::CanBusSeconds(allowed.onBus->messages(), kCanBitrate);
+        std::printf("  (the protocol allows %.0f B/s: %.1f%% of it)", allows, 100.0 * rate / allows);
+    }
+    std::printf("\n");
 }
 
-// Runs `step` for each chunk of `total` bytes; false when a step failed.
-bool timed(std::size_t total, std::size_t chunk, double& seconds, int& requests,
-           const std::function<bool(std::size_t at, std::size_t count)>& step)
+// Runs `step` for each chunk of `total` bytes; false when a step failed. On a serial link a first
+// run of the first step tells what the framing allows.
+bool timed(const LinkSetup& link, std::size_t total, std::size_t chunk, double& seconds, int& requests,
+           Allowance& allowed, const std::function<bool(std::size_t at, std::size_t count)>& step)
 {
     requests = 0;
+    if (!link.can)
+        allowed.serialShare = bench::SerialWireShare(std::min(chunk, total), [&] { return step(0, std::min(chunk, total)); });
+    if (allowed.onBus)
+        allowed.onBus->start();
     const auto start = Clock::now();
     for (std::size_t at = 0; at < total; at += chunk, ++requests)
         if (!step(at, std::min(chunk, total - at)))
@@ -57,7 +88,8 @@ bool timed(std::size_t total, std::size_t chunk, double& seconds, int& requests,
     return true;
 }
 
-void bench(const LinkSetup& link, int variant, std::size_t total, std::size_t chunk)
+void transfer(frmMain& window, platform::can::CanBus& hub, const LinkSetup& link, int variant, std::size_t total,
+           std::size_t chunk)
 {
     CloseAllInterfaces();
     ResetGlobalState();
@@ -70,15 +102,17 @@ void bench(const LinkSetup& link, int variant, std::size_t total, std::size_t ch
     sim::controller::ControllerSim sim(config);
     std::int16_t v = static_cast<std::int16_t>(variant);
     SetProtocolVariant(v);
-    testing::RealTimeWindow window;
     if (link.can) {
-        if (!sim.startCan(testing::testBusName(), false, "virtualcan"))
+        if (!sim.startCan(platform::can::adapterInterface(), false, "virtualcan"))
             return;
         testing::UseCanLink(config.nodeId, link.blockTransfers);
     } else {
         if (!sim.startSerial())
             return;
-        testing::UseRs232Link(window, sim.slavePath(), link.baud);
+        platform::setComPortPath(testing::kRs232Port, sim.slavePath());
+        window.MSComm1().setCommPort(testing::kRs232Port);
+        window.MSComm1().setSettings(std::to_string(link.baud) + ",N,8,1");
+        gInterface = 0;
     }
     gInterfaceReady = true;
     gDebugMode = true;  // variant 3 writes memory only then
@@ -96,8 +130,10 @@ void bench(const LinkSetup& link, int variant, std::size_t total, std::size_t ch
     std::int16_t status = 0;
     double seconds = 0;
     int requests = 0;
+    bench::BusCount onBus(&hub);
+    Allowance allowed{0, link.can ? &onBus : nullptr};
 
-    const bool wrote = timed(total, chunk, seconds, requests, [&](std::size_t at, std::size_t count) {
+    const bool wrote = timed(link, total, chunk, seconds, requests, allowed, [&](std::size_t at, std::size_t count) {
         std::int16_t area = maRamData;
         const ByteArray part(image.begin() + static_cast<std::ptrdiff_t>(at),
                              image.begin() + static_cast<std::ptrdiff_t>(at + count));
@@ -108,13 +144,13 @@ void bench(const LinkSetup& link, int variant, std::size_t total, std::size_t ch
     else
         std::snprintf(what, sizeof what, "v%d write, %zu a request", variant, chunk);
     if (wrote)
-        report(link, what, total, seconds, requests);
+        report(link, what, total, seconds, requests, allowed);
     else
         std::printf("%-20s %s failed\n", link.name, what);
 
     ByteArray back;
     const std::size_t readChunk = variant == 1 ? sim::controller::ControllerModel::kDumpBlockSize : chunk;
-    const bool read = timed(total, readChunk, seconds, requests, [&](std::size_t at, std::size_t count) {
+    const bool read = timed(link, total, readChunk, seconds, requests, allowed, [&](std::size_t at, std::size_t count) {
         ByteArray data;
         if (!DumpMemory(ram + at, maRamData, data, static_cast<std::int16_t>(count), status))
             return false;
@@ -122,8 +158,11 @@ void bench(const LinkSetup& link, int variant, std::size_t total, std::size_t ch
         return true;
     });
     std::snprintf(what, sizeof what, "v%d read, %zu a request", variant, readChunk);
+    // The serial probe's first piece comes back twice.
+    if (!link.can)
+        back.erase(back.begin(), back.begin() + static_cast<std::ptrdiff_t>(std::min(readChunk, back.size())));
     if (read && back == image)
-        report(link, what, total, seconds, requests);
+        report(link, what, total, seconds, requests, allowed);
     else
         std::printf("%-20s %s failed or differs\n", link.name, what);
     LogoutFromController(login);
@@ -135,7 +174,23 @@ void bench(const LinkSetup& link, int variant, std::size_t total, std::size_t ch
 
 int main(int argc, char** argv)
 {
-    testing::VirtualBusProcess process(argc, argv);
+    // The adapters take their bus plugin from the environment; the bench runs on the virtual bus.
+    setenv("CANBUS_PLUGIN", "virtualcan", 0);
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication app(argc, argv);
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.canbus*=false"));
+    const int hubPort = argc > 1 ? std::atoi(argv[1]) : 0;
+    platform::can::CanBus hub;
+    const std::string bus =
+        testsupport::busName(hubPort > 0 ? static_cast<quint16>(hubPort) : testsupport::freePort());
+    if (!hub.open(bus, testsupport::virtualBus(true))) {
+        std::printf("no virtual CAN hub\n");
+        return 1;
+    }
+    platform::can::setAdapterInterface(bus);
+    frmMain window;
+    window.show();
+    const bench::MessageBoxCloser boxes;
     constexpr std::size_t k64K = 0x10000;
     const LinkSetup serial57600{"RS232 57600 (pty)", false, 57600, false};
     const LinkSetup serial115200{"RS232 115200 (pty)", false, 115200, false};
@@ -144,10 +199,10 @@ int main(int argc, char** argv)
     const LinkSetup canFrames{"CAN variant-1 frames", true, 57600, false};
     for (const LinkSetup* link : {&serial57600, &serial115200})
         for (const int variant : {2, 3})
-            bench(*link, variant, k64K, 240);
-    bench(serial115200, 1, 1024, 16);
+            transfer(window, hub, *link, variant, k64K, 240);
+    transfer(window, hub, serial115200, 1, 1024, 16);
     for (const LinkSetup* link : {&canSegmented, &canBlock})
-        bench(*link, 2, k64K, 240);
-    bench(canFrames, 1, 1024, 16);
+        transfer(window, hub, *link, 2, k64K, 240);
+    transfer(window, hub, canFrames, 1, 1024, 16);
     return 0;
 }

@@ -7,7 +7,9 @@
 // turnaround of one exchange.
 //
 // protocol_bench [seconds per line] [hub port]
+#include "plclink/app/frmCan.h"
 #include "plclink/app/frmMain.h"
+#include "plclink/bench/WindowBench.h"
 #include "plclink/link/base/GlobalState.h"
 #include "plclink/link/can/CanLink.h"
 #include "plclink/link/feedback/Waits.h"
@@ -22,7 +24,6 @@
 #include <QApplication>
 #include <QLoggingCategory>
 #include <QTimer>
-#include <QWidget>
 
 #include <chrono>
 #include <cstdio>
@@ -43,7 +44,6 @@ constexpr std::uint8_t kReadVariables = 5;   // the simulator takes it whole and
 constexpr std::size_t kLargeResponse = 16384;
 constexpr std::size_t kLargestRequest = 262;
 constexpr std::uint32_t kCanBitrate = 1'000'000;
-constexpr double kCanFrameBits = 111;        // a standard frame of 8 data bytes, without stuffing
 
 struct Exchange {
     const char* name;
@@ -57,30 +57,6 @@ const Exchange kExchanges[] = {
     {"1-byte requests, 2-byte responses", {kReadVariables}, 2},
 };
 
-// Counts the messages on the bus while the exchanges run.
-class BusCount {
-public:
-    explicit BusCount(platform::can::CanBus* bus) : m_bus(bus) {}
-    void start() { m_start = count(); }
-    std::size_t messages() { return count() - m_start; }
-
-private:
-    std::size_t count()
-    {
-        if (!m_bus)
-            return 0;
-        for (std::vector<platform::can::CanFrame> frames;
-             m_bus->receiveMany(frames, 1u << 16, 1, std::chrono::microseconds(0)) ==
-             platform::can::CanBus::Receive::Frame;
-             frames.clear())
-            m_seen += frames.size();
-        return m_seen + m_bus->droppedFrames();
-    }
-    platform::can::CanBus* m_bus;
-    std::size_t m_seen = 0;
-    std::size_t m_start = 0;
-};
-
 ByteArray requestOf(const Exchange& e)
 {
     ByteArray r = e.request;
@@ -89,33 +65,32 @@ ByteArray requestOf(const Exchange& e)
     return r;
 }
 
-// The share of the wire that payload can have on a serial link: a request frame with its
-// acknowledge and final acknowledge, the response frames with theirs and the closing one.
-double serialFramingCeiling(const Exchange& e, std::size_t responseBlockSize)
+bool exchangeOnce(const ByteArray& request, const Exchange& e)
 {
-    const std::size_t blocks = (e.responseLength + responseBlockSize - 1) / responseBlockSize;
-    const double payload = static_cast<double>(e.request.size() + e.responseLength);
-    return payload / (payload + 8 + 6 + 6 + 14.0 * static_cast<double>(blocks) + 6);
+    ByteArray response;
+    return SendServiceRequest(request) && ReceiveServiceResponse(response) && response.size() == e.responseLength;
 }
 
-// Runs the exchange again and again for about the duration; false when one fails.
-bool measure(const std::string& link, const Exchange& e, double limit, double seconds, double ceiling = 0,
+// Runs the exchange again and again for about the duration; false when one fails. Without a bus the
+// link is serial, and a first run tells what its framing allows.
+bool measure(const std::string& link, const Exchange& e, double limit, double seconds,
              platform::can::CanBus* bus = nullptr)
 {
     const ByteArray request = requestOf(e);
-    BusCount onBus(bus);
+    const double ceiling =
+        bus ? 0.0 : bench::SerialWireShare(request.size() + e.responseLength, [&] { return exchangeOnce(request, e); });
+    bench::BusCount onBus(bus);
     onBus.start();
     std::size_t payload = 0;
     int count = 0;
     const auto start = Clock::now();
     double elapsed = 0;
     do {
-        ByteArray response;
-        if (!SendServiceRequest(request) || !ReceiveServiceResponse(response) || response.size() != e.responseLength) {
+        if (!exchangeOnce(request, e)) {
             std::printf("%-26s %-40s FAILED at exchange %d\n", link.c_str(), e.name, count + 1);
             return false;
         }
-        payload += request.size() + response.size();
+        payload += request.size() + e.responseLength;
         ++count;
         elapsed = std::chrono::duration<double>(Clock::now() - start).count();
     } while (elapsed < seconds);
@@ -125,7 +100,7 @@ bool measure(const std::string& link, const Exchange& e, double limit, double se
     if (ceiling > 0)
         std::printf("  (framing allows %.1f%%: %.1f%% of it)", 100.0 * ceiling, 100.0 * rate / limit / ceiling);
     if (bus) {
-        const double allows = payload / (double(onBus.messages()) * kCanFrameBits / kCanBitrate);
+        const double allows = payload / bench::CanBusSeconds(onBus.messages(), kCanBitrate);
         std::printf("  (the protocol allows %.0f B/s: %.1f%% of it)", allows, 100.0 * rate / allows);
     }
     std::printf("\n");
@@ -158,9 +133,7 @@ bool serialBench(frmMain& window, std::uint32_t baud, double seconds)
     gProtocolVariant = 2;
     bool ok = true;
     for (const Exchange& e : kExchanges)
-        ok = measure("RS232 " + std::to_string(baud) + " baud", e, baud / 10.0, seconds,
-                     serialFramingCeiling(e, sim.model().responseBlockSize())) &&
-             ok;
+        ok = measure("RS232 " + std::to_string(baud) + " baud", e, baud / 10.0, seconds) && ok;
     CloseAllInterfaces();
     platform::clearComPortPaths();
     return ok;
@@ -187,14 +160,14 @@ bool canBench(int variant, bool blocks, double seconds, platform::can::CanBus& b
     ComputeCanIds(gDownloadId, gCanIdToPlc, gCanIdFromPlc);
     gCanBlockActive = blocks;
     bool ok = true;
-    const double limit = kCanBitrate / kCanFrameBits * 8;
+    const double limit = kCanBitrate / bench::kCanFrameBits * 8;
     for (const Exchange& e : kExchanges)
         // A variant-1 frame, header included, is at most kMaxVariant1CanSend bytes on CAN.
         if (variant != 1 || e.request.size() < kLargestRequest)
             ok = measure(std::string("CAN 1 Mbit/s, ") + (variant == 1 ? "variant 1"
                                                       : blocks       ? "block SDO"
                                                                      : "segmented SDO"),
-                     e, limit, seconds, 0, &bus) &&
+                     e, limit, seconds, &bus) &&
              ok;
     CloseAllInterfaces();
     ResetGlobalState();
@@ -210,33 +183,26 @@ double processCpuSeconds()
 }
 
 // The window's own event loop with the CAN interface open and nothing on the bus.
-void idleBench(double seconds)
+void idleBench(double seconds, int board, const char* adapter)
 {
     ResetGlobalState();
     gInterface = 2;
-    gCanBoard = 9;  // the PCAN adapter: the window watches its arrivals
+    gCanBoard = board;
     gCanDriver = GetCanDriverKind();
     OpenInterface();
+    if (!gCanOpen) {
+        std::printf("idle with the %s: the interface did not open\n", adapter);
+        return;
+    }
     const double cpu0 = processCpuSeconds();
     const auto start = Clock::now();
     QTimer::singleShot(static_cast<int>(seconds * 1000), qApp, &QCoreApplication::quit);
     QCoreApplication::exec();
     const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-    std::printf("idle with the window and the CAN interface open: %.2f%% of one core over %.1f s\n",
+    std::printf("idle with the window and the %s open: %.2f%% of one core over %.1f s\n", adapter,
                 100.0 * (processCpuSeconds() - cpu0) / elapsed, elapsed);
     CloseAllInterfaces();
     ResetGlobalState();
-}
-
-// A message box would wait for a click that never comes: its text is printed and it is closed.
-void closeMessageBoxes()
-{
-    if (QWidget* box = QApplication::activeModalWidget()) {
-        std::printf("message box: %s\n", box->findChild<QWidget*>("qt_msgbox_label")
-                                                ? qPrintable(box->findChild<QWidget*>("qt_msgbox_label")->property("text").toString())
-                                                : "");
-        box->close();
-    }
 }
 
 } // namespace
@@ -258,9 +224,7 @@ int main(int argc, char** argv)
 
     frmMain window;
     window.show();
-    QTimer boxes;
-    QObject::connect(&boxes, &QTimer::timeout, closeMessageBoxes);
-    boxes.start(500);
+    const bench::MessageBoxCloser boxes;
     std::printf("PlcLink request layer against the controller simulator, variant 2 unless told, %.1f s per line\n",
                 seconds);
     bool ok = serialBench(window, 57600, seconds);
@@ -269,7 +233,11 @@ int main(int argc, char** argv)
         ok = canBench(2, false, seconds, hub) && ok;
         ok = canBench(2, true, seconds, hub) && ok;
         ok = canBench(1, false, seconds, hub) && ok;
-        idleBench(seconds);
+        // The PCAN adapter's arrivals the window watches itself; the VCI generation-2 object, held
+        // by the CAN window, raises its receive event.
+        idleBench(seconds, 9, "PCAN adapter");
+        app::CanSettingsWindow();
+        idleBench(seconds, kBoardCanBlue, "VCI generation-2 board");
     } else {
         std::printf("no virtual CAN hub\n");
         ok = false;

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -98,6 +100,19 @@ TEST_F(VciTest, MissingBusIsNoBoard)
     EXPECT_EQ(vci::VCI_PrepareBoardMsg(20, 0, 0, nullptr, nullptr, nullptr, nullptr), vci::VCI_PARA_ERR);
 }
 
+// The data of one message read through the wrapper; none when the queue was empty.
+std::optional<std::vector<std::uint8_t>> readOneMessage(vci::VCIWrapper& wrapper, std::int32_t board, std::int32_t queue)
+{
+    std::int32_t read = 0;
+    std::uint32_t stamp = 0, id = 0;
+    std::uint8_t length = 0, remote = 0, reserved = 0;
+    std::vector<std::uint8_t> data;
+    wrapper.ReadQueObj(board, queue, 1, read, stamp, id, length, remote, reserved, data);
+    if (read != 1)
+        return std::nullopt;
+    return data;
+}
+
 TEST_F(VciTest, WrapperRaisesItsReceiveEventWhileEventsRun)
 {
     vci::VCIWrapper wrapper;
@@ -114,13 +129,8 @@ TEST_F(VciTest, WrapperRaisesItsReceiveEventWhileEventsRun)
     std::vector<std::uint8_t> received;
     wrapper.setOnVCIRxEvent([&](std::int32_t b, std::int32_t q) {
         events.emplace_back(b, q);
-        std::int32_t read = 0;
-        std::uint32_t stamp = 0, id = 0;
-        std::uint8_t length = 0, remote = 0, reserved = 0;
-        std::vector<std::uint8_t> data;
-        wrapper.ReadQueObj(b, q, 1, read, stamp, id, length, remote, reserved, data);
-        if (read == 1)
-            received = data;
+        if (const auto data = readOneMessage(wrapper, b, q))
+            received = *data;
     });
     ASSERT_TRUE(peer.send({0x585, false, false, 8, {1, 2, 3, 4, 5, 6, 7, 8}}));
     ASSERT_TRUE(cantest::waitFor([&] { return !received.empty(); }, 3000));
@@ -131,6 +141,44 @@ TEST_F(VciTest, WrapperRaisesItsReceiveEventWhileEventsRun)
     wrapper.ResetBoard(board, result);
     wrapper.CancelBoard(board, result);
     EXPECT_EQ(result, vci::VCI_OK);
+}
+
+// The event comes on each arrival, again while a handler that reads one message an event leaves
+// some unread, and again for a message after the queue was read empty; closing the board stops
+// the watch before its descriptor goes, so the event loop warns of no invalid descriptor.
+TEST_F(VciTest, WrapperOffersEveryMessageAndClosesItsWatchCleanly)
+{
+    static std::vector<std::string> warnings;
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+        warnings.push_back(text.toStdString());
+    });
+    vci::VCIWrapper wrapper;
+    std::int32_t board = -1, result = 0, rxQueue = -1;
+    wrapper.OpenBoard(0, 0, 1, board);
+    ASSERT_GE(board, 0);
+    wrapper.InitCan(board, 0, 0x03, 0x1C, 0, result);
+    wrapper.ConfigQueue(board, 0, vci::VCI_RX_QUE, 40, 1, 0, 1000, rxQueue);
+    wrapper.AssignRxQueObj(board, rxQueue, vci::VCI_ACCEPT, 0x585, 0xFFFF, result);
+    wrapper.StartCan(board, 0, result);
+    std::vector<std::uint8_t> firstBytes;
+    wrapper.setOnVCIRxEvent([&](std::int32_t b, std::int32_t q) {
+        if (const auto data = readOneMessage(wrapper, b, q); data && !data->empty())
+            firstBytes.push_back(data->front());
+    });
+    for (std::uint8_t n = 1; n <= 3; ++n)
+        ASSERT_TRUE(peer.send({0x585, false, false, 1, {n}}));
+    ASSERT_TRUE(cantest::waitFor([&] { return firstBytes.size() == 3; }, 3000));
+    ASSERT_TRUE(peer.send({0x585, false, false, 1, {4}}));
+    ASSERT_TRUE(cantest::waitFor([&] { return firstBytes.size() == 4; }, 3000));
+    EXPECT_EQ(firstBytes, (std::vector<std::uint8_t>{1, 2, 3, 4}));
+    wrapper.ResetBoard(board, result);
+    wrapper.CancelBoard(board, result);
+    ASSERT_TRUE(peer.send({0x585, false, false, 1, {5}}));
+    QCoreApplication::processEvents();
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(warnings.empty()) << warnings.front();
+    EXPECT_EQ(firstBytes.size(), 4u);
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <utility>
 
 namespace plclink {
 
@@ -49,6 +50,14 @@ constexpr std::array<CanBusTiming, 9> kTimings = {{
 
 // The adapter of the open interface (or of its last try to open); none while closed.
 std::unique_ptr<CanAdapter> s_adapter;
+// The window's watch on the arrival descriptor; it outlives every reset of the link.
+std::function<void()> s_arrivalsClosing;
+
+void stopWatchingArrivals()
+{
+    if (s_arrivalsClosing)
+        s_arrivalsClosing();
+}
 
 bool useVciWrapper()
 {
@@ -149,6 +158,7 @@ void OpenCanInterface()
 void CloseCanInterface()
 {
     FlushCanReceive();
+    stopWatchingArrivals();
     if (s_adapter)
         s_adapter->close();
     s_adapter.reset();
@@ -163,8 +173,10 @@ void FlushCanReceive()
 
 void ResetCanInterface()
 {
-    if (s_adapter && gCanDriverReady)
-        s_adapter->reset();
+    if (!s_adapter || !gCanDriverReady)
+        return;
+    stopWatchingArrivals();
+    s_adapter->reset();
 }
 
 void DrainCanReceive()
@@ -183,6 +195,8 @@ bool SendCanMessage(std::int16_t id, ByteView data)
 }
 
 int CanArrivalDescriptor() { return s_adapter && gCanDriverReady ? s_adapter->arrivalDescriptor() : -1; }
+
+void SetCanArrivalsClosing(std::function<void()> stopWatching) { s_arrivalsClosing = std::move(stopWatching); }
 
 CanReply ReceiveCanReply(std::int16_t id, ByteArray& data, std::uint32_t timeoutMs)
 {
@@ -243,6 +257,7 @@ namespace {
 // Closes whatever driver is open and puts the module state back to program start.
 void resetCanLink()
 {
+    stopWatchingArrivals();
     if (s_adapter && gCanDriverReady)
         s_adapter->close();
     s_adapter.reset();

@@ -5,6 +5,7 @@
 #include "plclink/link/base/ByteArray.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -63,12 +64,15 @@ enum class CanReply {
     Silence,  // the wait ran out and not one message came
     Failed,   // a cancel, a bad start, a message that ends the wait, a part, no receive path
 };
+// The open adapter's arrival descriptor (see CanAdapter::arrivalDescriptor); -1 while none is open.
+int CanArrivalDescriptor();
+// Called before the arrival descriptor may go (the adapter closes or resets), so that whoever
+// watches it stops first; an empty function for none.
+void SetCanArrivalsClosing(std::function<void()> stopWatching);
+
 // Waits, processing window events, for a complete reply: variant 1 an acknowledge or a whole block
 // frame collected from the messages' frame bytes, variants 2 and 3 one 8-byte message. A time-out
 // of 0 looks once. data holds the reply when complete and is left alone otherwise.
-// The open adapter's arrival descriptor (see CanAdapter::arrivalDescriptor); -1 while none is open.
-int CanArrivalDescriptor();
-
 CanReply ReceiveCanReply(std::int16_t id, ByteArray& data, std::uint32_t timeoutMs);
 // True when the reply is complete.
 bool ReceiveCanMessage(std::int16_t id, ByteArray& data, std::uint32_t timeoutMs);

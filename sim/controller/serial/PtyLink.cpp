@@ -14,6 +14,11 @@ namespace sim::controller {
 
 using namespace std::chrono;
 
+namespace {
+// How late the simulator's thread may take up input and still answer from the input's end.
+constexpr auto kAnswerLatency = milliseconds(1);
+}
+
 PtyLink::PtyLink()
 {
     if (pipe2(m_wake, O_NONBLOCK | O_CLOEXEC) != 0)
@@ -136,7 +141,11 @@ void PtyLink::write(const Bytes& bytes)
     const nanoseconds each = byteTime();
     // About a millisecond of wire time per write, so the PC side sees the bytes come in as on a line.
     const std::size_t perMs = std::max<std::size_t>(1, static_cast<std::size_t>(milliseconds(1) / each));
-    TimePoint at = std::max(m_outputFree, steady_clock::now());
+    // An answer goes on the wire when the input it answers was in, not when this thread got round
+    // to it; output after a pause of the controller's own starts now.
+    const auto now = steady_clock::now();
+    const bool answersInput = m_inputFree <= now && now - m_inputFree <= kAnswerLatency;
+    TimePoint at = std::max(m_outputFree, answersInput ? m_inputFree : now);
     std::size_t sinceSplit = 0;
     for (std::size_t done = 0; done < bytes.size() && !m_interrupted;) {
         std::size_t count = std::min(perMs, bytes.size() - done);

@@ -37,7 +37,8 @@ public:
     // Bytes that have fully arrived by now, waiting until the deadline for the first of them.
     // Bytes sent by the PC at another rate are dropped (counted by garbled()).
     Bytes read(TimePoint deadline);
-    // Paced write; at a rate mismatch the PC side receives garbage instead.
+    // Paced write, from the end of the input it answers when that came in a moment ago (the thread's
+    // own wake-up is no time on the line); at a rate mismatch the PC side receives garbage instead.
     void write(const Bytes& bytes);
     std::uint64_t takeGarbled() { return m_garbled.exchange(0); }
 

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fcntl.h>
 #include <vector>
 
 namespace plclink {
@@ -155,6 +156,37 @@ TEST_P(CanLinkTest, OpeningTwiceInitialisesOnce)
     CloseInterface();
     EXPECT_FALSE(gCanOpen);
     EXPECT_FALSE(gCanDriverReady);
+}
+
+// A window that watches the arrival descriptor must stop before the descriptor closes: a watch on
+// a closed descriptor is refused by the event loop with a warning, or watches whatever reuses it.
+TEST_P(CanLinkTest, ClosingStopsTheArrivalWatchWhileTheDescriptorIsOpen)
+{
+    struct Closing {
+        const char* name;
+        void (*close)();
+    };
+    const Closing closings[] = {
+        {"closing the interface", [] { CloseInterface(); }},
+        {"putting the state back", [] { ResetGlobalState(); }},
+    };
+    for (const Closing& c : closings) {
+        SCOPED_TRACE(c.name);
+        open(2);
+        const int descriptor = CanArrivalDescriptor();
+        ASSERT_GE(descriptor, 0);
+        int calls = 0;
+        bool openWhenStopped = false;
+        SetCanArrivalsClosing([&] {
+            ++calls;
+            openWhenStopped = ::fcntl(descriptor, F_GETFD) != -1;
+        });
+        c.close();
+        SetCanArrivalsClosing({});
+        EXPECT_GE(calls, 1);
+        EXPECT_TRUE(openWhenStopped);
+        EXPECT_EQ(CanArrivalDescriptor(), -1);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Adapters, CanLinkTest, ::testing::Values(kBoardIpci165, kBoardPcanUsb),
