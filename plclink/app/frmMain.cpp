@@ -8,6 +8,9 @@
 #include "plclink/app/QtMessageBox.h"
 #include "plclink/app/Screens.h"
 #include "plclink/app/SettingsMenus.h"
+#include "plclink/app/commands/CommandStartUpConfig.h"
+#include "plclink/app/commands/TopLevelCommandOperations.h"
+#include "plclink/app/frmShowWorkCmd.h"
 #include "plclink/app/lifecycle/Lifecycle.h"
 #include "plclink/link/base/GlobalState.h"
 #include "plclink/link/can/CanLink.h"
@@ -133,7 +136,10 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent)
     setWindowTitle(plclink::kAppTitle);
     setFixedSize(kWindowWidth, kWindowHeight);
     setWindowFlag(Qt::WindowMaximizeButtonHint, false);
-    m_config = std::make_unique<plclink::StartUpConfig>();
+    m_commandOperations = std::make_unique<plclink::TopLevelCommandOperations>(
+        [this](const std::string& caption) { setWindowTitle(QString::fromStdString(caption)); });
+    m_commandProcessing = std::make_unique<frmShowWorkCmd>();
+    m_config = std::make_unique<plclink::CommandStartUpConfig>(*m_commandOperations, m_commandProcessing.get());
 
     for (QTimer* t : {&Timer1, &Timer2, &Timer3})
         t->setTimerType(Qt::PreciseTimer);
