@@ -1,6 +1,7 @@
 #include "plclink/app/frmMain.h"
 
 #include "plclink/app/dialogs/FileDialog.h"
+#include "plclink/app/dialogs/SettingsDialogs.h"
 #include "plclink/app/dialogs/frmBinOp.h"
 #include "plclink/app/frmCan.h"
 #include "plclink/app/frmListing.h"
@@ -328,6 +329,10 @@ void frmMain::showInterfaceSettings(int interface)
     if (interface == 2)
         plclink::app::CanSettingsWindow().show();
 }
+
+void frmMain::showPasswordDialog() { plclink::ShowPasswordDialog(this); }
+void frmMain::showFileOptions() { plclink::ShowFileOptionsDialog(this); }
+void frmMain::sendBootCommand(const std::string& command) { plclink::RunBootCommand(this, command); }
 
 void frmMain::unloadWindows()
 {

@@ -98,6 +98,9 @@ public:
     void focusRun() override;
     void showAbout() override;
     void showInterfaceSettings(int interface) override;
+    void showPasswordDialog() override;
+    void showFileOptions() override;
+    void sendBootCommand(const std::string& command) override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -308,7 +308,29 @@ void onToolTips(HandlerWindow&)
     UpdateToolTips();
 }
 
+void onPassword(HandlerWindow& window)
+{
+    window.showPasswordDialog();
+    CloseIfPending(window);
+}
+
+void onFileOptions(HandlerWindow& window)
+{
+    window.showFileOptions();
+    CloseIfPending(window);
+}
+
 // Specials menu.
+
+template <const char* command>
+void onBootCommand(HandlerWindow& window)
+{
+    gBusy = true;
+    gCancel = false;
+    window.sendBootCommand(command);
+    gBusy = false;
+    CloseIfPending(window);
+}
 
 void onGotoBootloader(HandlerWindow& window)
 {
@@ -343,6 +365,10 @@ void onTargetId(HandlerWindow& window)
 }
 
 void onAbout(HandlerWindow& window) { window.showAbout(); }
+
+constexpr char kBootClr[] = "clr";
+constexpr char kBootStp[] = "stp";
+constexpr char kBootRun[] = "run";
 
 constexpr auto Command = HandlerRule::Command;
 constexpr auto AnyTime = HandlerRule::AnyTime;
@@ -388,6 +414,11 @@ const MainHandler kHandlers[] = {
     {c::mnuTargetId, Command, onTargetId},
     {c::mnuHelpAbout, Command, onAbout},
     {c::mnuHelp, Command, onAbout},
+    {c::mnuPassword, Command, onPassword},
+    {c::mnuFileOptions, Command, onFileOptions},
+    {c::mnuBootClr, Command, onBootCommand<kBootClr>},
+    {c::mnuBootStp, Command, onBootCommand<kBootStp>},
+    {c::mnuBootRun, Command, onBootCommand<kBootRun>},
 };
 
 } // namespace

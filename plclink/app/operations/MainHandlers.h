@@ -25,6 +25,12 @@ public:
     virtual void showAbout() = 0;
     // The settings window of the interface: 0 RS232, 1 USB, 2 CAN.
     virtual void showInterfaceSettings(int interface) = 0;
+    // Not waited for.
+    virtual void showPasswordDialog() = 0;
+    virtual void showFileOptions() = 0;
+    // The boot command ("clr", "stp" or "run") through its dialog, until it has ended; the caller
+    // holds gBusy.
+    virtual void sendBootCommand(const std::string& command) = 0;
 };
 
 enum class HandlerRule {

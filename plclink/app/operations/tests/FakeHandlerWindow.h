@@ -27,6 +27,12 @@ public:
     void focusRun() override { note("focusRun"); }
     void showAbout() override { note("showAbout"); }
     void showInterfaceSettings(int interface) override { note("showInterfaceSettings " + std::to_string(interface)); }
+    void showPasswordDialog() override { note("showPasswordDialog"); }
+    void showFileOptions() override { note("showFileOptions"); }
+    void sendBootCommand(const std::string& command) override
+    {
+        note("sendBootCommand " + command + (gBusy ? " busy" : "") + (gCancel ? " cancelled" : ""));
+    }
     void showWelcome() override { note("showWelcome"); }
     void closeWelcome() override { note("closeWelcome"); }
     void showGoodBye() override { note("showGoodBye"); }
