@@ -172,6 +172,29 @@ TEST_F(CommandRunInWindowTest, ACommandFileRunsItsLinesAndLeavesTheProgramOpen)
     EXPECT_FALSE(gBusy);
 }
 
+// A run of setting words leaves the program open; its end writes the settings into DOWNLOAD.CFG
+// unless the run said not to.
+TEST_F(CommandRunInWindowTest, TheEndWritesTheConfigurationUnlessTheRunForbadeIt)
+{
+    for (const bool forbidden : {false, true}) {
+        SCOPED_TRACE(forbidden);
+        folder.write("DOWNLOAD.CFG", kConfigText);
+        std::vector<std::string> arguments{"/COM=7"};
+        if (forbidden)
+            arguments.push_back("/NOWRITECFG");
+        frmMain opened;
+        ASSERT_EQ(opened.Load(arguments), std::nullopt);
+        EXPECT_TRUE(opened.close());
+        const std::string text = fileText(folder.path() / "DOWNLOAD.CFG");
+        if (forbidden) {
+            EXPECT_EQ(text, kConfigText);
+        } else {
+            EXPECT_NE(text.find("/COM=7\r\n"), std::string::npos) << text;
+            EXPECT_NE(text.find("/WELCOMEGOODBYE=0\r\n"), std::string::npos) << "what the start read stays";
+        }
+    }
+}
+
 // The controller goes away once the application has reached it, before the download could check it.
 TEST_F(CommandRunInWindowTest, ALinkCutDuringTheDownloadExitsOne)
 {
