@@ -1,12 +1,16 @@
 #include "plclink/app/frmMain.h"
 
 #include "plclink/app/dialogs/FileDialog.h"
+#include "plclink/app/dialogs/SettingsDialogs.h"
 #include "plclink/app/dialogs/frmBinOp.h"
 #include "plclink/app/frmCan.h"
 #include "plclink/app/Pictures.h"
 #include "plclink/app/QtMessageBox.h"
 #include "plclink/app/Screens.h"
 #include "plclink/app/SettingsMenus.h"
+#include "plclink/app/commands/CommandStartUpConfig.h"
+#include "plclink/app/commands/TopLevelCommandOperations.h"
+#include "plclink/app/frmShowWorkCmd.h"
 #include "plclink/app/lifecycle/Lifecycle.h"
 #include "plclink/diag/windows/frmBreakList.h"
 #include "plclink/diag/windows/frmComDump.h"
@@ -142,7 +146,10 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent)
     setWindowTitle(plclink::kAppTitle);
     setFixedSize(kWindowWidth, kWindowHeight);
     setWindowFlag(Qt::WindowMaximizeButtonHint, false);
-    m_config = std::make_unique<plclink::StartUpConfig>();
+    m_commandOperations = std::make_unique<plclink::TopLevelCommandOperations>(
+        [this](const std::string& caption) { setWindowTitle(QString::fromStdString(caption)); });
+    m_commandProcessing = std::make_unique<frmShowWorkCmd>();
+    m_config = std::make_unique<plclink::CommandStartUpConfig>(*m_commandOperations, m_commandProcessing.get());
 
     for (QTimer* t : {&Timer1, &Timer2, &Timer3})
         t->setTimerType(Qt::PreciseTimer);
@@ -372,6 +379,10 @@ void frmMain::showCodeCoverage(const std::string& listFile)
 {
     plclink::diag::ListingWindow().ShowListFile(listFile, 0, true, 1);
 }
+
+void frmMain::showPasswordDialog() { plclink::ShowPasswordDialog(this); }
+void frmMain::showFileOptions() { plclink::ShowFileOptionsDialog(this); }
+void frmMain::sendBootCommand(const std::string& command) { plclink::RunBootCommand(this, command); }
 
 void frmMain::unloadWindows()
 {

@@ -24,6 +24,12 @@ class QProgressBar;
 class QPushButton;
 class QStatusBar;
 
+namespace plclink {
+class TopLevelCommandOperations;
+} // namespace plclink
+
+class frmShowWorkCmd;
+
 namespace plclink::app {
 class frmAbout;
 class frmClose;
@@ -34,7 +40,8 @@ public:
     explicit frmMain(QWidget* parent = nullptr);
     ~frmMain() override;
 
-    // Reads and writes DOWNLOAD.CFG and runs the command line; by default nothing of that.
+    // Reads and writes DOWNLOAD.CFG and runs the command line and command files; by default through the
+    // command language, with the command-processing window.
     void setStartUpConfig(std::unique_ptr<plclink::StartUpConfig> config);
     // The start-up; gives the exit code when a command run ended the program's work.
     std::optional<int> Load(const std::vector<std::string>& arguments = {});
@@ -93,6 +100,9 @@ public:
     void showInterfaceSettings(int interface) override;
     void showDiagnosis(plclink::DiagnosisWindow diagnosis) override;
     void showCodeCoverage(const std::string& listFile) override;
+    void showPasswordDialog() override;
+    void showFileOptions() override;
+    void sendBootCommand(const std::string& command) override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -131,6 +141,8 @@ private:
     std::map<std::string, QAction*> m_menuEntries;
     std::map<QWidget*, QWidget*> m_placedInPanels;  // status-bar panel -> the control placed over it
     float m_progressMaximum = 100;
+    std::unique_ptr<plclink::TopLevelCommandOperations> m_commandOperations;
+    std::unique_ptr<frmShowWorkCmd> m_commandProcessing;
     std::unique_ptr<plclink::StartUpConfig> m_config;
     std::unique_ptr<plclink::app::frmAbout> m_about;
     std::unique_ptr<plclink::app::frmClose> m_goodBye;

@@ -1,4 +1,5 @@
 #include "plclink/app/frmMain.h"
+#include "plclink/app/lifecycle/UserLocale.h"
 #include "platform/sync/NamedMutex.h"
 
 #include <QApplication>
@@ -25,6 +26,7 @@ int main(int argc, char* argv[])
     if (!instance)
         return 1;
     runHeadlessWithoutDisplay();
+    plclink::InstallUserLocale();
     QApplication application(argc, argv);
     std::vector<std::string> arguments;
     for (const QString& argument : application.arguments().mid(1))

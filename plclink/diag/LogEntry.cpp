@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <locale>
 #include <map>
 
@@ -112,9 +112,13 @@ std::string FormatLogTime(std::int32_t seconds, std::int16_t milliseconds)
     const double hours = std::floor(t / 3600);
     const double minutes = std::floor((t - 3600 * hours) / 60);
     const float rest = static_cast<float>(t - 3600 * hours - 60 * minutes);
+    // Written without the C locale, whose decimal point may already be the user's, then given the
+    // program's separator.
     std::array<char, 32> text{};
-    std::snprintf(text.data(), text.size(), "%06.3f", static_cast<double>(rest));
-    std::string restText = text.data();
+    const auto written = std::to_chars(text.data(), text.data() + text.size(), static_cast<double>(rest),
+                                       std::chars_format::fixed, 3);
+    std::string restText(text.data(), written.ptr);
+    restText.insert(0, std::max<std::size_t>(6, restText.size()) - restText.size(), '0');
     const char separator = std::use_facet<std::numpunct<char>>(std::locale()).decimal_point();
     restText[restText.find('.')] = separator;
     return std::to_string(static_cast<long long>(hours)) + ":" +

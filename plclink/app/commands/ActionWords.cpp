@@ -1,6 +1,7 @@
 #include "plclink/app/commands/CommandValues.h"
 #include "plclink/app/commands/CommandWordTable.h"
 #include "plclink/app/commands/Settings.h"
+#include "plclink/diag/ControllerFileSystem.h"
 #include "plclink/image/DownloadFileLoading.h"
 #include "plclink/link/base/FilePaths.h"
 #include "plclink/link/base/GlobalState.h"
@@ -117,12 +118,6 @@ bool writeByte(const std::string& value, CommandOperations& ops)
     return ops.writeByte(address, byte);
 }
 
-std::string lowerCase(std::string text)
-{
-    std::ranges::transform(text, text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
 void connectController(bool extended, CommandOperations& ops)
 {
     if (!gInterfaceReady || gProtocolVariant != 3)
@@ -144,13 +139,12 @@ std::vector<CommandWord> makeActionWords()
         connectController(true, ops);
         return true;
     }));
+    // Only the controller's name changes case: the local path is found whatever its case.
     w.push_back(word("/DOWNLOADFILE", ReadyAction, [](const std::string&, CommandRunState&, CommandOperations& ops) {
-        gCurrentFile = lowerCase(gCurrentFile);
-        return ops.downloadControllerFile(gCurrentFile, ExtractFileName(gCurrentFile));
+        return ops.downloadControllerFile(gCurrentFile, diag::ControllerFileName(gCurrentFile));
     }));
     w.push_back(word("/UPLOADFILE", ReadyAction, [](const std::string&, CommandRunState&, CommandOperations& ops) {
-        gCurrentFile = lowerCase(gCurrentFile);
-        return ops.uploadControllerFile(ExtractFileName(gCurrentFile), gCurrentFile);
+        return ops.uploadControllerFile(diag::ControllerFileName(gCurrentFile), gCurrentFile);
     }));
     w.push_back(runs("/TOBOOTLOADER", ReadyAction, &CommandOperations::gotoBootloader));
     w.push_back(runs("/TOBOOTSTRAPLOADER", ReadyAction, &CommandOperations::gotoBootstrapLoader));

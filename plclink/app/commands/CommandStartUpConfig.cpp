@@ -35,4 +35,6 @@ CommandRunResult CommandStartUpConfig::runQueuedCommands()
     return {.failed = !succeeded, .actionRan = gActionCommand};
 }
 
+void CommandStartUpConfig::runCommandFile(const std::string& path) { RunCommandFile(path, m_operations, m_view); }
+
 } // namespace plclink

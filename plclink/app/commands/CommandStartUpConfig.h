@@ -18,6 +18,7 @@ public:
     bool commandsQueued() const override;
     // Empties the queue after every run, so a later command-file run does not run old commands again.
     CommandRunResult runQueuedCommands() override;
+    void runCommandFile(const std::string& path) override;
 
 private:
     CommandOperations& m_operations;

@@ -311,7 +311,29 @@ void onToolTips(HandlerWindow&)
     UpdateToolTips();
 }
 
+void onPassword(HandlerWindow& window)
+{
+    window.showPasswordDialog();
+    CloseIfPending(window);
+}
+
+void onFileOptions(HandlerWindow& window)
+{
+    window.showFileOptions();
+    CloseIfPending(window);
+}
+
 // Specials menu.
+
+template <const char* command>
+void onBootCommand(HandlerWindow& window)
+{
+    gBusy = true;
+    gCancel = false;
+    window.sendBootCommand(command);
+    gBusy = false;
+    CloseIfPending(window);
+}
 
 void onGotoBootloader(HandlerWindow& window)
 {
@@ -427,6 +449,10 @@ void systemStatistic(HandlerWindow& window)
     }
 }
 
+constexpr char kBootClr[] = "clr";
+constexpr char kBootStp[] = "stp";
+constexpr char kBootRun[] = "run";
+
 constexpr auto Command = HandlerRule::Command;
 constexpr auto AnyTime = HandlerRule::AnyTime;
 
@@ -481,6 +507,11 @@ const MainHandler kHandlers[] = {
     {c::mnuPLCInfo, Command, onDiagnosis<DiagnosisWindow::PlcInformation>},
     {c::mnuSystemData, Command, inConnection<systemData>},
     {c::mnuSystemStatistic, Command, inConnection<systemStatistic>},
+    {c::mnuPassword, Command, onPassword},
+    {c::mnuFileOptions, Command, onFileOptions},
+    {c::mnuBootClr, Command, onBootCommand<kBootClr>},
+    {c::mnuBootStp, Command, onBootCommand<kBootStp>},
+    {c::mnuBootRun, Command, onBootCommand<kBootRun>},
 };
 
 } // namespace

@@ -33,6 +33,12 @@ public:
     virtual void showDiagnosis(DiagnosisWindow diagnosis) = 0;
     // The list-file window in code-coverage mode on the list file.
     virtual void showCodeCoverage(const std::string& listFile) = 0;
+    // Not waited for.
+    virtual void showPasswordDialog() = 0;
+    virtual void showFileOptions() = 0;
+    // The boot command ("clr", "stp" or "run") through its dialog, until it has ended; the caller
+    // holds gBusy.
+    virtual void sendBootCommand(const std::string& command) = 0;
 };
 
 enum class HandlerRule {

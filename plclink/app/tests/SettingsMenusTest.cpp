@@ -52,6 +52,8 @@ TEST_F(SettingsMenus, EntriesOpenTheirDialogsUnlessAnOperationRuns)
         {controls::mnuUSB, "frmUSB"},
         {controls::mnuCAN, "frmCan"},
         {controls::mnuMemorySettings, "frmMemorySettings"},
+        {controls::mnuPassword, "frmPass"},
+        {controls::mnuFileOptions, "frmFiOp"},
     };
     for (const auto& [entry, dialog] : entries) {
         SCOPED_TRACE(entry);

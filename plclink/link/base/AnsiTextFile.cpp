@@ -1,6 +1,7 @@
 #include "plclink/link/base/AnsiTextFile.h"
 
 #include "plclink/link/base/FilePaths.h"
+#include "plclink/link/base/WholeFileWrite.h"
 #include "platform/codepage/Codepage.h"
 
 #include <fstream>
@@ -26,11 +27,10 @@ std::optional<std::string> ReadAnsiTextFile(const std::string& path)
 
 bool WriteAnsiTextFile(const std::string& path, const std::string& utf8)
 {
-    std::ofstream out(ResolvePath(path), std::ios::binary | std::ios::trunc);
-    const std::string bytes = platform::fromUtf8(utf8, platform::Codepage::Windows1252);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    return static_cast<bool>(out);
+    // A read-only file is kept: replacing it beside its place would pass over its protection.
+    if (FileExists(path) && IsReadOnlyFile(path))
+        return false;
+    return WriteFileWhole(path, platform::fromUtf8(utf8, platform::Codepage::Windows1252));
 }
 
 } // namespace plclink

@@ -29,6 +29,12 @@ public:
     void showInterfaceSettings(int interface) override { note("showInterfaceSettings " + std::to_string(interface)); }
     void showDiagnosis(DiagnosisWindow diagnosis) override { note("showDiagnosis " + std::to_string(int(diagnosis))); }
     void showCodeCoverage(const std::string& listFile) override { note("showCodeCoverage " + listFile); }
+    void showPasswordDialog() override { note("showPasswordDialog"); }
+    void showFileOptions() override { note("showFileOptions"); }
+    void sendBootCommand(const std::string& command) override
+    {
+        note("sendBootCommand " + command + (gBusy ? " busy" : "") + (gCancel ? " cancelled" : ""));
+    }
     void showWelcome() override { note("showWelcome"); }
     void closeWelcome() override { note("closeWelcome"); }
     void showGoodBye() override { note("showGoodBye"); }

@@ -154,5 +154,32 @@ TEST_F(MainHandlersTest, ConfigurationFilesAreReadAndWrittenWithoutTheCurrentFil
     EXPECT_TRUE(gCurrentFile.empty());
 }
 
+// The dialogs open without waiting; the boot commands hold the busy state while their dialog runs,
+// with a fresh cancel flag. Each then closes the window when a close waited.
+TEST_F(MainHandlersTest, TheSettingsDialogsAndBootCommandsThenCloseIfPending)
+{
+    const std::vector<std::pair<const char*, std::string>> cases = {
+        {c::mnuPassword, "showPasswordDialog"},
+        {c::mnuFileOptions, "showFileOptions"},
+        {c::mnuBootClr, "sendBootCommand clr busy"},
+        {c::mnuBootStp, "sendBootCommand stp busy"},
+        {c::mnuBootRun, "sendBootCommand run busy"},
+    };
+    for (const auto& [entry, call] : cases) {
+        SCOPED_TRACE(entry);
+        for (const bool pending : {false, true}) {
+            handlers.calls.clear();
+            gClosePending = pending;
+            gCancel = true;
+            RunMainHandler(entry, handlers);
+            std::vector<std::string> expected{call};
+            if (pending)
+                expected.push_back("closeMainWindow");
+            EXPECT_EQ(handlers.calls, expected);
+            EXPECT_FALSE(gBusy);
+        }
+    }
+}
+
 } // namespace
 } // namespace plclink

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 
@@ -154,6 +157,51 @@ TEST_F(FilePathsTest, TextFilesAreWindows1252OnDisk)
     ASSERT_TRUE(TryChangeDir(root.string()));
     EXPECT_EQ(ReadAnsiTextFile(""), std::nullopt);
     EXPECT_FALSE(WriteAnsiTextFile(root.string() + "/no/such/folder/x.txt", "x"));
+}
+
+// Lets the process write files of at most `bytes`: a longer write fails part way, as on a full disk.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_previous);
+        m_previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{bytes, m_previous.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_previous);
+        std::signal(SIGXFSZ, m_previousHandler);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit m_previous{};
+    void (*m_previousHandler)(int) = nullptr;
+};
+
+// A text file is replaced whole or not at all: a write that fails part way, or one refused for a
+// read-only file, leaves the old file as it was and nothing beside it.
+TEST_F(FilePathsTest, AFailedTextWriteLeavesTheOldFileWhole)
+{
+    const fs::path file = root / "DOWNLOAD.CFG";
+    const std::string old(8192, 'o');
+    write(file, old);
+    {
+        FileSizeLimit limit(4096);
+        EXPECT_FALSE(WriteAnsiTextFile(file.string(), std::string(6000, 'n')));
+    }
+    std::ifstream in(file, std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), old);
+    EXPECT_EQ(std::distance(fs::directory_iterator(root), fs::directory_iterator()), 2) << "Projects and the file only";
+
+    ASSERT_TRUE(WriteAnsiTextFile(file.string(), "/COM=2\r\n"));
+    EXPECT_EQ(ReadAnsiTextFile(file.string()), "/COM=2\r\n");
+    fs::permissions(file, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write, fs::perm_options::remove);
+    EXPECT_FALSE(WriteAnsiTextFile(file.string(), "/COM=3\r\n"));
+    EXPECT_EQ(ReadAnsiTextFile(file.string()), "/COM=2\r\n");
 }
 
 } // namespace

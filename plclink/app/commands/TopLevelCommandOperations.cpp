@@ -1,0 +1,118 @@
+#include "plclink/app/commands/TopLevelCommandOperations.h"
+
+#include "plclink/app/operations/Operations.h"
+#include "plclink/diag/ControllerFileSystem.h"
+#include "plclink/image/DownloadFileLoading.h"
+#include "plclink/image/bootstrap/ControllerSelect.h"
+#include "plclink/link/protocol/Requests.h"
+#include "plclink/link/services/ControllerServices.h"
+#include "plclink/link/services/DebugServices.h"
+#include "plclink/link/services/MemoryImage.h"
+#include "plclink/link/services/MemoryServices.h"
+
+namespace plclink {
+
+namespace {
+
+// The single exchanges need a connection around them; a word opens and closes its own.
+template <typename Exchange>
+bool inConnection(Exchange exchange)
+{
+    ByteArray response;
+    if (!ConnectToController(response))
+        return false;
+    const bool result = exchange();
+    LogoutFromController(response);
+    return result;
+}
+
+// After a rate change only the new rate may count: no scan over the other rates.
+template <typename Exchange>
+bool inConnectionAtThisRate(Exchange exchange)
+{
+    ByteArray response;
+    if (!LoginToController(response, false, false))
+        return false;
+    const bool result = exchange();
+    LogoutFromController(response);
+    return result;
+}
+
+} // namespace
+
+TopLevelCommandOperations::TopLevelCommandOperations(std::function<void(const std::string&)> setCaption)
+    : m_setCaption(std::move(setCaption))
+{
+}
+
+void TopLevelCommandOperations::sendControllerSelect(int kind) { SendControllerSelect(static_cast<std::uint8_t>(kind)); }
+
+// The copy writes gCurrentFile, the local path the word passes, under its controller name.
+bool TopLevelCommandOperations::downloadControllerFile(const std::string&, const std::string&)
+{
+    return inConnection([] { return diag::DoDownload3SFile(); });
+}
+
+bool TopLevelCommandOperations::uploadControllerFile(const std::string& controllerName, const std::string& localPath)
+{
+    return inConnection([&] { return diag::DoUpload3SFile(controllerName, localPath); });
+}
+
+bool TopLevelCommandOperations::gotoBootloader() { return DoGotoBootloader(); }
+bool TopLevelCommandOperations::gotoBootstrapLoader() { return DoGotoBootstrapLoader(); }
+bool TopLevelCommandOperations::reconnectToBootloader() { return ReconnectToBootloader(); }
+bool TopLevelCommandOperations::loadDownloadFile() { return LoadDownloadFile(); }
+bool TopLevelCommandOperations::download() { return DoDownload(); }
+bool TopLevelCommandOperations::readIdentityAndMemoryMap() { return ReadIdentityAndMemoryMap(); }
+bool TopLevelCommandOperations::upload() { return DoUpload(); }
+bool TopLevelCommandOperations::verify() { return DoVerify(); }
+bool TopLevelCommandOperations::hardwareTest(const std::string& monitorCommand) { return DoHardwareTest(monitorCommand); }
+bool TopLevelCommandOperations::addChecksumAnyFile() { return DoAddChecksumAnyFile(); }
+bool TopLevelCommandOperations::addChecksum() { return DoAddChecksum(); }
+bool TopLevelCommandOperations::identity() { return DoIdentity(); }
+bool TopLevelCommandOperations::run() { return DoRun(); }
+bool TopLevelCommandOperations::stop() { return DoStop(); }
+bool TopLevelCommandOperations::reset(int mode) { return DoReset(static_cast<std::uint8_t>(mode)); }
+
+bool TopLevelCommandOperations::setCanBaudrate(std::int16_t kbits)
+{
+    return SetCanBaudrate(static_cast<std::uint16_t>(kbits));
+}
+
+bool TopLevelCommandOperations::setDownloadId(const std::string& id) { return SetDownloadId(id); }
+bool TopLevelCommandOperations::setRs232Baudrate(std::uint8_t code) { return SetRs232Baudrate(code); }
+
+bool TopLevelCommandOperations::readPlcStatus()
+{
+    return inConnectionAtThisRate([] {
+        std::string status;
+        return ReadPlcStatus(status);
+    });
+}
+
+bool TopLevelCommandOperations::clearStatistics(std::uint8_t which)
+{
+    return inConnection([which] { return ClearStatistic(which); });
+}
+
+bool TopLevelCommandOperations::writeByte(double address, std::uint8_t value)
+{
+    return inConnection([address, value] {
+        std::int16_t area = maRamData;
+        std::int16_t status = 0;
+        const ByteArray data{value};
+        return ModifyMemory(address, area, data, 1, true, status);
+    });
+}
+
+bool TopLevelCommandOperations::runFunctionBlock(const std::string& call)
+{
+    return inConnection([call] {
+        std::string text = call;
+        return RunFunctionBlock(text);
+    });
+}
+
+void TopLevelCommandOperations::setMainCaption(const std::string& caption) { m_setCaption(caption); }
+
+} // namespace plclink

@@ -1,0 +1,219 @@
+// The program driven by its command line against the controller simulator on a pseudo-terminal: the
+// exit code, what the controller holds afterwards, and DOWNLOAD.CFG left as it was.
+#include "plclink/app/frmMain.h"
+#include "plclink/app/tests/QuietStart.h"
+#include "plclink/image/H86Writer.h"
+#include "plclink/link/base/FilePaths.h"
+#include "plclink/link/base/GlobalState.h"
+#include "plclink/link/base/TextHelpers.h"
+#include "plclink/link/protocol/Interface.h"
+#include "plclink/testing/FreshStateTest.h"
+#include "plclink/testing/ServicesOnSim.h"
+#include "platform/comm/CommControl.h"
+#include "sim/controller/ControllerSim.h"
+#include "sim/controller/services/Signature.h"
+#include "testsupport/ChildProgram.h"
+#include "testsupport/TempDir.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+using namespace plclink;
+using sim::controller::AreaCode;
+
+constexpr int kComPort = 3;
+constexpr char kConfigText[] = "/WELCOMEGOODBYE=0\r\n";
+constexpr std::size_t kProgramSize = 600;
+constexpr int kWordSize = 2;  // the signature word of variant 2
+constexpr std::uint8_t kServiceDownload = 100;
+
+std::string fileText(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+sim::controller::ControllerConfig controllerConfig()
+{
+    sim::controller::ControllerConfig config;
+    config.name = "Z512SIM C167";
+    config.version = "V2.3.9.1";
+    return config;
+}
+
+// The identity the controller gives at login, as a download file carries it.
+std::string identityKey(const sim::controller::ControllerConfig& config)
+{
+    return PadRightSpaces(MidChars(config.name, 1, 6), 7) + PadRightSpaces(MidChars(config.version, 1, 9), 9);
+}
+
+class CommandLineRunTest : public plclink::testing::FreshStateTest {
+protected:
+    CommandLineRunTest()
+    {
+        EXPECT_TRUE(controller.startSerial());
+        folder.write("DOWNLOAD.CFG", kConfigText);
+        // The application with its signature word, for the controller's application area; its first
+        // byte is the download service's code, which the transfer puts there anyway.
+        program = plclink::testing::randomBytes(kProgramSize - kWordSize, 29);
+        program[0] = kServiceDownload;
+        const std::uint32_t signature = sim::controller::signatureOf(program, kWordSize, true);
+        for (int i = 0; i < kWordSize; ++i)
+            program.push_back(static_cast<std::uint8_t>(signature >> (8 * i)));
+        folder.write("app.h86", H86FileText(program, controller.model().memoryLayout().userProgram.base, 32,
+                                              identityKey(controllerConfig())));
+    }
+    ~CommandLineRunTest() override { controller.stop(); }
+
+    std::optional<sim::controller::Bytes> applicationInController()
+    {
+        return controller.model().readMemory(AreaCode::ApplicationProgram,
+                                              controller.model().memoryLayout().userProgram.base, kProgramSize);
+    }
+
+    testsupport::TempDir folder{"plclink_command_line"};
+    sim::controller::ControllerSim controller{controllerConfig()};
+    ByteArray program;
+};
+
+// The program itself, as a script starts it: no window to answer, the exit code the only report.
+TEST_F(CommandLineRunTest, DownloadVerifyRunExitsZeroAndTheControllerHoldsTheApplication)
+{
+    testsupport::placeProgram(PLCLINK_BIN, folder.path().string());
+    QProcessEnvironment environment = testsupport::childEnvironment(folder.path().string());
+    environment.insert("QEL_COM" + QString::number(kComPort), QString::fromStdString(controller.slavePath()));
+    environment.insert("XDG_CONFIG_HOME", QString::fromStdString((folder.path() / "config").string()));
+    QProcess plclink;
+    plclink.setProcessEnvironment(environment);
+    plclink.setProcessChannelMode(QProcess::ForwardedChannels);
+    const QString binary = QString::fromStdString((folder.path() / std::filesystem::path(PLCLINK_BIN).filename()).string());
+    plclink.start(binary, {"/RS232", "/COM=" + QString::number(kComPort), "/F=app.h86", "/DOWNLOAD", "/VERIFY", "/RUN"});
+    ASSERT_TRUE(plclink.waitForFinished(120000)) << "a box waits for an answer, or the run hangs";
+    EXPECT_EQ(plclink.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(plclink.exitCode(), 0);
+    EXPECT_EQ(applicationInController(), program);
+    EXPECT_TRUE(controller.model().isRunning());
+    EXPECT_EQ(fileText(folder.path() / "DOWNLOAD.CFG"), kConfigText) << "an action run writes no configuration";
+}
+
+// The window in this process: the failures show their warnings, which wait for the user also in a
+// run; the test answers them, so the run goes on to its exit code.
+class CommandRunInWindowTest : public CommandLineRunTest {
+protected:
+    CommandRunInWindowTest()
+    {
+        SetAppFolder(folder.path().string());
+        platform::setComPortPath(kComPort, controller.slavePath());
+        setenv("XDG_CONFIG_HOME", (folder.path() / "config").c_str(), 1);
+        confirmBoxes.setInterval(10);
+        QObject::connect(&confirmBoxes, &QTimer::timeout, [this] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                warnings.push_back(box->text().toStdString());
+                box->button(QMessageBox::Ok)->click();
+            }
+        });
+        confirmBoxes.start();
+    }
+    ~CommandRunInWindowTest() override
+    {
+        CloseAllInterfaces();
+        platform::clearComPortPaths();
+        SetAppFolder(m_previousFolder);
+        std::filesystem::current_path(m_previousCurrent);
+    }
+
+    std::optional<int> run(const std::vector<std::string>& arguments) { return window.Load(arguments); }
+
+    frmMain window;
+
+    QTimer confirmBoxes;
+    std::vector<std::string> warnings;
+
+private:
+    std::string m_previousFolder = AppFolder();
+    std::filesystem::path m_previousCurrent = std::filesystem::current_path();
+};
+
+TEST_F(CommandRunInWindowTest, AMissingFileExitsOneAfterItsWarningAndSendsNothing)
+{
+    const std::optional<int> exitCode =
+        run({"/RS232", "/COM=" + std::to_string(kComPort), "/F=NOFILE.H86", "/DOWNLOAD", "/RUN"});
+    EXPECT_EQ(exitCode, 1);
+    EXPECT_EQ(warnings, std::vector<std::string>{"File not found: NOFILE.H86"});
+    EXPECT_TRUE(controller.model().requests().empty());
+    EXPECT_FALSE(controller.model().isRunning()) << "the run ends at the failed download";
+    EXPECT_EQ(fileText(folder.path() / "DOWNLOAD.CFG"), kConfigText);
+}
+
+// The Download button's command file: its lines run, the program stays open, and the window forgets
+// the file it downloaded.
+TEST_F(CommandRunInWindowTest, ACommandFileRunsItsLinesAndLeavesTheProgramOpen)
+{
+    ASSERT_EQ(run({}), std::nullopt);
+    const std::string job = folder.write("JOB.TXT", "/RS232\r\n/COM=" + std::to_string(kComPort) + "\r\n  f=app.h86\r\ndownload\r\n");
+    window.runCommandFile(job);
+    EXPECT_EQ(applicationInController(), program);
+    EXPECT_TRUE(warnings.empty());
+    EXPECT_EQ(window.windowTitle(), "DOWNLOAD  ");
+    EXPECT_EQ(gCurrentFile, "");
+    EXPECT_FALSE(gActionCommand);
+    EXPECT_FALSE(gBusy);
+}
+
+// A run of setting words leaves the program open; its end writes the settings into DOWNLOAD.CFG
+// unless the run said not to.
+TEST_F(CommandRunInWindowTest, TheEndWritesTheConfigurationUnlessTheRunForbadeIt)
+{
+    for (const bool forbidden : {false, true}) {
+        SCOPED_TRACE(forbidden);
+        folder.write("DOWNLOAD.CFG", kConfigText);
+        std::vector<std::string> arguments{"/COM=7"};
+        if (forbidden)
+            arguments.push_back("/NOWRITECFG");
+        frmMain opened;
+        ASSERT_EQ(opened.Load(arguments), std::nullopt);
+        EXPECT_TRUE(opened.close());
+        const std::string text = fileText(folder.path() / "DOWNLOAD.CFG");
+        if (forbidden) {
+            EXPECT_EQ(text, kConfigText);
+        } else {
+            EXPECT_NE(text.find("/COM=7\r\n"), std::string::npos) << text;
+            EXPECT_NE(text.find("/WELCOMEGOODBYE=0\r\n"), std::string::npos) << "what the start read stays";
+        }
+    }
+}
+
+// The controller goes away once the application has reached it, before the download could check it.
+TEST_F(CommandRunInWindowTest, ALinkCutDuringTheDownloadExitsOne)
+{
+    QTimer cut;
+    cut.setInterval(1);
+    QObject::connect(&cut, &QTimer::timeout, [this, &cut] {
+        const auto& requests = controller.model().requests();
+        if (std::ranges::any_of(requests, [](const auto& r) { return !r.bytes.empty() && r.bytes[0] == kServiceDownload; })) {
+            controller.stop();
+            cut.stop();
+        }
+    });
+    cut.start();
+    const std::optional<int> exitCode =
+        run({"/RS232", "/COM=" + std::to_string(kComPort), "/F=app.h86", "/DOWNLOAD", "/RUN"});
+    EXPECT_EQ(exitCode, 1);
+    EXPECT_EQ(warnings, std::vector<std::string>{"Download failed"});
+    EXPECT_FALSE(controller.model().isRunning()) << "the run ends at the failed download";
+    EXPECT_EQ(fileText(folder.path() / "DOWNLOAD.CFG"), kConfigText);
+}
+
+} // namespace
