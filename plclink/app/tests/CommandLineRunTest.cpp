@@ -195,6 +195,26 @@ TEST_F(CommandRunInWindowTest, TheEndWritesTheConfigurationUnlessTheRunForbadeIt
     }
 }
 
+// The controller-file words copy a file both ways under its lower-cased controller name; the
+// command line upper-cases its words, and the local file is found whatever its case.
+TEST_F(CommandRunInWindowTest, TheFileWordsCopyAFileIntoTheControllerAndBack)
+{
+    const std::string text = "recipe 1\r\nrecipe 2\r\n";
+    folder.write("Notes.TXT", text);
+    const std::string com = "/COM=" + std::to_string(kComPort);
+    EXPECT_EQ(run({"/RS232", com, "/F=Notes.TXT", "/DOWNLOADFILE", "/EXIT"}), 0);
+    const std::optional<sim::controller::Bytes> held = controller.model().file("notes.txt");
+    ASSERT_TRUE(held);
+    EXPECT_EQ(std::string(held->begin(), held->end()), text);
+
+    folder.write("Notes.TXT", "changed since");
+    frmMain again;
+    EXPECT_EQ(again.Load({"/RS232", com, "/F=Notes.TXT", "/UPLOADFILE", "/EXIT"}), 0);
+    EXPECT_EQ(fileText(folder.path() / "Notes.TXT"), text);
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "NOTES.TXT")) << "the file it found is the one replaced";
+    EXPECT_TRUE(warnings.empty());
+}
+
 // The controller goes away once the application has reached it, before the download could check it.
 TEST_F(CommandRunInWindowTest, ALinkCutDuringTheDownloadExitsOne)
 {
