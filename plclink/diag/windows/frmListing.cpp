@@ -1,9 +1,10 @@
 #include "plclink/diag/windows/frmListing.h"
 
 #include "plclink/app/AppWindow.h"
-#include "plclink/app/dialogs/FileDialog.h"
-#include "plclink/diag/ListFileCheck.h"
 #include "plclink/app/CloseRule.h"
+#include "plclink/diag/ListFileCheck.h"
+#include "plclink/diag/windows/DiagnosisDialogs.h"
+#include "plclink/diag/windows/WindowGeometry.h"
 #include "plclink/link/base/FilePaths.h"
 #include "plclink/link/base/GlobalState.h"
 #include "plclink/link/base/HexText.h"
@@ -14,7 +15,6 @@
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QHeaderView>
-#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -26,24 +26,17 @@
 #include <algorithm>
 
 using namespace plclink;
+using plclink::diag::fromWindowsColour;
+using plclink::diag::kButtonHeight;
+using plclink::diag::px;
+using plclink::diag::twips;
 
 namespace {
-
-// Sizes are kept in twips and shown at 15 twips a pixel.
-int px(int twips) { return twips / 15; }
-int twips(int pixels) { return pixels * 15; }
 
 constexpr int kMinWidth = 7600;
 constexpr int kFrameHeight = 1500;
 constexpr int kScrollWidth = 300;
 constexpr int kButtonWidth = 1200;
-constexpr int kButtonHeight = 375;
-
-QColor fromWindowsColour(std::uint32_t colour)
-{
-    return QColor(static_cast<int>(colour & 0xFF), static_cast<int>((colour >> 8) & 0xFF),
-                  static_cast<int>((colour >> 16) & 0xFF));
-}
 
 QTableWidgetItem* cellItem(const std::string& text, std::uint32_t foreground, std::uint32_t background)
 {
@@ -100,10 +93,7 @@ frmListing::frmListing(QWidget* parent) : QWidget(parent, Qt::Window)
     Text4 = makeBox("Last Adr", 7500, 750, false);
     CodeCoverageFrame->setFixedSize(px(9900), px(kFrameHeight));
     inputBox = [this](const std::string& prompt, const std::string& title, const std::string& preset) {
-        bool ok = false;
-        const QString answer = QInputDialog::getText(this, QString::fromStdString(title), QString::fromStdString(prompt),
-                                                     QLineEdit::Normal, QString::fromStdString(preset), &ok);
-        return ok ? std::optional(answer.toStdString()) : std::nullopt;
+        return diag::AskText(this, prompt, title, preset);
     };
 
     connect(VScroll1, &QScrollBar::valueChanged, this, [this](int position) { showFromPosition(position); });
@@ -291,12 +281,10 @@ void frmListing::searchPou()
 
 void frmListing::chooseListFile()
 {
-    const std::string current = gCurrentFile;
-    const bool chosen = ShowFileDialog(this, "Files (*.*)|*.*", gCodesysListFile, FileDialogMode::Open);
-    const std::string file = gCurrentFile;
-    gCurrentFile = current;
+    const std::optional<std::string> chosen = diag::ChooseOtherFile(this, "Files (*.*)|*.*", gCodesysListFile);
     if (!chosen)
         return;
+    const std::string file = *chosen;
     gCodesysListFile = file;
     if (!FileExists(file)) {
         ShowWarning("File not found: " + file);

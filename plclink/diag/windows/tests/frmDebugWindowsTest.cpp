@@ -15,21 +15,11 @@
 #include <QTableWidget>
 #include <QTimer>
 
-#include <fstream>
-
 namespace plclink::testing {
 namespace {
 
 class DebugWindowsTest : public DiagnosisOnSim {
 protected:
-    std::string writeFile(const std::string& name, const std::vector<std::string>& lines)
-    {
-        const std::string path = (dir.path() / name).string();
-        std::ofstream out(path, std::ios::binary);
-        for (const std::string& line : lines)
-            out << line << "\r\n";
-        return path;
-    }
     // The next modal dialog is cancelled as soon as it runs; what "With CRC" was meanwhile.
     void cancelNextDialog()
     {
