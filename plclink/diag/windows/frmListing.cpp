@@ -34,9 +34,19 @@ using plclink::diag::twips;
 namespace {
 
 constexpr int kMinWidth = 7600;
-constexpr int kFrameHeight = 1500;
+constexpr int kFrameMargin = 150;
+constexpr int kFrameButtonWidth = 1800;
+constexpr int kLabelWidth = 950;
+constexpr int kBoxWidth = 1000;
+constexpr int kBoxColumn = kFrameMargin + kFrameButtonWidth + 100;
+constexpr int kFrameWidth = kBoxColumn + kLabelWidth + kBoxWidth + kFrameMargin;
+constexpr int kFrameRows = 4;
+constexpr int kFrameRowStep = 450;
+constexpr int kFrameHeight = 300 + kFrameRows * kFrameRowStep;
 constexpr int kScrollWidth = 300;
 constexpr int kButtonWidth = 1200;
+
+constexpr int frameRowTop(int row) { return 300 + row * kFrameRowStep; }
 
 QTableWidgetItem* cellItem(const std::string& text, std::uint32_t foreground, std::uint32_t background)
 {
@@ -67,31 +77,34 @@ frmListing::frmListing(QWidget* parent) : QWidget(parent, Qt::Window)
     CloseButton = new QPushButton("Close", this);
     CancelButton = new QPushButton("Cancel", this);
     CodeCoverageFrame = new QGroupBox("Code Coverage", this);
-    const auto makeButton = [&](const char* name, const char* caption, int left) {
+    // The buttons in a column, the boxes in a column right of them: the frame then ends left of
+    // "Cancel" and "Close" also at the smallest width.
+    const auto makeButton = [&](const char* name, const char* caption, int row) {
         auto* b = new QPushButton(caption, CodeCoverageFrame);
         b->setObjectName(name);
-        b->setGeometry(px(left), px(300), px(1500), px(kButtonHeight));
+        b->setGeometry(px(kFrameMargin), px(frameRowTop(row)), px(kFrameButtonWidth), px(kButtonHeight));
         return b;
     };
-    SetTestpoints = makeButton(controls::SetTestpoints, "Set Testpoints", 150);
-    RefreshButton = makeButton(controls::RefreshButton, "Refresh Display", 1750);
-    ShowTestPoints = makeButton(controls::ShowTestPoints, "Show Testpoints", 3350);
+    SetTestpoints = makeButton(controls::SetTestpoints, "Set Testpoints", 0);
+    RefreshButton = makeButton(controls::RefreshButton, "Refresh Display", 1);
+    ShowTestPoints = makeButton(controls::ShowTestPoints, "Show Testpoints", 2);
     ProgressBar1 = new QProgressBar(CodeCoverageFrame);
-    ProgressBar1->setGeometry(px(150), px(1000), px(4700), px(250));
+    ProgressBar1->setGeometry(px(kFrameMargin), px(frameRowTop(3) + (kButtonHeight - 250) / 2), px(kFrameButtonWidth),
+                              px(250));
     ProgressBar1->setTextVisible(false);
-    const auto makeBox = [&](const char* caption, int left, int top, bool readOnly) {
+    const auto makeBox = [&](const char* caption, int row, bool readOnly) {
         auto* label = new QLabel(caption, CodeCoverageFrame);
-        label->setGeometry(px(left), px(top), px(1000), px(kButtonHeight));
+        label->setGeometry(px(kBoxColumn), px(frameRowTop(row)), px(kLabelWidth), px(kButtonHeight));
         auto* box = new QLineEdit(CodeCoverageFrame);
-        box->setGeometry(px(left + 1000), px(top), px(1200), px(kButtonHeight));
+        box->setGeometry(px(kBoxColumn + kLabelWidth), px(frameRowTop(row)), px(kBoxWidth), px(kButtonHeight));
         box->setReadOnly(readOnly);
         return box;
     };
-    Text1 = makeBox("Testpoints", 5100, 300, true);
-    Text2 = makeBox("Executed", 5100, 750, true);
-    Text3 = makeBox("First Adr", 7500, 300, false);
-    Text4 = makeBox("Last Adr", 7500, 750, false);
-    CodeCoverageFrame->setFixedSize(px(9900), px(kFrameHeight));
+    Text1 = makeBox("Testpoints", 0, true);
+    Text2 = makeBox("Executed", 1, true);
+    Text3 = makeBox("First Adr", 2, false);
+    Text4 = makeBox("Last Adr", 3, false);
+    CodeCoverageFrame->setFixedSize(px(kFrameWidth), px(kFrameHeight));
     inputBox = [this](const std::string& prompt, const std::string& title, const std::string& preset) {
         return diag::AskText(this, prompt, title, preset);
     };

@@ -24,6 +24,8 @@
 #include <QTableWidget>
 #include <QTimer>
 
+#include <algorithm>
+
 using namespace plclink;
 using plclink::diag::GridItem;
 using plclink::diag::kButtonHeight;
@@ -143,10 +145,12 @@ void frmShowSystemStatistic::layOut(bool withLog)
     placePair(Clear2Button, Reload2Button, logButtons);
     ContinuousCheck1->setGeometry(Reload2Button->x(), px(logButtons + 500), px(250), px(250));
     ContinuousLabel1->setGeometry(ContinuousCheck1->x() + px(250 + 300), ContinuousCheck1->y(), px(1200), px(250));
-    const int listFileLeft = 120 + gridWidth - kListFileButtonWidth;
-    RTSListFileButton->setGeometry(px(listFileLeft), px(logButtons), px(kListFileButtonWidth), px(kButtonHeight));
-    CoDeSysListfileButton->setGeometry(px(listFileLeft), px(logButtons + 500), px(kListFileButtonWidth),
-                                       px(kButtonHeight));
+    // Wide enough for their captions in the platform's font.
+    const int listFileWidth = std::max({px(kListFileButtonWidth), RTSListFileButton->sizeHint().width(),
+                                        CoDeSysListfileButton->sizeHint().width()});
+    const int listFileLeft = px(120 + gridWidth) - listFileWidth;
+    RTSListFileButton->setGeometry(listFileLeft, px(logButtons), listFileWidth, px(kButtonHeight));
+    CoDeSysListfileButton->setGeometry(listFileLeft, px(logButtons + 500), listFileWidth, px(kButtonHeight));
     const int lineTop = 8600 - 1300;
     Line1->setGeometry(0, px(lineTop), px(kWidth), 2);
     SaveButton->setToolTip("Save to STATISTIC.TXT");
@@ -269,7 +273,8 @@ void frmShowSystemStatistic::chooseListFile(std::string& setting)
 
 void frmShowSystemStatistic::logCellClicked(int row, int column)
 {
-    if (column != kValue1Column && column != kValue2Column)
+    // The lookup may ask the controller whether the list file is its program's.
+    if (gBusy || (column != kValue1Column && column != kValue2Column))
         return;
     const QTableWidgetItem* item = fg2->item(row, column);
     std::string text = item ? item->text().toStdString() : std::string();
