@@ -5,6 +5,7 @@
 #include "plclink/testing/ServicesOnSim.h"
 #include "testsupport/TempDir.h"
 
+#include <string>
 #include <vector>
 
 namespace plclink::testing {
@@ -70,6 +71,15 @@ protected:
         sim::controller::Bytes b;
         sim::controller::putLe16(b, value);
         return b;
+    }
+
+    // A text file of the lines, each ended by CR LF, in the test's folder; its path.
+    std::string writeFile(const std::string& name, const std::vector<std::string>& lines)
+    {
+        std::string text;
+        for (const std::string& line : lines)
+            text += line + "\r\n";
+        return dir.write(name, text);
     }
 
     testsupport::TempDir dir{"diag_sim"};

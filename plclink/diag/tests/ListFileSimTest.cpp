@@ -6,7 +6,7 @@
 #include "plclink/diag/LogAddressLookup.h"
 #include "plclink/diag/testing/DiagnosisOnSim.h"
 
-#include <fstream>
+#include <map>
 
 namespace plclink::testing {
 namespace {
@@ -15,14 +15,6 @@ using sim::controller::CellWrite;
 
 class ListFileOnSim : public DiagnosisOnSim {
 protected:
-    std::string writeFile(const std::string& name, const std::vector<std::string>& lines)
-    {
-        const std::string path = (dir.path() / name).string();
-        std::ofstream out(path, std::ios::binary);
-        for (const std::string& line : lines)
-            out << line << "\r\n";
-        return path;
-    }
     // Lines 1 to count filled with a comment, the given lines at their 1-based numbers.
     std::string listingWith(std::size_t count, const std::map<std::size_t, std::string>& at)
     {

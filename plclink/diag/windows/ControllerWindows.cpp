@@ -28,4 +28,10 @@ QLineEdit* FieldFrame::add(const std::string& caption, const std::string& name, 
     return field;
 }
 
+QString FieldText(const QWidget& window, const QString& name)
+{
+    const auto* field = window.findChild<QLineEdit*>(name);
+    return field ? field->text() : QString();
+}
+
 } // namespace plclink::diag

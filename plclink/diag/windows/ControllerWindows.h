@@ -36,4 +36,7 @@ private:
     QGridLayout* m_rows;
 };
 
+// The text of the window's field of that name (the first of it); empty when there is none.
+QString FieldText(const QWidget& window, const QString& name);
+
 } // namespace plclink::diag

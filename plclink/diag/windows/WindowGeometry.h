@@ -1,10 +1,11 @@
-// What the diagnosis windows share of their layout: sizes kept in twips, Windows colours.
+// What the diagnosis windows share of their layout: sizes kept in twips, Windows colours, grid cells.
 #pragma once
 #include <QColor>
 #include <QHeaderView>
 #include <QTableWidget>
 
 #include <cstdint>
+#include <string>
 
 namespace plclink::diag {
 
@@ -19,6 +20,16 @@ inline QColor fromWindowsColour(std::uint32_t colour)
 {
     return QColor(static_cast<int>(colour & 0xFF), static_cast<int>((colour >> 8) & 0xFF),
                   static_cast<int>((colour >> 16) & 0xFF));
+}
+
+// A grid cell's text in a Windows colour, vertically centred.
+inline QTableWidgetItem* GridItem(const std::string& text, std::uint32_t colour = 0,
+                                  Qt::Alignment alignment = Qt::AlignHCenter)
+{
+    auto* item = new QTableWidgetItem(QString::fromStdString(text));
+    item->setForeground(fromWindowsColour(colour));
+    item->setTextAlignment(alignment | Qt::AlignVCenter);
+    return item;
 }
 
 // One line of text a row, as the grids of the original windows show them.

@@ -1,9 +1,10 @@
 #include "plclink/diag/windows/frmBreakList.h"
 
-#include "plclink/app/dialogs/FileDialog.h"
-#include "plclink/diag/DebugHandlers.h"
 #include "plclink/app/CloseRule.h"
+#include "plclink/diag/DebugHandlers.h"
 #include "plclink/diag/windows/DebugHandlerLoad.h"
+#include "plclink/diag/windows/DiagnosisDialogs.h"
+#include "plclink/diag/windows/WindowGeometry.h"
 #include "plclink/link/base/FilePaths.h"
 #include "plclink/link/base/GlobalState.h"
 #include "plclink/link/feedback/MessageBoxes.h"
@@ -17,10 +18,9 @@
 #include <QTableWidget>
 
 using namespace plclink;
+using plclink::diag::px;
 
 namespace {
-
-int px(int twips) { return twips / 15; }
 
 constexpr int kRows = 1000;
 constexpr int kWidth = 9900;
@@ -127,17 +127,14 @@ std::vector<std::string> frmBreakList::markedRows() const
 
 bool frmBreakList::chooseListFile()
 {
-    const std::string current = gCurrentFile;
-    const bool chosen = ShowFileDialog(this, "Files (*.*)|*.*", ".LST", FileDialogMode::Open);
-    const std::string file = gCurrentFile;
-    gCurrentFile = current;
+    const std::optional<std::string> chosen = diag::ChooseOtherFile(this, "Files (*.*)|*.*", ".LST");
     if (!chosen)
         return false;
-    if (!FileExists(file)) {
-        ShowWarning("File not found: " + file);
+    if (!FileExists(*chosen)) {
+        ShowWarning("File not found: " + *chosen);
         return false;
     }
-    listFile = file;
+    listFile = *chosen;
     return true;
 }
 

@@ -23,14 +23,6 @@ constexpr int kColumns = 3;
 constexpr int kButtonWidth = 1200;
 constexpr int kDumpPollMs = 50;
 
-QTableWidgetItem* cell(const std::string& text, std::uint32_t colour, Qt::Alignment alignment)
-{
-    auto* item = new QTableWidgetItem(QString::fromStdString(text));
-    item->setForeground(diag::fromWindowsColour(colour));
-    item->setTextAlignment(alignment | Qt::AlignVCenter);
-    return item;
-}
-
 } // namespace
 
 frmComDump::frmComDump(QWidget* owner) : QWidget(owner, Qt::Window | Qt::WindowStaysOnTopHint)
@@ -83,9 +75,9 @@ void frmComDump::ShowComDump()
 {
     const std::vector<diag::ComDumpRow> rows = diag::ComDumpRows();
     for (int row = 0; row < static_cast<int>(rows.size()); ++row) {
-        fg->setItem(row, 0, cell(std::to_string(row + 1), 0, Qt::AlignHCenter));
-        fg->setItem(row, 1, cell(rows[row].text, rows[row].colour, Qt::AlignLeft));
-        fg->setItem(row, 2, cell(rows[row].comment, rows[row].colour, Qt::AlignHCenter));
+        fg->setItem(row, 0, diag::GridItem(std::to_string(row + 1)));
+        fg->setItem(row, 1, diag::GridItem(rows[row].text, rows[row].colour, Qt::AlignLeft));
+        fg->setItem(row, 2, diag::GridItem(rows[row].comment, rows[row].colour));
     }
 }
 

@@ -26,13 +26,6 @@ constexpr int kButtonWidth = 900;
 constexpr int kShownFileRows = 10;
 constexpr char kAnyFile[] = "Files (*.*)|*.*";
 
-QTableWidgetItem* centred(const std::string& text)
-{
-    auto* item = new QTableWidgetItem(QString::fromStdString(text));
-    item->setTextAlignment(Qt::AlignCenter);
-    return item;
-}
-
 } // namespace
 
 frmFileSystem::frmFileSystem(QWidget* owner, FileChooser chooser) : QDialog(owner), m_chooser(std::move(chooser))
@@ -105,11 +98,9 @@ void frmFileSystem::AddFileRow(const std::string& size, const std::string& name)
 {
     const int row = m_fileRows++;
     fg1->insertRow(row);
-    fg1->setItem(row, 0, centred(std::to_string(row + 1)));
-    fg1->setItem(row, 1, centred(size));
-    auto* nameItem = new QTableWidgetItem(QString::fromStdString(name));
-    nameItem->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    fg1->setItem(row, 2, nameItem);
+    fg1->setItem(row, 0, diag::GridItem(std::to_string(row + 1)));
+    fg1->setItem(row, 1, diag::GridItem(size));
+    fg1->setItem(row, 2, diag::GridItem(name, 0, Qt::AlignLeft));
 }
 
 std::string frmFileSystem::selectedName() const

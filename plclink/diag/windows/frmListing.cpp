@@ -1,9 +1,10 @@
 #include "plclink/diag/windows/frmListing.h"
 
 #include "plclink/app/AppWindow.h"
-#include "plclink/app/dialogs/FileDialog.h"
-#include "plclink/diag/ListFileCheck.h"
 #include "plclink/app/CloseRule.h"
+#include "plclink/diag/ListFileCheck.h"
+#include "plclink/diag/windows/DiagnosisDialogs.h"
+#include "plclink/diag/windows/WindowGeometry.h"
 #include "plclink/link/base/FilePaths.h"
 #include "plclink/link/base/GlobalState.h"
 #include "plclink/link/base/HexText.h"
@@ -14,7 +15,6 @@
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QHeaderView>
-#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -26,24 +26,27 @@
 #include <algorithm>
 
 using namespace plclink;
+using plclink::diag::fromWindowsColour;
+using plclink::diag::kButtonHeight;
+using plclink::diag::px;
+using plclink::diag::twips;
 
 namespace {
 
-// Sizes are kept in twips and shown at 15 twips a pixel.
-int px(int twips) { return twips / 15; }
-int twips(int pixels) { return pixels * 15; }
-
 constexpr int kMinWidth = 7600;
-constexpr int kFrameHeight = 1500;
+constexpr int kFrameMargin = 150;
+constexpr int kFrameButtonWidth = 1800;
+constexpr int kLabelWidth = 950;
+constexpr int kBoxWidth = 1000;
+constexpr int kBoxColumn = kFrameMargin + kFrameButtonWidth + 100;
+constexpr int kFrameWidth = kBoxColumn + kLabelWidth + kBoxWidth + kFrameMargin;
+constexpr int kFrameRows = 4;
+constexpr int kFrameRowStep = 450;
+constexpr int kFrameHeight = 300 + kFrameRows * kFrameRowStep;
 constexpr int kScrollWidth = 300;
 constexpr int kButtonWidth = 1200;
-constexpr int kButtonHeight = 375;
 
-QColor fromWindowsColour(std::uint32_t colour)
-{
-    return QColor(static_cast<int>(colour & 0xFF), static_cast<int>((colour >> 8) & 0xFF),
-                  static_cast<int>((colour >> 16) & 0xFF));
-}
+constexpr int frameRowTop(int row) { return 300 + row * kFrameRowStep; }
 
 QTableWidgetItem* cellItem(const std::string& text, std::uint32_t foreground, std::uint32_t background)
 {
@@ -74,36 +77,36 @@ frmListing::frmListing(QWidget* parent) : QWidget(parent, Qt::Window)
     CloseButton = new QPushButton("Close", this);
     CancelButton = new QPushButton("Cancel", this);
     CodeCoverageFrame = new QGroupBox("Code Coverage", this);
-    const auto makeButton = [&](const char* name, const char* caption, int left) {
+    // The buttons in a column, the boxes in a column right of them: the frame then ends left of
+    // "Cancel" and "Close" also at the smallest width.
+    const auto makeButton = [&](const char* name, const char* caption, int row) {
         auto* b = new QPushButton(caption, CodeCoverageFrame);
         b->setObjectName(name);
-        b->setGeometry(px(left), px(300), px(1500), px(kButtonHeight));
+        b->setGeometry(px(kFrameMargin), px(frameRowTop(row)), px(kFrameButtonWidth), px(kButtonHeight));
         return b;
     };
-    SetTestpoints = makeButton(controls::SetTestpoints, "Set Testpoints", 150);
-    RefreshButton = makeButton(controls::RefreshButton, "Refresh Display", 1750);
-    ShowTestPoints = makeButton(controls::ShowTestPoints, "Show Testpoints", 3350);
+    SetTestpoints = makeButton(controls::SetTestpoints, "Set Testpoints", 0);
+    RefreshButton = makeButton(controls::RefreshButton, "Refresh Display", 1);
+    ShowTestPoints = makeButton(controls::ShowTestPoints, "Show Testpoints", 2);
     ProgressBar1 = new QProgressBar(CodeCoverageFrame);
-    ProgressBar1->setGeometry(px(150), px(1000), px(4700), px(250));
+    ProgressBar1->setGeometry(px(kFrameMargin), px(frameRowTop(3) + (kButtonHeight - 250) / 2), px(kFrameButtonWidth),
+                              px(250));
     ProgressBar1->setTextVisible(false);
-    const auto makeBox = [&](const char* caption, int left, int top, bool readOnly) {
+    const auto makeBox = [&](const char* caption, int row, bool readOnly) {
         auto* label = new QLabel(caption, CodeCoverageFrame);
-        label->setGeometry(px(left), px(top), px(1000), px(kButtonHeight));
+        label->setGeometry(px(kBoxColumn), px(frameRowTop(row)), px(kLabelWidth), px(kButtonHeight));
         auto* box = new QLineEdit(CodeCoverageFrame);
-        box->setGeometry(px(left + 1000), px(top), px(1200), px(kButtonHeight));
+        box->setGeometry(px(kBoxColumn + kLabelWidth), px(frameRowTop(row)), px(kBoxWidth), px(kButtonHeight));
         box->setReadOnly(readOnly);
         return box;
     };
-    Text1 = makeBox("Testpoints", 5100, 300, true);
-    Text2 = makeBox("Executed", 5100, 750, true);
-    Text3 = makeBox("First Adr", 7500, 300, false);
-    Text4 = makeBox("Last Adr", 7500, 750, false);
-    CodeCoverageFrame->setFixedSize(px(9900), px(kFrameHeight));
+    Text1 = makeBox("Testpoints", 0, true);
+    Text2 = makeBox("Executed", 1, true);
+    Text3 = makeBox("First Adr", 2, false);
+    Text4 = makeBox("Last Adr", 3, false);
+    CodeCoverageFrame->setFixedSize(px(kFrameWidth), px(kFrameHeight));
     inputBox = [this](const std::string& prompt, const std::string& title, const std::string& preset) {
-        bool ok = false;
-        const QString answer = QInputDialog::getText(this, QString::fromStdString(title), QString::fromStdString(prompt),
-                                                     QLineEdit::Normal, QString::fromStdString(preset), &ok);
-        return ok ? std::optional(answer.toStdString()) : std::nullopt;
+        return diag::AskText(this, prompt, title, preset);
     };
 
     connect(VScroll1, &QScrollBar::valueChanged, this, [this](int position) { showFromPosition(position); });
@@ -291,12 +294,10 @@ void frmListing::searchPou()
 
 void frmListing::chooseListFile()
 {
-    const std::string current = gCurrentFile;
-    const bool chosen = ShowFileDialog(this, "Files (*.*)|*.*", gCodesysListFile, FileDialogMode::Open);
-    const std::string file = gCurrentFile;
-    gCurrentFile = current;
+    const std::optional<std::string> chosen = diag::ChooseOtherFile(this, "Files (*.*)|*.*", gCodesysListFile);
     if (!chosen)
         return;
+    const std::string file = *chosen;
     gCodesysListFile = file;
     if (!FileExists(file)) {
         ShowWarning("File not found: " + file);

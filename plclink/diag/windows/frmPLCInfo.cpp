@@ -101,12 +101,6 @@ void frmPLCInfo::showInformation(const PlcInformation& info)
         runtimeFrame->setTitle(runtimeFrame->title() + "* ");
 }
 
-QString frmPLCInfo::field(const QString& name) const
-{
-    const auto* edit = findChild<QLineEdit*>(name);
-    return edit ? edit->text() : QString();
-}
-
 void frmPLCInfo::closeEvent(QCloseEvent* event) { plclink::app::CloseUnlessBusy(event); }
 
 namespace plclink::diag {

@@ -14,8 +14,6 @@ public:
 
     // Reads the controller and fills the fields; false when its identity could not be read.
     bool FillPlcInformation();
-    // The field of that control name.
-    QString field(const QString& name) const;
 
     QGroupBox* bootFrame = nullptr;
     QGroupBox* runtimeFrame = nullptr;

@@ -6,7 +6,6 @@
 
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -39,12 +38,6 @@ bool frmShowSystemData::FillSystemData()
     layout->addWidget(CloseButton, 0, Qt::AlignHCenter);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     return fields.anyBlockRead;
-}
-
-QString frmShowSystemData::field(const QString& caption) const
-{
-    const auto* edit = findChild<QLineEdit*>(caption);
-    return edit ? edit->text() : QString();
 }
 
 void frmShowSystemData::closeEvent(QCloseEvent* event) { plclink::app::CloseUnlessBusy(event); }

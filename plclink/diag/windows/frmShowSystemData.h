@@ -11,8 +11,6 @@ public:
 
     // Reads both blocks and fills the frames; false when neither could be read.
     bool FillSystemData();
-    // The value field shown beside the caption (the first of its name).
-    QString field(const QString& caption) const;
 
     QPushButton* CloseButton = nullptr;
 

@@ -1,12 +1,16 @@
 #include "plclink/diag/windows/frmShowSystemStatistic.h"
 
 #include "plclink/app/CloseRule.h"
+#include "plclink/diag/LogAddressLookup.h"
 #include "plclink/diag/StatisticCounters.h"
 #include "plclink/diag/StatisticSave.h"
 #include "plclink/diag/SystemLogReader.h"
 #include "plclink/diag/windows/ControllerWindows.h"
+#include "plclink/diag/windows/DiagnosisDialogs.h"
 #include "plclink/diag/windows/WindowGeometry.h"
+#include "plclink/diag/windows/frmListing.h"
 #include "plclink/link/base/GlobalState.h"
+#include "plclink/link/base/HexText.h"
 #include "plclink/link/feedback/MessageBoxes.h"
 #include "plclink/link/feedback/StatusDisplay.h"
 #include "plclink/link/services/ControllerServices.h"
@@ -20,8 +24,10 @@
 #include <QTableWidget>
 #include <QTimer>
 
+#include <algorithm>
+
 using namespace plclink;
-using plclink::diag::fromWindowsColour;
+using plclink::diag::GridItem;
 using plclink::diag::kButtonHeight;
 using plclink::diag::px;
 
@@ -29,6 +35,10 @@ namespace {
 
 constexpr int kWidth = 9000;
 constexpr int kButtonWidth = 1200;
+constexpr int kListFileButtonWidth = 1335;
+constexpr int kValue1Column = 3;
+constexpr int kValue2Column = 4;
+constexpr char kAnyFile[] = "Files (*.*)|*.*";
 
 QTableWidget* makeGrid(QWidget* parent, const QStringList& headings)
 {
@@ -37,14 +47,6 @@ QTableWidget* makeGrid(QWidget* parent, const QStringList& headings)
     grid->verticalHeader()->setVisible(false);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     return grid;
-}
-
-QTableWidgetItem* centred(const std::string& text, std::uint32_t colour = 0)
-{
-    auto* item = new QTableWidgetItem(QString::fromStdString(text));
-    item->setTextAlignment(Qt::AlignCenter);
-    item->setForeground(fromWindowsColour(colour));
-    return item;
 }
 
 void setWidths(QTableWidget* grid, int gridTwips, std::initializer_list<double> shares)
@@ -83,6 +85,13 @@ frmShowSystemStatistic::frmShowSystemStatistic(QWidget* parent) : QDialog(parent
     Line1->setFrameShape(QFrame::HLine);
     Timer1 = new QTimer(this);
     Timer1->setInterval(1000);
+    RTSListFileButton = new QPushButton("RTS Listfile", this);
+    RTSListFileButton->setToolTip("For example: GOX_QM4432_V020104.LST");
+    CoDeSysListfileButton = new QPushButton("CoDeSys Listfile", this);
+    CoDeSysListfileButton->setToolTip("C:\\Programme\\Gox\\CoDeSys V2.3\\Compile\\risc.asm");
+    inputBox = [this](const std::string& prompt, const std::string& title, const std::string& preset) {
+        return diag::AskText(this, prompt, title, preset);
+    };
 
     connect(Clear1Button, &QPushButton::clicked, this, [this] { clearClicked(1); });
     connect(Clear2Button, &QPushButton::clicked, this, [this] { clearClicked(2); });
@@ -104,6 +113,9 @@ frmShowSystemStatistic::frmShowSystemStatistic(QWidget* parent) : QDialog(parent
         if (ContinuousCheck1->isChecked() && !gBusy)
             UpdateLogContinuous();
     });
+    connect(RTSListFileButton, &QPushButton::clicked, this, [this] { chooseListFile(gRtsListFile); });
+    connect(CoDeSysListfileButton, &QPushButton::clicked, this, [this] { chooseListFile(gCodesysListFile); });
+    connect(fg2, &QTableWidget::cellClicked, this, [this](int row, int column) { logCellClicked(row, column); });
     connect(SaveButton, &QPushButton::clicked, this, [this] { saveClicked(); });
     connect(CloseButton, &QPushButton::clicked, this, [this] { close(); });
 }
@@ -121,6 +133,9 @@ void frmShowSystemStatistic::layOut(bool withLog)
         logControl->setVisible(withLog);
     if (!withLog) {
         placePair(SaveButton, CloseButton, 120 + gridHeight + 800);
+        // Below the visible area, as the log they serve is not shown.
+        RTSListFileButton->move(0, px(3500));
+        CoDeSysListfileButton->move(0, px(3500));
         return;
     }
     const int logTop = 120 + gridHeight + 1000;
@@ -130,6 +145,12 @@ void frmShowSystemStatistic::layOut(bool withLog)
     placePair(Clear2Button, Reload2Button, logButtons);
     ContinuousCheck1->setGeometry(Reload2Button->x(), px(logButtons + 500), px(250), px(250));
     ContinuousLabel1->setGeometry(ContinuousCheck1->x() + px(250 + 300), ContinuousCheck1->y(), px(1200), px(250));
+    // Wide enough for their captions in the platform's font.
+    const int listFileWidth = std::max({px(kListFileButtonWidth), RTSListFileButton->sizeHint().width(),
+                                        CoDeSysListfileButton->sizeHint().width()});
+    const int listFileLeft = px(120 + gridWidth) - listFileWidth;
+    RTSListFileButton->setGeometry(listFileLeft, px(logButtons), listFileWidth, px(kButtonHeight));
+    CoDeSysListfileButton->setGeometry(listFileLeft, px(logButtons + 500), listFileWidth, px(kButtonHeight));
     const int lineTop = 8600 - 1300;
     Line1->setGeometry(0, px(lineTop), px(kWidth), 2);
     SaveButton->setToolTip("Save to STATISTIC.TXT");
@@ -158,9 +179,9 @@ bool frmShowSystemStatistic::LoadStatisticWindow(std::uint8_t mode)
                 break;
             const int row = fg1->rowCount();
             fg1->insertRow(row);
-            fg1->setItem(row, 0, centred(std::to_string(row + 1)));
-            fg1->setItem(row, 1, centred(counter.name));
-            fg1->setItem(row, 2, centred(counter.value));
+            fg1->setItem(row, 0, GridItem(std::to_string(row + 1)));
+            fg1->setItem(row, 1, GridItem(counter.name));
+            fg1->setItem(row, 2, GridItem(counter.value));
         }
     }
     if (log && mode != 1) {
@@ -191,11 +212,11 @@ void frmShowSystemStatistic::addLogRow(const DecodedLogEntry& entry)
 {
     const int row = fg2->rowCount();
     fg2->insertRow(row);
-    fg2->setItem(row, 0, centred(std::to_string(row + 1)));
-    fg2->setItem(row, 1, centred(entry.time, entry.colour));
-    fg2->setItem(row, 2, centred(entry.event + "  " + entry.detail, entry.colour));
-    fg2->setItem(row, 3, centred(entry.data1, entry.colour));
-    fg2->setItem(row, 4, centred(entry.data2, entry.colour));
+    fg2->setItem(row, 0, GridItem(std::to_string(row + 1)));
+    fg2->setItem(row, 1, GridItem(entry.time, entry.colour));
+    fg2->setItem(row, 2, GridItem(entry.event + "  " + entry.detail, entry.colour));
+    fg2->setItem(row, 3, GridItem(entry.data1, entry.colour));
+    fg2->setItem(row, 4, GridItem(entry.data2, entry.colour));
 }
 
 void frmShowSystemStatistic::UpdateLogContinuous()
@@ -239,6 +260,37 @@ void frmShowSystemStatistic::saveClicked()
         ShowInfo("File generated: STATISTIC.TXT");
     else
         ShowWarning("STATISTIC.TXT could not be written");
+}
+
+void frmShowSystemStatistic::chooseListFile(std::string& setting)
+{
+    gDialogFileName = setting;
+    // The main window's caption names the chosen file, as after every file dialog.
+    if (const auto chosen = diag::ChooseOtherFile(parentWidget(), kAnyFile, "ALL"))
+        setting = *chosen;
+    gDialogFileName.clear();
+}
+
+void frmShowSystemStatistic::logCellClicked(int row, int column)
+{
+    // The lookup may ask the controller whether the list file is its program's.
+    if (gBusy || (column != kValue1Column && column != kValue2Column))
+        return;
+    const QTableWidgetItem* item = fg2->item(row, column);
+    std::string text = item ? item->text().toStdString() : std::string();
+    if (text.empty() && inputBox)
+        text = inputBox("Enter address of application (or RTS)", "Address", "0").value_or("");
+    const auto address = static_cast<std::uint32_t>(HexToDWord(text));
+    AddressLookupWindows windows{
+        [this](std::string& chosen) {
+            gDialogFileName.clear();
+            const auto file = diag::ChooseOtherFile(parentWidget(), kAnyFile, "");
+            if (file)
+                chosen = *file;
+            return file.has_value();
+        },
+        [](const std::string& path, int line) { diag::ListingWindow().ShowListFile(path, line, true, 0); }};
+    ShowAddressInListFile(address, windows);
 }
 
 void frmShowSystemStatistic::closeEvent(QCloseEvent* event)

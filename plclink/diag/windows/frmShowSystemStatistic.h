@@ -1,11 +1,16 @@
 // "System Statistic": the controller's counters in the upper grid and, in variant 3, its system log
 // in the lower grid, each with Clear and Reload; "Continuous" follows new log entries once a second.
+// A click on a log entry's value looks its address up in the run-time system's map listing or the
+// application's list file, which the two list-file buttons choose.
 #pragma once
 #include "plclink/diag/LogEntry.h"
 
 #include <QDialog>
 
 #include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
 
 class QCheckBox;
 class QFrame;
@@ -27,6 +32,11 @@ public:
     void UpdateLogContinuous();
     int Fgi1(int row, int column) const;
     int Fgi2(int row, int column) const;
+    // A click on the log grid's cell: the address of a "Value 1" or "Value 2" cell is looked up.
+    void logCellClicked(int row, int column);
+
+    // The input box for an empty value cell (prompt, title, default); none when cancelled.
+    std::function<std::optional<std::string>(const std::string&, const std::string&, const std::string&)> inputBox;
 
     QTableWidget* fg1 = nullptr;
     QTableWidget* fg2 = nullptr;
@@ -37,6 +47,8 @@ public:
     QCheckBox* ContinuousCheck1 = nullptr;
     QLabel* ContinuousLabel1 = nullptr;
     QTimer* Timer1 = nullptr;
+    QPushButton* RTSListFileButton = nullptr;
+    QPushButton* CoDeSysListfileButton = nullptr;
     QPushButton* SaveButton = nullptr;
     QPushButton* CloseButton = nullptr;
     QFrame* Line1 = nullptr;
@@ -48,6 +60,8 @@ private:
     void layOut(bool withLog);
     void clearClicked(std::uint8_t selector);
     void saveClicked();
+    // The Open dialog for one of the two list-file settings, preset with its file.
+    void chooseListFile(std::string& setting);
     void addLogRow(const plclink::DecodedLogEntry& entry);
 };
 

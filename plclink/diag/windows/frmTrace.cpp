@@ -1,8 +1,9 @@
 #include "plclink/diag/windows/frmTrace.h"
 
-#include "plclink/diag/DebugHandlers.h"
 #include "plclink/app/CloseRule.h"
+#include "plclink/diag/DebugHandlers.h"
 #include "plclink/diag/windows/DebugHandlerLoad.h"
+#include "plclink/diag/windows/WindowGeometry.h"
 #include "plclink/link/base/GlobalState.h"
 #include "plclink/link/protocol/Requests.h"
 
@@ -11,10 +12,9 @@
 #include <QPushButton>
 
 using namespace plclink;
+using plclink::diag::px;
 
 namespace {
-
-int px(int twips) { return twips / 15; }
 
 constexpr int kLabelWidth = 1500;
 constexpr int kBoxWidth = 1500;

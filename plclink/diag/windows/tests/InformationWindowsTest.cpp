@@ -2,6 +2,7 @@
 #include "plclink/diag/windows/frmPLCInfo.h"
 #include "plclink/diag/windows/frmShowSystemData.h"
 #include "plclink/diag/testing/DiagnosisOnSim.h"
+#include "plclink/diag/windows/ControllerWindows.h"
 #include "plclink/link/feedback/ControlNames.h"
 
 #include <QApplication>
@@ -26,10 +27,10 @@ TEST_P(InformationWindowsTest, PlcInformationMarksTheRunningPartAndShowsTheBootl
     ASSERT_TRUE(form.FillPlcInformation());
     EXPECT_EQ(form.runtimeFrame->title(), " Runtime System * ");
     EXPECT_EQ(form.bootFrame->title(), " Bootloader ");
-    EXPECT_EQ(form.field("txt_boot_firmware"), "BOOTLD B1.00");
-    EXPECT_EQ(form.field("txt_comm_protocol"), "V2.3  C167");
-    EXPECT_EQ(form.field("txt_comm_baudrate"), "115200");
-    EXPECT_EQ(form.field("txt_appl_status"), "Running");
+    EXPECT_EQ(diag::FieldText(form, "txt_boot_firmware"), "BOOTLD B1.00");
+    EXPECT_EQ(diag::FieldText(form, "txt_comm_protocol"), "V2.3  C167");
+    EXPECT_EQ(diag::FieldText(form, "txt_comm_baudrate"), "115200");
+    EXPECT_EQ(diag::FieldText(form, "txt_appl_status"), "Running");
     EXPECT_TRUE(form.grab().save(QStringLiteral(QEL_SCREENSHOT_DIR "/plclink_plc_information.png"), "PNG"));
 
     // Closing while an operation runs only cancels it.
@@ -78,15 +79,15 @@ TEST_P(InformationWindowsTest, SystemDataShowsEachChannelInItsOwnField)
     connect();
     frmShowSystemData form;
     ASSERT_TRUE(form.FillSystemData());
-    EXPECT_EQ(form.field("SaveCRC"), "C0000000");
-    EXPECT_EQ(form.field("ControllerStatus"), "STOPPED");
-    EXPECT_EQ(form.field("RSBaudrate"), "115200");
-    EXPECT_EQ(form.field("RSFormat"), "8 E1");
-    EXPECT_EQ(form.field("Can1ExtendedMode"), "TRUE");
-    EXPECT_EQ(form.field("Can2ExtendedMode"), "FALSE");
-    EXPECT_EQ(form.field("Can3DownloadId"), "3");
-    EXPECT_EQ(form.field("Can4Baudrate"), "125K");
-    EXPECT_EQ(form.field("ApplRamCRC"), "42");
+    EXPECT_EQ(diag::FieldText(form, "SaveCRC"), "C0000000");
+    EXPECT_EQ(diag::FieldText(form, "ControllerStatus"), "STOPPED");
+    EXPECT_EQ(diag::FieldText(form, "RSBaudrate"), "115200");
+    EXPECT_EQ(diag::FieldText(form, "RSFormat"), "8 E1");
+    EXPECT_EQ(diag::FieldText(form, "Can1ExtendedMode"), "TRUE");
+    EXPECT_EQ(diag::FieldText(form, "Can2ExtendedMode"), "FALSE");
+    EXPECT_EQ(diag::FieldText(form, "Can3DownloadId"), "3");
+    EXPECT_EQ(diag::FieldText(form, "Can4Baudrate"), "125K");
+    EXPECT_EQ(diag::FieldText(form, "ApplRamCRC"), "42");
     EXPECT_TRUE(form.grab().save(QStringLiteral(QEL_SCREENSHOT_DIR "/plclink_system_data.png"), "PNG"));
 }
 

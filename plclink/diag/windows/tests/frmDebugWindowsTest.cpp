@@ -12,24 +12,15 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTimer>
-
-#include <fstream>
 
 namespace plclink::testing {
 namespace {
 
 class DebugWindowsTest : public DiagnosisOnSim {
 protected:
-    std::string writeFile(const std::string& name, const std::vector<std::string>& lines)
-    {
-        const std::string path = (dir.path() / name).string();
-        std::ofstream out(path, std::ios::binary);
-        for (const std::string& line : lines)
-            out << line << "\r\n";
-        return path;
-    }
     // The next modal dialog is cancelled as soon as it runs; what "With CRC" was meanwhile.
     void cancelNextDialog()
     {
@@ -119,6 +110,42 @@ TEST_P(DebugWindowsTest, TheListingShowsTheMarkedLineAndTheCoverageFrame)
     form.searchPou();
     EXPECT_EQ(form.fg->item(1, 1)->text(), ";Code for PLC_PRG");
     testing::saveScreenshot(form, "listing_coverage.png");
+    form.close();
+}
+
+// In the code-coverage mode every control keeps its own place, at the window's size and at the
+// smallest width.
+TEST_P(DebugWindowsTest, TheCoverageLayoutOverlapsNothing)
+{
+    startVariant(3);
+    frmListing& form = diag::ListingWindow();
+    form.ShowListFile(writeFile("app.lst", {";Code for PLC_PRG", "0010 x NOP y"}), 0, true, 1);
+    const auto apart = [](const QWidget* a, const QWidget* b) {
+        EXPECT_FALSE(a->geometry().intersects(b->geometry()))
+            << a->metaObject()->className() << " " << a->objectName().toStdString() << " and "
+            << b->metaObject()->className() << " " << b->objectName().toStdString();
+    };
+    const QSize original = form.size();
+    for (const int width : {original.width(), 7600 / 15}) {
+        SCOPED_TRACE(width);
+        form.resize(width, original.height());
+        const QRect inside = form.rect();
+        const std::vector<QWidget*> placed{form.fg, form.VScroll1, form.CodeCoverageFrame, form.CancelButton,
+                                           form.CloseButton};
+        for (std::size_t i = 0; i < placed.size(); ++i) {
+            EXPECT_TRUE(inside.contains(placed[i]->geometry())) << placed[i]->metaObject()->className();
+            for (std::size_t j = i + 1; j < placed.size(); ++j)
+                apart(placed[i], placed[j]);
+        }
+        const QList<QWidget*> framed = form.CodeCoverageFrame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        for (qsizetype i = 0; i < framed.size(); ++i) {
+            EXPECT_TRUE(form.CodeCoverageFrame->rect().contains(framed[i]->geometry()));
+            for (qsizetype j = i + 1; j < framed.size(); ++j)
+                apart(framed[i], framed[j]);
+        }
+    }
+    testing::saveScreenshot(form, "listing_coverage_narrow.png");
+    form.resize(original);
     form.close();
 }
 

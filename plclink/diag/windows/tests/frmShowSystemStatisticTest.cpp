@@ -1,21 +1,19 @@
 // The system statistic window against a simulated controller.
 #include "plclink/diag/windows/frmShowSystemStatistic.h"
 #include "plclink/diag/testing/DiagnosisOnSim.h"
+#include "plclink/diag/windows/frmListing.h"
+#include "plclink/diag/windows/tests/WindowTestSupport.h"
 #include "testsupport/EventWait.h"
 
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QPushButton>
-#include <QTimer>
 #include <QTableWidget>
+#include <QTest>
+#include <QTimer>
 
 namespace plclink::testing {
 namespace {
-
-std::string cell(QTableWidget* grid, int row, int column)
-{
-    const QTableWidgetItem* item = grid->item(row, column);
-    return item ? item->text().toStdString() : std::string();
-}
 
 class SystemStatisticWindowTest : public DiagnosisOnSim {
 protected:
@@ -26,6 +24,13 @@ protected:
             window.processEvents();
             return condition();
         }, 30000);
+    }
+    // A real mouse click on the log grid's cell.
+    static void clickLogCell(frmShowSystemStatistic& form, int row, int column)
+    {
+        form.fg2->scrollToItem(form.fg2->item(row, column));
+        QTest::mouseClick(form.fg2->viewport(), Qt::LeftButton, {},
+                          form.fg2->visualItemRect(form.fg2->item(row, column)).center());
     }
 };
 
@@ -95,6 +100,123 @@ TEST_P(SystemStatisticWindowTest, ContinuousAddsEachNewEntryOnceAndSaveWarnsWhen
     SetAppFolder((dir.path() / "missing").string());
     form.SaveButton->click();
     EXPECT_EQ(window.boxes.back(), "STATISTIC.TXT could not be written");
+}
+
+TEST_P(SystemStatisticWindowTest, TheListFileButtonsChooseTheirSettingsAndLeaveTheDownloadFileAlone)
+{
+    startVariant(3);
+    writeStatistics({});
+    writeLogHeader(0, 0);
+    frmShowSystemStatistic form;
+    ASSERT_TRUE(form.Form_Load());
+    const QRect logGrid = form.fg2->geometry();
+    EXPECT_EQ(form.RTSListFileButton->y(), form.Clear2Button->y());
+    EXPECT_EQ(form.RTSListFileButton->geometry().right(), logGrid.right());
+    EXPECT_EQ(form.CoDeSysListfileButton->y(), form.Clear2Button->y() + 500 / 15);
+    EXPECT_EQ(form.CoDeSysListfileButton->geometry().right(), logGrid.right());
+    for (const QPushButton* button : {form.RTSListFileButton, form.CoDeSysListfileButton})
+        EXPECT_GE(button->width(), std::max(1335 / 15, button->sizeHint().width()));
+    EXPECT_EQ(form.RTSListFileButton->toolTip(), "For example: GOX_QM4432_V020104.LST");
+    EXPECT_EQ(form.CoDeSysListfileButton->toolTip(), "C:\\Programme\\Gox\\CoDeSys V2.3\\Compile\\risc.asm");
+    form.show();
+    EXPECT_TRUE(saveScreenshot(form, "system_statistic.png"));
+
+    struct Case {
+        QPushButton* button;
+        std::string& setting;
+    };
+    for (const Case& c : {Case{form.RTSListFileButton, gRtsListFile}, Case{form.CoDeSysListfileButton, gCodesysListFile}}) {
+        SCOPED_TRACE(c.button->text().toStdString());
+        const std::string before = writeFile("before.lst", {"; before"});
+        const std::string after = writeFile("after.lst", {"; after"});
+        c.setting = before;
+        gCurrentFile = "APP.H86";
+        std::string offered;
+        answerNextFileDialog(after, &offered);
+        c.button->click();
+        EXPECT_EQ(offered, before);  // the dialog opens with the file chosen so far
+        EXPECT_EQ(c.setting, after);
+        EXPECT_EQ(gCurrentFile, "APP.H86");
+        EXPECT_EQ(gDialogFileName, "");
+        answerNextFileDialog(std::nullopt);
+        c.button->click();
+        EXPECT_EQ(c.setting, after);
+    }
+    gRtsListFile.clear();
+    gCodesysListFile.clear();
+
+    startVariant(2);
+    frmShowSystemStatistic counters;
+    ASSERT_TRUE(counters.Form_Load());
+    EXPECT_GE(counters.RTSListFileButton->y(), counters.height());
+    EXPECT_GE(counters.CoDeSysListfileButton->y(), counters.height());
+}
+
+// A value of a log entry is a code address: a run-time system symbol is named, an address in the
+// application's code RAM marks its line in the list file; the files are asked for when unknown.
+TEST_P(SystemStatisticWindowTest, ClickingALogValueShowsWhereItsAddressLies)
+{
+    startVariant(3);
+    writeStatistics({});
+    writeLogEntries(0, {entry(241, 1, 3, true, 0xA0100010, 0xA1000006), entry(130, 2, 4)});
+    writeLogHeader(24, 24);
+    const std::string map = writeFile("rts.map", {
+        "Symbols (global (S = g) and static (S = l); sorted by address)",
+        "0xA1000000 00001000 g F CodeRam x",
+        "0xA0100000 00000100 g F tsk_main main.c",
+        "0xA1100000 00000100 g F ram_end x",
+        "Symbols (global (S = g) and static (S = l); sorted by name)",
+    });
+    const std::string list = writeFile("app.lst", {"; header", "0000 a NOP x", "0004 b MOV y", "0008 c MOV z"});
+    frmShowSystemStatistic form;
+    ASSERT_TRUE(form.Form_Load());
+    ASSERT_EQ(form.fg2->rowCount(), 2);
+    ASSERT_EQ(cell(form.fg2, 0, 3), "0xA0100010");
+    ASSERT_EQ(cell(form.fg2, 1, 3), "");
+    std::vector<std::string> asked;
+    form.inputBox = [&](const std::string& prompt, const std::string& title, const std::string& preset) {
+        asked.push_back(prompt + "|" + title + "|" + preset);
+        return std::optional<std::string>();
+    };
+    form.show();
+    gCurrentFile = "APP.H86";
+    frmListing& listing = diag::ListingWindow();
+    listing.close();
+
+    answerNextFileDialog(map);
+    clickLogCell(form, 0, 3);
+    EXPECT_EQ(window.boxes, (std::vector<std::string>{"Missing name of RTS listfile", "tsk_main"}));
+    EXPECT_EQ(gRtsListFile, map);
+    EXPECT_EQ(gCurrentFile, "APP.H86");
+
+    window.boxes.clear();
+    clickLogCell(form, 0, 2);  // the event column holds no address
+    clickLogCell(form, 0, 1);
+    gBusy = true;  // nor does any cell while an operation runs
+    clickLogCell(form, 0, 3);
+    gBusy = false;
+    EXPECT_TRUE(window.boxes.empty());
+    EXPECT_FALSE(listing.isVisible());
+
+    answerNextFileDialog(list);
+    clickLogCell(form, 0, 4);
+    EXPECT_EQ(window.boxes, std::vector<std::string>{"Missing name of CoDeSys listfile"});
+    EXPECT_EQ(gCodesysListFile, list);
+    ASSERT_TRUE(listing.isVisible());
+    EXPECT_TRUE(listing.CodeCoverageFrame->isHidden());
+    const QColor marked(0xFF, 0x80, 0x80);
+    EXPECT_EQ(listing.fg->item(4, 1)->text(), "0008 c MOV z");  // offset 8 is the first above 6
+    EXPECT_EQ(listing.fg->item(4, 1)->background().color(), marked);
+    EXPECT_EQ(gCurrentFile, "APP.H86");
+
+    // An empty cell asks; cancelling reads as address 0, which lies below the first code line.
+    clickLogCell(form, 1, 3);
+    EXPECT_EQ(asked, std::vector<std::string>{"Enter address of application (or RTS)|Address|0"});
+    EXPECT_EQ(listing.fg->item(2, 1)->background().color(), marked);
+    EXPECT_NE(listing.fg->item(4, 1)->background().color(), marked);
+    listing.close();
+    gRtsListFile.clear();
+    gCodesysListFile.clear();
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, SystemStatisticWindowTest, ::testing::Values(Link::Rs232), linkName);
