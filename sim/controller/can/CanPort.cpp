@@ -9,6 +9,10 @@ using namespace std::chrono;
 using platform::can::CanBus;
 using platform::can::CanFrame;
 
+namespace {
+constexpr microseconds kYieldSpan{40};
+} // namespace
+
 CanPort::CanPort(CanBus& bus, ControllerModel& model, const std::atomic<bool>& stop)
     : m_bus(bus), m_model(model), m_stop(stop)
 {
@@ -61,8 +65,13 @@ void CanPort::occupyBus(std::size_t len, bool waitForEnd)
     if (bitrate == 0)
         return;
     const TimePoint end = m_schedule.book(frameBits(len), bitrate, steady_clock::now());
-    if (waitForEnd)
-        std::this_thread::sleep_until(end);
+    if (!waitForEnd)
+        return;
+    // A sleep ends tens of microseconds late on a busy machine, which a back-and-forth exchange
+    // pays with every frame: the last stretch is spent yielding instead.
+    std::this_thread::sleep_until(end - kYieldSpan);
+    while (steady_clock::now() < end)
+        std::this_thread::yield();
 }
 
 } // namespace sim::controller
