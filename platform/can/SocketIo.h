@@ -27,6 +27,10 @@ long writeSome(int fd, const char* data, std::size_t size);
 // an error.
 long readSome(int fd, char* buffer, std::size_t size);
 
+// The port of the socket's own end and of its peer's; 0 when the system cannot tell.
+std::uint16_t localPort(int fd);
+std::uint16_t peerPort(int fd);
+
 void closeSocket(int fd);
 
 } // namespace platform::can::sockets

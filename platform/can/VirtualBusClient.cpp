@@ -142,6 +142,10 @@ private:
     void connected()
     {
         m_connecting = false;
+        if (m_address.loopback) {
+            m_localPort = sockets::localPort(m_fd);
+            addLocalClient(m_localPort, m_address.port, m_queue);
+        }
         {
             std::lock_guard lock(m_writeMutex);
             m_pending = virtualbus::joinLines(m_address.channel);
@@ -228,6 +232,9 @@ private:
 
     void closeSocket()
     {
+        if (m_localPort != 0)
+            removeLocalClient(m_localPort, m_address.port);
+        m_localPort = 0;
         m_connecting = false;
         m_awaitingPong = false;
         // Notifiers go later: the one whose signal runs now may be among them.
@@ -249,6 +256,7 @@ private:
     bool m_closing = false;
     bool m_connecting = false;
     bool m_awaitingPong = false;
+    std::uint16_t m_localPort = 0;  // while connected to a loopback hub, which may be this process's
     LinkRecovery m_recovery;
     std::unique_ptr<QSocketNotifier> m_readable;
     std::unique_ptr<QSocketNotifier> m_writable;

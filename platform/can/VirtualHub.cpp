@@ -1,6 +1,7 @@
 #include "platform/can/VirtualHub.h"
 
 #include "platform/can/IoThread.h"
+#include "platform/can/ReceiveQueue.h"
 #include "platform/can/SocketIo.h"
 #include "platform/can/VirtualBusText.h"
 
@@ -11,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace platform::can {
@@ -26,9 +28,16 @@ constexpr std::size_t kReadChunk = 64 * 1024;
 // Per turn of one client, so that one busy sender does not hold up the others.
 constexpr std::size_t kReadPerTurn = 1u << 20;
 
+// I/O thread only, as are the hubs that read it.
+std::map<std::pair<std::uint16_t, std::uint16_t>, std::shared_ptr<ReceiveQueue>>& localClients()
+{
+    static auto* clients = new std::map<std::pair<std::uint16_t, std::uint16_t>, std::shared_ptr<ReceiveQueue>>;
+    return *clients;
+}
+
 class Hub final : public QObject, public IoResident {
 public:
-    explicit Hub(int listenFd) : m_listenFd(listenFd), m_accept(listenFd, QSocketNotifier::Read)
+    Hub(int listenFd, std::uint16_t port) : m_listenFd(listenFd), m_port(port), m_accept(listenFd, QSocketNotifier::Read)
     {
         connect(&m_accept, &QSocketNotifier::activated, this, &Hub::acceptClients);
         IoThread::instance().add(this);
@@ -56,6 +65,8 @@ private:
         std::unique_ptr<QSocketNotifier> writable;
         std::string in;
         std::string out;
+        std::uint16_t peerPort = 0;
+        std::vector<CanFrame> direct;  // for a client of this process, handed to its queue
         std::vector<std::string> interfaces;
         bool closing = false;  // after its disconnect line: ends once its backlog is out
     };
@@ -65,6 +76,7 @@ private:
         for (int fd; (fd = sockets::acceptPending(m_listenFd)) >= 0;) {
             auto client = std::make_unique<Client>();
             client->fd = fd;
+            client->peerPort = sockets::peerPort(fd);
             client->readable = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
             client->writable = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Write);
             client->writable->setEnabled(false);
@@ -93,9 +105,15 @@ private:
             from.in.append(chunk, static_cast<std::size_t>(n));
             handleLines(from);
         }
-        for (auto& client : m_clients)
+        for (auto& client : m_clients) {
             if (!client->out.empty() && !client->writable->isEnabled())
                 flush(*client);
+            if (!client->direct.empty()) {
+                if (ReceiveQueue* queue = localQueue(*client))
+                    queue->push(client->direct.data(), client->direct.size());
+                client->direct.clear();
+            }
+        }
         if (broken || (from.closing && from.out.empty()))
             remove(from);
         sweep();
@@ -140,9 +158,20 @@ private:
             if (to.get() == &from || to->fd < 0 || to->out.size() > kBacklogLimit ||
                 std::find(to->interfaces.begin(), to->interfaces.end(), interface) == to->interfaces.end())
                 continue;
+            if (localQueue(*to)) {
+                if (const auto frame = virtualbus::parseForwardedLine(body))
+                    to->direct.push_back(*frame);
+                continue;
+            }
             to->out.append(body);
             to->out.push_back('\n');
         }
+    }
+
+    ReceiveQueue* localQueue(const Client& client) const
+    {
+        const auto it = localClients().find({client.peerPort, m_port});
+        return it == localClients().end() ? nullptr : it->second.get();
     }
 
     void flush(Client& to)
@@ -193,6 +222,7 @@ private:
     }
 
     int m_listenFd;
+    std::uint16_t m_port;
     QSocketNotifier m_accept;
     std::vector<std::unique_ptr<Client>> m_clients;
     bool m_sweepDue = false;
@@ -209,7 +239,14 @@ void hostVirtualHub(std::uint16_t port)
     const int fd = sockets::listenLoopback(port);
     if (fd < 0)
         return;
-    hubs.emplace(port, new Hub(fd));
+    hubs.emplace(port, new Hub(fd, port));
 }
+
+void addLocalClient(std::uint16_t clientPort, std::uint16_t hubPort, std::shared_ptr<ReceiveQueue> queue)
+{
+    localClients()[{clientPort, hubPort}] = std::move(queue);
+}
+
+void removeLocalClient(std::uint16_t clientPort, std::uint16_t hubPort) { localClients().erase({clientPort, hubPort}); }
 
 } // namespace platform::can

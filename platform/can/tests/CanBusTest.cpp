@@ -39,6 +39,28 @@ TEST(CanBus, FramesCrossTheBusByteForByte)
     EXPECT_EQ(host.receive(got, std::chrono::milliseconds(50)), CanBus::Receive::Empty);
 }
 
+// A hub hosted in the process hands its own clients their frames directly: a closed client must
+// drop out of that, and a reopened one must hear each frame once.
+TEST(CanBus, APeerOfTheProcesssHubHearsNothingWhileClosedAndEachFrameOnceWhenReopened)
+{
+    const quint16 port = cantest::processHubPort();
+    CanBus host;
+    ASSERT_TRUE(host.open(cantest::busName(port), virtualBus(true)));
+    CanBus peer;
+    ASSERT_TRUE(peer.open(cantest::busName(port), virtualBus(false)));
+    peer.close();
+    ASSERT_TRUE(host.send({0x101, false, false, 1, {1}}));
+    CanFrame got;
+    EXPECT_EQ(peer.receive(got, std::chrono::milliseconds(50)), CanBus::Receive::Lost);
+
+    ASSERT_TRUE(peer.open(cantest::busName(port), virtualBus(false)));
+    const CanFrame second{0x102, false, false, 1, {2}};
+    ASSERT_TRUE(host.send(second));
+    ASSERT_TRUE(cantest::receiveWithin(peer, got));
+    EXPECT_EQ(got, second);
+    EXPECT_EQ(peer.receive(got, std::chrono::milliseconds(50)), CanBus::Receive::Empty);
+}
+
 TEST(CanBus, InvalidFramesAreRefused)
 {
     const quint16 port = cantest::processHubPort();

@@ -9,6 +9,10 @@ using namespace std::chrono;
 using platform::can::CanBus;
 using platform::can::CanFrame;
 
+namespace {
+constexpr microseconds kYieldSpan{40};
+} // namespace
+
 CanPort::CanPort(CanBus& bus, ControllerModel& model, const std::atomic<bool>& stop)
     : m_bus(bus), m_model(model), m_stop(stop)
 {
@@ -24,7 +28,7 @@ std::optional<Bytes> CanPort::receive(TimePoint deadline)
         CanFrame frame;
         if (!next(frame, wait))
             continue;
-        occupyBus(frame.remote ? 0 : frame.len);
+        occupyBus(frame.remote ? 0 : frame.len, false);
         if (frame.extended || frame.remote || frame.id != m_model.canIdToController())
             continue;
         Bytes data(frame.data.begin(), frame.data.begin() + frame.len);
@@ -40,7 +44,7 @@ bool CanPort::send(const Bytes& data)
     frame.id = m_model.canIdFromController();
     frame.len = static_cast<std::uint8_t>(std::min<std::size_t>(data.size(), 8));
     std::copy_n(data.begin(), frame.len, frame.data.begin());
-    occupyBus(frame.len);
+    occupyBus(frame.len, true);
     return m_bus.send(frame);
 }
 
@@ -54,13 +58,20 @@ bool CanPort::next(CanFrame& frame, microseconds wait)
     return true;
 }
 
-void CanPort::occupyBus(std::size_t len)
+void CanPort::occupyBus(std::size_t len, bool waitForEnd)
 {
     m_model.updateCounters([&](WireCounters& c) { c.canBusBits += frameBits(len); });
     const std::uint32_t bitrate = m_model.canBitrate();
     if (bitrate == 0)
         return;
-    std::this_thread::sleep_until(m_schedule.book(frameBits(len), bitrate, steady_clock::now()));
+    const TimePoint end = m_schedule.book(frameBits(len), bitrate, steady_clock::now());
+    if (!waitForEnd)
+        return;
+    // A sleep ends tens of microseconds late on a busy machine, which a back-and-forth exchange
+    // pays with every frame: the last stretch is spent yielding instead.
+    std::this_thread::sleep_until(end - kYieldSpan);
+    while (steady_clock::now() < end)
+        std::this_thread::yield();
 }
 
 } // namespace sim::controller

@@ -31,7 +31,9 @@ private:
     // Takes the next frame of the bus: at once when one is queued, else waiting up to wait (and the
     // bus stood idle until it came).
     bool next(platform::can::CanFrame& frame, std::chrono::microseconds wait);
-    void occupyBus(std::size_t len);
+    // Books a frame's bus time; waitForEnd sleeps until its last bit is through. A received
+    // frame is only booked: the node's next send waits for it, in one sleep with its own.
+    void occupyBus(std::size_t len, bool waitForEnd);
     platform::can::CanBus& m_bus;
     BusSchedule m_schedule;
     ControllerModel& m_model;

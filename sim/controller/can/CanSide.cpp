@@ -4,6 +4,8 @@
 #include "sim/controller/can/CanBlockLine.h"
 #include "sim/controller/can/SdoServer.h"
 
+#include <sys/prctl.h>
+
 namespace sim::controller {
 
 CanSide::CanSide(ControllerModel& model) : m_model(model), m_port(m_bus, model, m_stop) {}
@@ -31,6 +33,9 @@ CanSide::~CanSide()
 
 void CanSide::serve()
 {
+    // The node sleeps to the end of each frame's bus time; the system's default 50 us of timer
+    // slack would add that much to every frame of a back-and-forth exchange.
+    ::prctl(PR_SET_TIMERSLACK, 1UL);
     if (m_model.variant() == 1) {
         CanBlockLine line(m_port);
         BlockServer(m_model, line, Channel::CanBlock).run();
