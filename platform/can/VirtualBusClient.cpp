@@ -106,6 +106,13 @@ public:
         std::lock_guard lock(m_writeMutex);
         if (!m_sending)
             return false;
+        if (m_localHub) {
+            m_localLines.clear();
+            for (std::size_t i = 0; i < count; ++i)
+                virtualbus::appendSendLine(m_localLines, m_address.channel, frames[i]);
+            m_localHub->forward(m_localPort, m_localLines);
+            return true;
+        }
         if (m_pending.size() > kBacklogLimit)
             return false;
         const bool queued = !m_pending.empty();
@@ -148,6 +155,8 @@ private:
         }
         {
             std::lock_guard lock(m_writeMutex);
+            // Only the lines that join go through the socket then: no frame can pass another.
+            m_localHub = m_localPort != 0 ? localHub(m_address.host, m_address.port) : nullptr;
             m_pending = virtualbus::joinLines(m_address.channel);
             const long n = sockets::writeSome(m_fd, m_pending.data(), m_pending.size());
             m_pending.erase(0, n < 0 ? m_pending.size() : static_cast<std::size_t>(n));
@@ -245,6 +254,7 @@ private:
             }
         std::lock_guard lock(m_writeMutex);
         m_sending = false;
+        m_localHub = nullptr;
         m_pending.clear();
         sockets::closeSocket(m_fd);
         m_fd = -1;
@@ -268,6 +278,8 @@ private:
     int m_fd = -1;
     bool m_sending = false;
     std::string m_pending;  // bytes the socket did not take yet
+    LocalHub* m_localHub = nullptr;  // while connected to a hub of this process
+    std::string m_localLines;  // of one send to it
     std::chrono::steady_clock::time_point m_lastDirectWrite{};
 };
 

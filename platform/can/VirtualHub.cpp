@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -28,14 +29,18 @@ constexpr std::size_t kReadChunk = 64 * 1024;
 // Per turn of one client, so that one busy sender does not hold up the others.
 constexpr std::size_t kReadPerTurn = 1u << 20;
 
-// I/O thread only, as are the hubs that read it.
+// Written on the I/O thread; read by hubs also on the threads of senders that forward through them.
+std::mutex localClientsMutex;
 std::map<std::pair<std::uint16_t, std::uint16_t>, std::shared_ptr<ReceiveQueue>>& localClients()
 {
     static auto* clients = new std::map<std::pair<std::uint16_t, std::uint16_t>, std::shared_ptr<ReceiveQueue>>;
     return *clients;
 }
 
-class Hub final : public QObject, public IoResident {
+// Everything a hub does runs under its lock: on the I/O thread for its sockets, and on the
+// thread of an in-process client that forwards through it. Only the I/O thread touches the
+// notifiers' state; a sender's write that the socket does not take whole is finished there.
+class Hub final : public QObject, public IoResident, public LocalHub {
 public:
     Hub(int listenFd, std::uint16_t port) : m_listenFd(listenFd), m_port(port), m_accept(listenFd, QSocketNotifier::Read)
     {
@@ -50,12 +55,40 @@ public:
 
     void shutdown() override
     {
+        std::lock_guard lock(m_mutex);
         m_accept.setEnabled(false);
         for (auto& client : m_clients)
             drop(*client);
         m_clients.clear();
         sockets::closeSocket(m_listenFd);
         m_listenFd = -1;
+    }
+
+    void forward(std::uint16_t clientPort, std::string_view lines) override
+    {
+        std::lock_guard lock(m_mutex);
+        const auto sender = std::find_if(m_clients.begin(), m_clients.end(), [&](const std::unique_ptr<Client>& c) {
+            return c->fd >= 0 && c->peerPort == clientPort;
+        });
+        // One not accepted yet is on no list, so that nothing goes back to it either way.
+        Client* from = sender == m_clients.end() ? &m_unseenSender : sender->get();
+        std::size_t start = 0;
+        for (std::size_t end; (end = lines.find('\n', start)) != std::string_view::npos; start = end + 1)
+            handleLine(*from, virtualbus::trimmed(lines.substr(start, end - start)));
+        bool finishOnIoThread = false;
+        for (auto& client : m_clients) {
+            pushDirect(*client);
+            if (client->fd < 0 || client->out.empty() || client->writable->isEnabled() || client->flushDue)
+                continue;
+            const long n = sockets::writeSome(client->fd, client->out.data(), client->out.size());
+            if (n > 0)
+                client->out.erase(0, static_cast<std::size_t>(n));
+            // A broken socket or the rest of the bytes: the I/O thread's flush deals with them.
+            if (n < 0 || !client->out.empty())
+                client->flushDue = finishOnIoThread = true;
+        }
+        if (finishOnIoThread)
+            QMetaObject::invokeMethod(this, [this] { finishFlushes(); }, Qt::QueuedConnection);
     }
 
 private:
@@ -69,10 +102,12 @@ private:
         std::vector<CanFrame> direct;  // for a client of this process, handed to its queue
         std::vector<std::string> interfaces;
         bool closing = false;  // after its disconnect line: ends once its backlog is out
+        bool flushDue = false;  // a sender's write left bytes or an error for the I/O thread
     };
 
     void acceptClients()
     {
+        std::lock_guard lock(m_mutex);
         for (int fd; (fd = sockets::acceptPending(m_listenFd)) >= 0;) {
             auto client = std::make_unique<Client>();
             client->fd = fd;
@@ -81,8 +116,12 @@ private:
             client->writable = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Write);
             client->writable->setEnabled(false);
             Client* raw = client.get();
-            connect(client->readable.get(), &QSocketNotifier::activated, this, [this, raw] { read(*raw); });
+            connect(client->readable.get(), &QSocketNotifier::activated, this, [this, raw] {
+                std::lock_guard lock(m_mutex);
+                read(*raw);
+            });
             connect(client->writable.get(), &QSocketNotifier::activated, this, [this, raw] {
+                std::lock_guard lock(m_mutex);
                 flush(*raw);
                 sweep();
             });
@@ -108,11 +147,7 @@ private:
         for (auto& client : m_clients) {
             if (!client->out.empty() && !client->writable->isEnabled())
                 flush(*client);
-            if (!client->direct.empty()) {
-                if (ReceiveQueue* queue = localQueue(*client))
-                    queue->push(client->direct.data(), client->direct.size());
-                client->direct.clear();
-            }
+            pushDirect(*client);
         }
         if (broken || (from.closing && from.out.empty()))
             remove(from);
@@ -168,8 +203,27 @@ private:
         }
     }
 
+    void pushDirect(Client& client)
+    {
+        if (client.direct.empty())
+            return;
+        if (ReceiveQueue* queue = localQueue(client))
+            queue->push(client.direct.data(), client.direct.size());
+        client.direct.clear();
+    }
+
+    void finishFlushes()
+    {
+        std::lock_guard lock(m_mutex);
+        for (auto& client : m_clients)
+            if (std::exchange(client->flushDue, false))
+                flush(*client);
+        sweep();
+    }
+
     ReceiveQueue* localQueue(const Client& client) const
     {
+        std::lock_guard lock(localClientsMutex);
         const auto it = localClients().find({client.peerPort, m_port});
         return it == localClients().end() ? nullptr : it->second.get();
     }
@@ -224,29 +278,50 @@ private:
     int m_listenFd;
     std::uint16_t m_port;
     QSocketNotifier m_accept;
+    std::mutex m_mutex;
     std::vector<std::unique_ptr<Client>> m_clients;
+    Client m_unseenSender;  // the origin of what a client forwards before the hub accepted it
     bool m_sweepDue = false;
 };
+
+// I/O thread only; never destroyed before the thread stops.
+std::map<std::uint16_t, Hub*>& hubs()
+{
+    static auto* hosted = new std::map<std::uint16_t, Hub*>;
+    return *hosted;
+}
 
 } // namespace
 
 void hostVirtualHub(std::uint16_t port)
 {
-    // I/O thread only; never destroyed before the thread stops.
-    static std::map<std::uint16_t, Hub*> hubs;
-    if (hubs.contains(port))
+    if (hubs().contains(port))
         return;
     const int fd = sockets::listenLoopback(port);
     if (fd < 0)
         return;
-    hubs.emplace(port, new Hub(fd, port));
+    hubs().emplace(port, new Hub(fd, port));
+}
+
+LocalHub* localHub(const std::string& host, std::uint16_t port)
+{
+    // A hub listens on the IPv4 loopback address alone: another may hold the port elsewhere.
+    if (host != "127.0.0.1")
+        return nullptr;
+    const auto it = hubs().find(port);
+    return it == hubs().end() ? nullptr : it->second;
 }
 
 void addLocalClient(std::uint16_t clientPort, std::uint16_t hubPort, std::shared_ptr<ReceiveQueue> queue)
 {
+    std::lock_guard lock(localClientsMutex);
     localClients()[{clientPort, hubPort}] = std::move(queue);
 }
 
-void removeLocalClient(std::uint16_t clientPort, std::uint16_t hubPort) { localClients().erase({clientPort, hubPort}); }
+void removeLocalClient(std::uint16_t clientPort, std::uint16_t hubPort)
+{
+    std::lock_guard lock(localClientsMutex);
+    localClients().erase({clientPort, hubPort});
+}
 
 } // namespace platform::can

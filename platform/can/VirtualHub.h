@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <string_view>
 
 namespace platform::can {
 
@@ -21,5 +23,21 @@ void hostVirtualHub(std::uint16_t port);
 // channel and unregistered before its socket closes.
 void addLocalClient(std::uint16_t clientPort, std::uint16_t hubPort, std::shared_ptr<ReceiveQueue> queue);
 void removeLocalClient(std::uint16_t clientPort, std::uint16_t hubPort);
+
+// A hub hosted by this process, which its clients here hand the lines they send to straight
+// from the sender's thread, without the round through the socket and the hub's thread.
+class LocalHub {
+public:
+    // The lines sending frames (each with its line feed) of the client connected from
+    // clientPort, as the hub would read them from its socket; forwarded before it returns.
+    virtual void forward(std::uint16_t clientPort, std::string_view lines) = 0;
+
+protected:
+    ~LocalHub() = default;
+};
+
+// On the I/O thread: the hub that a client connecting to host:port reaches, when this process
+// hosts it; it lives until the process ends.
+LocalHub* localHub(const std::string& host, std::uint16_t port);
 
 } // namespace platform::can

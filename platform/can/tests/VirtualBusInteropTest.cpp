@@ -1,5 +1,6 @@
 // The virtual bus of this layer against Qt's virtualcan plugin: each hub serves the other's
 // clients, so programs on either share one bus.
+#include "platform/can/VirtualBusText.h"
 #include "platform/can/testing/CanTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <QTcpSocket>
 
 #include <memory>
+#include <vector>
 
 using cantest::virtualBus;
 using platform::can::CanBus;
@@ -151,6 +153,60 @@ TEST(VirtualBusHub, KeepsChannelsApartAndSurvivesLinesThatAreNoFrames)
     EXPECT_EQ(raw.readLine(), "9##ab\n");
     EXPECT_EQ(can0.receive(got, std::chrono::milliseconds(20)), CanBus::Receive::Empty);
     EXPECT_EQ(can1.receive(got, std::chrono::milliseconds(20)), CanBus::Receive::Empty);
+}
+
+// The process's own clients hand their frames to its hub from the sending thread: a burst more
+// than a socket takes at once still reaches a client of another process whole and in order, as
+// it reaches a client of this process.
+TEST(VirtualBusHub, ABurstOfAnInProcessSenderReachesSocketAndInProcessClientsInOrder)
+{
+    const quint16 port = cantest::freePort();
+    CanBus sender;
+    ASSERT_TRUE(sender.open(cantest::busName(port), virtualBus(true)));
+    CanBus peer;
+    ASSERT_TRUE(peer.open(cantest::busName(port), virtualBus(false)));
+    QTcpSocket raw;
+    raw.connectToHost(QHostAddress::LocalHost, port);
+    ASSERT_TRUE(raw.waitForConnected(3000));
+    raw.write("connect:can0\nping:\n");
+    ASSERT_TRUE(cantest::waitFor([&] { return raw.canReadLine() || (raw.waitForReadyRead(10) && raw.canReadLine()); }));
+    ASSERT_EQ(raw.readLine(), "pong:\n");
+
+    constexpr std::uint32_t kFrames = 100000;
+    constexpr std::uint32_t kBatch = 250;
+    const auto frameNumber = [](std::uint32_t n) {
+        return CanFrame{n & 0x7FF, false, false, 3,
+                        {static_cast<std::uint8_t>(n), static_cast<std::uint8_t>(n >> 8), static_cast<std::uint8_t>(n >> 16)}};
+    };
+    std::vector<CanFrame> batch;
+    for (std::uint32_t n = 0; n < kFrames; n += kBatch) {
+        batch.clear();
+        for (std::uint32_t i = n; i < n + kBatch; ++i)
+            batch.push_back(frameNumber(i));
+        ASSERT_TRUE(sender.send(batch));
+    }
+
+    std::vector<CanFrame> heard;
+    ASSERT_TRUE(cantest::waitFor([&] {
+        peer.receiveMany(heard, kFrames, kFrames, std::chrono::milliseconds(10));
+        return heard.size() >= kFrames;
+    }));
+    std::uint32_t rawHeard = 0;
+    bool rawInOrder = true;
+    ASSERT_TRUE(cantest::waitFor([&] {
+        raw.waitForReadyRead(10);
+        for (; raw.canReadLine(); ++rawHeard) {
+            const QByteArray line = raw.readLine().chopped(1);
+            const auto frame = platform::can::virtualbus::parseForwardedLine(std::string_view(line.data(), line.size()));
+            rawInOrder = rawInOrder && frame == frameNumber(rawHeard);
+        }
+        return rawHeard >= kFrames;
+    }, 30000));
+    EXPECT_TRUE(rawInOrder);
+    ASSERT_EQ(heard.size(), kFrames);
+    for (std::uint32_t n = 0; n < kFrames; ++n)
+        ASSERT_EQ(heard[n], frameNumber(n)) << "frame " << n;
+    EXPECT_EQ(raw.bytesAvailable(), 0);
 }
 
 } // namespace
