@@ -20,29 +20,30 @@ TEST(PasswordEntry, KeysByVariant)
     // variant, box before, keys, text after, cursor after
     struct Case {
         int variant;
-        PasswordText before;
+        const char* beforeText;
+        std::size_t beforeCursor;
         std::string keys;
         std::string text;
         std::size_t cursor;
     };
     const std::string backspace(1, kBackspaceKey);
     const Case cases[] = {
-        {1, {"", 0}, "12a3", "123", 3},                  // a letter between digits is dropped
-        {1, {"", 0}, "12345", "1234", 4},                // a fifth digit is refused
-        {1, {"1234", 1}, "9", "1934", 2},                // overtype inside the text, also at the limit
-        {1, {"1234", 1}, backspace, "134", 1},           // Backspace removes the character right of the cursor
-        {1, {"1234", 4}, backspace, "123", 3},           // at the end it removes the one before
-        {1, {"", 0}, backspace, "", 0},
-        {1, {"123456", 6}, "7", "123456", 6},            // a longer password stays whole; nothing is appended
-        {2, {"", 0}, "aB c!", "aB c!", 5},
-        {2, {"", 0}, std::string(20, 'x'), std::string(16, 'x'), 16},
-        {3, {"abc", 0}, "XY", "XYc", 2},
-        {2, {"abc", 1}, "\t", "abc", 1},                 // other control keys change nothing
+        {1, "", 0, "12a3", "123", 3},                  // a letter between digits is dropped
+        {1, "", 0, "12345", "1234", 4},                // a fifth digit is refused
+        {1, "1234", 1, "9", "1934", 2},                // overtype inside the text, also at the limit
+        {1, "1234", 1, backspace, "134", 1},           // Backspace removes the character right of the cursor
+        {1, "1234", 4, backspace, "123", 3},           // at the end it removes the one before
+        {1, "", 0, backspace, "", 0},
+        {1, "123456", 6, "7", "123456", 6},            // a longer password stays whole; nothing is appended
+        {2, "", 0, "aB c!", "aB c!", 5},
+        {2, "", 0, "xxxxxxxxxxxxxxxxxxxx", "xxxxxxxxxxxxxxxx", 16},  // 20 keys, 16 taken
+        {3, "abc", 0, "XY", "XYc", 2},
+        {2, "abc", 1, "\t", "abc", 1},                 // other control keys change nothing
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << "variant " << c.variant << " text '" << c.before.text << "' keys '" << c.keys
+        SCOPED_TRACE(::testing::Message() << "variant " << c.variant << " text '" << c.beforeText << "' keys '" << c.keys
                                           << "'");
-        const PasswordText after = typed(c.before, c.keys, c.variant);
+        const PasswordText after = typed({c.beforeText, c.beforeCursor}, c.keys, c.variant);
         EXPECT_EQ(after.text, c.text);
         EXPECT_EQ(after.cursor, c.cursor);
     }
