@@ -124,11 +124,7 @@ TEST_P(DownloadOnSim, ASilentBuildCrcSumFailsTheAreaAndTheBankIsSwitchedOffAfter
     EXPECT_FALSE(DownloadDataOnly());
     EXPECT_NE(std::find(window.boxes.begin(), window.boxes.end(), "CRC failed"), window.boxes.end());
     EXPECT_EQ(lastBox(), "Download failed");
-    const auto banks = requestsWithCode(msBankAddressSelect);
-    ASSERT_EQ(banks.size(), 2u);
-    EXPECT_EQ(banks[0][2], 1);
-    EXPECT_EQ(banks[0][4], 0x12);
-    EXPECT_EQ(banks[1][2], 0);
+    expectBankSwitchedOnThenOff();
 }
 
 // An application in the APPLC range goes as data of area 1, checked with Build CRC Sum.

@@ -5,6 +5,7 @@
 
 #include "plclink/link/base/ByteArray.h"
 #include "plclink/link/feedback/ControlNames.h"
+#include "plclink/link/services/ServiceMessages.h"
 #include "sim/controller/services/Signature.h"
 #include "testsupport/TempDir.h"
 
@@ -30,6 +31,15 @@ protected:
         window.setMenuChecked(controls::mnuWithCRC, true);
     }
     std::string lastBox() const { return window.boxes.empty() ? std::string() : window.boxes.back(); }
+    // The attempt switched bank 0x12 on and, failed or not, off again.
+    void expectBankSwitchedOnThenOff()
+    {
+        const auto banks = requestsWithCode(msBankAddressSelect);
+        ASSERT_EQ(banks.size(), 2u);
+        EXPECT_EQ(banks[0][2], 1);
+        EXPECT_EQ(banks[0][4], 0x12);
+        EXPECT_EQ(banks[1][2], 0);
+    }
 
     testsupport::TempDir m_dir{"transfer_sim"};
 };

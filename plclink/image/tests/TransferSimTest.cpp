@@ -185,11 +185,7 @@ TEST_P(TransferOnSim, BinaryUploadSwitchesTheBankOffAfterEveryAttempt)
     model().setUnanswered(msUploadData, true);
     model().clearRequests();
     EXPECT_FALSE(UploadFile());
-    const auto banks = requestsWithCode(msBankAddressSelect);
-    ASSERT_EQ(banks.size(), 2u);
-    EXPECT_EQ(banks[0][2], 1);
-    EXPECT_EQ(banks[0][4], 0x12);
-    EXPECT_EQ(banks[1][2], 0);
+    expectBankSwitchedOnThenOff();
 }
 
 TEST_P(TransferOnSim, ASafetyControllerAnsweredNoIsNotRead)
