@@ -13,7 +13,10 @@ quint16 freePort()
 
 quint16 processHubPort()
 {
-    static const quint16 port = freePort();
+    // Hosted here at once: a port that was merely free could meanwhile become another test
+    // program's hub, and this one's buses would then share that program's bus and lose it when
+    // it ends.
+    static const quint16 port = platform::can::CanBus::hostVirtualHubOnFreePort();
     return port;
 }
 

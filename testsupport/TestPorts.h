@@ -11,8 +11,8 @@ namespace testsupport {
 
 // An ephemeral loopback port that was free a moment ago.
 quint16 freePort();
-// A process hosts the virtual hub of one port only, so the tests of a process that host it share
-// this port (each test opens and closes its own buses on it).
+// The virtual hub that this process hosts from the first call on, which its tests share (each
+// opens and closes its own buses on it).
 quint16 processHubPort();
 std::string busName(quint16 port, int channel = 0);
 // The bus on the hub of processHubPort().

@@ -12,8 +12,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QLoggingCategory::setFilterRules(QStringLiteral("qt.canbus*=false"));
     ::testing::InitGoogleTest(&argc, argv);
-    platform::can::CanBus hub;
-    if (!hub.open(testsupport::processBusName(), testsupport::virtualBus(true)))
+    if (testsupport::processHubPort() == 0)
         return 1;
     return RUN_ALL_TESTS();
 }

@@ -6,6 +6,7 @@
 #include "platform/can/QtDeviceLink.h"
 #include "platform/can/ReceiveQueue.h"
 #include "platform/can/VirtualBusClient.h"
+#include "platform/can/VirtualHub.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -22,6 +23,13 @@ bool valid(const CanFrame& frame)
 } // namespace
 
 void CanBus::setEventBatching(std::chrono::milliseconds interval) { IoThread::setBatching(interval); }
+
+std::uint16_t CanBus::hostVirtualHubOnFreePort()
+{
+    std::uint16_t port = 0;
+    IoThread::instance().call([&port] { port = hostVirtualHub(0); });
+    return port;
+}
 
 CanBus::CanBus() : m_queue(std::make_shared<ReceiveQueue>()) {}
 

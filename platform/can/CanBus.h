@@ -19,6 +19,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -78,6 +79,10 @@ public:
     // Before the first open: the I/O thread takes its events in rounds this far apart instead of
     // as they come, trading that much latency for far fewer wake-ups under a stream of frames.
     static void setEventBatching(std::chrono::milliseconds interval);
+    // Makes this process the hub of the virtual bus on a loopback port that the system picks, so
+    // that no other process can hold it; the hub stays until the process ends. Returns the port,
+    // 0 when the system gives none.
+    static std::uint16_t hostVirtualHubOnFreePort();
 
 private:
     Receive noFrame() const;

@@ -293,14 +293,16 @@ std::map<std::uint16_t, Hub*>& hubs()
 
 } // namespace
 
-void hostVirtualHub(std::uint16_t port)
+std::uint16_t hostVirtualHub(std::uint16_t port)
 {
-    if (hubs().contains(port))
-        return;
+    if (port != 0 && hubs().contains(port))
+        return port;
     const int fd = sockets::listenLoopback(port);
     if (fd < 0)
-        return;
-    hubs().emplace(port, new Hub(fd, port));
+        return 0;
+    const std::uint16_t bound = sockets::localPort(fd);
+    hubs().emplace(bound, new Hub(fd, bound));
+    return bound;
 }
 
 LocalHub* localHub(const std::string& host, std::uint16_t port)

@@ -14,8 +14,9 @@ namespace platform::can {
 class ReceiveQueue;
 
 // On the I/O thread: makes this process the hub of the loopback port unless some process is;
-// a hub stays until the process ends, as the bus's other users may outlive its first.
-void hostVirtualHub(std::uint16_t port);
+// a hub stays until the process ends, as the bus's other users may outlive its first. Port 0
+// lets the system pick a port nobody holds. Returns the hub's port, 0 when this process hosts none.
+std::uint16_t hostVirtualHub(std::uint16_t port);
 
 // On the I/O thread: a client of this process, connected from clientPort to the loopback hub
 // on hubPort, takes the frames that a hub hosted here forwards to it straight into its queue,
