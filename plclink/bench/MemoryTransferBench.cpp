@@ -47,7 +47,7 @@ struct LinkSetup {
 };
 
 // What the link and its protocol allow a transfer: the share of the serial wire its framing leaves
-// to the data, or the bus messages it put on the CAN bus.
+// to the data, or the bits of the messages it put on the CAN bus.
 struct Allowance {
     double serialShare = 0;
     bench::BusCount* onBus = nullptr;
@@ -64,7 +64,7 @@ void report(const LinkSetup& link, const char* what, std::size_t bytes, double s
         std::printf("  (framing allows %.1f%%: %.1f%% of it)", 100.0 * allowed.serialShare,
                     100.0 * rate / limit / allowed.serialShare);
     if (allowed.onBus) {
-        const double allows = bytes / bench::CanBusSeconds(allowed.onBus->messages(), kCanBitrate);
+        const double allows = bytes / bench::CanBusSeconds(allowed.onBus->bits(), kCanBitrate);
         std::printf("  (the protocol allows %.0f B/s: %.1f%% of it)", allows, 100.0 * rate / allows);
     }
     std::printf("\n");

@@ -100,7 +100,7 @@ bool measure(const std::string& link, const Exchange& e, double limit, double se
     if (ceiling > 0)
         std::printf("  (framing allows %.1f%%: %.1f%% of it)", 100.0 * ceiling, 100.0 * rate / limit / ceiling);
     if (bus) {
-        const double allows = payload / bench::CanBusSeconds(onBus.messages(), kCanBitrate);
+        const double allows = payload / bench::CanBusSeconds(onBus.bits(), kCanBitrate);
         std::printf("  (the protocol allows %.0f B/s: %.1f%% of it)", allows, 100.0 * rate / allows);
     }
     std::printf("\n");

@@ -37,18 +37,19 @@ void closeMessageBox()
 
 } // namespace
 
-std::size_t BusCount::count()
+double BusCount::count()
 {
     if (!m_bus)
         return 0;
     for (std::vector<platform::can::CanFrame> frames;
          m_bus->receiveMany(frames, 1u << 16, 1, std::chrono::microseconds(0)) == platform::can::CanBus::Receive::Frame;
          frames.clear())
-        m_seen += frames.size();
-    return m_seen + m_bus->droppedFrames();
+        for (const platform::can::CanFrame& frame : frames)
+            m_seen += canFrameBits(frame.len);
+    return m_seen + static_cast<double>(m_bus->droppedFrames()) * kCanFrameBits;
 }
 
-double CanBusSeconds(std::size_t messages, double bitrate) { return double(messages) * kCanFrameBits / bitrate; }
+double CanBusSeconds(double bits, double bitrate) { return bits / bitrate; }
 
 double SerialWireShare(std::size_t payload, const std::function<bool()>& exchange)
 {

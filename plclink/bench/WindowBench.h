@@ -1,5 +1,5 @@
-// What the request-layer benchmarks share: they run inside PlcLink's own main window, count the CAN
-// messages the exchanges put on the bus and the serial bytes they put on the wire, and close the
+// What the request-layer benchmarks share: they run inside PlcLink's own main window, count the bits of
+// the CAN messages the exchanges put on the bus and the serial bytes they put on the wire, and close the
 // message boxes that nobody would click.
 #pragma once
 #include "platform/can/CanBus.h"
@@ -11,24 +11,27 @@
 
 namespace plclink::bench {
 
-// Counts the messages on the bus since start().
+// Bits of a standard data frame with len data bytes, without stuffing: what the simulated bus
+// paces a frame by.
+inline constexpr double canFrameBits(std::size_t len) { return 47 + 8.0 * static_cast<double>(len); }
+inline constexpr double kCanFrameBits = canFrameBits(8);
+
+// Counts the bits of the messages on the bus since start(); a frame dropped unread counts as full.
 class BusCount {
 public:
     explicit BusCount(platform::can::CanBus* bus) : m_bus(bus) {}
     void start() { m_start = count(); }
-    std::size_t messages() { return count() - m_start; }
+    double bits() { return count() - m_start; }
 
 private:
-    std::size_t count();
+    double count();
     platform::can::CanBus* m_bus;
-    std::size_t m_seen = 0;
-    std::size_t m_start = 0;
+    double m_seen = 0;
+    double m_start = 0;
 };
 
-// A standard frame of 8 data bytes, without stuffing.
-inline constexpr double kCanFrameBits = 111;
-// The bus time of `messages` such frames.
-double CanBusSeconds(std::size_t messages, double bitrate);
+// The bus time of that many bits.
+double CanBusSeconds(double bits, double bitrate);
 
 // The share of the wire that `payload` bytes have in one run of the exchange over the serial link:
 // payload over every byte of the frames and acknowledges it sends and receives, as the serial dump
