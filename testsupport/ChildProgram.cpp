@@ -35,7 +35,7 @@ bool acceptsConnections(quint16 port, int probeMs)
     return probe.waitForConnected(probeMs);
 }
 
-ChildProgram::~ChildProgram() { kill(); }
+ChildProgram::~ChildProgram() { stop(); }
 
 bool ChildProgram::start(const QString& program, const QStringList& args, const QProcessEnvironment& environment,
                          QProcess::ProcessChannelMode mode)
@@ -56,6 +56,15 @@ void ChildProgram::kill()
     m_process->waitForFinished(5000);
     m_output += m_process->readAllStandardOutput();
     m_process.reset();
+}
+
+void ChildProgram::stop()
+{
+    if (m_process && m_process->state() != QProcess::NotRunning) {
+        m_process->terminate();
+        m_process->waitForFinished(3000);
+    }
+    kill();
 }
 
 bool ChildProgram::running() const { return m_process && m_process->state() == QProcess::Running; }

@@ -20,7 +20,7 @@ void placeProgram(const std::string& binary, const std::string& dir);
 // Whether something accepts connections on the loopback port within probeMs.
 bool acceptsConnections(quint16 port, int probeMs = 100);
 
-// One child program with what it printed to standard output collected; killed when it goes.
+// One child program with what it printed to standard output collected; stopped when it goes.
 class ChildProgram {
 public:
     ChildProgram() = default;
@@ -32,6 +32,9 @@ public:
                QProcess::ProcessChannelMode mode = QProcess::ForwardedErrorChannel);
     // Kills it and keeps what it printed until then.
     void kill();
+    // Asks it to end (SIGTERM), so that it removes what it made, such as links to its
+    // pseudo-terminals; kills it when it has not ended after a few seconds.
+    void stop();
     bool running() const;
     // Everything it printed so far.
     QByteArray output();

@@ -1,14 +1,13 @@
 // A pseudo-terminal for tests: the test holds the master side, which never blocks, and the code under
 // test opens the slave path.
 #pragma once
+#include "sim/common/PtyEndpoint.h"
+
 #include <chrono>
 #include <cstdint>
-#include <fcntl.h>
 #include <poll.h>
 #include <stdexcept>
-#include <stdlib.h>
 #include <string>
-#include <termios.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -17,26 +16,11 @@ namespace testsupport {
 
 class PseudoTerminal {
 public:
-    PseudoTerminal()
-    {
-        m_master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
-        if (m_master < 0 || grantpt(m_master) != 0 || unlockpt(m_master) != 0)
-            throw std::runtime_error("no pseudo-terminal");
-        m_slavePath = ptsname(m_master);
-        termios tio{};
-        tcgetattr(m_master, &tio);
-        cfmakeraw(&tio);
-        tcsetattr(m_master, TCSANOW, &tio);
-    }
-    ~PseudoTerminal() { ::close(m_master); }
-    PseudoTerminal(const PseudoTerminal&) = delete;
-    PseudoTerminal& operator=(const PseudoTerminal&) = delete;
-
-    const std::string& slavePath() const { return m_slavePath; }
+    const std::string& slavePath() const { return m_line.slavePath(); }
 
     void write(const std::vector<std::uint8_t>& bytes) const
     {
-        if (::write(m_master, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
+        if (::write(m_line.master(), bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
             throw std::runtime_error("pseudo-terminal write failed");
     }
     void write(const std::string& text) const { write(std::vector<std::uint8_t>(text.begin(), text.end())); }
@@ -47,7 +31,7 @@ public:
         std::vector<std::uint8_t> got;
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMs);
         while (got.size() < count && std::chrono::steady_clock::now() < end) {
-            pollfd p{m_master, POLLIN, 0};
+            pollfd p{m_line.master(), POLLIN, 0};
             if (::poll(&p, 1, 10) > 0) {
                 const std::vector<std::uint8_t> more = readAvailable();
                 got.insert(got.end(), more.begin(), more.end());
@@ -61,14 +45,13 @@ public:
     {
         std::vector<std::uint8_t> got;
         std::uint8_t chunk[4096];
-        for (ssize_t n; (n = ::read(m_master, chunk, sizeof chunk)) > 0;)
+        for (ssize_t n; (n = ::read(m_line.master(), chunk, sizeof chunk)) > 0;)
             got.insert(got.end(), chunk, chunk + n);
         return got;
     }
 
 private:
-    int m_master = -1;
-    std::string m_slavePath;
+    sim::PtyEndpoint m_line;
 };
 
 // Polls `ready` until it holds or the bounded time has passed.

@@ -1,5 +1,5 @@
 // The simulators' pseudo-terminal end: the line stays up between the other side's opens, and the
-// link to the slave path lives exactly as long as the endpoint.
+// paths to the slave device live exactly as long as the endpoint.
 #include "sim/common/PtyEndpoint.h"
 
 #include "testsupport/TempDir.h"
@@ -35,9 +35,27 @@ TEST(PtyEndpoint, LinkReplacesWhatWasThereAndGoesWithTheEndpoint)
     {
         sim::PtyEndpoint pty(link);
         ASSERT_TRUE(fs::is_symlink(link));
-        EXPECT_EQ(fs::read_symlink(link), pty.slavePath());
+        EXPECT_EQ(fs::read_symlink(link), pty.devicePath());
     }
     EXPECT_FALSE(fs::exists(fs::symlink_status(link)));
+}
+
+// The system numbers a new pseudo-terminal with the lowest free number, so the device of one that
+// just ended is at once another's; a program reopening a path it was given must not reach that one.
+TEST(PtyEndpoint, ThePathHandedOutEndsWithTheEndpoint)
+{
+    std::string handedOut;
+    {
+        sim::PtyEndpoint pty;
+        handedOut = pty.slavePath();
+        EXPECT_NE(handedOut, pty.devicePath());
+        const int slave = ::open(handedOut.c_str(), O_RDWR | O_NOCTTY);
+        ASSERT_GE(slave, 0);
+        ::close(slave);
+    }
+    sim::PtyEndpoint next;
+    EXPECT_LT(::open(handedOut.c_str(), O_RDWR | O_NOCTTY), 0);
+    EXPECT_FALSE(fs::exists(fs::path(handedOut).parent_path()));
 }
 
 TEST(PtyEndpoint, LinkThatCannotBeMadeIsReported)
