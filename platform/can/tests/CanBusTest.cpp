@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTcpServer>
+
 using cantest::virtualBus;
 using platform::can::BusOptions;
 using platform::can::CanBus;
@@ -82,6 +84,24 @@ TEST(CanBus, MissingHubIsAMissingBusUnlessThisProcessMayHostIt)
     BusOptions unknown = virtualBus(false);
     unknown.plugin = "nosuchplugin";
     EXPECT_FALSE(bus.open("can0", unknown));
+}
+
+// A port merely found free could meanwhile become another program's hub; one hosted at once cannot.
+TEST(CanBus, AHubOnAPortTheSystemPicksIsHeldFromTheStart)
+{
+    const quint16 port = CanBus::hostVirtualHubOnFreePort();
+    ASSERT_NE(port, 0);
+    EXPECT_NE(CanBus::hostVirtualHubOnFreePort(), port) << "each call a hub of its own";
+    QTcpServer other;
+    EXPECT_FALSE(other.listen(QHostAddress::LocalHost, port));
+    CanBus a;
+    CanBus b;
+    ASSERT_TRUE(a.open(cantest::busName(port), virtualBus(false)));
+    ASSERT_TRUE(b.open(cantest::busName(port), virtualBus(false)));
+    ASSERT_TRUE(a.send({0x42, false, false, 1, {9}}));
+    CanFrame f;
+    ASSERT_TRUE(cantest::receiveWithin(b, f));
+    EXPECT_EQ(f.id, 0x42u);
 }
 
 TEST(CanBus, LostBusReportsLostThenComesBackByItself)
