@@ -125,7 +125,7 @@ void TfrmMain::SetupTimers()
 
 void TfrmMain::CreatePages()
 {
-    for (const PageSpec& page : pageTable()) {
+    for (const PageEntry& page : pageTable()) {
         if (!page.make)
             continue;
         QWidget* parent = page.area == PageArea::Top ? m_pTop : page.area == PageArea::Bottom ? m_pBot : m_pCenter;

@@ -30,7 +30,7 @@ MonitorPage* makePage(MainForm& main, const QString& caption, QWidget* parent)
     return new Page(main, caption, parent);
 }
 
-const std::array<PageSpec, 18> kPages{{
+const std::array<PageEntry, 18> kPages{{
     {"Сводка", PageArea::Center, false, &makePage<TfrmGeneralView>},  // TfrmGeneralView
     {"Главное", PageArea::Center, false, &makePage<TfrmMainView>},  // TfrmMainView
     {"Настройки оператора", PageArea::Center, false, &makePage<TfrmParams>},  // TfrmParams
@@ -53,6 +53,6 @@ const std::array<PageSpec, 18> kPages{{
 
 } // namespace
 
-std::span<const PageSpec> pageTable() { return kPages; }
+std::span<const PageEntry> pageTable() { return kPages; }
 
 } // namespace monitor

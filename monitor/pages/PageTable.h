@@ -14,7 +14,7 @@ class MainForm;
 
 enum class PageArea { Top, Center, Bottom };
 
-struct PageSpec {
+struct PageEntry {
     const char* caption; // UTF-8; empty for the bars
     PageArea area;
     bool visible;
@@ -22,7 +22,7 @@ struct PageSpec {
     MonitorPage* (*make)(MainForm& main, const QString& caption, QWidget* parent);
 };
 
-std::span<const PageSpec> pageTable();
+std::span<const PageEntry> pageTable();
 
 // The centre page shown after start-up (UTF-8).
 inline constexpr const char* kStartPage = "Главное";

@@ -16,7 +16,7 @@
 namespace monitor::records::test {
 
 // One PARAM_<id> section of a data-model file, recorded unless told otherwise.
-struct ParamSpec {
+struct ParamEntry {
     int id;
     std::string name;
     std::string type = "FLOAT";
@@ -26,15 +26,15 @@ struct ParamSpec {
 
 // The model reads PARAM_1, PARAM_2, ... up to the first missing one, so the numbers between the
 // given ones are filled with parameters that are not recorded.
-inline std::string modelIniText(const std::vector<ParamSpec>& params)
+inline std::string modelIniText(const std::vector<ParamEntry>& params)
 {
     int last = 0;
-    for (const ParamSpec& p : params)
+    for (const ParamEntry& p : params)
         last = std::max(last, p.id);
     std::string text;
     for (int id = 1; id <= last; ++id) {
-        const auto it = std::find_if(params.begin(), params.end(), [&](const ParamSpec& p) { return p.id == id; });
-        const ParamSpec p = it != params.end() ? *it : ParamSpec{id, "Резерв", "UINT8", "", false};
+        const auto it = std::find_if(params.begin(), params.end(), [&](const ParamEntry& p) { return p.id == id; });
+        const ParamEntry p = it != params.end() ? *it : ParamEntry{id, "Резерв", "UINT8", "", false};
         text += "[PARAM_" + std::to_string(id) + "]\r\nNAME=" + p.name + "\r\nVAL_TYPE=" + p.type +
                 "\r\nVAL_DEC_POINT=2\r\nPDO_SERVICE=1\r\nPDO_DEVICE=1\r\nPDO_PGN=" + std::to_string(id) +
                 "\r\nEXTRA=" + std::to_string(p.recorded ? std::uint32_t(qel::epRecorded) : 0u) + "\r\n";
@@ -45,9 +45,9 @@ inline std::string modelIniText(const std::vector<ParamSpec>& params)
 }
 
 // ids first..last named "Канал <id>" with the unit "бар".
-inline std::vector<ParamSpec> numberedParams(int first, int last)
+inline std::vector<ParamEntry> numberedParams(int first, int last)
 {
-    std::vector<ParamSpec> params;
+    std::vector<ParamEntry> params;
     for (int id = first; id <= last; ++id)
         params.push_back({id, "Канал " + std::to_string(id), "FLOAT", "бар"});
     return params;
@@ -56,7 +56,7 @@ inline std::vector<ParamSpec> numberedParams(int first, int last)
 // The model and its recorded parameters in the order the main form lists them.
 class RecordsModel {
 public:
-    RecordsModel(const testsupport::TempDir& dir, const std::vector<ParamSpec>& params, std::string fileName = "model.ini")
+    RecordsModel(const testsupport::TempDir& dir, const std::vector<ParamEntry>& params, std::string fileName = "model.ini")
     {
         model.SetIniFile(dir.writeWindows1251(fileName, modelIniText(params)));
         for (const auto& [id, param] : model.Objects())

@@ -8,9 +8,9 @@ constexpr std::uint32_t kMultiplierType = 2;
 
 } // namespace
 
-const InputPageSpec& analogueInputPage()
+const InputPageLayout& analogueInputPage()
 {
-    static const InputPageSpec spec{38,
+    static const InputPageLayout layout{38,
                                     {{{46, true, 0},
                                       {39, true, 0},
                                       {40, true, 0},
@@ -21,12 +21,12 @@ const InputPageSpec& analogueInputPage()
                                     45,
                                     &qel::TQelManager::AdcChannels,
                                     "Выбор канала АЦП для настройки"};
-    return spec;
+    return layout;
 }
 
-const InputPageSpec& frequencyInputPage()
+const InputPageLayout& frequencyInputPage()
 {
-    static const InputPageSpec spec{47,
+    static const InputPageLayout layout{47,
                                     {{{55, true, 0},
                                       {48, false, 0},
                                       {49, false, 0},
@@ -37,7 +37,7 @@ const InputPageSpec& frequencyInputPage()
                                     54,
                                     &qel::TQelManager::FreqChannels,
                                     "Выбор частотного входа для настройки"};
-    return spec;
+    return layout;
 }
 
 const qel::stc_in_channel_desc* selectedChannel(const qel::TQelObj* select,

@@ -18,7 +18,7 @@ struct InputValueRow {
     int unitPanel;     // 0: none, 1 or 2: the channel's unit shown beside it
 };
 
-struct InputPageSpec {
+struct InputPageLayout {
     std::uint32_t channelSelect;
     std::array<InputValueRow, 7> rows; // the read-only measured value first
     std::uint32_t typeObject;
@@ -26,8 +26,8 @@ struct InputPageSpec {
     const char* channelListTitle;
 };
 
-const InputPageSpec& analogueInputPage();
-const InputPageSpec& frequencyInputPage();
+const InputPageLayout& analogueInputPage();
+const InputPageLayout& frequencyInputPage();
 
 // The selected channel's entry, none when the select parameter is missing, not valid or past
 // the list.

@@ -26,19 +26,19 @@ QRect rowPlace(int row, int left, int width) { return {left, 10 + row * kRowStep
 } // namespace
 
 TfrmInputChannels::TfrmInputChannels(MainForm& main, const QString& caption, QWidget* parent,
-                                     const InputPageSpec& spec)
-    : MonitorPage(main, caption, parent), m_spec(spec)
+                                     const InputPageLayout& layout)
+    : MonitorPage(main, caption, parent), m_layout(layout)
 {
     fillWithColor(*this, MainForm::kColor);
     qel::TQelManager* model = main.qelManager();
 
     makePageLabel(this, rowPlace(0, 20, kNameWidth), QStringLiteral("Канал:"));
-    pChannelSelect = makeBoundPanel(this, rowPlace(0, kValueLeft, kValueWidth), model, spec.channelSelect,
+    pChannelSelect = makeBoundPanel(this, rowPlace(0, kValueLeft, kValueWidth), model, layout.channelSelect,
                                     qel::foNone, true);
     connect(pChannelSelect, &qel::TQelControl::OnMouseUp, this, &TfrmInputChannels::pChannelSelectMouseUp);
 
-    for (std::size_t i = 0; i < spec.rows.size(); ++i) {
-        const InputValueRow& r = spec.rows[i];
+    for (std::size_t i = 0; i < layout.rows.size(); ++i) {
+        const InputValueRow& r = layout.rows[i];
         const int row = static_cast<int>(i) + 1;
         makeBoundPanel(this, rowPlace(row, 20, kNameWidth), model, r.id, qel::foName, false);
         const bool measured = i == 0;
@@ -57,9 +57,9 @@ TfrmInputChannels::TfrmInputChannels(MainForm& main, const QString& caption, QWi
             (r.unitPanel == 1 ? pUnit1 : pUnit2) = unit;
         }
     }
-    const int typeRow = static_cast<int>(spec.rows.size()) + 1;
-    makeBoundPanel(this, rowPlace(typeRow, 20, kNameWidth), model, spec.typeObject, qel::foName, false);
-    pTypeInfo = makeBoundPanel(this, rowPlace(typeRow, kValueLeft, kValueWidth), model, spec.typeObject, qel::foNone,
+    const int typeRow = static_cast<int>(layout.rows.size()) + 1;
+    makeBoundPanel(this, rowPlace(typeRow, 20, kNameWidth), model, layout.typeObject, qel::foName, false);
+    pTypeInfo = makeBoundPanel(this, rowPlace(typeRow, kValueLeft, kValueWidth), model, layout.typeObject, qel::foNone,
                                true);
     connect(pTypeInfo, &qel::TQelControl::OnMouseUp, this, &TfrmInputChannels::pTypeInfoMouseUp);
     pBack = makeBackToEngineeringButton(this, main);
@@ -67,7 +67,7 @@ TfrmInputChannels::TfrmInputChannels(MainForm& main, const QString& caption, QWi
 
 const std::vector<qel::stc_in_channel_desc>& TfrmInputChannels::channels() const
 {
-    return mainForm().qelManager()->*m_spec.channels;
+    return mainForm().qelManager()->*m_layout.channels;
 }
 
 void TfrmInputChannels::refreshPage()
@@ -77,12 +77,12 @@ void TfrmInputChannels::refreshPage()
         return;
     for (qel::TQelControl* c : findChildren<qel::TQelControl*>())
         c->UpdateControlData();
-    const qel::stc_in_channel_desc* channel = selectedChannel(model->GetObj(m_spec.channelSelect), channels());
+    const qel::stc_in_channel_desc* channel = selectedChannel(model->GetObj(m_layout.channelSelect), channels());
     pChannelSelect->SetText(channel ? QString::fromStdString(channel->Name) : QStringLiteral("???"));
     const QString unit = channel ? QString::fromStdString(channel->Unit) : QString();
     pUnit1->SetText(unit);
     pUnit2->SetText(unit);
-    pTypeInfo->SetText(QString::fromStdString(inputTypeText(model->GetObj(m_spec.typeObject))));
+    pTypeInfo->SetText(QString::fromStdString(inputTypeText(model->GetObj(m_layout.typeObject))));
 }
 
 std::optional<int> TfrmInputChannels::choose(const QString& title, const std::vector<std::string>& items,
@@ -104,10 +104,10 @@ void TfrmInputChannels::pChannelSelectMouseUp()
     std::vector<std::string> names;
     for (const qel::stc_in_channel_desc& c : channels())
         names.push_back(c.Name);
-    const int preselected = preselectedChannel(model->GetObj(m_spec.channelSelect), names.size());
+    const int preselected = preselectedChannel(model->GetObj(m_layout.channelSelect), names.size());
     // The panel shows the new channel once the controller reports it.
-    if (const std::optional<int> row = choose(QString::fromUtf8(m_spec.channelListTitle), names, preselected))
-        model->AddSdo(m_spec.channelSelect, static_cast<std::uint32_t>(*row), kRepeat, kIntervalMs);
+    if (const std::optional<int> row = choose(QString::fromUtf8(m_layout.channelListTitle), names, preselected))
+        model->AddSdo(m_layout.channelSelect, static_cast<std::uint32_t>(*row), kRepeat, kIntervalMs);
 }
 
 void TfrmInputChannels::pTypeInfoMouseUp()
@@ -117,7 +117,7 @@ void TfrmInputChannels::pTypeInfoMouseUp()
         return;
     const std::vector<std::string> types(std::begin(kInputTypeTexts), std::end(kInputTypeTexts));
     if (const std::optional<int> row = choose(QStringLiteral("Тип дополнительного параметра"), types, 0))
-        model->AddSdo(m_spec.typeObject, inputTypeValue(*row), kRepeat, kIntervalMs);
+        model->AddSdo(m_layout.typeObject, inputTypeValue(*row), kRepeat, kIntervalMs);
 }
 
 } // namespace monitor

@@ -17,7 +17,7 @@ namespace monitor {
 class TfrmInputChannels : public MonitorPage {
     Q_OBJECT
 public:
-    TfrmInputChannels(MainForm& main, const QString& caption, QWidget* parent, const InputPageSpec& spec);
+    TfrmInputChannels(MainForm& main, const QString& caption, QWidget* parent, const InputPageLayout& layout);
 
     qel::TQelPanel* pChannelSelect = nullptr;
     std::vector<qel::TQelPanel*> valuePanels; // in the order of the rows, the measured value first
@@ -37,7 +37,7 @@ private:
     // The list dialog over the page; the chosen row, none when left or nothing was chosen.
     std::optional<int> choose(const QString& title, const std::vector<std::string>& items, int preselected);
 
-    const InputPageSpec& m_spec;
+    const InputPageLayout& m_layout;
 };
 
 class TfrmADC final : public TfrmInputChannels {

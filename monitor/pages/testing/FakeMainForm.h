@@ -120,9 +120,9 @@ template <class Page>
 Page* pageFromTable(MainForm& form, const char* caption, QWidget* parent)
 {
     const auto table = pageTable();
-    const auto spec = std::find_if(table.begin(), table.end(),
-                                   [caption](const PageSpec& p) { return p.caption == std::string(caption); });
-    return dynamic_cast<Page*>(spec->make(form, QString::fromUtf8(spec->caption), parent));
+    const auto layout = std::find_if(table.begin(), table.end(),
+                                   [caption](const PageEntry& p) { return p.caption == std::string(caption); });
+    return dynamic_cast<Page*>(layout->make(form, QString::fromUtf8(layout->caption), parent));
 }
 
 } // namespace monitor::test

@@ -53,8 +53,8 @@ TEST(InputChannels, TypeTwoIsAMultiplierAndEveryOtherUnused)
 
 TEST(InputChannels, TheTwoPagesDifferOnlyWhereTheyShould)
 {
-    const InputPageSpec& adc = analogueInputPage();
-    const InputPageSpec& freq = frequencyInputPage();
+    const InputPageLayout& adc = analogueInputPage();
+    const InputPageLayout& freq = frequencyInputPage();
     EXPECT_EQ(adc.channelSelect, 38u);
     EXPECT_EQ(freq.channelSelect, 47u);
     EXPECT_EQ(adc.typeObject, 45u);

@@ -26,9 +26,9 @@ constexpr int kAnswerNo = 7;
 // program started again.
 class Rig {
 public:
-    explicit Rig(const std::vector<ParamSpec>& params = numberedParams(1, 3)) { useModel(params); }
+    explicit Rig(const std::vector<ParamEntry>& params = numberedParams(1, 3)) { useModel(params); }
 
-    void useModel(const std::vector<ParamSpec>& params)
+    void useModel(const std::vector<ParamEntry>& params)
     {
         storage.reset();
         model.reset();
