@@ -17,6 +17,7 @@ bool ControllerSim::startSerial(const std::string& linkPath)
     if (!m_serial)
         return false;
     m_slavePath = m_serial->slavePath();
+    m_stopped = false;
     return true;
 }
 
@@ -25,13 +26,28 @@ bool ControllerSim::startCan(const std::string& interfaceName, bool mayHostHub, 
     if (m_can)
         return true;
     m_can = CanSide::start(m_model, interfaceName, mayHostHub, plugin);
+    m_stopped = m_stopped && !m_can;
     return m_can != nullptr;
 }
 
 void ControllerSim::stop()
 {
+    m_stopped = m_stopped || m_serial || m_can;
     m_serial.reset();
     m_can.reset();
+}
+
+bool ControllerSim::keepsSilent() const
+{
+    if (m_stopped)
+        return true;
+    // Only the serial line's input on its way in can be seen from here.
+    if (!m_serial || m_can)
+        return false;
+    if (m_serial->inputPending())
+        return false;
+    // Between exchanges the controller says nothing of its own, unless its bootstrap loader runs.
+    return m_model.answerWithheld() || (m_serial->awaitingRequest() && !m_model.bootstrapRunning());
 }
 
 } // namespace sim::controller

@@ -5,6 +5,7 @@
 #include "sim/controller/block/BlockFrame.h"
 #include "sim/controller/services/ControllerModel.h"
 
+#include <atomic>
 #include <chrono>
 #include <optional>
 
@@ -26,6 +27,8 @@ public:
     BlockServer(ControllerModel& model, UnitLine& line, Channel channel);
     // Serves exchanges until the line stops.
     void run();
+    // Between exchanges, waiting for the PC's next request. Any thread.
+    bool awaitingRequest() const { return m_awaitingRequest.load(); }
 
     static constexpr std::chrono::milliseconds kNextBlockWait{5000};
     static constexpr std::chrono::milliseconds kFinalAckWait{1000};
@@ -44,6 +47,7 @@ private:
     Channel m_channel;
     std::optional<WireUnit> m_pushedBack;
     Faults m_faults;
+    std::atomic<bool> m_awaitingRequest{false};
 };
 
 } // namespace sim::controller

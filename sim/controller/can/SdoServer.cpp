@@ -123,8 +123,10 @@ void SdoServer::dispatch(const Bytes& message)
     m_sent = 0;
     m_segments = 0;
     m_transferMux = mux;
-    if (m_faults.ignoreRequests > 0)
+    if (m_faults.ignoreRequests > 0) {
+        m_model.withholdAnswer();
         return;
+    }
     switch (specifier) {
     case 1:
         if (checkObject(mux, Access::Download))

@@ -21,6 +21,8 @@ public:
     SerialSide& operator=(const SerialSide&) = delete;
 
     const std::string& slavePath() const { return m_link.slavePath(); }
+    bool inputPending() const { return m_link.inputPending(); }
+    bool awaitingRequest() const { return m_server.awaitingRequest(); }
 
 private:
     explicit SerialSide(ControllerModel& model);
