@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <set>
@@ -35,8 +36,8 @@ public:
     // against every time-out of the link, so a request sent meanwhile still gets its time.
     static constexpr std::uint32_t kSilenceStepMs = 10;
 
-    // Spares the processor after each pass of processEvents; a benchmark that polls as fast as the
-    // link's own loops sets it to zero.
+    // Spares the processor after each pass of processEvents while a timer runs; a benchmark that
+    // polls as fast as the link's own loops sets it to zero.
     std::chrono::microseconds pause{200};
 
     const platform::Clock& clock() const override { return m_clock; }
@@ -56,7 +57,9 @@ public:
             t.startMs = now;
             fire(i);
         }
-        if (pause.count() > 0)
+        // Only a pass inside a wait or time-out polls; work that processes events as it goes (a
+        // file read line by line) runs at full speed.
+        if (pause.count() > 0 && anyTimerRunning())
             std::this_thread::sleep_for(pause);
     }
 
@@ -108,6 +111,10 @@ public:
     std::uint32_t skippedMs() const { return m_clock.skippedMs; }
 
 private:
+    bool anyTimerRunning() const
+    {
+        return std::ranges::any_of(m_timers, [](const RealTimeTimer& t) { return t.running; });
+    }
     bool lineQuiet()
     {
         if (!peerKeepsSilent || !peerKeepsSilent())
