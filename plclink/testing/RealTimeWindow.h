@@ -5,11 +5,14 @@
 #pragma once
 #include "plclink/testing/HeadlessWindow.h"
 
+#include "plclink/link/can/CanLink.h"
+
 #include <QCoreApplication>
 
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <poll.h>
 #include <set>
 #include <string>
 #include <thread>
@@ -122,7 +125,8 @@ private:
         for (platform::CommControl* comm : {&comm1, &comm2})
             if (comm->OutBufferCount() > 0 || comm->InBufferCount() > 0)
                 return false;
-        return true;
+        pollfd canArrivals{CanArrivalDescriptor(), POLLIN, 0};
+        return canArrivals.fd < 0 || ::poll(&canArrivals, 1, 0) == 0;
     }
 
     SkippingClock m_clock;

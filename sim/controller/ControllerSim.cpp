@@ -41,13 +41,13 @@ bool ControllerSim::keepsSilent() const
 {
     if (m_stopped)
         return true;
-    // Only the serial line's input on its way in can be seen from here.
-    if (!m_serial || m_can)
+    if ((m_serial && m_serial->inputPending()) || (m_can && m_can->inputPending()))
         return false;
-    if (m_serial->inputPending())
-        return false;
+    if (m_model.answerWithheld())
+        return true;
     // Between exchanges the controller says nothing of its own, unless its bootstrap loader runs.
-    return m_model.answerWithheld() || (m_serial->awaitingRequest() && !m_model.bootstrapRunning());
+    const bool awaiting = (!m_serial || m_serial->awaitingRequest()) && (!m_can || m_can->awaitingRequest());
+    return (m_serial || m_can) && awaiting && !m_model.bootstrapRunning();
 }
 
 } // namespace sim::controller

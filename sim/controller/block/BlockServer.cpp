@@ -21,12 +21,12 @@ std::optional<WireUnit> BlockServer::next(milliseconds wait)
     return m_line.nextUnit(steady_clock::now() + wait);
 }
 
-void BlockServer::run()
+void BlockServer::run(std::atomic<bool>& awaitingRequest)
 {
     while (!m_line.stopping()) {
-        m_awaitingRequest = !m_pushedBack;
+        awaitingRequest = !m_pushedBack;
         std::optional<WireUnit> unit = next(milliseconds(100));
-        m_awaitingRequest = false;
+        awaitingRequest = false;
         if (!unit || m_model.isSilent())
             continue;
         if (unit->kind == WireUnit::Kind::Ack) {

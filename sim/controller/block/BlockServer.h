@@ -25,10 +25,8 @@ public:
 class BlockServer {
 public:
     BlockServer(ControllerModel& model, UnitLine& line, Channel channel);
-    // Serves exchanges until the line stops.
-    void run();
-    // Between exchanges, waiting for the PC's next request. Any thread.
-    bool awaitingRequest() const { return m_awaitingRequest.load(); }
+    // Serves exchanges until the line stops; awaitingRequest is true while it waits between them.
+    void run(std::atomic<bool>& awaitingRequest);
 
     static constexpr std::chrono::milliseconds kNextBlockWait{5000};
     static constexpr std::chrono::milliseconds kFinalAckWait{1000};
@@ -47,7 +45,6 @@ private:
     Channel m_channel;
     std::optional<WireUnit> m_pushedBack;
     Faults m_faults;
-    std::atomic<bool> m_awaitingRequest{false};
 };
 
 } // namespace sim::controller
