@@ -26,13 +26,6 @@ struct RealTimeTimer {
     std::uint32_t startMs = 0;
 };
 
-// The real clock plus what the window skipped.
-class SkippingClock final : public platform::Clock {
-public:
-    std::uint32_t nowMs() const override { return platform::systemClock().nowMs() + skippedMs; }
-    std::uint32_t skippedMs = 0;
-};
-
 class RealTimeWindow : public HeadlessWindow<RealTimeTimer> {
 public:
     // How far each pass of processEvents runs the clock ahead while the peer keeps silent: small
@@ -51,7 +44,7 @@ public:
         // Quiet on two passes in a row, so an answer just written has surely reached the port.
         m_quietPasses = lineQuiet() ? m_quietPasses + 1 : 0;
         if (m_quietPasses >= 2)
-            m_clock.skippedMs += kSilenceStepMs;
+            m_clock.runAhead(kSilenceStepMs);
         const std::uint32_t now = m_clock.nowMs();
         for (std::size_t i = 0; i < m_timers.size(); ++i) {
             RealTimeTimer& t = m_timers[i];
@@ -111,7 +104,6 @@ public:
     bool busyPointer = false;
     // True while nothing can reach the PC side until it sends again (none: the clock never skips).
     std::function<bool()> peerKeepsSilent;
-    std::uint32_t skippedMs() const { return m_clock.skippedMs; }
 
 private:
     bool anyTimerRunning() const
@@ -129,7 +121,7 @@ private:
         return canArrivals.fd < 0 || ::poll(&canArrivals, 1, 0) == 0;
     }
 
-    SkippingClock m_clock;
+    platform::RunAheadClock m_clock;
     int m_quietPasses = 0;
 };
 
