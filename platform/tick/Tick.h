@@ -17,6 +17,17 @@ inline bool elapsed(std::uint32_t since, std::uint32_t now, std::uint32_t ms) { 
 // The process-wide clock: milliseconds of the monotonic clock, cut to 32 bits.
 const Clock& systemClock();
 
+// The system clock, run ahead by what a test let pass without waiting for it (nothing in a program).
+class RunAheadClock final : public Clock {
+public:
+    std::uint32_t nowMs() const override { return systemClock().nowMs() + m_aheadMs; }
+    void runAhead(std::uint32_t ms) { m_aheadMs += ms; }
+    std::uint32_t aheadMs() const { return m_aheadMs; }
+
+private:
+    std::uint32_t m_aheadMs = 0;
+};
+
 // A clock that tests set and advance by hand.
 class ManualClock final : public Clock {
 public:

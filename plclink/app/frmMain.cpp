@@ -156,9 +156,9 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent)
     Timer1.setObjectName("Timer1");
     Timer2.setObjectName("Timer2");
     Timer3.setObjectName("Timer3");
-    connect(&Timer1, &QTimer::timeout, this, [] { plclink::OnTimer1Tick(); });
-    connect(&Timer2, &QTimer::timeout, this, [] { plclink::OnTimer2Tick(); });
-    connect(&Timer3, &QTimer::timeout, this, [] { plclink::OnTimer3Tick(); });
+    connect(&Timer1, &QTimer::timeout, this, [this] { fire(plclink::MainTimer::Timer1, false); });
+    connect(&Timer2, &QTimer::timeout, this, [this] { fire(plclink::MainTimer::Timer2, false); });
+    connect(&Timer3, &QTimer::timeout, this, [this] { fire(plclink::MainTimer::Timer3, false); });
     m_wakeUp.setSingleShot(true);
     m_wakeUp.setTimerType(Qt::PreciseTimer);
 
@@ -422,15 +422,51 @@ QAction* frmMain::menuEntry(const QString& name) const
     return it == m_menuEntries.end() ? nullptr : it->second;
 }
 
-const platform::Clock& frmMain::clock() const { return platform::systemClock(); }
+const platform::Clock& frmMain::clock() const { return m_clock; }
 
 // A wait wakes on the window's timers, serial input and a CAN message's arrival; the slow
 // wake-up only serves the waits that watch the clock in whole seconds.
 void frmMain::processEvents()
 {
     watchCanArrivals();
+    // Quiet on two passes in a row, so an answer just written has surely reached the port.
+    m_quietPasses = m_peerKeepsSilent && m_peerKeepsSilent() ? m_quietPasses + 1 : 0;
+    if (m_quietPasses >= 2) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        runTimersAhead(kSilenceStepMs);
+        return;
+    }
     m_wakeUp.start(kClockWatchWakeUpMs);
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
+
+// A timer run ahead was restarted with what it had left; once it fired it runs on at its own interval.
+void frmMain::fire(plclink::MainTimer which, bool restart)
+{
+    QTimer& t = timer(which);
+    const int interval = static_cast<int>(m_intervals[static_cast<std::size_t>(which)]);
+    if (t.isActive() && (restart || t.interval() != interval))
+        t.start(interval);
+    switch (which) {
+    case plclink::MainTimer::Timer1: plclink::OnTimer1Tick(); break;
+    case plclink::MainTimer::Timer2: plclink::OnTimer2Tick(); break;
+    case plclink::MainTimer::Timer3: plclink::OnTimer3Tick(); break;
+    }
+}
+
+void frmMain::runTimersAhead(std::uint32_t ms)
+{
+    m_clock.runAhead(ms);
+    for (const plclink::MainTimer which : {plclink::MainTimer::Timer1, plclink::MainTimer::Timer2, plclink::MainTimer::Timer3}) {
+        QTimer& t = timer(which);
+        if (!t.isActive())
+            continue;
+        const int left = std::max(t.remainingTime(), 0);
+        if (left > static_cast<int>(ms))
+            t.start(left - static_cast<int>(ms));
+        else
+            fire(which, true);
+    }
 }
 
 void frmMain::processPendingEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
@@ -463,7 +499,11 @@ QTimer& frmMain::timer(plclink::MainTimer which)
 
 const QTimer& frmMain::timer(plclink::MainTimer which) const { return const_cast<frmMain*>(this)->timer(which); }
 
-void frmMain::startTimer(plclink::MainTimer which, std::uint32_t intervalMs) { timer(which).start(static_cast<int>(intervalMs)); }
+void frmMain::startTimer(plclink::MainTimer which, std::uint32_t intervalMs)
+{
+    m_intervals[static_cast<std::size_t>(which)] = intervalMs;
+    timer(which).start(static_cast<int>(intervalMs));
+}
 void frmMain::stopTimer(plclink::MainTimer which) { timer(which).stop(); }
 bool frmMain::timerRunning(plclink::MainTimer which) const { return timer(which).isActive(); }
 

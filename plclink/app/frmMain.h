@@ -5,10 +5,13 @@
 #include "plclink/app/lifecycle/StartUpConfig.h"
 #include "plclink/link/feedback/MainWindowServices.h"
 #include "platform/comm/CommControl.h"
+#include "platform/tick/Tick.h"
 
 #include <QMainWindow>
 #include <QTimer>
 
+#include <array>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -45,6 +48,9 @@ public:
     void setStartUpConfig(std::unique_ptr<plclink::StartUpConfig> config);
     // The start-up; gives the exit code when a command run ended the program's work.
     std::optional<int> Load(const std::vector<std::string>& arguments = {});
+    // For tests against a simulated controller: while it says nothing can reach the PC until the PC
+    // sends again, waits run the window's clock and timers ahead instead of waiting on the wall.
+    void runAheadWhile(std::function<bool()> peerKeepsSilent) { m_peerKeepsSilent = std::move(peerKeepsSilent); }
 
     plclink::app::frmAbout& about();
     plclink::app::frmClose& goodBye();
@@ -120,10 +126,18 @@ private:
     QTimer& timer(plclink::MainTimer which);
     const QTimer& timer(plclink::MainTimer which) const;
     void watchCanArrivals();
+    void fire(plclink::MainTimer which, bool restart);
+    void runTimersAhead(std::uint32_t ms);
 
     QTimer Timer1;
     QTimer Timer2;
     QTimer Timer3;
+    // What each timer was started with: a timer run ahead fires early, then keeps this interval.
+    std::array<std::uint32_t, 3> m_intervals{};
+    platform::RunAheadClock m_clock;
+    std::function<bool()> m_peerKeepsSilent;
+    int m_quietPasses = 0;
+    static constexpr std::uint32_t kSilenceStepMs = 10;
     // Makes a wait's event processing return now and then, so waits that watch the clock move on.
     QTimer m_wakeUp;
     static constexpr int kClockWatchWakeUpMs = 50;

@@ -1,12 +1,18 @@
 // A headless main window on the real clock that runs the Qt event loop in processEvents: for the
-// tests that talk to real pseudo-terminals and the virtual CAN bus, and for the benchmarks.
+// tests that talk to real pseudo-terminals and the virtual CAN bus, and for the benchmarks. While the
+// peer keeps silent on purpose, its clock runs ahead, so a time-out that nothing can end early
+// elapses in the test instead of on the wall.
 #pragma once
 #include "plclink/testing/HeadlessWindow.h"
 
+#include "plclink/link/can/CanLink.h"
+
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
+#include <poll.h>
 #include <set>
 #include <string>
 #include <thread>
@@ -22,16 +28,24 @@ struct RealTimeTimer {
 
 class RealTimeWindow : public HeadlessWindow<RealTimeTimer> {
 public:
-    // Spares the processor after each pass of processEvents; a benchmark that polls as fast as the
-    // link's own loops sets it to zero.
+    // How far each pass of processEvents runs the clock ahead while the peer keeps silent: small
+    // against every time-out of the link, so a request sent meanwhile still gets its time.
+    static constexpr std::uint32_t kSilenceStepMs = 10;
+
+    // Spares the processor after each pass of processEvents while a timer runs; a benchmark that
+    // polls as fast as the link's own loops sets it to zero.
     std::chrono::microseconds pause{200};
 
-    const platform::Clock& clock() const override { return platform::systemClock(); }
+    const platform::Clock& clock() const override { return m_clock; }
 
     void processEvents() override
     {
         QCoreApplication::processEvents();
-        const std::uint32_t now = platform::systemClock().nowMs();
+        // Quiet on two passes in a row, so an answer just written has surely reached the port.
+        m_quietPasses = lineQuiet() ? m_quietPasses + 1 : 0;
+        if (m_quietPasses >= 2)
+            m_clock.runAhead(kSilenceStepMs);
+        const std::uint32_t now = m_clock.nowMs();
         for (std::size_t i = 0; i < m_timers.size(); ++i) {
             RealTimeTimer& t = m_timers[i];
             if (!t.running || !platform::elapsed(t.startMs, now, t.intervalMs))
@@ -39,7 +53,9 @@ public:
             t.startMs = now;
             fire(i);
         }
-        if (pause.count() > 0)
+        // Only a pass inside a wait or time-out polls; work that processes events as it goes (a
+        // file read line by line) runs at full speed.
+        if (pause.count() > 0 && anyTimerRunning())
             std::this_thread::sleep_for(pause);
     }
 
@@ -47,7 +63,7 @@ public:
     {
         if (timer == MainTimer::Timer1)
             timer1Intervals.push_back(intervalMs);
-        timerOf(timer) = {true, intervalMs, platform::systemClock().nowMs()};
+        timerOf(timer) = {true, intervalMs, m_clock.nowMs()};
     }
 
     void setStatusText(const std::string& text) override
@@ -86,6 +102,27 @@ public:
     // Sees each status text as it is shown.
     std::function<void(const std::string&)> onStatusText;
     bool busyPointer = false;
+    // True while nothing can reach the PC side until it sends again (none: the clock never skips).
+    std::function<bool()> peerKeepsSilent;
+
+private:
+    bool anyTimerRunning() const
+    {
+        return std::ranges::any_of(m_timers, [](const RealTimeTimer& t) { return t.running; });
+    }
+    bool lineQuiet()
+    {
+        if (!peerKeepsSilent || !peerKeepsSilent())
+            return false;
+        for (platform::CommControl* comm : {&comm1, &comm2})
+            if (comm->OutBufferCount() > 0 || comm->InBufferCount() > 0)
+                return false;
+        pollfd canArrivals{CanArrivalDescriptor(), POLLIN, 0};
+        return canArrivals.fd < 0 || ::poll(&canArrivals, 1, 0) == 0;
+    }
+
+    platform::RunAheadClock m_clock;
+    int m_quietPasses = 0;
 };
 
 } // namespace plclink::testing

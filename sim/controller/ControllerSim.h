@@ -3,6 +3,7 @@
 #pragma once
 #include "sim/controller/services/ControllerModel.h"
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -26,6 +27,10 @@ public:
     // bus cannot be opened.
     bool startCan(const std::string& interfaceName, bool mayHostHub = false, const std::string& plugin = {});
     void stop();
+    // Nothing will reach the PC side until it sends again: the simulator is stopped, or no input is on
+    // its way in and it withholds its answer or waits between exchanges. Tests let their clock run
+    // ahead meanwhile. Any thread.
+    bool keepsSilent() const;
 
     const std::string& slavePath() const { return m_slavePath; }
     ControllerModel& model() { return m_model; }
@@ -35,6 +40,7 @@ private:
     std::unique_ptr<SerialSide> m_serial;
     std::unique_ptr<CanSide> m_can;
     std::string m_slavePath;
+    std::atomic<bool> m_stopped{false};
 };
 
 } // namespace sim::controller

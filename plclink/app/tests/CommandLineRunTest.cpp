@@ -117,6 +117,7 @@ protected:
         SetAppFolder(folder.path().string());
         platform::setComPortPath(kComPort, controller.slavePath());
         setenv("XDG_CONFIG_HOME", (folder.path() / "config").c_str(), 1);
+        window.runAheadWhile([this] { return controller.keepsSilent(); });
         confirmBoxes.setInterval(10);
         QObject::connect(&confirmBoxes, &QTimer::timeout, [this] {
             if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {

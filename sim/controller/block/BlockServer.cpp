@@ -21,10 +21,12 @@ std::optional<WireUnit> BlockServer::next(milliseconds wait)
     return m_line.nextUnit(steady_clock::now() + wait);
 }
 
-void BlockServer::run()
+void BlockServer::run(std::atomic<bool>& awaitingRequest)
 {
     while (!m_line.stopping()) {
+        awaitingRequest = !m_pushedBack;
         std::optional<WireUnit> unit = next(milliseconds(100));
+        awaitingRequest = false;
         if (!unit || m_model.isSilent())
             continue;
         if (unit->kind == WireUnit::Kind::Ack) {
@@ -61,8 +63,10 @@ bool BlockServer::sendLimited(const Bytes& bytes)
 void BlockServer::serveRequest(WireUnit first)
 {
     m_faults = m_model.beginExchange();
-    if (m_faults.ignoreRequests > 0)
+    if (m_faults.ignoreRequests > 0) {
+        m_model.withholdAnswer();
         return;
+    }
     const auto acknowledge = [this](std::uint16_t block) {
         const bool wrong = m_faults.wrongAckBlocks > 0;
         m_faults.wrongAckBlocks = 0;
@@ -124,8 +128,10 @@ bool BlockServer::sendResponse(const Bytes& response)
         const std::size_t to = std::min(response.size(), (i + 1) * blockSize);
         const auto block = static_cast<std::uint16_t>(i + 1);
         const std::span<const std::uint8_t> payload(response.data() + from, to - from);
-        if (!sendLimited(makeFrame(block, i + 1 == blocks, payload)))
+        if (!sendLimited(makeFrame(block, i + 1 == blocks, payload))) {
+            m_model.withholdAnswer();  // the rest of the answer never comes
             return false;
+        }
         for (;;) {
             std::optional<WireUnit> unit = next(kAckWait);
             if (!unit)
@@ -141,8 +147,10 @@ bool BlockServer::sendResponse(const Bytes& response)
             m_model.updateCounters([](WireCounters& c) { ++c.strayAcks; });
         }
     }
-    if (m_faults.dropFinalAcks > 0)
+    if (m_faults.dropFinalAcks > 0) {
+        m_model.withholdAnswer();  // the PC waits for an acknowledge that never comes
         return true;
+    }
     return sendLimited(makeAck(0));
 }
 

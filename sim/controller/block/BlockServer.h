@@ -5,6 +5,7 @@
 #include "sim/controller/block/BlockFrame.h"
 #include "sim/controller/services/ControllerModel.h"
 
+#include <atomic>
 #include <chrono>
 #include <optional>
 
@@ -24,8 +25,8 @@ public:
 class BlockServer {
 public:
     BlockServer(ControllerModel& model, UnitLine& line, Channel channel);
-    // Serves exchanges until the line stops.
-    void run();
+    // Serves exchanges until the line stops; awaitingRequest is true while it waits between them.
+    void run(std::atomic<bool>& awaitingRequest);
 
     static constexpr std::chrono::milliseconds kNextBlockWait{5000};
     static constexpr std::chrono::milliseconds kFinalAckWait{1000};

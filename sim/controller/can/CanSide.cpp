@@ -4,6 +4,7 @@
 #include "sim/controller/can/CanBlockLine.h"
 #include "sim/controller/can/SdoServer.h"
 
+#include <poll.h>
 #include <sys/prctl.h>
 
 namespace sim::controller {
@@ -38,10 +39,16 @@ void CanSide::serve()
     ::prctl(PR_SET_TIMERSLACK, 1UL);
     if (m_model.variant() == 1) {
         CanBlockLine line(m_port);
-        BlockServer(m_model, line, Channel::CanBlock).run();
+        BlockServer(m_model, line, Channel::CanBlock).run(m_awaitingRequest);
     } else {
-        SdoServer(m_model, m_port).run();
+        SdoServer(m_model, m_port).run(m_awaitingRequest);
     }
+}
+
+bool CanSide::inputPending()
+{
+    pollfd arrivals{m_bus.arrivalDescriptor(), POLLIN, 0};
+    return arrivals.fd >= 0 && ::poll(&arrivals, 1, 0) > 0;
 }
 
 } // namespace sim::controller

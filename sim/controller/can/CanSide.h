@@ -23,6 +23,11 @@ public:
     CanSide(const CanSide&) = delete;
     CanSide& operator=(const CanSide&) = delete;
 
+    // Any thread: a message on its way in (queued, not yet taken), and the server waiting between
+    // exchanges.
+    bool inputPending();
+    bool awaitingRequest() const { return m_awaitingRequest.load(); }
+
 private:
     explicit CanSide(ControllerModel& model);
     void serve();
@@ -30,6 +35,7 @@ private:
     ControllerModel& m_model;
     platform::can::CanBus m_bus;
     std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_awaitingRequest{false};
     CanPort m_port;
     std::thread m_thread;
 };

@@ -35,10 +35,12 @@ std::optional<Bytes> SdoServer::next()
     }
 }
 
-void SdoServer::run()
+void SdoServer::run(std::atomic<bool>& awaitingRequest)
 {
     while (!m_port.stopping()) {
+        awaitingRequest = !m_pushedBack;
         std::optional<Bytes> message = m_pushedBack ? next() : m_port.receive(steady_clock::now() + milliseconds(100));
+        awaitingRequest = false;
         if (!message || message->size() != 8 || m_model.isSilent())
             continue;
         dispatch(*message);
@@ -57,8 +59,10 @@ Bytes SdoServer::withMux(std::uint8_t command, const Multiplexer& mux, std::uint
 bool SdoServer::emit(Bytes message)
 {
     ++m_sent;
-    if (fires(&Faults::cutSdoAtMessage, m_sent - 1))
+    if (fires(&Faults::cutSdoAtMessage, m_sent - 1)) {
+        m_model.withholdAnswer();  // the transfer's rest never comes
         return false;
+    }
     if (fires(&Faults::abortAtMessage, m_sent)) {
         abort(m_transferMux, kAbortGeneral);  // segment answers carry no object of their own
         return false;
@@ -123,8 +127,10 @@ void SdoServer::dispatch(const Bytes& message)
     m_sent = 0;
     m_segments = 0;
     m_transferMux = mux;
-    if (m_faults.ignoreRequests > 0)
+    if (m_faults.ignoreRequests > 0) {
+        m_model.withholdAnswer();
         return;
+    }
     switch (specifier) {
     case 1:
         if (checkObject(mux, Access::Download))

@@ -12,7 +12,8 @@ namespace sim::controller {
 class SdoServer {
 public:
     SdoServer(ControllerModel& model, CanPort& port);
-    void run();
+    // Serves transfers until the port stops; awaitingRequest is true while it waits between them.
+    void run(std::atomic<bool>& awaitingRequest);
 
     // CiA 301 abort codes the server uses.
     static constexpr std::uint32_t kAbortToggle = 0x05030000;

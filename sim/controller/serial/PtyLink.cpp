@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <stdexcept>
 #include <thread>
 #include <unistd.h>
@@ -76,6 +77,7 @@ void PtyLink::pullInput()
             m_inputFree = std::max(m_inputFree, steady_clock::now()) + each;
             m_input.push_back({chunk[i], m_inputFree});
         }
+        m_queued = m_input.size();
     }
 }
 
@@ -108,12 +110,21 @@ Bytes PtyLink::read(TimePoint deadline)
             out.push_back(m_input.front().byte);
             m_input.pop_front();
         }
+        m_queued = m_input.size();
         if (!out.empty() || now >= deadline || m_interrupted)
             return out;
         const TimePoint until = m_input.empty() ? deadline : std::min(deadline, m_input.front().at);
         if (!waitUntil(until, m_input.empty()))
             return out;
     }
+}
+
+bool PtyLink::inputPending() const
+{
+    int unread = 0;
+    if (::ioctl(m_pty.master(), FIONREAD, &unread) == 0 && unread > 0)
+        return true;
+    return m_queued.load() > 0;
 }
 
 void PtyLink::writeNow(const std::uint8_t* bytes, std::size_t count)

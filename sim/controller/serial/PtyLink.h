@@ -41,6 +41,8 @@ public:
     // own wake-up is no time on the line); at a rate mismatch the PC side receives garbage instead.
     void write(const Bytes& bytes);
     std::uint64_t takeGarbled() { return m_garbled.exchange(0); }
+    // Input on its way in: written by the PC side and not yet handed on by read(). Any thread.
+    bool inputPending() const;
 
     // Ends every wait at once (the simulator is stopping).
     void interrupt();
@@ -63,6 +65,7 @@ private:
     std::uint32_t m_splitPauseMs = 0;
     struct Arrival { std::uint8_t byte; TimePoint at; };
     std::deque<Arrival> m_input;
+    std::atomic<std::size_t> m_queued{0};  // m_input's size, for other threads
     TimePoint m_inputFree{};
     TimePoint m_outputFree{};
     std::atomic<std::uint64_t> m_garbled{0};

@@ -16,7 +16,7 @@ std::unique_ptr<SerialSide> SerialSide::start(ControllerModel& model, const std:
     }
     if (!linkPath.empty() && !side->m_link.makeLink(linkPath))
         return nullptr;
-    side->m_thread = std::thread([server = &side->m_server] { server->run(); });
+    side->m_thread = std::thread([side = side.get()] { side->m_server.run(side->m_awaitingRequest); });
     return side;
 }
 

@@ -21,12 +21,15 @@ public:
     SerialSide& operator=(const SerialSide&) = delete;
 
     const std::string& slavePath() const { return m_link.slavePath(); }
+    bool inputPending() const { return m_link.inputPending(); }
+    bool awaitingRequest() const { return m_awaitingRequest.load(); }
 
 private:
     explicit SerialSide(ControllerModel& model);
     PtyLink m_link;
     SerialLine m_line;
     BlockServer m_server;
+    std::atomic<bool> m_awaitingRequest{false};
     std::thread m_thread;
 };
 

@@ -51,8 +51,12 @@ ControllerModel::Reply ControllerModel::handleRequest(const Bytes& request, Chan
     std::lock_guard lock(m_mutex);
     appendBounded(m_requests, LoggedRequest{channel, request, platform::systemClock().nowMs(), std::move(blocks)});
     Reply reply;
-    if (m_mode == ControllerMode::BootstrapLoader || (!request.empty() && m_unansweredCodes.count(request[0])))
+    if (m_mode == ControllerMode::BootstrapLoader)
         return reply;
+    if (!request.empty() && m_unansweredCodes.count(request[0])) {
+        m_answerWithheld = true;
+        return reply;
+    }
     reply.response = answer(request, reply.delayMs);
     if (reply.response && !request.empty()) {
         const auto cut = m_responseLengths.find(request[0]);
@@ -122,6 +126,20 @@ bool ControllerModel::isSilent()
     return m_faults.silent || m_mode == ControllerMode::BootstrapLoader;
 }
 
+void ControllerModel::withholdAnswer() { std::lock_guard lock(m_mutex); m_answerWithheld = true; }
+
+bool ControllerModel::answerWithheld() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_answerWithheld || m_faults.silent;
+}
+
+bool ControllerModel::bootstrapRunning() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_mode == ControllerMode::BootstrapLoader || m_bootstrapPending;
+}
+
 void ControllerModel::setFaults(const Faults& faults) { std::lock_guard lock(m_mutex); m_faults = faults; }
 Faults ControllerModel::faults() const { std::lock_guard lock(m_mutex); return m_faults; }
 
@@ -129,6 +147,7 @@ Faults ControllerModel::beginExchange()
 {
     std::lock_guard lock(m_mutex);
     Faults now = m_faults;
+    m_answerWithheld = false;
     now.ignoreRequests = std::min(m_faults.ignoreRequests, 1);
     now.dropFinalAcks = std::min(m_faults.dropFinalAcks, 1);
     now.wrongAckBlocks = std::min(m_faults.wrongAckBlocks, 1);

@@ -104,6 +104,12 @@ public:
     Faults beginExchange();
     // An SDO fault fired and is used up.
     void consumeFault(std::optional<int> Faults::*fault);
+    // A request left unanswered on purpose: nothing reaches the PC until it begins another exchange
+    // (a test's clock may run ahead meanwhile). Also true under the silent fault.
+    void withholdAnswer();
+    bool answerWithheld() const;
+    // The bootstrap loader runs for a while after the command: the one state that ends by itself.
+    bool bootstrapRunning() const;
 
     // The request log and wire counters.
     std::vector<LoggedRequest> requests() const;
@@ -206,6 +212,7 @@ private:
     };
     std::map<std::uint8_t, CutAnswers> m_responseLengths;
     std::set<std::uint8_t> m_unansweredCodes;
+    bool m_answerWithheld = false;
     std::optional<std::uint32_t> m_flashDefect;
     std::optional<std::size_t> m_mapResponseLength;
     FileSystem m_files;

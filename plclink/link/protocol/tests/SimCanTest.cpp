@@ -68,6 +68,7 @@ protected:
         if (adjust)
             adjust(config);
         sim = std::make_unique<ControllerSim>(config);
+        window.peerKeepsSilent = [this] { return sim && sim->keepsSilent(); };
         ASSERT_TRUE(sim->startCan(testing::testBusName(), false, "virtualcan"));
         gInterface = 2;
         gProtocolVariant = static_cast<std::uint8_t>(variant);
