@@ -11,12 +11,14 @@
 #include "plclink/image/Verify.h"
 #include "plclink/link/base/FilePaths.h"
 #include "plclink/link/base/GlobalState.h"
+#include "plclink/link/base/H86Records.h"
 #include "plclink/link/services/ControllerServices.h"
 #include "plclink/link/services/MemoryImage.h"
 #include "plclink/link/services/ServiceMessages.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <utility>
@@ -84,6 +86,58 @@ TEST_P(DownloadOnSim, ASafetyControllerAnsweredNoGetsNothing)
     EXPECT_TRUE(requestsWithCode(msDownloadData).empty());
     EXPECT_FALSE(gCancel);
     EXPECT_EQ(window.boxes.size(), 1u);  // the question only
+}
+
+// A safety application of variant 3 carries the controller's three CRC information values in the
+// bytes its Get CRC Sum answers them, and the controller takes it only with the values it answers.
+TEST_P(DownloadOnSim, ASafetyApplicationCarriesTheCrcInformationInReplyOrder)
+{
+    sim::controller::ControllerConfig safety;
+    safety.name = "QM9 Safety Sim";
+    const auto replyBytes = [&](std::size_t reversed) {
+        ByteArray bytes;
+        for (std::size_t i = 0; i < safety.crcInformation.size(); ++i) {
+            ByteArray value = DWordToBytes(safety.crcInformation[i]);
+            if (i == reversed)
+                std::reverse(value.begin(), value.end());
+            bytes = AppendBytes(bytes, value);
+        }
+        return bytes;
+    };
+    struct Case {
+        const char* name;
+        std::size_t reversed;  // the value whose bytes the file has the other way round
+        const char* box;
+    };
+    const Case cases[] = {
+        {"the first reversed", 0, "Download failed\rInternal Link Error"},
+        {"the third reversed", 2, "Download failed\rRTS not compatible"},
+        {"in reply order", 3, "Download successful"},  // last: the upload below reads what it left
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        startController(3, safety);
+        ByteArray program = randomBytes(300 - m_w, 36);
+        program[0] = kServiceDownload;
+        const std::string text = H86FileText(withSignature(program, m_w), model().memoryLayout().userProgram.base, 32,
+                                             gLzsIdentity.substr(0, 16));
+        const std::string record = MakeCrcInfoRecord(replyBytes(c.reversed)) + "\r\n";
+        const std::size_t afterIdentity = text.find("\r\n") + 2;
+        gCurrentFile = (m_dir.path() / "Safety.H86").string();
+        ASSERT_TRUE(WriteFileBytes(gCurrentFile, text.substr(0, afterIdentity) + record + text.substr(afterIdentity)));
+        ASSERT_TRUE(LoadDownloadFile());
+        EXPECT_EQ(DownloadFile(), c.reversed == 3);
+        EXPECT_EQ(lastBox(), c.box);
+    }
+
+    // The upload writes the values as the controller answers them, and the file goes back.
+    gCurrentFile = (m_dir.path() / "Back.H86").string();
+    ASSERT_TRUE(UploadFile()) << lastBox();
+    const std::string uploaded = *ReadFileBytes(gCurrentFile);
+    const std::size_t second = uploaded.find("\r\n") + 2;
+    EXPECT_EQ(uploaded.substr(second, uploaded.find("\r\n", second) - second), MakeCrcInfoRecord(replyBytes(3)));
+    ASSERT_TRUE(LoadDownloadFile());
+    EXPECT_TRUE(DownloadFile()) << lastBox();
 }
 
 TEST_P(DownloadOnSim, ABinaryFileOutsideEveryAreaIsRefused)

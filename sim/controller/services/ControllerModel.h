@@ -42,6 +42,9 @@ struct ControllerConfig {
     std::uint16_t cycleRate = 8;       // and the cycle figure whose 1000/x gives the cycle in ms
     bool fileSystem = true;            // false: the file services are not offered (50)
     bool buildCrcSum = true;           // false: Build CRC Sum is not offered (50)
+    // Variant 3: the three CRC information values behind the CRCs of Get CRC Sum, least significant
+    // byte first; no byte palindromes, so a side that reverses their bytes is seen.
+    std::array<std::uint32_t, 3> crcInformation{0x12345678, 0x9ABCDEF0, 0x0F1E2D3C};
 };
 
 enum class Channel { Serial, CanBlock, SdoRequest, SdoBulk };

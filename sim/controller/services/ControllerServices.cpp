@@ -353,7 +353,7 @@ Bytes ControllerModel::crcSumAnswer() const
     std::vector<std::uint32_t> words{areaSignature(lessWord(m.boot)), areaSignature(lessWord(m.runtimeSystem)),
                                      m_hasApplication ? areaSignature({m.userProgram.base, aligned}) : 0};
     if (m_config.variant == 3)
-        words.insert(words.end(), {0x11111111u, 0x22222222u, 0x33333333u});  // the CRC information values
+        words.insert(words.end(), m_config.crcInformation.begin(), m_config.crcInformation.end());
     Bytes out = status(kStatusDone);
     for (const std::uint32_t word : words)
         for (std::uint32_t i = 0; i < w; ++i)

@@ -248,7 +248,7 @@ TEST_P(ServicesOnSim, CrcTextHasTheWordsInReplyOrder)
     ASSERT_TRUE(GetCrcSum(crc));
     ASSERT_EQ(crc.size(), 48u);
     EXPECT_EQ(crc.substr(16, 8), BytesToHexString(DWordToBytes(SignatureOfBytes(application))));
-    EXPECT_EQ(crc.substr(24), "111111112222222233333333");
+    EXPECT_EQ(crc.substr(24), "78563412F0DEBC9A3C2D1E0F");
     logout();
 
     start(variantConfig(2));
