@@ -12,6 +12,7 @@
 #include "plclink/link/base/FilePaths.h"
 #include "plclink/link/base/GlobalState.h"
 #include "plclink/link/base/H86Records.h"
+#include "plclink/link/base/HexText.h"
 #include "plclink/link/services/ControllerServices.h"
 #include "plclink/link/services/MemoryImage.h"
 #include "plclink/link/services/ServiceMessages.h"
@@ -331,6 +332,32 @@ TEST_P(DownloadOnSim, ACsvFileGoesIntoItsAreaWithItsCrc)
     ASSERT_TRUE(DownloadFile()) << lastBox();
     const ByteArray values{0xB0, 0x04, 0xFF, 0xFF, 0xA0, 0x86, 0x01, 0x00};
     EXPECT_EQ(simMemory(AreaCode::UserFlash, flash, values.size() + 2), withSignature(values, 2));
+}
+
+// A PLC parameter area of the controller's map larger than the image holds: the CSV file is refused,
+// and the H86 file an earlier reading wrote stays as it was.
+TEST_P(DownloadOnSim, PlcParametersLargerThanTheImageAreRefused)
+{
+    for (const bool withCrc : {false, true}) {
+        SCOPED_TRACE(withCrc);
+        startController(3);
+        sim::controller::MemoryLayout layout = model().memoryLayout();
+        // Outside the RAM, which would take the addresses first.
+        layout.plcParameter = {0xD8000000, ImageBufferSize(maPlcParameter) + 0x1000};
+        model().setMemoryLayout(layout);
+        gMemoryMapValid = false;
+        window.setMenuChecked(controls::mnuWithCRC, withCrc);
+        ClearFileOptions();
+        gPlcParameterFile.Enabled = true;
+        const std::string written = (m_dir.path() / "Param.H86").string();
+        ASSERT_TRUE(WriteFileBytes(written, ":00000001FF\r\n"));
+        gCurrentFile = (m_dir.path() / "Param.csv").string();
+        ASSERT_TRUE(WriteFileBytes(gCurrentFile, "GOXDATAAT " + FormatHex(static_cast<std::int32_t>(layout.plcParameter.base), 8) +
+                                                     "\r\nspeed;1200;WORD\r\n"));
+        EXPECT_FALSE(LoadDownloadFile());
+        EXPECT_EQ(lastBox(), "File invalid");
+        EXPECT_TRUE(ReadFileBytes(written) == ":00000001FF\r\n") << "the earlier H86 file was rewritten";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, DownloadOnSim, ::testing::Values(Link::Rs232, Link::Can), linkName);
