@@ -7,6 +7,7 @@
 #include "plclink/image/FileAreas.h"
 #include "plclink/image/FileBytes.h"
 #include "plclink/image/H86Writer.h"
+#include "plclink/image/TransferAreas.h"
 #include "plclink/image/Upload.h"
 #include "plclink/image/Verify.h"
 #include "plclink/link/base/FilePaths.h"
@@ -55,6 +56,22 @@ TEST_P(DownloadOnSim, DownloadThenVerifyAndUploadGiveTheFileBack)
         ASSERT_TRUE(LoadDownloadFile());
         EXPECT_EQ(ReadImageRange(maApplicationProgram, 0, 600), downloaded);
         EXPECT_EQ(gDlFile.Length, 600);
+    }
+}
+
+// What the controller holds of its own (controller_sim --application) goes back after its upload.
+TEST_P(DownloadOnSim, TheControllersOwnApplicationDownloadsAgainAfterItsUpload)
+{
+    for (const int variant : {2, 3}) {
+        SCOPED_TRACE(variant);
+        startController(variant);
+        model().loadApplication(randomBytes(500, 38));
+        gCurrentFile = (m_dir.path() / "Own.H86").string();
+        ASSERT_TRUE(UploadFile()) << lastBox();
+        ASSERT_TRUE(LoadDownloadFile());
+        EXPECT_TRUE(DownloadFile()) << lastBox();
+        EXPECT_TRUE(VerifyFile());
+        EXPECT_TRUE(StartsWith(lastBox(), "Verify successful")) << lastBox();
     }
 }
 

@@ -13,7 +13,7 @@ namespace {
 
 enum StandardService : int {
     kLogin = 1, kLogout = 2, kStart = 3, kStop = 4, kReadStatus = 16, kReadProgramId = 17, kReset = 19,
-    kCheckBootProject = 65, kCheckTargetId = 66, kDownload = 100, kCommandText = 146,
+    kCheckBootProject = 65, kCheckTargetId = 66, kDownload = ControllerModel::kDownloadService, kCommandText = 146,
 };
 
 constexpr std::uint16_t kStatusStreamRefused = 110;

@@ -240,7 +240,9 @@ TEST_P(ServicesOnSim, CrcTextHasTheWordsInReplyOrder)
 {
     // Words: bootloader, run-time system, application (and in variant 3 the three CRC information
     // values), each lowest byte first, as a file carries its CRC text: word 3 compares with it.
-    const ByteArray application = randomBytes(64, 9);
+    // Its first byte is the program stream's code, which the controller of variant 2 keeps there.
+    ByteArray application = randomBytes(64, 9);
+    application[0] = 100;
     start(variantConfig(3));
     model().loadApplication(application);
     connect();
