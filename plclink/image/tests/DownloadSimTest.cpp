@@ -62,7 +62,7 @@ TEST_P(DownloadOnSim, DownloadThenVerifyAndUploadGiveTheFileBack)
 // What the controller holds of its own (controller_sim --application) goes back after its upload.
 TEST_P(DownloadOnSim, TheControllersOwnApplicationDownloadsAgainAfterItsUpload)
 {
-    for (const int variant : {2, 3}) {
+    for (const int variant : {1, 2, 3}) {
         SCOPED_TRACE(variant);
         startController(variant);
         model().loadApplication(randomBytes(500, 38));
