@@ -28,8 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     HexDigitValue(word);
     std::string copy = text;
     HexToByte(copy);
-    const ByteArray fromDigits = HexDigitsToBytes(text);
-    fuzz::expect(fromDigits.size() <= text.size() / 2 + 1, "hex digits give at most a byte per pair");
+    const ByteArray fromPairs = HexPairsToBytes(text);
+    fuzz::expect(fromPairs.size() == text.size() / 2, "hex digits give a byte per pair");
     HexToLong(text);
     copy = text;
     HexToDWord(copy);

@@ -85,8 +85,13 @@ public:
             return result;
         const int word = m_settings.crcWordSize;
         std::string crcText;
-        if (m_area == maPlcParameter)
-            m_position = static_cast<std::int64_t>(m_settings.map.plcParameter.Size) - (m_settings.withCrc ? word : 0);
+        if (m_area == maPlcParameter) {
+            const auto size = static_cast<std::int64_t>(m_settings.map.plcParameter.Size);
+            if (size <= ImageBufferSize(maPlcParameter))
+                m_position = size - (m_settings.withCrc ? word : 0);
+            else if (!result.error)
+                result.error = ImageFileError{ImageFileError::Kind::BeyondBuffer, 0};
+        }
         if (m_settings.withCrc) {
             ByteArray data;
             for (std::int64_t i = 0; i < m_position; ++i)
@@ -173,7 +178,8 @@ bool ReadCsvFile(std::string& path)
     const CsvImage read = ReadCsvText(*text, settings);
     read.image.applyToImage();
     gFileAreas = read.areas;
-    if (read.blockSeen && read.area == maPlcParameter) {
+    // A failed reading is refused, so its cut data never replace the H86 file of an earlier one.
+    if (!read.error && read.blockSeen && read.area == maPlcParameter) {
         path = ChangeExtension(path, "H86");
         WriteH86File(path, maPlcParameter, gPlcParameterFile.Length, false);
     }

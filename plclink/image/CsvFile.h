@@ -27,14 +27,15 @@ struct CsvImage {
     bool blockSeen = false;
     std::int16_t area = 0;  // the memory area of the blocks
     // A block in no area, below the first or in another area, a type word not in the table, a value
-    // its type cannot hold, or data past the area's buffer end the reading after that line.
+    // its type cannot hold, or data past the area's buffer end the reading after that line; a PLC
+    // parameter area larger than its buffer fails the reading at its end (line 0).
     std::optional<ImageFileError> error;
 };
 CsvImage ReadCsvText(std::string_view text, const CsvReadSettings& settings);
 
 // Reads the file (Windows text) with the shared settings into the image and its file area; for PLC
-// parameter data it writes the H86 file too and `path` becomes its name. False when the file cannot be
-// read or the reading failed.
+// parameter data read without a fault it writes the H86 file too and `path` becomes its name. False
+// when the file cannot be read or the reading failed.
 bool ReadCsvFile(std::string& path);
 
 } // namespace plclink

@@ -139,7 +139,9 @@ bool readBackAgrees(bool safety, std::string& message)
     }
     if (!answered)
         return false;
-    const auto infoText = [](std::int32_t value) { return CrcWordText(value); };
+    // The file keeps each value as the digits of its record read as one number, and the record holds
+    // the reply's bytes in reply order.
+    const auto infoText = [](std::int32_t value) { return FormatHex(value, 2 * gCrcWordSize); };
     if (CrcSumWord(reply, 3) != gDlFile.CrcText) {
         message = std::string(kDownloadFailed) + "\rFlash Error";
         return false;

@@ -79,10 +79,10 @@ bool controllerAgrees(const std::string& computed, std::string* reply = nullptr)
     return CrcSumWord(text, 3) == computed;
 }
 
-// A word of the Get CRC Sum reply as a number: its bytes least significant first.
+// A word of the Get CRC Sum reply as a number: its bytes in reply order, least significant first.
 std::int32_t crcSumWordValue(const std::string& reply, int word)
 {
-    ByteArray bytes = HexDigitsToBytes(CrcSumWord(reply, word));
+    ByteArray bytes = HexPairsToBytes(CrcSumWord(reply, word));
     bytes.resize(4, 0);
     return ReadDWordLE(bytes);
 }

@@ -155,6 +155,20 @@ TEST_F(CsvFileTest, PlcParameterFileFillsItsAreaAndIsWrittenAsH86)
     EXPECT_EQ(written.image.runs(), (std::vector<ImageRun>{{maPlcParameter, 0, area}}));
 }
 
+// PLC parameter data fill their whole area, which must then fit the area's image buffer.
+TEST_F(CsvFileTest, APlcParameterAreaLargerThanItsBufferIsRefused)
+{
+    for (const bool withCrc : {false, true}) {
+        SCOPED_TRACE(withCrc);
+        CsvReadSettings read = settings(3, withCrc);
+        read.map.plcParameter.Size = ImageBufferSize(maPlcParameter) + 0x1000;
+        const CsvImage image = ReadCsvText("GOXDATAAT D8018000\nspeed;1200;WORD\n", read);
+        ASSERT_TRUE(image.error);
+        EXPECT_EQ(image.error->kind, ImageFileError::Kind::BeyondBuffer);
+        EXPECT_LE(image.areas[faPlcParameter].Length, ImageBufferSize(maPlcParameter));
+    }
+}
+
 TEST_F(CsvFileTest, VariantThreeFlashDataGoToTheDataFlashOption)
 {
     gFileFlashArea = {0x50000, 0x1000};

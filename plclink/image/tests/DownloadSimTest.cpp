@@ -7,16 +7,20 @@
 #include "plclink/image/FileAreas.h"
 #include "plclink/image/FileBytes.h"
 #include "plclink/image/H86Writer.h"
+#include "plclink/image/TransferAreas.h"
 #include "plclink/image/Upload.h"
 #include "plclink/image/Verify.h"
 #include "plclink/link/base/FilePaths.h"
 #include "plclink/link/base/GlobalState.h"
+#include "plclink/link/base/H86Records.h"
+#include "plclink/link/base/HexText.h"
 #include "plclink/link/services/ControllerServices.h"
 #include "plclink/link/services/MemoryImage.h"
 #include "plclink/link/services/ServiceMessages.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <utility>
@@ -55,6 +59,22 @@ TEST_P(DownloadOnSim, DownloadThenVerifyAndUploadGiveTheFileBack)
     }
 }
 
+// What the controller holds of its own (controller_sim --application) goes back after its upload.
+TEST_P(DownloadOnSim, TheControllersOwnApplicationDownloadsAgainAfterItsUpload)
+{
+    for (const int variant : {1, 2, 3}) {
+        SCOPED_TRACE(variant);
+        startController(variant);
+        model().loadApplication(randomBytes(500, 38));
+        gCurrentFile = (m_dir.path() / "Own.H86").string();
+        ASSERT_TRUE(UploadFile()) << lastBox();
+        ASSERT_TRUE(LoadDownloadFile());
+        EXPECT_TRUE(DownloadFile()) << lastBox();
+        EXPECT_TRUE(VerifyFile());
+        EXPECT_TRUE(StartsWith(lastBox(), "Verify successful")) << lastBox();
+    }
+}
+
 TEST_P(DownloadOnSim, ADefectiveFlashCellIsAFlashErrorAndAHardReset)
 {
     startController(2);
@@ -84,6 +104,58 @@ TEST_P(DownloadOnSim, ASafetyControllerAnsweredNoGetsNothing)
     EXPECT_TRUE(requestsWithCode(msDownloadData).empty());
     EXPECT_FALSE(gCancel);
     EXPECT_EQ(window.boxes.size(), 1u);  // the question only
+}
+
+// A safety application of variant 3 carries the controller's three CRC information values in the
+// bytes its Get CRC Sum answers them, and the controller takes it only with the values it answers.
+TEST_P(DownloadOnSim, ASafetyApplicationCarriesTheCrcInformationInReplyOrder)
+{
+    sim::controller::ControllerConfig safety;
+    safety.name = "QM9 Safety Sim";
+    const auto replyBytes = [&](std::size_t reversed) {
+        ByteArray bytes;
+        for (std::size_t i = 0; i < safety.crcInformation.size(); ++i) {
+            ByteArray value = DWordToBytes(safety.crcInformation[i]);
+            if (i == reversed)
+                std::reverse(value.begin(), value.end());
+            bytes = AppendBytes(bytes, value);
+        }
+        return bytes;
+    };
+    struct Case {
+        const char* name;
+        std::size_t reversed;  // the value whose bytes the file has the other way round
+        const char* box;
+    };
+    const Case cases[] = {
+        {"the first reversed", 0, "Download failed\rInternal Link Error"},
+        {"the third reversed", 2, "Download failed\rRTS not compatible"},
+        {"in reply order", 3, "Download successful"},  // last: the upload below reads what it left
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        startController(3, safety);
+        ByteArray program = randomBytes(300 - m_w, 36);
+        program[0] = kServiceDownload;
+        const std::string text = H86FileText(withSignature(program, m_w), model().memoryLayout().userProgram.base, 32,
+                                             gLzsIdentity.substr(0, 16));
+        const std::string record = MakeCrcInfoRecord(replyBytes(c.reversed)) + "\r\n";
+        const std::size_t afterIdentity = text.find("\r\n") + 2;
+        gCurrentFile = (m_dir.path() / "Safety.H86").string();
+        ASSERT_TRUE(WriteFileBytes(gCurrentFile, text.substr(0, afterIdentity) + record + text.substr(afterIdentity)));
+        ASSERT_TRUE(LoadDownloadFile());
+        EXPECT_EQ(DownloadFile(), c.reversed == 3);
+        EXPECT_EQ(lastBox(), c.box);
+    }
+
+    // The upload writes the values as the controller answers them, and the file goes back.
+    gCurrentFile = (m_dir.path() / "Back.H86").string();
+    ASSERT_TRUE(UploadFile()) << lastBox();
+    const std::string uploaded = *ReadFileBytes(gCurrentFile);
+    const std::size_t second = uploaded.find("\r\n") + 2;
+    EXPECT_EQ(uploaded.substr(second, uploaded.find("\r\n", second) - second), MakeCrcInfoRecord(replyBytes(3)));
+    ASSERT_TRUE(LoadDownloadFile());
+    EXPECT_TRUE(DownloadFile()) << lastBox();
 }
 
 TEST_P(DownloadOnSim, ABinaryFileOutsideEveryAreaIsRefused)
@@ -277,6 +349,32 @@ TEST_P(DownloadOnSim, ACsvFileGoesIntoItsAreaWithItsCrc)
     ASSERT_TRUE(DownloadFile()) << lastBox();
     const ByteArray values{0xB0, 0x04, 0xFF, 0xFF, 0xA0, 0x86, 0x01, 0x00};
     EXPECT_EQ(simMemory(AreaCode::UserFlash, flash, values.size() + 2), withSignature(values, 2));
+}
+
+// A PLC parameter area of the controller's map larger than the image holds: the CSV file is refused,
+// and the H86 file an earlier reading wrote stays as it was.
+TEST_P(DownloadOnSim, PlcParametersLargerThanTheImageAreRefused)
+{
+    for (const bool withCrc : {false, true}) {
+        SCOPED_TRACE(withCrc);
+        startController(3);
+        sim::controller::MemoryLayout layout = model().memoryLayout();
+        // Outside the RAM, which would take the addresses first.
+        layout.plcParameter = {0xD8000000, ImageBufferSize(maPlcParameter) + 0x1000};
+        model().setMemoryLayout(layout);
+        gMemoryMapValid = false;
+        window.setMenuChecked(controls::mnuWithCRC, withCrc);
+        ClearFileOptions();
+        gPlcParameterFile.Enabled = true;
+        const std::string written = (m_dir.path() / "Param.H86").string();
+        ASSERT_TRUE(WriteFileBytes(written, ":00000001FF\r\n"));
+        gCurrentFile = (m_dir.path() / "Param.csv").string();
+        ASSERT_TRUE(WriteFileBytes(gCurrentFile, "GOXDATAAT " + FormatHex(static_cast<std::int32_t>(layout.plcParameter.base), 8) +
+                                                     "\r\nspeed;1200;WORD\r\n"));
+        EXPECT_FALSE(LoadDownloadFile());
+        EXPECT_EQ(lastBox(), "File invalid");
+        EXPECT_TRUE(ReadFileBytes(written) == ":00000001FF\r\n") << "the earlier H86 file was rewritten";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, DownloadOnSim, ::testing::Values(Link::Rs232, Link::Can), linkName);

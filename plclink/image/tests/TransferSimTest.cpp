@@ -49,8 +49,6 @@ protected:
         model().setMemoryLayout(layout);
         const ByteArray program = randomBytes(600, 11);
         model().loadApplication(program);
-        if (variant == 3)
-            model().writeFile("default.prg", withSignature(program, w));
         model().writeMemory(AreaCode::UserFlash, layout.userFlash.base, withSignature(randomBytes(kUserFlashSize - w, 12), w));
         model().writeMemory(AreaCode::Eeprom, 0, withSignature(randomBytes(kEepromSize - w, 13), w));
     }

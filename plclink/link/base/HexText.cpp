@@ -109,11 +109,11 @@ std::uint8_t HexToByte(std::string& text)
                                      HexDigitValue(static_cast<unsigned char>(text[1])));
 }
 
-ByteArray HexDigitsToBytes(const std::string& digits)
+ByteArray HexPairsToBytes(const std::string& digits)
 {
     ByteArray out;
-    for (std::size_t end = digits.size(); end >= 2; end -= 2) {
-        std::string pair = digits.substr(end - 2, 2);
+    for (std::size_t at = 0; at + 2 <= digits.size(); at += 2) {
+        std::string pair = digits.substr(at, 2);
         out.push_back(HexToByte(pair));
     }
     return out;

@@ -20,8 +20,8 @@ inline int HexDigitValue(int code)
 }
 // Pads the caller's text with "0" in front to 2 characters; the value of its first two characters.
 std::uint8_t HexToByte(std::string& text);
-// An even number of digits, read from the end: "12345678" gives 78 56 34 12.
-ByteArray HexDigitsToBytes(const std::string& digits);
+// The bytes of the digit pairs in their order: "12345678" gives 12 34 56 78; a last lone digit is left out.
+ByteArray HexPairsToBytes(const std::string& digits);
 // Signed 32-bit value; a leading "H", then a leading "0x", then every "&" and "H" removed, then upper-cased;
 // 0 when the rest is not hex; the first 8 digits of the rest padded to 8.
 std::int32_t HexToLong(std::string text);

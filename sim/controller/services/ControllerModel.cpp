@@ -213,11 +213,15 @@ void ControllerModel::loadApplication(const Bytes& program)
     const AreaRange area = m_memory.layout().userProgram;
     m_memory.erase(area);
     Bytes image = program;
+    if (m_config.variant != 3 && !image.empty())
+        image[0] = kDownloadService;
     image.resize((program.size() + wordSize() - 1) / wordSize() * wordSize(), 0);
     const std::uint32_t signature = signatureOf(image, wordSize());
     for (int i = 0; i < wordSize(); ++i)
         image.push_back(static_cast<std::uint8_t>(signature >> (8 * i)));
     m_memory.write(AreaCode::ApplicationProgram, area.base, image);
+    if (m_config.variant == 3)
+        m_files.writeFile(kBootProjectName, image);
     m_applicationLength = static_cast<std::uint32_t>(program.size());
     m_hasApplication = true;
 }

@@ -42,6 +42,9 @@ struct ControllerConfig {
     std::uint16_t cycleRate = 8;       // and the cycle figure whose 1000/x gives the cycle in ms
     bool fileSystem = true;            // false: the file services are not offered (50)
     bool buildCrcSum = true;           // false: Build CRC Sum is not offered (50)
+    // Variant 3: the three CRC information values behind the CRCs of Get CRC Sum, least significant
+    // byte first; no byte palindromes, so a side that reverses their bytes is seen.
+    std::array<std::uint32_t, 3> crcInformation{0x12345678, 0x9ABCDEF0, 0x0F1E2D3C};
 };
 
 enum class Channel { Serial, CanBlock, SdoRequest, SdoBulk };
@@ -130,7 +133,9 @@ public:
     MemoryLayout memoryLayout() const;
     std::optional<Bytes> readMemory(AreaCode area, std::uint32_t address, std::size_t count) const;
     bool writeMemory(AreaCode area, std::uint32_t address, const Bytes& bytes);
-    // Puts an application program at the user program base with its signature word behind it.
+    // Puts an application program at the user program base with its signature word behind it, as a
+    // download leaves it: in variants 1 and 2 its first byte replaced by the program stream's code, in
+    // variant 3 also kept as the boot project.
     void loadApplication(const Bytes& program);
     void clearApplication();
     // File flash entries of these lengths (each starts with its length as 32 bits), then erased flash.
@@ -171,6 +176,9 @@ public:
     static constexpr std::uint16_t kStatusUnknown = 50;
     static constexpr std::uint16_t kStatusPassword = 112;
     static constexpr char kBootProjectName[] = "default.prg";
+    // The service code of the program stream, which also stands in the first byte of the application
+    // it carries.
+    static constexpr std::uint8_t kDownloadService = 100;
 
 private:
     using Clock = std::chrono::steady_clock;

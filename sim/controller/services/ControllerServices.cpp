@@ -13,7 +13,7 @@ namespace {
 
 enum StandardService : int {
     kLogin = 1, kLogout = 2, kStart = 3, kStop = 4, kReadStatus = 16, kReadProgramId = 17, kReset = 19,
-    kCheckBootProject = 65, kCheckTargetId = 66, kDownload = 100, kCommandText = 146,
+    kCheckBootProject = 65, kCheckTargetId = 66, kDownload = ControllerModel::kDownloadService, kCommandText = 146,
 };
 
 constexpr std::uint16_t kStatusStreamRefused = 110;
@@ -353,7 +353,7 @@ Bytes ControllerModel::crcSumAnswer() const
     std::vector<std::uint32_t> words{areaSignature(lessWord(m.boot)), areaSignature(lessWord(m.runtimeSystem)),
                                      m_hasApplication ? areaSignature({m.userProgram.base, aligned}) : 0};
     if (m_config.variant == 3)
-        words.insert(words.end(), {0x11111111u, 0x22222222u, 0x33333333u});  // the CRC information values
+        words.insert(words.end(), m_config.crcInformation.begin(), m_config.crcInformation.end());
     Bytes out = status(kStatusDone);
     for (const std::uint32_t word : words)
         for (std::uint32_t i = 0; i < w; ++i)

@@ -31,11 +31,11 @@ TEST(HexText, HexToBytePadsTheCallersText)
     EXPECT_EQ(HexToByte(longer), 0x1F);
 }
 
-TEST(HexText, HexDigitsToBytesReadsFromTheEnd)
+TEST(HexText, HexPairsToBytesReadsThePairsInTheirOrder)
 {
-    EXPECT_EQ(HexDigitsToBytes("12345678"), (ByteArray{0x78, 0x56, 0x34, 0x12}));
-    EXPECT_EQ(HexDigitsToBytes("00001234"), (ByteArray{0x34, 0x12, 0x00, 0x00}));
-    EXPECT_TRUE(HexDigitsToBytes("").empty());
+    EXPECT_EQ(HexPairsToBytes("12345678"), (ByteArray{0x12, 0x34, 0x56, 0x78}));
+    EXPECT_EQ(HexPairsToBytes("ABCDE"), (ByteArray{0xAB, 0xCD}));
+    EXPECT_TRUE(HexPairsToBytes("").empty());
 }
 
 TEST(HexText, HexToLongQuirks)

@@ -240,7 +240,9 @@ TEST_P(ServicesOnSim, CrcTextHasTheWordsInReplyOrder)
 {
     // Words: bootloader, run-time system, application (and in variant 3 the three CRC information
     // values), each lowest byte first, as a file carries its CRC text: word 3 compares with it.
-    const ByteArray application = randomBytes(64, 9);
+    // Its first byte is the program stream's code, which the controller of variant 2 keeps there.
+    ByteArray application = randomBytes(64, 9);
+    application[0] = 100;
     start(variantConfig(3));
     model().loadApplication(application);
     connect();
@@ -248,7 +250,7 @@ TEST_P(ServicesOnSim, CrcTextHasTheWordsInReplyOrder)
     ASSERT_TRUE(GetCrcSum(crc));
     ASSERT_EQ(crc.size(), 48u);
     EXPECT_EQ(crc.substr(16, 8), BytesToHexString(DWordToBytes(SignatureOfBytes(application))));
-    EXPECT_EQ(crc.substr(24), "111111112222222233333333");
+    EXPECT_EQ(crc.substr(24), "78563412F0DEBC9A3C2D1E0F");
     logout();
 
     start(variantConfig(2));

@@ -310,7 +310,7 @@ TEST(ServicesTest, UploadProgramStreamsTheApplicationWithItsLength)
     const Bytes first = ask(model, with(word(208), {0}));
     ASSERT_EQ(first.size(), 2u + 124u);
     EXPECT_EQ(le32At(first, 2), 300u);
-    EXPECT_EQ(first[6], 0);
+    EXPECT_EQ(first[6], ControllerModel::kDownloadService);  // as the program stream left it
     EXPECT_EQ(first[125], 119);
     const Bytes second = ask(model, with(word(208), {120}));
     EXPECT_EQ(second.size(), 2u + 124u);
