@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace monitor {
@@ -90,6 +91,41 @@ TEST_F(QueryServerFixture, EveryClientIsServedAndOneLeavingHarmsNoOther)
     ask("GetIds");
     ASSERT_TRUE(waitFor([&] { return client.bytesAvailable() >= 2; }));
     EXPECT_EQ(client.readAll(), QByteArray("5;"));
+}
+
+// A client that asks on and never reads is dropped once its unread replies pass the bound, and the
+// server never holds much more than that for it; a client that reads is served throughout.
+TEST_F(QueryServerFixture, AClientThatNeverReadsIsDroppedOnceItsUnreadRepliesPassTheBound)
+{
+    std::vector<qel::TQelParam> many(300);
+    params.clear();
+    for (qel::TQelParam& p : many) {
+        p.Name = std::string(115, 'n');
+        params.push_back(&p);
+    }
+    const qint64 reply = 300 * 116;
+    QTcpSocket stalled;
+    // Small buffers on its side, so the replies pile up in the server and not in the system.
+    stalled.setReadBufferSize(4096);
+    stalled.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 4096);
+    stalled.connectToHost(QHostAddress::LocalHost, server.port());
+    ASSERT_TRUE(stalled.waitForConnected(5000));
+
+    qint64 held = 0;
+    // Well past what the system's buffers and the bound take together.
+    for (int asked = 0; asked < 2000 && stalled.state() == QAbstractSocket::ConnectedState; ++asked) {
+        const int before = commands;
+        stalled.write("GetNames");
+        // Once dropped, the command is never taken and a later write finds the connection gone.
+        waitFor([&] { return commands > before || stalled.state() != QAbstractSocket::ConnectedState; }, 200);
+        held = std::max(held, server.unsentBytes());
+    }
+    EXPECT_TRUE(waitFor([&] { return stalled.state() == QAbstractSocket::UnconnectedState; }));
+    EXPECT_LE(held, QueryServer::kMaxUnsentPerClient + reply);
+
+    ask("GetNames");
+    EXPECT_TRUE(waitFor([&] { return client.bytesAvailable() >= reply; }));
+    EXPECT_EQ(client.readAll().size(), reply);
 }
 
 } // namespace
