@@ -4,6 +4,8 @@
 
 #include <QTcpSocket>
 
+#include <sys/socket.h>
+
 namespace monitor {
 
 QueryServer::QueryServer(Answer answer, QObject* parent) : QObject(parent), m_answer(std::move(answer))
@@ -59,6 +61,10 @@ void QueryServer::serve(QTcpSocket& client)
 void QueryServer::drop(QTcpSocket& client)
 {
     forget(&client);
+    // The system resets the connection and lets go of what it still holds for the client, instead
+    // of trying to deliver it for minutes to a peer that does not read.
+    const linger resetAtClose{1, 0};
+    ::setsockopt(int(client.socketDescriptor()), SOL_SOCKET, SO_LINGER, &resetAtClose, sizeof resetAtClose);
     // Not inside the socket's own read signal.
     QMetaObject::invokeMethod(&client, &QTcpSocket::abort, Qt::QueuedConnection);
 }
