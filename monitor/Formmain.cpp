@@ -4,6 +4,7 @@
 #include "monitor/core/link/ControllerCommand.h"
 #include "monitor/core/link/ModelLink.h"
 #include "monitor/core/link/QueryCommands.h"
+#include "monitor/core/records/FreeSpace.h"
 #include "monitor/core/records/format/LocalTime.h"
 #include "monitor/core/settings/MonitorPaths.h"
 #include "monitor/dialogs/Formlist.h"
@@ -206,6 +207,8 @@ void TfrmMain::RefreshFilePage()
     if (m_pFilePage)
         m_pFilePage->RefreshIfShowing();
 }
+
+const records::FreeSpace& TfrmMain::freeSpace() const { return records::systemFreeSpace(); }
 
 bool TfrmMain::askEngineeringPassword()
 {

@@ -82,6 +82,7 @@ public:
     const MonitorFiles& monitorFiles() const override { return m_files; }
     void SetStorage(records::TFileStorage* storage) override { m_pStorage = storage; }
     const records::TFileStorage* storage() const override { return m_pStorage; }
+    const records::FreeSpace& freeSpace() const override;
     std::vector<std::string> removableVolumes() const override { return m_system.drives.removableVolumes(); }
     bool askEngineeringPassword() override;
     std::optional<std::size_t> chooseFromList(const std::string& title, const std::vector<std::string>& items,

@@ -15,6 +15,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace monitor::records::test {
@@ -44,9 +45,25 @@ public:
 };
 
 // Answers each message with the next scripted answer (OK once the script runs out) and keeps
-// what was shown; whileShown runs inside the modal call, as the page's timer would.
+// what was shown; whileShown runs inside the modal call, as the page's timer would. With
+// holdAnswers, what the engine tells waits for answerHeld, as a box left open does.
 class ScriptedOperator final : public StorageOperator {
 public:
+    void tell(const StorageMessage& message, Answered answered) override
+    {
+        if (!holdAnswers)
+            return StorageOperator::tell(message, std::move(answered));
+        shown.push_back(std::string(message.text));
+        if (answered)
+            held.push_back(std::move(answered));
+    }
+    void withdraw(const StorageMessage& message) override { withdrawn.push_back(std::string(message.text)); }
+    void answerHeld(int answer)
+    {
+        for (const Answered& answered : std::exchange(held, {}))
+            answered(answer);
+    }
+
     int show(const StorageMessage& message) override
     {
         shown.push_back(std::string(message.text));
@@ -61,6 +78,9 @@ public:
     std::deque<int> answers;
     std::vector<std::string> shown;
     std::function<void(const StorageMessage&)> whileShown;
+    bool holdAnswers = false;
+    std::vector<Answered> held;
+    std::vector<std::string> withdrawn;
 };
 
 // Every counted record whole, and at most one record's bytes beyond them: all that a power loss

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <utility>
 
 namespace monitor::records {
 
@@ -76,19 +77,21 @@ void TFileStorage::ResumeLastOperation()
     CutTornTail(path);
     if (!IsValidDataFile(path)) {
         WriteOpFileName(m_place.settings, "");
-        m_services.user.show(kLastOperationLost);
+        m_services.user.tell(kLastOperationLost, {});
         return;
     }
     m_opPath = path;
     m_state = OpState::Paused;
-    const bool resume = m_services.user.show(kResumeQuestion) == kAnswerOk;
     if (!HasOwnTable(m_opPath)) {
         // The file keeps its own columns and gets its CSV; the operation goes on in a new file.
         ExportCsv();
         NewOperation();
     }
-    if (resume)
-        Record();
+    // The black box records while the question waits for its answer.
+    m_services.user.tell(kResumeQuestion, [this](int answer) {
+        if (answer == kAnswerOk && m_state == OpState::Paused)
+            Record();
+    });
 }
 
 stc_storage_record TFileStorage::MakeRecord() const
@@ -134,7 +137,7 @@ void TFileStorage::TickOperation(const stc_storage_record& record)
     }
     if (spaceShort) {
         Pause();
-        m_services.user.show(kLowSpace);
+        m_services.user.tell(kLowSpace, {});
         return;
     }
     const std::optional<std::uint32_t> count = AppendRecord(m_opPath, record);
@@ -148,13 +151,15 @@ void TFileStorage::RollOver()
     ExportCsv();
     NewOperation();
     Record();
-    m_services.user.show(kRolledOver);
+    m_services.user.tell(kRolledOver, {});
 }
 
 bool TFileStorage::MeasureSpaceShort()
 {
     const std::optional<std::uint64_t> bytes = m_services.space.availableBytes(m_place.operationFolder);
-    m_spaceShort = bytes && *bytes < kMinFreeBytes;
+    const bool wasShort = std::exchange(m_spaceShort, bytes && *bytes < kMinFreeBytes);
+    if (wasShort && !m_spaceShort)
+        m_services.user.withdraw(kLowSpace);
     return m_spaceShort;
 }
 
@@ -195,7 +200,7 @@ bool TFileStorage::Record()
     if (m_opPath.empty())
         return false;
     if (MeasureSpaceShort()) {
-        m_services.user.show(kLowSpace);
+        m_services.user.tell(kLowSpace, {});
         return false;
     }
     m_state = OpState::Recording;

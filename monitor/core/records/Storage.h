@@ -42,11 +42,13 @@ enum class OpState : std::int32_t { None = 0, Paused = 1, Recording = 2 };
 
 class TFileStorage {
 public:
-    // Operation records stop below this many free bytes on the operation folder's disk.
+    // Operation records stop below this many free bytes on the operation folder's disk; the
+    // operator is told without waiting, and the message is taken back once the space returns.
     static constexpr std::uint64_t kMinFreeBytes = 1'000'000'000;
 
     // recorded: the parameters to record in list order (the first kMaxChannels go into the files,
-    // all into the histories). May ask the operator whether to resume the last operation.
+    // all into the histories). May ask the operator whether to resume the last operation; the
+    // answer may come after ticks have run.
     TFileStorage(std::span<qel::TQelParam* const> recorded, StoragePlace place, StorageServices services);
     TFileStorage(const TFileStorage&) = delete;
     TFileStorage& operator=(const TFileStorage&) = delete;

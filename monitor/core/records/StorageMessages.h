@@ -1,7 +1,8 @@
 // What the engine says to the operator, and the operator's side that shows it: the file page
-// answers with its modal message boxes.
+// answers with its message boxes.
 #pragma once
 
+#include <functional>
 #include <string_view>
 
 namespace monitor::records {
@@ -23,10 +24,23 @@ inline constexpr StorageMessage kRolledOver{
 
 class StorageOperator {
 public:
-    virtual ~StorageOperator() = default;
-    // Shows the message modally and returns its modal result. The engine's timer may keep firing
-    // while it is open, so Tick may run inside this call.
-    virtual int show(const StorageMessage& message) = 0;
-};
+    using Answered = std::function<void(int answer)>;
 
+    virtual ~StorageOperator() = default;
+    // Shows the message modally and returns its modal result: for the operator's own commands.
+    // Timers keep firing while it is open, so Tick may run inside this call.
+    virtual int show(const StorageMessage& message) = 0;
+    // Shows the message without waiting for it: what the engine says from inside its tick and its
+    // construction, so that the records go on while the box is open. answered, when given, gets
+    // the answer once the operator gives it, while the engine still lives. By default the answer
+    // is taken at once from show.
+    virtual void tell(const StorageMessage& message, Answered answered)
+    {
+        const int answer = show(message);
+        if (answered)
+            answered(answer);
+    }
+    // Takes back a message that tell showed and that no longer holds, if it is still open.
+    virtual void withdraw(const StorageMessage&) {}
+};
 } // namespace monitor::records

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace monitor {
@@ -90,6 +92,92 @@ TEST_F(QueryServerFixture, EveryClientIsServedAndOneLeavingHarmsNoOther)
     ask("GetIds");
     ASSERT_TRUE(waitFor([&] { return client.bytesAvailable() >= 2; }));
     EXPECT_EQ(client.readAll(), QByteArray("5;"));
+}
+
+// A client that asks on and never reads is dropped once its unread replies pass the bound, and the
+// server never holds much more than that for it; a client that reads is served throughout.
+// Clients that ask on and never read, each with small buffers of its own so that the replies pile
+// up in the server; long replies fill them fast.
+struct StalledClients : QueryServerFixture {
+    StalledClients()
+    {
+        params.clear();
+        for (qel::TQelParam& p : many) {
+            p.Name = std::string(115, 'n');
+            params.push_back(&p);
+        }
+    }
+    void connectStalled(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            auto& s = stalled.emplace_back(std::make_unique<QTcpSocket>());
+            s->setReadBufferSize(4096);
+            s->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 4096);
+            s->connectToHost(QHostAddress::LocalHost, server.port());
+            ASSERT_TRUE(s->waitForConnected(5000));
+        }
+    }
+    // One command from each stalled client still connected, each taken as one; how many asked.
+    int askRound()
+    {
+        const int before = commands;
+        int asking = 0;
+        for (const auto& s : stalled)
+            if (s->state() == QAbstractSocket::ConnectedState) {
+                s->write("GetNames");
+                ++asking;
+            }
+        // A dropped client's command is never taken, and its write finds the connection gone.
+        waitFor([&] {
+            const auto gone = std::count_if(stalled.begin(), stalled.end(), [](const auto& s) {
+                return s->state() != QAbstractSocket::ConnectedState;
+            });
+            return commands - before + gone >= std::ptrdiff_t(asking);
+        });
+        held = std::max(held, server.unsentBytes());
+        return asking;
+    }
+    // Asks round after round until every stalled client is dropped, at most rounds times.
+    void askUntilAllDropped(int rounds)
+    {
+        for (int round = 0; round < rounds && askRound() > 0; ++round) {
+        }
+    }
+    void expectServed()
+    {
+        ask("GetNames");
+        EXPECT_TRUE(waitFor([&] { return client.bytesAvailable() >= kReply; }));
+        EXPECT_EQ(client.readAll().size(), kReply);
+    }
+
+    static constexpr qint64 kReply = 300 * 116;
+    std::vector<qel::TQelParam> many = std::vector<qel::TQelParam>(300);
+    std::vector<std::unique_ptr<QTcpSocket>> stalled;
+    qint64 held = 0;  // the most the server held unsent
+};
+
+// A client that never reads is dropped once its unread replies pass the bound, and the server never
+// holds much more than that for it; a client that reads is served throughout.
+TEST_F(StalledClients, OneIsDroppedOnceItsUnreadRepliesPassTheBound)
+{
+    connectStalled(1);
+    // Well past what the system's buffers and the bound take together.
+    askUntilAllDropped(2000);
+    EXPECT_EQ(stalled[0]->state(), QAbstractSocket::UnconnectedState);
+    EXPECT_LE(held, QueryServer::kMaxUnsentPerClient + kReply);
+    expectServed();
+}
+
+// Stalled clients, each under its own bound, add up to no more than the bound of all together.
+TEST_F(StalledClients, ManyHoldNoMoreThanTheBoundOfAll)
+{
+    connectStalled(20);
+    askUntilAllDropped(2000);
+    EXPECT_TRUE(std::all_of(stalled.begin(), stalled.end(),
+                            [](const auto& s) { return s->state() == QAbstractSocket::UnconnectedState; }));
+    EXPECT_LE(held, QueryServer::kMaxUnsentTotal + kReply);
+    EXPECT_GT(held, QueryServer::kMaxUnsentTotal - 2 * QueryServer::kMaxUnsentPerClient);
+    expectServed();
 }
 
 } // namespace

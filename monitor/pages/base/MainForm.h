@@ -17,8 +17,9 @@ class TQelParam;
 } // namespace qel
 
 namespace monitor::records {
+class FreeSpace;
 class TFileStorage;
-}
+} // namespace monitor::records
 
 namespace platform {
 class ClockControl;
@@ -47,6 +48,8 @@ public:
     // page owns it, the others only read it.
     virtual void SetStorage(records::TFileStorage* storage) = 0;
     virtual const records::TFileStorage* storage() const = 0;
+    // The free space of the disks, as the recording engine measures it.
+    virtual const records::FreeSpace& freeSpace() const = 0;
 
     // The mount points of the removable volumes that can take files now.
     virtual std::vector<std::string> removableVolumes() const = 0;

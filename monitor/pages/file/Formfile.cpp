@@ -23,6 +23,8 @@ constexpr std::uint32_t kSelectedColor = 0x80FF00;
 constexpr int kButtonHeight = 56;
 const QSize kArrowSize{34, 26};
 
+QString textOf(std::string_view utf8) { return QString::fromUtf8(utf8.data(), qsizetype(utf8.size())); }
+
 QFont pageFont()
 {
     QFont font(QStringLiteral("Arial"));
@@ -134,6 +136,9 @@ TfrmFile::TfrmFile(MainForm& main, const QString& caption, QWidget* parent) : Mo
 TfrmFile::~TfrmFile()
 {
     tmrSave.stop();
+    // Their answers would reach an engine that is gone.
+    for (const QPointer<TfrmMsg>& box : m_notices)
+        delete box.data();
     if (m_pStorage)
         mainForm().SetStorage(nullptr);
     m_commands.reset();
@@ -164,7 +169,7 @@ void TfrmFile::StartStorage()
     m_pStorage = std::make_unique<records::TFileStorage>(
         mainForm().recordedObjects(),
         records::StoragePlace{paths.blackBoxFolder(), m_operationFolder, {files.settingsFile, files.programIni}, {}},
-        records::StorageServices{*model, records::systemLocalClock(), records::systemFreeSpace(), m_operator});
+        records::StorageServices{*model, records::systemLocalClock(), mainForm().freeSpace(), m_operator});
     m_starting = false;
     mainForm().SetStorage(m_pStorage.get());
     m_commands = std::make_unique<FileCommands>(*m_pStorage, m_operationFolder, m_operator,
@@ -181,17 +186,55 @@ void TfrmFile::StartStorage()
     tmrSave.start();
 }
 
-int TfrmFile::ShowMessageBox(const records::StorageMessage& message)
+std::unique_ptr<TfrmMsg> TfrmFile::MakeMessageBox(const records::StorageMessage& message)
 {
-    if (m_starting && m_recordFromStart)
-        return records::kAnswerOk;
     QWidget* over = window();
-    TfrmMsg box(over);
-    box.ShowMessage(QString::fromUtf8(message.caption.data(), qsizetype(message.caption.size())),
-                    QString::fromUtf8(message.text.data(), qsizetype(message.text.size())), message.style,
-                    message.autoCloseSeconds);
-    box.move(over->mapToGlobal(over->rect().center()) - box.rect().center());
-    return box.ShowModal();
+    auto box = std::make_unique<TfrmMsg>(over);
+    box->ShowMessage(textOf(message.caption), textOf(message.text), message.style, message.autoCloseSeconds);
+    box->move(over->mapToGlobal(over->rect().center()) - box->rect().center());
+    return box;
+}
+
+int TfrmFile::ShowMessageBox(const records::StorageMessage& message) { return MakeMessageBox(message)->ShowModal(); }
+
+TfrmMsg* TfrmFile::openNotice(const QString& text) const
+{
+    for (const QPointer<TfrmMsg>& box : m_notices)
+        if (box && box->isVisible() && box->pBody->Text() == text)
+            return box.data();
+    return nullptr;
+}
+
+void TfrmFile::ShowNotice(const records::StorageMessage& message, records::StorageOperator::Answered answered)
+{
+    // Recording from the start, nobody is there to answer: the answer is yes.
+    if (m_starting && m_recordFromStart) {
+        if (answered)
+            answered(records::kAnswerOk);
+        return;
+    }
+    if (openNotice(textOf(message.text)))
+        return;
+    std::erase_if(m_notices, [](const QPointer<TfrmMsg>& box) { return box.isNull(); });
+    TfrmMsg* box = MakeMessageBox(message).release();  // the main form's child, freed when it closes
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    if (answered)
+        connect(box, &QDialog::finished, this, [this, answered = std::move(answered)](int result) {
+            answered(result);
+            UpdateButtons();
+        });
+    // Modal to the operator, yet not a loop of its own: the timer goes on meanwhile.
+    box->show();
+    m_notices.emplace_back(box);
+}
+
+void TfrmFile::WithdrawNotice(const records::StorageMessage& message)
+{
+    if (TfrmMsg* box = openNotice(textOf(message.text))) {
+        disconnect(box, &QDialog::finished, this, nullptr);
+        box->hide();
+        box->deleteLater();
+    }
 }
 
 void TfrmFile::UpdateButtons()

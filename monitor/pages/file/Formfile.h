@@ -9,10 +9,12 @@
 #include "monitor/pages/base/FileListPage.h"
 #include "monitor/pages/base/MonitorPage.h"
 
+#include <QPointer>
 #include <QTimer>
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class QLabel;
@@ -24,6 +26,8 @@ class TQelPanel;
 }
 
 namespace monitor {
+
+class TfrmMsg;
 
 class TfrmFile final : public MonitorPage, public FileListPage {
     Q_OBJECT
@@ -41,6 +45,11 @@ public:
     void RebuildDriveList() override { RefreshDrives(); }
     // A modal message box centred over the main form; its modal result.
     int ShowMessageBox(const records::StorageMessage& message);
+    // The same box without waiting for it, so the engine's ticks go on while it is open; one box a
+    // text. answered, when given, gets the answer when the operator closes it.
+    void ShowNotice(const records::StorageMessage& message, records::StorageOperator::Answered answered);
+    // Closes the notice of that text, if one is open, without an answer.
+    void WithdrawNotice(const records::StorageMessage& message);
 
     records::TFileStorage* storage() const { return m_pStorage.get(); }
     // The chosen drive's root; empty with none.
@@ -83,12 +92,20 @@ private:
     public:
         explicit BoxOperator(TfrmFile& page) : m_page(page) {}
         int show(const records::StorageMessage& message) override { return m_page.ShowMessageBox(message); }
+        void tell(const records::StorageMessage& message, Answered answered) override
+        {
+            m_page.ShowNotice(message, std::move(answered));
+        }
+        void withdraw(const records::StorageMessage& message) override { m_page.WithdrawNotice(message); }
 
     private:
         TfrmFile& m_page;
     };
 
     void StartStorage();
+    // A message box centred over the main form, not shown yet.
+    std::unique_ptr<TfrmMsg> MakeMessageBox(const records::StorageMessage& message);
+    TfrmMsg* openNotice(const QString& text) const;
     // One of the operator's commands on the engine, and then what it changed on the page.
     void RunCommand(void (FileCommands::*command)());
     void UpdateButtons();
@@ -107,6 +124,7 @@ private:
     bool m_recordFromStart = false;
     bool m_starting = false;
     BoxOperator m_operator{*this};
+    std::vector<QPointer<TfrmMsg>> m_notices;
 };
 
 } // namespace monitor

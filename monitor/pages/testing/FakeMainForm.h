@@ -1,12 +1,13 @@
 // The main form as a page test needs it: a data model read from a file, the files and page
-// passwords the test names, removable volumes, the link and event count and the operator's
-// answers to the dialogs as the test sets them, a record of what the bars and the menu asked of
-// the form; and a page made from the page table as the main form makes it.
+// passwords the test names, removable volumes, free space, the link and event count and the
+// operator's answers to the dialogs as the test sets them, a record of what the bars and the menu
+// asked of the form; and a page made from the page table as the main form makes it.
 #pragma once
 
 #include "monitor/core/settings/PagePasswords.h"
 #include "monitor/pages/PageTable.h"
 #include "monitor/pages/base/MainForm.h"
+#include "monitor/testing/RecordsFixture.h"
 #include "platform/system/ClockControl.h"
 #include "qel/model/Qelmanager.h"
 
@@ -38,6 +39,7 @@ public:
     const PagePasswords& pagePasswords() const override { return passwords; }
     void SetStorage(records::TFileStorage* storage) override { m_storage = storage; }
     const records::TFileStorage* storage() const override { return m_storage; }
+    const records::FreeSpace& freeSpace() const override { return space; }
     std::vector<std::string> removableVolumes() const override { return volumes; }
     bool askEngineeringPassword() override
     {
@@ -109,6 +111,7 @@ public:
     int programEnds = 0;
     bool checkedVersion = false;
     FakeClock clock;
+    records::test::FakeFreeSpace space;
 
 private:
     std::unique_ptr<qel::TQelManager> m_model = std::make_unique<qel::TQelManager>();

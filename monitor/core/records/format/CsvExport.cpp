@@ -1,29 +1,38 @@
 #include "monitor/core/records/format/CsvExport.h"
 
+#include "monitor/core/records/format/CsvValueText.h"
 #include "monitor/core/records/format/DataFile.h"
 #include "monitor/core/records/format/LocalTime.h"
 #include "monitor/core/records/format/Utf16Text.h"
 #include "platform/codepage/Codepage.h"
-#include "qel/model/ValueType.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <utility>
+#include <vector>
 
 namespace monitor::records {
 
 namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
-constexpr int kValueDecimals = 2;
-// Text is converted and written in pieces of about this size, so an export of a full file never
-// holds the whole text.
+// Text is written in pieces of about this size, so an export of a full file never holds the
+// whole text and the system is called seldom.
 constexpr std::size_t kWriteChunk = 1 << 20;
+// The longest record line: the date and time fields, and each channel's quoted value and ';'.
+constexpr std::size_t kMaxRowBytes = 2 * (kMaxLongTimeText + 3) + kMaxChannels * (kMaxCsvValueText + 3) + 2;
 
 bool lastChannel(const ChannelTable& channels, std::size_t i) { return i + 1 == channels.count; }
+
+char* putText(char* out, std::string_view text)
+{
+    std::memcpy(out, text.data(), text.size());
+    return out + text.size();
+}
 
 // The CSV is written beside its place and renamed into it when whole, so an export cut short
 // leaves the previous CSV, never a torn one.
@@ -46,9 +55,9 @@ public:
 
     bool ok() const { return m_fd >= 0 && m_ok; }
 
-    void write(std::string_view utf8)
+    // Bytes as they go on disk, already Windows-1251.
+    void write(std::string_view bytes)
     {
-        const std::string bytes = platform::fromUtf8(utf8, platform::Codepage::Windows1251);
         for (std::size_t done = 0; ok() && done < bytes.size();) {
             const ssize_t n = ::write(m_fd, bytes.data() + done, bytes.size() - done);
             m_ok = n > 0;
@@ -69,6 +78,42 @@ private:
     int m_fd;
     bool m_ok = true;
     bool m_done = false;
+};
+
+// Record lines, written straight into a buffer. They hold only digits, signs, points, "nan",
+// "inf", quotes and separators: ASCII, the same bytes in UTF-8 and in Windows-1251.
+class CsvRows {
+public:
+    explicit CsvRows(const ChannelTable& channels) : m_channels(channels) {}
+
+    // Writes the record's line at out, which has room for kMaxRowBytes; the line's end.
+    char* put(char* out, const stc_storage_record& record)
+    {
+        const LocalDateTime when = StampToDateTime(record.Time, record.Date);
+        // A file's records mostly share their date: its text is made once a day.
+        if (when.year != m_day.year || when.month != m_day.month || when.day != m_day.day) {
+            m_day = when;
+            m_dateField = CsvField(ShortDateText(when), false);
+        }
+        out = putText(out, m_dateField);
+        *out++ = '"';
+        out = PutLongTimeText(out, when);
+        *out++ = '"';
+        *out++ = ';';
+        for (std::size_t i = 0; i < m_channels.count; ++i) {
+            *out++ = '"';
+            out = PutCsvValueText(out, m_channels.entries[i].ValType, record.Values[i]);
+            *out++ = '"';
+            if (!lastChannel(m_channels, i))
+                *out++ = ';';
+        }
+        return putText(out, kLineEnd);
+    }
+
+private:
+    const ChannelTable& m_channels;
+    LocalDateTime m_day{0, 0, 0};
+    std::string m_dateField;
 };
 
 } // namespace
@@ -95,8 +140,10 @@ std::string WriteCsvHeader(const ChannelTable& channels)
     for (std::size_t i = 0; i < channels.count; ++i) {
         const stc_storage_channel& channel = channels.entries[i];
         std::string title = utf16ToUtf8(channel.Name);
-        if (!channel.Unit.empty())
-            title += "," + utf16ToUtf8(channel.Unit);
+        if (!channel.Unit.empty()) {
+            title += ',';
+            title += utf16ToUtf8(channel.Unit);
+        }
         line += CsvField(title, lastChannel(channels, i));
     }
     return line += kLineEnd;
@@ -104,15 +151,9 @@ std::string WriteCsvHeader(const ChannelTable& channels)
 
 std::string WriteCsvRow(const ChannelTable& channels, const stc_storage_record& record)
 {
-    const LocalDateTime when = StampToDateTime(record.Time, record.Date);
-    std::string line = CsvField(ShortDateText(when), false) + CsvField(LongTimeText(when), false);
-    for (std::size_t i = 0; i < channels.count; ++i) {
-        const auto type = static_cast<qel::TValType>(channels.entries[i].ValType);
-        std::uint32_t value = record.Values[i];
-        line += CsvField(qel::ValueToText(type, value, qel::GetValTypeFormat(type, kValueDecimals)),
-                         lastChannel(channels, i));
-    }
-    return line += kLineEnd;
+    std::string line(kMaxRowBytes, '\0');
+    line.resize(std::size_t(CsvRows(channels).put(line.data(), record) - line.data()));
+    return line;
 }
 
 std::string CsvPathOf(const std::string& operationPath)
@@ -128,16 +169,20 @@ std::string ExportCsv(const std::string& operationPath)
     const ChannelTable& channels = reader.head()->channels;
     const std::string csvPath = CsvPathOf(operationPath);
     CsvFile csv(csvPath);
-    std::string text = WriteCsvHeader(channels);
+    csv.write(platform::fromUtf8(WriteCsvHeader(channels), platform::Codepage::Windows1251));
+    CsvRows rows(channels);
+    std::vector<char> buffer(kWriteChunk + kMaxRowBytes);
+    char* const start = buffer.data();
+    char* out = start;
     stc_storage_record record;
     while (csv.ok() && reader.next(record)) {
-        text += WriteCsvRow(channels, record);
-        if (text.size() >= kWriteChunk) {
-            csv.write(text);
-            text.clear();
+        out = rows.put(out, record);
+        if (std::size_t(out - start) >= kWriteChunk) {
+            csv.write({start, std::size_t(out - start)});
+            out = start;
         }
     }
-    csv.write(text);
+    csv.write({start, std::size_t(out - start)});
     return csv.finish() ? csvPath : std::string();
 }
 

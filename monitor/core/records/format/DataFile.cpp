@@ -146,6 +146,8 @@ DataFileReader::DataFileReader(const std::string& path) : m_file(std::fopen(path
 {
     if (!m_file)
         return;
+    // Records are read one by one; a large buffer reads the file in few system calls.
+    std::setvbuf(m_file, nullptr, _IOFBF, 1 << 16);
     HeaderBytes headerBytes;
     std::vector<std::uint8_t> tableBytes(kChannelTableSize);
     if (std::fread(headerBytes.data(), 1, headerBytes.size(), m_file) != headerBytes.size() ||

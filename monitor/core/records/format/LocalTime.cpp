@@ -1,6 +1,7 @@
 #include "monitor/core/records/format/LocalTime.h"
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -110,11 +111,32 @@ std::string ShortDateText(const LocalDateTime& t)
     return text;
 }
 
+namespace {
+// printf's "%02d".
+char* putTwoDigits(char* out, int n)
+{
+    if (n < 0 || n > 99)
+        return std::to_chars(out, out + 12, n).ptr;
+    *out++ = char('0' + n / 10);
+    *out++ = char('0' + n % 10);
+    return out;
+}
+} // namespace
+
+// "%d:%02d:%02d" without printf: the CSV export writes one for every record.
+char* PutLongTimeText(char* out, const LocalDateTime& t)
+{
+    out = std::to_chars(out, out + 12, t.hour).ptr;
+    *out++ = ':';
+    out = putTwoDigits(out, t.minute);
+    *out++ = ':';
+    return putTwoDigits(out, t.second);
+}
+
 std::string LongTimeText(const LocalDateTime& t)
 {
-    char text[48];
-    std::snprintf(text, sizeof text, "%d:%02d:%02d", t.hour, t.minute, t.second);
-    return text;
+    char text[kMaxLongTimeText];
+    return {text, PutLongTimeText(text, t)};
 }
 
 } // namespace monitor::records

@@ -2,6 +2,7 @@
 // and the date and time texts of the CSV export.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -55,5 +56,8 @@ std::string TimestampName(std::int64_t localMs);
 // The display computer's regional formats: short date "dd.MM.yyyy", long time "H:mm:ss".
 std::string ShortDateText(const LocalDateTime& time);
 std::string LongTimeText(const LocalDateTime& time);
+// The long time text written at out, which has room for kMaxLongTimeText characters; its end.
+inline constexpr std::size_t kMaxLongTimeText = 36;
+char* PutLongTimeText(char* out, const LocalDateTime& time);
 
 } // namespace monitor::records

@@ -6,6 +6,7 @@
 #include "monitor/testing/RecordsFixture.h"
 #include "platform/codepage/Codepage.h"
 #include "platform/ini/IniFile.h"
+#include "testsupport/FileSizeLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -278,6 +279,31 @@ TEST(Storage, TheResumeQuestionIsAnsweredEachWay)
     }
 }
 
+TEST(Storage, TheBlackBoxRecordsWhileTheResumeQuestionWaitsAndItsAnswerActsWhenItComes)
+{
+    for (const int answer : {kAnswerOk, kAnswerNo}) {
+        SCOPED_TRACE(answer);
+        Rig rig;
+        const std::string name = rig.start().NewOperation();
+        rig.storage->Record();
+        rig.tick(2);
+
+        rig.user.holdAnswers = true;
+        TFileStorage& storage = rig.start();
+        EXPECT_EQ(rig.user.shown, (std::vector<std::string>{std::string(kResumeQuestion.text)}));
+        rig.tick(3);
+        EXPECT_EQ(recordCount(rig.blackBox(0)), 5u);
+        EXPECT_EQ(storage.GetState(), OpState::Paused);
+        EXPECT_EQ(recordCount(storage.OpPath()), 2u);
+
+        rig.user.answerHeld(answer);
+        rig.tick();
+        EXPECT_EQ(storage.GetState(), answer == kAnswerOk ? OpState::Recording : OpState::Paused);
+        EXPECT_EQ(recordCount(storage.OpPath()), answer == kAnswerOk ? 3u : 2u);
+        EXPECT_EQ(storage.GetOpFileName(), name);
+    }
+}
+
 TEST(Storage, AMissingOrDamagedLastOperationIsForgotten)
 {
     for (const bool damaged : {false, true}) {
@@ -402,12 +428,47 @@ TEST(Storage, LowSpaceOnTheOperationDiskStopsRecordingAndRefusesRecordUntilItIsB
     EXPECT_EQ(recordCount(storage.OpPath()), 1u);
     EXPECT_EQ(recordCount(rig.blackBox(0)), 4u);  // the black box goes on
 
+    EXPECT_TRUE(rig.user.withdrawn.empty());
     rig.space.bytes = TFileStorage::kMinFreeBytes;
     rig.tick();
     EXPECT_FALSE(storage.SpaceShort());
+    // The message that no longer holds is taken back; recording waits for the operator.
+    EXPECT_EQ(rig.user.withdrawn, (std::vector<std::string>{std::string(kLowSpace.text)}));
+    EXPECT_EQ(storage.GetState(), OpState::Paused);
     ASSERT_TRUE(storage.Record());
     rig.tick();
     EXPECT_EQ(recordCount(storage.OpPath()), 2u);
+}
+
+// The disk fills in the middle of a record and frees again: only that record is torn, and the
+// running engine goes on from the last whole one in both files.
+TEST(Storage, ADiskThatFillsInTheMiddleOfARecordTearsOnlyItAndRecordingGoesOnWhenSpaceReturns)
+{
+    Rig rig;
+    TFileStorage& storage = rig.start();
+    const std::string path = OperationFilePath(rig.operationFolder(), storage.NewOperation());
+    storage.Record();
+    rig.tick(3);
+    {
+        // Room for half a record more in file 0; the operation file is as long.
+        testsupport::FileSizeLimit full(DataFileSize(3) + kRecordSize / 2);
+        if (!full.ok())
+            GTEST_SKIP() << "no file size limit can be set here";
+        rig.tick();
+        EXPECT_EQ(fs::file_size(rig.blackBox(0)), DataFileSize(3) + kRecordSize / 2);
+        rig.tick(2);
+        for (const std::string& file : {rig.blackBox(0), path}) {
+            EXPECT_EQ(recordCount(file), 3u) << file;
+            EXPECT_TRUE(WholeOrTornInLast(file)) << file;
+        }
+    }
+    rig.tick(2);
+    for (const std::string& file : {rig.blackBox(0), path}) {
+        EXPECT_EQ(recordCount(file), 5u) << file;
+        EXPECT_EQ(fs::file_size(file), DataFileSize(5)) << file;
+        EXPECT_TRUE(IsValidDataFile(file)) << file;
+    }
+    EXPECT_EQ(storage.GetState(), OpState::Recording);
 }
 
 TEST(Storage, AnOperationFileThatVanishesEndsTheOperationQuietly)

@@ -1,6 +1,7 @@
 // The file page with a real engine in a temporary folder; its message boxes are the real ones,
 // answered as they open.
 #include "monitor/core/records/Storage.h"
+#include "monitor/core/records/format/DataFile.h"
 #include "monitor/dialogs/Formmsg.h"
 #include "monitor/pages/file/Formfile.h"
 #include "monitor/pages/testing/FakeMainForm.h"
@@ -8,6 +9,7 @@
 #include "monitor/testing/ModelIni.h"
 #include "monitor/testing/TestApp.h"
 #include "qel/controls/Qelpanel.h"
+#include "testsupport/FileSizeLimit.h"
 #include "testsupport/TempDir.h"
 
 #include <QImage>
@@ -21,6 +23,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 namespace monitor {
 namespace {
@@ -316,6 +319,124 @@ TEST_F(FilePageFixture, ScreenshotShowsTheChosenRowsInGreen)
     EXPECT_EQ(shot.pixelColor(row.right() - 4, row.center().y()), QColor(0x00, 0xFF, 0x80));
     const QRect other = p.ListBox1->visualItemRect(item("2015_03_08_09_00_00_000.jom")).translated(p.ListBox1->pos());
     EXPECT_EQ(shot.pixelColor(other.right() - 4, other.center().y()), QColor(Qt::black));
+}
+
+// Drives the page's ticks by hand and closes, and counts, any box that runs a loop of its own
+// inside one: a tick that waits for the operator stops the black box.
+class TickDriver {
+public:
+    explicit TickDriver(TfrmFile*& page) : m_page(page)
+    {
+        m_watch.setInterval(20);
+        QObject::connect(&m_watch, &QTimer::timeout, [this] {
+            if (!m_inTick)
+                return;
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                ++boxesWaitedFor;
+                dialog->done(int(MsgResult::Ok));
+            }
+        });
+        m_watch.start();
+    }
+    void run(const std::function<void()>& act)
+    {
+        m_inTick = true;
+        act();
+        m_inTick = false;
+    }
+    void tick(int seconds = 1)
+    {
+        for (int i = 0; i < seconds; ++i)
+            run([this] { m_page->tmrSaveTimer(); });
+    }
+    int boxesWaitedFor = 0;
+
+private:
+    TfrmFile*& m_page;
+    QTimer m_watch;
+    bool m_inTick = false;
+};
+
+// The texts of the message boxes that are open now.
+QStringList openBoxes()
+{
+    QStringList texts;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<TfrmMsg*>(w); box && box->isVisible())
+            texts << box->pBody->Text();
+    return texts;
+}
+
+const QString kLowSpaceText = QString::fromUtf8(records::kLowSpace.text.data(), qsizetype(records::kLowSpace.text.size()));
+
+// Started to record unattended on a disk short of space, which then fills in the middle of a
+// record and frees again: the black box records whenever there is room, no tick waits for a box,
+// and once the space is back no box is left open.
+TEST_F(FilePageFixture, OnAFullDiskTheBlackBoxGoesOnAndTheLowSpaceBoxGoesWhenSpaceReturns)
+{
+    TickDriver ticks(page);
+    form.space.bytes = records::TFileStorage::kMinFreeBytes - 1;
+    ticks.run([this] {
+        center.setGeometry(0, 48, 1024, 656);
+        page = test::pageFromTable<TfrmFile>(form, "Файл", &center);
+        page->RecordFromStart();
+        center.show();
+        page->tmrSaveTimer();
+    });
+    page->tmrSave.stop();  // the test drives the seconds
+    ASSERT_NE(page->storage(), nullptr);
+    EXPECT_EQ(page->storage()->GetState(), OpState::Paused);
+    EXPECT_EQ(openBoxes(), QStringList{kLowSpaceText});
+    const std::string blackBox = records::BlackBoxFile(dir.file("base/JomMonitor/StorageData"), 0);
+
+    ticks.tick(3);
+    EXPECT_EQ(records::ReadDataFileHead(blackBox)->header.RecordCount, 3u);
+    ticks.run([this] { page->pRecordMouseUp(); });  // refused again, in the box already open
+    EXPECT_EQ(openBoxes(), QStringList{kLowSpaceText});
+    {
+        testsupport::FileSizeLimit full(records::DataFileSize(3) + records::kRecordSize / 2);
+        if (!full.ok())
+            GTEST_SKIP() << "no file size limit can be set here";
+        ticks.tick(2);
+        EXPECT_EQ(records::ReadDataFileHead(blackBox)->header.RecordCount, 3u);
+        EXPECT_TRUE(records::test::WholeOrTornInLast(blackBox));
+    }
+    form.space.bytes = 50'000'000'000;
+    ticks.tick(2);
+    EXPECT_EQ(records::ReadDataFileHead(blackBox)->header.RecordCount, 5u);
+    EXPECT_TRUE(records::IsValidDataFile(blackBox));
+    EXPECT_TRUE(openBoxes().isEmpty());
+    EXPECT_EQ(ticks.boxesWaitedFor, 0);
+}
+
+// The question whether to go on with the last operation waits without stopping the black box;
+// "Да" then records into that file.
+TEST_F(FilePageFixture, TheResumeQuestionLeavesTheBlackBoxRecordingUntilItIsAnswered)
+{
+    TickDriver ticks(page);
+    ticks.run([this] { start(); });
+    page->pNewMouseUp();
+    ticks.tick();
+    const std::string operation = page->storage()->OpPath();
+    delete page;
+
+    ticks.run([this] { start(); });
+    page->tmrSave.stop();
+    ASSERT_EQ(openBoxes(), QStringList{QStringLiteral("Файл операции не сохранен. Продолжить запись?")});
+    const std::string blackBox = records::BlackBoxFile(dir.file("base/JomMonitor/StorageData"), 0);
+    ticks.tick(2);
+    EXPECT_EQ(records::ReadDataFileHead(blackBox)->header.RecordCount, 3u);
+    EXPECT_EQ(page->storage()->GetState(), OpState::Paused);
+
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<TfrmMsg*>(w); box && box->isVisible())
+            test::press(box->pOk);
+    EXPECT_EQ(page->storage()->GetState(), OpState::Recording);
+    EXPECT_EQ(buttonsOf(*page).state, QStringLiteral("Запись"));
+    ticks.tick();
+    EXPECT_EQ(records::ReadDataFileHead(operation)->header.RecordCount, 2u);
+    EXPECT_TRUE(openBoxes().isEmpty());
+    EXPECT_EQ(ticks.boxesWaitedFor, 0);
 }
 
 } // namespace

@@ -101,6 +101,27 @@ TEST(CsvExport, FileIsWindows1251NextToTheOperationFile)
     EXPECT_EQ(readBytes(dir.file("2015_01_01_00_00_00_000.csv")), platform::fromUtf8(expected, platform::Codepage::Windows1251));
 }
 
+TEST(CsvExport, EachLineOfAFileCarriesItsRecordsOwnDateAcrossMidnightAndBack)
+{
+    testsupport::TempDir dir("records_csv");
+    const ChannelTable table = tableOf({channel(1, qel::vtInt16, u"n")});
+    const std::string path = dir.file("2015_01_01_00_00_00_000.jom");
+    ASSERT_TRUE(CreateDataFile(path, table));
+    const LocalDateTime stamps[] = {{2015, 1, 1, 23, 59, 59, 0}, {2015, 1, 2, 0, 0, 0, 0}, {2015, 1, 1, 23, 59, 59, 500},
+                                    {2016, 2, 29, 12, 0, 0, 0}};
+    std::string expected = "\"Дата\";\"Время\";\"n\"\r\n";
+    std::uint32_t n = 0;
+    for (const LocalDateTime& at : stamps) {
+        const stc_storage_record record = recordAt(at, {n++});
+        AppendRecord(path, record);
+        expected += WriteCsvRow(table, record);
+    }
+    ASSERT_EQ(ExportCsv(path), dir.file("2015_01_01_00_00_00_000.csv"));
+    EXPECT_EQ(readBytes(dir.file("2015_01_01_00_00_00_000.csv")), platform::fromUtf8(expected, platform::Codepage::Windows1251));
+    EXPECT_NE(expected.find("\"02.01.2015\";\"0:00:00\""), std::string::npos);
+    EXPECT_NE(expected.find("\"29.02.2016\";\"12:00:00\""), std::string::npos);
+}
+
 TEST(CsvExport, NothingIsWrittenForWhatIsNoRecordingFile)
 {
     testsupport::TempDir dir("records_csv");
