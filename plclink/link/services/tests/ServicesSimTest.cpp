@@ -433,6 +433,32 @@ TEST_P(ServicesOnSim, Variant1ModifyStopsAtTheFirstUnansweredByte)
     EXPECT_EQ(simMemory(AreaCode::None, address, 4), before);
 }
 
+// A byte the controller refuses is not written: the write fails with the refusal's status.
+TEST_P(ServicesOnSim, Variant1ModifyFailsOnARefusedByte)
+{
+    struct Case { const char* name; const char* password; bool insideMap; std::int16_t status; };
+    const Case cases[] = {
+        {"password not sent", "1234", true, rsWrongPassword},
+        {"address outside the map", "", false, rsNoService},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto config = variantConfig(1);
+        config.password = c.password;
+        start(config);
+        const auto layout = model().memoryLayout();
+        const std::uint32_t address = c.insideMap ? layout.ram.base + 0x300 : 0xFFFFFF00u;
+        const ByteArray before = simMemory(AreaCode::None, layout.ram.base + 0x300, 4);
+        connect();
+        std::int16_t area = maRamData, status = -1;
+        EXPECT_FALSE(ModifyMemory(address, area, randomBytes(4, 8), 4, true, status));
+        EXPECT_EQ(status, c.status);
+        EXPECT_EQ(requestsWithCode(msModify).size(), 1u);
+        EXPECT_EQ(simMemory(AreaCode::None, layout.ram.base + 0x300, 4), before);
+        logout();
+    }
+}
+
 TEST_P(ServicesOnSim, FirstByteOfAFlashAreaGoesAlone)
 {
     start(variantConfig(2));
