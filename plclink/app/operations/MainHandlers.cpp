@@ -380,9 +380,12 @@ void onCodeCoverage(HandlerWindow& window)
         ShowInfo("Missing name of CoDeSys listfile");
         const std::string current = gCurrentFile;
         gDialogFileName.clear();
-        if (window.chooseFile("Files (*.*)|*.*", "", false))
+        const bool chosen = window.chooseFile("Files (*.*)|*.*", "", false);
+        if (chosen)
             gCodesysListFile = gCurrentFile;
         gCurrentFile = current;
+        if (!chosen)
+            return;
     }
     if (!FileExists(gCodesysListFile)) {
         ShowWarning("File not found: " + gCodesysListFile);
