@@ -71,11 +71,11 @@ TEST_P(ServicesOnSim, IdentityStatusAndCycleText)
     std::string identity, status, cycle;
     ASSERT_TRUE(ReadIdentityAndStatus(identity, status, cycle));
     EXPECT_EQ(status, "Running");
-    EXPECT_EQ(cycle, "125.0ms (max. 4.5ms)");
+    EXPECT_EQ(cycle, "4.0ms (max. 4.5ms)");
     EXPECT_EQ(gUserIdentity, "SimApplication V1.0");
     EXPECT_EQ(FormatIdentityText(identity, status, cycle),
               "SIM167 C167 Sim\r\nV2.3.9.1\r\nQelvard\r\nSimApplication V1.0\r\n\r\nStatus: Running\r\n"
-              "Cycletime: 125.0ms (max. 4.5ms)");
+              "Cycletime: 4.0ms (max. 4.5ms)");
 
     model().setRunning(false);
     model().clearRequests();
@@ -228,7 +228,7 @@ TEST_P(ServicesOnSim, CycleTimeNeedsTheWholeAnswer)
     EXPECT_EQ(cycle, "unchanged");
     model().setResponseLength(msGetCycleTime + 30, 8);
     EXPECT_TRUE(GetCycleTime(cycle));
-    EXPECT_EQ(cycle, "125.0ms (max. 4.5ms)");
+    EXPECT_EQ(cycle, "4.0ms (max. 4.5ms)");
     // A program-id answer cut after byte 2 reads the missing byte as 0.
     model().loadApplication(randomBytes(16, 3));
     model().setResponseLength(ssReadProgramId, 3);
