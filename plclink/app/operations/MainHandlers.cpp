@@ -120,7 +120,7 @@ void onUpload(HandlerWindow& window)
     gBootstrapAutoMode = false;
     UpdateProtocolMenus();
     if (ReadIdentityAndMemoryMap() && CheckFileOptions())
-        DoUpload({[&window] { return window.chooseFile(kUploadFileFilter, "", true); }, binaryOptions(window)});
+        DoUpload({[&window] { return window.chooseFile(kUploadFileFilter, "H86", true); }, binaryOptions(window)});
     CloseIfPending(window);
 }
 
