@@ -31,7 +31,8 @@ PasswordText boxOf(const QLineEdit& box)
 void showTyped(QLineEdit& box, const PasswordText& typed)
 {
     box.setText(q(typed.text));
-    box.setCursorPosition(static_cast<int>(QString::fromUtf8(typed.text.data(), static_cast<qsizetype>(typed.cursor)).size()));
+    const QString beforeCursor = QString::fromUtf8(typed.text.data(), static_cast<qsizetype>(typed.cursor));
+    box.setCursorPosition(static_cast<int>(beforeCursor.size()));
 }
 
 } // namespace
@@ -68,7 +69,8 @@ void PasswordBox::keyPressEvent(QKeyEvent* event)
         type(QGuiApplication::clipboard()->text());
     } else if (event->key() == Qt::Key_Backspace) {
         typeBackspace();
-    } else if (const QString typed = event->text(); !typed.isEmpty() && typed[0].unicode() >= 32 && typed[0].unicode() != 127) {
+    } else if (const QString typed = event->text();
+               !typed.isEmpty() && typed[0].unicode() >= 32 && typed[0].unicode() != 127) {
         type(typed);
     } else {
         QLineEdit::keyPressEvent(event);

@@ -22,7 +22,7 @@ std::size_t characterBytes(const std::string& text, std::size_t at)
 
 std::size_t characterCount(const std::string& text)
 {
-    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) { return !continuationByte(c); }));
+    return static_cast<std::size_t>(std::ranges::count_if(text, [](char c) { return !continuationByte(c); }));
 }
 
 } // namespace
