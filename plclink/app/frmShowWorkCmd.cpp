@@ -55,6 +55,11 @@ frmShowWorkCmd::frmShowWorkCmd(QWidget* parent)
     fg1->setAutoScroll(false);
     fg1->setColumnCount(3);
     fg1->setHorizontalHeaderLabels({"", "Result", "Command"});
+    // Ten command rows under the header fill the grid, as the original grid's rows of one text line did.
+    fg1->setWordWrap(false);
+    const int rowsHeight = fg1->height() - 2 * fg1->frameWidth() - fg1->horizontalHeader()->sizeHint().height();
+    fg1->verticalHeader()->setMinimumSectionSize(0);
+    fg1->verticalHeader()->setDefaultSectionSize(rowsHeight / static_cast<int>(kProcessingRowsShown));
     CloseButton->setGeometry((width() - pixels(kCloseButtonWidth)) / 2, pixels(kProcessingCloseTop),
                              pixels(kCloseButtonWidth), pixels(kCloseButtonHeight));
     connect(CloseButton, &QPushButton::clicked, this, &QDialog::close);

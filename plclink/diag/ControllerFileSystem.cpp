@@ -3,7 +3,6 @@
 #include "plclink/image/FileBytes.h"
 #include "plclink/link/base/FilePaths.h"
 #include "plclink/link/base/GlobalState.h"
-#include "plclink/link/feedback/MainWindowServices.h"
 #include "plclink/link/feedback/MessageBoxes.h"
 #include "plclink/link/feedback/StatusDisplay.h"
 #include "plclink/link/feedback/Waits.h"
@@ -75,9 +74,8 @@ bool keepsExistingFile(const std::string& localPath)
 {
     if (gActionCommand || !FileExists(localPath))
         return false;
-    // Asked directly: a preset automatic answer does not decide about a file.
-    WindowDialogs* dialogs = MainDialogs();
-    return !dialogs || dialogs->messageBox(localPath, vbYesNo | vbQuestion, "Overwrite") == mbNo;
+    const int answer = AskQuestion(localPath, "Overwrite");
+    return answer == mbNone || answer == mbNo;
 }
 
 bool tooLargeForImage(const std::string& name)

@@ -21,7 +21,7 @@ std::string StatisticLogLine(const std::string& time, const std::string& event, 
 StatisticSaveResult SaveStatisticFile(bool plain)
 {
     const std::string path = AppFolderPath(plain ? "STATISTIC.TXT" : "STATISTIC.LG");
-    if (!plain && FileExists(path) && AskUser(path, vbYesNo | vbQuestion) != 6)
+    if (!plain && FileExists(path) && AskQuestion(path, "Overwrite") != mbYes)
         return {};
     gBusy = true;
     SendPassword();

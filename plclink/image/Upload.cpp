@@ -13,7 +13,6 @@
 #include "plclink/link/base/H86Records.h"
 #include "plclink/link/base/HexText.h"
 #include "plclink/link/base/Signatures.h"
-#include "plclink/link/feedback/MainWindowServices.h"
 #include "plclink/link/feedback/MessageBoxes.h"
 #include "plclink/link/feedback/StatusDisplay.h"
 #include "plclink/link/protocol/Requests.h"
@@ -111,11 +110,7 @@ bool fileReadPiece(const ByteArray& request, std::int16_t area, double& offset, 
     return false;
 }
 
-bool confirmOverwrite()
-{
-    WindowDialogs* dialogs = MainDialogs();
-    return !dialogs || dialogs->messageBox(gCurrentFile, vbQuestion | vbYesNo, "Overwrite") != mbNo;
-}
+bool confirmOverwrite() { return AskQuestion(gCurrentFile, "Overwrite") != mbNo; }
 
 } // namespace
 

@@ -73,9 +73,10 @@ public:
             onStatusText(text);
     }
 
-    int messageBox(const std::string& text, int, const std::string&) override
+    int messageBox(const std::string& text, int, const std::string& title) override
     {
         boxes.push_back(text);
+        boxTitles.push_back(title);
         return boxAnswer;
     }
     void setMenuChecked(const std::string& entry, bool checked) override
@@ -94,6 +95,7 @@ public:
     void setBusyPointer(bool busy) override { busyPointer = busy; }
 
     std::vector<std::string> boxes;
+    std::vector<std::string> boxTitles;
     // Every wait and time-out started on Timer1, in order.
     std::vector<std::uint32_t> timer1Intervals;
     int boxAnswer = 1;  // the button every message box gives

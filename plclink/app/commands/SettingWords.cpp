@@ -16,6 +16,8 @@
 #include "platform/comm/CommControl.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <utility>
 
 namespace plclink {
 
@@ -202,7 +204,8 @@ std::vector<CommandWord> makeSettingWords()
     }));
     w.push_back(setting("/CANINT", [](const std::string& value) { gCanIsaInterrupt = ReadNumber16(value); }));
     w.push_back(setting("/CANBASE", [](const std::string& value) {
-        gCanIsaBase = static_cast<std::int16_t>(std::clamp<std::int32_t>(ReadSignedHexValue(value), INT16_MIN, INT16_MAX));
+        // An I/O base above 7FFF is an address like any other: its 16 bits are kept, not clamped.
+        gCanIsaBase = static_cast<std::int16_t>(static_cast<std::uint16_t>(ReadSignedHexValue(value)));
     }));
     w.push_back(setting("/MODUL", [](const std::string& value) {
         gDownloadId = ReadNumber16(value);

@@ -6,7 +6,11 @@
 #include "plclink/link/base/GlobalState.h"
 
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -18,6 +22,19 @@ namespace {
 constexpr int kWidth = 153;
 constexpr int kHeight = 98;
 
+// The box as the rules see it: UTF-8 text and the cursor as a byte index.
+PasswordText boxOf(const QLineEdit& box)
+{
+    return {box.text().toStdString(), static_cast<std::size_t>(box.text().left(box.cursorPosition()).toUtf8().size())};
+}
+
+void showTyped(QLineEdit& box, const PasswordText& typed)
+{
+    box.setText(q(typed.text));
+    const QString beforeCursor = QString::fromUtf8(typed.text.data(), static_cast<qsizetype>(typed.cursor));
+    box.setCursorPosition(static_cast<int>(beforeCursor.size()));
+}
+
 } // namespace
 
 PasswordBox::PasswordBox(QWidget* parent) : QLineEdit(parent)
@@ -27,24 +44,57 @@ PasswordBox::PasswordBox(QWidget* parent) : QLineEdit(parent)
     font.setPointSizeF(9.75);
     font.setStyleHint(QFont::Monospace);
     setFont(font);
+    // The standard menu's Paste and a drop would insert their text past the rules.
+    setContextMenuPolicy(Qt::NoContextMenu);
+    setAcceptDrops(false);
+}
+
+void PasswordBox::type(const QString& text)
+{
+    PasswordText box = boxOf(*this);
+    TypePasswordText(box, text.toStdString(), gProtocolVariant);
+    showTyped(*this, box);
+}
+
+void PasswordBox::typeBackspace()
+{
+    PasswordText box = boxOf(*this);
+    TypePasswordKey(box, kBackspaceKey, gProtocolVariant);
+    showTyped(*this, box);
 }
 
 void PasswordBox::keyPressEvent(QKeyEvent* event)
 {
-    char key = 0;
-    if (event->key() == Qt::Key_Backspace)
-        key = kBackspaceKey;
-    else if (const QString typed = event->text(); typed.size() == 1 && typed[0].unicode() >= 32 && typed[0].unicode() < 127)
-        key = static_cast<char>(typed[0].unicode());
-    if (key == 0) {
+    if (event->matches(QKeySequence::Paste)) {
+        type(QGuiApplication::clipboard()->text());
+    } else if (event->key() == Qt::Key_Backspace) {
+        typeBackspace();
+    } else if (const QString typed = event->text();
+               !typed.isEmpty() && typed[0].unicode() >= 32 && typed[0].unicode() != 127) {
+        type(typed);
+    } else {
         QLineEdit::keyPressEvent(event);
         return;
     }
-    PasswordText box{text().toStdString(), static_cast<std::size_t>(cursorPosition())};
-    TypePasswordKey(box, key, gProtocolVariant);
-    setText(q(box.text));
-    setCursorPosition(static_cast<int>(box.cursor));
     event->accept();
+}
+
+void PasswordBox::inputMethodEvent(QInputMethodEvent* event)
+{
+    // Only the committed text counts; a composition in progress is not shown.
+    type(event->commitString());
+    event->accept();
+}
+
+void PasswordBox::mouseReleaseEvent(QMouseEvent* event)
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (event->button() == Qt::MiddleButton && clipboard->supportsSelection()) {
+        type(clipboard->text(QClipboard::Selection));
+        event->accept();
+        return;
+    }
+    QLineEdit::mouseReleaseEvent(event);
 }
 
 frmPass::frmPass(QWidget* owner)

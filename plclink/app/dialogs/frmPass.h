@@ -7,13 +7,20 @@ class QCheckBox;
 
 namespace plclink {
 
-// The password box: its keys go through the variant's rules, and typing overwrites.
+// The password box: its keys, pastes and composed text go through the variant's rules, and typing
+// overwrites.
 class PasswordBox final : public QLineEdit {
 public:
     explicit PasswordBox(QWidget* parent = nullptr);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    void type(const QString& text);
+    void typeBackspace();
 };
 
 class frmPass final : public QDialog {

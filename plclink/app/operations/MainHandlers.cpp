@@ -55,12 +55,6 @@ void setChecked(const char* entry, bool checked)
 
 void toggleChecked(const char* entry) { setChecked(entry, !menuChecked(entry)); }
 
-int ask(const std::string& text, const std::string& title)
-{
-    WindowDialogs* dialogs = MainDialogs();
-    return dialogs ? dialogs->messageBox(text, vbYesNo | vbQuestion, title) : mbNone;
-}
-
 void message(const std::string& text, const std::string& title)
 {
     if (WindowDialogs* dialogs = MainDialogs())
@@ -99,7 +93,7 @@ void onDownload(HandlerWindow& window)
         CloseIfPending(window);
         return;
     }
-    if (menuChecked(c::mnuAskBeforeDownload) && ask(gCurrentFile, "Start Downloading") == mbNo)
+    if (menuChecked(c::mnuAskBeforeDownload) && AskQuestion(gCurrentFile, "Start Downloading") == mbNo)
         return;
     if (upperExtensionIs(gCurrentFile, "TXT")) {
         window.runCommandFile(gCurrentFile);
@@ -126,7 +120,7 @@ void onUpload(HandlerWindow& window)
     gBootstrapAutoMode = false;
     UpdateProtocolMenus();
     if (ReadIdentityAndMemoryMap() && CheckFileOptions())
-        DoUpload({[&window] { return window.chooseFile(kUploadFileFilter, "", true); }, binaryOptions(window)});
+        DoUpload({[&window] { return window.chooseFile(kUploadFileFilter, "H86", true); }, binaryOptions(window)});
     CloseIfPending(window);
 }
 
@@ -185,7 +179,7 @@ void onSaveConfig(HandlerWindow& window)
 {
     if (!window.chooseFile(kConfigFilter, "CFG", true))
         return;
-    if (FileExists(gCurrentFile) && ask(gCurrentFile, "Overwrite") == mbNo)
+    if (FileExists(gCurrentFile) && AskQuestion(gCurrentFile, "Overwrite") == mbNo)
         return;
     window.writeConfigFile(takeConfigFileName());
     CloseIfPending(window);
@@ -386,9 +380,12 @@ void onCodeCoverage(HandlerWindow& window)
         ShowInfo("Missing name of CoDeSys listfile");
         const std::string current = gCurrentFile;
         gDialogFileName.clear();
-        if (window.chooseFile("Files (*.*)|*.*", "", false))
+        const bool chosen = window.chooseFile("Files (*.*)|*.*", "", false);
+        if (chosen)
             gCodesysListFile = gCurrentFile;
         gCurrentFile = current;
+        if (!chosen)
+            return;
     }
     if (!FileExists(gCodesysListFile)) {
         ShowWarning("File not found: " + gCodesysListFile);
@@ -437,14 +434,21 @@ void inConnection(HandlerWindow& window)
 
 void systemData(HandlerWindow& window) { window.showDiagnosis(DiagnosisWindow::SystemData); }
 
+// A file is worth its window or its message only when it holds what the controller gave.
+bool statisticSaved(bool plain)
+{
+    const StatisticSaveResult saved = SaveStatisticFile(plain);
+    return saved.delivered && saved.written;
+}
+
 // In service mode STATISTIC.TXT and the window, otherwise STATISTIC.LG for the maker.
 void systemStatistic(HandlerWindow& window)
 {
     BusyPointer pointer;
     if (gServiceMode) {
-        if (SaveStatisticFile(true).written)
+        if (statisticSaved(true))
             window.showDiagnosis(DiagnosisWindow::SystemStatistic);
-    } else if (SaveStatisticFile(false).written) {
+    } else if (statisticSaved(false)) {
         ShowInfo("File generated: " + AppFolderPath("STATISTIC.LG"));
     }
 }

@@ -66,6 +66,20 @@ TEST_F(frmShowWorkCmdTest, AShortRunShowsTenNumberedRowsWithoutScrollBar)
     EXPECT_FALSE(gBusy);
 }
 
+// The grid holds its header and ten command rows whole, each row tall enough for its text.
+TEST_F(frmShowWorkCmdTest, TheTenRowsAreShownWhole)
+{
+    fill(3);
+    QCoreApplication::processEvents();
+    const QRect shown = form.fg1->viewport()->rect();
+    for (int r = 0; r < 10; ++r) {
+        const QRect row = form.fg1->visualItemRect(form.fg1->item(r, 0));
+        EXPECT_TRUE(shown.contains(row)) << "row " << r + 1 << " at " << row.y() << "+" << row.height() << " in "
+                                         << shown.height();
+        EXPECT_GE(row.height(), form.fg1->fontMetrics().height()) << "row " << r + 1;
+    }
+}
+
 TEST_F(frmShowWorkCmdTest, ALongRunMakesRoomForTheScrollBarAndAFreshRunEmptiesTheGrid)
 {
     fill(15);

@@ -38,7 +38,7 @@ TEST_P(PlcInformationSimTest, Variant2RuntimeSystemWithItsBootloaderFromMemory)
     EXPECT_EQ(info.txt_lzs_target_id, std::to_string(0x12345678));
     EXPECT_EQ(info.txt_lzs_status, "Activ");
     EXPECT_EQ(info.txt_appl_status, "Running");
-    EXPECT_FALSE(info.txt_appl_cycletime.empty());
+    EXPECT_EQ(info.txt_appl_cycletime, "4.0ms (max. 4.5ms)") << "the worst cycle is no shorter than the cycle";
     EXPECT_EQ(info.txt_boot_crc.size(), 4u);  // CRC words of 2 bytes
     EXPECT_EQ(info.txt_lzs_crc.size(), 4u);
     EXPECT_EQ(info.txt_appl_crc.size(), 4u);

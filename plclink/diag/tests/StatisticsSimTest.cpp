@@ -110,6 +110,20 @@ TEST_P(StatisticsSimTest, StatisticLgIsTheSameEachTimeAndTurnsBackIntoTheTextLin
     EXPECT_EQ(fileText(dir.file("STATISTIC.LG")), first);
 }
 
+// Whether a file may be replaced is the user's to say, also under a preset automatic answer.
+TEST_P(StatisticsSimTest, TheOverwriteQuestionOfStatisticLgIsAlwaysAsked)
+{
+    startVariant(2);
+    writeStatistics({});
+    const std::string path = dir.write("STATISTIC.LG", "kept");
+    gAutoAnswer = mbYes;
+    window.boxAnswer = mbNo;
+    EXPECT_FALSE(SaveStatisticFile(false).written);
+    EXPECT_EQ(window.boxes, std::vector<std::string>{path});
+    EXPECT_EQ(window.boxTitles, std::vector<std::string>{"Overwrite"});
+    EXPECT_EQ(fileText(path), "kept");
+}
+
 TEST_P(StatisticsSimTest, AFileThatCannotBeWrittenIsReported)
 {
     startVariant(2);

@@ -2,9 +2,13 @@
 #pragma once
 #include <QColor>
 #include <QHeaderView>
+#include <QPushButton>
+#include <QStyle>
 #include <QTableWidget>
 
+#include <algorithm>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
 namespace plclink::diag {
@@ -14,6 +18,22 @@ constexpr int px(int twips) { return twips / 15; }
 constexpr int twips(int pixels) { return pixels * 15; }
 
 constexpr int kButtonHeight = 375;
+
+// The designed width of buttons, or the room the widest caption takes in its button's font where
+// that is more: the original laid its captions out in a narrower font. The style's own minimum
+// button width is left out, as the designed widths are narrower on purpose.
+inline int FittedButtonWidth(int designedTwips, std::initializer_list<const QPushButton*> buttons)
+{
+    int width = px(designedTwips);
+    for (const QPushButton* button : buttons) {
+        const QStyle* style = button->style();
+        const int frame = style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, button);
+        const int margin = style->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button);
+        width = std::max(width, button->fontMetrics().size(Qt::TextShowMnemonic, button->text()).width() + margin +
+                                    2 * frame);
+    }
+    return width;
+}
 
 // A colour of the form 0x00BBGGRR.
 inline QColor fromWindowsColour(std::uint32_t colour)

@@ -18,6 +18,7 @@
 #include <QTableWidget>
 
 using namespace plclink;
+using plclink::diag::FittedButtonWidth;
 using plclink::diag::px;
 
 namespace {
@@ -45,31 +46,35 @@ frmBreakList::frmBreakList(QWidget* parent) : QWidget(parent, Qt::Window)
     fg->setGeometry(0, 0, px(gridWidth), px(gridHeight));
     fg->setColumnWidth(0, px((gridWidth - 330) * 5 / 100));
     fg->setColumnWidth(1, px((gridWidth - 330) * 95 / 100));
-    const auto place = [&](QWidget* w, int left, int below, int width) {
-        w->setGeometry(px(left), px(gridHeight + below), px(width), px(kControlHeight));
-    };
-    const auto button = [&](const char* caption, const char* tip, int below) {
+    const auto button = [&](const char* caption, const char* tip) {
         auto* b = new QPushButton(caption, this);
         b->setToolTip(tip);
-        place(b, 450, below, kControlWidth);
         return b;
     };
-    LoadHandlerButton = button("Load Breakpoint Handler", "For example: QM4410_V06_BREAK.BIN", 200);
-    LoadLstButton = button("Load .LST File", "For example: C:\\Programme\\Gox\\CoDeSys V2.3\\Compile\\MyProgram.lst", 800);
-    SelectPOUButton = button("Select POU", "Selects a POU in the .LST-File", 1400);
-    SetBreakpointsButton = new QPushButton("Set Breakpoints", this);
-    SetBreakpointsButton->setToolTip("Activates the breakpoint(s)");
-    const int right = kWidth - 550 - kControlWidth;
-    place(SetBreakpointsButton, right, 1400, kControlWidth);
+    LoadHandlerButton = button("Load Breakpoint Handler", "For example: QM4410_V06_BREAK.BIN");
+    LoadLstButton = button("Load .LST File", "For example: C:\\Programme\\Gox\\CoDeSys V2.3\\Compile\\MyProgram.lst");
+    SelectPOUButton = button("Select POU", "Selects a POU in the .LST-File");
+    SetBreakpointsButton = button("Set Breakpoints", "Activates the breakpoint(s)");
+    const int controlWidth =
+        FittedButtonWidth(kControlWidth, {LoadHandlerButton, LoadLstButton, SelectPOUButton, SetBreakpointsButton});
+    const auto place = [&](QWidget* w, int left, int below) {
+        w->setGeometry(left, px(gridHeight + below), controlWidth, px(kControlHeight));
+    };
+    place(LoadHandlerButton, px(450), 200);
+    place(LoadLstButton, px(450), 800);
+    place(SelectPOUButton, px(450), 1400);
+    const int right = px(kWidth - 550) - controlWidth;
+    place(SetBreakpointsButton, right, 1400);
     Text1 = new QLineEdit("0", this);
-    place(Text1, right, 800, kControlWidth);
-    const int middle = kWidth / 2 - 50 - kControlWidth / 2;
+    place(Text1, right, 800);
+    const int middle = px(kWidth / 2 - 50) - controlWidth / 2;
     Text2 = new QLineEdit(QString::fromStdString(pou), this);
-    place(Text2, middle, 1400, kControlWidth);
+    place(Text2, middle, 1400);
+    // Its two lines end above the boxes and the label 800 below the grid, which its width reaches.
     Label1 = new QLabel("TEST must be activ for setting breakpoints.\r\nNo support for Safety PLCs.", this);
-    Label1->setGeometry(px(middle), px(gridHeight + 200), px(4000), px(2 * kControlHeight));
+    Label1->setGeometry(middle, px(gridHeight + 200), px(4000), Label1->sizeHint().height());
     Label2 = new QLabel("Check Tooltips", this);
-    place(Label2, middle, 800, kControlWidth);
+    place(Label2, middle, 800);
 
     connect(fg, &QTableWidget::cellClicked, this, [this](int row, int) { toggleMark(row); });
     connect(LoadHandlerButton, &QPushButton::clicked, this, [this] { diag::LoadDebugHandler(this, true); });

@@ -12,9 +12,8 @@
 #include <QPushButton>
 #include <QTableWidget>
 
-#include <cmath>
-
 using namespace plclink;
+using plclink::diag::FittedButtonWidth;
 using plclink::diag::kButtonHeight;
 using plclink::diag::px;
 
@@ -60,12 +59,14 @@ bool frmFileSystem::Form_Load()
 {
     setFixedSize(px(kWidth), px(kHeight));
     fg1->setGeometry(px(120), px(120), px(kWidth - 360), px(kHeight - 1450));
-    const int gap = static_cast<int>(std::lround((kWidth - 3600) / 5.0 - 10));
+    // Four buttons spread evenly, as wide as designed or as the widest caption needs.
+    const int buttonWidth = FittedButtonWidth(kButtonWidth, {DownloadButton, UploadButton, ClearButton, CloseButton});
+    const int gap = (px(kWidth) - 4 * buttonWidth) / 5;
     const int top = px(kHeight - 1100);
     int left = gap;
     for (QPushButton* button : {DownloadButton, UploadButton, ClearButton, CloseButton}) {
-        button->setGeometry(px(left), top, px(kButtonWidth), px(kButtonHeight));
-        left += gap + kButtonWidth;
+        button->setGeometry(left, top, buttonWidth, px(kButtonHeight));
+        left += gap + buttonWidth;
     }
     SetupFileGrid(false);
     return RefreshFileList();

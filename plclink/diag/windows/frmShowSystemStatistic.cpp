@@ -27,6 +27,7 @@
 #include <algorithm>
 
 using namespace plclink;
+using plclink::diag::FittedButtonWidth;
 using plclink::diag::GridItem;
 using plclink::diag::kButtonHeight;
 using plclink::diag::px;
@@ -128,14 +129,13 @@ void frmShowSystemStatistic::layOut(bool withLog)
     fg1->setGeometry(px(120), px(120), px(gridWidth), px(gridHeight));
     setWidths(fg1, gridWidth - (withLog ? 360 : 110), {0.10, 0.75, 0.15});
     placePair(Clear1Button, Reload1Button, 120 + gridHeight + 200);
+    // The list-file buttons serve the log's addresses: without the log they are not shown either.
     for (QWidget* logControl : std::initializer_list<QWidget*>{fg2, Clear2Button, Reload2Button, ContinuousCheck1,
-                                                               ContinuousLabel1, Line1})
+                                                               ContinuousLabel1, Line1, RTSListFileButton,
+                                                               CoDeSysListfileButton})
         logControl->setVisible(withLog);
     if (!withLog) {
         placePair(SaveButton, CloseButton, 120 + gridHeight + 800);
-        // Below the visible area, as the log they serve is not shown.
-        RTSListFileButton->move(0, px(3500));
-        CoDeSysListfileButton->move(0, px(3500));
         return;
     }
     const int logTop = 120 + gridHeight + 1000;
@@ -145,9 +145,7 @@ void frmShowSystemStatistic::layOut(bool withLog)
     placePair(Clear2Button, Reload2Button, logButtons);
     ContinuousCheck1->setGeometry(Reload2Button->x(), px(logButtons + 500), px(250), px(250));
     ContinuousLabel1->setGeometry(ContinuousCheck1->x() + px(250 + 300), ContinuousCheck1->y(), px(1200), px(250));
-    // Wide enough for their captions in the platform's font.
-    const int listFileWidth = std::max({px(kListFileButtonWidth), RTSListFileButton->sizeHint().width(),
-                                        CoDeSysListfileButton->sizeHint().width()});
+    const int listFileWidth = FittedButtonWidth(kListFileButtonWidth, {RTSListFileButton, CoDeSysListfileButton});
     const int listFileLeft = px(120 + gridWidth) - listFileWidth;
     RTSListFileButton->setGeometry(listFileLeft, px(logButtons), listFileWidth, px(kButtonHeight));
     CoDeSysListfileButton->setGeometry(listFileLeft, px(logButtons + 500), listFileWidth, px(kButtonHeight));

@@ -41,6 +41,12 @@ int AskUser(const std::string& text, int buttons)
     return show(text, buttons);
 }
 
+int AskQuestion(const std::string& text, const std::string& title)
+{
+    WindowDialogs* dialogs = MainDialogs();
+    return dialogs ? dialogs->messageBox(text, vbYesNo | vbQuestion, title) : mbNone;
+}
+
 void ShowBytes(ByteView bytes)
 {
     std::string list;

@@ -28,6 +28,9 @@ std::string ShowWarning(const std::string& text);
 std::string ShowInfo(const std::string& text);
 // gCancel set: mbNone without asking; a preset gAutoAnswer: that answer without asking; else the box.
 int AskUser(const std::string& text, int buttons);
+// A Yes/No question under its own title, always asked: it decides about a file or a start, which a
+// preset automatic answer must not. mbNone without a main window.
+int AskQuestion(const std::string& text, const std::string& title);
 // Every byte as two hex digits and a blank, 16 to a line; a diagnostic aid.
 void ShowBytes(ByteView bytes);
 // The answer word of "/AUTOANSWER": OK, CANCEL, RETRY, IGNORE, YES, NO; any other word 0.

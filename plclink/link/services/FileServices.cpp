@@ -117,10 +117,10 @@ bool DeleteAllPlcFiles()
     ShowTransferProgress(psEraseStart, 0, "");
     gLongOperation = true;
     ByteArray response;
-    const bool answered = exchange(ByteArray{fsDelete, 0}, response);
+    const bool erased = exchange(ByteArray{fsDelete, 0}, response) && answeredDone(response);
     gLongOperation = false;
     ShowTransferProgress(psEraseEnd, 0, "");
-    return answered;
+    return erased;
 }
 
 bool UploadPlcFile(const std::string& name)

@@ -87,13 +87,11 @@ bool ModifyMemory(double address, std::int16_t& area, ByteView data, std::int16_
     case MemoryWriteRoute::Kind::Refused: return false;
     case MemoryWriteRoute::Kind::NotOffered: status = rsNoService; return false;
     case MemoryWriteRoute::Kind::ModifyEachByte:
-        // A byte that did not arrive ends the write: the rest would land around a gap.
+        // A byte that did not arrive or was refused ends the write: the rest would land around a gap.
         for (const ByteArray& request : route.requests) {
             ByteArray response;
-            if (!exchange(request, response))
+            if (!exchangeWithStatus(request, response, status))
                 return false;
-            if (const auto word = StatusWordOf(response))
-                status = *word;
         }
         return !route.requests.empty();
     case MemoryWriteRoute::Kind::DownloadData: break;

@@ -38,8 +38,10 @@ struct ControllerConfig {
     std::uint32_t targetId = 0x12345678;  // what the Target-Id exchange proves
     std::array<std::uint8_t, 4> targetIdConstants{0xA7, 0x4D, 0x1B, 0xC8};
     std::uint16_t programId = 0x4711;
-    std::uint32_t maxCycleUs = 4500;   // cycle time: worst cycle in microseconds
-    std::uint16_t cycleRate = 8;       // and the cycle figure whose 1000/x gives the cycle in ms
+    // Cycle time: the worst cycle in microseconds and the cycles a second (1000/x is the cycle in ms);
+    // a 4 ms cycle whose worst took 4.5 ms.
+    std::uint32_t maxCycleUs = 4500;
+    std::uint16_t cycleRate = 250;
     bool fileSystem = true;            // false: the file services are not offered (50)
     bool buildCrcSum = true;           // false: Build CRC Sum is not offered (50)
     // Variant 3: the three CRC information values behind the CRCs of Get CRC Sum, least significant

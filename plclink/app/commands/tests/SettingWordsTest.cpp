@@ -1,4 +1,5 @@
 #include "plclink/app/commands/CommandWords.h"
+#include "plclink/app/commands/ConfigFile.h"
 
 #include "plclink/app/commands/testing/CommandTestFixture.h"
 #include "plclink/app/lifecycle/MainState.h"
@@ -139,6 +140,13 @@ TEST_F(SettingWordsTest, EverySettingWordHasItsEffectAndNeverCountsAsAnAction)
              EXPECT_EQ(gCanIsaInterrupt, 5);
              EXPECT_EQ(gCanIsaBase, 0x300);
          }},
+        // The base is a 16-bit pattern, as the CAN window stores it.
+        {{"/CANBASE=D000"}, [] {
+             EXPECT_EQ(static_cast<std::uint16_t>(gCanIsaBase), 0xD000);
+             EXPECT_NE(ConfigFileText().find("/CANBASE=HD000\r\n"), std::string::npos);
+         }},
+        {{"/CANBASE12345"}, [] { EXPECT_EQ(gCanIsaBase, 0x2345); }},
+        {{"/CANBASE=FFFFFFFE"}, [] { EXPECT_EQ(gCanIsaBase, -2); }},
         {{"/CAN", "/USB"}, [&] {
              EXPECT_EQ(gInterface, 1);
              EXPECT_TRUE(window.menuChecked(controls::mnuUSB));

@@ -10,7 +10,9 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -83,6 +85,38 @@ TEST_F(PasswordDialog, VariantTwoTakesAnyCharacterUpToSixteen)
     typeText(box, "Ab c!defghijklmnopq");
     EXPECT_EQ(box->text(), "Ab c!defghijklmn");
     EXPECT_EQ(box->displayText(), QString(16, box->displayText().at(0)));
+}
+
+void paste(QWidget* widget, const QString& text)
+{
+    QApplication::clipboard()->setText(text);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier, QString(QChar(0x16)));
+    QApplication::sendEvent(widget, &press);
+}
+
+TEST_F(PasswordDialog, PastedComposedAndForeignInputGoesByTheKeysRules)
+{
+    gProtocolVariant = 1;
+    frmPass dialog;
+    auto* box = child<QLineEdit>(dialog, "Text1");
+    typeText(box, QString::fromUtf8("1\u00E9"));
+    EXPECT_EQ(box->text(), "1") << "a letter beyond ASCII is no digit";
+    typeText(box, "2");
+    paste(box, "abcdefgh");
+    EXPECT_EQ(box->text(), "12");
+    paste(box, "3x456");
+    EXPECT_EQ(box->text(), "1234") << "digits only, four at most";
+    box->setCursorPosition(0);
+    QInputMethodEvent composed;
+    composed.setCommitString(QString::fromUtf8("\u00E99"));
+    QApplication::sendEvent(box, &composed);
+    EXPECT_EQ(box->text(), "9234");
+
+    gProtocolVariant = 2;
+    frmPass second;
+    auto* secondBox = child<QLineEdit>(second, "Text1");
+    paste(secondBox, QString::fromUtf8("Ab\u00FC c!defghijklmnopq"));
+    EXPECT_EQ(secondBox->text(), "Ab c!defghijklmn") << "the ü dropped, sixteen taken";
 }
 
 using SerialDialogs = testing::FreshStateTest;

@@ -98,6 +98,24 @@ TEST_P(DiagnosisEntriesTest, SystemStatisticInServiceModeWritesTheTextAndOpensTh
     EXPECT_TRUE(window.boxes.empty());
 }
 
+// A controller that refuses the reading (no password was given) delivers nothing: the file that was
+// still written is neither reported nor shown.
+TEST_P(DiagnosisEntriesTest, SystemStatisticShowsNothingWhenTheControllerGaveNothing)
+{
+    auto config = variantConfig(3);
+    config.password = "SECRET";
+    for (const bool serviceMode : {true, false}) {
+        SCOPED_TRACE(serviceMode);
+        start(config);
+        gServiceMode = serviceMode;
+        window.boxes.clear();
+        RunMainHandler(c::mnuSystemStatistic, handlers);
+        EXPECT_TRUE(handlers.calls.empty());
+        for (const std::string& box : window.boxes)
+            EXPECT_EQ(box.find("File generated: "), std::string::npos) << box;
+    }
+}
+
 TEST_P(DiagnosisEntriesTest, WithoutAControllerNothingOpensAndNothingIsWritten)
 {
     m_sim->stop();

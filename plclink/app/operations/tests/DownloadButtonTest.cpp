@@ -1,5 +1,5 @@
 // The Download button's paths against the controller simulator: the question answered No, a command
-// file, and a runtime system that goes through the bootloader.
+// file, and a runtime system that goes through the bootloader; the Upload button's Save dialog.
 #include "FakeHandlerWindow.h"
 
 #include "plclink/image/H86Writer.h"
@@ -67,6 +67,17 @@ TEST_P(RuntimeDownloadButtonTest, ARuntimeSystemGoesThroughTheBootloader)
     EXPECT_FALSE(gBusy);
 }
 
+using UploadButtonTest = DownloadButtonTest;
+
+TEST_P(UploadButtonTest, TheSaveDialogProposesAnH86File)
+{
+    RunMainHandler(c::Upload, handlers);
+    EXPECT_EQ(handlers.calls, std::vector<std::string>{"save H86 Files (*.H86)|*.H86|Binary Files (*.BIN)|*.BIN"});
+    EXPECT_EQ(handlers.extensions, std::vector<std::string>{"H86"});
+    EXPECT_TRUE(window.boxes.empty()) << "cancelled: no message";
+}
+
+INSTANTIATE_TEST_SUITE_P(Rs232, UploadButtonTest, ::testing::Values(Link::Rs232), testing::linkName);
 INSTANTIATE_TEST_SUITE_P(Links, DownloadButtonTest, ::testing::Values(Link::Rs232, Link::Can), testing::linkName);
 INSTANTIATE_TEST_SUITE_P(Rs232, RuntimeDownloadButtonTest, ::testing::Values(Link::Rs232), testing::linkName);
 

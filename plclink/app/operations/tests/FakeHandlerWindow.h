@@ -12,9 +12,10 @@ namespace plclink::testing {
 
 class FakeHandlerWindow final : public HandlerWindow {
 public:
-    bool chooseFile(const std::string& filter, const std::string&, bool save) override
+    bool chooseFile(const std::string& filter, const std::string& extension, bool save) override
     {
         note(std::string(save ? "save " : "open ") + filter);
+        extensions.push_back(extension);
         if (!chosen)
             return false;
         gCurrentFile = *chosen;
@@ -46,6 +47,7 @@ public:
     // The file the dialog gives; none: the dialog is cancelled.
     std::optional<std::string> chosen;
     std::vector<std::string> calls;
+    std::vector<std::string> extensions;  // the extension each file dialog was given
 
 private:
     void note(const std::string& call) { calls.push_back(call); }

@@ -154,6 +154,20 @@ TEST_F(MainHandlersTest, ConfigurationFilesAreReadAndWrittenWithoutTheCurrentFil
     EXPECT_TRUE(gCurrentFile.empty());
 }
 
+// Without a list-file name the entry asks for one; a cancelled dialog ends it at once, the download
+// file as it was.
+TEST_F(MainHandlersTest, CodeCoverageEndsWhenItsFileDialogIsCancelled)
+{
+    gCodeCoverageEnabled = true;
+    gCurrentFile = "APP.H86";
+    gClosePending = true;
+    RunMainHandler(c::mnuCodeCoverage, handlers);
+    EXPECT_EQ(window.boxes, std::vector<std::string>{"Missing name of CoDeSys listfile"});
+    EXPECT_EQ(handlers.calls, std::vector<std::string>{"open Files (*.*)|*.*"});
+    EXPECT_TRUE(gCodesysListFile.empty());
+    EXPECT_EQ(gCurrentFile, "APP.H86");
+}
+
 // The dialogs open without waiting; the boot commands hold the busy state while their dialog runs,
 // with a fresh cancel flag. Each then closes the window when a close waited.
 TEST_F(MainHandlersTest, TheSettingsDialogsAndBootCommandsThenCloseIfPending)

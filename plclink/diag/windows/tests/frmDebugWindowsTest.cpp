@@ -6,6 +6,7 @@
 #include "plclink/diag/windows/frmTrace.h"
 #include "plclink/diag/windows/tests/WindowTestSupport.h"
 #include "plclink/link/feedback/ControlNames.h"
+#include "plclink/testing/LayoutCheck.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -15,6 +16,8 @@
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QTimer>
+
+#include <gmock/gmock.h>
 
 namespace plclink::testing {
 namespace {
@@ -120,29 +123,11 @@ TEST_P(DebugWindowsTest, TheCoverageLayoutOverlapsNothing)
     startVariant(3);
     frmListing& form = diag::ListingWindow();
     form.ShowListFile(writeFile("app.lst", {";Code for PLC_PRG", "0010 x NOP y"}), 0, true, 1);
-    const auto apart = [](const QWidget* a, const QWidget* b) {
-        EXPECT_FALSE(a->geometry().intersects(b->geometry()))
-            << a->metaObject()->className() << " " << a->objectName().toStdString() << " and "
-            << b->metaObject()->className() << " " << b->objectName().toStdString();
-    };
     const QSize original = form.size();
     for (const int width : {original.width(), 7600 / 15}) {
         SCOPED_TRACE(width);
         form.resize(width, original.height());
-        const QRect inside = form.rect();
-        const std::vector<QWidget*> placed{form.fg, form.VScroll1, form.CodeCoverageFrame, form.CancelButton,
-                                           form.CloseButton};
-        for (std::size_t i = 0; i < placed.size(); ++i) {
-            EXPECT_TRUE(inside.contains(placed[i]->geometry())) << placed[i]->metaObject()->className();
-            for (std::size_t j = i + 1; j < placed.size(); ++j)
-                apart(placed[i], placed[j]);
-        }
-        const QList<QWidget*> framed = form.CodeCoverageFrame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
-        for (qsizetype i = 0; i < framed.size(); ++i) {
-            EXPECT_TRUE(form.CodeCoverageFrame->rect().contains(framed[i]->geometry()));
-            for (qsizetype j = i + 1; j < framed.size(); ++j)
-                apart(framed[i], framed[j]);
-        }
+        EXPECT_THAT(LayoutFaults(form), ::testing::IsEmpty());
     }
     testing::saveScreenshot(form, "listing_coverage_narrow.png");
     form.resize(original);

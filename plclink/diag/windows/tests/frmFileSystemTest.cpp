@@ -39,8 +39,12 @@ TEST_P(FileSystemWindowTest, TheGridShowsTenRowsAtLeastAndNarrowsForMore)
     EXPECT_EQ(cell(form.fg1, 9, 0), "10");
     EXPECT_EQ(cell(form.fg1, 0, 2), "");
     EXPECT_EQ(form.fg1->columnWidth(2), (5000 - 360 - 1520) / 15);
-    EXPECT_EQ(form.DownloadButton->x(), 270 / 15);
-    EXPECT_EQ(form.CloseButton->x(), (4 * 270 + 2700) / 15);
+    // Four buttons of one width, 900 twips or more, spread with equal gaps across the window.
+    const int width = form.DownloadButton->width(), gap = form.DownloadButton->x();
+    EXPECT_GE(width, 900 / 15);
+    EXPECT_EQ(form.UploadButton->x(), 2 * gap + width);
+    EXPECT_EQ(form.CloseButton->x(), 4 * gap + 3 * width);
+    EXPECT_GE(form.width() - form.CloseButton->geometry().right() - 1, gap);
     EXPECT_FALSE(gBusy);
 
     for (int i = 0; i < 11; ++i)

@@ -148,8 +148,8 @@ TEST_P(SystemStatisticWindowTest, TheListFileButtonsChooseTheirSettingsAndLeaveT
     startVariant(2);
     frmShowSystemStatistic counters;
     ASSERT_TRUE(counters.Form_Load());
-    EXPECT_GE(counters.RTSListFileButton->y(), counters.height());
-    EXPECT_GE(counters.CoDeSysListfileButton->y(), counters.height());
+    EXPECT_TRUE(counters.RTSListFileButton->isHidden()) << "no log, no addresses to look up";
+    EXPECT_TRUE(counters.CoDeSysListfileButton->isHidden());
 }
 
 // A value of a log entry is a code address: a run-time system symbol is named, an address in the

@@ -295,6 +295,11 @@ TEST_P(FileServicesOnSim, DirectoryDeleteAndTheFileSystemCheck)
     EXPECT_FALSE(CheckPlcFileSystem());
     EXPECT_EQ(window.boxes, std::vector<std::string>{"No File System available"});
     EXPECT_EQ(requestsWithCode(2).size(), 1u);
+    connect();
+    EXPECT_FALSE(DeleteAllPlcFiles());  // answered with 50: nothing was erased
+    EXPECT_EQ(requestsWithCode(54).size(), 1u);
+    EXPECT_FALSE(gLongOperation);
+    logout();
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, FileServicesOnSim, ::testing::Values(Link::Rs232, Link::Can), testing::linkName);

@@ -71,11 +71,11 @@ TEST_P(ServicesOnSim, IdentityStatusAndCycleText)
     std::string identity, status, cycle;
     ASSERT_TRUE(ReadIdentityAndStatus(identity, status, cycle));
     EXPECT_EQ(status, "Running");
-    EXPECT_EQ(cycle, "125.0ms (max. 4.5ms)");
+    EXPECT_EQ(cycle, "4.0ms (max. 4.5ms)");
     EXPECT_EQ(gUserIdentity, "SimApplication V1.0");
     EXPECT_EQ(FormatIdentityText(identity, status, cycle),
               "SIM167 C167 Sim\r\nV2.3.9.1\r\nQelvard\r\nSimApplication V1.0\r\n\r\nStatus: Running\r\n"
-              "Cycletime: 125.0ms (max. 4.5ms)");
+              "Cycletime: 4.0ms (max. 4.5ms)");
 
     model().setRunning(false);
     model().clearRequests();
@@ -228,7 +228,7 @@ TEST_P(ServicesOnSim, CycleTimeNeedsTheWholeAnswer)
     EXPECT_EQ(cycle, "unchanged");
     model().setResponseLength(msGetCycleTime + 30, 8);
     EXPECT_TRUE(GetCycleTime(cycle));
-    EXPECT_EQ(cycle, "125.0ms (max. 4.5ms)");
+    EXPECT_EQ(cycle, "4.0ms (max. 4.5ms)");
     // A program-id answer cut after byte 2 reads the missing byte as 0.
     model().loadApplication(randomBytes(16, 3));
     model().setResponseLength(ssReadProgramId, 3);
@@ -433,6 +433,32 @@ TEST_P(ServicesOnSim, Variant1ModifyStopsAtTheFirstUnansweredByte)
     EXPECT_FALSE(ModifyMemory(address, area, randomBytes(4, 7), 4, true, status));
     EXPECT_LE(requestsWithCode(msModify).size(), 1u);
     EXPECT_EQ(simMemory(AreaCode::None, address, 4), before);
+}
+
+// A byte the controller refuses is not written: the write fails with the refusal's status.
+TEST_P(ServicesOnSim, Variant1ModifyFailsOnARefusedByte)
+{
+    struct Case { const char* name; const char* password; bool insideMap; std::int16_t status; };
+    const Case cases[] = {
+        {"password not sent", "1234", true, rsWrongPassword},
+        {"address outside the map", "", false, rsNoService},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto config = variantConfig(1);
+        config.password = c.password;
+        start(config);
+        const auto layout = model().memoryLayout();
+        const std::uint32_t address = c.insideMap ? layout.ram.base + 0x300 : 0xFFFFFF00u;
+        const ByteArray before = simMemory(AreaCode::None, layout.ram.base + 0x300, 4);
+        connect();
+        std::int16_t area = maRamData, status = -1;
+        EXPECT_FALSE(ModifyMemory(address, area, randomBytes(4, 8), 4, true, status));
+        EXPECT_EQ(status, c.status);
+        EXPECT_EQ(requestsWithCode(msModify).size(), 1u);
+        EXPECT_EQ(simMemory(AreaCode::None, layout.ram.base + 0x300, 4), before);
+        logout();
+    }
 }
 
 TEST_P(ServicesOnSim, FirstByteOfAFlashAreaGoesAlone)

@@ -95,7 +95,7 @@ TEST(ServicesTest, RunStateFollowsStartStopAndTheApplication)
 TEST(ServicesTest, CycleTimeIdentityAndUserIdentity)
 {
     ControllerModel model(configOf(2));
-    EXPECT_EQ(ask(model, {200}), (Bytes{0, 0, 0x94, 0x11, 0, 0, 8, 0}));  // 4500 us, 8
+    EXPECT_EQ(ask(model, {200}), (Bytes{0, 0, 0x94, 0x11, 0, 0, 250, 0}));  // worst 4500 us, 250 cycles a second
     const Bytes identity = ask(model, {201});
     ASSERT_EQ(identity.size(), 66u);
     EXPECT_EQ(textAt(identity, 2, 15), "SIM167 C167 Sim");

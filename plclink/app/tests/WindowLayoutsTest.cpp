@@ -1,0 +1,96 @@
+// The main window, its screens and every settings dialog and window it opens, in each protocol
+// variant at their opening size: their controls lie apart and inside their parents, and every caption
+// fits its control.
+#include "plclink/app/Screens.h"
+#include "plclink/app/commands/CommandQueue.h"
+#include "plclink/app/dialogs/frmBinOp.h"
+#include "plclink/app/dialogs/frmFiOp.h"
+#include "plclink/app/dialogs/frmMemorySettings.h"
+#include "plclink/app/dialogs/frmPass.h"
+#include "plclink/app/dialogs/frmProt.h"
+#include "plclink/app/dialogs/frmSer.h"
+#include "plclink/app/frmCan.h"
+#include "plclink/app/frmMain.h"
+#include "plclink/app/frmShowWorkCmd.h"
+#include "plclink/app/tests/QuietStart.h"
+#include "plclink/link/base/GlobalState.h"
+#include "plclink/link/protocol/ProtocolSwitch.h"
+#include "plclink/testing/FreshStateTest.h"
+#include "plclink/testing/LayoutCheck.h"
+
+#include <QApplication>
+
+#include <gmock/gmock.h>
+
+namespace plclink {
+namespace {
+
+void expectLaidOut(QWidget& form)
+{
+    form.show();
+    QApplication::processEvents();
+    SCOPED_TRACE(form.metaObject()->className());
+    EXPECT_THAT(testing::LayoutFaults(form), ::testing::IsEmpty());
+    form.hide();
+}
+
+class WindowLayoutsTest : public testing::FreshStateTest {
+protected:
+    void SetUp() override
+    {
+        window.setStartUpConfig(std::make_unique<testing::RecordingConfig>(written));
+        window.Load();
+    }
+
+    testing::ProgramFolder folder;
+    std::vector<std::string> written;
+    frmMain window;
+};
+
+TEST_F(WindowLayoutsTest, EveryWindowAndDialogInEachVariant)
+{
+    for (std::int16_t variant : {1, 2, 3}) {
+        SCOPED_TRACE(variant);
+        SetProtocolVariant(variant);
+        expectLaidOut(window);
+        app::frmAbout about;
+        expectLaidOut(about);
+        app::frmClose goodBye;
+        expectLaidOut(goodBye);
+        expectLaidOut(app::CanSettingsWindow());
+
+        frmPass password;
+        expectLaidOut(password);
+        frmSer rs232;
+        expectLaidOut(rs232);
+        frmUSB usb;
+        expectLaidOut(usb);
+        frmProt loaderFiles;
+        expectLaidOut(loaderFiles);
+        frmBoot bootCommand;
+        expectLaidOut(bootCommand);
+        frmFiOp fileOptions;
+        expectLaidOut(fileOptions);
+        frmMemorySettings memorySettings;
+        expectLaidOut(memorySettings);
+        frmBinOp binaryOptions;
+        expectLaidOut(binaryOptions);
+    }
+}
+
+TEST_F(WindowLayoutsTest, TheCommandProcessingWindowWithAShortAndALongRun)
+{
+    for (const int count : {3, 15}) {
+        SCOPED_TRACE(count);
+        gCommandQueue.clear();
+        for (int i = 1; i <= count; ++i)
+            gCommandQueue.queue("/REM " + std::to_string(i));
+        frmShowWorkCmd processing;
+        processing.openWindow();
+        processing.ShowProcessing();
+        expectLaidOut(processing);
+    }
+}
+
+} // namespace
+} // namespace plclink
