@@ -211,6 +211,9 @@ TEST_P(ServicesOnSim, AFailedExchangeLeavesTheSessionOpen)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         start(variantConfig(2));
+        // The first case waits out its time-out on the wall, so the real timers stay covered on every link.
+        if (&c == &cases[0])
+            window.peerKeepsSilent = nullptr;
         UnansweredAfterLogin watched(window, model());
         EXPECT_FALSE(c.operation());
         EXPECT_TRUE(requestsWithCode(2).empty());  // no logout
