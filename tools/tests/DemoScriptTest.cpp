@@ -1,0 +1,74 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string readText(const std::string& path)
+{
+    std::ifstream in(path);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The first cell of each row of the README's program table: `server/QelServer` and the like.
+std::vector<std::string> readmePrograms()
+{
+    std::istringstream readme(readText(QEL_SOURCE_DIR "/README.md"));
+    std::vector<std::string> programs;
+    bool inTable = false;
+    for (std::string line; std::getline(readme, line);) {
+        if (line.rfind("| program |", 0) == 0) {
+            inTable = true;
+            continue;
+        }
+        if (inTable && line.rfind("|", 0) != 0)
+            break;
+        if (!inTable || line.rfind("| `", 0) != 0)
+            continue;
+        const std::size_t end = line.find('`', 3);
+        programs.push_back(line.substr(3, end - 3));
+    }
+    return programs;
+}
+
+// The targets of the script's build command, continuation lines joined.
+std::set<std::string> demoTargets()
+{
+    std::string script = readText(QEL_SOURCE_DIR "/tools/demo");
+    for (std::size_t at; (at = script.find("\\\n")) != std::string::npos;)
+        script.replace(at, 2, " ");
+    std::istringstream lines(script);
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t build = line.find("cmake --build ");
+        const std::size_t target = line.find(" --target ");
+        if (build == std::string::npos || target == std::string::npos || line.find('#') < build)
+            continue;
+        std::istringstream words(line.substr(target + 10));
+        std::set<std::string> targets;
+        for (std::string w; words >> w;)
+            targets.insert(w);
+        return targets;
+    }
+    return {};
+}
+
+TEST(DemoScript, BuildsEveryProgramTheReadmeNamesWhereItSays)
+{
+    const std::vector<std::string> programs = readmePrograms();
+    ASSERT_GE(programs.size(), 7u);
+    const std::set<std::string> targets = demoTargets();
+    ASSERT_FALSE(targets.empty());
+    for (const std::string& path : programs) {
+        SCOPED_TRACE(path);
+        EXPECT_TRUE(targets.count(std::filesystem::path(path).filename().string())) << "tools/demo does not build it";
+        EXPECT_TRUE(std::filesystem::is_regular_file(QEL_BINARY_DIR "/" + path)) << "no program there";
+    }
+}
+
+} // namespace
