@@ -9,6 +9,8 @@
 #include "monitor/core/pages/MainView.h"
 #include "monitor/core/pages/VersionCheck.h"
 #include "monitor/pages/PageTable.h"
+#include "monitor/pages/charts/Formgraph.h"
+#include "monitor/pages/charts/Framegraph.h"
 #include "monitor/pages/mainview/Formmainview.h"
 #include "monitor/pages/testing/FakeMainForm.h"
 #include "monitor/testing/TestApp.h"
@@ -95,7 +97,8 @@ struct ShippedMachine : ::testing::Test {
 };
 
 // Every parameter a page shows is one the scenario plays: no "--" and no "???" on any page once
-// values have come, and every value a page reads by its number or its EXTRA bits is live.
+// values have come, every value a page reads by its number or its EXTRA bits is live, the chart
+// page starts with charts and the state page shows no fault.
 TEST_F(ShippedMachine, EveryPageShowsLiveValues)
 {
     play(30);
@@ -119,6 +122,11 @@ TEST_F(ShippedMachine, EveryPageShowsLiveValues)
             if (p->Manager() && p->QelObjId() != 0 && p->QelObjProp() != qel::foNone)
                 shown.insert(p->QelObjId());
         }
+        if (const auto* charts = dynamic_cast<const TfrmGraph*>(page.get())) {
+            EXPECT_FALSE(charts->frames().empty()) << "the chart page starts with charts";
+            for (const TfrGraph* frame : charts->frames())
+                shown.insert(static_cast<std::uint32_t>(frame->object()->Id));
+        }
     }
     for (std::uint32_t mask : {qel::epSelectable, qel::epSummary, qel::epRecorded, qel::epMessages})
         for (const qel::TQelParam* p : model().GetExtraParams(mask))
@@ -126,7 +134,9 @@ TEST_F(ShippedMachine, EveryPageShowsLiveValues)
     for (const stc_state_obj& row : stateRows()) {
         SCOPED_TRACE(std::string(row.name));
         shown.insert(static_cast<std::uint32_t>(row.id));
-        EXPECT_NE(DecodeRowState(row, model().GetObj(static_cast<std::uint32_t>(row.id))), kUnknownState);
+        const std::uint32_t state = DecodeRowState(row, model().GetObj(static_cast<std::uint32_t>(row.id)));
+        ASSERT_NE(state, kUnknownState);
+        EXPECT_EQ(row.states[state].useColor, 0) << row.states[state].text << " in a quiet shift";
     }
 
     for (std::uint32_t id : shown) {
