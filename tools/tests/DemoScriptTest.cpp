@@ -1,3 +1,9 @@
+#include "testsupport/TempDir.h"
+#include "testsupport/TestPorts.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -69,6 +75,43 @@ TEST(DemoScript, BuildsEveryProgramTheReadmeNamesWhereItSays)
         EXPECT_TRUE(targets.count(std::filesystem::path(path).filename().string())) << "tools/demo does not build it";
         EXPECT_TRUE(std::filesystem::is_regular_file(QEL_BINARY_DIR "/" + path)) << "no program there";
     }
+}
+
+// Without a display the chain runs under Xvfb: the script says how it stops, ends the given
+// seconds after the chain started (not after the screenshot's wait as well), and the monitor
+// leaves its display before the display goes.
+TEST(DemoScript, WithoutADisplayItSaysHowItStopsAndEndsOnTimeQuietly)
+{
+    constexpr int kSeconds = 14; // past the screenshot, which the monitor takes 8 s after its start
+    const testsupport::TempDir dir("tools_demo");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("DISPLAY");
+    env.remove("WAYLAND_DISPLAY");
+    env.remove("QT_QPA_PLATFORM");
+    env.insert("QEL_DEMO_BUILD_DIR", QEL_BINARY_DIR);
+    env.insert("QEL_DEMO_SERVER_PORT", QString::number(testsupport::freePort()));
+    env.insert("QEL_DEMO_HUB_PORT", QString::number(testsupport::freePort()));
+    env.insert("CMAKE_BUILD_PARALLEL_LEVEL", "1");
+    env.insert("TMPDIR", QString::fromStdString(dir.path()));
+    QProcess demo;
+    demo.setProcessEnvironment(env);
+    demo.start(QEL_SOURCE_DIR "/tools/demo", {"--seconds", QString::number(kSeconds)});
+    ASSERT_TRUE(demo.waitForStarted(5000));
+    QByteArray out;
+    QElapsedTimer sinceChain;
+    while (!out.contains("demo: bus simulator on") && demo.state() != QProcess::NotRunning) {
+        demo.waitForReadyRead(1000);
+        out += demo.readAllStandardOutput();
+    }
+    sinceChain.start();
+    ASSERT_TRUE(demo.waitForFinished(120000));
+    out += demo.readAllStandardOutput();
+    const QByteArray err = demo.readAllStandardError();
+    EXPECT_EQ(demo.exitCode(), 0) << err.constData();
+    EXPECT_LT(sinceChain.elapsed(), (kSeconds + 4) * 1000) << out.constData();
+    EXPECT_TRUE(out.contains("Ctrl-C")) << out.constData();
+    EXPECT_TRUE(out.contains("demo: stopped")) << out.constData();
+    EXPECT_FALSE(err.contains("X11") || err.contains("xcb")) << err.constData();
 }
 
 } // namespace
