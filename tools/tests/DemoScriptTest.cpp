@@ -77,6 +77,25 @@ TEST(DemoScript, BuildsEveryProgramTheReadmeNamesWhereItSays)
     }
 }
 
+// The monitor writes into its INI and its operator settings file, so the README's example runs
+// it on copies, never on the shipped files in config/.
+TEST(DemoScript, TheReadmeRunsTheMonitorOnCopiesOfItsFiles)
+{
+    std::istringstream readme(readText(QEL_SOURCE_DIR "/README.md"));
+    bool copied = false, ran = false;
+    for (std::string line; std::getline(readme, line);) {
+        if (line.find("cp config/JomMonitor.ini config/JomMonitor.cfg ") != std::string::npos)
+            copied = true;
+        const std::size_t ini = line.find("JomMonitor --ini ");
+        if (ini == std::string::npos || line.find('`') != std::string::npos)
+            continue;
+        ran = true;
+        EXPECT_EQ(line.find("config/", ini), std::string::npos) << line;
+    }
+    EXPECT_TRUE(copied) << "the example copies both files";
+    EXPECT_TRUE(ran) << "the example runs the monitor";
+}
+
 // Without a display the chain runs under Xvfb: the script says how it stops, ends the given
 // seconds after the chain started (not after the screenshot's wait as well), and the monitor
 // leaves its display before the display goes.
