@@ -2,11 +2,13 @@
 
 set(QEL_WARNINGS -Wall -Wextra -Werror)
 # GCC 12 in optimised builds reports restrict, array-bounds and stringop warnings inside
-# libstdc++'s own std::string and std::vector code (GCC bugs 105329, 107852); they stay warnings
-# there, and the sanitizer build checks the real accesses.
+# libstdc++'s own std::string and std::vector code (GCC bugs 105329, 107852): "x" + std::string,
+# a vector filled from a small array. Only false reports there, so they are off in the builds that
+# optimise and no errors elsewhere; the sanitizer build checks the real accesses.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
-  list(APPEND QEL_WARNINGS -Wno-error=restrict -Wno-error=array-bounds -Wno-error=stringop-overflow
-       -Wno-error=stringop-overread)
+  foreach(warning restrict array-bounds stringop-overflow stringop-overread)
+    list(APPEND QEL_WARNINGS -Wno-error=${warning} "$<$<NOT:$<CONFIG:Debug>>:-Wno-${warning}>")
+  endforeach()
 endif()
 if(QEL_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")

@@ -62,9 +62,9 @@ TEST_F(ChainFixture, ValuesWritesLossAndReturn)
     ASSERT_TRUE(waitFor([&] { return allLive(true); }, 15000));
     EXPECT_GE(sinceStart.elapsed(), 2500);
     const qel::TQelParam* load = main->m_pQelManager->GetObj(3u);
-    EXPECT_NEAR(qel::ScaledValue(*load), 12.0, 6.01);
+    EXPECT_NEAR(qel::ScaledValue(*load), 120.0, 60.01);
     EXPECT_EQ(summary->describeCell(0, 3).text, QStringLiteral("Нагрузка"));
-    EXPECT_TRUE(summary->describeCell(1, 3).text.endsWith(QStringLiteral(" т")));
+    EXPECT_TRUE(summary->describeCell(1, 3).text.endsWith(QStringLiteral(" кН")));
 
     // A command of the monitor reaches the device: object 60 is device 1, parameter 60.
     main->m_pQelManager->AddSdo(60u, 1, 2, 100);
@@ -201,7 +201,7 @@ struct ZoneCrossingFixture : ChainFixture {
     QStringList simulatorArgs() override
     {
         const std::string scenario = dir.write(
-            "load_ramp.ini", "[CHANNEL_1]\r\nDEVICE=1\r\nPARAMETER=1\r\nWAVE=RAMP\r\nBASE=12\r\nAMPLITUDE=2\r\n"
+            "load_ramp.ini", "[CHANNEL_1]\r\nDEVICE=1\r\nPARAMETER=1\r\nWAVE=RAMP\r\nBASE=120\r\nAMPLITUDE=20\r\n"
                              "PERIOD=6\r\n");
         return {"--scenario", QString::fromStdString(scenario)};
     }

@@ -136,7 +136,7 @@ std::vector<Channel> machineProfile()
 {
     // Spelled as in a scenario file, so that the built-in machine and a scenario take one road.
     static const ChannelText kMachine[] = {
-        {"1", "1", "load, t", "FLOAT", "SINE", "12", "6", "20"},
+        {"1", "1", "load, kN", "FLOAT", "SINE", "120", "60", "20"},
         {"1", "2", "depth, m", "FLOAT", "RAMP", "100", "0.5", "3600"},
         {"1", "3", "speed, m/min", "FLOAT", "SINE", "15", "10", "30"},
         {"2", "1", "wellhead pressure, MPa", "FLOAT", "SINE", "8", "1.5", "45"},

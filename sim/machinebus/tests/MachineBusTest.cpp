@@ -49,7 +49,7 @@ TEST(MachineChannels, ValuesChangeAndWritesFixThem)
     ASSERT_FALSE(channels.empty());
     sim::Channel& load = channels.front();
     EXPECT_NE(load.valueAt(1.0), load.valueAt(4.0)) << "the load moves";
-    EXPECT_NEAR(std::bit_cast<float>(load.valueAt(0.0)), 12.0f, 1e-4) << "values are single-precision bits";
+    EXPECT_NEAR(std::bit_cast<float>(load.valueAt(0.0)), 120.0f, 1e-3) << "values are single-precision bits";
     load.written = 7;
     EXPECT_EQ(load.valueAt(1.0), 7u);
 
