@@ -129,6 +129,22 @@ TEST_P(SystemLogSimTest, AHeaderThatDoesNotFitTheRingIsRefused)
     }
 }
 
+// A size of 2^31 or more is a 32-bit number; where it runs past the address space it is refused.
+TEST_P(SystemLogSimTest, ALogSizeBeyondTheMemoryIsRefusedWithAWarning)
+{
+    startVariant(3);
+    writeLogEntries(0, {entry(128, 1, 1)});
+    writeLogHeader(8, 8);
+    auto huge = layout();
+    huge.systemLogSize = 0x80000000;
+    model().setMemoryLayout(huge);
+    gLzsIdentity = "another controller";
+    gMemoryMapValid = false;
+    EXPECT_EQ(readLog().results, std::vector<int>{kLogNothing});
+    EXPECT_EQ(window.boxes, std::vector<std::string>{"Invalid size: SizeSystemLog 80000000h"});
+    EXPECT_TRUE(readNew().empty());
+}
+
 TEST_P(SystemLogSimTest, FollowingShowsEachNewEntryOnceAndNeverRunsPastTheWriteOffset)
 {
     startVariant(3);
