@@ -46,8 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         const ByteArray shown = HardwareTestResultBytes(answer, word);
         fuzz::expect(shown.size() <= (gProtocolVariant == 3 ? 9u : 7u), "the hardware test shows at most 7 or 9 bytes");
-        fuzz::expect(std::search(answer.begin(), answer.end(), shown.begin(), shown.end()) != answer.end(),
-                     "the hardware test shows bytes of the answer");
+        fuzz::expect(shown.empty() || std::equal(shown.begin(), shown.end(), answer.begin() + word.size() + 1),
+                     "the hardware test shows the bytes behind the echo");
 
         if (const std::optional<SelectionBlocks> blocks = ParseSelectionBlocks(text))
             for (int kind = 1; kind <= 4; ++kind)

@@ -1,7 +1,7 @@
-// CSV data files, their export and binary files, with any content and any binary range: every byte
-// a CSV file gives lies inside its image buffer, in one area; a binary file gives at most the range's
-// bytes and never more than image area 0 holds, its CRC text the hex digits of its last word; the
-// export text is whole, also after a failure.
+// CSV data files, their export and binary files, with any content, any binary range and any size of
+// the PLC parameter area: every byte a CSV file gives lies inside its image buffer, in one area; a
+// binary file gives at most the range's bytes and never more than image area 0 holds, its CRC text
+// the hex digits of its last word; the export text is whole, also after a failure.
 #include "fuzz/plclink/ProtocolVariant.h"
 #include "fuzz/support/FuzzCheck.h"
 #include "fuzz/support/FuzzInput.h"
@@ -27,12 +27,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto flags = input.take<std::uint8_t>();
     const auto start = input.take<std::uint32_t>();
     const auto end = input.take<std::uint32_t>();
+    const auto parameterSize = input.take<std::uint16_t>();
     const std::string separator = (flags & 2) ? "," : ";";
     const std::string text = input.restText();
     fuzz::pickProtocolVariant(variant);
 
     CsvReadSettings settings;
     settings.map = CurrentMemoryMap();
+    // The PLC parameter area as a command word or a controller's map may size it, also beyond its buffer.
+    settings.map.plcParameter.Size = parameterSize;
     settings.protocolVariant = gProtocolVariant;
     settings.crcWordSize = gCrcWordSize;
     settings.separator = separator;

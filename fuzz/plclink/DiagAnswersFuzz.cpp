@@ -1,7 +1,8 @@
 // The controller's answers behind the diagnosis windows, with any bytes: the file system's directory
 // (no name longer than 255 bytes or holding a 0, no more names than counted, never a byte past the
 // answer), the system data and communication settings blocks (short blocks read as zeros), the
-// statistics block (every counter of variants 2 and 3 named, the last one flagged) and the memory
+// statistics block (a whole one gives every counter of variants 2 and 3 named, the last one
+// flagged; a short one none) and the memory
 // window's lines (the same width whatever the bytes).
 #include "fuzz/support/FuzzCheck.h"
 #include "fuzz/support/FuzzInput.h"
@@ -57,15 +58,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::optional<ByteArray> comm = (choice & 2) ? std::optional<ByteArray>(ByteArray(half, bytes.end())) : std::nullopt;
     SystemDataFromBlocks(systemData, comm, (choice & 4) != 0);
 
+    const bool wholeBlock = answer.size >= std::size_t(kStatisticBlockSize);
     for (const int variant : {2, 3}) {
         StatisticCounter counter;
         bool last = false;
-        int number = 1;
-        for (; !last && number < 100; ++number) {
-            fuzz::expect(DecodeStatisticCounter(answer.view(), variant, number, counter, last), "every counter is there");
+        for (int number = 1; !last && number < 100; ++number) {
+            const bool delivered = DecodeStatisticCounter(answer.view(), variant, number, counter, last);
+            fuzz::expect(delivered == wholeBlock, "a whole block gives every counter, a short one none");
+            if (!delivered)
+                break;
             fuzz::expect(!counter.name.empty(), "a counter has its name");
         }
-        fuzz::expect(last, "the last counter is flagged");
+        fuzz::expect(last == wholeBlock, "the last counter is flagged");
     }
 
     DumpBytes line{};

@@ -7,6 +7,8 @@
 #include "plclink/diag/ErrorCodeTexts.h"
 #include "plclink/diag/LogEntry.h"
 #include "plclink/link/base/GlobalState.h"
+#include "plclink/link/base/TextHelpers.h"
+#include "platform/codepage/Codepage.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -28,7 +30,7 @@ std::string allEntries()
         const auto k = static_cast<std::uint8_t>(key);
         for (const std::string& entry : {GetErrorSourceText(k), GetErrorCauseText(k, 0), GetErrorCauseText(k, 5),
                                          GetErrorCauseText(k, 6), GetErrorClassText(k)}) {
-            fuzz::expect(entry.size() == kTextWidth, "a table entry is 30 characters");
+            fuzz::expect(CharCount(entry) == kTextWidth, "a table entry is 30 characters");
             all += entry;
         }
     }
@@ -65,7 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto entryLength = input.take<std::uint8_t>() % 17u;
     const auto code = input.take<std::uint32_t>();
     const auto entryBytes = input.takeBytes(entryLength);
-    const std::string text = input.restText();
+    // As the file is read: Windows text, made UTF-8 at the boundary.
+    const std::string text = platform::toUtf8(input.restText(), platform::Codepage::Windows1252);
 
     const std::string asRead = tablesAfter(text);
     fuzz::expect(tablesAfter(withLineEnds(text, "\r")) == asRead, "a lone CR ends a line as CR LF does");
