@@ -14,24 +14,12 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <memory>
 
 using namespace plclink;
 
 namespace {
 
 constexpr std::size_t kMaxInput = 4096;
-
-// A copy in a buffer of its own size, so that a read past it is seen.
-struct ExactCopy {
-    explicit ExactCopy(std::span<const std::uint8_t> bytes) : data(std::make_unique<std::uint8_t[]>(bytes.size() + 1)), size(bytes.size())
-    {
-        std::copy(bytes.begin(), bytes.end(), data.get());
-    }
-    ByteView view() const { return {data.get(), size}; }
-    std::unique_ptr<std::uint8_t[]> data;
-    std::size_t size;
-};
 
 } // namespace
 
@@ -40,30 +28,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::FuzzInput input(data, std::min(size, kMaxInput));
     const auto choice = input.take<std::uint8_t>();
     const auto address = input.take<std::uint32_t>();
-    const ExactCopy answer(input.rest());
+    const fuzz::ExactBytes exact(input.rest());
+    const ByteView answer = exact.view();
     const ByteArray bytes = input.restBytes();
 
-    const std::vector<std::string> names = diag::PlcDirectoryNames(answer.view());
+    const std::vector<std::string> names = diag::PlcDirectoryNames(answer);
     std::size_t used = 0;
     for (const std::string& name : names) {
         fuzz::expect(name.size() <= 255 && name.find('\0') == std::string::npos, "a name is at most 255 bytes");
         used += name.size() + 2;
     }
-    fuzz::expect(answer.size < 4 || names.size() <= std::size_t(answer.view()[2] | (answer.view()[3] << 8)),
+    fuzz::expect(answer.size() < 4 || names.size() <= std::size_t(answer[2] | (answer[3] << 8)),
                  "no more names than counted");
-    fuzz::expect(names.empty() || used <= answer.size - 4, "the names lie inside the answer");
+    fuzz::expect(names.empty() || used <= answer.size() - 4, "the names lie inside the answer");
 
     const auto half = bytes.begin() + static_cast<std::ptrdiff_t>(bytes.size() / 2);
     const std::optional<ByteArray> systemData = (choice & 1) ? std::optional<ByteArray>(ByteArray(bytes.begin(), half)) : std::nullopt;
     const std::optional<ByteArray> comm = (choice & 2) ? std::optional<ByteArray>(ByteArray(half, bytes.end())) : std::nullopt;
     SystemDataFromBlocks(systemData, comm, (choice & 4) != 0);
 
-    const bool wholeBlock = answer.size >= std::size_t(kStatisticBlockSize);
+    const bool wholeBlock = answer.size() >= std::size_t(kStatisticBlockSize);
     for (const int variant : {2, 3}) {
         StatisticCounter counter;
         bool last = false;
         for (int number = 1; !last && number < 100; ++number) {
-            const bool delivered = DecodeStatisticCounter(answer.view(), variant, number, counter, last);
+            const bool delivered = DecodeStatisticCounter(answer, variant, number, counter, last);
             fuzz::expect(delivered == wholeBlock, "a whole block gives every counter, a short one none");
             if (!delivered)
                 break;

@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <memory>
 #include <string>
 
 using namespace plclink;
@@ -76,11 +75,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::uint32_t colour = kColourBlack;
     DecodeErrorCode(code, colour);
 
-    // A buffer of exactly the entry's bytes, so that a read past them is seen.
-    const auto copy = std::make_unique<std::uint8_t[]>(entryBytes.size() + 1);
-    std::copy(entryBytes.begin(), entryBytes.end(), copy.get());
+    const fuzz::ExactBytes exact(entryBytes);
     DecodedLogEntry entry;
-    const int result = DecodeLogEntry(ByteView(copy.get(), entryBytes.size()), entry);
+    const int result = DecodeLogEntry(exact.view(), entry);
     fuzz::expect(result == 1 || result == 2, "a known or an unknown event");
     fuzz::expect(entry.length == 8 || entry.length == 16, "an entry is 8 or 16 bytes");
     fuzz::expect(result == 1 || (entry.length == 8 && entry.event.empty()), "an unknown event is 8 empty bytes");
