@@ -44,8 +44,9 @@ const ModuleStateReset resetReader([] { state() = ReaderState{}; });
 // The map's size is a 32-bit number, so the ring may hold more bytes than a header word counts.
 std::int64_t ringSize() { return static_cast<std::int64_t>(gSystemLogSize) - kHeaderSize - kTailSize; }
 
-// A log that runs past the end of the 32-bit address space is no log of the controller's.
-bool logFitsMemory() { return gSystemLogAddress + gSystemLogSize <= 4294967296.0; }
+// A log past the end of the 32-bit address space, or one of 2^31 bytes or more, whose positions the
+// header's signed words cannot count, is no log of the controller's.
+bool logFitsMemory() { return gSystemLogAddress + gSystemLogSize <= 4294967296.0 && gSystemLogSize < 2147483648.0; }
 
 // A ring has wrapped once more bytes were written than it holds.
 bool ringWrapped() { return state().fillCount > ringSize(); }
