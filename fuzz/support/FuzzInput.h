@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -58,6 +59,22 @@ public:
 
 private:
     std::span<const std::uint8_t> m_rest;
+};
+
+// Bytes in a heap block of exactly their size, so that a read past them is a fault the sanitizer
+// sees (a field inside the input has the input's further bytes behind it).
+class ExactBytes {
+public:
+    explicit ExactBytes(std::span<const std::uint8_t> bytes)
+        : m_data(std::make_unique<std::uint8_t[]>(bytes.size())), m_size(bytes.size())
+    {
+        std::copy(bytes.begin(), bytes.end(), m_data.get());
+    }
+    std::span<const std::uint8_t> view() const { return {m_data.get(), m_size}; }
+
+private:
+    std::unique_ptr<std::uint8_t[]> m_data;
+    std::size_t m_size;
 };
 
 } // namespace fuzz

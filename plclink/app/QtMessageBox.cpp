@@ -1,10 +1,13 @@
 #include "plclink/app/QtMessageBox.h"
 
+#include "plclink/image/H86Lines.h"
 #include "plclink/link/base/GlobalState.h"
 #include "plclink/link/feedback/MessageBoxes.h"
 
+#include <QGuiApplication>
 #include <QMessageBox>
 
+#include <cstdio>
 #include <utility>
 #include <vector>
 
@@ -47,10 +50,50 @@ std::pair<QMessageBox::StandardButton, int> escapeOf(const Buttons& buttons)
     return buttons.front();
 }
 
+bool g_answeredInProcess = false;
+
+bool noOneSeesBoxes()
+{
+    const QString platform = QGuiApplication::platformName();
+    return !g_answeredInProcess && (platform == "offscreen" || platform == "minimal");
+}
+
+// "TITLE: first line", the further lines indented below it; the texts end their lines Windows' way,
+// or with a lone CR.
+void writeToStandardError(const std::string& text, const std::string& title)
+{
+    std::string message = title + ":";
+    const char* indent = " ";
+    for (const std::string_view line : SplitLines(text)) {
+        if (!line.empty())
+            message.append(indent).append(line);
+        message += '\n';
+        indent = "  ";
+    }
+    if (text.empty())
+        message += '\n';
+    std::fputs(message.c_str(), stderr);
+    std::fflush(stderr);
+}
+
+int defaultAnswer(const Buttons& buttons)
+{
+    for (const auto& b : buttons)
+        if (gAutoAnswer != mbNone && b.second == gAutoAnswer)
+            return b.second;
+    return buttons.front().second;
+}
+
 } // namespace
+
+void AnswerBoxesInProcess() { g_answeredInProcess = true; }
 
 int showMessageBox(QWidget* parent, const std::string& text, int style, const std::string& title)
 {
+    if (noOneSeesBoxes()) {
+        writeToStandardError(text, title);
+        return defaultAnswer(buttonsOf(style));
+    }
     QMessageBox box(iconOf(style), QString::fromStdString(title), QString::fromStdString(text), QMessageBox::NoButton, parent);
     const Buttons buttons = buttonsOf(style);
     for (const auto& [button, code] : buttons)

@@ -1,9 +1,11 @@
+#include "plclink/app/commands/CommandUsage.h"
 #include "plclink/app/frmMain.h"
 #include "plclink/app/lifecycle/UserLocale.h"
 #include "platform/sync/NamedMutex.h"
 
 #include <QApplication>
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -21,10 +23,16 @@ void runHeadlessWithoutDisplay()
 
 int main(int argc, char* argv[])
 {
+    if (plclink::AsksForUsage(std::vector<std::string>(argv + std::min(argc, 1), argv + argc))) {
+        std::fputs(plclink::CommandLineUsage().c_str(), stdout);
+        return 0;
+    }
     // A second instance does nothing, so a script must learn that nothing ran.
     const auto instance = platform::NamedMutex::tryAcquire(kInstanceLockName);
-    if (!instance)
+    if (!instance) {
+        std::fputs("plclink: another instance is running; this one ends without doing anything\n", stderr);
         return 1;
+    }
     runHeadlessWithoutDisplay();
     plclink::InstallUserLocale();
     QApplication application(argc, argv);

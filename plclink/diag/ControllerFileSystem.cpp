@@ -98,7 +98,8 @@ std::vector<std::string> PlcDirectoryNames(ByteView response)
     const std::size_t count = response[2] | (response[3] << 8);
     std::size_t at = kFirstName;
     while (names.size() < count && at < response.size()) {
-        const ByteView rest = response.subspan(at, std::min(kLongestName, response.size() - at));
+        // The longest name and its 0 byte.
+        const ByteView rest = response.subspan(at, std::min(kLongestName + 1, response.size() - at));
         const auto nul = std::ranges::find(rest, std::uint8_t{0});
         if (nul == rest.end())
             break;

@@ -1,5 +1,6 @@
 #include "plclink/diag/ErrorCodeTexts.h"
 
+#include "plclink/image/H86Lines.h"
 #include "plclink/link/base/AnsiTextFile.h"
 #include "plclink/link/base/FilePaths.h"
 #include "plclink/link/base/GlobalState.h"
@@ -9,7 +10,6 @@
 #include <algorithm>
 #include <charconv>
 #include <optional>
-#include <sstream>
 #include <vector>
 
 namespace plclink {
@@ -91,19 +91,6 @@ std::optional<unsigned> parseKey(const std::string& text)
     return value;
 }
 
-std::vector<std::string> linesOf(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::string line;
-    std::istringstream in(text);
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        lines.push_back(line);
-    }
-    return lines;
-}
-
 } // namespace
 
 void InitErrorCodeTexts()
@@ -120,9 +107,16 @@ bool LoadErrorCodeFile()
     const std::optional<std::string> text = ReadAnsiTextFile(path);
     if (!text)
         return false;
+    ReadErrorCodeText(*text);
+    return true;
+}
+
+void ReadErrorCodeText(const std::string& text)
+{
     Tables& t = tables();
     std::vector<std::string>* selected = nullptr;
-    for (const std::string& line : linesOf(*text)) {
+    for (const std::string_view lineView : SplitLines(text)) {
+        const std::string line(lineView);
         unsigned key = 0;
         std::string entry;
         bool end = false;
@@ -151,7 +145,6 @@ bool LoadErrorCodeFile()
         if (end)
             break;
     }
-    return true;
 }
 
 std::string GetErrorSourceText(std::uint8_t source) { return tables().sources[source]; }

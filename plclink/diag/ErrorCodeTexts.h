@@ -14,6 +14,8 @@ inline constexpr std::uint32_t kColourRed = 0x0000FF;
 void InitErrorCodeTexts();
 // The file part of InitErrorCodeTexts: true when DOWNLOAD.EC existed and was read.
 bool LoadErrorCodeFile();
+// DOWNLOAD.EC's text over the tables as they are; CR LF, LF and a lone CR end a line.
+void ReadErrorCodeText(const std::string& text);
 
 // One line of text for the code; the colour is set for classes 1-4 only.
 std::string DecodeErrorCode(std::uint32_t code, std::uint32_t& colour);

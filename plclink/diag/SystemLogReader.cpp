@@ -2,6 +2,7 @@
 
 #include "plclink/diag/ErrorCodeTexts.h"
 #include "plclink/link/base/GlobalState.h"
+#include "plclink/link/base/HexText.h"
 #include "plclink/link/feedback/MessageBoxes.h"
 #include "plclink/link/services/ControllerServices.h"
 #include "plclink/link/services/MemoryServices.h"
@@ -24,7 +25,7 @@ struct ReaderState {
     std::int32_t fillCount = 0;
     std::int32_t progressCount = 0;
     bool wrapped = false;
-    std::int32_t entriesLeft = 0;  // no full reading passes more entries than the ring can hold
+    std::int64_t entriesLeft = 0;  // no full reading passes more entries than the ring can hold
     ByteArray block;
     double blockAddress = 0;       // 0: the cache is empty
     std::int32_t blockUseful = 0;  // entries starting this far into the block are served from it
@@ -40,7 +41,12 @@ ReaderState& state()
 
 const ModuleStateReset resetReader([] { state() = ReaderState{}; });
 
-std::int32_t ringSize() { return static_cast<std::int32_t>(gSystemLogSize) - kHeaderSize - kTailSize; }
+// The map's size is a 32-bit number, so the ring may hold more bytes than a header word counts.
+std::int64_t ringSize() { return static_cast<std::int64_t>(gSystemLogSize) - kHeaderSize - kTailSize; }
+
+// A log past the end of the 32-bit address space, or one of 2^31 bytes or more, whose positions the
+// header's signed words cannot count, is no log of the controller's.
+bool logFitsMemory() { return gSystemLogAddress + gSystemLogSize <= 4294967296.0 && gSystemLogSize < 2147483648.0; }
 
 // A ring has wrapped once more bytes were written than it holds.
 bool ringWrapped() { return state().fillCount > ringSize(); }
@@ -56,7 +62,7 @@ bool readMemory(double address, std::int32_t length, ByteArray& data)
 bool readHeader()
 {
     ByteArray header;
-    if (!readMemory(gSystemLogAddress, kHeaderSize, header))
+    if (!logFitsMemory() || !readMemory(gSystemLogAddress, kHeaderSize, header))
         return false;
     const std::int32_t writeOffset = ReadDWordLE(ByteView(header).subspan(8));
     const std::int32_t fillCount = ReadDWordLE(ByteView(header).subspan(12));
@@ -118,7 +124,7 @@ bool advanceFull(std::int32_t length)
 bool advanceNew(std::int32_t length)
 {
     ReaderState& s = state();
-    const std::int32_t distance =
+    const std::int64_t distance =
         s.writeOffset >= s.readPos ? s.writeOffset - s.readPos : ringSize() - s.readPos + s.writeOffset;
     s.progressCount += length;
     if (length >= distance) {
@@ -140,6 +146,9 @@ bool startFullReading()
     bool ready = true;
     if (gSystemLogAddress == 0) {
         ShowWarning("Missing address: BaseSystemLog");
+        ready = false;
+    } else if (!logFitsMemory()) {
+        ShowWarning("Invalid size: SizeSystemLog " + DWordToHex(gSystemLogSize) + "h");
         ready = false;
     }
     InitErrorCodeTexts();

@@ -1,5 +1,7 @@
 // Test main for the window tests: an application made offscreen before anything asks for a screen,
-// with the CAN adapters on the virtual bus.
+// with the CAN adapters on the virtual bus; the tests answer the message boxes themselves.
+#include "plclink/app/QtMessageBox.h"
+
 #include <QApplication>
 
 #include <gtest/gtest.h>
@@ -11,6 +13,7 @@ int main(int argc, char** argv)
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     setenv("CANBUS_PLUGIN", "virtualcan", 0);
     QApplication app(argc, argv);
+    plclink::app::AnswerBoxesInProcess();
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -13,6 +13,7 @@
 #include "sim/controller/ControllerSim.h"
 #include "sim/controller/services/Signature.h"
 #include "testsupport/ChildProgram.h"
+#include "testsupport/EventWait.h"
 #include "testsupport/TempDir.h"
 
 #include <QApplication>
@@ -24,6 +25,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 namespace {
@@ -32,10 +34,12 @@ using namespace plclink;
 using sim::controller::AreaCode;
 
 constexpr int kComPort = 3;
+constexpr int kClosedComPort = 7;  // names a device that does not exist
 constexpr char kConfigText[] = "/WELCOMEGOODBYE=0\r\n";
 constexpr std::size_t kProgramSize = 600;
 constexpr int kWordSize = 2;  // the signature word of variant 2
 constexpr std::uint8_t kServiceDownload = 100;
+constexpr std::uint8_t kServiceGetCrcSum = 207;
 
 std::string fileText(const std::filesystem::path& path)
 {
@@ -64,6 +68,7 @@ protected:
     CommandLineRunTest()
     {
         EXPECT_TRUE(controller.startSerial());
+        testsupport::placeProgram(PLCLINK_BIN, folder.path().string());
         folder.write("DOWNLOAD.CFG", kConfigText);
         // The application with its signature word, for the controller's application area; its first
         // byte is the download service's code, which the transfer puts there anyway.
@@ -83,6 +88,37 @@ protected:
                                               controller.model().memoryLayout().userProgram.base, kProgramSize);
     }
 
+    struct ProgramRun {
+        bool ended = false;
+        int exitCode = -1;
+        std::string output, errors;
+    };
+    // The program in the test's folder with its own runtime folder; duringRun is called between
+    // the events processed while it runs. A run that does not end within a minute is killed.
+    ProgramRun runProgram(const QStringList& arguments, const std::function<void()>& duringRun = [] {})
+    {
+        QProcessEnvironment environment = testsupport::childEnvironment(folder.path().string());
+        environment.insert("QEL_COM" + QString::number(kComPort), QString::fromStdString(controller.slavePath()));
+        environment.insert("QEL_COM" + QString::number(kClosedComPort), QString::fromStdString((folder.path() / "no-such-tty").string()));
+        environment.insert("XDG_CONFIG_HOME", QString::fromStdString((folder.path() / "config").string()));
+        QProcess plclink;
+        plclink.setProcessEnvironment(environment);
+        plclink.start(QString::fromStdString((folder.path() / std::filesystem::path(PLCLINK_BIN).filename()).string()), arguments);
+        ProgramRun run;
+        run.ended = testsupport::waitFor([&] {
+            duringRun();
+            return plclink.state() == QProcess::NotRunning;
+        }, 60000);
+        if (!run.ended) {
+            plclink.kill();
+            plclink.waitForFinished(5000);
+        }
+        run.exitCode = plclink.exitStatus() == QProcess::NormalExit ? plclink.exitCode() : -1;
+        run.output = plclink.readAllStandardOutput().toStdString();
+        run.errors = plclink.readAllStandardError().toStdString();
+        return run;
+    }
+
     testsupport::TempDir folder{"plclink_command_line"};
     sim::controller::ControllerSim controller{controllerConfig()};
     ByteArray program;
@@ -91,21 +127,66 @@ protected:
 // The program itself, as a script starts it: no window to answer, the exit code the only report.
 TEST_F(CommandLineRunTest, DownloadVerifyRunExitsZeroAndTheControllerHoldsTheApplication)
 {
-    testsupport::placeProgram(PLCLINK_BIN, folder.path().string());
-    QProcessEnvironment environment = testsupport::childEnvironment(folder.path().string());
-    environment.insert("QEL_COM" + QString::number(kComPort), QString::fromStdString(controller.slavePath()));
-    environment.insert("XDG_CONFIG_HOME", QString::fromStdString((folder.path() / "config").string()));
-    QProcess plclink;
-    plclink.setProcessEnvironment(environment);
-    plclink.setProcessChannelMode(QProcess::ForwardedChannels);
-    const QString binary = QString::fromStdString((folder.path() / std::filesystem::path(PLCLINK_BIN).filename()).string());
-    plclink.start(binary, {"/RS232", "/COM=" + QString::number(kComPort), "/F=app.h86", "/DOWNLOAD", "/VERIFY", "/RUN"});
-    ASSERT_TRUE(plclink.waitForFinished(120000)) << "a box waits for an answer, or the run hangs";
-    EXPECT_EQ(plclink.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(plclink.exitCode(), 0);
+    const ProgramRun run = runProgram({"/RS232", "/COM=" + QString::number(kComPort), "/F=app.h86", "/DOWNLOAD", "/VERIFY", "/RUN"});
+    ASSERT_TRUE(run.ended) << "a box waits for an answer, or the run hangs";
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
     EXPECT_EQ(applicationInController(), program);
     EXPECT_TRUE(controller.model().isRunning());
     EXPECT_EQ(fileText(folder.path() / "DOWNLOAD.CFG"), kConfigText) << "an action run writes no configuration";
+}
+
+// Without a display no one answers a box: a failing run says why on standard error and ends at once
+// with 1, also when a question's answer is preset.
+TEST_F(CommandLineRunTest, WithoutADisplayAFailingRunWritesItsWarningAndExitsOne)
+{
+    folder.write("wrong.h86", H86FileText(program, controller.model().memoryLayout().userProgram.base, 32,
+                                          "OTHER  V9.9.9.9 "));
+    const QString com = "/COM=" + QString::number(kComPort);
+    const QString closedPort = "/COM=" + QString::number(kClosedComPort);
+    struct Case {
+        const char* name;
+        QStringList arguments;
+        std::string warning;
+        int cutAt = -1;  // the request whose code this is gets no answer, and the link goes then
+    };
+    const Case cases[] = {
+        {"a missing file", {"/RS232", com, "/F=NOFILE.H86", "/DOWNLOAD"}, "DOWNLOAD: File not found: NOFILE.H86\n"},
+        {"a port that does not open", {"/RS232", closedPort, "/F=app.h86", "/VERIFY"}, "DOWNLOAD: Com Port Error\n"},
+        {"the same with a preset answer", {"/AUTOANSWER=OK", "/RS232", closedPort, "/F=app.h86", "/VERIFY"},
+         "DOWNLOAD: Com Port Error\n"},
+        {"a wrong identity", {"/RS232", com, "/F=wrong.h86", "/DOWNLOAD"}, "DOWNLOAD: Wrong Identity\n\n  File:  OTHER"},
+        {"a cut link", {"/RS232", com, "/F=app.h86", "/VERIFY"}, "DOWNLOAD: Verify failed\n", kServiceGetCrcSum},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.cutAt >= 0)
+            controller.model().setUnanswered(static_cast<std::uint8_t>(c.cutAt), true);
+        const ProgramRun run = runProgram(c.arguments, [&] {
+            if (c.cutAt >= 0 && std::ranges::any_of(controller.model().requests(),
+                                                    [&](const auto& r) { return !r.bytes.empty() && r.bytes[0] == c.cutAt; }))
+                controller.stop();
+        });
+        ASSERT_TRUE(run.ended) << "a box waits for an answer";
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_NE(run.errors.find(c.warning), std::string::npos) << run.errors;
+        EXPECT_FALSE(controller.model().isRunning());
+        EXPECT_EQ(fileText(folder.path() / "DOWNLOAD.CFG"), kConfigText);
+    }
+}
+
+TEST_F(CommandLineRunTest, HelpPrintsTheUsageAndExitsZeroWithoutAWindow)
+{
+    for (const char* word : {"--help", "-h", "/?"}) {
+        SCOPED_TRACE(word);
+        const ProgramRun run = runProgram({word});
+        ASSERT_TRUE(run.ended);
+        EXPECT_EQ(run.exitCode, 0);
+        for (const char* part : {"Usage: plclink", "/DOWNLOAD", "/AUTOANSWER", "/EXIT", "DOWNLOAD.CFG", "Exit codes"})
+            EXPECT_NE(run.output.find(part), std::string::npos) << part << " in\n" << run.output;
+        EXPECT_NE(run.output.find(folder.path().string()), std::string::npos) << "where DOWNLOAD.CFG is read";
+        EXPECT_TRUE(run.errors.empty()) << run.errors;
+    }
+    EXPECT_TRUE(controller.model().requests().empty());
 }
 
 // The window in this process: the failures show their warnings, which wait for the user also in a

@@ -319,7 +319,7 @@ TEST_F(frmMainLifecycleTest, ACtsChangeReportsTheLostPortWithoutDisturbingTimer1
     platform::clearComPortPaths();
 }
 
-TEST(PlcLinkProgram, ASecondInstanceExitsOneAtOnce)
+TEST(PlcLinkProgram, ASecondInstanceExitsOneAtOnceAndSaysSo)
 {
     testsupport::TempDir runtime("plclink_instance");
     const QByteArray previous = qgetenv("XDG_RUNTIME_DIR");
@@ -332,6 +332,7 @@ TEST(PlcLinkProgram, ASecondInstanceExitsOneAtOnce)
     ASSERT_TRUE(second.waitForFinished(30000));
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 1);
+    EXPECT_NE(second.readAllStandardError().indexOf("another instance is running"), -1);
     qputenv("XDG_RUNTIME_DIR", previous);
 }
 

@@ -178,6 +178,13 @@ TEST(PlcDirectoryNamesTest, NamesFollowTheCountAndStopWhereTheAnswerEnds)
     ByteArray tooLong{0, 0, 1, 0, 0};
     tooLong.insert(tooLong.end(), longName.begin(), longName.end());
     tooLong.push_back(0);
+    // The longest name, then another after it.
+    ByteArray longest{0, 0, 2, 0, 0};
+    longest.insert(longest.end(), 255, 'm');
+    longest.insert(longest.end(), {0, 7, 'B', 0, 7});
+    ByteArray oneTooLong{0, 0, 1, 0, 0};
+    oneTooLong.insert(oneTooLong.end(), 256, 'm');
+    oneTooLong.insert(oneTooLong.end(), {0, 7});
     const Case cases[] = {
         {"two names", {0, 0, 2, 0, 9, 'A', 0, 7, 'B', 'C', 0, 7}, {"A", "BC"}},
         {"the count first", {0, 0, 1, 0, 9, 'A', 0, 7, 'B', 0, 7}, {"A"}},
@@ -187,6 +194,8 @@ TEST(PlcDirectoryNamesTest, NamesFollowTheCountAndStopWhereTheAnswerEnds)
         {"no files", {0, 0, 0, 0, 0}, {}},
         {"short", {0, 0, 1}, {}},
         {"a name beyond 255 bytes", tooLong, {}},
+        {"a name of 255 bytes and one after it", longest, {std::string(255, 'm'), "B"}},
+        {"a name of 256 bytes", oneTooLong, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -98,5 +98,18 @@ TEST_F(ErrorCodeTextsTest, DownloadEcOverridesEntriesUntilTheNextReading)
     EXPECT_EQ(decode(0x1234), "12 34");
 }
 
+// Files from other systems end their lines with LF or a lone CR.
+TEST_F(ErrorCodeTextsTest, DownloadEcLinesEndAtCrLfLfOrALoneCr)
+{
+    for (const char* end : {"\r\n", "\n", "\r"}) {
+        SCOPED_TRACE(::testing::PrintToString(end));
+        dir.write("DOWNLOAD.EC", std::string("SOURCE") + end + "H12: Pump" + end + "CAUSE" + end + "H34: Dry" + end +
+                                     "END" + end + "SOURCE" + end + "H13: after the end" + end);
+        InitErrorCodeTexts();
+        EXPECT_EQ(decode(0x1234), "Pump Dry");
+        EXPECT_EQ(decode(0x1300), "13 ");
+    }
+}
+
 } // namespace
 } // namespace plclink

@@ -129,6 +129,37 @@ TEST_P(SystemLogSimTest, AHeaderThatDoesNotFitTheRingIsRefused)
     }
 }
 
+// A size of 2^31 or more is a 32-bit number the ring's positions cannot reach; the end of memory
+// bounds the log too.
+TEST_P(SystemLogSimTest, ALogSizeBeyondTheMemoryIsRefusedWithAWarning)
+{
+    startVariant(3);
+    writeLogEntries(0, {entry(128, 1, 1)});
+    writeLogHeader(8, 8);
+    struct Case {
+        std::uint32_t address, size;
+        const char* warning;
+    };
+    const Case cases[] = {
+        {layout().systemLogAddress, 0x80000000, "Invalid size: SizeSystemLog 80000000h"},
+        {0x1000, 0xFFFFF000, "Invalid size: SizeSystemLog FFFFF000h"},
+        {layout().systemLogAddress, 0x30000000, "Invalid size: SizeSystemLog 30000000h"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.warning);
+        auto huge = layout();
+        huge.systemLogAddress = c.address;
+        huge.systemLogSize = c.size;
+        model().setMemoryLayout(huge);
+        gLzsIdentity = "another controller";
+        gMemoryMapValid = false;
+        window.boxes.clear();
+        EXPECT_EQ(readLog().results, std::vector<int>{kLogNothing});
+        EXPECT_EQ(window.boxes, std::vector<std::string>{c.warning});
+        EXPECT_TRUE(readNew().empty());
+    }
+}
+
 TEST_P(SystemLogSimTest, FollowingShowsEachNewEntryOnceAndNeverRunsPastTheWriteOffset)
 {
     startVariant(3);
