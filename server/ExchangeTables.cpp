@@ -11,6 +11,7 @@ void ExchangeTables::ServerClientConnect(ClientSocket* socket)
     auto client = std::make_unique<stc_qel_client>();
     client->Socket = socket;
     client->Id = m_nextClientId++;
+    client->AnsweredUpTo = m_latest.Deliveries();
     m_Clients.push_back(std::move(client));
 }
 
@@ -82,18 +83,19 @@ void ExchangeTables::SendToClient(ClientSocket* socket)
     stc_qel_client* client = FindClient(socket);
     if (!client)
         return;
-    if ((client->Flags & qel::FLAG_SEND_PDO) && !client->Pending.empty()) {
+    if ((client->Flags & qel::FLAG_SEND_PDO) && m_latest.Deliveries() > client->AnsweredUpTo) {
         if (client->Socket->Backlogged()) {
             client->ReplyOwed = true;
             return;
         }
+        const auto pending = m_latest.DeliveredAfter(client->AnsweredUpTo);
         std::vector<std::uint8_t> block;
-        block.reserve(client->Pending.size() * qel::QEL_MSG_SIZE);
-        for (const auto& [key, value] : client->Pending)
+        block.reserve(pending.size() * qel::QEL_MSG_SIZE);
+        for (const auto& [key, value] : pending)
             qel::appendQelMsg(block, {key, value});
         client->Socket->sendBlock(block);
     }
-    client->Pending.clear();
+    client->AnsweredUpTo = m_latest.Deliveries();
     client->ReplyOwed = false;
 }
 
@@ -106,8 +108,7 @@ void ExchangeTables::SocketDrained(ClientSocket* socket)
 
 void ExchangeTables::ExchangeWithService(std::uint32_t serviceNo, qel_msg_map& cycleData)
 {
-    for (const auto& c : m_Clients)
-        MergeValues(cycleData, c->Pending);
+    m_latest.Deliver(cycleData);
     MergeValues(cycleData, m_PdoData);
     m_waiting.TakeFor(serviceNo, cycleData);
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "server/AgeOrder.h"
+#include "server/LatestValues.h"
 #include "server/QelMsgMap.h"
 #include "server/WaitingWrites.h"
 
@@ -28,7 +29,9 @@ public:
 
 struct stc_qel_client {
     ClientSocket* Socket = nullptr;
-    qel_msg_map Pending;
+    // Its pending values are those delivered by the hand-overs after this many: the last ones
+    // before it was answered (or its values were discarded).
+    std::uint64_t AnsweredUpTo = 0;
     std::uint32_t Flags = 0;
     std::vector<std::uint8_t> RxCarry;  // the 0..7 bytes of a record not yet complete
     std::uint64_t Id = 0;               // never reused, so that its writes are told from a later client's
@@ -46,8 +49,8 @@ public:
     void ServerClientError(ClientSocket* socket);
 
     stc_qel_client* FindClient(ClientSocket* socket);
-    // A client whose socket is backlogged keeps its values pending, latest per key, and is
-    // answered once the backlog has gone (SocketDrained).
+    // A client whose socket is backlogged keeps its values pending (the latest of each key) and
+    // is answered once the backlog has gone (SocketDrained).
     void SendToClient(ClientSocket* socket);
     void SocketDrained(ClientSocket* socket);
 
@@ -74,6 +77,7 @@ private:
 
     std::vector<std::unique_ptr<stc_qel_client>> m_Clients;
     std::uint64_t m_nextClientId = 1;
+    LatestValues m_latest;
     WaitingWrites m_waiting;
     qel_msg_map m_SdoData;
     AgeOrder<std::uint32_t> m_sdoAge;

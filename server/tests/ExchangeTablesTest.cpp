@@ -74,7 +74,6 @@ TEST_F(ExchangeTablesTest, ClientWithoutFlagGetsNothingAndItsPendingIsDiscarded)
     deliver(1, {{0x10u, 1}});
     read(silent, block({{0x00640A10u, 5}}));  // a write only
     EXPECT_TRUE(silent.blocks.empty());
-    EXPECT_TRUE(tables.FindClient(&silent)->Pending.empty());
     read(silent, block({kSendOn}));
     EXPECT_TRUE(silent.blocks.empty()) << "values discarded earlier stay discarded";
 
@@ -203,13 +202,13 @@ TEST_F(ExchangeTablesTest, BackloggedClientGetsTheLatestValuesOnceDrained)
     deliver(1, {{0x10u, 3}});
     read(slow, block({kSendOn}));
     EXPECT_TRUE(slow.blocks.empty());
-    EXPECT_EQ(tables.FindClient(&slow)->Pending.size(), 2u) << "one value a key, however often it changed";
     tables.SocketDrained(&slow);
     EXPECT_TRUE(slow.blocks.empty()) << "still backlogged";
 
     slow.backlogged = false;
     tables.SocketDrained(&slow);
-    EXPECT_EQ(slow.records(), (std::vector<qel::stc_qel_msg>{{0x10u, 3}, {0x20u, 2}}));
+    EXPECT_EQ(slow.records(), (std::vector<qel::stc_qel_msg>{{0x10u, 3}, {0x20u, 2}}))
+        << "one value a key, however often it changed";
     tables.SocketDrained(&slow);
     EXPECT_EQ(slow.blocks.size(), 1u) << "a drained socket owed nothing gets nothing";
 }
