@@ -12,6 +12,7 @@
 #include <QLoggingCategory>
 
 #include <arpa/inet.h>
+#include <cerrno>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -70,16 +71,17 @@ bool sendAll(int fd, const void* data, std::size_t size, int flags = MSG_NOSIGNA
 const auto kControl = qel::encodeQelMsg(qel::QEL_CONTROL_MSG);
 
 // The server's end of a connection is gone: a reset, or the end of the stream after whatever
-// was still on its way.
+// was still on its way (which this reads and throws away).
 bool closedByServer(int fd)
 {
-    pollfd p{fd, POLLIN | POLLRDHUP, 0};
-    if (::poll(&p, 1, 0) <= 0)
-        return false;
-    if (p.revents & (POLLERR | POLLHUP | POLLRDHUP))
-        return true;
-    char probe;
-    return ::recv(fd, &probe, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (n == 0)
+            return true;
+        if (n < 0)
+            return errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR;
+    }
 }
 
 // A monitor: a control record every periodMs, reading every reply, on a thread of its own. It
@@ -178,10 +180,10 @@ struct Settings {
     double vanishedSeconds = 25;
 };
 
-serverbench::RigOptions busOf(const Settings& s, double rate, int devices, int params)
+serverbench::RigOptions busOf(const Settings& s, double rate, int devices, int params, int buses = 1)
 {
     serverbench::RigOptions rig;
-    rig.buses = 1;
+    rig.buses = buses;
     rig.rate = rate;
     rig.devices = devices;
     rig.params = params;
@@ -244,7 +246,12 @@ int flood(const Settings& s)
 // Clients that request every 100 ms and never read, a monitor beside them.
 int stalled(const Settings& s)
 {
-    serverbench::ServerRig rig(busOf(s, 9000, 30, 30));
+    // Full buses whose every frame brings a key of its own within a cycle: replies of about 20 KB
+    // every 100 ms for every client.
+    constexpr int kBuses = 3;
+    constexpr int kDevices = 100;
+    constexpr int kParams = 30;
+    serverbench::ServerRig rig(busOf(s, 9000, kDevices, kParams, kBuses));
     if (!started(rig))
         return 1;
     const qint64 pid = rig.serverPid();
@@ -275,7 +282,7 @@ int stalled(const Settings& s)
     sleepMs(3000);
     const std::uint64_t afterKiB = serverbench::residentKiB(pid);
     std::printf("stalled: %zu clients requesting every 100 ms and never reading, %.0f s; %zu keys on the bus\n",
-                clients.size(), s.stallSeconds, std::size_t(30 * 30));
+                clients.size(), s.stallSeconds, std::size_t(kBuses * kDevices * kParams));
     std::printf("stalled: server resident %.1f MiB before, %.1f MiB at the peak, %.1f MiB 3 s after they closed; "
                 "%ld of them dropped by the server\n",
                 mib(startKiB), mib(peakKiB), mib(afterKiB), static_cast<long>(dropped));
