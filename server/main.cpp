@@ -14,22 +14,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace {
-
-QStringList argumentsOf(int argc, char** argv)
-{
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
-    return arguments;
-}
-
-} // namespace
-
 int main(int argc, char** argv)
 {
     // Before the application object, which cannot start without a display.
-    const server::ParsedServerOptions options = server::parseServerOptions(argumentsOf(argc, argv));
+    const server::ParsedServerOptions options = server::parseServerOptions(QStringList(argv, argv + argc));
     switch (options.outcome) {
     case server::ParsedServerOptions::Outcome::Help:
         std::fputs(server::serverHelpText().toLocal8Bit().constData(), stdout);
