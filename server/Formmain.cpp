@@ -66,8 +66,10 @@ void setUpList(QTableView* view, QAbstractItemModel* model, bool lastFills)
     view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 6);  // list rows
     // The widths of the original window, widened where a header's text needs more in our font.
     constexpr std::array<int, 4> kWidths{75, 75, 75, 65};
-    for (int c = 0; c < static_cast<int>(kWidths.size()); ++c)
-        view->setColumnWidth(c, std::max(kWidths[static_cast<std::size_t>(c)], view->horizontalHeader()->sectionSizeHint(c)));
+    for (int c = 0; c < static_cast<int>(kWidths.size()); ++c) {
+        const int needed = view->horizontalHeader()->sectionSizeHint(c);
+        view->setColumnWidth(c, std::max(kWidths[static_cast<std::size_t>(c)], needed));
+    }
     view->horizontalHeader()->setStretchLastSection(lastFills);
 }
 
