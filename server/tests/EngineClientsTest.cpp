@@ -15,6 +15,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -167,6 +168,44 @@ TEST_F(EngineClients, ClientThatStopsReadingHoldsOneReplyAndIsDropped)
     ASSERT_EQ(m_engine->Tables().Clients().size(), 1u) << "it took nothing for the stall time";
     EXPECT_LE(m_engine->UnsentReplyBytes(), replyBytes);
     EXPECT_EQ(reader->state(), QAbstractSocket::ConnectedState);
+}
+
+// The engine's end of a connection, found among this process's descriptors by its peer.
+int serverEndOf(const QTcpSocket& client, quint16 serverPort)
+{
+    for (int fd = 0; fd < 4096; ++fd) {
+        sockaddr_in local{}, peer{};
+        socklen_t size = sizeof local;
+        if (::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &size) != 0 || local.sin_family != AF_INET)
+            continue;
+        size = sizeof peer;
+        if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &size) != 0)
+            continue;
+        if (ntohs(local.sin_port) == serverPort && ntohs(peer.sin_port) == client.localPort())
+            return fd;
+    }
+    return -1;
+}
+
+// A peer that vanished without a word, while nothing is to be sent to it, is found by the
+// system's probes within seconds, not hours.
+TEST_F(EngineClients, ConnectionsProbeTheirPeerSoon)
+{
+    start();
+    auto client = connectClient();
+    const int fd = serverEndOf(*client, m_port);
+    ASSERT_GE(fd, 0);
+    const auto option = [fd](int level, int name) {
+        int value = 0;
+        socklen_t size = sizeof value;
+        ::getsockopt(fd, level, name, &value, &size);
+        return value;
+    };
+    EXPECT_EQ(option(SOL_SOCKET, SO_KEEPALIVE), 1);
+    const int idle = option(IPPROTO_TCP, TCP_KEEPIDLE);
+    const int interval = option(IPPROTO_TCP, TCP_KEEPINTVL);
+    const int probes = option(IPPROTO_TCP, TCP_KEEPCNT);
+    EXPECT_LE(idle + interval * probes, 15) << "seconds until a silent peer counts as gone";
 }
 
 } // namespace
