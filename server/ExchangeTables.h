@@ -9,7 +9,6 @@
 #include "server/WaitingWrites.h"
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <span>
 #include <vector>
@@ -21,7 +20,8 @@ class ClientSocket {
 public:
     virtual ~ClientSocket() = default;
     // Hands a whole reply block to the connection: it goes out whole, or the link is closed
-    // later (never from inside this call, which runs while the client record is in use).
+    // later, when its client takes none of it for too long (never from inside this call, which
+    // runs while the client record is in use).
     virtual void sendBlock(std::span<const std::uint8_t> block) = 0;
     // Whether what was handed over before still waits to go out: the next reply then waits too.
     virtual bool Backlogged() const { return false; }
