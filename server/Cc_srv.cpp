@@ -88,8 +88,11 @@ TCCSrv::State TCCSrv::Open()
 {
     const std::string ansiName = platform::fromUtf8(PortName, platform::Codepage::Windows1251);
     NetHandle = CanOpenA(ansiName.c_str(), CAN_INTERFACE_VERSION_MAJOR, 1);
-    if (NetHandle != 0)
+    if (NetHandle != 0) {
+        SetFault({});
         return State::Receive;
+    }
+    SetFault("CAN-сеть «" + PortName + "» не открывается: нет такого интерфейса или шины; попытки продолжаются");
     std::this_thread::sleep_for(std::chrono::milliseconds(kOpenRetryMs));
     return State::Close;
 }
@@ -117,6 +120,11 @@ TCCSrv::State TCCSrv::Receive()
         // Whatever their length: the library fills the bytes a short message lacks with zeros.
         const std::int32_t got = CanReceiveMany(NetHandle, m_batch.data(), m_batchLengths.data(), kReceiveBatch,
                                                 Selection.data(), waitMs);
+        // The library reopens a lost network by itself; meanwhile the user is to know why nothing comes.
+        if (got == CAN_ERR_NETWORK)
+            SetFault("CAN-сеть «" + PortName + "» недоступна; попытки продолжаются");
+        else if (got >= 0)
+            SetFault({});
         for (std::int32_t i = 0; i < got; ++i)
             AppendRawFrame(RawFrames, m_batch[static_cast<std::size_t>(i)]);
     }
@@ -140,7 +148,8 @@ TCCSrv::State TCCSrv::Send()
 {
     for (const auto& [key, value] : CycleData) {
         const CanMessage msg = DeviceWriteMessage(key, value);
-        CanSend(NetHandle, &msg, kDeviceMessageLength, 0);
+        if (CanSend(NetHandle, &msg, kDeviceMessageLength, 0) != CAN_OK)
+            CountRefusedWrite();
     }
     CycleData.clear();
     return State::Receive;

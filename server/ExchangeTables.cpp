@@ -10,11 +10,15 @@ void ExchangeTables::ServerClientConnect(ClientSocket* socket)
 {
     auto client = std::make_unique<stc_qel_client>();
     client->Socket = socket;
+    client->Id = m_nextClientId++;
+    client->AnsweredUpTo = m_latest.Deliveries();
     m_Clients.push_back(std::move(client));
 }
 
 void ExchangeTables::ServerClientDisconnect(ClientSocket* socket)
 {
+    if (const stc_qel_client* client = FindClient(socket))
+        m_waiting.ForgetClient(client->Id);
     std::erase_if(m_Clients, [socket](const auto& c) { return c->Socket == socket; });
 }
 
@@ -38,8 +42,14 @@ void ExchangeTables::HandleRecord(stc_qel_client& client, std::uint32_t key, std
         client.Flags = value;
         return;
     }
-    m_PendingSdos[qel::dataKeyService(key)][key] = value;
+    m_waiting.Store(client.Id, key, value);
     m_SdoData[key] = value;
+    m_sdoAge.touch(key);
+    if (m_sdoAge.size() > m_waiting.Limits().Total) {
+        const std::uint32_t oldest = m_sdoAge.oldest();
+        m_SdoData.erase(oldest);
+        m_sdoAge.erase(oldest);
+    }
 }
 
 void ExchangeTables::ServerClientRead(ClientSocket* socket, std::span<const std::uint8_t> bytes)
@@ -73,28 +83,41 @@ void ExchangeTables::SendToClient(ClientSocket* socket)
     stc_qel_client* client = FindClient(socket);
     if (!client)
         return;
-    if ((client->Flags & qel::FLAG_SEND_PDO) && !client->Pending.empty()) {
+    if ((client->Flags & qel::FLAG_SEND_PDO) && m_latest.Deliveries() > client->AnsweredUpTo) {
+        if (client->Socket->Backlogged()) {
+            client->ReplyOwed = true;
+            return;
+        }
+        const auto pending = m_latest.DeliveredAfter(client->AnsweredUpTo);
         std::vector<std::uint8_t> block;
-        block.reserve(client->Pending.size() * qel::QEL_MSG_SIZE);
-        for (const auto& [key, value] : client->Pending)
+        block.reserve(pending.size() * qel::QEL_MSG_SIZE);
+        for (const auto& [key, value] : pending)
             qel::appendQelMsg(block, {key, value});
         client->Socket->sendBlock(block);
     }
-    client->Pending.clear();
+    client->AnsweredUpTo = m_latest.Deliveries();
+    client->ReplyOwed = false;
+}
+
+void ExchangeTables::SocketDrained(ClientSocket* socket)
+{
+    const stc_qel_client* client = FindClient(socket);
+    if (client && client->ReplyOwed)
+        SendToClient(socket);
 }
 
 void ExchangeTables::ExchangeWithService(std::uint32_t serviceNo, qel_msg_map& cycleData)
 {
-    for (const auto& c : m_Clients)
-        MergeValues(cycleData, c->Pending);
+    m_latest.Deliver(cycleData);
     MergeValues(cycleData, m_PdoData);
-    cycleData.clear();
-    qel_msg_map& writes = m_PendingSdos[serviceNo];
-    if (writes.empty())
-        return;
-    cycleData.swap(writes);
+    m_waiting.TakeFor(serviceNo, cycleData);
 }
 
-void ExchangeTables::FreeClients() { m_Clients.clear(); }
+void ExchangeTables::FreeClients()
+{
+    for (const auto& c : m_Clients)
+        m_waiting.ForgetClient(c->Id);
+    m_Clients.clear();
+}
 
 } // namespace server

@@ -3,10 +3,12 @@
 // here runs on the main thread.
 #pragma once
 
+#include "server/AgeOrder.h"
+#include "server/LatestValues.h"
 #include "server/QelMsgMap.h"
+#include "server/WaitingWrites.h"
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <span>
 #include <vector>
@@ -18,19 +20,28 @@ class ClientSocket {
 public:
     virtual ~ClientSocket() = default;
     // Hands a whole reply block to the connection: it goes out whole, or the link is closed
-    // later (never from inside this call, which runs while the client record is in use).
+    // later, when its client takes none of it for too long (never from inside this call, which
+    // runs while the client record is in use).
     virtual void sendBlock(std::span<const std::uint8_t> block) = 0;
+    // Whether what was handed over before still waits to go out: the next reply then waits too.
+    virtual bool Backlogged() const { return false; }
 };
 
 struct stc_qel_client {
     ClientSocket* Socket = nullptr;
-    qel_msg_map Pending;
+    // Its pending values are those delivered by the hand-overs after this many: the last ones
+    // before it was answered (or its values were discarded).
+    std::uint64_t AnsweredUpTo = 0;
     std::uint32_t Flags = 0;
     std::vector<std::uint8_t> RxCarry;  // the 0..7 bytes of a record not yet complete
+    std::uint64_t Id = 0;               // never reused, so that its writes are told from a later client's
+    bool ReplyOwed = false;             // a reply waits for the backlog to go out
 };
 
 class ExchangeTables {
 public:
+    explicit ExchangeTables(WriteLimits limits = {}) : m_waiting(limits) {}
+
     void ServerClientConnect(ClientSocket* socket);
     void ServerClientDisconnect(ClientSocket* socket);
     // Takes the received bytes as records, then answers once with SendToClient.
@@ -38,7 +49,10 @@ public:
     void ServerClientError(ClientSocket* socket);
 
     stc_qel_client* FindClient(ClientSocket* socket);
+    // A client whose socket is backlogged keeps its values pending (the latest of each key) and
+    // is answered once the backlog has gone (SocketDrained).
     void SendToClient(ClientSocket* socket);
+    void SocketDrained(ClientSocket* socket);
 
     // The hand-over of service serviceNo: its cycle's values go to every client and to PdoData;
     // cycleData comes back holding the writes queued for the service.
@@ -46,10 +60,15 @@ public:
 
     void FreeClients();
     void ClearPdo() { m_PdoData.clear(); }
-    void ClearSdo() { m_SdoData.clear(); }
+    void ClearSdo()
+    {
+        m_SdoData.clear();
+        m_sdoAge.clear();
+    }
 
     const std::vector<std::unique_ptr<stc_qel_client>>& Clients() const { return m_Clients; }
-    const std::map<std::uint32_t, qel_msg_map>& PendingSdos() const { return m_PendingSdos; }
+    // The writes waiting per service number; SdoData keeps as many keys as they may in total.
+    const WaitingWrites& PendingSdos() const { return m_waiting; }
     const qel_msg_map& SdoData() const { return m_SdoData; }
     const qel_msg_map& PdoData() const { return m_PdoData; }
 
@@ -57,8 +76,11 @@ private:
     void HandleRecord(stc_qel_client& client, std::uint32_t key, std::uint32_t value);
 
     std::vector<std::unique_ptr<stc_qel_client>> m_Clients;
-    std::map<std::uint32_t, qel_msg_map> m_PendingSdos;
+    std::uint64_t m_nextClientId = 1;
+    LatestValues m_latest;
+    WaitingWrites m_waiting;
     qel_msg_map m_SdoData;
+    AgeOrder<std::uint32_t> m_sdoAge;
     qel_msg_map m_PdoData;
 };
 

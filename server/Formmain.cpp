@@ -18,6 +18,9 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <array>
+
 
 namespace server {
 
@@ -61,9 +64,12 @@ void setUpList(QTableView* view, QAbstractItemModel* model, bool lastFills)
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view->verticalHeader()->hide();
     view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 6);  // list rows
-    for (int c = 0; c < 3; ++c)
-        view->setColumnWidth(c, 75);
-    view->setColumnWidth(3, 65);
+    // The widths of the original window, widened where a header's text needs more in our font.
+    constexpr std::array<int, 4> kWidths{75, 75, 75, 65};
+    for (int c = 0; c < static_cast<int>(kWidths.size()); ++c) {
+        const int needed = view->horizontalHeader()->sectionSizeHint(c);
+        view->setColumnWidth(c, std::max(kWidths[static_cast<std::size_t>(c)], needed));
+    }
     view->horizontalHeader()->setStretchLastSection(lastFills);
 }
 
@@ -176,9 +182,12 @@ void TfrmMain::BuildWindow()
     m_halves->addWidget(tableHalf(QStringLiteral("Данные от сервисов (PDO)"), lvPdo, m_halves));
     m_halves->addWidget(tableHalf(QStringLiteral("Данные от клиентов (SDO)"), lvSdo, m_halves));
     layout->addWidget(m_halves);
-    auto* bottom = new QWidget(centre);
-    bottom->setFixedHeight(55);
-    layout->addWidget(bottom);
+    lblStatus = new QLabel(centre);
+    lblStatus->setFixedHeight(55);
+    lblStatus->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    lblStatus->setWordWrap(true);
+    lblStatus->setContentsMargins(6, 0, 6, 0);
+    layout->addWidget(lblStatus);
     setCentralWidget(centre);
     resize(900, 420 + menuBar()->sizeHint().height());
 
@@ -211,6 +220,10 @@ void TfrmMain::Refresh()
         return;
     m_pdoModel->refresh();
     m_sdoModel->refresh();
+    QStringList status;
+    for (const std::string& line : m_engine->StatusLines())
+        status << QString::fromStdString(line);
+    lblStatus->setText(status.join(QLatin1Char('\n')));
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event)

@@ -15,6 +15,7 @@
 #include <string>
 
 class QAction;
+class QLabel;
 class QSplitter;
 class QSystemTrayIcon;
 class QTableView;
@@ -53,6 +54,8 @@ public:
     QAction* aAbout;
     QTableView* lvPdo;
     QTableView* lvSdo;
+    // The bottom panel: what the user is to know of the socket, the services and the writes.
+    QLabel* lblStatus;
     QTimer tmrRefresh;
 
 protected:

@@ -125,9 +125,11 @@ TJom2780Srv::State TJom2780Srv::Read()
     RawFrames.clear();
     if (!PortHandle.IsOpen())
         return State::Open;
-    std::array<std::uint8_t, kJom2780ReplySize> reply{};
-    if (PortHandle.Read(reply) == reply.size())
-        RawFrames.assign(reply.begin(), reply.end());
+    // One byte more than a reply: a longer answer is told from a whole one and gives nothing,
+    // where a stray byte in front would shift every field.
+    std::array<std::uint8_t, kJom2780ReplySize + 1> reply{};
+    if (PortHandle.Read(reply) == kJom2780ReplySize)
+        RawFrames.assign(reply.begin(), reply.begin() + kJom2780ReplySize);
     return State::Decode;
 }
 

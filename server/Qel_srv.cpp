@@ -22,6 +22,24 @@ void TQelSrv::Configure(const std::string& port, std::uint32_t serviceNo, TQelSr
     Owner = owner;
 }
 
+ServiceHealth TQelSrv::Health() const
+{
+    std::lock_guard lock(m_healthLock);
+    return m_health;
+}
+
+void TQelSrv::SetFault(std::string fault)
+{
+    std::lock_guard lock(m_healthLock);
+    m_health.Fault = std::move(fault);
+}
+
+void TQelSrv::CountRefusedWrite()
+{
+    std::lock_guard lock(m_healthLock);
+    ++m_health.RefusedWrites;
+}
+
 void TQelSrv::execute()
 {
     while (!terminated()) {

@@ -24,6 +24,13 @@ protected:
     ~TQelSrvOwner() = default;
 };
 
+// What the user is to know of a service's bus or port.
+struct ServiceHealth {
+    std::string Fault;               // why the bus or port cannot be used now; empty while it can
+    std::uint64_t RefusedWrites = 0;  // writes the bus would not take, since the service started
+    friend bool operator==(const ServiceHealth&, const ServiceHealth&) = default;
+};
+
 class TQelSrv : public platform::WorkerThread {
 public:
     explicit TQelSrv(const platform::Clock& clock);
@@ -39,6 +46,8 @@ public:
 
     std::uint32_t GetServiceNo() const { return ServiceNo; }
     const std::string& GetPortName() const { return PortName; }
+    // Any thread.
+    ServiceHealth Health() const;
 
 protected:
     // Runs on the service's own thread once its step loop has ended, while the subclass is whole.
@@ -46,6 +55,9 @@ protected:
     virtual void ExchangeData();
     // The hand-over step: one service at a time, on the main thread, this thread waiting.
     void SyncExchange();
+    // The service's own thread tells what it found of its bus or port.
+    void SetFault(std::string fault);
+    void CountRefusedWrite();
 
     const platform::Clock& m_clock;
     std::string PortName;
@@ -57,6 +69,9 @@ protected:
 private:
     void execute() final;
     static std::mutex& SharedSection();
+
+    mutable std::mutex m_healthLock;
+    ServiceHealth m_health;
 };
 
 } // namespace server

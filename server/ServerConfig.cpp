@@ -13,6 +13,12 @@ ServerSettings ReadServerSettings(const platform::IniFile& ini)
     s.Addr = ini.readString("SERVER", "ADDR", kDefaultServerAddr);
     if (s.Addr.empty())
         s.Addr = kDefaultServerAddr;
+    const auto milliseconds = [&ini](const char* key, std::uint32_t fallback) {
+        const std::int32_t ms = ini.readInteger("SERVER", key, static_cast<std::int32_t>(fallback));
+        return ms >= 1 ? static_cast<std::uint32_t>(ms) : fallback;
+    };
+    s.ClientSilenceMs = milliseconds("CLIENT_SILENCE_MS", s.ClientSilenceMs);
+    s.ClientStallMs = milliseconds("CLIENT_STALL_MS", s.ClientStallMs);
     return s;
 }
 

@@ -21,9 +21,15 @@ struct ServerSettings {
     bool Show = false;
     // The address the server listens on; 0.0.0.0 for every interface.
     std::string Addr = kDefaultServerAddr;
+    // A connection whose client sent nothing for this long is closed: a monitor sends a block every
+    // request period (5 s by default), so three of them missed mean it is gone.
+    std::uint32_t ClientSilenceMs = 15000;
+    // A connection whose client took none of a reply for this long is closed.
+    std::uint32_t ClientStallMs = 5000;
 };
 
-// [SERVER] PORT (a port outside 1..65535 gives the default), SHOW, ADDR.
+// [SERVER] PORT (a port outside 1..65535 gives the default), SHOW, ADDR, CLIENT_SILENCE_MS,
+// CLIENT_STALL_MS (values below 1 give the defaults).
 ServerSettings ReadServerSettings(const platform::IniFile& ini);
 
 enum class ServiceKind { CanNetwork, PcanChannel, SerialJom16 };

@@ -6,30 +6,91 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <malloc.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <cstdio>
+
 namespace server {
+
+namespace {
+
+// A peer that vanished without a word (its computer off, its cable out) is found within about
+// 11 s even while the connection has nothing to send.
+constexpr int kKeepAliveIdleS = 5;
+constexpr int kKeepAliveIntervalS = 2;
+constexpr int kKeepAliveProbes = 3;
+
+void enableKeepAlive(QTcpSocket& socket)
+{
+    socket.setSocketOption(QAbstractSocket::KeepAliveOption, 1);
+    const auto fd = static_cast<int>(socket.socketDescriptor());
+    ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &kKeepAliveIdleS, sizeof kKeepAliveIdleS);
+    ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &kKeepAliveIntervalS, sizeof kKeepAliveIntervalS);
+    ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &kKeepAliveProbes, sizeof kKeepAliveProbes);
+}
+
+std::string listenFailure(QAbstractSocket::SocketError error, const QString& systemText)
+{
+    switch (error) {
+    case QAbstractSocket::AddressInUseError: return "порт уже занят";
+    case QAbstractSocket::SocketAddressNotAvailableError: return "адрес не принадлежит этому компьютеру";
+    case QAbstractSocket::SocketAccessError: return "нет прав на этот порт";
+    default: return "ошибка сети (" + systemText.toStdString() + ")";
+    }
+}
+
+std::string serviceLine(std::uint32_t serviceNo, const std::string& text)
+{
+    return "Сервис " + std::to_string(serviceNo) + ": " + text;
+}
+
+} // namespace
 
 class ServerEngine::Connection final : public ClientSocket {
 public:
-    explicit Connection(QTcpSocket* socket) : m_socket(socket) {}
+    Connection(QTcpSocket* socket, const platform::Clock& clock)
+        : m_socket(socket), m_clock(clock), m_heardMs(clock.nowMs()), m_progressMs(m_heardMs)
+    {
+    }
+
     void sendBlock(std::span<const std::uint8_t> block) override
     {
-        // The socket keeps what it could not send yet and sends it whole; a client that leaves
-        // too much unread is cut off later rather than sent part of a record.
-        if (m_socket->bytesToWrite() + static_cast<qint64>(block.size()) > kMaxUnsentReplyBytes) {
-            QMetaObject::invokeMethod(m_socket, &QTcpSocket::abort, Qt::QueuedConnection);
-            return;
-        }
+        // The socket sends it whole; a backlog starts its stall time now.
+        if (!Backlogged())
+            m_progressMs = m_clock.nowMs();
         m_socket->write(reinterpret_cast<const char*>(block.data()), static_cast<qint64>(block.size()));
     }
+    bool Backlogged() const override { return m_socket->bytesToWrite() > 0; }
+
+    void Heard(std::uint32_t nowMs) { m_heardMs = nowMs; }
+    void Progressed(std::uint32_t nowMs) { m_progressMs = nowMs; }
+    // Its client sent nothing for too long, or has taken nothing of a reply for too long.
+    bool Expired(std::uint32_t nowMs, const ServerSettings& settings) const
+    {
+        return platform::elapsed(m_heardMs, nowMs, settings.ClientSilenceMs) ||
+               (Backlogged() && platform::elapsed(m_progressMs, nowMs, settings.ClientStallMs));
+    }
+    qint64 Unsent() const { return m_socket->bytesToWrite(); }
 
 private:
     QTcpSocket* m_socket;
+    const platform::Clock& m_clock;
+    std::uint32_t m_heardMs;
+    std::uint32_t m_progressMs;
 };
 
-ServerEngine::ServerEngine(std::string iniPath, ServiceFactory factory, QObject* parent)
-    : QObject(parent), m_iniPath(std::move(iniPath)), m_factory(std::move(factory)), m_Server(new QTcpServer(this))
+ServerEngine::ServerEngine(std::string iniPath, ServiceFactory factory, const platform::Clock& clock, QObject* parent)
+    : QObject(parent), m_iniPath(std::move(iniPath)), m_factory(std::move(factory)), m_clock(clock),
+      m_Server(new QTcpServer(this))
 {
     connect(m_Server, &QTcpServer::newConnection, this, &ServerEngine::ServerAccept);
+    connect(&m_sweep, &QTimer::timeout, this, &ServerEngine::SweepClients);
+    connect(&m_healthReport, &QTimer::timeout, this, &ServerEngine::ReportServiceHealth);
+    m_healthReport.setInterval(1000);
 }
 
 ServerEngine::~ServerEngine() { StopServer(); }
@@ -47,6 +108,7 @@ ServerSettings ServerEngine::StartServer()
     const ServerSettings settings = ReadServerSettings(ini);
     if (m_running)
         return settings;
+    m_settings = settings;
     for (const ServiceSection& section : ReadServiceSections(ini)) {
         std::unique_ptr<TQelSrv> service = m_factory(section.Kind);
         if (!service)
@@ -56,14 +118,19 @@ ServerSettings ServerEngine::StartServer()
     }
     for (const auto& service : m_Services)
         service->Start();
+    m_reportedHealth.clear();
+    m_healthReport.start();
 
     m_listenError.clear();
     const std::string where = settings.Addr + ":" + std::to_string(settings.Port);
     QHostAddress address;
     if (!address.setAddress(QString::fromStdString(settings.Addr)))
-        m_listenError = "QelServer cannot listen on " + where + ": [SERVER] ADDR is no IP address";
+        m_listenError = "Невозможно принимать соединения на " + where + ": [SERVER] ADDR не IP-адрес";
     else if (!m_Server->listen(address, settings.Port))
-        m_listenError = "QelServer cannot listen on " + where + ": " + m_Server->errorString().toStdString();
+        m_listenError = "Невозможно принимать соединения на " + where + ": " +
+                        listenFailure(m_Server->serverError(), m_Server->errorString());
+    m_sweep.start(static_cast<int>(std::clamp<std::uint32_t>(
+        std::min(settings.ClientSilenceMs, settings.ClientStallMs) / 4, 10, 1000)));
     m_running = true;
     return settings;
 }
@@ -73,6 +140,8 @@ void ServerEngine::StopServer()
     if (!m_running)
         return;
     m_running = false;
+    m_sweep.stop();
+    m_healthReport.stop();
     m_Server->close();
     auto connections = std::move(m_connections);
     for (auto& [socket, connection] : connections) {
@@ -89,6 +158,36 @@ void ServerEngine::StopServer()
         service.reset();
     }
     m_Services.clear();
+    GiveMemoryBack();
+}
+
+std::vector<std::string> ServerEngine::StatusLines() const
+{
+    std::vector<std::string> lines;
+    if (!m_listenError.empty())
+        lines.push_back(m_listenError);
+    for (const auto& service : m_Services) {
+        const ServiceHealth health = service->Health();
+        if (!health.Fault.empty())
+            lines.push_back(serviceLine(service->GetServiceNo(), health.Fault));
+        if (health.RefusedWrites > 0)
+            lines.push_back(serviceLine(service->GetServiceNo(),
+                                        "шина не приняла записей: " + std::to_string(health.RefusedWrites)));
+    }
+    const WaitingWrites& waiting = m_tables.PendingSdos();
+    if (waiting.Dropped() > 0)
+        lines.push_back("Записей клиентов отброшено: " + std::to_string(waiting.Dropped()) + " (ожидают не более " +
+                        std::to_string(waiting.Limits().PerClient) + " от клиента и " +
+                        std::to_string(waiting.Limits().Total) + " всего)");
+    return lines;
+}
+
+qint64 ServerEngine::UnsentReplyBytes() const
+{
+    qint64 unsent = 0;
+    for (const auto& [socket, connection] : m_connections)
+        unsent += connection->Unsent();
+    return unsent;
 }
 
 void ServerEngine::ExchangeWithService(std::uint32_t serviceNo, qel_msg_map& cycleData)
@@ -99,17 +198,70 @@ void ServerEngine::ExchangeWithService(std::uint32_t serviceNo, qel_msg_map& cyc
 void ServerEngine::ServerAccept()
 {
     while (QTcpSocket* socket = m_Server->nextPendingConnection()) {
-        auto connection = std::make_unique<Connection>(socket);
+        enableKeepAlive(*socket);
+        // Bytes beyond a slice wait in the system, which holds the client back.
+        socket->setReadBufferSize(kReadSliceBytes);
+        auto connection = std::make_unique<Connection>(socket, m_clock);
         Connection* client = connection.get();
         m_connections.emplace(socket, std::move(connection));
         m_tables.ServerClientConnect(client);
-        connect(socket, &QTcpSocket::readyRead, this, [this, socket, client] {
-            const QByteArray bytes = socket->readAll();
-            m_tables.ServerClientRead(
-                client, std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()), bytes.size()));
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { ReadSlice(socket); });
+        connect(socket, &QTcpSocket::bytesWritten, this, [this, socket, client] {
+            client->Progressed(m_clock.nowMs());
+            if (socket->bytesToWrite() == 0)
+                m_tables.SocketDrained(client);
         });
         connect(socket, &QTcpSocket::errorOccurred, this, [this, client] { m_tables.ServerClientError(client); });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] { DropConnection(socket); });
+    }
+}
+
+void ServerEngine::ReadSlice(QTcpSocket* socket)
+{
+    const auto it = m_connections.find(socket);
+    if (it == m_connections.end())
+        return;
+    // The read buffer holds at most a slice: the socket reads the rest from the system on a
+    // later turn of the event loop and tells it by readyRead again.
+    const QByteArray bytes = socket->read(kReadSliceBytes);
+    if (bytes.isEmpty())
+        return;
+    Connection* client = it->second.get();
+    client->Heard(m_clock.nowMs());
+    m_tables.ServerClientRead(client,
+                              std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()), bytes.size()));
+}
+
+void ServerEngine::SweepClients()
+{
+    const std::uint32_t now = m_clock.nowMs();
+    std::vector<QTcpSocket*> expired;
+    for (const auto& [socket, connection] : m_connections)
+        if (connection->Expired(now, m_settings))
+            expired.push_back(socket);
+    for (QTcpSocket* socket : expired) {
+        socket->abort();
+        DropConnection(socket);
+    }
+}
+
+void ServerEngine::ReportServiceHealth()
+{
+    for (const auto& service : m_Services) {
+        const ServiceHealth now = service->Health();
+        ServiceHealth& told = m_reportedHealth[service->GetServiceNo()];
+        if (now.Fault != told.Fault) {
+            const std::string text = now.Fault.empty() ? "«" + service->GetPortName() + "» снова в работе" : now.Fault;
+            std::fprintf(stderr, "QelServer: %s\n", serviceLine(service->GetServiceNo(), text).c_str());
+        }
+        if (now.RefusedWrites > told.RefusedWrites)
+            std::fprintf(stderr, "QelServer: %s\n",
+                         serviceLine(service->GetServiceNo(),
+                                     "шина не приняла записей за секунду: " +
+                                         std::to_string(now.RefusedWrites - told.RefusedWrites) + " (всего " +
+                                         std::to_string(now.RefusedWrites) + ")")
+                             .c_str());
+        told = now;
     }
 }
 
@@ -122,6 +274,20 @@ void ServerEngine::DropConnection(QTcpSocket* socket)
     m_connections.erase(it);
     socket->disconnect(this);
     socket->deleteLater();
+    GiveMemoryBack();
+}
+
+// The pending values and replies of a dropped client are freed, but the allocator keeps freed
+// memory for later; once the sockets are deleted too (on a later turn), the free memory goes back.
+void ServerEngine::GiveMemoryBack()
+{
+    if (m_trimQueued)
+        return;
+    m_trimQueued = true;
+    QTimer::singleShot(100, this, [this] {
+        m_trimQueued = false;
+        ::malloc_trim(0);
+    });
 }
 
 } // namespace server

@@ -3,12 +3,14 @@
 #pragma once
 
 #include "platform/sync/Synchronizer.h"
+#include "platform/tick/Tick.h"
 #include "server/ExchangeTables.h"
 #include "server/Qel_srv.h"
 #include "server/ServerConfig.h"
 #include "server/ServiceFactory.h"
 
 #include <QObject>
+#include <QTimer>
 
 #include <map>
 #include <memory>
@@ -23,7 +25,7 @@ namespace server {
 class ServerEngine : public QObject, public TQelSrvOwner {
 public:
     explicit ServerEngine(std::string iniPath, ServiceFactory factory = DefaultServiceFactory(),
-                          QObject* parent = nullptr);
+                          const platform::Clock& clock = platform::systemClock(), QObject* parent = nullptr);
     ~ServerEngine() override;
 
     // Reads the INI file again, starts its services and activates the socket; returns the
@@ -37,31 +39,52 @@ public:
     std::string ListeningAddress() const;
     // Why the last start could not listen, naming the address and port; empty when it listens.
     const std::string& ListenError() const { return m_listenError; }
+    // What the user is to know now, a line each: the listening socket, every service's bus or
+    // port fault and refused writes, the clients' writes given up. Empty when all is well.
+    std::vector<std::string> StatusLines() const;
 
     ExchangeTables& Tables() { return m_tables; }
     const std::vector<std::unique_ptr<TQelSrv>>& Services() const { return m_Services; }
+    // Bytes of replies the connections hold that their clients have not taken yet.
+    qint64 UnsentReplyBytes() const;
 
     void ExchangeWithService(std::uint32_t serviceNo, qel_msg_map& cycleData) override;
     platform::Synchronizer& MainThread() override { return m_sync; }
 
-    // A reply that a client leaves unread beyond this closes its connection.
-    static constexpr qint64 kMaxUnsentReplyBytes = 8 * 1024 * 1024;
+    // Closes the connections whose client went silent or stopped taking its replies; a timer
+    // runs it often enough for the settings' times.
+    void SweepClients();
+    // Tells standard error what changed in the services' health since the last look (at most
+    // once a second, by a timer).
+    void ReportServiceHealth();
+
+    // A client's input is worked on this much at a time, so that one flooding client leaves the
+    // event loop to the others and to the hand-overs between its slices.
+    static constexpr qint64 kReadSliceBytes = 64 * 1024;
 
 private:
     class Connection;
 
     void ServerAccept();
+    void ReadSlice(QTcpSocket* socket);
     void DropConnection(QTcpSocket* socket);
+    void GiveMemoryBack();
 
     std::string m_iniPath;
     ServiceFactory m_factory;
+    const platform::Clock& m_clock;
     platform::Synchronizer m_sync;
     ExchangeTables m_tables;
     QTcpServer* m_Server;
     std::map<QTcpSocket*, std::unique_ptr<Connection>> m_connections;
     std::vector<std::unique_ptr<TQelSrv>> m_Services;
+    ServerSettings m_settings;
     bool m_running = false;
     std::string m_listenError;
+    QTimer m_sweep;
+    QTimer m_healthReport;
+    std::map<std::uint32_t, ServiceHealth> m_reportedHealth;  // by service number
+    bool m_trimQueued = false;
 };
 
 } // namespace server

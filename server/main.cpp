@@ -1,19 +1,33 @@
 // QelServer: serves the values of the machine's buses to the monitors over TCP.
 // --show opens the window at start-up as the tray's "Открыть" does, for a desktop without a tray.
-// Exit codes: 0 after "Выход" or a termination signal, 1 without an INI file, 2 when another
-// QelServer runs on the same port.
+// Exit codes: 0 after "Выход", a termination signal or --help, 1 without an INI file or with a bad
+// option, 2 when another QelServer runs on the same port.
 #include "platform/can/CanBus.h"
 #include "platform/sync/QuitOnSignal.h"
 #include "server/Formmain.h"
 #include "server/ServerConfig.h"
+#include "server/ServerOptions.h"
 
 #include <QApplication>
 #include <QLoggingCategory>
 
+#include <cstdio>
 #include <cstdlib>
 
 int main(int argc, char** argv)
 {
+    // Before the application object, which cannot start without a display.
+    const server::ParsedServerOptions options = server::parseServerOptions(QStringList(argv, argv + argc));
+    switch (options.outcome) {
+    case server::ParsedServerOptions::Outcome::Help:
+        std::fputs(server::serverHelpText().toLocal8Bit().constData(), stdout);
+        return 0;
+    case server::ParsedServerOptions::Outcome::Error:
+        std::fprintf(stderr, "QelServer: %s (--help lists the options)\n", options.error.toLocal8Bit().constData());
+        return 1;
+    case server::ParsedServerOptions::Outcome::Run:
+        break;
+    }
     // Without TZ the C library looks at /etc/localtime again at every local time conversion, and
     // the bus plugin makes one per frame; the zone itself stays the same.
     ::setenv("TZ", ":/etc/localtime", 0);
@@ -27,13 +41,15 @@ int main(int argc, char** argv)
     server::TfrmMain form(iniPath);
     switch (form.StartResult()) {
     case server::InstanceCheck::Result::NoIniFile:
+        std::fprintf(stderr, "QelServer: no INI file %s (it is looked for beside the program, with its name)\n",
+                     iniPath.c_str());
         return 1;
     case server::InstanceCheck::Result::AlreadyRunning:
         return 2;
     case server::InstanceCheck::Result::Started:
         break;
     }
-    if (QCoreApplication::arguments().contains(QStringLiteral("--show")))
+    if (options.show)
         form.aShowMainForm->trigger();
     // A signal takes the way of "Выход": a bare end of the loop is refused by a shown window,
     // which only hides when it is closed.

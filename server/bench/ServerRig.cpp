@@ -55,7 +55,7 @@ bool ServerRig::start()
     m_dir = std::make_unique<testsupport::TempDir>("qelserver-bench");
     const std::string dir = m_dir->path().string();
     // The server finds its INI file by its own name and folder.
-    testsupport::placeProgram(QELSERVER_BIN, dir);
+    testsupport::placeProgram(m_options.serverProgram.empty() ? QELSERVER_BIN : m_options.serverProgram, dir);
     const QProcessEnvironment env = testsupport::childEnvironment(dir);
 
     m_serverPort = m_options.serverPort ? m_options.serverPort : testsupport::freePort();

@@ -29,6 +29,7 @@ struct RigOptions {
     int params = 10;
     quint16 serverPort = 0;  // 0: a free port
     quint16 hubPort = 0;     // the first bus's hub, the next buses on the ports after it; 0: free ports
+    std::string serverProgram;  // the QelServer to run; empty: the one built beside the rig
 };
 
 // What the buses sent, read from the simulators once they stopped.

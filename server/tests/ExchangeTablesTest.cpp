@@ -14,7 +14,9 @@ using server::qel_msg_map;
 class FakeSocket : public server::ClientSocket {
 public:
     void sendBlock(std::span<const std::uint8_t> block) override { blocks.emplace_back(block.begin(), block.end()); }
+    bool Backlogged() const override { return backlogged; }
     std::vector<std::vector<std::uint8_t>> blocks;
+    bool backlogged = false;
     // The records of every block sent, in order.
     std::vector<qel::stc_qel_msg> records() const
     {
@@ -72,7 +74,6 @@ TEST_F(ExchangeTablesTest, ClientWithoutFlagGetsNothingAndItsPendingIsDiscarded)
     deliver(1, {{0x10u, 1}});
     read(silent, block({{0x00640A10u, 5}}));  // a write only
     EXPECT_TRUE(silent.blocks.empty());
-    EXPECT_TRUE(tables.FindClient(&silent)->Pending.empty());
     read(silent, block({kSendOn}));
     EXPECT_TRUE(silent.blocks.empty()) << "values discarded earlier stay discarded";
 
@@ -116,8 +117,8 @@ TEST_F(ExchangeTablesTest, WritesWaitPerServiceLatestPerKeyAndGoAtItsHandOver)
     EXPECT_TRUE(cycle.empty()) << "a write goes to its service once";
 
     // Service field 0 never reaches a service; it stays shown and waiting.
-    EXPECT_EQ(tables.PendingSdos().at(0), (qel_msg_map{{0x00050C00u, 4}}));
-    EXPECT_EQ(tables.PendingSdos().at(2), (qel_msg_map{{0x00010B20u, 3}}));
+    EXPECT_EQ(tables.PendingSdos().WaitingFor(0), (qel_msg_map{{0x00050C00u, 4}}));
+    EXPECT_EQ(tables.PendingSdos().WaitingFor(2), (qel_msg_map{{0x00010B20u, 3}}));
 }
 
 TEST_F(ExchangeTablesTest, RecordsCountFromTheConnectionStartAcrossReads)
@@ -186,6 +187,87 @@ TEST_F(ExchangeTablesTest, HandOverWithoutValuesStillGivesTheWrites)
     qel_msg_map empty;
     tables.ExchangeWithService(1, empty);
     EXPECT_EQ(empty, (qel_msg_map{{0x00640A10u, 1}}));
+}
+
+// A client that takes its replies slowly: while its socket still holds a reply, the next waits
+// as its pending values, the latest of each key, and goes once the socket has drained.
+TEST_F(ExchangeTablesTest, BackloggedClientGetsTheLatestValuesOnceDrained)
+{
+    FakeSocket slow;
+    connect(slow);
+    read(slow, block({kSendOn}));
+    slow.backlogged = true;
+    deliver(1, {{0x10u, 1}, {0x20u, 2}});
+    read(slow, block({kSendOn}));
+    deliver(1, {{0x10u, 3}});
+    read(slow, block({kSendOn}));
+    EXPECT_TRUE(slow.blocks.empty());
+    tables.SocketDrained(&slow);
+    EXPECT_TRUE(slow.blocks.empty()) << "still backlogged";
+
+    slow.backlogged = false;
+    tables.SocketDrained(&slow);
+    EXPECT_EQ(slow.records(), (std::vector<qel::stc_qel_msg>{{0x10u, 3}, {0x20u, 2}}))
+        << "one value a key, however often it changed";
+    tables.SocketDrained(&slow);
+    EXPECT_EQ(slow.blocks.size(), 1u) << "a drained socket owed nothing gets nothing";
+}
+
+// Writes for service numbers without a service: each client may leave so many, all clients so
+// many; past a bound the oldest goes, the client's own first, and the SDO list keeps as many keys.
+TEST(WaitingWrites, BoundedPerClientAndInTotalOldestFirst)
+{
+    ExchangeTables tables(server::WriteLimits{3, 5});
+    FakeSocket a, b;
+    tables.ServerClientConnect(&a);
+    tables.ServerClientConnect(&b);
+    const auto write = [&](FakeSocket& s, std::uint32_t device) {
+        tables.ServerClientRead(&s, block({{qel::makeDataKey(0, 0, device, 1), device}}));
+    };
+    const auto waitingDevices = [&] {
+        std::vector<std::uint32_t> devices;
+        for (const auto& [key, value] : tables.PendingSdos().WaitingFor(0))
+            devices.push_back(qel::dataKeyDevice(key));
+        return devices;
+    };
+    for (std::uint32_t d = 1; d <= 4; ++d)
+        write(a, d);
+    EXPECT_EQ(waitingDevices(), (std::vector<std::uint32_t>{2, 3, 4})) << "a's oldest went";
+    write(a, 2);  // written again: now a's newest
+    write(b, 10);
+    write(b, 11);
+    write(b, 12);
+    EXPECT_EQ(waitingDevices(), (std::vector<std::uint32_t>{2, 4, 10, 11, 12})) << "the oldest of all went: a's 3";
+    EXPECT_EQ(tables.PendingSdos().Dropped(), 2u);
+    EXPECT_EQ(tables.SdoData().size(), 5u);
+    EXPECT_EQ(tables.SdoData().count(qel::makeDataKey(0, 0, 1, 1)), 0u);
+
+    tables.ServerClientDisconnect(&b);
+    write(a, 20);
+    EXPECT_EQ(waitingDevices(), (std::vector<std::uint32_t>{2, 10, 11, 12, 20}))
+        << "a gone client's writes wait on; the oldest of all goes";
+
+    // A running service still gets every write of its number at its hand-over.
+    tables.ServerClientRead(&a, block({{0x00640A10u, 1}}));
+    qel_msg_map cycle;
+    tables.ExchangeWithService(1, cycle);
+    EXPECT_EQ(cycle, (qel_msg_map{{0x00640A10u, 1}}));
+    EXPECT_EQ(tables.PendingSdos().Size(), 4u);
+}
+
+TEST(WaitingWrites, ASweepOfDistinctKeysStaysWithinTheDefaultBounds)
+{
+    ExchangeTables tables;
+    FakeSocket sweeper;
+    tables.ServerClientConnect(&sweeper);
+    const server::WriteLimits limits;
+    std::vector<std::uint8_t> writes;
+    for (std::uint32_t i = 0; i < limits.Total + 1000; ++i)
+        qel::appendQelMsg(writes, {(i << 8) | 0x01u, i});
+    tables.ServerClientRead(&sweeper, writes);
+    EXPECT_EQ(tables.PendingSdos().WaitingFor(0).size(), limits.PerClient);
+    EXPECT_EQ(tables.SdoData().size(), limits.Total);
+    EXPECT_EQ(tables.SdoData().rbegin()->second, limits.Total + 999) << "the newest stay";
 }
 
 } // namespace

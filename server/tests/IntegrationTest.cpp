@@ -114,12 +114,101 @@ TEST_F(QelServerProgram, SecondInstanceOnThePortRefusesAnotherPortRuns)
     m_servers.clear();  // before their folders go
 }
 
-TEST_F(QelServerProgram, MissingIniEndsWithoutAMessage)
+// What ends the program at once says why, naming what it was given or looked for.
+TEST_F(QelServerProgram, CommandLineAndMissingIniAreTold)
 {
-    ServerProcess& server = addServer(m_dir, "");
+    struct Case {
+        const char* name;
+        QStringList args;
+        int exitCode;
+        QByteArray out;
+        QByteArray err;  // "INI": the path of the INI file looked for
+    };
+    const Case cases[] = {
+        {"--help, as JomMonitor's", {"--help"}, 0, "Usage: QelServer", ""},
+        {"unknown option", {"--frobnicate"}, 1, "", "frobnicate"},
+        {"no INI file", {}, 1, "", "INI"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TempDir dir("qelserver-cli");
+        ServerProcess server(dir, "");
+        ASSERT_TRUE(server.start(c.args));
+        EXPECT_EQ(server.waitForExit(), c.exitCode);
+        EXPECT_TRUE(server.standardOutput().contains(c.out));
+        const QByteArray err = server.standardError();
+        const QByteArray want = c.err == "INI" ? QByteArray::fromStdString(dir.file("QelServer.ini")) : c.err;
+        EXPECT_TRUE(err.contains(want)) << err.toStdString();
+        EXPECT_EQ(want.isEmpty(), err.isEmpty()) << err.toStdString();
+    }
+}
+
+// A network that cannot be opened is told, naming it, and tried again until it comes.
+TEST_F(QelServerProgram, UnopenableNetworkIsToldAndServedOnceItComes)
+{
+    m_hubPort = freePort();
+    m_serverPort = freePort();
+    ServerProcess& server = addServer(m_dir, serverIni(m_serverPort, {canService(1, m_hubPort)}));
     ASSERT_TRUE(server.start());
-    EXPECT_EQ(server.waitForExit(), 1);
-    EXPECT_FALSE(server.standardError().contains("Сервер"));
+    ASSERT_TRUE(server.waitUntilListening(m_serverPort));
+    QByteArray told;
+    const QByteArray bus = QByteArray::fromStdString(testsupport::busName(m_hubPort));
+    EXPECT_TRUE(waitFor([&] {
+        told += server.standardError();
+        return told.contains("Сервис 1: CAN-сеть «" + bus + "»");
+    })) << told.toStdString();
+
+    m_sim = std::make_unique<Simulator>(m_hubPort, kCounters);
+    ASSERT_TRUE(m_sim->start());
+    LinkClient client;
+    ASSERT_TRUE(client.connectTo(m_serverPort));
+    EXPECT_FALSE(client.request(8000).empty()) << "the service kept trying";
+    EXPECT_TRUE(waitFor([&] {
+        told += server.standardError();
+        return told.contains("снова в работе");
+    })) << told.toStdString();
+}
+
+// Writes the bus does not take are counted and told, not lost without a word.
+TEST_F(QelServerProgram, WritesTheBusRefusesAreTold)
+{
+    startRig({"--rate", "50"});
+    LinkClient client;
+    ASSERT_TRUE(client.connectTo(m_serverPort));
+    ASSERT_FALSE(client.request().empty());
+    m_sim->kill();
+    QByteArray told;
+    std::uint32_t value = 0;
+    EXPECT_TRUE(waitFor([&] {
+        client.send({{0x00640A10u, ++value}});
+        told += m_servers.front()->standardError();
+        return told.contains("Сервис 1: шина не приняла записей за секунду");
+    }, 10000)) << told.toStdString();
+}
+
+// A client that set its flag and then fell silent is closed after the silence time; one that
+// asks as a monitor does stays.
+TEST_F(QelServerProgram, SilentClientIsClosedAfterTheSilenceTime)
+{
+    m_hubPort = freePort();
+    m_sim = std::make_unique<Simulator>(m_hubPort, kCounters);
+    ASSERT_TRUE(m_sim->start());
+    m_serverPort = freePort();
+    ServerProcess& server = addServer(m_dir, "[SERVER]\r\nPORT=" + std::to_string(m_serverPort) +
+                                                 "\r\nCLIENT_SILENCE_MS=600\r\n" + canService(1, m_hubPort));
+    ASSERT_TRUE(server.start());
+    ASSERT_TRUE(server.waitUntilListening(m_serverPort));
+    LinkClient silent, asking;
+    ASSERT_TRUE(silent.connectTo(m_serverPort));
+    ASSERT_TRUE(asking.connectTo(m_serverPort));
+    silent.send({qel::QEL_CONTROL_MSG});
+    EXPECT_TRUE(waitFor([&] {
+        asking.request(300);
+        silent.socket().readAll();
+        return silent.socket().state() == QAbstractSocket::UnconnectedState;
+    }, 8000));
+    EXPECT_FALSE(asking.request().empty());
+    EXPECT_EQ(asking.socket().state(), QAbstractSocket::ConnectedState);
 }
 
 TEST_F(QelServerProgram, ServiceRecoversWhenTheBusComesBack)
@@ -181,7 +270,8 @@ TEST_F(QelServerProgram, StartUpTellsATakenPortAndAMissingTray)
     const QByteArray where = "127.0.0.1:" + QByteArray::number(blocker.serverPort());
     EXPECT_TRUE(waitFor([&] {
         told += server.standardError();
-        return told.contains("cannot listen on " + where) && told.contains("no system tray");
+        return told.contains("Невозможно принимать соединения на " + where + ": порт уже занят") &&
+               told.contains("no system tray");
     })) << told.toStdString();
     EXPECT_TRUE(server.running());
 }

@@ -193,6 +193,20 @@ TEST_F(Jom2780Service, DeliversEachReplyDropsWritesAndSkipsAShortReply)
     EXPECT_EQ(device.read(2, 300), Bytes{0xAA}) << "only requests ever reach the device";
 }
 
+// A stray byte in front of a whole reply would shift every field by eight bits: such a reply, of
+// 64 bytes, gives nothing, and the next whole one its values.
+TEST_F(Jom2780Service, ReplyLongerThanWholeGivesNothing)
+{
+    Bytes longReply{0x00};
+    const Bytes whole = replyWith(31, {0xFF, 0xCE});
+    longReply.insert(longReply.end(), whole.begin(), whole.end());
+    cycle(longReply);
+    EXPECT_TRUE(owner.tables.PdoData().empty()) << "64 bytes deliver nothing";
+
+    cycle(whole);
+    EXPECT_EQ(owner.tables.PdoData().at(deviceKey(3, 101)), bitsOf(-50.0f));
+}
+
 TEST_F(Jom2780Service, TailOfALateReplyArrivingInThePauseDoesNotShiftTheNextReply)
 {
     stepTo(State::Request);

@@ -47,6 +47,7 @@ public:
     void terminate();
     void sendSignal(int signal);
     QByteArray standardError();
+    QByteArray standardOutput() { return m_program.output(); }
     bool running() const;
 
 private:

@@ -71,15 +71,23 @@ TEST_F(IniFixture, ServerSettingsAndTheirDefaults)
     EXPECT_EQ(d.Port, 61000);
     EXPECT_FALSE(d.Show);
     EXPECT_EQ(d.Addr, "127.0.0.1") << "the server listens on loopback unless told otherwise";
+    EXPECT_EQ(d.ClientSilenceMs, 15000u);
+    EXPECT_EQ(d.ClientStallMs, 5000u);
 
-    const platform::IniFile set(write("[SERVER]\nPORT=0xEE49\nSHOW=1\nADDR=0.0.0.0\n"));
+    const platform::IniFile set(
+        write("[SERVER]\nPORT=0xEE49\nSHOW=1\nADDR=0.0.0.0\nCLIENT_SILENCE_MS=40000\nCLIENT_STALL_MS=800\n"));
     const auto s = server::ReadServerSettings(set);
     EXPECT_EQ(s.Port, 0xEE49);
     EXPECT_TRUE(s.Show);
     EXPECT_EQ(s.Addr, "0.0.0.0");
+    EXPECT_EQ(s.ClientSilenceMs, 40000u);
+    EXPECT_EQ(s.ClientStallMs, 800u);
 
-    const platform::IniFile bad(write("[SERVER]\nPORT=70000\n"));
-    EXPECT_EQ(server::ReadServerSettings(bad).Port, 61000);
+    const platform::IniFile bad(write("[SERVER]\nPORT=70000\nCLIENT_SILENCE_MS=0\nCLIENT_STALL_MS=-5\n"));
+    const auto b = server::ReadServerSettings(bad);
+    EXPECT_EQ(b.Port, 61000);
+    EXPECT_EQ(b.ClientSilenceMs, 15000u);
+    EXPECT_EQ(b.ClientStallMs, 5000u);
 }
 
 TEST_F(IniFixture, OneInstancePerPort)

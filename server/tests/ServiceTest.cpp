@@ -253,13 +253,17 @@ TEST_F(NetworkService, CycleAcrossTheTickWrapDecodesEveryMessageAndSendsWrites)
     EXPECT_EQ(f, (platform::can::CanFrame{0x40A, false, false, 6, {0x64, 0x00, 0x01, 0x00, 0x00, 0x00}}));
 }
 
-TEST_F(NetworkService, MissingNetworkKeepsOpeningSilently)
+// A missing network is tried again and again, and the service tells why it serves nothing.
+TEST_F(NetworkService, MissingNetworkKeepsOpeningAndTellsWhy)
 {
     TestOwner owner;
     server::TCCSrv service;
-    service.Configure(testsupport::busName(testsupport::freePort()), 1, &owner);
+    const std::string bus = testsupport::busName(testsupport::freePort());
+    service.Configure(bus, 1, &owner);
+    EXPECT_EQ(service.Health(), server::ServiceHealth{});
     service.Step();
     EXPECT_EQ(service.CurrentState(), server::TCCSrv::State::Close);
+    EXPECT_NE(service.Health().Fault.find("«" + bus + "» не открывается"), std::string::npos) << service.Health().Fault;
     service.Step();
     EXPECT_EQ(service.CurrentState(), server::TCCSrv::State::Open);
     service.Step();

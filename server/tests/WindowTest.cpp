@@ -12,7 +12,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QScrollBar>
@@ -243,6 +245,43 @@ TEST_F(MainForm, RefreshesKeepTheSelectedRowAndTheScrollPosition)
     EXPECT_EQ(selected.front().row(), 119);
     EXPECT_EQ(form.lvPdo->currentIndex().row(), 119);
     EXPECT_EQ(bar.value(), scrolled);
+}
+
+class QuietSocket : public server::ClientSocket {
+public:
+    void sendBlock(std::span<const std::uint8_t>) override {}
+};
+
+// Every header's text fits its column; the bottom panel tells what the user is to know: a
+// network that does not open, naming it, and the clients' writes given up.
+TEST_F(MainForm, HeadersFitAndTheStatusTellsFaultsAndDroppedWrites)
+{
+    const std::string bus = testsupport::unusedBusName();
+    writeIni("[SERVER]\r\nPORT=" + std::to_string(freePort()) + "\r\nSHOW=1\r\n[SERVICE_1]\r\nDRIVER=CC_QEL\r\nPORT=" +
+             bus + "\r\n");
+    server::TfrmMain form(m_ini);
+    form.aShowMainForm->trigger();
+    for (QTableView* list : {form.lvPdo, form.lvSdo}) {
+        const QHeaderView& header = *list->horizontalHeader();
+        for (int c = 0; c + 1 < header.count(); ++c) {
+            SCOPED_TRACE(list->model()->headerData(c, Qt::Horizontal).toString().toStdString());
+            EXPECT_GE(header.sectionSize(c), header.sectionSizeHint(c));
+        }
+    }
+    EXPECT_TRUE(waitFor([&] {
+        return form.lblStatus->text().contains(QStringLiteral("Сервис 1: CAN-сеть «%1»").arg(QString::fromStdString(bus)));
+    })) << form.lblStatus->text().toStdString();
+
+    QuietSocket client;
+    form.Engine().Tables().ServerClientConnect(&client);
+    std::vector<std::uint8_t> writes;
+    const std::size_t perClient = form.Engine().Tables().PendingSdos().Limits().PerClient;
+    for (std::uint32_t i = 0; i < perClient + 7; ++i)
+        qel::appendQelMsg(writes, {(i << 8) | 0x01u, i});
+    form.Engine().Tables().ServerClientRead(&client, writes);
+    EXPECT_TRUE(waitFor([&] { return form.lblStatus->text().contains(QStringLiteral("Записей клиентов отброшено: 7")); }))
+        << form.lblStatus->text().toStdString();
+    form.Engine().Tables().ServerClientDisconnect(&client);
 }
 
 TEST(QelMsgListModel, RefreshAnnouncesOnlyTheRowsAndCellsThatChanged)

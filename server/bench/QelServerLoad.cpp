@@ -1,0 +1,420 @@
+// QelServer under hostile and broken clients, one scenario at a time, each with its own server and
+// bus: a client flooding random bytes, clients that stop reading, a client writing distinct keys
+// for a service number without a service, clients that vanish without a word. A healthy client
+// polls as a monitor does meanwhile; the figures are its worst gap between replies, and the
+// server's resident memory and CPU share.
+#include "ServerRig.h"
+
+#include "qel/model/Qel_common.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QLoggingCategory>
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <random>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Steady = std::chrono::steady_clock;
+
+double secondsSince(Steady::time_point t) { return std::chrono::duration<double>(Steady::now() - t).count(); }
+
+void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// A loopback connection to the server; receiveBuffer > 0 shrinks the socket's receive buffer
+// before the connect, so that a client that never reads backs the server up soon.
+int connectTo(quint16 port, int receiveBuffer = 0)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    if (receiveBuffer > 0)
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool sendAll(int fd, const void* data, std::size_t size, int flags = MSG_NOSIGNAL)
+{
+    const auto* p = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t n = ::send(fd, p, size, flags);
+        if (n <= 0)
+            return false;
+        p += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+const auto kControl = qel::encodeQelMsg(qel::QEL_CONTROL_MSG);
+
+// The server's end of a connection is gone: a reset, or the end of the stream after whatever
+// was still on its way (which this reads and throws away).
+bool closedByServer(int fd)
+{
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (n == 0)
+            return true;
+        if (n < 0)
+            return errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR;
+    }
+}
+
+// A monitor: a control record every periodMs, reading every reply, on a thread of its own. It
+// keeps the worst gap between two replies since the last reset.
+class Poller {
+public:
+    Poller(quint16 port, int periodMs) : m_fd(connectTo(port)), m_periodMs(periodMs)
+    {
+        if (m_fd >= 0)
+            m_thread = std::thread([this] { run(); });
+    }
+    ~Poller()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    bool connected() const { return m_fd >= 0; }
+    // Starts a new measuring window.
+    void reset()
+    {
+        m_worstMs = 0;
+        m_replies = 0;
+        m_lastReplyMs = nowMs();
+    }
+    // A window that ends without a reply counts its silence up to now.
+    double worstGapSeconds() const
+    {
+        return double(std::max<std::int64_t>(m_worstMs.load(), nowMs() - m_lastReplyMs.load())) / 1000;
+    }
+    std::uint64_t replies() const { return m_replies; }
+
+private:
+    static std::int64_t nowMs()
+    {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(Steady::now().time_since_epoch()).count();
+    }
+    void run()
+    {
+        std::vector<char> buffer(1 << 16);
+        std::int64_t nextSend = nowMs();
+        m_lastReplyMs = nowMs();
+        while (!m_stop) {
+            const std::int64_t now = nowMs();
+            if (now >= nextSend) {
+                sendAll(m_fd, kControl.data(), kControl.size());
+                nextSend = now + m_periodMs;
+            }
+            pollfd p{m_fd, POLLIN, 0};
+            if (::poll(&p, 1, static_cast<int>(std::max<std::int64_t>(1, nextSend - nowMs()))) <= 0)
+                continue;
+            const ssize_t n = ::recv(m_fd, buffer.data(), buffer.size(), MSG_DONTWAIT);
+            if (n == 0)
+                return;
+            if (n < 0)
+                continue;
+            const std::int64_t at = nowMs();
+            // Pieces of one reply come within a few milliseconds of each other.
+            if (at - m_lastReplyMs > 10) {
+                m_worstMs = std::max<std::int64_t>(m_worstMs, at - m_lastReplyMs);
+                ++m_replies;
+            }
+            m_lastReplyMs = at;
+        }
+    }
+
+    int m_fd;
+    int m_periodMs;
+    std::thread m_thread;
+    std::atomic<bool> m_stop{false};
+    std::atomic<std::int64_t> m_worstMs{0};
+    std::atomic<std::int64_t> m_lastReplyMs{0};
+    std::atomic<std::uint64_t> m_replies{0};
+};
+
+double cpuShare(qint64 pid, double seconds)
+{
+    const double before = serverbench::cpuSeconds(pid);
+    const auto t = Steady::now();
+    sleepMs(static_cast<int>(seconds * 1000));
+    return 100.0 * (serverbench::cpuSeconds(pid) - before) / secondsSince(t);
+}
+
+double mib(std::uint64_t kib) { return double(kib) / 1024; }
+
+struct Settings {
+    std::string serverProgram;
+    int pollMs = 150;
+    double floodMiB = 32;
+    int stalled = 500;
+    double stallSeconds = 20;
+    std::uint32_t sweepKeys = 2'000'000;
+    int vanished = 250;
+    double vanishedSeconds = 25;
+};
+
+serverbench::RigOptions busOf(const Settings& s, double rate, int devices, int params, int buses = 1)
+{
+    serverbench::RigOptions rig;
+    rig.buses = buses;
+    rig.rate = rate;
+    rig.devices = devices;
+    rig.params = params;
+    rig.serverProgram = s.serverProgram;
+    return rig;
+}
+
+bool started(serverbench::ServerRig& rig)
+{
+    if (!rig.start())
+        return false;
+    serverbench::pump(1500);  // the server listens and its service cycles
+    return true;
+}
+
+// One client sends random bytes as fast as the server takes them.
+int flood(const Settings& s)
+{
+    serverbench::ServerRig rig(busOf(s, 1000, 10, 10));
+    if (!started(rig))
+        return 1;
+    Poller poller(rig.serverPort(), s.pollMs);
+    if (!poller.connected())
+        return 1;
+    poller.reset();
+    sleepMs(3000);
+    const double quietGap = poller.worstGapSeconds();
+
+    const int flooder = connectTo(rig.serverPort());
+    std::vector<std::uint8_t> noise(1 << 20);
+    std::mt19937 random(7);
+    for (auto& b : noise)
+        b = static_cast<std::uint8_t>(random());
+    const auto total = static_cast<std::uint64_t>(s.floodMiB * (1 << 20));
+    poller.reset();
+    const auto t = Steady::now();
+    std::uint64_t sent = 0;
+    // Cut off at 50 s: a server that takes less is frozen for the rest anyway.
+    while (sent < total && secondsSince(t) < 50) {
+        const std::size_t chunk = static_cast<std::size_t>(std::min<std::uint64_t>(noise.size(), total - sent));
+        if (!sendAll(flooder, noise.data(), chunk))
+            break;
+        sent += chunk;
+    }
+    // The server has worked through the flood once it answers a request sent after it.
+    sendAll(flooder, kControl.data(), kControl.size());
+    pollfd p{flooder, POLLIN, 0};
+    ::poll(&p, 1, 50000);
+    const double floodSeconds = secondsSince(t);
+    const double floodGap = poller.worstGapSeconds();
+    ::close(flooder);
+    std::printf("flood: %.1f MiB of random bytes from one client, worked through in %.1f s (%.1f MiB/s)\n", mib(sent >> 10),
+                floodSeconds, mib(sent >> 10) / std::max(floodSeconds, 0.001));
+    std::printf("flood: another client's worst gap between replies: %.2f s quiet, %.2f s during the flood "
+                "(polling every %d ms)\n",
+                quietGap, floodGap, s.pollMs);
+    return 0;
+}
+
+// Clients that request every 100 ms and never read, a monitor beside them.
+int stalled(const Settings& s)
+{
+    // Full buses whose every frame brings a key of its own within a cycle: replies of about 20 KB
+    // every 100 ms for every client.
+    constexpr int kBuses = 3;
+    constexpr int kDevices = 100;
+    constexpr int kParams = 30;
+    serverbench::ServerRig rig(busOf(s, 9000, kDevices, kParams, kBuses));
+    if (!started(rig))
+        return 1;
+    const qint64 pid = rig.serverPid();
+    Poller poller(rig.serverPort(), s.pollMs);
+    sleepMs(1000);
+    const std::uint64_t startKiB = serverbench::residentKiB(pid);
+    std::vector<int> clients;
+    for (int c = 0; c < s.stalled; ++c) {
+        const int fd = connectTo(rig.serverPort(), 4096);
+        if (fd < 0)
+            break;
+        ::fcntl(fd, F_SETFL, O_NONBLOCK);
+        clients.push_back(fd);
+    }
+    poller.reset();
+    std::uint64_t peakKiB = 0;
+    const auto t = Steady::now();
+    while (secondsSince(t) < s.stallSeconds) {
+        for (const int fd : clients)
+            ::send(fd, kControl.data(), kControl.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        peakKiB = std::max(peakKiB, serverbench::residentKiB(pid));
+        sleepMs(100);
+    }
+    const double gap = poller.worstGapSeconds();
+    const auto dropped = std::count_if(clients.begin(), clients.end(), closedByServer);
+    for (const int fd : clients)
+        ::close(fd);
+    sleepMs(3000);
+    const std::uint64_t afterKiB = serverbench::residentKiB(pid);
+    std::printf("stalled: %zu clients requesting every 100 ms and never reading, %.0f s; %zu keys on the bus\n",
+                clients.size(), s.stallSeconds, std::size_t(kBuses * kDevices * kParams));
+    std::printf("stalled: server resident %.1f MiB before, %.1f MiB at the peak, %.1f MiB 3 s after they closed; "
+                "%ld of them dropped by the server\n",
+                mib(startKiB), mib(peakKiB), mib(afterKiB), static_cast<long>(dropped));
+    std::printf("stalled: the monitor's worst gap between replies meanwhile: %.2f s (%llu replies)\n", gap,
+                static_cast<unsigned long long>(poller.replies()));
+    return 0;
+}
+
+// One client writes distinct keys for service number 0, which no service has.
+int sweep(const Settings& s)
+{
+    serverbench::ServerRig rig(busOf(s, 100, 1, 1));
+    if (!started(rig))
+        return 1;
+    const qint64 pid = rig.serverPid();
+    const std::uint64_t startKiB = serverbench::residentKiB(pid);
+    const int writer = connectTo(rig.serverPort());
+    std::vector<std::uint8_t> block;
+    const auto t = Steady::now();
+    for (std::uint32_t i = 0; i < s.sweepKeys; ++i) {
+        // Service field 0: device and parameter walk through distinct keys.
+        qel::appendQelMsg(block, {(i << 8) | 0x1u, i});
+        if (block.size() >= (1 << 16) || i + 1 == s.sweepKeys) {
+            if (!sendAll(writer, block.data(), block.size()))
+                break;
+            block.clear();
+        }
+    }
+    // The server has taken everything once a reply to a block after it comes, or the time is up.
+    sendAll(writer, kControl.data(), kControl.size());
+    pollfd p{writer, POLLIN, 0};
+    ::poll(&p, 1, 30000);
+    const double seconds = secondsSince(t);
+    sleepMs(1000);
+    const std::uint64_t afterKiB = serverbench::residentKiB(pid);
+    ::close(writer);
+    std::printf("sweep: %u writes of distinct keys for service 0 in %.1f s; server resident %.1f MiB before, "
+                "%.1f MiB after (%.0f bytes a key)\n",
+                s.sweepKeys, seconds, mib(startKiB), mib(afterKiB),
+                (double(afterKiB) - double(startKiB)) * 1024 / s.sweepKeys);
+    return 0;
+}
+
+// Clients that set their flag once and then say and read nothing, as a monitor whose computer
+// went away does.
+int vanished(const Settings& s)
+{
+    constexpr int kDevices = 200;
+    constexpr int kParams = 250;
+    serverbench::ServerRig rig(busOf(s, 9000, kDevices, kParams));
+    if (!started(rig))
+        return 1;
+    const qint64 pid = rig.serverPid();
+    Poller poller(rig.serverPort(), s.pollMs);
+    sleepMs(6000);  // every key has come once
+    const std::uint64_t startKiB = serverbench::residentKiB(pid);
+    const double startCpu = cpuShare(pid, 4);
+    std::vector<int> clients;
+    for (int c = 0; c < s.vanished; ++c) {
+        const int fd = connectTo(rig.serverPort(), 4096);
+        if (fd < 0)
+            break;
+        sendAll(fd, kControl.data(), kControl.size());
+        clients.push_back(fd);
+    }
+    std::uint64_t peakKiB = 0;
+    const auto t = Steady::now();
+    while (secondsSince(t) < s.vanishedSeconds - 4) {
+        peakKiB = std::max(peakKiB, serverbench::residentKiB(pid));
+        sleepMs(200);
+    }
+    const double endCpu = cpuShare(pid, 4);
+    const std::uint64_t endKiB = serverbench::residentKiB(pid);
+    const auto dropped = std::count_if(clients.begin(), clients.end(), closedByServer);
+    for (const int fd : clients)
+        ::close(fd);
+    std::printf("vanished: %zu clients silent after one control record, %.0f s; %d keys on the bus\n", clients.size(),
+                s.vanishedSeconds, kDevices * kParams);
+    std::printf("vanished: server resident %.1f MiB before, %.1f MiB at the peak, %.1f MiB at the end; CPU %.1f%% "
+                "of a core before, %.1f%% over the last 4 s; %ld of them dropped by the server\n",
+                mib(startKiB), mib(peakKiB), mib(endKiB), startCpu, endCpu, static_cast<long>(dropped));
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.canbus*=false"));
+    QCommandLineParser parser;
+    parser.setApplicationDescription("QelServer under hostile and broken clients.");
+    parser.addHelpOption();
+    const QCommandLineOption scenarios("scenarios", "Comma-separated: flood, stalled, sweep, vanished (default all).",
+                                       "list", "flood,stalled,sweep,vanished");
+    const QCommandLineOption server("server", "The QelServer program to run (default the one built here).", "path");
+    const QCommandLineOption floodMiB("flood-mib", "MiB of random bytes the flooder sends (default 32).", "n", "32");
+    const QCommandLineOption stalledClients("stalled", "Clients that never read (default 500).", "n", "500");
+    const QCommandLineOption stallSeconds("stall-seconds", "Seconds they stay (default 20).", "s", "20");
+    const QCommandLineOption sweepKeys("sweep-keys", "Distinct keys written (default 2000000).", "n", "2000000");
+    const QCommandLineOption vanishedClients("vanished", "Clients that vanish (default 250).", "n", "250");
+    const QCommandLineOption vanishedSeconds("vanished-seconds", "Seconds watched after they vanish (default 25).",
+                                             "s", "25");
+    parser.addOptions({scenarios, server, floodMiB, stalledClients, stallSeconds, sweepKeys, vanishedClients,
+                       vanishedSeconds});
+    parser.process(app);
+
+    Settings s;
+    s.serverProgram = parser.value(server).toStdString();
+    s.floodMiB = std::max(1.0, parser.value(floodMiB).toDouble());
+    s.stalled = std::max(1, parser.value(stalledClients).toInt());
+    s.stallSeconds = std::max(1.0, parser.value(stallSeconds).toDouble());
+    s.sweepKeys = std::max(1u, parser.value(sweepKeys).toUInt());
+    s.vanished = std::max(1, parser.value(vanishedClients).toInt());
+    s.vanishedSeconds = std::max(5.0, parser.value(vanishedSeconds).toDouble());
+
+    int result = 0;
+    for (const QString& name : parser.value(scenarios).split(',', Qt::SkipEmptyParts)) {
+        std::fflush(stdout);
+        if (name == "flood")
+            result |= flood(s);
+        else if (name == "stalled")
+            result |= stalled(s);
+        else if (name == "sweep")
+            result |= sweep(s);
+        else if (name == "vanished")
+            result |= vanished(s);
+        else {
+            std::fprintf(stderr, "unknown scenario %s\n", name.toLocal8Bit().constData());
+            return 2;
+        }
+        std::fflush(stdout);
+    }
+    return result;
+}

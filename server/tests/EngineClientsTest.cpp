@@ -1,0 +1,211 @@
+// The engine's connections under clients that flood, fall silent or stop reading: real loopback
+// sockets, the engine's clock driven by hand.
+#include "server/ServerEngine.h"
+
+#include "qel/model/Qel_common.h"
+#include "testsupport/EventWait.h"
+#include "testsupport/TempDir.h"
+#include "testsupport/TestPorts.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QTcpSocket>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <memory>
+
+namespace {
+
+using testsupport::waitFor;
+
+class EngineClients : public ::testing::Test {
+protected:
+    void start(const std::string& serverKeys = {})
+    {
+        m_port = testsupport::freePort();
+        const std::string ini =
+            m_dir.write("QelServer.ini", "[SERVER]\r\nPORT=" + std::to_string(m_port) + "\r\n" + serverKeys);
+        m_engine = std::make_unique<server::ServerEngine>(ini, server::DefaultServiceFactory(), m_clock);
+        m_engine->StartServer();
+        ASSERT_EQ(m_engine->ListeningPort(), m_port);
+    }
+    std::unique_ptr<QTcpSocket> connectClient()
+    {
+        auto socket = std::make_unique<QTcpSocket>();
+        const std::size_t before = m_engine->Tables().Clients().size();
+        socket->connectToHost(QHostAddress::LocalHost, m_port);
+        EXPECT_TRUE(socket->waitForConnected(3000));
+        EXPECT_TRUE(waitFor([&] { return m_engine->Tables().Clients().size() == before + 1; }));
+        return socket;
+    }
+    static void send(QTcpSocket& socket, const qel::stc_qel_msg& msg)
+    {
+        const auto bytes = qel::encodeQelMsg(msg);
+        socket.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
+        socket.flush();
+    }
+    // Moves the clock on in steps, the events running between them and the sweep after each.
+    void passMs(std::uint32_t ms, const std::function<void()>& eachStep = {})
+    {
+        for (std::uint32_t step = 0; step < ms; step += 500) {
+            m_clock.advance(500);
+            if (eachStep)
+                eachStep();
+            for (int i = 0; i < 5; ++i)
+                QCoreApplication::processEvents();
+            m_engine->SweepClients();
+        }
+    }
+
+    testsupport::TempDir m_dir{"qelserver-engine"};
+    platform::ManualClock m_clock{1000};
+    quint16 m_port = 0;
+    std::unique_ptr<server::ServerEngine> m_engine;
+};
+
+// A flooding client is worked on a slice at a time: what the system holds of it at once is not
+// taken in one turn of the event loop, so the other clients and the hand-overs come in between.
+TEST_F(EngineClients, FloodIsTakenASliceATurn)
+{
+    start();
+    const int flooder = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(m_port);
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(flooder, reinterpret_cast<const sockaddr*>(&to), sizeof to), 0);
+    ASSERT_TRUE(waitFor([&] { return m_engine->Tables().Clients().size() == 1; }));
+    ::fcntl(flooder, F_SETFL, O_NONBLOCK);
+
+    // Writes of distinct keys for service 0, sent while the engine's loop stands, until the
+    // system takes no more.
+    std::vector<std::uint8_t> writes;
+    for (std::uint32_t i = 0; i < 32768; ++i)
+        qel::appendQelMsg(writes, {(i << 8) | 0x01u, i});
+    std::size_t sent = 0;
+    while (sent < writes.size()) {
+        const ssize_t n = ::send(flooder, writes.data() + sent, writes.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0)
+            break;
+        sent += static_cast<std::size_t>(n);
+    }
+    ASSERT_GT(sent, std::size_t(server::ServerEngine::kReadSliceBytes)) << "the system held more than a slice";
+
+    const auto& shown = m_engine->Tables().SdoData();
+    for (int turn = 0; turn < 200 && shown.empty(); ++turn)
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_LE(shown.size(), std::size_t(server::ServerEngine::kReadSliceBytes / qel::QEL_MSG_SIZE));
+    EXPECT_TRUE(waitFor([&] { return shown.size() == sent / qel::QEL_MSG_SIZE; })) << "and the rest on later turns";
+    ::close(flooder);
+}
+
+// A monitor sends a block every request period; one that sent nothing for the silence time has
+// gone (or its computer has), and its connection with its pending values goes too.
+TEST_F(EngineClients, SilentClientIsDroppedAndATalkingOneStays)
+{
+    start("CLIENT_SILENCE_MS=3000\r\n");
+    auto talking = connectClient();
+    auto silent = connectClient();
+    send(*silent, qel::QEL_CONTROL_MSG);
+    passMs(2500, [&] { send(*talking, qel::QEL_CONTROL_MSG); });
+    EXPECT_EQ(m_engine->Tables().Clients().size(), 2u);
+    passMs(1000, [&] { send(*talking, qel::QEL_CONTROL_MSG); });
+    EXPECT_EQ(m_engine->Tables().Clients().size(), 1u);
+    EXPECT_TRUE(waitFor([&] { return silent->state() == QAbstractSocket::UnconnectedState; }));
+    EXPECT_EQ(talking->state(), QAbstractSocket::ConnectedState);
+
+    // Without the setting the silence time is three of the monitor's default request periods.
+    EXPECT_EQ(server::ServerSettings{}.ClientSilenceMs, 15000u);
+}
+
+// A client that asks and never reads holds at most the one reply the system would not take; the
+// values that come meanwhile wait as its pending values, one a key, and past the stall time the
+// connection goes, its memory with it.
+TEST_F(EngineClients, ClientThatStopsReadingHoldsOneReplyAndIsDropped)
+{
+    start("CLIENT_STALL_MS=2000\r\n");
+    auto reader = connectClient();
+    auto stalled = connectClient();
+    stalled->setReadBufferSize(1);  // takes a byte and then nothing more
+    server::qel_msg_map values;
+    for (std::uint32_t p = 0; p < 20000; ++p)
+        values[qel::makeDataKey(0, 1, 1, p)] = p;
+    const qint64 replyBytes = static_cast<qint64>(values.size() * qel::QEL_MSG_SIZE);
+    std::uint32_t round = 0;
+    const auto deliverAndAsk = [&] {
+        for (auto& [key, value] : values)
+            value = ++round;
+        server::qel_msg_map cycle = values;
+        m_engine->ExchangeWithService(1, cycle);
+        send(*stalled, qel::QEL_CONTROL_MSG);
+        send(*reader, qel::QEL_CONTROL_MSG);
+        reader->readAll();
+    };
+    // Until the system's buffers are full and a reply stays with the engine.
+    for (int i = 0; i < 400 && m_engine->UnsentReplyBytes() == 0; ++i) {
+        deliverAndAsk();
+        for (int t = 0; t < 5; ++t)
+            QCoreApplication::processEvents();
+    }
+    ASSERT_GT(m_engine->UnsentReplyBytes(), 0);
+    for (int i = 0; i < 20; ++i) {
+        deliverAndAsk();
+        QCoreApplication::processEvents();
+        EXPECT_LE(m_engine->UnsentReplyBytes(), 2 * replyBytes) << "never more than one reply waits, the reader's "
+                                                                   "on its way beside it";
+    }
+    passMs(1500, [&] { deliverAndAsk(); });
+    EXPECT_EQ(m_engine->Tables().Clients().size(), 2u);
+    passMs(1000, [&] { deliverAndAsk(); });
+    ASSERT_EQ(m_engine->Tables().Clients().size(), 1u) << "it took nothing for the stall time";
+    EXPECT_LE(m_engine->UnsentReplyBytes(), replyBytes);
+    EXPECT_EQ(reader->state(), QAbstractSocket::ConnectedState);
+}
+
+// The engine's end of a connection, found among this process's descriptors by its peer.
+int serverEndOf(const QTcpSocket& client, quint16 serverPort)
+{
+    for (int fd = 0; fd < 4096; ++fd) {
+        sockaddr_in local{}, peer{};
+        socklen_t size = sizeof local;
+        if (::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &size) != 0 || local.sin_family != AF_INET)
+            continue;
+        size = sizeof peer;
+        if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &size) != 0)
+            continue;
+        if (ntohs(local.sin_port) == serverPort && ntohs(peer.sin_port) == client.localPort())
+            return fd;
+    }
+    return -1;
+}
+
+// A peer that vanished without a word, while nothing is to be sent to it, is found by the
+// system's probes within seconds, not hours.
+TEST_F(EngineClients, ConnectionsProbeTheirPeerSoon)
+{
+    start();
+    auto client = connectClient();
+    const int fd = serverEndOf(*client, m_port);
+    ASSERT_GE(fd, 0);
+    const auto option = [fd](int level, int name) {
+        int value = 0;
+        socklen_t size = sizeof value;
+        ::getsockopt(fd, level, name, &value, &size);
+        return value;
+    };
+    EXPECT_EQ(option(SOL_SOCKET, SO_KEEPALIVE), 1);
+    const int idle = option(IPPROTO_TCP, TCP_KEEPIDLE);
+    const int interval = option(IPPROTO_TCP, TCP_KEEPINTVL);
+    const int probes = option(IPPROTO_TCP, TCP_KEEPCNT);
+    EXPECT_LE(idle + interval * probes, 15) << "seconds until a silent peer counts as gone";
+}
+
+} // namespace
