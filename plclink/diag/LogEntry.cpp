@@ -25,9 +25,9 @@ std::string hexOf(std::uint32_t word) { return "0x" + DWordToHex(word); }
 std::string hex8Of(std::uint32_t word) { return "0x" + FormatHex(static_cast<std::int32_t>(word), 8); }
 std::string subDecimal(int sub) { return " " + std::to_string(sub); }
 
-std::uint32_t le32(const std::array<std::uint8_t, 16>& b, std::size_t at)
+std::uint32_t wordAt(ByteView entry, std::size_t at)
 {
-    return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (std::uint32_t(b[at + 3]) << 24);
+    return static_cast<std::uint32_t>(ReadDWordLE(entry.subspan(at)));
 }
 
 const Details kResetDetails{{1, "caused by Power-On"}, {2, "caused by Watchdog"}, {3, "caused by Software"},
@@ -131,10 +131,10 @@ int DecodeLogEntry(ByteView bytes, DecodedLogEntry& entry)
     std::copy_n(bytes.begin(), std::min(bytes.size(), b.size()), b.begin());
     const int code = b[0];
     const int sub = b[1];
-    const auto seconds = static_cast<std::int32_t>(le32(b, 2));
-    const auto milliseconds = static_cast<std::int16_t>(b[6] | (b[7] << 8));
-    const std::uint32_t word1 = le32(b, 8);
-    const std::uint32_t word2 = le32(b, 12);
+    const std::int32_t seconds = ReadDWordLE(ByteView(b).subspan(2));
+    const std::int16_t milliseconds = ReadWordLE(ByteView(b).subspan(6));
+    const std::uint32_t word1 = wordAt(b, 8);
+    const std::uint32_t word2 = wordAt(b, 12);
     entry = DecodedLogEntry{};
     entry.time = FormatLogTime(seconds, milliseconds);
     entry.length = 8;

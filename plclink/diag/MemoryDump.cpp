@@ -3,6 +3,7 @@
 #include "plclink/app/operations/BusyState.h"
 #include "plclink/image/MemoryMap.h"
 #include "plclink/link/base/BitOps.h"
+#include "plclink/link/base/ByteArray.h"
 #include "plclink/link/base/GlobalState.h"
 #include "plclink/link/base/HexText.h"
 #include "plclink/link/feedback/MessageBoxes.h"
@@ -128,9 +129,7 @@ std::string FormatDumpLine(std::uint32_t address, const DumpBytes* bytes, DumpVi
     }
     if (view == DumpView::Real)
         for (std::size_t group = 0; group < 4; ++group) {
-            const std::int32_t pattern = static_cast<std::int32_t>(
-                b[group * 4] | b[group * 4 + 1] << 8 | b[group * 4 + 2] << 16 | std::uint32_t(b[group * 4 + 3]) << 24);
-            std::string cell = realText(LongToSingle(pattern));
+            std::string cell = realText(LongToSingle(ReadDWordLE(ByteView(b).subspan(group * 4))));
             cell.resize(11, ' ');
             line += cell + " ";
         }
