@@ -9,6 +9,7 @@
 #include <cmath>
 #include <locale>
 #include <map>
+#include <variant>
 
 namespace plclink {
 namespace {
@@ -25,15 +26,11 @@ std::string hexOf(std::uint32_t word) { return "0x" + DWordToHex(word); }
 std::string hex8Of(std::uint32_t word) { return "0x" + FormatHex(static_cast<std::int32_t>(word), 8); }
 std::string subDecimal(int sub) { return " " + std::to_string(sub); }
 
-std::uint32_t le32(const std::array<std::uint8_t, 16>& b, std::size_t at)
+std::uint32_t wordAt(ByteView entry, std::size_t at)
 {
-    return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (std::uint32_t(b[at + 3]) << 24);
+    return static_cast<std::uint32_t>(ReadDWordLE(entry.subspan(at)));
 }
 
-const Details kResetDetails{{1, "caused by Power-On"}, {2, "caused by Watchdog"}, {3, "caused by Software"},
-                            {4, "occured"}, {5, "caused by Watchdog"}};
-const Details kDownloadDetails{{1, " Boot Project"}, {2, " Application"}, {3, " Filesystem 2"},
-                               {4, "has been loaded before"}};
 const Details kSystemSaveDetails{{0, "Run"}, {1, "Stop"}, {2, "Stop at Breakpoint"}, {3, "Step In"}, {4, "Step Over"}};
 const Details kSaveErrorDetails{{0, "Restore 1 failed"}, {1, "Restore 2 failed"}};
 const Details kMliDetails{{2, "connected (RTS)"}, {3, "Error (Init Phase)"}, {4, "Error (Main Loop)"},
@@ -50,35 +47,19 @@ const Details kIoEvents{
     {42, "FLASH LZS"}, {43, "FLASH Bootproject"}, {44, "RAM Application"}, {45, "FRAM System Save"},
     {46, "FRAM System Var"}, {47, "FRAM System Calib"}, {48, "FRAM System Param"}, {49, "RAM Code PCP"},
     {51, "Timebase"}, {60, "Board Link Warning"}, {61, "Board Link Error"}};
-
-struct Trap {
-    const char* event;
-    Details details;
-    const char* anySub;  // the detail whatever the sub-code, when set
-};
-const std::array<Trap, 8> kTraps{{
-    {"Trap 0:", {{0, "Virtual Address Fill"}, {1, "Virtual Address Protection"}}, nullptr},
-    {"Trap 1:",
-     {{1, "Privileged Instruction"}, {2, "Memory Protection Read"}, {3, "Memory Protection Write"},
-      {4, "Memory Protection Execution"}, {5, "Memory Protection Peripheral Access"},
-      {6, "Memory Protection Null Address"}, {7, "Global Register Write Protection"}},
-     nullptr},
-    {"Trap 2:",
-     {{1, "Illegal Opcode"}, {2, "Unimplemented Opcode"}, {3, "Invalid Operand specification"},
-      {4, "Data Address Alignment"}, {5, "Invalid Local Memory Address"}},
-     nullptr},
-    {"Trap 3:",
-     {{1, "Free Context List Depletion"}, {2, "Call Depth Overflow"}, {3, "Call Depth Underflow"},
-      {4, "Free Context List Underflow"}, {5, "Call Stack Underflow"}, {6, "Context Type"}, {7, "Nesting Error"}},
-     nullptr},
-    {"Trap 4:",
-     {{1, "Program Fetch Synchronous Error"}, {2, "Data Access Synchronous Error"},
-      {3, "Data Access Asynchronous Error"}},
-     nullptr},
-    {"Trap 5:", {{1, "Arithmetic Overflow"}, {2, "Sticky Arithmetic Overflow"}}, nullptr},
-    {"Trap 6:", {}, "System Call"},
-    {"Trap 7:", {}, "Non-Maskable Interrupt"},
-}};
+const Details kTrap0Details{{0, "Virtual Address Fill"}, {1, "Virtual Address Protection"}};
+const Details kTrap1Details{{1, "Privileged Instruction"}, {2, "Memory Protection Read"},
+                            {3, "Memory Protection Write"}, {4, "Memory Protection Execution"},
+                            {5, "Memory Protection Peripheral Access"}, {6, "Memory Protection Null Address"},
+                            {7, "Global Register Write Protection"}};
+const Details kTrap2Details{{1, "Illegal Opcode"}, {2, "Unimplemented Opcode"}, {3, "Invalid Operand specification"},
+                            {4, "Data Address Alignment"}, {5, "Invalid Local Memory Address"}};
+const Details kTrap3Details{{1, "Free Context List Depletion"}, {2, "Call Depth Overflow"},
+                            {3, "Call Depth Underflow"}, {4, "Free Context List Underflow"},
+                            {5, "Call Stack Underflow"}, {6, "Context Type"}, {7, "Nesting Error"}};
+const Details kTrap4Details{{1, "Program Fetch Synchronous Error"}, {2, "Data Access Synchronous Error"},
+                            {3, "Data Access Asynchronous Error"}};
+const Details kTrap5Details{{1, "Arithmetic Overflow"}, {2, "Sticky Arithmetic Overflow"}};
 
 std::string initProgramDetail(int sub)
 {
@@ -102,6 +83,105 @@ std::string atLeastDigits(long long value, int width)
     if (digits.size() < static_cast<std::size_t>(width))
         digits.insert(0, static_cast<std::size_t>(width) - digits.size(), '0');
     return digits;
+}
+
+
+// A text of an entry: fixed, looked up by the sub-code, or made from it.
+using SubText = std::variant<const char*, const Details*, std::string (*)(int)>;
+
+std::string textOf(const SubText& text, int sub)
+{
+    if (const auto* fixed = std::get_if<const char*>(&text))
+        return *fixed;
+    if (const auto* details = std::get_if<const Details*>(&text))
+        return detailOf(**details, sub);
+    return std::get<std::string (*)(int)>(text)(sub);
+}
+
+// What the two data words show; every kind but None makes a 16-byte entry.
+enum class Words { None, Unshown, Hex, Hex8First, Hex8Both, DecimalFirst, ErrorCodeFirst };
+
+constexpr int kAnySub = -1;
+
+struct EventRule {
+    int code;
+    int sub;  // kAnySub: every sub-code without a rule of its own above
+    SubText event;
+    SubText detail;
+    std::uint32_t colour;
+    Words words;
+};
+
+const EventRule kEventRules[] = {
+    {128, kAnySub, "TEST =", subDecimal, kColourGreen, Words::None},
+    {129, 1, "Reset", "caused by Power-On", kColourGreen, Words::None},
+    {129, 2, "Reset", "caused by Watchdog", kColourRed, Words::None},
+    {129, 3, "Reset", "caused by Software", kColourGreen, Words::None},
+    {129, 4, "Reset", "occured", kColourGreen, Words::None},
+    {129, 5, "Reset", "caused by Watchdog", kColourRed, Words::Hex},
+    {129, kAnySub, "Reset", "", kColourBlack, Words::None},
+    {130, 1, "Download", " Boot Project", kColourBlue, Words::None},
+    {130, 2, "Download", " Application", kColourBlue, Words::None},
+    {130, 3, "Download", " Filesystem 2", kColourBlue, Words::None},
+    {130, 4, "Runtime System", "has been loaded before", kColourBlue, Words::None},
+    {130, kAnySub, "Download", "", kColourBlue, Words::None},
+    {131, kAnySub, "InitProgram", initProgramDetail, kColourBlue, Words::None},
+    {132, kAnySub, "SystemSave:", &kSystemSaveDetails, kColourBlue, Words::None},
+    {133, kAnySub, "Application", subDecimal, kColourBlack, Words::Hex},
+    {134, kAnySub, "System Save Error", &kSaveErrorDetails, kColourRed, Words::None},
+    {135, kAnySub, "MLI", &kMliDetails, kColourBlack, Words::None},
+    {136, kAnySub, "Memory Error:", &kMemoryErrorDetails, kColourRed, Words::None},
+    {137, kAnySub, "Calibration changed", &kCalibrationDetails, kColourRed, Words::None},
+    {139, 1, "", "Application Code changed", kColourBlue, Words::None},
+    {139, kAnySub, "", "", kColourBlue, Words::None},
+    {140, 1, "PLC Parameter", "changed", kColourBlue, Words::None},
+    {140, kAnySub, "PLC Parameter", "", kColourBlue, Words::None},
+    {144, 30, &kIoEvents, "Overvoltage", kColourPurple, Words::DecimalFirst},
+    {144, kAnySub, &kIoEvents, "", kColourPurple, Words::None},
+    {145, 1, "", "", kColourBlack, Words::ErrorCodeFirst},
+    {145, 2, "Additional data of last/next error", "", kColourBlack, Words::Hex8Both},
+    {145, kAnySub, "", "", kColourBlack, Words::Unshown},
+    {146, kAnySub, "Error Reset", "", kColourBlue, Words::Hex8First},
+    {147, 1, "Safety State", "", kColourRed, Words::Hex8First},
+    {147, kAnySub, "", "", kColourRed, Words::Unshown},
+    {240, kAnySub, "Trap 0:", &kTrap0Details, kColourRed, Words::Hex},
+    {241, kAnySub, "Trap 1:", &kTrap1Details, kColourRed, Words::Hex},
+    {242, kAnySub, "Trap 2:", &kTrap2Details, kColourRed, Words::Hex},
+    {243, kAnySub, "Trap 3:", &kTrap3Details, kColourRed, Words::Hex},
+    {244, kAnySub, "Trap 4:", &kTrap4Details, kColourRed, Words::Hex},
+    {245, kAnySub, "Trap 5:", &kTrap5Details, kColourRed, Words::Hex},
+    {246, kAnySub, "Trap 6:", "System Call", kColourRed, Words::Hex},
+    {247, kAnySub, "Trap 7:", "Non-Maskable Interrupt", kColourRed, Words::Hex},
+};
+
+const EventRule* ruleOf(int code, int sub)
+{
+    const auto found = std::ranges::find_if(kEventRules, [&](const EventRule& rule) {
+        return rule.code == code && (rule.sub == sub || rule.sub == kAnySub);
+    });
+    return found == std::end(kEventRules) ? nullptr : found;
+}
+
+void showWords(Words words, std::uint32_t word1, std::uint32_t word2, DecodedLogEntry& entry)
+{
+    switch (words) {
+    case Words::None:
+    case Words::Unshown: break;
+    case Words::Hex:
+        entry.data1 = hexOf(word1);
+        entry.data2 = hexOf(word2);
+        break;
+    case Words::Hex8Both:
+        entry.data1 = hex8Of(word1);
+        entry.data2 = hex8Of(word2);
+        break;
+    case Words::Hex8First: entry.data1 = hex8Of(word1); break;
+    case Words::DecimalFirst: entry.data1 = std::to_string(static_cast<std::int32_t>(word1)); break;
+    case Words::ErrorCodeFirst:
+        entry.event = DecodeErrorCode(word1, entry.colour);
+        entry.data1 = hex8Of(word1);
+        break;
+    }
 }
 
 } // namespace
@@ -131,129 +211,20 @@ int DecodeLogEntry(ByteView bytes, DecodedLogEntry& entry)
     std::copy_n(bytes.begin(), std::min(bytes.size(), b.size()), b.begin());
     const int code = b[0];
     const int sub = b[1];
-    const auto seconds = static_cast<std::int32_t>(le32(b, 2));
-    const auto milliseconds = static_cast<std::int16_t>(b[6] | (b[7] << 8));
-    const std::uint32_t word1 = le32(b, 8);
-    const std::uint32_t word2 = le32(b, 12);
+    const std::int32_t seconds = ReadDWordLE(ByteView(b).subspan(2));
+    const std::int16_t milliseconds = ReadWordLE(ByteView(b).subspan(6));
     entry = DecodedLogEntry{};
     entry.time = FormatLogTime(seconds, milliseconds);
     entry.length = 8;
-    auto words = [&] {
-        entry.data1 = hexOf(word1);
-        entry.data2 = hexOf(word2);
-    };
-    switch (code) {
-    case 128:
-        entry.event = "TEST =";
-        entry.detail = subDecimal(sub);
-        entry.colour = kColourGreen;
-        break;
-    case 129:
-        entry.event = "Reset";
-        entry.detail = detailOf(kResetDetails, sub);
-        if (sub == 5) {
-            entry.length = 16;
-            words();
-        }
-        entry.colour = (sub == 1 || sub == 3 || sub == 4) ? kColourGreen
-                       : (sub == 2 || sub == 5)           ? kColourRed
-                                                          : kColourBlack;
-        break;
-    case 130:
-        entry.event = sub == 4 ? "Runtime System" : "Download";
-        entry.detail = detailOf(kDownloadDetails, sub);
-        entry.colour = kColourBlue;
-        break;
-    case 131:
-        entry.event = "InitProgram";
-        entry.detail = initProgramDetail(sub);
-        entry.colour = kColourBlue;
-        break;
-    case 132:
-        entry.event = "SystemSave:";
-        entry.detail = detailOf(kSystemSaveDetails, sub);
-        entry.colour = kColourBlue;
-        break;
-    case 133:
-        entry.event = "Application";
-        entry.detail = subDecimal(sub);
-        entry.length = 16;
-        words();
-        break;
-    case 134:
-        entry.event = "System Save Error";
-        entry.detail = detailOf(kSaveErrorDetails, sub);
-        entry.colour = kColourRed;
-        break;
-    case 135:
-        entry.event = "MLI";
-        entry.detail = detailOf(kMliDetails, sub);
-        break;
-    case 136:
-        entry.event = "Memory Error:";
-        entry.detail = detailOf(kMemoryErrorDetails, sub);
-        entry.colour = kColourRed;
-        break;
-    case 137:
-        entry.event = "Calibration changed";
-        entry.detail = detailOf(kCalibrationDetails, sub);
-        entry.colour = kColourRed;
-        break;
-    case 139:
-        entry.detail = sub == 1 ? "Application Code changed" : "";
-        entry.colour = kColourBlue;
-        break;
-    case 140:
-        entry.event = "PLC Parameter";
-        entry.detail = sub == 1 ? "changed" : "";
-        entry.colour = kColourBlue;
-        break;
-    case 144:
-        entry.event = detailOf(kIoEvents, sub);
-        if (sub == 30) {
-            entry.detail = "Overvoltage";
-            entry.length = 16;
-            entry.data1 = std::to_string(static_cast<std::int32_t>(word1));
-        }
-        entry.colour = kColourPurple;
-        break;
-    case 145:
-        entry.length = 16;
-        if (sub == 1) {
-            entry.event = DecodeErrorCode(word1, entry.colour);
-            entry.data1 = hex8Of(word1);
-        } else if (sub == 2) {
-            entry.event = "Additional data of last/next error";
-            entry.data1 = hex8Of(word1);
-            entry.data2 = hex8Of(word2);
-        }
-        break;
-    case 146:
-        entry.event = "Error Reset";
-        entry.length = 16;
-        entry.data1 = hex8Of(word1);
-        entry.colour = kColourBlue;
-        break;
-    case 147:
-        entry.length = 16;
-        if (sub == 1) {
-            entry.event = "Safety State";
-            entry.data1 = hex8Of(word1);
-        }
-        entry.colour = kColourRed;
-        break;
-    default:
-        if (code >= 240 && code <= 247) {
-            const Trap& trap = kTraps[static_cast<std::size_t>(code - 240)];
-            entry.event = trap.event;
-            entry.detail = trap.anySub ? trap.anySub : detailOf(trap.details, sub);
-            entry.length = 16;
-            words();
-            entry.colour = kColourRed;
-            break;
-        }
+    const EventRule* rule = ruleOf(code, sub);
+    if (!rule)
         return 2;
-    }
+    entry.event = textOf(rule->event, sub);
+    entry.detail = textOf(rule->detail, sub);
+    entry.colour = rule->colour;
+    if (rule->words != Words::None)
+        entry.length = 16;
+    showWords(rule->words, wordAt(b, 8), wordAt(b, 12), entry);
     return 1;
 }
 

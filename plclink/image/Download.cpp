@@ -10,7 +10,6 @@
 #include "plclink/link/base/HexText.h"
 #include "plclink/link/base/Signatures.h"
 #include "plclink/link/feedback/MessageBoxes.h"
-#include "plclink/link/feedback/StatusDisplay.h"
 #include "plclink/link/feedback/Waits.h"
 #include "plclink/link/protocol/CodesysDriver.h"
 #include "plclink/link/protocol/Requests.h"
@@ -25,6 +24,8 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <string>
+#include <utility>
 
 namespace plclink {
 namespace {
@@ -37,6 +38,32 @@ constexpr std::int16_t kStatusRefused = 110;
 constexpr std::size_t kBootProjectPiece = 5000;
 constexpr char kBootProjectName[] = "default.prg";
 constexpr char kDownloadFailed[] = "Download failed";
+
+// The program stream's bar shows the erase until this many bytes are read, and the load from then on.
+constexpr std::size_t kStreamBytesWhileErasing = 256;
+// The stream's bar and counter follow the bytes read at this interval, not at 256.
+constexpr std::size_t kStreamProgressInterval = 257;
+// In variant 3 a data area's progress stays on the erase until this many bytes are read.
+constexpr std::uint32_t kVariant3AreaBytesWhileErasing = 12288;
+
+// The boot project's services and the fields of their requests.
+constexpr std::uint8_t kFileWriteStart = 47;
+constexpr std::uint8_t kFileWriteCont = 48;
+constexpr std::uint8_t kCheckBootproject = 65;
+constexpr std::uint8_t kFileTransferDone = 67;
+constexpr auto kNameFieldLength = static_cast<std::uint8_t>(sizeof kBootProjectName);  // with its 0
+constexpr std::uint32_t kByteSumLength = 4;
+// After the boot project the bar runs to the end in this many steps, as the controller saves it.
+constexpr int kClosingSteps = 100;
+
+constexpr std::uint8_t kWarmReset = 0;
+constexpr std::uint8_t kHardReset = 2;
+constexpr std::uint32_t kAfterResetMs = 200;
+// Time the controller takes to settle a program or an area in its flash.
+constexpr std::uint32_t kSettleMs = 1000;
+constexpr int kCrcSumAttempts = 6;
+constexpr std::uint32_t kCrcSumRetryMs = 500;
+constexpr double kBankSize = 0x10000;
 
 // The CRC of the stream as it goes out.
 struct DownloadBlockState {
@@ -132,9 +159,9 @@ bool readBackAgrees(bool safety, std::string& message)
 {
     std::string reply;
     bool answered = false;
-    for (int attempt = 0; attempt < 6 && !answered && !gCancel; ++attempt) {
+    for (int attempt = 0; attempt < kCrcSumAttempts && !answered && !gCancel; ++attempt) {
         if (attempt > 0)
-            WaitMs(500);
+            WaitMs(kCrcSumRetryMs);
         answered = GetCrcSum(reply);
     }
     if (!answered)
@@ -211,25 +238,128 @@ bool identitiesAgree(bool safety)
 }
 
 // The program of the file; in variants 2 and 3 a failed application leaves the controller reset hard.
-bool downloadProgram(bool safety, std::string& message)
+bool downloadProgram(bool safety, std::string& message, DownloadProgress& progress)
 {
     if (gFileHasRuntimeSystem)
-        return DownloadProgramArea(maRuntimeSystem);
+        return DownloadProgramArea(maRuntimeSystem, progress);
     if (gFileHasApplcData) {
         std::int16_t area = maApplicationProgram;
-        return DownloadDataArea(area);
+        return DownloadDataArea(area, progress);
     }
     if (gProtocolVariant != 1) {
-        ResetPlc(0);
-        WaitMs(200);
+        ResetPlc(kWarmReset);
+        WaitMs(kAfterResetMs);
     }
-    bool ok = gProtocolVariant == 3 ? DownloadBootProject(maApplicationProgram) : DownloadProgramArea(maApplicationProgram);
-    WaitMs(1000);
+    bool ok = gProtocolVariant == 3 ? DownloadBootProject(maApplicationProgram, progress)
+                                    : DownloadProgramArea(maApplicationProgram, progress);
+    WaitMs(kSettleMs);
     if (ok && WithCrcChecked() && gProtocolVariant != 1)
         ok = readBackAgrees(safety, message);
     if (!ok && gProtocolVariant != 1)
-        ResetPlc(2);
+        ResetPlc(kHardReset);
     return ok;
+}
+
+// The program stream's progress: the erase (animated in variant 3) until the load begins, then the
+// bar counts the bytes read.
+class StreamProgress {
+public:
+    StreamProgress(DownloadProgress& progress, double length, std::string label)
+        : m_progress(progress), m_length(length), m_label(std::move(label))
+    {
+    }
+
+    void startErasing()
+    {
+        m_progress.showStatus("Erasing Flash Memory");
+        if (m_animate)
+            m_progress.startBusyAnimation();
+    }
+
+    void beforeByte(std::size_t read)
+    {
+        if (read == kStreamBytesWhileErasing) {
+            if (m_animate)
+                m_progress.stopBusyAnimation();
+            m_progress.showBar(static_cast<std::int32_t>(m_length));
+            const std::string bytes = std::to_string(static_cast<long long>(m_length));
+            m_progress.showStatus("Loading " + bytes + " Bytes " + m_label);
+        }
+        if (read % kStreamProgressInterval == 0)
+            m_progress.updateBar(static_cast<std::int32_t>(read));
+    }
+
+    void readingEnded(std::size_t read)
+    {
+        if (m_animate)
+            m_progress.stopBusyAnimation();
+        m_progress.updateBar(static_cast<std::int32_t>(read));
+    }
+
+    void end()
+    {
+        m_progress.hideBar();
+        m_progress.showStatus("");
+    }
+
+private:
+    DownloadProgress& m_progress;
+    double m_length;
+    std::string m_label;
+    bool m_animate = gProtocolVariant == 3;
+};
+
+// The stream's bytes of the area: a runtime system whole; an application without its stored CRC
+// word, which the stream's end carries anew.
+ByteArray streamBytes(std::int16_t area, double length)
+{
+    const auto count = static_cast<std::uint32_t>(area == maRuntimeSystem ? length : length - gCrcWordSize);
+    return ReadImageBytes(area, 0, count);
+}
+
+// Reads the stream into the buffer and sends each block once more than a block is buffered; what is
+// left for the last blocks stays in the buffer.
+bool sendWhileReading(ByteView stream, StreamProgress& shown, ByteArray& buffer, std::int16_t& blockNo)
+{
+    bool ok = true;
+    std::size_t read = 0;
+    for (; ok && !gCancel && read < stream.size(); ++read) {
+        shown.beforeByte(read);
+        buffer.push_back(stream[read]);
+        if (buffer.size() > kStreamBlock) {
+            ProcessWindowEvents();
+            ok = SendDownloadBlock(buffer, blockNo, false);
+            if (ok)
+                ++blockNo;
+        }
+    }
+    shown.readingEnded(read);
+    return ok && !gCancel;
+}
+
+bool sendLastBlocks(ByteArray& buffer, std::int16_t& blockNo)
+{
+    bool ok = true;
+    while (ok && !buffer.empty()) {
+        const bool last = buffer.size() <= kStreamBlock;
+        ok = SendDownloadBlock(buffer, blockNo, last);
+        if (!last && ok)
+            ++blockNo;
+    }
+    return ok;
+}
+
+// The controller's answer to the whole stream: only the bootloader of a runtime system may lack the
+// service, and variant 1 must answer an application.
+bool streamAccepted(std::int16_t area)
+{
+    ByteArray response;
+    if (!ReceiveServiceResponse(response))
+        return !(gProtocolVariant == 1 && area == maApplicationProgram);
+    const std::optional<std::int16_t> status = StatusWordOf(response);
+    if (status == std::optional<std::int16_t>(rsNoService) && !StartsWith(gLzsIdentity, "BOOTLD B"))
+        return false;
+    return status != std::optional<std::int16_t>(kStatusRefused);
 }
 
 } // namespace
@@ -274,7 +404,7 @@ bool SendDownloadBlock(ByteArray& bytes, std::int16_t& blockNo, bool last)
     return sent;
 }
 
-bool DownloadProgramArea(std::int16_t area)
+bool DownloadProgramArea(std::int16_t area, DownloadProgress& progress)
 {
     const double length = gDlFile.Length;
     const char* label = area == maRuntimeSystem ? "Runtime System" : "Application Program";
@@ -282,67 +412,17 @@ bool DownloadProgramArea(std::int16_t area)
         warnEmpty(ExtractFileName(gCurrentFile), label);
         return false;
     }
-    const std::string shownLabel = labelOf(label);
+    StreamProgress shown(progress, length, labelOf(label));
     std::int16_t blockNo = 1;
-    ShowStatus("Erasing Flash Memory");
-    const bool animate = gProtocolVariant == 3;
-    if (animate) {
-        ShowProgress(40);
-        StepBusyProgress(true);
-        StartBusyTimer(20);
-    }
-    // The runtime system goes whole; the application without its stored CRC word, which the stream's
-    // end carries anew.
-    const auto count = static_cast<std::uint32_t>(area == maRuntimeSystem ? length : length - gCrcWordSize);
-    const ByteArray stream = ReadImageBytes(area, 0, count);
+    shown.startErasing();
     ByteArray buffer;
-    bool ok = true;
-    std::size_t read = 0;
-    for (; ok && !gCancel && read < stream.size(); ++read) {
-        if (read == 256) {
-            if (animate)
-                StopBusyTimer();
-            ShowProgress(static_cast<std::int32_t>(length));
-            ShowStatus("Loading " + std::to_string(static_cast<long long>(length)) + " Bytes " + shownLabel);
-        }
-        if (read % 257 == 0)
-            UpdateProgress(static_cast<std::int32_t>(read), static_cast<std::int32_t>(read));
-        buffer.push_back(stream[read]);
-        if (buffer.size() > kStreamBlock) {
-            ProcessWindowEvents();
-            ok = SendDownloadBlock(buffer, blockNo, false);
-            if (ok)
-                ++blockNo;
-        }
-    }
-    if (animate)
-        StopBusyTimer();
-    UpdateProgress(static_cast<std::int32_t>(read), static_cast<std::int32_t>(read));
-    ok = ok && !gCancel;
-    while (ok && !buffer.empty()) {
-        const bool last = buffer.size() <= kStreamBlock;
-        ok = SendDownloadBlock(buffer, blockNo, last);
-        if (!last && ok)
-            ++blockNo;
-    }
-    if (ok) {
-        ByteArray response;
-        if (ReceiveServiceResponse(response)) {
-            const std::optional<std::int16_t> status = StatusWordOf(response);
-            if (status == std::optional<std::int16_t>(rsNoService) && !StartsWith(gLzsIdentity, "BOOTLD B"))
-                ok = false;
-            if (status == std::optional<std::int16_t>(kStatusRefused))
-                ok = false;
-        } else if (gProtocolVariant == 1 && area == maApplicationProgram) {
-            ok = false;
-        }
-    }
-    HideProgress();
-    ShowStatus("");
+    const bool ok = sendWhileReading(streamBytes(area, length), shown, buffer, blockNo) &&
+                    sendLastBlocks(buffer, blockNo) && streamAccepted(area);
+    shown.end();
     return ok;
 }
 
-bool DownloadDataArea(std::int16_t& area)
+bool DownloadDataArea(std::int16_t& area, DownloadProgress& progress)
 {
     const std::optional<DataAreaPlan> plan = planDataArea(area);
     if (!plan) {
@@ -361,9 +441,9 @@ bool DownloadDataArea(std::int16_t& area)
     const std::string label = labelOf(plan->label);
     if (plan->flash) {
         gLongOperation = true;
-        ShowTransferProgress(psEraseStart, 0, "");
+        progress.transferStep(psEraseStart, 0, "");
     } else {
-        ShowTransferProgress(psLoadStart, static_cast<std::int32_t>(toSend), label);
+        progress.transferStep(psLoadStart, static_cast<std::int32_t>(toSend), label);
     }
     const std::int16_t imageArea = gBinFile ? static_cast<std::int16_t>(maRuntimeSystem) : plan->code;
     const ByteArray data = ReadImageBytes(imageArea, 0, toSend);
@@ -371,10 +451,10 @@ bool DownloadDataArea(std::int16_t& area)
     double address = plan->start;
     std::uint32_t sentSinceAdvance = 0;
     const auto advance = [&](std::uint32_t readSoFar) {
-        if (gProtocolVariant != 3 || readSoFar >= 12288) {
-            ShowTransferProgress(psEraseEnd, 0, "");
-            ShowTransferProgress(psLoadStart, static_cast<std::int32_t>(toSend), label);
-            ShowTransferProgress(psAdvance, static_cast<std::int32_t>(sentSinceAdvance), "");
+        if (gProtocolVariant != 3 || readSoFar >= kVariant3AreaBytesWhileErasing) {
+            progress.transferStep(psEraseEnd, 0, "");
+            progress.transferStep(psLoadStart, static_cast<std::int32_t>(toSend), label);
+            progress.transferStep(psAdvance, static_cast<std::int32_t>(sentSinceAdvance), "");
             sentSinceAdvance = 0;
         }
     };
@@ -399,7 +479,7 @@ bool DownloadDataArea(std::int16_t& area)
     ok = ok && !gCancel;
     if (ok && offset < data.size()) {
         ok = sendPiece(offset, static_cast<std::int16_t>(data.size() - offset), wireCode);
-        ShowTransferProgress(psAdvance, static_cast<std::int32_t>(sentSinceAdvance), "");
+        progress.transferStep(psAdvance, static_cast<std::int32_t>(sentSinceAdvance), "");
     } else if (ok && gProtocolVariant == 3 && plan->flash) {
         ok = sendPiece(offset, 0, plan->code);
     }
@@ -409,13 +489,13 @@ bool DownloadDataArea(std::int16_t& area)
         ok = false;
     }
     if (ok)
-        WaitMs(1000);
-    ShowTransferProgress(psEraseEnd, 0, "");
-    ShowTransferProgress(psEnd, 0, "");
+        WaitMs(kSettleMs);
+    progress.transferStep(psEraseEnd, 0, "");
+    progress.transferStep(psEnd, 0, "");
     return ok;
 }
 
-bool DownloadBootProject(std::int16_t area)
+bool DownloadBootProject(std::int16_t area, DownloadProgress& progress)
 {
     const double length = gDlFile.Length;
     if (length < gCrcWordSize) {
@@ -423,7 +503,7 @@ bool DownloadBootProject(std::int16_t area)
         return false;
     }
     gLongOperation = true;
-    ShowTransferProgress(psLoadStart, static_cast<std::int32_t>(length), "");
+    progress.transferStep(psLoadStart, static_cast<std::int32_t>(length), "");
     const ByteArray file = ReadImageBytes(area, 0, static_cast<std::uint32_t>(length));
     std::uint32_t sum = 0;
     for (const std::uint8_t value : file)
@@ -434,9 +514,9 @@ bool DownloadBootProject(std::int16_t area)
     while (ok && !gCancel && (first || offset < file.size())) {
         ByteArray request;
         if (first)
-            request = withNameField({47, 0, 0, 0, 12, 0});
+            request = withNameField({kFileWriteStart, 0, 0, 0, kNameFieldLength, 0});
         else
-            request = {48, 0, 0, 0};
+            request = {kFileWriteCont, 0, 0, 0};
         const std::size_t room = kBootProjectPiece - request.size();
         const std::size_t take = std::min(room, file.size() - offset);
         const bool more = offset + take < file.size();
@@ -448,37 +528,37 @@ bool DownloadBootProject(std::int16_t area)
         offset += take;
         first = false;
         if (!more) {
-            ShowTransferProgress(psEnd, 0, "");
-            ShowTransferProgress(psEraseStart, 0, "");
+            progress.transferStep(psEnd, 0, "");
+            progress.transferStep(psEraseStart, 0, "");
         }
         ok = SendBulkData(request);
     }
     ok = ok && !gCancel;
     if (ok) {
-        ByteArray done = withNameField({67});
-        done = AppendBytes(done, DWordToBytes(4));
+        ByteArray done = withNameField({kFileTransferDone});
+        done = AppendBytes(done, DWordToBytes(kByteSumLength));
         done = AppendBytes(done, DWordToBytes(sum));
-        ByteArray check{65, 0};
+        ByteArray check{kCheckBootproject, 0};
         check = AppendBytes(check, DWordToBytes(sum));
         ok = exchangeDone(done) && exchangeDone(check);
     }
     gLongOperation = false;
-    ShowTransferProgress(psEraseEnd, 0, "");
-    if (ok && length >= 100) {
-        ShowTransferProgress(psLoadStart, static_cast<std::int32_t>(length), "");
-        const auto step = static_cast<std::int32_t>(length / 100);
-        for (int i = 0; i < 100; ++i) {
-            ShowTransferProgress(psAdvance, step, "");
+    progress.transferStep(psEraseEnd, 0, "");
+    if (ok && length >= kClosingSteps) {
+        progress.transferStep(psLoadStart, static_cast<std::int32_t>(length), "");
+        const auto step = static_cast<std::int32_t>(length / kClosingSteps);
+        for (int i = 0; i < kClosingSteps; ++i) {
+            progress.transferStep(psAdvance, step, "");
             WaitMs(1);
         }
-        ShowTransferProgress(psAdvance, static_cast<std::int32_t>(length) - 100 * step, "");
+        progress.transferStep(psAdvance, static_cast<std::int32_t>(length) - kClosingSteps * step, "");
         WaitMs(100);
     }
-    ShowTransferProgress(psEnd, 0, "");
+    progress.transferStep(psEnd, 0, "");
     return ok;
 }
 
-bool DownloadFile()
+bool DownloadFile(DownloadProgress& progress)
 {
     ByteArray login;
     bool ok = ConnectToController(login);
@@ -512,14 +592,14 @@ bool DownloadFile()
     if (ok && withCrc)
         ok = identitiesAgree(safety);
     if (ok && gDlFile.Enabled)
-        ok = downloadProgram(safety, message);
+        ok = downloadProgram(safety, message, progress);
     for (const DataAreaEntry& entry : kDataAreas) {
         if (!ok || !gFileAreas[entry.file].Enabled)
             continue;
         if (entry.code == maMemoryRetain || entry.code == maVarRetain)
             StopPlc();
         std::int16_t area = entry.code;
-        ok = DownloadDataArea(area);
+        ok = DownloadDataArea(area, progress);
     }
     LogoutFromController(login);
     if (gCancel) {
@@ -533,7 +613,7 @@ bool DownloadFile()
     return ok;
 }
 
-bool DownloadDataOnly()
+bool DownloadDataOnly(DownloadProgress& progress)
 {
     ByteArray login;
     ConnectToController(login);
@@ -546,9 +626,9 @@ bool DownloadDataOnly()
     // Switched off after every attempt that switched it on, so a failed download leaves no bank selected.
     const bool bankOn = banked && gBanking;
     if (ok && banked)
-        SelectBankAddress(gBanking ? 1 : 0, std::floor(gBankAddress / 0x10000));
+        SelectBankAddress(gBanking ? 1 : 0, std::floor(gBankAddress / kBankSize));
     std::int16_t area = 0;
-    ok = ok && DownloadDataArea(area);
+    ok = ok && DownloadDataArea(area, progress);
     if (bankOn || (ok && banked))
         SelectBankAddress(0, 0);
     LogoutFromController(login);

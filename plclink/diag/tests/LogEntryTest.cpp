@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <locale>
+#include <span>
 
 namespace plclink {
 namespace {
@@ -24,6 +25,29 @@ ByteArray entryBytes(int code, int sub, std::int32_t seconds, std::int16_t ms, s
     return b;
 }
 
+struct DecodeCase {
+    int code, sub;
+    std::uint32_t word1, word2;
+    DecodedLogEntry want;
+    int result;
+};
+
+void expectDecoded(std::span<const DecodeCase> cases)
+{
+    for (const DecodeCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.code) + "/" + std::to_string(c.sub));
+        DecodedLogEntry got;
+        EXPECT_EQ(DecodeLogEntry(entryBytes(c.code, c.sub, 3725, 250, c.word1, c.word2), got), c.result);
+        EXPECT_EQ(got.time, "1:02:05.250");
+        EXPECT_EQ(got.event, c.want.event);
+        EXPECT_EQ(got.detail, c.want.detail);
+        EXPECT_EQ(got.data1, c.want.data1);
+        EXPECT_EQ(got.data2, c.want.data2);
+        EXPECT_EQ(got.colour, c.want.colour);
+        EXPECT_EQ(got.length, c.want.length);
+    }
+}
+
 class LogEntryTest : public testing::FreshStateTest {
 protected:
     LogEntryTest() { InitErrorCodeTexts(); }
@@ -31,13 +55,7 @@ protected:
 
 TEST_F(LogEntryTest, EventsGiveTheirTextsLengthsAndColours)
 {
-    struct Case {
-        int code, sub;
-        std::uint32_t word1, word2;
-        DecodedLogEntry want;
-        int result;
-    };
-    const Case cases[] = {
+    const DecodeCase cases[] = {
         {128, 7, 0, 0, {"", "TEST =", " 7", "", "", kColourGreen, 8}, 1},
         {129, 5, 0xAB, 0x1000, {"", "Reset", "caused by Watchdog", "0xAB", "0x1000", kColourRed, 16}, 1},
         {129, 2, 0xAB, 0, {"", "Reset", "caused by Watchdog", "", "", kColourRed, 8}, 1},
@@ -61,18 +79,43 @@ TEST_F(LogEntryTest, EventsGiveTheirTextsLengthsAndColours)
         {0, 0, 0, 0, {"", "", "", "", "", kColourBlack, 8}, 2},
         {255, 1, 0, 0, {"", "", "", "", "", kColourBlack, 8}, 2},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.code) + "/" + std::to_string(c.sub));
-        DecodedLogEntry got;
-        EXPECT_EQ(DecodeLogEntry(entryBytes(c.code, c.sub, 3725, 250, c.word1, c.word2), got), c.result);
-        EXPECT_EQ(got.time, "1:02:05.250");
-        EXPECT_EQ(got.event, c.want.event);
-        EXPECT_EQ(got.detail, c.want.detail);
-        EXPECT_EQ(got.data1, c.want.data1);
-        EXPECT_EQ(got.data2, c.want.data2);
-        EXPECT_EQ(got.colour, c.want.colour);
-        EXPECT_EQ(got.length, c.want.length);
-    }
+    expectDecoded(cases);
+}
+
+TEST_F(LogEntryTest, TheOtherSubCodesOfEachEventGiveTheirTextsLengthsAndColours)
+{
+    const DecodeCase cases[] = {
+        {129, 1, 0, 0, {"", "Reset", "caused by Power-On", "", "", kColourGreen, 8}, 1},
+        {129, 3, 0, 0, {"", "Reset", "caused by Software", "", "", kColourGreen, 8}, 1},
+        {129, 4, 0, 0, {"", "Reset", "occured", "", "", kColourGreen, 8}, 1},
+        {130, 1, 0, 0, {"", "Download", " Boot Project", "", "", kColourBlue, 8}, 1},
+        {130, 3, 0, 0, {"", "Download", " Filesystem 2", "", "", kColourBlue, 8}, 1},
+        {130, 9, 0, 0, {"", "Download", "", "", "", kColourBlue, 8}, 1},
+        {131, 6, 0, 0, {"", "InitProgram", "(Init First after Download)", "", "", kColourBlue, 8}, 1},
+        {132, 2, 0, 0, {"", "SystemSave:", "Stop at Breakpoint", "", "", kColourBlue, 8}, 1},
+        {132, 9, 0, 0, {"", "SystemSave:", "", "", "", kColourBlue, 8}, 1},
+        {134, 1, 0, 0, {"", "System Save Error", "Restore 2 failed", "", "", kColourRed, 8}, 1},
+        {135, 6, 0, 0, {"", "MLI", "Error (Reported from Extended Board)", "", "", kColourBlack, 8}, 1},
+        {136, 3, 0, 0, {"", "Memory Error:", "", "", "", kColourRed, 8}, 1},
+        {137, 2, 0, 0, {"", "Calibration changed", "(Extended Board)", "", "", kColourRed, 8}, 1},
+        {139, 0, 0, 0, {"", "", "", "", "", kColourBlue, 8}, 1},
+        {140, 1, 0, 0, {"", "PLC Parameter", "changed", "", "", kColourBlue, 8}, 1},
+        {140, 2, 0, 0, {"", "PLC Parameter", "", "", "", kColourBlue, 8}, 1},
+        {144, 7, 5, 0, {"", "Power", "", "", "", kColourPurple, 8}, 1},
+        {144, 99, 0, 0, {"", "", "", "", "", kColourPurple, 8}, 1},
+        {145, 3, 1, 2, {"", "", "", "", "", kColourBlack, 16}, 1},
+        {147, 0, 1, 2, {"", "", "", "", "", kColourRed, 16}, 1},
+        {240, 0, 0x10, 0x20, {"", "Trap 0:", "Virtual Address Fill", "0x10", "0x20", kColourRed, 16}, 1},
+        {242, 5, 0, 0, {"", "Trap 2:", "Invalid Local Memory Address", "0x0", "0x0", kColourRed, 16}, 1},
+        {243, 7, 0, 0, {"", "Trap 3:", "Nesting Error", "0x0", "0x0", kColourRed, 16}, 1},
+        {244, 3, 0, 0, {"", "Trap 4:", "Data Access Asynchronous Error", "0x0", "0x0", kColourRed, 16}, 1},
+        {245, 2, 0, 0, {"", "Trap 5:", "Sticky Arithmetic Overflow", "0x0", "0x0", kColourRed, 16}, 1},
+        {245, 0, 0, 0, {"", "Trap 5:", "", "0x0", "0x0", kColourRed, 16}, 1},
+        {247, 0, 0, 0, {"", "Trap 7:", "Non-Maskable Interrupt", "0x0", "0x0", kColourRed, 16}, 1},
+        {138, 1, 0, 0, {"", "", "", "", "", kColourBlack, 8}, 2},
+        {248, 0, 0, 0, {"", "", "", "", "", kColourBlack, 8}, 2},
+    };
+    expectDecoded(cases);
 }
 
 TEST_F(LogEntryTest, TimeTextHasTwoDigitMinutesAndSecondsAndTheLocalesSeparator)

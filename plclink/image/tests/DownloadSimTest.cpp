@@ -489,6 +489,41 @@ TEST_P(StreamOnSim, TheProgramStreamIsFramedInBlocksOf128WithTheCrcAtTheEnd)
     }
 }
 
+// What the display is told, one line a call.
+class RecordedProgress final : public DownloadProgress {
+public:
+    std::vector<std::string> calls;
+
+    void showStatus(const std::string& text) override { calls.push_back("status " + text); }
+    void startBusyAnimation() override { calls.push_back("animate"); }
+    void stopBusyAnimation() override { calls.push_back("still"); }
+    void showBar(std::int32_t maximum) override { calls.push_back("bar of " + std::to_string(maximum)); }
+    void updateBar(std::int32_t bytes) override { calls.push_back("at " + std::to_string(bytes)); }
+    void hideBar() override { calls.push_back("hide"); }
+    void transferStep(std::uint8_t step, std::int32_t count, const std::string& text) override
+    {
+        calls.push_back("step " + std::to_string(step) + " " + std::to_string(count) + " " + text);
+    }
+};
+
+TEST_P(StreamOnSim, TheStreamShowsTheEraseForItsFirst256BytesThenCountsTheBytesEvery257)
+{
+    startController(2);
+    loadApplication(600, 35);
+    RecordedProgress progress;
+    ASSERT_TRUE(DownloadProgramArea(maApplicationProgram, progress));
+    const std::vector<std::string> want{"status Erasing Flash Memory",
+                                        "at 0",
+                                        "bar of 600",
+                                        "status Loading 600 Bytes Application Program",
+                                        "at 257",
+                                        "at 514",
+                                        "at 598",
+                                        "hide",
+                                        "status "};
+    EXPECT_EQ(progress.calls, want);
+}
+
 // A runtime system goes to the bootloader as the stream with 100, 0 in front; what must run for each
 // kind of file is checked before anything is sent. Over CAN the stream is one SDO transfer whose
 // announced size the server checks.

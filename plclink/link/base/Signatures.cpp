@@ -32,6 +32,8 @@ void requireWord(ByteView word, std::size_t size)
         throw std::out_of_range("signature step: word too short");
 }
 
+std::uint32_t unsignedWord(ByteView word) { return static_cast<std::uint32_t>(ReadDWordLE(word)); }
+
 std::uint32_t step32(std::uint32_t signature, std::uint32_t word)
 {
     const std::uint32_t parity = static_cast<std::uint32_t>(std::popcount(signature & kTaps32) & 1);
@@ -55,8 +57,7 @@ std::int32_t SignatureStep16(std::int32_t signature, ByteView word)
 std::int32_t SignatureStep32(std::int32_t signature, ByteView word)
 {
     requireWord(word, 4);
-    const std::uint32_t value = word[0] | (word[1] << 8u) | (word[2] << 16u) | (static_cast<std::uint32_t>(word[3]) << 24u);
-    return static_cast<std::int32_t>(step32(static_cast<std::uint32_t>(signature), value));
+    return static_cast<std::int32_t>(step32(static_cast<std::uint32_t>(signature), unsignedWord(word)));
 }
 
 std::int32_t CrcAddWord(std::int32_t signature, ByteView word)
@@ -90,8 +91,7 @@ std::int32_t SignatureOfBytes(ByteView bytes)
             signature = step16(signature, bytes[i] | (bytes[i + 1] << 8u));
     } else if (gCrcWordSize == 4) {
         for (std::size_t i = 0; i + 4 <= bytes.size(); i += 4)
-            signature = step32(signature, bytes[i] | (bytes[i + 1] << 8u) | (bytes[i + 2] << 16u) |
-                                              (static_cast<std::uint32_t>(bytes[i + 3]) << 24u));
+            signature = step32(signature, unsignedWord(bytes.subspan(i)));
     }
     return static_cast<std::int32_t>(signature);
 }

@@ -1,6 +1,7 @@
 #include "monitor/core/records/format/StorageLayout.h"
 
 #include "monitor/core/records/format/Utf16Text.h"
+#include "qel/model/Qel_common.h"
 #include "qel/model/Qel_obj.h"
 
 #include <algorithm>
@@ -20,19 +21,7 @@ void put16(std::uint8_t* at, std::uint16_t v)
     at[1] = std::uint8_t(v >> 8);
 }
 
-void put32(std::uint8_t* at, std::uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        at[i] = std::uint8_t(v >> (8 * i));
-}
-
 std::uint16_t get16(const std::uint8_t* at) { return std::uint16_t(at[0] | (at[1] << 8)); }
-
-std::uint32_t get32(const std::uint8_t* at)
-{
-    return std::uint32_t(at[0]) | (std::uint32_t(at[1]) << 8) | (std::uint32_t(at[2]) << 16) |
-           (std::uint32_t(at[3]) << 24);
-}
 
 // The text into a zero-filled field of units code units, always NUL-terminated.
 void putText(std::uint8_t* at, std::u16string_view text, std::size_t units)
@@ -72,16 +61,16 @@ stc_storage_channel ChannelOf(const qel::TQelObj& parameter)
 HeaderBytes EncodeHeader(const stc_storage_header& header)
 {
     HeaderBytes bytes{};
-    put32(&bytes[0], header.Magic);
-    put32(&bytes[4], header.ChannelCount);
-    put32(&bytes[8], header.RecordSize);
-    put32(&bytes[12], header.RecordCount);
+    qel::putLe32(&bytes[0], header.Magic);
+    qel::putLe32(&bytes[4], header.ChannelCount);
+    qel::putLe32(&bytes[8], header.RecordSize);
+    qel::putLe32(&bytes[12], header.RecordCount);
     return bytes;
 }
 
 stc_storage_header DecodeHeader(std::span<const std::uint8_t, kHeaderSize> bytes)
 {
-    return {get32(&bytes[0]), get32(&bytes[4]), get32(&bytes[8]), get32(&bytes[12])};
+    return {qel::getLe32(&bytes[0]), qel::getLe32(&bytes[4]), qel::getLe32(&bytes[8]), qel::getLe32(&bytes[12])};
 }
 
 std::string EncodeChannelTable(const ChannelTable& table)
@@ -92,8 +81,8 @@ std::string EncodeChannelTable(const ChannelTable& table)
     for (std::size_t i = 0; i < count; ++i) {
         const stc_storage_channel& channel = table.entries[i];
         std::uint8_t* entry = base + i * kChannelEntrySize;
-        put32(entry, std::uint32_t(channel.Id));
-        put32(entry + 4, std::uint32_t(channel.ValType));
+        qel::putLe32(entry, std::uint32_t(channel.Id));
+        qel::putLe32(entry + 4, std::uint32_t(channel.ValType));
         putText(entry + kNameOffset, channel.Name, kNameUnits);
         putText(entry + kUnitOffset, channel.Unit, kUnitUnits);
     }
@@ -107,8 +96,8 @@ ChannelTable DecodeChannelTable(std::span<const std::uint8_t, kChannelTableSize>
     for (std::size_t i = 0; i < table.count; ++i) {
         const std::uint8_t* entry = bytes.data() + i * kChannelEntrySize;
         stc_storage_channel& channel = table.entries[i];
-        channel.Id = std::int32_t(get32(entry));
-        channel.ValType = std::int32_t(get32(entry + 4));
+        channel.Id = std::int32_t(qel::getLe32(entry));
+        channel.ValType = std::int32_t(qel::getLe32(entry + 4));
         channel.Name = getText(entry + kNameOffset, kNameUnits);
         channel.Unit = getText(entry + kUnitOffset, kUnitUnits);
     }
@@ -119,10 +108,10 @@ RecordBytes EncodeRecord(const stc_storage_record& record)
 {
     RecordBytes bytes{};
     put16(&bytes[0], record.StartMarker);
-    put32(&bytes[2], record.Time);
-    put32(&bytes[6], record.Date);
+    qel::putLe32(&bytes[2], record.Time);
+    qel::putLe32(&bytes[6], record.Date);
     for (std::size_t i = 0; i < kMaxChannels; ++i)
-        put32(&bytes[10 + 4 * i], record.Values[i]);
+        qel::putLe32(&bytes[10 + 4 * i], record.Values[i]);
     put16(&bytes[kRecordSize - 2], record.EndMarker);
     return bytes;
 }
@@ -131,10 +120,10 @@ stc_storage_record DecodeRecord(std::span<const std::uint8_t, kRecordSize> bytes
 {
     stc_storage_record record;
     record.StartMarker = get16(&bytes[0]);
-    record.Time = get32(&bytes[2]);
-    record.Date = get32(&bytes[6]);
+    record.Time = qel::getLe32(&bytes[2]);
+    record.Date = qel::getLe32(&bytes[6]);
     for (std::size_t i = 0; i < kMaxChannels; ++i)
-        record.Values[i] = get32(&bytes[10 + 4 * i]);
+        record.Values[i] = qel::getLe32(&bytes[10 + 4 * i]);
     record.EndMarker = get16(&bytes[kRecordSize - 2]);
     return record;
 }

@@ -1,0 +1,29 @@
+// The memory window's area menu: the areas of the current memory map it offers, and the name of the
+// area an address lies in.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace plclink {
+
+struct DumpAreaEntry {
+    std::int16_t code = 0;
+    double base = 0;
+    std::string name;
+    bool visible = true;
+};
+
+// The eleven area entries of the current memory map, sorted by base (equal bases in table order),
+// and the position to open at.
+struct DumpAreaMenu {
+    std::vector<DumpAreaEntry> entries;
+    int initial = 0;
+};
+DumpAreaMenu BuildDumpAreaMenu();
+// "0001 0000 : Runtime System".
+std::string DumpAreaMenuText(const DumpAreaEntry& entry);
+// The name of the area holding the address, "?" for none.
+std::string DumpAreaName(double address);
+
+} // namespace plclink

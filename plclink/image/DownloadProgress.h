@@ -1,0 +1,27 @@
+// What the download engine shows while it sends: the status text, the bar and counter of the program
+// stream with its busy animation, and the transfer progress steps of the data areas and the boot project.
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace plclink {
+
+class DownloadProgress {
+public:
+    virtual ~DownloadProgress() = default;
+    virtual void showStatus(const std::string& text) = 0;
+    // The bar moves on its own while the controller erases, until it is stopped or shown anew.
+    virtual void startBusyAnimation() = 0;
+    virtual void stopBusyAnimation() = 0;
+    virtual void showBar(std::int32_t maximum) = 0;
+    // The bar and the counter at the number of bytes taken.
+    virtual void updateBar(std::int32_t bytes) = 0;
+    virtual void hideBar() = 0;
+    // One step of the transfer progress display (ProgressStep codes).
+    virtual void transferStep(std::uint8_t step, std::int32_t count, const std::string& text) = 0;
+};
+
+// The main window's status bar: its status text, progress bar and counter.
+DownloadProgress& StatusBarProgress();
+
+} // namespace plclink
