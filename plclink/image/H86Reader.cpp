@@ -58,19 +58,29 @@ void decodeDataBytes(std::string_view line, ByteArray& bytes)
     }
 }
 
-// Lowest and highest address of an area's data, and where its highest byte went in the image.
+// Where a byte went in the image.
+struct ImagePlace {
+    bool stored = false;
+    std::int16_t code = 0;
+    std::int64_t offset = 0;
+};
+
+// Lowest and highest address of an area's data, and where their bytes went in the image.
 struct AreaExtent {
     bool any = false;
     double lowest = 0;
     double highest = 0;
+    ImagePlace lowestPlace;
     bool highestStored = false;
     std::int16_t code = 0;
     std::int64_t offset = 0;
 
     void count(double address, bool stored, std::int16_t storedCode, std::int64_t storedOffset)
     {
-        if (!any || address < lowest)
+        if (!any || address < lowest) {
             lowest = address;
+            lowestPlace = {stored, storedCode, storedOffset};
+        }
         if (!any || address >= highest) {
             highest = address;
             highestStored = stored;
@@ -90,6 +100,15 @@ std::string crcTextOf(const AreaExtent& extent, const ImagePatch& image, int wor
     for (int k = wordSize - 1; k >= 0; --k)
         word.push_back(image.byteAt(extent.code, extent.offset - k));
     return BytesToHexString(word);
+}
+
+// The image areas whose bytes lie in one buffer: the program areas share theirs.
+bool sameBuffer(std::int16_t a, std::int16_t b)
+{
+    const auto program = [](std::int16_t code) {
+        return code == maRuntimeSystem || code == maApplicationProgram || code == maBootloader;
+    };
+    return a == b || (program(a) && program(b));
 }
 
 // One of the seven data areas that take bytes by their own range.
@@ -182,6 +201,7 @@ public:
                                : std::string();
         }
         result.areas[faDl].ImageArea = m_state.dlImageArea;
+        result.areasFromImageStart = areasFromImageStart();
         result.areas[faAny].CrcText = crcTextOf(m_extents[faAny], result.image, m_settings.crcWordSize);
         return result;
     }
@@ -194,6 +214,19 @@ private:
         double high = 0;
         ByteRoute route;
     };
+
+    // The transfers take an area's data from offset 0 of its image area: there its lowest byte must be.
+    bool areasFromImageStart() const
+    {
+        const auto fromStart = [&](FileAreaIndex area, std::int16_t code) {
+            const AreaExtent& extent = m_extents[area];
+            return !m_settings.areas[area].Enabled || !extent.any ||
+                   (extent.lowestPlace.stored && extent.lowestPlace.offset == 0 &&
+                    sameBuffer(extent.lowestPlace.code, code));
+        };
+        return fromStart(faDl, maRuntimeSystem) &&
+               std::ranges::all_of(m_routes, [&](const DataRoute& d) { return fromStart(d.area, d.code); });
+    }
 
     MemoryRange lzs(const RouteState& s) const { return {m_map.lzs.Base, s.lzsSize}; }
     MemoryRange userProgram(const RouteState& s) const { return {s.userProgramBase, m_map.userProgram.Size}; }
@@ -386,10 +419,17 @@ H86Image ReadH86Text(std::string_view text, const H86ReadSettings& settings)
 
 bool ReadH86File(const std::string& path)
 {
+    bool fromImageStart = true;
+    return ReadH86File(path, fromImageStart);
+}
+
+bool ReadH86File(const std::string& path, bool& areasFromImageStart)
+{
     const std::optional<std::string> text = ReadFileBytes(path);
     if (!text)
         return false;
     const H86Image read = ReadH86Text(*text, CurrentH86ReadSettings());
+    areasFromImageStart = read.areasFromImageStart;
     read.image.applyToImage();
     const FileArea any = gAnyFile;
     gFileAreas = read.areas;
@@ -402,7 +442,7 @@ bool ReadH86File(const std::string& path)
     return !read.error;
 }
 
-H86AddressRange H86AddressRangeOf(std::string_view text)
+std::optional<H86AddressRange> H86AddressRangeOf(std::string_view text)
 {
     bool any = false;
     double lowest = 0;
@@ -424,16 +464,19 @@ H86AddressRange H86AddressRangeOf(std::string_view text)
         default: break;
         }
     }
-    return {static_cast<std::int32_t>(end - lowest), lowest, end};
+    if (end - lowest > std::numeric_limits<std::int32_t>::max())
+        return std::nullopt;
+    return H86AddressRange{static_cast<std::int32_t>(end - lowest), lowest, end};
 }
 
-void GetH86AddressRange(const std::string& path, std::int32_t& span, double& lowest, double& end)
+bool GetH86AddressRange(const std::string& path, std::int32_t& span, double& lowest, double& end)
 {
     const std::optional<std::string> text = ReadFileBytes(path);
-    const H86AddressRange range = text ? H86AddressRangeOf(*text) : H86AddressRange{};
-    span = range.span;
-    lowest = range.lowest;
-    end = range.end;
+    const std::optional<H86AddressRange> range = text ? H86AddressRangeOf(*text) : std::nullopt;
+    span = range ? range->span : 0;
+    lowest = range ? range->lowest : 0;
+    end = range ? range->end : 0;
+    return range.has_value();
 }
 
 } // namespace plclink
