@@ -31,15 +31,13 @@ double recordBase(std::string_view line, const char* zeros)
     return HexToDWord(digits);
 }
 
-bool isUpperHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
-
 // HexToLong of the characters; plain upper-case digits, as every written file has them, without a copy.
 std::int32_t longAt(std::string_view line, std::size_t at, std::size_t count)
 {
     const std::string_view digits = mid(line, at, count);
     std::uint32_t value = 0;
     for (const char c : digits) {
-        if (!isUpperHexDigit(c))
+        if (!IsHexDigit(c))
             return HexToLong(std::string(digits));
         value = value << 4 | kHexDigitValues[static_cast<unsigned char>(c)];
     }
@@ -71,21 +69,17 @@ struct AreaExtent {
     double lowest = 0;
     double highest = 0;
     ImagePlace lowestPlace;
-    bool highestStored = false;
-    std::int16_t code = 0;
-    std::int64_t offset = 0;
+    ImagePlace highestPlace;
 
-    void count(double address, bool stored, std::int16_t storedCode, std::int64_t storedOffset)
+    void count(double address, const ImagePlace& place)
     {
         if (!any || address < lowest) {
             lowest = address;
-            lowestPlace = {stored, storedCode, storedOffset};
+            lowestPlace = place;
         }
         if (!any || address >= highest) {
             highest = address;
-            highestStored = stored;
-            code = storedCode;
-            offset = storedOffset;
+            highestPlace = place;
         }
         any = true;
     }
@@ -94,21 +88,13 @@ struct AreaExtent {
 // The hex digits of the W image bytes that end where the area's highest byte went.
 std::string crcTextOf(const AreaExtent& extent, const ImagePatch& image, int wordSize)
 {
-    if (!extent.highestStored || extent.offset < wordSize - 1)
+    const ImagePlace& place = extent.highestPlace;
+    if (!place.stored || place.offset < wordSize - 1)
         return {};
     ByteArray word;
     for (int k = wordSize - 1; k >= 0; --k)
-        word.push_back(image.byteAt(extent.code, extent.offset - k));
+        word.push_back(image.byteAt(place.code, place.offset - k));
     return BytesToHexString(word);
-}
-
-// The image areas whose bytes lie in one buffer: the program areas share theirs.
-bool sameBuffer(std::int16_t a, std::int16_t b)
-{
-    const auto program = [](std::int16_t code) {
-        return code == maRuntimeSystem || code == maApplicationProgram || code == maBootloader;
-    };
-    return a == b || (program(a) && program(b));
 }
 
 // One of the seven data areas that take bytes by their own range.
@@ -222,7 +208,7 @@ private:
             const AreaExtent& extent = m_extents[area];
             return !m_settings.areas[area].Enabled || !extent.any ||
                    (extent.lowestPlace.stored && extent.lowestPlace.offset == 0 &&
-                    sameBuffer(extent.lowestPlace.code, code));
+                    ImageBufferKey(extent.lowestPlace.code) == ImageBufferKey(code));
         };
         return fromStart(faDl, maRuntimeSystem) &&
                std::ranges::all_of(m_routes, [&](const DataRoute& d) { return fromStart(d.area, d.code); });
@@ -319,8 +305,8 @@ private:
             if ((r.counted & bitOf(i)) == 0)
                 continue;
             // The first byte may be the lowest, the last the highest.
-            m_extents[i].count(address, stored, r.code, offset);
-            m_extents[i].count(address + static_cast<double>(last), stored, r.code, offset + last);
+            m_extents[i].count(address, {stored, r.code, offset});
+            m_extents[i].count(address + static_cast<double>(last), {stored, r.code, offset + last});
         }
         return fit;
     }

@@ -6,15 +6,10 @@
 
 namespace plclink {
 
-namespace {
-
-// The image keeps the run-time system, the application and the bootloader in one buffer.
-std::int16_t bufferKey(std::int16_t area)
+std::int16_t ImageBufferKey(std::int16_t area)
 {
     return area == maApplicationProgram || area == maBootloader ? std::int16_t{maRuntimeSystem} : area;
 }
-
-} // namespace
 
 bool ImagePatch::put(std::int16_t area, std::int64_t offset, std::uint8_t value)
 {
@@ -42,9 +37,9 @@ bool ImagePatch::put(std::int16_t area, std::int64_t offset, ByteView bytes)
 
 std::uint8_t ImagePatch::byteAt(std::int16_t area, std::int64_t offset) const
 {
-    const std::int16_t key = bufferKey(area);
+    const std::int16_t key = ImageBufferKey(area);
     for (auto run = m_runs.rbegin(); run != m_runs.rend(); ++run)
-        if (bufferKey(run->area) == key && offset >= run->offset && offset < run->offset + std::int64_t(run->bytes.size()))
+        if (ImageBufferKey(run->area) == key && offset >= run->offset && offset < run->offset + std::int64_t(run->bytes.size()))
             return run->bytes[static_cast<std::size_t>(offset - run->offset)];
     return 0;
 }

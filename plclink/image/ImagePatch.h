@@ -16,6 +16,10 @@ struct ImageRun {
     friend bool operator==(const ImageRun&, const ImageRun&) = default;
 };
 
+// One code for the areas that share an image buffer: the run-time system, the application and the
+// bootloader have one.
+std::int16_t ImageBufferKey(std::int16_t area);
+
 class ImagePatch {
 public:
     // False, and nothing kept, for an offset at or past the end of the area's buffer; a code without

@@ -25,8 +25,6 @@ unsigned sumOfPairs(std::string_view record, std::size_t end)
 
 unsigned checksumValueOf(unsigned sum) { return (256 - sum % 256) % 256; }
 
-bool isUpperHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
-
 std::string checksumOf(unsigned sum) { return FormatHex(static_cast<std::int32_t>(checksumValueOf(sum)), 2); }
 
 std::string identityField(const std::string& identity, std::size_t start)
@@ -51,7 +49,7 @@ bool IsHexChecksumOk(std::string_view line)
     const auto digit = [&](std::size_t i) { return static_cast<unsigned>(HexDigitValue(static_cast<unsigned char>(record[i]))); };
     // A record is ":", length, 2 offset bytes, type, the data and the checksum; characters beyond that
     // would otherwise slip through, since only the last two characters are compared.
-    if (record.size() >= 3 && isUpperHexDigit(record[1]) && isUpperHexDigit(record[2]) &&
+    if (record.size() >= 3 && IsHexDigit(record[1]) && IsHexDigit(record[2]) &&
         record.size() > 11 + 2 * static_cast<std::size_t>(digit(1) * 16 + digit(2)))
         return false;
     // The last two characters, a single one read as its one digit, none as 00.

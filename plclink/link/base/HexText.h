@@ -8,6 +8,8 @@
 
 namespace plclink {
 
+// 0-9 or A-F (lower case does not count).
+inline bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
 // Every character 0-9 or A-F (lower case does not count); true for empty text.
 bool IsHexString(const std::string& text);
 // The value of each character code as a digit: 0-15 for "0"-"9" and "A"-"F", 0 for anything else; a
