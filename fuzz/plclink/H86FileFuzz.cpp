@@ -9,8 +9,7 @@
 #include "plclink/image/H86Reader.h"
 #include "plclink/image/H86Writer.h"
 #include "plclink/link/base/GlobalState.h"
-#include "plclink/link/base/H86Records.h"
-#include "plclink/link/base/HexText.h"
+#include "plclink/testing/H86TestText.h"
 
 #include <cstdint>
 #include <string>
@@ -20,29 +19,6 @@ using namespace plclink;
 namespace {
 
 constexpr std::size_t kMaxInput = 16384;
-
-// Each data record that stays in its 64 KB block as records of one byte at their own addresses.
-std::string byteByByte(std::string_view text)
-{
-    std::string out;
-    LineReader lines(text);
-    for (std::string_view line; lines.next(line);) {
-        const int count = GetH86DataLength(line);
-        const bool plain = ClassifyH86Line(line) == H86Record::Data && line.find_first_not_of("0123456789ABCDEF", 1) ==
-                                                                             std::string_view::npos;
-        const std::uint32_t address = plain ? std::stoul(std::string(line.substr(3, 4)), nullptr, 16) : 0;
-        if (!plain || address + static_cast<std::uint32_t>(count) > 0x10000) {
-            out.append(line).append("\r\n");
-            continue;
-        }
-        for (int i = 0; i < count; ++i) {
-            std::string one = ":01" + FormatHex(static_cast<std::int32_t>(address) + i, 4) + "00" +
-                              std::string(line.substr(9 + 2 * static_cast<std::size_t>(i), 2));
-            out += AppendHexChecksum(one) + "\r\n";
-        }
-    }
-    return out;
-}
 
 } // namespace
 
@@ -72,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::expect(GetH86DataLength(line) >= 0, "no record's length is negative");
 
     if (!read.error) {
-        const H86Image single = ReadH86Text(byteByByte(text), settings);
+        const H86Image single = ReadH86Text(plclink::testing::oneByteRecords(text), settings);
         fuzz::expect(!single.error, "records of one byte read as their record does");
         fuzz::expect(single.image.runs() == read.image.runs() && single.areas == read.areas &&
                          single.info == read.info && single.areasFromImageStart == read.areasFromImageStart,

@@ -77,8 +77,8 @@ bool readAnyFile(std::int32_t& span)
     return ranged && ReadH86File(gCurrentFile);
 }
 
-// Whether the file rewritten with the first n bytes of the image area (from the area's base in the
-// file) keeps every data byte it holds at its address: the file's own bytes laid over those n bytes
+// Whether rewriting the file as the first n bytes of the image area, numbered from the area's base,
+// keeps every data byte the file holds at its address: the file's own bytes laid over those n bytes
 // change none of them.
 bool rewriteKeepsTheFile(std::int16_t area, double n)
 {

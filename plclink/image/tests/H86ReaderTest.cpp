@@ -246,24 +246,6 @@ TEST_F(H86ReaderTest, ByteBeyondItsImageBufferFailsTheReadAndIsNotStored)
     EXPECT_EQ(ReadImageRange(maPlcParameter, 0xFFF, 2), (ByteArray{1, 2}));
 }
 
-// Each data record split into records of one byte: what the reader makes of single bytes, which it
-// routes one by one, against the stretches it routes at once.
-std::string byteByByte(const std::string& text)
-{
-    std::string out;
-    for (const std::string_view line : SplitLines(text)) {
-        const auto address = static_cast<std::uint32_t>(std::stoul(std::string(line.substr(3, 4)), nullptr, 16));
-        const int count = GetH86DataLength(line);
-        if (ClassifyH86Line(line) != H86Record::Data || address + count > 0x10000) {
-            out.append(line).append("\r\n");
-            continue;
-        }
-        for (int i = 0; i < count; ++i)
-            out += dataRecord(static_cast<std::uint16_t>(address + i), {HexPairAt(line, 9 + 2 * i)}) + "\r\n";
-    }
-    return out;
-}
-
 TEST_F(H86ReaderTest, RecordsReadWholeOrByteByByteGiveTheSameImageAndAreas)
 {
     gUserProgramArea = {0x30000, 0x10000};
@@ -298,7 +280,7 @@ TEST_F(H86ReaderTest, RecordsReadWholeOrByteByByteGiveTheSameImageAndAreas)
         H86ReadSettings settings = settingsWith(c.enabled);
         settings.bootstrapMode = c.bootstrap;
         const H86Image whole = ReadH86Text(c.text, settings);
-        const H86Image single = ReadH86Text(byteByByte(c.text), settings);
+        const H86Image single = ReadH86Text(testing::oneByteRecords(c.text), settings);
         EXPECT_EQ(whole.image.runs(), single.image.runs());
         EXPECT_EQ(whole.areas, single.areas);
         EXPECT_EQ(whole.info, single.info);
