@@ -340,15 +340,19 @@ TEST_F(H86ReaderTest, AddressRangeAndDataLength)
                                   dataRecord(0x0000, {4, 5}), record(0, 0x05, {0, 0, 0, 0})});
     EXPECT_EQ(H86AddressRangeOf(text), (H86AddressRange{0x20002 - 0x10010, 0x10010, 0x20002}));
     EXPECT_EQ(H86AddressRangeOf(h86({kEndRecord})), H86AddressRange{});
-    // A span is a Long: data 2 GB or more apart have none.
-    EXPECT_EQ(H86AddressRangeOf(h86({dataRecord(0, {1}), linearBase(0x7FFF), dataRecord(0xFFFE, {2})})),
-              (H86AddressRange{0x7FFFFFFF, 0, 0x7FFFFFFF}));
-    EXPECT_EQ(H86AddressRangeOf(h86({dataRecord(0, {1}), linearBase(0x7FFF), dataRecord(0xFFFF, {2})})), std::nullopt);
-    EXPECT_EQ(H86AddressRangeOf(h86({":0100000011EE", ":020000048000FA", ":0100000022DD", kEndRecord})), std::nullopt);
 
     EXPECT_EQ(GetH86DataLength(":0400000001020304F2"), 4);
     EXPECT_EQ(GetH86DataLength(linearBase(0x0001)), 0);
     EXPECT_EQ(GetH86DataLength(MakeIdentityRecord("AB")), 0);
+}
+
+// A span is a Long: data 2 GB or more apart have none, one byte closer they have one.
+TEST_F(H86ReaderTest, DataTwoGigabytesApartHaveNoAddressRange)
+{
+    EXPECT_EQ(H86AddressRangeOf(h86({dataRecord(0, {1}), linearBase(0x7FFF), dataRecord(0xFFFE, {2})})),
+              (H86AddressRange{0x7FFFFFFF, 0, 0x7FFFFFFF}));
+    EXPECT_EQ(H86AddressRangeOf(h86({dataRecord(0, {1}), linearBase(0x7FFF), dataRecord(0xFFFF, {2})})), std::nullopt);
+    EXPECT_EQ(H86AddressRangeOf(h86({":0100000011EE", ":020000048000FA", ":0100000022DD", kEndRecord})), std::nullopt);
 }
 
 } // namespace
