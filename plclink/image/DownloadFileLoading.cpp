@@ -77,7 +77,9 @@ bool checkH86File()
 {
     if (!CheckFileOptions())
         return fail();
-    if (!ReadH86File(gCurrentFile))
+    // Data that begin above their range's base would go out without their first bytes.
+    bool fromImageStart = true;
+    if (!ReadH86File(gCurrentFile, fromImageStart) || !fromImageStart)
         return refuse(kCorruptFile);
     if (!CheckFileAreasNotEmpty())
         return refuse("File empty");

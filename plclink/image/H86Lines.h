@@ -14,6 +14,31 @@ namespace plclink {
 // without an end counts.
 std::vector<std::string_view> SplitLines(std::string_view text);
 
+// The lines of SplitLines one at a time, for readers of large files.
+class LineReader {
+public:
+    explicit LineReader(std::string_view text) : m_text(text) {}
+    // The next line; false after the last.
+    bool next(std::string_view& line)
+    {
+        if (m_start >= m_text.size())
+            return false;
+        std::size_t end = m_start;
+        while (end < m_text.size() && m_text[end] != '\r' && m_text[end] != '\n')
+            ++end;
+        line = m_text.substr(m_start, end - m_start);
+        // CR LF, LF and a lone CR each end one line.
+        m_start = end + 1;
+        if (end < m_text.size() && m_text[end] == '\r' && m_start < m_text.size() && m_text[m_start] == '\n')
+            ++m_start;
+        return true;
+    }
+
+private:
+    std::string_view m_text;
+    std::size_t m_start = 0;
+};
+
 // The record a line holds, told by its characters 4-9 (address and type).
 enum class H86Record {
     Data,              // type 00, any address

@@ -31,6 +31,9 @@ struct H86Image {
     // A wrong checksum or a byte past its image buffer ends the read after that line; the rest of
     // the result is what was read up to there.
     std::optional<ImageFileError> error;
+    // Each enabled area's lowest byte went to offset 0 of its image area, where the transfers take its
+    // data from; not so for data that begin above their range's base, or in another area's range.
+    bool areasFromImageStart = true;
 };
 H86Image ReadH86Text(std::string_view text, const H86ReadSettings& settings);
 
@@ -38,6 +41,8 @@ H86Image ReadH86Text(std::string_view text, const H86ReadSettings& settings);
 // file state and the memory map; false when the file cannot be read or the reading failed. The caller
 // clears the image first.
 bool ReadH86File(const std::string& path);
+// The same, telling whether the read's areasFromImageStart holds.
+bool ReadH86File(const std::string& path, bool& areasFromImageStart);
 
 // The lowest data address, the address after the highest data byte, and their difference; all 0
 // without data records. Checksums are not tested.
@@ -47,8 +52,9 @@ struct H86AddressRange {
     double end = 0;
     friend bool operator==(const H86AddressRange&, const H86AddressRange&) = default;
 };
-H86AddressRange H86AddressRangeOf(std::string_view text);
-// The same for a file; all 0 when it cannot be read.
-void GetH86AddressRange(const std::string& path, std::int32_t& span, double& lowest, double& end);
+// nullopt for data 2 GB or more apart, whose span no Long holds and no image or flash takes.
+std::optional<H86AddressRange> H86AddressRangeOf(std::string_view text);
+// The same for a file; false, and all 0, when it cannot be read or its data lie that far apart.
+bool GetH86AddressRange(const std::string& path, std::int32_t& span, double& lowest, double& end);
 
 } // namespace plclink

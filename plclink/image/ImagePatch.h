@@ -16,11 +16,17 @@ struct ImageRun {
     friend bool operator==(const ImageRun&, const ImageRun&) = default;
 };
 
+// One code for the areas that share an image buffer: the run-time system, the application and the
+// bootloader have one.
+std::int16_t ImageBufferKey(std::int16_t area);
+
 class ImagePatch {
 public:
     // False, and nothing kept, for an offset at or past the end of the area's buffer; a code without
     // a buffer drops the byte and gives true.
     bool put(std::int16_t area, std::int64_t offset, std::uint8_t value);
+    // The bytes from the offset on, as one put each; false, and nothing kept, when they do not all fit.
+    bool put(std::int16_t area, std::int64_t offset, ByteView bytes);
     // The byte last put at that place of the image (the program areas 0, 1 and 9 share their places);
     // 0 where the patch put nothing, as the callers clear the image before they read a file.
     std::uint8_t byteAt(std::int16_t area, std::int64_t offset) const;

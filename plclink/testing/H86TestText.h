@@ -1,11 +1,13 @@
 // H86 text for the image tests: records built from their fields, joined into files.
 #pragma once
+#include "plclink/image/H86Lines.h"
 #include "plclink/link/base/ByteArray.h"
 #include "plclink/link/base/H86Records.h"
 #include "plclink/link/base/HexText.h"
 
 #include <initializer_list>
 #include <string>
+#include <string_view>
 
 namespace plclink::testing {
 
@@ -29,6 +31,30 @@ inline std::string h86(std::initializer_list<std::string> lines)
     for (const std::string& line : lines)
         text += line + "\r\n";
     return text;
+}
+
+// The text with each data record that stays in its 64 KB block split into records of one byte at their
+// own addresses (records in upper-case digits; the others as they are): what the reader makes of
+// single bytes against the runs it takes at once.
+inline std::string oneByteRecords(std::string_view text)
+{
+    std::string out;
+    LineReader lines(text);
+    for (std::string_view line; lines.next(line);) {
+        const int count = GetH86DataLength(line);
+        const bool plain = ClassifyH86Line(line) == H86Record::Data &&
+                           line.find_first_not_of("0123456789ABCDEF", 1) == std::string_view::npos;
+        const std::uint32_t address = plain ? std::stoul(std::string(line.substr(3, 4)), nullptr, 16) : 0;
+        if (!plain || address + static_cast<std::uint32_t>(count) > 0x10000) {
+            out.append(line).append("\r\n");
+            continue;
+        }
+        for (int i = 0; i < count; ++i)
+            out += dataRecord(static_cast<std::uint16_t>(address + static_cast<std::uint32_t>(i)),
+                              {HexPairAt(line, 9 + 2 * static_cast<std::size_t>(i))}) +
+                   "\r\n";
+    }
+    return out;
 }
 
 } // namespace plclink::testing

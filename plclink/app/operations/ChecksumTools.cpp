@@ -3,9 +3,11 @@
 
 #include "plclink/image/BinFile.h"
 #include "plclink/image/FileAreas.h"
+#include "plclink/image/FileBytes.h"
 #include "plclink/image/H86Reader.h"
 #include "plclink/image/H86Writer.h"
 #include "plclink/image/ImageCrc.h"
+#include "plclink/image/ImagePatch.h"
 #include "plclink/link/base/FilePaths.h"
 #include "plclink/link/base/GlobalState.h"
 #include "plclink/link/base/HexText.h"
@@ -13,7 +15,9 @@
 #include "plclink/link/feedback/MessageBoxes.h"
 #include "plclink/link/services/MemoryImage.h"
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace plclink {
 
@@ -56,15 +60,46 @@ bool checksumTool(const char* statusText, Body body)
     return body();
 }
 
+constexpr char kOptionsWarning[] = "File invalid\r\nPlease check 'File Options' or 'Memory settings'";
+
+void warnFileEmpty(const std::string& hint) { ShowWarning("File Empty : " + gCurrentFile + hint); }
+
 // The file's whole span as the any-file area, read into image area 0 over an empty image, so a gap
-// of the file never keeps bytes of the file read before it.
+// of the file never keeps bytes of the file read before it. Data 2 GB or more apart fit no image:
+// such a file is not read.
 bool readAnyFile(std::int32_t& span)
 {
     double end = 0;
-    GetH86AddressRange(gCurrentFile, span, gAnyFile.StartAddress, end);
+    const bool ranged = GetH86AddressRange(gCurrentFile, span, gAnyFile.StartAddress, end);
     gAnyFile.Length = span;
+    gAnyFile.CrcText.clear();
     ClearImage();
-    return ReadH86File(gCurrentFile);
+    return ranged && ReadH86File(gCurrentFile);
+}
+
+// Whether rewriting the file as the first n bytes of the image area, numbered from the area's base,
+// keeps every data byte the file holds at its address: the file's own bytes laid over those n bytes
+// change none of them.
+bool rewriteKeepsTheFile(std::int16_t area, double n)
+{
+    const std::optional<double> base = OutputBaseOfArea(area);
+    const std::optional<std::string> text = ReadFileBytes(gCurrentFile);
+    if (!base || !text || n > ImageBufferSize(area))
+        return false;
+    H86ReadSettings numbered = CurrentH86ReadSettings();
+    numbered.areas[faAny].Enabled = true;
+    numbered.areas[faAny].StartAddress = *base;
+    const H86Image file = ReadH86Text(*text, numbered);
+    if (file.error)
+        return false;
+    const ByteArray written = ReadImageBytes(area, 0, static_cast<std::uint32_t>(n));
+    ByteArray laidOver = written;
+    for (const ImageRun& run : file.image.runs()) {
+        if (run.offset + run.bytes.size() > laidOver.size())
+            return false;
+        std::copy(run.bytes.begin(), run.bytes.end(), laidOver.begin() + run.offset);
+    }
+    return laidOver == written;
 }
 
 // 00 bytes from offset n on up to gFileFillSize, as far as the area's buffer reaches.
@@ -107,8 +142,15 @@ bool DoAddChecksumAnyFile()
     return checksumTool("Reading", [] {
         AnyFileMode anyFile;
         std::int32_t span = 0;
-        if (!readAnyFile(span))
+        if (!readAnyFile(span)) {
+            ShowWarning("File invalid");
             return false;
+        }
+        // A file without data would be rewritten as its end record alone.
+        if (gAnyFile.Length == 0) {
+            warnFileEmpty("");
+            return false;
+        }
         const double n = AlignToWordSize(fillUpTo(maRuntimeSystem, std::floor(gAnyFile.Length)));
         const std::int32_t crc = ComputeImageAreaCrc(maRuntimeSystem, n);
         if (!StoreImageCrc(maRuntimeSystem, n, crc))
@@ -131,7 +173,7 @@ bool DoAddChecksum()
         if (!ReadH86File(gCurrentFile))
             return false;
         if (!CheckFileAreasNotEmpty()) {
-            ShowWarning("File Empty : " + gCurrentFile + "\r\nPlease check file options");
+            warnFileEmpty("\r\nPlease check file options");
             return false;
         }
         const std::int16_t area = gDlFile.ImageArea;
@@ -139,6 +181,12 @@ bool DoAddChecksum()
         ShowStatus("Adding Checksum");
         if (!StoreImageCrc(area, n, ComputeImageAreaCrc(area, n)))
             return false;
+        // Data that begin above the range's base, or lie outside the runtime system's ranges, would
+        // be cut off or moved by the rewrite from the base.
+        if (!rewriteKeepsTheFile(area, n)) {
+            ShowWarning(kOptionsWarning);
+            return false;
+        }
         return WriteH86File(gCurrentFile, area, n, true);
     });
 }
@@ -156,6 +204,11 @@ bool DoBinToH86(const BinaryOptionsPrompt& showBinaryOptions)
     const bool read = ReadBinFile(gCurrentFile);
     if (!read || gCancel)
         return read;
+    // An H86 file of no data would be its end record alone.
+    if (gDlFile.Length == 0) {
+        warnFileEmpty("");
+        return false;
+    }
     return WriteBinAsH86(gCurrentFile);
 }
 

@@ -1,5 +1,5 @@
 // Throughput of reading and writing an 8 MB H86 file (every image buffer full, 16-byte lines), against
-// srec_cat doing the same conversion (read the file, write it again) on this machine.
+// objcopy and srec_cat doing the same conversion (read the file, write it again) on this machine.
 #include "plclink/image/FileAreas.h"
 #include "plclink/image/FileBytes.h"
 #include "plclink/image/H86Reader.h"
@@ -10,8 +10,10 @@
 
 #include <QProcess>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <vector>
@@ -50,12 +52,43 @@ std::vector<AreaPlace> placeEveryBuffer()
     return places;
 }
 
-double secondsOf(const auto& run, int rounds)
+// Each figure is taken over several runs, which on a shared machine differ by more than the code does.
+struct Timing {
+    double min = 0;
+    double median = 0;
+};
+
+Timing timingOf(const auto& run, int runs)
 {
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < rounds; ++i)
+    std::vector<double> seconds;
+    for (int i = 0; i < runs; ++i) {
+        const auto start = std::chrono::steady_clock::now();
         run();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / rounds;
+        seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::sort(seconds.begin(), seconds.end());
+    return {seconds.front(), seconds[seconds.size() / 2]};
+}
+
+// The peer tool's conversion of the file, as a process of its own.
+Timing toolTiming(const QString& program, const QStringList& arguments, int runs)
+{
+    return timingOf(
+        [&] {
+            QProcess tool;
+            tool.start(program, arguments);
+            if (!tool.waitForFinished(120000) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0) {
+                std::fprintf(stderr, "%s failed\n", qPrintable(program));
+                std::exit(1);
+            }
+        },
+        runs);
+}
+
+void printTiming(const char* what, Timing t, double megabytes)
+{
+    std::printf("%-30s min %7.1f ms, median %7.1f ms (%4.0f MB/s)\n", what, t.min * 1e3, t.median * 1e3,
+                megabytes / t.median);
 }
 
 } // namespace
@@ -79,16 +112,16 @@ int main()
     const std::string input = dir.write("input.h86", source);
     const double megabytes = static_cast<double>(source.size()) / (1024.0 * 1024.0);
 
-    const int rounds = 5;
-    const double read = secondsOf(
+    const int runs = 3;
+    const Timing read = timingOf(
         [&] {
             ClearImage();
             if (!ReadH86File(input))
                 std::abort();
         },
-        rounds);
+        runs);
     std::size_t writtenBytes = 0;
-    const double write = secondsOf(
+    const Timing write = timingOf(
         [&] {
             writtenBytes = 0;
             for (const AreaPlace& place : places) {
@@ -97,24 +130,35 @@ int main()
                 writtenBytes += std::filesystem::file_size(out);
             }
         },
-        rounds);
-    const double srecCat = secondsOf(
+        runs);
+    // Read and write in one go, as a conversion runs.
+    const Timing both = timingOf(
         [&] {
-            QProcess tool;
-            tool.start("srec_cat", {QString::fromStdString(input), "-intel", "-o",
-                                    QString::fromStdString(dir.file("srec.h86")), "-intel", "-Output_Block_Size",
-                                    "16"});
-            if (!tool.waitForFinished(120000) || tool.exitCode() != 0)
+            ClearImage();
+            if (!ReadH86File(input))
                 std::abort();
+            for (const AreaPlace& place : places)
+                WriteH86File(dir.file("both" + std::to_string(place.code) + ".h86"), place.code,
+                             place.record->Length, false);
         },
-        rounds);
+        runs);
+    const QString in = QString::fromStdString(input);
+    const Timing objcopy =
+        toolTiming("objcopy", {"-I", "ihex", "-O", "ihex", in, QString::fromStdString(dir.file("objcopy.h86"))}, runs);
+    const Timing srecCat = toolTiming(
+        "srec_cat", {in, "-intel", "-o", QString::fromStdString(dir.file("srec.h86")), "-intel", "-Output_Block_Size", "16"},
+        runs);
 
     const double writtenMegabytes = static_cast<double>(writtenBytes) / (1024.0 * 1024.0);
-    std::printf("H86 file: %.2f MB, %zu areas\n", megabytes, places.size());
-    std::printf("read (file into the image):  %.1f ms, %.0f MB/s\n", read * 1e3, megabytes / read);
-    std::printf("write (image into files):    %.1f ms, %.0f MB/s\n", write * 1e3, writtenMegabytes / write);
-    std::printf("PlcLink read + write:        %.1f ms, %.0f MB/s\n", (read + write) * 1e3, megabytes / (read + write));
-    std::printf("srec_cat read + write:       %.1f ms, %.0f MB/s\n", srecCat * 1e3, megabytes / srecCat);
-    std::printf("speed ratio PlcLink / srec_cat: %.2f\n", srecCat / (read + write));
+    std::printf("H86 file: %.2f MB, %zu areas; %d runs each\n", megabytes, places.size(), runs);
+    printTiming("read (file into the image):", read, megabytes);
+    printTiming("write (image into files):", write, writtenMegabytes);
+    printTiming("PlcLink read + write:", both, megabytes);
+    printTiming("objcopy read + write:", objcopy, megabytes);
+    printTiming("srec_cat read + write:", srecCat, megabytes);
+    std::printf("speed ratio PlcLink / objcopy:  min %.2f, median %.2f\n", objcopy.min / both.min,
+                objcopy.median / both.median);
+    std::printf("speed ratio PlcLink / srec_cat: min %.2f, median %.2f\n", srecCat.min / both.min,
+                srecCat.median / both.median);
     return 0;
 }

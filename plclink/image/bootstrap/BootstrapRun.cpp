@@ -160,7 +160,10 @@ LoaderStepResult programFlash()
         ShowWarning("File not found: " + gCurrentFile);
         return lsFailed;
     }
-    const auto span = static_cast<std::int32_t>(H86AddressSpan(gCurrentFile));
+    const std::optional<std::int32_t> length = H86AddressSpan(gCurrentFile);
+    if (!length)
+        return lsFailed;
+    const std::int32_t span = *length;
     gDlFile.Length = span;
     if (gProtocolVariant == 3) {
         ShowProgress(kEraseAnimationSteps);

@@ -103,12 +103,13 @@ std::vector<std::string> LoaderFileLines(const std::string& path)
     return lines;
 }
 
-double H86AddressSpan(const std::string& path)
+std::optional<std::int32_t> H86AddressSpan(const std::string& path)
 {
     std::int32_t span = 0;
     double lowest = 0;
     double end = 0;
-    GetH86AddressRange(path, span, lowest, end);
+    if (!GetH86AddressRange(path, span, lowest, end))
+        return std::nullopt;
     return span;
 }
 
@@ -123,7 +124,10 @@ LoaderStepResult RunLoaderStep1()
     if (const LoaderStepResult start = findLoaderFile(gBootstrapFile1); start != lsDone)
         return start;
     const std::string path = gBootstrapFile1;
-    startStep(1, H86AddressSpan(path));
+    const std::optional<std::int32_t> span = H86AddressSpan(path);
+    if (!span)
+        return lsFailed;
+    startStep(1, *span);
     if (gBootstrapAutoMode)
         SendControllerSelect(gExtendedController ? 4 : 1);
     OpenRs232Port(false);
@@ -146,8 +150,11 @@ LoaderStepResult RunLoaderStep2()
     if (const LoaderStepResult start = findLoaderFile(gBootstrapFile2); start != lsDone)
         return start;
     const std::string path = gBootstrapFile2;
+    const std::optional<std::int32_t> span = H86AddressSpan(path);
+    if (!span)
+        return lsFailed;
     OpenRs232Port(false);
-    startStep(2, H86AddressSpan(path));
+    startStep(2, *span);
     LoaderStepResult result = lsFailed;
     if (portOpened()) {
         EmptyLoaderInput();

@@ -2,6 +2,7 @@
 // processor's bootstrap loader, from the loader files gBootstrapFile1 to gBootstrapFile3.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,8 +21,9 @@ LoaderStepResult RunLoaderStep3();
 
 // The lines of a file; none when it cannot be read.
 std::vector<std::string> LoaderFileLines(const std::string& path);
-// The address span of an H86 file's data; 0 when it cannot be read.
-double H86AddressSpan(const std::string& path);
+// The address span of an H86 file's data; nullopt when it cannot be read or its data lie 2 GB or more
+// apart, which no controller's memory holds (the step then fails before it sends anything).
+std::optional<std::int32_t> H86AddressSpan(const std::string& path);
 // "Bootstrap Loader Step n:  length Bytes".
 std::string LoaderStepStatus(int step, double length);
 

@@ -246,6 +246,75 @@ TEST_F(H86ReaderTest, ByteBeyondItsImageBufferFailsTheReadAndIsNotStored)
     EXPECT_EQ(ReadImageRange(maPlcParameter, 0xFFF, 2), (ByteArray{1, 2}));
 }
 
+TEST_F(H86ReaderTest, RecordsReadWholeOrByteByByteGiveTheSameImageAndAreas)
+{
+    gUserProgramArea = {0x30000, 0x10000};
+    gApplcArea = {0x38000, 0x100};
+    gRamArea = {0x2FF00, 0x200};
+    std::string growing;
+    for (std::uint16_t upper = 1; upper <= 3; ++upper) {
+        growing += linearBase(upper) + "\r\n";
+        for (std::uint32_t address = upper == 1 ? 0xFF00 : 0; address < 0x10000; address += 0x40)
+            growing += dataRecord(static_cast<std::uint16_t>(address), ByteArray(0x40, std::uint8_t(upper))) + "\r\n";
+    }
+    struct Case {
+        const char* name;
+        std::string text;
+        std::initializer_list<FileAreaIndex> enabled;
+        bool bootstrap;
+    };
+    const Case cases[] = {
+        {"a runtime system growing into the application", growing, {faDl}, false},
+        {"records across range edges", h86({linearBase(0x0007), dataRecord(0x7FF0, ByteArray(0x20, 7)),
+                                            linearBase(0x0002), dataRecord(0xFFF0, ByteArray(0x20, 2)),
+                                            linearBase(0x0003), dataRecord(0x7FF0, ByteArray(0xF0, 3))}),
+         {faDl, faUserFlash}, false},
+        {"application data before and after the APPLC range",
+         h86({linearBase(0x0003), dataRecord(0x0000, ByteArray(0x20, 1)), dataRecord(0x7FF0, ByteArray(0x30, 4)),
+              dataRecord(0x0020, ByteArray(0x10, 5))}),
+         {faDl}, false},
+        {"RAM in the bootstrap modes", h86({linearBase(0x0002), dataRecord(0xFEF0, ByteArray(0x40, 6))}), {faDl}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        H86ReadSettings settings = settingsWith(c.enabled);
+        settings.bootstrapMode = c.bootstrap;
+        const H86Image whole = ReadH86Text(c.text, settings);
+        const H86Image single = ReadH86Text(testing::oneByteRecords(c.text), settings);
+        EXPECT_EQ(whole.image.runs(), single.image.runs());
+        EXPECT_EQ(whole.areas, single.areas);
+        EXPECT_EQ(whole.info, single.info);
+        EXPECT_EQ(whole.map.lzs.Size, single.map.lzs.Size);
+        EXPECT_EQ(whole.map.userProgram.Base, single.map.userProgram.Base);
+        EXPECT_EQ(whole.error.has_value(), single.error.has_value());
+        EXPECT_EQ(whole.areasFromImageStart, single.areasFromImageStart);
+    }
+}
+
+// The transfers send an area's data from offset 0 of its image area, where its lowest byte must be.
+TEST_F(H86ReaderTest, AreasFromImageStartOnlyWhenEachEnabledAreaBeginsAtItsBase)
+{
+    gUserProgramArea = {0x30000, 0x10000};
+    struct Case {
+        const char* name;
+        std::string text;
+        std::initializer_list<FileAreaIndex> enabled;
+        bool fromStart;
+    };
+    const Case cases[] = {
+        {"a runtime system at its base", h86({linearBase(0x0001), dataRecord(0x0000, {1, 2})}), {faDl}, true},
+        {"a runtime system 100h above its base", h86({linearBase(0x0001), dataRecord(0x0100, {1, 2})}), {faDl}, false},
+        {"an application above its base", h86({linearBase(0x0003), dataRecord(0x0010, {1, 2})}), {faDl}, false},
+        {"user flash above its base", h86({linearBase(0x0007), dataRecord(0x0001, {1})}), {faUserFlash}, false},
+        {"user flash above its base, not enabled", h86({linearBase(0x0007), dataRecord(0x0001, {1})}), {faDl}, true},
+        {"no data", h86({kEndRecord}), {faDl, faUserFlash}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ReadH86Text(c.text, settingsWith(c.enabled)).areasFromImageStart, c.fromStart);
+    }
+}
+
 TEST_F(H86ReaderTest, ReadH86FileSetsTheSharedState)
 {
     const testsupport::TempDir dir("image_h86");
@@ -275,6 +344,15 @@ TEST_F(H86ReaderTest, AddressRangeAndDataLength)
     EXPECT_EQ(GetH86DataLength(":0400000001020304F2"), 4);
     EXPECT_EQ(GetH86DataLength(linearBase(0x0001)), 0);
     EXPECT_EQ(GetH86DataLength(MakeIdentityRecord("AB")), 0);
+}
+
+// A span is a Long: data 2 GB or more apart have none, one byte closer they have one.
+TEST_F(H86ReaderTest, DataTwoGigabytesApartHaveNoAddressRange)
+{
+    EXPECT_EQ(H86AddressRangeOf(h86({dataRecord(0, {1}), linearBase(0x7FFF), dataRecord(0xFFFE, {2})})),
+              (H86AddressRange{0x7FFFFFFF, 0, 0x7FFFFFFF}));
+    EXPECT_EQ(H86AddressRangeOf(h86({dataRecord(0, {1}), linearBase(0x7FFF), dataRecord(0xFFFF, {2})})), std::nullopt);
+    EXPECT_EQ(H86AddressRangeOf(h86({":0100000011EE", ":020000048000FA", ":0100000022DD", kEndRecord})), std::nullopt);
 }
 
 } // namespace

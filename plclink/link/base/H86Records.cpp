@@ -13,7 +13,7 @@ constexpr std::size_t kCrcInfoBytes = 16;
 constexpr std::size_t kFieldChars = 32;
 
 // Sum of the hex pairs that start at the 0-based positions 1, 3, ... before `end`.
-unsigned sumOfPairs(const std::string& record, std::size_t end)
+unsigned sumOfPairs(std::string_view record, std::size_t end)
 {
     const auto digit = [&](std::size_t i) { return HexDigitValue(static_cast<unsigned char>(record[i])); };
     unsigned sum = 0;
@@ -23,7 +23,9 @@ unsigned sumOfPairs(const std::string& record, std::size_t end)
     return sum;
 }
 
-std::string checksumOf(unsigned sum) { return FormatHex(static_cast<std::int32_t>((256 - sum % 256) % 256), 2); }
+unsigned checksumValueOf(unsigned sum) { return (256 - sum % 256) % 256; }
+
+std::string checksumOf(unsigned sum) { return FormatHex(static_cast<std::int32_t>(checksumValueOf(sum)), 2); }
 
 std::string identityField(const std::string& identity, std::size_t start)
 {
@@ -39,21 +41,23 @@ std::string AppendHexChecksum(const std::string& record)
     return record + checksumOf(sumOfPairs(record, record.size()));
 }
 
-bool IsHexChecksumOk(const std::string& line)
+bool IsHexChecksumOk(std::string_view line)
 {
-    std::string record = line;
+    std::string_view record = line;
     while (!record.empty() && (record.back() == '\r' || record.back() == '\n'))
-        record.pop_back();
+        record.remove_suffix(1);
+    const auto digit = [&](std::size_t i) { return static_cast<unsigned>(HexDigitValue(static_cast<unsigned char>(record[i]))); };
     // A record is ":", length, 2 offset bytes, type, the data and the checksum; characters beyond that
     // would otherwise slip through, since only the last two characters are compared.
-    if (record.size() >= 3) {
-        std::string lengthPair = record.substr(1, 2);
-        if (IsHexString(lengthPair) && record.size() > 11 + 2 * static_cast<std::size_t>(HexToByte(lengthPair)))
-            return false;
-    }
+    if (record.size() >= 3 && IsHexDigit(record[1]) && IsHexDigit(record[2]) &&
+        record.size() > 11 + 2 * static_cast<std::size_t>(digit(1) * 16 + digit(2)))
+        return false;
+    // The last two characters, a single one read as its one digit, none as 00.
     const std::size_t checksumAt = record.size() >= 2 ? record.size() - 2 : 0;
-    std::string given = record.substr(checksumAt);
-    return checksumOf(sumOfPairs(record, checksumAt)) == FormatHex(HexToByte(given), 2);
+    const unsigned given = record.size() >= 2 ? digit(checksumAt) * 16 + digit(checksumAt + 1)
+                           : record.size() == 1 ? digit(0)
+                                                : 0;
+    return checksumValueOf(sumOfPairs(record, checksumAt)) == given;
 }
 
 std::string MakeIdentityRecord(const std::string& identity)

@@ -11,8 +11,6 @@ namespace plclink {
 
 namespace {
 
-bool isUpperHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
-
 int anyCaseHexValue(char c)
 {
     if (c >= '0' && c <= '9')
@@ -100,7 +98,7 @@ double readDecimalLeniently(const std::string& text)
 
 } // namespace
 
-bool IsHexString(const std::string& text) { return std::ranges::all_of(text, isUpperHexDigit); }
+bool IsHexString(const std::string& text) { return std::ranges::all_of(text, IsHexDigit); }
 
 std::uint8_t HexToByte(std::string& text)
 {

@@ -2,21 +2,29 @@
 #pragma once
 #include "plclink/link/base/ByteArray.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 
 namespace plclink {
 
+// 0-9 or A-F (lower case does not count).
+inline bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
 // Every character 0-9 or A-F (lower case does not count); true for empty text.
 bool IsHexString(const std::string& text);
-// 0-15 for "0"-"9" and "A"-"F", 0 for anything else.
+// The value of each character code as a digit: 0-15 for "0"-"9" and "A"-"F", 0 for anything else; a
+// table, as the file readers look up every digit of their lines.
+inline constexpr std::array<std::uint8_t, 256> kHexDigitValues = [] {
+    std::array<std::uint8_t, 256> values{};
+    for (int c = '0'; c <= '9'; ++c)
+        values[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(c - '0');
+    for (int c = 'A'; c <= 'F'; ++c)
+        values[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(c - 'A' + 10);
+    return values;
+}();
 inline int HexDigitValue(int code)
 {
-    if (code >= '0' && code <= '9')
-        return code - '0';
-    if (code >= 'A' && code <= 'F')
-        return code - 'A' + 10;
-    return 0;
+    return code >= 0 && code < 256 ? kHexDigitValues[static_cast<std::size_t>(code)] : 0;
 }
 // Pads the caller's text with "0" in front to 2 characters; the value of its first two characters.
 std::uint8_t HexToByte(std::string& text);

@@ -76,12 +76,17 @@ void ClearImage()
 
 bool PutImageByte(std::int16_t area, std::uint32_t offset, std::uint8_t value)
 {
+    return PutImageBytes(area, offset, ByteView(&value, 1));
+}
+
+bool PutImageBytes(std::int16_t area, std::uint32_t offset, ByteView bytes)
+{
     const Buffer which = bufferOf(area);
     if (which == bNone)
         return true;
-    if (!fits(which, offset, 1))
+    if (!fits(which, offset, bytes.size()))
         return false;
-    buffer(which)[offset] = value;
+    std::copy(bytes.begin(), bytes.end(), buffer(which).begin() + offset);
     return true;
 }
 

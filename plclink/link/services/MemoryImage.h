@@ -34,6 +34,8 @@ void ClearImage();
 // False, and nothing stored, for an offset past the buffer's end; a code without a buffer drops the
 // byte and gives true.
 [[nodiscard]] bool PutImageByte(std::int16_t area, std::uint32_t offset, std::uint8_t value);
+// The bytes from the offset on; false, and nothing stored, when they run past the buffer's end.
+[[nodiscard]] bool PutImageBytes(std::int16_t area, std::uint32_t offset, ByteView bytes);
 
 // `count` bytes from the offset (count at least 1); all 0 for a code without a buffer. A range past
 // the buffer's end throws std::out_of_range.

@@ -6,9 +6,11 @@
 #include "plclink/image/ImageCrc.h"
 #include "plclink/link/base/GlobalState.h"
 #include "plclink/testing/FreshStateTest.h"
+#include "plclink/testing/H86TestText.h"
 #include "plclink/testing/RealTimeWindow.h"
 #include "testsupport/TempDir.h"
 
+#include <filesystem>
 #include <sstream>
 
 namespace plclink {
@@ -180,6 +182,82 @@ TEST_F(ChecksumToolsTest, AddChecksumToTheRuntimeSystemFileStoresTheCrcBehindThe
     EXPECT_TRUE(gDlFile.Enabled);
     EXPECT_FALSE(gFileAreas[faFileFlash].Enabled);
     EXPECT_TRUE(m_window.boxes.empty());
+}
+
+// The rewrite numbers the bytes from the range's base: a file that does not begin there, or holds
+// data the runtime system's ranges do not take, would lose them.
+TEST_F(ChecksumToolsTest, AddChecksumRefusesARuntimeSystemFileItsRewriteWouldCut)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+    };
+    const ByteArray data = bytesFrom(0x61, 64);
+    std::string withEeprom = H86FileText(data, kRuntimeBase, kLine, "");
+    withEeprom.insert(0, testing::h86({testing::linearBase(0xF000), testing::dataRecord(0x0010, {0xEE})}));
+    const Case cases[] = {
+        {"64 bytes 100h above the base", H86FileText(data, kRuntimeBase + 0x100, kLine, "")},
+        {"an EEPROM byte beside the runtime system", withEeprom},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = writeH86("RTS.H86", c.text);
+        m_window.boxes.clear();
+        EXPECT_FALSE(DoAddChecksum());
+        EXPECT_EQ(m_window.boxes, std::vector<std::string>{"File invalid\r\nPlease check 'File Options' or 'Memory settings'"});
+        EXPECT_EQ(fileText(path), c.text);
+        EXPECT_FALSE(gBusy);
+    }
+}
+
+// A file without data would be rewritten as its end record alone; one that is no H86 text is refused.
+TEST_F(ChecksumToolsTest, AddChecksumToAnyFileRefusesAFileWithoutDataAndLeavesItAlone)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string warning;  // after the file's name for the empty ones
+    };
+    const Case cases[] = {
+        {"an empty file", "", "File Empty : "},
+        // Every line passes the checksum test: lower-case letters read as the digit 0.
+        {"notes", "hello world\r\nmy notes\r\n", "File Empty : "},
+        {"the end record alone", testing::h86({testing::kEndRecord}), "File Empty : "},
+        {"a wrong line checksum", ":0100000011EF\r\n", "File invalid"},
+        // Data 2 GB apart fit no image.
+        {"data 2 GB apart", testing::h86({":0100000011EE", ":020000048000FA", ":0100000022DD", testing::kEndRecord}),
+         "File invalid"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = writeH86("NOTES.H86", c.text);
+        m_window.boxes.clear();
+        EXPECT_FALSE(DoAddChecksumAnyFile());
+        const std::string expected = c.warning == "File invalid" ? c.warning : c.warning + path;
+        EXPECT_EQ(m_window.boxes, std::vector<std::string>{expected});
+        EXPECT_EQ(fileText(path), c.text);
+        EXPECT_FALSE(gAnyFile.Enabled);
+    }
+}
+
+// The span of data 2 GB apart fits no Long: no negative count, and the file fails its check.
+TEST_F(ChecksumToolsTest, TestChecksumOfDataTwoGigabytesApartFailsWithoutANegativeCount)
+{
+    gDebugMode = true;
+    writeH86("FAR.H86", testing::h86({":0100000011EE", ":020000048000FA", ":0100000022DD", testing::kEndRecord}));
+    EXPECT_FALSE(DoTestChecksum());
+    EXPECT_EQ(m_window.boxes, std::vector<std::string>{"0 Bytes checked.\r\n\r\nCRC failed: "});
+}
+
+TEST_F(ChecksumToolsTest, BinToH86OfAnEmptyFileWritesNoH86File)
+{
+    gBinAddChecksum = true;
+    gBinStartAddress = kAnyBase;
+    gBinEndAddress = kAnyBase + 0xFFFF;
+    gCurrentFile = m_dir.write("EMPTY.BIN", "");
+    EXPECT_FALSE(DoBinToH86());
+    EXPECT_EQ(m_window.boxes, std::vector<std::string>{"File Empty : " + gCurrentFile});
+    EXPECT_FALSE(std::filesystem::exists(m_dir.file("EMPTY.H86")));
 }
 
 TEST_F(ChecksumToolsTest, EveryToolWarnsOfAMissingFile)

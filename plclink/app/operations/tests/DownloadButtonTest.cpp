@@ -78,6 +78,23 @@ TEST_P(UploadButtonTest, TheSaveDialogProposesAnH86File)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rs232, UploadButtonTest, ::testing::Values(Link::Rs232), testing::linkName);
+
+// The stream carries no address: a runtime system that does not begin at its base would go out
+// from the base, its first bytes zeros and its end cut. It is refused before the bootloader is called.
+TEST_P(RuntimeDownloadButtonTest, ARuntimeSystemAboveItsBaseIsRefusedBeforeTheControllerHearsOfIt)
+{
+    const sim::controller::AreaRange runtime = model().memoryLayout().runtimeSystem;
+    const ByteArray before = simMemory(sim::controller::AreaCode::RuntimeSystem, runtime.base, 0x140);
+    const ByteArray bytes = randomBytes(64, 3);
+    handlers.chosen = m_dir.write("RTS.H86", H86FileText(bytes, runtime.base + 0x100, 32, ""));
+    RunMainHandler(c::Download, handlers);
+    EXPECT_EQ(window.boxes, std::vector<std::string>{"File invalid!\r\n\r\nThe file may be corrupt or\r\n"
+                                                     "the 'File Options' or 'Memory settings' are wrong."});
+    EXPECT_TRUE(requestsWithCode(msToBootloader).empty());
+    EXPECT_EQ(simMemory(sim::controller::AreaCode::RuntimeSystem, runtime.base, 0x140), before);
+    EXPECT_FALSE(gBusy);
+}
+
 INSTANTIATE_TEST_SUITE_P(Links, DownloadButtonTest, ::testing::Values(Link::Rs232, Link::Can), testing::linkName);
 INSTANTIATE_TEST_SUITE_P(Rs232, RuntimeDownloadButtonTest, ::testing::Values(Link::Rs232), testing::linkName);
 

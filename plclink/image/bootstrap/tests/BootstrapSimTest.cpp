@@ -331,6 +331,33 @@ TEST_F(BootstrapSimTest, ARecordOutsideEverySectorProgramsNothing)
     EXPECT_TRUE(transcriptNow().empty());
 }
 
+// Data 2 GB apart: their span fits no Long and no controller's memory. The step fails before the
+// loader hears anything, and no status shows a size below 0.
+TEST_F(BootstrapSimTest, AFileWithDataTwoGigabytesApartFailsItsStepBeforeSending)
+{
+    const std::string far = m_dir.write("FAR.H86", h86({":0100000011EE", ":020000048000FA", ":0100000022DD", kEndRecord}));
+    struct Case {
+        const char* name;
+        std::string* file;
+        LoaderStepResult (*step)();
+    };
+    const Case cases[] = {
+        {"first loader", &gBootstrapFile1, RunLoaderStep1},
+        {"second loader", &gBootstrapFile2, RunLoaderStep2},
+        {"the programmed file", &gCurrentFile, RunLoaderStep4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        *c.file = far;
+        startLoader({"--programmer-loaded"});
+        window.statusTexts.clear();
+        EXPECT_EQ(c.step(), lsFailed);
+        EXPECT_TRUE(transcriptNow().empty());
+        for (const std::string& status : window.statusTexts)
+            EXPECT_EQ(status.find('-'), std::string::npos) << status;
+    }
+}
+
 TEST_F(BootstrapSimTest, CommandRunsExecuteTheirWordAfterTheLoaderSteps)
 {
     startLoader({"--monitor-result", "0102030405060708090A"});
