@@ -44,7 +44,7 @@ PanelContent PanelContentOf(const TQelObj* obj, TQelObjProp prop)
     case foName: return {obj->Name, std::nullopt};
     case foUnit: return {obj->UnitUser, std::nullopt};
     case foValue: return {PanelValueText(*obj), zoneColor(*obj)};
-    case foNameAndUnit: return {obj->Name + ", " + obj->UnitUser, std::nullopt};
+    case foNameAndUnit: return {obj->UnitUser.empty() ? obj->Name : obj->Name + ", " + obj->UnitUser, std::nullopt};
     case foValueAndUnit: return {PanelValueText(*obj) + " " + obj->UnitUser, zoneColor(*obj)};
     case foMinAndUnit: return {limitText(*obj, obj->Min), std::nullopt};
     case foMaxAndUnit: return {limitText(*obj, obj->Max), std::nullopt};

@@ -74,6 +74,7 @@ TEST_F(PanelContentTest, AnInvalidObjectShowsDashes)
     EXPECT_EQ(PanelContentOf(&obj, foValueAndUnit).text, "-- МПа");
     obj.UnitUser.clear();
     EXPECT_EQ(PanelContentOf(&obj, foValueAndUnit).text, "-- "); // the blank stays
+    EXPECT_EQ(PanelContentOf(&obj, foNameAndUnit).text, "Давление") << "no comma before a missing unit";
 }
 
 TEST_F(PanelContentTest, AMultiplierFormatsTheScaledValueWithTheObjectsFormat)
