@@ -31,12 +31,13 @@ std::string nameOf(const QWidget& w)
            "x" + std::to_string(g.height());
 }
 
-// Whether text fits area in font: on one line each (a text with line ends on as many lines) when
-// area holds a single line, else word-wrapped with no word wider than the area.
-bool textFits(const QString& text, const QFont& font, const QRectF& area)
+// Whether text fits area in font: word-wrapped with no word wider than the area where wrapping
+// is allowed and the area holds more than a line, else on one line each (a text with line ends on
+// as many lines).
+bool textFits(const QString& text, const QFont& font, const QRectF& area, bool wraps)
 {
     const QFontMetricsF metrics(font);
-    if (area.height() >= 2 * metrics.height()) {
+    if (wraps && area.height() >= 2 * metrics.height()) {
         for (const QString& word : text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
             if (metrics.horizontalAdvance(word) > area.width())
                 return false;
@@ -60,7 +61,8 @@ bool panelTextFits(const qel::TQelPanel& panel)
         area = QRectF(0, 0, panel.height() - 2 * pad, panel.width());
     else if (angle == 0.0 && area.width() > 2 * pad)
         area.adjust(pad, 0, -pad, 0);
-    return textFits(panel.Text(), gdiplus::qtFont(font), area);
+    // A value, limit, name or unit from the model is one line; a caption may wrap at its words.
+    return textFits(panel.Text(), gdiplus::qtFont(font), area, panel.QelObjProp() == qel::foNone);
 }
 
 bool labelTextFits(const QLabel& label)
@@ -68,10 +70,7 @@ bool labelTextFits(const QLabel& label)
     if (label.text().isEmpty() || Qt::mightBeRichText(label.text()))
         return true;
     const QRectF area = label.contentsRect().adjusted(label.margin(), label.margin(), -label.margin(), -label.margin());
-    if (label.wordWrap())
-        return textFits(label.text(), label.font(), area);
-    return textFits(label.text(), label.font(), QRectF(area.topLeft(), QSizeF(area.width(), QFontMetricsF(label.font()).height())))
-        && QFontMetricsF(label.font()).height() <= area.height() + 1;
+    return textFits(label.text(), label.font(), area, label.wordWrap());
 }
 
 bool textFitsControl(const QWidget& w)

@@ -1,6 +1,7 @@
 // The layout of a window as the operator sees it: every visible control inside its parent, no
 // two sibling controls overlapping (a picture or see-through frame below the controls on it
-// aside), every text fitting its control in its font.
+// aside), every text fitting its control in its font (captions may wrap at their words in a control
+// tall enough, texts from the data model stay on one line).
 #pragma once
 
 #include <string>
