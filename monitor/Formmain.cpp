@@ -47,10 +47,12 @@ TfrmMain::TfrmMain(MonitorFiles files, SystemServices system, ErrorBox errorBox,
 {
     IniPath = QString::fromStdString(m_files.programIni);
     if (!std::filesystem::exists(m_files.programIni)) {
+        // The path looked for goes with the message, so the operator knows what is missing where.
+        const QString text = kMissingIni + QLatin1Char('\n') + IniPath;
         if (errorBox)
-            errorBox(kCaption, kMissingIni);
+            errorBox(kCaption, text);
         else
-            QMessageBox::critical(nullptr, kCaption, kMissingIni);
+            QMessageBox::critical(nullptr, kCaption, text);
         m_terminated = true;
     }
 

@@ -2,6 +2,7 @@
 
 #include "monitor/Formmain.h"
 #include "monitor/MonitorApplication.h"
+#include "monitor/ScreenPicture.h"
 #include "monitor/core/settings/MonitorOptions.h"
 #include "monitor/dialogs/Formunlock.h"
 #include "monitor/pages/file/Formfile.h"
@@ -31,7 +32,7 @@ int printHelp()
 void scheduleScreenshot(TfrmMain& frmMain, const MonitorOptions& options)
 {
     QTimer::singleShot(options.screenshotAfterMs, &frmMain, [&frmMain, path = options.screenshot] {
-        const bool saved = frmMain.grab().save(path, "PNG");
+        const bool saved = screenPicture(frmMain).save(path, "PNG");
         std::fprintf(saved ? stdout : stderr, "%s %s\n", saved ? "screenshot" : "screenshot failed:",
                      path.toLocal8Bit().constData());
         std::fflush(saved ? stdout : stderr);

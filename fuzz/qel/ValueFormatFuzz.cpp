@@ -43,6 +43,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::expect(again == stored, "normalising a value does not depend on the format");
     }
     qel::RawToDouble(type, raw, value);
-    qel::TrimNumberText(text);
+    qel::LimitText(value, value);
     return 0;
 }

@@ -12,6 +12,8 @@
 #include <QLabel>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace monitor {
 
 namespace {
@@ -69,9 +71,10 @@ void TfrmList::InitList(const QString& title, const std::vector<std::string>& it
 void TfrmList::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    // The preselected item stands at the top.
+    // The preselected item stands at the top, unless that would leave rows empty below while
+    // items above it go unseen.
     if (m_ItemIndex >= 0)
-        gList->setTopRow(m_ItemIndex);
+        gList->setTopRow(std::min(m_ItemIndex, std::max(0, gList->rowCount() - gList->visibleRows())));
 }
 
 void TfrmList::resizeEvent(QResizeEvent*)

@@ -101,7 +101,10 @@ void TfrmMsg::resizeEvent(QResizeEvent*)
     gdiplus::AddRoundRectPath(shape, kCornerRadius, kRoundedCorners, 0, 0, float(width()), float(height()));
     setMask(QRegion(shape.painterPath().toFillPolygon().toPolygon()));
     pCaption->setGeometry(0, 0, width(), kCaptionHeight);
-    pClose->setGeometry(width() - kCloseWidth, (kCaptionHeight - kCloseHeight) / 2, kCloseWidth, kCloseHeight);
+    // As far in from the right as from the top, and a little more, so the button's square corner
+    // stays inside the strip's rounded one.
+    const int closeMargin = (kCaptionHeight - kCloseHeight) / 2;
+    pClose->setGeometry(width() - kCloseWidth - 2 * closeMargin, closeMargin, kCloseWidth, kCloseHeight);
     LayoutButtons();
 }
 

@@ -2,6 +2,7 @@
 
 #include "monitor/core/link/RefreshEvent.h"
 
+#include <QBitmap>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -55,8 +56,13 @@ TfrmUnlock::TfrmUnlock(QWidget* mainForm, ModelOf model, const platform::Clock& 
 {
     setWindowOpacity(240.0 / 255.0);
     setFixedSize(kWidth, kHeight);
+    // Outside the plate's rounded corners the screen behind shows: translucent where a compositor
+    // blends windows, cut away by the window's shape where none does.
+    setAttribute(Qt::WA_TranslucentBackground);
+    const QImage plate = makeUnlockImage();
+    setMask(QBitmap::fromImage(plate.createAlphaMask()));
     Image1 = new QLabel(this);
-    Image1->setPixmap(QPixmap::fromImage(makeUnlockImage()));
+    Image1->setPixmap(QPixmap::fromImage(plate));
     Image1->setGeometry(rect());
     // The touch belongs to the form, which the picture fills.
     Image1->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -1,5 +1,7 @@
 #include "monitor/Formmain.h"
 #include "monitor/MonitorApplication.h"
+#include "monitor/ScreenPicture.h"
+#include "monitor/dialogs/Formmsg.h"
 #include "monitor/net/QueryServer.h"
 #include "monitor/pages/grid/Formgeneralview.h"
 #include "monitor/pages/mainview/Formmainview.h"
@@ -69,10 +71,29 @@ TEST_F(FormmainFixture, MissingProgramIniIsReportedAndStartUpStillFinishes)
     auto main = start();
     EXPECT_TRUE(main->Terminated());
     EXPECT_EQ(errorCaption, QStringLiteral("Jom Монитор"));
-    EXPECT_EQ(errorText, QStringLiteral("Не найден файл инициализации.Приложение будет закрыто."));
+    EXPECT_EQ(errorText, QStringLiteral("Не найден файл инициализации.Приложение будет закрыто.\n") +
+                             QString::fromStdString(files.programIni))
+        << "names the file looked for";
     EXPECT_NE(main->page(QStringLiteral("Сводка")), nullptr);
     EXPECT_EQ(main->width(), 1024);
     EXPECT_EQ(main->height(), 768);
+}
+
+// The screenshot shows a message box open over the form, as the screen does.
+TEST_F(FormmainFixture, TheScreenPictureHoldsTheBoxOpenOverTheForm)
+{
+    writeWindows1251File(files.programIni, test::floatParams(1, 1, 0));
+    auto main = start();
+    main->show();
+    TfrmMsg box(main.get());
+    box.ShowMessage(QStringLiteral("Внимание"), QStringLiteral("Текст"), 0, 0);
+    box.move(main->geometry().topLeft() + QPoint(200, 150));
+    box.show();
+    test::waitFor([] { return false; }, 50);
+    const QImage picture = screenPicture(*main);
+    ASSERT_EQ(picture.size(), main->size());
+    EXPECT_EQ(picture.pixelColor(200 + 10, 150 + 100), QColor(0x80, 0x00, 0x00)) << "the box's dark red body";
+    EXPECT_EQ(picture.pixelColor(100, 150 + 100), main->grab().toImage().pixelColor(100, 150 + 100)) << "the form beside it";
 }
 
 TEST_F(FormmainFixture, FirstStartWritesThePathAndLoadsTheModelFromTheProgramIni)

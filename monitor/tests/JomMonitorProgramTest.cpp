@@ -81,6 +81,7 @@ TEST_F(JomMonitorProgram, MissingIniEndsWithOneAfterItsMessage)
     EXPECT_EQ(ended.code, 1);
     EXPECT_TRUE(ended.err.contains(QStringLiteral("Jom Монитор: Не найден файл инициализации.Приложение будет закрыто.")))
         << ended.err.toStdString();
+    EXPECT_TRUE(ended.err.contains(QString::fromStdString(dir.file("JomMonitor.ini")))) << "the path looked for";
     EXPECT_TRUE(std::filesystem::exists(dir.file("JomMonitor.cfg"))) << "start-up still finished";
 }
 

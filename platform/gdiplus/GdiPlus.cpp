@@ -233,6 +233,16 @@ FontFamily FontFamily::genericSansSerif()
     return FontFamily(QFontInfo(probe).family());
 }
 
+QFont qtFont(const Font& font)
+{
+    QFont f(font.family.name());
+    f.setPointSizeF(font.sizePoints);
+    f.setBold(font.bold);
+    return f;
+}
+
+double stringEndPadding(const Font& font) { return font.sizePoints * kScreenDpi / 72.0 / 6.0; }
+
 Graphics::Graphics(Bitmap& target)
     : m_status(gdiplusRunning() ? Status::Ok : Status::GdiplusNotInitialized)
 {
@@ -301,14 +311,10 @@ Status Graphics::drawString(const QString& text, const Font& font, RectF layout,
         layout.width < 0 || layout.height < 0) {
         return Status::InvalidParameter;
     }
-    QFont f(font.family.name());
-    f.setPointSizeF(font.sizePoints);
-    f.setBold(font.bold);
-    m_painter.setFont(f);
+    m_painter.setFont(qtFont(font));
     m_painter.setPen(color(argb));
     const QRectF r(layout.x, layout.y, layout.width, layout.height);
-    // GDI+'s default string format keeps a sixth of the em free at both ends of a line.
-    const double pad = font.sizePoints * kScreenDpi / 72.0 / 6.0;
+    const double pad = stringEndPadding(font);
     int flags = int(qtAlignment(horizontal, vertical));
     QRectF lines = r;
     if (layout.width == 0 && layout.height == 0) {

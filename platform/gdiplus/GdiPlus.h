@@ -114,6 +114,11 @@ struct Font {
     bool bold;
 };
 
+// The font as the screen draws it, and the free space GDI+'s default string format keeps at both
+// ends of a line (a sixth of the em).
+QFont qtFont(const Font& font);
+double stringEndPadding(const Font& font);
+
 // Painting on a bitmap with anti-aliasing on and pixel units.
 class Graphics {
 public:

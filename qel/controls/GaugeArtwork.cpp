@@ -48,9 +48,15 @@ QImage MakeGaugeDial(QSize size, QPoint pivot, int radius, const GaugeScale& sca
     face.setColorAt(0, QColor(0x3A, 0x3A, 0x3A));
     face.setColorAt(0.85, QColor(0x22, 0x22, 0x22));
     face.setColorAt(1, QColor(0x10, 0x10, 0x10));
-    p.setPen(QPen(QColor(0x70, 0x70, 0x70), 3));
+    p.setPen(QPen(kDialRimColor, 3));
     p.setBrush(face);
-    p.drawEllipse(c, radius + 14, radius + 14);
+    // A face taller than the picture is closed along the picture's bottom, rim and all, rather
+    // than cut off there.
+    QPainterPath round;
+    round.addEllipse(c, radius + 14, radius + 14);
+    QPainterPath inside;
+    inside.addRect(QRectF(dial.rect()).adjusted(2, 2, -2, -2));
+    p.drawPath(round.intersected(inside));
 
     if (scale.maxValue <= scale.minValue || scale.minorStep <= 0 || scale.majorStep <= 0) {
         return dial;

@@ -2,6 +2,7 @@
 // needle. The main page's gauge takes a dial of 542 x 483 and a needle of 52 x 296.
 #pragma once
 
+#include <QColor>
 #include <QImage>
 #include <QPoint>
 #include <QSize>
@@ -17,7 +18,11 @@ struct GaugeScale {
     int minorStep = 10;
 };
 
-// A dark round dial about pivot with ticks and labels inside radius (the trail runs on it).
+// The dial face's rim.
+inline const QColor kDialRimColor{0x70, 0x70, 0x70};
+
+// A dark round dial about pivot with ticks and labels inside radius (the trail runs on it); a
+// face reaching past the picture's edge is closed along it with its rim.
 QImage MakeGaugeDial(QSize size, QPoint pivot, int radius, const GaugeScale& scale);
 
 // An upward needle whose turning point is pivot; the tip is at the top edge.

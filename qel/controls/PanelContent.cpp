@@ -1,34 +1,19 @@
 #include "qel/controls/PanelContent.h"
 
 #include "qel/model/Qel_obj.h"
-#include "qel/model/ValueFormat.h"
 #include "qel/model/ValueType.h"
 
-#include <cfloat>
-#include <cmath>
-#include <limits>
 
 namespace qel {
 
 namespace {
 
-// Rounded to single precision; a limit beyond its range becomes an infinity, as the FPU rounds it.
-float toSingle(double v)
-{
-    if (std::isfinite(v) && std::fabs(v) > FLT_MAX) {
-        return v > 0 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
-    }
-    return static_cast<float>(v);
-}
-
 std::optional<std::string> limitText(const TQelObj& obj, double limit)
 {
-    const std::string text =
-        TrimNumberText(FormatValue("%.8f", RawToDouble(vtFloat, bitsFromFloat(toSingle(limit)), obj.Multiplier)));
     if (obj.UnitUser.empty()) {
         return std::nullopt;
     }
-    return text + " " + obj.UnitUser;
+    return LimitText(limit, obj.Multiplier) + " " + obj.UnitUser;
 }
 
 std::uint32_t zoneColor(const TQelObj& obj)
@@ -47,7 +32,7 @@ std::string PanelValueText(const TQelObj& obj)
     if (obj.Multiplier == 1.0) {
         return obj.ValueText;
     }
-    return TrimNumberText(FormatValue(obj.Format, RawToDouble(obj.ValType, obj.Value, obj.Multiplier)));
+    return ScaledValueText(obj);
 }
 
 PanelContent PanelContentOf(const TQelObj* obj, TQelObjProp prop)
@@ -59,7 +44,7 @@ PanelContent PanelContentOf(const TQelObj* obj, TQelObjProp prop)
     case foName: return {obj->Name, std::nullopt};
     case foUnit: return {obj->UnitUser, std::nullopt};
     case foValue: return {PanelValueText(*obj), zoneColor(*obj)};
-    case foNameAndUnit: return {obj->Name + ", " + obj->UnitUser, std::nullopt};
+    case foNameAndUnit: return {obj->UnitUser.empty() ? obj->Name : obj->Name + ", " + obj->UnitUser, std::nullopt};
     case foValueAndUnit: return {PanelValueText(*obj) + " " + obj->UnitUser, zoneColor(*obj)};
     case foMinAndUnit: return {limitText(*obj, obj->Min), std::nullopt};
     case foMaxAndUnit: return {limitText(*obj, obj->Max), std::nullopt};

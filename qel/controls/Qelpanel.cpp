@@ -93,10 +93,15 @@ RectF TQelPanel::GetMainRect() const
     return {h, h, float(width()) - (2 * h + 1), float(height()) - (2 * h + 1)};
 }
 
-void TQelPanel::drawText(Graphics& g, const RectF& rect) const
+gdiplus::Font TQelPanel::TextFont() const
 {
     const std::optional<FontFamily> named = FontFamily::fromName(m_font.Name);
-    const gdiplus::Font font{named ? *named : FontFamily::genericSansSerif(), float(m_font.Size), m_font.Bold};
+    return {named ? *named : FontFamily::genericSansSerif(), float(m_font.Size), m_font.Bold};
+}
+
+void TQelPanel::drawText(Graphics& g, const RectF& rect) const
+{
+    const gdiplus::Font font = TextFont();
     const Argb color = isEnabled() ? ColorToArgb(255, m_font.Color) : ColorToArgb(255, kDisabledText);
     const Alignment align = alignmentOf(m_textAlign);
     if (m_textAngle == 0) {

@@ -85,6 +85,9 @@ public:
 
     bool Pressed() const { return m_pressed; }
 
+    // The font the text is drawn in: the named family, else the generic sans-serif one.
+    gdiplus::Font TextFont() const;
+
     // The drawing rectangle: inset by half the pen width, one pixel short on the right and bottom.
     gdiplus::RectF GetMainRect() const;
 

@@ -33,6 +33,6 @@ const stc_zone* TQelObj::GetZone(int index) const
 
 double ScaledValue(const TQelObj& obj) { return RawToDouble(obj.ValType, obj.Value, obj.Multiplier); }
 
-std::string ScaledValueText(const TQelObj& obj) { return TrimNumberText(FormatValue(obj.Format, ScaledValue(obj))); }
+std::string ScaledValueText(const TQelObj& obj) { return FormatValue(obj.Format, ScaledValue(obj)); }
 
 } // namespace qel

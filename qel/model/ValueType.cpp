@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -138,6 +139,22 @@ std::uint32_t DoubleToRaw(TValType type, double value, double multiplier)
     }
 }
 
-std::string TrimNumberText(std::string_view text) { return std::string(text); }
+std::string LimitText(double limit, double multiplier)
+{
+    constexpr double kMax = std::numeric_limits<float>::max();
+    const float single = std::isfinite(limit) && std::fabs(limit) > kMax
+                             ? std::copysign(std::numeric_limits<float>::infinity(), float(limit))
+                             : static_cast<float>(limit);
+    const double scaled = RawToDouble(vtFloat, bitsFromFloat(single), multiplier);
+    float shown = std::isfinite(scaled) && std::fabs(scaled) > kMax
+                      ? std::copysign(std::numeric_limits<float>::infinity(), float(scaled))
+                      : static_cast<float>(scaled);
+    if (shown == 0.0f)
+        shown = 0.0f; // no "-0"
+    // Fixed notation of a float takes at most 39 digits before the point and 149 after it.
+    std::array<char, 200> text{};
+    const auto end = std::to_chars(text.data(), text.data() + text.size(), shown, std::chars_format::fixed).ptr;
+    return std::string(text.data(), end);
+}
 
 } // namespace qel

@@ -45,8 +45,10 @@ double RawToDouble(TValType type, std::uint32_t raw, double multiplier);
 // FLOAT: single precision, finite quotients beyond its range saturate at the largest float.
 std::uint32_t DoubleToRaw(TValType type, double value, double multiplier);
 
-// Number texts are shown exactly as their format produced them.
-std::string TrimNumberText(std::string_view text);
+// A limit as the pages show it: rounded to single precision (beyond its range an infinity, as
+// the FPU rounds it), times multiplier, written in the fewest decimals that read back as the same
+// single-precision number: 100 gives "100", 3.3 "3.3", never "3.29999995".
+std::string LimitText(double limit, double multiplier);
 
 // The bits of a single-precision number and back.
 float floatFromBits(std::uint32_t bits);

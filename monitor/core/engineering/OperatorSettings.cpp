@@ -59,7 +59,7 @@ double limitFromRaw(const qel::TQelObj& obj, std::uint32_t raw) { return qel::Ra
 
 std::string limitText(const qel::TQelObj& obj, double limit)
 {
-    return qel::FormatValue("%.3f", limit * obj.Multiplier) + " " + obj.UnitUser;
+    return qel::LimitText(limit, obj.Multiplier) + " " + obj.UnitUser;
 }
 
 std::string decimalsFormat(std::int32_t decimals) { return "%." + std::to_string(decimals) + "f"; }

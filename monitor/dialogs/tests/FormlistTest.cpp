@@ -122,6 +122,19 @@ TEST_F(ListFixture, HeldArrowMovesOnceThenRepeats)
     EXPECT_EQ(list.gList->topRow(), 0);
 }
 
+// Three items and a preselected second one: all three stay in view rather than the first being
+// scrolled away above empty rows; near the end of a long list the last rows fill the grid.
+TEST_F(ListFixture, AShortListOrItsEndShowsNoEmptyRowsWhileItemsHide)
+{
+    open(3, 1);
+    EXPECT_EQ(list.gList->selectedRow(), 1);
+    EXPECT_EQ(list.gList->topRow(), 0);
+    list.close();
+    items.clear();
+    open(20, 17);
+    EXPECT_EQ(list.gList->topRow(), 20 - 8);
+}
+
 TEST_F(ListFixture, RowsAlternateAndTheSelectionIsGreen)
 {
     open(3, 1);

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace monitor {
 namespace {
 
@@ -143,6 +145,27 @@ TEST_F(MsgFixture, LeavingWithoutAButtonCountsAsCloseUnlessTheCountdownRuns)
         QTimer::singleShot(50, &box, [&] { c.leave(box); });
         EXPECT_EQ(box.ShowModal(), c.result);
         EXPECT_FALSE(box.isVisible());
+    }
+}
+
+// The "X" lies wholly on the title strip as drawn, also at the strip's rounded top right corner
+// (a quarter circle of half the radius).
+TEST_F(MsgFixture, TheCloseButtonStaysOnTheTitleStrip)
+{
+    TfrmMsg box(&owner);
+    box.ShowMessage(QStringLiteral("Сообщение"), QStringLiteral("Текст"), 0, 0);
+    box.show();
+    for (const QSize size : {QSize(542, 482), QSize(TfrmMsg::kWidth, TfrmMsg::kHeight)}) {
+        box.resize(size);
+        ASSERT_EQ(box.pCaption->width(), size.width());
+        const QRectF close = QRectF(box.pClose->geometry()).translated(box.pCaption->pos());
+        const gdiplus::RectF s = box.pCaption->GetMainRect();
+        const QRectF strip(s.x, s.y, s.width, s.height);
+        EXPECT_TRUE(strip.contains(close)) << close.right() << " " << strip.right();
+        const double r = box.pCaption->Radius() / 2.0;
+        const QPointF centre(strip.right() - r, strip.top() + r);
+        const QPointF corner = close.topRight();
+        EXPECT_LE(std::hypot(corner.x() - centre.x(), corner.y() - centre.y()), r);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "monitor/testing/QueuedWrite.h"
 #include "monitor/testing/TestApp.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QTest>
 
@@ -57,6 +58,23 @@ TEST_F(UnlockFixture, AppearsForTheClearBitAndStaysUntilTouched)
     QTest::mouseClick(&unlock, Qt::LeftButton, {}, QPoint(100, 70));
     EXPECT_FALSE(unlock.isVisible());
     test::expectOneQueuedWrite(driven.model, 60, 64);
+}
+
+TEST_F(UnlockFixture, OutsideTheRoundedPlateTheScreenShows)
+{
+    driven.receive(72, 0u);
+    refresh();
+    ASSERT_TRUE(unlock.isVisible());
+    const QImage shown = unlock.grab().toImage();
+    for (const QPoint at : {QPoint(1, 1), QPoint(TfrmUnlock::kWidth - 2, 1), QPoint(1, TfrmUnlock::kHeight - 2),
+                            QPoint(TfrmUnlock::kWidth - 2, TfrmUnlock::kHeight - 2)}) {
+        SCOPED_TRACE(at.x() * 1000 + at.y());
+        EXPECT_EQ(shown.pixelColor(at).alpha(), 0) << "no square background at the corner";
+        EXPECT_FALSE(unlock.mask().contains(at)) << "without a compositor the window's shape cuts the corner away";
+    }
+    const QPoint plate(20, TfrmUnlock::kHeight / 2);
+    EXPECT_EQ(shown.pixelColor(plate).alpha(), 255);
+    EXPECT_TRUE(unlock.mask().contains(plate));
 }
 
 TEST_F(UnlockFixture, NoModelNoButton)

@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QValueAxis>
 
+#include <algorithm>
+
 namespace monitor {
 
 namespace {
@@ -109,7 +111,11 @@ void ChartLineView::drawForeground(QPainter* painter, const QRectF&)
         return;
     const double lo = m_left->min();
     const double span = m_left->max() - lo;
-    const auto yAt = [&](double y) { return plot.bottom() - (y - lo) / span * plot.height(); };
+    // A value beyond a fixed axis runs along its edge rather than out of the plot, where the clip
+    // would take it away.
+    const auto yAt = [&](double y) {
+        return std::clamp(plot.bottom() - (y - lo) / span * plot.height(), plot.top() + 0.5, plot.bottom() - 0.5);
+    };
     const int width = static_cast<int>(plot.width());
     const auto columns = curveColumns(m_curve, std::max(m_count - 1, 1), width);
 

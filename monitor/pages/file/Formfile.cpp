@@ -12,7 +12,10 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QProgressBar>
+#include <QSet>
 #include <QStyledItemDelegate>
+
+#include <algorithm>
 
 namespace monitor {
 
@@ -264,15 +267,32 @@ void TfrmFile::RefreshIfShowing()
     UpdateButtons();
 }
 
+// The list is refilled only when the folder's names changed, and keeps the operator's choice and
+// focus by name: a message box's countdown asks for a refresh every second.
 void TfrmFile::RefreshFileList()
 {
     if (!m_commands)
         return;
-    ListBox1->clear();
+    QStringList names;
     for (const std::string& name : m_commands->files())
-        ListBox1->addItem(QString::fromStdString(name));
-    if (ListBox1->count() > 0)
-        ListBox1->setCurrentRow(0, QItemSelectionModel::NoUpdate);
+        names << QString::fromStdString(name);
+    names.sort();
+    QStringList shown;
+    for (int i = 0; i < ListBox1->count(); ++i)
+        shown << ListBox1->item(i)->text();
+    shown.sort();
+    if (names != shown) {
+        const QString focused = ListBox1->currentItem() ? ListBox1->currentItem()->text() : QString();
+        QSet<QString> chosen;
+        for (const QListWidgetItem* item : ListBox1->selectedItems())
+            chosen.insert(item->text());
+        ListBox1->clear();
+        ListBox1->addItems(names);
+        for (int i = 0; i < ListBox1->count(); ++i)
+            ListBox1->item(i)->setSelected(chosen.contains(ListBox1->item(i)->text()));
+        if (ListBox1->count() > 0)
+            ListBox1->setCurrentRow(std::max(int(names.indexOf(focused)), 0), QItemSelectionModel::NoUpdate);
+    }
     UpdateListButtons();
 }
 

@@ -30,8 +30,7 @@ void TfrmGeneralView::describeItem(int col, int index, SummaryCell& cell) const
         cell.text = QStringLiteral("--");
         return;
     }
-    std::string text = qel::TrimNumberText(
-        qel::FormatValue(obj->Format, qel::RawToDouble(obj->ValType, obj->Value, obj->Multiplier)));
+    std::string text = qel::ScaledValueText(*obj);
     if (!obj->UnitUser.empty())
         text += " " + obj->UnitUser;
     cell.text = QString::fromStdString(text);

@@ -119,14 +119,33 @@ SummaryCell PairGridPage::describeCell(int col, int row) const
     return cell;
 }
 
+QRect PairGridPage::pairRect(int col, const QRect& cell) const
+{
+    const int nameCol = col - col % 2;
+    const int left = col == nameCol ? cell.left() : cell.left() - gList->columnWidth(nameCol);
+    return {left, cell.top(), gList->columnWidth(nameCol) + gList->columnWidth(nameCol + 1), cell.height()};
+}
+
+// A value wider than its column runs on into the free end of its name's column: each cell of an
+// item draws both texts of its pair across the pair, and the grid clips each to its own cell.
 void PairGridPage::gListDrawCell(QPainter& canvas, int col, int row, const QRect& r)
 {
     const SummaryCell cell = describeCell(col, row);
     canvas.fillRect(r, Qt::black);
     const QRect area = cell.header ? r.adjusted(1, 1, -1, -1) : r;
     canvas.fillRect(area, colorFromTColor(cell.background));
-    if (!cell.text.isEmpty())
-        DrawCellText(canvas, area, cell.text, cell.alignment, cell.color);
+    if (cell.header || col + 1 - col % 2 >= gList->colCount()) {
+        if (!cell.text.isEmpty())
+            DrawCellText(canvas, area, cell.text, cell.alignment, cell.color);
+        return;
+    }
+    const QRect pair = pairRect(col, r);
+    const int nameCol = col - col % 2;
+    for (const int c : {nameCol, nameCol + 1}) {
+        const SummaryCell text = c == col ? cell : describeCell(c, row);
+        if (!text.text.isEmpty())
+            DrawCellText(canvas, pair, text.text, text.alignment, text.color);
+    }
 }
 
 } // namespace monitor

@@ -56,6 +56,8 @@ protected:
 private:
     void LayoutGrid();
     void gListDrawCell(QPainter& canvas, int col, int row, const QRect& cell);
+    // The cells of the name and value pair that the cell at col belongs to.
+    QRect pairRect(int col, const QRect& cell) const;
     void updatePaging();
     SummaryLayout layout() const;
 };

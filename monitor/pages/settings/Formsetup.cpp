@@ -16,11 +16,14 @@ namespace monitor {
 
 namespace {
 
+// Two columns of sections side by side within the page's 1024 pixels.
+constexpr int kColumnWidth = 500;
 constexpr int kRowHeight = 48;
-constexpr int kLabelWidth = 200;
-constexpr int kValueWidth = 150;
-constexpr int kPlantLabelWidth = 80;
-constexpr int kPlantWidth = 150;
+constexpr int kLabelWidth = 196;
+constexpr int kValueWidth = 140;
+constexpr int kGap = 6;
+constexpr int kPlantLabelWidth = 72;
+constexpr int kPlantWidth = kColumnWidth - kLabelWidth - kValueWidth - kGap - kPlantLabelWidth;
 
 struct Section {
     const char* heading;
@@ -29,11 +32,11 @@ struct Section {
 };
 
 const std::array<Section, 5> kSections{{
-    {"Блокировка по нагрузке", 10, 10},
-    {"Блокировка по изменению нагрузки", 520, 10},
-    {"Блокировка по скорости изменения нагрузки", 10, 200},
-    {"Блокировка по прижиму", 10, 330},
-    {"Блокировка по натяжению", 520, 330},
+    {"Блокировка по нагрузке", 8, 10},
+    {"Блокировка по изменению нагрузки", 516, 10},
+    {"Блокировка по скорости изменения нагрузки", 8, 200},
+    {"Блокировка по прижиму", 8, 330},
+    {"Блокировка по натяжению", 516, 330},
 }};
 
 // One row: an editable value panel with its label and, beside it, the configured bound.
@@ -71,7 +74,7 @@ TfrmSetup::TfrmSetup(MainForm& main, const QString& caption, QWidget* parent, co
     fillWithColor(*this, MainForm::kColor);
     qel::TQelManager* model = main.qelManager();
     for (const Section& s : kSections)
-        makePageLabel(this, {s.left, s.top, 500, 36}, QString::fromUtf8(s.heading));
+        makePageLabel(this, {s.left, s.top, kColumnWidth, 36}, QString::fromUtf8(s.heading));
     for (const Row& r : kRows) {
         const Section& s = kSections[static_cast<std::size_t>(r.section)];
         const int top = s.top + 40 + r.row * (kRowHeight + 6);
@@ -85,7 +88,7 @@ TfrmSetup::TfrmSetup(MainForm& main, const QString& caption, QWidget* parent, co
         m_panels.push_back(value);
         if (!r.plantName)
             continue;
-        left += kValueWidth + 6;
+        left += kValueWidth + kGap;
         makePageLabel(this, {left, top, kPlantLabelWidth, kRowHeight},
                       r.plantIsMinimum ? QStringLiteral("не менее") : QStringLiteral("не более"), 16);
         left += kPlantLabelWidth;

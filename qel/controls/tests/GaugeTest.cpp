@@ -1,3 +1,4 @@
+#include "qel/controls/GaugeArtwork.h"
 #include "qel/controls/Qelgauge.h"
 
 #include "qel/controls/tests/ControlFixture.h"
@@ -57,6 +58,22 @@ protected:
 bool white(QRgb p) { return qRed(p) > 240 && qGreen(p) > 240 && qBlue(p) > 240 && qAlpha(p) > 240; }
 
 } // namespace
+
+// The main page's dial: its face reaches 261 pixels below the pivot, past the picture's 483;
+// it is closed along the bottom with its rim instead of cut off there.
+TEST(GaugeDial, AFaceTallerThanThePictureEndsInItsRim)
+{
+    const QImage dial = MakeGaugeDial({542, 483}, {271, 271}, 247, GaugeScale{});
+    const auto near = [](QColor a, QColor b) {
+        return std::abs(a.red() - b.red()) <= 8 && std::abs(a.green() - b.green()) <= 8 && std::abs(a.blue() - b.blue()) <= 8;
+    };
+    int rim = 0;
+    for (int x = 150; x < 392; ++x)
+        rim += near(dial.pixelColor(x, 483 - 2), kDialRimColor) && dial.pixelColor(x, 483 - 2).alpha() == 255;
+    EXPECT_GT(rim, 230) << "the rim runs along the bottom";
+    EXPECT_FALSE(near(dial.pixelColor(271, 483 - 8), kDialRimColor)) << "the face above it";
+    EXPECT_EQ(dial.pixelColor(271, 0).alpha(), 0) << "the top of the circle lies inside";
+}
 
 TEST_F(GaugeTest, TheNeedleTurnsClockwiseAboutThePivot)
 {

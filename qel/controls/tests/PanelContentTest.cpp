@@ -48,8 +48,8 @@ TEST_F(PanelContentTest, TextsByProperty)
         {foValue, "1.50"},
         {foNameAndUnit, "Давление, МПа"},
         {foValueAndUnit, "1.50 МПа"},
-        {foMinAndUnit, "0.00000000 МПа"},
-        {foMaxAndUnit, "100.00000000 МПа"},
+        {foMinAndUnit, "0 МПа"},
+        {foMaxAndUnit, "100 МПа"},
         {foNone, std::nullopt},
         {foMin, std::nullopt},
         {foMax, std::nullopt},
@@ -74,6 +74,7 @@ TEST_F(PanelContentTest, AnInvalidObjectShowsDashes)
     EXPECT_EQ(PanelContentOf(&obj, foValueAndUnit).text, "-- МПа");
     obj.UnitUser.clear();
     EXPECT_EQ(PanelContentOf(&obj, foValueAndUnit).text, "-- "); // the blank stays
+    EXPECT_EQ(PanelContentOf(&obj, foNameAndUnit).text, "Давление") << "no comma before a missing unit";
 }
 
 TEST_F(PanelContentTest, AMultiplierFormatsTheScaledValueWithTheObjectsFormat)
@@ -97,13 +98,13 @@ TEST_F(PanelContentTest, AnIntegerFormatTakesTheScaledDoubleSafely)
 
 TEST_F(PanelContentTest, LimitsAreShownAsSinglesScaledByTheMultiplier)
 {
-    obj.Max = 0.1; // single precision shows its rounding
-    EXPECT_EQ(PanelContentOf(&obj, foMaxAndUnit).text, "0.10000000 МПа");
+    obj.Max = 3.3; // without the noise digits of its single
+    EXPECT_EQ(PanelContentOf(&obj, foMaxAndUnit).text, "3.3 МПа");
     obj.Max = 1.0 / 3;
     EXPECT_EQ(PanelContentOf(&obj, foMaxAndUnit).text, "0.33333334 МПа");
     obj.Multiplier = 10;
     obj.Max = 100;
-    EXPECT_EQ(PanelContentOf(&obj, foMaxAndUnit).text, "1000.00000000 МПа");
+    EXPECT_EQ(PanelContentOf(&obj, foMaxAndUnit).text, "1000 МПа");
     obj.Min = -1e300; // beyond a single: an infinity, not undefined behaviour
     EXPECT_TRUE(PanelContentOf(&obj, foMinAndUnit).text.has_value());
 }

@@ -146,10 +146,25 @@ TEST(DoubleToRaw, FloatSaturatesAtTheLargestSingle)
     EXPECT_TRUE(std::isnan(floatFromBits(DoubleToRaw(vtFloat, nan, 1.0))));
 }
 
-TEST(TrimNumberText, KeepsTheTextAsFormatted)
+TEST(LimitText, ShowsTheSinglesOwnDigitsOnly)
 {
-    EXPECT_EQ(TrimNumberText("1.500"), "1.500");
-    EXPECT_EQ(TrimNumberText(""), "");
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        double limit;
+        double multiplier;
+        const char* want;
+    };
+    const Case cases[] = {
+        {100, 1, "100"},     {3.3, 1, "3.3"},        {120, 1, "120"},       {-19, 1, "-19"},
+        {0.1, 1, "0.1"},     {1.0 / 3, 1, "0.33333334"}, {3.3, 10, "33"},   {12.5, 0.1, "1.25"},
+        {100, 0.001, "0.1"}, {-0.0, 1, "0"},         {0, -1, "0"},          {4e9, 1, "4000000000"},
+        {1e300, 1, "inf"},   {-inf, 1, "-inf"},      {3e38, 10, "inf"},     {1e-45, 1, "0.000000000000000000000000000000000000000000001"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.want);
+        EXPECT_EQ(LimitText(c.limit, c.multiplier), c.want);
+    }
+    EXPECT_EQ(LimitText(std::numeric_limits<double>::quiet_NaN(), 1), "nan");
 }
 
 } // namespace

@@ -77,11 +77,11 @@ TEST(OperatorLimits, LimitsAreReadAndShownByTheParametersType)
         const char* shown;
     };
     const Case cases[] = {
-        {qel::vtInt16, "50", 50.0, 1.0, "50.000 кН"},
-        {qel::vtInt16, "-7", -7.0, 1.0, "-7.000 кН"},
-        {qel::vtUInt32, "4000000000", 4e9, 1.0, "4000000000.000 кН"},
-        {qel::vtFloat, "12.5", 12.5, 0.1, "1.250 кН"},
-        {qel::vtUInt8, "200", 200.0, 2.0, "400.000 кН"},
+        {qel::vtInt16, "50", 50.0, 1.0, "50 кН"},
+        {qel::vtInt16, "-7", -7.0, 1.0, "-7 кН"},
+        {qel::vtUInt32, "4000000000", 4e9, 1.0, "4000000000 кН"},
+        {qel::vtFloat, "12.5", 12.5, 0.1, "1.25 кН"},
+        {qel::vtUInt8, "200", 200.0, 2.0, "400 кН"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.entry);

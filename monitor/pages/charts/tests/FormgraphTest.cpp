@@ -209,6 +209,28 @@ TEST_F(GraphFixture, ZeroLimitsScaleTheAxisAndOthersFixIt)
     EXPECT_EQ(fixed.axisRange(), (AxisRange{-10, 10})) << "whatever the values";
 }
 
+// Channel 7's axis is fixed to -10..10; its values 11 to 30, the newest 20 s at the left of the
+// minute, run along the axis' top edge.
+TEST_F(GraphFixture, ValuesAboveAFixedAxisAreDrawnAlongItsEdge)
+{
+    writeGraph("ITEM0=7\n");
+    history(7, 30);
+    auto page = makePage();
+    page->Timer1Timer();
+    QCoreApplication::processEvents(); // the chart lays its axes out
+    const ChartLineView& chart = *page->frames()[0]->Chart;
+    ASSERT_EQ(chart.axisRange(), (AxisRange{-10, 10}));
+    const QImage shot = center.grab().toImage();
+    const QRect plot = chart.chart()->plotArea().toRect().translated(chart.mapTo(&center, QPoint()));
+    const auto green = [](QColor c) { return c.green() == 255 && c.red() < 100; }; // the line, in its zone's green
+    const int above = plot.width() * 18 / 59; // points 0 to 18 hold 30 down to 12
+    int edge = 0;
+    for (int x = plot.left() + 2; x < plot.left() + above; ++x)
+        for (int y = plot.top() - 1; y <= plot.top() + 2; ++y)
+            edge += green(shot.pixelColor(x, y));
+    EXPECT_GT(edge, above * 3 / 4) << "the line along the top edge";
+}
+
 TEST_F(GraphFixture, AHiddenPageDoesNoChartWork)
 {
     writeGraph("ITEM0=1\nITEM1=2\n");

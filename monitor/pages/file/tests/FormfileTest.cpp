@@ -304,6 +304,58 @@ TEST_F(FilePageFixture, ArrowsMoveTheFocusAndLeaveTheChoiceAlone)
     EXPECT_EQ(p.ListBox1->selectedItems().size(), 3);
 }
 
+// A message box's countdown refreshes the page every second: the operator's choice and focus stay,
+// and the list is made again only when the folder's names changed.
+TEST_F(FilePageFixture, TheChoiceAndTheFocusOutliveEveryRefresh)
+{
+    TfrmFile& p = start();
+    for (const char* name : {"a.jom", "b.jom", "c.jom", "d.jom"})
+        saved(name);
+    p.RefreshIfShowing();
+    item("b.jom")->setSelected(true);
+    item("d.jom")->setSelected(true);
+    p.pDownMouseUp();
+    p.pDownMouseUp();
+    const auto chosen = [&] {
+        std::vector<std::string> names;
+        for (const QListWidgetItem* i : p.ListBox1->selectedItems())
+            names.push_back(i->text().toStdString());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const QListWidgetItem* before = item("c.jom");
+    for (int tick = 0; tick < 3; ++tick)
+        p.RefreshIfShowing();
+    EXPECT_EQ(item("c.jom"), before) << "the same names: the same list";
+    EXPECT_EQ(chosen(), (std::vector<std::string>{"b.jom", "d.jom"}));
+    EXPECT_EQ(p.ListBox1->currentItem()->text(), QStringLiteral("c.jom"));
+
+    saved("0.jom");
+    fs::remove(ops() + "/a.jom");
+    p.RefreshIfShowing();
+    EXPECT_EQ(listed(), (std::vector<std::string>{"0.jom", "b.jom", "c.jom", "d.jom"}));
+    EXPECT_EQ(chosen(), (std::vector<std::string>{"b.jom", "d.jom"}));
+    EXPECT_EQ(p.ListBox1->currentItem()->text(), QStringLiteral("c.jom"));
+
+    const std::string stick = dir.file("media/STICK");
+    fs::create_directories(stick);
+    form.volumes = {stick};
+    p.RebuildDriveList();
+    p.RefreshIfShowing();
+    {
+        BoxAnswerer answer({MsgResult::Ok});
+        p.pCopyMouseUp();
+    }
+    EXPECT_TRUE(fs::exists(stick + "/b.jom"));
+    EXPECT_TRUE(fs::exists(stick + "/d.jom"));
+    EXPECT_FALSE(fs::exists(stick + "/c.jom"));
+
+    fs::remove(ops() + "/c.jom"); // the focused file goes: the focus goes to the first
+    p.RefreshIfShowing();
+    EXPECT_EQ(p.ListBox1->currentRow(), 0);
+    EXPECT_EQ(chosen(), (std::vector<std::string>{"b.jom", "d.jom"}));
+}
+
 TEST_F(FilePageFixture, ScreenshotShowsTheChosenRowsInGreen)
 {
     TfrmFile& p = start();

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+
 #include <algorithm>
 #include <memory>
 
@@ -100,6 +102,46 @@ TEST_F(StateFixture, StatusWordsGiveEachRowItsTextAndColour)
         EXPECT_EQ(state.color, c.color);
         EXPECT_EQ(name.color, c.color) << "a red state shows its name in red too";
     }
+}
+
+// A state wider than its column ("Режим программирования" needs 211 pixels in the page's font)
+// runs on into the free end of its name's column: every state of every row lies whole beside its
+// name, and its letters are drawn where they lie.
+TEST_F(StateFixture, EveryStateIsDrawnWholeBesideItsName)
+{
+    TfrmLedState& page = start(statusModel());
+    page.resize(1021, 642); // the program's page: 18 rows a pair
+    qel::TQelManager& model = *form.qelManager();
+    const QFontMetrics metrics(page.gList->font());
+    const int perPair = page.gList->rowCount() - 1;
+    int overflowing = 0;
+    for (std::size_t i = 0; i < stateRows().size(); ++i) {
+        const stc_state_obj& row = stateRows()[i];
+        const int pair = int(i) / perPair;
+        const int top = (int(i) % perPair + 1) * page.gList->rowHeight();
+        const int nameWidth = page.gList->columnWidth(2 * pair);
+        const int pairWidth = nameWidth + page.gList->columnWidth(2 * pair + 1);
+        page.gList->setLeftCol(2 * pair);
+        for (std::uint32_t state = 0; state < row.states.size(); ++state) {
+            SCOPED_TRACE(std::string(row.name) + ": " + std::string(row.states[state].text));
+            test::receiveRaw(model, std::uint32_t(row.id), state << row.shift);
+            const QImage grid = page.gList->grab().toImage();
+            const int nameRight = 4 + metrics.horizontalAdvance(QString::fromUtf8(row.name.data(), qsizetype(row.name.size())));
+            const int valueLeft = pairWidth - 16 -
+                metrics.horizontalAdvance(QString::fromUtf8(row.states[state].text.data(), qsizetype(row.states[state].text.size())));
+            EXPECT_LT(nameRight + 8, valueLeft) << "the state lies clear of its name";
+            if (valueLeft >= nameWidth)
+                continue;
+            ++overflowing;
+            const QColor background = grid.pixelColor(nameRight + 2, top + 2);
+            int ink = 0;
+            for (int x = valueLeft + 1; x < nameWidth; ++x)
+                for (int y = top + 4; y < top + page.gList->rowHeight() - 4; ++y)
+                    ink += grid.pixelColor(x, y) != background;
+            EXPECT_GT(ink, 0) << "the state's first letters are drawn";
+        }
+    }
+    EXPECT_EQ(overflowing, 8) << "Нет напряжения six times, Режим программирования twice";
 }
 
 TEST_F(StateFixture, AModelWithoutTheStatusWordsShowsQuestionMarksOnEveryRow)

@@ -101,8 +101,8 @@ TEST_F(ParamsFixture, TheFirstParameterIsShownWithItsLimitsAndDecimals)
     EXPECT_EQ(page->pParamSelect->Text(), QStringLiteral("Нагрузка"));
     EXPECT_EQ(page->pUnitSelect->Text(), QStringLiteral("кН"));
     ASSERT_TRUE(page->Panel1->isVisible());
-    EXPECT_EQ(page->pMin->Text(), QStringLiteral("20.000 кН"));
-    EXPECT_EQ(page->pMax->Text(), QStringLiteral("80.000 кН"));
+    EXPECT_EQ(page->pMin->Text(), QStringLiteral("20 кН"));
+    EXPECT_EQ(page->pMax->Text(), QStringLiteral("80 кН"));
     EXPECT_EQ(page->pDecSelect->Text(), QStringLiteral("1"));
     EXPECT_FALSE(page->imMax->ticked());
     EXPECT_FALSE(page->pAdd->isVisible());
@@ -155,8 +155,8 @@ TEST_F(ParamsFixture, IntegerLimitsAreStoredAsTheirValues)
     EXPECT_TRUE(test::enterInput([&] { page->pMaxMouseUp(); }, "700"));
     EXPECT_DOUBLE_EQ(obj(2).Zones[1].Limit, 700.0);
     refresh();
-    EXPECT_EQ(page->pMin->Text(), QStringLiteral("50.000 "));
-    EXPECT_EQ(page->pMax->Text(), QStringLiteral("700.000 "));
+    EXPECT_EQ(page->pMin->Text(), QStringLiteral("50 "));
+    EXPECT_EQ(page->pMax->Text(), QStringLiteral("700 "));
 
     test::receiveRaw(model(), 2, 60);
     EXPECT_EQ(obj(2).ZoneIndex, 1);
@@ -247,7 +247,7 @@ TEST_F(ParamsFixture, UnitChoiceSetsTheMultiplierAndIsKept)
     EXPECT_DOUBLE_EQ(obj(1).Multiplier, 0.1);
     refresh();
     EXPECT_EQ(page->pUnitSelect->Text(), QStringLiteral("тс"));
-    EXPECT_EQ(page->pMin->Text(), QStringLiteral("2.000 тс"));
+    EXPECT_EQ(page->pMin->Text(), QStringLiteral("2 тс"));
     EXPECT_EQ(reloaded()->GetObj(1u)->UnitUser, "тс");
 
     // "X" changes nothing.

@@ -2,6 +2,7 @@
 #include "monitor/pages/settings/Formsetup.h"
 #include "monitor/pages/testing/FakeMainForm.h"
 #include "monitor/pages/settings/tests/InputAnswers.h"
+#include "monitor/testing/LayoutCheck.h"
 #include "monitor/testing/ModalAnswers.h"
 #include "monitor/testing/ModelIni.h"
 #include "monitor/testing/ModelValues.h"
@@ -112,8 +113,20 @@ TEST_F(SetupFixture, EachPanelShowsItsParameterAndOpensOnlyWithAValidPartner)
     test::receiveFloat(model(), 33, 2.5f);
     refresh();
     EXPECT_EQ(page->panel("QelPanel1")->Text(), QStringLiteral("2.50 бар"));
-    const QString plant = page->panel("pMaxPlant")->Text();
-    EXPECT_TRUE(plant.startsWith(QStringLiteral("120")) && plant.endsWith(QStringLiteral(" бар"))) << plant.toStdString();
+    EXPECT_EQ(page->panel("pMaxPlant")->Text(), QStringLiteral("120 бар"));
+}
+
+// On the 1024-pixel screen with every limit at its widest: each control inside the page, none
+// over another, every text whole on one line.
+TEST_F(SetupFixture, TheLayoutFitsThePageWithNothingOverlapping)
+{
+    start();
+    for (int id = 32; id <= 79; ++id)
+        if (model().GetObj(std::uint32_t(id)) && id != 72)
+            test::receiveFloat(model(), std::uint32_t(id), -120.0f);
+    refresh();
+    ASSERT_EQ(page->panel("QelPanel12")->Text(), QStringLiteral("-120.00 бар"));
+    EXPECT_EQ(test::layoutFaults(*page), std::vector<std::string>{});
 }
 
 TEST_F(SetupFixture, APanelWhoseParameterIsMissingOpensNothing)
