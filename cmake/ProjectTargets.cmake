@@ -38,12 +38,39 @@ function(qel_own_target name scope)
   target_include_directories(${name} ${scope} ${CMAKE_SOURCE_DIR})
 endfunction()
 
-# qel_library(name SOURCES ... [LIBS ...]): a static library of our own code.
+# qel_library(name [SHARED|OBJECT|HEADERS] [SOURCES ...] [LIBS ...]): a library of our own code,
+# static unless told. SHARED: loaded by name at run time, so it passes nothing on to who links it.
+# OBJECT: its objects go into each program that links it. HEADERS: header only, no SOURCES.
 function(qel_library name)
+  cmake_parse_arguments(ARG "SHARED;OBJECT;HEADERS" "" "SOURCES;LIBS" ${ARGN})
+  if(ARG_HEADERS)
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR})
+    target_link_libraries(${name} INTERFACE ${ARG_LIBS})
+  elseif(ARG_SHARED)
+    add_library(${name} SHARED ${ARG_SOURCES})
+    qel_own_target(${name} PRIVATE)
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  else()
+    if(ARG_OBJECT)
+      add_library(${name} OBJECT ${ARG_SOURCES})
+    else()
+      add_library(${name} STATIC ${ARG_SOURCES})
+    endif()
+    qel_own_target(${name} PUBLIC)
+    target_link_libraries(${name} PUBLIC ${ARG_LIBS})
+  endif()
+endfunction()
+
+# qel_test_library(name [SOURCES ...] [LIBS ...]): fakes and fixtures shared by tests and benchmarks;
+# header only without SOURCES.
+function(qel_test_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
-  add_library(${name} STATIC ${ARG_SOURCES})
-  qel_own_target(${name} PUBLIC)
-  target_link_libraries(${name} PUBLIC ${ARG_LIBS})
+  if(ARG_SOURCES)
+    qel_library(${name} SOURCES ${ARG_SOURCES} LIBS ${ARG_LIBS})
+  else()
+    qel_library(${name} HEADERS LIBS ${ARG_LIBS})
+  endif()
 endfunction()
 
 # qel_program(name SOURCES ... [LIBS ...]): a program of ours.
