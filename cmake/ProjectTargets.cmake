@@ -81,15 +81,29 @@ function(qel_program name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
 endfunction()
 
-# qel_test(name SOURCES ... [LIBS ...] [SERIAL]): a GoogleTest program registered with CTest.
-# Tests run offscreen on the virtual CAN bus. SERIAL keeps the test's cases from running
-# beside other tests (for tests that need fixed resources).
+# qel_test(name SOURCES ... [LIBS ...] [MAIN kind] [SERIAL]): a GoogleTest program registered with
+# CTest. Tests run offscreen on the virtual CAN bus. MAIN picks the program's main from testsupport/:
+#   none     GoogleTest's own (the default): no Qt application
+#   core     a QCoreApplication; with --host-hub PORT the program only hosts a virtual hub
+#   bus      a QCoreApplication, and a virtual hub this process hosts for all its tests
+#   gui      an offscreen QGuiApplication (painting, fonts)
+#   widgets  an offscreen QApplication (widgets, windows)
+# SERIAL keeps the test's cases from running beside other tests (for tests that need fixed resources).
+set(QEL_TEST_MAINS none core bus gui widgets)
 function(qel_test name)
-  cmake_parse_arguments(ARG "SERIAL" "" "SOURCES;LIBS" ${ARGN})
-  qel_program(${name} SOURCES ${ARG_SOURCES} LIBS ${ARG_LIBS} GTest::gtest GTest::gmock)
-  if(NOT ARG_LIBS MATCHES "gtest_main")
-    target_link_libraries(${name} PRIVATE GTest::gtest_main)
+  cmake_parse_arguments(ARG "SERIAL" "MAIN" "SOURCES;LIBS" ${ARGN})
+  if(NOT ARG_MAIN)
+    set(ARG_MAIN none)
   endif()
+  if(NOT ARG_MAIN IN_LIST QEL_TEST_MAINS)
+    message(FATAL_ERROR "qel_test(${name}): MAIN ${ARG_MAIN} is none of ${QEL_TEST_MAINS}")
+  endif()
+  if(ARG_MAIN STREQUAL "none")
+    set(main GTest::gtest_main)
+  else()
+    set(main testsupport_main_${ARG_MAIN})
+  endif()
+  qel_program(${name} SOURCES ${ARG_SOURCES} LIBS ${ARG_LIBS} ${main} GTest::gtest GTest::gmock)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "${QEL_TEST_ENVIRONMENT}" TIMEOUT 300)
   if(ARG_SERIAL)
