@@ -40,12 +40,39 @@ function(qel_own_target name scope)
   target_include_directories(${name} ${scope} ${CMAKE_SOURCE_DIR})
 endfunction()
 
-# qel_library(name SOURCES ... [LIBS ...]): a static library of our own code.
+# qel_library(name [SHARED|OBJECT|HEADERS] [SOURCES ...] [LIBS ...]): a library of our own code,
+# static unless told. SHARED: loaded by name at run time, so it passes nothing on to who links it.
+# OBJECT: its objects go into each program that links it. HEADERS: header only, no SOURCES.
 function(qel_library name)
+  cmake_parse_arguments(ARG "SHARED;OBJECT;HEADERS" "" "SOURCES;LIBS" ${ARGN})
+  if(ARG_HEADERS)
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR})
+    target_link_libraries(${name} INTERFACE ${ARG_LIBS})
+  elseif(ARG_SHARED)
+    add_library(${name} SHARED ${ARG_SOURCES})
+    qel_own_target(${name} PRIVATE)
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  else()
+    if(ARG_OBJECT)
+      add_library(${name} OBJECT ${ARG_SOURCES})
+    else()
+      add_library(${name} STATIC ${ARG_SOURCES})
+    endif()
+    qel_own_target(${name} PUBLIC)
+    target_link_libraries(${name} PUBLIC ${ARG_LIBS})
+  endif()
+endfunction()
+
+# qel_test_library(name [SOURCES ...] [LIBS ...]): fakes and fixtures shared by tests and benchmarks;
+# header only without SOURCES.
+function(qel_test_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
-  add_library(${name} STATIC ${ARG_SOURCES})
-  qel_own_target(${name} PUBLIC)
-  target_link_libraries(${name} PUBLIC ${ARG_LIBS})
+  if(ARG_SOURCES)
+    qel_library(${name} SOURCES ${ARG_SOURCES} LIBS ${ARG_LIBS})
+  else()
+    qel_library(${name} HEADERS LIBS ${ARG_LIBS})
+  endif()
 endfunction()
 
 # qel_program(name SOURCES ... [LIBS ...]): a program of ours.
@@ -56,15 +83,29 @@ function(qel_program name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
 endfunction()
 
-# qel_test(name SOURCES ... [LIBS ...] [SERIAL]): a GoogleTest program registered with CTest.
-# Tests run offscreen on the virtual CAN bus. SERIAL keeps the test's cases from running
-# beside other tests (for tests that need fixed resources).
+# qel_test(name SOURCES ... [LIBS ...] [MAIN kind] [SERIAL]): a GoogleTest program registered with
+# CTest. Tests run offscreen on the virtual CAN bus. MAIN picks the program's main from testsupport/:
+#   none     GoogleTest's own (the default): no Qt application
+#   core     a QCoreApplication; with --host-hub PORT the program only hosts a virtual hub
+#   bus      a QCoreApplication, and a virtual hub this process hosts for all its tests
+#   gui      an offscreen QGuiApplication (painting, fonts)
+#   widgets  an offscreen QApplication (widgets, windows)
+# SERIAL keeps the test's cases from running beside other tests (for tests that need fixed resources).
+set(QEL_TEST_MAINS none core bus gui widgets)
 function(qel_test name)
-  cmake_parse_arguments(ARG "SERIAL" "" "SOURCES;LIBS" ${ARGN})
-  qel_program(${name} SOURCES ${ARG_SOURCES} LIBS ${ARG_LIBS} GTest::gtest GTest::gmock)
-  if(NOT ARG_LIBS MATCHES "gtest_main")
-    target_link_libraries(${name} PRIVATE GTest::gtest_main)
+  cmake_parse_arguments(ARG "SERIAL" "MAIN" "SOURCES;LIBS" ${ARGN})
+  if(NOT ARG_MAIN)
+    set(ARG_MAIN none)
   endif()
+  if(NOT ARG_MAIN IN_LIST QEL_TEST_MAINS)
+    message(FATAL_ERROR "qel_test(${name}): MAIN ${ARG_MAIN} is none of ${QEL_TEST_MAINS}")
+  endif()
+  if(ARG_MAIN STREQUAL "none")
+    set(main GTest::gtest_main)
+  else()
+    set(main testsupport_main_${ARG_MAIN})
+  endif()
+  qel_program(${name} SOURCES ${ARG_SOURCES} LIBS ${ARG_LIBS} ${main} GTest::gtest GTest::gmock)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "${QEL_TEST_ENVIRONMENT}" TIMEOUT 300)
   if(ARG_SERIAL)

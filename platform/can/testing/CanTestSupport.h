@@ -4,25 +4,12 @@
 #include "platform/can/CanBus.h"
 #include "testsupport/ChildProgram.h"
 #include "testsupport/EventWait.h"
+#include "testsupport/HubProcess.h"
 #include "testsupport/TestPorts.h"
 
 namespace cantest {
 
-// The shared ports, bus names and waits, under this folder's own name.
+// The shared ports, bus names, waits and the hub in a child program, under this folder's own name.
 using namespace testsupport;
-
-// This test program started again as a process that only hosts the virtual hub on a port.
-class HubProcess {
-public:
-    explicit HubProcess(quint16 port);
-    bool start();
-    void kill();
-
-private:
-    quint16 m_port;
-    ChildProgram m_program;
-};
-
-int runHub(quint16 port);
 
 } // namespace cantest

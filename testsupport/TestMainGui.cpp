@@ -1,4 +1,5 @@
-// Test main for painting tests: fonts need a GUI application, made offscreen.
+// Test main of painting tests: fonts need a QGuiApplication, made offscreen before anything asks
+// for a screen.
 #include <QGuiApplication>
 
 #include <gtest/gtest.h>
@@ -9,6 +10,6 @@ int main(int argc, char** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QGuiApplication app(argc, argv);
-    testing::InitGoogleTest(&argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
