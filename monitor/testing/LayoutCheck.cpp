@@ -1,5 +1,7 @@
 #include "monitor/testing/LayoutCheck.h"
 
+#include "testsupport/LayoutCheck.h"
+
 #include "qel/controls/Qelpanel.h"
 
 #include <QAbstractScrollArea>
@@ -92,36 +94,20 @@ bool isBackdrop(const QWidget& w)
     return false;
 }
 
-void check(const QWidget& parent, const QWidget& root, std::vector<std::string>& faults)
-{
-    if (!textFitsControl(parent))
-        faults.push_back("text does not fit: " + nameOf(parent));
-    if (qobject_cast<const QAbstractScrollArea*>(&parent))
-        return;
-    std::vector<const QWidget*> shown;
-    for (const QObject* child : parent.children()) {
-        const auto* w = qobject_cast<const QWidget*>(child);
-        if (w && !w->isWindow() && w->isVisibleTo(&root) && !w->size().isEmpty())
-            shown.push_back(w);
-    }
-    for (std::size_t i = 0; i < shown.size(); ++i) {
-        if (!parent.rect().contains(shown[i]->geometry()))
-            faults.push_back("outside " + nameOf(parent) + ": " + nameOf(*shown[i]));
-        // Siblings are in stacking order: a backdrop below a control is drawn first.
-        for (std::size_t j = i + 1; j < shown.size(); ++j)
-            if (shown[i]->geometry().intersects(shown[j]->geometry()) && !isBackdrop(*shown[i]))
-                faults.push_back("overlapping: " + nameOf(*shown[i]) + " and " + nameOf(*shown[j]));
-        check(*shown[i], root, faults);
-    }
-}
-
 } // namespace
 
 std::vector<std::string> layoutFaults(const QWidget& root)
 {
-    std::vector<std::string> faults;
-    check(root, root, faults);
-    return faults;
+    testsupport::LayoutRules rules;
+    rules.textFaults = [](const QWidget& w, std::vector<std::string>& faults) {
+        if (!textFitsControl(w))
+            faults.push_back("text does not fit: " + nameOf(w));
+    };
+    // The insides of list, chart and other scrolled views are theirs.
+    rules.opaque = [](const QWidget& w) { return qobject_cast<const QAbstractScrollArea*>(&w) != nullptr; };
+    rules.backdrop = isBackdrop;
+    rules.name = nameOf;
+    return testsupport::LayoutFaults(root, rules);
 }
 
 } // namespace monitor::test

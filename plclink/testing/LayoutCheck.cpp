@@ -1,5 +1,7 @@
 #include "plclink/testing/LayoutCheck.h"
 
+#include "testsupport/LayoutCheck.h"
+
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
 #include <QCheckBox>
@@ -22,11 +24,6 @@
 namespace plclink::testing {
 namespace {
 
-std::string text(const QRect& r)
-{
-    return QStringLiteral("(%1,%2 %3x%4)").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
-}
-
 QString captionOf(const QWidget* widget)
 {
     if (const auto* button = qobject_cast<const QAbstractButton*>(widget))
@@ -45,7 +42,7 @@ std::string nameOf(const QWidget* widget)
         name += " " + widget->objectName().toStdString();
     if (const QString caption = captionOf(widget); !caption.isEmpty())
         name += " \"" + caption.toStdString() + "\"";
-    return name + " " + text(widget->geometry());
+    return name + " " + testsupport::RectText(widget->geometry());
 }
 
 // Controls whose inner parts Qt places itself.
@@ -56,15 +53,6 @@ bool composite(const QWidget* widget)
            qobject_cast<const QMenuBar*>(widget) || qobject_cast<const QStatusBar*>(widget) ||
            qobject_cast<const QTabBar*>(widget) || qobject_cast<const QAbstractButton*>(widget) ||
            qobject_cast<const QProgressBar*>(widget);
-}
-
-std::vector<const QWidget*> shownChildren(const QWidget& parent)
-{
-    std::vector<const QWidget*> children;
-    for (const QWidget* child : parent.findChildren<const QWidget*>(Qt::FindDirectChildrenOnly))
-        if (child->isVisible() && !child->isWindow() && !child->objectName().startsWith("qt_"))
-            children.push_back(child);
-    return children;
 }
 
 QStyleOptionGroupBox groupBoxOption(const QGroupBox& box)
@@ -149,7 +137,7 @@ void checkCaption(const QWidget& widget, std::vector<std::string>& faults)
         const QStyleOptionGroupBox option = groupBoxOption(*box);
         const QRect title = box->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, box);
         if (!box->rect().contains(title))
-            faults.push_back(nameOf(&widget) + ": its title " + text(title) + " is wider than the frame");
+            faults.push_back(nameOf(&widget) + ": its title " + testsupport::RectText(title) + " is wider than the frame");
         return;
     }
     const QRect room = captionRoom(widget);
@@ -157,37 +145,29 @@ void checkCaption(const QWidget& widget, std::vector<std::string>& faults)
         return;
     const QRect extent = captionExtent(widget, room);
     if (!room.contains(extent))
-        faults.push_back(nameOf(&widget) + ": its caption needs " + text(extent) + ", it has " + text(room));
+        faults.push_back(nameOf(&widget) + ": its caption needs " + testsupport::RectText(extent) + ", it has " + testsupport::RectText(room));
 }
 
-void checkChildren(const QWidget& parent, std::vector<std::string>& faults)
+// Where a parent's controls lie: a frame's below its title.
+QRect childRoom(const QWidget& parent)
 {
-    const std::vector<const QWidget*> children = shownChildren(parent);
-    QRect inside = parent.rect();
     if (const auto* box = qobject_cast<const QGroupBox*>(&parent)) {
         const QStyleOptionGroupBox option = groupBoxOption(*box);
-        inside = box->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxContents, box);
+        return box->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxContents, box);
     }
-    for (std::size_t i = 0; i < children.size(); ++i) {
-        const QWidget* child = children[i];
-        if (!inside.contains(child->geometry()))
-            faults.push_back(nameOf(child) + ": outside its parent " + nameOf(&parent) + " room " + text(inside));
-        for (std::size_t j = i + 1; j < children.size(); ++j)
-            if (child->geometry().intersects(children[j]->geometry()))
-                faults.push_back(nameOf(child) + " and " + nameOf(children[j]) + " overlap");
-        checkCaption(*child, faults);
-        if (!composite(child))
-            checkChildren(*child, faults);
-    }
+    return parent.rect();
 }
 
 } // namespace
 
 std::vector<std::string> LayoutFaults(const QWidget& window)
 {
-    std::vector<std::string> faults;
-    checkChildren(window, faults);
-    return faults;
+    testsupport::LayoutRules rules;
+    rules.textFaults = checkCaption;
+    rules.opaque = [](const QWidget& w) { return composite(&w); };
+    rules.childRoom = childRoom;
+    rules.name = [](const QWidget& w) { return nameOf(&w); };
+    return testsupport::LayoutFaults(window, rules);
 }
 
 } // namespace plclink::testing
