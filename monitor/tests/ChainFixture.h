@@ -51,6 +51,14 @@ struct ChainFixture : ::testing::Test {
         ASSERT_TRUE(server->waitUntilListening(serverPort, 15000));
     }
 
+    // The main form on this chain, whose link comes up and back without waiting out the steps of
+    // its cycle on the wall, as nothing can come while it is down.
+    void makeMain()
+    {
+        main = std::make_unique<TfrmMain>(files, os.services(), [](const QString&, const QString&) {});
+        main->runLinkAheadWhileDown();
+    }
+
     // What the machine plays besides the built-in machine's rate.
     virtual QStringList simulatorArgs() { return {}; }
 

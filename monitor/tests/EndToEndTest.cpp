@@ -99,7 +99,7 @@ TEST_F(ChainFixture, ValuesWritesLossAndReturn)
 // the device with the counter's command.
 TEST_F(ChainFixture, CounterResetsFromTheOperatorSettingsReachTheDevice)
 {
-    main = std::make_unique<TfrmMain>(files, os.services(), [](const QString&, const QString&) {});
+    makeMain();
     main->show();
     main->ShowPage(QStringLiteral("Настройки оператора"));
     auto* page = dynamic_cast<TfrmParams*>(main->page(QStringLiteral("Настройки оператора")));
@@ -170,7 +170,7 @@ struct NearSurfaceFixture : ChainFixture {
 
 TEST_F(NearSurfaceFixture, ZeroCommandFromTheMainPageReachesTheDevice)
 {
-    main = std::make_unique<TfrmMain>(files, os.services(), [](const QString&, const QString&) {});
+    makeMain();
     main->show();
     auto* page = dynamic_cast<TfrmMainView*>(main->page(QStringLiteral("Главное")));
     ASSERT_NE(page, nullptr);
@@ -209,7 +209,7 @@ struct ZoneCrossingFixture : ChainFixture {
 
 TEST_F(ZoneCrossingFixture, AValueCrossingAZoneGivesAnEventRowAPopupAndTheAlarmIcon)
 {
-    main = std::make_unique<TfrmMain>(files, os.services(), [](const QString&, const QString&) {});
+    makeMain();
     main->show();
     main->ShowPage(QStringLiteral("Сообщения"));
     auto* events = dynamic_cast<TfrmMsgList*>(main->page(QStringLiteral("Сообщения")));
@@ -290,7 +290,7 @@ TEST_F(LiveStatesFixture, StatePageAndChartsShowTheSimulatedMachine)
         settings.writeString("GRAPH", "ITEM1", "1");
         settings.writeString("GRAPH", "ITEM2", "6");
     }
-    main = std::make_unique<TfrmMain>(files, os.services(), [](const QString&, const QString&) {});
+    makeMain();
     auto* filePage = dynamic_cast<TfrmFile*>(main->page(QStringLiteral("Файл")));
     ASSERT_NE(filePage, nullptr);
     main->show();
