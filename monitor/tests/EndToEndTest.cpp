@@ -316,20 +316,23 @@ TEST_F(LiveStatesFixture, StatePageAndChartsShowTheSimulatedMachine)
     EXPECT_TRUE(main->grab().save(stateShot, "PNG"));
     std::printf("state page with live values: %s\n", stateShot.toLocal8Bit().constData());
 
-    // Ten more histories a second than the file page's one, so a minute fills in six seconds.
+    // A history every 10 ms besides the file page's one a second, so a minute fills in well under
+    // a second of the charts' own redraws.
     main->ShowPage(QStringLiteral("График"));
     auto* charts = dynamic_cast<TfrmGraph*>(main->page(QStringLiteral("График")));
     ASSERT_NE(charts, nullptr);
     ASSERT_EQ(charts->frames().size(), 3u);
     QTimer feed;
     QObject::connect(&feed, &QTimer::timeout, [&] { engine.PushHistories(); });
-    feed.start(100);
+    feed.start(10);
     const auto coloured = [](const TfrGraph* f) {
         return std::count_if(f->points().begin(), f->points().end(), [](const ChartPoint& p) { return !p.padded; });
     };
     ASSERT_TRUE(waitFor([&] { return coloured(charts->frames()[0]) >= 45; }, 15000));
     feed.stop();
-    waitFor([] { return false; }, 1100); // one more redraw of every chart
+    // Until every chart has redrawn with them.
+    const auto& frames = charts->frames();
+    waitFor([&] { return std::all_of(frames.begin(), frames.end(), [&](auto* f) { return coloured(f) >= 45; }); }, 5000);
     for (const TfrGraph* f : charts->frames()) {
         SCOPED_TRACE(f->object()->Id);
         EXPECT_GE(coloured(f), 45);
