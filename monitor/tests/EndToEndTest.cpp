@@ -142,7 +142,7 @@ TEST_F(ChainFixture, JomMonitorProgramRunsTheChainAndEndsOnSignal)
     monitor.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     monitor.start(QStringLiteral(JOMMONITOR_BIN),
                   {"--ini", QString::fromStdString(files.programIni), "--page", QStringLiteral("Сводка"),
-                   "--screenshot", shot, "--screenshot-after", "5000"});
+                   "--screenshot", shot, "--screenshot-after", "3500"});
     ASSERT_TRUE(monitor.waitForStarted(5000));
     QByteArray out;
     EXPECT_TRUE(waitFor([&] { return (out += monitor.readAllStandardOutput()).contains("screenshot"); }, 20000));
@@ -249,8 +249,15 @@ TEST_F(ZoneCrossingFixture, AValueCrossingAZoneGivesAnEventRowAPopupAndTheAlarmI
     EXPECT_TRUE(withPopup.save(popupShot, "PNG"));
     std::printf("pop-up over the events page: %s\n", popupShot.toLocal8Bit().constData());
 
-    // Once the pop-up has closed by itself: the rows and the alarm icon.
-    ASSERT_TRUE(waitFor([&] { return !popup || !popup->isVisible(); }, 5000));
+    // Once the pop-up has closed by itself: the rows and the alarm icon. Its countdown's seconds
+    // come at once; a pop-up without a countdown would stay.
+    ASSERT_TRUE(waitFor(
+        [&] {
+            if (popup && popup->tmrOk.isActive())
+                popup->tmrOk.start(0);
+            return !popup || !popup->isVisible();
+        },
+        5000));
     waitFor([] { return false; }, 4 * 150);
     const QString rowsShot = QStringLiteral(QEL_SCREENSHOT_DIR "/events_live.png");
     EXPECT_TRUE(main->grab().save(rowsShot, "PNG"));
