@@ -302,9 +302,8 @@ TEST_F(LiveStatesFixture, StatePageAndChartsShowTheSimulatedMachine)
     ASSERT_NE(filePage, nullptr);
     main->show();
     ASSERT_TRUE(waitFor([&] { return allLive(true) && main->m_pQelManager->GetObj(59u)->Valid; }, 15000));
-    ASSERT_TRUE(waitFor([&] { return main->storage() != nullptr; }, 5000)) << "the file page makes the engine";
-    records::TFileStorage& engine = *filePage->storage();
 
+    // The state page while the file page's engine is still to come.
     main->ShowPage(QStringLiteral("Состояние"));
     auto* states = dynamic_cast<TfrmLedState*>(main->page(QStringLiteral("Состояние")));
     ASSERT_NE(states, nullptr);
@@ -323,6 +322,8 @@ TEST_F(LiveStatesFixture, StatePageAndChartsShowTheSimulatedMachine)
     EXPECT_TRUE(main->grab().save(stateShot, "PNG"));
     std::printf("state page with live values: %s\n", stateShot.toLocal8Bit().constData());
 
+    ASSERT_TRUE(waitFor([&] { return main->storage() != nullptr; }, 5000)) << "the file page makes the engine";
+    records::TFileStorage& engine = *filePage->storage();
     // A history every 10 ms besides the file page's one a second, so a minute fills in well under
     // a second of the charts' own redraws.
     main->ShowPage(QStringLiteral("График"));
