@@ -1,5 +1,5 @@
-// The chain of a test: the machine bus simulator and QelServer started for it, and the shipped
-// model pointed at them in the test's own folders, for a main form the test makes.
+// The chain of a test: the machine bus simulator and QelServer started for its fixture, and the
+// shipped model pointed at them in the test's own folders, for a main form the test makes.
 #pragma once
 
 #include "monitor/Formmain.h"
