@@ -22,6 +22,7 @@
 #include <QMessageBox>
 #include <QScreen>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace monitor {
@@ -86,7 +87,7 @@ void TfrmMain::FormCreate()
 
 void TfrmMain::LoadModel(const platform::IniFile& model)
 {
-    m_pQelManager = new qel::TQelManager();
+    m_pQelManager = new qel::TQelManager(m_tick);
     m_pQelManager->Clear();
     m_pQelManager->SetIniFile(model.path());
     RecordedObjects = m_pQelManager->GetExtraParams(qel::epRecorded);
@@ -183,6 +184,24 @@ void TfrmMain::tmrRequestTimer()
         tmrRequest.setInterval(period);
 }
 
+void TfrmMain::runLinkAheadWhileDown()
+{
+    // Often enough that a connection refused or come up goes on at once.
+    m_tmrRunAhead.setInterval(5);
+    connect(&m_tmrRunAhead, &QTimer::timeout, this, &TfrmMain::runLinkAheadIfDown, Qt::UniqueConnection);
+    m_tmrRunAhead.start();
+}
+
+void TfrmMain::runLinkAheadIfDown()
+{
+    // The first check on a fresh connection only sends; a link that exchanges runs on the wall.
+    if (m_cycle->exchanging() || TCPClient1->connecting())
+        return;
+    m_tick.runAhead(static_cast<std::uint32_t>(std::max(tmrRequest.remainingTime(), 0)));
+    tmrRequestTimer();
+    tmrRequest.start(static_cast<int>(m_cycle->period()));
+}
+
 void TfrmMain::tmrRefreshTimer()
 {
     for (MonitorPage* p : Pages)
@@ -262,10 +281,13 @@ void TfrmMain::StartWlan()
 
 bool TfrmMain::SendCommandNow()
 {
-    const bool sent = awaitCommandSent(*m_pQelManager, [this] {
-        m_cycle->sendDueWrites();
-        return TCPClient1->flushWrites();
-    });
+    const bool sent = awaitCommandSent(
+        *m_pQelManager,
+        [this] {
+            m_cycle->sendDueWrites();
+            return TCPClient1->flushWrites();
+        },
+        m_tick);
     if (!sent)
         withdrawControllerCommand(*m_pQelManager);
     return sent;
@@ -293,6 +315,7 @@ void TfrmMain::FormDestroy()
     tmrRequest.stop();
     tmrRefresh.stop();
     m_tmrTimeouts.stop();
+    m_tmrRunAhead.stop();
     // The link and the pages point into the model, so they go first.
     m_cycle.reset();
     TCPClient1.reset();

@@ -11,6 +11,7 @@
 #include "platform/drives/DriveChanges.h"
 #include "platform/system/HostClock.h"
 #include "platform/system/SystemControl.h"
+#include "platform/tick/Tick.h"
 
 #include <QString>
 #include <QStringList>
@@ -107,6 +108,10 @@ public:
     std::uint32_t RefreshPeriod = 150;
 
     LinkStep linkStep() const;
+    // For tests on a real chain: while the link is down and no connection is on its way, nothing
+    // can come from the data server, so the request timer's next step comes at once and the
+    // form's clock runs ahead by what was skipped. Nothing in the program calls it.
+    void runLinkAheadWhileDown();
     const LinkSettings& linkSettings() const { return m_link; }
     const QueryServer* queryServer() const { return TCPJomSrv.get(); }
     MonitorPage* page(const QString& caption) const;
@@ -125,6 +130,7 @@ private:
     void tmrRequestTimer();
     void tmrRefreshTimer();
     void sweepTimeouts();
+    void runLinkAheadIfDown();
     bool told(const platform::SystemResult& result, const QString& caption, const QString& text);
 
     MonitorFiles m_files;
@@ -138,6 +144,9 @@ private:
     QTimer tmrRequest;
     QTimer tmrRefresh;
     QTimer m_tmrTimeouts;
+    // The model's receive time-outs and a command's delivery wait count on it.
+    platform::RunAheadClock m_tick;
+    QTimer m_tmrRunAhead;
     std::unique_ptr<ModelLink> m_modelLink;
     std::unique_ptr<TcpLinkSocket> TCPClient1;
     std::unique_ptr<LinkCycle> m_cycle;

@@ -30,6 +30,11 @@ bool TcpLinkSocket::isConnected() const
     return m_socket.state() == QAbstractSocket::ConnectedState;
 }
 
+bool TcpLinkSocket::connecting() const
+{
+    return m_socket.state() == QAbstractSocket::HostLookupState || m_socket.state() == QAbstractSocket::ConnectingState;
+}
+
 void TcpLinkSocket::send(std::span<const std::uint8_t> block)
 {
     const auto size = static_cast<qint64>(block.size());

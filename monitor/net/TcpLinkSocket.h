@@ -29,6 +29,8 @@ public:
     void open() override;
     void close() override;
     bool isConnected() const override;
+    // A connection was asked for and has neither come up nor failed yet.
+    bool connecting() const;
     void send(std::span<const std::uint8_t> block) override;
     // Hands what the socket still buffers to the operating system now; true when the link is up
     // and nothing is left.

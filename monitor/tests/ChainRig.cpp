@@ -22,11 +22,13 @@ bool SimulatorProcess::start()
            waitForOutput("READY", 10000);
 }
 
-QByteArray SimulatorProcess::output() { return m_program.output(); }
+QByteArray SimulatorProcess::output() { return m_program.output().mid(m_forgotten); }
+
+void SimulatorProcess::forgetOutput() { m_forgotten = m_program.output().size(); }
 
 bool SimulatorProcess::waitForOutput(const QByteArray& text, int timeoutMs)
 {
-    return m_program.waitForOutput(text, timeoutMs);
+    return waitFor([&] { return output().contains(text); }, timeoutMs);
 }
 
 bool SimulatorProcess::waitForOutputHere(const QByteArray& text, int timeoutMs)

@@ -19,8 +19,9 @@ class SimulatorProcess {
 public:
     SimulatorProcess(std::string bus, QStringList extraArgs = {});
     bool start();
-    // Everything it printed so far (READY, WRITE lines ...).
+    // Everything it printed so far (READY, WRITE lines ...), from the last forgetOutput() on.
     QByteArray output();
+    void forgetOutput();
     bool waitForOutput(const QByteArray& text, int timeoutMs);
     // The same without processing any event of the test's process, so that nothing more leaves
     // it meanwhile.
@@ -30,6 +31,7 @@ private:
     std::string m_bus;
     QStringList m_args;
     testsupport::ChildProgram m_program;
+    qsizetype m_forgotten = 0;
 };
 
 class ServerProcess {
@@ -37,6 +39,7 @@ public:
     // The program is linked into dir, beside the INI file it reads there.
     ServerProcess(const std::string& dir, const std::string& iniText);
     bool start();
+    bool running() const { return m_program.running(); }
     bool waitUntilListening(quint16 port, int timeoutMs);
     void kill();
 

@@ -99,7 +99,7 @@ TEST_F(ChainFixture, ValuesWritesLossAndReturn)
 // the device with the counter's command.
 TEST_F(ChainFixture, CounterResetsFromTheOperatorSettingsReachTheDevice)
 {
-    main = std::make_unique<TfrmMain>(files, os.services(), [](const QString&, const QString&) {});
+    makeMain();
     main->show();
     main->ShowPage(QStringLiteral("Настройки оператора"));
     auto* page = dynamic_cast<TfrmParams*>(main->page(QStringLiteral("Настройки оператора")));
@@ -142,7 +142,7 @@ TEST_F(ChainFixture, JomMonitorProgramRunsTheChainAndEndsOnSignal)
     monitor.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     monitor.start(QStringLiteral(JOMMONITOR_BIN),
                   {"--ini", QString::fromStdString(files.programIni), "--page", QStringLiteral("Сводка"),
-                   "--screenshot", shot, "--screenshot-after", "5000"});
+                   "--screenshot", shot, "--screenshot-after", "3500"});
     ASSERT_TRUE(monitor.waitForStarted(5000));
     QByteArray out;
     EXPECT_TRUE(waitFor([&] { return (out += monitor.readAllStandardOutput()).contains("screenshot"); }, 20000));
@@ -170,7 +170,7 @@ struct NearSurfaceFixture : ChainFixture {
 
 TEST_F(NearSurfaceFixture, ZeroCommandFromTheMainPageReachesTheDevice)
 {
-    main = std::make_unique<TfrmMain>(files, os.services(), [](const QString&, const QString&) {});
+    makeMain();
     main->show();
     auto* page = dynamic_cast<TfrmMainView*>(main->page(QStringLiteral("Главное")));
     ASSERT_NE(page, nullptr);
@@ -209,7 +209,7 @@ struct ZoneCrossingFixture : ChainFixture {
 
 TEST_F(ZoneCrossingFixture, AValueCrossingAZoneGivesAnEventRowAPopupAndTheAlarmIcon)
 {
-    main = std::make_unique<TfrmMain>(files, os.services(), [](const QString&, const QString&) {});
+    makeMain();
     main->show();
     main->ShowPage(QStringLiteral("Сообщения"));
     auto* events = dynamic_cast<TfrmMsgList*>(main->page(QStringLiteral("Сообщения")));
@@ -249,8 +249,15 @@ TEST_F(ZoneCrossingFixture, AValueCrossingAZoneGivesAnEventRowAPopupAndTheAlarmI
     EXPECT_TRUE(withPopup.save(popupShot, "PNG"));
     std::printf("pop-up over the events page: %s\n", popupShot.toLocal8Bit().constData());
 
-    // Once the pop-up has closed by itself: the rows and the alarm icon.
-    ASSERT_TRUE(waitFor([&] { return !popup || !popup->isVisible(); }, 5000));
+    // Once the pop-up has closed by itself: the rows and the alarm icon. Its countdown's seconds
+    // come at once; a pop-up without a countdown would stay.
+    ASSERT_TRUE(waitFor(
+        [&] {
+            if (popup && popup->tmrOk.isActive())
+                popup->tmrOk.start(0);
+            return !popup || !popup->isVisible();
+        },
+        5000));
     waitFor([] { return false; }, 4 * 150);
     const QString rowsShot = QStringLiteral(QEL_SCREENSHOT_DIR "/events_live.png");
     EXPECT_TRUE(main->grab().save(rowsShot, "PNG"));
@@ -290,14 +297,13 @@ TEST_F(LiveStatesFixture, StatePageAndChartsShowTheSimulatedMachine)
         settings.writeString("GRAPH", "ITEM1", "1");
         settings.writeString("GRAPH", "ITEM2", "6");
     }
-    main = std::make_unique<TfrmMain>(files, os.services(), [](const QString&, const QString&) {});
+    makeMain();
     auto* filePage = dynamic_cast<TfrmFile*>(main->page(QStringLiteral("Файл")));
     ASSERT_NE(filePage, nullptr);
     main->show();
     ASSERT_TRUE(waitFor([&] { return allLive(true) && main->m_pQelManager->GetObj(59u)->Valid; }, 15000));
-    ASSERT_TRUE(waitFor([&] { return main->storage() != nullptr; }, 5000)) << "the file page makes the engine";
-    records::TFileStorage& engine = *filePage->storage();
 
+    // The state page while the file page's engine is still to come.
     main->ShowPage(QStringLiteral("Состояние"));
     auto* states = dynamic_cast<TfrmLedState*>(main->page(QStringLiteral("Состояние")));
     ASSERT_NE(states, nullptr);
@@ -316,20 +322,25 @@ TEST_F(LiveStatesFixture, StatePageAndChartsShowTheSimulatedMachine)
     EXPECT_TRUE(main->grab().save(stateShot, "PNG"));
     std::printf("state page with live values: %s\n", stateShot.toLocal8Bit().constData());
 
-    // Ten more histories a second than the file page's one, so a minute fills in six seconds.
+    ASSERT_TRUE(waitFor([&] { return main->storage() != nullptr; }, 5000)) << "the file page makes the engine";
+    records::TFileStorage& engine = *filePage->storage();
+    // A history every 10 ms besides the file page's one a second, so a minute fills in well under
+    // a second of the charts' own redraws.
     main->ShowPage(QStringLiteral("График"));
     auto* charts = dynamic_cast<TfrmGraph*>(main->page(QStringLiteral("График")));
     ASSERT_NE(charts, nullptr);
     ASSERT_EQ(charts->frames().size(), 3u);
     QTimer feed;
     QObject::connect(&feed, &QTimer::timeout, [&] { engine.PushHistories(); });
-    feed.start(100);
+    feed.start(10);
     const auto coloured = [](const TfrGraph* f) {
         return std::count_if(f->points().begin(), f->points().end(), [](const ChartPoint& p) { return !p.padded; });
     };
     ASSERT_TRUE(waitFor([&] { return coloured(charts->frames()[0]) >= 45; }, 15000));
     feed.stop();
-    waitFor([] { return false; }, 1100); // one more redraw of every chart
+    // Until every chart has redrawn with them.
+    const auto& frames = charts->frames();
+    waitFor([&] { return std::all_of(frames.begin(), frames.end(), [&](auto* f) { return coloured(f) >= 45; }); }, 5000);
     for (const TfrGraph* f : charts->frames()) {
         SCOPED_TRACE(f->object()->Id);
         EXPECT_GE(coloured(f), 45);

@@ -36,7 +36,7 @@ struct CommandChainFixture : test::ChainFixture {
         dir.write("base/ini/10.ini", "[COMMON]\r\n");
         // The events' pop-ups would come between a question and the test's answer to it.
         platform::IniFile(files.programIni).writeInteger("DEVICE", "MSGEN", 0);
-        main = std::make_unique<TfrmMain>(files, os.services(), [](const QString&, const QString&) {});
+        makeMain();
         main->show();
         ASSERT_TRUE(waitFor([&] { return allLive(true); }, 15000)) << "the link is up";
     }

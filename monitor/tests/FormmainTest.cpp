@@ -136,6 +136,8 @@ TEST_F(FormmainFixture, LinkIconShowsTheSocketNotTheStepOfTheCycle)
     writeWindows1251File(files.programIni, "[SERVER_1]\r\nPORT=" + std::to_string(port) + "\r\n" +
                                                test::floatParams(1, 1, 0));
     auto main = start();
+    // Its steps come one after another without their seconds on the wall.
+    main->runLinkAheadWhileDown();
     TfrmTop* top = nullptr;
     for (MonitorPage* p : main->Pages)
         if (auto* t = dynamic_cast<TfrmTop*>(p))

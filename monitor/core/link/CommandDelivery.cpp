@@ -3,7 +3,6 @@
 #include "monitor/core/link/ControllerCommand.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QThread>
 
 namespace monitor {
@@ -15,14 +14,15 @@ constexpr int kPollMs = 5;
 
 } // namespace
 
-bool awaitCommandSent(const qel::TQelManager& manager, const std::function<bool()>& exchange, int timeoutMs)
+bool awaitCommandSent(const qel::TQelManager& manager, const std::function<bool()>& exchange,
+                      const platform::Clock& clock, std::uint32_t timeoutMs)
 {
-    const QDeadlineTimer deadline(timeoutMs);
+    const std::uint32_t start = clock.nowMs();
     for (;;) {
         const bool handedOver = exchange();
         if (handedOver && !controllerCommandQueued(manager))
             return true;
-        if (deadline.hasExpired())
+        if (platform::elapsed(start, clock.nowMs(), timeoutMs))
             return false;
         // The link's own timers and the socket run meanwhile; the operator's touches wait.
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, kPollMs);

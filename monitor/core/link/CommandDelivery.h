@@ -2,6 +2,8 @@
 // before the command has gone, or it never reaches the controller.
 #pragma once
 
+#include "platform/tick/Tick.h"
+
 #include <functional>
 
 namespace qel {
@@ -11,12 +13,12 @@ class TQelManager;
 namespace monitor {
 
 // Long enough for the link to come back through its close, connect and check steps.
-inline constexpr int kCommandDeliveryMs = 4000;
+inline constexpr std::uint32_t kCommandDeliveryMs = 4000;
 
 // Runs exchange, processing every event but the operator's in between, until the model no longer
 // holds the command and exchange says that all it sent has gone to the operating system; false
-// when that did not happen within timeoutMs.
+// when that did not happen within timeoutMs of clock.
 bool awaitCommandSent(const qel::TQelManager& manager, const std::function<bool()>& exchange,
-                      int timeoutMs = kCommandDeliveryMs);
+                      const platform::Clock& clock, std::uint32_t timeoutMs = kCommandDeliveryMs);
 
 } // namespace monitor

@@ -11,6 +11,7 @@ LinkCycle::LinkCycle(LinkSocket& socket, LinkModel& model, std::uint32_t request
 
 void LinkCycle::tick()
 {
+    m_exchanging = m_step == LinkStep::Check && m_socket.isConnected();
     switch (m_step) {
     case LinkStep::Close:
         m_socket.close();

@@ -49,6 +49,8 @@ public:
     void sendDueWrites();
 
     LinkStep step() const { return m_step; }
+    // The last check found the link up and exchanged on it.
+    bool exchanging() const { return m_exchanging; }
     std::uint32_t period() const { return m_period; }
     std::uint32_t requestPeriod() const { return m_requestPeriod; }
 
@@ -60,6 +62,7 @@ private:
     std::uint32_t m_requestPeriod;
     std::uint32_t m_period = kFirstTickMs;
     LinkStep m_step = LinkStep::Close;
+    bool m_exchanging = false;
     std::vector<std::uint8_t> m_block;
 };
 

@@ -59,14 +59,15 @@ TEST_F(LinkCycleFixture, StepsAndPeriodsFollowTheConnection)
         LinkStep step;  // after the tick
         std::uint32_t period;
         std::size_t sends;
+        bool exchanging;
     };
     const Expect steps[] = {
-        {"close", false, LinkStep::Connect, 1000, 0},
-        {"connect", false, LinkStep::Check, 1000, 0},
-        {"check up", true, LinkStep::Check, 2000, 1},
-        {"check up again", true, LinkStep::Check, 2000, 2},
-        {"check down keeps period", false, LinkStep::Close, 2000, 2},
-        {"close after loss", false, LinkStep::Connect, 1000, 2},
+        {"close", false, LinkStep::Connect, 1000, 0, false},
+        {"connect", false, LinkStep::Check, 1000, 0, false},
+        {"check up", true, LinkStep::Check, 2000, 1, true},
+        {"check up again", true, LinkStep::Check, 2000, 2, true},
+        {"check down keeps period", false, LinkStep::Close, 2000, 2, false},
+        {"close after loss", false, LinkStep::Connect, 1000, 2, false},
     };
     for (const auto& s : steps) {
         SCOPED_TRACE(s.name);
@@ -76,6 +77,7 @@ TEST_F(LinkCycleFixture, StepsAndPeriodsFollowTheConnection)
         EXPECT_EQ(cycle.step(), s.step);
         EXPECT_EQ(cycle.period(), s.period);
         EXPECT_EQ(socket.sent.size(), s.sends);
+        EXPECT_EQ(cycle.exchanging(), s.exchanging);
     }
     EXPECT_EQ(model.disabledAt.size(), 2u);
 }
