@@ -164,9 +164,9 @@ void TfrmMain::BuildWindow()
     QMenu* file = menuBar()->addMenu(QStringLiteral("Файл"));
     file->addAction(aStart);
     file->addAction(aStop);
-    QMenu* data = menuBar()->addMenu(QStringLiteral("Данные"));
-    data->addAction(aPdoClear);
-    data->addAction(aSdoClear);
+    QMenu* tables = menuBar()->addMenu(QStringLiteral("Данные"));
+    tables->addAction(aPdoClear);
+    tables->addAction(aSdoClear);
     menuBar()->addMenu(QStringLiteral("?"))->addAction(aAbout);
 
     auto* centre = new QWidget(this);

@@ -19,9 +19,7 @@ class TQelSrvOwner {
 public:
     virtual void ExchangeWithService(std::uint32_t serviceNo, qel_msg_map& cycleData) = 0;
     virtual platform::Synchronizer& MainThread() = 0;
-
-protected:
-    ~TQelSrvOwner() = default;
+    virtual ~TQelSrvOwner() = default;
 };
 
 // What the user is to know of a service's bus or port.

@@ -117,11 +117,11 @@ private:
             client->writable->setEnabled(false);
             Client* raw = client.get();
             connect(client->readable.get(), &QSocketNotifier::activated, this, [this, raw] {
-                std::lock_guard lock(m_mutex);
+                std::lock_guard reading(m_mutex);
                 read(*raw);
             });
             connect(client->writable.get(), &QSocketNotifier::activated, this, [this, raw] {
-                std::lock_guard lock(m_mutex);
+                std::lock_guard writing(m_mutex);
                 flush(*raw);
                 sweep();
             });

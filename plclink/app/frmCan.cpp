@@ -195,9 +195,9 @@ void frmCan::objVCI_OnVCIRxEvent(std::int32_t, std::int32_t queueHandle)
         std::uint8_t length = 0;
         std::uint8_t unused1 = 0;
         std::uint8_t unused2 = 0;
-        std::vector<std::uint8_t> data;
+        std::vector<std::uint8_t> bytes;
         m_objVCI->ReadQueObj(plclink::gVciBoardHandle, queueHandle, 1, read, first, second, length, unused1, unused2,
-                             data);
+                             bytes);
         if (read <= 0)
             return;
         plclink::VciRxMessage message;

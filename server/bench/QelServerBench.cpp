@@ -213,9 +213,9 @@ int main(int argc, char** argv)
     // Threads that ended or began in between are left out of the split.
     double busThread = 0;
     double others = 0;
-    for (const auto& [name, seconds] : threads1) {
+    for (const auto& [name, threadSeconds] : threads1) {
         const auto before = threads0.find(name);
-        const double used = seconds - (before == threads0.end() ? 0 : before->second);
+        const double used = threadSeconds - (before == threads0.end() ? 0 : before->second);
         (name == "can-bus-io" ? busThread : others) += used;
     }
     std::printf("  of which the CAN bus thread (reading the buses): %.1f%%, the rest (main thread, "

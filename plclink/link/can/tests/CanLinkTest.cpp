@@ -190,7 +190,7 @@ TEST_P(CanLinkTest, ClosingStopsTheArrivalWatchWhileTheDescriptorIsOpen)
 }
 
 INSTANTIATE_TEST_SUITE_P(Adapters, CanLinkTest, ::testing::Values(kBoardIpci165, kBoardPcanUsb),
-                         [](const auto& info) { return info.param == kBoardPcanUsb ? "PcanUsb" : "Vci1"; });
+                         [](const auto& board) { return board.param == kBoardPcanUsb ? "PcanUsb" : "Vci1"; });
 
 class CanAdapterTest : public testing::FreshStateTest {
 protected:

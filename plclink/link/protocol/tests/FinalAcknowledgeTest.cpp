@@ -105,7 +105,7 @@ TEST_P(FinalAcknowledgeCanTest, ACancelledWaitFails)
 
 INSTANTIATE_TEST_SUITE_P(Adapters, FinalAcknowledgeCanTest,
                          ::testing::Values(testing::kBoardIpci165, testing::kBoardPcanUsb),
-                         [](const auto& info) { return info.param == testing::kBoardPcanUsb ? "PcanUsb" : "Vci1"; });
+                         [](const auto& board) { return board.param == testing::kBoardPcanUsb ? "PcanUsb" : "Vci1"; });
 
 } // namespace
 } // namespace plclink

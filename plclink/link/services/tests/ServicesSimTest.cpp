@@ -18,6 +18,8 @@
 #include "platform/comm/CommControl.h"
 #include "sim/controller/ControllerSim.h"
 
+#include "testsupport/EventWait.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -148,7 +150,8 @@ TEST_P(ServicesOnSim, SessionOperations)
     EXPECT_TRUE(SetCanBaudrate(250));
     EXPECT_EQ(requestsWithCode(msSetCanBaudrate), (std::vector<ByteArray>{{215, 0, 250, 0}}));
     EXPECT_TRUE(SetRs232Baudrate(4));
-    EXPECT_EQ(model().baud(), 57600u);  // taken over after the logout
+    // Taken over after the logout, once the simulator's thread has ended that exchange.
+    EXPECT_TRUE(testsupport::waitFor([this] { return model().baud() == 57600u; }, 2000)) << model().baud();
 
     start(variantConfig(2));
     ASSERT_TRUE(LaunchBootloader());
