@@ -1,6 +1,6 @@
 #include "plclink/diag/MemoryDump.h"
 
-#include "plclink/app/operations/BusyState.h"
+#include "plclink/operations/BusyState.h"
 #include "plclink/image/MemoryMap.h"
 #include "plclink/link/base/ByteArray.h"
 #include "plclink/link/base/GlobalState.h"

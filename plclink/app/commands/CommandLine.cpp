@@ -2,7 +2,7 @@
 
 #include "plclink/app/commands/CommandQueue.h"
 #include "plclink/app/commands/Settings.h"
-#include "plclink/app/lifecycle/MainState.h"
+#include "plclink/lifecycle/MainState.h"
 #include "plclink/image/H86Lines.h"
 #include "plclink/link/base/AnsiTextFile.h"
 #include "plclink/link/base/FilePaths.h"

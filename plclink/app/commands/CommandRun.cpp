@@ -4,7 +4,7 @@
 #include "plclink/app/commands/CommandQueue.h"
 #include "plclink/app/commands/CommandWords.h"
 #include "plclink/app/commands/Settings.h"
-#include "plclink/app/lifecycle/MainState.h"
+#include "plclink/lifecycle/MainState.h"
 #include "plclink/image/DownloadFileLoading.h"
 #include "plclink/link/base/GlobalState.h"
 #include "plclink/link/feedback/ControlNames.h"

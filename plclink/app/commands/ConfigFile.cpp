@@ -3,7 +3,7 @@
 #include "plclink/app/commands/CommandValues.h"
 #include "plclink/app/commands/PasswordProtection.h"
 #include "plclink/app/commands/Settings.h"
-#include "plclink/app/lifecycle/MainState.h"
+#include "plclink/lifecycle/MainState.h"
 #include "plclink/image/H86Lines.h"
 #include "plclink/link/base/AnsiTextFile.h"
 #include "plclink/link/base/FilePaths.h"

@@ -2,7 +2,7 @@
 #include "plclink/app/commands/CommandWordTable.h"
 #include "plclink/app/commands/ConfigFile.h"
 #include "plclink/app/commands/Settings.h"
-#include "plclink/app/lifecycle/MainState.h"
+#include "plclink/lifecycle/MainState.h"
 #include "plclink/diag/ServiceCode.h"
 #include "plclink/image/DownloadFileLoading.h"
 #include "plclink/link/base/FilePaths.h"

@@ -1,6 +1,6 @@
 #include "plclink/app/commands/TopLevelCommandOperations.h"
 
-#include "plclink/app/operations/Operations.h"
+#include "plclink/operations/Operations.h"
 #include "plclink/diag/ControllerFileSystem.h"
 #include "plclink/image/DownloadFileLoading.h"
 #include "plclink/image/bootstrap/ControllerSelect.h"

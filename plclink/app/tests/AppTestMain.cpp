@@ -1,6 +1,6 @@
 // Test main for the window tests: an application made offscreen before anything asks for a screen,
 // with the CAN adapters on the virtual bus; the tests answer the message boxes themselves.
-#include "plclink/app/QtMessageBox.h"
+#include "plclink/window/QtMessageBox.h"
 
 #include <QApplication>
 

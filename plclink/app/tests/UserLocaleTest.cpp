@@ -1,6 +1,6 @@
 // The program's locale comes from the environment: a German user's log times carry a decimal comma;
 // a locale the system lacks leaves "C" and the program runs on.
-#include "plclink/app/lifecycle/UserLocale.h"
+#include "plclink/lifecycle/UserLocale.h"
 #include "plclink/diag/LogEntry.h"
 #include "testsupport/TempDir.h"
 

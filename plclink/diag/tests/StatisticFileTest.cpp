@@ -1,5 +1,5 @@
 // The scrambled statistic file's layout, and the service code.
-#include "plclink/app/operations/Operations.h"
+#include "plclink/operations/Operations.h"
 #include "plclink/diag/ServiceCode.h"
 #include "plclink/diag/StatisticFile.h"
 #include "testsupport/TempDir.h"

@@ -1,5 +1,5 @@
 // The statistics counters and the statistic files, from a simulated controller.
-#include "plclink/app/operations/Operations.h"
+#include "plclink/operations/Operations.h"
 #include "plclink/diag/StatisticCounters.h"
 #include "plclink/diag/StatisticFile.h"
 #include "plclink/diag/StatisticSave.h"

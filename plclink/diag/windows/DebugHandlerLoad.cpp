@@ -1,8 +1,8 @@
 #include "plclink/diag/windows/DebugHandlerLoad.h"
 
-#include "plclink/app/dialogs/FileDialog.h"
-#include "plclink/app/dialogs/frmBinOp.h"
-#include "plclink/app/operations/Operations.h"
+#include "plclink/window/FileDialog.h"
+#include "plclink/dialogs/frmBinOp.h"
+#include "plclink/operations/Operations.h"
 #include "plclink/diag/DebugHandlers.h"
 #include "plclink/image/DownloadFileLoading.h"
 #include "plclink/link/base/FilePaths.h"

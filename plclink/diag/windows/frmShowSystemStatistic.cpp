@@ -1,6 +1,6 @@
 #include "plclink/diag/windows/frmShowSystemStatistic.h"
 
-#include "plclink/app/CloseRule.h"
+#include "plclink/window/CloseRule.h"
 #include "plclink/diag/LogAddressLookup.h"
 #include "plclink/diag/StatisticCounters.h"
 #include "plclink/diag/StatisticSave.h"

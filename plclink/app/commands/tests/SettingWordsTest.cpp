@@ -2,7 +2,7 @@
 #include "plclink/app/commands/ConfigFile.h"
 
 #include "plclink/app/commands/testing/CommandTestFixture.h"
-#include "plclink/app/lifecycle/MainState.h"
+#include "plclink/lifecycle/MainState.h"
 #include "plclink/diag/ServiceCode.h"
 #include "plclink/link/feedback/ControlNames.h"
 #include "plclink/link/protocol/ProtocolSwitch.h"
