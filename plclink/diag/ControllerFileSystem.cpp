@@ -1,6 +1,6 @@
 #include "plclink/diag/ControllerFileSystem.h"
 
-#include "plclink/image/FileBytes.h"
+#include "plclink/image/files/FileBytes.h"
 #include "plclink/link/base/FilePaths.h"
 #include "plclink/link/base/GlobalState.h"
 #include "plclink/link/feedback/MessageBoxes.h"

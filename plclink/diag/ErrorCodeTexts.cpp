@@ -1,6 +1,6 @@
 #include "plclink/diag/ErrorCodeTexts.h"
 
-#include "plclink/image/H86Lines.h"
+#include "plclink/image/files/H86Lines.h"
 #include "plclink/link/base/AnsiTextFile.h"
 #include "plclink/link/base/FilePaths.h"
 #include "plclink/link/base/GlobalState.h"

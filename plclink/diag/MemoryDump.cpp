@@ -1,7 +1,7 @@
 #include "plclink/diag/MemoryDump.h"
 
 #include "plclink/operations/BusyState.h"
-#include "plclink/image/MemoryMap.h"
+#include "plclink/image/files/MemoryMap.h"
 #include "plclink/link/base/ByteArray.h"
 #include "plclink/link/base/GlobalState.h"
 #include "plclink/link/feedback/MessageBoxes.h"

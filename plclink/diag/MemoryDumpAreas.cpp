@@ -1,7 +1,7 @@
 #include "plclink/diag/MemoryDumpAreas.h"
 
 #include "plclink/diag/MemoryDumpLines.h"
-#include "plclink/image/MemoryMap.h"
+#include "plclink/image/files/MemoryMap.h"
 #include "plclink/link/base/GlobalState.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "plclink/diag/StatisticFile.h"
 
-#include "plclink/image/FileBytes.h"
+#include "plclink/image/files/FileBytes.h"
 #include "plclink/link/base/FilePaths.h"
 #include "plclink/link/base/GlobalState.h"
 #include "plclink/link/base/StatisticKeys.h"

@@ -3,8 +3,8 @@
 // outcome in message boxes; true when it succeeded. No widgets: the dialogs an operation shows come in
 // as callbacks.
 #pragma once
-#include "plclink/image/DownloadFileLoading.h"
-#include "plclink/image/Upload.h"
+#include "plclink/image/transfer/DownloadFileLoading.h"
+#include "plclink/image/transfer/Upload.h"
 
 #include <cstdint>
 #include <string>

@@ -1,6 +1,6 @@
 #include "plclink/operations/Operations.h"
 
-#include "plclink/image/FileBytes.h"
+#include "plclink/image/files/FileBytes.h"
 #include "plclink/link/base/FilePaths.h"
 #include "plclink/link/base/StatisticKeys.h"
 

@@ -1,6 +1,6 @@
 #include "plclink/window/QtMessageBox.h"
 
-#include "plclink/image/H86Lines.h"
+#include "plclink/image/files/H86Lines.h"
 #include "plclink/link/base/GlobalState.h"
 #include "plclink/link/feedback/MessageBoxes.h"
 

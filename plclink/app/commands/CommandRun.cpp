@@ -5,7 +5,7 @@
 #include "plclink/app/commands/CommandWords.h"
 #include "plclink/app/commands/Settings.h"
 #include "plclink/lifecycle/MainState.h"
-#include "plclink/image/DownloadFileLoading.h"
+#include "plclink/image/transfer/DownloadFileLoading.h"
 #include "plclink/link/base/GlobalState.h"
 #include "plclink/link/feedback/ControlNames.h"
 #include "plclink/link/feedback/StatusDisplay.h"

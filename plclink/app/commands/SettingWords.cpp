@@ -4,7 +4,7 @@
 #include "plclink/app/commands/Settings.h"
 #include "plclink/lifecycle/MainState.h"
 #include "plclink/diag/ServiceCode.h"
-#include "plclink/image/DownloadFileLoading.h"
+#include "plclink/image/transfer/DownloadFileLoading.h"
 #include "plclink/link/base/FilePaths.h"
 #include "plclink/link/base/GlobalState.h"
 #include "plclink/link/base/TextHelpers.h"

@@ -2,7 +2,7 @@
 
 #include "plclink/operations/Operations.h"
 #include "plclink/diag/ControllerFileSystem.h"
-#include "plclink/image/DownloadFileLoading.h"
+#include "plclink/image/transfer/DownloadFileLoading.h"
 #include "plclink/image/bootstrap/ControllerSelect.h"
 #include "plclink/link/protocol/Requests.h"
 #include "plclink/link/services/ControllerServices.h"

@@ -2,7 +2,7 @@
 // file, and a runtime system that goes through the bootloader; the Upload button's Save dialog.
 #include "FakeHandlerWindow.h"
 
-#include "plclink/image/H86Writer.h"
+#include "plclink/image/files/H86Writer.h"
 #include "plclink/link/feedback/ControlNames.h"
 #include "plclink/link/services/ServiceMessages.h"
 #include "plclink/testing/ServicesOnSim.h"

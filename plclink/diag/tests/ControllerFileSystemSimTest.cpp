@@ -2,7 +2,7 @@
 #include "plclink/diag/ComDumpRows.h"
 #include "plclink/diag/ControllerFileSystem.h"
 #include "plclink/diag/testing/DiagnosisOnSim.h"
-#include "plclink/image/FileBytes.h"
+#include "plclink/image/files/FileBytes.h"
 #include "plclink/link/serial/ComDump.h"
 #include "plclink/link/services/ControllerServices.h"
 #include "plclink/link/services/MemoryImage.h"

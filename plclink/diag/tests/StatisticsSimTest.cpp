@@ -4,7 +4,7 @@
 #include "plclink/diag/StatisticFile.h"
 #include "plclink/diag/StatisticSave.h"
 #include "plclink/diag/testing/DiagnosisOnSim.h"
-#include "plclink/image/FileBytes.h"
+#include "plclink/image/files/FileBytes.h"
 
 namespace plclink::testing {
 namespace {

@@ -4,7 +4,7 @@
 #include "plclink/dialogs/frmBinOp.h"
 #include "plclink/operations/Operations.h"
 #include "plclink/diag/DebugHandlers.h"
-#include "plclink/image/DownloadFileLoading.h"
+#include "plclink/image/transfer/DownloadFileLoading.h"
 #include "plclink/link/base/FilePaths.h"
 #include "plclink/link/base/GlobalState.h"
 #include "plclink/link/feedback/ControlNames.h"

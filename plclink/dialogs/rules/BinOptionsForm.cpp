@@ -1,6 +1,6 @@
 #include "plclink/dialogs/rules/BinOptionsForm.h"
 
-#include "plclink/image/CsvValues.h"
+#include "plclink/image/files/CsvValues.h"
 #include "plclink/link/base/GlobalState.h"
 #include "plclink/link/base/HexText.h"
 #include "plclink/link/feedback/MessageBoxes.h"

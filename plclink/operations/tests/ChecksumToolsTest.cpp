@@ -1,9 +1,9 @@
 // The checksum tools on real H86 files: the CRC word they add, the image they read over, the
 // identity they keep, and Test Checksum's verdict on what Add Checksum wrote.
 #include "plclink/operations/Operations.h"
-#include "plclink/image/FileBytes.h"
-#include "plclink/image/H86Writer.h"
-#include "plclink/image/ImageCrc.h"
+#include "plclink/image/files/FileBytes.h"
+#include "plclink/image/files/H86Writer.h"
+#include "plclink/image/files/ImageCrc.h"
 #include "plclink/link/base/GlobalState.h"
 #include "plclink/testing/FreshStateTest.h"
 #include "plclink/testing/H86TestText.h"

@@ -2,7 +2,7 @@
 #include "plclink/diag/windows/frmFileSystem.h"
 #include "plclink/diag/testing/DiagnosisOnSim.h"
 #include "plclink/diag/windows/tests/WindowTestSupport.h"
-#include "plclink/image/FileBytes.h"
+#include "plclink/image/files/FileBytes.h"
 
 #include <QPushButton>
 

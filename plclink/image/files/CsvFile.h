@@ -1,8 +1,8 @@
 // CSV data files: values for one memory area, placed from a block address, turned into image bytes.
 #pragma once
-#include "plclink/image/FileAreas.h"
-#include "plclink/image/ImagePatch.h"
-#include "plclink/image/MemoryMap.h"
+#include "plclink/image/files/FileAreas.h"
+#include "plclink/image/files/ImagePatch.h"
+#include "plclink/image/files/MemoryMap.h"
 
 #include <optional>
 #include <string>

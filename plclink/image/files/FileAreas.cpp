@@ -1,4 +1,4 @@
-#include "plclink/image/FileAreas.h"
+#include "plclink/image/files/FileAreas.h"
 
 #include "plclink/link/base/GlobalState.h"
 

@@ -1,4 +1,4 @@
-#include "plclink/image/H86Lines.h"
+#include "plclink/image/files/H86Lines.h"
 
 #include "plclink/link/base/GlobalState.h"
 #include "plclink/link/base/H86Records.h"

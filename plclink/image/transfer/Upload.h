@@ -2,7 +2,7 @@
 // gCurrentFile: an H86 file with every enabled area, or a binary file of one address range. A failed
 // upload leaves the file on disk as it was.
 #pragma once
-#include "plclink/image/DownloadFileLoading.h"
+#include "plclink/image/transfer/DownloadFileLoading.h"
 
 #include <cstdint>
 #include <functional>

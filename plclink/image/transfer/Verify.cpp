@@ -1,7 +1,7 @@
-#include "plclink/image/Verify.h"
+#include "plclink/image/transfer/Verify.h"
 
-#include "plclink/image/ImageCrc.h"
-#include "plclink/image/TransferAreas.h"
+#include "plclink/image/files/ImageCrc.h"
+#include "plclink/image/transfer/TransferAreas.h"
 #include "plclink/link/base/GlobalState.h"
 #include "plclink/link/feedback/MessageBoxes.h"
 #include "plclink/link/feedback/StatusDisplay.h"

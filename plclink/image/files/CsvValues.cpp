@@ -1,4 +1,4 @@
-#include "plclink/image/CsvValues.h"
+#include "plclink/image/files/CsvValues.h"
 
 #include "plclink/link/base/BitOps.h"
 #include "plclink/link/base/HexText.h"

@@ -1,8 +1,8 @@
 // Reading H86 files into the memory image through the file areas, and the address span of a file.
 #pragma once
-#include "plclink/image/FileAreas.h"
-#include "plclink/image/ImagePatch.h"
-#include "plclink/image/MemoryMap.h"
+#include "plclink/image/files/FileAreas.h"
+#include "plclink/image/files/ImagePatch.h"
+#include "plclink/image/files/MemoryMap.h"
 
 #include <optional>
 #include <string>

@@ -2,7 +2,7 @@
 // written back as H86 files.
 #pragma once
 #include "plclink/link/base/ByteArray.h"
-#include "plclink/image/ImagePatch.h"
+#include "plclink/image/files/ImagePatch.h"
 
 #include <optional>
 #include <string>

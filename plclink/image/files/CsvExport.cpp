@@ -1,7 +1,7 @@
-#include "plclink/image/CsvExport.h"
+#include "plclink/image/files/CsvExport.h"
 
-#include "plclink/image/CsvValues.h"
-#include "plclink/image/H86Lines.h"
+#include "plclink/image/files/CsvValues.h"
+#include "plclink/image/files/H86Lines.h"
 #include "plclink/link/base/AnsiTextFile.h"
 #include "plclink/link/base/FilePaths.h"
 #include "plclink/link/base/GlobalState.h"

@@ -1,4 +1,4 @@
-#include "plclink/image/DownloadProgress.h"
+#include "plclink/image/transfer/DownloadProgress.h"
 
 #include "plclink/link/feedback/StatusDisplay.h"
 #include "plclink/link/feedback/Waits.h"

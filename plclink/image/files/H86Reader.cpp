@@ -1,7 +1,7 @@
-#include "plclink/image/H86Reader.h"
+#include "plclink/image/files/H86Reader.h"
 
-#include "plclink/image/FileBytes.h"
-#include "plclink/image/H86Lines.h"
+#include "plclink/image/files/FileBytes.h"
+#include "plclink/image/files/H86Lines.h"
 #include "plclink/link/base/H86Records.h"
 #include "plclink/link/base/HexText.h"
 #include "plclink/link/services/MemoryImage.h"

@@ -1,4 +1,4 @@
-#include "plclink/image/FileBytes.h"
+#include "plclink/image/files/FileBytes.h"
 
 #include "plclink/link/base/FilePaths.h"
 #include "plclink/link/base/WholeFileWrite.h"

@@ -1,4 +1,4 @@
-#include "plclink/image/TransferAreas.h"
+#include "plclink/image/transfer/TransferAreas.h"
 
 #include "plclink/link/base/H86Records.h"
 #include "plclink/link/services/ControllerServices.h"

@@ -1,4 +1,4 @@
-#include "plclink/image/ImagePatch.h"
+#include "plclink/image/files/ImagePatch.h"
 
 #include "plclink/link/services/MemoryImage.h"
 

@@ -1,4 +1,4 @@
-#include "plclink/image/CrcSetting.h"
+#include "plclink/image/files/CrcSetting.h"
 
 #include "plclink/link/feedback/ControlNames.h"
 #include "plclink/link/feedback/MainWindowServices.h"

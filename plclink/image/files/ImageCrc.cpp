@@ -1,7 +1,7 @@
-#include "plclink/image/ImageCrc.h"
+#include "plclink/image/files/ImageCrc.h"
 
-#include "plclink/image/FileAreas.h"
-#include "plclink/image/ImagePatch.h"
+#include "plclink/image/files/FileAreas.h"
+#include "plclink/image/files/ImagePatch.h"
 #include "plclink/link/base/GlobalState.h"
 #include "plclink/link/base/Signatures.h"
 #include "plclink/link/feedback/MessageBoxes.h"

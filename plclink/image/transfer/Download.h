@@ -2,7 +2,7 @@
 // application (the program stream of service Download in variants 1 and 2, the boot project in
 // variant 3, or data when it lies in the APPLC range), the data areas, and a binary file as data.
 #pragma once
-#include "plclink/image/DownloadProgress.h"
+#include "plclink/image/transfer/DownloadProgress.h"
 #include "plclink/link/base/ByteArray.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 // The export file of a CSV data file: a structure type of its values and a global pointer to the block
 // address, for the controller's programming system.
 #pragma once
-#include "plclink/image/ImagePatch.h"
+#include "plclink/image/files/ImagePatch.h"
 
 #include <optional>
 #include <string>
