@@ -1,7 +1,7 @@
 #include "plclink/app/commands/CommandValues.h"
 #include "plclink/app/commands/CommandWordTable.h"
 #include "plclink/app/commands/Settings.h"
-#include "plclink/diag/ControllerFileSystem.h"
+#include "plclink/diag/controller/ControllerFileSystem.h"
 #include "plclink/image/transfer/DownloadFileLoading.h"
 #include "plclink/link/base/FilePaths.h"
 #include "plclink/link/base/GlobalState.h"

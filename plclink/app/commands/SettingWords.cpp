@@ -3,7 +3,7 @@
 #include "plclink/app/commands/ConfigFile.h"
 #include "plclink/app/commands/Settings.h"
 #include "plclink/lifecycle/MainState.h"
-#include "plclink/diag/ServiceCode.h"
+#include "plclink/diag/controller/ServiceCode.h"
 #include "plclink/image/transfer/DownloadFileLoading.h"
 #include "plclink/link/base/FilePaths.h"
 #include "plclink/link/base/GlobalState.h"

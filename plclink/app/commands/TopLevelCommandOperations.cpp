@@ -1,7 +1,7 @@
 #include "plclink/app/commands/TopLevelCommandOperations.h"
 
 #include "plclink/operations/Operations.h"
-#include "plclink/diag/ControllerFileSystem.h"
+#include "plclink/diag/controller/ControllerFileSystem.h"
 #include "plclink/image/transfer/DownloadFileLoading.h"
 #include "plclink/image/bootstrap/ControllerSelect.h"
 #include "plclink/link/protocol/Requests.h"

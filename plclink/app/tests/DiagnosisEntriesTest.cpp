@@ -4,7 +4,7 @@
 #include "FakeHandlerWindow.h"
 
 #include "plclink/lifecycle/MainState.h"
-#include "plclink/diag/testing/DiagnosisOnSim.h"
+#include "plclink/testing/DiagnosisOnSim.h"
 #include "plclink/link/base/FilePaths.h"
 #include "plclink/link/feedback/ControlNames.h"
 

@@ -3,7 +3,7 @@
 #include "plclink/window/FileDialog.h"
 #include "plclink/dialogs/frmBinOp.h"
 #include "plclink/operations/Operations.h"
-#include "plclink/diag/DebugHandlers.h"
+#include "plclink/diag/listing/DebugHandlers.h"
 #include "plclink/image/transfer/DownloadFileLoading.h"
 #include "plclink/link/base/FilePaths.h"
 #include "plclink/link/base/GlobalState.h"

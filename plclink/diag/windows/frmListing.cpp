@@ -2,7 +2,7 @@
 
 #include "plclink/window/AppWindow.h"
 #include "plclink/window/CloseRule.h"
-#include "plclink/diag/ListFileCheck.h"
+#include "plclink/diag/listing/ListFileCheck.h"
 #include "plclink/diag/windows/DiagnosisDialogs.h"
 #include "plclink/diag/windows/WindowGeometry.h"
 #include "plclink/link/base/FilePaths.h"

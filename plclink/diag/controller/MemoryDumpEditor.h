@@ -2,8 +2,8 @@
 // and its keys, the cells typed in, scrolling and the choice of area, address and view. Which line is
 // read or written next, and when, is the pass over the link's (MemoryDump).
 #pragma once
-#include "plclink/diag/MemoryDumpAreas.h"
-#include "plclink/diag/MemoryDumpLines.h"
+#include "plclink/diag/controller/MemoryDumpAreas.h"
+#include "plclink/diag/controller/MemoryDumpLines.h"
 
 #include <array>
 #include <cstdint>

@@ -1,6 +1,6 @@
-#include "plclink/diag/LogEntry.h"
+#include "plclink/diag/log/LogEntry.h"
 
-#include "plclink/diag/ErrorCodeTexts.h"
+#include "plclink/diag/log/ErrorCodeTexts.h"
 #include "plclink/link/base/HexText.h"
 
 #include <algorithm>

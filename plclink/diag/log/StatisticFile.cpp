@@ -1,4 +1,4 @@
-#include "plclink/diag/StatisticFile.h"
+#include "plclink/diag/log/StatisticFile.h"
 
 #include "plclink/image/files/FileBytes.h"
 #include "plclink/link/base/FilePaths.h"

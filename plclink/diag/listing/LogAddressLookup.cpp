@@ -1,7 +1,7 @@
-#include "plclink/diag/LogAddressLookup.h"
+#include "plclink/diag/listing/LogAddressLookup.h"
 
-#include "plclink/diag/ListFileCheck.h"
-#include "plclink/diag/ListFileLines.h"
+#include "plclink/diag/listing/ListFileCheck.h"
+#include "plclink/diag/listing/ListFileLines.h"
 #include "plclink/link/base/FilePaths.h"
 #include "plclink/link/base/GlobalState.h"
 #include "plclink/link/base/HexText.h"

@@ -1,4 +1,4 @@
-#include "plclink/diag/ComDumpRows.h"
+#include "plclink/diag/controller/ComDumpRows.h"
 
 #include "plclink/link/serial/ComDump.h"
 

@@ -1,6 +1,6 @@
-#include "plclink/diag/MemoryDumpAreas.h"
+#include "plclink/diag/controller/MemoryDumpAreas.h"
 
-#include "plclink/diag/MemoryDumpLines.h"
+#include "plclink/diag/controller/MemoryDumpLines.h"
 #include "plclink/image/files/MemoryMap.h"
 #include "plclink/link/base/GlobalState.h"
 

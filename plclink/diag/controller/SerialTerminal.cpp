@@ -1,4 +1,4 @@
-#include "plclink/diag/SerialTerminal.h"
+#include "plclink/diag/controller/SerialTerminal.h"
 
 #include "plclink/link/base/GlobalState.h"
 #include "platform/comm/CommControl.h"

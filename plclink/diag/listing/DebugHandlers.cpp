@@ -1,7 +1,7 @@
-#include "plclink/diag/DebugHandlers.h"
+#include "plclink/diag/listing/DebugHandlers.h"
 
-#include "plclink/diag/ListFileCheck.h"
-#include "plclink/diag/ListFileLines.h"
+#include "plclink/diag/listing/ListFileCheck.h"
+#include "plclink/diag/listing/ListFileLines.h"
 #include "plclink/link/base/ByteArray.h"
 #include "plclink/link/base/HexText.h"
 #include "plclink/link/base/TextHelpers.h"

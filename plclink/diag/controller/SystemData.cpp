@@ -1,4 +1,4 @@
-#include "plclink/diag/SystemData.h"
+#include "plclink/diag/controller/SystemData.h"
 
 #include "plclink/link/base/GlobalState.h"
 #include "plclink/link/base/HexText.h"

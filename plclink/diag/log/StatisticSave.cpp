@@ -1,8 +1,8 @@
-#include "plclink/diag/StatisticSave.h"
+#include "plclink/diag/log/StatisticSave.h"
 
-#include "plclink/diag/StatisticCounters.h"
-#include "plclink/diag/StatisticFile.h"
-#include "plclink/diag/SystemLogReader.h"
+#include "plclink/diag/log/StatisticCounters.h"
+#include "plclink/diag/log/StatisticFile.h"
+#include "plclink/diag/log/SystemLogReader.h"
 #include "plclink/link/base/FilePaths.h"
 #include "plclink/link/base/GlobalState.h"
 #include "plclink/link/feedback/MainWindowServices.h"

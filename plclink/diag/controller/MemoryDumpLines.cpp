@@ -1,4 +1,4 @@
-#include "plclink/diag/MemoryDumpLines.h"
+#include "plclink/diag/controller/MemoryDumpLines.h"
 
 #include "plclink/link/base/BitOps.h"
 #include "plclink/link/base/ByteArray.h"

@@ -1,4 +1,4 @@
-#include "plclink/diag/MemoryDump.h"
+#include "plclink/diag/controller/MemoryDump.h"
 
 #include "plclink/operations/BusyState.h"
 #include "plclink/image/files/MemoryMap.h"

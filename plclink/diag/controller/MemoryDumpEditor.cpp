@@ -1,4 +1,4 @@
-#include "plclink/diag/MemoryDumpEditor.h"
+#include "plclink/diag/controller/MemoryDumpEditor.h"
 
 #include "plclink/link/base/GlobalState.h"
 #include "plclink/link/base/HexText.h"

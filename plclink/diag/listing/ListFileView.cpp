@@ -1,6 +1,6 @@
-#include "plclink/diag/ListFileView.h"
+#include "plclink/diag/listing/ListFileView.h"
 
-#include "plclink/diag/ListFileLines.h"
+#include "plclink/diag/listing/ListFileLines.h"
 #include "plclink/link/base/FilePaths.h"
 #include "plclink/link/base/GlobalState.h"
 

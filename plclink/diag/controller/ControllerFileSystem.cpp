@@ -1,4 +1,4 @@
-#include "plclink/diag/ControllerFileSystem.h"
+#include "plclink/diag/controller/ControllerFileSystem.h"
 
 #include "plclink/image/files/FileBytes.h"
 #include "plclink/link/base/FilePaths.h"

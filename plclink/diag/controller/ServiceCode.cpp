@@ -1,4 +1,4 @@
-#include "plclink/diag/ServiceCode.h"
+#include "plclink/diag/controller/ServiceCode.h"
 
 #include <chrono>
 

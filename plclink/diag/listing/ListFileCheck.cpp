@@ -1,6 +1,6 @@
-#include "plclink/diag/ListFileCheck.h"
+#include "plclink/diag/listing/ListFileCheck.h"
 
-#include "plclink/diag/ListFileLines.h"
+#include "plclink/diag/listing/ListFileLines.h"
 #include "plclink/link/base/GlobalState.h"
 #include "plclink/link/base/HexText.h"
 #include "plclink/link/services/ControllerServices.h"

@@ -1,6 +1,6 @@
-#include "plclink/diag/SystemLogReader.h"
+#include "plclink/diag/log/SystemLogReader.h"
 
-#include "plclink/diag/ErrorCodeTexts.h"
+#include "plclink/diag/log/ErrorCodeTexts.h"
 #include "plclink/link/base/GlobalState.h"
 #include "plclink/link/base/HexText.h"
 #include "plclink/link/feedback/MessageBoxes.h"

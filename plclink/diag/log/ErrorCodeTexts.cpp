@@ -1,4 +1,4 @@
-#include "plclink/diag/ErrorCodeTexts.h"
+#include "plclink/diag/log/ErrorCodeTexts.h"
 
 #include "plclink/image/files/H86Lines.h"
 #include "plclink/link/base/AnsiTextFile.h"

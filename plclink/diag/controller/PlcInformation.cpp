@@ -1,6 +1,6 @@
-#include "plclink/diag/PlcInformation.h"
+#include "plclink/diag/controller/PlcInformation.h"
 
-#include "plclink/diag/SystemData.h"
+#include "plclink/diag/controller/SystemData.h"
 #include "plclink/link/base/ByteArray.h"
 #include "plclink/link/base/GlobalState.h"
 #include "plclink/link/base/H86Records.h"

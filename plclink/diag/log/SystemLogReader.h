@@ -2,7 +2,7 @@
 // following the entries written since. Both readings share one reader state, so the following goes
 // on where the full reading ended. Variant 3's log; the callers test the variant.
 #pragma once
-#include "plclink/diag/LogEntry.h"
+#include "plclink/diag/log/LogEntry.h"
 
 #include <cstdint>
 

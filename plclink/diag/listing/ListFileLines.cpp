@@ -1,4 +1,4 @@
-#include "plclink/diag/ListFileLines.h"
+#include "plclink/diag/listing/ListFileLines.h"
 
 #include "plclink/link/base/FilePaths.h"
 #include "plclink/link/feedback/Waits.h"

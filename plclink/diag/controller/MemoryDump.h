@@ -3,7 +3,7 @@
 // forwards its keys, clicks, menus and timer ticks here and shows text(), caret() and the labels
 // afterwards.
 #pragma once
-#include "plclink/diag/MemoryDumpEditor.h"
+#include "plclink/diag/controller/MemoryDumpEditor.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "plclink/diag/StatisticCounters.h"
+#include "plclink/diag/log/StatisticCounters.h"
 
 #include "plclink/link/base/GlobalState.h"
 #include "plclink/link/services/ControllerServices.h"

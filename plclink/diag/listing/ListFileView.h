@@ -2,7 +2,7 @@
 // view, 100 of them on screen, coloured (comments green; in the coverage mode patched test points
 // light red; the marked line red), and the mapping between the scroll bar and the file's lines.
 #pragma once
-#include "plclink/diag/TestPoints.h"
+#include "plclink/diag/listing/TestPoints.h"
 
 #include <cstdint>
 #include <functional>
