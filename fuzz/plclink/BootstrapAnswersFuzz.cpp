@@ -10,7 +10,7 @@
 #include "plclink/image/bootstrap/ControllerSelect.h"
 #include "plclink/image/bootstrap/FlashSectors.h"
 #include "plclink/image/bootstrap/LoaderLink.h"
-#include "plclink/image/H86Lines.h"
+#include "plclink/image/files/H86Lines.h"
 
 #include <algorithm>
 #include <cstdint>

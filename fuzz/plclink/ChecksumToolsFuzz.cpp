@@ -6,7 +6,7 @@
 #include "fuzz/support/FuzzCheck.h"
 #include "fuzz/support/FuzzInput.h"
 #include "fuzz/support/ScratchFiles.h"
-#include "plclink/app/operations/Operations.h"
+#include "plclink/operations/Operations.h"
 #include "plclink/link/base/GlobalState.h"
 #include "plclink/testing/FakeMainWindow.h"
 

@@ -8,8 +8,8 @@
 #include "plclink/app/commands/CommandRun.h"
 #include "plclink/app/commands/ConfigFile.h"
 #include "plclink/app/commands/testing/CommandTestFixture.h"
-#include "plclink/app/lifecycle/Lifecycle.h"
-#include "plclink/app/lifecycle/MainState.h"
+#include "plclink/lifecycle/Lifecycle.h"
+#include "plclink/lifecycle/MainState.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -5,9 +5,9 @@
 #include "fuzz/plclink/ProtocolVariant.h"
 #include "fuzz/support/FuzzCheck.h"
 #include "fuzz/support/FuzzInput.h"
-#include "plclink/image/BinFile.h"
-#include "plclink/image/CsvExport.h"
-#include "plclink/image/CsvFile.h"
+#include "plclink/image/files/BinFile.h"
+#include "plclink/image/files/CsvExport.h"
+#include "plclink/image/files/CsvFile.h"
 #include "plclink/link/base/GlobalState.h"
 #include "plclink/link/services/MemoryImage.h"
 

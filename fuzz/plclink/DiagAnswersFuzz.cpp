@@ -6,10 +6,10 @@
 // window's lines (the same width whatever the bytes).
 #include "fuzz/support/FuzzCheck.h"
 #include "fuzz/support/FuzzInput.h"
-#include "plclink/diag/ControllerFileSystem.h"
-#include "plclink/diag/MemoryDump.h"
-#include "plclink/diag/StatisticCounters.h"
-#include "plclink/diag/SystemData.h"
+#include "plclink/diag/controller/ControllerFileSystem.h"
+#include "plclink/diag/controller/MemoryDump.h"
+#include "plclink/diag/log/StatisticCounters.h"
+#include "plclink/diag/controller/SystemData.h"
 #include "plclink/link/base/GlobalState.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "fuzz/plclink/H86FileData.h"
 
-#include "plclink/image/H86Reader.h"
+#include "plclink/image/files/H86Reader.h"
 
 #include <optional>
 

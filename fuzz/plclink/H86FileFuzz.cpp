@@ -5,9 +5,9 @@
 #include "fuzz/plclink/ProtocolVariant.h"
 #include "fuzz/support/FuzzCheck.h"
 #include "fuzz/support/FuzzInput.h"
-#include "plclink/image/H86Lines.h"
-#include "plclink/image/H86Reader.h"
-#include "plclink/image/H86Writer.h"
+#include "plclink/image/files/H86Lines.h"
+#include "plclink/image/files/H86Reader.h"
+#include "plclink/image/files/H86Writer.h"
 #include "plclink/link/base/GlobalState.h"
 #include "plclink/testing/H86TestText.h"
 

@@ -1,6 +1,6 @@
 #include "plclink/app/Screens.h"
 
-#include "plclink/app/CloseRule.h"
+#include "plclink/window/CloseRule.h"
 #include "plclink/app/Pictures.h"
 #include "plclink/link/base/GlobalState.h"
 #include "plclink/link/serial/SerialLink.h"

@@ -1,8 +1,8 @@
 // PlcLink's main window: the controls that the link core drives (timers, status bar with counter and
 // progress bar, command buttons, Cancel, the menu entries it sets, the two serial-port controls).
 #pragma once
-#include "plclink/app/operations/MainHandlers.h"
-#include "plclink/app/lifecycle/StartUpConfig.h"
+#include "plclink/app/MainHandlers.h"
+#include "plclink/lifecycle/StartUpConfig.h"
 #include "plclink/link/feedback/MainWindowServices.h"
 #include "platform/comm/CommControl.h"
 #include "platform/tick/Tick.h"

@@ -1,6 +1,6 @@
 #include "plclink/app/commands/CommandUsage.h"
 #include "plclink/app/frmMain.h"
-#include "plclink/app/lifecycle/UserLocale.h"
+#include "plclink/lifecycle/UserLocale.h"
 #include "platform/sync/NamedMutex.h"
 
 #include <QApplication>

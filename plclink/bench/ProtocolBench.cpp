@@ -7,7 +7,7 @@
 // turnaround of one exchange.
 //
 // protocol_bench [seconds per line] [hub port]
-#include "plclink/app/frmCan.h"
+#include "plclink/dialogs/frmCan.h"
 #include "plclink/app/frmMain.h"
 #include "plclink/bench/WindowBench.h"
 #include "plclink/link/base/GlobalState.h"

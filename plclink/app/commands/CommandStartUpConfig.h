@@ -2,7 +2,7 @@
 #pragma once
 #include "plclink/app/commands/CommandOperations.h"
 #include "plclink/app/commands/CommandRun.h"
-#include "plclink/app/lifecycle/StartUpConfig.h"
+#include "plclink/lifecycle/StartUpConfig.h"
 
 namespace plclink {
 

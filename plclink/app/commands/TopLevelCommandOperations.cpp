@@ -1,8 +1,8 @@
 #include "plclink/app/commands/TopLevelCommandOperations.h"
 
-#include "plclink/app/operations/Operations.h"
-#include "plclink/diag/ControllerFileSystem.h"
-#include "plclink/image/DownloadFileLoading.h"
+#include "plclink/operations/Operations.h"
+#include "plclink/diag/controller/ControllerFileSystem.h"
+#include "plclink/image/transfer/DownloadFileLoading.h"
 #include "plclink/image/bootstrap/ControllerSelect.h"
 #include "plclink/link/protocol/Requests.h"
 #include "plclink/link/services/ControllerServices.h"

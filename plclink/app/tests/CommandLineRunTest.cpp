@@ -2,7 +2,7 @@
 // exit code, what the controller holds afterwards, and DOWNLOAD.CFG left as it was.
 #include "plclink/app/frmMain.h"
 #include "plclink/app/tests/QuietStart.h"
-#include "plclink/image/H86Writer.h"
+#include "plclink/image/files/H86Writer.h"
 #include "plclink/link/base/FilePaths.h"
 #include "plclink/link/base/GlobalState.h"
 #include "plclink/link/base/TextHelpers.h"

@@ -1,4 +1,4 @@
-#include "plclink/app/frmCan.h"
+#include "plclink/dialogs/frmCan.h"
 #include "plclink/app/frmMain.h"
 #include "plclink/link/base/GlobalState.h"
 #include "plclink/link/can/CanLink.h"

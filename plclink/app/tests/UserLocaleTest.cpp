@@ -1,7 +1,7 @@
 // The program's locale comes from the environment: a German user's log times carry a decimal comma;
 // a locale the system lacks leaves "C" and the program runs on.
-#include "plclink/app/lifecycle/UserLocale.h"
-#include "plclink/diag/LogEntry.h"
+#include "plclink/lifecycle/UserLocale.h"
+#include "plclink/diag/log/LogEntry.h"
 #include "testsupport/TempDir.h"
 
 #include <QProcess>

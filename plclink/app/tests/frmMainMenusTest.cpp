@@ -1,4 +1,4 @@
-#include "plclink/app/frmCan.h"
+#include "plclink/dialogs/frmCan.h"
 #include "plclink/diag/windows/frmListing.h"
 #include "plclink/app/frmMain.h"
 #include "plclink/link/base/GlobalState.h"

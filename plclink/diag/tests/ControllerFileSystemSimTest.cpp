@@ -1,8 +1,8 @@
 // The file-system window's operations and the serial dump's rows against a simulated controller.
-#include "plclink/diag/ComDumpRows.h"
-#include "plclink/diag/ControllerFileSystem.h"
-#include "plclink/diag/testing/DiagnosisOnSim.h"
-#include "plclink/image/FileBytes.h"
+#include "plclink/diag/controller/ComDumpRows.h"
+#include "plclink/diag/controller/ControllerFileSystem.h"
+#include "plclink/testing/DiagnosisOnSim.h"
+#include "plclink/image/files/FileBytes.h"
 #include "plclink/link/serial/ComDump.h"
 #include "plclink/link/services/ControllerServices.h"
 #include "plclink/link/services/MemoryImage.h"

@@ -1,5 +1,5 @@
 // Error-code texts from the default tables and from DOWNLOAD.EC in the program folder.
-#include "plclink/diag/ErrorCodeTexts.h"
+#include "plclink/diag/log/ErrorCodeTexts.h"
 #include "plclink/link/base/FilePaths.h"
 #include "plclink/testing/FreshStateTest.h"
 #include "testsupport/TempDir.h"

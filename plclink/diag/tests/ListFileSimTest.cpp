@@ -1,10 +1,10 @@
 // List files next to a simulated controller: the program check, the view with its code coverage,
 // the log-address lookup, and the breakpoint and trace handlers' cells.
-#include "plclink/diag/DebugHandlers.h"
-#include "plclink/diag/ListFileCheck.h"
-#include "plclink/diag/ListFileView.h"
-#include "plclink/diag/LogAddressLookup.h"
-#include "plclink/diag/testing/DiagnosisOnSim.h"
+#include "plclink/diag/listing/DebugHandlers.h"
+#include "plclink/diag/listing/ListFileCheck.h"
+#include "plclink/diag/listing/ListFileView.h"
+#include "plclink/diag/listing/LogAddressLookup.h"
+#include "plclink/testing/DiagnosisOnSim.h"
 
 #include <map>
 

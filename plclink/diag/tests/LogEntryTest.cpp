@@ -1,6 +1,6 @@
 // Decoding the log's entries into texts and colours, and the time text.
-#include "plclink/diag/ErrorCodeTexts.h"
-#include "plclink/diag/LogEntry.h"
+#include "plclink/diag/log/ErrorCodeTexts.h"
+#include "plclink/diag/log/LogEntry.h"
 #include "plclink/testing/FreshStateTest.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The memory viewer against a simulated controller: what it reads, and where the edits land.
-#include "plclink/diag/MemoryDump.h"
-#include "plclink/diag/testing/DiagnosisOnSim.h"
+#include "plclink/diag/controller/MemoryDump.h"
+#include "plclink/testing/DiagnosisOnSim.h"
 #include "plclink/link/services/ControllerServices.h"
 
 namespace plclink::testing {

@@ -1,5 +1,5 @@
 // The memory viewer's area menu, line formats and caret, without a controller.
-#include "plclink/diag/MemoryDump.h"
+#include "plclink/diag/controller/MemoryDump.h"
 #include "plclink/link/base/GlobalState.h"
 #include "plclink/testing/FreshStateTest.h"
 

@@ -1,6 +1,6 @@
 // What the information window learns of simulated controllers of each persona.
-#include "plclink/diag/PlcInformation.h"
-#include "plclink/diag/testing/DiagnosisOnSim.h"
+#include "plclink/diag/controller/PlcInformation.h"
+#include "plclink/testing/DiagnosisOnSim.h"
 
 namespace plclink::testing {
 namespace {

@@ -1,5 +1,5 @@
 // The terminal's send parser, its pane texts and its poll of a real pseudo-terminal.
-#include "plclink/diag/SerialTerminal.h"
+#include "plclink/diag/controller/SerialTerminal.h"
 #include "plclink/link/base/GlobalState.h"
 #include "plclink/testing/FreshStateTest.h"
 #include "platform/comm/CommControl.h"

@@ -1,7 +1,7 @@
 // The scrambled statistic file's layout, and the service code.
-#include "plclink/app/operations/Operations.h"
-#include "plclink/diag/ServiceCode.h"
-#include "plclink/diag/StatisticFile.h"
+#include "plclink/operations/Operations.h"
+#include "plclink/diag/controller/ServiceCode.h"
+#include "plclink/diag/log/StatisticFile.h"
 #include "testsupport/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 // The statistics counters and the statistic files, from a simulated controller.
-#include "plclink/app/operations/Operations.h"
-#include "plclink/diag/StatisticCounters.h"
-#include "plclink/diag/StatisticFile.h"
-#include "plclink/diag/StatisticSave.h"
-#include "plclink/diag/testing/DiagnosisOnSim.h"
-#include "plclink/image/FileBytes.h"
+#include "plclink/operations/Operations.h"
+#include "plclink/diag/log/StatisticCounters.h"
+#include "plclink/diag/log/StatisticFile.h"
+#include "plclink/diag/log/StatisticSave.h"
+#include "plclink/testing/DiagnosisOnSim.h"
+#include "plclink/image/files/FileBytes.h"
 
 namespace plclink::testing {
 namespace {

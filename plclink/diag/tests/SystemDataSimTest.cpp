@@ -1,6 +1,6 @@
 // The system data fields from a simulated controller's two blocks.
-#include "plclink/diag/SystemData.h"
-#include "plclink/diag/testing/DiagnosisOnSim.h"
+#include "plclink/diag/controller/SystemData.h"
+#include "plclink/testing/DiagnosisOnSim.h"
 #include "plclink/link/feedback/ControlNames.h"
 
 #include <map>

@@ -1,6 +1,6 @@
 // Reading the system log ring of a simulated variant-3 controller, in full and following it.
-#include "plclink/diag/SystemLogReader.h"
-#include "plclink/diag/testing/DiagnosisOnSim.h"
+#include "plclink/diag/log/SystemLogReader.h"
+#include "plclink/testing/DiagnosisOnSim.h"
 #include "plclink/link/services/ControllerServices.h"
 
 namespace plclink::testing {

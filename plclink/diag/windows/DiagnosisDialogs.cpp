@@ -1,6 +1,6 @@
 #include "plclink/diag/windows/DiagnosisDialogs.h"
 
-#include "plclink/app/dialogs/FileDialog.h"
+#include "plclink/window/FileDialog.h"
 #include "plclink/link/base/GlobalState.h"
 
 #include <QInputDialog>

@@ -1,6 +1,6 @@
 #include "plclink/diag/windows/frmComDump.h"
 
-#include "plclink/diag/ComDumpRows.h"
+#include "plclink/diag/controller/ComDumpRows.h"
 #include "plclink/diag/windows/WindowGeometry.h"
 #include "plclink/link/base/GlobalState.h"
 #include "plclink/link/serial/ComDump.h"

@@ -1,7 +1,7 @@
 // "Memory": the live memory viewer and editor. The window runs its read and write loop inside
 // DoMemoryDump and only returns when it closes; its keys, clicks, menus and timers go to the model.
 #pragma once
-#include "plclink/diag/MemoryDump.h"
+#include "plclink/diag/controller/MemoryDump.h"
 
 #include <QDialog>
 

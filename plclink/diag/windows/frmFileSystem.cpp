@@ -1,6 +1,6 @@
 #include "plclink/diag/windows/frmFileSystem.h"
 
-#include "plclink/diag/ControllerFileSystem.h"
+#include "plclink/diag/controller/ControllerFileSystem.h"
 #include "plclink/diag/windows/WindowGeometry.h"
 #include "plclink/link/base/GlobalState.h"
 #include "plclink/link/feedback/MessageBoxes.h"

@@ -1,8 +1,8 @@
 #include "plclink/diag/windows/frmListing.h"
 
-#include "plclink/app/AppWindow.h"
-#include "plclink/app/CloseRule.h"
-#include "plclink/diag/ListFileCheck.h"
+#include "plclink/window/AppWindow.h"
+#include "plclink/window/CloseRule.h"
+#include "plclink/diag/listing/ListFileCheck.h"
 #include "plclink/diag/windows/DiagnosisDialogs.h"
 #include "plclink/diag/windows/WindowGeometry.h"
 #include "plclink/link/base/FilePaths.h"

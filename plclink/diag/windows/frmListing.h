@@ -2,7 +2,7 @@
 // marked) or the code-coverage mode with its "Code Coverage" frame. The link core sets the tool
 // tips of the frame's three buttons, which makes the window exist hidden.
 #pragma once
-#include "plclink/diag/ListFileView.h"
+#include "plclink/diag/listing/ListFileView.h"
 
 #include <QWidget>
 

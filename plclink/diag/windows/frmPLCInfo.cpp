@@ -1,6 +1,6 @@
 #include "plclink/diag/windows/frmPLCInfo.h"
 
-#include "plclink/app/CloseRule.h"
+#include "plclink/window/CloseRule.h"
 #include "plclink/diag/windows/ControllerWindows.h"
 
 #include <QGroupBox>

@@ -1,7 +1,7 @@
 // "PLC Information": the bootloader, run-time system, application and link of the connected
 // controller, read once while the window loads.
 #pragma once
-#include "plclink/diag/PlcInformation.h"
+#include "plclink/diag/controller/PlcInformation.h"
 
 #include <QDialog>
 

@@ -1,6 +1,6 @@
 #include "plclink/diag/windows/frmSerTerminal.h"
 
-#include "plclink/diag/SerialTerminal.h"
+#include "plclink/diag/controller/SerialTerminal.h"
 #include "plclink/diag/windows/WindowGeometry.h"
 #include "plclink/link/feedback/MainWindowServices.h"
 #include "plclink/link/feedback/MessageBoxes.h"

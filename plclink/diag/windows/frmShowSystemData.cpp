@@ -1,7 +1,7 @@
 #include "plclink/diag/windows/frmShowSystemData.h"
 
-#include "plclink/app/CloseRule.h"
-#include "plclink/diag/SystemData.h"
+#include "plclink/window/CloseRule.h"
+#include "plclink/diag/controller/SystemData.h"
 #include "plclink/diag/windows/ControllerWindows.h"
 
 #include <QGroupBox>

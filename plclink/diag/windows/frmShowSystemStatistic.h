@@ -3,7 +3,7 @@
 // A click on a log entry's value looks its address up in the run-time system's map listing or the
 // application's list file, which the two list-file buttons choose.
 #pragma once
-#include "plclink/diag/LogEntry.h"
+#include "plclink/diag/log/LogEntry.h"
 
 #include <QDialog>
 

@@ -1,7 +1,7 @@
 #include "plclink/diag/windows/frmTrace.h"
 
-#include "plclink/app/CloseRule.h"
-#include "plclink/diag/DebugHandlers.h"
+#include "plclink/window/CloseRule.h"
+#include "plclink/diag/listing/DebugHandlers.h"
 #include "plclink/diag/windows/DebugHandlerLoad.h"
 #include "plclink/diag/windows/WindowGeometry.h"
 #include "plclink/link/base/GlobalState.h"

@@ -1,6 +1,6 @@
 #include "plclink/image/bootstrap/BootstrapRun.h"
 
-#include "plclink/image/H86Lines.h"
+#include "plclink/image/files/H86Lines.h"
 #include "plclink/image/bootstrap/FlashSectors.h"
 #include "plclink/image/bootstrap/LoaderLink.h"
 #include "plclink/link/base/FilePaths.h"

@@ -9,7 +9,7 @@
 #include "plclink/link/feedback/Waits.h"
 #include "plclink/link/serial/ComDump.h"
 #include "plclink/link/serial/SerialLink.h"
-#include "plclink/image/H86Lines.h"
+#include "plclink/image/files/H86Lines.h"
 #include "platform/comm/CommControl.h"
 
 #include <cctype>

@@ -1,7 +1,7 @@
 #include "plclink/image/bootstrap/LoaderSteps.h"
 
-#include "plclink/image/H86Lines.h"
-#include "plclink/image/H86Reader.h"
+#include "plclink/image/files/H86Lines.h"
+#include "plclink/image/files/H86Reader.h"
 #include "plclink/image/bootstrap/ControllerSelect.h"
 #include "plclink/image/bootstrap/LoaderLink.h"
 #include "plclink/link/base/AnsiTextFile.h"

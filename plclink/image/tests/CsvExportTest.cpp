@@ -1,5 +1,5 @@
-#include "plclink/image/CsvExport.h"
-#include "plclink/image/FileBytes.h"
+#include "plclink/image/files/CsvExport.h"
+#include "plclink/image/files/FileBytes.h"
 #include "plclink/link/base/FilePaths.h"
 #include "plclink/testing/FreshStateTest.h"
 #include "testsupport/TempDir.h"

@@ -1,7 +1,7 @@
 // Faults injected across a whole download, against the controller simulator over a pseudo-terminal.
 #include "DownloadOnSim.h"
 
-#include "plclink/image/Download.h"
+#include "plclink/image/transfer/Download.h"
 #include "plclink/link/services/ServiceMessages.h"
 
 #include <gtest/gtest.h>

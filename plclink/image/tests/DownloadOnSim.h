@@ -3,9 +3,9 @@
 #pragma once
 #include "SimImages.h"
 
-#include "plclink/image/DownloadFileLoading.h"
-#include "plclink/image/FileBytes.h"
-#include "plclink/image/H86Writer.h"
+#include "plclink/image/transfer/DownloadFileLoading.h"
+#include "plclink/image/files/FileBytes.h"
+#include "plclink/image/files/H86Writer.h"
 #include "plclink/link/base/GlobalState.h"
 #include "plclink/link/services/ControllerServices.h"
 

@@ -1,5 +1,5 @@
-#include "plclink/image/FileAreas.h"
-#include "plclink/image/ImageCrc.h"
+#include "plclink/image/files/FileAreas.h"
+#include "plclink/image/files/ImageCrc.h"
 #include "plclink/link/base/Signatures.h"
 #include "plclink/link/services/MemoryImage.h"
 #include "plclink/testing/FreshStateTest.h"

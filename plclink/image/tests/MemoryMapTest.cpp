@@ -1,4 +1,4 @@
-#include "plclink/image/MemoryMap.h"
+#include "plclink/image/files/MemoryMap.h"
 #include "plclink/link/services/MemoryImage.h"
 #include "plclink/testing/FreshStateTest.h"
 

@@ -1,9 +1,9 @@
 // H86 files against the established Intel-HEX tools: what PlcLink writes they read, what they write
 // PlcLink reads into the same bytes.
-#include "plclink/image/FileBytes.h"
-#include "plclink/image/H86Lines.h"
-#include "plclink/image/H86Reader.h"
-#include "plclink/image/H86Writer.h"
+#include "plclink/image/files/FileBytes.h"
+#include "plclink/image/files/H86Lines.h"
+#include "plclink/image/files/H86Reader.h"
+#include "plclink/image/files/H86Writer.h"
 #include "plclink/link/services/MemoryImage.h"
 #include "plclink/testing/FreshStateTest.h"
 #include "testsupport/TempDir.h"

@@ -2,7 +2,7 @@
 
 #include "plclink/app/commands/CommandQueue.h"
 #include "plclink/app/commands/testing/CommandTestFixture.h"
-#include "plclink/app/lifecycle/MainState.h"
+#include "plclink/lifecycle/MainState.h"
 #include "plclink/link/feedback/ControlNames.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include "plclink/app/commands/CommandQueue.h"
 #include "plclink/app/commands/CommandStartUpConfig.h"
 #include "plclink/app/commands/testing/CommandTestFixture.h"
-#include "plclink/app/lifecycle/Lifecycle.h"
-#include "plclink/app/lifecycle/MainState.h"
+#include "plclink/lifecycle/Lifecycle.h"
+#include "plclink/lifecycle/MainState.h"
 #include "plclink/link/base/FilePaths.h"
 #include "plclink/link/feedback/ControlNames.h"
 

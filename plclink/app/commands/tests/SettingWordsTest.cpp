@@ -2,8 +2,8 @@
 #include "plclink/app/commands/ConfigFile.h"
 
 #include "plclink/app/commands/testing/CommandTestFixture.h"
-#include "plclink/app/lifecycle/MainState.h"
-#include "plclink/diag/ServiceCode.h"
+#include "plclink/lifecycle/MainState.h"
+#include "plclink/diag/controller/ServiceCode.h"
 #include "plclink/link/feedback/ControlNames.h"
 #include "plclink/link/protocol/ProtocolSwitch.h"
 

@@ -1,7 +1,7 @@
 // The PLC information and system data windows filled from simulated controllers.
 #include "plclink/diag/windows/frmPLCInfo.h"
 #include "plclink/diag/windows/frmShowSystemData.h"
-#include "plclink/diag/testing/DiagnosisOnSim.h"
+#include "plclink/testing/DiagnosisOnSim.h"
 #include "plclink/diag/windows/ControllerWindows.h"
 #include "plclink/link/feedback/ControlNames.h"
 

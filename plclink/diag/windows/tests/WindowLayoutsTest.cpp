@@ -1,7 +1,7 @@
 // Every diagnosis window as it opens, filled from a simulated controller: its controls lie apart and
 // inside their parents, and every caption fits its control.
-#include "plclink/diag/MemoryDump.h"
-#include "plclink/diag/testing/DiagnosisOnSim.h"
+#include "plclink/diag/controller/MemoryDump.h"
+#include "plclink/testing/DiagnosisOnSim.h"
 #include "plclink/diag/windows/frmBreakList.h"
 #include "plclink/diag/windows/frmComDump.h"
 #include "plclink/diag/windows/frmDump.h"

@@ -1,6 +1,6 @@
 // The RS232 dump window over a real exchange with a simulated controller.
 #include "plclink/diag/windows/frmComDump.h"
-#include "plclink/diag/testing/DiagnosisOnSim.h"
+#include "plclink/testing/DiagnosisOnSim.h"
 #include "plclink/diag/windows/tests/WindowTestSupport.h"
 #include "plclink/link/serial/ComDump.h"
 #include "testsupport/EventWait.h"

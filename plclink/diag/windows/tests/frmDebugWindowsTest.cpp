@@ -1,5 +1,5 @@
 // The list-file, breakpoints and trace windows against a simulated controller.
-#include "plclink/diag/testing/DiagnosisOnSim.h"
+#include "plclink/testing/DiagnosisOnSim.h"
 #include "plclink/diag/windows/DebugHandlerLoad.h"
 #include "plclink/diag/windows/frmBreakList.h"
 #include "plclink/diag/windows/frmListing.h"

@@ -1,6 +1,6 @@
 // The system statistic window against a simulated controller.
 #include "plclink/diag/windows/frmShowSystemStatistic.h"
-#include "plclink/diag/testing/DiagnosisOnSim.h"
+#include "plclink/testing/DiagnosisOnSim.h"
 #include "plclink/diag/windows/frmListing.h"
 #include "plclink/diag/windows/tests/WindowTestSupport.h"
 #include "testsupport/EventWait.h"

@@ -1,0 +1,535 @@
+#include "plclink/app/MainHandlers.h"
+
+#include "plclink/window/FileDialog.h"
+#include "plclink/lifecycle/Lifecycle.h"
+#include "plclink/operations/BusyState.h"
+#include "plclink/operations/Operations.h"
+#include "plclink/diag/listing/ListFileCheck.h"
+#include "plclink/diag/log/StatisticSave.h"
+#include "plclink/image/transfer/DownloadFileLoading.h"
+#include "plclink/image/transfer/Upload.h"
+#include "plclink/image/bootstrap/ControllerSelect.h"
+#include "plclink/link/base/FilePaths.h"
+#include "plclink/link/base/GlobalState.h"
+#include "plclink/link/base/H86Records.h"
+#include "plclink/link/feedback/ControlNames.h"
+#include "plclink/link/feedback/MainWindowServices.h"
+#include "plclink/link/feedback/MessageBoxes.h"
+#include "plclink/link/feedback/Waits.h"
+#include "plclink/link/protocol/Interface.h"
+#include "plclink/link/protocol/ProtocolSwitch.h"
+#include "plclink/link/protocol/Requests.h"
+#include "plclink/link/services/ControllerServices.h"
+#include "plclink/link/services/FileServices.h"
+#include "platform/comm/CommControl.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+
+namespace plclink {
+
+namespace {
+
+namespace c = controls;
+
+constexpr char kH86Filter[] = "H86 Files (*.H86)|*.H86";
+constexpr char kChecksumFilter[] = "Hex Files (*.HEX)|*.HEX|H86 Files (*.H86)|*.H86";
+constexpr char kBinFilter[] = "Binary Files (*.BIN)|*.BIN";
+constexpr char kStatisticFilter[] = "Statistic Files (*.LG)|*.LG";
+constexpr char kConfigFilter[] = "Configuration Files (*.CFG)|*.CFG";
+// The bootloader needs this long after the switch before it answers a login.
+constexpr std::uint32_t kBootloaderStartMs = 2000;
+
+bool menuChecked(const char* entry)
+{
+    const WindowControls* window = MainControls();
+    return window && window->menuChecked(entry);
+}
+
+void setChecked(const char* entry, bool checked)
+{
+    if (WindowControls* window = MainControls())
+        window->setMenuChecked(entry, checked);
+}
+
+void toggleChecked(const char* entry) { setChecked(entry, !menuChecked(entry)); }
+
+void message(const std::string& text, const std::string& title)
+{
+    if (WindowDialogs* dialogs = MainDialogs())
+        dialogs->messageBox(text, vbOKOnly, title);
+}
+
+bool upperExtensionIs(const std::string& path, const std::string& extension)
+{
+    std::string found = GetExtension(path);
+    std::ranges::transform(found, found.begin(), [](unsigned char ch) { return static_cast<char>(std::toupper(ch)); });
+    return found == extension;
+}
+
+// A chosen file that exists; else the warning, and false.
+bool chosenFileExists()
+{
+    if (FileExists(gCurrentFile))
+        return true;
+    ShowWarning("File not found: " + gCurrentFile);
+    return false;
+}
+
+BinaryOptionsPrompt binaryOptions(HandlerWindow& window)
+{
+    return [&window] { window.showBinaryOptions(); };
+}
+
+// Buttons.
+
+void onDownload(HandlerWindow& window)
+{
+    const char* filter = gProtocolVariant == 3 ? kMainFileFilterWithBootProjects : kMainFileFilter;
+    if (!window.chooseFile(filter, "", false))
+        return;
+    if (!chosenFileExists()) {
+        CloseIfPending(window);
+        return;
+    }
+    if (menuChecked(c::mnuAskBeforeDownload) && AskQuestion(gCurrentFile, "Start Downloading") == mbNo)
+        return;
+    if (upperExtensionIs(gCurrentFile, "TXT")) {
+        window.runCommandFile(gCurrentFile);
+        return;
+    }
+    if (LoadDownloadFile(binaryOptions(window))) {
+        if (gFileHasRuntimeSystem && !gBootstrapMode && !gBootstrapAutoMode) {
+            DoGotoBootloader();
+            {
+                BusyPointer pointer;
+                WaitMs(kBootloaderStartMs);
+            }
+            ReconnectToBootloader();
+        }
+        DoDownload();
+        window.focusRun();
+    }
+    CloseIfPending(window);
+}
+
+void onUpload(HandlerWindow& window)
+{
+    gBootstrapMode = false;
+    gBootstrapAutoMode = false;
+    UpdateProtocolMenus();
+    if (ReadIdentityAndMemoryMap() && CheckFileOptions())
+        DoUpload({[&window] { return window.chooseFile(kUploadFileFilter, "H86", true); }, binaryOptions(window)});
+    CloseIfPending(window);
+}
+
+void onVerify(HandlerWindow& window)
+{
+    if (!window.chooseFile(kH86Filter, "H86", false) || !chosenFileExists())
+        return;
+    if (LoadDownloadFile(binaryOptions(window)))
+        DoVerify();
+    CloseIfPending(window);
+}
+
+template <bool (*operation)()>
+void thenCloseIfPending(HandlerWindow& window)
+{
+    operation();
+    CloseIfPending(window);
+}
+
+void onCancel(HandlerWindow& window)
+{
+    if (gBusy)
+        gCancel = true;
+    else
+        window.closeMainWindow();
+}
+
+// File menu.
+
+// The chosen name; the current and the proposed file names are emptied, so no configuration file
+// written here names a download file.
+std::string takeConfigFileName()
+{
+    const std::string name = gCurrentFile;
+    gCurrentFile.clear();
+    gDialogFileName.clear();
+    return name;
+}
+
+void onLoadConfig(HandlerWindow& window)
+{
+    if (!window.chooseFile(kConfigFilter, "CFG", false))
+        return;
+    const std::string name = takeConfigFileName();
+    if (!FileExists(name)) {
+        ShowWarning("File not found: " + name);
+        return;
+    }
+    CloseInterface();
+    window.readConfigFile(name);
+    gMemoryMapValid = false;
+    CloseIfPending(window);
+}
+
+void onSaveConfig(HandlerWindow& window)
+{
+    if (!window.chooseFile(kConfigFilter, "CFG", true))
+        return;
+    if (FileExists(gCurrentFile) && AskQuestion(gCurrentFile, "Overwrite") == mbNo)
+        return;
+    window.writeConfigFile(takeConfigFileName());
+    CloseIfPending(window);
+}
+
+template <bool (*tool)()>
+void checksumTool(HandlerWindow& window, const char* filter)
+{
+    if (CountFileOptions() > 1) {
+        ShowWarning("Only 1 File Option allowed");
+        return;
+    }
+    if (!window.chooseFile(filter, "", false) || !chosenFileExists())
+        return;
+    tool();
+    CloseIfPending(window);
+}
+
+void onTestChecksum(HandlerWindow& window) { checksumTool<DoTestChecksum>(window, kH86Filter); }
+void onAddChecksum(HandlerWindow& window) { checksumTool<DoAddChecksumAnyFile>(window, kChecksumFilter); }
+
+void onBinToH86(HandlerWindow& window)
+{
+    if (!window.chooseFile(kBinFilter, "BIN", false))
+        return;
+    // The options dialog proposes the controller's identity and application range.
+    ByteArray response;
+    if (LoginToController(response, false, false)) {
+        ReadIdentityAndMemoryMap();
+        LogoutFromController(response);
+    }
+    DoBinToH86(binaryOptions(window));
+    CloseIfPending(window);
+}
+
+void onLgToTxt(HandlerWindow& window)
+{
+    if (!window.chooseFile(kStatisticFilter, "LG", false))
+        return;
+    DoLgToTxt(gCurrentFile);
+    CloseIfPending(window);
+}
+
+void onExit(HandlerWindow& window)
+{
+    gCancel = true;
+    if (!gBusy)
+        window.closeMainWindow();
+}
+
+// Interface menu.
+
+template <std::uint8_t interface>
+void onInterface(HandlerWindow& window)
+{
+    constexpr std::array<const char*, 3> entries = {c::mnuRS232, c::mnuUSB, c::mnuCAN};
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        setChecked(entries[i], i == interface);
+    gInterface = interface;
+    window.showInterfaceSettings(interface);
+}
+
+// Protocol menu.
+
+template <std::int16_t variant>
+void onProtocol(HandlerWindow&)
+{
+    if (variant != 1)
+        gExtendedController = false;
+    std::int16_t chosen = variant;
+    SetProtocolVariant(chosen);
+}
+
+template <bool extended>
+void onConnectController(HandlerWindow&)
+{
+    gExtendedController = extended;
+    SendControllerSelect(extended ? 3 : 2);
+}
+
+void onBootstrap(HandlerWindow&)
+{
+    gBootstrapAutoMode = false;
+    gBootstrapMode = !gBootstrapMode;
+    if (gBootstrapMode)
+        if (WindowSerialPorts* ports = MainSerialPorts())
+            ports->MSComm1().setDTREnable(true);
+    UpdateProtocolMenus();
+}
+
+void onBootstrapAuto(HandlerWindow&)
+{
+    gBootstrapMode = false;
+    gBootstrapAutoMode = !gBootstrapAutoMode;
+    UpdateProtocolMenus();
+}
+
+// Safety and Options menus.
+
+template <bool withCrc>
+void onCrcChoice(HandlerWindow&)
+{
+    setChecked(c::mnuWithCRC, withCrc);
+    setChecked(c::mnuNoCRC, !withCrc);
+    UpdateProtocolMenus();
+}
+
+void onH86LineLength(HandlerWindow&)
+{
+    gH86LineLen = gH86LineLen == 16 ? 32 : 16;
+    setChecked(c::mnuH86LineLen, gH86LineLen == 32);
+}
+
+template <const char* entry>
+void onToggle(HandlerWindow&)
+{
+    toggleChecked(entry);
+}
+
+void onToolTips(HandlerWindow&)
+{
+    toggleChecked(c::mnuToolTips);
+    UpdateToolTips();
+}
+
+void onPassword(HandlerWindow& window)
+{
+    window.showPasswordDialog();
+    CloseIfPending(window);
+}
+
+void onFileOptions(HandlerWindow& window)
+{
+    window.showFileOptions();
+    CloseIfPending(window);
+}
+
+// Specials menu.
+
+template <const char* command>
+void onBootCommand(HandlerWindow& window)
+{
+    gBusy = true;
+    gCancel = false;
+    window.sendBootCommand(command);
+    gBusy = false;
+    CloseIfPending(window);
+}
+
+void onGotoBootloader(HandlerWindow& window)
+{
+    DoGotoBootloader();
+    ShowStatus("");
+    CloseIfPending(window);
+}
+
+template <std::uint8_t mode>
+void onReset(HandlerWindow& window)
+{
+    gCancel = false;
+    DoReset(mode);
+    CloseIfPending(window);
+}
+
+// Failures end the handler without a word; no logout follows, as the controller expects.
+void onTargetId(HandlerWindow& window)
+{
+    ByteArray response;
+    if (!ConnectToController(response))
+        return;
+    if (GetIdentityName(BytesToString(response, false)).starts_with("BOOTLD")) {
+        message("Not available", "Target Id");
+        return;
+    }
+    std::int32_t targetId = 0;
+    if (!CheckTargetId(targetId))
+        return;
+    message(std::to_string(targetId), "Target Id");
+    CloseIfPending(window);
+}
+
+void onAbout(HandlerWindow& window) { window.showAbout(); }
+
+// A window of its own switch.
+template <DiagnosisWindow diagnosis, bool& enabled>
+void onSwitchedDiagnosis(HandlerWindow& window)
+{
+    if (enabled)
+        window.showDiagnosis(diagnosis);
+    CloseIfPending(window);
+}
+
+void onCodeCoverage(HandlerWindow& window)
+{
+    if (!gCodeCoverageEnabled)
+        return;
+    if (gCodesysListFile.empty()) {
+        ShowInfo("Missing name of CoDeSys listfile");
+        const std::string current = gCurrentFile;
+        gDialogFileName.clear();
+        const bool chosen = window.chooseFile("Files (*.*)|*.*", "", false);
+        if (chosen)
+            gCodesysListFile = gCurrentFile;
+        gCurrentFile = current;
+        if (!chosen)
+            return;
+    }
+    if (!FileExists(gCodesysListFile)) {
+        ShowWarning("File not found: " + gCodesysListFile);
+        return;
+    }
+    if (WindowDialogs* dialogs = MainDialogs())
+        dialogs->setBusyPointer(true);
+    if (!CheckListFileUpToDate(gCodesysListFile)) {
+        ShowWarning("File is out of date: " + gCodesysListFile);
+        gCodesysListFile.clear();
+    } else {
+        window.showCodeCoverage(gCodesysListFile);
+    }
+    if (WindowDialogs* dialogs = MainDialogs())
+        dialogs->setBusyPointer(false);
+    CloseIfPending(window);
+}
+
+void onFileSystem(HandlerWindow& window)
+{
+    ReadIdentityAndMemoryMap();
+    if (CheckPlcFileSystem())
+        window.showDiagnosis(DiagnosisWindow::FileSystem);
+}
+
+template <DiagnosisWindow diagnosis>
+void onDiagnosis(HandlerWindow& window)
+{
+    if (diagnosis == DiagnosisWindow::Memory)
+        ReadIdentityAndMemoryMap();
+    window.showDiagnosis(diagnosis);
+    CloseIfPending(window);
+}
+
+// The window reads inside the connection that the entry holds; failures end the entry quietly.
+template <void (*work)(HandlerWindow&)>
+void inConnection(HandlerWindow& window)
+{
+    ByteArray response;
+    if (ConnectToController(response)) {
+        work(window);
+        LogoutFromController(response);
+    }
+    CloseIfPending(window);
+}
+
+void systemData(HandlerWindow& window) { window.showDiagnosis(DiagnosisWindow::SystemData); }
+
+// A file is worth its window or its message only when it holds what the controller gave.
+bool statisticSaved(bool plain)
+{
+    const StatisticSaveResult saved = SaveStatisticFile(plain);
+    return saved.delivered && saved.written;
+}
+
+// In service mode STATISTIC.TXT and the window, otherwise STATISTIC.LG for the maker.
+void systemStatistic(HandlerWindow& window)
+{
+    BusyPointer pointer;
+    if (gServiceMode) {
+        if (statisticSaved(true))
+            window.showDiagnosis(DiagnosisWindow::SystemStatistic);
+    } else if (statisticSaved(false)) {
+        ShowInfo("File generated: " + AppFolderPath("STATISTIC.LG"));
+    }
+}
+
+constexpr char kBootClr[] = "clr";
+constexpr char kBootStp[] = "stp";
+constexpr char kBootRun[] = "run";
+
+constexpr auto Command = HandlerRule::Command;
+constexpr auto AnyTime = HandlerRule::AnyTime;
+
+const MainHandler kHandlers[] = {
+    {c::Download, Command, onDownload},
+    {c::Upload, Command, onUpload},
+    {c::Verify, Command, onVerify},
+    {c::Run, Command, thenCloseIfPending<DoRun>},
+    {c::Stop, Command, thenCloseIfPending<DoStop>},
+    {c::Identity, Command, thenCloseIfPending<DoIdentity>},
+    {c::Cancel, AnyTime, onCancel},
+    {c::mnuLoadCfg, Command, onLoadConfig},
+    {c::mnuSaveCfg, Command, onSaveConfig},
+    {c::mnuTestChecksum, Command, onTestChecksum},
+    {c::mnuAddChecksum, Command, onAddChecksum},
+    {c::mnuBinHexToH86, Command, onBinToH86},
+    {c::mnuLgToTxt, Command, onLgToTxt},
+    {c::mnuExit, AnyTime, onExit},
+    {c::mnuRS232, Command, onInterface<0>},
+    {c::mnuUSB, Command, onInterface<1>},
+    {c::mnuCAN, Command, onInterface<2>},
+    {c::mnuProtSystem1, Command, onProtocol<1>},
+    {c::mnuProtSystem2, Command, onProtocol<2>},
+    {c::mnuProtSystem3, Command, onProtocol<3>},
+    {c::mnuProtSystem3m, Command, onConnectController<false>},
+    {c::mnuProtSystem3s, Command, onConnectController<true>},
+    {c::mnuBootstrap, Command, onBootstrap},
+    {c::mnuBootstrapAuto, Command, onBootstrapAuto},
+    {c::mnuWithCRC, AnyTime, onCrcChoice<true>},
+    {c::mnuNoCRC, AnyTime, onCrcChoice<false>},
+    {c::mnuH86LineLen, Command, onH86LineLength},
+    {c::mnuShowCommands, AnyTime, onToggle<c::mnuShowCommands>},
+    {c::mnuAskBeforeDownload, AnyTime, onToggle<c::mnuAskBeforeDownload>},
+    {c::mnuToolTips, AnyTime, onToolTips},
+    {c::mnuWelcomeGoodBye, AnyTime, onToggle<c::mnuWelcomeGoodBye>},
+    {c::mnuGotoBootloader, Command, onGotoBootloader},
+    {c::mnuGotoBootstrapLoader, Command, thenCloseIfPending<DoGotoBootstrapLoader>},
+    {c::mnuGotoRuntimeSystem, Command, thenCloseIfPending<DoGotoRuntimeSystem>},
+    {c::mnuResetWarm, Command, onReset<0>},
+    {c::mnuResetCold, Command, onReset<1>},
+    {c::mnuResetHard, Command, onReset<2>},
+    {c::mnuTargetId, Command, onTargetId},
+    {c::mnuHelpAbout, Command, onAbout},
+    {c::mnuHelp, Command, onAbout},
+    {c::mnuTrace, Command, onSwitchedDiagnosis<DiagnosisWindow::Trace, gTraceEnabled>},
+    {c::mnuBreakpoint, Command, onSwitchedDiagnosis<DiagnosisWindow::Breakpoints, gBreakpointsEnabled>},
+    {c::mnuCodeCoverage, Command, onCodeCoverage},
+    {c::mnuSerTerminal, Command, onSwitchedDiagnosis<DiagnosisWindow::SerTerminal, gSerTerminalEnabled>},
+    {c::mnuComDump, Command, onSwitchedDiagnosis<DiagnosisWindow::ComDump, gComDumpEnabled>},
+    {c::mnuFileSystem, Command, onFileSystem},
+    {c::mnuDump, Command, onDiagnosis<DiagnosisWindow::Memory>},
+    {c::mnuPLCInfo, Command, onDiagnosis<DiagnosisWindow::PlcInformation>},
+    {c::mnuSystemData, Command, inConnection<systemData>},
+    {c::mnuSystemStatistic, Command, inConnection<systemStatistic>},
+    {c::mnuPassword, Command, onPassword},
+    {c::mnuFileOptions, Command, onFileOptions},
+    {c::mnuBootClr, Command, onBootCommand<kBootClr>},
+    {c::mnuBootStp, Command, onBootCommand<kBootStp>},
+    {c::mnuBootRun, Command, onBootCommand<kBootRun>},
+};
+
+} // namespace
+
+std::span<const MainHandler> MainHandlers() { return kHandlers; }
+
+void RunMainHandler(std::string_view control, HandlerWindow& window)
+{
+    const auto* handler = std::ranges::find(kHandlers, control, &MainHandler::control);
+    if (handler == std::end(kHandlers))
+        return;
+    if (handler->rule == HandlerRule::Command && gBusy)
+        return;
+    handler->run(window);
+}
+
+} // namespace plclink

@@ -1,0 +1,164 @@
+// Throughput of reading and writing an 8 MB H86 file (every image buffer full, 16-byte lines), against
+// objcopy and srec_cat doing the same conversion (read the file, write it again) on this machine.
+#include "plclink/image/files/FileAreas.h"
+#include "plclink/image/files/FileBytes.h"
+#include "plclink/image/files/H86Reader.h"
+#include "plclink/image/files/H86Writer.h"
+#include "plclink/link/base/GlobalState.h"
+#include "plclink/link/services/MemoryImage.h"
+#include "testsupport/TempDir.h"
+
+#include <QProcess>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <vector>
+
+namespace {
+
+using namespace plclink;
+
+struct AreaPlace {
+    std::int16_t code;
+    FileArea* record;
+    MemoryRange* range;
+};
+
+// One range after the other from 0, each as long as its image buffer, with a 64 KB gap after each so
+// that the run-time system does not grow into the next.
+std::vector<AreaPlace> placeEveryBuffer()
+{
+    for (MemoryRange* range : {&gBootArea, &gUserProgramArea, &gRamArea, &gDataArea, &gMemoryArea, &gApplcArea})
+        *range = {0xF0000000, 0};
+    std::vector<AreaPlace> places{{maRuntimeSystem, &gDlFile, &gLzsArea},
+                                  {maUserFlash, &gUserFlashFile, &gUserFlashArea},
+                                  {maEeprom, &gEepromFile, &gEepromArea},
+                                  {maDataFlash, &gDataFlashFile, &gDataFlashArea},
+                                  {maFileFlash, &gFileFlashFile, &gFileFlashArea},
+                                  {maMemoryRetain, &gMemRetainFile, &gMemoryRetainArea},
+                                  {maVarRetain, &gVarRetainFile, &gVarRetainArea},
+                                  {maPlcParameter, &gPlcParameterFile, &gPlcParameterArea}};
+    double base = 0;
+    for (const AreaPlace& place : places) {
+        const double size = ImageBufferSize(place.code) - 1;  // whole 64 KB blocks
+        *place.range = {base, size};
+        place.record->Enabled = true;
+        base += size + 0x10000;
+    }
+    return places;
+}
+
+// Each figure is taken over several runs, which on a shared machine differ by more than the code does.
+struct Timing {
+    double min = 0;
+    double median = 0;
+};
+
+Timing timingOf(const auto& run, int runs)
+{
+    std::vector<double> seconds;
+    for (int i = 0; i < runs; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        run();
+        seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::sort(seconds.begin(), seconds.end());
+    return {seconds.front(), seconds[seconds.size() / 2]};
+}
+
+// The peer tool's conversion of the file, as a process of its own.
+Timing toolTiming(const QString& program, const QStringList& arguments, int runs)
+{
+    return timingOf(
+        [&] {
+            QProcess tool;
+            tool.start(program, arguments);
+            if (!tool.waitForFinished(120000) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0) {
+                std::fprintf(stderr, "%s failed\n", qPrintable(program));
+                std::exit(1);
+            }
+        },
+        runs);
+}
+
+void printTiming(const char* what, Timing t, double megabytes)
+{
+    std::printf("%-30s min %7.1f ms, median %7.1f ms (%4.0f MB/s)\n", what, t.min * 1e3, t.median * 1e3,
+                megabytes / t.median);
+}
+
+} // namespace
+
+int main()
+{
+    const testsupport::TempDir dir("image_bench");
+    const std::vector<AreaPlace> places = placeEveryBuffer();
+    gH86LineLen = 16;
+    std::mt19937 random(3);
+    std::string source;
+    for (const AreaPlace& place : places) {
+        ByteArray bytes(static_cast<std::size_t>(place.range->Size));
+        for (auto& b : bytes)
+            b = static_cast<std::uint8_t>(random());
+        std::string text = H86FileText(bytes, static_cast<std::uint32_t>(place.range->Base), 16, "");
+        text.resize(text.size() - 13);  // each area's end record but the last
+        source += text;
+    }
+    source += ":00000001FF\r\n";
+    const std::string input = dir.write("input.h86", source);
+    const double megabytes = static_cast<double>(source.size()) / (1024.0 * 1024.0);
+
+    const int runs = 3;
+    const Timing read = timingOf(
+        [&] {
+            ClearImage();
+            if (!ReadH86File(input))
+                std::abort();
+        },
+        runs);
+    std::size_t writtenBytes = 0;
+    const Timing write = timingOf(
+        [&] {
+            writtenBytes = 0;
+            for (const AreaPlace& place : places) {
+                const std::string out = dir.file("out" + std::to_string(place.code) + ".h86");
+                WriteH86File(out, place.code, place.record->Length, false);
+                writtenBytes += std::filesystem::file_size(out);
+            }
+        },
+        runs);
+    // Read and write in one go, as a conversion runs.
+    const Timing both = timingOf(
+        [&] {
+            ClearImage();
+            if (!ReadH86File(input))
+                std::abort();
+            for (const AreaPlace& place : places)
+                WriteH86File(dir.file("both" + std::to_string(place.code) + ".h86"), place.code,
+                             place.record->Length, false);
+        },
+        runs);
+    const QString in = QString::fromStdString(input);
+    const Timing objcopy =
+        toolTiming("objcopy", {"-I", "ihex", "-O", "ihex", in, QString::fromStdString(dir.file("objcopy.h86"))}, runs);
+    const Timing srecCat = toolTiming(
+        "srec_cat", {in, "-intel", "-o", QString::fromStdString(dir.file("srec.h86")), "-intel", "-Output_Block_Size", "16"},
+        runs);
+
+    const double writtenMegabytes = static_cast<double>(writtenBytes) / (1024.0 * 1024.0);
+    std::printf("H86 file: %.2f MB, %zu areas; %d runs each\n", megabytes, places.size(), runs);
+    printTiming("read (file into the image):", read, megabytes);
+    printTiming("write (image into files):", write, writtenMegabytes);
+    printTiming("PlcLink read + write:", both, megabytes);
+    printTiming("objcopy read + write:", objcopy, megabytes);
+    printTiming("srec_cat read + write:", srecCat, megabytes);
+    std::printf("speed ratio PlcLink / objcopy:  min %.2f, median %.2f\n", objcopy.min / both.min,
+                objcopy.median / both.median);
+    std::printf("speed ratio PlcLink / srec_cat: min %.2f, median %.2f\n", srecCat.min / both.min,
+                srecCat.median / both.median);
+    return 0;
+}

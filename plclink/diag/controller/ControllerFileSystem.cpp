@@ -1,0 +1,177 @@
+#include "plclink/diag/controller/ControllerFileSystem.h"
+
+#include "plclink/image/files/FileBytes.h"
+#include "plclink/link/base/FilePaths.h"
+#include "plclink/link/base/GlobalState.h"
+#include "plclink/link/feedback/MessageBoxes.h"
+#include "plclink/link/feedback/StatusDisplay.h"
+#include "plclink/link/feedback/Waits.h"
+#include "plclink/link/protocol/Requests.h"
+#include "plclink/link/services/FileServices.h"
+#include "plclink/link/services/MemoryImage.h"
+
+#include <algorithm>
+#include <cctype>
+#include <limits>
+
+namespace plclink::diag {
+
+namespace {
+
+constexpr std::size_t kFirstName = 5;
+constexpr std::size_t kLongestName = 255;
+// The local file goes into the image a piece at a time, with the window's events between pieces.
+constexpr std::size_t kLocalPiece = 96;
+
+std::int32_t progressCount(double bytes)
+{
+    return static_cast<std::int32_t>(std::clamp<double>(bytes, 0, std::numeric_limits<std::int32_t>::max()));
+}
+
+// The byte count of a File Read Info answer as the controller gave it, before any rounding.
+std::optional<std::uint32_t> rawFileSize(ByteView response)
+{
+    if (response.size() < 5)
+        return std::nullopt;
+    return response[2] | (response[3] << 8) | (std::uint32_t(response[4]) << 16);
+}
+
+// The image's program buffer, from offset 0, as the bytes of a file.
+std::string imageFileBytes(std::uint32_t count)
+{
+    std::string bytes;
+    bytes.reserve(count);
+    constexpr std::uint32_t kChunk = std::numeric_limits<std::int16_t>::max();
+    for (std::uint32_t at = 0; at < count; at += kChunk) {
+        const auto chunk = static_cast<std::int16_t>(std::min(kChunk, count - at));
+        const ByteArray part = ReadImageRange(maRuntimeSystem, at, chunk);
+        bytes.append(part.begin(), part.end());
+    }
+    return bytes;
+}
+
+// Stores the local file into the image; its length, or none when it cannot be read, the image cannot
+// hold it or gCancel ended the reading.
+std::optional<std::uint32_t> readLocalFileIntoImage(const std::string& path)
+{
+    const std::optional<std::string> bytes = ReadFileBytes(path);
+    if (!bytes || bytes->size() > ImageBufferSize(maRuntimeSystem))
+        return std::nullopt;
+    std::uint32_t stored = 0;
+    while (stored < bytes->size()) {
+        const std::size_t end = std::min(bytes->size(), stored + kLocalPiece);
+        for (; stored < end; ++stored)
+            if (!PutImageByte(maRuntimeSystem, stored, static_cast<std::uint8_t>((*bytes)[stored])))
+                return std::nullopt;
+        ProcessWindowEvents();
+        if (gCancel)
+            return std::nullopt;
+    }
+    return stored;
+}
+
+bool keepsExistingFile(const std::string& localPath)
+{
+    if (gActionCommand || !FileExists(localPath))
+        return false;
+    const int answer = AskQuestion(localPath, "Overwrite");
+    return answer == mbNone || answer == mbNo;
+}
+
+bool tooLargeForImage(const std::string& name)
+{
+    double padded = 0;
+    ByteArray response;
+    if (!ReadPlcFileInfo(name, padded, response))
+        return false;  // the read's own answer decides
+    const std::optional<std::uint32_t> size = rawFileSize(response);
+    return size && *size > ImageBufferSize(maRuntimeSystem);
+}
+
+} // namespace
+
+std::vector<std::string> PlcDirectoryNames(ByteView response)
+{
+    std::vector<std::string> names;
+    if (response.size() < 4)
+        return names;
+    const std::size_t count = response[2] | (response[3] << 8);
+    std::size_t at = kFirstName;
+    while (names.size() < count && at < response.size()) {
+        // The longest name and its 0 byte.
+        const ByteView rest = response.subspan(at, std::min(kLongestName + 1, response.size() - at));
+        const auto nul = std::ranges::find(rest, std::uint8_t{0});
+        if (nul == rest.end())
+            break;
+        names.emplace_back(rest.begin(), nul);
+        at += names.back().size() + 2;
+    }
+    return names;
+}
+
+std::optional<std::vector<PlcFileRow>> ReadPlcFileList()
+{
+    gBusy = true;
+    ByteArray response;
+    ConnectToController(response);
+    ByteArray listing;
+    if (!ReadPlcDirectory(listing)) {
+        gBusy = false;
+        return std::nullopt;
+    }
+    std::vector<PlcFileRow> rows;
+    for (const std::string& name : PlcDirectoryNames(listing)) {
+        double size = 0;
+        const bool known = ReadPlcFileInfo(name, size, response);
+        rows.push_back({known ? " " + std::to_string(static_cast<std::uint64_t>(size)) : "", name});
+    }
+    gBusy = false;
+    LogoutFromController(response);
+    return rows;
+}
+
+std::string ControllerFileName(const std::string& localPath)
+{
+    std::string name = ExtractFileName(localPath);
+    std::ranges::transform(name, name.begin(), [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+    return name;
+}
+
+bool DoUpload3SFile(const std::string& controllerName, const std::string& localPath)
+{
+    if (keepsExistingFile(localPath))
+        return false;
+    const std::string name = ExtractFileName(controllerName);
+    if (tooLargeForImage(name))
+        return false;
+    ShowTransferProgress(psLoadStart, progressCount(gDlFile.Length), "");
+    const bool read = UploadPlcFile(name);
+    const bool written = read && WriteFileBytes(localPath, imageFileBytes(static_cast<std::uint32_t>(gDlFile.Length)));
+    ShowTransferProgress(psEnd, 0, "");
+    return read && written;
+}
+
+bool DoDownload3SFile()
+{
+    const std::string name = ControllerFileName(gCurrentFile);
+    double size = 0;
+    ByteArray response;
+    ReadPlcFileInfo(name, size, response);
+    const std::optional<std::uint32_t> length = readLocalFileIntoImage(gCurrentFile);
+    if (!length)
+        return false;
+    gDlFile.Length = *length;
+    return DownloadPlcFile(name);
+}
+
+bool DoEraseAllFile()
+{
+    ByteArray response;
+    if (!ConnectToController(response))
+        return false;
+    const bool erased = DeleteAllPlcFiles();
+    LogoutFromController(response);
+    return erased;
+}
+
+} // namespace plclink::diag

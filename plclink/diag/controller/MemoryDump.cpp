@@ -1,0 +1,172 @@
+#include "plclink/diag/controller/MemoryDump.h"
+
+#include "plclink/operations/BusyState.h"
+#include "plclink/image/files/MemoryMap.h"
+#include "plclink/link/base/ByteArray.h"
+#include "plclink/link/base/GlobalState.h"
+#include "plclink/link/feedback/MessageBoxes.h"
+#include "plclink/link/protocol/Requests.h"
+#include "plclink/link/services/ControllerServices.h"
+#include "plclink/link/services/MemoryServices.h"
+
+namespace plclink {
+
+namespace {
+
+constexpr std::int16_t kNoKnownArea = 13;
+constexpr std::int16_t kRamData = 5;
+constexpr std::int16_t kNoService = 50;
+constexpr std::int16_t kWrongPassword = 112;
+
+void warnFor(std::int16_t status)
+{
+    if (status == kNoService)
+        ShowWarning("Not supported by this runtime system");
+    else if (status == kWrongPassword)
+        ShowWarning("Wrong password");
+    else
+        ShowWarning("Communication error");
+}
+
+} // namespace
+
+bool MemoryDump::login()
+{
+    ByteArray response;
+    return ConnectToController(response) && SendPassword();
+}
+
+bool MemoryDump::open()
+{
+    setAreaMenu(BuildDumpAreaMenu());
+    m_closeRequested = false;
+    if (!login()) {
+        ShowWarning("Communication error");
+        m_loggedIn = false;
+        return false;
+    }
+    begin();
+    m_loggedIn = true;
+    return true;
+}
+
+bool MemoryDump::pass(const std::function<void()>& processEvents)
+{
+    ByteArray response;
+    if (m_closeRequested) {
+        if (m_loggedIn)
+            LogoutFromController(response);
+        m_closeRequested = false;
+        return false;
+    }
+    if (!m_loggedIn)
+        return false;
+    processEvents();
+    m_stall = 0;
+    if (m_relogin) {
+        BusyPointer pointer;
+        if (!m_closeRequested)
+            m_loggedIn = LogoutFromController(response);
+        if (!m_closeRequested)
+            m_loggedIn = login();
+        if (m_loggedIn)
+            m_relogin = false;
+    }
+    if (takeRestart())
+        m_current = 0;
+    if (m_backToFirstArea) {
+        chooseArea(0);
+        reinitialise();
+        m_backToFirstArea = false;
+    }
+    Line& line = record(m_current);
+    if (line.edited) {
+        if (ticks() - line.editTick > kWriteDelayTicks) {
+            setStatus(" > > > ");
+            m_loggedIn = writeLine(line);
+            if (m_loggedIn)
+                line.edited = false;
+            else
+                m_closeRequested = true;
+        }
+    } else if (line.needsReading) {
+        m_loggedIn = readLine(line);
+        if (m_loggedIn) {
+            m_redisplay = true;
+            line.needsReading = false;
+        } else {
+            m_closeRequested = true;
+        }
+        showReading();
+    }
+    m_current = (m_current + 1) % kLines;
+    if (m_redisplay) {
+        m_redisplay = false;
+        redisplay(false);
+    }
+    return true;
+}
+
+std::int16_t MemoryDump::areaCode(std::uint32_t address) const
+{
+    std::int16_t code = 0;
+    const bool known = FindAreaOfAddress(address, code);
+    return known || gDebugMode ? code : kNoKnownArea;
+}
+
+bool MemoryDump::readLine(Line& line)
+{
+    if (m_relogin)
+        return true;
+    const std::int16_t code = areaCode(line.address);
+    ByteArray data;
+    std::int16_t status = 0;
+    if (!DumpMemory(line.address, code == kNoKnownArea ? kRamData : code, data, 16, status)) {
+        if (status == kNoService)
+            m_backToFirstArea = true;
+        warnFor(status);
+        return false;
+    }
+    takeRead(line, data);
+    return true;
+}
+
+bool MemoryDump::writeLine(Line& line)
+{
+    std::int16_t code = areaCode(line.address);
+    if (m_relogin)
+        return true;
+    std::int16_t status = 0;
+    const bool written = ModifyMemory(line.address, code, line.bytes, 16, line.firstByte, status);
+    line.firstByte = false;
+    if (written)
+        return true;
+    warnFor(status);
+    if (status != kNoService)
+        return false;
+    m_backToFirstArea = true;
+    return true;
+}
+
+void MemoryDump::tick100ms()
+{
+    countTick();
+    if (++m_stall > kStallTicks) {
+        m_relogin = true;
+        m_stall = 0;
+    }
+}
+
+void MemoryDump::requestClose()
+{
+    m_closeRequested = true;
+    if (m_relogin)
+        gCancel = true;
+}
+
+bool MemoryDump::workDue() const
+{
+    return m_closeRequested || m_relogin || m_backToFirstArea || m_redisplay || linesDue();
+}
+
+} // namespace plclink

@@ -1,0 +1,47 @@
+// The live memory viewer and editor without widgets: the editor's sixteen lines read over the link
+// over and over, a line written back when the engineer has typed into it and paused. The window
+// forwards its keys, clicks, menus and timer ticks here and shows text(), caret() and the labels
+// afterwards.
+#pragma once
+#include "plclink/diag/controller/MemoryDumpEditor.h"
+
+#include <cstdint>
+#include <functional>
+
+namespace plclink {
+
+class MemoryDump : public MemoryDumpEditor {
+public:
+    static constexpr int kWriteDelayTicks = 7;
+    static constexpr int kStallTicks = 30;
+
+    // Logs in, builds the area menu and lays the lines out; false after the warning when the login
+    // fails (the window is then not shown).
+    bool open();
+    // One pass of the loop; processEvents lets the window handle its events. False when the loop
+    // has ended (after the logout when it was logged in).
+    bool pass(const std::function<void()>& processEvents);
+
+    void tick100ms();
+    void requestClose();
+    bool closeRequested() const { return m_closeRequested; }
+    // A line to read or write, or a flag for the loop: the next pass has work to do.
+    bool workDue() const;
+    bool reloginPending() const { return m_relogin; }
+
+private:
+    std::int16_t areaCode(std::uint32_t address) const;
+    bool readLine(Line& line);
+    bool writeLine(Line& line);
+    bool login();
+
+    int m_current = 0;
+    int m_stall = 0;
+    bool m_closeRequested = false;
+    bool m_relogin = false;
+    bool m_backToFirstArea = false;
+    bool m_redisplay = false;
+    bool m_loggedIn = false;
+};
+
+} // namespace plclink

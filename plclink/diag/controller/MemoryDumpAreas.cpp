@@ -1,0 +1,59 @@
+#include "plclink/diag/controller/MemoryDumpAreas.h"
+
+#include "plclink/diag/controller/MemoryDumpLines.h"
+#include "plclink/image/files/MemoryMap.h"
+#include "plclink/link/base/GlobalState.h"
+
+#include <algorithm>
+
+namespace plclink {
+
+DumpAreaMenu BuildDumpAreaMenu()
+{
+    const int variant = gProtocolVariant;
+    DumpAreaMenu menu;
+    menu.entries = {
+        {9, gBootArea.Base, "Bootloader", true},
+        {0, gLzsArea.Base, "Runtime System", true},
+        {1, gUserProgramArea.Base, "Application Program", !(variant == 3 && gUserProgramArea.Base == 0)},
+        {8, gFileFlashArea.Base, "File Flash", gFileFlashArea.Size != 0},
+        {2, gUserFlashArea.Base, "User Flash", true},
+        {7, gDataFlashArea.Base, "Data Flash", true},
+        {5, gRamArea.Base, "RAM Data", true},
+        {6, gDataArea.Base, "Application Data", !(variant == 3 && gDataArea.Base == 0)},
+        {10, gMemoryRetainArea.Base, "Memory Retain Data", gMemoryRetainArea.Size != 0 && variant != 2},
+        {11, gVarRetainArea.Base, "Var Retain Data", variant != 1 && !(variant == 3 && gVarRetainArea.Base == 0)},
+        {4, gEepromArea.Base, "EEPROM / FRAM Data", true},
+    };
+    // Stable: equal bases keep the order above.
+    std::ranges::stable_sort(menu.entries, {}, &DumpAreaEntry::base);
+    const int count = static_cast<int>(menu.entries.size());
+    if (variant == 3) {
+        for (int n = std::max<int>(gMapSelected, 0); gMapSelected < count && n < count; ++n)
+            if (menu.entries[static_cast<std::size_t>(n)].base > 0) {
+                menu.initial = n;
+                break;
+            }
+    } else if (gMapSelected >= 0 && gMapSelected < count) {
+        menu.initial = gMapSelected;
+    }
+    return menu;
+}
+
+std::string DumpAreaMenuText(const DumpAreaEntry& entry)
+{
+    return DumpAddressText(static_cast<std::uint32_t>(entry.base)) + " : " + entry.name;
+}
+
+std::string DumpAreaName(double address)
+{
+    static const char* const kNames[] = {"Runtime System", "Application Program", "User Flash", "?",
+                                         "EEPROM/FRAM DATA", "RAM Data", "Application Data", "Data Flash",
+                                         "File Flash", "Bootloader", "Memory Retain Data", "Var Retain Data"};
+    std::int16_t code = 0;
+    if (!FindAreaOfAddress(address, code) || code < 0 || code >= static_cast<int>(std::size(kNames)))
+        return "?";
+    return kNames[code];
+}
+
+} // namespace plclink

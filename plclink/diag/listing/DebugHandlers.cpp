@@ -1,0 +1,164 @@
+#include "plclink/diag/listing/DebugHandlers.h"
+
+#include "plclink/diag/listing/ListFileCheck.h"
+#include "plclink/diag/listing/ListFileLines.h"
+#include "plclink/link/base/ByteArray.h"
+#include "plclink/link/base/HexText.h"
+#include "plclink/link/base/TextHelpers.h"
+#include "plclink/link/feedback/Waits.h"
+#include "plclink/link/services/DebugServices.h"
+#include "plclink/link/services/MemoryServices.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace plclink {
+
+namespace {
+
+constexpr std::int16_t kRamData = 5;
+constexpr int kMaxRows = 999;
+constexpr std::size_t kAddressDigits = 8;
+
+constexpr double kTraceCount = 0x82DAC2;
+constexpr double kTraceCell = 0x82DAC4;
+constexpr double kBreakpointSlot = 0x82DAC0;
+constexpr double kTraceAddress = 0x82DAD0;
+constexpr double kTraceLow = 0x82DAD4;
+constexpr double kTraceHigh = 0x82DAD8;
+constexpr double kBeforeStart = 0x82DADC;
+constexpr double kTrigger = 0xF194;
+constexpr double kTriggerCompanion = 0xFF9E;
+constexpr std::uint8_t kTriggerOn = 0xF9;
+constexpr std::uint32_t kTriggerSettleMs = 10;
+
+std::string withoutBlanks(const std::string& text)
+{
+    std::string out;
+    std::ranges::copy_if(text, std::back_inserter(out), [](char c) { return c != ' '; });
+    return out;
+}
+
+void write(double address, const ByteArray& bytes)
+{
+    std::int16_t area = kRamData, status = 0;
+    ModifyMemory(address, area, bytes, static_cast<std::int16_t>(bytes.size()), true, status);
+}
+
+void writeHex(double address, const std::string& text)
+{
+    std::string hex = text;
+    write(address, DWordToBytes(HexToDWord(hex)));
+}
+
+std::optional<ByteArray> read(double address, std::int16_t length)
+{
+    ByteArray bytes;
+    std::int16_t status = 0;
+    if (!DumpMemory(address, kRamData, bytes, length, status) || bytes.size() < static_cast<std::size_t>(length))
+        return std::nullopt;
+    return bytes;
+}
+
+std::optional<std::string> readDWordHex(double address)
+{
+    const auto bytes = read(address, 4);
+    return bytes ? std::optional(DWordToHex(ReadDWordLEUnsigned(*bytes))) : std::nullopt;
+}
+
+} // namespace
+
+BreakpointListing ReadBreakpointListing(const std::string& path, const std::string& pou)
+{
+    BreakpointListing listing;
+    const std::string heading = ";POU '" + pou + "'";
+    bool listingStarted = false;
+    ListFileLines file(path);
+    std::string line;
+    while (file.next(line)) {
+        line = ReplaceTabs(Trim(line), "   ");
+        std::int32_t id = 0;
+        if (FindModificationId(line, id))
+            listing.programId = id;
+        listingStarted = listingStarted || line.compare(0, heading.size(), heading) == 0;
+        if (listingStarted && static_cast<int>(listing.rows.size()) < kMaxRows)
+            listing.rows.push_back(line);
+    }
+    return listing;
+}
+
+bool IsMarkableRow(const std::string& text)
+{
+    const std::string compact = withoutBlanks(text);
+    return !compact.empty() && !compact.starts_with(';');
+}
+
+std::optional<double> BreakpointAddress(const std::string& text)
+{
+    const std::string compact = withoutBlanks(text);
+    if (compact.size() < kAddressDigits || compact.starts_with(';'))
+        return std::nullopt;
+    std::string digits = compact.substr(0, kAddressDigits);
+    if (!std::ranges::all_of(digits, [](unsigned char c) { return std::isxdigit(c) != 0; }))
+        return std::nullopt;
+    return HexToDWord(digits);
+}
+
+bool BreakpointHandlerPresent()
+{
+    const auto start = read(kHandlerStart, 4);
+    return !start || ((*start)[0] == 0xFA && (*start)[1] == 0x1D && (*start)[3] == 0x02);
+}
+
+void SetBreakpoints(const std::vector<std::string>& markedRows, const std::string& extraText)
+{
+    for (const std::string& row : markedRows)
+        if (const auto address = BreakpointAddress(row))
+            SetBreakpoint(*address);
+    std::string extra = extraText;
+    if (const double address = HexToDWord(extra); address > 0)
+        SetBreakpoint(address);
+}
+
+std::pair<std::optional<std::string>, std::optional<std::string>> ReadTraceRange()
+{
+    return {readDWordHex(kTraceLow), readDWordHex(kTraceHigh)};
+}
+
+void StopTraceTrigger()
+{
+    write(kTrigger, {0});
+    write(kTriggerCompanion, {0});
+    WaitMs(kTriggerSettleMs);
+}
+
+void ResetTrace(const std::string& lowText, const std::string& highText)
+{
+    StopTraceTrigger();
+    write(kTraceAddress, ByteArray(4, 0));
+    write(kBeforeStart, ByteArray(4, 0));
+    for (const double cell : {kBreakpointSlot, kTraceCount, kTraceCell})
+        write(cell, ByteArray(2, 0));
+    writeHex(kTraceLow, lowText);
+    writeHex(kTraceHigh, highText);
+}
+
+void StartTrace(const std::string& lowText, const std::string& highText)
+{
+    write(kTraceAddress, ByteArray(4, 0));
+    writeHex(kTraceLow, lowText);
+    writeHex(kTraceHigh, highText);
+    write(kTrigger, {kTriggerOn});
+}
+
+TraceState ReadTraceState()
+{
+    TraceState state;
+    state.address = readDWordHex(kTraceAddress);
+    if (const auto count = read(kTraceCount, 2))
+        state.count = FormatHex(ReadWordLE(*count), 4);
+    state.beforeStart = readDWordHex(kBeforeStart);
+    return state;
+}
+
+} // namespace plclink

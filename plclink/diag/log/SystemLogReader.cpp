@@ -1,0 +1,228 @@
+#include "plclink/diag/log/SystemLogReader.h"
+
+#include "plclink/diag/log/ErrorCodeTexts.h"
+#include "plclink/link/base/GlobalState.h"
+#include "plclink/link/base/HexText.h"
+#include "plclink/link/feedback/MessageBoxes.h"
+#include "plclink/link/services/ControllerServices.h"
+#include "plclink/link/services/MemoryServices.h"
+
+#include <algorithm>
+
+namespace plclink {
+namespace {
+
+constexpr std::int16_t kRamData = 5;
+constexpr std::int32_t kHeaderSize = 16;
+constexpr std::int32_t kTailSize = 32;
+constexpr std::int32_t kBlockSize = 96;
+constexpr std::int32_t kEntryBytes = 16;
+constexpr std::int32_t kShortestEntry = 8;
+
+struct ReaderState {
+    std::int32_t readPos = 0;
+    std::int32_t writeOffset = 0;
+    std::int32_t fillCount = 0;
+    std::int32_t progressCount = 0;
+    bool wrapped = false;
+    std::int64_t entriesLeft = 0;  // no full reading passes more entries than the ring can hold
+    ByteArray block;
+    double blockAddress = 0;       // 0: the cache is empty
+    std::int32_t blockUseful = 0;  // entries starting this far into the block are served from it
+    std::int32_t lastCaughtUpOffset = 0;
+    bool entryRead = false;        // some entry was read since the program started
+};
+
+ReaderState& state()
+{
+    static ReaderState s;
+    return s;
+}
+
+const ModuleStateReset resetReader([] { state() = ReaderState{}; });
+
+// The map's size is a 32-bit number, so the ring may hold more bytes than a header word counts.
+std::int64_t ringSize() { return static_cast<std::int64_t>(gSystemLogSize) - kHeaderSize - kTailSize; }
+
+// A log past the end of the 32-bit address space, or one of 2^31 bytes or more, whose positions the
+// header's signed words cannot count, is no log of the controller's.
+bool logFitsMemory() { return gSystemLogAddress + gSystemLogSize <= 4294967296.0 && gSystemLogSize < 2147483648.0; }
+
+// A ring has wrapped once more bytes were written than it holds.
+bool ringWrapped() { return state().fillCount > ringSize(); }
+
+bool readMemory(double address, std::int32_t length, ByteArray& data)
+{
+    std::int16_t status = 0;
+    return DumpMemory(address, kRamData, data, static_cast<std::int16_t>(length), status) &&
+           data.size() >= static_cast<std::size_t>(length);
+}
+
+// The header's write offset and fill count, when the controller answers and they fit the ring.
+bool readHeader()
+{
+    ByteArray header;
+    if (!logFitsMemory() || !readMemory(gSystemLogAddress, kHeaderSize, header))
+        return false;
+    const std::int32_t writeOffset = ReadDWordLE(ByteView(header).subspan(8));
+    const std::int32_t fillCount = ReadDWordLE(ByteView(header).subspan(12));
+    if (ringSize() < kEntryBytes || writeOffset < 0 || writeOffset >= ringSize() || fillCount < 0)
+        return false;
+    ReaderState& s = state();
+    s.writeOffset = writeOffset;
+    s.fillCount = fillCount;
+    s.progressCount = fillCount - 7;
+    return true;
+}
+
+double entryAddress() { return gSystemLogAddress + kHeaderSize + state().readPos; }
+
+bool readThroughCache(ByteArray& entry)
+{
+    ReaderState& s = state();
+    const double address = entryAddress();
+    if (s.blockAddress != 0 && address >= s.blockAddress && address < s.blockAddress + s.blockUseful) {
+        entry = MidBytes(s.block, static_cast<std::int16_t>(address - s.blockAddress), kEntryBytes);
+        return true;
+    }
+    const double limit = gSystemLogAddress + gSystemLogSize - kTailSize;
+    const auto useful = static_cast<std::int32_t>(std::min<double>(kBlockSize, limit - address));
+    if (useful <= 0)
+        return false;
+    // Eight bytes more, so that a 16-byte entry in the block's last slot comes whole.
+    ByteArray block;
+    if (!readMemory(address, useful + kShortestEntry, block))
+        return false;
+    s.block = std::move(block);
+    s.blockAddress = address;
+    s.blockUseful = useful;
+    entry = LeftBytes(s.block, kEntryBytes);
+    return true;
+}
+
+// Moves past an entry of the length; true when it was the newest.
+bool advanceFull(std::int32_t length)
+{
+    ReaderState& s = state();
+    s.readPos += length;
+    s.progressCount += length;
+    --s.entriesLeft;
+    bool newest = false;
+    if (!ringWrapped()) {
+        newest = s.readPos >= s.fillCount || s.readPos >= ringSize();
+    } else {
+        if (s.readPos >= ringSize()) {
+            s.readPos = 0;
+            s.wrapped = true;
+        }
+        newest = s.wrapped && s.readPos >= s.writeOffset;
+    }
+    return newest || s.entriesLeft <= 0;
+}
+
+// Moves past an entry of the length without passing the write offset; true when it reached it.
+bool advanceNew(std::int32_t length)
+{
+    ReaderState& s = state();
+    const std::int64_t distance =
+        s.writeOffset >= s.readPos ? s.writeOffset - s.readPos : ringSize() - s.readPos + s.writeOffset;
+    s.progressCount += length;
+    if (length >= distance) {
+        s.readPos = s.writeOffset;
+        return true;
+    }
+    s.readPos += length;
+    if (s.readPos >= ringSize())
+        s.readPos = 0;
+    return s.readPos == s.writeOffset;
+}
+
+bool startFullReading()
+{
+    if (!gMemoryMapValid && !ReadIdentityAndMemoryMap()) {
+        InitErrorCodeTexts();
+        return false;
+    }
+    bool ready = true;
+    if (gSystemLogAddress == 0) {
+        ShowWarning("Missing address: BaseSystemLog");
+        ready = false;
+    } else if (!logFitsMemory()) {
+        ShowWarning("Invalid size: SizeSystemLog " + DWordToHex(gSystemLogSize) + "h");
+        ready = false;
+    }
+    InitErrorCodeTexts();
+    if (!ready || !readHeader())
+        return false;
+    ReaderState& s = state();
+    s.wrapped = false;
+    s.block.clear();
+    s.blockAddress = 0;
+    s.entriesLeft = ringSize() / kShortestEntry;
+    if (s.fillCount == 0) {
+        s.progressCount = 0;
+        s.readPos = 0;
+        s.lastCaughtUpOffset = s.writeOffset;
+        return false;
+    }
+    s.readPos = ringWrapped() ? s.writeOffset : 0;
+    return true;
+}
+
+} // namespace
+
+int ReadLogEntry(bool first, DecodedLogEntry& entry, std::int32_t& progress, bool& last)
+{
+    ReaderState& s = state();
+    if (first) {
+        last = false;
+        if (!startFullReading())
+            return kLogNothing;
+    }
+    ByteArray bytes;
+    if (!readThroughCache(bytes))
+        return s.entryRead ? kLogNoAnswer : kLogNothing;
+    s.entryRead = true;
+    const int result = DecodeLogEntry(bytes, entry);
+    if (advanceFull(entry.length)) {
+        last = true;
+        // The following goes on from the newest entry, not from the slots after it.
+        s.readPos = s.writeOffset;
+        s.lastCaughtUpOffset = s.writeOffset;
+    }
+    progress = s.progressCount;
+    return result;
+}
+
+int ReadNewLogEntry(bool check, DecodedLogEntry& entry, std::int32_t& progress, bool& caughtUp)
+{
+    ReaderState& s = state();
+    caughtUp = false;
+    if (check) {
+        if (!readHeader())
+            return kLogNoAnswer;
+        progress = s.progressCount;
+        if (s.writeOffset == s.lastCaughtUpOffset)
+            return kLogUnknown;
+        // A log emptied on the controller starts again at its beginning.
+        if (!ringWrapped() && s.readPos > s.writeOffset)
+            s.readPos = 0;
+    }
+    if (s.readPos == s.writeOffset) {
+        caughtUp = true;
+        s.lastCaughtUpOffset = s.writeOffset;
+        return kLogUnknown;
+    }
+    ByteArray bytes;
+    if (!readMemory(entryAddress(), kEntryBytes, bytes))
+        return kLogNoAnswer;
+    const int result = DecodeLogEntry(bytes, entry);
+    if (advanceNew(entry.length)) {
+        caughtUp = true;
+        s.lastCaughtUpOffset = s.writeOffset;
+    }
+    progress = s.progressCount;
+    return result;
+}
+
+} // namespace plclink

@@ -1,0 +1,69 @@
+#include "plclink/dialogs/SettingsDialogs.h"
+
+#include "plclink/dialogs/frmFiOp.h"
+#include "plclink/dialogs/frmMemorySettings.h"
+#include "plclink/dialogs/frmPass.h"
+#include "plclink/dialogs/frmProt.h"
+#include "plclink/dialogs/frmSer.h"
+#include "plclink/dialogs/rules/BootCommand.h"
+
+#include <QGuiApplication>
+#include <QPointer>
+#include <QScreen>
+
+namespace plclink {
+
+namespace {
+
+void centreOn(QWidget* dialog, const QRect& area)
+{
+    dialog->adjustSize();
+    QRect frame = dialog->frameGeometry();
+    frame.moveCenter(area.center());
+    dialog->move(frame.topLeft());
+}
+
+void centreOnOwner(QWidget* dialog, QWidget* owner)
+{
+    if (owner)
+        centreOn(dialog, owner->window()->frameGeometry());
+}
+
+void centreOnScreen(QWidget* dialog)
+{
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        centreOn(dialog, screen->availableGeometry());
+}
+
+// Each opening is a new dialog over the main window that is deleted when it closes.
+template <typename Dialog>
+Dialog* showModeless(QWidget* owner, bool onScreen)
+{
+    auto* dialog = new Dialog(owner);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    if (onScreen)
+        centreOnScreen(dialog);
+    else
+        centreOnOwner(dialog, owner);
+    dialog->show();
+    return dialog;
+}
+
+} // namespace
+
+void ShowPasswordDialog(QWidget* owner) { showModeless<frmPass>(owner, false); }
+void ShowRs232Dialog(QWidget* owner) { showModeless<frmSer>(owner, true); }
+void ShowUsbDialog(QWidget* owner) { showModeless<frmUSB>(owner, false); }
+void ShowMemorySettingsDialog(QWidget* owner) { showModeless<frmMemorySettings>(owner, false); }
+void ShowFileOptionsDialog(QWidget* owner) { showModeless<frmFiOp>(owner, false); }
+void ShowBootstrapFilesDialog(QWidget* owner) { showModeless<frmProt>(owner, true); }
+
+void RunBootCommand(QWidget* owner, const std::string& cmd)
+{
+    QPointer<frmBoot> shown;
+    WorkBootCmd(cmd, [&] { shown = showModeless<frmBoot>(owner, false); });
+    if (shown)
+        shown->close();
+}
+
+} // namespace plclink

@@ -1,0 +1,45 @@
+#include "plclink/dialogs/rules/BootCommand.h"
+
+#include "plclink/link/base/ByteArray.h"
+#include "plclink/link/base/GlobalState.h"
+#include "plclink/link/feedback/MainWindowServices.h"
+#include "plclink/link/feedback/MessageBoxes.h"
+#include "plclink/link/feedback/StatusDisplay.h"
+#include "plclink/link/feedback/Waits.h"
+#include "plclink/link/protocol/Interface.h"
+#include "platform/comm/CommControl.h"
+
+namespace plclink {
+
+namespace {
+
+// Opening RS232 leaves gInterfaceReady as it was, so the port itself tells whether it can be written.
+bool portOpen(WindowSerialPorts* ports) { return ports && gRs232PortOpen && ports->MSComm1().PortOpen(); }
+
+} // namespace
+
+void WorkBootCmd(const std::string& cmd, const std::function<void()>& showDialog)
+{
+    if (gInterface != 0) {
+        ShowWarning("Please switch to RS232");
+    } else {
+        OpenInterface();
+        WindowSerialPorts* ports = MainSerialPorts();
+        if (portOpen(ports)) {
+            if (showDialog)
+                showDialog();
+            const ByteArray bytes(cmd.begin(), cmd.end());
+            do {
+                WaitMs(kBootCommandPauseMs);
+                ProcessPendingWindowEvents();
+                if (!portOpen(ports))
+                    break;
+                ports->MSComm1().Output(bytes);
+            } while (!gCancel);
+        }
+        CloseInterface();
+    }
+    ShowStatus("");
+}
+
+} // namespace plclink

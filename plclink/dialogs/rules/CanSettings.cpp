@@ -1,0 +1,292 @@
+#include "plclink/dialogs/rules/CanSettings.h"
+
+#include "plclink/link/base/GlobalState.h"
+#include "plclink/link/base/HexText.h"
+#include "plclink/link/can/CanLink.h"
+#include "plclink/link/feedback/MainWindowServices.h"
+#include "plclink/link/feedback/MessageBoxes.h"
+#include "plclink/link/feedback/StatusDisplay.h"
+#include "plclink/link/feedback/Waits.h"
+#include "plclink/link/protocol/Interface.h"
+#include "plclink/link/protocol/ProtocolSwitch.h"
+#include "plclink/link/protocol/Requests.h"
+#include "plclink/link/services/ControllerServiceLayouts.h"
+#include "plclink/link/services/ControllerServices.h"
+#include "plclink/link/base/TextHelpers.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <iterator>
+
+namespace plclink::app {
+
+namespace {
+
+constexpr std::uint32_t kProbeWaitMs = 100;
+constexpr std::uint32_t kLoginFoundPauseMs = 500;
+constexpr std::size_t kLoginAnswerLength = 17;
+constexpr int kLastVariant1Id = 30;
+constexpr int kLastCanopenId = 127;
+
+std::string upperHex(unsigned value)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%X", value);
+    return text;
+}
+
+std::string upperCased(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
+    return text;
+}
+
+unsigned hexValue(const std::string& digits)
+{
+    unsigned value = 0;
+    for (const char c : digits)
+        value = value * 16 + static_cast<unsigned>(HexDigitValue(c));
+    return value;
+}
+
+void setPointer(bool busy)
+{
+    if (WindowDialogs* dialogs = MainDialogs())
+        dialogs->setBusyPointer(busy);
+}
+
+void show(const CanFormView& view, const CanSettingsForm& form)
+{
+    if (view)
+        view(form);
+    ProcessPendingWindowEvents();
+}
+
+void listFound(CanSettingsForm& form, const FoundModules& modules, int last)
+{
+    form.downloadIds = modules.flagged(last);
+}
+
+void computeIds() { ComputeCanIds(gDownloadId, gCanIdToPlc, gCanIdFromPlc); }
+
+// Variant 1: a Login on each id's identifiers; a 17-byte answer is a controller.
+void scanWithLogin(CanSettingsForm& form, FoundModules& modules, int from, int to, const CanFormView& view)
+{
+    gLoginScan = true;
+    gVciRxMask = ModuleScanRxMask();
+    OpenInterface();
+    modules.clear(kLastVariant1Id);
+    const std::int16_t remembered = gDownloadId;
+    for (int id = from; id <= to && !gCancel; ++id) {
+        form.downloadIdText = std::to_string(id);
+        gDownloadId = static_cast<std::int16_t>(id);
+        computeIds();
+        show(view, form);
+        ByteArray answer;
+        const bool found = SendServiceRequest(ByteArray{1}) && ReceiveServiceResponse(answer) &&
+                           answer.size() == kLoginAnswerLength;
+        modules.set(id, found);
+        if (found)
+            WaitMs(kLoginFoundPauseMs);
+    }
+    gDownloadId = remembered;
+    computeIds();
+    listFound(form, modules, kLastVariant1Id);
+    gLoginScan = false;
+}
+
+void scanWithSdoProbe(CanSettingsForm& form, FoundModules& modules, int from, int to, const CanFormView& view)
+{
+    gVciRxMask = ModuleScanRxMask();
+    OpenInterface();
+    modules.clear(kLastCanopenId);
+    for (int id = from; id <= to && !gCancel; ++id) {
+        form.downloadIdText = std::to_string(id);
+        show(view, form);
+        modules.set(id, ProbeCanopenNode(id));
+    }
+    listFound(form, modules, kLastCanopenId);
+}
+
+} // namespace
+
+void FoundModules::set(int id, bool found)
+{
+    if (id >= 0 && id < kFoundFlagCount)
+        m_flags[static_cast<std::size_t>(id)] = found;
+}
+
+bool FoundModules::found(int id) const { return id >= 0 && id < kFoundFlagCount && m_flags[static_cast<std::size_t>(id)]; }
+
+void FoundModules::clear(int last)
+{
+    for (int id = 0; id <= last; ++id)
+        set(id, false);
+}
+
+std::vector<int> FoundModules::flagged(int last) const
+{
+    std::vector<int> ids;
+    for (int id = 0; id <= last; ++id)
+        if (found(id))
+            ids.push_back(id);
+    return ids;
+}
+
+CanSettingsForm OpenCanSettings(FoundModules& modules)
+{
+    CanSettingsForm form;
+    form.baudEntry = gCanBaudCode - 1;
+    form.interruptText = upperHex(static_cast<std::uint16_t>(gCanIsaInterrupt));
+    form.baseText = upperHex(static_cast<std::uint16_t>(gCanIsaBase));
+    modules.set(gDownloadId, true);
+    form.downloadIds = modules.flagged(kFoundFlagCount - 1);
+    form.downloadIdText = std::to_string(gDownloadId);
+    form.scanFrom = gScanFrom;
+    form.scanTo = gScanTo;
+    CheckScanRange(form);
+    form.boardEntry = gCanBoard;
+    form.vciEntry = gVciVersion - 1;
+    return form;
+}
+
+void CheckScanRange(CanSettingsForm& form)
+{
+    const bool blockProtocol = gProtocolVariant == 1;
+    const int lowest = blockProtocol ? 0 : 1;
+    const int highest = blockProtocol ? kLastVariant1Id : kLastCanopenId;
+    if (gProtocolVariant >= 1 && gProtocolVariant <= 3) {
+        if (LeadingNumber(form.scanFrom) < lowest)
+            form.scanFrom = std::to_string(lowest);
+        if (LeadingNumber(form.scanTo) > highest)
+            form.scanTo = std::to_string(highest);
+        if (LeadingNumber(form.scanTo) < LeadingNumber(form.scanFrom))
+            form.scanFrom = form.scanTo;
+    }
+    gScanFrom = form.scanFrom;
+    gScanTo = form.scanTo;
+}
+
+void ApplyCanSettings(CanSettingsForm& form)
+{
+    gCanBaudCode = static_cast<std::int16_t>(form.baudEntry + 1);
+    form.interruptText = upperCased(form.interruptText);
+    if (form.interruptText.size() < 2 && IsHexString(form.interruptText)) {
+        gCanIsaInterrupt = static_cast<std::int16_t>(hexValue(form.interruptText));
+        if (gCanIsaInterrupt == 0 && gVciVersion >= 2) {
+            form.interruptText = "1";
+            gCanIsaInterrupt = 1;
+        }
+    }
+    form.baseText = upperCased(form.baseText);
+    if (form.baseText.size() < 5 && IsHexString(form.baseText))
+        gCanIsaBase = static_cast<std::int16_t>(static_cast<std::uint16_t>(hexValue(form.baseText)));
+    gCanBoard = static_cast<std::int16_t>(form.boardEntry);
+    gDownloadId = static_cast<std::int16_t>(std::max(0, LeadingNumber(form.downloadIdText)));
+    computeIds();
+    CheckScanRange(form);
+    gVciVersion = static_cast<std::int16_t>(form.vciEntry + 1);
+    ApplyCanDriverKind();
+}
+
+bool CloseCanSettings(CanSettingsForm& form)
+{
+    if (gBusy) {
+        gCancel = true;
+        form.closeRequested = true;
+        return false;
+    }
+    ApplyCanSettings(form);
+    gCancel = false;
+    return true;
+}
+
+bool RunModuleScan(CanSettingsForm& form, FoundModules& modules, const CanFormView& view)
+{
+    if (gBusy)
+        return false;
+    form.closeRequested = false;
+    ScanModules(form, modules, view);
+    return form.closeRequested;
+}
+
+void ScanModules(CanSettingsForm& form, FoundModules& modules, const CanFormView& view)
+{
+    SetBusyState(true);
+    CloseInterface();
+    form.downloadIds.clear();
+    CheckScanRange(form);
+    setPointer(true);
+    form.progressText = kScanningModules;
+    show(view, form);
+    const int from = LeadingNumber(form.scanFrom);
+    const int to = LeadingNumber(form.scanTo);
+    if (gProtocolVariant == 1)
+        scanWithLogin(form, modules, from, to, view);
+    else
+        scanWithSdoProbe(form, modules, from, to, view);
+    CloseInterface();
+    gVciRxMask = 0xFFFF;
+    if (!modules.found(gDownloadId) && !form.downloadIds.empty())
+        gDownloadId = static_cast<std::int16_t>(form.downloadIds.front());
+    form.downloadIdText = std::to_string(gDownloadId);
+    setPointer(false);
+    form.progressText.clear();
+    show(view, form);
+    SetBusyState(false);
+}
+
+bool SetPlcCanBaudrate(const CanSettingsForm& form)
+{
+    if (gBusy || form.baudEntry < 0 || form.baudEntry >= static_cast<int>(std::size(kCanBaudrates)))
+        return false;
+    SetBusyState(true);
+    SetCanBaudrate(static_cast<std::uint16_t>(std::stoi(kCanBaudrates[form.baudEntry])));
+    SetBusyState(false);
+    return true;
+}
+
+void SetPlcDownloadId(CanSettingsForm& form, const CanFormView& view)
+{
+    if (gBusy)
+        return;
+    SetBusyState(true);
+    form.progressText = kSettingDownloadId;
+    setPointer(true);
+    show(view, form);
+    const std::string id = Trim(form.downloadIdText);
+    if (SetDownloadId(id)) {
+        gDownloadId = static_cast<std::int16_t>(LeadingNumber(id));
+        computeIds();
+    }
+    setPointer(false);
+    form.progressText.clear();
+    show(view, form);
+    SetBusyState(false);
+}
+
+void ApplyCanDriverKind()
+{
+    const std::int16_t stored = gCanDriver;
+    const std::int16_t kind = GetCanDriverKind();
+    if (stored == cdkVci || kind != stored)
+        CloseCanInterface();
+    if (kind == cdkNoDriver || (kind == cdkVci && stored != cdkVci))
+        ShowInfo("Restart required");
+    gCanDriver = kind;
+    gInterfaceReady = true;
+}
+
+std::uint16_t ModuleScanRxMask() { return gProtocolVariant == 1 ? 0xFF80 : 0xF580; }
+
+bool ProbeCanopenNode(int id)
+{
+    static const ByteArray kProbe{0x2F, 0x25, 0x10, 0x01, 0x01, 0x00, 0x00, 0x00};
+    if (!SendCanMessage(static_cast<std::int16_t>(0x600 + id), kProbe))
+        return false;
+    ByteArray reply;
+    return ReceiveCanMessage(static_cast<std::int16_t>(0x580 + id), reply, kProbeWaitMs);
+}
+
+} // namespace plclink::app

@@ -1,0 +1,58 @@
+#include "plclink/dialogs/rules/LoaderFiles.h"
+
+#include "plclink/link/base/FilePaths.h"
+#include "plclink/link/base/GlobalState.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace plclink {
+
+namespace {
+
+std::string* const kLoaderFiles[] = {&gBootstrapFile1, &gBootstrapFile2, &gBootstrapFile3};
+
+bool refusedWhileBusy()
+{
+    if (gBusy)
+        gCancel = true;
+    return gBusy;
+}
+
+} // namespace
+
+bool IsUsableLoaderFile(const std::string& name)
+{
+    return name.empty() || FileExists(name) || FileExists(AppFolderPath(name));
+}
+
+LoaderFileTexts OpenLoaderFiles() { return {gBootstrapFile1, gBootstrapFile2, gBootstrapFile3}; }
+
+bool ConfirmLoaderFiles(const LoaderFileTexts& texts)
+{
+    if (refusedWhileBusy())
+        return false;
+    for (std::size_t row = 0; row < texts.size(); ++row)
+        if (IsUsableLoaderFile(texts[row]))
+            *kLoaderFiles[row] = texts[row];
+    return true;
+}
+
+bool CancelLoaderFiles() { return !refusedWhileBusy(); }
+
+bool CloseLoaderFiles()
+{
+    if (refusedWhileBusy())
+        return false;
+    gCancel = false;
+    return true;
+}
+
+std::string ChosenLoaderFileText(const std::string& chosen)
+{
+    std::string text = chosen;
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
+    return text;
+}
+
+} // namespace plclink

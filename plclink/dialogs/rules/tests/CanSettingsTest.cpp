@@ -1,0 +1,348 @@
+#include "plclink/dialogs/rules/CanSettings.h"
+#include "plclink/link/base/GlobalState.h"
+#include "plclink/link/can/CanLink.h"
+#include "plclink/link/protocol/Interface.h"
+#include "plclink/link/protocol/ProtocolSwitch.h"
+#include "plclink/link/services/ServiceMessages.h"
+#include "plclink/testing/CanTestBus.h"
+#include "plclink/testing/FakeMainWindow.h"
+#include "plclink/testing/FreshStateTest.h"
+#include "plclink/testing/RealTimeWindow.h"
+#include "sim/controller/ControllerSim.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+
+namespace plclink::app {
+namespace {
+
+constexpr int kBoardIpci165 = 0;
+constexpr int kBoardCpcPp = 12;
+
+using CanScanRange = testing::FreshStateTest;
+
+TEST_F(CanScanRange, ClampsToTheVariantsIds)
+{
+    struct Case {
+        int variant;
+        const char* from;
+        const char* to;
+        const char* fromAfter;
+        const char* toAfter;
+    };
+    const Case cases[] = {
+        {1, "-5", "50", "0", "30"},
+        {2, "0", "10", "1", "10"},
+        {3, "1", "200", "1", "127"},
+        {2, "20", "5", "5", "5"},  // exactly one id is scanned
+        {2, "x", "", "", ""},      // no digits count 0: "From" becomes "1", then takes the text of "To"
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "variant " << c.variant << " " << c.from << ".." << c.to);
+        gProtocolVariant = static_cast<std::uint8_t>(c.variant);
+        CanSettingsForm form;
+        form.scanFrom = c.from;
+        form.scanTo = c.to;
+        CheckScanRange(form);
+        EXPECT_EQ(form.scanFrom, c.fromAfter);
+        EXPECT_EQ(form.scanTo, c.toAfter);
+        EXPECT_EQ(gScanFrom, c.fromAfter);
+        EXPECT_EQ(gScanTo, c.toAfter);
+    }
+}
+
+using CanSettingsWindowRules = testing::FreshStateTest;
+
+TEST_F(CanSettingsWindowRules, OpeningShowsTheStateAndFlagsTheDownloadId)
+{
+    gCanBaudCode = 7;
+    gCanIsaInterrupt = 11;
+    gCanIsaBase = static_cast<std::int16_t>(0xD000);
+    gDownloadId = 9;
+    gScanFrom = "0";
+    gScanTo = "127";
+    FoundModules modules;
+    modules.set(4, true);
+    const CanSettingsForm form = OpenCanSettings(modules);
+    EXPECT_EQ(form.baudEntry, 6);
+    EXPECT_EQ(form.interruptText, "B");
+    EXPECT_EQ(form.baseText, "D000");
+    EXPECT_EQ(form.downloadIds, (std::vector<int>{4, 9}));
+    EXPECT_EQ(form.downloadIdText, "9");
+    EXPECT_EQ(form.scanFrom, "1");
+    EXPECT_EQ(form.boardEntry, gCanBoard);
+    EXPECT_EQ(form.vciEntry, gVciVersion - 1);
+}
+
+TEST_F(CanSettingsWindowRules, DownloadIdsOutsideTheFlagsAreSkipped)
+{
+    // /MODUL may set any node number; the 128 flags cover only 0..127.
+    FoundModules modules;
+    for (const int id : {-1, 128, 200, 32767})
+        modules.set(id, true);
+    EXPECT_TRUE(modules.flagged(kFoundFlagCount - 1).empty());
+    EXPECT_FALSE(modules.found(200));
+    gDownloadId = 200;
+    const CanSettingsForm form = OpenCanSettings(modules);
+    EXPECT_TRUE(form.downloadIds.empty());
+    EXPECT_EQ(form.downloadIdText, "200");
+}
+
+TEST_F(CanSettingsWindowRules, ApplyTakesValidHexTextsOnly)
+{
+    // interrupt text, stored VCI version, interrupt after, text after
+    struct Case {
+        const char* text;
+        std::int16_t vci;
+        std::int16_t interrupt;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"A", 1, 10, "A"}, {"c", 1, 12, "C"}, {"1F", 1, 5, "1F"}, {"G", 1, 5, "G"},
+        {"", 1, 0, ""},    {"0", 2, 1, "1"},  {"", 2, 1, "1"},    {"0", 1, 0, "0"},
+    };
+    testing::FakeMainWindow window;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "'" << c.text << "' vci " << c.vci);
+        gCanIsaInterrupt = 5;
+        gVciVersion = c.vci;
+        CanSettingsForm form;
+        form.interruptText = c.text;
+        form.baseText = "zz";
+        form.boardEntry = gCanBoard;
+        form.vciEntry = 0;  // the version chosen now does not count
+        gCanIsaBase = 7;
+        ApplyCanSettings(form);
+        EXPECT_EQ(gCanIsaInterrupt, c.interrupt);
+        EXPECT_EQ(form.interruptText, c.shown);
+        EXPECT_EQ(gCanIsaBase, 7);
+        EXPECT_EQ(gVciVersion, 1);
+    }
+
+    CanSettingsForm form = OpenCanSettings(*std::make_unique<FoundModules>());
+    form.baseText = "ffff";
+    form.baudEntry = 3;
+    form.downloadIdText = "12 nodes";
+    form.scanFrom = "0";
+    form.scanTo = "300";
+    ApplyCanSettings(form);
+    EXPECT_EQ(gCanIsaBase, -1) << "a 16-bit pattern";
+    EXPECT_EQ(form.baseText, "FFFF");
+    EXPECT_EQ(gCanBaudCode, 4);
+    EXPECT_EQ(gDownloadId, 12);
+    EXPECT_EQ(gCanIdToPlc, 0x60C);
+    EXPECT_EQ(gCanIdFromPlc, 0x58C);
+    EXPECT_EQ(gScanFrom, "1");
+    EXPECT_EQ(gScanTo, "127");
+    form.baseText = "12345";
+    ApplyCanSettings(form);
+    EXPECT_EQ(gCanIsaBase, -1);
+    EXPECT_TRUE(gInterfaceReady);
+}
+
+TEST_F(CanSettingsWindowRules, EveryCloseAppliesUnlessAnOperationRuns)
+{
+    testing::FakeMainWindow window;
+    gCanDriver = cdkNoDriver;
+    gCanBoard = kBoardCpcPp;
+    FoundModules modules;
+    CanSettingsForm form = OpenCanSettings(modules);
+    // "OK" applies, and so does the close that follows it: no driver tells to restart both times.
+    ApplyCanSettings(form);
+    EXPECT_TRUE(CloseCanSettings(form));
+    ASSERT_EQ(window.boxes.size(), 2u);
+    EXPECT_EQ(window.boxes[1].text, "Restart required");
+
+    gBusy = true;
+    form.boardEntry = kBoardIpci165;
+    EXPECT_FALSE(CloseCanSettings(form));
+    EXPECT_TRUE(gCancel);
+    EXPECT_TRUE(form.closeRequested);
+    EXPECT_EQ(gCanBoard, kBoardCpcPp) << "nothing applied while busy";
+
+    gBusy = false;
+    gCancel = true;
+    EXPECT_TRUE(CloseCanSettings(form));
+    EXPECT_FALSE(gCancel);
+    EXPECT_EQ(gCanBoard, kBoardIpci165);
+}
+
+// Controllers of variant 2 on the virtual bus, one per node, and the PC side on the IPCI 165.
+class ModuleScanOnBus : public testing::FreshStateTest {
+protected:
+    void SetUp() override { start(2, {3, 40}); }
+    void start(int variantNumber, std::initializer_list<int> nodes)
+    {
+        platform::can::setAdapterInterface(testing::testBusName());
+        for (const int node : nodes) {
+            sim::controller::ControllerConfig config;
+            config.variant = variantNumber;
+            config.nodeId = static_cast<std::uint16_t>(node);
+            config.canBitrate = 1000000;
+            auto& sim = sims.emplace_back(std::make_unique<sim::controller::ControllerSim>(config));
+            ASSERT_TRUE(sim->startCan(testing::testBusName(), false, "virtualcan"));
+        }
+        std::int16_t variant = static_cast<std::int16_t>(variantNumber);
+        SetProtocolVariant(variant);
+        gInterface = 2;
+        gCanBoard = kBoardIpci165;
+        gVciVersion = 1;
+        gCanDriver = GetCanDriverKind();
+        gDownloadId = 7;
+        ComputeCanIds(gDownloadId, gCanIdToPlc, gCanIdFromPlc);
+        gInterfaceReady = true;
+    }
+    void TearDown() override
+    {
+        CloseAllInterfaces();
+        for (auto& sim : sims)
+            sim->stop();
+        platform::can::clearAdapterInterface();
+    }
+
+    std::vector<std::vector<std::uint8_t>> probesTo(std::size_t sim)
+    {
+        std::vector<std::vector<std::uint8_t>> probes;
+        for (const auto& message : sims[sim]->model().canMessages())
+            probes.emplace_back(message.data.begin(), message.data.end());
+        return probes;
+    }
+
+    testing::RealTimeWindow window;
+    std::vector<std::unique_ptr<sim::controller::ControllerSim>> sims;
+};
+
+TEST_F(ModuleScanOnBus, FindsTheNodesAndMovesTheDownloadIdToTheFirst)
+{
+    FoundModules modules;
+    CanSettingsForm form = OpenCanSettings(modules);
+    form.scanFrom = "0";
+    form.scanTo = "45";
+    std::vector<std::string> progress;
+    std::set<std::string> shownIds;
+    std::uint16_t maskWhileProbing = 0;
+    EXPECT_FALSE(RunModuleScan(form, modules, [&](const CanSettingsForm& shown) {
+        if (progress.empty() || progress.back() != shown.progressText)
+            progress.push_back(shown.progressText);
+        shownIds.insert(shown.downloadIdText);
+        EXPECT_TRUE(gBusy);
+        if (shown.downloadIdText == "3" && !shown.progressText.empty())
+            maskWhileProbing = gVciRxMask;
+    }));
+    EXPECT_EQ(form.scanFrom, "1");
+    EXPECT_EQ(form.downloadIds, (std::vector<int>{3, 40}));
+    EXPECT_FALSE(modules.found(7)) << "the scan clears the flags it can reach";
+    EXPECT_EQ(gDownloadId, 3);
+    EXPECT_EQ(form.downloadIdText, "3");
+    EXPECT_EQ(progress, (std::vector<std::string>{kScanningModules, ""}));
+    EXPECT_TRUE(shownIds.contains("1") && shownIds.contains("45"));
+    EXPECT_EQ(maskWhileProbing, 0xF580);
+    EXPECT_EQ(gVciRxMask, 0xFFFF);
+    EXPECT_FALSE(gBusy);
+    EXPECT_FALSE(window.busyPointer);
+    const std::vector<std::uint8_t> probe{0x2F, 0x25, 0x10, 0x01, 0x01, 0x00, 0x00, 0x00};
+    EXPECT_EQ(probesTo(0), (std::vector<std::vector<std::uint8_t>>{probe}));
+    EXPECT_EQ(probesTo(1), (std::vector<std::vector<std::uint8_t>>{probe}));
+    EXPECT_EQ(sims[0]->model().canMessages()[0].id, 0x603u);
+    EXPECT_EQ(sims[1]->model().canMessages()[0].id, 0x628u);
+}
+
+class BlockProtocolScan : public ModuleScanOnBus {
+protected:
+    void SetUp() override { start(1, {3}); }
+};
+
+TEST_F(BlockProtocolScan, LogsInOnEachIdAndRestoresTheIdentifiers)
+{
+    gDownloadId = 7;
+    ComputeCanIds(gDownloadId, gCanIdToPlc, gCanIdFromPlc);
+    const std::int16_t idToPlc = gCanIdToPlc;
+    FoundModules modules;
+    CanSettingsForm form = OpenCanSettings(modules);
+    form.scanFrom = "2";
+    form.scanTo = "4";
+    bool loginScan = false;
+    std::uint16_t mask = 0;
+    RunModuleScan(form, modules, [&](const CanSettingsForm& shown) {
+        if (shown.downloadIdText == "3" && !shown.progressText.empty()) {
+            loginScan = gLoginScan;
+            mask = gVciRxMask;
+        }
+    });
+    EXPECT_TRUE(loginScan);
+    EXPECT_EQ(mask, 0xFF80);
+    EXPECT_FALSE(gLoginScan);
+    EXPECT_EQ(form.downloadIds, (std::vector<int>{3}));
+    EXPECT_EQ(gDownloadId, 3) << "7 was not found";
+    EXPECT_EQ(gCanIdToPlc, idToPlc) << "the identifiers follow when the settings are applied";
+    const auto requests = sims[0]->model().requests();
+    ASSERT_FALSE(requests.empty());
+    EXPECT_EQ(requests[0].bytes, (std::vector<std::uint8_t>{1}));
+}
+
+TEST_F(ModuleScanOnBus, CancelEndsTheScanAfterTheCurrentId)
+{
+    FoundModules modules;
+    CanSettingsForm form = OpenCanSettings(modules);
+    form.scanFrom = "1";
+    form.scanTo = "127";
+    RunModuleScan(form, modules, [](const CanSettingsForm& shown) {
+        if (shown.downloadIdText == "5")
+            gCancel = true;
+    });
+    EXPECT_EQ(form.downloadIds, (std::vector<int>{3}));
+    EXPECT_TRUE(probesTo(1).empty());
+    EXPECT_EQ(gDownloadId, 3);
+}
+
+TEST_F(ModuleScanOnBus, AScanThatFindsNothingKeepsTheDownloadId)
+{
+    FoundModules modules;
+    CanSettingsForm form = OpenCanSettings(modules);
+    form.scanFrom = "10";
+    form.scanTo = "12";
+    RunModuleScan(form, modules, {});
+    EXPECT_TRUE(form.downloadIds.empty());
+    EXPECT_EQ(gDownloadId, 7);
+    EXPECT_EQ(form.downloadIdText, "7");
+}
+
+TEST_F(ModuleScanOnBus, NothingIsSentWhileAnOperationRuns)
+{
+    FoundModules modules;
+    CanSettingsForm form = OpenCanSettings(modules);
+    form.downloadIdText = "3";
+    gBusy = true;
+    EXPECT_FALSE(RunModuleScan(form, modules, {}));
+    EXPECT_FALSE(SetPlcCanBaudrate(form));
+    SetPlcDownloadId(form, {});
+    EXPECT_TRUE(probesTo(0).empty());
+    EXPECT_TRUE(sims[0]->model().requests().empty());
+    EXPECT_TRUE(gBusy);
+}
+
+TEST_F(ModuleScanOnBus, SetPlcSendsBitRateAndDownloadId)
+{
+    gDownloadId = 3;
+    ComputeCanIds(gDownloadId, gCanIdToPlc, gCanIdFromPlc);
+    FoundModules modules;
+    CanSettingsForm form = OpenCanSettings(modules);
+    form.baudEntry = 5;
+    EXPECT_TRUE(SetPlcCanBaudrate(form));
+    bool sawBaud = false;
+    for (const auto& request : sims[0]->model().requests())
+        sawBaud = sawBaud || (request.bytes == std::vector<std::uint8_t>{msSetCanBaudrate, 0, 250, 0});
+    EXPECT_TRUE(sawBaud);
+    EXPECT_FALSE(gBusy);
+
+    std::vector<std::string> progress;
+    form.downloadIdText = " 3 ";
+    SetPlcDownloadId(form, [&](const CanSettingsForm& shown) { progress.push_back(shown.progressText); });
+    EXPECT_EQ(progress, (std::vector<std::string>{kSettingDownloadId, ""}));
+    EXPECT_FALSE(gBusy);
+}
+
+} // namespace
+} // namespace plclink::app

@@ -1,0 +1,73 @@
+#include "plclink/image/files/BinFile.h"
+
+#include "plclink/image/files/FileAreas.h"
+#include "plclink/image/files/FileBytes.h"
+#include "plclink/image/files/H86Writer.h"
+#include "plclink/image/files/ImageCrc.h"
+#include "plclink/link/base/FilePaths.h"
+#include "plclink/link/base/GlobalState.h"
+#include "plclink/link/base/Signatures.h"
+#include "plclink/link/services/MemoryImage.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace plclink {
+
+namespace {
+
+constexpr std::uint8_t kApplicationMark = 0x64;
+
+// How many bytes the address range takes of `available`.
+double bytesInRange(double startAddress, double endAddress, double available)
+{
+    return std::clamp(std::floor(endAddress - startAddress + 1), 0.0, available);
+}
+
+} // namespace
+
+BinImage ReadBinBytes(std::string_view file, double startAddress, double endAddress, int crcWordSize)
+{
+    const auto count = static_cast<std::size_t>(bytesInRange(startAddress, endAddress, double(file.size())));
+    if (count > ImageBufferSize(maRuntimeSystem))
+        return {{}, {}, ImageFileError{ImageFileError::Kind::BeyondBuffer, 0}};
+    BinImage image{ByteArray(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(count)), {}, std::nullopt};
+    const auto word = static_cast<std::size_t>(std::max(crcWordSize, 0));
+    if (count >= word)
+        image.crcText = BytesToHexString(ByteView(image.bytes).last(word));
+    return image;
+}
+
+bool ReadBinFile(const std::string& path)
+{
+    const std::optional<std::string> file = ReadFileBytes(path);
+    if (!file)
+        return false;
+    const BinImage image = ReadBinBytes(*file, gBinStartAddress, gBinEndAddress, gCrcWordSize);
+    if (image.error)
+        return false;
+    for (std::size_t i = 0; i < image.bytes.size(); ++i)
+        (void)PutImageByte(maRuntimeSystem, static_cast<std::uint32_t>(i), image.bytes[i]);
+    gDlFile.Length = static_cast<double>(image.bytes.size());
+    gDlFile.CrcText = image.crcText;
+    return true;
+}
+
+bool WriteBinAsH86(const std::string& path)
+{
+    gCurrentFile = ChangeExtension(path, "H86");
+    if (gBinApplication) {
+        (void)PutImageByte(maRuntimeSystem, 0, kApplicationMark);
+        gLzsIdentity = gBinIdentity;
+    }
+    gAnyFile.StartAddress = gBinStartAddress;
+    double count = bytesInRange(gBinStartAddress, gBinEndAddress, std::floor(gDlFile.Length));
+    if (gBinAddChecksum) {
+        count = AlignToWordSize(count);
+        if (!StoreImageCrc(maRuntimeSystem, count, ComputeImageAreaCrc(maRuntimeSystem, count)))
+            return false;
+    }
+    return WriteH86File(gCurrentFile, maRuntimeSystem, count, gBinAddChecksum);
+}
+
+} // namespace plclink

@@ -1,0 +1,93 @@
+#include "plclink/image/files/H86Lines.h"
+
+#include "plclink/link/base/GlobalState.h"
+#include "plclink/link/base/H86Records.h"
+#include "plclink/link/base/HexText.h"
+
+#include <algorithm>
+
+namespace plclink {
+
+namespace {
+
+constexpr char kDigits[] = "0123456789ABCDEF";
+
+void appendHexByte(std::string& out, unsigned value)
+{
+    out.push_back(kDigits[(value >> 4) & 0xF]);
+    out.push_back(kDigits[value & 0xF]);
+}
+
+} // namespace
+
+std::vector<std::string_view> SplitLines(std::string_view text)
+{
+    std::vector<std::string_view> lines;
+    LineReader reader(text);
+    for (std::string_view line; reader.next(line);)
+        lines.push_back(line);
+    return lines;
+}
+
+H86Record ClassifyH86Line(std::string_view line)
+{
+    if (line.size() < 9)
+        return H86Record::Skipped;
+    const std::string_view key = line.substr(3, 6);
+    if (key == "000004")
+        return H86Record::ExtendedLinear;
+    if (key == "000002")
+        return H86Record::ExtendedSegment;
+    if (key == "0000CC")
+        return H86Record::Identity;
+    if (key == "0010CC")
+        return H86Record::CrcInfo;
+    return line.substr(7, 2) == "00" ? H86Record::Data : H86Record::Skipped;
+}
+
+int GetH86DataLength(std::string_view line)
+{
+    if (ClassifyH86Line(line) != H86Record::Data || line.size() < 11)
+        return 0;
+    return static_cast<int>((line.size() - 11) / 2);
+}
+
+std::string MakeExtendedLinearRecord(double address)
+{
+    return AppendHexChecksum(":02000004" + FormatHex(static_cast<std::int32_t>(DWordOf(address) >> 16), 4));
+}
+
+std::string MakeH86DataRecord(ByteView bytes, double address)
+{
+    std::string record;
+    AppendH86DataRecord(record, bytes.first(std::min<std::size_t>(bytes.size(), std::max<int>(gH86LineLen, 0))),
+                        static_cast<std::uint16_t>(DWordOf(address)));
+    return record;
+}
+
+void AppendH86DataRecord(std::string& out, ByteView bytes, std::uint16_t address)
+{
+    const auto count = static_cast<unsigned>(bytes.size());
+    unsigned sum = count + (address >> 8) + (address & 0xFFu);
+    out.push_back(':');
+    appendHexByte(out, count);
+    appendHexByte(out, address >> 8);
+    appendHexByte(out, address);
+    out += "00";
+    for (const std::uint8_t b : bytes) {
+        appendHexByte(out, b);
+        sum += b;
+    }
+    appendHexByte(out, (0x100 - (sum & 0xFF)) & 0xFF);
+}
+
+std::string KeepHexDigits(std::string_view text)
+{
+    std::string kept;
+    for (const char c : text)
+        if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'))
+            kept.push_back(c);
+    return kept;
+}
+
+} // namespace plclink

@@ -1,0 +1,60 @@
+// Reading H86 files into the memory image through the file areas, and the address span of a file.
+#pragma once
+#include "plclink/image/files/FileAreas.h"
+#include "plclink/image/files/ImagePatch.h"
+#include "plclink/image/files/MemoryMap.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace plclink {
+
+// What steers the reader.
+struct H86ReadSettings {
+    MemoryMap map;
+    // The Enabled switches (gAnyFile's is the any-file mode, numbered from gAnyFile's StartAddress).
+    FileAreaSet areas;
+    int protocolVariant = 2;
+    int crcWordSize = 2;
+    bool bootstrapMode = false;  // gBootstrapMode or gBootstrapAutoMode
+};
+H86ReadSettings CurrentH86ReadSettings();
+
+struct H86Image {
+    ImagePatch image;
+    // The areas as the read leaves them; gAnyFile keeps the caller's Length and StartAddress.
+    FileAreaSet areas;
+    LoadedFileInfo info;
+    // The settings' map with the growth of the run-time system.
+    MemoryMap map;
+    // A wrong checksum or a byte past its image buffer ends the read after that line; the rest of
+    // the result is what was read up to there.
+    std::optional<ImageFileError> error;
+    // Each enabled area's lowest byte went to offset 0 of its image area, where the transfers take its
+    // data from; not so for data that begin above their range's base, or in another area's range.
+    bool areasFromImageStart = true;
+};
+H86Image ReadH86Text(std::string_view text, const H86ReadSettings& settings);
+
+// Reads the file with the shared settings and applies the result to the image, the file areas, the
+// file state and the memory map; false when the file cannot be read or the reading failed. The caller
+// clears the image first.
+bool ReadH86File(const std::string& path);
+// The same, telling whether the read's areasFromImageStart holds.
+bool ReadH86File(const std::string& path, bool& areasFromImageStart);
+
+// The lowest data address, the address after the highest data byte, and their difference; all 0
+// without data records. Checksums are not tested.
+struct H86AddressRange {
+    std::int32_t span = 0;
+    double lowest = 0;
+    double end = 0;
+    friend bool operator==(const H86AddressRange&, const H86AddressRange&) = default;
+};
+// nullopt for data 2 GB or more apart, whose span no Long holds and no image or flash takes.
+std::optional<H86AddressRange> H86AddressRangeOf(std::string_view text);
+// The same for a file; false, and all 0, when it cannot be read or its data lie that far apart.
+bool GetH86AddressRange(const std::string& path, std::int32_t& span, double& lowest, double& end);
+
+} // namespace plclink

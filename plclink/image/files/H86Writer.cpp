@@ -1,0 +1,146 @@
+#include "plclink/image/files/H86Writer.h"
+
+#include "plclink/image/files/FileAreas.h"
+#include "plclink/image/files/FileBytes.h"
+#include "plclink/image/files/H86Lines.h"
+#include "plclink/image/files/ImagePatch.h"
+#include "plclink/link/base/GlobalState.h"
+#include "plclink/link/base/H86Records.h"
+#include "plclink/link/feedback/StatusDisplay.h"
+#include "plclink/link/services/MemoryImage.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace plclink {
+
+namespace {
+
+constexpr char kEndRecord[] = ":00000001FF";
+constexpr char kLineEnd[] = "\r\n";
+constexpr char kWritingStatus[] = "Writing to File";
+
+std::size_t heldLineLength(int lineLength) { return static_cast<std::size_t>(std::clamp(lineLength, 1, 255)); }
+
+bool hasIdentity(const std::string& identity) { return !identity.empty() && identity != "NoIdentity"; }
+
+// The run of ImageToH86Line.
+struct H86LineState {
+    std::optional<H86LineMaker> maker;
+    std::int16_t area = 0;
+    std::uint32_t cursor = 0;
+    bool firstRead = true;
+};
+H86LineState gLineState;
+
+const ModuleStateReset s_reset{[] { gLineState = {}; }};
+
+} // namespace
+
+H86LineMaker::H86LineMaker(std::uint32_t base, int lineLength)
+    : m_nextExtended(base & 0xFFFF0000u),
+      m_nextRecord(static_cast<std::uint16_t>(base & 0xFFFFu)),
+      m_running(base),
+      m_lineLength(heldLineLength(lineLength))
+{
+    m_line.reserve(m_lineLength);
+}
+
+void H86LineMaker::appendExtendedRecord(std::string& out)
+{
+    out += MakeExtendedLinearRecord(static_cast<double>(m_nextExtended & 0xFFFFFFFFu));
+    m_nextExtended += 0x10000;
+}
+
+void H86LineMaker::appendDataRecord(std::string& out)
+{
+    AppendH86DataRecord(out, m_line, m_nextRecord);
+    m_nextRecord = static_cast<std::uint16_t>(m_nextRecord + m_line.size());
+}
+
+std::string H86FileText(ByteView bytes, std::uint32_t base, int lineLength, const std::string& identity)
+{
+    std::string text;
+    // A data line of n bytes takes 2n + 13 characters with its line end.
+    text.reserve(bytes.size() * 2 + bytes.size() / heldLineLength(lineLength) * 13 + 64);
+    if (!identity.empty())
+        text.append(MakeIdentityRecord(identity)).append(kLineEnd);
+    if (!bytes.empty()) {
+        H86LineMaker maker(base, lineLength);
+        std::size_t next = 0;
+        const auto readByte = [&](std::uint8_t& value) {
+            value = bytes[next++];
+            return next == bytes.size();
+        };
+        bool last = false;
+        while (!last) {
+            last = maker.appendNextLine(text, readByte);
+            text += kLineEnd;
+        }
+    }
+    return text.append(kEndRecord).append(kLineEnd);
+}
+
+std::optional<double> OutputBaseOfArea(std::int16_t area)
+{
+    if (ImageBufferSize(area) == 0)
+        return std::nullopt;
+    if (gAnyFile.Enabled)
+        return gAnyFile.StartAddress;
+    switch (area) {
+    case maRuntimeSystem: return gLzsArea.Base;
+    case maApplicationProgram: return gUserProgramArea.Base;
+    case maUserFlash: return gUserFlashArea.Base;
+    case maEeprom: return gEepromArea.Base;
+    case maDataFlash: return gDataFlashArea.Base;
+    case maFileFlash: return gFileFlashArea.Base;
+    case maBootloader: return gBootArea.Base;
+    case maMemoryRetain: return gMemoryRetainArea.Base;
+    case maVarRetain: return gVarRetainArea.Base;
+    default: return gPlcParameterArea.Base;
+    }
+}
+
+int ImageToH86Line(bool first, std::int16_t area, std::int32_t count, std::string& line)
+{
+    line.clear();
+    if (first) {
+        const std::optional<double> base = OutputBaseOfArea(area);
+        if (!base)
+            return 1;
+        ShowStatus(kWritingStatus);
+        gLineState = {H86LineMaker(DWordOf(*base), gH86LineLen), area, 0, true};
+    }
+    if (!gLineState.maker)
+        return 1;
+    const std::uint32_t bufferSize = ImageBufferSize(gLineState.area);
+    // The end of the count, or of the area's buffer, ends the run.
+    const auto readByte = [&](std::uint8_t& value) {
+        const std::uint8_t status = ReadNextImageByte(gLineState.firstRead, gLineState.area, count, value);
+        gLineState.firstRead = false;
+        return status != irsMore || ++gLineState.cursor >= bufferSize;
+    };
+    const bool last = gLineState.maker->appendNextLine(line, readByte);
+    if (!last)
+        return 0;
+    gLineState.maker.reset();
+    ShowStatus("");
+    return 1;
+}
+
+bool WriteH86File(const std::string& path, std::int16_t area, double length, bool addCrcWord)
+{
+    const std::string identity = hasIdentity(gLzsIdentity) ? gLzsIdentity : std::string();
+    const std::optional<double> base = OutputBaseOfArea(area);
+    ByteArray bytes;
+    if (length > 0 && base) {
+        const double wanted = std::floor(length) + (addCrcWord ? gCrcWordSize : 0);
+        ShowStatus(kWritingStatus);
+        bytes = ReadImageBytes(area, 0, static_cast<std::uint32_t>(std::min<double>(wanted, ImageBufferSize(area))));
+    }
+    const bool written = WriteFileBytes(path, H86FileText(bytes, base ? DWordOf(*base) : 0, gH86LineLen, identity));
+    ShowStatus("");
+    return written;
+}
+
+} // namespace plclink

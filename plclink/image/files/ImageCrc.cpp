@@ -1,0 +1,103 @@
+#include "plclink/image/files/ImageCrc.h"
+
+#include "plclink/image/files/FileAreas.h"
+#include "plclink/image/files/ImagePatch.h"
+#include "plclink/link/base/GlobalState.h"
+#include "plclink/link/base/Signatures.h"
+#include "plclink/link/feedback/MessageBoxes.h"
+#include "plclink/link/feedback/StatusDisplay.h"
+#include "plclink/link/feedback/Waits.h"
+#include "plclink/link/services/MemoryImage.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace plclink {
+
+namespace {
+
+constexpr std::uint32_t kCheckShownMs = 1000;
+
+const FileArea* fileAreaOfImageArea(std::int16_t area)
+{
+    switch (area) {
+    case maRuntimeSystem:
+    case maApplicationProgram: return &gDlFile;
+    case maFileFlash: return &gFileFlashFile;
+    case maUserFlash: return &gUserFlashFile;
+    case maDataFlash: return &gDataFlashFile;
+    case maMemoryRetain: return &gMemRetainFile;
+    case maVarRetain: return &gVarRetainFile;
+    case maEeprom: return &gEepromFile;
+    case maPlcParameter: return &gPlcParameterFile;
+    default: return nullptr;
+    }
+}
+
+} // namespace
+
+std::int32_t ImageCrcOfBytes(ByteView bytes)
+{
+    const std::size_t word = gCrcWordSize;
+    if (word == 0 || bytes.size() % word == 0)
+        return SignatureOfBytes(bytes);
+    ByteArray padded(bytes.begin(), bytes.end());
+    padded.resize((bytes.size() / word + 1) * word, 0);
+    return SignatureOfBytes(padded);
+}
+
+CrcCheck CheckStoredCrc(ByteView areaBytes)
+{
+    const std::size_t word = gCrcWordSize;
+    if (areaBytes.size() < word)
+        return CrcCheck::TooShort;
+    std::uint32_t stored = 0;
+    for (std::size_t i = 0; i < word; ++i)
+        stored |= std::uint32_t{areaBytes[areaBytes.size() - word + i]} << (8 * i);
+    const auto computed = static_cast<std::uint32_t>(ImageCrcOfBytes(areaBytes.first(areaBytes.size() - word)));
+    return computed == stored ? CrcCheck::Passed : CrcCheck::Failed;
+}
+
+std::int32_t ComputeImageAreaCrc(std::int16_t area, double count)
+{
+    const double held = std::clamp(std::floor(count), 0.0, static_cast<double>(ImageBufferSize(area)));
+    return ImageCrcOfBytes(ReadImageBytes(area, 0, static_cast<std::uint32_t>(held)));
+}
+
+bool CheckImageAreaCrc(std::int16_t area)
+{
+    const FileArea* record = gAnyFile.Enabled ? &gAnyFile : fileAreaOfImageArea(area);
+    const double length = record ? std::floor(record->Length) : 0;
+    if (length < gCrcWordSize) {
+        ShowWarning("File invalid\r\nPlease check 'File Options' or 'Memory settings'");
+        return false;
+    }
+    ShowStatus("Checking CRC of " + gCurrentFile);
+    // An area longer than its image buffer reads past the end, which fails the check.
+    const bool fits = length <= ImageBufferSize(area);
+    const bool passed =
+        fits && CheckStoredCrc(ReadImageBytes(area, 0, static_cast<std::uint32_t>(length))) == CrcCheck::Passed;
+    WaitMs(kCheckShownMs);
+    ShowStatus("");
+    return passed && !gCancel;
+}
+
+bool CheckLoadedFileCrc(const std::string& fileName)
+{
+    bool passed = true;
+    if (gDlFile.Enabled)
+        passed = CheckImageAreaCrc(gFileHasRuntimeSystem ? maRuntimeSystem : maApplicationProgram) && passed;
+    for (const std::int16_t area : {maFileFlash, maUserFlash, maDataFlash})
+        if (fileAreaOfImageArea(area)->Enabled)
+            passed = CheckImageAreaCrc(area) && passed;
+    for (const std::int16_t area : {maMemoryRetain, maVarRetain, maEeprom, maPlcParameter}) {
+        const FileArea& record = *fileAreaOfImageArea(area);
+        if (record.Enabled && record.Length > 0)
+            passed = CheckImageAreaCrc(area) && passed;
+    }
+    if (!passed)
+        ShowWarning("CRC failed: " + fileName);
+    return passed;
+}
+
+} // namespace plclink

@@ -1,0 +1,64 @@
+#include "plclink/image/files/MemoryMap.h"
+
+#include "plclink/link/services/MemoryImage.h"
+
+#include <algorithm>
+#include <array>
+
+namespace plclink {
+
+MemoryMap CurrentMemoryMap()
+{
+    return {gBootArea,     gLzsArea,        gUserProgramArea, gUserFlashArea, gRamArea,
+            gDataArea,     gMemoryArea,     gMemoryRetainArea, gVarRetainArea, gDataFlashArea,
+            gFileFlashArea, gEepromArea,    gApplcArea,       gPlcParameterArea};
+}
+
+AreaLookup AreaOfAddress(const MemoryMap& map, int protocolVariant, double address)
+{
+    const auto in = [address](const MemoryRange& range) { return InRange(range, address); };
+    if (in(map.boot))
+        return {true, maBootloader};
+    if (in(map.lzs))
+        return {true, maRuntimeSystem};
+    if (in(map.userProgram))
+        return {true, maApplicationProgram};
+    // In variant 3 the file flash is part of the data flash.
+    if (in(map.fileFlash))
+        return {true, protocolVariant == 3 ? maDataFlash : maFileFlash};
+    if (in(map.userFlash))
+        return {true, maUserFlash};
+    if (in(map.dataFlash))
+        return {true, maDataFlash};
+    if (in(map.ram)) {
+        if (in(map.data))
+            return {true, maApplicationData};
+        if (in(map.memoryRetain))
+            return {true, maMemoryRetain};
+        if (in(map.varRetain))
+            return {true, maVarRetain};
+        return {true, maRamData};
+    }
+    if (in(map.memoryRetain))
+        return {true, maMemoryRetain};
+    if (in(map.varRetain))
+        return {true, maVarRetain};
+    if (in(map.eeprom))
+        return {true, maEeprom};
+    if (in(map.plcParameter))
+        return {true, maPlcParameter};
+    const std::array<double, 6> bases{map.boot.Base,      map.lzs.Base,      map.userProgram.Base,
+                                      map.fileFlash.Base, map.userFlash.Base, map.dataFlash.Base};
+    const bool aboveAll = std::all_of(bases.begin(), bases.end(), [address](double b) { return address > b; });
+    const bool belowAll = std::all_of(bases.begin(), bases.end(), [address](double b) { return address < b; });
+    return {false, aboveAll || belowAll ? std::int16_t{maRamData} : std::int16_t{maRuntimeSystem}};
+}
+
+bool FindAreaOfAddress(double address, std::int16_t& code)
+{
+    const AreaLookup found = AreaOfAddress(CurrentMemoryMap(), gProtocolVariant, address);
+    code = found.code;
+    return found.known;
+}
+
+} // namespace plclink

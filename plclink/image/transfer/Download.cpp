@@ -1,0 +1,644 @@
+#include "plclink/image/transfer/Download.h"
+
+#include "plclink/image/files/CrcSetting.h"
+#include "plclink/image/files/FileAreas.h"
+#include "plclink/image/files/ImagePatch.h"
+#include "plclink/image/files/MemoryMap.h"
+#include "plclink/image/transfer/TransferAreas.h"
+#include "plclink/link/base/FilePaths.h"
+#include "plclink/link/base/GlobalState.h"
+#include "plclink/link/base/HexText.h"
+#include "plclink/link/base/Signatures.h"
+#include "plclink/link/feedback/MessageBoxes.h"
+#include "plclink/link/feedback/Waits.h"
+#include "plclink/link/protocol/CodesysDriver.h"
+#include "plclink/link/protocol/Requests.h"
+#include "plclink/link/protocol/Variant1Driver.h"
+#include "plclink/link/services/ControllerServices.h"
+#include "plclink/link/services/FileServices.h"
+#include "plclink/link/services/MemoryImage.h"
+#include "plclink/link/services/MemoryServiceLayouts.h"
+#include "plclink/link/services/MemoryServices.h"
+#include "plclink/link/services/ServiceMessages.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <string>
+#include <utility>
+
+namespace plclink {
+namespace {
+
+constexpr std::size_t kStreamBlock = 128;
+constexpr std::int16_t kDataPiece = 96;
+constexpr std::uint8_t kServiceDownload = 100;
+constexpr std::uint16_t kBulkObject = 0x1F50;
+constexpr std::int16_t kStatusRefused = 110;
+constexpr std::size_t kBootProjectPiece = 5000;
+constexpr char kBootProjectName[] = "default.prg";
+constexpr char kDownloadFailed[] = "Download failed";
+
+// The program stream's bar shows the erase until this many bytes are read, and the load from then on.
+constexpr std::size_t kStreamBytesWhileErasing = 256;
+// The stream's bar and counter follow the bytes read at this interval, not at 256.
+constexpr std::size_t kStreamProgressInterval = 257;
+// In variant 3 a data area's progress stays on the erase until this many bytes are read.
+constexpr std::uint32_t kVariant3AreaBytesWhileErasing = 12288;
+
+// The boot project's services and the fields of their requests.
+constexpr std::uint8_t kFileWriteStart = 47;
+constexpr std::uint8_t kFileWriteCont = 48;
+constexpr std::uint8_t kCheckBootproject = 65;
+constexpr std::uint8_t kFileTransferDone = 67;
+constexpr auto kNameFieldLength = static_cast<std::uint8_t>(sizeof kBootProjectName);  // with its 0
+constexpr std::uint32_t kByteSumLength = 4;
+// After the boot project the bar runs to the end in this many steps, as the controller saves it.
+constexpr int kClosingSteps = 100;
+
+constexpr std::uint8_t kWarmReset = 0;
+constexpr std::uint8_t kHardReset = 2;
+constexpr std::uint32_t kAfterResetMs = 200;
+// Time the controller takes to settle a program or an area in its flash.
+constexpr std::uint32_t kSettleMs = 1000;
+constexpr int kCrcSumAttempts = 6;
+constexpr std::uint32_t kCrcSumRetryMs = 500;
+constexpr double kBankSize = 0x10000;
+
+// The CRC of the stream as it goes out.
+struct DownloadBlockState {
+    bool crcMatch = true;
+    std::int32_t crc = 0;
+    ByteArray word;
+};
+DownloadBlockState gBlockState;
+const ModuleStateReset kResetBlockState([] { gBlockState = {}; });
+
+bool runtimeSystemFile() { return gFileHasRuntimeSystem; }
+
+bool sendBlock(std::int16_t blockNo, ByteView block, bool last)
+{
+    const std::uint8_t lastFlag = last ? 1 : 0;
+    if (gProtocolVariant == 1)
+        return Drv1SendBlock(static_cast<std::uint16_t>(blockNo), block, lastFlag);
+    return Drv2SendBlock(kBulkObject, 1, static_cast<std::uint16_t>(blockNo), block, lastFlag);
+}
+
+void feedCrc(ByteView bytes)
+{
+    for (const std::uint8_t value : bytes) {
+        gBlockState.word.push_back(value);
+        if (gBlockState.word.size() == gCrcWordSize) {
+            gBlockState.crc = CrcAddWord(gBlockState.crc, gBlockState.word);
+            gBlockState.word.clear();
+        }
+    }
+}
+
+std::string labelOf(const char* label) { return gMemoryMapValid ? std::string(label) : std::string(); }
+
+void warnEmpty(const std::string& file, const char* label)
+{
+    ShowWarning("File is empty: " + file + "  -> " + label);
+}
+
+// Where a data area comes from and whether it lies in flash.
+struct DataAreaPlan {
+    std::int16_t code = 0;
+    double count = 0;     // the area's Length
+    double start = 0;
+    std::string crcText;
+    const char* label = "";
+    bool flash = false;
+};
+
+std::optional<DataAreaPlan> planDataArea(std::int16_t area)
+{
+    if (gBinFile) {
+        std::int16_t code = 0;
+        if (!FindAreaOfAddress(gBinStartAddress, code))
+            return std::nullopt;
+        const bool flash = code == maRuntimeSystem || code == maApplicationProgram || code == maUserFlash ||
+                           code == maDataFlash;
+        return DataAreaPlan{code, gDlFile.Length, gBinStartAddress, gDlFile.CrcText, "", flash};
+    }
+    if (area == maApplicationProgram)
+        return DataAreaPlan{area, gDlFile.Length, gDlFile.StartAddress, gDlFile.CrcText, "Application Program", true};
+    const DataAreaEntry* entry = FindDataArea(area);
+    if (!entry)
+        return std::nullopt;
+    const FileArea& file = gFileAreas[entry->file];
+    const bool flash = area == maUserFlash || area == maDataFlash || area == maFileFlash;
+    return DataAreaPlan{area, file.Length, RangeOfDataArea(area).Base, file.CrcText, entry->name, flash};
+}
+
+// Build CRC Sum over the area must give its CRC; only a controller without the service (status 50)
+// leaves the area unchecked.
+bool controllerCrcAgrees(double start, double count, const std::string& crcText)
+{
+    const std::optional<std::string> crc = BuildCrcSumText(start, count);
+    return !crc || *crc == crcText;
+}
+
+bool exchangeDone(ByteView request)
+{
+    ByteArray response;
+    return SendServiceRequest(request) && ReceiveServiceResponse(response) &&
+           StatusWordOf(response) == std::optional<std::int16_t>(rsDone);
+}
+
+ByteArray withNameField(ByteArray request)
+{
+    request = AppendBytes(request, StringToBytes(kBootProjectName));
+    request.push_back(0);
+    return request;
+}
+
+// Up to 6 answers of Get CRC Sum, 500 ms apart; the message names the first value that differs.
+bool readBackAgrees(bool safety, std::string& message)
+{
+    std::string reply;
+    bool answered = false;
+    for (int attempt = 0; attempt < kCrcSumAttempts && !answered && !gCancel; ++attempt) {
+        if (attempt > 0)
+            WaitMs(kCrcSumRetryMs);
+        answered = GetCrcSum(reply);
+    }
+    if (!answered)
+        return false;
+    // The file keeps each value as the digits of its record read as one number, and the record holds
+    // the reply's bytes in reply order.
+    const auto infoText = [](std::int32_t value) { return FormatHex(value, 2 * gCrcWordSize); };
+    if (CrcSumWord(reply, 3) != gDlFile.CrcText) {
+        message = std::string(kDownloadFailed) + "\rFlash Error";
+        return false;
+    }
+    if (gProtocolVariant == 3 && safety) {
+        if (CrcSumWord(reply, 4) != infoText(gCrcInfo1) || CrcSumWord(reply, 5) != infoText(gCrcInfo2)) {
+            message = std::string(kDownloadFailed) + "\rInternal Link Error";
+            return false;
+        }
+        if (CrcSumWord(reply, 6) != infoText(gCrcInfo3)) {
+            message = std::string(kDownloadFailed) + "\rRTS not compatible";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool identityAgrees(const std::string& plcIdentity, const std::string& fileIdentity)
+{
+    if (plcIdentity == "NoIdentity" || fileIdentity.empty())
+        return true;
+    if (fileIdentity.size() >= 10 && fileIdentity.compare(0, 10, plcIdentity, 0, 10) != 0)
+        return false;
+    if (fileIdentity.size() == 15 && plcIdentity.size() >= 10 && fileIdentity.substr(10, 5) > plcIdentity.substr(10, 5))
+        return false;
+    return true;
+}
+
+void warnWrongIdentity(const std::string& fileIdentity, const std::string& plcIdentity)
+{
+    ShowWarning("Wrong Identity\r\n\n" + std::string("File:  ") + fileIdentity + "\r\nPLC: " + plcIdentity);
+}
+
+// The identity checks of "With CRC"; false after their warning.
+bool identitiesAgree(bool safety)
+{
+    if (gFileHasRuntimeSystem) {
+        gUserIdentity = "NoIdentity";
+        std::string identity;
+        if (GetUserIdentity(identity) && !identity.empty())
+            gUserIdentity = identity;
+        if (!identityAgrees(gUserIdentity, gFileIdentity)) {
+            warnWrongIdentity(gFileIdentity, gUserIdentity);
+            return false;
+        }
+        return true;
+    }
+    if (gBootstrapMode || gBootstrapAutoMode || gCsvFile)
+        return true;
+    const std::string lzs16 = gLzsIdentity.substr(0, 16);
+    if (gProtocolVariant == 1 && gFileIdentity.empty())
+        gFileIdentity = lzs16;
+    if (gPlcParameterFile.Enabled && gLzsIdentity != "NoIdentity" && gFileIdentity.size() > 5) {
+        if (gFileIdentity.compare(0, 6, gLzsIdentity, 0, 6) != 0) {
+            warnWrongIdentity(gFileIdentity, gLzsIdentity);
+            return false;
+        }
+    } else if (gFileIdentity != lzs16) {
+        warnWrongIdentity(gFileIdentity, lzs16);
+        return false;
+    }
+    if (safety && gDlFile.Enabled && gCrcInfo1 == 0 && gCrcInfo2 == 0 && gCrcInfo3 == 0) {
+        ShowWarning("File invalid");
+        return false;
+    }
+    return true;
+}
+
+// The program of the file; in variants 2 and 3 a failed application leaves the controller reset hard.
+bool downloadProgram(bool safety, std::string& message, DownloadProgress& progress)
+{
+    if (gFileHasRuntimeSystem)
+        return DownloadProgramArea(maRuntimeSystem, progress);
+    if (gFileHasApplcData) {
+        std::int16_t area = maApplicationProgram;
+        return DownloadDataArea(area, progress);
+    }
+    if (gProtocolVariant != 1) {
+        ResetPlc(kWarmReset);
+        WaitMs(kAfterResetMs);
+    }
+    bool ok = gProtocolVariant == 3 ? DownloadBootProject(maApplicationProgram, progress)
+                                    : DownloadProgramArea(maApplicationProgram, progress);
+    WaitMs(kSettleMs);
+    if (ok && WithCrcChecked() && gProtocolVariant != 1)
+        ok = readBackAgrees(safety, message);
+    if (!ok && gProtocolVariant != 1)
+        ResetPlc(kHardReset);
+    return ok;
+}
+
+// The program stream's progress: the erase (animated in variant 3) until the load begins, then the
+// bar counts the bytes read.
+class StreamProgress {
+public:
+    StreamProgress(DownloadProgress& progress, double length, std::string label)
+        : m_progress(progress), m_length(length), m_label(std::move(label))
+    {
+    }
+
+    void startErasing()
+    {
+        m_progress.showStatus("Erasing Flash Memory");
+        if (m_animate)
+            m_progress.startBusyAnimation();
+    }
+
+    void beforeByte(std::size_t read)
+    {
+        if (read == kStreamBytesWhileErasing) {
+            if (m_animate)
+                m_progress.stopBusyAnimation();
+            m_progress.showBar(static_cast<std::int32_t>(m_length));
+            const std::string bytes = std::to_string(static_cast<long long>(m_length));
+            m_progress.showStatus("Loading " + bytes + " Bytes " + m_label);
+        }
+        if (read % kStreamProgressInterval == 0)
+            m_progress.updateBar(static_cast<std::int32_t>(read));
+    }
+
+    void readingEnded(std::size_t read)
+    {
+        if (m_animate)
+            m_progress.stopBusyAnimation();
+        m_progress.updateBar(static_cast<std::int32_t>(read));
+    }
+
+    void end()
+    {
+        m_progress.hideBar();
+        m_progress.showStatus("");
+    }
+
+private:
+    DownloadProgress& m_progress;
+    double m_length;
+    std::string m_label;
+    bool m_animate = gProtocolVariant == 3;
+};
+
+// The stream's bytes of the area: a runtime system whole; an application without its stored CRC
+// word, which the stream's end carries anew.
+ByteArray streamBytes(std::int16_t area, double length)
+{
+    const auto count = static_cast<std::uint32_t>(area == maRuntimeSystem ? length : length - gCrcWordSize);
+    return ReadImageBytes(area, 0, count);
+}
+
+// Reads the stream into the buffer and sends each block once more than a block is buffered; what is
+// left for the last blocks stays in the buffer.
+bool sendWhileReading(ByteView stream, StreamProgress& shown, ByteArray& buffer, std::int16_t& blockNo)
+{
+    bool ok = true;
+    std::size_t read = 0;
+    for (; ok && !gCancel && read < stream.size(); ++read) {
+        shown.beforeByte(read);
+        buffer.push_back(stream[read]);
+        if (buffer.size() > kStreamBlock) {
+            ProcessWindowEvents();
+            ok = SendDownloadBlock(buffer, blockNo, false);
+            if (ok)
+                ++blockNo;
+        }
+    }
+    shown.readingEnded(read);
+    return ok && !gCancel;
+}
+
+bool sendLastBlocks(ByteArray& buffer, std::int16_t& blockNo)
+{
+    bool ok = true;
+    while (ok && !buffer.empty()) {
+        const bool last = buffer.size() <= kStreamBlock;
+        ok = SendDownloadBlock(buffer, blockNo, last);
+        if (!last && ok)
+            ++blockNo;
+    }
+    return ok;
+}
+
+// The controller's answer to the whole stream: only the bootloader of a runtime system may lack the
+// service, and variant 1 must answer an application.
+bool streamAccepted(std::int16_t area)
+{
+    ByteArray response;
+    if (!ReceiveServiceResponse(response))
+        return !(gProtocolVariant == 1 && area == maApplicationProgram);
+    const std::optional<std::int16_t> status = StatusWordOf(response);
+    if (status == std::optional<std::int16_t>(rsNoService) && !StartsWith(gLzsIdentity, "BOOTLD B"))
+        return false;
+    return status != std::optional<std::int16_t>(kStatusRefused);
+}
+
+} // namespace
+
+bool SendDownloadBlock(ByteArray& bytes, std::int16_t& blockNo, bool last)
+{
+    const bool runtime = runtimeSystemFile();
+    gLongOperation = blockNo <= 2;
+    if (blockNo == 1) {
+        if (runtime)
+            bytes.insert(bytes.begin(), {kServiceDownload, 0});
+        else if (!bytes.empty())
+            bytes[0] = kServiceDownload;
+        // A runtime system goes whole with its stored CRC, so the stream's own CRC comes on top of
+        // Length: announce what is sent, or a server that checks the size refuses the transfer.
+        gSdoTransferSize = static_cast<std::int32_t>(gDlFile.Length) + (runtime ? 2 + gCrcWordSize : 0);
+        gBlockState = {};
+    }
+    const std::size_t take = std::min(kStreamBlock, bytes.size());
+    ByteArray block(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(take));
+    bytes.erase(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(take));
+    const std::size_t skip = blockNo == 1 && runtime ? std::min<std::size_t>(2, block.size()) : 0;
+    feedCrc(ByteView(block).subspan(skip));
+    bool sent = true;
+    if (last) {
+        if (CrcWordText(gBlockState.crc) != gDlFile.CrcText && !gBootstrapMode && !gBootstrapAutoMode && !runtime)
+            gBlockState.crcMatch = false;
+        ByteArray crc = DWordToBytes(static_cast<std::uint32_t>(gBlockState.crc));
+        crc.resize(gCrcWordSize);
+        if (block.size() > kStreamBlock - gCrcWordSize) {
+            sent = sendBlock(blockNo, block, false);
+            ++blockNo;
+            block = crc;
+        } else {
+            block = AppendBytes(block, crc);
+        }
+    }
+    sent = sent && sendBlock(blockNo, block, last);
+    gLongOperation = false;
+    if (WithCrcChecked() && !gBlockState.crcMatch)
+        return false;
+    return sent;
+}
+
+bool DownloadProgramArea(std::int16_t area, DownloadProgress& progress)
+{
+    const double length = gDlFile.Length;
+    const char* label = area == maRuntimeSystem ? "Runtime System" : "Application Program";
+    if (length < gCrcWordSize) {
+        warnEmpty(ExtractFileName(gCurrentFile), label);
+        return false;
+    }
+    StreamProgress shown(progress, length, labelOf(label));
+    std::int16_t blockNo = 1;
+    shown.startErasing();
+    ByteArray buffer;
+    const bool ok = sendWhileReading(streamBytes(area, length), shown, buffer, blockNo) &&
+                    sendLastBlocks(buffer, blockNo) && streamAccepted(area);
+    shown.end();
+    return ok;
+}
+
+bool DownloadDataArea(std::int16_t& area, DownloadProgress& progress)
+{
+    const std::optional<DataAreaPlan> plan = planDataArea(area);
+    if (!plan) {
+        ShowWarning("Invalid options for binary download");
+        return false;
+    }
+    if (gBinFile)
+        area = plan->code;
+    const double n = plan->count;
+    if (n < gCrcWordSize) {
+        warnEmpty(gCurrentFile, plan->label);
+        return false;
+    }
+    const bool retainV3 = gProtocolVariant == 3 && (plan->code == maMemoryRetain || plan->code == maVarRetain);
+    const auto toSend = static_cast<std::uint32_t>(n - (retainV3 ? gCrcWordSize : 0));
+    const std::string label = labelOf(plan->label);
+    if (plan->flash) {
+        gLongOperation = true;
+        progress.transferStep(psEraseStart, 0, "");
+    } else {
+        progress.transferStep(psLoadStart, static_cast<std::int32_t>(toSend), label);
+    }
+    const std::int16_t imageArea = gBinFile ? static_cast<std::int16_t>(maRuntimeSystem) : plan->code;
+    const ByteArray data = ReadImageBytes(imageArea, 0, toSend);
+    const std::int16_t wireCode = WireAreaCode(plan->code);
+    double address = plan->start;
+    std::uint32_t sentSinceAdvance = 0;
+    const auto advance = [&](std::uint32_t readSoFar) {
+        if (gProtocolVariant != 3 || readSoFar >= kVariant3AreaBytesWhileErasing) {
+            progress.transferStep(psEraseEnd, 0, "");
+            progress.transferStep(psLoadStart, static_cast<std::int32_t>(toSend), label);
+            progress.transferStep(psAdvance, static_cast<std::int32_t>(sentSinceAdvance), "");
+            sentSinceAdvance = 0;
+        }
+    };
+    const auto sendPiece = [&](std::size_t offset, std::int16_t count, std::int16_t code) {
+        ByteArray request = MemoryBlockHeader(WireAddress(plan->code, address), count, code);
+        request.insert(request.end(), data.begin() + static_cast<std::ptrdiff_t>(offset),
+                       data.begin() + static_cast<std::ptrdiff_t>(offset) + count);
+        std::int16_t status = 0;
+        ProcessWindowEvents();
+        const bool done = DownloadData(request, status);
+        address += count;
+        sentSinceAdvance += static_cast<std::uint32_t>(count);
+        return done;
+    };
+    bool ok = true;
+    std::size_t offset = 0;
+    for (; ok && !gCancel && data.size() - offset >= static_cast<std::size_t>(kDataPiece); offset += kDataPiece) {
+        ok = sendPiece(offset, kDataPiece, wireCode);
+        advance(static_cast<std::uint32_t>(offset + kDataPiece));
+    }
+    advance(static_cast<std::uint32_t>(offset));
+    ok = ok && !gCancel;
+    if (ok && offset < data.size()) {
+        ok = sendPiece(offset, static_cast<std::int16_t>(data.size() - offset), wireCode);
+        progress.transferStep(psAdvance, static_cast<std::int32_t>(sentSinceAdvance), "");
+    } else if (ok && gProtocolVariant == 3 && plan->flash) {
+        ok = sendPiece(offset, 0, plan->code);
+    }
+    gLongOperation = false;
+    if (ok && WithCrcChecked() && plan->code != maEeprom && !controllerCrcAgrees(plan->start, n - gCrcWordSize, plan->crcText)) {
+        ShowWarning("CRC failed");
+        ok = false;
+    }
+    if (ok)
+        WaitMs(kSettleMs);
+    progress.transferStep(psEraseEnd, 0, "");
+    progress.transferStep(psEnd, 0, "");
+    return ok;
+}
+
+bool DownloadBootProject(std::int16_t area, DownloadProgress& progress)
+{
+    const double length = gDlFile.Length;
+    if (length < gCrcWordSize) {
+        warnEmpty(ExtractFileName(gCurrentFile), "Application Program");
+        return false;
+    }
+    gLongOperation = true;
+    progress.transferStep(psLoadStart, static_cast<std::int32_t>(length), "");
+    const ByteArray file = ReadImageBytes(area, 0, static_cast<std::uint32_t>(length));
+    std::uint32_t sum = 0;
+    for (const std::uint8_t value : file)
+        sum += value;
+    bool ok = true;
+    std::size_t offset = 0;
+    bool first = true;
+    while (ok && !gCancel && (first || offset < file.size())) {
+        ByteArray request;
+        if (first)
+            request = withNameField({kFileWriteStart, 0, 0, 0, kNameFieldLength, 0});
+        else
+            request = {kFileWriteCont, 0, 0, 0};
+        const std::size_t room = kBootProjectPiece - request.size();
+        const std::size_t take = std::min(room, file.size() - offset);
+        const bool more = offset + take < file.size();
+        request[1] = more ? 1 : 0;
+        request[2] = static_cast<std::uint8_t>(take);
+        request[3] = static_cast<std::uint8_t>(take >> 8);
+        request.insert(request.end(), file.begin() + static_cast<std::ptrdiff_t>(offset),
+                       file.begin() + static_cast<std::ptrdiff_t>(offset + take));
+        offset += take;
+        first = false;
+        if (!more) {
+            progress.transferStep(psEnd, 0, "");
+            progress.transferStep(psEraseStart, 0, "");
+        }
+        ok = SendBulkData(request);
+    }
+    ok = ok && !gCancel;
+    if (ok) {
+        ByteArray done = withNameField({kFileTransferDone});
+        done = AppendBytes(done, DWordToBytes(kByteSumLength));
+        done = AppendBytes(done, DWordToBytes(sum));
+        ByteArray check{kCheckBootproject, 0};
+        check = AppendBytes(check, DWordToBytes(sum));
+        ok = exchangeDone(done) && exchangeDone(check);
+    }
+    gLongOperation = false;
+    progress.transferStep(psEraseEnd, 0, "");
+    if (ok && length >= kClosingSteps) {
+        progress.transferStep(psLoadStart, static_cast<std::int32_t>(length), "");
+        const auto step = static_cast<std::int32_t>(length / kClosingSteps);
+        for (int i = 0; i < kClosingSteps; ++i) {
+            progress.transferStep(psAdvance, step, "");
+            WaitMs(1);
+        }
+        progress.transferStep(psAdvance, static_cast<std::int32_t>(length) - kClosingSteps * step, "");
+        WaitMs(100);
+    }
+    progress.transferStep(psEnd, 0, "");
+    return ok;
+}
+
+bool DownloadFile(DownloadProgress& progress)
+{
+    ByteArray login;
+    bool ok = ConnectToController(login);
+    const std::string name = ControllerNameOf(login);
+    std::string prefix3 = name.substr(0, 3);
+    if (StartsWith(name, "BOOTLD") && gFileHasRuntimeSystem) {
+        std::string identity;
+        ok = GetUserIdentity(identity);
+        prefix3 = identity.substr(0, 3);
+    }
+    const bool safety = prefix3 == "QM9";
+    const bool withCrc = WithCrcChecked();
+    std::string message = kDownloadFailed;
+    if (ok && safety) {
+        if (!withCrc && AskUser("Note!\rDownload without CRC checksum.\rNo monitoring of the data transfer!\r\rContinue?",
+                                vbYesNo | vbExclamation) != mbYes) {
+            gCancel = true;
+            ok = false;
+        }
+        if (ok && !gFileHasRuntimeSystem)
+            ok = StopPlc();
+    }
+    const bool onlyBootloader = StartsWith(name, "NONE") || StartsWith(name, "BOOTLD");
+    if (ok && gFileHasRuntimeSystem && !onlyBootloader) {
+        ShowWarning("No Bootloader available");
+        ok = false;
+    } else if (ok && !gFileHasRuntimeSystem && gDlFile.Enabled && onlyBootloader) {
+        ShowWarning("No Runtime System available");
+        ok = false;
+    }
+    if (ok && withCrc)
+        ok = identitiesAgree(safety);
+    if (ok && gDlFile.Enabled)
+        ok = downloadProgram(safety, message, progress);
+    for (const DataAreaEntry& entry : kDataAreas) {
+        if (!ok || !gFileAreas[entry.file].Enabled)
+            continue;
+        if (entry.code == maMemoryRetain || entry.code == maVarRetain)
+            StopPlc();
+        std::int16_t area = entry.code;
+        ok = DownloadDataArea(area, progress);
+    }
+    LogoutFromController(login);
+    if (gCancel) {
+        gCancel = false;
+        return false;
+    }
+    if (ok)
+        ShowInfo("Download successful");
+    else
+        ShowWarning(message);
+    return ok;
+}
+
+bool DownloadDataOnly(DownloadProgress& progress)
+{
+    ByteArray login;
+    ConnectToController(login);
+    if (!gInterfaceReady)
+        return false;
+    bool ok = true;
+    if (StartsWith(ControllerNameOf(login), "QM9"))
+        ok = StopPlc();
+    const bool banked = gProtocolVariant != 3;
+    // Switched off after every attempt that switched it on, so a failed download leaves no bank selected.
+    const bool bankOn = banked && gBanking;
+    if (ok && banked)
+        SelectBankAddress(gBanking ? 1 : 0, std::floor(gBankAddress / kBankSize));
+    std::int16_t area = 0;
+    ok = ok && DownloadDataArea(area, progress);
+    if (bankOn || (ok && banked))
+        SelectBankAddress(0, 0);
+    LogoutFromController(login);
+    if (gCancel)
+        return false;
+    if (ok)
+        ShowInfo("Download successful");
+    else
+        ShowWarning(kDownloadFailed);
+    return ok;
+}
+
+} // namespace plclink

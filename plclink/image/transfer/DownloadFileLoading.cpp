@@ -1,0 +1,167 @@
+#include "plclink/image/transfer/DownloadFileLoading.h"
+
+#include "plclink/image/files/BinFile.h"
+#include "plclink/image/files/CrcSetting.h"
+#include "plclink/image/files/CsvExport.h"
+#include "plclink/image/files/CsvFile.h"
+#include "plclink/image/files/FileAreas.h"
+#include "plclink/image/files/H86Reader.h"
+#include "plclink/image/files/ImageCrc.h"
+#include "plclink/link/base/GlobalState.h"
+#include "plclink/link/feedback/MessageBoxes.h"
+#include "plclink/link/feedback/StatusDisplay.h"
+#include "plclink/link/services/ControllerServices.h"
+#include "plclink/link/services/MemoryImage.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace plclink {
+namespace {
+
+constexpr char kInvalidBinaryOptions[] = "Invalid options for binary download";
+constexpr char kCorruptFile[] =
+    "File invalid!\r\n\r\nThe file may be corrupt or\r\nthe 'File Options' or 'Memory settings' are wrong.";
+
+std::string upperCase(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
+    return text;
+}
+
+bool endsWith(const std::string& text, const std::string& tail)
+{
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// Every way out of the loading clears the status.
+bool fail()
+{
+    ShowStatus("");
+    return false;
+}
+
+bool refuse(const std::string& warning)
+{
+    ShowWarning(warning);
+    return fail();
+}
+
+// The boot project read as the binary image of the user program area, with its CRC word added, and
+// written as an H86 file that the H86 checks then take.
+bool convertBootProject()
+{
+    gBinStartAddress = gUserProgramArea.Base;
+    gBinEndAddress = gUserProgramArea.Base + gUserProgramArea.Size - 1;
+    gBinAddChecksum = true;
+    gBinApplication = false;
+    gBinIdentity = gLzsIdentity;
+    gAnyFile.Enabled = true;
+    const bool converted = ReadBinFile(gCurrentFile) && !gCancel && WriteBinAsH86(gCurrentFile);
+    gAnyFile.Enabled = false;
+    return converted;
+}
+
+bool loadBinFile(const BinaryOptionsPrompt& showBinaryOptions)
+{
+    if (!gActionCommand && showBinaryOptions)
+        showBinaryOptions();
+    if (gCancel)
+        return false;
+    if (gProtocolVariant != 3 && gBinStartAddress < gLzsArea.Base)
+        return false;
+    return ReadBinFile(gCurrentFile);
+}
+
+bool checkH86File()
+{
+    if (!CheckFileOptions())
+        return fail();
+    // Data that begin above their range's base would go out without their first bytes.
+    bool fromImageStart = true;
+    if (!ReadH86File(gCurrentFile, fromImageStart) || !fromImageStart)
+        return refuse(kCorruptFile);
+    if (!CheckFileAreasNotEmpty())
+        return refuse("File empty");
+    if (WithCrcChecked() && !CheckLoadedFileCrc(gCurrentFile))
+        return fail();
+    return true;
+}
+
+} // namespace
+
+DownloadFileKind KindOfFile(const std::string& name)
+{
+    const std::string upper = upperCase(name);
+    if (endsWith(upper, ".BIN"))
+        return DownloadFileKind::Bin;
+    if (endsWith(upper, ".CSV"))
+        return DownloadFileKind::Csv;
+    if (endsWith(upper, ".PRG"))
+        return DownloadFileKind::Prg;
+    return DownloadFileKind::H86;
+}
+
+bool LoadDownloadFile(const BinaryOptionsPrompt& showBinaryOptions)
+{
+    const DownloadFileKind kind = KindOfFile(gCurrentFile);
+    gBinFile = kind == DownloadFileKind::Bin;
+    gCsvFile = kind == DownloadFileKind::Csv;
+    gPrgFile = kind == DownloadFileKind::Prg;
+    if (!gBootstrapMode && !gBootstrapAutoMode && !ReadIdentityAndMemoryMap())
+        return fail();
+    ClearImage();
+    ShowStatus("Reading File " + gCurrentFile);
+    switch (kind) {
+    case DownloadFileKind::Prg:
+        if (!convertBootProject())
+            return refuse(kInvalidBinaryOptions);
+        break;
+    case DownloadFileKind::Csv: {
+        // PLC parameter data make gCurrentFile the H86 file written beside the CSV file.
+        const std::string csvPath = gCurrentFile;
+        if (!ReadCsvFile(gCurrentFile) || (gProtocolVariant == 2 && !WriteCsvExport(csvPath)))
+            return refuse("File invalid");
+        break;
+    }
+    case DownloadFileKind::Bin:
+        if (!loadBinFile(showBinaryOptions))
+            return refuse(kInvalidBinaryOptions);
+        break;
+    case DownloadFileKind::H86:
+        break;
+    }
+    const bool readAlready = kind == DownloadFileKind::Bin || kind == DownloadFileKind::Csv;
+    if (!readAlready && upperCase(gCurrentFile) != "NONAME.H86" && !checkH86File())
+        return false;
+    ShowStatus("");
+    return true;
+}
+
+bool CheckFileOptions()
+{
+    if (CountFileOptions() > 0)
+        return true;
+    ShowWarning("No file options selected");
+    return false;
+}
+
+void SetDefaultFileOptions()
+{
+    ClearFileOptions();
+    gDlFile.Enabled = true;
+}
+
+void ClearFileOptions()
+{
+    for (FileArea& area : gFileAreas)
+        area.Enabled = false;
+}
+
+int CountFileOptions()
+{
+    return static_cast<int>(std::count_if(gFileAreas.begin(), gFileAreas.begin() + faAny,
+                                          [](const FileArea& area) { return area.Enabled; }));
+}
+
+} // namespace plclink

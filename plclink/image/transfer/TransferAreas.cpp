@@ -1,0 +1,90 @@
+#include "plclink/image/transfer/TransferAreas.h"
+
+#include "plclink/link/base/H86Records.h"
+#include "plclink/link/services/ControllerServices.h"
+#include "plclink/link/services/MemoryImage.h"
+#include "plclink/link/services/ServiceMessages.h"
+
+#include <algorithm>
+
+namespace plclink {
+
+const std::array<DataAreaEntry, 7> kDataAreas{{
+    {faFileFlash, maFileFlash, "File Flash"},
+    {faUserFlash, maUserFlash, "User Flash"},
+    {faDataFlash, maDataFlash, "Data Flash"},
+    {faMemRetain, maMemoryRetain, "Memory Retains"},
+    {faVarRetain, maVarRetain, "Var Retains"},
+    {faEeprom, maEeprom, "EEPROM/FRAM Data"},
+    {faPlcParameter, maPlcParameter, "PLC Parameter Data"},
+}};
+
+const DataAreaEntry* FindDataArea(std::int16_t code)
+{
+    const auto entry = std::find_if(kDataAreas.begin(), kDataAreas.end(), [code](const auto& e) { return e.code == code; });
+    return entry == kDataAreas.end() ? nullptr : &*entry;
+}
+
+const MemoryRange& RangeOfDataArea(std::int16_t code)
+{
+    switch (code) {
+    case maFileFlash: return gFileFlashArea;
+    case maUserFlash: return gUserFlashArea;
+    case maDataFlash: return gDataFlashArea;
+    case maMemoryRetain: return gMemoryRetainArea;
+    case maVarRetain: return gVarRetainArea;
+    case maEeprom: return gEepromArea;
+    default: return gPlcParameterArea;
+    }
+}
+
+std::int16_t WireAreaCode(std::int16_t code)
+{
+    if (code == maDataFlash)
+        return maUserFlash;
+    if (gProtocolVariant != 3 && (code == maMemoryRetain || code == maVarRetain))
+        return maNone;
+    return code;
+}
+
+double WireAddress(std::int16_t code, double address)
+{
+    return code == maEeprom ? address - gEepromArea.Base : address;
+}
+
+std::string ControllerNameOf(ByteArray loginReply)
+{
+    const std::string identity = BytesToString(loginReply, false);
+    return GetIdentityName(identity);
+}
+
+bool StartsWith(const std::string& text, const std::string& prefix)
+{
+    return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+std::optional<std::string> BuildCrcSumText(double start, double count)
+{
+    ByteArray response;
+    if (BuildCrcSum(start, count, response))
+        return BytesToHexString(response).substr(4, 2u * gCrcWordSize);
+    if (StatusWordOf(response) == std::optional<std::int16_t>(rsNoService))
+        return std::nullopt;
+    return std::string();
+}
+
+std::string CrcWordText(std::int32_t crc)
+{
+    ByteArray bytes = DWordToBytes(static_cast<std::uint32_t>(crc));
+    bytes.resize(gCrcWordSize);
+    return BytesToHexString(bytes);
+}
+
+std::string CrcSumWord(const std::string& replyText, int word)
+{
+    const std::size_t digits = 2u * gCrcWordSize;
+    const std::size_t from = digits * static_cast<std::size_t>(word - 1);
+    return from < replyText.size() ? replyText.substr(from, digits) : std::string();
+}
+
+} // namespace plclink

@@ -1,0 +1,375 @@
+#include "plclink/image/transfer/Upload.h"
+
+#include "plclink/image/files/CrcSetting.h"
+#include "plclink/image/files/FileAreas.h"
+#include "plclink/image/files/FileBytes.h"
+#include "plclink/image/files/H86Writer.h"
+#include "plclink/image/files/ImageCrc.h"
+#include "plclink/image/files/ImagePatch.h"
+#include "plclink/image/files/MemoryMap.h"
+#include "plclink/image/transfer/TransferAreas.h"
+#include "plclink/link/base/FilePaths.h"
+#include "plclink/link/base/GlobalState.h"
+#include "plclink/link/base/H86Records.h"
+#include "plclink/link/base/HexText.h"
+#include "plclink/link/base/Signatures.h"
+#include "plclink/link/feedback/MessageBoxes.h"
+#include "plclink/link/feedback/StatusDisplay.h"
+#include "plclink/link/protocol/Requests.h"
+#include "plclink/link/services/ControllerServices.h"
+#include "plclink/link/services/FileServices.h"
+#include "plclink/link/services/MemoryImage.h"
+#include "plclink/link/services/MemoryServiceLayouts.h"
+#include "plclink/link/services/MemoryServices.h"
+#include "plclink/link/services/ServiceMessages.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace plclink {
+namespace {
+
+constexpr std::int16_t kPieceSize = 96;
+constexpr std::int16_t kBinPieceSize = 16;
+constexpr std::size_t kFullProgramBlock = 124;
+constexpr char kBootProjectName[] = "default.prg";
+constexpr char kNoApplication[] = "No application program available";
+constexpr std::uint8_t kFileReadStart = 49;
+constexpr std::uint8_t kFileReadCont = 50;
+constexpr int kFileReadTries = 3;
+
+std::string loadingText(double total) { return "Loading " + std::to_string(static_cast<long long>(total)) + " Bytes "; }
+
+// Stores the bytes at the offset of the image area; false when they do not fit its buffer.
+bool storeBytes(std::int16_t area, double offset, ByteView bytes)
+{
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        if (!PutImageByte(area, static_cast<std::uint32_t>(offset) + static_cast<std::uint32_t>(i), bytes[i]))
+            return false;
+    return true;
+}
+
+// The H86 lines of the first `count` bytes of the image area, each ended by CR LF.
+std::string areaLines(std::int16_t area, double count)
+{
+    std::string text;
+    if (count <= 0)
+        return text;
+    std::string line;
+    bool first = true;
+    int status = 0;
+    do {
+        status = ImageToH86Line(first, area, static_cast<std::int32_t>(count), line);
+        first = false;
+        if (!line.empty())
+            text += line + "\r\n";
+    } while (status == 0);
+    return text;
+}
+
+// The controller's application CRC (word 3 of Get CRC Sum) must be the computed one.
+bool controllerAgrees(const std::string& computed, std::string* reply = nullptr)
+{
+    std::string text;
+    if (!GetCrcSum(text))
+        return false;
+    if (reply)
+        *reply = text;
+    return CrcSumWord(text, 3) == computed;
+}
+
+// A word of the Get CRC Sum reply as a number: its bytes in reply order, least significant first.
+std::int32_t crcSumWordValue(const std::string& reply, int word)
+{
+    ByteArray bytes = HexPairsToBytes(CrcSumWord(reply, word));
+    bytes.resize(4, 0);
+    return ReadDWordLE(bytes);
+}
+
+bool uploadProgramBlock(double offset, ByteArray& block)
+{
+    return UploadProgram(offset, block) || UploadProgram(offset, block);
+}
+
+// One File Read request, tried up to three times; the reply's data go on at the offset.
+bool fileReadPiece(const ByteArray& request, std::int16_t area, double& offset, bool& more)
+{
+    for (int attempt = 0; attempt < kFileReadTries; ++attempt) {
+        ByteArray reply;
+        if (!SendServiceRequest(request) || !ReceiveServiceResponse(reply) || reply.size() < 6 || ReadWordLE(reply) != 0)
+            continue;
+        const auto count = static_cast<std::uint16_t>(ReadWordLE(ByteView(reply).subspan(4)));
+        if (reply.size() < 6u + count)
+            return false;
+        more = reply[2] != 0;
+        if (!storeBytes(area, offset, ByteView(reply).subspan(6, count)))
+            return false;
+        offset += count;
+        return true;
+    }
+    return false;
+}
+
+bool confirmOverwrite() { return AskQuestion(gCurrentFile, "Overwrite") != mbNo; }
+
+} // namespace
+
+bool UploadFile(const UploadDialogs& dialogs)
+{
+    if (!gActionCommand && dialogs.chooseFile && !dialogs.chooseFile())
+        return false;
+    const std::string folder = ExtractDirectory(gCurrentFile);
+    if (!folder.empty() && !FileExists(folder)) {
+        ShowWarning("Path not found: " + folder);
+        return false;
+    }
+    if (!gActionCommand && FileExists(gCurrentFile) && !confirmOverwrite())
+        return false;
+    gBinFile = KindOfFile(gCurrentFile) == DownloadFileKind::Bin;
+    if (gBinFile && !gActionCommand && dialogs.showBinaryOptions) {
+        dialogs.showBinaryOptions();
+        if (gCancel) {
+            gCancel = false;
+            return false;
+        }
+    }
+    ByteArray login;
+    bool result = ConnectToController(login);
+    if (StartsWith(ControllerNameOf(login), "QM9")) {
+        if (!WithCrcChecked() &&
+            AskUser("Note!\rUpload without CRC checksum.\rNo monitoring of the data transfer!\r\rContinue?",
+                    vbYesNo | vbExclamation) != mbYes) {
+            gCancel = true;
+            result = false;
+        }
+        if (result)
+            result = StopPlc();
+    }
+    if (result) {
+        SendPassword();
+        result = gBinFile ? UploadToBinFile() : UploadToH86File();
+    }
+    if (gCancel)
+        return result;
+    LogoutFromController(login);
+    if (gCancel)
+        return result;
+    if (result)
+        ShowInfo("Upload successful");
+    else
+        ShowWarning("Upload failed");
+    return result;
+}
+
+bool UploadToH86File()
+{
+    std::string text = MakeIdentityRecord(gLzsIdentity) + "\r\n";
+    bool result = true;
+    if (gDlFile.Enabled) {
+        if (gProtocolVariant == 3) {
+            double length = gDlFile.Length;
+            result = UploadBootProject(kBootProjectName, maApplicationProgram, length, true);
+            gDlFile.Length = length;
+            if (result && WithCrcChecked()) {
+                ByteArray info;
+                for (const std::int32_t value : {gCrcInfo1, gCrcInfo2, gCrcInfo3})
+                    info = AppendBytes(info, DWordToBytes(static_cast<std::uint32_t>(value)));
+                text += MakeCrcInfoRecord(info) + "\r\n";
+            }
+        } else {
+            result = UploadApplication();
+        }
+        if (result)
+            text += areaLines(maApplicationProgram, gDlFile.Length + gCrcWordSize);
+    }
+    for (const DataAreaEntry& entry : kDataAreas) {
+        if (!result)
+            break;
+        if (!gFileAreas[entry.file].Enabled)
+            continue;
+        result = UploadMemoryArea(entry.code);
+        if (result)
+            text += areaLines(entry.code, gDlFile.Length);
+    }
+    text += ":00000001FF\r\n";
+    return result && WriteFileBytes(gCurrentFile, text);
+}
+
+bool UploadApplication()
+{
+    ByteArray block;
+    bool ok = uploadProgramBlock(0, block);
+    if (ok && block.size() < kFullProgramBlock) {
+        ShowWarning(kNoApplication);
+        ok = false;
+    }
+    double stored = 0;
+    if (ok) {
+        gDlFile.Length = ReadDWordLEUnsigned(block);
+        ShowStatus(gMemoryMapValid ? loadingText(gDlFile.Length) + " Application Program" : std::string());
+        ShowProgress(static_cast<std::int32_t>(gDlFile.Length));
+        block.erase(block.begin(), block.begin() + 4);
+        bool last = false;  // the first block is a full one
+        while (true) {
+            ok = storeBytes(maApplicationProgram, stored, block);
+            stored += static_cast<double>(block.size());
+            UpdateProgress(static_cast<std::int32_t>(stored), static_cast<std::int32_t>(stored));
+            if (!ok || last || gCancel)
+                break;
+            ok = uploadProgramBlock(stored, block);
+            if (!ok)
+                break;
+            last = block.size() < kFullProgramBlock;
+        }
+        ok = ok && !gCancel;
+    }
+    const double length = std::min<double>(gDlFile.Length, ImageBufferSize(maApplicationProgram) - gCrcWordSize);
+    const std::int32_t crc = length >= 1 ? ComputeImageAreaCrc(maApplicationProgram, length) : 0;
+    ok = StoreImageCrc(maApplicationProgram, length, crc) && ok;
+    if (ok && WithCrcChecked() && gProtocolVariant == 2)
+        ok = controllerAgrees(CrcWordText(crc));
+    HideProgress();
+    ShowStatus("");
+    return ok;
+}
+
+bool UploadBootProject(const std::string& name, std::int16_t area, double& length, bool check)
+{
+    std::string status;
+    double size = 0;
+    ByteArray info;
+    if ((ReadPlcStatus(status) && status == "No Application") || !ReadPlcFileInfo(name, size, info)) {
+        ShowWarning("No boot project available");
+        return false;
+    }
+    length = size;
+    ShowStatus(loadingText(size) + " ");
+    ShowProgress(static_cast<std::int32_t>(size));
+    ByteArray start{kFileReadStart, 0};
+    start = AppendBytes(start, WordToBytes(static_cast<double>(name.size() + 1)));
+    start = AppendBytes(start, StringToBytes(name));
+    start.push_back(0);
+    double received = 0;
+    bool more = false;
+    bool ok = fileReadPiece(start, area, received, more);
+    if (!ok)
+        ShowWarning(kNoApplication);
+    while (ok && more && !gCancel) {
+        ok = fileReadPiece(ByteArray{kFileReadCont}, area, received, more);
+        UpdateProgress(static_cast<std::int32_t>(received), static_cast<std::int32_t>(received));
+    }
+    ok = ok && !gCancel;
+    if (ok && check) {
+        length = AlignToWordSize(received) - gCrcWordSize;
+        const std::int32_t crc = length >= 1 ? ComputeImageAreaCrc(area, length) : 0;
+        ok = StoreImageCrc(area, length, crc);
+        std::string reply;
+        if (ok && WithCrcChecked()) {
+            ok = controllerAgrees(CrcWordText(crc), &reply);
+            if (!reply.empty()) {
+                gCrcInfo1 = crcSumWordValue(reply, 4);
+                gCrcInfo2 = crcSumWordValue(reply, 5);
+                gCrcInfo3 = crcSumWordValue(reply, 6);
+            }
+        }
+    }
+    HideProgress();
+    ShowStatus("");
+    return ok;
+}
+
+bool UploadMemoryArea(std::int16_t area)
+{
+    const DataAreaEntry* entry = FindDataArea(area);
+    if (!entry)
+        return false;
+    const MemoryRange& range = RangeOfDataArea(area);
+    double total = range.Size;
+    if (area == maFileFlash && gMemoryMapValid) {
+        const double used = GetFileFlashUsedSize();
+        if (used > 0 && used <= range.Size)
+            total = used;
+    }
+    ShowStatus(loadingText(total) + " " + entry->name);
+    bool ok = true;
+    const std::int16_t wireCode = WireAreaCode(area);
+    if (total > 0) {
+        ShowProgress(static_cast<std::int32_t>(total));
+        for (double done = 0; ok && !gCancel && done < total;) {
+            const auto piece = static_cast<std::int16_t>(std::min<double>(kPieceSize, total - done));
+            ByteArray data = MemoryBlockHeader(WireAddress(area, range.Base + done), piece, wireCode);
+            std::int16_t status = 0;
+            ok = UploadData(data, status) && data.size() == static_cast<std::size_t>(piece);
+            if (!ok && status == rsWrongPassword)
+                ShowWarning("Wrong password");
+            ok = ok && storeBytes(area, done, data);
+            done += piece;
+            UpdateProgress(static_cast<std::int32_t>(done), static_cast<std::int32_t>(done));
+        }
+        ok = ok && !gCancel;
+        if (ok && (wireCode == maMemoryRetain || wireCode == maVarRetain)) {
+            ok = StoreImageCrc(area, total, ComputeImageAreaCrc(area, total));
+            total += gCrcWordSize;
+        } else if (ok && total > gCrcWordSize) {
+            ShowStatus("Building Checksum");
+            const std::int32_t crc = ComputeImageAreaCrc(area, total - gCrcWordSize);
+            const ByteArray stored = ReadImageBytes(area, static_cast<std::uint32_t>(total) - gCrcWordSize, gCrcWordSize);
+            if (BytesToHexString(stored) != CrcWordText(crc)) {
+                if (WithCrcChecked()) {
+                    ShowWarning("CRC failed");
+                    ok = false;
+                } else {
+                    ok = StoreImageCrc(area, total - gCrcWordSize, crc);
+                }
+            }
+        }
+    }
+    HideProgress();
+    gDlFile.Length = total;
+    ShowStatus("");
+    return ok;
+}
+
+bool UploadToBinFile()
+{
+    const double total = gBinEndAddress - gBinStartAddress + 1;
+    ShowStatus(loadingText(total));
+    ShowProgress(static_cast<std::int32_t>(total));
+    const bool banked = gBanking && gProtocolVariant != 3;
+    SelectBankAddress(gBanking ? 1 : 0, std::floor(gBankAddress / 0x10000));
+    double count = 0;
+    bool ok = total > 0;
+    for (double address = gBinStartAddress; ok && !gCancel && address <= gBinEndAddress; address += kBinPieceSize) {
+        std::int16_t code = 0;
+        FindAreaOfAddress(address, code);
+        ByteArray data;
+        std::int16_t status = 0;
+        ok = DumpMemory(address, code, data, kBinPieceSize, status);
+        // A variant-1 dump answers with a block of the controller's own size: the piece is its start.
+        if (ok && gProtocolVariant == 1 && data.size() > static_cast<std::size_t>(kBinPieceSize))
+            data.resize(kBinPieceSize);
+        ok = ok && data.size() == static_cast<std::size_t>(kBinPieceSize) && storeBytes(maRuntimeSystem, count, data);
+        count += kBinPieceSize;
+        UpdateProgress(static_cast<std::int32_t>(address - gBinStartAddress),
+                       static_cast<std::int32_t>(address - gBinStartAddress));
+    }
+    ok = ok && !gCancel;
+    if (ok && gBinAddChecksum) {
+        count = AlignToWordSize(count);
+        ok = StoreImageCrc(maRuntimeSystem, count, ComputeImageAreaCrc(maRuntimeSystem, count));
+        count += gCrcWordSize;
+    }
+    const bool written = ok && count > 0 &&
+                         WriteFileBytes(gCurrentFile, [&] {
+                             const ByteArray bytes = ReadImageBytes(maRuntimeSystem, 0, static_cast<std::uint32_t>(count));
+                             return std::string(bytes.begin(), bytes.end());
+                         }());
+    HideProgress();
+    ShowStatus("");
+    // Switched off after every attempt that switched it on, so a failed upload leaves no bank selected.
+    if (banked)
+        SelectBankAddress(0, 0);
+    return written;
+}
+
+} // namespace plclink

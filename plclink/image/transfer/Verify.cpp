@@ -1,0 +1,125 @@
+#include "plclink/image/transfer/Verify.h"
+
+#include "plclink/image/files/ImageCrc.h"
+#include "plclink/image/transfer/TransferAreas.h"
+#include "plclink/link/base/GlobalState.h"
+#include "plclink/link/feedback/MessageBoxes.h"
+#include "plclink/link/feedback/StatusDisplay.h"
+#include "plclink/link/feedback/Waits.h"
+#include "plclink/link/protocol/Requests.h"
+#include "plclink/link/services/ControllerServices.h"
+#include "plclink/link/services/MemoryImage.h"
+#include "plclink/link/services/MemoryServiceLayouts.h"
+#include "plclink/link/services/MemoryServices.h"
+#include "plclink/link/services/ServiceMessages.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace plclink {
+namespace {
+
+constexpr std::int16_t kPieceSize = 96;
+
+} // namespace
+
+bool VerifyFile()
+{
+    ShowStatus("");
+    ByteArray login;
+    bool communicated = ConnectToController(login);
+    if (communicated && gProtocolVariant != 1 && StartsWith(ControllerNameOf(login), "BOOTLD") &&
+        gFileHasRuntimeSystem) {
+        std::string identity;
+        communicated = GetUserIdentity(identity);
+    }
+    bool verified = true;
+    std::string report;
+    if (communicated) {
+        if (gDlFile.Enabled)
+            verified = VerifyApplicationCrc();
+        for (const DataAreaEntry& entry : kDataAreas) {
+            if (!gFileAreas[entry.file].Enabled)
+                continue;
+            std::string line;
+            if (!VerifyMemoryArea(entry.code, line))
+                verified = false;
+            if (!line.empty())
+                report += line + "\r\n";
+        }
+    }
+    LogoutFromController(login);
+    ShowStatus("");
+    if (gCancel)
+        return false;
+    if (!communicated) {
+        ShowWarning("Communication error");
+        return false;
+    }
+    if (verified)
+        ShowInfo("Verify successful\r\n" + report);
+    else
+        ShowWarning("Verify failed\r\n" + report);
+    return verified;
+}
+
+bool VerifyApplicationCrc()
+{
+    std::string reply;
+    if (!GetCrcSum(reply))
+        return false;
+    const double start = gDlFile.StartAddress;
+    std::string controllerCrc = reply;
+    if (start == gBootArea.Base)
+        controllerCrc = CrcSumWord(reply, 1);
+    else if (start == gLzsArea.Base)
+        controllerCrc = CrcSumWord(reply, 2);
+    else if (start >= gUserProgramArea.Base)
+        controllerCrc = CrcSumWord(reply, 3);
+    return controllerCrc == gDlFile.CrcText;
+}
+
+bool VerifyMemoryArea(std::int16_t area, std::string& line)
+{
+    line.clear();
+    const DataAreaEntry* entry = FindDataArea(area);
+    if (!entry)
+        return false;
+    const FileArea& file = gFileAreas[entry->file];
+    ShowStatus("Verifying");
+    const double base = RangeOfDataArea(area).Base;
+    const double count = file.Length - gCrcWordSize;
+    std::optional<std::string> controllerCrc;
+    if (area == maEeprom) {
+        ByteArray crc;
+        controllerCrc = ComputeMemoryCrc(area, base, count, crc) ? BytesToHexString(crc).substr(0, 2u * gCrcWordSize)
+                                                                 : std::string();
+    } else {
+        controllerCrc = BuildCrcSumText(base, count);
+    }
+    ShowStatus("");
+    if (!controllerCrc)
+        return true;
+    if (controllerCrc->empty())
+        return false;
+    line = std::string(entry->name) + " Memory CRC: " + *controllerCrc + "  =  File CRC: " + file.CrcText;
+    return *controllerCrc == file.CrcText;
+}
+
+bool ComputeMemoryCrc(std::int16_t area, double start, double count, ByteArray& crc)
+{
+    ByteArray bytes;
+    bool answered = true;
+    for (double address = start; answered && !gCancel && address < start + count; address += kPieceSize) {
+        ProcessWindowEvents();
+        const auto piece = static_cast<std::int16_t>(std::min<double>(kPieceSize, start + count - address));
+        ByteArray data = MemoryBlockHeader(WireAddress(area, address), piece, WireAreaCode(area));
+        std::int16_t status = 0;
+        answered = UploadData(data, status) && data.size() == static_cast<std::size_t>(piece);
+        bytes.insert(bytes.end(), data.begin(), data.end());
+    }
+    crc = DWordToBytes(static_cast<std::uint32_t>(ImageCrcOfBytes(bytes)));
+    return answered && !gCancel;
+}
+
+} // namespace plclink

@@ -1,0 +1,154 @@
+#include "plclink/lifecycle/Lifecycle.h"
+
+#include "plclink/lifecycle/MainState.h"
+#include "plclink/link/base/BitOps.h"
+#include "plclink/link/base/FilePaths.h"
+#include "plclink/link/base/GlobalState.h"
+#include "plclink/link/can/CanLink.h"
+#include "plclink/link/feedback/ControlNames.h"
+#include "plclink/link/feedback/MainWindowServices.h"
+#include "plclink/link/feedback/StatusDisplay.h"
+#include "plclink/link/feedback/Waits.h"
+#include "plclink/link/protocol/Interface.h"
+#include "plclink/link/protocol/ProtocolSwitch.h"
+#include "platform/comm/CommControl.h"
+
+namespace plclink {
+
+namespace {
+
+namespace controls = plclink::controls;
+
+constexpr std::uint32_t kWelcomeMs = 2000;
+constexpr std::uint32_t kShowBeforeRunMs = 20;
+constexpr std::uint32_t kGoodByeStepMs = 100;
+constexpr int kGoodByeSteps = 20;
+
+bool welcomeGoodByeChecked()
+{
+    const WindowControls* controls = MainControls();
+    return controls && controls->menuChecked(controls::mnuWelcomeGoodBye);
+}
+
+void setMenuDefaults(WindowControls& c)
+{
+    c.setCancelCaption("Exit");
+    for (const auto& [entry, checked] : {
+             std::pair{controls::mnuRS232, true},
+             {controls::mnuUSB, false},
+             {controls::mnuCAN, false},
+             {controls::mnuWithCRC, true},
+             {controls::mnuNoCRC, false},
+             {controls::mnuWelcomeGoodBye, true},
+             {controls::mnuToolTips, true},
+             {controls::mnuAskBeforeDownload, false},
+             {controls::mnuShowCommands, false},
+         })
+        c.setMenuChecked(entry, checked);
+}
+
+void setSerialPortDefaults(WindowSerialPorts& ports)
+{
+    platform::CommControl& rs232 = ports.MSComm1();
+    rs232.setCommPort(1);
+    rs232.setSettings("57600,n,8,1");
+    rs232.setHandshaking(platform::comNone);
+    rs232.setRTSEnable(false);
+    platform::CommControl& usb = ports.MSComm2();
+    usb.setCommPort(1);
+    usb.setSettings("57600,n,8,1");
+    usb.setHandshaking(platform::comRTS);
+    usb.setRTSEnable(true);
+}
+
+} // namespace
+
+void SetStartUpDefaults()
+{
+    ResetGlobalState();
+    gBootstrapFile1 = AppFolderPath("LD1Z512_32.H86");
+    gBootstrapFile2 = AppFolderPath("LD2Z512_32.H86");
+    gBootstrapFile3 = AppFolderPath("LD3Z512_32.H86");
+    if (WindowControls* c = MainControls())
+        setMenuDefaults(*c);
+    if (WindowSerialPorts* ports = MainSerialPorts())
+        setSerialPortDefaults(*ports);
+    gCanDriver = GetCanDriverKind();
+    std::int16_t variant = 2;
+    SetProtocolVariant(variant);
+    // The reset state is variant 2 already, so the switch sees no change and leaves the node's
+    // identifiers unset.
+    ComputeCanIds(gDownloadId, gCanIdToPlc, gCanIdFromPlc);
+    gScanFrom = "0";
+    gScanTo = gProtocolVariant == 1 ? "30" : "127";
+    InitShiftRoutines();
+}
+
+std::optional<int> RunStartUp(LifecycleWindow& window, StartUpConfig& config,
+                              const std::vector<std::string>& arguments)
+{
+    SetStartUpDefaults();
+    TryChangeDir(AppFolder());
+    const std::string configPath = AppFolderPath(kConfigFileName);
+    if (FileExists(configPath))
+        config.readConfigFile(configPath);
+    PlaceCounterInStatusBar();
+    PlaceProgressBarInStatusBar();
+    UpdateToolTips();
+    if (welcomeGoodByeChecked()) {
+        window.showWelcome();
+        WaitMs(kWelcomeMs);
+        window.closeWelcome();
+    }
+    if (!arguments.empty())
+        config.parseCommandLine(arguments);
+    gInterfaceReady = true;
+    if (!config.commandsQueued())
+        return std::nullopt;
+
+    gBusy = true;
+    if (gWindowVisible) {
+        window.showMainWindow();
+        WaitMs(kShowBeforeRunMs);
+    }
+    const CommandRunResult run = config.runQueuedCommands();
+    if (run.failed)
+        gExitCode = 1;
+    if (gWindowVisible)
+        window.focusDownload();
+    if (run.actionRan)
+        CloseInterface();
+    gBusy = false;
+    return run.actionRan ? std::optional<int>(gExitCode) : std::nullopt;
+}
+
+bool RunShutDown(LifecycleWindow& window, StartUpConfig& config)
+{
+    if (gBusy) {
+        gCancel = true;
+        gClosePending = true;
+        return false;
+    }
+    const bool goodBye = welcomeGoodByeChecked();
+    if (goodBye && gWindowVisible)
+        window.showGoodBye();
+    if (gWriteConfig)
+        config.writeConfigFile(AppFolderPath(kConfigFileName));
+    CloseAllInterfaces();
+    if (WindowEventLoop* loop = MainEventLoop())
+        for (const MainTimer t : {MainTimer::Timer1, MainTimer::Timer2, MainTimer::Timer3})
+            loop->stopTimer(t);
+    if (goodBye)
+        for (int step = 0; step < kGoodByeSteps && !gCancel; ++step)
+            WaitMs(kGoodByeStepMs);
+    window.unloadWindows();
+    return true;
+}
+
+void CloseIfPending(LifecycleWindow& window)
+{
+    if (gClosePending)
+        window.closeMainWindow();
+}
+
+} // namespace plclink

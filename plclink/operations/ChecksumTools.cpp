@@ -1,0 +1,215 @@
+#include "plclink/operations/BusyState.h"
+#include "plclink/operations/Operations.h"
+
+#include "plclink/image/files/BinFile.h"
+#include "plclink/image/files/FileAreas.h"
+#include "plclink/image/files/FileBytes.h"
+#include "plclink/image/files/H86Reader.h"
+#include "plclink/image/files/H86Writer.h"
+#include "plclink/image/files/ImageCrc.h"
+#include "plclink/image/files/ImagePatch.h"
+#include "plclink/link/base/FilePaths.h"
+#include "plclink/link/base/GlobalState.h"
+#include "plclink/link/base/HexText.h"
+#include "plclink/link/base/Signatures.h"
+#include "plclink/link/feedback/MessageBoxes.h"
+#include "plclink/link/services/MemoryImage.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+namespace plclink {
+
+namespace {
+
+// The any-file mode for the length of one tool, off again on every way out.
+class AnyFileMode {
+public:
+    AnyFileMode() { gAnyFile.Enabled = true; }
+    ~AnyFileMode() { gAnyFile.Enabled = false; }
+    AnyFileMode(const AnyFileMode&) = delete;
+    AnyFileMode& operator=(const AnyFileMode&) = delete;
+};
+
+// The status text cleared on every way out.
+class StatusUntilEnd {
+public:
+    explicit StatusUntilEnd(const std::string& text) { ShowStatus(text); }
+    ~StatusUntilEnd() { ShowStatus(""); }
+    StatusUntilEnd(const StatusUntilEnd&) = delete;
+    StatusUntilEnd& operator=(const StatusUntilEnd&) = delete;
+};
+
+bool currentFileExists()
+{
+    if (FileExists(gCurrentFile))
+        return true;
+    ShowWarning("File not found: " + gCurrentFile);
+    return false;
+}
+
+// The frame of a checksum tool: busy, the file there, the status text shown until the end.
+template <typename Body>
+bool checksumTool(const char* statusText, Body body)
+{
+    BusyState busy;
+    if (!currentFileExists())
+        return false;
+    StatusUntilEnd status(statusText);
+    return body();
+}
+
+constexpr char kOptionsWarning[] = "File invalid\r\nPlease check 'File Options' or 'Memory settings'";
+
+void warnFileEmpty(const std::string& hint) { ShowWarning("File Empty : " + gCurrentFile + hint); }
+
+// The file's whole span as the any-file area, read into image area 0 over an empty image, so a gap
+// of the file never keeps bytes of the file read before it. Data 2 GB or more apart fit no image:
+// such a file is not read.
+bool readAnyFile(std::int32_t& span)
+{
+    double end = 0;
+    const bool ranged = GetH86AddressRange(gCurrentFile, span, gAnyFile.StartAddress, end);
+    gAnyFile.Length = span;
+    gAnyFile.CrcText.clear();
+    ClearImage();
+    return ranged && ReadH86File(gCurrentFile);
+}
+
+// Whether rewriting the file as the first n bytes of the image area, numbered from the area's base,
+// keeps every data byte the file holds at its address: the file's own bytes laid over those n bytes
+// change none of them.
+bool rewriteKeepsTheFile(std::int16_t area, double n)
+{
+    const std::optional<double> base = OutputBaseOfArea(area);
+    const std::optional<std::string> text = ReadFileBytes(gCurrentFile);
+    if (!base || !text || n > ImageBufferSize(area))
+        return false;
+    H86ReadSettings numbered = CurrentH86ReadSettings();
+    numbered.areas[faAny].Enabled = true;
+    numbered.areas[faAny].StartAddress = *base;
+    const H86Image file = ReadH86Text(*text, numbered);
+    if (file.error)
+        return false;
+    const ByteArray written = ReadImageBytes(area, 0, static_cast<std::uint32_t>(n));
+    ByteArray laidOver = written;
+    for (const ImageRun& run : file.image.runs()) {
+        if (run.offset + run.bytes.size() > laidOver.size())
+            return false;
+        std::copy(run.bytes.begin(), run.bytes.end(), laidOver.begin() + run.offset);
+    }
+    return laidOver == written;
+}
+
+// 00 bytes from offset n on up to gFileFillSize, as far as the area's buffer reaches.
+double fillUpTo(std::int16_t area, double n)
+{
+    while (n < gFileFillSize && PutImageByte(area, static_cast<std::uint32_t>(n), 0))
+        n += 1;
+    return n;
+}
+
+// The CRC as its bytes in memory: two digits a byte, the least significant first.
+std::string crcBytesText(std::int32_t crc)
+{
+    std::string text;
+    for (int i = 0; i < gCrcWordSize; ++i)
+        text += FormatHex((crc >> (8 * i)) & 0xFF, 2);
+    return text;
+}
+
+} // namespace
+
+bool DoTestChecksum()
+{
+    return checksumTool("Reading", [] {
+        AnyFileMode anyFile;
+        std::int32_t span = 0;
+        const bool read = readAnyFile(span);
+        const std::string prefix = gDebugMode ? std::to_string(span) + " Bytes checked.\r\n\r\n" : std::string();
+        if (read && CheckImageAreaCrc(maRuntimeSystem)) {
+            ShowInfo(prefix + "CRC ok: " + gAnyFile.CrcText);
+            return true;
+        }
+        ShowWarning(prefix + "CRC failed: " + gAnyFile.CrcText);
+        return false;
+    });
+}
+
+bool DoAddChecksumAnyFile()
+{
+    return checksumTool("Reading", [] {
+        AnyFileMode anyFile;
+        std::int32_t span = 0;
+        if (!readAnyFile(span)) {
+            ShowWarning("File invalid");
+            return false;
+        }
+        // A file without data would be rewritten as its end record alone.
+        if (gAnyFile.Length == 0) {
+            warnFileEmpty("");
+            return false;
+        }
+        const double n = AlignToWordSize(fillUpTo(maRuntimeSystem, std::floor(gAnyFile.Length)));
+        const std::int32_t crc = ComputeImageAreaCrc(maRuntimeSystem, n);
+        if (!StoreImageCrc(maRuntimeSystem, n, crc))
+            return false;
+        // The file keeps the identity it carries, not the one of the controller met last.
+        gLzsIdentity = gFileIdentity;
+        if (!WriteH86File(gCurrentFile, maRuntimeSystem, n, true))
+            return false;
+        ShowInfo("Checksum added: " + crcBytesText(crc));
+        return true;
+    });
+}
+
+bool DoAddChecksum()
+{
+    return checksumTool("Adding Checksum", [] {
+        for (std::size_t i = faDl; i < faAny; ++i)
+            gFileAreas[i].Enabled = i == faDl;
+        ClearImage();
+        if (!ReadH86File(gCurrentFile))
+            return false;
+        if (!CheckFileAreasNotEmpty()) {
+            warnFileEmpty("\r\nPlease check file options");
+            return false;
+        }
+        const std::int16_t area = gDlFile.ImageArea;
+        const double n = fillUpTo(area, std::floor(gDlFile.Length));
+        ShowStatus("Adding Checksum");
+        if (!StoreImageCrc(area, n, ComputeImageAreaCrc(area, n)))
+            return false;
+        // Data that begin above the range's base, or lie outside the runtime system's ranges, would
+        // be cut off or moved by the rewrite from the base.
+        if (!rewriteKeepsTheFile(area, n)) {
+            ShowWarning(kOptionsWarning);
+            return false;
+        }
+        return WriteH86File(gCurrentFile, area, n, true);
+    });
+}
+
+bool DoBinToH86(const BinaryOptionsPrompt& showBinaryOptions)
+{
+    BusyState busy;
+    if (!currentFileExists())
+        return false;
+    AnyFileMode anyFile;
+    if (KindOfFile(gCurrentFile) != DownloadFileKind::Bin)
+        return false;
+    if (showBinaryOptions)
+        showBinaryOptions();
+    const bool read = ReadBinFile(gCurrentFile);
+    if (!read || gCancel)
+        return read;
+    // An H86 file of no data would be its end record alone.
+    if (gDlFile.Length == 0) {
+        warnFileEmpty("");
+        return false;
+    }
+    return WriteBinAsH86(gCurrentFile);
+}
+
+} // namespace plclink

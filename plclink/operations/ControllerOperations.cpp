@@ -1,0 +1,141 @@
+#include "plclink/operations/BusyState.h"
+#include "plclink/operations/Operations.h"
+
+#include "plclink/link/base/GlobalState.h"
+#include "plclink/link/can/CanLink.h"
+#include "plclink/link/feedback/MainWindowServices.h"
+#include "plclink/link/feedback/MessageBoxes.h"
+#include "plclink/link/protocol/Requests.h"
+#include "plclink/link/protocol/Variant1Driver.h"
+#include "plclink/link/services/ControllerServiceLayouts.h"
+#include "plclink/link/services/ControllerServices.h"
+
+#include <optional>
+
+namespace plclink {
+
+namespace {
+
+constexpr char kCommunicationError[] = "Communication Error";
+// The first try and at most five repetitions: a controller that has just started or stopped may
+// not answer its status at once.
+constexpr int kStatusTries = 6;
+
+void pointBusy(bool busy)
+{
+    if (WindowDialogs* dialogs = MainDialogs())
+        dialogs->setBusyPointer(busy);
+}
+
+// Identity and status after Start or Stop; true when a status read succeeded.
+bool showIdentityAndStatus(const std::string& identity)
+{
+    bool statusRead = false;
+    for (int attempt = 0; attempt < kStatusTries && !statusRead; ++attempt) {
+        std::string user;
+        std::string userText;
+        if (GetUserIdentity(user)) {
+            gUserIdentity = user;
+            userText = user + "\r\n";
+        } else {
+            gUserIdentity = "NoIdentity";
+        }
+        std::string status;
+        statusRead = ReadPlcStatus(status);
+        if (statusRead)
+            ShowInfo(FormatIdentityText(identity + userText, status, ""));
+    }
+    return statusRead;
+}
+
+enum class ProgramCommand { Start, Stop };
+
+bool runOrStop(ProgramCommand command)
+{
+    BusyState busy;
+    ByteArray login;
+    bool result = false;
+    std::optional<BusyPointer> pointer;
+    if (ConnectToController(login)) {
+        const std::string identity = BytesToString(login, false);
+        pointer.emplace();
+        if (command == ProgramCommand::Start) {
+            gCanAckPause = gProtocolVariant == 1 && gInterface == 2;
+            result = StartPlc() && showIdentityAndStatus(identity);
+        } else {
+            StopPlc();  // a refusal still leaves the status to tell whether the program stopped
+            result = showIdentityAndStatus(identity);
+        }
+    }
+    ByteArray logout;
+    LogoutFromController(logout);
+    pointer.reset();
+    if (!result)
+        ShowWarning(kCommunicationError);
+    return result;
+}
+
+bool gotoWithPointer(bool (*launch)(), const char* waitingText)
+{
+    BusyState busy;
+    bool launched = false;
+    {
+        BusyPointer pointer;
+        launched = launch();
+    }
+    if (!launched)
+        ShowWarning(kCommunicationError);
+    else if (waitingText)
+        ShowStatus(waitingText);
+    return launched;
+}
+
+} // namespace
+
+BusyPointer::BusyPointer() { pointBusy(true); }
+BusyPointer::~BusyPointer() { pointBusy(false); }
+
+bool DoRun() { return runOrStop(ProgramCommand::Start); }
+bool DoStop() { return runOrStop(ProgramCommand::Stop); }
+
+bool DoReset(std::uint8_t mode)
+{
+    BusyState busy;
+    ByteArray response;
+    LoginToController(response, false, false);
+    const bool reset = ResetPlc(mode);
+    LogoutFromController(response);
+    return reset;
+}
+
+bool DoIdentity()
+{
+    BusyState busy;
+    std::string identity;
+    std::string status;
+    std::string cycle;
+    if (!ReadIdentityAndStatus(identity, status, cycle)) {
+        ShowWarning(kCommunicationError);
+        return false;
+    }
+    // Shown directly, not as an information box: a command run waits for its OK too.
+    if (WindowDialogs* dialogs = MainDialogs())
+        dialogs->messageBox(FormatIdentityText(identity, status, cycle), vbOKOnly, kAppTitle);
+    return true;
+}
+
+bool DoGotoBootloader() { return gotoWithPointer(LaunchBootloader, "Waiting for Bootloader"); }
+bool DoGotoRuntimeSystem() { return gotoWithPointer(LaunchRuntimeSystem, nullptr); }
+
+bool DoGotoBootstrapLoader()
+{
+    BusyState busy;
+    if (LaunchBootstrapLoader())
+        return true;
+    ShowWarning(kCommunicationError);
+    if (gInterface == 2)
+        ResetCanInterface();  // nothing of the aborted exchange may wait in the receive path
+    return false;
+}
+
+} // namespace plclink

@@ -1,0 +1,49 @@
+// The controller actions behind the main window's buttons and menu entries and the action command
+// words: each holds the busy state while it runs, opens and closes its own connection and reports its
+// outcome in message boxes; true when it succeeded. No widgets: the dialogs an operation shows come in
+// as callbacks.
+#pragma once
+#include "plclink/image/transfer/DownloadFileLoading.h"
+#include "plclink/image/transfer/Upload.h"
+
+#include <cstdint>
+#include <string>
+
+namespace plclink {
+
+// The loaded file: a binary file as data, through the bootstrap loader in a bootstrap mode, else the
+// whole download.
+bool DoDownload();
+bool DoUpload(const UploadDialogs& dialogs = {});
+// False at once, without a message, in a bootstrap mode.
+bool DoVerify();
+
+// Start or stop the controller program, then show identity and status.
+bool DoRun();
+bool DoStop();
+// Mode 0 warm, 1 cold, 2 hard; never a message.
+bool DoReset(std::uint8_t mode);
+// Identity, status and cycle time in a box that shows also while an action command runs.
+bool DoIdentity();
+
+bool DoGotoBootloader();
+bool DoGotoBootstrapLoader();
+bool DoGotoRuntimeSystem();
+
+// The checksum tools on gCurrentFile (an H86 file): check the CRC word it carries; add one to any
+// file, keeping its own identity; add one to a runtime-system file through the file options.
+bool DoTestChecksum();
+bool DoAddChecksumAnyFile();
+bool DoAddChecksum();
+// gCurrentFile, a .BIN file, with the options the prompt asks for, into the H86 file beside it, which
+// becomes gCurrentFile.
+bool DoBinToH86(const BinaryOptionsPrompt& showBinaryOptions = {});
+
+// The plain text of a scrambled statistic file, into the .TXT file beside it; no busy state, no
+// message.
+void DoLgToTxt(const std::string& path);
+
+// A monitor command of the bootstrap loader's flash programmer.
+bool DoHardwareTest(const std::string& word);
+
+} // namespace plclink

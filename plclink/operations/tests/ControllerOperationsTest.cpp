@@ -1,0 +1,127 @@
+// Run, stop, reset, identity and the launches against the controller simulator, on each link.
+#include "plclink/operations/Operations.h"
+#include "plclink/link/protocol/Variant1Driver.h"
+#include "plclink/link/services/ServiceMessages.h"
+#include "plclink/testing/ServicesOnSim.h"
+
+#include <algorithm>
+
+namespace plclink {
+namespace {
+
+using testing::Link;
+
+constexpr std::uint32_t kAckPauseMs = 200;
+
+class ControllerOperationsTest : public testing::ServicesOnSim {
+protected:
+    std::size_t requestCount(std::uint8_t code) { return requestsWithCode(code).size(); }
+    std::size_t pauses() const
+    {
+        return static_cast<std::size_t>(std::ranges::count(window.timer1Intervals, kAckPauseMs));
+    }
+};
+
+TEST_P(ControllerOperationsTest, RunRetriesTheStatusFiveTimesAndShowsOneBox)
+{
+    start(variantConfig(2));
+    model().setResponseLength(ssReadPlcStatus, 2, 5);
+    EXPECT_TRUE(DoRun());
+    EXPECT_EQ(requestCount(ssStart), 1u);
+    EXPECT_EQ(requestCount(ssReadPlcStatus), 6u);
+    ASSERT_EQ(window.boxes.size(), 1u);
+    EXPECT_NE(window.boxes[0].find("SimApplication V1.0\r\n"), std::string::npos) << window.boxes[0];
+    EXPECT_TRUE(window.boxes[0].ends_with("\r\n\r\nStatus: No Application")) << window.boxes[0];
+    EXPECT_EQ(gUserIdentity, "SimApplication V1.0");
+    EXPECT_FALSE(gBusy);
+    EXPECT_FALSE(window.busyPointer);
+}
+
+TEST_P(ControllerOperationsTest, RunGivesUpAfterSixFailedStatusReads)
+{
+    start(variantConfig(2));
+    model().setResponseLength(ssReadPlcStatus, 2, 6);
+    EXPECT_FALSE(DoRun());
+    EXPECT_EQ(requestCount(ssReadPlcStatus), 6u);
+    EXPECT_EQ(window.boxes, std::vector<std::string>{"Communication Error"});
+}
+
+// A controller that does not answer Start or Stop: Stop still reports what the status says, Run fails.
+TEST_P(ControllerOperationsTest, StopShowsTheStatusWhenRefusedAndRunDoesNot)
+{
+    start(variantConfig(2));
+    model().setUnanswered(ssStop, true);
+    EXPECT_TRUE(DoStop());
+    ASSERT_EQ(window.boxes.size(), 1u);
+    EXPECT_TRUE(window.boxes[0].ends_with("\r\n\r\nStatus: No Application")) << window.boxes[0];
+
+    window.boxes.clear();
+    model().setUnanswered(ssStart, true);
+    model().clearRequests();
+    EXPECT_FALSE(DoRun());
+    EXPECT_EQ(window.boxes, std::vector<std::string>{"Communication Error"});
+    EXPECT_EQ(requestCount(ssReadPlcStatus), 0u);
+}
+
+// The final acknowledge of the Start request leaves late only in variant 1 over CAN.
+TEST_P(ControllerOperationsTest, RunPausesBeforeTheFinalAcknowledgeOnlyInVariant1OverCan)
+{
+    for (const int variant : {1, 2, 3}) {
+        SCOPED_TRACE(variant);
+        start(variantConfig(variant));
+        window.timer1Intervals.clear();
+        EXPECT_TRUE(DoRun());
+        const bool paused = variant == 1 && GetParam() == Link::Can;
+        EXPECT_EQ(pauses(), paused ? 1u : 0u);
+        EXPECT_FALSE(gCanAckPause);
+    }
+}
+
+TEST_P(ControllerOperationsTest, ResetNeverShowsAMessage)
+{
+    start(variantConfig(2));
+    EXPECT_TRUE(DoReset(1));
+    EXPECT_EQ(requestCount(ssReset), 1u);
+    EXPECT_EQ(requestsWithCode(ssReset)[0], (ByteArray{ssReset, 1}));
+    model().setUnanswered(ssReset, true);
+    EXPECT_FALSE(DoReset(0));
+    EXPECT_TRUE(window.boxes.empty());
+    EXPECT_FALSE(gBusy);
+}
+
+TEST_P(ControllerOperationsTest, IdentityShowsItsBoxAlsoDuringAnActionCommand)
+{
+    start(variantConfig(3));
+    gActionCommand = true;
+    EXPECT_TRUE(DoIdentity());
+    ASSERT_EQ(window.boxes.size(), 1u);
+    EXPECT_NE(window.boxes[0].find("SimApplication V1.0"), std::string::npos) << window.boxes[0];
+    EXPECT_EQ(gUserIdentity, "SimApplication V1.0");
+}
+
+TEST_P(ControllerOperationsTest, GotoBootloaderLeavesItsStatusAndTheNormalPointer)
+{
+    start(variantConfig(2));
+    EXPECT_TRUE(DoGotoBootloader());
+    EXPECT_EQ(window.statusTexts.back(), "Waiting for Bootloader");
+    EXPECT_FALSE(window.busyPointer);
+    EXPECT_TRUE(window.boxes.empty());
+}
+
+TEST_P(ControllerOperationsTest, AFailedGotoBootloaderWarnsAndRestoresThePointer)
+{
+    start(variantConfig(2));
+    sim::controller::Faults silent;
+    silent.silent = true;
+    model().setFaults(silent);
+    EXPECT_FALSE(DoGotoBootloader());
+    EXPECT_FALSE(window.busyPointer);
+    EXPECT_EQ(window.boxes, std::vector<std::string>{"Communication Error"});
+    EXPECT_FALSE(gBusy);
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, ControllerOperationsTest, ::testing::Values(Link::Rs232, Link::Can),
+                         testing::linkName);
+
+} // namespace
+} // namespace plclink

@@ -1,0 +1,121 @@
+#include "plclink/window/FileDialog.h"
+
+#include "plclink/link/base/FilePaths.h"
+#include "plclink/link/base/GlobalState.h"
+
+#include <QFileDialog>
+#include <QStringList>
+
+#include <algorithm>
+#include <cctype>
+#include <vector>
+
+namespace plclink {
+namespace {
+
+std::string upperCase(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
+    return text;
+}
+
+std::string lowerCase(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
+std::string upperTail(const std::string& name, std::size_t count)
+{
+    return upperCase(name.size() >= count ? name.substr(name.size() - count) : name);
+}
+
+std::vector<std::string> splitAtBars(const std::string& text)
+{
+    std::vector<std::string> parts;
+    std::size_t from = 0;
+    for (std::size_t bar = text.find('|'); bar != std::string::npos; bar = text.find('|', from)) {
+        parts.push_back(text.substr(from, bar - from));
+        from = bar + 1;
+    }
+    parts.push_back(text.substr(from));
+    return parts;
+}
+
+} // namespace
+
+int FileDialogFilterIndex(int protocolVariant)
+{
+    if (upperTail(gDialogFileName, 3) == ".LG") {
+        gDialogFileName.clear();
+        return 1;
+    }
+    const std::string extension = upperTail(gDialogFileName, 4);
+    const bool bootProjects = protocolVariant == 3;
+    if (extension == ".BIN")
+        return 2;
+    if (extension == ".PRG")
+        return bootProjects ? 3 : 1;
+    if (extension == ".CSV")
+        return bootProjects ? 4 : 3;
+    if (extension == ".TXT")
+        return bootProjects ? 5 : 4;
+    return 1;
+}
+
+std::string FileDialogPresetName(const std::string& extension)
+{
+    const std::string last = upperCase(GetExtension(gDialogFileName));
+    const std::string wanted = upperCase(extension);
+    if (!wanted.empty())
+        return last == wanted || wanted == "ALL" ? gDialogFileName : std::string();
+    const bool known = last == "HEX" || last == "H86" || last == "BIN" || last == "TXT";
+    return known ? gDialogFileName : std::string();
+}
+
+std::string ToolkitFilter(const std::string& filter)
+{
+    const std::vector<std::string> parts = splitAtBars(filter);
+    std::string out;
+    for (std::size_t i = 0; i + 1 < parts.size(); i += 2) {
+        const std::string text = parts[i].substr(0, parts[i].find(" ("));
+        if (!out.empty())
+            out += ";;";
+        out += text + " (" + parts[i + 1] + " " + lowerCase(parts[i + 1]) + ")";
+    }
+    return out;
+}
+
+std::string ChooseFile(const std::string& name)
+{
+    gCurrentFile = name;
+    gDialogFileName = name;
+    return "DOWNLOAD  " + upperCase(ExtractFileName(name));
+}
+
+bool ShowFileDialog(QWidget* owner, const std::string& filter, const std::string& extension, FileDialogMode mode)
+{
+    QFileDialog dialog(owner);
+    dialog.setAcceptMode(mode == FileDialogMode::Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(mode == FileDialogMode::Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    const QStringList filters = QString::fromStdString(ToolkitFilter(filter)).split(";;");
+    dialog.setNameFilters(filters);
+    const int index = FileDialogFilterIndex(gProtocolVariant);
+    if (index >= 1 && index <= filters.size())
+        dialog.selectNameFilter(filters[index - 1]);
+    const std::string preset = FileDialogPresetName(extension);
+    if (!preset.empty())
+        dialog.selectFile(QString::fromStdString(preset));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return false;
+    const std::string chosen = dialog.selectedFiles().front().toStdString();
+    if (chosen.empty())
+        return false;
+    const std::string caption = ChooseFile(chosen);
+    if (owner)
+        owner->window()->setWindowTitle(QString::fromStdString(caption));
+    return true;
+}
+
+} // namespace plclink

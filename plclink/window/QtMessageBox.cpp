@@ -1,0 +1,110 @@
+#include "plclink/window/QtMessageBox.h"
+
+#include "plclink/image/files/H86Lines.h"
+#include "plclink/link/base/GlobalState.h"
+#include "plclink/link/feedback/MessageBoxes.h"
+
+#include <QGuiApplication>
+#include <QMessageBox>
+
+#include <cstdio>
+#include <utility>
+#include <vector>
+
+namespace plclink::app {
+
+namespace {
+
+using Buttons = std::vector<std::pair<QMessageBox::StandardButton, int>>;
+
+Buttons buttonsOf(int style)
+{
+    switch (style & 0x0F) {
+    case vbOKCancel: return {{QMessageBox::Ok, mbOK}, {QMessageBox::Cancel, mbCancel}};
+    case vbAbortRetryIgnore: return {{QMessageBox::Abort, mbAbort}, {QMessageBox::Retry, mbRetry}, {QMessageBox::Ignore, mbIgnore}};
+    case vbYesNoCancel: return {{QMessageBox::Yes, mbYes}, {QMessageBox::No, mbNo}, {QMessageBox::Cancel, mbCancel}};
+    case vbYesNo: return {{QMessageBox::Yes, mbYes}, {QMessageBox::No, mbNo}};
+    case vbRetryCancel: return {{QMessageBox::Retry, mbRetry}, {QMessageBox::Cancel, mbCancel}};
+    default: return {{QMessageBox::Ok, mbOK}};
+    }
+}
+
+QMessageBox::Icon iconOf(int style)
+{
+    switch (style & 0x70) {
+    case vbCritical: return QMessageBox::Critical;
+    case vbQuestion: return QMessageBox::Question;
+    case vbExclamation: return QMessageBox::Warning;
+    case vbInformation: return QMessageBox::Information;
+    default: return QMessageBox::NoIcon;
+    }
+}
+
+// Closing the box answers Cancel where there is one, else No, else its only button; never Yes.
+std::pair<QMessageBox::StandardButton, int> escapeOf(const Buttons& buttons)
+{
+    for (const int wanted : {mbCancel, mbNo})
+        for (const auto& b : buttons)
+            if (b.second == wanted)
+                return b;
+    return buttons.front();
+}
+
+bool g_answeredInProcess = false;
+
+bool noOneSeesBoxes()
+{
+    const QString platform = QGuiApplication::platformName();
+    return !g_answeredInProcess && (platform == "offscreen" || platform == "minimal");
+}
+
+// "TITLE: first line", the further lines indented below it; the texts end their lines Windows' way,
+// or with a lone CR.
+void writeToStandardError(const std::string& text, const std::string& title)
+{
+    std::string message = title + ":";
+    const char* indent = " ";
+    for (const std::string_view line : SplitLines(text)) {
+        if (!line.empty())
+            message.append(indent).append(line);
+        message += '\n';
+        indent = "  ";
+    }
+    if (text.empty())
+        message += '\n';
+    std::fputs(message.c_str(), stderr);
+    std::fflush(stderr);
+}
+
+int defaultAnswer(const Buttons& buttons)
+{
+    for (const auto& b : buttons)
+        if (gAutoAnswer != mbNone && b.second == gAutoAnswer)
+            return b.second;
+    return buttons.front().second;
+}
+
+} // namespace
+
+void AnswerBoxesInProcess() { g_answeredInProcess = true; }
+
+int showMessageBox(QWidget* parent, const std::string& text, int style, const std::string& title)
+{
+    if (noOneSeesBoxes()) {
+        writeToStandardError(text, title);
+        return defaultAnswer(buttonsOf(style));
+    }
+    QMessageBox box(iconOf(style), QString::fromStdString(title), QString::fromStdString(text), QMessageBox::NoButton, parent);
+    const Buttons buttons = buttonsOf(style);
+    for (const auto& [button, code] : buttons)
+        box.addButton(button);
+    box.setEscapeButton(escapeOf(buttons).first);
+    box.exec();
+    const auto pressed = box.standardButton(box.clickedButton());
+    for (const auto& [button, code] : buttons)
+        if (button == pressed)
+            return code;
+    return escapeOf(buttons).second;
+}
+
+} // namespace plclink::app
