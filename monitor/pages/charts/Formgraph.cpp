@@ -89,7 +89,7 @@ void TfrmGraph::LayoutCharts()
 
 TfrGraph* TfrmGraph::makeFrame(const qel::TQelObj* obj)
 {
-    auto* frame = new TfrGraph(mainForm(), pGraph);
+    auto* frame = new TfrGraph(mainForm(), mainForm(), pGraph);
     frame->SetPage(this);
     frame->BindObject(obj);
     frame->show();
