@@ -3,7 +3,7 @@
 // and unit above; touching the name picks another parameter, "X" closes the chart.
 #pragma once
 
-#include "monitor/core/pages/ChartSeries.h"
+#include "monitor/pages/charts/ChartSeries.h"
 
 #include <QString>
 #include <QWidget>
