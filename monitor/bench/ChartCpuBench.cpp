@@ -5,7 +5,7 @@
 //
 //   monitor_chart_cpu_bench [--seconds N]
 #include "monitor/Formmain.h"
-#include "monitor/core/pages/ChartSeries.h"
+#include "monitor/pages/charts/ChartSeries.h"
 #include "monitor/pages/charts/Formgraph.h"
 #include "monitor/pages/charts/Framegraph.h"
 #include "monitor/pages/file/Formfile.h"

@@ -2,7 +2,7 @@
 // control word with the unlocked bit clear, and a touch sends the unlock command.
 #pragma once
 
-#include "monitor/core/pages/UnlockGate.h"
+#include "monitor/core/dialogs/UnlockGate.h"
 #include "platform/tick/Tick.h"
 
 #include <QWidget>

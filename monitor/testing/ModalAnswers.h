@@ -1,11 +1,13 @@
 // Answers the modal dialogs of a test as they open: each step gets the next one and must close it,
-// touching the dialog's buttons as a finger would.
+// touching the dialog's buttons as a finger would. A dialog with no step left fails the test and is
+// closed, so a test that expects none cannot pass by hanging on one.
 #pragma once
 
 #include "qel/controls/Qelpanel.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QPointer>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -24,8 +26,18 @@ public:
         m_timer.setInterval(5);
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
             auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (!dialog || m_steps.empty())
+            // A dialog its step has answered may take a moment to go.
+            if (!dialog || dialog == m_answered)
                 return;
+            m_answered = dialog;
+            QObject::connect(dialog, &QDialog::finished, &m_timer, [this] { m_answered = nullptr; },
+                             Qt::SingleShotConnection);
+            if (m_steps.empty()) {
+                ADD_FAILURE() << "an unexpected dialog opened: " << dialog->metaObject()->className() << " \""
+                              << dialog->windowTitle().toStdString() << '"';
+                dialog->reject();
+                return;
+            }
             const Step step = std::move(m_steps.front());
             m_steps.pop_front();
             step(*dialog);
@@ -38,6 +50,7 @@ public:
 
 private:
     std::deque<Step> m_steps;
+    QPointer<QDialog> m_answered;
     QTimer m_timer;
 };
 

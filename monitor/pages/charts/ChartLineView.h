@@ -3,7 +3,7 @@
 // the curve's pixel columns.
 #pragma once
 
-#include "monitor/core/pages/ChartSeries.h"
+#include "monitor/pages/charts/ChartSeries.h"
 
 #include <QChartView>
 

@@ -1,12 +1,12 @@
 #include "monitor/pages/charts/Formgraph.h"
 
-#include "monitor/core/pages/ChartSeries.h"
-#include "monitor/core/pages/GraphSettings.h"
 #include "monitor/dialogs/Formlist.h"
 #include "monitor/pages/base/MainForm.h"
 #include "monitor/pages/base/PageButton.h"
 #include "monitor/pages/charts/ChartLineView.h"
+#include "monitor/pages/charts/ChartSeries.h"
 #include "monitor/pages/charts/Framegraph.h"
+#include "monitor/pages/charts/GraphSettings.h"
 #include "monitor/pages/drawing/DrawCellText.h"
 #include "qel/controls/Qelpanel.h"
 #include "qel/model/Qelmanager.h"
@@ -89,7 +89,7 @@ void TfrmGraph::LayoutCharts()
 
 TfrGraph* TfrmGraph::makeFrame(const qel::TQelObj* obj)
 {
-    auto* frame = new TfrGraph(mainForm(), pGraph);
+    auto* frame = new TfrGraph(mainForm(), mainForm(), pGraph);
     frame->SetPage(this);
     frame->BindObject(obj);
     frame->show();

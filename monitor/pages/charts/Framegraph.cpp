@@ -18,7 +18,8 @@ constexpr std::uint32_t kFrameColor = 0x303030;
 
 } // namespace
 
-TfrGraph::TfrGraph(MainForm& main, QWidget* parent) : QWidget(parent), m_main(main)
+TfrGraph::TfrGraph(const FormData& data, const FormRecording& recording, QWidget* parent)
+    : QWidget(parent), m_data(data), m_recording(recording)
 {
     resize(kWidth, kHeight);
     fillWithColor(*this, kFrameColor);
@@ -56,7 +57,7 @@ TfrGraph::TfrGraph(MainForm& main, QWidget* parent) : QWidget(parent), m_main(ma
     pValue->SetRadius(34);
     pValue->SetFont({QStringLiteral("Arial"), 14, 0xFFFFFF, true}); // 19 pixels
     pValue->SetTextAlign(qel::taMidCenter);
-    pValue->SetManager(m_main.qelManager());
+    pValue->SetManager(m_data.qelManager());
 
     connect(pHeader, &qel::TQelControl::OnMouseUp, this, [this] { pHeaderMouseUp(); });
     connect(btnClose, &qel::TQelControl::OnMouseUp, this, [this] { btnCloseMouseUp(); });
@@ -99,7 +100,7 @@ void TfrGraph::SetAxisLimits() { Chart->setAxisLimits(fixedAxisRange(*m_obj)); }
 
 void TfrGraph::copyHistory()
 {
-    m_storage = m_main.storage();
+    m_storage = m_recording.storage();
     if (m_storage)
         m_storage->GetHistory(m_obj, m_history);
 }

@@ -3,7 +3,7 @@
 // and unit above; touching the name picks another parameter, "X" closes the chart.
 #pragma once
 
-#include "monitor/core/pages/ChartSeries.h"
+#include "monitor/pages/charts/ChartSeries.h"
 
 #include <QString>
 #include <QWidget>
@@ -24,7 +24,8 @@ class TFileStorage;
 }
 
 class ChartLineView;
-class MainForm;
+class FormData;
+class FormRecording;
 class TfrmGraph;
 
 class TfrGraph final : public QWidget {
@@ -33,7 +34,7 @@ public:
     static constexpr int kWidth = 603;
     static constexpr int kHeight = 242;
 
-    TfrGraph(MainForm& main, QWidget* parent);
+    TfrGraph(const FormData& data, const FormRecording& recording, QWidget* parent);
 
     void SetPage(TfrmGraph* page) { m_page = page; }
     void BindObject(const qel::TQelObj* obj);
@@ -64,7 +65,8 @@ private:
     void SetAxisLimits();
     void copyHistory();
 
-    MainForm& m_main;
+    const FormData& m_data;
+    const FormRecording& m_recording;
     TfrmGraph* m_page = nullptr;
     const qel::TQelObj* m_obj = nullptr;
     std::string m_unit;

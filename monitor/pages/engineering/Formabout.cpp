@@ -1,8 +1,8 @@
 #include "monitor/pages/engineering/Formabout.h"
 
-#include "monitor/core/pages/VersionCheck.h"
 #include "monitor/pages/base/MainForm.h"
 #include "monitor/pages/drawing/DrawCellText.h"
+#include "monitor/pages/engineering/VersionCheck.h"
 #include "monitor/pages/panels/PageDialogs.h"
 #include "qel/model/Qelmanager.h"
 

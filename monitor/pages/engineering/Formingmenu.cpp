@@ -1,10 +1,10 @@
 #include "monitor/pages/engineering/Formingmenu.h"
 
-#include "monitor/core/engineering/EngineeringMenu.h"
 #include "monitor/dialogs/Formmsg.h"
 #include "monitor/pages/base/MainForm.h"
 #include "monitor/pages/base/PageButton.h"
 #include "monitor/pages/drawing/DrawCellText.h"
+#include "monitor/pages/engineering/EngineeringMenu.h"
 #include "qel/controls/Qelpanel.h"
 #include "qel/model/Qelmanager.h"
 

@@ -3,8 +3,8 @@
 // of its additional parameter, each sent to the controller when changed.
 #pragma once
 
-#include "monitor/core/engineering/InputChannels.h"
 #include "monitor/pages/base/MonitorPage.h"
+#include "monitor/pages/engineering/InputChannels.h"
 
 #include <vector>
 

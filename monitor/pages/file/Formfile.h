@@ -3,11 +3,11 @@
 // volume and deletes chosen files after the engineering password.
 #pragma once
 
-#include "monitor/core/pages/FileCommands.h"
 #include "monitor/core/records/Storage.h"
 #include "monitor/core/records/StorageMessages.h"
 #include "monitor/pages/base/FileListPage.h"
 #include "monitor/pages/base/MonitorPage.h"
+#include "monitor/pages/file/FileCommands.h"
 
 #include <QPointer>
 #include <QTimer>

@@ -1,10 +1,10 @@
 #include "monitor/pages/frame/Formmainmenu.h"
 
-#include "monitor/core/pages/MainMenu.h"
 #include "monitor/dialogs/Formpass.h"
 #include "monitor/pages/base/MainForm.h"
 #include "monitor/pages/base/PageButton.h"
 #include "monitor/pages/drawing/DrawCellText.h"
+#include "monitor/pages/frame/MainMenu.h"
 #include "qel/controls/Qelpanel.h"
 
 #include <QPalette>

@@ -3,9 +3,9 @@
 // at a time as self-closing message boxes.
 #pragma once
 
-#include "monitor/core/pages/EventWatcher.h"
 #include "monitor/dialogs/Formmsg.h"
 #include "monitor/pages/base/MonitorPage.h"
+#include "monitor/pages/frame/EventWatcher.h"
 
 #include <QPointer>
 #include <QTimer>

@@ -1,11 +1,11 @@
 #include "monitor/pages/frame/Formtop.h"
 
-#include "monitor/core/pages/ClockText.h"
 #include "monitor/core/records/Storage.h"
 #include "monitor/dialogs/Formmsg.h"
 #include "monitor/pages/base/MainForm.h"
 #include "monitor/pages/drawing/DrawCellText.h"
 #include "monitor/pages/frame/BarPictures.h"
+#include "monitor/pages/frame/ClockText.h"
 #include "qel/controls/Qelpanel.h"
 
 #include <QLabel>

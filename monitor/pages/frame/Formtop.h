@@ -2,8 +2,8 @@
 // shown page and the clock.
 #pragma once
 
-#include "monitor/core/pages/RecordIndicator.h"
 #include "monitor/pages/base/MonitorPage.h"
+#include "monitor/pages/frame/RecordIndicator.h"
 
 #include <QTimer>
 

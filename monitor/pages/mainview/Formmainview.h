@@ -3,8 +3,8 @@
 // chooses by touching them, kept in the operator settings file.
 #pragma once
 
-#include "monitor/core/pages/MainView.h"
 #include "monitor/pages/base/MonitorPage.h"
+#include "monitor/pages/mainview/MainView.h"
 
 #include <vector>
 

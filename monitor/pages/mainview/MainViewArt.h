@@ -2,7 +2,7 @@
 // plate behind depth and speed.
 #pragma once
 
-#include "monitor/core/pages/MainView.h"
+#include "monitor/pages/mainview/MainView.h"
 
 #include <QImage>
 #include <QSize>

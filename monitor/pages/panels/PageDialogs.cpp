@@ -47,11 +47,11 @@ void editBoundParameter(const qel::TQelPanel& panel, qel::TQelManager* model, co
     showInputOverPage(dialog, page);
 }
 
-qel::TQelPanel* makeBackToEngineeringButton(QWidget* page, MainForm& main)
+qel::TQelPanel* makeBackToEngineeringButton(QWidget* page, FormPages& pages)
 {
     qel::TQelPanel* back = makePageButton(page, {694, 580, 320, 64}, QStringLiteral("Назад в инженерные настройки"));
     QObject::connect(back, &qel::TQelControl::OnMouseUp, page,
-                     [&main] { main.ShowPage(QStringLiteral("Инженерные настройки")); });
+                     [&pages] { pages.ShowPage(QStringLiteral("Инженерные настройки")); });
     return back;
 }
 

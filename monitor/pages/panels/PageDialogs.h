@@ -18,7 +18,7 @@ class TQelPanel;
 
 namespace monitor {
 
-class MainForm;
+class FormPages;
 class TfrmInput;
 class TfrmList;
 
@@ -33,7 +33,7 @@ int showListOverPage(TfrmList& list, const QWidget& page, int top, int height);
 // value against the parameter's range and sends it on OK; nothing when model lacks it.
 void editBoundParameter(const qel::TQelPanel& panel, qel::TQelManager* model, const QWidget& page);
 // The button at the bottom right of the engineering pages that goes back to their menu.
-qel::TQelPanel* makeBackToEngineeringButton(QWidget* page, MainForm& main);
+qel::TQelPanel* makeBackToEngineeringButton(QWidget* page, FormPages& pages);
 
 // A message box with only OK, centred over the main form of page, shown modally.
 void showNoticeOverMainForm(QWidget& page, const QString& caption, const QString& text);

@@ -2,8 +2,8 @@
 // day, month, year) typed on a digit keypad; a refusal of the system is told to the operator.
 #pragma once
 
-#include "monitor/core/engineering/DateTimeEntry.h"
 #include "monitor/pages/base/MonitorPage.h"
+#include "monitor/pages/settings/DateTimeEntry.h"
 
 #include <array>
 

@@ -1,6 +1,5 @@
 #include "monitor/pages/settings/Formparams.h"
 
-#include "monitor/core/engineering/OperatorSettings.h"
 #include "monitor/core/link/ControllerCommand.h"
 #include "monitor/dialogs/Forminput.h"
 #include "monitor/dialogs/Formlist.h"
@@ -8,6 +7,7 @@
 #include "monitor/pages/drawing/DrawCellText.h"
 #include "monitor/pages/panels/PageDialogs.h"
 #include "monitor/pages/settings/CheckPicture.h"
+#include "monitor/pages/settings/OperatorSettings.h"
 #include "qel/controls/Qelpanel.h"
 #include "qel/model/Qelmanager.h"
 

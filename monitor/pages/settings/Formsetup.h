@@ -3,8 +3,8 @@
 // switch of the load-change interlock.
 #pragma once
 
-#include "monitor/core/engineering/InterlockSettings.h"
 #include "monitor/pages/base/MonitorPage.h"
+#include "monitor/pages/settings/InterlockSettings.h"
 
 #include <vector>
 

@@ -5,6 +5,7 @@
 #include "qel/controls/Qelpanel.h"
 
 #include "qel/controls/tests/ControlFixture.h"
+#include "testsupport/LayoutCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -112,6 +113,18 @@ void press(TQelControl& c)
     QCoreApplication::sendEvent(&c, &enter);
     QMouseEvent down(QEvent::MouseButtonPress, at, at, at, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&c, &down);
+}
+
+// The gauge lies inside its page, its dial whole inside it, and nothing it draws over the dial (arcs,
+// readout, needle) reaches past the dial's edge.
+void expectWhole(const QWidget& page, const TQelGauge& gauge)
+{
+    testsupport::LayoutRules rules;
+    rules.name = [](const QWidget& w) { return std::string(w.metaObject()->className()); };
+    EXPECT_EQ(testsupport::LayoutFaults(page, rules), std::vector<std::string>{});
+    const QRect dial = boxOf(gauge.BkPng(), visible);
+    EXPECT_TRUE(gauge.rect().contains(dial));
+    EXPECT_EQ(boxOf(gauge.RenderImage(), visible), dial);
 }
 
 } // namespace
@@ -235,6 +248,7 @@ TEST(GalleryTest, Gauge)
         for (int t = 0; t < shot.ticks; ++t) {
             gauge->TimerEvent();
         }
+        expectWhole(page, *gauge);
         page.save(shot.file);
     }
 }

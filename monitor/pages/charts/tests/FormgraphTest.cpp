@@ -4,7 +4,7 @@
 #include "monitor/pages/drawing/DrawCellText.h"
 #include "monitor/pages/charts/Formgraph.h"
 #include "monitor/pages/charts/Framegraph.h"
-#include "monitor/pages/testing/FakeMainForm.h"
+#include "monitor/testing/FakeMainForm.h"
 #include "monitor/testing/HistoryEngine.h"
 #include "monitor/testing/ModalAnswers.h"
 #include "monitor/testing/ModelIni.h"

@@ -1,7 +1,7 @@
 #include "monitor/dialogs/Formmsg.h"
 #include "qel/controls/Qelpanel.h"
 #include "monitor/pages/engineering/Formabout.h"
-#include "monitor/pages/testing/FakeMainForm.h"
+#include "monitor/testing/FakeMainForm.h"
 #include "monitor/testing/ModalAnswers.h"
 #include "monitor/testing/ModelIni.h"
 #include "monitor/testing/ModelValues.h"

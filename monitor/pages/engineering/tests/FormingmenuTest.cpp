@@ -4,7 +4,7 @@
 #include "monitor/dialogs/Formmsg.h"
 #include "monitor/pages/engineering/Formingmenu.h"
 #include "monitor/pages/engineering/Formsystem.h"
-#include "monitor/pages/testing/FakeMainForm.h"
+#include "monitor/testing/FakeMainForm.h"
 #include "monitor/testing/ModalAnswers.h"
 #include "monitor/testing/ModelIni.h"
 #include "monitor/testing/ModelValues.h"

@@ -3,7 +3,7 @@
 #include "monitor/dialogs/ListGrid.h"
 #include "monitor/pages/engineering/Formdepthsensor.h"
 #include "monitor/pages/engineering/Forminputchannels.h"
-#include "monitor/pages/testing/FakeMainForm.h"
+#include "monitor/testing/FakeMainForm.h"
 #include "monitor/testing/ModalAnswers.h"
 #include "monitor/testing/ModelIni.h"
 #include "monitor/testing/ModelValues.h"

@@ -4,7 +4,7 @@
 #include "monitor/core/records/format/DataFile.h"
 #include "monitor/dialogs/Formmsg.h"
 #include "monitor/pages/file/Formfile.h"
-#include "monitor/pages/testing/FakeMainForm.h"
+#include "monitor/testing/FakeMainForm.h"
 #include "monitor/testing/ModalAnswers.h"
 #include "monitor/testing/ModelIni.h"
 #include "monitor/testing/TestApp.h"

@@ -5,7 +5,7 @@
 #include "monitor/pages/frame/Formbot.h"
 #include "monitor/pages/frame/Formmainmenu.h"
 #include "monitor/pages/frame/Formtop.h"
-#include "monitor/pages/testing/FakeMainForm.h"
+#include "monitor/testing/FakeMainForm.h"
 #include "monitor/testing/HistoryEngine.h"
 #include "monitor/testing/ModalAnswers.h"
 #include "monitor/testing/TestApp.h"

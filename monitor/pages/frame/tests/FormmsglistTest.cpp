@@ -4,7 +4,7 @@
 #include "monitor/dialogs/Formmsg.h"
 #include "monitor/pages/drawing/DrawGrid.h"
 #include "monitor/pages/frame/Formmsglist.h"
-#include "monitor/pages/testing/FakeMainForm.h"
+#include "monitor/testing/FakeMainForm.h"
 #include "monitor/testing/ModelValues.h"
 #include "monitor/testing/TestApp.h"
 #include "qel/controls/Qelpanel.h"

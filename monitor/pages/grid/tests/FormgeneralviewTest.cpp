@@ -2,7 +2,7 @@
 #include "monitor/pages/grid/Formgeneralview.h"
 #include "monitor/pages/base/MainForm.h"
 #include "monitor/pages/PageTable.h"
-#include "monitor/pages/testing/FakeMainForm.h"
+#include "monitor/testing/FakeMainForm.h"
 #include "monitor/testing/ModelIni.h"
 #include "monitor/testing/TestApp.h"
 #include "qel/controls/Qelpanel.h"

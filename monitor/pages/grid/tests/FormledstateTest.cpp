@@ -2,7 +2,7 @@
 #include "monitor/core/grid/StateTable.h"
 #include "monitor/pages/drawing/DrawGrid.h"
 #include "monitor/pages/grid/Formledstate.h"
-#include "monitor/pages/testing/FakeMainForm.h"
+#include "monitor/testing/FakeMainForm.h"
 #include "monitor/pages/base/MainForm.h"
 #include "monitor/pages/PageTable.h"
 #include "monitor/testing/ModelIni.h"

@@ -4,7 +4,7 @@
 #include "monitor/pages/mainview/Formmainview.h"
 #include "monitor/pages/base/MainForm.h"
 #include "monitor/pages/PageTable.h"
-#include "monitor/pages/testing/FakeMainForm.h"
+#include "monitor/testing/FakeMainForm.h"
 #include "monitor/testing/ModalAnswers.h"
 #include "monitor/testing/QueuedWrite.h"
 #include "monitor/testing/ModelIni.h"

@@ -1,6 +1,6 @@
 #include "monitor/dialogs/Formmsg.h"
 #include "monitor/pages/settings/Formdatetime.h"
-#include "monitor/pages/testing/FakeMainForm.h"
+#include "monitor/testing/FakeMainForm.h"
 #include "monitor/testing/ModalAnswers.h"
 #include "monitor/testing/RecordsFixture.h"
 #include "monitor/testing/TestApp.h"

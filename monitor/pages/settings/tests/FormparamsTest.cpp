@@ -2,7 +2,7 @@
 #include "monitor/dialogs/ListGrid.h"
 #include "monitor/pages/settings/CheckPicture.h"
 #include "monitor/pages/settings/Formparams.h"
-#include "monitor/pages/testing/FakeMainForm.h"
+#include "monitor/testing/FakeMainForm.h"
 #include "monitor/pages/settings/tests/InputAnswers.h"
 #include "monitor/testing/ModalAnswers.h"
 #include "monitor/testing/ModelIni.h"

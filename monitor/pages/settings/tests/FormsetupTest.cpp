@@ -1,6 +1,6 @@
 #include "monitor/pages/settings/CheckPicture.h"
 #include "monitor/pages/settings/Formsetup.h"
-#include "monitor/pages/testing/FakeMainForm.h"
+#include "monitor/testing/FakeMainForm.h"
 #include "monitor/pages/settings/tests/InputAnswers.h"
 #include "monitor/testing/LayoutCheck.h"
 #include "monitor/testing/ModalAnswers.h"
