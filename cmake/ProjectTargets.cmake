@@ -1,6 +1,6 @@
 # Build settings shared by every target of the project.
 
-set(QEL_WARNINGS -Wall -Wextra -Werror)
+set(QEL_WARNINGS -Wall -Wextra -Wshadow -Wnon-virtual-dtor -Woverloaded-virtual -Wpedantic -Werror)
 # GCC 12 in optimised builds reports restrict, array-bounds and stringop warnings inside
 # libstdc++'s own std::string and std::vector code (GCC bugs 105329, 107852): "x" + std::string,
 # a vector filled from a small array. Only false reports there, so they are off in the builds that

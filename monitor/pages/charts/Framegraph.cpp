@@ -18,8 +18,8 @@ constexpr std::uint32_t kFrameColor = 0x303030;
 
 } // namespace
 
-TfrGraph::TfrGraph(const FormData& data, const FormRecording& recording, QWidget* parent)
-    : QWidget(parent), m_data(data), m_recording(recording)
+TfrGraph::TfrGraph(const FormData& formData, const FormRecording& recording, QWidget* parent)
+    : QWidget(parent), m_data(formData), m_recording(recording)
 {
     resize(kWidth, kHeight);
     fillWithColor(*this, kFrameColor);

@@ -34,7 +34,7 @@ public:
     static constexpr int kWidth = 603;
     static constexpr int kHeight = 242;
 
-    TfrGraph(const FormData& data, const FormRecording& recording, QWidget* parent);
+    TfrGraph(const FormData& formData, const FormRecording& recording, QWidget* parent);
 
     void SetPage(TfrmGraph* page) { m_page = page; }
     void BindObject(const qel::TQelObj* obj);
