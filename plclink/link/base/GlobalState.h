@@ -66,6 +66,20 @@ enum MsgBoxResult : int {
     mbNo = 7,
 };
 
+// The link that gInterface selects; the numbers are those of DOWNLOAD.CFG and the command words.
+enum LinkInterface : std::uint8_t {
+    ifRs232 = 0,
+    ifUsb = 1,  // a USB virtual COM port
+    ifCan = 2,
+};
+
+// The protocol variant by its menu entry; the numbers are those of "/LZSVERSION=".
+enum ProtocolVariant : std::uint8_t {
+    pvVorplex = 1,  // "Vorplex V2.1"
+    pvC167 = 2,     // "CoDeSys V2.3 C167"
+    pvTricore = 3,  // "CoDeSys V2.3 Tricore"
+};
+
 #define PLCLINK_STATE(type, name, value) extern type name;
 #include "plclink/link/base/GlobalStateList.h"
 #undef PLCLINK_STATE
@@ -80,6 +94,9 @@ inline FileArea& gVarRetainFile = gFileAreas[faVarRetain];
 inline FileArea& gEepromFile = gFileAreas[faEeprom];
 inline FileArea& gPlcParameterFile = gFileAreas[faPlcParameter];
 inline FileArea& gAnyFile = gFileAreas[faAny];
+
+// RS232 and USB both carry the serial block frames; only CAN does not.
+inline bool OnSerialInterface() { return gInterface == ifRs232 || gInterface == ifUsb; }
 
 // A module that keeps state of its own registers how to put it back, with one of these at namespace
 // scope; ResetGlobalState runs every registered hook.

@@ -3,11 +3,11 @@
 // before it includes the list; so this file has no include guard.
 
 // Protocol and link.
-PLCLINK_STATE(std::uint8_t, gProtocolVariant, 2)  // 1 "Vorplex V2.1", 2 "CoDeSys V2.3 C167", 3 "CoDeSys V2.3 Tricore"
+PLCLINK_STATE(ProtocolVariant, gProtocolVariant, pvC167)
 PLCLINK_STATE(std::int16_t, gServiceOffset, 0)  // 0, or 30 in variant 3
 PLCLINK_STATE(std::uint8_t, gCrcWordSize, 2)  // 2, or 4 in variant 3
 PLCLINK_STATE(bool, gMotorolaByteOrder, false)
-PLCLINK_STATE(std::uint8_t, gInterface, 0)  // 0 RS232, 1 USB virtual COM port, 2 CAN
+PLCLINK_STATE(LinkInterface, gInterface, ifRs232)
 PLCLINK_STATE(bool, gInterfaceReady, false)
 PLCLINK_STATE(bool, gRs232PortOpen, false)
 PLCLINK_STATE(bool, gUsbPortOpen, false)

@@ -124,7 +124,7 @@ CanBusTiming CanBusTimingOfCode(int code)
 bool SplitIntoCanMessages(ByteView data, std::vector<ByteArray>& messages)
 {
     messages.clear();
-    if (gProtocolVariant == 1) {
+    if (gProtocolVariant == pvVorplex) {
         if (data.size() > kMaxVariant1CanSend)
             return false;
         std::uint8_t sequence = 0;
@@ -223,7 +223,7 @@ CanReply ReceiveCanReply(std::int16_t id, ByteArray& data, std::uint32_t timeout
             continue;
         }
         heard = true;
-        if (gProtocolVariant != 1) {
+        if (gProtocolVariant != pvVorplex) {
             if (message.size() != 8)
                 return CanReply::Failed;
             data = message;

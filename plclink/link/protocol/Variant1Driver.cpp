@@ -20,7 +20,7 @@ constexpr std::uint32_t kCanBlockWaitMs = 4000;
 constexpr std::uint32_t kSerialBlockWaitMs = 3000;
 constexpr std::uint32_t kCanAckPauseMs = 200;
 
-bool onCan() { return gInterface == 2; }
+bool onCan() { return gInterface == ifCan; }
 
 } // namespace
 

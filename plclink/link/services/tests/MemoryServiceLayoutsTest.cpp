@@ -135,7 +135,7 @@ TEST_F(MemoryLayoutTest, ReadRoutes)
     }
     variant(3);
     EXPECT_EQ(RouteMemoryRead(0x1000, maVarRetain, 32).request, (ByteArray{0, 0x10, 0, 0, 32, 0, 11, 0}));
-    gProtocolVariant = 4;
+    gProtocolVariant = static_cast<ProtocolVariant>(4);
     EXPECT_EQ(RouteMemoryRead(0x1000, maRamData, 32).kind, Kind::Refused);
 }
 
