@@ -1,5 +1,5 @@
 // PlcLink's shared state: the settings and flags that the link core, the transfer engine, the diagnosis
-// windows and the main window read and write, listed once in GlobalStateList.h.
+// windows and the main window read and write, listed once a layer in <Layer>StateList.h.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -11,6 +11,7 @@ namespace plclink {
 struct MemoryRange {
     double Base = 0;
     double Size = 0;
+    friend bool operator==(const MemoryRange&, const MemoryRange&) = default;
 };
 
 // One transfer area of the loaded file.
@@ -80,8 +81,46 @@ enum ProtocolVariant : std::uint8_t {
     pvTricore = 3,  // "CoDeSys V2.3 Tricore"
 };
 
-#define PLCLINK_STATE(type, name, value) extern type name;
-#include "plclink/link/base/GlobalStateList.h"
+// The shared state in one struct a layer, each field with its start-up value; a reset assigns the
+// structs their defaults, lowest layer first.
+#define PLCLINK_STATE(type, name, value) type name = value;
+struct LinkState {
+#include "plclink/link/base/LinkStateList.h"
+    friend bool operator==(const LinkState&, const LinkState&) = default;
+};
+struct ProtocolState {
+#include "plclink/link/base/ProtocolStateList.h"
+    friend bool operator==(const ProtocolState&, const ProtocolState&) = default;
+};
+struct ImageState {
+#include "plclink/link/base/ImageStateList.h"
+    friend bool operator==(const ImageState&, const ImageState&) = default;
+};
+struct AppState {
+#include "plclink/link/base/AppStateList.h"
+    friend bool operator==(const AppState&, const AppState&) = default;
+};
+#undef PLCLINK_STATE
+
+extern LinkState gLinkState;
+extern ProtocolState gProtocolState;
+extern ImageState gImageState;
+extern AppState gAppState;
+
+// Every variable keeps its name as a reference to its field.
+#define PLCLINK_STATE(type, name, value) inline type& name = PLCLINK_LAYER_STATE.name;
+#define PLCLINK_LAYER_STATE gLinkState
+#include "plclink/link/base/LinkStateList.h"
+#undef PLCLINK_LAYER_STATE
+#define PLCLINK_LAYER_STATE gProtocolState
+#include "plclink/link/base/ProtocolStateList.h"
+#undef PLCLINK_LAYER_STATE
+#define PLCLINK_LAYER_STATE gImageState
+#include "plclink/link/base/ImageStateList.h"
+#undef PLCLINK_LAYER_STATE
+#define PLCLINK_LAYER_STATE gAppState
+#include "plclink/link/base/AppStateList.h"
+#undef PLCLINK_LAYER_STATE
 #undef PLCLINK_STATE
 
 // The file areas by name.

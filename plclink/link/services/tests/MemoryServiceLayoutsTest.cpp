@@ -5,8 +5,7 @@
 
 namespace plclink {
 
-// For the checks of this file: the shared record has no comparison of its own.
-static bool operator==(const MemoryRange& a, const MemoryRange& b) { return a.Base == b.Base && a.Size == b.Size; }
+// For the checks of this file: the shared record has no printer of its own.
 static void PrintTo(const MemoryRange& r, std::ostream* os) { *os << std::hex << "{0x" << r.Base << ", 0x" << r.Size << "}"; }
 
 namespace {
