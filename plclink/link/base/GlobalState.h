@@ -1,6 +1,8 @@
 // PlcLink's shared state: the settings and flags that the link core, the transfer engine, the diagnosis
 // windows and the main window read and write, listed once a layer in <Layer>StateList.h.
 #pragma once
+#include "plclink/link/base/ByteArray.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -45,6 +47,9 @@ inline FileAreaSet StartFileAreas()
     areas[faDl].Enabled = true;
     return areas;
 }
+
+// Entry 0 the rate in use when a login scan begins, entries 1-5 the other rates in the order they are tried.
+using LoginBaudList = std::array<std::string, 6>;
 
 // Step codes of ShowTransferProgress.
 enum ProgressStep : std::uint8_t {

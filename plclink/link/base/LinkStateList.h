@@ -26,6 +26,13 @@ PLCLINK_STATE(bool, gCanBlockActive, false)
 PLCLINK_STATE(std::string, gScanFrom, std::string("0"))
 PLCLINK_STATE(std::string, gScanTo, std::string("127"))
 
+// The CAN driver.
+PLCLINK_STATE(bool, gCanDriverReady, false)
+PLCLINK_STATE(bool, gVciUseWrapper, false)
+PLCLINK_STATE(std::int32_t, gVciBoardHandle, 0)
+PLCLINK_STATE(std::int32_t, gVciTxQueue, 0)
+PLCLINK_STATE(std::int32_t, gVciRxQueue, 0)
+
 // Operation state.
 PLCLINK_STATE(bool, gCancel, false)
 PLCLINK_STATE(bool, gBusy, false)

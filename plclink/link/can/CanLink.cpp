@@ -18,11 +18,6 @@
 
 namespace plclink {
 
-bool gCanDriverReady = false;
-bool gVciUseWrapper = false;
-std::int32_t gVciBoardHandle = 0;
-std::int32_t gVciTxQueue = 0;
-std::int32_t gVciRxQueue = 0;
 
 namespace {
 
@@ -254,7 +249,7 @@ bool ReceiveCanMessage(std::int16_t id, ByteArray& data, std::uint32_t timeoutMs
 
 namespace {
 
-// Closes whatever driver is open and puts the module state back to program start.
+// Closes whatever driver is open; the driver state of the shared state is reset after it.
 void resetCanLink()
 {
     stopWatchingArrivals();
@@ -265,11 +260,6 @@ void resetCanLink()
     bcan::ResetBCan(0);
     vci::VCI_Init();
     ClearVciRxRing();
-    gCanDriverReady = false;
-    gVciUseWrapper = false;
-    gVciBoardHandle = 0;
-    gVciTxQueue = 0;
-    gVciRxQueue = 0;
 }
 
 const ModuleStateReset s_reset{resetCanLink};

@@ -45,11 +45,7 @@ bool ReceiveServiceResponse(ByteArray& response)
     }
 }
 
-std::array<std::string, 6> gLoginBaudList;
-
 namespace {
-
-const ModuleStateReset s_reset{[] { gLoginBaudList = {}; }};
 
 constexpr std::uint8_t kLoginRequest = 1;
 constexpr std::uint8_t kLogoutRequest = 2;

@@ -9,11 +9,7 @@
 
 namespace plclink {
 
-bool gCanAckPause = false;
-
 namespace {
-
-const ModuleStateReset s_reset{[] { gCanAckPause = false; }};
 
 constexpr std::uint32_t kAckWaitMs = 4000;
 constexpr std::uint32_t kCanBlockWaitMs = 4000;

@@ -21,6 +21,13 @@ T changed(const T& value)
         return value + "x";
     else if constexpr (std::is_same_v<T, MemoryRange>)
         return MemoryRange{value.Base + 1, value.Size};
+    else if constexpr (std::is_same_v<T, ByteArray>)
+        return ByteArray(value.size() + 1);
+    else if constexpr (std::is_same_v<T, LoginBaudList>) {
+        T rates = value;
+        rates[0] += "x";
+        return rates;
+    }
     else {
         T areas = value;
         areas[faDl].Length += 1;
