@@ -18,15 +18,7 @@
 
 namespace plclink {
 
-bool gBootstrapCmdActive = false;
-std::string gBootstrapCmdWord;
-
 namespace {
-
-const ModuleStateReset kReset([] {
-    gBootstrapCmdActive = false;
-    gBootstrapCmdWord.clear();
-});
 
 constexpr std::uint32_t kProgramCommandMs = 2000;
 constexpr std::uint32_t kFlashLineWaitMs = 4000;
