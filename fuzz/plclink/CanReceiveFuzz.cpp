@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     testing::FakeMainWindow window;
     ByteArray received;
     if (ReceiveCanMessage(gCanIdFromPlc, received, timeoutChoice % 2 == 0 ? 0 : 1000)) {
-        if (gProtocolVariant == 1) {
+        if (gProtocolVariant == pvVorplex) {
             const bool acknowledge = received.size() == 6 && received[0] == 0x55 && received[1] == 0x55;
             const bool frame = received.size() >= 8 && received[0] == 0xAA && received[1] == 0xAA &&
                                received.size() >= static_cast<std::size_t>(received[2] | (received[3] << 8)) + 8;

@@ -22,7 +22,7 @@ const testsupport::PseudoTerminal& line()
 FakeSerialLine::FakeSerialLine(std::span<const std::uint8_t> bytes, std::uint8_t chunkChoice)
 {
     plclink::ResetGlobalState();
-    plclink::gInterface = 0;
+    plclink::gInterface = plclink::ifRs232;
     line().readAvailable();
     m_window = std::make_unique<plclink::testing::FakeMainWindow>();
     platform::setComPortPath(kPort, line().slavePath());

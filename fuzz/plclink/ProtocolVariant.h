@@ -11,7 +11,7 @@ namespace fuzz {
 inline void pickProtocolVariant(std::uint8_t choice)
 {
     const auto variant = static_cast<std::uint8_t>(1 + choice % 3);
-    plclink::gProtocolVariant = variant;
+    plclink::gProtocolVariant = static_cast<plclink::ProtocolVariant>(variant);
     plclink::gServiceOffset = variant == 3 ? 30 : 0;
     plclink::gCrcWordSize = variant == 3 ? 4 : 2;
 }

@@ -86,7 +86,7 @@ BinaryOptionsPrompt binaryOptions(HandlerWindow& window)
 
 void onDownload(HandlerWindow& window)
 {
-    const char* filter = gProtocolVariant == 3 ? kMainFileFilterWithBootProjects : kMainFileFilter;
+    const char* filter = gProtocolVariant == pvTricore ? kMainFileFilterWithBootProjects : kMainFileFilter;
     if (!window.chooseFile(filter, "", false))
         return;
     if (!chosenFileExists()) {
@@ -232,7 +232,7 @@ void onExit(HandlerWindow& window)
 
 // Interface menu.
 
-template <std::uint8_t interface>
+template <LinkInterface interface>
 void onInterface(HandlerWindow& window)
 {
     constexpr std::array<const char*, 3> entries = {c::mnuRS232, c::mnuUSB, c::mnuCAN};
@@ -244,10 +244,10 @@ void onInterface(HandlerWindow& window)
 
 // Protocol menu.
 
-template <std::int16_t variant>
+template <ProtocolVariant variant>
 void onProtocol(HandlerWindow&)
 {
-    if (variant != 1)
+    if (variant != pvVorplex)
         gExtendedController = false;
     std::int16_t chosen = variant;
     SetProtocolVariant(chosen);
@@ -475,12 +475,12 @@ const MainHandler kHandlers[] = {
     {c::mnuBinHexToH86, Command, onBinToH86},
     {c::mnuLgToTxt, Command, onLgToTxt},
     {c::mnuExit, AnyTime, onExit},
-    {c::mnuRS232, Command, onInterface<0>},
-    {c::mnuUSB, Command, onInterface<1>},
-    {c::mnuCAN, Command, onInterface<2>},
-    {c::mnuProtSystem1, Command, onProtocol<1>},
-    {c::mnuProtSystem2, Command, onProtocol<2>},
-    {c::mnuProtSystem3, Command, onProtocol<3>},
+    {c::mnuRS232, Command, onInterface<ifRs232>},
+    {c::mnuUSB, Command, onInterface<ifUsb>},
+    {c::mnuCAN, Command, onInterface<ifCan>},
+    {c::mnuProtSystem1, Command, onProtocol<pvVorplex>},
+    {c::mnuProtSystem2, Command, onProtocol<pvC167>},
+    {c::mnuProtSystem3, Command, onProtocol<pvTricore>},
     {c::mnuProtSystem3m, Command, onConnectController<false>},
     {c::mnuProtSystem3s, Command, onConnectController<true>},
     {c::mnuBootstrap, Command, onBootstrap},

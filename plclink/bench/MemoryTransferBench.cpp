@@ -112,7 +112,7 @@ void transfer(frmMain& window, platform::can::CanBus& hub, const LinkSetup& link
         platform::setComPortPath(testing::kRs232Port, sim.slavePath());
         window.MSComm1().setCommPort(testing::kRs232Port);
         window.MSComm1().setSettings(std::to_string(link.baud) + ",N,8,1");
-        gInterface = 0;
+        gInterface = ifRs232;
     }
     gInterfaceReady = true;
     gDebugMode = true;  // variant 3 writes memory only then

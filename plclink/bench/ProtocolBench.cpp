@@ -129,8 +129,8 @@ bool serialBench(frmMain& window, std::uint32_t baud, double seconds)
     platform::setComPortPath(kPort, sim.slavePath());
     window.MSComm1().setCommPort(kPort);
     window.MSComm1().setSettings(std::to_string(baud) + ",n,8,1");
-    gInterface = 0;
-    gProtocolVariant = 2;
+    gInterface = ifRs232;
+    gProtocolVariant = pvC167;
     bool ok = true;
     for (const Exchange& e : kExchanges)
         ok = measure("RS232 " + std::to_string(baud) + " baud", e, baud / 10.0, seconds) && ok;
@@ -151,8 +151,8 @@ bool canBench(int variant, bool blocks, double seconds, platform::can::CanBus& b
         return false;
     }
     prepare(sim);
-    gInterface = 2;
-    gProtocolVariant = variant;
+    gInterface = ifCan;
+    gProtocolVariant = static_cast<ProtocolVariant>(variant);
     gCanBoard = 0;  // a VCI board, library path: no pause between messages
     gVciVersion = 1;
     gCanDriver = GetCanDriverKind();
@@ -186,7 +186,7 @@ double processCpuSeconds()
 void idleBench(double seconds, int board, const char* adapter)
 {
     ResetGlobalState();
-    gInterface = 2;
+    gInterface = ifCan;
     gCanBoard = board;
     gCanDriver = GetCanDriverKind();
     OpenInterface();

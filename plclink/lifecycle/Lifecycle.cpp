@@ -80,7 +80,7 @@ void SetStartUpDefaults()
     // identifiers unset.
     ComputeCanIds(gDownloadId, gCanIdToPlc, gCanIdFromPlc);
     gScanFrom = "0";
-    gScanTo = gProtocolVariant == 1 ? "30" : "127";
+    gScanTo = gProtocolVariant == pvVorplex ? "30" : "127";
     InitShiftRoutines();
 }
 

@@ -60,7 +60,7 @@ bool runOrStop(ProgramCommand command)
         const std::string identity = BytesToString(login, false);
         pointer.emplace();
         if (command == ProgramCommand::Start) {
-            gCanAckPause = gProtocolVariant == 1 && gInterface == 2;
+            gCanAckPause = gProtocolVariant == pvVorplex && gInterface == ifCan;
             result = StartPlc() && showIdentityAndStatus(identity);
         } else {
             StopPlc();  // a refusal still leaves the status to tell whether the program stopped
@@ -133,7 +133,7 @@ bool DoGotoBootstrapLoader()
     if (LaunchBootstrapLoader())
         return true;
     ShowWarning(kCommunicationError);
-    if (gInterface == 2)
+    if (gInterface == ifCan)
         ResetCanInterface();  // nothing of the aborted exchange may wait in the receive path
     return false;
 }

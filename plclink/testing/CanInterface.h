@@ -15,8 +15,8 @@ inline constexpr int kBoardPcanUsb = 9;
 // The board in the variant, with the controller at node; the first VCI generation for VCI boards.
 inline void selectCanBoard(int board, int variant, std::int16_t node = 5)
 {
-    gInterface = 2;
-    gProtocolVariant = static_cast<std::uint8_t>(variant);
+    gInterface = ifCan;
+    gProtocolVariant = static_cast<ProtocolVariant>(variant);
     gCanBoard = static_cast<std::int16_t>(board);
     gVciVersion = 1;
     gCanDriver = GetCanDriverKind();

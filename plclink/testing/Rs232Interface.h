@@ -16,7 +16,7 @@ inline void openRs232Interface(const testsupport::PseudoTerminal& line, platform
 {
     platform::setComPortPath(kRs232Port, line.slavePath());
     comm.setCommPort(kRs232Port);
-    gInterface = 0;
+    gInterface = ifRs232;
     OpenInterface();
     ASSERT_TRUE(gRs232PortOpen);
     ASSERT_TRUE(gInterfaceReady);

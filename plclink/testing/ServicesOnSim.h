@@ -86,7 +86,7 @@ protected:
                              kUsbPort);
             window.comm2.setCommPort(kUsbPort);
             window.comm2.setSettings("115200,N,8,1");
-            gInterface = 1;
+            gInterface = ifUsb;
         } else {
             ASSERT_TRUE(m_sim->startCan(testBusName(), false, "virtualcan"));
             UseCanLink(config.nodeId, true);

@@ -21,12 +21,12 @@ inline void UseRs232Link(RealTimeWindow& window, const std::string& slavePath, s
     platform::setComPortPath(kRs232Port, slavePath);
     window.comm1.setCommPort(kRs232Port);
     window.comm1.setSettings(std::to_string(baud) + ",N,8,1");
-    gInterface = 0;
+    gInterface = ifRs232;
 }
 
 inline void UseCanLink(std::uint16_t nodeId, bool blockSupport)
 {
-    gInterface = 2;
+    gInterface = ifCan;
     gCanBoard = kBoardIpci165;
     gVciVersion = 1;
     gCanDriver = GetCanDriverKind();

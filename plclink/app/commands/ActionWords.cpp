@@ -81,7 +81,7 @@ void forgetCsvFile(CommandOperations& ops)
 
 bool uploadAreas(CommandOperations& ops)
 {
-    if (gInterface != 0 && (gBootstrapMode || gBootstrapAutoMode)) {
+    if (gInterface != ifRs232 && (gBootstrapMode || gBootstrapAutoMode)) {
         ShowWarning("For Bootstrap please use RS232");
         return false;
     }
@@ -120,7 +120,7 @@ bool writeByte(const std::string& value, CommandOperations& ops)
 
 void connectController(bool extended, CommandOperations& ops)
 {
-    if (!gInterfaceReady || gProtocolVariant != 3)
+    if (!gInterfaceReady || gProtocolVariant != pvTricore)
         return;
     gExtendedController = extended;
     UpdateProtocolMenus();

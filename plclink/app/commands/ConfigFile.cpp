@@ -315,7 +315,7 @@ std::string ConfigFileText()
     if (!gCurrentFile.empty())
         line("/PATH=" + currentFolder());
     line(MenuCheck(controls::mnuWithCRC) ? "/CRC" : "/NOCRC");
-    if (gInterface == 2)
+    if (gInterface == ifCan)
         line("/CAN");
     const std::string canRate = CanCodeToBaud(gCanBaudCode);
     line("/CANBAUDRATE=" + (canRate.empty() ? std::string("125") : canRate));
@@ -326,11 +326,11 @@ std::string ConfigFileText()
     line("/VCIVERSION=" + std::to_string(gVciVersion));
     line("/SCANFROM=" + gScanFrom);
     line("/SCANTO=" + gScanTo);
-    if (gInterface == 0)
+    if (gInterface == ifRs232)
         line("/RS232");
-    else if (gInterface == 1)
+    else if (gInterface == ifUsb)
         line("/USB");
-    line("/COM=" + std::to_string(portNumber(gInterface == 1)));
+    line("/COM=" + std::to_string(portNumber(gInterface == ifUsb)));
     line("/RS232BAUDRATE=" + rs232RateText());
     for (const AreaKeys& a : areaKeysInWriterOrder()) {
         if (*a.baseKey)

@@ -166,8 +166,8 @@ std::vector<CommandWord> makeSettingWords()
     w.push_back(fileAreaWord("/USERFLASHFILE", faUserFlash));
     w.push_back(fileAreaWord("/DATAFLASHFILE", faDataFlash));
     w.push_back({"/USERRETAINFILE", WordKind::Setting, [](const std::string&, CommandRunState& run, CommandOperations&) {
-                     const FileAreaIndex area = gProtocolVariant == 1 ? faMemRetain : faVarRetain;
-                     enableFileArea(run, gProtocolVariant == 3 ? nullptr : &area);
+                     const FileAreaIndex area = gProtocolVariant == pvVorplex ? faMemRetain : faVarRetain;
+                     enableFileArea(run, gProtocolVariant == pvTricore ? nullptr : &area);
                      return true;
                  }});
     w.push_back(fileAreaWord("/MEMRETAINFILE", faMemRetain));

@@ -39,10 +39,10 @@ bool MenuCheck(const char* entry)
 
 void SelectInterfaceSetting(int interfaceKind)
 {
-    gInterface = static_cast<std::uint8_t>(interfaceKind);
-    SetMenuCheck(controls::mnuRS232, interfaceKind == 0);
-    SetMenuCheck(controls::mnuUSB, interfaceKind == 1);
-    SetMenuCheck(controls::mnuCAN, interfaceKind == 2);
+    gInterface = static_cast<LinkInterface>(interfaceKind);
+    SetMenuCheck(controls::mnuRS232, gInterface == ifRs232);
+    SetMenuCheck(controls::mnuUSB, gInterface == ifUsb);
+    SetMenuCheck(controls::mnuCAN, gInterface == ifCan);
 }
 
 void SetWithCrcChecked(bool withCrc)

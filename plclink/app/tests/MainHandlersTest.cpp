@@ -77,7 +77,7 @@ TEST_F(MainHandlersTest, CheckMarkEntriesTurnOverAndTheChoicesExcludeEachOther)
     RunMainHandler(c::mnuCAN, handlers);
     EXPECT_EQ(window.checkedMenus,
               (std::set<std::string>{c::mnuAskBeforeDownload, c::mnuNoCRC, c::mnuCAN, c::mnuProtSystem2}));
-    EXPECT_EQ(gInterface, 2);
+    EXPECT_EQ(gInterface, ifCan);
     RunMainHandler(c::mnuWithCRC, handlers);
     RunMainHandler(c::mnuH86LineLen, handlers);
     EXPECT_EQ(gH86LineLen, 32);

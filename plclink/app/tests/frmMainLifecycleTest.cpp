@@ -72,7 +72,7 @@ TEST(frmMainFirstStart, GivesExactlyTheDefaultsAndTheWelcomeScreen)
     const std::string programFolder = AppFolder();
     // Values a previous run could have left: the start-up must not keep any of them.
     gCurrentFile = "OLD.H86";
-    gProtocolVariant = 3;
+    gProtocolVariant = pvTricore;
     gWindowVisible = false;
     gWriteConfig = false;
     gLanguage = "ENGLISH";

@@ -131,7 +131,7 @@ TEST_F(frmMainMenusTest, ClicksOnCheckedEntriesFollowTheBusyRule)
     EXPECT_FALSE(window.menuEntry("mnuCAN")->isChecked());
     EXPECT_TRUE(window.menuEntry("mnuProtSystem2")->isChecked());
     EXPECT_FALSE(window.menuEntry("mnuProtSystem1")->isChecked());
-    EXPECT_EQ(gProtocolVariant, 2);
+    EXPECT_EQ(gProtocolVariant, pvC167);
     SetBusyState(false);
     window.menuEntry("mnuRS232")->trigger();
     EXPECT_TRUE(window.menuEntry("mnuRS232")->isChecked()) << "choosing the checked interface keeps it";

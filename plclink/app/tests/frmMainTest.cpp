@@ -142,7 +142,7 @@ TEST_F(frmMainTest, LoadSetsUpTheControlsTheLinkUses)
     EXPECT_FALSE(gBusy);
     EXPECT_FALSE(gCancel);
     EXPECT_TRUE(gInterfaceReady);
-    EXPECT_EQ(gProtocolVariant, 2);
+    EXPECT_EQ(gProtocolVariant, pvC167);
 }
 
 TEST_F(frmMainTest, HelpersDriveStatusBusyStateAndProgress)
@@ -194,7 +194,7 @@ TEST_F(frmMainTest, TheFirstCanLoginGoesToTheStartUpNode)
     plclink::testing::CanPeer bus;
     sim::controller::ControllerSim controller(sim::controller::ControllerConfig{});
     ASSERT_TRUE(controller.startCan(plclink::testing::testBusName(), false, "virtualcan"));
-    gInterface = 2;
+    gInterface = ifCan;
     gCanBoard = 0;
     gVciVersion = 1;
     gCanDriver = GetCanDriverKind();

@@ -10,25 +10,25 @@ namespace plclink {
 
 DumpAreaMenu BuildDumpAreaMenu()
 {
-    const int variant = gProtocolVariant;
+    const ProtocolVariant variant = gProtocolVariant;
     DumpAreaMenu menu;
     menu.entries = {
         {9, gBootArea.Base, "Bootloader", true},
         {0, gLzsArea.Base, "Runtime System", true},
-        {1, gUserProgramArea.Base, "Application Program", !(variant == 3 && gUserProgramArea.Base == 0)},
+        {1, gUserProgramArea.Base, "Application Program", !(variant == pvTricore && gUserProgramArea.Base == 0)},
         {8, gFileFlashArea.Base, "File Flash", gFileFlashArea.Size != 0},
         {2, gUserFlashArea.Base, "User Flash", true},
         {7, gDataFlashArea.Base, "Data Flash", true},
         {5, gRamArea.Base, "RAM Data", true},
-        {6, gDataArea.Base, "Application Data", !(variant == 3 && gDataArea.Base == 0)},
-        {10, gMemoryRetainArea.Base, "Memory Retain Data", gMemoryRetainArea.Size != 0 && variant != 2},
-        {11, gVarRetainArea.Base, "Var Retain Data", variant != 1 && !(variant == 3 && gVarRetainArea.Base == 0)},
+        {6, gDataArea.Base, "Application Data", !(variant == pvTricore && gDataArea.Base == 0)},
+        {10, gMemoryRetainArea.Base, "Memory Retain Data", gMemoryRetainArea.Size != 0 && variant != pvC167},
+        {11, gVarRetainArea.Base, "Var Retain Data", variant != pvVorplex && !(variant == pvTricore && gVarRetainArea.Base == 0)},
         {4, gEepromArea.Base, "EEPROM / FRAM Data", true},
     };
     // Stable: equal bases keep the order above.
     std::ranges::stable_sort(menu.entries, {}, &DumpAreaEntry::base);
     const int count = static_cast<int>(menu.entries.size());
-    if (variant == 3) {
+    if (variant == pvTricore) {
         for (int n = std::max<int>(gMapSelected, 0); gMapSelected < count && n < count; ++n)
             if (menu.entries[static_cast<std::size_t>(n)].base > 0) {
                 menu.initial = n;

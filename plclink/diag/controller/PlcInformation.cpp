@@ -69,9 +69,9 @@ PlcInformation Filling::run()
     std::string identity, status, cycle;
     if (ReadIdentityAndStatus(identity, status, cycle)) {
         m_link = m_info.identityRead = true;
-        if (gProtocolVariant == 1)
+        if (gProtocolVariant == pvVorplex)
             identityVariant1(identity);
-        else if (gProtocolVariant == 2 || gProtocolVariant == 3)
+        else if (gProtocolVariant == pvC167 || gProtocolVariant == pvTricore)
             identityVariant2Or3(identity);
     } else {
         ShowWarning("Communication Error");
@@ -79,9 +79,9 @@ PlcInformation Filling::run()
     m_info.bootloaderRuns = m_mode == Mode::Bootloader;
     m_info.runtimeSystemRuns = m_mode == Mode::RuntimeSystem;
     switch (gProtocolVariant) {
-    case 1: m_info.txt_comm_protocol = "V2.1"; break;
-    case 2: m_info.txt_comm_protocol = "V2.3  C167"; break;
-    case 3: m_info.txt_comm_protocol = "V2.3  Tricore"; break;
+    case pvVorplex: m_info.txt_comm_protocol = "V2.1"; break;
+    case pvC167: m_info.txt_comm_protocol = "V2.3  C167"; break;
+    case pvTricore: m_info.txt_comm_protocol = "V2.3  Tricore"; break;
     default:
         if (gBootstrapMode || gBootstrapAutoMode)
             m_info.txt_comm_protocol = "Bootstrap";
@@ -90,7 +90,7 @@ PlcInformation Filling::run()
         statusAndChecksums();
     m_info.txt_appl_userid =
         m_applicationPresent && gUserIdentity != "NoIdentity" ? gUserIdentity : std::string(kNotAvailable);
-    if (gProtocolVariant == 1 || !m_link) {
+    if (gProtocolVariant == pvVorplex || !m_link) {
         m_info.txt_comm_id = kNotAvailable;
     } else if (std::string id; GetDownloadId(id)) {
         m_info.txt_comm_id = id;
@@ -126,7 +126,7 @@ void Filling::identityVariant2Or3(const std::string& identity)
     m_name = GetIdentityName(identity);
     m_release = GetIdentityVersion(identity);
     m_vendor = GetIdentityVendor(identity);
-    const bool variant3 = gProtocolVariant == 3;
+    const bool variant3 = gProtocolVariant == pvTricore;
     if (m_name.starts_with("BOOTLD")) {
         m_mode = Mode::Bootloader;
         m_info.txt_boot_firmware = m_name;
@@ -208,7 +208,7 @@ void Filling::systemDataBlock()
 
 void Filling::statusAndChecksums()
 {
-    const bool olderVariant = gProtocolVariant == 1 || gProtocolVariant == 2;
+    const bool olderVariant = gProtocolVariant == pvVorplex || gProtocolVariant == pvC167;
     ByteArray response;
     ConnectToController(response);
     std::string status;
@@ -248,15 +248,15 @@ void Filling::statusAndChecksums()
 
 void Filling::link()
 {
-    if (gInterface == 0) {
+    if (gInterface == ifRs232) {
         WindowSerialPorts* ports = MainSerialPorts();
         const std::string settings = ports ? ports->MSComm1().Settings() : std::string();
         m_info.txt_comm_interface = "RS232";
         m_info.txt_comm_baudrate = settings.substr(0, settings.find(','));
-    } else if (gInterface == 1) {
+    } else if (gInterface == ifUsb) {
         m_info.txt_comm_interface = "USB";
         m_info.txt_comm_baudrate = "-";
-    } else if (gInterface == 2) {
+    } else if (gInterface == ifCan) {
         m_info.txt_comm_interface = "CAN";
         m_info.txt_comm_baudrate = CanCodeToBaud(gCanBaudCode);
     }

@@ -42,8 +42,8 @@ bool CheckListFileUpToDate(const std::string& path)
     std::int32_t id = 0;
     while (file.next(line)) {
         line = ReplaceTabs(line);
-        const bool found = gProtocolVariant == 2 ? FindModificationId(line, id)
-                           : gProtocolVariant == 3 ? findGetIdentityId(line, id)
+        const bool found = gProtocolVariant == pvC167 ? FindModificationId(line, id)
+                           : gProtocolVariant == pvTricore ? findGetIdentityId(line, id)
                                                    : false;
         if (found)
             return ReadProgramId() == id;

@@ -39,7 +39,7 @@ StatisticSaveResult SaveStatisticFile(bool plain)
     }
     lines = WriteStatisticFile(kStatisticWriteLine, "", plain) && lines;
 
-    if (gProtocolVariant == 3) {
+    if (gProtocolVariant == pvTricore) {
         DecodedLogEntry entry;
         std::int32_t progress = 0, shown = 0;
         bool any = false;

@@ -22,7 +22,7 @@ std::vector<std::string> names(const DumpAreaMenu& menu)
 
 TEST_F(MemoryDumpTest, AreaMenuSortsByBaseKeepingTableOrderOfEqualBases)
 {
-    gProtocolVariant = 2;
+    gProtocolVariant = pvC167;
     gBootArea = {0, 0x8000};
     gLzsArea = {0x8000, 0x38000};
     gUserProgramArea = {0x40000, 0x80000};
@@ -57,7 +57,7 @@ TEST_F(MemoryDumpTest, TheMenuOpensAtTheRememberedEntryOrTheFirst)
     for (const Case& c : {Case{2, 3, 3}, Case{2, 10, 10}, Case{2, 11, 0}, Case{2, -1, 0}, Case{3, 0, 5},
                           Case{3, 6, 6}, Case{3, 11, 0}}) {
         ResetGlobalState();
-        gProtocolVariant = static_cast<std::int16_t>(c.variant);
+        gProtocolVariant = static_cast<ProtocolVariant>(c.variant);
         if (c.variant == 3) {
             gBootArea = {0, 0x10000};
             gUserProgramArea = {0, 0};

@@ -157,14 +157,14 @@ void frmShowSystemStatistic::layOut(bool withLog)
 
 bool frmShowSystemStatistic::Form_Load()
 {
-    layOut(gProtocolVariant == 3);
+    layOut(gProtocolVariant == pvTricore);
     return LoadStatisticWindow(0);
 }
 
 bool frmShowSystemStatistic::LoadStatisticWindow(std::uint8_t mode)
 {
     gBusy = true;
-    const bool log = gProtocolVariant == 3;
+    const bool log = gProtocolVariant == pvTricore;
     bool countersRan = false, countersRead = false, logRan = false, logRead = true;
     if (!log || mode != 2) {
         countersRan = true;

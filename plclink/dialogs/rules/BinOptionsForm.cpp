@@ -39,7 +39,7 @@ BinOptionsForm LoadBinOptionsForm()
     BinOptionsForm form;
     showOptionAddresses(form);
     form.banking = gBanking;
-    form.optionsEnabled = gProtocolVariant != 3;
+    form.optionsEnabled = gProtocolVariant != pvTricore;
     form.identity = {gLzsIdentity == "NoIdentity" ? std::string() : gLzsIdentity, false};
     return form;
 }

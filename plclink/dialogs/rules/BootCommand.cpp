@@ -20,7 +20,7 @@ bool portOpen(WindowSerialPorts* ports) { return ports && gRs232PortOpen && port
 
 void WorkBootCmd(const std::string& cmd, const std::function<void()>& showDialog)
 {
-    if (gInterface != 0) {
+    if (gInterface != ifRs232) {
         ShowWarning("Please switch to RS232");
     } else {
         OpenInterface();

@@ -153,10 +153,10 @@ CanSettingsForm OpenCanSettings(FoundModules& modules)
 
 void CheckScanRange(CanSettingsForm& form)
 {
-    const bool blockProtocol = gProtocolVariant == 1;
+    const bool blockProtocol = gProtocolVariant == pvVorplex;
     const int lowest = blockProtocol ? 0 : 1;
     const int highest = blockProtocol ? kLastVariant1Id : kLastCanopenId;
-    if (gProtocolVariant >= 1 && gProtocolVariant <= 3) {
+    if (gProtocolVariant >= pvVorplex && gProtocolVariant <= pvTricore) {
         if (LeadingNumber(form.scanFrom) < lowest)
             form.scanFrom = std::to_string(lowest);
         if (LeadingNumber(form.scanTo) > highest)
@@ -222,7 +222,7 @@ void ScanModules(CanSettingsForm& form, FoundModules& modules, const CanFormView
     show(view, form);
     const int from = LeadingNumber(form.scanFrom);
     const int to = LeadingNumber(form.scanTo);
-    if (gProtocolVariant == 1)
+    if (gProtocolVariant == pvVorplex)
         scanWithLogin(form, modules, from, to, view);
     else
         scanWithSdoProbe(form, modules, from, to, view);
@@ -278,7 +278,7 @@ void ApplyCanDriverKind()
     gInterfaceReady = true;
 }
 
-std::uint16_t ModuleScanRxMask() { return gProtocolVariant == 1 ? 0xFF80 : 0xF580; }
+std::uint16_t ModuleScanRxMask() { return gProtocolVariant == pvVorplex ? 0xFF80 : 0xF580; }
 
 bool ProbeCanopenNode(int id)
 {

@@ -31,7 +31,7 @@ void hide(FileOptionsForm& form, std::size_t option)
 
 void applyRule(FileOptionsForm& form, std::size_t option)
 {
-    if (gProtocolVariant != 3)
+    if (gProtocolVariant != pvTricore)
         return;
     switch (option) {
     case foProgram:
@@ -73,15 +73,15 @@ FileOptionsForm OpenFileOptions()
     if (gFileFlashArea.Size == 0)
         ruleOut(form, foFileFlash);
     switch (gProtocolVariant) {
-    case 1:
+    case pvVorplex:
         ruleOut(form, foVarRetain);
         hide(form, foPlcParameter);
         break;
-    case 2:
+    case pvC167:
         ruleOut(form, foMemRetain);
         hide(form, foPlcParameter);
         break;
-    case 3:
+    case pvTricore:
         form.boxes[foPlcParameter].visible = gShowPlcParameterOption;
         break;
     default:

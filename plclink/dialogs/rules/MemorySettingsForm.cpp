@@ -31,7 +31,7 @@ MemorySettingsForm OpenMemorySettings()
 {
     MemorySettingsForm form;
     form.disabled[mfFileFlash] = gFileFlashArea.Size == 0;
-    form.disabled[mfVarRetain] = gProtocolVariant == 1;
+    form.disabled[mfVarRetain] = gProtocolVariant == pvVorplex;
     ShowMemorySettings(form);
     return form;
 }

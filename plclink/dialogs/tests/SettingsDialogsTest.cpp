@@ -46,7 +46,7 @@ using PasswordDialog = testing::FreshStateTest;
 
 TEST_F(PasswordDialog, TypesByTheVariantsRulesAndOnlyOkStores)
 {
-    gProtocolVariant = 1;
+    gProtocolVariant = pvVorplex;
     gPassword = "123456";  // set in variant 2: shown whole
     frmPass dialog;
     EXPECT_EQ(dialog.windowTitle(), "Password");
@@ -96,7 +96,7 @@ void paste(QWidget* widget, const QString& text)
 
 TEST_F(PasswordDialog, PastedComposedAndForeignInputGoesByTheKeysRules)
 {
-    gProtocolVariant = 1;
+    gProtocolVariant = pvVorplex;
     frmPass dialog;
     auto* box = child<QLineEdit>(dialog, "Text1");
     typeText(box, QString::fromUtf8("1\u00E9"));
@@ -112,7 +112,7 @@ TEST_F(PasswordDialog, PastedComposedAndForeignInputGoesByTheKeysRules)
     QApplication::sendEvent(box, &composed);
     EXPECT_EQ(box->text(), "9234");
 
-    gProtocolVariant = 2;
+    gProtocolVariant = pvC167;
     frmPass second;
     auto* secondBox = child<QLineEdit>(second, "Text1");
     paste(secondBox, QString::fromUtf8("Ab\u00FC c!defghijklmnopq"));
@@ -145,7 +145,7 @@ using FileOptionsDialog = testing::FreshStateTest;
 
 TEST_F(FileOptionsDialog, ClicksFollowTheRulesAndOkWrites)
 {
-    gProtocolVariant = 3;
+    gProtocolVariant = pvTricore;
     gFileFlashArea.Size = 0x1000;
     gDataFlashFile.Enabled = true;
     frmFiOp dialog;
@@ -173,7 +173,7 @@ using MemorySettingsDialog = testing::FreshStateTest;
 TEST_F(MemorySettingsDialog, HiddenBoxesAndTheCloseWhileBusy)
 {
     testing::FakeMainWindow window;
-    gProtocolVariant = 1;
+    gProtocolVariant = pvVorplex;
     frmMemorySettings dialog;
     dialog.show();
     EXPECT_FALSE(child<QLineEdit>(dialog, "Text6")->isVisible());

@@ -96,7 +96,7 @@ TEST_F(frmBinOpTest, CancelAndTheCloseBoxSetTheCancelFlag)
 
 TEST_F(frmBinOpTest, VariantThreeDisablesTheOptions)
 {
-    gProtocolVariant = 3;
+    gProtocolVariant = pvTricore;
     open();
     EXPECT_FALSE(child<QGroupBox>("Frame2")->isEnabled());
 }

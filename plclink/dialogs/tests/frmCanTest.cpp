@@ -70,8 +70,8 @@ protected:
     void SetUp() override
     {
         app::CanSettingsWindow();
-        gInterface = 2;
-        gProtocolVariant = 2;
+        gInterface = ifCan;
+        gProtocolVariant = pvC167;
         gCanBoard = kBoardVci;
         gVciVersion = 2;
         gCanDriver = GetCanDriverKind();
@@ -202,9 +202,9 @@ using ModuleScan = testing::FreshStateTest;
 
 TEST_F(ModuleScan, ReceiveMaskByVariant)
 {
-    gProtocolVariant = 1;
+    gProtocolVariant = pvVorplex;
     EXPECT_EQ(app::ModuleScanRxMask(), 0xFF80);
-    gProtocolVariant = 3;
+    gProtocolVariant = pvTricore;
     EXPECT_EQ(app::ModuleScanRxMask(), 0xF580);
 }
 

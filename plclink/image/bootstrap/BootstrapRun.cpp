@@ -18,15 +18,7 @@
 
 namespace plclink {
 
-bool gBootstrapCmdActive = false;
-std::string gBootstrapCmdWord;
-
 namespace {
-
-const ModuleStateReset kReset([] {
-    gBootstrapCmdActive = false;
-    gBootstrapCmdWord.clear();
-});
 
 constexpr std::uint32_t kProgramCommandMs = 2000;
 constexpr std::uint32_t kFlashLineWaitMs = 4000;
@@ -60,7 +52,7 @@ RunEnd runSteps()
 // Items both runs start with; false when the RS232 link is not there.
 bool prepareRun()
 {
-    if (gInterface != 0)
+    if (gInterface != ifRs232)
         return false;
     OpenInterface();
     if (!gInterfaceReady)
@@ -73,7 +65,7 @@ bool prepareRun()
 
 void forceAutoModeInVariant3()
 {
-    if (gProtocolVariant != 3)
+    if (gProtocolVariant != pvTricore)
         return;
     gBootstrapMode = false;
     gBootstrapAutoMode = true;
@@ -165,7 +157,7 @@ LoaderStepResult programFlash()
         return lsFailed;
     const std::int32_t span = *length;
     gDlFile.Length = span;
-    if (gProtocolVariant == 3) {
+    if (gProtocolVariant == pvTricore) {
         ShowProgress(kEraseAnimationSteps);
         StepBusyProgress(true);
         StartBusyTimer(kEraseAnimationMs);
@@ -202,7 +194,7 @@ LoaderStepResult programFlash()
 ByteArray HardwareTestResultBytes(ByteView answer, const std::string& word)
 {
     const std::size_t echo = word.size() + 1;
-    const std::size_t shown = gProtocolVariant == 3 ? 9 : 7;
+    const std::size_t shown = gProtocolVariant == pvTricore ? 9 : 7;
     if (answer.size() <= echo)
         return {};
     const auto from = answer.begin() + static_cast<std::ptrdiff_t>(echo);

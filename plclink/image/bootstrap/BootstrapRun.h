@@ -3,14 +3,14 @@
 #pragma once
 #include "plclink/image/bootstrap/LoaderSteps.h"
 #include "plclink/link/base/ByteArray.h"
+#include "plclink/link/base/GlobalState.h"
 
 #include <string>
 
 namespace plclink {
 
-// A command run is in progress, and its command word.
-extern bool gBootstrapCmdActive;
-extern std::string gBootstrapCmdWord;
+// Whether a command run is in progress and its command word (gBootstrapCmdActive, gBootstrapCmdWord)
+// are the image layer's shared state.
 
 // True only when the flash was programmed. A step without its file name warns and fails.
 bool BootstrapDownload();

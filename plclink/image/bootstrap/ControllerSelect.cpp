@@ -17,17 +17,9 @@
 namespace plclink {
 
 namespace {
-constexpr char kDefaultSelectFile[] = "CTRLSEL.TXT";
 constexpr char kSelectionSettings[] = "9600,N,8,1";
 constexpr std::uint32_t kSettleMs = 200;
 constexpr std::size_t kLeadingZeros = 4;
-} // namespace
-
-std::string gControllerSelectFile = kDefaultSelectFile;
-
-namespace {
-
-const ModuleStateReset kReset([] { gControllerSelectFile = kDefaultSelectFile; });
 
 bool isHexDigit(char c) { return std::isdigit(static_cast<unsigned char>(c)) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
 

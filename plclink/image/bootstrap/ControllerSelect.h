@@ -2,6 +2,7 @@
 // block that the controller recognises. The blocks come from a data file the program ships.
 #pragma once
 #include "plclink/link/base/ByteArray.h"
+#include "plclink/link/base/GlobalState.h"
 
 #include <array>
 #include <cstdint>
@@ -14,8 +15,8 @@ inline constexpr std::size_t kSelectionBlockLength = 128;
 inline constexpr int kSelectionSequences = 4;
 using SelectionBlocks = std::array<ByteArray, kSelectionSequences>;
 
-// The file of the four blocks, looked up as named and then in the program folder.
-extern std::string gControllerSelectFile;
+// The file of the four blocks (gControllerSelectFile), looked up as named and then in the program
+// folder, is the image layer's shared state.
 
 // Four lines of 256 hex digits (blanks allowed, "#" starts a comment, empty lines skipped), in
 // the order of the sequence numbers; nullopt for any other content.

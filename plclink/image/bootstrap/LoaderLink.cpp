@@ -11,11 +11,7 @@
 
 namespace plclink {
 
-bool gSlowByteSend = false;
-
 namespace {
-
-const ModuleStateReset kReset([] { gSlowByteSend = false; });
 
 constexpr int kSlowPassesPerByte = 200;
 constexpr int kLineAttempts = 3;

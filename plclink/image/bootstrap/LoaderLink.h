@@ -2,15 +2,14 @@
 // RS232 port (MSComm1) directly, outside the controller protocol.
 #pragma once
 #include "plclink/link/base/ByteArray.h"
+#include "plclink/link/base/GlobalState.h"
 
 #include <cstdint>
 #include <string>
 
 namespace plclink {
 
-// Slow mode of the byte sender: set by the first loader line answered wrongly or not at all, and
-// kept until the program ends, so a loader that lost characters gets paced bytes from then on.
-extern bool gSlowByteSend;
+// The slow mode of the byte sender (gSlowByteSend) is the image layer's shared state.
 
 // Logged as sent, then one write per byte; in slow mode 200 passes of event processing after each.
 void SendLoaderBytes(ByteView bytes);

@@ -4,18 +4,6 @@
 
 namespace plclink {
 
-bool gFileHasApplcData = false;
-std::string gFileIdentity;
-std::int32_t gCrcInfo1 = 0, gCrcInfo2 = 0, gCrcInfo3 = 0;
-
-namespace {
-
-const ModuleStateReset s_reset{[] {
-    StoreLoadedFileInfo({});
-}};
-
-} // namespace
-
 LoadedFileInfo CurrentLoadedFileInfo()
 {
     return {gFileHasRuntimeSystem, gFileHasApplcData, gFileIdentity, {gCrcInfo1, gCrcInfo2, gCrcInfo3}};

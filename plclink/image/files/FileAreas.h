@@ -17,10 +17,8 @@ struct LoadedFileInfo {
     friend bool operator==(const LoadedFileInfo&, const LoadedFileInfo&) = default;
 };
 
-// gFileHasRuntimeSystem is shared state of the link; these three are the rest of the file's state.
-extern bool gFileHasApplcData;
-extern std::string gFileIdentity;
-extern std::int32_t gCrcInfo1, gCrcInfo2, gCrcInfo3;
+// The file's state (gFileHasRuntimeSystem, gFileHasApplcData, gFileIdentity, gCrcInfo1 to 3) is the
+// image layer's shared state.
 
 LoadedFileInfo CurrentLoadedFileInfo();
 void StoreLoadedFileInfo(const LoadedFileInfo& info);

@@ -75,7 +75,7 @@ TEST_F(BinFileTest, BinToH86WritesTheRangeWithItsChecksumWord)
 {
     const std::string file = countingFile(100);
     const std::string path = m_dir.write("X.BIN", file);
-    gProtocolVariant = 3;
+    gProtocolVariant = pvTricore;
     gCrcWordSize = 4;
     gAnyFile.Enabled = true;
     ASSERT_TRUE(ReadBinFile(path));

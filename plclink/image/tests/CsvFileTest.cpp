@@ -17,7 +17,7 @@ protected:
 
     static CsvReadSettings settings(std::uint8_t variant, bool withCrc)
     {
-        gProtocolVariant = variant;
+        gProtocolVariant = static_cast<ProtocolVariant>(variant);
         gCrcWordSize = variant == 3 ? 4 : 2;
         return {CurrentMemoryMap(), gFileAreas, variant, gCrcWordSize, ";", withCrc};
     }

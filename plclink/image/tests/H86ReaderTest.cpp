@@ -97,7 +97,7 @@ TEST_F(H86ReaderTest, EachAreaTakesTheBytesOfItsRangeAtOffsetsFromItsBase)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        gProtocolVariant = c.variant;
+        gProtocolVariant = static_cast<ProtocolVariant>(c.variant);
         gCrcWordSize = c.variant == 3 ? 4 : 2;
         const H86Image read = ReadH86Text(h86({linearBase(c.upper), dataRecord(c.address, {0x5A})}),
                                           settingsWith({c.area}));

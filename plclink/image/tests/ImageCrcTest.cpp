@@ -60,7 +60,7 @@ TEST_F(ImageCrcTest, StoredCrcWordIsCheckedForBothWordSizes)
 
 TEST_F(ImageCrcTest, LoadedFileAreasAreCheckedByTheirRecords)
 {
-    gProtocolVariant = 3;
+    gProtocolVariant = pvTricore;
     gCrcWordSize = 4;
     const ByteArray userFlash = withCrc({1, 2, 3, 4, 5, 6, 7, 8, 9});
     putBytes(maUserFlash, userFlash);

@@ -57,7 +57,7 @@ protected:
     std::string uploadAreas()
     {
         gDlFile.Enabled = gUserFlashFile.Enabled = true;
-        gEepromFile.Enabled = gProtocolVariant == 2;
+        gEepromFile.Enabled = gProtocolVariant == pvC167;
         gCurrentFile = (m_dir.path() / "UP.H86").string();
         EXPECT_TRUE(ReadIdentityAndMemoryMap());
         // The variant-2 map does not carry the EEPROM's size.

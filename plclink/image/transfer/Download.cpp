@@ -79,7 +79,7 @@ bool runtimeSystemFile() { return gFileHasRuntimeSystem; }
 bool sendBlock(std::int16_t blockNo, ByteView block, bool last)
 {
     const std::uint8_t lastFlag = last ? 1 : 0;
-    if (gProtocolVariant == 1)
+    if (gProtocolVariant == pvVorplex)
         return Drv1SendBlock(static_cast<std::uint16_t>(blockNo), block, lastFlag);
     return Drv2SendBlock(kBulkObject, 1, static_cast<std::uint16_t>(blockNo), block, lastFlag);
 }
@@ -173,7 +173,7 @@ bool readBackAgrees(bool safety, std::string& message)
         message = std::string(kDownloadFailed) + "\rFlash Error";
         return false;
     }
-    if (gProtocolVariant == 3 && safety) {
+    if (gProtocolVariant == pvTricore && safety) {
         if (CrcSumWord(reply, 4) != infoText(gCrcInfo1) || CrcSumWord(reply, 5) != infoText(gCrcInfo2)) {
             message = std::string(kDownloadFailed) + "\rInternal Link Error";
             return false;
@@ -219,7 +219,7 @@ bool identitiesAgree(bool safety)
     if (gBootstrapMode || gBootstrapAutoMode || gCsvFile)
         return true;
     const std::string lzs16 = gLzsIdentity.substr(0, 16);
-    if (gProtocolVariant == 1 && gFileIdentity.empty())
+    if (gProtocolVariant == pvVorplex && gFileIdentity.empty())
         gFileIdentity = lzs16;
     if (gPlcParameterFile.Enabled && gLzsIdentity != "NoIdentity" && gFileIdentity.size() > 5) {
         if (gFileIdentity.compare(0, 6, gLzsIdentity, 0, 6) != 0) {
@@ -246,16 +246,16 @@ bool downloadProgram(bool safety, std::string& message, DownloadProgress& progre
         std::int16_t area = maApplicationProgram;
         return DownloadDataArea(area, progress);
     }
-    if (gProtocolVariant != 1) {
+    if (gProtocolVariant != pvVorplex) {
         ResetPlc(kWarmReset);
         WaitMs(kAfterResetMs);
     }
-    bool ok = gProtocolVariant == 3 ? DownloadBootProject(maApplicationProgram, progress)
+    bool ok = gProtocolVariant == pvTricore ? DownloadBootProject(maApplicationProgram, progress)
                                     : DownloadProgramArea(maApplicationProgram, progress);
     WaitMs(kSettleMs);
-    if (ok && WithCrcChecked() && gProtocolVariant != 1)
+    if (ok && WithCrcChecked() && gProtocolVariant != pvVorplex)
         ok = readBackAgrees(safety, message);
-    if (!ok && gProtocolVariant != 1)
+    if (!ok && gProtocolVariant != pvVorplex)
         ResetPlc(kHardReset);
     return ok;
 }
@@ -306,7 +306,7 @@ private:
     DownloadProgress& m_progress;
     double m_length;
     std::string m_label;
-    bool m_animate = gProtocolVariant == 3;
+    bool m_animate = gProtocolVariant == pvTricore;
 };
 
 // The stream's bytes of the area: a runtime system whole; an application without its stored CRC
@@ -355,7 +355,7 @@ bool streamAccepted(std::int16_t area)
 {
     ByteArray response;
     if (!ReceiveServiceResponse(response))
-        return !(gProtocolVariant == 1 && area == maApplicationProgram);
+        return !(gProtocolVariant == pvVorplex && area == maApplicationProgram);
     const std::optional<std::int16_t> status = StatusWordOf(response);
     if (status == std::optional<std::int16_t>(rsNoService) && !StartsWith(gLzsIdentity, "BOOTLD B"))
         return false;
@@ -436,7 +436,7 @@ bool DownloadDataArea(std::int16_t& area, DownloadProgress& progress)
         warnEmpty(gCurrentFile, plan->label);
         return false;
     }
-    const bool retainV3 = gProtocolVariant == 3 && (plan->code == maMemoryRetain || plan->code == maVarRetain);
+    const bool retainV3 = gProtocolVariant == pvTricore && (plan->code == maMemoryRetain || plan->code == maVarRetain);
     const auto toSend = static_cast<std::uint32_t>(n - (retainV3 ? gCrcWordSize : 0));
     const std::string label = labelOf(plan->label);
     if (plan->flash) {
@@ -451,7 +451,7 @@ bool DownloadDataArea(std::int16_t& area, DownloadProgress& progress)
     double address = plan->start;
     std::uint32_t sentSinceAdvance = 0;
     const auto advance = [&](std::uint32_t readSoFar) {
-        if (gProtocolVariant != 3 || readSoFar >= kVariant3AreaBytesWhileErasing) {
+        if (gProtocolVariant != pvTricore || readSoFar >= kVariant3AreaBytesWhileErasing) {
             progress.transferStep(psEraseEnd, 0, "");
             progress.transferStep(psLoadStart, static_cast<std::int32_t>(toSend), label);
             progress.transferStep(psAdvance, static_cast<std::int32_t>(sentSinceAdvance), "");
@@ -480,7 +480,7 @@ bool DownloadDataArea(std::int16_t& area, DownloadProgress& progress)
     if (ok && offset < data.size()) {
         ok = sendPiece(offset, static_cast<std::int16_t>(data.size() - offset), wireCode);
         progress.transferStep(psAdvance, static_cast<std::int32_t>(sentSinceAdvance), "");
-    } else if (ok && gProtocolVariant == 3 && plan->flash) {
+    } else if (ok && gProtocolVariant == pvTricore && plan->flash) {
         ok = sendPiece(offset, 0, plan->code);
     }
     gLongOperation = false;
@@ -622,7 +622,7 @@ bool DownloadDataOnly(DownloadProgress& progress)
     bool ok = true;
     if (StartsWith(ControllerNameOf(login), "QM9"))
         ok = StopPlc();
-    const bool banked = gProtocolVariant != 3;
+    const bool banked = gProtocolVariant != pvTricore;
     // Switched off after every attempt that switched it on, so a failed download leaves no bank selected.
     const bool bankOn = banked && gBanking;
     if (ok && banked)

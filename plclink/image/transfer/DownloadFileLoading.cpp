@@ -68,7 +68,7 @@ bool loadBinFile(const BinaryOptionsPrompt& showBinaryOptions)
         showBinaryOptions();
     if (gCancel)
         return false;
-    if (gProtocolVariant != 3 && gBinStartAddress < gLzsArea.Base)
+    if (gProtocolVariant != pvTricore && gBinStartAddress < gLzsArea.Base)
         return false;
     return ReadBinFile(gCurrentFile);
 }
@@ -120,7 +120,7 @@ bool LoadDownloadFile(const BinaryOptionsPrompt& showBinaryOptions)
     case DownloadFileKind::Csv: {
         // PLC parameter data make gCurrentFile the H86 file written beside the CSV file.
         const std::string csvPath = gCurrentFile;
-        if (!ReadCsvFile(gCurrentFile) || (gProtocolVariant == 2 && !WriteCsvExport(csvPath)))
+        if (!ReadCsvFile(gCurrentFile) || (gProtocolVariant == pvC167 && !WriteCsvExport(csvPath)))
             return refuse("File invalid");
         break;
     }

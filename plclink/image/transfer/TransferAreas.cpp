@@ -42,7 +42,7 @@ std::int16_t WireAreaCode(std::int16_t code)
 {
     if (code == maDataFlash)
         return maUserFlash;
-    if (gProtocolVariant != 3 && (code == maMemoryRetain || code == maVarRetain))
+    if (gProtocolVariant != pvTricore && (code == maMemoryRetain || code == maVarRetain))
         return maNone;
     return code;
 }

@@ -166,7 +166,7 @@ bool UploadToH86File()
     std::string text = MakeIdentityRecord(gLzsIdentity) + "\r\n";
     bool result = true;
     if (gDlFile.Enabled) {
-        if (gProtocolVariant == 3) {
+        if (gProtocolVariant == pvTricore) {
             double length = gDlFile.Length;
             result = UploadBootProject(kBootProjectName, maApplicationProgram, length, true);
             gDlFile.Length = length;
@@ -226,7 +226,7 @@ bool UploadApplication()
     const double length = std::min<double>(gDlFile.Length, ImageBufferSize(maApplicationProgram) - gCrcWordSize);
     const std::int32_t crc = length >= 1 ? ComputeImageAreaCrc(maApplicationProgram, length) : 0;
     ok = StoreImageCrc(maApplicationProgram, length, crc) && ok;
-    if (ok && WithCrcChecked() && gProtocolVariant == 2)
+    if (ok && WithCrcChecked() && gProtocolVariant == pvC167)
         ok = controllerAgrees(CrcWordText(crc));
     HideProgress();
     ShowStatus("");
@@ -335,7 +335,7 @@ bool UploadToBinFile()
     const double total = gBinEndAddress - gBinStartAddress + 1;
     ShowStatus(loadingText(total));
     ShowProgress(static_cast<std::int32_t>(total));
-    const bool banked = gBanking && gProtocolVariant != 3;
+    const bool banked = gBanking && gProtocolVariant != pvTricore;
     SelectBankAddress(gBanking ? 1 : 0, std::floor(gBankAddress / 0x10000));
     double count = 0;
     bool ok = total > 0;
@@ -346,7 +346,7 @@ bool UploadToBinFile()
         std::int16_t status = 0;
         ok = DumpMemory(address, code, data, kBinPieceSize, status);
         // A variant-1 dump answers with a block of the controller's own size: the piece is its start.
-        if (ok && gProtocolVariant == 1 && data.size() > static_cast<std::size_t>(kBinPieceSize))
+        if (ok && gProtocolVariant == pvVorplex && data.size() > static_cast<std::size_t>(kBinPieceSize))
             data.resize(kBinPieceSize);
         ok = ok && data.size() == static_cast<std::size_t>(kBinPieceSize) && storeBytes(maRuntimeSystem, count, data);
         count += kBinPieceSize;

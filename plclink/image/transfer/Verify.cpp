@@ -28,7 +28,7 @@ bool VerifyFile()
     ShowStatus("");
     ByteArray login;
     bool communicated = ConnectToController(login);
-    if (communicated && gProtocolVariant != 1 && StartsWith(ControllerNameOf(login), "BOOTLD") &&
+    if (communicated && gProtocolVariant != pvVorplex && StartsWith(ControllerNameOf(login), "BOOTLD") &&
         gFileHasRuntimeSystem) {
         std::string identity;
         communicated = GetUserIdentity(identity);

@@ -4,9 +4,10 @@
 
 namespace plclink {
 
-#define PLCLINK_STATE(type, name, value) type name = value;
-#include "plclink/link/base/GlobalStateList.h"
-#undef PLCLINK_STATE
+LinkState gLinkState;
+ProtocolState gProtocolState;
+ImageState gImageState;
+AppState gAppState;
 
 namespace {
 
@@ -25,9 +26,10 @@ void ResetGlobalState()
     // The modules first: closing a CAN driver looks at the settings it was opened with.
     for (void (*reset)() : moduleResets())
         reset();
-#define PLCLINK_STATE(type, name, value) name = value;
-#include "plclink/link/base/GlobalStateList.h"
-#undef PLCLINK_STATE
+    gLinkState = {};
+    gProtocolState = {};
+    gImageState = {};
+    gAppState = {};
 }
 
 } // namespace plclink

@@ -29,7 +29,7 @@ std::string checksumOf(unsigned sum) { return FormatHex(static_cast<std::int32_t
 
 std::string identityField(const std::string& identity, std::size_t start)
 {
-    if (gProtocolVariant != 2 && gProtocolVariant != 3)
+    if (gProtocolVariant != pvC167 && gProtocolVariant != pvTricore)
         return {};
     return TrimAndStripNuls(MidChars(identity, start, kFieldChars));
 }
@@ -83,7 +83,7 @@ std::string MakeCrcInfoRecord(ByteView bytes)
 
 std::string GetIdentityName(const std::string& identity)
 {
-    if (gProtocolVariant == 1)
+    if (gProtocolVariant == pvVorplex)
         return TrimAndStripNuls(identity);
     return identityField(identity, 59);
 }

@@ -18,11 +18,6 @@
 
 namespace plclink {
 
-bool gCanDriverReady = false;
-bool gVciUseWrapper = false;
-std::int32_t gVciBoardHandle = 0;
-std::int32_t gVciTxQueue = 0;
-std::int32_t gVciRxQueue = 0;
 
 namespace {
 
@@ -124,7 +119,7 @@ CanBusTiming CanBusTimingOfCode(int code)
 bool SplitIntoCanMessages(ByteView data, std::vector<ByteArray>& messages)
 {
     messages.clear();
-    if (gProtocolVariant == 1) {
+    if (gProtocolVariant == pvVorplex) {
         if (data.size() > kMaxVariant1CanSend)
             return false;
         std::uint8_t sequence = 0;
@@ -223,7 +218,7 @@ CanReply ReceiveCanReply(std::int16_t id, ByteArray& data, std::uint32_t timeout
             continue;
         }
         heard = true;
-        if (gProtocolVariant != 1) {
+        if (gProtocolVariant != pvVorplex) {
             if (message.size() != 8)
                 return CanReply::Failed;
             data = message;
@@ -254,7 +249,7 @@ bool ReceiveCanMessage(std::int16_t id, ByteArray& data, std::uint32_t timeoutMs
 
 namespace {
 
-// Closes whatever driver is open and puts the module state back to program start.
+// Closes whatever driver is open; the driver state of the shared state is reset after it.
 void resetCanLink()
 {
     stopWatchingArrivals();
@@ -265,11 +260,6 @@ void resetCanLink()
     bcan::ResetBCan(0);
     vci::VCI_Init();
     ClearVciRxRing();
-    gCanDriverReady = false;
-    gVciUseWrapper = false;
-    gVciBoardHandle = 0;
-    gVciTxQueue = 0;
-    gVciRxQueue = 0;
 }
 
 const ModuleStateReset s_reset{resetCanLink};

@@ -3,6 +3,7 @@
 // into a sequence byte and 7 frame bytes, variants 2 and 3 one 8-byte message).
 #pragma once
 #include "plclink/link/base/ByteArray.h"
+#include "plclink/link/base/GlobalState.h"
 
 #include <cstdint>
 #include <functional>
@@ -43,12 +44,7 @@ inline constexpr std::size_t kMaxVariant1CanSend = 262;
 // variant-1 array is longer than kMaxVariant1CanSend.
 bool SplitIntoCanMessages(ByteView data, std::vector<ByteArray>& messages);
 
-// Driver state.
-extern bool gCanDriverReady;
-extern bool gVciUseWrapper;
-extern std::int32_t gVciBoardHandle;
-extern std::int32_t gVciTxQueue;
-extern std::int32_t gVciRxQueue;
+// The driver state (gCanDriverReady ...) is the link layer's shared state.
 
 // Once: chooses the adapter of gCanDriver and initialises it; gInterfaceReady and gCanOpen follow, "CAN Initialisation failed" on failure.
 void OpenCanInterface();

@@ -36,8 +36,8 @@ std::int32_t clampToLong(std::int64_t value)
 bool acceptStep(std::uint8_t step, std::int32_t count)
 {
     switch (step) {
-    case psEraseStart: return s_lastStep != psEraseStart && gProtocolVariant == 3;
-    case psEraseEnd: return s_lastStep == psEraseStart && gProtocolVariant == 3;
+    case psEraseStart: return s_lastStep != psEraseStart && gProtocolVariant == pvTricore;
+    case psEraseEnd: return s_lastStep == psEraseStart && gProtocolVariant == pvTricore;
     case psLoadStart: return s_lastStep != psAdvance && count > 0;
     case psAdvance: return s_lastStep >= psEraseEnd;
     case psEnd: return s_lastStep == psLoadStart || s_lastStep == psAdvance;

@@ -28,7 +28,7 @@ bool AwaitFinalAcknowledge(std::uint32_t timeoutMs)
     // The controller may leave the final acknowledge out, so silence for the whole wait closes the
     // response too; anything else heard, whole or not, must be the final acknowledge.
     ByteArray reply;
-    if (gInterface == 2) {
+    if (gInterface == ifCan) {
         switch (ReceiveCanReply(gCanIdFromPlc, reply, timeoutMs)) {
         case CanReply::Complete:
             return IsAcknowledgeOf(reply, 0);

@@ -18,8 +18,6 @@ constexpr int kLongStepsWithRuntime = 30;
 constexpr int kLongSteps = 60;
 constexpr std::uint32_t kFinalAckWaitMs = 4000;
 
-bool onSerial() { return gInterface == 0 || gInterface == 1; }
-
 } // namespace
 
 bool Drv2SendRequest(ByteView request)
@@ -30,9 +28,9 @@ bool Drv2SendRequest(ByteView request)
 
 bool Drv2SendBlock(std::uint16_t index, std::uint16_t subIndex, std::uint16_t block, ByteView data, std::uint8_t last)
 {
-    if (onSerial())
+    if (OnSerialInterface())
         return Drv2SerialSendBlock(block, data, last);
-    if (gInterface != 2)
+    if (gInterface != ifCan)
         return false;
     if (gCanBlockActive && !data.empty())
         return SdoBlockDownload(index, subIndex, block, data, last);
@@ -42,9 +40,9 @@ bool Drv2SendBlock(std::uint16_t index, std::uint16_t subIndex, std::uint16_t bl
 bool Drv2ReceiveResponse(ByteArray& response)
 {
     response.clear();
-    if (gInterface == 2)
+    if (gInterface == ifCan)
         return SdoUpload(kSdoRequestIndex, kSdoResponseSubIndex, response);
-    if (!onSerial())
+    if (!OnSerialInterface())
         return false;
     return ReceiveBlockResponse(response, Drv2SerialReceiveBlock, kFinalAckWaitMs);
 }
@@ -68,7 +66,7 @@ bool Drv2SerialReceiveBlock(std::uint16_t& block, ByteArray& data, std::uint8_t&
         received = ReceiveSerialFrame(reply, kBlockWaitMs);
     } else {
         const int steps = gFileHasRuntimeSystem ? kLongStepsWithRuntime : kLongSteps;
-        const bool keepAlive = !gFileHasRuntimeSystem && gProtocolVariant == 3;
+        const bool keepAlive = !gFileHasRuntimeSystem && gProtocolVariant == pvTricore;
         for (int step = 0; step < steps && !received && !gCancel; ++step) {
             received = ReceiveSerialFrame(reply, kLongStepMs);
             if (!received && reply.empty() && keepAlive && !gCancel)

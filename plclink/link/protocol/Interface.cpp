@@ -9,13 +9,13 @@ namespace plclink {
 void OpenInterface()
 {
     switch (gInterface) {
-    case 0:
+    case ifRs232:
         OpenRs232Port(true);
         break;
-    case 1:
+    case ifUsb:
         OpenUsbPort();
         break;
-    case 2:
+    case ifCan:
         OpenCanInterface();
         break;
     default:
@@ -26,13 +26,13 @@ void OpenInterface()
 void CloseInterface()
 {
     switch (gInterface) {
-    case 0:
+    case ifRs232:
         CloseRs232Port();
         break;
-    case 1:
+    case ifUsb:
         CloseUsbPort();
         break;
-    case 2:
+    case ifCan:
         CloseCanInterface();
         break;
     default:

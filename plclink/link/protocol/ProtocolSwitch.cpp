@@ -42,16 +42,16 @@ void SetProtocolVariant(std::int16_t& variant)
 {
     if (variant != gProtocolVariant) {
         CloseInterface();
-        if (variant < 1 || variant > 3)
-            variant = 2;
-        gProtocolVariant = static_cast<std::uint8_t>(variant);
+        if (variant < pvVorplex || variant > pvTricore)
+            variant = pvC167;
+        gProtocolVariant = static_cast<ProtocolVariant>(variant);
         ComputeCanIds(gDownloadId, gCanIdToPlc, gCanIdFromPlc);
     }
     UpdateProtocolMenus();
-    if (gProtocolVariant == 3) {
+    if (gProtocolVariant == pvTricore) {
         gCrcWordSize = 4;
         gServiceOffset = 30;
-    } else if (gProtocolVariant == 1 || gProtocolVariant == 2) {
+    } else if (gProtocolVariant == pvVorplex || gProtocolVariant == pvC167) {
         gCrcWordSize = 2;
         gServiceOffset = 0;
     }
@@ -60,14 +60,14 @@ void SetProtocolVariant(std::int16_t& variant)
 void ComputeCanIds(std::int16_t& node, std::int16_t& idToPlc, std::int16_t& idFromPlc)
 {
     switch (gProtocolVariant) {
-    case 1:
+    case pvVorplex:
         if (gScanFrom == "1")
             gScanFrom = "0";
         idToPlc = static_cast<std::int16_t>(node >= 1 && node <= 30 ? 222 + node : 254);
         idFromPlc = 255;
         break;
-    case 2:
-    case 3:
+    case pvC167:
+    case pvTricore:
         if (node == 0)
             node = 32;
         idToPlc = static_cast<std::int16_t>(0x600 + node);
@@ -107,14 +107,14 @@ void UpdateProtocolMenus()
     if (!window)
         return;
     WindowControls& menu = *window;
-    const int variant = gProtocolVariant;
-    if (variant >= 1 && variant <= 3) {
+    const ProtocolVariant variant = gProtocolVariant;
+    if (variant >= pvVorplex && variant <= pvTricore) {
         menu.setMenuChecked(controls::mnuProtSystem3m, false);
         menu.setMenuChecked(controls::mnuProtSystem3s, false);
         menu.setMenuVisible(controls::mnuProtSystem3, true);
-        menu.setMenuChecked(controls::mnuProtSystem1, variant == 1);
-        menu.setMenuChecked(controls::mnuProtSystem2, variant == 2);
-        menu.setMenuChecked(controls::mnuProtSystem3, variant == 3);
+        menu.setMenuChecked(controls::mnuProtSystem1, variant == pvVorplex);
+        menu.setMenuChecked(controls::mnuProtSystem2, variant == pvC167);
+        menu.setMenuChecked(controls::mnuProtSystem3, variant == pvTricore);
 
         const bool gotos = gShowGotoCommands;
         const bool codeCoverage = gCodeCoverageEnabled && !menu.menuChecked(controls::mnuNoCRC);
@@ -142,7 +142,7 @@ void UpdateProtocolMenus()
             {controls::mnuH86LineLen, gShowH86LineLen, gShowH86LineLen, gShowH86LineLen},
         };
         for (const VisibilityRow& row : rows)
-            menu.setMenuVisible(row.entry, variant == 1 ? row.v1 : variant == 2 ? row.v2 : row.v3);
+            menu.setMenuVisible(row.entry, variant == pvVorplex ? row.v1 : variant == pvC167 ? row.v2 : row.v3);
     }
     menu.setMenuChecked(controls::mnuBootstrap, gBootstrapMode);
     menu.setMenuChecked(controls::mnuBootstrapAuto, gBootstrapAutoMode);

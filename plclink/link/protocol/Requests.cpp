@@ -22,10 +22,10 @@ bool SendServiceRequest(ByteView request)
     if (!gInterfaceReady)
         return false;
     switch (gProtocolVariant) {
-    case 1:
+    case pvVorplex:
         return Drv1SendRequest(request);
-    case 2:
-    case 3:
+    case pvC167:
+    case pvTricore:
         return Drv2SendRequest(request);
     default:
         return false;
@@ -35,21 +35,17 @@ bool SendServiceRequest(ByteView request)
 bool ReceiveServiceResponse(ByteArray& response)
 {
     switch (gProtocolVariant) {
-    case 1:
+    case pvVorplex:
         return Drv1ReceiveResponse(response);
-    case 2:
-    case 3:
+    case pvC167:
+    case pvTricore:
         return Drv2ReceiveResponse(response);
     default:
         return false;
     }
 }
 
-std::array<std::string, 6> gLoginBaudList;
-
 namespace {
-
-const ModuleStateReset s_reset{[] { gLoginBaudList = {}; }};
 
 constexpr std::uint8_t kLoginRequest = 1;
 constexpr std::uint8_t kLogoutRequest = 2;
@@ -76,8 +72,6 @@ constexpr RateOrder kRateOrders[] = {
     {"115200", {"57600", "9600", "19200", "28800", "38400"}},
 };
 
-bool onSerial() { return gInterface == 0 || gInterface == 1; }
-
 void setSerialRate(const std::string& rate)
 {
     if (WindowSerialPorts* window = MainSerialPorts())
@@ -89,7 +83,7 @@ void selectVariant(std::int16_t variant) { SetProtocolVariant(variant); }
 // Judges an answer to the login request; an invalid one leaves the response empty.
 bool acceptLoginAnswer(ByteArray& response)
 {
-    if (gProtocolVariant == 1) {
+    if (gProtocolVariant == pvVorplex) {
         if (response.size() != kVariant1LoginLength) {
             response.clear();
             return false;
@@ -104,10 +98,10 @@ bool acceptLoginAnswer(ByteArray& response)
     // A shorter answer carries no mark, and the variant stays as it is.
     if (response.size() > kVariantMarkAt) {
         const bool tricore = response[kVariantMarkAt] == kVariant3Mark;
-        if (tricore && gProtocolVariant == 2)
-            selectVariant(3);
-        else if (!tricore && gProtocolVariant == 3)
-            selectVariant(2);
+        if (tricore && gProtocolVariant == pvC167)
+            selectVariant(pvTricore);
+        else if (!tricore && gProtocolVariant == pvTricore)
+            selectVariant(pvC167);
     }
     return true;
 }
@@ -143,25 +137,25 @@ std::string SelectLoginBaudRate(std::uint8_t index)
 bool LoginToController(ByteArray& response, bool switchProtocol, bool scanRates)
 {
     const ByteArray request{kLoginRequest};
-    if (onSerial()) {
+    if (OnSerialInterface()) {
         DiscardSerialInput(kDiscardMs);
         if (switchProtocol) {
-            selectVariant(gProtocolVariant == 1 ? 2 : 1);
+            selectVariant(gProtocolVariant == pvVorplex ? pvC167 : pvVorplex);
             gLoginScan = true;
         }
-    } else if (gInterface == 2) {
+    } else if (gInterface == ifCan) {
         FlushCanReceive();
         if (switchProtocol) {
-            if (gProtocolVariant == 1)
-                selectVariant(2);
-            else if (gProtocolVariant == 2)
-                selectVariant(1);
+            if (gProtocolVariant == pvVorplex)
+                selectVariant(pvC167);
+            else if (gProtocolVariant == pvC167)
+                selectVariant(pvVorplex);
             gLoginScan = true;
         }
     }
     ShowStatus("Login");
     const std::string rememberedRate = GetSerialBaudRate();
-    const int tries = !switchProtocol && scanRates && gInterface == 0 ? kScanTries : 1;
+    const int tries = !switchProtocol && scanRates && gInterface == ifRs232 ? kScanTries : 1;
     if (tries == kScanTries)
         gLoginScan = true;
 
@@ -213,7 +207,7 @@ bool ConnectToController(ByteArray& response)
         return false;
     if (!loggedIn) {
         // A line of zeros ends whatever half frame the controller may still be waiting on.
-        if (onSerial())
+        if (OnSerialInterface())
             SendSerialFrame(ByteArray(kWakeUpBytes, 0));
         loggedIn = LoginToController(response, false, true);
         if (!mayGoOn())
@@ -224,7 +218,7 @@ bool ConnectToController(ByteArray& response)
         if (!mayGoOn())
             return false;
     }
-    if (loggedIn && gInterface == 2 && gCanBlockSupport && !gCanBlockActive) {
+    if (loggedIn && gInterface == ifCan && gCanBlockSupport && !gCanBlockActive) {
         gCanBlockActive = true;
         ByteArray scratch;
         if (!LoginToController(scratch, false, false))

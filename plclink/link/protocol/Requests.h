@@ -4,6 +4,7 @@
 // variant, the recognition of variant 3 from the login answer, the CAN block-transfer probe, the logout.
 #pragma once
 #include "plclink/link/base/ByteArray.h"
+#include "plclink/link/base/GlobalState.h"
 
 #include <array>
 #include <cstdint>
@@ -16,9 +17,6 @@ namespace plclink {
 // Opens the interface first; false when it is not ready, the variant is not 1..3 or the driver fails.
 bool SendServiceRequest(ByteView request);
 bool ReceiveServiceResponse(ByteArray& response);
-
-// Entry 0 the rate in use when a scan begins, entries 1-5 the other rates in the order they are tried.
-extern std::array<std::string, 6> gLoginBaudList;
 
 // The bit-rate part of MSComm1's settings ("57600" of "57600,n,8,1").
 std::string GetSerialBaudRate();

@@ -8,19 +8,7 @@
 
 namespace plclink {
 
-ByteArray gSdoBuffer;
-std::uint8_t gSdoToggle = 0;
-std::uint8_t gSdoBlockSize = 0;
-std::uint8_t gSdoSequence = 0;
-
 namespace {
-
-const ModuleStateReset s_reset{[] {
-    gSdoBuffer.clear();
-    gSdoToggle = 0;
-    gSdoBlockSize = 0;
-    gSdoSequence = 0;
-}};
 
 constexpr std::uint32_t kShortWaitMs = 1500;
 constexpr std::uint32_t kLongWaitMs = 60000;

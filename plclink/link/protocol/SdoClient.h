@@ -3,6 +3,7 @@
 // gCanIdToPlc, the answers from gCanIdFromPlc.
 #pragma once
 #include "plclink/link/base/ByteArray.h"
+#include "plclink/link/base/GlobalState.h"
 
 #include <cstdint>
 
@@ -19,11 +20,7 @@ inline constexpr std::size_t kMaxSdoPending = 262;
 // The block size the client asks for in a block upload.
 inline constexpr std::uint8_t kSdoUploadBlockSize = 127;
 
-// State of the download in progress, kept between the calls of one transfer.
-extern ByteArray gSdoBuffer;        // bytes not yet sent
-extern std::uint8_t gSdoToggle;     // toggle of the next segment and of its answer
-extern std::uint8_t gSdoBlockSize;  // segments per block, as the server asked
-extern std::uint8_t gSdoSequence;   // sequence number of the last block-download segment sent
+// The state of the download in progress (gSdoBuffer ...) is the protocol layer's shared state.
 
 // Block number 1 opens a transfer (gSdoTransferSize announced), later blocks go on with it, the
 // last flag closes it. A transfer that would leave more than kMaxSdoPending bytes waiting, and an

@@ -9,18 +9,14 @@
 
 namespace plclink {
 
-bool gCanAckPause = false;
-
 namespace {
-
-const ModuleStateReset s_reset{[] { gCanAckPause = false; }};
 
 constexpr std::uint32_t kAckWaitMs = 4000;
 constexpr std::uint32_t kCanBlockWaitMs = 4000;
 constexpr std::uint32_t kSerialBlockWaitMs = 3000;
 constexpr std::uint32_t kCanAckPauseMs = 200;
 
-bool onCan() { return gInterface == 2; }
+bool onCan() { return gInterface == ifCan; }
 
 } // namespace
 

@@ -2,13 +2,11 @@
 // links (gInterface 0, 1) and as runs of CAN messages (gInterface 2).
 #pragma once
 #include "plclink/link/base/ByteArray.h"
+#include "plclink/link/base/GlobalState.h"
 
 #include <cstdint>
 
 namespace plclink {
-
-// Set by the run command in variant 1 on CAN: the next final acknowledge on CAN leaves 200 ms late.
-extern bool gCanAckPause;
 
 // One frame out and its acknowledge in; after a last block also the final acknowledge.
 bool Drv1SendBlock(std::uint16_t block, ByteView payload, std::uint8_t last);

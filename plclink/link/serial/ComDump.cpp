@@ -58,7 +58,7 @@ int requestServiceCode(ByteView frame)
     if (frame.size() < 9 || frame[0] != 0xAA || frame[1] != 0xAA || frame[4] != 1 || frame[5] != 0)
         return -1;
     int code = frame[8];
-    if (gProtocolVariant == 3 && code >= 230)
+    if (gProtocolVariant == pvTricore && code >= 230)
         code -= 30;
     return code;
 }
@@ -68,9 +68,9 @@ int requestServiceCode(ByteView frame)
 std::int16_t passwordSecretStart()
 {
     switch (gProtocolVariant) {
-    case 2:
+    case pvC167:
         return 12;
-    case 3:
+    case pvTricore:
         return 14;
     default:
         return 10;

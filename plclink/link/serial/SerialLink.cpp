@@ -24,9 +24,9 @@ platform::CommControl* selectedPort()
     WindowSerialPorts* window = MainSerialPorts();
     if (!window)
         return nullptr;
-    if (gInterface == 0)
+    if (gInterface == ifRs232)
         return &window->MSComm1();
-    if (gInterface == 1)
+    if (gInterface == ifUsb)
         return &window->MSComm2();
     return nullptr;
 }

@@ -66,12 +66,12 @@ ByteArray UploadProgramRequest(double offset)
 ByteArray PasswordRequest(const std::string& password)
 {
     ByteArray request = MakerCodeWord(msPassword);
-    if (gProtocolVariant == 1) {
+    if (gProtocolVariant == pvVorplex) {
         AppendWord(request, LeadingNumber(password));
         return request;
     }
     ByteArray padded = StringToBytes(password);
-    const std::size_t wordSize = gProtocolVariant == 3 ? 4 : 2;
+    const std::size_t wordSize = gProtocolVariant == pvTricore ? 4 : 2;
     while (padded.size() % wordSize != 0)
         padded.push_back(0xFF);
     const double length = gCrcWordSize + static_cast<double>(padded.size());
@@ -149,7 +149,7 @@ std::optional<std::string> PlcStatusText(ByteView response)
         return "Running";
     if (state == 1)
         return "Not Running";
-    if ((state == 3 && gProtocolVariant == 1) || (state == 5 && (gProtocolVariant == 2 || gProtocolVariant == 3)))
+    if ((state == 3 && gProtocolVariant == pvVorplex) || (state == 5 && (gProtocolVariant == pvC167 || gProtocolVariant == pvTricore)))
         return "No Application";
     return std::nullopt;
 }
@@ -192,7 +192,7 @@ std::string UserIdentityText(ByteView response)
 
 std::optional<std::string> DownloadIdOf(ByteView response)
 {
-    const bool tricore = gProtocolVariant == 3;
+    const bool tricore = gProtocolVariant == pvTricore;
     const std::string prefix = tricore ? "Actual Download-ID 1:" : "Actual Download-ID:";
     if (textAt(response, 7, prefix.size(), false) != prefix)
         return std::nullopt;
@@ -226,7 +226,7 @@ std::int32_t LeadingNumber(const std::string& text)
 
 std::string GetIdentityKey(const std::string& text)
 {
-    if (gProtocolVariant == 1)
+    if (gProtocolVariant == pvVorplex)
         return text;
     const std::string name = GetIdentityName(text);
     std::string version = GetIdentityVersion(text);
@@ -240,9 +240,9 @@ std::string FormatIdentityText(const std::string& identity, const std::string& s
     std::string tail = kCrLf + kCrLf + "Status: " + status;
     if (!cycle.empty())
         tail += kCrLf + "Cycletime: " + cycle;
-    if (gProtocolVariant == 1)
+    if (gProtocolVariant == pvVorplex)
         return "Identity: " + identity + tail;
-    if (gProtocolVariant != 2 && gProtocolVariant != 3)
+    if (gProtocolVariant != pvC167 && gProtocolVariant != pvTricore)
         return {};
     const std::string name = GetIdentityName(identity);
     std::string text = name + kCrLf + GetIdentityVersion(identity) + kCrLf + GetIdentityVendor(identity) + kCrLf;

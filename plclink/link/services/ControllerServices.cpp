@@ -29,8 +29,6 @@ bool exchange(ByteView request)
     return exchange(request, response);
 }
 
-bool onSerialLink() { return gInterface == 0 || gInterface == 1; }
-
 void paintPendingStatus()
 {
     ProcessPendingWindowEvents();
@@ -181,14 +179,14 @@ bool ClearStatistic(std::uint8_t selector) { return exchange(ClearStatisticReque
 
 bool SelectBankAddress(std::int16_t bankSwitch, double bank)
 {
-    if (gProtocolVariant == 3)
+    if (gProtocolVariant == pvTricore)
         return true;
     return exchange(BankAddressSelectRequest(bankSwitch, bank));
 }
 
 bool GetUserIdentity(std::string& identity)
 {
-    if (onSerialLink())
+    if (OnSerialInterface())
         DiscardSerialInput(50);
     identity.clear();
     ByteArray response;
@@ -236,7 +234,7 @@ bool ReconnectToBootloader()
     ByteArray response;
     if (!ConnectToController(response)) {
         CloseInterface();
-        if (gProtocolVariant == 1)
+        if (gProtocolVariant == pvVorplex)
             gCanBaudCode = CanBaudToCode(125);
     }
     return true;
@@ -258,7 +256,7 @@ bool GetDownloadId(std::string& id)
 bool SetDownloadId(const std::string& id)
 {
     ByteArray response;
-    if (gProtocolVariant == 1) {
+    if (gProtocolVariant == pvVorplex) {
         ConnectToController(response);
         std::int16_t node = static_cast<std::int16_t>(LeadingNumber(id));
         std::int16_t idToPlc = 0, idFromPlc = 0;
@@ -268,7 +266,7 @@ bool SetDownloadId(const std::string& id)
         logout();
         return sent;
     }
-    if (gProtocolVariant != 2 && gProtocolVariant != 3)
+    if (gProtocolVariant != pvC167 && gProtocolVariant != pvTricore)
         return false;
     return sessionExchange(CommandTextRequest("SetDownloadId " + id), response) && IsDownloadIdConfirmation(response);
 }

@@ -78,7 +78,7 @@ std::int32_t FileWriteBlockLimit()
     if (gFileBlockSize != 0)
         return static_cast<std::int32_t>(std::clamp<double>(gFileBlockSize, std::numeric_limits<std::int32_t>::min(),
                                                             std::numeric_limits<std::int32_t>::max()));
-    return gProtocolVariant == 3 ? kVariant3Limit : kDefaultLimit;
+    return gProtocolVariant == pvTricore ? kVariant3Limit : kDefaultLimit;
 }
 
 std::optional<std::vector<FileWriteBlock>> PlanFileWrite(double fileLength, const std::string& name,

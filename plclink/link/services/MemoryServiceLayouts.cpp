@@ -61,7 +61,7 @@ MemoryReadRoute RouteMemoryRead(double address, std::int16_t area, std::int16_t 
 {
     MemoryReadRoute route;
     switch (gProtocolVariant) {
-    case 1:
+    case pvVorplex:
         if (area == maNone || area == maFileFlash || area < 0 || area > maVarRetain)
             return route;
         if (area != maEeprom) {
@@ -71,8 +71,8 @@ MemoryReadRoute RouteMemoryRead(double address, std::int16_t area, std::int16_t 
             return route;
         }
         break;
-    case 2: area = Variant2AreaCode(area); break;
-    case 3: break;
+    case pvC167: area = Variant2AreaCode(area); break;
+    case pvTricore: break;
     default: return route;
     }
     // EEPROM/FRAM data have an address space of their own: every transfer sends the offset within it.
@@ -88,7 +88,7 @@ MemoryWriteRoute RouteMemoryWrite(double address, std::int16_t area, ByteView da
 {
     MemoryWriteRoute route;
     route.area = area;
-    if (gProtocolVariant == 3 && !gDebugMode) {
+    if (gProtocolVariant == pvTricore && !gDebugMode) {
         route.kind = MemoryWriteRoute::Kind::NotOffered;
         return route;
     }
@@ -102,7 +102,7 @@ MemoryWriteRoute RouteMemoryWrite(double address, std::int16_t area, ByteView da
     const std::size_t count = length > 0 ? static_cast<std::size_t>(length) : 0;
     route.kind = MemoryWriteRoute::Kind::DownloadData;
     if (isOneOf(area, {maRamData, maApplicationData, maMemoryRetain, maVarRetain, maPlcParameter})) {
-        if (gProtocolVariant == 1) {
+        if (gProtocolVariant == pvVorplex) {
             route.kind = MemoryWriteRoute::Kind::ModifyEachByte;
             const std::size_t bytes = std::min({count, static_cast<std::size_t>(kMaxModifyBytes), data.size()});
             for (std::size_t i = 0; i < bytes; ++i) {
@@ -113,7 +113,7 @@ MemoryWriteRoute RouteMemoryWrite(double address, std::int16_t area, ByteView da
             }
             return route;
         }
-        if (gProtocolVariant == 2)
+        if (gProtocolVariant == pvC167)
             route.area = Variant2AreaCode(area);
     } else if (area == maEeprom) {
         address -= gEepromArea.Base;
@@ -135,7 +135,7 @@ MemoryWriteRoute RouteMemoryWrite(double address, std::int16_t area, ByteView da
 void ApplyMemoryMap(ByteView response, bool fileFlashFileEnabled)
 {
     const ByteView map = response.first(std::min(response.size(), kMaxMapResponse));
-    const int variant = gProtocolVariant;
+    const ProtocolVariant variant = gProtocolVariant;
     if (map.size() >= 66) {
         gBootArea = rangeAt(map, 2);
         gLzsArea.Base = DWordFieldAt(map, 10);
@@ -144,11 +144,11 @@ void ApplyMemoryMap(ByteView response, bool fileFlashFileEnabled)
         gRamArea = rangeAt(map, 26);
         gDataArea = rangeAt(map, 34);
         gMemoryArea = rangeAt(map, 42);
-        if (variant == 1) {
+        if (variant == pvVorplex) {
             gMemoryRetainArea = rangeAt(map, 58);
             gVarRetainArea = {};
             gFileFlashArea = {};
-        } else if (variant == 2) {
+        } else if (variant == pvC167) {
             gMemoryRetainArea = {};
             gVarRetainArea = rangeAt(map, 58);
         } else {
@@ -156,7 +156,7 @@ void ApplyMemoryMap(ByteView response, bool fileFlashFileEnabled)
             gVarRetainArea = rangeAt(map, 58);
         }
         double end = 0;
-        if (variant == 3) {
+        if (variant == pvTricore) {
             end = gUserProgramArea.Base < gLzsArea.Base ? gLzsArea.Base : gRamArea.Base;
         } else {
             gLzsArea.Size = gUserProgramArea.Base - gLzsArea.Base;
@@ -168,12 +168,12 @@ void ApplyMemoryMap(ByteView response, bool fileFlashFileEnabled)
         gDataFlashArea = rangeAt(map, 66);
     if (map.size() >= 82) {
         gFileFlashArea = rangeAt(map, 74);
-        if (variant != 3 && fileFlashFileEnabled && gFileFlashArea.Base < gRamArea.Base &&
+        if (variant != pvTricore && fileFlashFileEnabled && gFileFlashArea.Base < gRamArea.Base &&
             gFileFlashArea.Base > gUserProgramArea.Base)
             gUserProgramArea.Size = gFileFlashArea.Base - gUserProgramArea.Base;
     }
     if (map.size() >= 86) {
-        if (variant != 3) {
+        if (variant != pvTricore) {
             gStatisticAddress = DWordFieldAt(map, 82);
         } else {
             gLzsArea.Size = DWordFieldAt(map, 82);
@@ -185,7 +185,7 @@ void ApplyMemoryMap(ByteView response, bool fileFlashFileEnabled)
             gEepromArea.Size = DWordFieldAt(map, 118);
         }
     }
-    if (map.size() >= 123 && variant == 3)
+    if (map.size() >= 123 && variant == pvTricore)
         gPlcParameterArea = rangeAt(map, 122);
 }
 

@@ -105,7 +105,7 @@ bool ModifyMemory(double address, std::int16_t& area, ByteView data, std::int16_
 
 double GetFileFlashUsedSize()
 {
-    if (gProtocolVariant == 3)
+    if (gProtocolVariant == pvTricore)
         return 0;
     const double size = gFileFlashArea.Size;
     double address = gFileFlashArea.Base;

@@ -93,7 +93,7 @@ TEST_F(ChecksumToolsTest, AddChecksumPadsToTheWordAndToTheFillSize)
 
 TEST_F(ChecksumToolsTest, TestChecksumPassesWhatAddChecksumWroteAndFailsAChangedByte)
 {
-    gProtocolVariant = 3;
+    gProtocolVariant = pvTricore;
     gCrcWordSize = 4;
     const ByteArray data = bytesFrom(0x10, 40);
     const std::string path = writeH86("FILE.H86", H86FileText(data, kAnyBase, kLine, ""));

@@ -155,10 +155,10 @@ TEST_F(ConfigFileTest, LinesApplyByTheFirstKeyTheyBeginWith)
         {"CAN board is not CAN", "/CANBOARD=3\r\n/CANINT=H5\r\n", [&] {
              EXPECT_EQ(gCanBoard, 3);
              EXPECT_EQ(gCanIsaInterrupt, 5);
-             EXPECT_EQ(gInterface, 0);
+             EXPECT_EQ(gInterface, ifRs232);
          }},
         {"CAN interface", "/CAN\r\n", [&] {
-             EXPECT_EQ(gInterface, 2);
+             EXPECT_EQ(gInterface, ifCan);
              EXPECT_TRUE(window.menuChecked(controls::mnuCAN));
              EXPECT_FALSE(window.menuChecked(controls::mnuRS232));
          }},
@@ -207,7 +207,7 @@ TEST_F(ConfigFileTest, ReadInAnotherVariantKeepsTheWrittenVariantsIdentifiers)
     variant = 1;
     SetProtocolVariant(variant);
     ReadConfigFile(path);
-    EXPECT_EQ(gProtocolVariant, 3);
+    EXPECT_EQ(gProtocolVariant, pvTricore);
     EXPECT_EQ(gDownloadId, 5);
     EXPECT_EQ(gCanIdToPlc, 0x605);
     EXPECT_EQ(gCanIdFromPlc, 0x585);

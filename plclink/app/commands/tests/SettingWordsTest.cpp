@@ -76,11 +76,11 @@ TEST_F(SettingWordsTest, EverySettingWordHasItsEffectAndNeverCountsAsAnAction)
              EXPECT_FALSE(gShowCommandProcessing);
          }},
         {{"/PROTBOOTSTRAP", "/LZSVERSION=3"}, [&] {
-             EXPECT_EQ(gProtocolVariant, 3);
+             EXPECT_EQ(gProtocolVariant, pvTricore);
              EXPECT_FALSE(gBootstrapMode);
              EXPECT_TRUE(window.menuChecked(controls::mnuProtSystem3));
          }},
-        {{"/LZSVERSION=7"}, [] { EXPECT_EQ(gProtocolVariant, 2); }},
+        {{"/LZSVERSION=7"}, [] { EXPECT_EQ(gProtocolVariant, pvC167); }},
         {{"/DEBUG=1"}, [&] {
              EXPECT_TRUE(gDebugMode && gShowCommandProcessing && gComDumpEnabled && gSerTerminalEnabled &&
                          gShowMemorySettings && gShowH86LineLen);
@@ -129,14 +129,14 @@ TEST_F(SettingWordsTest, EverySettingWordHasItsEffectAndNeverCountsAsAnAction)
         {{"/NOCRC", "/WITHCRC"}, [&] { EXPECT_TRUE(window.menuChecked(controls::mnuWithCRC)); }},
         {{"/NOCRC", "/CRC"}, [&] { EXPECT_FALSE(window.menuChecked(controls::mnuNoCRC)); }},
         {{"/CAN5"}, [&] {
-             EXPECT_EQ(gInterface, 2);
+             EXPECT_EQ(gInterface, ifCan);
              EXPECT_EQ(gCanBoard, 5);
              EXPECT_TRUE(window.menuChecked(controls::mnuCAN));
              EXPECT_FALSE(window.menuChecked(controls::mnuRS232));
          }},
         {{"/CAN"}, [] { EXPECT_EQ(gCanBoard, 0); }},
         {{"/CANINT5", "/CANBASE300"}, [] {
-             EXPECT_EQ(gInterface, 0);
+             EXPECT_EQ(gInterface, ifRs232);
              EXPECT_EQ(gCanIsaInterrupt, 5);
              EXPECT_EQ(gCanIsaBase, 0x300);
          }},
@@ -148,12 +148,12 @@ TEST_F(SettingWordsTest, EverySettingWordHasItsEffectAndNeverCountsAsAnAction)
         {{"/CANBASE12345"}, [] { EXPECT_EQ(gCanIsaBase, 0x2345); }},
         {{"/CANBASE=FFFFFFFE"}, [] { EXPECT_EQ(gCanIsaBase, -2); }},
         {{"/CAN", "/USB"}, [&] {
-             EXPECT_EQ(gInterface, 1);
+             EXPECT_EQ(gInterface, ifUsb);
              EXPECT_TRUE(window.menuChecked(controls::mnuUSB));
              EXPECT_FALSE(window.menuChecked(controls::mnuCAN));
          }},
         {{"/USB", "/RS232"}, [&] {
-             EXPECT_EQ(gInterface, 0);
+             EXPECT_EQ(gInterface, ifRs232);
              EXPECT_TRUE(window.menuChecked(controls::mnuRS232));
          }},
         {{"/COM=2"}, [&] {

@@ -27,7 +27,7 @@ protected:
     {
         platform::setComPortPath(kPort, pty.slavePath());
         window.comm1.setCommPort(kPort);
-        gInterface = 0;
+        gInterface = ifRs232;
         gInterfaceReady = true;
     }
     ~SerTerminalWindowTest() override

@@ -26,7 +26,7 @@ TEST_F(BinOptionsFormTest, OpeningShowsTheOptionsAndSwitchesTheTwoOptionsOff)
     EXPECT_TRUE(form.banking);
     EXPECT_FALSE(form.application || form.addChecksum);
     EXPECT_TRUE(form.optionsEnabled);
-    gProtocolVariant = 3;
+    gProtocolVariant = pvTricore;
     EXPECT_FALSE(LoadBinOptionsForm().optionsEnabled);
 }
 

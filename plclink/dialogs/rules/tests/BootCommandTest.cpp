@@ -21,7 +21,7 @@ protected:
         platform::setComPortPath(testing::kRs232Port, line.slavePath());
         window.comm1.setCommPort(testing::kRs232Port);
         window.comm1.setSettings("57600,N,8,1");
-        gInterface = 0;
+        gInterface = ifRs232;
     }
     void TearDown() override { testing::closeRs232Interface(); }
 
@@ -89,7 +89,7 @@ TEST_F(BootCommand, StopsWhenThePortCloses)
 
 TEST_F(BootCommand, OtherInterfacesOnlyWarn)
 {
-    for (const std::uint8_t interface : {1, 2}) {
+    for (const LinkInterface interface : {ifUsb, ifCan}) {
         gInterface = interface;
         WorkBootCmd("run", showDialog);
     }
@@ -99,7 +99,7 @@ TEST_F(BootCommand, OtherInterfacesOnlyWarn)
     EXPECT_EQ(received(), "");
 
     // A port that cannot be opened: nothing shown, nothing sent.
-    gInterface = 0;
+    gInterface = ifRs232;
     platform::setComPortPath(testing::kRs232Port, "/nonexistent/plclink-tty");
     WorkBootCmd("run", showDialog);
     EXPECT_EQ(dialogsShown, 0);

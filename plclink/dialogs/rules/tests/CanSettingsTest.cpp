@@ -41,7 +41,7 @@ TEST_F(CanScanRange, ClampsToTheVariantsIds)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "variant " << c.variant << " " << c.from << ".." << c.to);
-        gProtocolVariant = static_cast<std::uint8_t>(c.variant);
+        gProtocolVariant = static_cast<ProtocolVariant>(c.variant);
         CanSettingsForm form;
         form.scanFrom = c.from;
         form.scanTo = c.to;
@@ -186,7 +186,7 @@ protected:
         }
         std::int16_t variant = static_cast<std::int16_t>(variantNumber);
         SetProtocolVariant(variant);
-        gInterface = 2;
+        gInterface = ifCan;
         gCanBoard = kBoardIpci165;
         gVciVersion = 1;
         gCanDriver = GetCanDriverKind();

@@ -16,7 +16,7 @@ using MemorySettings = testing::FreshStateTest;
 
 TEST_F(MemorySettings, OpeningFillsTheShownBoxesAndLeavesDisabledFramesEmpty)
 {
-    gProtocolVariant = 1;
+    gProtocolVariant = pvVorplex;
     gVarRetainArea = {0x1000, 0x200};
     gUserProgramArea = {0x30000, 0x4000};
     gDisableMapReading = true;
@@ -38,7 +38,7 @@ TEST_F(MemorySettings, OpeningFillsTheShownBoxesAndLeavesDisabledFramesEmpty)
 TEST_F(MemorySettings, ApplyReadsTheBoxesAsHexAndShowsTheNote)
 {
     testing::FakeMainWindow window;
-    gProtocolVariant = 1;
+    gProtocolVariant = pvVorplex;
     gVarRetainArea = {0x1000, 0x200};
     gFileFlashArea = {0x50000, 0};
     gUserProgramArea = {0x30000, 0x4000};
@@ -128,7 +128,7 @@ TEST_F(FileOptions, OpeningByVariant)
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "variant " << c.variant << " file flash " << c.fileFlashSize);
         ResetGlobalState();
-        gProtocolVariant = static_cast<std::uint8_t>(c.variant);
+        gProtocolVariant = static_cast<ProtocolVariant>(c.variant);
         gShowPlcParameterOption = true;
         gFileFlashArea.Size = c.fileFlashSize;
         enableAll();
@@ -141,7 +141,7 @@ TEST_F(FileOptions, OpeningByVariant)
 
 TEST_F(FileOptions, VariantThreeTiesTheBoxesTogether)
 {
-    gProtocolVariant = 3;
+    gProtocolVariant = pvTricore;
     gFileFlashArea.Size = 0x1000;
     gDlFile.Enabled = false;
     gVarRetainFile.Enabled = true;
@@ -163,7 +163,7 @@ TEST_F(FileOptions, VariantThreeTiesTheBoxesTogether)
     ClickFileOption(form, foProgram);
     EXPECT_EQ(ticks(form), "--------");
 
-    gProtocolVariant = 2;
+    gProtocolVariant = pvC167;
     ClickFileOption(form, foDataFlash);
     EXPECT_EQ(ticks(form), "-----x--") << "other variants: only the box itself";
 }

@@ -125,7 +125,7 @@ TEST_F(SectorMarkTest, DataRecordsMarkTheSectorsOfTheirFirstAndLastByte)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        gProtocolVariant = c.variant;
+        gProtocolVariant = static_cast<ProtocolVariant>(c.variant);
         gH86BaseAddress = 0;
         ClearSectorMarks();
         bool inRange = true;
@@ -154,7 +154,7 @@ TEST_F(SectorMarkTest, HardwareTestShowsTheBytesBehindTheEcho)
     };
     for (const Case c : {Case{2, 10, 7}, Case{1, 10, 7}, Case{3, 10, 9}, Case{3, 3, 4}, Case{2, 0, 1}}) {
         SCOPED_TRACE("variant " + std::to_string(c.variant) + ", " + std::to_string(c.extra) + " bytes");
-        gProtocolVariant = c.variant;
+        gProtocolVariant = static_cast<ProtocolVariant>(c.variant);
         const ByteArray a = answer(c.extra);
         const ByteArray shown = HardwareTestResultBytes(a, "RAMCHECK");
         EXPECT_EQ(shown, ByteArray(a.begin() + 9, a.begin() + 9 + static_cast<std::ptrdiff_t>(c.shown)));

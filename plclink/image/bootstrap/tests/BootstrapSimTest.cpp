@@ -87,7 +87,7 @@ protected:
         CloseAllInterfaces();
         platform::setComPortPath(testing::kRs232Port, link);
         window.MSComm1().setCommPort(testing::kRs232Port);
-        gInterface = 0;
+        gInterface = ifRs232;
     }
 
     Lines transcriptNow() const
@@ -300,7 +300,7 @@ TEST_F(BootstrapSimTest, ProgrammingErasesTheSectorsTheFileNeeds)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        gProtocolVariant = c.variant;
+        gProtocolVariant = static_cast<ProtocolVariant>(c.variant);
         gCurrentFile = writeLines("CASE.H86", c.file);
         startLoader({"--programmer-loaded"});
         EXPECT_EQ(RunLoaderStep4(), lsDone);

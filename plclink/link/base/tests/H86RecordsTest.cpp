@@ -70,7 +70,7 @@ TEST_F(IdentityFields, VariantsTwoAndThreeReadFixedFields)
 {
     for (const std::uint8_t variant : {2, 3}) {
         SCOPED_TRACE(int(variant));
-        gProtocolVariant = variant;
+        gProtocolVariant = static_cast<ProtocolVariant>(variant);
         EXPECT_EQ(GetIdentityName(answer()), "CR0232 V2");
         EXPECT_EQ(GetIdentityVersion(answer()), "03.01.05");
         EXPECT_EQ(GetIdentityVendor(answer()), "Maker GmbH");
@@ -81,11 +81,11 @@ TEST_F(IdentityFields, VariantsTwoAndThreeReadFixedFields)
 
 TEST_F(IdentityFields, VariantOneIsTheWholeNameAndOtherVariantsNothing)
 {
-    gProtocolVariant = 1;
+    gProtocolVariant = pvVorplex;
     EXPECT_EQ(GetIdentityName(std::string("  BOOTLD 1.0\0\0", 14)), "BOOTLD 1.0");
     EXPECT_EQ(GetIdentityVersion(answer()), "");
     EXPECT_EQ(GetIdentityVendor(answer()), "");
-    gProtocolVariant = 7;
+    gProtocolVariant = static_cast<ProtocolVariant>(7);
     EXPECT_EQ(GetIdentityName(answer()), "");
     EXPECT_EQ(GetIdentityVersion(answer()), "");
 }

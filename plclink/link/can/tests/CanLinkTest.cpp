@@ -295,14 +295,14 @@ using CanSplit = testing::FreshStateTest;
 TEST_F(CanSplit, MessagesByVariant)
 {
     std::vector<ByteArray> messages;
-    gProtocolVariant = 1;
+    gProtocolVariant = pvVorplex;
     ASSERT_TRUE(SplitIntoCanMessages(Bytes{}, messages));
     EXPECT_TRUE(messages.empty());
     ASSERT_TRUE(SplitIntoCanMessages(Bytes(7, 1), messages));
     EXPECT_EQ(messages, (std::vector<ByteArray>{{0, 1, 1, 1, 1, 1, 1, 1}}));
     ASSERT_TRUE(SplitIntoCanMessages(Bytes(8, 1), messages));
     EXPECT_EQ(messages, (std::vector<ByteArray>{{0, 1, 1, 1, 1, 1, 1, 1}, {1, 1}}));
-    gProtocolVariant = 3;
+    gProtocolVariant = pvTricore;
     ASSERT_TRUE(SplitIntoCanMessages(Bytes{1, 2, 3}, messages));
     EXPECT_EQ(messages, (std::vector<ByteArray>{{1, 2, 3}}));
 }

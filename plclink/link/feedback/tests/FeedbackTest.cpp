@@ -202,7 +202,7 @@ void runProgressTable(FakeMainWindow& window, std::initializer_list<ProgressRow>
 
 TEST_F(FeedbackTest, TransferProgressStepsInVariantTwo)
 {
-    gProtocolVariant = 2;
+    gProtocolVariant = pvC167;
     runProgressTable(window, {
         {"advance ignored at program start", psAdvance, 10, "", 100, false},
         {"erase start ignored outside variant 3", psEraseStart, 0, "", 100, false},
@@ -224,7 +224,7 @@ TEST_F(FeedbackTest, TransferProgressStepsInVariantTwo)
 
 TEST_F(FeedbackTest, TransferProgressEraseAnimationInVariantThree)
 {
-    gProtocolVariant = 3;
+    gProtocolVariant = pvTricore;
     window.manualClock.set(0);
     ShowTransferProgress(psEraseStart, 0, "");
     EXPECT_EQ(window.statusText, "Erasing Flash Memory");

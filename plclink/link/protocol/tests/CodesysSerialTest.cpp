@@ -14,7 +14,7 @@ protected:
     void SetUp() override
     {
         DrivenSerialTest::SetUp();
-        gProtocolVariant = 2;
+        gProtocolVariant = pvC167;
     }
 };
 
@@ -95,7 +95,7 @@ TEST_F(CodesysSerialTest, Variant3KeepsTheLinkAliveEverySecondOfALongOperation)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        gProtocolVariant = static_cast<std::uint8_t>(c.variant);
+        gProtocolVariant = static_cast<ProtocolVariant>(c.variant);
         gLongOperation = true;
         gFileHasRuntimeSystem = c.runtimeInFile;
         // The controller answers after three and a half seconds of work.

@@ -37,7 +37,7 @@ protected:
     void SetUp() override
     {
         DrivenSerialTest::SetUp();
-        gProtocolVariant = 1;
+        gProtocolVariant = pvVorplex;
     }
 };
 

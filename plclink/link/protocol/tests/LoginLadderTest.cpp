@@ -72,7 +72,7 @@ protected:
     void SetUp() override
     {
         DrivenSerialTest::SetUp();
-        gProtocolVariant = 2;
+        gProtocolVariant = pvC167;
     }
     void startAt(const std::string& rate)
     {
@@ -105,7 +105,7 @@ TEST_F(LoginLadderTest, AnswerLengthDecidesTheLogin)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        gProtocolVariant = static_cast<std::uint8_t>(c.variant);
+        gProtocolVariant = static_cast<ProtocolVariant>(c.variant);
         Bytes answer(c.length, 0x20);
         answer[0] = answer[1] = 0;
         if (c.length > 56)
@@ -171,7 +171,7 @@ TEST_F(LoginLadderTest, Rs232WithoutControllerClimbsTheWholeLadder)
     };
     EXPECT_EQ(recorder.tries(), expected);
     EXPECT_EQ(GetSerialBaudRate(), "38400");
-    EXPECT_EQ(gProtocolVariant, 2);
+    EXPECT_EQ(gProtocolVariant, pvC167);
     EXPECT_FALSE(gLoginScan);
     Bytes wire = kLoginFrame;
     wire.insert(wire.end(), 129, 0x00);
@@ -194,7 +194,7 @@ TEST_F(LoginLadderTest, CancelStopsAfterTheCurrentTryAndRestoresTheVariant)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         startAt("57600");
-        gProtocolVariant = 2;
+        gProtocolVariant = pvC167;
         gCancel = false;
         LadderRecorder recorder(window);
         recorder.onSample = [&](const Moment& m) {
@@ -208,7 +208,7 @@ TEST_F(LoginLadderTest, CancelStopsAfterTheCurrentTryAndRestoresTheVariant)
         if (!tries.empty()) {
             EXPECT_EQ(tries.back(), c.cancelAt);
         }
-        EXPECT_EQ(gProtocolVariant, 2);
+        EXPECT_EQ(gProtocolVariant, pvC167);
         EXPECT_EQ(GetSerialBaudRate(), "57600");
         recorder.onSample = {};
         peer.drain();
@@ -220,10 +220,10 @@ protected:
     static constexpr int kUsbPort = 5;
     void SetUp() override
     {
-        gProtocolVariant = 2;
+        gProtocolVariant = pvC167;
         tree.addDevice(line.slavePath(), "GOX Z512 Controller", "usb-GOX_Z512_Controller_01-if00-port0", kUsbPort);
         window.comm2.setCommPort(kUsbPort);
-        gInterface = 1;
+        gInterface = ifUsb;
     }
     void TearDown() override { CloseAllInterfaces(); }
 
@@ -248,7 +248,7 @@ TEST_F(UsbLoginLadderTest, ScanMakesOneTry)
         return got.size() >= wire.size();
     });
     EXPECT_EQ(got, wire) << "plain login, one scan try, two tries with the other protocol";
-    EXPECT_EQ(gProtocolVariant, 2);
+    EXPECT_EQ(gProtocolVariant, pvC167);
 }
 
 } // namespace

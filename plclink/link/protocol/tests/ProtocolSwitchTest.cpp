@@ -39,7 +39,7 @@ TEST_F(ProtocolSwitchTest, ComputeCanIdsByVariant)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "variant " << c.variant << " node " << c.node);
-        gProtocolVariant = static_cast<std::uint8_t>(c.variant);
+        gProtocolVariant = static_cast<ProtocolVariant>(c.variant);
         std::int16_t node = c.node, to = 0, from = 0;
         ComputeCanIds(node, to, from);
         EXPECT_EQ(node, c.nodeAfter);
@@ -50,12 +50,12 @@ TEST_F(ProtocolSwitchTest, ComputeCanIdsByVariant)
 
 TEST_F(ProtocolSwitchTest, ComputeCanIdsSideEffects)
 {
-    gProtocolVariant = 1;
+    gProtocolVariant = pvVorplex;
     gScanFrom = "1";
     std::int16_t node = 3, to = 0, from = 0;
     ComputeCanIds(node, to, from);
     EXPECT_EQ(gScanFrom, "0");
-    gProtocolVariant = 4;
+    gProtocolVariant = static_cast<ProtocolVariant>(4);
     to = 7;
     from = 8;
     ComputeCanIds(node, to, from);
@@ -65,12 +65,12 @@ TEST_F(ProtocolSwitchTest, ComputeCanIdsSideEffects)
 
 TEST_F(ProtocolSwitchTest, OutOfRangeVariantClosesTheInterfaceAndBecomes2)
 {
-    gInterface = 0;
+    gInterface = ifRs232;
     gRs232PortOpen = true;
     std::int16_t variant = 7;
     SetProtocolVariant(variant);
     EXPECT_EQ(variant, 2);
-    EXPECT_EQ(gProtocolVariant, 2);
+    EXPECT_EQ(gProtocolVariant, pvC167);
     EXPECT_FALSE(gRs232PortOpen) << "the interface was closed";
 
     gRs232PortOpen = true;
@@ -156,7 +156,7 @@ TEST_F(ProtocolSwitchTest, MenuVisibilityFollowsVariantAndSwitches)
         for (bool on : {true, false}) {
             SCOPED_TRACE(::testing::Message() << "variant " << variant << (on ? " switches on" : " switches off"));
             setAllSwitches(on);
-            gProtocolVariant = static_cast<std::uint8_t>(variant);
+            gProtocolVariant = static_cast<ProtocolVariant>(variant);
             UpdateProtocolMenus();
             for (const Row& row : rows) {
                 const bool want[] = {row.on1, row.off1, row.on2, row.off2, row.on3, row.off3};
@@ -173,7 +173,7 @@ TEST_F(ProtocolSwitchTest, MenuVisibilityFollowsVariantAndSwitches)
 
 TEST_F(ProtocolSwitchTest, CodeCoverageHiddenWhileNoCrcIsChecked)
 {
-    gProtocolVariant = 3;
+    gProtocolVariant = pvTricore;
     gCodeCoverageEnabled = true;
     window.setMenuChecked("mnuNoCRC", true);
     UpdateProtocolMenus();
@@ -189,7 +189,7 @@ TEST_F(ProtocolSwitchTest, OtherVariantSetsOnlyTheBootstrapMarks)
     window.setMenuVisible("mnuTrace", true);
     gBootstrapMode = true;
     gBootstrapAutoMode = false;
-    gProtocolVariant = 5;
+    gProtocolVariant = static_cast<ProtocolVariant>(5);
     UpdateProtocolMenus();
     EXPECT_TRUE(window.menuChecked("mnuBootstrap"));
     EXPECT_FALSE(window.menuChecked("mnuBootstrapAuto"));

@@ -100,8 +100,8 @@ class SdoScriptTest : public testing::FreshStateTest {
 protected:
     void SetUp() override
     {
-        gInterface = 2;
-        gProtocolVariant = 2;
+        gInterface = ifCan;
+        gProtocolVariant = pvC167;
         gCanBoard = 0;
         gVciVersion = 1;
         gCanDriver = GetCanDriverKind();

@@ -70,8 +70,8 @@ protected:
         sim = std::make_unique<ControllerSim>(config);
         window.peerKeepsSilent = [this] { return sim && sim->keepsSilent(); };
         ASSERT_TRUE(sim->startCan(testing::testBusName(), false, "virtualcan"));
-        gInterface = 2;
-        gProtocolVariant = static_cast<std::uint8_t>(variant);
+        gInterface = ifCan;
+        gProtocolVariant = static_cast<ProtocolVariant>(variant);
         gCanBoard = kBoardIpci165;
         gVciVersion = 1;
         gCanDriver = GetCanDriverKind();

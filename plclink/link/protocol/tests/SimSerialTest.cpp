@@ -45,8 +45,8 @@ protected:
         platform::setComPortPath(kRs232Port, sim->slavePath());
         window.comm1.setCommPort(kRs232Port);
         ASSERT_TRUE(window.comm1.setSettings(pcRate + ",n,8,1"));
-        gInterface = 0;
-        gProtocolVariant = static_cast<std::uint8_t>(pcVariant);
+        gInterface = ifRs232;
+        gProtocolVariant = static_cast<ProtocolVariant>(pcVariant);
     }
 
     std::vector<Bytes> requestsSeen() const

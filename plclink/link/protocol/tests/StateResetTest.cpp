@@ -17,7 +17,7 @@ namespace {
 
 TEST(StateReset, PutsEveryModuleBackToProgramStart)
 {
-    gProtocolVariant = 1;
+    gProtocolVariant = pvVorplex;
     StartComDump();
     LogComDumpFrame(ByteArray{1, 2, 3}, cdSent);
     gSdoBuffer = {1, 2};
@@ -34,7 +34,7 @@ TEST(StateReset, PutsEveryModuleBackToProgramStart)
 
     ResetGlobalState();
 
-    EXPECT_EQ(gProtocolVariant, 2);
+    EXPECT_EQ(gProtocolVariant, pvC167);
     EXPECT_FALSE(ComDumpLogging());
     EXPECT_EQ(ComDumpCount(), 0);
     EXPECT_FALSE(ComDumpHasNewData());

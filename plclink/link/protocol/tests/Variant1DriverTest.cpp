@@ -14,7 +14,7 @@ protected:
     void SetUp() override
     {
         DrivenSerialTest::SetUp();
-        gProtocolVariant = 1;
+        gProtocolVariant = pvVorplex;
     }
 };
 

@@ -110,7 +110,7 @@ TEST_F(ComDumpTest, ServiceNamesFollowTheVariant)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        gProtocolVariant = static_cast<std::uint8_t>(c.variant);
+        gProtocolVariant = static_cast<ProtocolVariant>(c.variant);
         EXPECT_EQ(GetDumpServiceName(c.frame, static_cast<std::int16_t>(c.frame.size())), c.want);
     }
 }
@@ -131,7 +131,7 @@ TEST_F(ComDumpTest, PasswordNeverReachesTheRing)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.variant);
         ClearComDump();
-        gProtocolVariant = static_cast<std::uint8_t>(c.variant);
+        gProtocolVariant = static_cast<ProtocolVariant>(c.variant);
         const ByteArray frame = requestFrame(c.payload);
         LogComDumpFrame(frame, cdSent);
         const std::vector<Line> lines = allLines();
@@ -149,7 +149,7 @@ TEST_F(ComDumpTest, PasswordNeverReachesTheRing)
 
 TEST_F(ComDumpTest, OtherRequestsAndRepliesAreShownWhole)
 {
-    gProtocolVariant = 2;
+    gProtocolVariant = pvC167;
     LogComDumpFrame(requestFrame({0xD1, 0x00, 0x34, 0x37}), cdSent);     // Dump
     LogComDumpFrame(requestFrame({0xD4, 0x00, 0x34, 0x37}), cdReceived);  // a reply is not a request
     const std::vector<Line> lines = allLines();

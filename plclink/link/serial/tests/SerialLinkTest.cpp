@@ -197,7 +197,7 @@ TEST_F(SerialPorts, MissingRs232PortWarnsAndStaysClosed)
     testing::RealTimeWindow window;
     platform::setComPortPath(9, "/nonexistent/tty");
     window.comm1.setCommPort(9);
-    gInterface = 0;
+    gInterface = ifRs232;
     gInterfaceReady = true;
     OpenInterface();
     EXPECT_EQ(window.boxes, (std::vector<std::string>{"Com Port Error"}));
@@ -211,7 +211,7 @@ class UsbLinkTest : public testing::FreshStateTest {
 protected:
     void SetUp() override
     {
-        gInterface = 1;
+        gInterface = ifUsb;
         tree.addDevice(line->slavePath(), "GOX Z512 Controller", "usb-GOX_Z512_Controller_01-if00-port0", kUsbPort);
     }
     void TearDown() override { CloseAllInterfaces(); }

@@ -184,7 +184,7 @@ TEST_F(LayoutTest, IdentityKeyAndText)
     variant(1);
     EXPECT_EQ(GetIdentityKey("VPX-SIM V2.10  "), "VPX-SIM V2.10  ");
     EXPECT_EQ(FormatIdentityText("VPX", "Running", ""), "Identity: VPX\r\n\r\nStatus: Running");
-    gProtocolVariant = 4;
+    gProtocolVariant = static_cast<ProtocolVariant>(4);
     EXPECT_EQ(FormatIdentityText("VPX", "Running", ""), "");
 }
 

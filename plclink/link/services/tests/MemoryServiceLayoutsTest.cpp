@@ -5,8 +5,7 @@
 
 namespace plclink {
 
-// For the checks of this file: the shared record has no comparison of its own.
-static bool operator==(const MemoryRange& a, const MemoryRange& b) { return a.Base == b.Base && a.Size == b.Size; }
+// For the checks of this file: the shared record has no printer of its own.
 static void PrintTo(const MemoryRange& r, std::ostream* os) { *os << std::hex << "{0x" << r.Base << ", 0x" << r.Size << "}"; }
 
 namespace {
@@ -135,7 +134,7 @@ TEST_F(MemoryLayoutTest, ReadRoutes)
     }
     variant(3);
     EXPECT_EQ(RouteMemoryRead(0x1000, maVarRetain, 32).request, (ByteArray{0, 0x10, 0, 0, 32, 0, 11, 0}));
-    gProtocolVariant = 4;
+    gProtocolVariant = static_cast<ProtocolVariant>(4);
     EXPECT_EQ(RouteMemoryRead(0x1000, maRamData, 32).kind, Kind::Refused);
 }
 

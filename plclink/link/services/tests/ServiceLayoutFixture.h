@@ -14,7 +14,7 @@ class ServiceLayoutTest : public FreshStateTest {
 protected:
     void variant(std::int16_t v)
     {
-        gProtocolVariant = static_cast<std::uint8_t>(v);
+        gProtocolVariant = static_cast<ProtocolVariant>(v);
         gServiceOffset = v == 3 ? 30 : 0;
         gCrcWordSize = v == 3 ? 4 : 2;
     }

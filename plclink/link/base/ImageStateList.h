@@ -1,0 +1,42 @@
+// The image layer's shared state (file settings, the binary-file options, the loaded file),
+// one line a variable: type, name, start-up value. GlobalState.h turns the list into the layer's
+// struct and the names that refer to its fields, defining PLCLINK_STATE before each include; so this
+// file has no include guard.
+
+// File settings and the binary-file options.
+PLCLINK_STATE(std::string, gCurrentFile, std::string("NONAME.H86"))
+PLCLINK_STATE(std::string, gDialogFileName, std::string())
+PLCLINK_STATE(std::string, gRtsListFile, std::string())
+PLCLINK_STATE(std::string, gCodesysListFile, std::string())
+PLCLINK_STATE(std::string, gBootstrapFile1, std::string())
+PLCLINK_STATE(std::string, gBootstrapFile2, std::string())
+PLCLINK_STATE(std::string, gBootstrapFile3, std::string())
+PLCLINK_STATE(std::int16_t, gH86LineLen, 16)
+PLCLINK_STATE(double, gFileBlockSize, 0)
+PLCLINK_STATE(std::string, gCsvSeparator, std::string(";"))
+PLCLINK_STATE(double, gFileFillSize, 0)
+PLCLINK_STATE(double, gBinStartAddress, 0x50000)
+PLCLINK_STATE(double, gBinEndAddress, 0x5FFFF)
+PLCLINK_STATE(double, gBankAddress, 0)
+PLCLINK_STATE(bool, gBanking, false)
+PLCLINK_STATE(bool, gBinAddChecksum, false)
+PLCLINK_STATE(bool, gBinApplication, false)
+PLCLINK_STATE(std::string, gBinIdentity, std::string())
+
+// What the loaded file told.
+PLCLINK_STATE(bool, gFileHasRuntimeSystem, false)
+PLCLINK_STATE(bool, gFileHasApplcData, false)
+PLCLINK_STATE(std::string, gFileIdentity, std::string())
+PLCLINK_STATE(std::int32_t, gCrcInfo1, 0)
+PLCLINK_STATE(std::int32_t, gCrcInfo2, 0)
+PLCLINK_STATE(std::int32_t, gCrcInfo3, 0)
+PLCLINK_STATE(FileAreaSet, gFileAreas, StartFileAreas())  // the nine areas of the loaded file
+PLCLINK_STATE(bool, gBinFile, false)
+PLCLINK_STATE(bool, gCsvFile, false)
+PLCLINK_STATE(bool, gPrgFile, false)
+
+// The bootstrap loader.
+PLCLINK_STATE(bool, gSlowByteSend, false)  // set by the first loader line answered wrongly or not at all, kept to the end
+PLCLINK_STATE(std::string, gControllerSelectFile, std::string("CTRLSEL.TXT"))
+PLCLINK_STATE(bool, gBootstrapCmdActive, false)
+PLCLINK_STATE(std::string, gBootstrapCmdWord, std::string())

@@ -1,0 +1,42 @@
+// The link layer's shared state (the interface, its ports and CAN settings, the operation flags),
+// one line a variable: type, name, start-up value. GlobalState.h turns the list into the layer's
+// struct and the names that refer to its fields, defining PLCLINK_STATE before each include; so this
+// file has no include guard.
+
+// The interface and its ports.
+PLCLINK_STATE(LinkInterface, gInterface, ifRs232)
+PLCLINK_STATE(bool, gInterfaceReady, false)
+PLCLINK_STATE(bool, gRs232PortOpen, false)
+PLCLINK_STATE(bool, gUsbPortOpen, false)
+PLCLINK_STATE(bool, gCanOpen, false)
+
+// CAN settings.
+PLCLINK_STATE(std::int16_t, gCanBoard, 7)
+PLCLINK_STATE(std::int16_t, gCanDriver, 0)
+PLCLINK_STATE(std::int16_t, gVciVersion, 2)
+PLCLINK_STATE(std::int16_t, gCanBaudCode, 5)
+PLCLINK_STATE(std::int16_t, gCanIsaInterrupt, 1)
+PLCLINK_STATE(std::int16_t, gCanIsaBase, 0)
+PLCLINK_STATE(std::int16_t, gDownloadId, 0)
+PLCLINK_STATE(std::int16_t, gCanIdToPlc, 0)
+PLCLINK_STATE(std::int16_t, gCanIdFromPlc, 0)
+PLCLINK_STATE(std::uint16_t, gVciRxMask, 0xFFFF)
+PLCLINK_STATE(bool, gCanBlockSupport, false)
+PLCLINK_STATE(bool, gCanBlockActive, false)
+PLCLINK_STATE(std::string, gScanFrom, std::string("0"))
+PLCLINK_STATE(std::string, gScanTo, std::string("127"))
+
+// The CAN driver.
+PLCLINK_STATE(bool, gCanDriverReady, false)
+PLCLINK_STATE(bool, gVciUseWrapper, false)
+PLCLINK_STATE(std::int32_t, gVciBoardHandle, 0)
+PLCLINK_STATE(std::int32_t, gVciTxQueue, 0)
+PLCLINK_STATE(std::int32_t, gVciRxQueue, 0)
+
+// Operation state.
+PLCLINK_STATE(bool, gCancel, false)
+PLCLINK_STATE(bool, gBusy, false)
+PLCLINK_STATE(bool, gTimer1Elapsed, false)
+PLCLINK_STATE(bool, gTimer2Elapsed, false)
+PLCLINK_STATE(bool, gActionCommand, false)
+PLCLINK_STATE(int, gAutoAnswer, 0)  // an MsgBoxResult; 0 = none

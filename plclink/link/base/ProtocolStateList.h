@@ -1,0 +1,50 @@
+// The protocol layer's shared state (the variant, the session, what the controller told),
+// one line a variable: type, name, start-up value. GlobalState.h turns the list into the layer's
+// struct and the names that refer to its fields, defining PLCLINK_STATE before each include; so this
+// file has no include guard.
+
+// The variant and what follows it.
+PLCLINK_STATE(ProtocolVariant, gProtocolVariant, pvC167)
+PLCLINK_STATE(std::int16_t, gServiceOffset, 0)  // 0, or 30 in variant 3
+PLCLINK_STATE(std::uint8_t, gCrcWordSize, 2)  // 2, or 4 in variant 3
+PLCLINK_STATE(bool, gMotorolaByteOrder, false)
+
+// Session.
+PLCLINK_STATE(bool, gLoginScan, false)
+PLCLINK_STATE(bool, gLongOperation, false)
+PLCLINK_STATE(std::int32_t, gSdoTransferSize, 0)
+PLCLINK_STATE(std::string, gPassword, std::string())
+PLCLINK_STATE(LoginBaudList, gLoginBaudList, LoginBaudList())
+PLCLINK_STATE(bool, gCanAckPause, false)  // set by the run command in variant 1: the next final acknowledge on CAN leaves 200 ms late
+
+// The SDO download in progress, kept between the calls of one transfer.
+PLCLINK_STATE(ByteArray, gSdoBuffer, ByteArray())  // bytes not yet sent
+PLCLINK_STATE(std::uint8_t, gSdoToggle, 0)  // toggle of the next segment and of its answer
+PLCLINK_STATE(std::uint8_t, gSdoBlockSize, 0)  // segments per block, as the server asked
+PLCLINK_STATE(std::uint8_t, gSdoSequence, 0)  // sequence number of the last block-download segment sent
+
+// What the controller told.
+PLCLINK_STATE(std::string, gLzsIdentity, std::string("NoIdentity"))
+PLCLINK_STATE(std::string, gUserIdentity, std::string("NoIdentity"))
+PLCLINK_STATE(bool, gMemoryMapValid, false)
+PLCLINK_STATE(bool, gDisableMapReading, false)
+PLCLINK_STATE(std::int16_t, gMapSelected, 0)
+PLCLINK_STATE(MemoryRange, gBootArea, (MemoryRange{0x0, 0x10000}))
+PLCLINK_STATE(MemoryRange, gLzsArea, (MemoryRange{0x10000, 0x20000}))
+PLCLINK_STATE(MemoryRange, gUserProgramArea, (MemoryRange{0x30000, 0}))
+PLCLINK_STATE(MemoryRange, gUserFlashArea, (MemoryRange{0x70000, 0x8000}))
+PLCLINK_STATE(MemoryRange, gRamArea, (MemoryRange{0x80000, 0x20000}))
+PLCLINK_STATE(MemoryRange, gDataArea, (MemoryRange{0x90000, 0xDFE0}))
+PLCLINK_STATE(MemoryRange, gMemoryArea, (MemoryRange{0x9E000, 0x2000}))
+PLCLINK_STATE(MemoryRange, gMemoryRetainArea, (MemoryRange{0x9E000, 0x100}))
+PLCLINK_STATE(MemoryRange, gVarRetainArea, MemoryRange())
+PLCLINK_STATE(MemoryRange, gDataFlashArea, (MemoryRange{0x7C000, 0x4000}))
+PLCLINK_STATE(MemoryRange, gFileFlashArea, (MemoryRange{0x50000, 0}))
+PLCLINK_STATE(MemoryRange, gEepromArea, (MemoryRange{0xF0000000, 0x2000}))
+PLCLINK_STATE(MemoryRange, gApplcArea, MemoryRange())
+PLCLINK_STATE(MemoryRange, gPlcParameterArea, (MemoryRange{0xD8018000, 0x1000}))
+PLCLINK_STATE(double, gSystemDataAddress, 0)
+PLCLINK_STATE(double, gCommSettingsAddress, 0)
+PLCLINK_STATE(double, gStatisticAddress, 0)
+PLCLINK_STATE(double, gSystemLogAddress, 0)
+PLCLINK_STATE(double, gSystemLogSize, 0)

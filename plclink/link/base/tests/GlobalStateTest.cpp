@@ -1,0 +1,64 @@
+// The one reset puts every field of every layer's state back to its start-up value.
+#include "plclink/link/base/GlobalState.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <type_traits>
+
+namespace plclink {
+namespace {
+
+// A value of the field's type that differs from the one given.
+template <class T>
+T changed(const T& value)
+{
+    if constexpr (std::is_same_v<T, bool>)
+        return !value;
+    else if constexpr (std::is_enum_v<T> || std::is_arithmetic_v<T>)
+        return static_cast<T>(value + 1);
+    else if constexpr (std::is_same_v<T, std::string>)
+        return value + "x";
+    else if constexpr (std::is_same_v<T, MemoryRange>)
+        return MemoryRange{value.Base + 1, value.Size};
+    else if constexpr (std::is_same_v<T, ByteArray>)
+        return ByteArray(value.size() + 1);
+    else if constexpr (std::is_same_v<T, LoginBaudList>) {
+        T rates = value;
+        rates[0] += "x";
+        return rates;
+    }
+    else {
+        T areas = value;
+        areas[faDl].Length += 1;
+        return areas;
+    }
+}
+
+TEST(GlobalState, ResetFindsEveryDefaultBack)
+{
+#define PLCLINK_STATE(type, name, value)                                                                       \
+    name = changed(name);                                                                                      \
+    EXPECT_NE(name, value) << #name;
+#include "plclink/link/base/LinkStateList.h"
+#include "plclink/link/base/ProtocolStateList.h"
+#include "plclink/link/base/ImageStateList.h"
+#include "plclink/link/base/AppStateList.h"
+#undef PLCLINK_STATE
+
+    ResetGlobalState();
+
+#define PLCLINK_STATE(type, name, value) EXPECT_EQ(name, value) << #name;
+#include "plclink/link/base/LinkStateList.h"
+#include "plclink/link/base/ProtocolStateList.h"
+#include "plclink/link/base/ImageStateList.h"
+#include "plclink/link/base/AppStateList.h"
+#undef PLCLINK_STATE
+    EXPECT_EQ(gLinkState, LinkState{});
+    EXPECT_EQ(gProtocolState, ProtocolState{});
+    EXPECT_EQ(gImageState, ImageState{});
+    EXPECT_EQ(gAppState, AppState{});
+}
+
+} // namespace
+} // namespace plclink
