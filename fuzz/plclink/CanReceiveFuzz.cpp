@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::copy(bytes.begin(), bytes.end(), message.Data.begin());
         PushVciRxMessage(message);
     }
-    testing::FakeMainWindow window;
+    test::FakeMainWindow window;
     ByteArray received;
     if (ReceiveCanMessage(gCanIdFromPlc, received, timeoutChoice % 2 == 0 ? 0 : 1000)) {
         if (gProtocolVariant == pvVorplex) {

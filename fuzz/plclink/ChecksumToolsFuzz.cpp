@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto fill = input.take<std::uint8_t>();
     const std::string text = input.restText();
     std::filesystem::current_path(fuzz::scratchFolder());
-    plclink::testing::FakeMainWindow window;
+    plclink::test::FakeMainWindow window;
     fuzz::pickProtocolVariant(variant);
     gH86LineLen = variant & 0x80 ? 32 : 16;
     gFileFillSize = fill % 64;

@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string bytes(reinterpret_cast<const char*>(data), std::min(size, kMaxInput));
     setenv("XDG_CONFIG_HOME", (fuzz::scratchFolder() / "config").c_str(), 1);
     std::filesystem::current_path(fuzz::scratchFolder());
-    plclink::testing::FakeMainWindow window;
+    plclink::test::FakeMainWindow window;
     SetStartUpDefaults();
 
     ReadConfigFile(fuzz::scratchFile("IN.CFG", bytes));
@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ReadCommandFile(fuzz::scratchFile("JOB.TXT", bytes));
     fuzz::expect(gCommandQueue.count() <= CommandQueue::kCapacity, "the queue holds at most 201 commands");
     const bool overflowed = gCommandQueue.overflowed();
-    plclink::testing::RecordingOperations operations;
+    plclink::test::RecordingOperations operations;
     const bool result = RunCommandQueue(false, operations, nullptr);
     fuzz::expect(!overflowed || !result, "an overflowed queue fails its run");
     fuzz::expect(!gBusy, "the run leaves the busy state");

@@ -24,7 +24,7 @@ FakeSerialLine::FakeSerialLine(std::span<const std::uint8_t> bytes, std::uint8_t
     plclink::ResetGlobalState();
     plclink::gInterface = plclink::ifRs232;
     line().readAvailable();
-    m_window = std::make_unique<plclink::testing::FakeMainWindow>();
+    m_window = std::make_unique<plclink::test::FakeMainWindow>();
     platform::setComPortPath(kPort, line().slavePath());
     m_window->comm1.setCommPort(kPort);
     expect(m_window->comm1.setPortOpen(true), "the pseudo-terminal opens as the RS232 port");

@@ -20,12 +20,12 @@ public:
     FakeSerialLine(const FakeSerialLine&) = delete;
     FakeSerialLine& operator=(const FakeSerialLine&) = delete;
 
-    plclink::testing::FakeMainWindow& window() { return *m_window; }
+    plclink::test::FakeMainWindow& window() { return *m_window; }
 
 private:
     void deliver(std::span<const std::uint8_t> chunk);
 
-    std::unique_ptr<plclink::testing::FakeMainWindow> m_window;
+    std::unique_ptr<plclink::test::FakeMainWindow> m_window;
 };
 
 } // namespace fuzz

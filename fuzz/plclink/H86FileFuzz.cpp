@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::expect(GetH86DataLength(line) >= 0, "no record's length is negative");
 
     if (!read.error) {
-        const H86Image single = ReadH86Text(plclink::testing::oneByteRecords(text), settings);
+        const H86Image single = ReadH86Text(plclink::test::oneByteRecords(text), settings);
         fuzz::expect(!single.error, "records of one byte read as their record does");
         fuzz::expect(single.image.runs() == read.image.runs() && single.areas == read.areas &&
                          single.info == read.info && single.areasFromImageStart == read.areasFromImageStart,

@@ -105,18 +105,18 @@ bool run(const LinkSetup& link, testsupport::TempDir& dir, Timings& timings)
     sim::controller::ControllerSim sim(config);
     std::int16_t variant = 2;
     SetProtocolVariant(variant);
-    testing::RealTimeWindow window;
+    test::RealTimeWindow window;
     window.pause = std::chrono::microseconds(0);
     SetMainWindow(&window);
     window.setMenuChecked(controls::mnuWithCRC, true);
     if (link.can) {
-        if (!sim.startCan(testing::testBusName(), false, "virtualcan"))
+        if (!sim.startCan(test::testBusName(), false, "virtualcan"))
             return false;
-        testing::UseCanLink(config.nodeId, true);
+        test::UseCanLink(config.nodeId, true);
     } else {
         if (!sim.startSerial())
             return false;
-        testing::UseRs232Link(window, sim.slavePath(), link.baud);
+        test::UseRs232Link(window, sim.slavePath(), link.baud);
     }
     gInterfaceReady = true;
     const auto finish = [&](bool ok) {
@@ -170,7 +170,7 @@ bool run(const LinkSetup& link, testsupport::TempDir& dir, Timings& timings)
 
 int main(int argc, char** argv)
 {
-    testing::VirtualBusProcess process(argc, argv);
+    test::VirtualBusProcess process(argc, argv);
     testsupport::TempDir dir("image_transfer_bench");
     const LinkSetup links[] = {
         {"RS232 57600 (pty)", false, 57600},

@@ -105,12 +105,12 @@ void transfer(frmMain& window, platform::can::CanBus& hub, const LinkSetup& link
     if (link.can) {
         if (!sim.startCan(platform::can::adapterInterface(), false, "virtualcan"))
             return;
-        testing::UseCanLink(config.nodeId, link.blockTransfers);
+        test::UseCanLink(config.nodeId, link.blockTransfers);
     } else {
         if (!sim.startSerial())
             return;
-        platform::setComPortPath(testing::kRs232Port, sim.slavePath());
-        window.MSComm1().setCommPort(testing::kRs232Port);
+        platform::setComPortPath(test::kRs232Port, sim.slavePath());
+        window.MSComm1().setCommPort(test::kRs232Port);
         window.MSComm1().setSettings(std::to_string(link.baud) + ",N,8,1");
         gInterface = ifRs232;
     }

@@ -8,7 +8,7 @@
 
 #include <cstdlib>
 
-namespace plclink::testing {
+namespace plclink::test {
 
 class VirtualBusProcess {
 public:
@@ -27,4 +27,4 @@ private:
     CanPeer m_hub;
 };
 
-} // namespace plclink::testing
+} // namespace plclink::test

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-namespace plclink::testing {
+namespace plclink::test {
 
 inline constexpr int kBoardIpci165 = 0;  // VCI, first generation
 inline constexpr int kBoardPcanUsb = 9;
@@ -24,4 +24,4 @@ inline void selectCanBoard(int board, int variant, std::int16_t node = 5)
     ComputeCanIds(gDownloadId, gCanIdToPlc, gCanIdFromPlc);
 }
 
-} // namespace plclink::testing
+} // namespace plclink::test

@@ -7,7 +7,7 @@
 
 #include <string>
 
-namespace plclink::testing {
+namespace plclink::test {
 
 using testsupport::unusedBusName;
 
@@ -24,4 +24,4 @@ public:
     CanPeer& operator=(const CanPeer&) = delete;
 };
 
-} // namespace plclink::testing
+} // namespace plclink::test

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace plclink::testing {
+namespace plclink::test {
 
 class DiagnosisOnSim : public ServicesOnSim {
 protected:
@@ -88,4 +88,4 @@ private:
     std::string m_folder;
 };
 
-} // namespace plclink::testing
+} // namespace plclink::test

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace plclink::testing {
+namespace plclink::test {
 
 struct DrivenTimer {
     bool running = false;
@@ -134,4 +134,4 @@ private:
     std::multimap<std::uint32_t, std::function<void()>> m_scheduled;
 };
 
-} // namespace plclink::testing
+} // namespace plclink::test

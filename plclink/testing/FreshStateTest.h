@@ -5,12 +5,12 @@
 
 #include <gtest/gtest.h>
 
-namespace plclink::testing {
+namespace plclink::test {
 
-class FreshStateTest : public ::testing::Test {
+class FreshStateTest : public testing::Test {
 protected:
     FreshStateTest() { ResetGlobalState(); }
     ~FreshStateTest() override { ResetGlobalState(); }
 };
 
-} // namespace plclink::testing
+} // namespace plclink::test

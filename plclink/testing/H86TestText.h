@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace plclink::testing {
+namespace plclink::test {
 
 inline std::string record(std::uint16_t address, std::uint8_t type, const ByteArray& data)
 {
@@ -57,4 +57,4 @@ inline std::string oneByteRecords(std::string_view text)
     return out;
 }
 
-} // namespace plclink::testing
+} // namespace plclink::test

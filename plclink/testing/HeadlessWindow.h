@@ -7,7 +7,7 @@
 #include <array>
 #include <cstddef>
 
-namespace plclink::testing {
+namespace plclink::test {
 
 // Timer: the window's record of one timer; it has at least `bool running`.
 template <typename Timer>
@@ -34,4 +34,4 @@ protected:
     std::array<Timer, 3> m_timers{};
 };
 
-} // namespace plclink::testing
+} // namespace plclink::test

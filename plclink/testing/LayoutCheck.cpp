@@ -21,7 +21,7 @@
 #include <QTabBar>
 #include <QTextDocument>
 
-namespace plclink::testing {
+namespace plclink::test {
 namespace {
 
 QString captionOf(const QWidget* widget)
@@ -170,4 +170,4 @@ std::vector<std::string> LayoutFaults(const QWidget& window)
     return testsupport::LayoutFaults(window, rules);
 }
 
-} // namespace plclink::testing
+} // namespace plclink::test

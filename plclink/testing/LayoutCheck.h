@@ -7,11 +7,11 @@
 
 class QWidget;
 
-namespace plclink::testing {
+namespace plclink::test {
 
 // The faults of the window as it is shown now, one text each naming the controls; none when its
 // layout is right. Qt's own composite controls (grids, lists, boxes, menu and status bars) are
 // taken as one control each: their inner parts are Qt's.
 std::vector<std::string> LayoutFaults(const QWidget& window);
 
-} // namespace plclink::testing
+} // namespace plclink::test

@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-namespace plclink::testing {
+namespace plclink::test {
 
 struct RealTimeTimer {
     bool running = false;
@@ -127,4 +127,4 @@ private:
     int m_quietPasses = 0;
 };
 
-} // namespace plclink::testing
+} // namespace plclink::test

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-namespace plclink::testing {
+namespace plclink::test {
 
 constexpr int kRs232Port = 3;
 
@@ -28,4 +28,4 @@ inline void closeRs232Interface()
     platform::clearComPortPaths();
 }
 
-} // namespace plclink::testing
+} // namespace plclink::test

@@ -24,13 +24,13 @@
 #include <string>
 #include <vector>
 
-namespace plclink::testing {
+namespace plclink::test {
 
 enum class Link { Rs232, Usb, Can };
 
 inline constexpr int kUsbPort = 5;
 
-inline std::string linkName(const ::testing::TestParamInfo<Link>& info)
+inline std::string linkName(const testing::TestParamInfo<Link>& info)
 {
     switch (info.param) {
     case Link::Rs232: return "Rs232";
@@ -49,7 +49,7 @@ inline ByteArray randomBytes(std::size_t count, unsigned seed)
     return bytes;
 }
 
-class ServicesOnSim : public FreshStateTest, public ::testing::WithParamInterface<Link> {
+class ServicesOnSim : public FreshStateTest, public testing::WithParamInterface<Link> {
 protected:
     void TearDown() override
     {
@@ -133,4 +133,4 @@ protected:
     std::optional<UsbDeviceList> m_usb;
 };
 
-} // namespace plclink::testing
+} // namespace plclink::test

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <string>
 
-namespace plclink::testing {
+namespace plclink::test {
 
 inline constexpr int kRs232Port = 3;
 inline constexpr int kBoardIpci165 = 0;
@@ -35,4 +35,4 @@ inline void UseCanLink(std::uint16_t nodeId, bool blockSupport)
     ComputeCanIds(gDownloadId, gCanIdToPlc, gCanIdFromPlc);
 }
 
-} // namespace plclink::testing
+} // namespace plclink::test

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace plclink::testing {
+namespace plclink::test {
 
 class UsbDeviceList final : public platform::usbserial::UsbSerialDeviceList {
 public:
@@ -57,4 +57,4 @@ private:
     std::map<std::string, platform::usbserial::UsbSerialDevice> m_devices;
 };
 
-} // namespace plclink::testing
+} // namespace plclink::test

@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace plclink::testing {
+namespace plclink::test {
 
 class WindowStub : public MainWindowServices {
 public:
@@ -71,4 +71,4 @@ private:
     platform::ManualClock m_stoppedClock{0};
 };
 
-} // namespace plclink::testing
+} // namespace plclink::test

@@ -63,7 +63,7 @@ std::string identityKey(const sim::controller::ControllerConfig& config)
     return PadRightSpaces(MidChars(config.name, 1, 6), 7) + PadRightSpaces(MidChars(config.version, 1, 9), 9);
 }
 
-class CommandLineRunTest : public plclink::testing::FreshStateTest {
+class CommandLineRunTest : public plclink::test::FreshStateTest {
 protected:
     CommandLineRunTest()
     {
@@ -72,7 +72,7 @@ protected:
         folder.write("DOWNLOAD.CFG", kConfigText);
         // The application with its signature word, for the controller's application area; its first
         // byte is the download service's code, which the transfer puts there anyway.
-        program = plclink::testing::randomBytes(kProgramSize - kWordSize, 29);
+        program = plclink::test::randomBytes(kProgramSize - kWordSize, 29);
         program[0] = kServiceDownload;
         const std::uint32_t signature = sim::controller::signatureOf(program, kWordSize, true);
         for (int i = 0; i < kWordSize; ++i)

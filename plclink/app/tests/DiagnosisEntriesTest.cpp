@@ -14,12 +14,12 @@ namespace plclink {
 namespace {
 
 namespace c = controls;
-using testing::Link;
+using test::Link;
 
-class SwitchedDiagnosisEntriesTest : public testing::ServicesOnSim {
+class SwitchedDiagnosisEntriesTest : public test::ServicesOnSim {
 protected:
     static std::string opened(DiagnosisWindow diagnosis) { return "showDiagnosis " + std::to_string(int(diagnosis)); }
-    testing::FakeHandlerWindow handlers;
+    test::FakeHandlerWindow handlers;
 };
 
 TEST_P(SwitchedDiagnosisEntriesTest, SerialWindowsOpenWhileTheirSwitchIsSetAndAPendingCloseFollows)
@@ -56,9 +56,9 @@ TEST_P(SwitchedDiagnosisEntriesTest, TheFileSystemWindowOpensOnlyOnAControllerWi
     EXPECT_EQ(window.boxes, std::vector<std::string>{"No File System available"});
 }
 
-INSTANTIATE_TEST_SUITE_P(Rs232, SwitchedDiagnosisEntriesTest, ::testing::Values(Link::Rs232), testing::linkName);
+INSTANTIATE_TEST_SUITE_P(Rs232, SwitchedDiagnosisEntriesTest, testing::Values(Link::Rs232), test::linkName);
 
-class DiagnosisEntriesTest : public testing::DiagnosisOnSim {
+class DiagnosisEntriesTest : public test::DiagnosisOnSim {
 protected:
     void SetUp() override
     {
@@ -75,7 +75,7 @@ protected:
     }
     static std::string opened(DiagnosisWindow diagnosis) { return "showDiagnosis " + std::to_string(int(diagnosis)); }
 
-    testing::FakeHandlerWindow handlers;
+    test::FakeHandlerWindow handlers;
 };
 
 TEST_P(DiagnosisEntriesTest, SystemStatisticWritesTheMakersFileOutsideServiceMode)
@@ -143,7 +143,7 @@ TEST_P(DiagnosisEntriesTest, EachEntryOpensItsWindow)
     EXPECT_EQ(requestCodes().back(), 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(Links, DiagnosisEntriesTest, ::testing::Values(Link::Rs232), testing::linkName);
+INSTANTIATE_TEST_SUITE_P(Links, DiagnosisEntriesTest, testing::Values(Link::Rs232), test::linkName);
 
 } // namespace
 } // namespace plclink

@@ -13,11 +13,11 @@
 namespace plclink {
 namespace {
 
-using testing::Link;
-using testing::randomBytes;
+using test::Link;
+using test::randomBytes;
 namespace c = controls;
 
-class DownloadButtonTest : public testing::ServicesOnSim {
+class DownloadButtonTest : public test::ServicesOnSim {
 protected:
     void SetUp() override { start(variantConfig(2)); }
 
@@ -27,7 +27,7 @@ protected:
     }
     bool called(const std::string& call) const { return std::ranges::find(handlers.calls, call) != handlers.calls.end(); }
 
-    testing::FakeHandlerWindow handlers;
+    test::FakeHandlerWindow handlers;
     testsupport::TempDir m_dir{"plclink_download_button"};
 };
 
@@ -77,7 +77,7 @@ TEST_P(UploadButtonTest, TheSaveDialogProposesAnH86File)
     EXPECT_TRUE(window.boxes.empty()) << "cancelled: no message";
 }
 
-INSTANTIATE_TEST_SUITE_P(Rs232, UploadButtonTest, ::testing::Values(Link::Rs232), testing::linkName);
+INSTANTIATE_TEST_SUITE_P(Rs232, UploadButtonTest, testing::Values(Link::Rs232), test::linkName);
 
 // The stream carries no address: a runtime system that does not begin at its base would go out
 // from the base, its first bytes zeros and its end cut. It is refused before the bootloader is called.
@@ -95,8 +95,8 @@ TEST_P(RuntimeDownloadButtonTest, ARuntimeSystemAboveItsBaseIsRefusedBeforeTheCo
     EXPECT_FALSE(gBusy);
 }
 
-INSTANTIATE_TEST_SUITE_P(Links, DownloadButtonTest, ::testing::Values(Link::Rs232, Link::Can), testing::linkName);
-INSTANTIATE_TEST_SUITE_P(Rs232, RuntimeDownloadButtonTest, ::testing::Values(Link::Rs232), testing::linkName);
+INSTANTIATE_TEST_SUITE_P(Links, DownloadButtonTest, testing::Values(Link::Rs232, Link::Can), test::linkName);
+INSTANTIATE_TEST_SUITE_P(Rs232, RuntimeDownloadButtonTest, testing::Values(Link::Rs232), test::linkName);
 
 } // namespace
 } // namespace plclink

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace plclink::testing {
+namespace plclink::test {
 
 class FakeHandlerWindow final : public HandlerWindow {
 public:
@@ -53,4 +53,4 @@ private:
     void note(const std::string& call) { calls.push_back(call); }
 };
 
-} // namespace plclink::testing
+} // namespace plclink::test

@@ -16,18 +16,18 @@ namespace {
 namespace c = controls;
 
 // What a handler may change: a handler that did nothing leaves all of it as it was.
-auto observable(const testing::RealTimeWindow& window, const testing::FakeHandlerWindow& handlers)
+auto observable(const test::RealTimeWindow& window, const test::FakeHandlerWindow& handlers)
 {
     return std::make_tuple(window.boxes, window.checkedMenus, handlers.calls, gCancel, gInterface, gProtocolVariant,
                            gBootstrapMode, gBootstrapAutoMode, gH86LineLen, gExtendedController, gClosePending);
 }
 
-class MainHandlersTest : public testing::FreshStateTest {
+class MainHandlersTest : public test::FreshStateTest {
 protected:
     MainHandlersTest() { window.checkedMenus = {c::mnuToolTips, c::mnuRS232}; }
 
-    testing::RealTimeWindow window;
-    testing::FakeHandlerWindow handlers;
+    test::RealTimeWindow window;
+    test::FakeHandlerWindow handlers;
     testsupport::TempDir m_dir{"plclink_handlers"};
 };
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace plclink::testing {
+namespace plclink::test {
 
 class RecordingConfig final : public StartUpConfig {
 public:
@@ -52,4 +52,4 @@ private:
     testsupport::TempDir m_dir{"plclink_app"};
 };
 
-} // namespace plclink::testing
+} // namespace plclink::test

@@ -17,11 +17,11 @@
 namespace plclink {
 namespace {
 
-class SettingsMenus : public testing::FreshStateTest {
+class SettingsMenus : public test::FreshStateTest {
 protected:
     void SetUp() override
     {
-        window.setStartUpConfig(std::make_unique<testing::RecordingConfig>(written));
+        window.setStartUpConfig(std::make_unique<test::RecordingConfig>(written));
         window.Load();
     }
     void TearDown() override
@@ -40,7 +40,7 @@ protected:
         return nullptr;
     }
 
-    testing::ProgramFolder folder;
+    test::ProgramFolder folder;
     std::vector<std::string> written;
     frmMain window;
 };

@@ -39,7 +39,7 @@ private:
     std::optional<std::string> m_previous;
 };
 
-class UserLocaleTest : public ::testing::Test {
+class UserLocaleTest : public testing::Test {
 protected:
     ~UserLocaleTest() override { std::locale::global(m_before); }
 

@@ -30,19 +30,19 @@ void expectLaidOut(QWidget& form)
     form.show();
     QApplication::processEvents();
     SCOPED_TRACE(form.metaObject()->className());
-    EXPECT_THAT(testing::LayoutFaults(form), ::testing::IsEmpty());
+    EXPECT_THAT(test::LayoutFaults(form), testing::IsEmpty());
     form.hide();
 }
 
-class WindowLayoutsTest : public testing::FreshStateTest {
+class WindowLayoutsTest : public test::FreshStateTest {
 protected:
     void SetUp() override
     {
-        window.setStartUpConfig(std::make_unique<testing::RecordingConfig>(written));
+        window.setStartUpConfig(std::make_unique<test::RecordingConfig>(written));
         window.Load();
     }
 
-    testing::ProgramFolder folder;
+    test::ProgramFolder folder;
     std::vector<std::string> written;
     frmMain window;
 };

@@ -30,15 +30,15 @@ namespace {
 
 using namespace plclink;
 
-class frmMainLifecycleTest : public plclink::testing::FreshStateTest {
+class frmMainLifecycleTest : public plclink::test::FreshStateTest {
 protected:
     void start(bool welcome)
     {
-        window.setStartUpConfig(std::make_unique<plclink::testing::RecordingConfig>(written, welcome));
+        window.setStartUpConfig(std::make_unique<plclink::test::RecordingConfig>(written, welcome));
         window.Load();
     }
 
-    plclink::testing::ProgramFolder folder;
+    plclink::test::ProgramFolder folder;
     std::vector<std::string> written;
     frmMain window;
 };
@@ -68,7 +68,7 @@ std::string hex(double value)
 TEST(frmMainFirstStart, GivesExactlyTheDefaultsAndTheWelcomeScreen)
 {
     ResetGlobalState();
-    plclink::testing::ProgramFolder folder(false);
+    plclink::test::ProgramFolder folder(false);
     const std::string programFolder = AppFolder();
     // Values a previous run could have left: the start-up must not keep any of them.
     gCurrentFile = "OLD.H86";
@@ -182,7 +182,7 @@ TEST_F(frmMainLifecycleTest, ShutDownMatrix)
     start(false);
     for (int bits = 0; bits < 16; ++bits) {
         const ShutDownCase c{(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0, (bits & 8) != 0};
-        SCOPED_TRACE(::testing::Message() << "busy " << c.busy << " welcome " << c.welcome << " visible "
+        SCOPED_TRACE(testing::Message() << "busy " << c.busy << " welcome " << c.welcome << " visible "
                                           << c.visible << " cancel " << c.cancelSet);
         written.clear();
         window.show();

@@ -20,16 +20,16 @@ namespace {
 
 using namespace plclink;
 
-class frmMainMenusTest : public plclink::testing::FreshStateTest {
+class frmMainMenusTest : public plclink::test::FreshStateTest {
 protected:
     void SetUp() override
     {
-        window.setStartUpConfig(std::make_unique<plclink::testing::RecordingConfig>(written));
+        window.setStartUpConfig(std::make_unique<plclink::test::RecordingConfig>(written));
         window.Load();
     }
     bool shown(const char* entry) const { return window.menuEntry(entry)->isVisible(); }
 
-    plclink::testing::ProgramFolder folder;
+    plclink::test::ProgramFolder folder;
     std::vector<std::string> written;
     frmMain window;
 };

@@ -36,18 +36,18 @@ namespace {
 
 using namespace plclink;
 
-class frmMainTest : public plclink::testing::FreshStateTest {
+class frmMainTest : public plclink::test::FreshStateTest {
 protected:
     void SetUp() override
     {
-        window.setStartUpConfig(std::make_unique<plclink::testing::RecordingConfig>(written));
+        window.setStartUpConfig(std::make_unique<plclink::test::RecordingConfig>(written));
         window.Load();
     }
 
     QLineEdit* counter() const { return window.findChild<QLineEdit*>("Counter"); }
     QProgressBar* progressBar() const { return window.findChild<QProgressBar*>("ProgressBar1"); }
 
-    plclink::testing::ProgramFolder folder;
+    plclink::test::ProgramFolder folder;
     std::vector<std::string> written;
     frmMain window;
 };
@@ -191,9 +191,9 @@ TEST_F(frmMainTest, TheFirstCanLoginGoesToTheStartUpNode)
     EXPECT_EQ(gCanIdToPlc, 0x620);
     EXPECT_EQ(gCanIdFromPlc, 0x5A0);
 
-    plclink::testing::CanPeer bus;
+    plclink::test::CanPeer bus;
     sim::controller::ControllerSim controller(sim::controller::ControllerConfig{});
-    ASSERT_TRUE(controller.startCan(plclink::testing::testBusName(), false, "virtualcan"));
+    ASSERT_TRUE(controller.startCan(plclink::test::testBusName(), false, "virtualcan"));
     gInterface = ifCan;
     gCanBoard = 0;
     gVciVersion = 1;

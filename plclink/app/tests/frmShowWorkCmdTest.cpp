@@ -17,7 +17,7 @@ namespace {
 
 using namespace plclink;
 
-class frmShowWorkCmdTest : public plclink::testing::CommandTest {
+class frmShowWorkCmdTest : public plclink::test::CommandTest {
 protected:
     void fill(int count)
     {

@@ -11,7 +11,7 @@
 
 #include <filesystem>
 
-namespace plclink::testing {
+namespace plclink::test {
 namespace {
 
 using diag::DoDownload3SFile;
@@ -165,7 +165,7 @@ TEST_P(ControllerFileSystemTest, TheDumpRowsMaskThePasswordRequest)
     StopComDump();
 }
 
-INSTANTIATE_TEST_SUITE_P(Links, ControllerFileSystemTest, ::testing::Values(Link::Rs232), linkName);
+INSTANTIATE_TEST_SUITE_P(Links, ControllerFileSystemTest, testing::Values(Link::Rs232), linkName);
 
 TEST(PlcDirectoryNamesTest, NamesFollowTheCountAndStopWhereTheAnswerEnds)
 {
@@ -231,4 +231,4 @@ TEST(ComDumpRowsTest, TheRowsShowTheLastHundredFramesOldestFirst)
 }
 
 } // namespace
-} // namespace plclink::testing
+} // namespace plclink::test

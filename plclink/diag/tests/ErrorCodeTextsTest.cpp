@@ -9,7 +9,7 @@
 namespace plclink {
 namespace {
 
-class ErrorCodeTextsTest : public testing::FreshStateTest {
+class ErrorCodeTextsTest : public test::FreshStateTest {
 protected:
     ErrorCodeTextsTest() : m_folder(AppFolder()) { SetAppFolder(dir.path().string()); }
     ~ErrorCodeTextsTest() override { SetAppFolder(m_folder); }
@@ -102,7 +102,7 @@ TEST_F(ErrorCodeTextsTest, DownloadEcOverridesEntriesUntilTheNextReading)
 TEST_F(ErrorCodeTextsTest, DownloadEcLinesEndAtCrLfLfOrALoneCr)
 {
     for (const char* end : {"\r\n", "\n", "\r"}) {
-        SCOPED_TRACE(::testing::PrintToString(end));
+        SCOPED_TRACE(testing::PrintToString(end));
         dir.write("DOWNLOAD.EC", std::string("SOURCE") + end + "H12: Pump" + end + "CAUSE" + end + "H34: Dry" + end +
                                      "END" + end + "SOURCE" + end + "H13: after the end" + end);
         InitErrorCodeTexts();

@@ -8,7 +8,7 @@
 
 #include <map>
 
-namespace plclink::testing {
+namespace plclink::test {
 namespace {
 
 using sim::controller::CellWrite;
@@ -55,7 +55,7 @@ TEST_P(ListFileOnSim, TheFilesIdentificationIsComparedWithTheControllers)
         {1, {{3, "; modification id #1A2B of the program"}}, 0x1A2C, true, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << "variant " << c.variant << " controller " << c.controller);
+        SCOPED_TRACE(testing::Message() << "variant " << c.variant << " controller " << c.controller);
         startWithProgram(c.variant, c.controller);
         const std::string path = listingWith(120, c.lines);
         EXPECT_EQ(CheckListFileUpToDate(path), c.upToDate);
@@ -261,7 +261,7 @@ TEST_P(ListFileOnSim, BreakpointsAndTraceWriteTheHandlersCells)
     EXPECT_TRUE(BreakpointHandlerPresent());
 }
 
-INSTANTIATE_TEST_SUITE_P(Links, ListFileOnSim, ::testing::Values(Link::Rs232), linkName);
+INSTANTIATE_TEST_SUITE_P(Links, ListFileOnSim, testing::Values(Link::Rs232), linkName);
 
 } // namespace
-} // namespace plclink::testing
+} // namespace plclink::test

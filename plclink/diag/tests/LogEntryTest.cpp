@@ -48,7 +48,7 @@ void expectDecoded(std::span<const DecodeCase> cases)
     }
 }
 
-class LogEntryTest : public testing::FreshStateTest {
+class LogEntryTest : public test::FreshStateTest {
 protected:
     LogEntryTest() { InitErrorCodeTexts(); }
 };

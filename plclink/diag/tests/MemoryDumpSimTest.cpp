@@ -3,7 +3,7 @@
 #include "plclink/testing/DiagnosisOnSim.h"
 #include "plclink/link/services/ControllerServices.h"
 
-namespace plclink::testing {
+namespace plclink::test {
 namespace {
 
 using sim::controller::AreaCode;
@@ -231,7 +231,7 @@ TEST_P(MemoryDumpSimTest, CloseLogsOutAndEndsTheLoop)
     EXPECT_TRUE(dump.clipboardText().starts_with("\r\n" + MemoryDump::header() + "\r\n  "));
 }
 
-INSTANTIATE_TEST_SUITE_P(Links, MemoryDumpSimTest, ::testing::Values(Link::Rs232), linkName);
+INSTANTIATE_TEST_SUITE_P(Links, MemoryDumpSimTest, testing::Values(Link::Rs232), linkName);
 
 } // namespace
-} // namespace plclink::testing
+} // namespace plclink::test

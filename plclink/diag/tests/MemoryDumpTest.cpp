@@ -7,7 +7,7 @@
 
 #include <cstring>
 
-namespace plclink::testing {
+namespace plclink::test {
 namespace {
 
 using MemoryDumpTest = FreshStateTest;
@@ -149,4 +149,4 @@ TEST_F(MemoryDumpTest, AddressBoxAndPagesWrapModulo32Bits)
 }
 
 } // namespace
-} // namespace plclink::testing
+} // namespace plclink::test

@@ -2,7 +2,7 @@
 #include "plclink/diag/controller/PlcInformation.h"
 #include "plclink/testing/DiagnosisOnSim.h"
 
-namespace plclink::testing {
+namespace plclink::test {
 namespace {
 
 using sim::controller::AreaCode;
@@ -158,8 +158,8 @@ TEST_P(PlcInformationSimTest, AnUnreadableIdentityWarnsAndShowsNothing)
     EXPECT_EQ(info.txt_lzs_firmwarename, "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Links, PlcInformationSimTest, ::testing::Values(Link::Rs232, Link::Usb), linkName);
-INSTANTIATE_TEST_SUITE_P(Links, PlcInformationSystemBlockTest, ::testing::Values(Link::Rs232), linkName);
+INSTANTIATE_TEST_SUITE_P(Links, PlcInformationSimTest, testing::Values(Link::Rs232, Link::Usb), linkName);
+INSTANTIATE_TEST_SUITE_P(Links, PlcInformationSystemBlockTest, testing::Values(Link::Rs232), linkName);
 
 } // namespace
-} // namespace plclink::testing
+} // namespace plclink::test

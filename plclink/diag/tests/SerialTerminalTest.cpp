@@ -53,7 +53,7 @@ TEST(SerialTerminalTest, PanesKeepThreeCharactersABytePlusTheLineEnds)
     EXPECT_EQ(pane.substr(pane.size() - 2), "yz");
 }
 
-class TerminalPollTest : public testing::FreshStateTest {};
+class TerminalPollTest : public test::FreshStateTest {};
 
 // An operation's reply bytes stay at the port for it; once idle, every byte that arrived is shown,
 // also those that came after the first look at the count.

@@ -6,7 +6,7 @@
 #include "plclink/testing/DiagnosisOnSim.h"
 #include "plclink/image/files/FileBytes.h"
 
-namespace plclink::testing {
+namespace plclink::test {
 namespace {
 
 std::vector<StatisticCounter> readCounters()
@@ -134,7 +134,7 @@ TEST_P(StatisticsSimTest, AFileThatCannotBeWrittenIsReported)
     EXPECT_FALSE(saved.written);
 }
 
-INSTANTIATE_TEST_SUITE_P(Links, StatisticsSimTest, ::testing::Values(Link::Rs232), linkName);
+INSTANTIATE_TEST_SUITE_P(Links, StatisticsSimTest, testing::Values(Link::Rs232), linkName);
 
 } // namespace
-} // namespace plclink::testing
+} // namespace plclink::test

@@ -5,7 +5,7 @@
 
 #include <map>
 
-namespace plclink::testing {
+namespace plclink::test {
 namespace {
 
 using sim::controller::AreaCode;
@@ -129,7 +129,7 @@ TEST_P(SystemDataSimTest, ShortAnswersReadAsZero)
     EXPECT_EQ(byCaption(fields.can).at("Can4Baudrate"), "0K");
 }
 
-INSTANTIATE_TEST_SUITE_P(Links, SystemDataSimTest, ::testing::Values(Link::Rs232), linkName);
+INSTANTIATE_TEST_SUITE_P(Links, SystemDataSimTest, testing::Values(Link::Rs232), linkName);
 
 } // namespace
-} // namespace plclink::testing
+} // namespace plclink::test

@@ -3,7 +3,7 @@
 #include "plclink/testing/DiagnosisOnSim.h"
 #include "plclink/link/services/ControllerServices.h"
 
-namespace plclink::testing {
+namespace plclink::test {
 namespace {
 
 struct Reading {
@@ -204,7 +204,7 @@ TEST_P(SystemLogSimTest, FollowingAWrappedRingGoesRoundItsEnd)
                                                                   "TEST = 6", "TEST = 7", "TEST = 8", "TEST = 9"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Links, SystemLogSimTest, ::testing::Values(Link::Rs232), linkName);
+INSTANTIATE_TEST_SUITE_P(Links, SystemLogSimTest, testing::Values(Link::Rs232), linkName);
 
 } // namespace
-} // namespace plclink::testing
+} // namespace plclink::test

@@ -7,7 +7,7 @@
 namespace plclink {
 namespace {
 
-class FileDialogTest : public testing::FreshStateTest {};
+class FileDialogTest : public test::FreshStateTest {};
 
 TEST_F(FileDialogTest, TheLastChoiceSelectsTheFilterOfItsKind)
 {

@@ -42,7 +42,7 @@ void typeText(QWidget* widget, const QString& text)
         typeKey(widget, Qt::Key_unknown, QString(c));
 }
 
-using PasswordDialog = testing::FreshStateTest;
+using PasswordDialog = test::FreshStateTest;
 
 TEST_F(PasswordDialog, TypesByTheVariantsRulesAndOnlyOkStores)
 {
@@ -119,11 +119,11 @@ TEST_F(PasswordDialog, PastedComposedAndForeignInputGoesByTheKeysRules)
     EXPECT_EQ(secondBox->text(), "Ab c!defghijklmn") << "the ü dropped, sixteen taken";
 }
 
-using SerialDialogs = testing::FreshStateTest;
+using SerialDialogs = test::FreshStateTest;
 
 TEST_F(SerialDialogs, Rs232PreselectsTheCurrentFormat)
 {
-    testing::FakeMainWindow window;
+    test::FakeMainWindow window;
     window.comm1.setSettings("19200,e,7,2");
     frmSer dialog;
     EXPECT_EQ(dialog.windowTitle(), "RS232");
@@ -141,7 +141,7 @@ TEST_F(SerialDialogs, Rs232PreselectsTheCurrentFormat)
     EXPECT_EQ(window.comm1.Settings(), "19200,e,7,2") << "Set PLC waits for no running operation";
 }
 
-using FileOptionsDialog = testing::FreshStateTest;
+using FileOptionsDialog = test::FreshStateTest;
 
 TEST_F(FileOptionsDialog, ClicksFollowTheRulesAndOkWrites)
 {
@@ -168,11 +168,11 @@ TEST_F(FileOptionsDialog, ClicksFollowTheRulesAndOkWrites)
     EXPECT_EQ(gCsvSeparator, "");
 }
 
-using MemorySettingsDialog = testing::FreshStateTest;
+using MemorySettingsDialog = test::FreshStateTest;
 
 TEST_F(MemorySettingsDialog, HiddenBoxesAndTheCloseWhileBusy)
 {
-    testing::FakeMainWindow window;
+    test::FakeMainWindow window;
     gProtocolVariant = pvVorplex;
     frmMemorySettings dialog;
     dialog.show();
@@ -199,7 +199,7 @@ TEST_F(MemorySettingsDialog, HiddenBoxesAndTheCloseWhileBusy)
     EXPECT_FALSE(gCancel);
 }
 
-using LoaderFilesDialog = testing::FreshStateTest;
+using LoaderFilesDialog = test::FreshStateTest;
 
 TEST_F(LoaderFilesDialog, OkWhileBusyCancelsAndStoresNothing)
 {
@@ -221,7 +221,7 @@ TEST_F(LoaderFilesDialog, OkWhileBusyCancelsAndStoresNothing)
     EXPECT_EQ(gBootstrapFile1, "") << "an empty name is stored";
 }
 
-using BootCommandDialog = testing::FreshStateTest;
+using BootCommandDialog = test::FreshStateTest;
 
 TEST_F(BootCommandDialog, EscapeEndsTheRepetitionLikeOkAndTheCloseBoxDoesNot)
 {

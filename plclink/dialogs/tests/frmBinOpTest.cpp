@@ -12,7 +12,7 @@
 namespace plclink {
 namespace {
 
-class frmBinOpTest : public testing::FreshStateTest {
+class frmBinOpTest : public test::FreshStateTest {
 protected:
     template <typename Widget>
     Widget* child(const char* name)

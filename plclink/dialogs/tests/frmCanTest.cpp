@@ -26,7 +26,7 @@ constexpr int kBoardBCan = 16;
 constexpr int kBoardNoDriver = 12;
 constexpr int kBoardPcan = 9;
 
-using CanSettingsConfirmation = testing::FreshStateTest;
+using CanSettingsConfirmation = test::FreshStateTest;
 
 TEST_F(CanSettingsConfirmation, DriverKindDecidesCloseAndRestart)
 {
@@ -47,9 +47,9 @@ TEST_F(CanSettingsConfirmation, DriverKindDecidesCloseAndRestart)
         {cdkPcanUsb, kBoardNoDriver, true, true}, {cdkPcanUsb, kBoardPcan, false, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << "stored " << c.stored << " board " << c.board);
+        SCOPED_TRACE(testing::Message() << "stored " << c.stored << " board " << c.board);
         ResetGlobalState();
-        testing::FakeMainWindow window;
+        test::FakeMainWindow window;
         gCanDriver = c.stored;
         gCanBoard = static_cast<std::int16_t>(c.board);
         gCanOpen = true;
@@ -65,7 +65,7 @@ TEST_F(CanSettingsConfirmation, DriverKindDecidesCloseAndRestart)
     }
 }
 
-class VciWrapperTest : public testing::FreshStateTest {
+class VciWrapperTest : public test::FreshStateTest {
 protected:
     void SetUp() override
     {
@@ -80,8 +80,8 @@ protected:
     }
     void TearDown() override { CloseAllInterfaces(); }
 
-    testing::CanPeer peer;
-    testing::RealTimeWindow window;
+    test::CanPeer peer;
+    test::RealTimeWindow window;
 };
 
 TEST_F(VciWrapperTest, ReceiveEventsFillTheRingWhichKeepsTheNewest200)
@@ -146,7 +146,7 @@ public:
     {
         m_thread = std::thread([this] {
             platform::can::CanBus bus;
-            if (!bus.open(testing::testBusName(), testsupport::virtualBus()))
+            if (!bus.open(test::testBusName(), testsupport::virtualBus()))
                 return;
             m_ready = true;
             while (!m_stop) {
@@ -198,7 +198,7 @@ TEST_F(VciWrapperTest, ModuleScanFindsNodesThroughItsReceiveMask)
     EXPECT_TRUE(scanNodes(1, 8).empty()) << "the node's own filter lets no other node's answer in";
 }
 
-using ModuleScan = testing::FreshStateTest;
+using ModuleScan = test::FreshStateTest;
 
 TEST_F(ModuleScan, ReceiveMaskByVariant)
 {

@@ -22,7 +22,7 @@ std::string countingFile(std::size_t size)
 
 ByteArray bytesOf(std::string_view text) { return ByteArray(text.begin(), text.end()); }
 
-class BinFileTest : public testing::FreshStateTest {
+class BinFileTest : public test::FreshStateTest {
 protected:
     BinFileTest() { ClearImage(); }
     testsupport::TempDir m_dir{"image_bin"};

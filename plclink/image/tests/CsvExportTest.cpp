@@ -9,7 +9,7 @@
 namespace plclink {
 namespace {
 
-class CsvExportTest : public testing::FreshStateTest {
+class CsvExportTest : public test::FreshStateTest {
 protected:
     testsupport::TempDir m_dir{"image_exp"};
 };

@@ -11,7 +11,7 @@
 namespace plclink {
 namespace {
 
-class CsvFileTest : public testing::FreshStateTest {
+class CsvFileTest : public test::FreshStateTest {
 protected:
     CsvFileTest() { ClearImage(); }
 

@@ -13,11 +13,11 @@ namespace plclink {
 namespace {
 
 using sim::controller::AreaCode;
-using testing::kServiceDownload;
-using testing::Link;
-using testing::linkName;
-using testing::randomBytes;
-using testing::withSignature;
+using test::kServiceDownload;
+using test::Link;
+using test::linkName;
+using test::randomBytes;
+using test::withSignature;
 
 using Arm = std::function<void(sim::controller::ControllerModel&)>;
 
@@ -35,7 +35,7 @@ template <typename Change> Arm fault(Change change)
     };
 }
 
-class DownloadFaults : public testing::DownloadOnSim {
+class DownloadFaults : public test::DownloadOnSim {
 protected:
     struct Case {
         const char* name;
@@ -98,7 +98,7 @@ TEST_P(DownloadFaults, LineFaultsNeverEndInAFalseSuccess)
     });
 }
 
-INSTANTIATE_TEST_SUITE_P(Rs232, DownloadFaults, ::testing::Values(Link::Rs232), linkName);
+INSTANTIATE_TEST_SUITE_P(Rs232, DownloadFaults, testing::Values(Link::Rs232), linkName);
 
 } // namespace
 } // namespace plclink

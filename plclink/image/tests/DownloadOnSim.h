@@ -12,11 +12,11 @@
 #include <utility>
 #include <vector>
 
-namespace plclink::testing {
+namespace plclink::test {
 
 inline constexpr std::uint8_t kServiceDownload = 100;
 
-class DownloadOnSim : public testing::TransferTest {
+class DownloadOnSim : public test::TransferTest {
 protected:
     void startController(int variant, sim::controller::ControllerConfig config = {})
     {
@@ -58,4 +58,4 @@ protected:
     int m_w = 2;
 };
 
-} // namespace plclink::testing
+} // namespace plclink::test

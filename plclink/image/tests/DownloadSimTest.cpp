@@ -30,12 +30,12 @@ namespace plclink {
 namespace {
 
 using sim::controller::AreaCode;
-using testing::Link;
-using testing::linkName;
-using testing::randomBytes;
-using testing::withSignature;
-using testing::DownloadOnSim;
-using testing::kServiceDownload;
+using test::Link;
+using test::linkName;
+using test::randomBytes;
+using test::withSignature;
+using test::DownloadOnSim;
+using test::kServiceDownload;
 
 TEST_P(DownloadOnSim, DownloadThenVerifyAndUploadGiveTheFileBack)
 {
@@ -377,10 +377,10 @@ TEST_P(DownloadOnSim, PlcParametersLargerThanTheImageAreRefused)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Links, DownloadOnSim, ::testing::Values(Link::Rs232, Link::Can), linkName);
+INSTANTIATE_TEST_SUITE_P(Links, DownloadOnSim, testing::Values(Link::Rs232, Link::Can), linkName);
 
 // Which file identities each controller takes; the checks run before anything is sent.
-class IdentityOnSim : public testing::DownloadOnSim {};
+class IdentityOnSim : public test::DownloadOnSim {};
 
 std::string wrongIdentity(const std::string& file, const std::string& plc)
 {
@@ -461,10 +461,10 @@ TEST_P(IdentityOnSim, AFileForAnotherControllerIsRefused)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Rs232, IdentityOnSim, ::testing::Values(Link::Rs232), linkName);
+INSTANTIATE_TEST_SUITE_P(Rs232, IdentityOnSim, testing::Values(Link::Rs232), linkName);
 
 // The stream's blocks as the serial block protocol carries them.
-class StreamOnSim : public testing::DownloadOnSim {};
+class StreamOnSim : public test::DownloadOnSim {};
 
 TEST_P(StreamOnSim, TheProgramStreamIsFramedInBlocksOf128WithTheCrcAtTheEnd)
 {
@@ -527,7 +527,7 @@ TEST_P(StreamOnSim, TheStreamShowsTheEraseForItsFirst256BytesThenCountsTheBytesE
 // A runtime system goes to the bootloader as the stream with 100, 0 in front; what must run for each
 // kind of file is checked before anything is sent. Over CAN the stream is one SDO transfer whose
 // announced size the server checks.
-class RuntimeSystemOnSim : public testing::DownloadOnSim {};
+class RuntimeSystemOnSim : public test::DownloadOnSim {};
 
 TEST_P(RuntimeSystemOnSim, ARuntimeSystemGoesOnlyThroughTheBootloader)
 {
@@ -569,8 +569,8 @@ TEST_P(RuntimeSystemOnSim, ARuntimeSystemGoesOnlyThroughTheBootloader)
     EXPECT_TRUE(requestsWithCode(kServiceDownload).empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Rs232, StreamOnSim, ::testing::Values(Link::Rs232), linkName);
-INSTANTIATE_TEST_SUITE_P(Links, RuntimeSystemOnSim, ::testing::Values(Link::Rs232, Link::Can), linkName);
+INSTANTIATE_TEST_SUITE_P(Rs232, StreamOnSim, testing::Values(Link::Rs232), linkName);
+INSTANTIATE_TEST_SUITE_P(Links, RuntimeSystemOnSim, testing::Values(Link::Rs232, Link::Can), linkName);
 
 } // namespace
 } // namespace plclink

@@ -12,14 +12,14 @@
 namespace plclink {
 namespace {
 
-using testing::dataRecord;
-using testing::h86;
-using testing::kEndRecord;
-using testing::linearBase;
-using testing::record;
-using testing::segmentBase;
+using test::dataRecord;
+using test::h86;
+using test::kEndRecord;
+using test::linearBase;
+using test::record;
+using test::segmentBase;
 
-class H86ReaderTest : public testing::FreshStateTest {
+class H86ReaderTest : public test::FreshStateTest {
 protected:
     H86ReaderTest() { ClearImage(); }
 
@@ -280,7 +280,7 @@ TEST_F(H86ReaderTest, RecordsReadWholeOrByteByByteGiveTheSameImageAndAreas)
         H86ReadSettings settings = settingsWith(c.enabled);
         settings.bootstrapMode = c.bootstrap;
         const H86Image whole = ReadH86Text(c.text, settings);
-        const H86Image single = ReadH86Text(testing::oneByteRecords(c.text), settings);
+        const H86Image single = ReadH86Text(test::oneByteRecords(c.text), settings);
         EXPECT_EQ(whole.image.runs(), single.image.runs());
         EXPECT_EQ(whole.areas, single.areas);
         EXPECT_EQ(whole.info, single.info);

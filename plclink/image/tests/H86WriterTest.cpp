@@ -14,7 +14,7 @@
 namespace plclink {
 namespace {
 
-class H86WriterTest : public testing::FreshStateTest {
+class H86WriterTest : public test::FreshStateTest {
 protected:
     H86WriterTest() { ClearImage(); }
 

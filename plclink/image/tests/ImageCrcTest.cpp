@@ -9,7 +9,7 @@
 namespace plclink {
 namespace {
 
-class ImageCrcTest : public testing::FreshStateTest {
+class ImageCrcTest : public test::FreshStateTest {
 protected:
     ImageCrcTest() { ClearImage(); }
 

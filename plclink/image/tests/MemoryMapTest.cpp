@@ -7,7 +7,7 @@
 namespace plclink {
 namespace {
 
-class MemoryMapTest : public testing::FreshStateTest {};
+class MemoryMapTest : public test::FreshStateTest {};
 
 TEST_F(MemoryMapTest, FindAreaOfAddressTakesTheFirstRangeThatHoldsTheAddress)
 {
@@ -44,7 +44,7 @@ TEST_F(MemoryMapTest, FindAreaOfAddressTakesTheFirstRangeThatHoldsTheAddress)
         {-1, 2, {false, maRamData}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << std::hex << c.address << " variant " << int(c.variant));
+        SCOPED_TRACE(testing::Message() << std::hex << c.address << " variant " << int(c.variant));
         gProtocolVariant = static_cast<ProtocolVariant>(c.variant);
         std::int16_t code = -1;
         EXPECT_EQ(FindAreaOfAddress(c.address, code), c.want.known);

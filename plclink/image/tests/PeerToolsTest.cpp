@@ -32,7 +32,7 @@ int runTool(const QString& program, const QStringList& args)
 
 QString q(const std::string& text) { return QString::fromStdString(text); }
 
-class PeerToolsTest : public testing::FreshStateTest {
+class PeerToolsTest : public test::FreshStateTest {
 protected:
     PeerToolsTest()
     {

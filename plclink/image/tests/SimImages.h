@@ -11,7 +11,7 @@
 
 #include <string>
 
-namespace plclink::testing {
+namespace plclink::test {
 
 // The bytes with the controller's signature of them behind, as a flash area holds them.
 inline ByteArray withSignature(ByteArray bytes, int wordSize)
@@ -44,4 +44,4 @@ protected:
     testsupport::TempDir m_dir{"transfer_sim"};
 };
 
-} // namespace plclink::testing
+} // namespace plclink::test

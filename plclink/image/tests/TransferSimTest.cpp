@@ -22,19 +22,19 @@ namespace plclink {
 namespace {
 
 using sim::controller::AreaCode;
-using testing::Link;
-using testing::linkName;
-using testing::randomBytes;
-using testing::withSignature;
+using test::Link;
+using test::linkName;
+using test::randomBytes;
+using test::withSignature;
 
 constexpr std::uint32_t kUserFlashSize = 0x400;
 constexpr std::uint32_t kEepromSize = 0x100;
 
 std::string textOf(const ByteArray& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
-using Arm = std::function<void(sim::controller::ControllerModel&, testing::RealTimeWindow&)>;
+using Arm = std::function<void(sim::controller::ControllerModel&, test::RealTimeWindow&)>;
 
-class TransferOnSim : public testing::TransferTest {
+class TransferOnSim : public test::TransferTest {
 protected:
     // A controller of the variant with an application, a small user flash and EEPROM carrying their
     // signatures, and "With CRC" checked.
@@ -309,9 +309,9 @@ TEST_P(LoadingOnSim, NothingIsReadWithoutTheControllerOrAfterACancelledPrompt)
     EXPECT_TRUE(window.boxes.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Rs232, LoadingOnSim, ::testing::Values(Link::Rs232), linkName);
+INSTANTIATE_TEST_SUITE_P(Rs232, LoadingOnSim, testing::Values(Link::Rs232), linkName);
 
-INSTANTIATE_TEST_SUITE_P(Links, TransferOnSim, ::testing::Values(Link::Rs232, Link::Can), linkName);
+INSTANTIATE_TEST_SUITE_P(Links, TransferOnSim, testing::Values(Link::Rs232, Link::Can), linkName);
 
 } // namespace
 } // namespace plclink

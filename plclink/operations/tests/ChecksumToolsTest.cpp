@@ -52,7 +52,7 @@ std::string withoutDataRecord(const std::string& text, int index)
     return out;
 }
 
-class ChecksumToolsTest : public testing::FreshStateTest {
+class ChecksumToolsTest : public test::FreshStateTest {
 protected:
     std::string writeH86(const std::string& name, const std::string& text)
     {
@@ -61,7 +61,7 @@ protected:
     }
     std::string fileText(const std::string& path) { return ReadFileBytes(path).value_or("<unreadable>"); }
 
-    testing::RealTimeWindow m_window;
+    test::RealTimeWindow m_window;
     testsupport::TempDir m_dir{"plclink_checksum"};
 };
 
@@ -194,7 +194,7 @@ TEST_F(ChecksumToolsTest, AddChecksumRefusesARuntimeSystemFileItsRewriteWouldCut
     };
     const ByteArray data = bytesFrom(0x61, 64);
     std::string withEeprom = H86FileText(data, kRuntimeBase, kLine, "");
-    withEeprom.insert(0, testing::h86({testing::linearBase(0xF000), testing::dataRecord(0x0010, {0xEE})}));
+    withEeprom.insert(0, test::h86({test::linearBase(0xF000), test::dataRecord(0x0010, {0xEE})}));
     const Case cases[] = {
         {"64 bytes 100h above the base", H86FileText(data, kRuntimeBase + 0x100, kLine, "")},
         {"an EEPROM byte beside the runtime system", withEeprom},
@@ -222,10 +222,10 @@ TEST_F(ChecksumToolsTest, AddChecksumToAnyFileRefusesAFileWithoutDataAndLeavesIt
         {"an empty file", "", "File Empty : "},
         // Every line passes the checksum test: lower-case letters read as the digit 0.
         {"notes", "hello world\r\nmy notes\r\n", "File Empty : "},
-        {"the end record alone", testing::h86({testing::kEndRecord}), "File Empty : "},
+        {"the end record alone", test::h86({test::kEndRecord}), "File Empty : "},
         {"a wrong line checksum", ":0100000011EF\r\n", "File invalid"},
         // Data 2 GB apart fit no image.
-        {"data 2 GB apart", testing::h86({":0100000011EE", ":020000048000FA", ":0100000022DD", testing::kEndRecord}),
+        {"data 2 GB apart", test::h86({":0100000011EE", ":020000048000FA", ":0100000022DD", test::kEndRecord}),
          "File invalid"},
     };
     for (const Case& c : cases) {
@@ -244,7 +244,7 @@ TEST_F(ChecksumToolsTest, AddChecksumToAnyFileRefusesAFileWithoutDataAndLeavesIt
 TEST_F(ChecksumToolsTest, TestChecksumOfDataTwoGigabytesApartFailsWithoutANegativeCount)
 {
     gDebugMode = true;
-    writeH86("FAR.H86", testing::h86({":0100000011EE", ":020000048000FA", ":0100000022DD", testing::kEndRecord}));
+    writeH86("FAR.H86", test::h86({":0100000011EE", ":020000048000FA", ":0100000022DD", test::kEndRecord}));
     EXPECT_FALSE(DoTestChecksum());
     EXPECT_EQ(m_window.boxes, std::vector<std::string>{"0 Bytes checked.\r\n\r\nCRC failed: "});
 }

@@ -9,11 +9,11 @@
 namespace plclink {
 namespace {
 
-using testing::Link;
+using test::Link;
 
 constexpr std::uint32_t kAckPauseMs = 200;
 
-class ControllerOperationsTest : public testing::ServicesOnSim {
+class ControllerOperationsTest : public test::ServicesOnSim {
 protected:
     std::size_t requestCount(std::uint8_t code) { return requestsWithCode(code).size(); }
     std::size_t pauses() const
@@ -120,8 +120,8 @@ TEST_P(ControllerOperationsTest, AFailedGotoBootloaderWarnsAndRestoresThePointer
     EXPECT_FALSE(gBusy);
 }
 
-INSTANTIATE_TEST_SUITE_P(Links, ControllerOperationsTest, ::testing::Values(Link::Rs232, Link::Can),
-                         testing::linkName);
+INSTANTIATE_TEST_SUITE_P(Links, ControllerOperationsTest, testing::Values(Link::Rs232, Link::Can),
+                         test::linkName);
 
 } // namespace
 } // namespace plclink

@@ -28,7 +28,7 @@ std::string scrambled(const std::string& plain)
     return out;
 }
 
-class StatisticFileTextTest : public testing::FreshStateTest {
+class StatisticFileTextTest : public test::FreshStateTest {
 protected:
     testsupport::TempDir m_dir{"plclink_lgtotxt"};
 };

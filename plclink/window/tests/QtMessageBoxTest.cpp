@@ -34,9 +34,9 @@ Shown show(const std::string& text, int style)
         }
     });
     guard.start(3000);
-    ::testing::internal::CaptureStderr();
+    testing::internal::CaptureStderr();
     shown.answer = app::showMessageBox(nullptr, text, style, "DOWNLOAD");
-    shown.errors = ::testing::internal::GetCapturedStderr();
+    shown.errors = testing::internal::GetCapturedStderr();
     return shown;
 }
 
@@ -75,6 +75,6 @@ int main(int argc, char** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
+    testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace plclink::testing {
+namespace plclink::test {
 
 // Every call as its name (with its arguments after a blank); each outcome true unless the test sets it.
 class RecordingOperations : public CommandOperations {
@@ -75,7 +75,7 @@ private:
     }
 };
 
-class CommandTest : public ::testing::Test {
+class CommandTest : public testing::Test {
 protected:
     CommandTest()
     {
@@ -98,4 +98,4 @@ private:
     std::filesystem::path m_startFolder = std::filesystem::current_path();
 };
 
-} // namespace plclink::testing
+} // namespace plclink::test

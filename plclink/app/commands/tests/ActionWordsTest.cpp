@@ -11,7 +11,7 @@ using namespace plclink;
 namespace controls = plclink::controls;
 using Calls = std::vector<std::string>;
 
-class ActionWordsTest : public plclink::testing::CommandTest {
+class ActionWordsTest : public plclink::test::CommandTest {
 protected:
     ActionWordsTest() { gInterfaceReady = true; }
 

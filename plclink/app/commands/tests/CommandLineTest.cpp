@@ -10,7 +10,7 @@ namespace {
 using namespace plclink;
 using Words = std::vector<std::string>;
 
-class CommandLineTest : public plclink::testing::CommandTest {};
+class CommandLineTest : public plclink::test::CommandTest {};
 
 TEST_F(CommandLineTest, SplittingBreaksAtBlanksAndTabsOnlyAndStopsAtTheLimit)
 {

@@ -53,7 +53,7 @@ public:
     int shown = 0;
 };
 
-class CommandRunTest : public plclink::testing::CommandTest {
+class CommandRunTest : public plclink::test::CommandTest {
 protected:
     CommandRunTest() { SetAppFolder(folder.path().string()); }
 

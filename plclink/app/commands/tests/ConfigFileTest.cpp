@@ -15,7 +15,7 @@ namespace {
 using namespace plclink;
 namespace controls = plclink::controls;
 
-class ConfigFileTest : public plclink::testing::CommandTest {
+class ConfigFileTest : public plclink::test::CommandTest {
 protected:
     // Reads the text as a configuration file (written as it stands, so line ends are the test's).
     void read(const std::string& text) { ReadConfigFile(folder.write("TEST.CFG", text)); }

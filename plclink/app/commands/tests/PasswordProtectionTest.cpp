@@ -12,7 +12,7 @@ namespace {
 
 using namespace plclink;
 
-class PasswordProtectionTest : public ::testing::Test {
+class PasswordProtectionTest : public testing::Test {
 protected:
     PasswordProtectionTest() { useKeysOf(user); }
     static void useKeysOf(const testsupport::TempDir& home)

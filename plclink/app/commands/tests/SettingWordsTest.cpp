@@ -14,7 +14,7 @@ namespace {
 using namespace plclink;
 namespace controls = plclink::controls;
 
-class SettingWordsTest : public plclink::testing::CommandTest {
+class SettingWordsTest : public plclink::test::CommandTest {
 protected:
     // Carries the commands out as one run does (one run state), all of them.
     bool carryOut(const std::vector<std::string>& commands)

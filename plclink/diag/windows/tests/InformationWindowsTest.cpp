@@ -10,7 +10,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 
-namespace plclink::testing {
+namespace plclink::test {
 namespace {
 
 using sim::controller::AreaCode;
@@ -91,7 +91,7 @@ TEST_P(InformationWindowsTest, SystemDataShowsEachChannelInItsOwnField)
     EXPECT_TRUE(form.grab().save(QStringLiteral(QEL_SCREENSHOT_DIR "/plclink_system_data.png"), "PNG"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Links, InformationWindowsTest, ::testing::Values(Link::Rs232), linkName);
+INSTANTIATE_TEST_SUITE_P(Links, InformationWindowsTest, testing::Values(Link::Rs232), linkName);
 
 } // namespace
-} // namespace plclink::testing
+} // namespace plclink::test

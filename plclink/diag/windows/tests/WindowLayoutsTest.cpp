@@ -18,7 +18,7 @@
 
 #include <gmock/gmock.h>
 
-namespace plclink::testing {
+namespace plclink::test {
 namespace {
 
 class WindowLayoutsTest : public DiagnosisOnSim {
@@ -28,7 +28,7 @@ protected:
         form.show();
         QApplication::processEvents();
         SCOPED_TRACE(form.metaObject()->className());
-        EXPECT_THAT(LayoutFaults(form), ::testing::IsEmpty());
+        EXPECT_THAT(LayoutFaults(form), testing::IsEmpty());
         form.close();
     }
     void fillController()
@@ -91,7 +91,7 @@ TEST_P(WindowLayoutsTest, TheServiceAndLineWindows)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Links, WindowLayoutsTest, ::testing::Values(Link::Rs232), linkName);
+INSTANTIATE_TEST_SUITE_P(Links, WindowLayoutsTest, testing::Values(Link::Rs232), linkName);
 
 } // namespace
-} // namespace plclink::testing
+} // namespace plclink::test

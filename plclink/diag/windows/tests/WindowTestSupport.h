@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-namespace plclink::testing {
+namespace plclink::test {
 
 inline std::string cell(const QTableWidget* grid, int row, int column)
 {
@@ -61,4 +61,4 @@ inline bool saveScreenshot(QWidget& window, const char* name)
     return window.grab().save(QStringLiteral(QEL_SCREENSHOT_DIR "/") + name, "PNG");
 }
 
-} // namespace plclink::testing
+} // namespace plclink::test

@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QTimer>
 
-namespace plclink::testing {
+namespace plclink::test {
 namespace {
 
 class ComDumpWindowTest : public DiagnosisOnSim {};
@@ -49,7 +49,7 @@ TEST_P(ComDumpWindowTest, FramesShowWhileOpenAndClosingEndsTheLogging)
     EXPECT_FALSE(form.Timer1->isActive());
 }
 
-INSTANTIATE_TEST_SUITE_P(Links, ComDumpWindowTest, ::testing::Values(Link::Rs232), linkName);
+INSTANTIATE_TEST_SUITE_P(Links, ComDumpWindowTest, testing::Values(Link::Rs232), linkName);
 
 } // namespace
-} // namespace plclink::testing
+} // namespace plclink::test

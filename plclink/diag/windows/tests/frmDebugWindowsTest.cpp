@@ -19,7 +19,7 @@
 
 #include <gmock/gmock.h>
 
-namespace plclink::testing {
+namespace plclink::test {
 namespace {
 
 class DebugWindowsTest : public DiagnosisOnSim {
@@ -70,7 +70,7 @@ TEST_P(DebugWindowsTest, BreakpointRowsAreMarkedAndSet)
     form.SetBreakpointsButton->click();
     EXPECT_EQ(model().breakpoints(), (std::vector<std::uint32_t>{0x1D2C4, 0x1D2D0}));
     form.show();
-    testing::saveScreenshot(form, "breakpoints.png");
+    test::saveScreenshot(form, "breakpoints.png");
 }
 
 TEST_P(DebugWindowsTest, TraceReadsItsRangeAndShowsTheCount)
@@ -88,7 +88,7 @@ TEST_P(DebugWindowsTest, TraceReadsItsRangeAndShowsTheCount)
     EXPECT_EQ(again.Text1->text(), "50000");
     EXPECT_EQ(again.Text2->text(), "100000");
     form.show();
-    testing::saveScreenshot(form, "trace.png");
+    test::saveScreenshot(form, "trace.png");
 }
 
 TEST_P(DebugWindowsTest, TheListingShowsTheMarkedLineAndTheCoverageFrame)
@@ -103,7 +103,7 @@ TEST_P(DebugWindowsTest, TheListingShowsTheMarkedLineAndTheCoverageFrame)
     EXPECT_TRUE(form.CodeCoverageFrame->isHidden());
     EXPECT_EQ(form.fg->item(1, 0)->text(), "20");
     EXPECT_EQ(form.fg->item(6, 1)->background().color(), QColor(0xFF, 0x80, 0x80));
-    testing::saveScreenshot(form, "listing_viewer.png");
+    test::saveScreenshot(form, "listing_viewer.png");
 
     form.ShowListFile(writeFile("empty.lst", {}), 0, true, 1);
     EXPECT_EQ(form.fg->item(1, 1)->text(), "");
@@ -112,7 +112,7 @@ TEST_P(DebugWindowsTest, TheListingShowsTheMarkedLineAndTheCoverageFrame)
     form.inputBox = [](const std::string&, const std::string&, const std::string&) { return std::optional<std::string>("PLC_PRG"); };
     form.searchPou();
     EXPECT_EQ(form.fg->item(1, 1)->text(), ";Code for PLC_PRG");
-    testing::saveScreenshot(form, "listing_coverage.png");
+    test::saveScreenshot(form, "listing_coverage.png");
     form.close();
 }
 
@@ -127,14 +127,14 @@ TEST_P(DebugWindowsTest, TheCoverageLayoutOverlapsNothing)
     for (const int width : {original.width(), 7600 / 15}) {
         SCOPED_TRACE(width);
         form.resize(width, original.height());
-        EXPECT_THAT(LayoutFaults(form), ::testing::IsEmpty());
+        EXPECT_THAT(LayoutFaults(form), testing::IsEmpty());
     }
-    testing::saveScreenshot(form, "listing_coverage_narrow.png");
+    test::saveScreenshot(form, "listing_coverage_narrow.png");
     form.resize(original);
     form.close();
 }
 
-INSTANTIATE_TEST_SUITE_P(Links, DebugWindowsTest, ::testing::Values(Link::Rs232), linkName);
+INSTANTIATE_TEST_SUITE_P(Links, DebugWindowsTest, testing::Values(Link::Rs232), linkName);
 
 } // namespace
-} // namespace plclink::testing
+} // namespace plclink::test

@@ -15,7 +15,7 @@
 #include <functional>
 #include <vector>
 
-namespace plclink::testing {
+namespace plclink::test {
 namespace {
 
 using sim::controller::AreaCode;
@@ -123,7 +123,7 @@ TEST_P(DumpWindowTest, TypedCellsAreWrittenAtTheirLineAndCloseLogsOut)
     EXPECT_EQ(model().requests().back().bytes[0], 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(Links, DumpWindowTest, ::testing::Values(Link::Rs232), linkName);
+INSTANTIATE_TEST_SUITE_P(Links, DumpWindowTest, testing::Values(Link::Rs232), linkName);
 
 } // namespace
-} // namespace plclink::testing
+} // namespace plclink::test

@@ -8,7 +8,7 @@
 
 #include <optional>
 
-namespace plclink::testing {
+namespace plclink::test {
 namespace {
 
 class FileSystemWindowTest : public DiagnosisOnSim {
@@ -130,7 +130,7 @@ TEST_P(FileSystemWindowTest, CloseDuringAnOperationCancelsItAndClosesAfterIt)
     EXPECT_FALSE(gCancel);
 }
 
-INSTANTIATE_TEST_SUITE_P(Links, FileSystemWindowTest, ::testing::Values(Link::Rs232), linkName);
+INSTANTIATE_TEST_SUITE_P(Links, FileSystemWindowTest, testing::Values(Link::Rs232), linkName);
 
 } // namespace
-} // namespace plclink::testing
+} // namespace plclink::test

@@ -16,7 +16,7 @@
 #include <QTimer>
 #include <QtTest/QTest>
 
-namespace plclink::testing {
+namespace plclink::test {
 namespace {
 
 constexpr int kPort = 4;
@@ -111,4 +111,4 @@ TEST_F(SerTerminalWindowTest, EnterSendsTheGroupsUpToTheFirstWrongOne)
 }
 
 } // namespace
-} // namespace plclink::testing
+} // namespace plclink::test

@@ -12,7 +12,7 @@
 #include <QTest>
 #include <QTimer>
 
-namespace plclink::testing {
+namespace plclink::test {
 namespace {
 
 class SystemStatisticWindowTest : public DiagnosisOnSim {
@@ -219,7 +219,7 @@ TEST_P(SystemStatisticWindowTest, ClickingALogValueShowsWhereItsAddressLies)
     gCodesysListFile.clear();
 }
 
-INSTANTIATE_TEST_SUITE_P(Links, SystemStatisticWindowTest, ::testing::Values(Link::Rs232), linkName);
+INSTANTIATE_TEST_SUITE_P(Links, SystemStatisticWindowTest, testing::Values(Link::Rs232), linkName);
 
 } // namespace
-} // namespace plclink::testing
+} // namespace plclink::test

@@ -7,7 +7,7 @@
 namespace plclink {
 namespace {
 
-class BinOptionsFormTest : public testing::FreshStateTest {};
+class BinOptionsFormTest : public test::FreshStateTest {};
 
 TEST_F(BinOptionsFormTest, OpeningShowsTheOptionsAndSwitchesTheTwoOptionsOff)
 {

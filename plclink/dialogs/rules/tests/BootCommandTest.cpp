@@ -14,16 +14,16 @@
 namespace plclink {
 namespace {
 
-class BootCommand : public testing::FreshStateTest {
+class BootCommand : public test::FreshStateTest {
 protected:
     void SetUp() override
     {
-        platform::setComPortPath(testing::kRs232Port, line.slavePath());
-        window.comm1.setCommPort(testing::kRs232Port);
+        platform::setComPortPath(test::kRs232Port, line.slavePath());
+        window.comm1.setCommPort(test::kRs232Port);
         window.comm1.setSettings("57600,N,8,1");
         gInterface = ifRs232;
     }
-    void TearDown() override { testing::closeRs232Interface(); }
+    void TearDown() override { test::closeRs232Interface(); }
 
     // Everything the controller's side has received once the port is closed.
     std::string received() const
@@ -42,7 +42,7 @@ protected:
         return static_cast<int>(text.size() / cmd.size());
     }
 
-    testing::FakeMainWindow window;
+    test::FakeMainWindow window;
     testsupport::PseudoTerminal line;
     // Runs `event` that long after the dialog is shown.
     void afterShown(std::uint32_t ms, std::function<void()> event)
@@ -100,7 +100,7 @@ TEST_F(BootCommand, OtherInterfacesOnlyWarn)
 
     // A port that cannot be opened: nothing shown, nothing sent.
     gInterface = ifRs232;
-    platform::setComPortPath(testing::kRs232Port, "/nonexistent/plclink-tty");
+    platform::setComPortPath(test::kRs232Port, "/nonexistent/plclink-tty");
     WorkBootCmd("run", showDialog);
     EXPECT_EQ(dialogsShown, 0);
 }

@@ -21,7 +21,7 @@ namespace {
 constexpr int kBoardIpci165 = 0;
 constexpr int kBoardCpcPp = 12;
 
-using CanScanRange = testing::FreshStateTest;
+using CanScanRange = test::FreshStateTest;
 
 TEST_F(CanScanRange, ClampsToTheVariantsIds)
 {
@@ -40,7 +40,7 @@ TEST_F(CanScanRange, ClampsToTheVariantsIds)
         {2, "x", "", "", ""},      // no digits count 0: "From" becomes "1", then takes the text of "To"
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << "variant " << c.variant << " " << c.from << ".." << c.to);
+        SCOPED_TRACE(testing::Message() << "variant " << c.variant << " " << c.from << ".." << c.to);
         gProtocolVariant = static_cast<ProtocolVariant>(c.variant);
         CanSettingsForm form;
         form.scanFrom = c.from;
@@ -53,7 +53,7 @@ TEST_F(CanScanRange, ClampsToTheVariantsIds)
     }
 }
 
-using CanSettingsWindowRules = testing::FreshStateTest;
+using CanSettingsWindowRules = test::FreshStateTest;
 
 TEST_F(CanSettingsWindowRules, OpeningShowsTheStateAndFlagsTheDownloadId)
 {
@@ -103,9 +103,9 @@ TEST_F(CanSettingsWindowRules, ApplyTakesValidHexTextsOnly)
         {"A", 1, 10, "A"}, {"c", 1, 12, "C"}, {"1F", 1, 5, "1F"}, {"G", 1, 5, "G"},
         {"", 1, 0, ""},    {"0", 2, 1, "1"},  {"", 2, 1, "1"},    {"0", 1, 0, "0"},
     };
-    testing::FakeMainWindow window;
+    test::FakeMainWindow window;
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << "'" << c.text << "' vci " << c.vci);
+        SCOPED_TRACE(testing::Message() << "'" << c.text << "' vci " << c.vci);
         gCanIsaInterrupt = 5;
         gVciVersion = c.vci;
         CanSettingsForm form;
@@ -144,7 +144,7 @@ TEST_F(CanSettingsWindowRules, ApplyTakesValidHexTextsOnly)
 
 TEST_F(CanSettingsWindowRules, EveryCloseAppliesUnlessAnOperationRuns)
 {
-    testing::FakeMainWindow window;
+    test::FakeMainWindow window;
     gCanDriver = cdkNoDriver;
     gCanBoard = kBoardCpcPp;
     FoundModules modules;
@@ -170,19 +170,19 @@ TEST_F(CanSettingsWindowRules, EveryCloseAppliesUnlessAnOperationRuns)
 }
 
 // Controllers of variant 2 on the virtual bus, one per node, and the PC side on the IPCI 165.
-class ModuleScanOnBus : public testing::FreshStateTest {
+class ModuleScanOnBus : public test::FreshStateTest {
 protected:
     void SetUp() override { start(2, {3, 40}); }
     void start(int variantNumber, std::initializer_list<int> nodes)
     {
-        platform::can::setAdapterInterface(testing::testBusName());
+        platform::can::setAdapterInterface(test::testBusName());
         for (const int node : nodes) {
             sim::controller::ControllerConfig config;
             config.variant = variantNumber;
             config.nodeId = static_cast<std::uint16_t>(node);
             config.canBitrate = 1000000;
             auto& sim = sims.emplace_back(std::make_unique<sim::controller::ControllerSim>(config));
-            ASSERT_TRUE(sim->startCan(testing::testBusName(), false, "virtualcan"));
+            ASSERT_TRUE(sim->startCan(test::testBusName(), false, "virtualcan"));
         }
         std::int16_t variant = static_cast<std::int16_t>(variantNumber);
         SetProtocolVariant(variant);
@@ -210,7 +210,7 @@ protected:
         return probes;
     }
 
-    testing::RealTimeWindow window;
+    test::RealTimeWindow window;
     std::vector<std::unique_ptr<sim::controller::ControllerSim>> sims;
 };
 

@@ -46,7 +46,7 @@ TEST(PasswordEntry, KeysByVariant)
          "\xD0\x96\xD0\x96\xD0\x96\xD0\x96\xD0\x96\xD0\x96\xD0\x96\xD0\x96" "12345678", 24},  // 16 characters
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << "variant " << c.variant << " text '" << c.beforeText << "' keys '" << c.keys
+        SCOPED_TRACE(testing::Message() << "variant " << c.variant << " text '" << c.beforeText << "' keys '" << c.keys
                                           << "'");
         const PasswordText after = typed({c.beforeText, c.beforeCursor}, c.keys, c.variant);
         EXPECT_EQ(after.text, c.text);
@@ -75,7 +75,7 @@ TEST(PasswordEntry, TextArrivingWholeGoesByTheKeysRules)
         {3, "xxxxxxxxxxxxxxx", 15, "yz", "xxxxxxxxxxxxxxxy", 16},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << "variant " << c.variant << " pasted '" << c.pasted << "'");
+        SCOPED_TRACE(testing::Message() << "variant " << c.variant << " pasted '" << c.pasted << "'");
         PasswordText box{c.beforeText, c.beforeCursor};
         TypePasswordText(box, c.pasted, c.variant);
         EXPECT_EQ(box.text, c.text);
@@ -83,7 +83,7 @@ TEST(PasswordEntry, TextArrivingWholeGoesByTheKeysRules)
     }
 }
 
-using PasswordConfirmation = testing::FreshStateTest;
+using PasswordConfirmation = test::FreshStateTest;
 
 TEST_F(PasswordConfirmation, OkStoresTextAndFlag)
 {

@@ -15,8 +15,8 @@
 namespace plclink {
 namespace {
 
-using testing::FakeMainWindow;
-using testing::UsbDeviceList;
+using test::FakeMainWindow;
+using test::UsbDeviceList;
 
 std::vector<std::string> texts(const std::vector<PortEntry>& entries)
 {
@@ -26,7 +26,7 @@ std::vector<std::string> texts(const std::vector<PortEntry>& entries)
     return out;
 }
 
-class SerialPortLists : public testing::FreshStateTest {
+class SerialPortLists : public test::FreshStateTest {
 protected:
     SerialPortLists()
     {
@@ -89,7 +89,7 @@ TEST(SerialFormatText, SettingsPreselectTheirEntries)
     }
 }
 
-class PortConfirmation : public testing::FreshStateTest {
+class PortConfirmation : public test::FreshStateTest {
 protected:
     ~PortConfirmation() override { platform::clearComPortPaths(); }
     FakeMainWindow window;
@@ -145,7 +145,7 @@ TEST_F(PortConfirmation, UsbOkChecksThePortAndPutsThePreviousOneBack)
     EXPECT_EQ(window.boxes.back().text, "Com Port Error");
 }
 
-class SetPlcRate : public testing::ServicesOnSim {};
+class SetPlcRate : public test::ServicesOnSim {};
 
 TEST_P(SetPlcRate, SendsTheRateCodeAndFollowsIt)
 {
@@ -171,7 +171,7 @@ TEST_P(SetPlcRate, SendsTheRateCodeAndFollowsIt)
     EXPECT_EQ(window.comm1.Settings(), "115200,N,8,1");
 }
 
-INSTANTIATE_TEST_SUITE_P(Rs232, SetPlcRate, ::testing::Values(testing::Link::Rs232), testing::linkName);
+INSTANTIATE_TEST_SUITE_P(Rs232, SetPlcRate, testing::Values(test::Link::Rs232), test::linkName);
 
 } // namespace
 } // namespace plclink

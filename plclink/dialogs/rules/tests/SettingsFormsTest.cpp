@@ -12,7 +12,7 @@
 namespace plclink {
 namespace {
 
-using MemorySettings = testing::FreshStateTest;
+using MemorySettings = test::FreshStateTest;
 
 TEST_F(MemorySettings, OpeningFillsTheShownBoxesAndLeavesDisabledFramesEmpty)
 {
@@ -37,7 +37,7 @@ TEST_F(MemorySettings, OpeningFillsTheShownBoxesAndLeavesDisabledFramesEmpty)
 
 TEST_F(MemorySettings, ApplyReadsTheBoxesAsHexAndShowsTheNote)
 {
-    testing::FakeMainWindow window;
+    test::FakeMainWindow window;
     gProtocolVariant = pvVorplex;
     gVarRetainArea = {0x1000, 0x200};
     gFileFlashArea = {0x50000, 0};
@@ -65,7 +65,7 @@ TEST_F(MemorySettings, ApplyReadsTheBoxesAsHexAndShowsTheNote)
 
 TEST_F(MemorySettings, ReadSettingsWithReadingDisabledOnlyRefreshes)
 {
-    testing::FakeMainWindow window;
+    test::FakeMainWindow window;
     gDisableMapReading = true;
     gFileFlashArea = {0x50000, 0x1000};
     MemorySettingsForm form = OpenMemorySettings();
@@ -86,7 +86,7 @@ TEST_F(MemorySettings, ReadSettingsWithReadingDisabledOnlyRefreshes)
     EXPECT_FALSE(gRs232PortOpen);
 }
 
-class FileOptions : public testing::FreshStateTest {
+class FileOptions : public test::FreshStateTest {
 protected:
     static void enableAll()
     {
@@ -126,7 +126,7 @@ TEST_F(FileOptions, OpeningByVariant)
         {3, 0x1000, "xx/xx/xx", "xx-xx-xx", true},  // program rules out var retain, file flash rules out data flash
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << "variant " << c.variant << " file flash " << c.fileFlashSize);
+        SCOPED_TRACE(testing::Message() << "variant " << c.variant << " file flash " << c.fileFlashSize);
         ResetGlobalState();
         gProtocolVariant = static_cast<ProtocolVariant>(c.variant);
         gShowPlcParameterOption = true;
@@ -180,7 +180,7 @@ TEST_F(FileOptions, OkWritesAllSwitchesAndTheSeparator)
     EXPECT_EQ(gCsvSeparator, "");
 }
 
-class LoaderFileChoice : public testing::FreshStateTest {
+class LoaderFileChoice : public test::FreshStateTest {
 protected:
     LoaderFileChoice() { SetAppFolder(programFolder.path().string()); }
     ~LoaderFileChoice() override { SetAppFolder(m_appFolder); }

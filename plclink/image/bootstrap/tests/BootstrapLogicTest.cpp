@@ -12,9 +12,9 @@
 namespace plclink {
 namespace {
 
-using testing::dataRecord;
-using testing::linearBase;
-using testing::record;
+using test::dataRecord;
+using test::linearBase;
+using test::record;
 
 std::string blockLine(std::uint8_t fill, std::size_t bytes = kSelectionBlockLength)
 {
@@ -82,7 +82,7 @@ TEST(FlashSectorTables, BoundsAndCountsByVariant)
     EXPECT_EQ(v3.sectorCount, 35);
 }
 
-class SectorMarkTest : public testing::FreshStateTest {
+class SectorMarkTest : public test::FreshStateTest {
 protected:
     std::vector<int> marked(const std::vector<bool>& used)
     {
@@ -112,7 +112,7 @@ TEST_F(SectorMarkTest, DataRecordsMarkTheSectorsOfTheirFirstAndLastByte)
         {"the base of a segment address record", 2, {record(0, 0x02, {0x7A, 0x00}), dataRecord(0, sixteen)}, true, {9}, {}},
         {"identity, signature information, start and end records mark nothing", 2,
          {record(0, 0xCC, {1}), record(0x0010, 0xCC, {2}), record(0, 0x03, {0, 0, 0, 0}), record(0, 0x05, {0, 0, 0, 0}),
-          testing::kEndRecord},
+          test::kEndRecord},
          true, {}, {}},
         {"a record at 80000 is out of range", 2, {linearBase(0x0008), dataRecord(0, sixteen)}, false, {}, {}},
         {"a record whose end passes 80000 is out of range", 2, {linearBase(0x0007), dataRecord(0xFFF8, sixteen)}, false,

@@ -21,16 +21,16 @@
 namespace plclink {
 namespace {
 
-using testing::dataRecord;
-using testing::h86;
-using testing::kEndRecord;
-using testing::linearBase;
-using testing::record;
+using test::dataRecord;
+using test::h86;
+using test::kEndRecord;
+using test::linearBase;
+using test::record;
 using Lines = std::vector<std::string>;
 
 const ByteArray kSixteen(16, 0x5A);
 
-class LoaderWindow : public testing::RealTimeWindow {
+class LoaderWindow : public test::RealTimeWindow {
 public:
     bool menuChecked(const std::string& entry) const override
     {
@@ -40,7 +40,7 @@ public:
     bool withCrc = false;
 };
 
-class BootstrapSimTest : public testing::FreshStateTest {
+class BootstrapSimTest : public test::FreshStateTest {
 protected:
     BootstrapSimTest()
     {
@@ -85,8 +85,8 @@ protected:
         ASSERT_TRUE(m_simulator->start(BOOTLOADER_SIM_BIN, args + options, testsupport::childEnvironment()));
         ASSERT_TRUE(m_simulator->waitForOutput("READY", 5000));
         CloseAllInterfaces();
-        platform::setComPortPath(testing::kRs232Port, link);
-        window.MSComm1().setCommPort(testing::kRs232Port);
+        platform::setComPortPath(test::kRs232Port, link);
+        window.MSComm1().setCommPort(test::kRs232Port);
         gInterface = ifRs232;
     }
 

@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 namespace plclink {
 namespace {
 
-class FilePathsTest : public ::testing::Test {
+class FilePathsTest : public testing::Test {
 protected:
     void SetUp() override
     {

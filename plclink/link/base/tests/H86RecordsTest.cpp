@@ -54,7 +54,7 @@ TEST(H86Records, SignatureInformationRecord)
     EXPECT_EQ(MakeCrcInfoRecord(ByteArray(20, 0xFF)), MakeCrcInfoRecord(ByteArray(16, 0xFF)));
 }
 
-class IdentityFields : public testing::FreshStateTest {
+class IdentityFields : public test::FreshStateTest {
 protected:
     static std::string answer()
     {

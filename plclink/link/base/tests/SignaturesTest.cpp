@@ -7,7 +7,7 @@
 namespace plclink {
 namespace {
 
-using SignaturesTest = testing::FreshStateTest;
+using SignaturesTest = test::FreshStateTest;
 
 TEST_F(SignaturesTest, WordSizeTwoVectors)
 {

@@ -23,8 +23,8 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-using testing::kBoardIpci165;
-using testing::kBoardPcanUsb;
+using test::kBoardIpci165;
+using test::kBoardPcanUsb;
 constexpr int kBoardCpcPp = 12;
 constexpr int kBoardBCan = 16;
 
@@ -33,21 +33,21 @@ Bytes frameBytes(const platform::can::CanFrame& frame)
     return Bytes(frame.data.begin(), frame.data.begin() + frame.len);
 }
 
-class CanLinkTest : public testing::FreshStateTest, public ::testing::WithParamInterface<int> {
+class CanLinkTest : public test::FreshStateTest, public testing::WithParamInterface<int> {
 protected:
     void TearDown() override { CloseAllInterfaces(); }
 
     // Opens the board of the test's parameter in the variant.
     void open(int variant)
     {
-        testing::selectCanBoard(GetParam(), variant);
+        test::selectCanBoard(GetParam(), variant);
         OpenInterface();
         ASSERT_TRUE(gCanOpen);
         ASSERT_TRUE(gInterfaceReady);
     }
 
-    testing::CanPeer peer;
-    testing::RealTimeWindow window;
+    test::CanPeer peer;
+    test::RealTimeWindow window;
 };
 
 TEST_P(CanLinkTest, Variant1FrameGoesOutAsSequencedPiecesOf7)
@@ -189,19 +189,19 @@ TEST_P(CanLinkTest, ClosingStopsTheArrivalWatchWhileTheDescriptorIsOpen)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Adapters, CanLinkTest, ::testing::Values(kBoardIpci165, kBoardPcanUsb),
+INSTANTIATE_TEST_SUITE_P(Adapters, CanLinkTest, testing::Values(kBoardIpci165, kBoardPcanUsb),
                          [](const auto& board) { return board.param == kBoardPcanUsb ? "PcanUsb" : "Vci1"; });
 
-class CanAdapterTest : public testing::FreshStateTest {
+class CanAdapterTest : public test::FreshStateTest {
 protected:
     void TearDown() override { CloseAllInterfaces(); }
-    testing::CanPeer peer;
+    test::CanPeer peer;
 };
 
 TEST_F(CanAdapterTest, ZeroTimeOutLooksOnce)
 {
-    testing::FakeMainWindow window;
-    testing::selectCanBoard(kBoardIpci165, 2);
+    test::FakeMainWindow window;
+    test::selectCanBoard(kBoardIpci165, 2);
     OpenInterface();
     ASSERT_TRUE(gCanOpen);
     ByteArray reply;
@@ -217,8 +217,8 @@ TEST_F(CanAdapterTest, ZeroTimeOutLooksOnce)
 
 TEST_F(CanAdapterTest, LoginScanWaits500Ms)
 {
-    testing::FakeMainWindow window;
-    testing::selectCanBoard(kBoardIpci165, 2);
+    test::FakeMainWindow window;
+    test::selectCanBoard(kBoardIpci165, 2);
     OpenInterface();
     gLoginScan = true;
     ByteArray reply;
@@ -229,8 +229,8 @@ TEST_F(CanAdapterTest, LoginScanWaits500Ms)
 
 TEST_F(CanAdapterTest, ScanMaskLetsTheWholeSdoRangeIn)
 {
-    testing::RealTimeWindow window;
-    testing::selectCanBoard(kBoardIpci165, 2);
+    test::RealTimeWindow window;
+    test::selectCanBoard(kBoardIpci165, 2);
     gVciRxMask = 0xF580;
     OpenInterface();
     ASSERT_TRUE(peer.send(0x5A7, {1, 1, 1, 1, 1, 1, 1, 1}));
@@ -240,8 +240,8 @@ TEST_F(CanAdapterTest, ScanMaskLetsTheWholeSdoRangeIn)
 
 TEST_F(CanAdapterTest, PcanRunsAtTheTimingWordOfTheBitRate)
 {
-    testing::RealTimeWindow window;
-    testing::selectCanBoard(kBoardPcanUsb, 2);
+    test::RealTimeWindow window;
+    test::selectCanBoard(kBoardPcanUsb, 2);
     gCanBaudCode = 8;
     OpenInterface();
     ASSERT_TRUE(gCanOpen);
@@ -250,8 +250,8 @@ TEST_F(CanAdapterTest, PcanRunsAtTheTimingWordOfTheBitRate)
 
 TEST_F(CanAdapterTest, BoardWithoutDriverFailsToOpen)
 {
-    testing::RealTimeWindow window;
-    testing::selectCanBoard(kBoardCpcPp, 2);
+    test::RealTimeWindow window;
+    test::selectCanBoard(kBoardCpcPp, 2);
     gInterfaceReady = true;
     OpenInterface();
     EXPECT_EQ(window.boxes, (std::vector<std::string>{"CAN Initialisation failed"}));
@@ -262,8 +262,8 @@ TEST_F(CanAdapterTest, BoardWithoutDriverFailsToOpen)
 
 TEST_F(CanAdapterTest, BCanCardOpensButCarriesNothing)
 {
-    testing::RealTimeWindow window;
-    testing::selectCanBoard(kBoardBCan, 2);
+    test::RealTimeWindow window;
+    test::selectCanBoard(kBoardBCan, 2);
     OpenInterface();
     EXPECT_TRUE(gCanOpen);
     EXPECT_TRUE(window.boxes.empty());
@@ -275,13 +275,13 @@ TEST_F(CanAdapterTest, BCanCardOpensButCarriesNothing)
     EXPECT_TRUE(bcan::cardRunning(0)) << "reset restarts the card";
 }
 
-using CanAdapterMissingBus = testing::FreshStateTest;
+using CanAdapterMissingBus = test::FreshStateTest;
 
 TEST_F(CanAdapterMissingBus, VciWarnsBoardNotFound)
 {
-    platform::can::setAdapterInterface(testing::unusedBusName());
-    testing::RealTimeWindow window;
-    testing::selectCanBoard(kBoardIpci165, 2);
+    platform::can::setAdapterInterface(test::unusedBusName());
+    test::RealTimeWindow window;
+    test::selectCanBoard(kBoardIpci165, 2);
     OpenInterface();
     EXPECT_EQ(window.boxes, (std::vector<std::string>{"CAN board not found", "CAN Initialisation failed"}));
     EXPECT_FALSE(gCanOpen);
@@ -290,7 +290,7 @@ TEST_F(CanAdapterMissingBus, VciWarnsBoardNotFound)
     platform::can::clearAdapterInterface();
 }
 
-using CanSplit = testing::FreshStateTest;
+using CanSplit = test::FreshStateTest;
 
 TEST_F(CanSplit, MessagesByVariant)
 {

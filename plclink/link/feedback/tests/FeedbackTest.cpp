@@ -15,9 +15,9 @@
 namespace plclink {
 namespace {
 
-using testing::FakeMainWindow;
+using test::FakeMainWindow;
 
-class FeedbackTest : public testing::FreshStateTest {
+class FeedbackTest : public test::FreshStateTest {
 protected:
     FakeMainWindow window;
 };
@@ -360,11 +360,11 @@ TEST_F(FeedbackTest, CheckElapsedSecondsCountsSecondBoundaries)
     EXPECT_TRUE(CheckElapsedSeconds(1, false));
 }
 
-class WindowStubTest : public testing::FreshStateTest {};
+class WindowStubTest : public test::FreshStateTest {};
 
 TEST_F(WindowStubTest, ANameTheWindowLacksThrows)
 {
-    testing::WindowStub window;
+    test::WindowStub window;
     EXPECT_THROW(window.setMenuChecked("mnuNoSuchEntry", true), std::invalid_argument);
     EXPECT_THROW(window.menuChecked("mnuNoSuchEntry"), std::invalid_argument);
     EXPECT_THROW(window.setMenuVisible("mnuNoSuchEntry", true), std::invalid_argument);
@@ -378,7 +378,7 @@ TEST_F(WindowStubTest, ANameTheWindowLacksThrows)
 // A test window that overrides only what its test looks at; the rest does nothing.
 TEST_F(WindowStubTest, ATestOverridesOnlyWhatItChecks)
 {
-    class CaptionWindow final : public testing::WindowStub {
+    class CaptionWindow final : public test::WindowStub {
     public:
         void setCancelCaption(const std::string& text) override { caption = text; }
         std::string caption;

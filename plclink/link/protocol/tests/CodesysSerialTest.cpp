@@ -7,9 +7,9 @@
 namespace plclink {
 namespace {
 
-using namespace testing;
+using namespace test;
 
-class CodesysSerialTest : public testing::DrivenSerialTest {
+class CodesysSerialTest : public test::DrivenSerialTest {
 protected:
     void SetUp() override
     {

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-namespace plclink::testing {
+namespace plclink::test {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -75,4 +75,4 @@ protected:
     ScriptedLine peer{window, line, window.comm1};
 };
 
-} // namespace plclink::testing
+} // namespace plclink::test

@@ -12,7 +12,7 @@
 namespace plclink {
 namespace {
 
-using testing::Bytes;
+using test::Bytes;
 
 struct FinalAckCase {
     const char* name;
@@ -32,7 +32,7 @@ const FinalAckCase kFinalAckCases[] = {
     {"the acknowledge and a byte more", {{0x55, 0x55, 0x0A, 0x00, 0x00, 0x00, 0x11}}, false},
 };
 
-class FinalAcknowledgeSerialTest : public testing::DrivenSerialTest {
+class FinalAcknowledgeSerialTest : public test::DrivenSerialTest {
 protected:
     void SetUp() override
     {
@@ -45,7 +45,7 @@ TEST_F(FinalAcknowledgeSerialTest, OnlyTheExactAcknowledgeOrSilenceCloses)
 {
     for (const FinalAckCase& c : kFinalAckCases) {
         SCOPED_TRACE(c.name);
-        std::vector<testing::ScriptedLine::Step> steps;
+        std::vector<test::ScriptedLine::Step> steps;
         for (const Bytes& piece : c.pieces)
             steps.push_back({0, piece});
         peer.play(steps);
@@ -54,14 +54,14 @@ TEST_F(FinalAcknowledgeSerialTest, OnlyTheExactAcknowledgeOrSilenceCloses)
     }
 }
 
-class FinalAcknowledgeCanTest : public testing::FreshStateTest, public ::testing::WithParamInterface<int> {
+class FinalAcknowledgeCanTest : public test::FreshStateTest, public testing::WithParamInterface<int> {
 protected:
     // Long enough for what the peer sent to have arrived; a wait that ends early does not take it.
     static constexpr std::uint32_t kWaitMs = 400;
 
     void SetUp() override
     {
-        testing::selectCanBoard(GetParam(), 1);
+        test::selectCanBoard(GetParam(), 1);
         OpenInterface();
         ASSERT_TRUE(gCanOpen);
     }
@@ -77,8 +77,8 @@ protected:
         }
     }
 
-    testing::CanPeer peer;
-    testing::RealTimeWindow window;
+    test::CanPeer peer;
+    test::RealTimeWindow window;
 };
 
 TEST_P(FinalAcknowledgeCanTest, OnlyTheExactAcknowledgeOrSilenceCloses)
@@ -104,8 +104,8 @@ TEST_P(FinalAcknowledgeCanTest, ACancelledWaitFails)
 }
 
 INSTANTIATE_TEST_SUITE_P(Adapters, FinalAcknowledgeCanTest,
-                         ::testing::Values(testing::kBoardIpci165, testing::kBoardPcanUsb),
-                         [](const auto& board) { return board.param == testing::kBoardPcanUsb ? "PcanUsb" : "Vci1"; });
+                         testing::Values(test::kBoardIpci165, test::kBoardPcanUsb),
+                         [](const auto& board) { return board.param == test::kBoardPcanUsb ? "PcanUsb" : "Vci1"; });
 
 } // namespace
 } // namespace plclink

@@ -14,7 +14,7 @@
 namespace plclink {
 namespace {
 
-using namespace testing;
+using namespace test;
 
 const Bytes kLoginFrame = {0xAA, 0xAA, 0x01, 0x00, 0x01, 0x00, 0x58, 0x01, 0x01};
 
@@ -33,7 +33,7 @@ std::ostream& operator<<(std::ostream& out, const Moment& m)
 
 class LadderRecorder {
 public:
-    explicit LadderRecorder(testing::FakeMainWindow& window) : m_window(window) { sample(); }
+    explicit LadderRecorder(test::FakeMainWindow& window) : m_window(window) { sample(); }
     // Runs at every sample, to act at a moment of the login (a press of Cancel).
     std::function<void(const Moment&)> onSample;
 
@@ -63,11 +63,11 @@ private:
         m_window.at(m_window.manualClock.nowMs() + 1, [this] { sample(); });
     }
 
-    testing::FakeMainWindow& m_window;
+    test::FakeMainWindow& m_window;
     std::vector<Moment> m_moments;
 };
 
-class LoginLadderTest : public testing::DrivenSerialTest {
+class LoginLadderTest : public test::DrivenSerialTest {
 protected:
     void SetUp() override
     {
@@ -215,7 +215,7 @@ TEST_F(LoginLadderTest, CancelStopsAfterTheCurrentTryAndRestoresTheVariant)
     }
 }
 
-class UsbLoginLadderTest : public testing::FreshStateTest {
+class UsbLoginLadderTest : public test::FreshStateTest {
 protected:
     static constexpr int kUsbPort = 5;
     void SetUp() override
@@ -228,8 +228,8 @@ protected:
     void TearDown() override { CloseAllInterfaces(); }
 
     testsupport::PseudoTerminal line;
-    testing::FakeMainWindow window;
-    testing::UsbDeviceList tree;
+    test::FakeMainWindow window;
+    test::UsbDeviceList tree;
 };
 
 TEST_F(UsbLoginLadderTest, ScanMakesOneTry)

@@ -9,7 +9,7 @@
 namespace plclink {
 namespace {
 
-class ProtocolSwitchTest : public testing::FreshStateTest {
+class ProtocolSwitchTest : public test::FreshStateTest {
 protected:
     bool visible(const std::string& entry) const
     {
@@ -22,7 +22,7 @@ protected:
         return it == window.toolTips.end() ? std::string() : it->second;
     }
 
-    testing::FakeMainWindow window;
+    test::FakeMainWindow window;
 };
 
 TEST_F(ProtocolSwitchTest, ComputeCanIdsByVariant)
@@ -38,7 +38,7 @@ TEST_F(ProtocolSwitchTest, ComputeCanIdsByVariant)
         {3, 127, 127, 0x67F, 0x5FF},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << "variant " << c.variant << " node " << c.node);
+        SCOPED_TRACE(testing::Message() << "variant " << c.variant << " node " << c.node);
         gProtocolVariant = static_cast<ProtocolVariant>(c.variant);
         std::int16_t node = c.node, to = 0, from = 0;
         ComputeCanIds(node, to, from);
@@ -154,7 +154,7 @@ TEST_F(ProtocolSwitchTest, MenuVisibilityFollowsVariantAndSwitches)
     };
     for (int variant = 1; variant <= 3; ++variant) {
         for (bool on : {true, false}) {
-            SCOPED_TRACE(::testing::Message() << "variant " << variant << (on ? " switches on" : " switches off"));
+            SCOPED_TRACE(testing::Message() << "variant " << variant << (on ? " switches on" : " switches off"));
             setAllSwitches(on);
             gProtocolVariant = static_cast<ProtocolVariant>(variant);
             UpdateProtocolMenus();

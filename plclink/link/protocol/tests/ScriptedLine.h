@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace plclink::testing {
+namespace plclink::test {
 
 class ScriptedLine {
 public:
@@ -114,4 +114,4 @@ private:
     Bytes m_received;
 };
 
-} // namespace plclink::testing
+} // namespace plclink::test

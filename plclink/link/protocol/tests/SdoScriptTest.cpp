@@ -39,7 +39,7 @@ public:
 
     explicit ScriptedSdoServer(std::vector<Step> steps)
     {
-        m_open = m_bus.open(testing::testBusName(), testsupport::virtualBus());
+        m_open = m_bus.open(test::testBusName(), testsupport::virtualBus());
         m_thread = std::thread([this, steps = std::move(steps)] {
             for (const Step& step : steps) {
                 const auto message = next();
@@ -96,7 +96,7 @@ private:
     std::thread m_thread;
 };
 
-class SdoScriptTest : public testing::FreshStateTest {
+class SdoScriptTest : public test::FreshStateTest {
 protected:
     void SetUp() override
     {
@@ -112,7 +112,7 @@ protected:
     }
     void TearDown() override { CloseAllInterfaces(); }
 
-    testing::RealTimeWindow window;
+    test::RealTimeWindow window;
 };
 
 TEST_F(SdoScriptTest, UploadsTakeWhatTheServerAnswers)

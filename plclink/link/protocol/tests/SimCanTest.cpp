@@ -49,7 +49,7 @@ Bytes msg(std::initializer_list<std::uint8_t> bytes)
     return m;
 }
 
-class SimCanTest : public testing::FreshStateTest {
+class SimCanTest : public test::FreshStateTest {
 protected:
     void TearDown() override
     {
@@ -69,7 +69,7 @@ protected:
             adjust(config);
         sim = std::make_unique<ControllerSim>(config);
         window.peerKeepsSilent = [this] { return sim && sim->keepsSilent(); };
-        ASSERT_TRUE(sim->startCan(testing::testBusName(), false, "virtualcan"));
+        ASSERT_TRUE(sim->startCan(test::testBusName(), false, "virtualcan"));
         gInterface = ifCan;
         gProtocolVariant = static_cast<ProtocolVariant>(variant);
         gCanBoard = kBoardIpci165;
@@ -111,7 +111,7 @@ protected:
         return SendServiceRequest(request) && ReceiveServiceResponse(response);
     }
 
-    testing::RealTimeWindow window;
+    test::RealTimeWindow window;
     std::unique_ptr<ControllerSim> sim;
 };
 

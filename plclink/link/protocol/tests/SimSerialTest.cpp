@@ -20,7 +20,7 @@ using Bytes = std::vector<std::uint8_t>;
 using sim::controller::ControllerConfig;
 using sim::controller::ControllerSim;
 
-class SimSerialTest : public testing::FreshStateTest {
+class SimSerialTest : public test::FreshStateTest {
 protected:
     static constexpr int kRs232Port = 3;
 
@@ -57,7 +57,7 @@ protected:
         return seen;
     }
 
-    testing::RealTimeWindow window;
+    test::RealTimeWindow window;
     std::unique_ptr<ControllerSim> sim;
 };
 

@@ -6,10 +6,10 @@
 namespace plclink {
 namespace {
 
-using namespace testing;
-using Step = testing::ScriptedLine::Step;
+using namespace test;
+using Step = test::ScriptedLine::Step;
 
-class Variant1SerialTest : public testing::DrivenSerialTest {
+class Variant1SerialTest : public test::DrivenSerialTest {
 protected:
     void SetUp() override
     {

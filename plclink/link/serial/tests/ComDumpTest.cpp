@@ -37,7 +37,7 @@ ByteArray requestFrame(const ByteArray& payload)
     return frame;
 }
 
-class ComDumpTest : public testing::FreshStateTest {
+class ComDumpTest : public test::FreshStateTest {
 protected:
     void SetUp() override { StartComDump(); }
 };

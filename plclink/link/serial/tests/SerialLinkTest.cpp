@@ -23,7 +23,7 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 using namespace std::chrono_literals;
 
-using testing::kRs232Port;
+using test::kRs232Port;
 constexpr int kUsbPort = 5;
 
 std::vector<std::string> dumpComments()
@@ -69,21 +69,21 @@ private:
     std::thread m_thread;
 };
 
-class SerialLinkTest : public testing::FreshStateTest {
+class SerialLinkTest : public test::FreshStateTest {
 protected:
     void SetUp() override
     {
         StartComDump();
-        testing::openRs232Interface(line, window.comm1);
+        test::openRs232Interface(line, window.comm1);
     }
     void TearDown() override
     {
         peer.join();
-        testing::closeRs232Interface();
+        test::closeRs232Interface();
     }
 
     testsupport::PseudoTerminal line;
-    testing::RealTimeWindow window;
+    test::RealTimeWindow window;
     SplittingPeer peer{line};
 };
 
@@ -190,11 +190,11 @@ TEST_F(SerialLinkTest, OpenPortIsNeitherTestedNorReopened)
     EXPECT_TRUE(gInterfaceReady);
 }
 
-using SerialPorts = testing::FreshStateTest;
+using SerialPorts = test::FreshStateTest;
 
 TEST_F(SerialPorts, MissingRs232PortWarnsAndStaysClosed)
 {
-    testing::RealTimeWindow window;
+    test::RealTimeWindow window;
     platform::setComPortPath(9, "/nonexistent/tty");
     window.comm1.setCommPort(9);
     gInterface = ifRs232;
@@ -207,7 +207,7 @@ TEST_F(SerialPorts, MissingRs232PortWarnsAndStaysClosed)
     platform::clearComPortPaths();
 }
 
-class UsbLinkTest : public testing::FreshStateTest {
+class UsbLinkTest : public test::FreshStateTest {
 protected:
     void SetUp() override
     {
@@ -217,12 +217,12 @@ protected:
     void TearDown() override { CloseAllInterfaces(); }
 
     std::optional<testsupport::PseudoTerminal> line{std::in_place};
-    testing::UsbDeviceList tree;
+    test::UsbDeviceList tree;
 };
 
 TEST_F(UsbLinkTest, ControllerPortOpensAndCarriesFrames)
 {
-    testing::RealTimeWindow window;
+    test::RealTimeWindow window;
     window.comm2.setCommPort(kUsbPort);
     OpenInterface();
     ASSERT_TRUE(gInterfaceReady);
@@ -240,7 +240,7 @@ TEST_F(UsbLinkTest, ControllerPortOpensAndCarriesFrames)
 
 TEST_F(UsbLinkTest, PortThatIsNoControllerInterfaceIsRefused)
 {
-    testing::RealTimeWindow window;
+    test::RealTimeWindow window;
     platform::setComPortPath(6, line->slavePath());  // the same device, under a number the list does not give
     window.comm2.setCommPort(6);
     gInterfaceReady = true;
@@ -252,7 +252,7 @@ TEST_F(UsbLinkTest, PortThatIsNoControllerInterfaceIsRefused)
 
 TEST_F(UsbLinkTest, CtsChangeAfterUnplugClosesThePortForTheNextOpen)
 {
-    testing::FakeMainWindow window;
+    test::FakeMainWindow window;
     window.comm2.setCommPort(kUsbPort);
     OpenInterface();
     ASSERT_TRUE(gUsbPortOpen);
@@ -282,7 +282,7 @@ TEST_F(UsbLinkTest, CtsChangeAfterUnplugClosesThePortForTheNextOpen)
 // receive ends, "Com Port Error" comes and the port is closed for the next request to open anew.
 TEST_F(UsbLinkTest, APulledAdapterIsNoticedByItsOpenPort)
 {
-    testing::FakeMainWindow window;
+    test::FakeMainWindow window;
     window.comm2.setCommPort(kUsbPort);
     window.comm2.setOnComm(OnUsbCommEvent);
     OpenInterface();

@@ -11,11 +11,11 @@ namespace {
 
 using testsupport::PseudoTerminal;
 using testsupport::waitUntil;
-using testing::FakeMainWindow;
+using test::FakeMainWindow;
 
 // The bootstrap loader's side of the RS232 line is a pseudo-terminal; what it sends is scheduled at
 // moments of the driven clock and delivered before the read goes on.
-class SerialReadsTest : public testing::FreshStateTest {
+class SerialReadsTest : public test::FreshStateTest {
 protected:
     void SetUp() override
     {

@@ -31,7 +31,7 @@ TEST(UsbComPorts, FriendlyNames)
 
 TEST(UsbComPorts, FindsControllerPortsInListOrder)
 {
-    testing::UsbDeviceList tree;
+    test::UsbDeviceList tree;
     tree.addDevice(tree.makeNode("ttyUSB1"), "kestralunion virtual interface", "usb-b-port0", 12);
     tree.addDevice(tree.makeNode("ttyUSB0"), "GOX Z512 Controller", "usb-a-port0", 7);
     tree.addDevice(tree.makeNode("ttyUSB2"), "FT232R USB UART", "usb-c-port0", 4);
@@ -41,14 +41,14 @@ TEST(UsbComPorts, FindsControllerPortsInListOrder)
 
 TEST(UsbComPorts, NoDeviceListGivesNothing)
 {
-    testing::UsbDeviceList empty;
+    test::UsbDeviceList empty;
     EXPECT_TRUE(FindUsbComPorts().empty());
 }
 
 // The enumeration gives up at 255 devices.
 TEST(UsbComPorts, ListOf255DevicesGivesNothing)
 {
-    testing::UsbDeviceList tree;
+    test::UsbDeviceList tree;
     const std::string node = tree.makeNode("ttyUSB0");
     for (int i = 0; i < 254; ++i)
         tree.addDevice(node, "GOX Z512 Controller", "usb-" + std::to_string(1000 + i), 7);

@@ -9,7 +9,7 @@
 namespace plclink {
 namespace {
 
-using LayoutTest = testing::ServiceLayoutTest;
+using LayoutTest = test::ServiceLayoutTest;
 
 ByteArray padTo(ByteArray bytes, std::size_t size)
 {
@@ -37,7 +37,7 @@ TEST_F(LayoutTest, StatusTextsPerVariant)
         {2, {0, 0, 2}, std::nullopt},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::PrintToString(c.response) + " variant " + std::to_string(c.variant));
+        SCOPED_TRACE(testing::PrintToString(c.response) + " variant " + std::to_string(c.variant));
         variant(static_cast<std::int16_t>(c.variant));
         EXPECT_EQ(PlcStatusText(c.response), c.text);
     }

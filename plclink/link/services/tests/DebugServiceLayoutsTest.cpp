@@ -5,7 +5,7 @@
 namespace plclink {
 namespace {
 
-using DebugLayoutTest = testing::ServiceLayoutTest;
+using DebugLayoutTest = test::ServiceLayoutTest;
 
 ByteArray functionBlockRequest(std::uint8_t code, const std::string& name, const ByteArray& arguments)
 {

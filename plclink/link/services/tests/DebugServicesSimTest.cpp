@@ -12,9 +12,9 @@ namespace plclink {
 namespace {
 
 using sim::controller::FunctionBlockCall;
-using testing::Link;
+using test::Link;
 
-class DebugServicesOnSim : public testing::ServicesOnSim {};
+class DebugServicesOnSim : public test::ServicesOnSim {};
 
 TEST_P(DebugServicesOnSim, TheRecordedCallIsTheOneAskedFor)
 {
@@ -94,7 +94,7 @@ TEST_P(DebugServicesOnSim, BreakpointIsWrittenIntoItsCells)
     EXPECT_TRUE(requestsWithCode(msDownloadData + 30).empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Links, DebugServicesOnSim, ::testing::Values(Link::Rs232, Link::Can), testing::linkName);
+INSTANTIATE_TEST_SUITE_P(Links, DebugServicesOnSim, testing::Values(Link::Rs232, Link::Can), test::linkName);
 
 } // namespace
 } // namespace plclink

@@ -12,7 +12,7 @@ static bool operator==(const FileWriteBlock& a, const FileWriteBlock& b) { retur
 
 namespace {
 
-using FileLayoutTest = testing::ServiceLayoutTest;
+using FileLayoutTest = test::ServiceLayoutTest;
 
 TEST_F(FileLayoutTest, NameFieldsAndTheRequestsThatCarryThem)
 {

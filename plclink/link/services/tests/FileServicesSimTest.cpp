@@ -15,10 +15,10 @@ namespace {
 
 using sim::controller::Channel;
 using sim::controller::LoggedRequest;
-using testing::Link;
-using testing::randomBytes;
+using test::Link;
+using test::randomBytes;
 
-class FileServicesOnSim : public testing::ServicesOnSim {
+class FileServicesOnSim : public test::ServicesOnSim {
 protected:
     // The variants the link carries file transfers in: variant 1 on CAN has no bulk object.
     std::vector<int> transferVariants() const
@@ -302,7 +302,7 @@ TEST_P(FileServicesOnSim, DirectoryDeleteAndTheFileSystemCheck)
     logout();
 }
 
-INSTANTIATE_TEST_SUITE_P(Links, FileServicesOnSim, ::testing::Values(Link::Rs232, Link::Can), testing::linkName);
+INSTANTIATE_TEST_SUITE_P(Links, FileServicesOnSim, testing::Values(Link::Rs232, Link::Can), test::linkName);
 
 } // namespace
 } // namespace plclink

@@ -9,7 +9,7 @@
 namespace plclink {
 namespace {
 
-class MemoryImageTest : public testing::FreshStateTest {
+class MemoryImageTest : public test::FreshStateTest {
 protected:
     void SetUp() override { ClearImage(); }
 };

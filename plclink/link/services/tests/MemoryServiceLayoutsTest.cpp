@@ -10,7 +10,7 @@ static void PrintTo(const MemoryRange& r, std::ostream* os) { *os << std::hex <<
 
 namespace {
 
-using MemoryLayoutTest = testing::ServiceLayoutTest;
+using MemoryLayoutTest = test::ServiceLayoutTest;
 
 // A Memory Map response: status 0, then the 32-bit value i * 0x1000 + 0x100 at offset 2 + 4 * i,
 // cut to `length` bytes, with the fields the test names set.

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-namespace plclink::testing {
+namespace plclink::test {
 
 class ServiceLayoutTest : public FreshStateTest {
 protected:
@@ -20,4 +20,4 @@ protected:
     }
 };
 
-} // namespace plclink::testing
+} // namespace plclink::test

@@ -33,10 +33,10 @@ namespace {
 
 using sim::controller::AreaCode;
 using sim::controller::ControllerConfig;
-using testing::Link;
-using testing::linkName;
-using testing::randomBytes;
-using testing::ServicesOnSim;
+using test::Link;
+using test::linkName;
+using test::randomBytes;
+using test::ServicesOnSim;
 
 
 // What every interface carries, the USB virtual COM port included.
@@ -174,7 +174,7 @@ TEST_P(ServicesOnSim, SessionOperations)
 // so that the next request goes unanswered.
 class UnansweredAfterLogin {
 public:
-    UnansweredAfterLogin(testing::RealTimeWindow& window, sim::controller::ControllerModel& model) : m_window(window)
+    UnansweredAfterLogin(test::RealTimeWindow& window, sim::controller::ControllerModel& model) : m_window(window)
     {
         m_window.onStatusText = [this, &model](const std::string& text) {
             if (!m_armed && text.empty() && m_lastText == "Login") {
@@ -191,7 +191,7 @@ public:
     UnansweredAfterLogin& operator=(const UnansweredAfterLogin&) = delete;
 
 private:
-    testing::RealTimeWindow& m_window;
+    test::RealTimeWindow& m_window;
     std::string m_lastText;
     bool m_armed = false;
 };
@@ -548,8 +548,8 @@ TEST_P(EveryInterface, SixtyFourKilobytesRoundTrip)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Links, ServicesOnSim, ::testing::Values(Link::Rs232, Link::Can), linkName);
-INSTANTIATE_TEST_SUITE_P(Links, EveryInterface, ::testing::Values(Link::Rs232, Link::Usb, Link::Can), linkName);
+INSTANTIATE_TEST_SUITE_P(Links, ServicesOnSim, testing::Values(Link::Rs232, Link::Can), linkName);
+INSTANTIATE_TEST_SUITE_P(Links, EveryInterface, testing::Values(Link::Rs232, Link::Usb, Link::Can), linkName);
 
 } // namespace
 } // namespace plclink
