@@ -76,7 +76,8 @@ void pressOnNextBox(QMessageBox::StandardButton button, BoxSeen& seen, bool viaE
     });
 }
 
-TEST_F(frmMainTest, LoadSetsUpTheControlsTheLinkUses)
+// The start-up sets up what the link uses: buttons, status bar, timers, menus, ports and state.
+TEST_F(frmMainTest, TheCommandButtonsStartEnabledAndCancelReadsExit)
 {
     EXPECT_EQ(window.windowTitle(), "DOWNLOAD");
     for (const char* name : {"Download", "Upload", "Verify", "Run", "Stop", "Identity"}) {
@@ -87,7 +88,10 @@ TEST_F(frmMainTest, LoadSetsUpTheControlsTheLinkUses)
     }
     ASSERT_NE(window.button("Cancel"), nullptr);
     EXPECT_EQ(window.button("Cancel")->text(), "Exit");
+}
 
+TEST_F(frmMainTest, TheStatusBarHoldsTheCounterAndTheProgressInTheirPanels)
+{
     auto* bar = window.findChild<QStatusBar*>("sbStatusBar");
     ASSERT_NE(bar, nullptr);
     ASSERT_NE(counter(), nullptr);
@@ -111,10 +115,16 @@ TEST_F(frmMainTest, LoadSetsUpTheControlsTheLinkUses)
     EXPECT_FALSE(counter()->isHidden());
     EXPECT_FALSE(progressBar()->isHidden());
     EXPECT_EQ(progressBar()->value(), 0);
+}
 
+TEST_F(frmMainTest, NoTimerRunsAfterTheStartUp)
+{
     for (auto t : {MainTimer::Timer1, MainTimer::Timer2, MainTimer::Timer3})
         EXPECT_FALSE(window.timerRunning(t));
+}
 
+TEST_F(frmMainTest, TheMenusHoldEveryEntryWithCrcAndToolTipsChecked)
+{
     for (const char* entry : {"mnuProtSystem1", "mnuProtSystem2", "mnuProtSystem3", "mnubar4", "mnuProtSystem3m",
                               "mnuProtSystem3s", "mnuBar10", "mnuGotoBootloader", "mnuGotoRuntimeSystem",
                               "mnuGotoBootstrapLoader", "mnuShowCommands", "mnuTargetId", "mnuSystemData",
@@ -129,7 +139,10 @@ TEST_F(frmMainTest, LoadSetsUpTheControlsTheLinkUses)
     EXPECT_TRUE(window.menuChecked("mnuToolTips"));
     EXPECT_EQ(window.button("Download")->toolTip(), "From PC to PLC") << "start-up applies the checked tool tips";
     EXPECT_EQ(window.button("Stop")->toolTip(), "Stop the application program");
+}
 
+TEST_F(frmMainTest, ThePortsStartWithTheirControlsDefaults)
+{
     EXPECT_EQ(window.MSComm1().CommPort(), 1);
     EXPECT_EQ(window.MSComm1().Settings(), "57600,n,8,1");
     EXPECT_EQ(window.MSComm1().Handshaking(), platform::comNone);
@@ -138,7 +151,10 @@ TEST_F(frmMainTest, LoadSetsUpTheControlsTheLinkUses)
     EXPECT_EQ(window.MSComm2().Settings(), "57600,n,8,1");
     EXPECT_EQ(window.MSComm2().Handshaking(), platform::comRTS);
     EXPECT_TRUE(window.MSComm2().RTSEnable());
+}
 
+TEST_F(frmMainTest, TheLinkIsReadyAndIdleAfterTheStartUp)
+{
     EXPECT_FALSE(gBusy);
     EXPECT_FALSE(gCancel);
     EXPECT_TRUE(gInterfaceReady);
