@@ -253,7 +253,8 @@ std::optional<std::size_t> TfrmMain::chooseFromList(const std::string& title, co
 
 bool TfrmMain::PowerOff()
 {
-    return told(m_system.system.powerOff(), QStringLiteral("Выключение"), QStringLiteral("Не удалось выключить компьютер"));
+    return told(m_system.system.powerOff(), QStringLiteral("Выключение"),
+                QStringLiteral("Не удалось выключить компьютер"));
 }
 
 bool TfrmMain::Reboot()
@@ -276,7 +277,8 @@ bool TfrmMain::told(const platform::SystemResult& result, const QString& caption
 
 void TfrmMain::StartWlan()
 {
-    RunHidden(QString::fromStdString(MonitorPaths::fromProgramIni(platform::IniFile(m_files.programIni)).startWlanBatch()));
+    RunHidden(
+        QString::fromStdString(MonitorPaths::fromProgramIni(platform::IniFile(m_files.programIni)).startWlanBatch()));
 }
 
 bool TfrmMain::SendCommandNow()

@@ -33,8 +33,8 @@ void scheduleScreenshot(TfrmMain& frmMain, const MonitorOptions& options)
 {
     QTimer::singleShot(options.screenshotAfterMs, &frmMain, [&frmMain, path = options.screenshot] {
         const bool saved = screenPicture(frmMain).save(path, "PNG");
-        std::fprintf(saved ? stdout : stderr, "%s %s\n", saved ? "screenshot" : "screenshot failed:",
-                     path.toLocal8Bit().constData());
+        std::fprintf(saved ? stdout : stderr, "%s %s\n",
+                     saved ? "screenshot" : "screenshot failed:", path.toLocal8Bit().constData());
         std::fflush(saved ? stdout : stderr);
     });
 }

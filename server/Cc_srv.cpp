@@ -118,8 +118,8 @@ TCCSrv::State TCCSrv::Receive()
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(windowEnd - Steady::now()).count();
         const auto waitMs = static_cast<std::uint32_t>(std::max<std::int64_t>(left, 1));
         // Whatever their length: the library fills the bytes a short message lacks with zeros.
-        const std::int32_t got = CanReceiveMany(NetHandle, m_batch.data(), m_batchLengths.data(), kReceiveBatch,
-                                                Selection.data(), waitMs);
+        const std::int32_t got =
+            CanReceiveMany(NetHandle, m_batch.data(), m_batchLengths.data(), kReceiveBatch, Selection.data(), waitMs);
         // The library reopens a lost network by itself; meanwhile the user is to know why nothing comes.
         if (got == CAN_ERR_NETWORK)
             SetFault("CAN-сеть «" + PortName + "» недоступна; попытки продолжаются");

@@ -21,7 +21,6 @@
 #include <algorithm>
 #include <array>
 
-
 namespace server {
 
 namespace {
@@ -63,7 +62,7 @@ void setUpList(QTableView* view, QAbstractItemModel* model, bool lastFills)
     view->setSortingEnabled(false);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view->verticalHeader()->hide();
-    view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 6);  // list rows
+    view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 6); // list rows
     // The widths of the original window, widened where a header's text needs more in our font.
     constexpr std::array<int, 4> kWidths{75, 75, 75, 65};
     for (int c = 0; c < static_cast<int>(kWidths.size()); ++c) {
@@ -77,11 +76,13 @@ void setUpList(QTableView* view, QAbstractItemModel* model, bool lastFills)
 
 UserMessage DefaultUserMessage()
 {
-    return [](QMessageBox::Icon icon, const QString& text) { ShowServerMessage(icon, QStringLiteral("QELСервер"), text); };
+    return
+        [](QMessageBox::Icon icon, const QString& text) { ShowServerMessage(icon, QStringLiteral("QELСервер"), text); };
 }
 
 TfrmMain::TfrmMain(const std::string& iniPath, ServiceFactory factory, UserMessage tellUser, QWidget* parent)
-    : QMainWindow(parent), m_tellUser(std::move(tellUser)),
+    : QMainWindow(parent),
+      m_tellUser(std::move(tellUser)),
       m_engine(std::make_unique<ServerEngine>(iniPath, std::move(factory)))
 {
     setWindowTitle(QStringLiteral("QELСервер"));

@@ -59,7 +59,7 @@ public:
     QTimer tmrRefresh;
 
 protected:
-    void closeEvent(QCloseEvent* event) override;  // hides unless the program is exiting
+    void closeEvent(QCloseEvent* event) override; // hides unless the program is exiting
     void resizeEvent(QResizeEvent* event) override;
 
 private:

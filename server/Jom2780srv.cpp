@@ -14,30 +14,21 @@ constexpr float kTenth = 0.1f;
 } // namespace
 
 const std::array<Jom2780Field, 21> Jom2780FieldTable{{
-    {deviceKey(100), 96, 24, 1.0f, qel::vtInt32},
-    {deviceKey(133), 120, 32, kTenth, qel::vtInt32},
-    {deviceKey(500), 152, 32, kTenth, qel::vtInt32},
-    {deviceKey(119), 184, 32, kTenth, qel::vtInt32},
-    {deviceKey(120), 216, 32, kTenth, qel::vtInt32},
-    {deviceKey(101), 248, 16, 1.0f, qel::vtInt16},
-    {deviceKey(102), 264, 16, 1.0f, qel::vtInt16},
-    {deviceKey(103), 280, 16, 1.0f, qel::vtInt16},
-    {deviceKey(104), 296, 16, 1.0f, qel::vtInt16},
-    {deviceKey(105), 312, 16, 1.0f, qel::vtInt16},
-    {deviceKey(106), 328, 16, 1.0f, qel::vtInt16},
-    {deviceKey(107), 344, 16, 1.0f, qel::vtInt16},
-    {deviceKey(108), 360, 16, 1.0f, qel::vtInt16},
-    {deviceKey(109), 376, 16, 1.0f, qel::vtInt16},
-    {deviceKey(110), 392, 16, 1.0f, qel::vtInt16},
-    {deviceKey(501), 408, 16, kTenth, qel::vtInt16},
-    {deviceKey(112), 424, 16, 1.0f, qel::vtInt16},
-    {deviceKey(113), 440, 16, 1.0f, qel::vtInt16},
-    {deviceKey(502), 456, 16, 1.0f, qel::vtInt16},
-    {deviceKey(115), 472, 16, kTenth, qel::vtInt16},
+    {deviceKey(100), 96, 24, 1.0f, qel::vtInt32},    {deviceKey(133), 120, 32, kTenth, qel::vtInt32},
+    {deviceKey(500), 152, 32, kTenth, qel::vtInt32}, {deviceKey(119), 184, 32, kTenth, qel::vtInt32},
+    {deviceKey(120), 216, 32, kTenth, qel::vtInt32}, {deviceKey(101), 248, 16, 1.0f, qel::vtInt16},
+    {deviceKey(102), 264, 16, 1.0f, qel::vtInt16},   {deviceKey(103), 280, 16, 1.0f, qel::vtInt16},
+    {deviceKey(104), 296, 16, 1.0f, qel::vtInt16},   {deviceKey(105), 312, 16, 1.0f, qel::vtInt16},
+    {deviceKey(106), 328, 16, 1.0f, qel::vtInt16},   {deviceKey(107), 344, 16, 1.0f, qel::vtInt16},
+    {deviceKey(108), 360, 16, 1.0f, qel::vtInt16},   {deviceKey(109), 376, 16, 1.0f, qel::vtInt16},
+    {deviceKey(110), 392, 16, 1.0f, qel::vtInt16},   {deviceKey(501), 408, 16, kTenth, qel::vtInt16},
+    {deviceKey(112), 424, 16, 1.0f, qel::vtInt16},   {deviceKey(113), 440, 16, 1.0f, qel::vtInt16},
+    {deviceKey(502), 456, 16, 1.0f, qel::vtInt16},   {deviceKey(115), 472, 16, kTenth, qel::vtInt16},
     {deviceKey(116), 488, 16, kTenth, qel::vtInt16},
 }};
 
-std::uint32_t ReplyBits(std::span<const std::uint8_t, kJom2780ReplySize> reply, std::uint32_t start, std::uint32_t count)
+std::uint32_t ReplyBits(std::span<const std::uint8_t, kJom2780ReplySize> reply, std::uint32_t start,
+                        std::uint32_t count)
 {
     std::uint32_t raw = 0;
     for (std::uint32_t bit = start; bit < start + count && bit < kJom2780ReplySize * 8; ++bit)
@@ -50,9 +41,13 @@ std::uint32_t Jom2780FieldValue(const Jom2780Field& field, std::uint32_t raw)
     std::uint32_t converted = raw;
     switch (field.ValType) {
     case qel::vtBool: converted = raw != 0 ? 1 : 0; break;
-    case qel::vtInt8: converted = static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<std::int8_t>(raw))); break;
+    case qel::vtInt8:
+        converted = static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<std::int8_t>(raw)));
+        break;
     case qel::vtUInt8: converted = raw & 0xFFu; break;
-    case qel::vtInt16: converted = static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<std::int16_t>(raw))); break;
+    case qel::vtInt16:
+        converted = static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<std::int16_t>(raw)));
+        break;
     case qel::vtUInt16: converted = raw & 0xFFFFu; break;
     default: break;
     }

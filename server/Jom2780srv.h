@@ -14,7 +14,7 @@
 namespace server {
 
 struct Jom2780Field {
-    qel::DataKey Key;  // server 0, service 0, device 0xAA
+    qel::DataKey Key; // server 0, service 0, device 0xAA
     std::uint32_t BitStart;
     std::uint32_t BitCount;
     float Scale;
@@ -29,7 +29,8 @@ extern const std::array<Jom2780Field, 21> Jom2780FieldTable;
 
 // The unsigned number of the reply's bits start..start+count-1, bit 0 being the most significant
 // bit of byte 0; 0 for a count of 0.
-std::uint32_t ReplyBits(std::span<const std::uint8_t, kJom2780ReplySize> reply, std::uint32_t start, std::uint32_t count);
+std::uint32_t ReplyBits(std::span<const std::uint8_t, kJom2780ReplySize> reply, std::uint32_t start,
+                        std::uint32_t count);
 // The bits of the single-precision value of a field's raw number.
 std::uint32_t Jom2780FieldValue(const Jom2780Field& field, std::uint32_t raw);
 // Every field of a 63-byte reply into map, under keys with serviceNo; a reply of another length

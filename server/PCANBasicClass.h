@@ -37,7 +37,7 @@ public:
 
 private:
     friend class PCANBasicClass;
-    int m_fd = -1;  // the library's: closed by it when the channel is uninitialised
+    int m_fd = -1; // the library's: closed by it when the channel is uninitialised
 };
 
 class PCANBasicClass {

@@ -56,8 +56,10 @@ void DecodePcanRecords(const std::vector<std::uint8_t>& raw, std::uint32_t servi
 }
 
 TPCANSrv::TPCANSrv(std::string libraryName, LoaderNotice notice, Sleep sleep)
-    : TQelSrv(platform::systemClock()), m_libraryName(std::move(libraryName)),
-      m_notice(notice ? std::move(notice) : LoaderNotice(PrintLoaderNotice)), m_sleep(std::move(sleep))
+    : TQelSrv(platform::systemClock()),
+      m_libraryName(std::move(libraryName)),
+      m_notice(notice ? std::move(notice) : LoaderNotice(PrintLoaderNotice)),
+      m_sleep(std::move(sleep))
 {
 }
 
@@ -111,9 +113,8 @@ void TPCANSrv::Notify(const std::string& text, const std::string& caption)
 TPCANSrv::State TPCANSrv::Init()
 {
     Pcan.reset();
-    Pcan = std::make_unique<PCANBasicClass>(m_libraryName, [this](const std::string& text, const std::string& caption) {
-        Notify(text, caption);
-    });
+    Pcan = std::make_unique<PCANBasicClass>(
+        m_libraryName, [this](const std::string& text, const std::string& caption) { Notify(text, caption); });
     Pause();
     if (Pcan->CAN_Initialize(Channel, PCAN_BAUD_250K, 0, 0, 0) != PCAN_ERROR_OK)
         return State::Reset;

@@ -25,7 +25,7 @@ public:
 // What the user is to know of a service's bus or port.
 struct ServiceHealth {
     std::string Fault;               // why the bus or port cannot be used now; empty while it can
-    std::uint64_t RefusedWrites = 0;  // writes the bus would not take, since the service started
+    std::uint64_t RefusedWrites = 0; // writes the bus would not take, since the service started
     friend bool operator==(const ServiceHealth&, const ServiceHealth&) = default;
 };
 

@@ -38,7 +38,7 @@ enum class ServiceKind { CanNetwork, PcanChannel, SerialJom16 };
 std::optional<ServiceKind> ServiceKindOfDriver(std::string_view driver);
 
 struct ServiceSection {
-    std::uint32_t ServiceNo = 0;  // the n of [SERVICE_n]
+    std::uint32_t ServiceNo = 0; // the n of [SERVICE_n]
     ServiceKind Kind = ServiceKind::CanNetwork;
     std::string Port;
     friend bool operator==(const ServiceSection&, const ServiceSection&) = default;

@@ -84,7 +84,10 @@ private:
 };
 
 ServerEngine::ServerEngine(std::string iniPath, ServiceFactory factory, const platform::Clock& clock, QObject* parent)
-    : QObject(parent), m_iniPath(std::move(iniPath)), m_factory(std::move(factory)), m_clock(clock),
+    : QObject(parent),
+      m_iniPath(std::move(iniPath)),
+      m_factory(std::move(factory)),
+      m_clock(clock),
       m_Server(new QTcpServer(this))
 {
     connect(m_Server, &QTcpServer::newConnection, this, &ServerEngine::ServerAccept);
@@ -129,8 +132,8 @@ ServerSettings ServerEngine::StartServer()
     else if (!m_Server->listen(address, settings.Port))
         m_listenError = "Невозможно принимать соединения на " + where + ": " +
                         listenFailure(m_Server->serverError(), m_Server->errorString());
-    m_sweep.start(static_cast<int>(std::clamp<std::uint32_t>(
-        std::min(settings.ClientSilenceMs, settings.ClientStallMs) / 4, 10, 1000)));
+    m_sweep.start(static_cast<int>(
+        std::clamp<std::uint32_t>(std::min(settings.ClientSilenceMs, settings.ClientStallMs) / 4, 10, 1000)));
     m_running = true;
     return settings;
 }
@@ -255,12 +258,12 @@ void ServerEngine::ReportServiceHealth()
             std::fprintf(stderr, "QelServer: %s\n", serviceLine(service->GetServiceNo(), text).c_str());
         }
         if (now.RefusedWrites > told.RefusedWrites)
-            std::fprintf(stderr, "QelServer: %s\n",
-                         serviceLine(service->GetServiceNo(),
-                                     "шина не приняла записей за секунду: " +
-                                         std::to_string(now.RefusedWrites - told.RefusedWrites) + " (всего " +
-                                         std::to_string(now.RefusedWrites) + ")")
-                             .c_str());
+            std::fprintf(
+                stderr, "QelServer: %s\n",
+                serviceLine(service->GetServiceNo(), "шина не приняла записей за секунду: " +
+                                                         std::to_string(now.RefusedWrites - told.RefusedWrites) +
+                                                         " (всего " + std::to_string(now.RefusedWrites) + ")")
+                    .c_str());
         told = now;
     }
 }

@@ -83,7 +83,7 @@ private:
     std::string m_listenError;
     QTimer m_sweep;
     QTimer m_healthReport;
-    std::map<std::uint32_t, ServiceHealth> m_reportedHealth;  // by service number
+    std::map<std::uint32_t, ServiceHealth> m_reportedHealth; // by service number
     bool m_trimQueued = false;
 };
 

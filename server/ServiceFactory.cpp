@@ -10,12 +10,9 @@ ServiceFactory DefaultServiceFactory(LoaderNotice notice)
 {
     return [notice = std::move(notice)](ServiceKind kind) -> std::unique_ptr<TQelSrv> {
         switch (kind) {
-        case ServiceKind::CanNetwork:
-            return std::make_unique<TCCSrv>();
-        case ServiceKind::PcanChannel:
-            return std::make_unique<TPCANSrv>(PcanBasicLibraryName(), notice);
-        case ServiceKind::SerialJom16:
-            return std::make_unique<TJom2780Srv>();
+        case ServiceKind::CanNetwork: return std::make_unique<TCCSrv>();
+        case ServiceKind::PcanChannel: return std::make_unique<TPCANSrv>(PcanBasicLibraryName(), notice);
+        case ServiceKind::SerialJom16: return std::make_unique<TJom2780Srv>();
         }
         return nullptr;
     };

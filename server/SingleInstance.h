@@ -12,7 +12,7 @@ inline constexpr const char* kAlreadyRunningText = "Сервер с таким �
 
 struct InstanceCheck {
     enum class Result { Started, NoIniFile, AlreadyRunning } result = Result::NoIniFile;
-    std::unique_ptr<platform::NamedMutex> mutex;  // held while the program runs
+    std::unique_ptr<platform::NamedMutex> mutex; // held while the program runs
 };
 
 // The mutex name is "QELСервер" and the [SERVER] PORT of iniPath in decimal.

@@ -5,7 +5,10 @@
 namespace server {
 
 namespace {
-constexpr std::uint64_t slotOf(std::uint32_t service, std::uint32_t key) { return (std::uint64_t(service) << 32) | key; }
+constexpr std::uint64_t slotOf(std::uint32_t service, std::uint32_t key)
+{
+    return (std::uint64_t(service) << 32) | key;
+}
 } // namespace
 
 void WaitingWrites::Store(std::uint64_t client, std::uint32_t key, std::uint32_t value)

@@ -41,7 +41,7 @@ private:
         std::uint32_t Value;
         std::uint64_t Client;
     };
-    using Slot = std::uint64_t;  // service << 32 | key: a service's writes together, in key order
+    using Slot = std::uint64_t; // service << 32 | key: a service's writes together, in key order
 
     void Remove(Slot slot);
 

@@ -25,8 +25,7 @@ int main(int argc, char** argv)
     case server::ParsedServerOptions::Outcome::Error:
         std::fprintf(stderr, "QelServer: %s (--help lists the options)\n", options.error.toLocal8Bit().constData());
         return 1;
-    case server::ParsedServerOptions::Outcome::Run:
-        break;
+    case server::ParsedServerOptions::Outcome::Run: break;
     }
     // Without TZ the C library looks at /etc/localtime again at every local time conversion, and
     // the bus plugin makes one per frame; the zone itself stays the same.
@@ -44,10 +43,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "QelServer: no INI file %s (it is looked for beside the program, with its name)\n",
                      iniPath.c_str());
         return 1;
-    case server::InstanceCheck::Result::AlreadyRunning:
-        return 2;
-    case server::InstanceCheck::Result::Started:
-        break;
+    case server::InstanceCheck::Result::AlreadyRunning: return 2;
+    case server::InstanceCheck::Result::Started: break;
     }
     if (options.show)
         form.aShowMainForm->trigger();

@@ -19,7 +19,8 @@ namespace {
 
 constexpr std::size_t kMaxInput = 4096;
 constexpr std::size_t kMaxParams = 40;
-constexpr std::array<std::string_view, 6> kCommands{"GetCount", "GetIds", "GetNames", "GetUnits", "GetTypes", "GetValues"};
+constexpr std::array<std::string_view, 6> kCommands{"GetCount", "GetIds",   "GetNames",
+                                                    "GetUnits", "GetTypes", "GetValues"};
 
 } // namespace
 

@@ -43,10 +43,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     const DataFileHead& head = *reader.head();
     fuzz::expect(head.channels.count <= kMaxChannels, "a table holds at most 256 channels");
-    const auto headerBytes = std::span<const std::uint8_t, kHeaderSize>(
-        reinterpret_cast<const std::uint8_t*>(bytes.data()), kHeaderSize);
-    fuzz::expect(EncodeHeader(DecodeHeader(headerBytes)) ==
-                     *reinterpret_cast<const HeaderBytes*>(headerBytes.data()),
+    const auto headerBytes =
+        std::span<const std::uint8_t, kHeaderSize>(reinterpret_cast<const std::uint8_t*>(bytes.data()), kHeaderSize);
+    fuzz::expect(EncodeHeader(DecodeHeader(headerBytes)) == *reinterpret_cast<const HeaderBytes*>(headerBytes.data()),
                  "a header decoded encodes to its bytes");
     const std::string table = EncodeChannelTable(head.channels);
     fuzz::expect(DecodeChannelTable(std::span<const std::uint8_t, kChannelTableSize>(

@@ -45,7 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             SendCheckedLine(":" + word, 500);
         }
         const ByteArray shown = HardwareTestResultBytes(answer, word);
-        fuzz::expect(shown.size() <= (gProtocolVariant == pvTricore ? 9u : 7u), "the hardware test shows at most 7 or 9 bytes");
+        fuzz::expect(shown.size() <= (gProtocolVariant == pvTricore ? 9u : 7u),
+                     "the hardware test shows at most 7 or 9 bytes");
         fuzz::expect(shown.empty() || std::equal(shown.begin(), shown.end(), answer.begin() + word.size() + 1),
                      "the hardware test shows the bytes behind the echo");
 

@@ -6,8 +6,8 @@
 #include "fuzz/support/FuzzCheck.h"
 #include "fuzz/support/FuzzInput.h"
 #include "fuzz/support/ScratchFiles.h"
-#include "plclink/operations/Operations.h"
 #include "plclink/link/base/GlobalState.h"
+#include "plclink/operations/Operations.h"
 #include "plclink/testing/FakeMainWindow.h"
 
 #include <cstdint>

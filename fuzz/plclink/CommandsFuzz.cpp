@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     SetStartUpDefaults();
 
     ReadConfigFile(fuzz::scratchFile("IN.CFG", bytes));
-    gStorePassword = false;  // a sealed password differs with every write
+    gStorePassword = false; // a sealed password differs with every write
     // Text values come back upper-cased, so the settings are compared from their first write on.
     const auto writeAndReadBack = [](const std::string& path) {
         std::filesystem::current_path(fuzz::scratchFolder());

@@ -52,7 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::expect(bin.bytes.size() <= ImageBufferSize(0), "a binary file fits image area 0");
     fuzz::expect(double(bin.bytes.size()) <= std::max(0.0, double(end) - double(start) + 1) || bin.bytes.empty(),
                  "a binary file gives at most its range");
-    fuzz::expect(bin.crcText.empty() || bin.crcText.size() == std::size_t(2 * gCrcWordSize), "the CRC text is one word");
+    fuzz::expect(bin.crcText.empty() || bin.crcText.size() == std::size_t(2 * gCrcWordSize),
+                 "the CRC text is one word");
     ResetGlobalState();
     return 0;
 }

@@ -8,8 +8,8 @@
 #include "fuzz/support/FuzzInput.h"
 #include "plclink/diag/controller/ControllerFileSystem.h"
 #include "plclink/diag/controller/MemoryDump.h"
-#include "plclink/diag/log/StatisticCounters.h"
 #include "plclink/diag/controller/SystemData.h"
+#include "plclink/diag/log/StatisticCounters.h"
 #include "plclink/link/base/GlobalState.h"
 
 #include <algorithm>
@@ -43,8 +43,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::expect(names.empty() || used <= answer.size() - 4, "the names lie inside the answer");
 
     const auto half = bytes.begin() + static_cast<std::ptrdiff_t>(bytes.size() / 2);
-    const std::optional<ByteArray> systemData = (choice & 1) ? std::optional<ByteArray>(ByteArray(bytes.begin(), half)) : std::nullopt;
-    const std::optional<ByteArray> comm = (choice & 2) ? std::optional<ByteArray>(ByteArray(half, bytes.end())) : std::nullopt;
+    const std::optional<ByteArray> systemData =
+        (choice & 1) ? std::optional<ByteArray>(ByteArray(bytes.begin(), half)) : std::nullopt;
+    const std::optional<ByteArray> comm =
+        (choice & 2) ? std::optional<ByteArray>(ByteArray(half, bytes.end())) : std::nullopt;
     SystemDataFromBlocks(systemData, comm, (choice & 4) != 0);
 
     const bool wholeBlock = answer.size() >= std::size_t(kStatisticBlockSize);

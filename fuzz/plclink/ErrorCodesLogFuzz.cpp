@@ -4,11 +4,11 @@
 // that of a known or an unknown event.
 #include "fuzz/support/FuzzCheck.h"
 #include "fuzz/support/FuzzInput.h"
+#include "platform/codepage/Codepage.h"
 #include "plclink/diag/log/ErrorCodeTexts.h"
 #include "plclink/diag/log/LogEntry.h"
 #include "plclink/link/base/GlobalState.h"
 #include "plclink/link/base/TextHelpers.h"
-#include "platform/codepage/Codepage.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,8 +1,8 @@
 #include "fuzz/plclink/FakeSerialLine.h"
 
 #include "fuzz/support/FuzzCheck.h"
-#include "plclink/link/base/GlobalState.h"
 #include "platform/comm/CommControl.h"
+#include "plclink/link/base/GlobalState.h"
 
 namespace fuzz {
 
@@ -28,7 +28,7 @@ FakeSerialLine::FakeSerialLine(std::span<const std::uint8_t> bytes, std::uint8_t
     platform::setComPortPath(kPort, line().slavePath());
     m_window->comm1.setCommPort(kPort);
     expect(m_window->comm1.setPortOpen(true), "the pseudo-terminal opens as the RS232 port");
-    m_window->comm1.Input();  // what an earlier run left unread
+    m_window->comm1.Input(); // what an earlier run left unread
     const std::size_t chunk = 1 + chunkChoice % 64;
     std::uint32_t at = m_window->manualClock.nowMs();
     for (std::size_t from = 0; from < bytes.size(); from += chunk) {
@@ -51,8 +51,9 @@ void FakeSerialLine::deliver(std::span<const std::uint8_t> chunk)
     platform::CommControl& port = m_window->comm1;
     const int before = port.InBufferCount();
     line().write(std::vector<std::uint8_t>(chunk.begin(), chunk.end()));
-    expect(testsupport::waitUntil([&] { return port.InBufferCount() >= before + static_cast<int>(chunk.size()); }, 5000),
-           "the pseudo-terminal delivers what was written");
+    expect(
+        testsupport::waitUntil([&] { return port.InBufferCount() >= before + static_cast<int>(chunk.size()); }, 5000),
+        "the pseudo-terminal delivers what was written");
 }
 
 } // namespace fuzz

@@ -10,9 +10,9 @@
 namespace fuzz {
 
 struct H86FileData {
-    bool read = false;  // the file reads without a wrong checksum and fits the image from its lowest address
+    bool read = false; // the file reads without a wrong checksum and fits the image from its lowest address
     double lowest = 0;
-    plclink::ByteArray bytes;  // from the lowest address, zeros where the file holds nothing
+    plclink::ByteArray bytes; // from the lowest address, zeros where the file holds nothing
     std::vector<bool> held;
 
     // Every byte that `other` holds is held here at its address, with its value.

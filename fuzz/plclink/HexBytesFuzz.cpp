@@ -82,7 +82,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     IsDigitsAndDots(text);
     const std::size_t chars = CharCount(text);
     fuzz::expect(chars <= text.size(), "a text has at most a character per byte");
-    MidChars(text, static_cast<std::size_t>(static_cast<std::uint16_t>(small)), static_cast<std::size_t>(word & 0xFFFF));
+    MidChars(text, static_cast<std::size_t>(static_cast<std::uint16_t>(small)),
+             static_cast<std::size_t>(word & 0xFFFF));
 
     // Bits.
     ShiftLeft(word, small);

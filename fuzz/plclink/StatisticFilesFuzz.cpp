@@ -4,9 +4,9 @@
 // TXT" of any file ends without a fault.
 #include "fuzz/support/FuzzCheck.h"
 #include "fuzz/support/ScratchFiles.h"
-#include "plclink/operations/Operations.h"
 #include "plclink/diag/log/StatisticFile.h"
 #include "plclink/link/base/GlobalState.h"
+#include "plclink/operations/Operations.h"
 
 #include <algorithm>
 #include <cstdint>

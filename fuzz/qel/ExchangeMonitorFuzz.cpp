@@ -3,8 +3,8 @@
 // holds the last value its key received.
 #include "fuzz/qel/ModelText.h"
 #include "fuzz/support/FuzzCheck.h"
-#include "fuzz/support/StreamCuts.h"
 #include "fuzz/support/ScratchFiles.h"
+#include "fuzz/support/StreamCuts.h"
 #include "qel/model/Qel_common.h"
 #include "qel/model/Qelmanager.h"
 

@@ -10,9 +10,9 @@ std::string modelText(const qel::TQelManager& manager)
     out << std::hexfloat;
     for (const auto& [id, p] : manager.Objects()) {
         out << "param " << id << ' ' << p->Id << " [" << p->Name << "] [" << p->UnitSection << "] [" << p->UnitDefault
-            << "] [" << p->UnitUser << "] " << p->ValType << ' ' << p->Min << ' ' << p->Max << " [" << p->Format
-            << "] " << p->Step << ' ' << p->Multiplier << ' ' << p->Extra << ' ' << p->DataKey << ' ' << p->BitStart
-            << ' ' << p->BitCount << ' ' << p->RxTimeout << '\n';
+            << "] [" << p->UnitUser << "] " << p->ValType << ' ' << p->Min << ' ' << p->Max << " [" << p->Format << "] "
+            << p->Step << ' ' << p->Multiplier << ' ' << p->Extra << ' ' << p->DataKey << ' ' << p->BitStart << ' '
+            << p->BitCount << ' ' << p->RxTimeout << '\n';
         for (const qel::stc_zone& z : p->Zones)
             out << "  zone " << z.Color << ' ' << z.Limit << " [" << z.EventText << "] " << int(z.Msg) << '\n';
     }

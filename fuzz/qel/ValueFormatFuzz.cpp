@@ -23,14 +23,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A conversion is at most 99 wide and 99 precise; a double has at most 309 integer digits.
     fuzz::expect(text.size() <= format.size() + 2 * 99 + 320, "a formatted value stays within its widths");
     switch (parsed.kind()) {
-    case qel::ValueFormat::Kind::Invalid:
-        fuzz::expect(text.empty(), "an invalid format gives no text");
-        break;
+    case qel::ValueFormat::Kind::Invalid: fuzz::expect(text.empty(), "an invalid format gives no text"); break;
     case qel::ValueFormat::Kind::Literal:
-        fuzz::expect(text == parsed.format(-value) && text.size() <= format.size(), "a literal format ignores the value");
+        fuzz::expect(text == parsed.format(-value) && text.size() <= format.size(),
+                     "a literal format ignores the value");
         break;
-    default:
-        break;
+    default: break;
     }
 
     const auto type = static_cast<qel::TValType>(typeCode % 9 - 1);

@@ -23,9 +23,8 @@ public:
     {
         fuzz::expect(block.size() % qel::QEL_MSG_SIZE == 0, "a reply is whole records");
         const auto msgs = qel::decodeQelMsgs(block);
-        fuzz::expect(std::adjacent_find(msgs.begin(), msgs.end(), [](const auto& a, const auto& b) {
-                         return a.Key >= b.Key;
-                     }) == msgs.end(),
+        fuzz::expect(std::adjacent_find(msgs.begin(), msgs.end(),
+                                        [](const auto& a, const auto& b) { return a.Key >= b.Key; }) == msgs.end(),
                      "a reply is in ascending key order");
         ++replies;
     }
@@ -34,7 +33,7 @@ public:
 
 struct Outcome {
     std::uint32_t flags = 0;
-    std::map<std::uint32_t, server::qel_msg_map> writes;  // by service, as handed over
+    std::map<std::uint32_t, server::qel_msg_map> writes; // by service, as handed over
     server::qel_msg_map sdoData;
     friend bool operator==(const Outcome&, const Outcome&) = default;
 };

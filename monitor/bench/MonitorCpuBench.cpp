@@ -35,9 +35,11 @@ std::string modelIni(quint16 port, int requestMs)
       << "\r\n[COMMON]\r\nRECEIVE_TIMEOUT=5000\r\n";
     for (int id = 1; id <= kParams; ++id) {
         const qel::DataKeyFields k = qel::splitDataKey(keyOf(id));
-        s << "[PARAM_" << id << "]\r\nNAME=Канал " << id << "\r\nUNIT_USER=МПа\r\nPDO_SERVICE=1\r\nPDO_DEVICE="
-          << int(k.device) << "\r\nPDO_PGN=" << k.pgn << "\r\nVAL_TYPE=FLOAT\r\nVAL_DEC_POINT=2\r\nVAL_MIN=0\r\n"
-          << "VAL_MAX=100\r\nEXTRA=" << (1 | 2 | 4 | 8 | 16) << "\r\nZONE_LIM_0=0\r\nZONE_COL_0=2\r\nZONE_TXT_0=Ниже\r\n"
+        s << "[PARAM_" << id << "]\r\nNAME=Канал " << id
+          << "\r\nUNIT_USER=МПа\r\nPDO_SERVICE=1\r\nPDO_DEVICE=" << int(k.device) << "\r\nPDO_PGN=" << k.pgn
+          << "\r\nVAL_TYPE=FLOAT\r\nVAL_DEC_POINT=2\r\nVAL_MIN=0\r\n"
+          << "VAL_MAX=100\r\nEXTRA=" << (1 | 2 | 4 | 8 | 16)
+          << "\r\nZONE_LIM_0=0\r\nZONE_COL_0=2\r\nZONE_TXT_0=Ниже\r\n"
           << "ZONE_MSG_0=1\r\nZONE_LIM_1=100\r\nZONE_COL_1=0\r\nZONE_TXT_1=Норма\r\nZONE_MSG_1=0\r\n"
           << "ZONE_LIM_DEF=0\r\nZONE_COL_DEF=2\r\nZONE_TXT_DEF=Выше\r\nZONE_MSG_DEF=1\r\n";
     }

@@ -3,9 +3,9 @@
 // its own, against Python's csv module writing the same text.
 //   monitor_records_bench [folder]   (default: /dev/shm when present, so the disk's flushes do not
 //                                     drown the figures; a disk folder shows what they cost)
-#include "monitor/core/records/format/CsvExport.h"
 #include "monitor/core/records/OperationFiles.h"
 #include "monitor/core/records/Storage.h"
+#include "monitor/core/records/format/CsvExport.h"
 #include "platform/codepage/Codepage.h"
 #include "qel/model/Qelmanager.h"
 #include "qel/model/ValueType.h"
@@ -47,8 +47,9 @@ std::string modelText()
 {
     std::string text;
     for (int id = 1; id <= kChannels; ++id)
-        text += "[PARAM_" + std::to_string(id) + "]\r\nNAME=Канал \"" + std::to_string(id) + "\"\r\nVAL_TYPE=" +
-                kTypes[id % 5] + "\r\nVAL_DEC_POINT=2\r\nPDO_SERVICE=1\r\nPDO_PGN=" + std::to_string(id) +
+        text += "[PARAM_" + std::to_string(id) + "]\r\nNAME=Канал \"" + std::to_string(id) +
+                "\"\r\nVAL_TYPE=" + kTypes[id % 5] +
+                "\r\nVAL_DEC_POINT=2\r\nPDO_SERVICE=1\r\nPDO_PGN=" + std::to_string(id) +
                 "\r\nEXTRA=4\r\nUNIT_DEFAULT=бар\r\n";
     return text;
 }
@@ -112,10 +113,13 @@ double runPeer(const std::string& jom, const std::string& csv)
 
 int main(int argc, char** argv)
 {
-    const fs::path base = argc > 1 ? fs::path(argv[1]) : fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+    const fs::path base = argc > 1                 ? fs::path(argv[1])
+                          : fs::exists("/dev/shm") ? fs::path("/dev/shm")
+                                                   : fs::temp_directory_path();
     const fs::path folder = base / ("records_bench_" + std::to_string(::getpid()));
     fs::create_directories(folder);
-    std::ofstream(folder / "model.ini", std::ios::binary) << platform::fromUtf8(modelText(), platform::Codepage::Windows1251);
+    std::ofstream(folder / "model.ini", std::ios::binary)
+        << platform::fromUtf8(modelText(), platform::Codepage::Windows1251);
 
     qel::TQelManager model;
     model.SetIniFile((folder / "model.ini").string());
@@ -126,8 +130,10 @@ int main(int argc, char** argv)
     SecondsClock clock;
     Answering user;
     TFileStorage storage(recorded,
-                         StoragePlace{(folder / "StorageData").string(), (folder / "Operations").string(),
-                                      {(folder / "JomMonitor.cfg").string(), (folder / "JomMonitor.ini").string()}, {}},
+                         StoragePlace{(folder / "StorageData").string(),
+                                      (folder / "Operations").string(),
+                                      {(folder / "JomMonitor.cfg").string(), (folder / "JomMonitor.ini").string()},
+                                      {}},
                          StorageServices{model, clock, systemFreeSpace(), user});
     const std::string full = OperationFilePath((folder / "Operations").string(), storage.NewOperation());
     storage.Record();

@@ -9,8 +9,8 @@ constexpr int kCloseWidth = 48;
 constexpr int kCloseHeight = 34;
 } // namespace
 
-qel::TQelPanel* makeDialogPanel(QWidget* parent, const DialogLook& look, const QString& text, int fontSize,
-                                bool button, qel::TTextAlign align)
+qel::TQelPanel* makeDialogPanel(QWidget* parent, const DialogLook& look, const QString& text, int fontSize, bool button,
+                                qel::TTextAlign align)
 {
     auto* p = new qel::TQelPanel(parent);
     p->SetColorStart(look.colorStart);

@@ -24,8 +24,8 @@ inline constexpr DialogLook kBlueLook{0xC88000, 0x664000, 0xFFFFFF};
 inline constexpr DialogLook kYellowLook{0x00FFFF, 0x00C0FF, 0x000000};
 
 // A panel with rounded corners; a button shows its pressed look while touched.
-qel::TQelPanel* makeDialogPanel(QWidget* parent, const DialogLook& look, const QString& text, int fontSize,
-                                bool button, qel::TTextAlign align = qel::taMidCenter);
+qel::TQelPanel* makeDialogPanel(QWidget* parent, const DialogLook& look, const QString& text, int fontSize, bool button,
+                                qel::TTextAlign align = qel::taMidCenter);
 
 // The title strip across the top of a dialog with its "X" at the right.
 struct TitleStrip {

@@ -25,8 +25,8 @@ constexpr std::uint32_t kSendIntervalMs = 100;
 
 struct Key {
     const char* text;
-    int key;     // Qt key code
-    char typed;  // the character it types, 0 for an editing key
+    int key;    // Qt key code
+    char typed; // the character it types, 0 for an editing key
 };
 
 // By Tag - 1.
@@ -80,8 +80,8 @@ TfrmInput::TfrmInput(QWidget* owner, qel::TQelManager* manager)
     for (int row = 0; row < 4; ++row)
         for (int col = 0; col < 4; ++col) {
             const int tag = kLayout[row][col];
-            qel::TQelPanel* k =
-                makeDialogPanel(this, kBlueLook, QString::fromUtf8(kKeys[static_cast<std::size_t>(tag - 1)].text), 18, true);
+            qel::TQelPanel* k = makeDialogPanel(
+                this, kBlueLook, QString::fromUtf8(kKeys[static_cast<std::size_t>(tag - 1)].text), 18, true);
             k->setGeometry(kMargin + col * (kKeyWidth + 3), kKeysTop + row * (kKeyHeight + kMargin), kKeyWidth,
                            kKeyHeight);
             connect(k, &qel::TQelControl::OnMouseUp, this, [this, tag] { KeyClick(tag); });

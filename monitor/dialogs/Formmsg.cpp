@@ -30,8 +30,7 @@ qel::TQelPanel* makePanel(QWidget* parent, const QString& text, qel::TTextAlign 
 
 } // namespace
 
-TfrmMsg::TfrmMsg(QWidget* owner)
-    : QDialog(owner, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Dialog)
+TfrmMsg::TfrmMsg(QWidget* owner) : QDialog(owner, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Dialog)
 {
     setModal(true);
     // Outside the body's rounded corners the screen behind shows: translucent where a compositor

@@ -34,8 +34,8 @@ TfrmPass::TfrmPass(QWidget* owner, const std::string& systemPassword)
     btnClose = title.close;
     placeTitleStrip(title, kPanelWidth);
 
-    edValue = makeEntryField(pPanel, {kMargin, kTitleHeight + 10, kPanelWidth - 2 * kMargin, 64},
-                             QStringLiteral("yellow"));
+    edValue =
+        makeEntryField(pPanel, {kMargin, kTitleHeight + 10, kPanelWidth - 2 * kMargin, 64}, QStringLiteral("yellow"));
     edValue->setReadOnly(true); // no caret; the characters arrive through the filter below
     edValue->installEventFilter(this);
 
@@ -68,10 +68,7 @@ void TfrmPass::showEvent(QShowEvent* event)
     pClear->setEnabled(false);
 }
 
-void TfrmPass::resizeEvent(QResizeEvent*)
-{
-    pPanel->move((width() - kPanelWidth) / 2, (height() - kPanelHeight) / 2);
-}
+void TfrmPass::resizeEvent(QResizeEvent*) { pPanel->move((width() - kPanelWidth) / 2, (height() - kPanelHeight) / 2); }
 
 void TfrmPass::DigitClick(int tag)
 {

@@ -51,8 +51,10 @@ QImage makeUnlockImage()
 } // namespace
 
 TfrmUnlock::TfrmUnlock(QWidget* mainForm, ModelOf model, const platform::Clock& clock)
-    : QWidget(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool), m_mainForm(mainForm),
-      m_model(std::move(model)), m_clock(clock)
+    : QWidget(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool),
+      m_mainForm(mainForm),
+      m_model(std::move(model)),
+      m_clock(clock)
 {
     setWindowOpacity(240.0 / 255.0);
     setFixedSize(kWidth, kHeight);

@@ -40,7 +40,7 @@ void QueryServer::serve(QTcpSocket& client)
     const QByteArray bytes = client.readAll();
     const auto it = m_unsent.find(&client);
     if (it == m_unsent.end())
-        return;  // dropped, and on its way out
+        return; // dropped, and on its way out
     // The commands are ASCII, so the Windows-1251 bytes compare as they are.
     const std::optional<std::string> reply = m_answer(std::string_view(bytes.constData(), bytes.size()));
     if (!reply || reply->empty())

@@ -25,10 +25,7 @@ void TcpLinkSocket::close()
     m_socket.abort();
 }
 
-bool TcpLinkSocket::isConnected() const
-{
-    return m_socket.state() == QAbstractSocket::ConnectedState;
-}
+bool TcpLinkSocket::isConnected() const { return m_socket.state() == QAbstractSocket::ConnectedState; }
 
 bool TcpLinkSocket::connecting() const
 {

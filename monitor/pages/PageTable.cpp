@@ -31,24 +31,24 @@ MonitorPage* makePage(MainForm& main, const QString& caption, QWidget* parent)
 }
 
 const std::array<PageEntry, 18> kPages{{
-    {"Сводка", PageArea::Center, false, &makePage<TfrmGeneralView>},  // TfrmGeneralView
-    {"Главное", PageArea::Center, false, &makePage<TfrmMainView>},  // TfrmMainView
-    {"Настройки оператора", PageArea::Center, false, &makePage<TfrmParams>},  // TfrmParams
-    {"Меню", PageArea::Center, false, &makePage<TfrmMainMenu>},  // TfrmMainMenu
-    {"Файл", PageArea::Center, false, &makePage<TfrmFile>},  // TfrmFile
-    {"График", PageArea::Center, false, &makePage<TfrmGraph>},  // TfrmGraph
-    {"Аналоговые входы", PageArea::Center, false, &makePage<TfrmADC>},  // TfrmADC
-    {"Сообщения", PageArea::Center, false, &makePage<TfrmMsgList>},  // TfrmMsgList
-    {"Состояние", PageArea::Center, false, &makePage<TfrmLedState>},  // TfrmLedState
-    {"Установки", PageArea::Center, false, &makePage<TfrmSetup>},  // TfrmSetup
-    {"Система", PageArea::Center, false, &makePage<TfrmSystem>},  // TfrmSystem
-    {"Частотные входы", PageArea::Center, false, &makePage<TfrmFreqIn>},  // TfrmFreqIn
-    {"Дата и время", PageArea::Center, false, &makePage<TfrmDateTime>},  // TfrmDateTime
-    {"О программе", PageArea::Center, false, &makePage<TfrmAbout>},  // TfrmAbout
-    {"", PageArea::Top, true, &makePage<TfrmTop>},  // TfrmTop
-    {"", PageArea::Bottom, true, &makePage<TfrmBot>},  // TfrmBot
-    {"Инженерные настройки", PageArea::Center, false, &makePage<TfrmIngMenu>},  // TfrmIngMenu
-    {"Настройка датчика глубины", PageArea::Center, false, &makePage<TfrmDepthSensor>},  // TfrmDepthSensor
+    {"Сводка", PageArea::Center, false, &makePage<TfrmGeneralView>},                    // TfrmGeneralView
+    {"Главное", PageArea::Center, false, &makePage<TfrmMainView>},                      // TfrmMainView
+    {"Настройки оператора", PageArea::Center, false, &makePage<TfrmParams>},            // TfrmParams
+    {"Меню", PageArea::Center, false, &makePage<TfrmMainMenu>},                         // TfrmMainMenu
+    {"Файл", PageArea::Center, false, &makePage<TfrmFile>},                             // TfrmFile
+    {"График", PageArea::Center, false, &makePage<TfrmGraph>},                          // TfrmGraph
+    {"Аналоговые входы", PageArea::Center, false, &makePage<TfrmADC>},                  // TfrmADC
+    {"Сообщения", PageArea::Center, false, &makePage<TfrmMsgList>},                     // TfrmMsgList
+    {"Состояние", PageArea::Center, false, &makePage<TfrmLedState>},                    // TfrmLedState
+    {"Установки", PageArea::Center, false, &makePage<TfrmSetup>},                       // TfrmSetup
+    {"Система", PageArea::Center, false, &makePage<TfrmSystem>},                        // TfrmSystem
+    {"Частотные входы", PageArea::Center, false, &makePage<TfrmFreqIn>},                // TfrmFreqIn
+    {"Дата и время", PageArea::Center, false, &makePage<TfrmDateTime>},                 // TfrmDateTime
+    {"О программе", PageArea::Center, false, &makePage<TfrmAbout>},                     // TfrmAbout
+    {"", PageArea::Top, true, &makePage<TfrmTop>},                                      // TfrmTop
+    {"", PageArea::Bottom, true, &makePage<TfrmBot>},                                   // TfrmBot
+    {"Инженерные настройки", PageArea::Center, false, &makePage<TfrmIngMenu>},          // TfrmIngMenu
+    {"Настройка датчика глубины", PageArea::Center, false, &makePage<TfrmDepthSensor>}, // TfrmDepthSensor
 }};
 
 } // namespace

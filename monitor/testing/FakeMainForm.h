@@ -124,7 +124,7 @@ Page* pageFromTable(MainForm& form, const char* caption, QWidget* parent)
 {
     const auto table = pageTable();
     const auto layout = std::find_if(table.begin(), table.end(),
-                                   [caption](const PageEntry& p) { return p.caption == std::string(caption); });
+                                     [caption](const PageEntry& p) { return p.caption == std::string(caption); });
     return dynamic_cast<Page*>(layout->make(form, QString::fromUtf8(layout->caption), parent));
 }
 

@@ -27,7 +27,7 @@ public:
         return {failure};
     }
 
-    std::string failure; // what every request answers; empty: taken
+    std::string failure;             // what every request answers; empty: taken
     std::function<void()> whenAsked; // runs inside each power-off or restart, before its answer
     int powerOffs = 0;
     int restarts = 0;

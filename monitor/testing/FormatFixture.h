@@ -56,7 +56,8 @@ inline std::vector<ParamEntry> numberedParams(int first, int last)
 // The model and its recorded parameters in the order the main form lists them.
 class RecordsModel {
 public:
-    RecordsModel(const testsupport::TempDir& dir, const std::vector<ParamEntry>& params, std::string fileName = "model.ini")
+    RecordsModel(const testsupport::TempDir& dir, const std::vector<ParamEntry>& params,
+                 std::string fileName = "model.ini")
     {
         model.SetIniFile(dir.writeWindows1251(fileName, modelIniText(params)));
         for (const auto& [id, param] : model.Objects())

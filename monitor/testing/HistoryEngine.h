@@ -15,8 +15,10 @@ public:
     HistoryEngine(const qel::TQelManager& model, std::span<qel::TQelParam* const> recorded)
         : m_engine(std::make_unique<records::TFileStorage>(
               recorded,
-              records::StoragePlace{m_dir.file("StorageData"), m_dir.file("Operations"),
-                                    {m_dir.file("JomMonitor.cfg"), m_dir.file("JomMonitor.ini")}, {}},
+              records::StoragePlace{m_dir.file("StorageData"),
+                                    m_dir.file("Operations"),
+                                    {m_dir.file("JomMonitor.cfg"), m_dir.file("JomMonitor.ini")},
+                                    {}},
               records::StorageServices{model, records::systemLocalClock(), records::systemFreeSpace(), m_user}))
     {
     }

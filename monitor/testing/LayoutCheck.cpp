@@ -29,8 +29,8 @@ std::string nameOf(const QWidget& w)
     if (!text.isEmpty())
         name += " \"" + text.toStdString() + "\"";
     const QRect g = w.geometry();
-    return name + " at " + std::to_string(g.x()) + "," + std::to_string(g.y()) + " " + std::to_string(g.width()) +
-           "x" + std::to_string(g.height());
+    return name + " at " + std::to_string(g.x()) + "," + std::to_string(g.y()) + " " + std::to_string(g.width()) + "x" +
+           std::to_string(g.height());
 }
 
 // Whether text fits area in font: word-wrapped with no word wider than the area where wrapping

@@ -30,8 +30,8 @@ public:
             if (!dialog || dialog == m_answered)
                 return;
             m_answered = dialog;
-            QObject::connect(dialog, &QDialog::finished, &m_timer, [this] { m_answered = nullptr; },
-                             Qt::SingleShotConnection);
+            QObject::connect(
+                dialog, &QDialog::finished, &m_timer, [this] { m_answered = nullptr; }, Qt::SingleShotConnection);
             if (m_steps.empty()) {
                 ADD_FAILURE() << "an unexpected dialog opened: " << dialog->metaObject()->className() << " \""
                               << dialog->windowTitle().toStdString() << '"';

@@ -93,8 +93,8 @@ inline ::testing::AssertionResult WholeOrTornInLast(const std::string& path)
         return ::testing::AssertionFailure() << path << ": no whole header and channel table";
     const std::uint64_t counted = DataFileSize(head->header.RecordCount);
     if (bytes.size() < counted || bytes.size() - counted > kRecordSize)
-        return ::testing::AssertionFailure() << path << ": " << bytes.size() << " bytes for " << head->header.RecordCount
-                                             << " records";
+        return ::testing::AssertionFailure()
+               << path << ": " << bytes.size() << " bytes for " << head->header.RecordCount << " records";
     for (std::size_t at = kRecordsOffset; at < counted; at += kRecordSize) {
         const auto* record = reinterpret_cast<const std::uint8_t*>(bytes.data() + at);
         if (!HasRecordMarkers(std::span<const std::uint8_t, kRecordSize>(record, kRecordSize)))

@@ -68,7 +68,8 @@ struct ChainFixture : ::testing::Test {
         auto chain = std::make_unique<Chain>();
         std::filesystem::create_directories(chain->serverDir);
         std::filesystem::permissions(chain->serverDir, std::filesystem::perms::owner_all);
-        chain->simulator = std::make_unique<SimulatorProcess>(chain->bus, QStringList{"--rate", "400"} + simulatorArgs());
+        chain->simulator =
+            std::make_unique<SimulatorProcess>(chain->bus, QStringList{"--rate", "400"} + simulatorArgs());
         ASSERT_TRUE(chain->simulator->start());
         chain->server = std::make_unique<ServerProcess>(
             chain->serverDir, "[SERVER]\r\nPORT=" + std::to_string(chain->serverPort) +

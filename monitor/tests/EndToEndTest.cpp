@@ -2,34 +2,34 @@
 // reads them, and the monitor's main form (here in the test process, so its model can be read)
 // shows them; then the JomMonitor program itself on the same chain.
 #include "monitor/Formmain.h"
-#include "monitor/pages/drawing/DrawGrid.h"
-#include "monitor/pages/file/Formfile.h"
-#include "monitor/pages/grid/Formgeneralview.h"
-#include "monitor/pages/charts/Formgraph.h"
-#include "monitor/pages/grid/Formledstate.h"
-#include "monitor/pages/charts/Framegraph.h"
-#include "monitor/pages/mainview/Formmainview.h"
-#include "monitor/pages/frame/Formmsglist.h"
-#include "monitor/pages/settings/Formparams.h"
-#include "monitor/pages/frame/Formtop.h"
 #include "monitor/dialogs/Formlist.h"
 #include "monitor/dialogs/Formmsg.h"
 #include "monitor/dialogs/ListGrid.h"
+#include "monitor/pages/charts/Formgraph.h"
+#include "monitor/pages/charts/Framegraph.h"
+#include "monitor/pages/drawing/DrawGrid.h"
+#include "monitor/pages/file/Formfile.h"
+#include "monitor/pages/frame/Formmsglist.h"
+#include "monitor/pages/frame/Formtop.h"
+#include "monitor/pages/grid/Formgeneralview.h"
+#include "monitor/pages/grid/Formledstate.h"
+#include "monitor/pages/mainview/Formmainview.h"
+#include "monitor/pages/settings/Formparams.h"
+#include "monitor/testing/FakeSystem.h"
 #include "monitor/testing/ModalAnswers.h"
-#include "qel/controls/Qelgauge.h"
-#include "qel/controls/Qelpanel.h"
 #include "monitor/testing/TestApp.h"
 #include "monitor/tests/ChainFixture.h"
-#include "monitor/testing/FakeSystem.h"
+#include "qel/controls/Qelgauge.h"
+#include "qel/controls/Qelpanel.h"
 #include "qel/model/Qelmanager.h"
 #include "testsupport/TempDir.h"
 
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QPainter>
 #include <QPointer>
-#include <QLabel>
-#include <QTimer>
 #include <QProcess>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -42,10 +42,10 @@ namespace monitor {
 namespace {
 
 namespace fs = std::filesystem;
-using testsupport::TempDir;
 using test::ChainFixture;
 using test::kRequestMs;
 using test::waitFor;
+using testsupport::TempDir;
 
 TEST_F(ChainFixture, ValuesWritesLossAndReturn)
 {
@@ -128,7 +128,8 @@ TEST_F(ChainFixture, CounterResetsFromTheOperatorSettingsReachTheDevice)
         ASSERT_EQ(page->pParamSelect->QelObjId(), static_cast<std::uint32_t>(id));
         test::press(page->pAddBtn);
         const std::string line = "device=1 parameter=60 value=" + std::to_string(command) + "\n";
-        EXPECT_TRUE(simulator->waitForOutput(QByteArray::fromStdString(line), 10000)) << simulator->output().constData();
+        EXPECT_TRUE(simulator->waitForOutput(QByteArray::fromStdString(line), 10000))
+            << simulator->output().constData();
     }
     main.reset();
 }
@@ -158,12 +159,11 @@ TEST_F(ChainFixture, JomMonitorProgramRunsTheChainAndEndsOnSignal)
 struct NearSurfaceFixture : ChainFixture {
     QStringList simulatorArgs() override
     {
-        const std::string scenario = dir.write(
-            "near_surface.ini",
-            "[CHANNEL_1]\r\nDEVICE=1\r\nPARAMETER=1\r\nWAVE=CONSTANT\r\nBASE=8.5\r\n"
-            "[CHANNEL_2]\r\nDEVICE=1\r\nPARAMETER=2\r\nWAVE=CONSTANT\r\nBASE=32.5\r\n"
-            "[CHANNEL_3]\r\nDEVICE=1\r\nPARAMETER=3\r\nWAVE=CONSTANT\r\nBASE=-12\r\n"
-            "[CHANNEL_4]\r\nDEVICE=2\r\nPARAMETER=3\r\nWAVE=CONSTANT\r\nBASE=12.25\r\n");
+        const std::string scenario =
+            dir.write("near_surface.ini", "[CHANNEL_1]\r\nDEVICE=1\r\nPARAMETER=1\r\nWAVE=CONSTANT\r\nBASE=8.5\r\n"
+                                          "[CHANNEL_2]\r\nDEVICE=1\r\nPARAMETER=2\r\nWAVE=CONSTANT\r\nBASE=32.5\r\n"
+                                          "[CHANNEL_3]\r\nDEVICE=1\r\nPARAMETER=3\r\nWAVE=CONSTANT\r\nBASE=-12\r\n"
+                                          "[CHANNEL_4]\r\nDEVICE=2\r\nPARAMETER=3\r\nWAVE=CONSTANT\r\nBASE=12.25\r\n");
         return {"--scenario", QString::fromStdString(scenario)};
     }
 };
@@ -340,7 +340,8 @@ TEST_F(LiveStatesFixture, StatePageAndChartsShowTheSimulatedMachine)
     feed.stop();
     // Until every chart has redrawn with them.
     const auto& frames = charts->frames();
-    waitFor([&] { return std::all_of(frames.begin(), frames.end(), [&](auto* f) { return coloured(f) >= 45; }); }, 5000);
+    waitFor([&] { return std::all_of(frames.begin(), frames.end(), [&](auto* f) { return coloured(f) >= 45; }); },
+            5000);
     for (const TfrGraph* f : charts->frames()) {
         SCOPED_TRACE(f->object()->Id);
         EXPECT_GE(coloured(f), 45);

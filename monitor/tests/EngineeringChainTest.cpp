@@ -21,10 +21,7 @@ using test::press;
 using test::waitFor;
 using test::withAnswers;
 
-QByteArray writeLine(std::uint32_t value)
-{
-    return "device=1 parameter=60 value=" + QByteArray::number(value) + "\n";
-}
+QByteArray writeLine(std::uint32_t value) { return "device=1 parameter=60 value=" + QByteArray::number(value) + "\n"; }
 
 struct CommandChainFixture : test::ChainFixture {
     void SetUp() override

@@ -3,15 +3,15 @@
 #include "monitor/ScreenPicture.h"
 #include "monitor/dialogs/Formmsg.h"
 #include "monitor/net/QueryServer.h"
-#include "monitor/pages/grid/Formgeneralview.h"
-#include "monitor/pages/mainview/Formmainview.h"
+#include "monitor/pages/PageTable.h"
 #include "monitor/pages/frame/Formmsglist.h"
 #include "monitor/pages/frame/Formtop.h"
-#include "monitor/pages/PageTable.h"
-#include "qel/controls/Qelpanel.h"
+#include "monitor/pages/grid/Formgeneralview.h"
+#include "monitor/pages/mainview/Formmainview.h"
+#include "monitor/testing/FakeSystem.h"
 #include "monitor/testing/ModelIni.h"
 #include "monitor/testing/TestApp.h"
-#include "monitor/testing/FakeSystem.h"
+#include "qel/controls/Qelpanel.h"
 #include "qel/model/Qelmanager.h"
 #include "testsupport/TempDir.h"
 #include "testsupport/TestPorts.h"
@@ -93,7 +93,8 @@ TEST_F(FormmainFixture, TheScreenPictureHoldsTheBoxOpenOverTheForm)
     const QImage picture = screenPicture(*main);
     ASSERT_EQ(picture.size(), main->size());
     EXPECT_EQ(picture.pixelColor(200 + 10, 150 + 100), QColor(0x80, 0x00, 0x00)) << "the box's dark red body";
-    EXPECT_EQ(picture.pixelColor(100, 150 + 100), main->grab().toImage().pixelColor(100, 150 + 100)) << "the form beside it";
+    EXPECT_EQ(picture.pixelColor(100, 150 + 100), main->grab().toImage().pixelColor(100, 150 + 100))
+        << "the form beside it";
 }
 
 TEST_F(FormmainFixture, FirstStartWritesThePathAndLoadsTheModelFromTheProgramIni)
@@ -133,8 +134,8 @@ TEST_F(FormmainFixture, ParametersOfOneNameAreEachRecordedAndWatchedOnce)
 TEST_F(FormmainFixture, LinkIconShowsTheSocketNotTheStepOfTheCycle)
 {
     const quint16 port = testsupport::freePort();
-    writeWindows1251File(files.programIni, "[SERVER_1]\r\nPORT=" + std::to_string(port) + "\r\n" +
-                                               test::floatParams(1, 1, 0));
+    writeWindows1251File(files.programIni,
+                         "[SERVER_1]\r\nPORT=" + std::to_string(port) + "\r\n" + test::floatParams(1, 1, 0));
     auto main = start();
     // Its steps come one after another without their seconds on the wall.
     main->runLinkAheadWhileDown();
@@ -269,7 +270,10 @@ TEST_F(FormmainFixture, ReceiveTimeOutsAreCheckedFromTheEventLoop)
 // A page that still reads the model while it is destroyed, as bound controls may.
 class ModelReadingPage final : public MonitorPage {
 public:
-    ModelReadingPage(TfrmMain& main, std::size_t* seen) : MonitorPage(main, QStringLiteral("Проба"), main.pCenter()), m_seen(seen) {}
+    ModelReadingPage(TfrmMain& main, std::size_t* seen)
+        : MonitorPage(main, QStringLiteral("Проба"), main.pCenter()), m_seen(seen)
+    {
+    }
     ~ModelReadingPage() override { *m_seen = mainForm().qelManager()->Objects().size(); }
 
 protected:

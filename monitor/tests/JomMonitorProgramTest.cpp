@@ -35,10 +35,9 @@ struct JomMonitorProgram : ::testing::Test {
     // test's folder.
     std::string writeIni()
     {
-        return dir.writeWindows1251("JomMonitor.ini", "[PATHS]\r\nBASE_DIR=" + dir.file("base") +
-                                                          "\r\n[SERVER_1]\r\nADDR=127.0.0.1\r\nPORT=" +
-                                                          std::to_string(testsupport::freePort()) + "\r\n" +
-                                                          test::floatParams(1, 6, 1));
+        return dir.writeWindows1251(
+            "JomMonitor.ini", "[PATHS]\r\nBASE_DIR=" + dir.file("base") + "\r\n[SERVER_1]\r\nADDR=127.0.0.1\r\nPORT=" +
+                                  std::to_string(testsupport::freePort()) + "\r\n" + test::floatParams(1, 6, 1));
     }
 
     QProcessEnvironment environment() const { return testsupport::childEnvironment(dir.path().string()); }
@@ -79,7 +78,8 @@ TEST_F(JomMonitorProgram, MissingIniEndsWithOneAfterItsMessage)
 {
     const Ended ended = runToEnd({"--ini", QString::fromStdString(dir.file("JomMonitor.ini"))}, environment());
     EXPECT_EQ(ended.code, 1);
-    EXPECT_TRUE(ended.err.contains(QStringLiteral("Jom Монитор: Не найден файл инициализации.Приложение будет закрыто.")))
+    EXPECT_TRUE(
+        ended.err.contains(QStringLiteral("Jom Монитор: Не найден файл инициализации.Приложение будет закрыто.")))
         << ended.err.toStdString();
     EXPECT_TRUE(ended.err.contains(QString::fromStdString(dir.file("JomMonitor.ini")))) << "the path looked for";
     EXPECT_TRUE(std::filesystem::exists(dir.file("JomMonitor.cfg"))) << "start-up still finished";
@@ -104,8 +104,8 @@ TEST_F(JomMonitorProgram, HelpPrintsTheOptionsAndEndsWithZero)
         SCOPED_TRACE(c.name);
         const Ended ended = runToEnd(c.args, c.env);
         EXPECT_EQ(ended.code, 0) << ended.err.toStdString();
-        for (const char* option : {"--ini <path>", "--page <caption>", "--record", "--screenshot <path>",
-                                   "--screenshot-after <ms>"})
+        for (const char* option :
+             {"--ini <path>", "--page <caption>", "--record", "--screenshot <path>", "--screenshot-after <ms>"})
             EXPECT_TRUE(ended.out.contains(QString::fromLatin1(option))) << option << "\n" << ended.out.toStdString();
         EXPECT_TRUE(ended.err.isEmpty()) << ended.err.toStdString();
     }

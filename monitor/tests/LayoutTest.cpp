@@ -52,8 +52,9 @@ struct LayoutFixture : ::testing::Test {
         };
         for (int attempt = 0; attempt < 5; ++attempt) {
             for (const auto& [id, obj] : model.Objects()) {
-                const double shown = obj->Min == obj->Max ? -123456.0
-                                     : std::fabs(obj->Min) > std::fabs(obj->Max) ? obj->Min : obj->Max;
+                const double shown = obj->Min == obj->Max                        ? -123456.0
+                                     : std::fabs(obj->Min) > std::fabs(obj->Max) ? obj->Min
+                                                                                 : obj->Max;
                 test::receiveRaw(model, id, qel::DoubleToRaw(obj->ValType, shown * obj->Multiplier, obj->Multiplier));
             }
             test::waitFor([] { return false; }, 300); // a refresh or two

@@ -3,8 +3,8 @@
 // Whatever it leaves must be whole or torn only in its last record, and the operation file may lack
 // only the second in progress that the black box already holds.
 #include "monitor/core/records/BlackBoxRing.h"
-#include "monitor/testing/RecordsFixture.h"
 #include "monitor/testing/ModelIni.h"
+#include "monitor/testing/RecordsFixture.h"
 #include "monitor/testing/TestApp.h"
 #include "testsupport/ChildProgram.h"
 #include "testsupport/TempDir.h"
@@ -21,8 +21,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using records::BlackBoxFile;
-using records::StorageStamp;
 using records::stc_storage_record;
+using records::StorageStamp;
 using records::test::readRecords;
 using records::test::recordCount;
 using records::test::WholeOrTornInLast;
@@ -46,8 +46,9 @@ TEST(PowerLossProgram, KilledWhileRecordingLeavesWholeFilesAndGoesOnWithTheSameO
     testsupport::TempDir dir("monitor_power_loss");
     const fs::path base = dir.path() / "base";
     const std::string ini = dir.writeWindows1251(
-        "JomMonitor.ini", "[PATHS]\r\nBASE_DIR=" + base.string() + "\r\n[SERVER_1]\r\nADDR=127.0.0.1\r\nPORT=" +
-                              std::to_string(testsupport::freePort()) + "\r\n" + test::floatParams(1, 6, qel::epRecorded));
+        "JomMonitor.ini", "[PATHS]\r\nBASE_DIR=" + base.string() +
+                              "\r\n[SERVER_1]\r\nADDR=127.0.0.1\r\nPORT=" + std::to_string(testsupport::freePort()) +
+                              "\r\n" + test::floatParams(1, 6, qel::epRecorded));
     const fs::path ops = base / "JomMonitor" / "Operations";
     const std::string box0 = BlackBoxFile((base / "JomMonitor" / "StorageData").string(), 0);
     const unsigned seed = std::random_device{}();
@@ -82,9 +83,9 @@ TEST(PowerLossProgram, KilledWhileRecordingLeavesWholeFilesAndGoesOnWithTheSameO
 
         const std::vector<stc_storage_record> records = readRecords(operation);
         ASSERT_GT(records.size(), before.size());
-        EXPECT_TRUE(std::equal(before.begin(), before.end(), records.begin(),
-                               [](const auto& a, const auto& b) { return stampOf(a) == stampOf(b); }))
-            << "the earlier runs' records stay as they were";
+        EXPECT_TRUE(std::equal(before.begin(), before.end(), records.begin(), [](const auto& a, const auto& b) {
+            return stampOf(a) == stampOf(b);
+        })) << "the earlier runs' records stay as they were";
         const std::vector<stc_storage_record> box = readRecords(box0);
         ASSERT_GE(box.size(), records.size());
         const StorageStamp last = stampOf(records.back());

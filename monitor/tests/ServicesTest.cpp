@@ -7,9 +7,9 @@
 #include "monitor/dialogs/Formpass.h"
 #include "monitor/dialogs/ListGrid.h"
 #include "monitor/pages/file/Formfile.h"
+#include "monitor/testing/FakeSystem.h"
 #include "monitor/testing/ModalAnswers.h"
 #include "monitor/testing/TestApp.h"
-#include "monitor/testing/FakeSystem.h"
 #include "qel/controls/Qelpanel.h"
 #include "testsupport/TempDir.h"
 
@@ -174,12 +174,8 @@ TEST_F(MainFormFilePage, TheVolumeIsChosenInTheTouchList)
             case Touch::SecondRow:
                 QTest::mouseClick(list->gList, Qt::LeftButton, {}, QPoint(100, list->gList->rowHeight() * 3 / 2));
                 break;
-            case Touch::Close:
-                tap(list->btnClose);
-                break;
-            case Touch::Ok:
-                tap(list->panOK);
-                break;
+            case Touch::Close: tap(list->btnClose); break;
+            case Touch::Ok: tap(list->panOK); break;
             }
         };
     };

@@ -3,15 +3,15 @@
 // simulator's scenario config/machinebus.ini through the CAN services of config/QelServer.ini.
 #include "monitor/core/grid/StateTable.h"
 #include "monitor/core/link/ControllerCommand.h"
-#include "monitor/pages/engineering/EngineeringMenu.h"
-#include "monitor/pages/settings/InterlockSettings.h"
-#include "monitor/pages/frame/EventWatcher.h"
-#include "monitor/pages/mainview/MainView.h"
-#include "monitor/pages/engineering/VersionCheck.h"
 #include "monitor/pages/PageTable.h"
 #include "monitor/pages/charts/Formgraph.h"
 #include "monitor/pages/charts/Framegraph.h"
+#include "monitor/pages/engineering/EngineeringMenu.h"
+#include "monitor/pages/engineering/VersionCheck.h"
+#include "monitor/pages/frame/EventWatcher.h"
 #include "monitor/pages/mainview/Formmainview.h"
+#include "monitor/pages/mainview/MainView.h"
+#include "monitor/pages/settings/InterlockSettings.h"
 #include "monitor/testing/FakeMainForm.h"
 #include "monitor/testing/TestApp.h"
 #include "platform/ini/IniFile.h"
@@ -106,8 +106,9 @@ TEST_F(ShippedMachine, EveryPageShowsLiveValues)
     center.setGeometry(0, 48, 1024, 656);
     center.show();
 
-    std::set<std::uint32_t> shown{kLoadObject,   kDepthObject,          kSpeedObject,          kControllerVersionObject,
-                                  kControlWordObject, kControllerModeObject, kInterlockStateObject};
+    std::set<std::uint32_t> shown{
+        kLoadObject,        kDepthObject,          kSpeedObject,         kControllerVersionObject,
+        kControlWordObject, kControllerModeObject, kInterlockStateObject};
     for (const PageEntry& entry : pageTable()) {
         const QString caption = QString::fromUtf8(entry.caption);
         SCOPED_TRACE(entry.caption[0] ? entry.caption : "a bar");
@@ -117,8 +118,8 @@ TEST_F(ShippedMachine, EveryPageShowsLiveValues)
         refresh(*page);
         for (const qel::TQelPanel* p : page->findChildren<qel::TQelPanel*>()) {
             EXPECT_TRUE(p->Text() != QStringLiteral("--") && p->Text() != QStringLiteral("???"))
-                << caption.toStdString() << ": " << p->objectName().toStdString() << " shows " << p->Text().toStdString()
-                << " (object " << p->QelObjId() << ")";
+                << caption.toStdString() << ": " << p->objectName().toStdString() << " shows "
+                << p->Text().toStdString() << " (object " << p->QelObjId() << ")";
             if (p->Manager() && p->QelObjId() != 0 && p->QelObjProp() != qel::foNone)
                 shown.insert(p->QelObjId());
         }

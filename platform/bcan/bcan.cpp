@@ -49,10 +49,7 @@ std::int32_t CreateQueue(std::int32_t number, std::int32_t size)
     return BCAN_OK;
 }
 
-std::int32_t ConfigQueue(std::int32_t number, std::int32_t)
-{
-    return card(number) ? BCAN_OK : BCAN_ERR_CARD;
-}
+std::int32_t ConfigQueue(std::int32_t number, std::int32_t) { return card(number) ? BCAN_OK : BCAN_ERR_CARD; }
 
 std::int32_t InitBCan(std::int32_t number, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
                       std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t)

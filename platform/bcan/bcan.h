@@ -7,7 +7,7 @@
 namespace bcan {
 
 inline constexpr std::int32_t BCAN_OK = 0;
-inline constexpr std::int32_t BCAN_ERR_CARD = 1;     // no such card
+inline constexpr std::int32_t BCAN_ERR_CARD = 1; // no such card
 inline constexpr std::int32_t BCAN_ERR_PARAM = 2;
 inline constexpr std::int32_t BCAN_ERR_NOTREADY = 3; // set-up incomplete
 inline constexpr std::int32_t BCAN_ERR_BUS = 4;      // the card's bus is not there

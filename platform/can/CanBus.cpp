@@ -54,8 +54,8 @@ bool CanBus::open(const std::string& interfaceName, const BusOptions& options)
         m_link = openVirtualBus(m_queue, interfaceName, opts);
     else
         m_link = openQtDevice(m_queue, interfaceName, opts);
-    const bool connected =
-        m_link && m_queue->waitWhileConnecting(std::chrono::milliseconds(opts.connectTimeoutMs)) == LinkStatus::Connected;
+    const bool connected = m_link && m_queue->waitWhileConnecting(std::chrono::milliseconds(opts.connectTimeoutMs)) ==
+                                         LinkStatus::Connected;
     if (!connected)
         close();
     return connected;

@@ -30,9 +30,9 @@ class BusLink;
 class ReceiveQueue;
 
 struct BusOptions {
-    std::string plugin;             // empty: CANBUS_PLUGIN, else socketcan
-    bool mayHostHub = false;        // virtualcan: this process may become the bus's hub
-    bool reconnect = true;          // after the bus went away, reopen it by itself every 100 ms
+    std::string plugin;      // empty: CANBUS_PLUGIN, else socketcan
+    bool mayHostHub = false; // virtualcan: this process may become the bus's hub
+    bool reconnect = true;   // after the bus went away, reopen it by itself every 100 ms
     int connectTimeoutMs = 1000;
 };
 

@@ -35,7 +35,7 @@ private:
 
 Segments& segments()
 {
-    static Segments* all = new Segments;  // never destroyed: buses may close at exit
+    static Segments* all = new Segments; // never destroyed: buses may close at exit
     return *all;
 }
 

@@ -21,7 +21,8 @@ public:
     {
         m_stop = true;
         quit();
-        QMetaObject::invokeMethod(context, [] {}, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            context, [] {}, Qt::QueuedConnection);
     }
 
 protected:

@@ -19,7 +19,9 @@ namespace {
 class QtDevice final : public QObject, public IoResident {
 public:
     QtDevice(std::shared_ptr<ReceiveQueue> queue, QString interfaceName, BusOptions options)
-        : m_queue(queue), m_interface(std::move(interfaceName)), m_options(std::move(options)),
+        : m_queue(queue),
+          m_interface(std::move(interfaceName)),
+          m_options(std::move(options)),
           m_recovery(this, std::move(queue), m_options.reconnect, [this] { connectBus(); })
     {
         IoThread::instance().add(this);
@@ -65,7 +67,8 @@ public:
             m_flushPosted = true;
         }
         if (post)
-            QMetaObject::invokeMethod(this, [this] { flush(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { flush(); }, Qt::QueuedConnection);
         return true;
     }
 
@@ -195,7 +198,7 @@ public:
 
 private:
     std::shared_ptr<ReceiveQueue> m_queue;
-    QtDevice* m_device = nullptr;  // lives on the I/O thread
+    QtDevice* m_device = nullptr; // lives on the I/O thread
 };
 
 } // namespace

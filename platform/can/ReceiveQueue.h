@@ -57,10 +57,10 @@ private:
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
     std::vector<CanFrame> m_frames;
-    std::size_t m_head = 0;  // frames before it were taken
+    std::size_t m_head = 0; // frames before it were taken
     LinkStatus m_status = LinkStatus::Closed;
     std::size_t m_dropped = 0;
-    std::vector<std::size_t> m_waiters;  // how many frames each waiting thread waits for
+    std::vector<std::size_t> m_waiters; // how many frames each waiting thread waits for
     int m_eventFd = -1;
     bool m_signalRaised = false;
 };

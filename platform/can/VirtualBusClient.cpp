@@ -64,8 +64,11 @@ std::optional<HubAddress> parseInterface(const std::string& interfaceName)
 class Client final : public QObject, public IoResident {
 public:
     Client(std::shared_ptr<ReceiveQueue> queue, HubAddress address, BusOptions options)
-        : m_queue(queue), m_address(std::move(address)), m_options(std::move(options)),
-          m_recovery(this, std::move(queue), m_options.reconnect, [this] { connectBus(); }), m_in(kReadBuffer)
+        : m_queue(queue),
+          m_address(std::move(address)),
+          m_options(std::move(options)),
+          m_recovery(this, std::move(queue), m_options.reconnect, [this] { connectBus(); }),
+          m_in(kReadBuffer)
     {
         IoThread::instance().add(this);
     }
@@ -120,7 +123,7 @@ public:
         for (std::size_t i = 0; i < count; ++i)
             virtualbus::appendSendLine(m_pending, m_address.channel, frames[i]);
         if (queued)
-            return true;  // the I/O thread writes it after what waits already
+            return true; // the I/O thread writes it after what waits already
         const auto now = std::chrono::steady_clock::now();
         if (now - m_lastDirectWrite >= kBurstWindow) {
             m_lastDirectWrite = now;
@@ -219,7 +222,8 @@ private:
     {
         const char* begin = m_in.data();
         const char* const end = begin + m_inHave;
-        for (const char* eol; (eol = static_cast<const char*>(std::memchr(begin, '\n', end - begin))); begin = eol + 1) {
+        for (const char* eol; (eol = static_cast<const char*>(std::memchr(begin, '\n', end - begin)));
+             begin = eol + 1) {
             const std::string_view line(begin, static_cast<std::size_t>(eol - begin));
             if (const auto frame = virtualbus::parseForwardedLine(line))
                 m_frames.push_back(*frame);
@@ -228,7 +232,7 @@ private:
         }
         m_inHave = static_cast<std::size_t>(end - begin);
         if (m_inHave == m_in.size())
-            m_inHave = 0;  // a full buffer without a line feed holds no line of the bus
+            m_inHave = 0; // a full buffer without a line feed holds no line of the bus
         else
             std::memmove(m_in.data(), begin, m_inHave);
     }
@@ -266,20 +270,20 @@ private:
     bool m_closing = false;
     bool m_connecting = false;
     bool m_awaitingPong = false;
-    std::uint16_t m_localPort = 0;  // while connected to a loopback hub, which may be this process's
+    std::uint16_t m_localPort = 0; // while connected to a loopback hub, which may be this process's
     LinkRecovery m_recovery;
     std::unique_ptr<QSocketNotifier> m_readable;
     std::unique_ptr<QSocketNotifier> m_writable;
     std::vector<char> m_in;
     std::size_t m_inHave = 0;
-    std::vector<CanFrame> m_frames;  // of one read, handed to the queue at once
+    std::vector<CanFrame> m_frames; // of one read, handed to the queue at once
 
-    std::mutex m_writeMutex;  // guards the members below, which senders use
+    std::mutex m_writeMutex; // guards the members below, which senders use
     int m_fd = -1;
     bool m_sending = false;
-    std::string m_pending;  // bytes the socket did not take yet
-    LocalHub* m_localHub = nullptr;  // while connected to a hub of this process
-    std::string m_localLines;  // of one send to it
+    std::string m_pending;          // bytes the socket did not take yet
+    LocalHub* m_localHub = nullptr; // while connected to a hub of this process
+    std::string m_localLines;       // of one send to it
     std::chrono::steady_clock::time_point m_lastDirectWrite{};
 };
 
@@ -301,7 +305,7 @@ public:
     bool send(const CanFrame* frames, std::size_t count) override { return m_client->send(frames, count); }
 
 private:
-    Client* m_client = nullptr;  // lives on the I/O thread
+    Client* m_client = nullptr; // lives on the I/O thread
 };
 
 } // namespace

@@ -18,7 +18,7 @@
 namespace platform::can::virtualbus {
 
 inline constexpr unsigned kDefaultHubPort = 35468;
-inline constexpr int kChannels = 2;  // can0 and can1
+inline constexpr int kChannels = 2; // can0 and can1
 
 // The line that sends frame on the channel, appended to out with its line feed.
 void appendSendLine(std::string& out, int channel, const CanFrame& frame);

@@ -42,7 +42,8 @@ std::map<std::pair<std::uint16_t, std::uint16_t>, std::shared_ptr<ReceiveQueue>>
 // notifiers' state; a sender's write that the socket does not take whole is finished there.
 class Hub final : public QObject, public IoResident, public LocalHub {
 public:
-    Hub(int listenFd, std::uint16_t port) : m_listenFd(listenFd), m_port(port), m_accept(listenFd, QSocketNotifier::Read)
+    Hub(int listenFd, std::uint16_t port)
+        : m_listenFd(listenFd), m_port(port), m_accept(listenFd, QSocketNotifier::Read)
     {
         connect(&m_accept, &QSocketNotifier::activated, this, &Hub::acceptClients);
         IoThread::instance().add(this);
@@ -88,7 +89,8 @@ public:
                 client->flushDue = finishOnIoThread = true;
         }
         if (finishOnIoThread)
-            QMetaObject::invokeMethod(this, [this] { finishFlushes(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { finishFlushes(); }, Qt::QueuedConnection);
     }
 
 private:
@@ -99,10 +101,10 @@ private:
         std::string in;
         std::string out;
         std::uint16_t peerPort = 0;
-        std::vector<CanFrame> direct;  // for a client of this process, handed to its queue
+        std::vector<CanFrame> direct; // for a client of this process, handed to its queue
         std::vector<std::string> interfaces;
         bool closing = false;  // after its disconnect line: ends once its backlog is out
-        bool flushDue = false;  // a sender's write left bytes or an error for the I/O thread
+        bool flushDue = false; // a sender's write left bytes or an error for the I/O thread
     };
 
     void acceptClients()
@@ -280,7 +282,7 @@ private:
     QSocketNotifier m_accept;
     std::mutex m_mutex;
     std::vector<std::unique_ptr<Client>> m_clients;
-    Client m_unseenSender;  // the origin of what a client forwards before the hub accepted it
+    Client m_unseenSender; // the origin of what a client forwards before the hub accepted it
     bool m_sweepDue = false;
 };
 

@@ -54,7 +54,7 @@ private:
 
 Networks& networks()
 {
-    static Networks* all = new Networks;  // never destroyed: handles may be closed at exit
+    static Networks* all = new Networks; // never destroyed: handles may be closed at exit
     return *all;
 }
 
@@ -82,7 +82,10 @@ void copyOut(const CanFrame& frame, CanMessage& msg, std::uint32_t& dataLength)
     dataLength = frame.len;
 }
 
-std::int32_t nothingCopied(CanBus::Receive got) { return got == CanBus::Receive::Lost ? CAN_ERR_NETWORK : CAN_NO_MESSAGE; }
+std::int32_t nothingCopied(CanBus::Receive got)
+{
+    return got == CanBus::Receive::Lost ? CAN_ERR_NETWORK : CAN_NO_MESSAGE;
+}
 
 } // namespace
 
@@ -98,8 +101,8 @@ std::int32_t CanOpenA(const char* netName, std::int32_t versionMajor, std::int32
     return networks().add(std::move(bus));
 }
 
-std::int32_t CanReceive(std::int32_t handle, CanMessage* msg, std::uint32_t* dataLength,
-                        const std::uint32_t* selection, std::uint32_t timeoutMs)
+std::int32_t CanReceive(std::int32_t handle, CanMessage* msg, std::uint32_t* dataLength, const std::uint32_t* selection,
+                        std::uint32_t timeoutMs)
 {
     if (!msg || !dataLength || !selection)
         return CAN_ERR_ARGUMENT;

@@ -11,11 +11,11 @@ struct CanMessage {
 };
 static_assert(sizeof(CanMessage) == 12);
 
-inline constexpr std::int32_t CAN_OK = 1;              // CanReceive: a message was copied
+inline constexpr std::int32_t CAN_OK = 1; // CanReceive: a message was copied
 inline constexpr std::int32_t CAN_NO_MESSAGE = 0;
-inline constexpr std::int32_t CAN_ERR_HANDLE = -1;     // no network has this handle
+inline constexpr std::int32_t CAN_ERR_HANDLE = -1; // no network has this handle
 inline constexpr std::int32_t CAN_ERR_ARGUMENT = -2;
-inline constexpr std::int32_t CAN_ERR_NETWORK = -3;    // the bus is gone for now
+inline constexpr std::int32_t CAN_ERR_NETWORK = -3; // the bus is gone for now
 inline constexpr std::int32_t CAN_ERR_VERSION = -4;
 
 inline constexpr std::int32_t CAN_INTERFACE_VERSION_MAJOR = 6;
@@ -29,8 +29,8 @@ std::int32_t CanOpenA(const char* netName, std::int32_t versionMajor, std::int32
 // Data past the length are zero). With nothing queued it waits up to timeoutMs for a message,
 // with time-out 0 up to 1 ms, so that a caller polling without pause keeps no core busy; the
 // arrival of a message ends the wait at once.
-std::int32_t CanReceive(std::int32_t handle, CanMessage* msg, std::uint32_t* dataLength,
-                        const std::uint32_t* selection, std::uint32_t timeoutMs);
+std::int32_t CanReceive(std::int32_t handle, CanMessage* msg, std::uint32_t* dataLength, const std::uint32_t* selection,
+                        std::uint32_t timeoutMs);
 
 // Takes up to capacity queued messages at once and copies those in selection, oldest first, into
 // msgs and their data lengths into dataLengths. While fewer than capacity messages are queued it

@@ -12,11 +12,11 @@
 #include <map>
 #include <poll.h>
 #include <sstream>
-#include <utility>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
+#include <utility>
 
 namespace platform {
 
@@ -35,7 +35,7 @@ std::map<int, std::string>& portPaths()
 }
 
 struct LineSettings {
-    speed_t speed;  // B0: a rate without a B constant, set through setCustomRate
+    speed_t speed; // B0: a rate without a B constant, set through setCustomRate
     std::uint32_t baud;
     tcflag_t cflag;
 };
@@ -81,20 +81,32 @@ bool parseSettings(const std::string& text, LineSettings& out)
     if (fields[1].size() != 1)
         return false;
     switch (fields[1][0]) {
-    case 'n': case 'N': break;
-    case 'e': case 'E': out.cflag |= PARENB; break;
-    case 'o': case 'O': out.cflag |= PARENB | PARODD; break;
-    case 'm': case 'M': out.cflag |= PARENB | PARODD | CMSPAR; break;
-    case 's': case 'S': out.cflag |= PARENB | CMSPAR; break;
+    case 'n':
+    case 'N': break;
+    case 'e':
+    case 'E': out.cflag |= PARENB; break;
+    case 'o':
+    case 'O': out.cflag |= PARENB | PARODD; break;
+    case 'm':
+    case 'M': out.cflag |= PARENB | PARODD | CMSPAR; break;
+    case 's':
+    case 'S': out.cflag |= PARENB | CMSPAR; break;
     default: return false;
     }
-    if (fields[2] == "5") out.cflag |= CS5;
-    else if (fields[2] == "6") out.cflag |= CS6;
-    else if (fields[2] == "7") out.cflag |= CS7;
-    else if (fields[2] == "8") out.cflag |= CS8;
-    else return false;
-    if (fields[3] == "2" || fields[3] == "1.5") out.cflag |= CSTOPB;
-    else if (fields[3] != "1") return false;
+    if (fields[2] == "5")
+        out.cflag |= CS5;
+    else if (fields[2] == "6")
+        out.cflag |= CS6;
+    else if (fields[2] == "7")
+        out.cflag |= CS7;
+    else if (fields[2] == "8")
+        out.cflag |= CS8;
+    else
+        return false;
+    if (fields[3] == "2" || fields[3] == "1.5")
+        out.cflag |= CSTOPB;
+    else if (fields[3] != "1")
+        return false;
     return true;
 }
 

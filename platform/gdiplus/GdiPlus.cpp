@@ -30,10 +30,7 @@ bool finite(std::initializer_list<float> values)
     return true;
 }
 
-bool usableBox(const RectF& r)
-{
-    return finite({r.x, r.y, r.width, r.height}) && r.width > 0 && r.height > 0;
-}
+bool usableBox(const RectF& r) { return finite({r.x, r.y, r.width, r.height}) && r.width > 0 && r.height > 0; }
 
 double radians(double degrees) { return degrees * std::numbers::pi / 180.0; }
 double degrees(double radians) { return radians * 180.0 / std::numbers::pi; }
@@ -243,8 +240,7 @@ QFont qtFont(const Font& font)
 
 double stringEndPadding(const Font& font) { return font.sizePoints * kScreenDpi / 72.0 / 6.0; }
 
-Graphics::Graphics(Bitmap& target)
-    : m_status(gdiplusRunning() ? Status::Ok : Status::GdiplusNotInitialized)
+Graphics::Graphics(Bitmap& target) : m_status(gdiplusRunning() ? Status::Ok : Status::GdiplusNotInitialized)
 {
     if (m_status != Status::Ok) {
         return;

@@ -131,8 +131,7 @@ public:
     Status status() const { return m_status; }
 
     // Fills the path with a gradient from start to end over rect, repeated beyond it.
-    Status fillPathLinearGradient(const GraphicsPath& path, RectF rect, LinearGradientMode mode, Argb start,
-                                  Argb end);
+    Status fillPathLinearGradient(const GraphicsPath& path, RectF rect, LinearGradientMode mode, Argb start, Argb end);
     Status drawPath(const Pen& pen, const GraphicsPath& path);
     Status drawArc(const Pen& pen, RectF box, float startAngle, float sweepAngle);
     // A layout rectangle of size 0 places the text by its alignment around the point, unclipped;

@@ -59,7 +59,6 @@ private:
 
 // Appends one closed figure, clockwise from the top-left: a rounded corner is a quarter of the
 // ellipse in a radius by radius box (so its visible radius is half of it).
-void AddRoundRectPath(GraphicsPath& path, int radius, DrawArcs corners, float x, float y, float width,
-                      float height);
+void AddRoundRectPath(GraphicsPath& path, int radius, DrawArcs corners, float x, float y, float width, float height);
 
 } // namespace gdiplus

@@ -123,7 +123,7 @@ void IniFile::reload()
                 m_loaded = !in.bad();
             }
         } catch (const std::exception&) {
-            m_loaded = false;  // an unreadable file reads as an empty one
+            m_loaded = false; // an unreadable file reads as an empty one
         }
     }
     if (m_loaded)
@@ -133,7 +133,9 @@ void IniFile::reload()
 
 std::string_view IniFile::trim(std::string_view s)
 {
-    const auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; };
+    const auto isSpace = [](char c) {
+        return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
+    };
     while (!s.empty() && isSpace(s.front()))
         s.remove_prefix(1);
     while (!s.empty() && isSpace(s.back()))
@@ -336,7 +338,8 @@ bool IniFile::writeString(std::string_view section, std::string_view key, std::s
 {
     const std::string cleanKey = singleLine(trim(key));
     const std::string cleanValue = singleLine(value);
-    if (cleanKey.empty() || cleanKey.find('=') != std::string::npos || cleanKey.front() == '[' || cleanKey.front() == ';')
+    if (cleanKey.empty() || cleanKey.find('=') != std::string::npos || cleanKey.front() == '[' ||
+        cleanKey.front() == ';')
         return false;
     if (const auto line = findKeyLine(section, cleanKey)) {
         std::string& text = m_lines[*line].text;
@@ -360,7 +363,8 @@ bool IniFile::writeString(std::string_view section, std::string_view key, std::s
         ++at;
     }
     shiftIndices(at, +1);
-    m_lines.insert(m_lines.begin() + static_cast<std::ptrdiff_t>(at), Line{newLine, foldedSection, foldName(cleanKey), false});
+    m_lines.insert(m_lines.begin() + static_cast<std::ptrdiff_t>(at),
+                   Line{newLine, foldedSection, foldName(cleanKey), false});
     m_keys.emplace(sectionKeyIndex(foldedSection, m_lines[at].key), at);
     return commit();
 }

@@ -82,9 +82,9 @@ public:
 
 private:
     struct Line {
-        std::string text;          // the line as read, UTF-8, without its line end
-        std::string section;       // folded section name for a header line
-        std::string key;           // folded key for a key line, empty otherwise
+        std::string text;    // the line as read, UTF-8, without its line end
+        std::string section; // folded section name for a header line
+        std::string key;     // folded key for a key line, empty otherwise
         bool header = false;
     };
 

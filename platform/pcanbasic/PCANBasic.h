@@ -26,7 +26,7 @@ struct TPCANTimestamp {
     std::uint16_t micros;
 };
 
-inline constexpr TPCANHandle PCAN_USBBUS1 = 0x51;  // 81: the first USB channel
+inline constexpr TPCANHandle PCAN_USBBUS1 = 0x51; // 81: the first USB channel
 
 inline constexpr TPCANStatus PCAN_ERROR_OK = 0x00000;
 inline constexpr TPCANStatus PCAN_ERROR_XMTFULL = 0x00001;    // the bus takes no message now
@@ -46,8 +46,8 @@ inline constexpr TPCANMessageType PCAN_MESSAGE_STANDARD = 0x00;
 inline constexpr TPCANMessageType PCAN_MESSAGE_RTR = 0x01;
 inline constexpr TPCANMessageType PCAN_MESSAGE_EXTENDED = 0x02;
 
-inline constexpr TPCANParameter PCAN_RECEIVE_EVENT = 3;   // a descriptor readable while messages wait
-inline constexpr TPCANParameter PCAN_MESSAGE_FILTER = 4;  // PCAN_FILTER_CLOSE or PCAN_FILTER_OPEN
+inline constexpr TPCANParameter PCAN_RECEIVE_EVENT = 3;  // a descriptor readable while messages wait
+inline constexpr TPCANParameter PCAN_MESSAGE_FILTER = 4; // PCAN_FILTER_CLOSE or PCAN_FILTER_OPEN
 inline constexpr TPCANParameter PCAN_BUSOFF_AUTORESET = 7;
 inline constexpr TPCANParameter PCAN_CHANNEL_CONDITION = 13;
 
@@ -55,7 +55,7 @@ inline constexpr std::uint32_t PCAN_FILTER_CLOSE = 0;
 inline constexpr std::uint32_t PCAN_FILTER_OPEN = 1;
 inline constexpr std::uint32_t PCAN_CHANNEL_UNAVAILABLE = 0;
 inline constexpr std::uint32_t PCAN_CHANNEL_AVAILABLE = 1;
-inline constexpr std::uint32_t PCAN_CHANNEL_OCCUPIED = 2;  // initialised by this program
+inline constexpr std::uint32_t PCAN_CHANNEL_OCCUPIED = 2; // initialised by this program
 
 extern "C" {
 TPCANStatus CAN_Initialize(TPCANHandle channel, TPCANBaudrate btr0btr1, TPCANType hwType, std::uint32_t ioPort,

@@ -23,7 +23,6 @@
 #include <utility>
 #include <vector>
 
-
 namespace {
 
 using platform::can::CanBus;
@@ -114,9 +113,8 @@ private:
         if (m_allOpen)
             return true;
         // The ranges are of standard identifiers.
-        return !frame.extended && std::any_of(m_ranges.begin(), m_ranges.end(), [&](const IdRange& r) {
-            return frame.id >= r.from && frame.id <= r.to;
-        });
+        return !frame.extended && std::any_of(m_ranges.begin(), m_ranges.end(),
+                                              [&](const IdRange& r) { return frame.id >= r.from && frame.id <= r.to; });
     }
     void clearEvent()
     {
@@ -202,8 +200,8 @@ std::uint32_t readValue(const void* buffer, std::uint32_t length)
 
 } // namespace
 
-TPCANStatus CAN_Initialize(TPCANHandle channel, TPCANBaudrate btr0btr1, TPCANType hwType,
-                                            std::uint32_t ioPort, std::uint16_t interrupt)
+TPCANStatus CAN_Initialize(TPCANHandle channel, TPCANBaudrate btr0btr1, TPCANType hwType, std::uint32_t ioPort,
+                           std::uint16_t interrupt)
 {
     Library& lib = library();
     std::lock_guard lock(lib.mutex);
@@ -215,7 +213,7 @@ TPCANStatus CAN_Initialize(TPCANHandle channel, TPCANBaudrate btr0btr1, TPCANTyp
         return PCAN_ERROR_ILLPARAMVAL;
     auto bus = std::make_unique<CanBus>();
     platform::can::BusOptions options;
-    options.reconnect = false;  // a lost bus shows in the status; the caller initialises again
+    options.reconnect = false; // a lost bus shows in the status; the caller initialises again
     if (!bus->open(busNameOf(lib.settings[channel], channel), options))
         return PCAN_ERROR_HWNOTFOUND;
     lib.channels[channel] = std::make_unique<Channel>(std::move(bus));
@@ -277,8 +275,9 @@ TPCANStatus CAN_Read(TPCANHandle channel, TPCANMsg* message, TPCANTimestamp* tim
     message->LEN = frame.len;
     std::copy(frame.data.begin(), frame.data.end(), message->DATA);
     if (timestamp) {
-        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-            std::chrono::steady_clock::now().time_since_epoch()).count();
+        const auto ms =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+                .count();
         *timestamp = TPCANTimestamp{static_cast<std::uint32_t>(ms), static_cast<std::uint16_t>(ms >> 32), 0};
     }
     return PCAN_ERROR_OK;
@@ -306,13 +305,12 @@ TPCANStatus CAN_Write(TPCANHandle channel, TPCANMsg* message)
     return ch->send(frame) ? PCAN_ERROR_OK : PCAN_ERROR_BUSOFF;
 }
 
-TPCANStatus CAN_FilterMessages(TPCANHandle channel, std::uint32_t fromId, std::uint32_t toId,
-                                                TPCANMode mode)
+TPCANStatus CAN_FilterMessages(TPCANHandle channel, std::uint32_t fromId, std::uint32_t toId, TPCANMode mode)
 {
     Library& lib = library();
     std::lock_guard lock(lib.mutex);
-    lib.note(callText("CAN_FilterMessages", {std::to_string(channel), std::to_string(fromId), std::to_string(toId),
-                                             std::to_string(mode)}));
+    lib.note(callText("CAN_FilterMessages",
+                      {std::to_string(channel), std::to_string(fromId), std::to_string(toId), std::to_string(mode)}));
     Channel* ch = lib.find(channel);
     if (!ch)
         return PCAN_ERROR_INITIALIZE;
@@ -322,8 +320,7 @@ TPCANStatus CAN_FilterMessages(TPCANHandle channel, std::uint32_t fromId, std::u
     return PCAN_ERROR_OK;
 }
 
-TPCANStatus CAN_GetValue(TPCANHandle channel, TPCANParameter parameter, void* buffer,
-                                          std::uint32_t bufferLength)
+TPCANStatus CAN_GetValue(TPCANHandle channel, TPCANParameter parameter, void* buffer, std::uint32_t bufferLength)
 {
     Library& lib = library();
     std::lock_guard lock(lib.mutex);
@@ -343,15 +340,13 @@ TPCANStatus CAN_GetValue(TPCANHandle channel, TPCANParameter parameter, void* bu
             return PCAN_ERROR_INITIALIZE;
         value = static_cast<std::uint32_t>(ch->event());
         break;
-    default:
-        return PCAN_ERROR_ILLPARAMTYPE;
+    default: return PCAN_ERROR_ILLPARAMTYPE;
     }
     std::memcpy(buffer, &value, sizeof value);
     return PCAN_ERROR_OK;
 }
 
-TPCANStatus CAN_SetValue(TPCANHandle channel, TPCANParameter parameter, void* buffer,
-                                          std::uint32_t bufferLength)
+TPCANStatus CAN_SetValue(TPCANHandle channel, TPCANParameter parameter, void* buffer, std::uint32_t bufferLength)
 {
     Library& lib = library();
     std::lock_guard lock(lib.mutex);

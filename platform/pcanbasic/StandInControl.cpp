@@ -38,7 +38,10 @@ void StandInControl::setChannelBus(TPCANHandle channel, const std::string& inter
     m_setChannelBus(channel, interfaceName.c_str());
 }
 void StandInControl::setBusError(TPCANHandle channel, TPCANStatus status) const { m_setBusError(channel, status); }
-void StandInControl::setReadFailure(TPCANHandle channel, TPCANStatus status) const { m_setReadFailure(channel, status); }
+void StandInControl::setReadFailure(TPCANHandle channel, TPCANStatus status) const
+{
+    m_setReadFailure(channel, status);
+}
 void StandInControl::setCondition(TPCANHandle channel, int condition) const { m_setCondition(channel, condition); }
 void StandInControl::clearSettings() const { m_clearSettings(); }
 void StandInControl::logCalls(bool on) const { m_logCalls(on ? 1 : 0); }

@@ -6,18 +6,18 @@
 namespace pcanusb {
 
 inline constexpr std::uint32_t CAN_ERR_OK = 0x0000;
-inline constexpr std::uint32_t CAN_ERR_XMTFULL = 0x0001;    // the bus cannot take the message now
-inline constexpr std::uint32_t CAN_ERR_QRCVEMPTY = 0x0020;  // nothing received
-inline constexpr std::uint32_t CAN_ERR_HWINUSE = 0x0400;    // initialised already
-inline constexpr std::uint32_t CAN_ERR_NODRIVER = 0x0800;   // no adapter (no bus)
+inline constexpr std::uint32_t CAN_ERR_XMTFULL = 0x0001;   // the bus cannot take the message now
+inline constexpr std::uint32_t CAN_ERR_QRCVEMPTY = 0x0020; // nothing received
+inline constexpr std::uint32_t CAN_ERR_HWINUSE = 0x0400;   // initialised already
+inline constexpr std::uint32_t CAN_ERR_NODRIVER = 0x0800;  // no adapter (no bus)
 inline constexpr std::uint32_t CAN_ERR_ILLPARAMVAL = 0x8000;
-inline constexpr std::uint32_t CAN_ERR_ILLOPERATION = 0x10000;  // not initialised
+inline constexpr std::uint32_t CAN_ERR_ILLOPERATION = 0x10000; // not initialised
 
 inline constexpr std::uint8_t MSGTYPE_STANDARD = 0x00;
 inline constexpr std::uint8_t MSGTYPE_EXTENDED = 0x02;
 inline constexpr std::uint8_t MSGTYPE_STATUS = 0x80;
 
-inline constexpr int CAN_INIT_TYPE_ST = 0;  // standard frames only
+inline constexpr int CAN_INIT_TYPE_ST = 0; // standard frames only
 
 struct TPCANMsg {
     std::uint32_t ID;

@@ -23,7 +23,7 @@ std::string NamedMutex::lockFilePath(const std::string& name)
     std::string file = name;
     for (char& c : file)
         if (c == '/')
-            c = '_';  // a mutex name is one file name, never a path
+            c = '_'; // a mutex name is one file name, never a path
     return runtimeDirectory() + "/" + file + ".lock";
 }
 

@@ -26,7 +26,8 @@ void Synchronizer::synchronize(const std::function<void()>& call)
     }
     m_ownerWake.notify_all();
     // The event loop runs it when the owner is idle; a waitUntil runs it sooner.
-    QMetaObject::invokeMethod(this, [this] { runPending(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { runPending(); }, Qt::QueuedConnection);
     std::unique_lock lock(m_mutex);
     m_jobDone.wait(lock, [&] { return job.done; });
 }
@@ -60,7 +61,7 @@ void Synchronizer::waitUntil(const std::function<bool()>& done, int maxSleepMs)
         std::uint64_t seen;
         {
             std::lock_guard lock(m_mutex);
-            seen = m_wakeCount;  // taken first, so a wake() during done() is not missed
+            seen = m_wakeCount; // taken first, so a wake() during done() is not missed
         }
         runPending();
         if (done())

@@ -40,8 +40,8 @@ private:
     bool onOwnerThread() const;
 
     std::mutex m_mutex;
-    std::condition_variable m_ownerWake;  // the owner: a job came or wake()
-    std::condition_variable m_jobDone;    // the workers: a job has run
+    std::condition_variable m_ownerWake; // the owner: a job came or wake()
+    std::condition_variable m_jobDone;   // the workers: a job has run
     std::deque<Job*> m_jobs;
     std::uint64_t m_wakeCount = 0;
 };

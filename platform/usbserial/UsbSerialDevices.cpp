@@ -53,8 +53,8 @@ std::vector<UsbSerialDevice> SysfsUsbSerialDevices::devices() const
     found.reserve(links.size());
     for (const fs::path& link : links) {
         const fs::path device = canonicalOrEmpty(link);
-        found.push_back({device.string(), device.empty() ? std::string()
-                                                         : usbProductName(m_sysClassTty, device.filename().string())});
+        found.push_back({device.string(),
+                         device.empty() ? std::string() : usbProductName(m_sysClassTty, device.filename().string())});
     }
     return found;
 }

@@ -8,8 +8,8 @@
 namespace platform::usbserial {
 
 struct UsbSerialDevice {
-    std::string devicePath;   // the device node that the list entry leads to; empty if it leads nowhere
-    std::string productName;  // the USB product name; empty if the device has none
+    std::string devicePath;  // the device node that the list entry leads to; empty if it leads nowhere
+    std::string productName; // the USB product name; empty if the device has none
 };
 
 // What lists the devices; tests put a list of their own in its place.

@@ -129,8 +129,8 @@ std::int32_t VCI_ConfigQueue(std::int32_t handle, std::uint8_t canNo, std::uint8
     return VCI_OK;
 }
 
-std::int32_t VCI_AssignRxQueObj(std::int32_t handle, std::uint16_t queueHandle, std::uint8_t mode,
-                                std::uint32_t code, std::uint32_t mask)
+std::int32_t VCI_AssignRxQueObj(std::int32_t handle, std::uint16_t queueHandle, std::uint8_t mode, std::uint32_t code,
+                                std::uint32_t mask)
 {
     Board* board = findBoard(handle);
     Queue* queue = board ? findQueue(*board, queueHandle) : nullptr;
@@ -147,7 +147,7 @@ std::int32_t VCI_StartCan(std::int32_t handle, std::uint8_t canNo)
         return VCI_PARA_ERR;
     if (!board->bus.isConnected())
         return VCI_HWSW_ERR;
-    collect(*board);  // what came before the start is not received
+    collect(*board); // what came before the start is not received
     board->started = true;
     board->startedAt = std::chrono::steady_clock::now();
     return VCI_OK;
@@ -211,9 +211,6 @@ std::int32_t VCI_ResetBoard(std::int32_t handle)
     return VCI_OK;
 }
 
-std::int32_t VCI_CancelBoard(std::int32_t handle)
-{
-    return boards().erase(handle) > 0 ? VCI_OK : VCI_PARA_ERR;
-}
+std::int32_t VCI_CancelBoard(std::int32_t handle) { return boards().erase(handle) > 0 ? VCI_OK : VCI_PARA_ERR; }
 
 } // namespace vci

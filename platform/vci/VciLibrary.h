@@ -9,10 +9,10 @@
 namespace vci {
 
 inline constexpr std::int32_t VCI_OK = 1;
-inline constexpr std::int32_t VCI_REFUSED = 0;     // transmit: the queue cannot take the message now
-inline constexpr std::int32_t VCI_ERR = -1;        // generic failure
-inline constexpr std::int32_t VCI_HWSW_ERR = -2;   // the board (its bus) is not there
-inline constexpr std::int32_t VCI_PARA_ERR = -3;   // a handle or parameter is wrong
+inline constexpr std::int32_t VCI_REFUSED = 0;   // transmit: the queue cannot take the message now
+inline constexpr std::int32_t VCI_ERR = -1;      // generic failure
+inline constexpr std::int32_t VCI_HWSW_ERR = -2; // the board (its bus) is not there
+inline constexpr std::int32_t VCI_PARA_ERR = -3; // a handle or parameter is wrong
 
 inline constexpr std::uint8_t VCI_TX_QUE = 0;
 inline constexpr std::uint8_t VCI_RX_QUE = 1;
@@ -22,9 +22,9 @@ inline constexpr std::uint16_t kBoardTypes = 20;
 
 // One message read from a receive queue.
 struct VCI_CAN_OBJ {
-    std::uint32_t time_stamp;  // ms since the board started
+    std::uint32_t time_stamp; // ms since the board started
     std::uint32_t id;
-    std::uint8_t len_rtr;      // low 4 bits: data length; bit 4: remote request
+    std::uint8_t len_rtr; // low 4 bits: data length; bit 4: remote request
     std::uint8_t a_data[8];
     std::uint8_t res;
 };
@@ -33,9 +33,8 @@ struct VCI_CAN_OBJ {
 void VCI_Init();
 // A handle (0 or more) for the board type 0..19, or VCI_HWSW_ERR when its bus cannot be opened.
 // The callbacks are not supported and must be null.
-std::int32_t VCI_PrepareBoardMsg(std::uint16_t boardType, std::uint16_t base, std::uint8_t irq,
-                                 const void* msgCallback, const void* rxCallback, const void* errCallback,
-                                 const void* user);
+std::int32_t VCI_PrepareBoardMsg(std::uint16_t boardType, std::uint16_t base, std::uint8_t irq, const void* msgCallback,
+                                 const void* rxCallback, const void* errCallback, const void* user);
 std::int32_t VCI_InitCan(std::int32_t board, std::uint8_t canNo, std::uint8_t bt0, std::uint8_t bt1, std::uint8_t mode);
 std::int32_t VCI_ConfigQueue(std::int32_t board, std::uint8_t canNo, std::uint8_t queueType, std::uint16_t size,
                              std::uint16_t limit, std::uint16_t time, std::uint16_t tsResolution,

@@ -41,8 +41,8 @@ void VCIWrapper::OpenBoard2(std::int32_t boardType, std::int32_t, const std::str
     OpenBoard(boardType, 0, 0, boardHandle);
 }
 
-void VCIWrapper::InitCan(std::int32_t board, std::int32_t canNo, std::int32_t bt0, std::int32_t bt1,
-                         std::int32_t mode, std::int32_t& result)
+void VCIWrapper::InitCan(std::int32_t board, std::int32_t canNo, std::int32_t bt0, std::int32_t bt1, std::int32_t mode,
+                         std::int32_t& result)
 {
     result = VCI_InitCan(board, static_cast<std::uint8_t>(canNo), static_cast<std::uint8_t>(bt0),
                          static_cast<std::uint8_t>(bt1), static_cast<std::uint8_t>(mode));
@@ -136,7 +136,8 @@ void VCIWrapper::forgetBoard(std::int32_t board)
 void VCIWrapper::watchArrivals(std::int32_t board)
 {
     const int descriptor = VCI_ArrivalDescriptor(board);
-    if (descriptor < 0 || std::any_of(m_arrivals.begin(), m_arrivals.end(), [board](const ArrivalWatch& w) { return w.board == board; }))
+    if (descriptor < 0 ||
+        std::any_of(m_arrivals.begin(), m_arrivals.end(), [board](const ArrivalWatch& w) { return w.board == board; }))
         return;
     auto notifier = std::make_unique<QSocketNotifier>(descriptor, QSocketNotifier::Read);
     QObject::connect(notifier.get(), &QSocketNotifier::activated, [this] { poll(); });
@@ -146,7 +147,8 @@ void VCIWrapper::watchArrivals(std::int32_t board)
 
 void VCIWrapper::stopWatchingArrivals(std::int32_t board)
 {
-    const auto watch = std::find_if(m_arrivals.begin(), m_arrivals.end(), [board](const ArrivalWatch& w) { return w.board == board; });
+    const auto watch =
+        std::find_if(m_arrivals.begin(), m_arrivals.end(), [board](const ArrivalWatch& w) { return w.board == board; });
     if (watch == m_arrivals.end())
         return;
     watch->notifier->setEnabled(false);

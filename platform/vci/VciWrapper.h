@@ -23,13 +23,14 @@ public:
 
     void OpenBoard(std::int32_t boardType, std::int32_t base, std::uint8_t irq, std::int32_t& boardHandle);
     // The open of network boards (the board type, a time-out in ms and an address text, empty for the first found).
-    void OpenBoard2(std::int32_t boardType, std::int32_t timeoutMs, const std::string& address, std::int32_t& boardHandle);
+    void OpenBoard2(std::int32_t boardType, std::int32_t timeoutMs, const std::string& address,
+                    std::int32_t& boardHandle);
     void InitCan(std::int32_t board, std::int32_t canNo, std::int32_t bt0, std::int32_t bt1, std::int32_t mode,
                  std::int32_t& result);
     void ConfigQueue(std::int32_t board, std::int32_t canNo, std::int32_t queueType, std::int32_t size,
                      std::int32_t limit, std::int32_t time, std::int32_t tsResolution, std::int32_t& queueHandle);
-    void AssignRxQueObj(std::int32_t board, std::int32_t queue, std::int32_t mode, std::int32_t code,
-                        std::int32_t mask, std::int32_t& result);
+    void AssignRxQueObj(std::int32_t board, std::int32_t queue, std::int32_t mode, std::int32_t code, std::int32_t mask,
+                        std::int32_t& result);
     void StartCan(std::int32_t board, std::int32_t canNo, std::int32_t& result);
     void TransmitObj(std::int32_t board, std::int32_t queue, std::int32_t id, std::int32_t length,
                      const std::vector<std::uint8_t>& data, std::int32_t& result);
@@ -65,11 +66,11 @@ private:
     void stopWatchingArrivals(std::int32_t board);
     void setWatchingArrivals(bool on);
 
-    std::vector<ArrivalWatch> m_arrivals;  // of started boards
+    std::vector<ArrivalWatch> m_arrivals; // of started boards
     QTimer m_unreadRetry;
-    std::vector<std::int32_t> m_boards;         // opened through this object
-    std::vector<WatchedQueue> m_receiveQueues;  // of started boards
-    std::vector<std::pair<std::int32_t, std::int32_t>> m_configured;  // receive queues by board
+    std::vector<std::int32_t> m_boards;                              // opened through this object
+    std::vector<WatchedQueue> m_receiveQueues;                       // of started boards
+    std::vector<std::pair<std::int32_t, std::int32_t>> m_configured; // receive queues by board
     std::function<void(std::int32_t, std::int32_t)> m_onRxEvent;
     bool m_dispatching = false;
 };

@@ -1,14 +1,12 @@
 #include "plclink/app/MainHandlers.h"
 
-#include "plclink/window/FileDialog.h"
-#include "plclink/lifecycle/Lifecycle.h"
-#include "plclink/operations/BusyState.h"
-#include "plclink/operations/Operations.h"
+#include "platform/comm/CommControl.h"
 #include "plclink/diag/listing/ListFileCheck.h"
 #include "plclink/diag/log/StatisticSave.h"
+#include "plclink/image/bootstrap/ControllerSelect.h"
 #include "plclink/image/transfer/DownloadFileLoading.h"
 #include "plclink/image/transfer/Upload.h"
-#include "plclink/image/bootstrap/ControllerSelect.h"
+#include "plclink/lifecycle/Lifecycle.h"
 #include "plclink/link/base/FilePaths.h"
 #include "plclink/link/base/GlobalState.h"
 #include "plclink/link/base/H86Records.h"
@@ -21,7 +19,9 @@
 #include "plclink/link/protocol/Requests.h"
 #include "plclink/link/services/ControllerServices.h"
 #include "plclink/link/services/FileServices.h"
-#include "platform/comm/CommControl.h"
+#include "plclink/operations/BusyState.h"
+#include "plclink/operations/Operations.h"
+#include "plclink/window/FileDialog.h"
 
 #include <algorithm>
 #include <array>

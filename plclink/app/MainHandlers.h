@@ -11,7 +11,15 @@
 namespace plclink {
 
 enum class DiagnosisWindow {
-    Memory, PlcInformation, SystemData, SystemStatistic, Trace, Breakpoints, SerTerminal, ComDump, FileSystem
+    Memory,
+    PlcInformation,
+    SystemData,
+    SystemStatistic,
+    Trace,
+    Breakpoints,
+    SerTerminal,
+    ComDump,
+    FileSystem
 };
 
 // What a handler needs of the main window beyond the link core's window services.
@@ -42,12 +50,12 @@ public:
 };
 
 enum class HandlerRule {
-    Command,  // does nothing while an operation runs
-    AnyTime,  // check-mark entries, Cancel and Exit
+    Command, // does nothing while an operation runs
+    AnyTime, // check-mark entries, Cancel and Exit
 };
 
 struct MainHandler {
-    std::string_view control;  // a button's or menu entry's name (ControlNames.h), or mnuHelp
+    std::string_view control; // a button's or menu entry's name (ControlNames.h), or mnuHelp
     HandlerRule rule;
     void (*run)(HandlerWindow& window);
 };

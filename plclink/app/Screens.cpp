@@ -1,9 +1,9 @@
 #include "plclink/app/Screens.h"
 
-#include "plclink/window/CloseRule.h"
 #include "plclink/app/Pictures.h"
 #include "plclink/link/base/GlobalState.h"
 #include "plclink/link/serial/SerialLink.h"
+#include "plclink/window/CloseRule.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -29,10 +29,7 @@ void fixedDialog(QDialog& dialog, QSize size, const char* caption)
     dialog.setFixedSize(size);
 }
 
-void drawLine(QPainter& p, int y, int width)
-{
-    p.fillRect(QRect(0, y, width, 2), kLineColour);
-}
+void drawLine(QPainter& p, int y, int width) { p.fillRect(QRect(0, y, width, 2), kLineColour); }
 
 } // namespace
 
@@ -59,7 +56,8 @@ frmAbout::frmAbout(QWidget* parent) : QDialog(parent)
     title->setFont(big);
     title->setAlignment(Qt::AlignCenter);
     column->addWidget(title);
-    auto* version = new QLabel(QString::fromStdString("Version " + GetVersionText(kVersion[0], kVersion[1], kVersion[2])), this);
+    auto* version =
+        new QLabel(QString::fromStdString("Version " + GetVersionText(kVersion[0], kVersion[1], kVersion[2])), this);
     version->setObjectName("Label3");
     version->setAlignment(Qt::AlignCenter);
     column->addWidget(version);

@@ -1,8 +1,8 @@
 #include "plclink/app/SettingsMenus.h"
 
+#include "plclink/app/frmMain.h"
 #include "plclink/dialogs/SettingsDialogs.h"
 #include "plclink/dialogs/frmCan.h"
-#include "plclink/app/frmMain.h"
 #include "plclink/link/base/GlobalState.h"
 #include "plclink/link/feedback/ControlNames.h"
 

@@ -1,17 +1,11 @@
 #include "plclink/app/frmMain.h"
 
-#include "plclink/window/FileDialog.h"
-#include "plclink/dialogs/SettingsDialogs.h"
-#include "plclink/dialogs/frmBinOp.h"
-#include "plclink/dialogs/frmCan.h"
 #include "plclink/app/Pictures.h"
-#include "plclink/window/QtMessageBox.h"
 #include "plclink/app/Screens.h"
 #include "plclink/app/SettingsMenus.h"
 #include "plclink/app/commands/CommandStartUpConfig.h"
 #include "plclink/app/commands/TopLevelCommandOperations.h"
 #include "plclink/app/frmShowWorkCmd.h"
-#include "plclink/lifecycle/Lifecycle.h"
 #include "plclink/diag/windows/frmBreakList.h"
 #include "plclink/diag/windows/frmComDump.h"
 #include "plclink/diag/windows/frmDump.h"
@@ -22,6 +16,10 @@
 #include "plclink/diag/windows/frmShowSystemData.h"
 #include "plclink/diag/windows/frmShowSystemStatistic.h"
 #include "plclink/diag/windows/frmTrace.h"
+#include "plclink/dialogs/SettingsDialogs.h"
+#include "plclink/dialogs/frmBinOp.h"
+#include "plclink/dialogs/frmCan.h"
+#include "plclink/lifecycle/Lifecycle.h"
 #include "plclink/link/base/GlobalState.h"
 #include "plclink/link/can/CanLink.h"
 #include "plclink/link/feedback/ControlNames.h"
@@ -29,6 +27,8 @@
 #include "plclink/link/feedback/StatusDisplay.h"
 #include "plclink/link/feedback/Waits.h"
 #include "plclink/link/serial/SerialLink.h"
+#include "plclink/window/FileDialog.h"
+#include "plclink/window/QtMessageBox.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -62,7 +62,7 @@ constexpr int kPlacedHeightLess = 90 / 15;
 // An entry of the menu bar; one with entries of its own is a submenu.
 struct MenuItem {
     const char* name;
-    const char* caption;  // "-" makes a separator
+    const char* caption; // "-" makes a separator
     bool checkable = false;
     std::vector<MenuItem> entries = {};
 };
@@ -73,7 +73,9 @@ MenuItem checkEntry(const char* name, const char* caption) { return {name, capti
 const std::vector<MenuItem>& menuBarItems()
 {
     static const std::vector<MenuItem> menus = {
-        {controls::mnuFile, "&File", false,
+        {controls::mnuFile,
+         "&File",
+         false,
          {{controls::mnuLoadCfg, "Load Configuration"},
           {controls::mnuSaveCfg, "Save Configuration"},
           separator(controls::mnuBar1),
@@ -85,22 +87,28 @@ const std::vector<MenuItem>& menuBarItems()
           {controls::mnuLgToTxt, "LG to TXT"},
           separator(controls::mnubar3),
           {controls::mnuExit, "&Exit"}}},
-        {controls::mnuInterface, "&Interface", false,
+        {controls::mnuInterface,
+         "&Interface",
+         false,
          {checkEntry(controls::mnuRS232, "&RS232"), checkEntry(controls::mnuUSB, "&USB"),
           checkEntry(controls::mnuCAN, "&CAN")}},
-        {controls::mnuProtocol, "&Protocol", false,
+        {controls::mnuProtocol,
+         "&Protocol",
+         false,
          {checkEntry(controls::mnuProtSystem1, "Vorplex V2.1"),
           checkEntry(controls::mnuProtSystem2, "CoDeSys V2.3 C167"),
-          checkEntry(controls::mnuProtSystem3, "CoDeSys V2.3 Tricore"),
-          separator(controls::mnubar4),
+          checkEntry(controls::mnuProtSystem3, "CoDeSys V2.3 Tricore"), separator(controls::mnubar4),
           checkEntry(controls::mnuProtSystem3m, "Connect Standard Controller"),
-          checkEntry(controls::mnuProtSystem3s, "Connect Extended Controller"),
-          separator(controls::mnubar5),
+          checkEntry(controls::mnuProtSystem3s, "Connect Extended Controller"), separator(controls::mnubar5),
           checkEntry(controls::mnuBootstrap, "&Bootstrap"),
           checkEntry(controls::mnuBootstrapAuto, "Bootstrap (Auto)")}},
-        {controls::mnuSafety, "&Safety", false,
+        {controls::mnuSafety,
+         "&Safety",
+         false,
          {checkEntry(controls::mnuWithCRC, "With CRC"), checkEntry(controls::mnuNoCRC, "No CRC")}},
-        {controls::mnuOptions, "&Options", false,
+        {controls::mnuOptions,
+         "&Options",
+         false,
          {{controls::mnuFileOptions, "File Options"},
           checkEntry(controls::mnuH86LineLen, "32 Bytes H86 Record Length"),
           {controls::mnuMemorySettings, "Memory Settings"},
@@ -109,9 +117,15 @@ const std::vector<MenuItem>& menuBarItems()
           checkEntry(controls::mnuAskBeforeDownload, "Ask before download"),
           checkEntry(controls::mnuToolTips, "Tool Tips"),
           checkEntry(controls::mnuWelcomeGoodBye, "Welcome / Good-Bye")}},
-        {controls::mnuSpecials, "Specials", false,
-         {{controls::mnuCommands, "&Commands", false,
-           {{controls::mnuBootCommands, "Boot Commands", false,
+        {controls::mnuSpecials,
+         "Specials",
+         false,
+         {{controls::mnuCommands,
+           "&Commands",
+           false,
+           {{controls::mnuBootCommands,
+             "Boot Commands",
+             false,
              {{controls::mnuBootClr, "Goto Bootloader with Factory Settings"},
               {controls::mnuBootStp, "Goto Bootloader"},
               {controls::mnuBootRun, "Goto Runtime System, Erase Application"}}},
@@ -205,7 +219,8 @@ void frmMain::buildButtons()
 
 void frmMain::buildMenus()
 {
-    std::function<void(QMenu*, const std::vector<MenuItem>&)> addEntries = [&](QMenu* menu, const std::vector<MenuItem>& items) {
+    std::function<void(QMenu*, const std::vector<MenuItem>&)> addEntries = [&](QMenu* menu,
+                                                                               const std::vector<MenuItem>& items) {
         for (const MenuItem& item : items) {
             if (!item.entries.empty()) {
                 QMenu* sub = menu->addMenu(item.caption);
@@ -279,7 +294,7 @@ std::optional<int> frmMain::Load(const std::vector<std::string>& arguments)
 {
     QApplication::setApplicationDisplayName(plclink::kAppTitle);
     m_comm2.setOnComm(plclink::OnUsbCommEvent);
-    plclink::app::CanSettingsWindow();  // holds the VCI driver object from the start
+    plclink::app::CanSettingsWindow(); // holds the VCI driver object from the start
     return plclink::RunStartUp(*this, *m_config, arguments);
 }
 
@@ -328,7 +343,8 @@ void frmMain::closeMainWindow() { close(); }
 
 bool frmMain::chooseFile(const std::string& filter, const std::string& extension, bool save)
 {
-    return plclink::ShowFileDialog(this, filter, extension, save ? plclink::FileDialogMode::Save : plclink::FileDialogMode::Open);
+    return plclink::ShowFileDialog(this, filter, extension,
+                                   save ? plclink::FileDialogMode::Save : plclink::FileDialogMode::Open);
 }
 
 void frmMain::showBinaryOptions() { plclink::ShowBinOptionsDialog(this); }
@@ -368,9 +384,8 @@ void frmMain::showDiagnosis(plclink::DiagnosisWindow diagnosis)
     case SerTerminal: plclink::diag::ShowSerTerminalWindow(this, m_comm1); break;
     case ComDump: plclink::diag::ShowComDumpWindow(this); break;
     case FileSystem:
-        plclink::diag::ShowFileSystemWindow(this, [this](const std::string& filter, const std::string& extension, bool save) {
-            return chooseFile(filter, extension, save);
-        });
+        plclink::diag::ShowFileSystemWindow(this, [this](const std::string& filter, const std::string& extension,
+                                                         bool save) { return chooseFile(filter, extension, save); });
         break;
     }
 }
@@ -457,7 +472,8 @@ void frmMain::fire(plclink::MainTimer which, bool restart)
 void frmMain::runTimersAhead(std::uint32_t ms)
 {
     m_clock.runAhead(ms);
-    for (const plclink::MainTimer which : {plclink::MainTimer::Timer1, plclink::MainTimer::Timer2, plclink::MainTimer::Timer3}) {
+    for (const plclink::MainTimer which :
+         {plclink::MainTimer::Timer1, plclink::MainTimer::Timer2, plclink::MainTimer::Timer3}) {
         QTimer& t = timer(which);
         if (!t.isActive())
             continue;

@@ -1,11 +1,11 @@
 // PlcLink's main window: the controls that the link core drives (timers, status bar with counter and
 // progress bar, command buttons, Cancel, the menu entries it sets, the two serial-port controls).
 #pragma once
+#include "platform/comm/CommControl.h"
+#include "platform/tick/Tick.h"
 #include "plclink/app/MainHandlers.h"
 #include "plclink/lifecycle/StartUpConfig.h"
 #include "plclink/link/feedback/MainWindowServices.h"
-#include "platform/comm/CommControl.h"
-#include "platform/tick/Tick.h"
 
 #include <QMainWindow>
 #include <QTimer>
@@ -153,12 +153,12 @@ private:
     QPushButton* Cancel = nullptr;
     std::vector<QPushButton*> m_commandButtons;
     std::map<std::string, QAction*> m_menuEntries;
-    std::map<QWidget*, QWidget*> m_placedInPanels;  // status-bar panel -> the control placed over it
+    std::map<QWidget*, QWidget*> m_placedInPanels; // status-bar panel -> the control placed over it
     float m_progressMaximum = 100;
     std::unique_ptr<plclink::TopLevelCommandOperations> m_commandOperations;
     std::unique_ptr<frmShowWorkCmd> m_commandProcessing;
     std::unique_ptr<plclink::StartUpConfig> m_config;
     std::unique_ptr<plclink::app::frmAbout> m_about;
     std::unique_ptr<plclink::app::frmClose> m_goodBye;
-    bool m_placed = false;  // centred on its screen at the first show
+    bool m_placed = false; // centred on its screen at the first show
 };

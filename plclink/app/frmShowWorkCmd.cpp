@@ -86,7 +86,7 @@ void frmShowWorkCmd::ShowProcessing()
     fg1->setColumnWidth(1, pixels(kResultColumnWidth));
     fg1->setColumnWidth(2, pixels(CommandColumnWidth(commands.size())));
     fg1->setVerticalScrollBarPolicy(commands.size() > kProcessingRowsShown ? Qt::ScrollBarAlwaysOn
-                                                                          : Qt::ScrollBarAlwaysOff);
+                                                                           : Qt::ScrollBarAlwaysOff);
     const std::vector<ProcessingRow> rows = ProcessingRows(commands);
     fg1->setRowCount(static_cast<int>(rows.size()));
     for (int r = 0; r < static_cast<int>(rows.size()); ++r) {

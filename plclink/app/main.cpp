@@ -1,7 +1,7 @@
+#include "platform/sync/NamedMutex.h"
 #include "plclink/app/commands/CommandUsage.h"
 #include "plclink/app/frmMain.h"
 #include "plclink/lifecycle/UserLocale.h"
-#include "platform/sync/NamedMutex.h"
 
 #include <QApplication>
 

@@ -34,17 +34,14 @@ std::vector<AreaPlace> placeEveryBuffer()
 {
     for (MemoryRange* range : {&gBootArea, &gUserProgramArea, &gRamArea, &gDataArea, &gMemoryArea, &gApplcArea})
         *range = {0xF0000000, 0};
-    std::vector<AreaPlace> places{{maRuntimeSystem, &gDlFile, &gLzsArea},
-                                  {maUserFlash, &gUserFlashFile, &gUserFlashArea},
-                                  {maEeprom, &gEepromFile, &gEepromArea},
-                                  {maDataFlash, &gDataFlashFile, &gDataFlashArea},
-                                  {maFileFlash, &gFileFlashFile, &gFileFlashArea},
-                                  {maMemoryRetain, &gMemRetainFile, &gMemoryRetainArea},
-                                  {maVarRetain, &gVarRetainFile, &gVarRetainArea},
-                                  {maPlcParameter, &gPlcParameterFile, &gPlcParameterArea}};
+    std::vector<AreaPlace> places{
+        {maRuntimeSystem, &gDlFile, &gLzsArea},          {maUserFlash, &gUserFlashFile, &gUserFlashArea},
+        {maEeprom, &gEepromFile, &gEepromArea},          {maDataFlash, &gDataFlashFile, &gDataFlashArea},
+        {maFileFlash, &gFileFlashFile, &gFileFlashArea}, {maMemoryRetain, &gMemRetainFile, &gMemoryRetainArea},
+        {maVarRetain, &gVarRetainFile, &gVarRetainArea}, {maPlcParameter, &gPlcParameterFile, &gPlcParameterArea}};
     double base = 0;
     for (const AreaPlace& place : places) {
-        const double size = ImageBufferSize(place.code) - 1;  // whole 64 KB blocks
+        const double size = ImageBufferSize(place.code) - 1; // whole 64 KB blocks
         *place.range = {base, size};
         place.record->Enabled = true;
         base += size + 0x10000;
@@ -105,7 +102,7 @@ int main()
         for (auto& b : bytes)
             b = static_cast<std::uint8_t>(random());
         std::string text = H86FileText(bytes, static_cast<std::uint32_t>(place.range->Base), 16, "");
-        text.resize(text.size() - 13);  // each area's end record but the last
+        text.resize(text.size() - 13); // each area's end record but the last
         source += text;
     }
     source += ":00000001FF\r\n";
@@ -138,16 +135,16 @@ int main()
             if (!ReadH86File(input))
                 std::abort();
             for (const AreaPlace& place : places)
-                WriteH86File(dir.file("both" + std::to_string(place.code) + ".h86"), place.code,
-                             place.record->Length, false);
+                WriteH86File(dir.file("both" + std::to_string(place.code) + ".h86"), place.code, place.record->Length,
+                             false);
         },
         runs);
     const QString in = QString::fromStdString(input);
     const Timing objcopy =
         toolTiming("objcopy", {"-I", "ihex", "-O", "ihex", in, QString::fromStdString(dir.file("objcopy.h86"))}, runs);
     const Timing srecCat = toolTiming(
-        "srec_cat", {in, "-intel", "-o", QString::fromStdString(dir.file("srec.h86")), "-intel", "-Output_Block_Size", "16"},
-        runs);
+        "srec_cat",
+        {in, "-intel", "-o", QString::fromStdString(dir.file("srec.h86")), "-intel", "-Output_Block_Size", "16"}, runs);
 
     const double writtenMegabytes = static_cast<double>(writtenBytes) / (1024.0 * 1024.0);
     std::printf("H86 file: %.2f MB, %zu areas; %d runs each\n", megabytes, places.size(), runs);

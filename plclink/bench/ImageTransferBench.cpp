@@ -4,12 +4,13 @@
 // the wire (baud/10 bytes/s, or 7 bytes in a frame of 111 bits) and against what the protocol's framing
 // leaves of it: the payload over the wire time of every byte or frame the step put on the line, both ways. The download's stream alone is timed too: the operation around it waits 1.2 s by design
 // (the reset's 200 ms and the 1 s before the read-back). `image_transfer_bench 115200` runs one link.
+#include "platform/comm/CommControl.h"
 #include "plclink/bench/VirtualBusProcess.h"
-#include "plclink/image/transfer/Download.h"
-#include "plclink/image/transfer/DownloadFileLoading.h"
 #include "plclink/image/files/FileBytes.h"
 #include "plclink/image/files/H86Writer.h"
 #include "plclink/image/files/ImagePatch.h"
+#include "plclink/image/transfer/Download.h"
+#include "plclink/image/transfer/DownloadFileLoading.h"
 #include "plclink/image/transfer/Upload.h"
 #include "plclink/image/transfer/Verify.h"
 #include "plclink/link/base/GlobalState.h"
@@ -22,7 +23,6 @@
 #include "plclink/link/services/MemoryImage.h"
 #include "plclink/testing/RealTimeWindow.h"
 #include "plclink/testing/SimLinks.h"
-#include "platform/comm/CommControl.h"
 #include "sim/controller/ControllerSim.h"
 #include "sim/controller/services/Signature.h"
 #include "testsupport/TempDir.h"
@@ -141,7 +141,7 @@ bool run(const LinkSetup& link, testsupport::TempDir& dir, Timings& timings)
     ByteArray program(kImageSize - 2);
     for (auto& b : program)
         b = static_cast<std::uint8_t>(random());
-    program[0] = 100;  // the stream's first byte, which the download puts there anyway
+    program[0] = 100; // the stream's first byte, which the download puts there anyway
     const std::uint32_t signature = sim::controller::signatureOf(program, 2, true);
     program.push_back(static_cast<std::uint8_t>(signature));
     program.push_back(static_cast<std::uint8_t>(signature >> 8));
@@ -153,8 +153,8 @@ bool run(const LinkSetup& link, testsupport::TempDir& dir, Timings& timings)
 
     // The stream alone, inside a session of its own, then the whole operation.
     ByteArray login;
-    bool ok = ConnectToController(login) &&
-              timed(timings.stream, [] { return DownloadProgramArea(maApplicationProgram); });
+    bool ok =
+        ConnectToController(login) && timed(timings.stream, [] { return DownloadProgramArea(maApplicationProgram); });
     LogoutFromController(login);
     ok = ok && timed(timings.download, [] { return DownloadFile(); });
     ok = ok && timed(timings.verify, [] { return VerifyFile(); });

@@ -6,6 +6,9 @@
 // put on the bus, handshakes included).
 //
 // memory_transfer_bench [hub port]
+#include "platform/can/CanBus.h"
+#include "platform/canadapter/AdapterBus.h"
+#include "platform/comm/CommControl.h"
 #include "plclink/app/frmMain.h"
 #include "plclink/bench/WindowBench.h"
 #include "plclink/link/base/GlobalState.h"
@@ -16,9 +19,6 @@
 #include "plclink/link/services/MemoryImage.h"
 #include "plclink/link/services/MemoryServices.h"
 #include "plclink/testing/SimLinks.h"
-#include "platform/can/CanBus.h"
-#include "platform/canadapter/AdapterBus.h"
-#include "platform/comm/CommControl.h"
 #include "sim/controller/ControllerSim.h"
 #include "testsupport/TestPorts.h"
 
@@ -42,8 +42,8 @@ constexpr double kCanPayloadLimit = kCanBitrate / 111.0 * 7.0;
 struct LinkSetup {
     const char* name;
     bool can;
-    std::uint32_t baud;      // serial
-    bool blockTransfers;     // CAN
+    std::uint32_t baud;  // serial
+    bool blockTransfers; // CAN
 };
 
 // What the link and its protocol allow a transfer: the share of the serial wire its framing leaves
@@ -58,8 +58,8 @@ void report(const LinkSetup& link, const char* what, std::size_t bytes, double s
 {
     const double rate = bytes / seconds;
     const double limit = link.can ? kCanPayloadLimit : link.baud / 10.0;
-    std::printf("%-20s %-28s %6zu B %4d calls %7.2f s %8.0f B/s %6.1f%% of %.0f B/s", link.name, what, bytes,
-                requests, seconds, rate, 100.0 * rate / limit, limit);
+    std::printf("%-20s %-28s %6zu B %4d calls %7.2f s %8.0f B/s %6.1f%% of %.0f B/s", link.name, what, bytes, requests,
+                seconds, rate, 100.0 * rate / limit, limit);
     if (allowed.serialShare > 0)
         std::printf("  (framing allows %.1f%%: %.1f%% of it)", 100.0 * allowed.serialShare,
                     100.0 * rate / limit / allowed.serialShare);
@@ -77,7 +77,8 @@ bool timed(const LinkSetup& link, std::size_t total, std::size_t chunk, double& 
 {
     requests = 0;
     if (!link.can)
-        allowed.serialShare = bench::SerialWireShare(std::min(chunk, total), [&] { return step(0, std::min(chunk, total)); });
+        allowed.serialShare =
+            bench::SerialWireShare(std::min(chunk, total), [&] { return step(0, std::min(chunk, total)); });
     if (allowed.onBus)
         allowed.onBus->start();
     const auto start = Clock::now();
@@ -89,7 +90,7 @@ bool timed(const LinkSetup& link, std::size_t total, std::size_t chunk, double& 
 }
 
 void transfer(frmMain& window, platform::can::CanBus& hub, const LinkSetup& link, int variant, std::size_t total,
-           std::size_t chunk)
+              std::size_t chunk)
 {
     CloseAllInterfaces();
     ResetGlobalState();
@@ -115,7 +116,7 @@ void transfer(frmMain& window, platform::can::CanBus& hub, const LinkSetup& link
         gInterface = ifRs232;
     }
     gInterfaceReady = true;
-    gDebugMode = true;  // variant 3 writes memory only then
+    gDebugMode = true; // variant 3 writes memory only then
     ByteArray login;
     if (!ConnectToController(login)) {
         std::printf("%-20s login failed\n", link.name);
@@ -181,8 +182,7 @@ int main(int argc, char** argv)
     QLoggingCategory::setFilterRules(QStringLiteral("qt.canbus*=false"));
     const int hubPort = argc > 1 ? std::atoi(argv[1]) : 0;
     platform::can::CanBus hub;
-    const std::string bus =
-        testsupport::busName(hubPort > 0 ? static_cast<quint16>(hubPort) : testsupport::freePort());
+    const std::string bus = testsupport::busName(hubPort > 0 ? static_cast<quint16>(hubPort) : testsupport::freePort());
     if (!hub.open(bus, testsupport::virtualBus(true))) {
         std::printf("no virtual CAN hub\n");
         return 1;

@@ -7,17 +7,17 @@
 // turnaround of one exchange.
 //
 // protocol_bench [seconds per line] [hub port]
-#include "plclink/dialogs/frmCan.h"
+#include "platform/can/CanBus.h"
+#include "platform/canadapter/AdapterBus.h"
 #include "plclink/app/frmMain.h"
 #include "plclink/bench/WindowBench.h"
+#include "plclink/dialogs/frmCan.h"
 #include "plclink/link/base/GlobalState.h"
 #include "plclink/link/can/CanLink.h"
 #include "plclink/link/feedback/Waits.h"
 #include "plclink/link/protocol/Interface.h"
 #include "plclink/link/protocol/ProtocolSwitch.h"
 #include "plclink/link/protocol/Requests.h"
-#include "platform/can/CanBus.h"
-#include "platform/canadapter/AdapterBus.h"
 #include "sim/controller/ControllerSim.h"
 #include "testsupport/TestPorts.h"
 
@@ -39,8 +39,8 @@ using sim::controller::ControllerConfig;
 using sim::controller::ControllerSim;
 using Clock = std::chrono::steady_clock;
 
-constexpr std::uint8_t kReadStatus = 0x10;   // its answer is stretched to the size the bench asks
-constexpr std::uint8_t kReadVariables = 5;   // the simulator takes it whole and answers a status word
+constexpr std::uint8_t kReadStatus = 0x10; // its answer is stretched to the size the bench asks
+constexpr std::uint8_t kReadVariables = 5; // the simulator takes it whole and answers a status word
 constexpr std::size_t kLargeResponse = 16384;
 constexpr std::size_t kLargestRequest = 262;
 constexpr std::uint32_t kCanBitrate = 1'000'000;
@@ -153,7 +153,7 @@ bool canBench(int variant, bool blocks, double seconds, platform::can::CanBus& b
     prepare(sim);
     gInterface = ifCan;
     gProtocolVariant = static_cast<ProtocolVariant>(variant);
-    gCanBoard = 0;  // a VCI board, library path: no pause between messages
+    gCanBoard = 0; // a VCI board, library path: no pause between messages
     gVciVersion = 1;
     gCanDriver = GetCanDriverKind();
     gDownloadId = static_cast<std::int16_t>(config.nodeId);
@@ -165,10 +165,10 @@ bool canBench(int variant, bool blocks, double seconds, platform::can::CanBus& b
         // A variant-1 frame, header included, is at most kMaxVariant1CanSend bytes on CAN.
         if (variant != 1 || e.request.size() < kLargestRequest)
             ok = measure(std::string("CAN 1 Mbit/s, ") + (variant == 1 ? "variant 1"
-                                                      : blocks       ? "block SDO"
-                                                                     : "segmented SDO"),
-                     e, limit, seconds, &bus) &&
-             ok;
+                                                          : blocks     ? "block SDO"
+                                                                       : "segmented SDO"),
+                         e, limit, seconds, &bus) &&
+                 ok;
     CloseAllInterfaces();
     ResetGlobalState();
     return ok;
@@ -217,8 +217,7 @@ int main(int argc, char** argv)
     const int hubPort = argc > 2 ? std::atoi(argv[2]) : 0;
 
     platform::can::CanBus hub;
-    const std::string bus =
-        testsupport::busName(hubPort > 0 ? static_cast<quint16>(hubPort) : testsupport::freePort());
+    const std::string bus = testsupport::busName(hubPort > 0 ? static_cast<quint16>(hubPort) : testsupport::freePort());
     const bool haveBus = hub.open(bus, testsupport::virtualBus(true));
     platform::can::setAdapterInterface(bus);
 

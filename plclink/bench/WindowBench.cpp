@@ -21,7 +21,8 @@ std::size_t wireBytesOf(const std::string& line)
 {
     if (line.rfind("AA AA ", 0) != 0 || line.size() < 12)
         return kAcknowledgeBytes;
-    const std::size_t length = std::stoul(line.substr(6, 2), nullptr, 16) | std::stoul(line.substr(9, 2), nullptr, 16) << 8;
+    const std::size_t length = std::stoul(line.substr(6, 2), nullptr, 16) | std::stoul(line.substr(9, 2), nullptr, 16)
+                                                                                << 8;
     return length + kBlockFrameOverhead;
 }
 

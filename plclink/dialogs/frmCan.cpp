@@ -1,10 +1,10 @@
 #include "plclink/dialogs/frmCan.h"
 
-#include "plclink/window/AppWindow.h"
 #include "plclink/dialogs/DialogWidgets.h"
 #include "plclink/link/base/GlobalState.h"
 #include "plclink/link/can/CanLink.h"
 #include "plclink/link/can/VciRxRing.h"
+#include "plclink/window/AppWindow.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -177,7 +177,8 @@ void frmCan::setObjVCI(std::unique_ptr<vci::VCIWrapper> wrapper)
 {
     m_objVCI = std::move(wrapper);
     if (m_objVCI)
-        m_objVCI->setOnVCIRxEvent([this](std::int32_t board, std::int32_t queue) { objVCI_OnVCIRxEvent(board, queue); });
+        m_objVCI->setOnVCIRxEvent(
+            [this](std::int32_t board, std::int32_t queue) { objVCI_OnVCIRxEvent(board, queue); });
 }
 
 void frmCan::objVCI_OnVCIRxEvent(std::int32_t, std::int32_t queueHandle)

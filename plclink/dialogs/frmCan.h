@@ -2,9 +2,9 @@
 // and "Set PLC" for bit rate and download id. It holds the VCI wrapper object and feeds its
 // received messages into the receive ring, also while it is closed.
 #pragma once
+#include "platform/vci/VciWrapper.h"
 #include "plclink/dialogs/rules/CanSettings.h"
 #include "plclink/link/can/CanWindowServices.h"
-#include "platform/vci/VciWrapper.h"
 
 #include <QDialog>
 

@@ -14,8 +14,8 @@ namespace plclink {
 
 namespace {
 
-const char* const kCheckNames[kFileOptionCount] = {"ProgCheck",      "MemRetainCheck", "VarRetainCheck",
-                                                   "FileFlashCheck", "UserFlashCheck", "DataFlashCheck",
+const char* const kCheckNames[kFileOptionCount] = {"ProgCheck",      "MemRetainCheck",   "VarRetainCheck",
+                                                   "FileFlashCheck", "UserFlashCheck",   "DataFlashCheck",
                                                    "EepromCheck",    "PlcParameterCheck"};
 
 } // namespace

@@ -47,7 +47,8 @@ frmMemorySettings::frmMemorySettings(QWidget* owner)
         rows->addWidget(m_size[i], 1, 1);
         // The hidden boxes keep their row, so the frames line up.
         const bool sizeHidden = !frames[i].sizeShown || i == mfMemoryRetain;
-        for (auto [edit, hidden, row] : {std::tuple{m_base[i], !frames[i].baseShown, 0}, std::tuple{m_size[i], sizeHidden, 1}}) {
+        for (auto [edit, hidden, row] :
+             {std::tuple{m_base[i], !frames[i].baseShown, 0}, std::tuple{m_size[i], sizeHidden, 1}}) {
             if (!hidden)
                 continue;
             QSizePolicy keep = edit->sizePolicy();

@@ -1,16 +1,16 @@
 #include "plclink/dialogs/frmProt.h"
 
 #include "plclink/dialogs/DialogWidgets.h"
-#include "plclink/window/FileDialog.h"
 #include "plclink/dialogs/rules/BootCommand.h"
 #include "plclink/dialogs/rules/LoaderFiles.h"
 #include "plclink/link/base/GlobalState.h"
+#include "plclink/window/FileDialog.h"
 
 #include <QCloseEvent>
 #include <QFileDialog>
-#include <QKeyEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -18,8 +18,7 @@
 
 namespace plclink {
 
-frmProt::frmProt(QWidget* owner)
-    : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+frmProt::frmProt(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setObjectName("frmProt");
     setWindowTitle("Bootstrap Protocol Handler");

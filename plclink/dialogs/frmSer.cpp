@@ -1,8 +1,8 @@
 #include "plclink/dialogs/frmSer.h"
 
+#include "platform/comm/CommControl.h"
 #include "plclink/dialogs/DialogWidgets.h"
 #include "plclink/link/feedback/MainWindowServices.h"
-#include "platform/comm/CommControl.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>

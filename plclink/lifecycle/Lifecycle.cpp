@@ -1,5 +1,6 @@
 #include "plclink/lifecycle/Lifecycle.h"
 
+#include "platform/comm/CommControl.h"
 #include "plclink/lifecycle/MainState.h"
 #include "plclink/link/base/BitOps.h"
 #include "plclink/link/base/FilePaths.h"
@@ -11,7 +12,6 @@
 #include "plclink/link/feedback/Waits.h"
 #include "plclink/link/protocol/Interface.h"
 #include "plclink/link/protocol/ProtocolSwitch.h"
-#include "platform/comm/CommControl.h"
 
 namespace plclink {
 
@@ -84,8 +84,7 @@ void SetStartUpDefaults()
     InitShiftRoutines();
 }
 
-std::optional<int> RunStartUp(LifecycleWindow& window, StartUpConfig& config,
-                              const std::vector<std::string>& arguments)
+std::optional<int> RunStartUp(LifecycleWindow& window, StartUpConfig& config, const std::vector<std::string>& arguments)
 {
     SetStartUpDefaults();
     TryChangeDir(AppFolder());

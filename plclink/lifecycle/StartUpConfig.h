@@ -8,7 +8,7 @@ namespace plclink {
 
 struct CommandRunResult {
     bool failed = false;
-    bool actionRan = false;  // an action word ran: the process ends with the exit code
+    bool actionRan = false; // an action word ran: the process ends with the exit code
 };
 
 class StartUpConfig {

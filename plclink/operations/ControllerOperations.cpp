@@ -63,7 +63,7 @@ bool runOrStop(ProgramCommand command)
             gCanAckPause = gProtocolVariant == pvVorplex && gInterface == ifCan;
             result = StartPlc() && showIdentityAndStatus(identity);
         } else {
-            StopPlc();  // a refusal still leaves the status to tell whether the program stopped
+            StopPlc(); // a refusal still leaves the status to tell whether the program stopped
             result = showIdentityAndStatus(identity);
         }
     }
@@ -134,7 +134,7 @@ bool DoGotoBootstrapLoader()
         return true;
     ShowWarning(kCommunicationError);
     if (gInterface == ifCan)
-        ResetCanInterface();  // nothing of the aborted exchange may wait in the receive path
+        ResetCanInterface(); // nothing of the aborted exchange may wait in the receive path
     return false;
 }
 

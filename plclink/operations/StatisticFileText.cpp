@@ -28,7 +28,7 @@ void DoLgToTxt(const std::string& path)
     for (std::size_t i = 0; i < end; ++i) {
         pending += static_cast<char>(static_cast<std::uint8_t>((*scrambled)[i]) ^ keys.next());
         if ((i + 1) % kRecordBytes == 0 && pending.ends_with(kLineEnd)) {
-            text += pending;  // the line keeps its fill blanks; its end becomes the text file's line end
+            text += pending; // the line keeps its fill blanks; its end becomes the text file's line end
             pending.clear();
         }
     }

@@ -1,9 +1,9 @@
 #include "plclink/operations/BusyState.h"
 #include "plclink/operations/Operations.h"
 
+#include "plclink/image/bootstrap/BootstrapRun.h"
 #include "plclink/image/transfer/Download.h"
 #include "plclink/image/transfer/Verify.h"
-#include "plclink/image/bootstrap/BootstrapRun.h"
 #include "plclink/link/base/GlobalState.h"
 
 namespace plclink {

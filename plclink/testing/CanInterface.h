@@ -9,7 +9,7 @@
 
 namespace plclink::test {
 
-inline constexpr int kBoardIpci165 = 0;  // VCI, first generation
+inline constexpr int kBoardIpci165 = 0; // VCI, first generation
 inline constexpr int kBoardPcanUsb = 9;
 
 // The board in the variant, with the controller at node; the first VCI generation for VCI boards.

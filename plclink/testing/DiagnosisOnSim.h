@@ -44,7 +44,8 @@ protected:
         ASSERT_TRUE(model().writeMemory(sim::controller::AreaCode::RamData, layout().statisticAddress,
                                         sim::controller::Bytes(76, 0)));
         for (const auto& [offset, bytes] : fields)
-            ASSERT_TRUE(model().writeMemory(sim::controller::AreaCode::RamData, layout().statisticAddress + offset, bytes));
+            ASSERT_TRUE(
+                model().writeMemory(sim::controller::AreaCode::RamData, layout().statisticAddress + offset, bytes));
     }
 
     // An 8-byte entry (16 bytes with the two data words) stamped with the seconds.

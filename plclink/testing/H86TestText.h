@@ -17,7 +17,10 @@ inline std::string record(std::uint16_t address, std::uint8_t type, const ByteAr
                              FormatHex(type, 2) + BytesToHexString(data));
 }
 inline std::string dataRecord(std::uint16_t address, const ByteArray& data) { return record(address, 0x00, data); }
-inline std::string linearBase(std::uint16_t upper) { return record(0, 0x04, {std::uint8_t(upper >> 8), std::uint8_t(upper)}); }
+inline std::string linearBase(std::uint16_t upper)
+{
+    return record(0, 0x04, {std::uint8_t(upper >> 8), std::uint8_t(upper)});
+}
 inline std::string segmentBase(std::uint16_t segment)
 {
     return record(0, 0x02, {std::uint8_t(segment >> 8), std::uint8_t(segment)});

@@ -137,7 +137,8 @@ void checkCaption(const QWidget& widget, std::vector<std::string>& faults)
         const QStyleOptionGroupBox option = groupBoxOption(*box);
         const QRect title = box->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, box);
         if (!box->rect().contains(title))
-            faults.push_back(nameOf(&widget) + ": its title " + testsupport::RectText(title) + " is wider than the frame");
+            faults.push_back(nameOf(&widget) + ": its title " + testsupport::RectText(title) +
+                             " is wider than the frame");
         return;
     }
     const QRect room = captionRoom(widget);
@@ -145,7 +146,8 @@ void checkCaption(const QWidget& widget, std::vector<std::string>& faults)
         return;
     const QRect extent = captionExtent(widget, room);
     if (!room.contains(extent))
-        faults.push_back(nameOf(&widget) + ": its caption needs " + testsupport::RectText(extent) + ", it has " + testsupport::RectText(room));
+        faults.push_back(nameOf(&widget) + ": its caption needs " + testsupport::RectText(extent) + ", it has " +
+                         testsupport::RectText(room));
 }
 
 // Where a parent's controls lie: a frame's below its title.

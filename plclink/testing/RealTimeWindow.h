@@ -98,7 +98,7 @@ public:
     std::vector<std::string> boxTitles;
     // Every wait and time-out started on Timer1, in order.
     std::vector<std::uint32_t> timer1Intervals;
-    int boxAnswer = 1;  // the button every message box gives
+    int boxAnswer = 1; // the button every message box gives
     std::set<std::string> checkedMenus;
     std::vector<std::string> statusTexts;
     // Sees each status text as it is shown.

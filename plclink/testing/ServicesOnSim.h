@@ -8,12 +8,12 @@
 #include "plclink/testing/SimLinks.h"
 #include "plclink/testing/UsbDeviceList.h"
 
+#include "platform/comm/CommControl.h"
 #include "plclink/link/base/GlobalState.h"
 #include "plclink/link/can/CanLink.h"
 #include "plclink/link/protocol/Interface.h"
 #include "plclink/link/protocol/ProtocolSwitch.h"
 #include "plclink/link/protocol/Requests.h"
-#include "platform/comm/CommControl.h"
 #include "sim/controller/ControllerSim.h"
 
 #include <gtest/gtest.h>

@@ -3,10 +3,10 @@
 #pragma once
 #include "plclink/testing/RealTimeWindow.h"
 
+#include "platform/comm/CommControl.h"
 #include "plclink/link/base/GlobalState.h"
 #include "plclink/link/can/CanLink.h"
 #include "plclink/link/protocol/ProtocolSwitch.h"
-#include "platform/comm/CommControl.h"
 
 #include <cstdint>
 #include <string>

@@ -2,9 +2,9 @@
 // name leading to device nodes (files in a temporary folder, or the slave side of a pseudo-terminal),
 // each with its USB product name.
 #pragma once
-#include "plclink/link/serial/UsbComPorts.h"
 #include "platform/comm/CommControl.h"
 #include "platform/usbserial/UsbSerialDevices.h"
+#include "plclink/link/serial/UsbComPorts.h"
 #include "testsupport/TempDir.h"
 
 #include <filesystem>

@@ -2,9 +2,9 @@
 // lives, and every control does nothing until the test overrides it. A control name the real window
 // does not have throws, so a mistyped name fails the test instead of passing unnoticed.
 #pragma once
+#include "platform/comm/CommControl.h"
 #include "plclink/link/feedback/ControlNames.h"
 #include "plclink/link/feedback/MainWindowServices.h"
-#include "platform/comm/CommControl.h"
 
 #include <stdexcept>
 #include <string>

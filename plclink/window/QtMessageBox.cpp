@@ -21,7 +21,8 @@ Buttons buttonsOf(int style)
 {
     switch (style & 0x0F) {
     case vbOKCancel: return {{QMessageBox::Ok, mbOK}, {QMessageBox::Cancel, mbCancel}};
-    case vbAbortRetryIgnore: return {{QMessageBox::Abort, mbAbort}, {QMessageBox::Retry, mbRetry}, {QMessageBox::Ignore, mbIgnore}};
+    case vbAbortRetryIgnore:
+        return {{QMessageBox::Abort, mbAbort}, {QMessageBox::Retry, mbRetry}, {QMessageBox::Ignore, mbIgnore}};
     case vbYesNoCancel: return {{QMessageBox::Yes, mbYes}, {QMessageBox::No, mbNo}, {QMessageBox::Cancel, mbCancel}};
     case vbYesNo: return {{QMessageBox::Yes, mbYes}, {QMessageBox::No, mbNo}};
     case vbRetryCancel: return {{QMessageBox::Retry, mbRetry}, {QMessageBox::Cancel, mbCancel}};
@@ -94,7 +95,8 @@ int showMessageBox(QWidget* parent, const std::string& text, int style, const st
         writeToStandardError(text, title);
         return defaultAnswer(buttonsOf(style));
     }
-    QMessageBox box(iconOf(style), QString::fromStdString(title), QString::fromStdString(text), QMessageBox::NoButton, parent);
+    QMessageBox box(iconOf(style), QString::fromStdString(title), QString::fromStdString(text), QMessageBox::NoButton,
+                    parent);
     const Buttons buttons = buttonsOf(style);
     for (const auto& [button, code] : buttons)
         box.addButton(button);

@@ -14,7 +14,7 @@ struct GaugeScale {
     int maxValue = 370;
     int minAngle = -140; // degrees, 0 up, clockwise
     int maxAngle = 140;
-    int majorStep = 50;  // a labelled tick every majorStep units, from the first multiple in range
+    int majorStep = 50; // a labelled tick every majorStep units, from the first multiple in range
     int minorStep = 10;
 };
 

@@ -3,7 +3,6 @@
 #include "qel/model/Qel_obj.h"
 #include "qel/model/ValueType.h"
 
-
 namespace qel {
 
 namespace {

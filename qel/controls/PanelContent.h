@@ -15,7 +15,7 @@ class TQelObj;
 inline constexpr std::uint32_t kNoZoneColor = 0x808080; // grey
 
 struct PanelContent {
-    std::optional<std::string> text;       // none: the panel keeps its text
+    std::optional<std::string> text;        // none: the panel keeps its text
     std::optional<std::uint32_t> fontColor; // none: the font colour stays
 };
 

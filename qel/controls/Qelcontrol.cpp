@@ -20,9 +20,7 @@ void sleepOnGuiThread(std::chrono::milliseconds ms) { QThread::msleep(static_cas
 
 } // namespace
 
-TQelControl::TQelControl(QWidget* owner)
-    : QWidget(owner)
-    , m_pressPause(sleepOnGuiThread)
+TQelControl::TQelControl(QWidget* owner) : QWidget(owner), m_pressPause(sleepOnGuiThread)
 {
     if (!g_registry) {
         g_registry = std::make_unique<std::vector<TQelControl*>>();

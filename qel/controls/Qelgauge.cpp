@@ -11,8 +11,7 @@ namespace qel {
 
 using namespace gdiplus;
 
-TQelGauge::TQelGauge(QWidget* owner)
-    : TQelControl(owner)
+TQelGauge::TQelGauge(QWidget* owner) : TQelControl(owner)
 {
     m_timer.setInterval(kDefaultTimerPeriod);
     connect(&m_timer, &QTimer::timeout, this, &TQelGauge::TimerEvent);
@@ -126,16 +125,16 @@ QImage TQelGauge::RenderImage() const
 
         const std::optional<FontFamily> arial = FontFamily::fromName(QStringLiteral("Arial"));
         const Font font{arial ? *arial : FontFamily::genericSansSerif(), 32, true};
-        g.drawString(QString::fromStdString(FormatValue("%.0f", m_motion.TargetPos())), font, box,
-                     StringAlignment::Far, StringAlignment::Center, ColorToArgb(255, kReadoutText));
+        g.drawString(QString::fromStdString(FormatValue("%.0f", m_motion.TargetPos())), font, box, StringAlignment::Far,
+                     StringAlignment::Center, ColorToArgb(255, kReadoutText));
 
         const float side = float(width()) - 48;
         for (const stc_arc_pos& arc : m_motion.Trail()) {
             // Two arcs of one tick fade together and only one is dropped a tick; the other
             // must not wrap round to an opaque alpha.
             const auto alpha = static_cast<std::uint8_t>(std::clamp(arc.alpha, 0, 255));
-            g.drawArc({ColorToArgb(alpha, m_arcColor), float(kArcPenWidth)}, {24, 23, side, side},
-                      float(arc.start), float(arc.sweep));
+            g.drawArc({ColorToArgb(alpha, m_arcColor), float(kArcPenWidth)}, {24, 23, side, side}, float(arc.start),
+                      float(arc.sweep));
         }
 
         g.resetWorldTransform();

@@ -36,10 +36,7 @@ Alignment alignmentOf(TTextAlign align)
 
 } // namespace
 
-TQelPanel::TQelPanel(QWidget* owner)
-    : TQelControl(owner)
-{
-}
+TQelPanel::TQelPanel(QWidget* owner) : TQelControl(owner) {}
 
 template <typename T>
 void TQelPanel::setAndRepaint(T& field, const T& v)

@@ -36,11 +36,11 @@ char32_t upperCodePoint(char32_t cp)
 {
     if (cp >= U'a' && cp <= U'z')
         return cp - 0x20;
-    if (cp >= 0x430 && cp <= 0x44F)  // а..я
+    if (cp >= 0x430 && cp <= 0x44F) // а..я
         return cp - 0x20;
-    if (cp >= 0x450 && cp <= 0x45F)  // ѐ..џ (ё, ђ, є, і, ї, ј, љ, њ, ћ, ў, џ ...)
+    if (cp >= 0x450 && cp <= 0x45F) // ѐ..џ (ё, ђ, є, і, ї, ј, љ, њ, ћ, ў, џ ...)
         return cp - 0x50;
-    if (cp == 0x491)  // ґ
+    if (cp == 0x491) // ґ
         return 0x490;
     return cp;
 }

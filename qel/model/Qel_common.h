@@ -13,8 +13,8 @@ namespace qel {
 using DataKey = std::uint32_t;
 
 struct DataKeyFields {
-    std::uint8_t server = 0;   // 0..15
-    std::uint8_t service = 0;  // 0..15
+    std::uint8_t server = 0;  // 0..15
+    std::uint8_t service = 0; // 0..15
     std::uint8_t device = 0;
     std::uint16_t pgn = 0;
     friend bool operator==(const DataKeyFields&, const DataKeyFields&) = default;

@@ -1,9 +1,9 @@
 // The parameter base: the fields the pages read and write, its zones and its operations.
 #pragma once
 
+#include "platform/tick/Tick.h"
 #include "qel/model/Qel_common.h"
 #include "qel/model/ValueType.h"
-#include "platform/tick/Tick.h"
 
 #include <cstdint>
 #include <string>
@@ -26,9 +26,9 @@ std::uint32_t ZoneColorFromCode(std::int32_t code);
 
 struct stc_zone {
     std::uint32_t Color = ZONE_COLOR_GREEN;
-    double Limit = 0.0;         // inclusive upper bound, unscaled
+    double Limit = 0.0; // inclusive upper bound, unscaled
     std::string EventText;
-    std::uint8_t Msg = 0;       // 1: pop-up message when the zone is entered
+    std::uint8_t Msg = 0; // 1: pop-up message when the zone is entered
 };
 
 // EXTRA bits of a parameter.
@@ -61,10 +61,10 @@ public:
 
     std::int32_t Id = -1;
     std::string Name;
-    std::string UnitSection;    // upper-cased
+    std::string UnitSection; // upper-cased
     std::string UnitDefault;
     std::string UnitUser;
-    std::uint32_t Value = 0;    // extracted, normalised; FLOAT: bits of a single
+    std::uint32_t Value = 0; // extracted, normalised; FLOAT: bits of a single
     TValType ValType = vtBool;
     double Min = 0.0;
     double Max = 0.0;
@@ -74,10 +74,10 @@ public:
     double Multiplier = 1.0;
     bool Valid = false;
     std::uint32_t RxTick = 0;
-    std::uint32_t Extra = 0;    // TExtraParamType bits
-    std::uint32_t DataKey = 0;  // a qel::DataKey
+    std::uint32_t Extra = 0;   // TExtraParamType bits
+    std::uint32_t DataKey = 0; // a qel::DataKey
     std::uint32_t LastRaw = 0;
-    std::vector<stc_zone> Zones;  // numbered zones in file order, then the default zone
+    std::vector<stc_zone> Zones; // numbered zones in file order, then the default zone
     std::int32_t ZoneIndex = -1;
 
 protected:

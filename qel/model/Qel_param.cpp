@@ -1,8 +1,8 @@
 #include "qel/model/Qel_param.h"
 
+#include "platform/ini/IniFile.h"
 #include "qel/model/ModelText.h"
 #include "qel/model/ZoneKeys.h"
-#include "platform/ini/IniFile.h"
 
 #include <cmath>
 
@@ -76,7 +76,7 @@ void TQelParam::SelectZone()
     else if (ValType == vtFloat)
         x = static_cast<double>(floatFromBits(Value));
 
-    ZoneIndex = static_cast<std::int32_t>(Zones.size()) - 1;  // also for NaN, which no limit holds
+    ZoneIndex = static_cast<std::int32_t>(Zones.size()) - 1; // also for NaN, which no limit holds
     for (std::size_t i = 0; i < Zones.size(); ++i) {
         if (Zones[i].Limit >= x) {
             ZoneIndex = static_cast<std::int32_t>(i);

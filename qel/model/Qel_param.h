@@ -25,7 +25,7 @@ public:
                        std::string_view text, std::int32_t msgFlag);
 
     std::int32_t BitStart = 0;
-    std::int32_t BitCount = 0;   // 0: all 32 bits
+    std::int32_t BitCount = 0; // 0: all 32 bits
     std::int32_t RxTimeout = 5000;
 };
 

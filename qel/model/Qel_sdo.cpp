@@ -1,9 +1,9 @@
 #include "qel/model/Qel_sdo.h"
 
+#include "platform/ini/IniFile.h"
 #include "qel/model/ModelText.h"
 #include "qel/model/Qel_common.h"
 #include "qel/model/Qel_param.h"
-#include "platform/ini/IniFile.h"
 
 #include <limits>
 
@@ -17,7 +17,7 @@ std::uint32_t serverNumber(const platform::IniFile& ini, std::string_view sectio
     const std::string serverSection = ini.readString(section, "SDO_SERVER", "");
     if (serverSection.empty() || !ini.sectionExists(serverSection))
         return 0;
-    constexpr std::size_t kPrefixLength = 7;  // "SERVER_"
+    constexpr std::size_t kPrefixLength = 7; // "SERVER_"
     return static_cast<std::uint32_t>(decimalOrDefault(dropCharacters(serverSection, kPrefixLength), 0));
 }
 
@@ -25,10 +25,10 @@ std::uint32_t serverNumber(const platform::IniFile& ini, std::string_view sectio
 
 void TQelSdo::LoadFromIni(const platform::IniFile& ini, std::string_view section)
 {
-    DataKey = makeDataKey(serverNumber(ini, section),
-                          static_cast<std::uint32_t>(ini.readInteger(section, "SDO_SERVICE", 0)),
-                          static_cast<std::uint32_t>(ini.readInteger(section, "SDO_DEV", 255)),
-                          static_cast<std::uint32_t>(ini.readInteger(section, "SDO_PGN", 0xFFFF)));
+    DataKey =
+        makeDataKey(serverNumber(ini, section), static_cast<std::uint32_t>(ini.readInteger(section, "SDO_SERVICE", 0)),
+                    static_cast<std::uint32_t>(ini.readInteger(section, "SDO_DEV", 255)),
+                    static_cast<std::uint32_t>(ini.readInteger(section, "SDO_PGN", 0xFFFF)));
     SendIsInfinite = ini.readBool(section, "SEND_IS_INFINITE", false);
     DataIsObject = ini.readBool(section, "DATA_IS_OBJECT", false);
     DataVal = ini.readInteger(section, "DATA_VAL", -1);

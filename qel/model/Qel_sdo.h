@@ -25,7 +25,7 @@ struct TQelSdo {
 
     std::uint32_t DataKey = 0;
     std::uint32_t SentValue = 0;
-    std::int32_t DataVal = 0;       // the value, or with DataIsObject the Id of the parameter to send
+    std::int32_t DataVal = 0; // the value, or with DataIsObject the Id of the parameter to send
     std::int32_t RepeatCount = 0;
     std::uint32_t SendInterval = 0; // ms from LastSend
     std::uint32_t LastSend = 0;

@@ -1,8 +1,8 @@
 #include "qel/model/Qelmanager.h"
 
+#include "platform/ini/IniFile.h"
 #include "qel/model/ModelText.h"
 #include "qel/model/ZoneKeys.h"
-#include "platform/ini/IniFile.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -19,7 +19,8 @@ std::vector<stc_in_channel_desc> loadChannels(const platform::IniFile& ini, std:
 {
     std::vector<stc_in_channel_desc> channels;
     for (std::int64_t i = 0; ini.valueExists(section, numbered("ITEM", i)); ++i)
-        channels.push_back({ini.readString(section, numbered("ITEM", i), ""), ini.readString(section, numbered("UNIT", i), "")});
+        channels.push_back(
+            {ini.readString(section, numbered("ITEM", i), ""), ini.readString(section, numbered("UNIT", i), "")});
     return channels;
 }
 
@@ -54,7 +55,7 @@ void TQelManager::SetIniFile(const std::string& path)
 void TQelManager::Clear()
 {
     const std::lock_guard guard(m_lock);
-    m_pdos.clear();  // before the parameters its records point to
+    m_pdos.clear(); // before the parameters its records point to
     m_objects.clear();
     m_sdos.clear();
     m_unitSections.clear();
@@ -70,7 +71,8 @@ void TQelManager::LoadUnitSections(const platform::IniFile& ini)
         if (!ini.sectionExists(name) || m_unitSections.contains(name))
             continue;
         qel_unit_map& units = m_unitSections[name];
-        for (int i = 0; i < 20 && ini.valueExists(name, numbered("NAME", i)) && ini.valueExists(name, numbered("ITEM", i)); ++i)
+        for (int i = 0;
+             i < 20 && ini.valueExists(name, numbered("NAME", i)) && ini.valueExists(name, numbered("ITEM", i)); ++i)
             units[ini.readString(name, numbered("NAME", i), "")] = ini.readFloat(name, numbered("ITEM", i), 1.0);
     }
 }
@@ -115,7 +117,10 @@ void TQelManager::LoadFuncFromIni(const platform::IniFile&) {}
 
 void TQelManager::LoadAdcChannelsFromIni(const platform::IniFile& ini) { AdcChannels = loadChannels(ini, "ADC_LIST"); }
 
-void TQelManager::LoadFreqChannelsFromIni(const platform::IniFile& ini) { FreqChannels = loadChannels(ini, "FREQIN_LIST"); }
+void TQelManager::LoadFreqChannelsFromIni(const platform::IniFile& ini)
+{
+    FreqChannels = loadChannels(ini, "FREQIN_LIST");
+}
 
 TQelParam* TQelManager::GetObj(std::uint32_t id) const
 {

@@ -2,11 +2,11 @@
 // exchange with the data server, queries, and writers of single keys back into the file.
 #pragma once
 
+#include "platform/tick/Tick.h"
 #include "qel/model/Qel_common.h"
 #include "qel/model/Qel_param.h"
 #include "qel/model/Qel_pdo.h"
 #include "qel/model/Qel_sdo.h"
-#include "platform/tick/Tick.h"
 
 #include <cstdint>
 #include <map>
@@ -33,7 +33,10 @@ struct stc_device_version {
     std::uint8_t Release = 0;
     std::uint16_t Order = 0;
     // The layout of the controller-version parameter's value: Build, Release, Order little-endian.
-    std::uint32_t toValue() const { return std::uint32_t(Build) | (std::uint32_t(Release) << 8) | (std::uint32_t(Order) << 16); }
+    std::uint32_t toValue() const
+    {
+        return std::uint32_t(Build) | (std::uint32_t(Release) << 8) | (std::uint32_t(Order) << 16);
+    }
     friend bool operator==(const stc_device_version&, const stc_device_version&) = default;
 };
 
@@ -67,7 +70,10 @@ public:
     void SaveToIni(std::uint32_t id, std::string_view key, double value);
     void SaveToIni(std::uint32_t id, std::string_view key, std::int32_t value);
     void SaveToIni(std::uint32_t id, std::string_view key, std::string_view value);
-    void SaveToIni(std::uint32_t id, std::string_view key, const char* value) { SaveToIni(id, key, std::string_view(value)); }
+    void SaveToIni(std::uint32_t id, std::string_view key, const char* value)
+    {
+        SaveToIni(id, key, std::string_view(value));
+    }
     void SaveToIni(std::uint32_t id, std::string_view key, bool value);
     void ClearZones(std::uint32_t id);
     // index 0xFFFFFFFF writes the _DEF keys.
@@ -117,8 +123,8 @@ private:
     std::map<std::uint32_t, TQelPdo> m_pdos;
     std::map<std::uint32_t, TQelSdo> m_sdos;
     std::map<std::string, qel_unit_map> m_unitSections;
-    std::vector<std::uint8_t> m_rxCarry;              // 0..7 bytes of an incomplete record
-    std::optional<std::uint32_t> m_timeoutCursor;     // Id checked last; none: on the first object
+    std::vector<std::uint8_t> m_rxCarry;          // 0..7 bytes of an incomplete record
+    std::optional<std::uint32_t> m_timeoutCursor; // Id checked last; none: on the first object
     std::mutex m_lock;
 };
 

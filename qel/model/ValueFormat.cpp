@@ -31,15 +31,22 @@ int readNumber(std::string_view text, std::size_t& at)
 ValueFormat::Kind kindOf(char conversion)
 {
     switch (conversion) {
-    case 'd': case 'i':
-        return ValueFormat::Kind::Integer;
-    case 'u': case 'x': case 'X': case 'o':
-        return ValueFormat::Kind::Unsigned;
-    case 'c':
-        return ValueFormat::Kind::Character;
-    case 'f': case 'F': case 'e': case 'E': case 'g': case 'G': case 'a': case 'A':
-        return ValueFormat::Kind::Floating;
-    default:  // s, n, p and everything unknown
+    case 'd':
+    case 'i': return ValueFormat::Kind::Integer;
+    case 'u':
+    case 'x':
+    case 'X':
+    case 'o': return ValueFormat::Kind::Unsigned;
+    case 'c': return ValueFormat::Kind::Character;
+    case 'f':
+    case 'F':
+    case 'e':
+    case 'E':
+    case 'g':
+    case 'G':
+    case 'a':
+    case 'A': return ValueFormat::Kind::Floating;
+    default: // s, n, p and everything unknown
         return ValueFormat::Kind::Invalid;
     }
 }
@@ -92,7 +99,7 @@ ValueFormat::ValueFormat(std::string_view format)
             continue;
         }
         if (haveConversion) {
-            m_kind = Kind::Invalid;  // a second conversion would read an argument that is not there
+            m_kind = Kind::Invalid; // a second conversion would read an argument that is not there
             return;
         }
 
@@ -102,7 +109,7 @@ ValueFormat::ValueFormat(std::string_view format)
             if (f == '-' || f == '+' || f == ' ' || f == '#' || f == '0') {
                 if (flags.find(f) == std::string::npos)
                     flags += f;
-            } else if (f != '\'') {  // grouping has no effect in the C locale
+            } else if (f != '\'') { // grouping has no effect in the C locale
                 break;
             }
             ++at;
@@ -116,7 +123,7 @@ ValueFormat::ValueFormat(std::string_view format)
         while (at < format.size() && std::string_view("hlLqjzt").find(format[at]) != std::string_view::npos)
             ++at;
         if (at >= format.size())
-            return;  // incomplete conversion; a '*' lands in kindOf and is refused there
+            return; // incomplete conversion; a '*' lands in kindOf and is refused there
         const char conversion = format[at++];
         const Kind kind = kindOf(conversion);
         if (kind == Kind::Invalid)
@@ -155,10 +162,8 @@ ValueFormat::ValueFormat(std::string_view format)
 std::string ValueFormat::format(double value) const
 {
     switch (m_kind) {
-    case Kind::Invalid:
-        return {};
-    case Kind::Literal:
-        return m_prefix;
+    case Kind::Invalid: return {};
+    case Kind::Literal: return m_prefix;
     case Kind::Integer:
         return m_prefix + printOne(m_conversion, static_cast<long long>(roundToInt64(value))) + m_suffix;
     case Kind::Unsigned: {
@@ -174,12 +179,12 @@ std::string ValueFormat::format(double value) const
     }
     case Kind::Character: {
         const auto code = static_cast<char>(static_cast<std::uint64_t>(roundToInt64(value)) & 0xFFu);
-        std::string ch = code == '\0' ? std::string() : platform::toUtf8(std::string_view(&code, 1), platform::Codepage::Windows1251);
+        std::string ch = code == '\0' ? std::string()
+                                      : platform::toUtf8(std::string_view(&code, 1), platform::Codepage::Windows1251);
         const std::string pad(m_width > 1 ? static_cast<std::size_t>(m_width - 1) : 0, ' ');
         return m_prefix + (m_leftAlign ? ch + pad : pad + ch) + m_suffix;
     }
-    case Kind::Floating:
-        return m_prefix + printOne(m_conversion, value) + m_suffix;
+    case Kind::Floating: return m_prefix + printOne(m_conversion, value) + m_suffix;
     }
     return {};
 }

@@ -29,10 +29,10 @@ public:
 
 private:
     Kind m_kind = Kind::Invalid;
-    std::string m_prefix;      // literal text before the conversion, "%%" already resolved
-    std::string m_suffix;      // literal text after it
-    std::string m_conversion;        // the conversion rebuilt for snprintf: '%', flags, width, precision, no length
-    bool m_leftAlign = false;  // for %c, which is padded here
+    std::string m_prefix;     // literal text before the conversion, "%%" already resolved
+    std::string m_suffix;     // literal text after it
+    std::string m_conversion; // the conversion rebuilt for snprintf: '%', flags, width, precision, no length
+    bool m_leftAlign = false; // for %c, which is padded here
     int m_width = 0;
 };
 

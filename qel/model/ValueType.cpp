@@ -80,9 +80,7 @@ std::string ValueToText(TValType type, std::uint32_t& value, std::string_view fo
         value = static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<std::int16_t>(value & 0xFFFFu)));
         number = static_cast<std::int32_t>(value);
         break;
-    case vtInt32:
-        number = static_cast<std::int32_t>(value);
-        break;
+    case vtInt32: number = static_cast<std::int32_t>(value); break;
     case vtUInt8:
         value &= 0xFFu;
         number = value;
@@ -91,14 +89,9 @@ std::string ValueToText(TValType type, std::uint32_t& value, std::string_view fo
         value &= 0xFFFFu;
         number = value;
         break;
-    case vtUInt32:
-        number = value;
-        break;
-    case vtFloat:
-        number = floatFromBits(value);
-        break;
-    default:
-        return {};
+    case vtUInt32: number = value; break;
+    case vtFloat: number = floatFromBits(value); break;
+    default: return {};
     }
     if (format.empty())
         return {};
@@ -120,9 +113,13 @@ std::uint32_t DoubleToRaw(TValType type, double value, double multiplier)
 {
     const double v = value / (multiplier == 0.0 ? 1.0 : multiplier);
     switch (type) {
-    case vtBool:
-        return v > 0.0 ? 1u : 0u;
-    case vtInt8: case vtInt16: case vtInt32: case vtUInt8: case vtUInt16: case vtUInt32: {
+    case vtBool: return v > 0.0 ? 1u : 0u;
+    case vtInt8:
+    case vtInt16:
+    case vtInt32:
+    case vtUInt8:
+    case vtUInt16:
+    case vtUInt32: {
         // The low 32 bits whatever the type's width: a value out of the type's range stays visibly
         // wrong instead of becoming the nearest valid set-point; callers check ranges.
         if (std::isnan(v))
@@ -134,8 +131,7 @@ std::uint32_t DoubleToRaw(TValType type, double value, double multiplier)
         const double clamped = std::isfinite(v) ? std::clamp(v, -kMax, kMax) : v;
         return bitsFromFloat(static_cast<float>(clamped));
     }
-    default:
-        return 0u;
+    default: return 0u;
     }
 }
 

@@ -163,7 +163,7 @@ int main(int argc, char** argv)
             c->request();
     });
     requests.start(requestMs);
-    pump(1000, listen);  // every service opened and cycling, every client served
+    pump(1000, listen); // every service opened and cycling, every client served
     for (auto& l : listeners)
         l->clientsConnected();
 
@@ -185,7 +185,7 @@ int main(int argc, char** argv)
     std::map<std::uint32_t, std::uint32_t> lastSent;
     for (const auto& l : listeners)
         for (const auto& [key, value] : l->last())
-            if (l->sentSinceConnect(key))  // a value sent before the clients were there is none of theirs
+            if (l->sentSinceConnect(key)) // a value sent before the clients were there is none of theirs
                 lastSent[key] = value;
     std::uint64_t lost = 0;
     std::uint64_t records = 0;

@@ -195,7 +195,7 @@ bool started(serverbench::ServerRig& rig)
 {
     if (!rig.start())
         return false;
-    serverbench::pump(1500);  // the server listens and its service cycles
+    serverbench::pump(1500); // the server listens and its service cycles
     return true;
 }
 
@@ -235,8 +235,8 @@ int flood(const Settings& s)
     const double floodSeconds = secondsSince(t);
     const double floodGap = poller.worstGapSeconds();
     ::close(flooder);
-    std::printf("flood: %.1f MiB of random bytes from one client, worked through in %.1f s (%.1f MiB/s)\n", mib(sent >> 10),
-                floodSeconds, mib(sent >> 10) / std::max(floodSeconds, 0.001));
+    std::printf("flood: %.1f MiB of random bytes from one client, worked through in %.1f s (%.1f MiB/s)\n",
+                mib(sent >> 10), floodSeconds, mib(sent >> 10) / std::max(floodSeconds, 0.001));
     std::printf("flood: another client's worst gap between replies: %.2f s quiet, %.2f s during the flood "
                 "(polling every %d ms)\n",
                 quietGap, floodGap, s.pollMs);
@@ -337,7 +337,7 @@ int vanished(const Settings& s)
         return 1;
     const qint64 pid = rig.serverPid();
     Poller poller(rig.serverPort(), s.pollMs);
-    sleepMs(6000);  // every key has come once
+    sleepMs(6000); // every key has come once
     const std::uint64_t startKiB = serverbench::residentKiB(pid);
     const double startCpu = cpuShare(pid, 4);
     std::vector<int> clients;
@@ -384,10 +384,10 @@ int main(int argc, char** argv)
     const QCommandLineOption stallSeconds("stall-seconds", "Seconds they stay (default 20).", "s", "20");
     const QCommandLineOption sweepKeys("sweep-keys", "Distinct keys written (default 2000000).", "n", "2000000");
     const QCommandLineOption vanishedClients("vanished", "Clients that vanish (default 250).", "n", "250");
-    const QCommandLineOption vanishedSeconds("vanished-seconds", "Seconds watched after they vanish (default 25).",
-                                             "s", "25");
-    parser.addOptions({scenarios, server, floodMiB, stalledClients, stallSeconds, sweepKeys, vanishedClients,
-                       vanishedSeconds});
+    const QCommandLineOption vanishedSeconds("vanished-seconds", "Seconds watched after they vanish (default 25).", "s",
+                                             "25");
+    parser.addOptions(
+        {scenarios, server, floodMiB, stalledClients, stallSeconds, sweepKeys, vanishedClients, vanishedSeconds});
     parser.process(app);
 
     Settings s;

@@ -34,7 +34,7 @@ struct Totals {
     std::uint64_t writes = 0;
     std::uint64_t records = 0;
     std::uint64_t recordsAfterLeaving = 0;
-    std::uint64_t keptOpen = 0;  // left connections the server had not closed within kLeaveWaitMs
+    std::uint64_t keptOpen = 0; // left connections the server had not closed within kLeaveWaitMs
 };
 
 constexpr qint64 kLeaveWaitMs = 5000;
@@ -69,8 +69,7 @@ public:
                 m_socket.connectToHost(QHostAddress::LocalHost, m_port);
             }
             break;
-        case State::Connecting:
-            break;
+        case State::Connecting: break;
         case State::Leaving:
             if (nowMs - m_leftAtMs > kLeaveWaitMs) {
                 ++m_totals.keptOpen;
@@ -99,11 +98,11 @@ private:
     void act(qint64 nowMs)
     {
         const int roll = std::uniform_int_distribution<int>(0, 999)(m_random);
-        if (roll < 3) {  // about every 30 s of ticks: abort
+        if (roll < 3) { // about every 30 s of ticks: abort
             ++m_totals.aborts;
             m_socket.abort();
             onDisconnected();
-        } else if (roll < 6) {  // leave politely
+        } else if (roll < 6) { // leave politely
             ++m_totals.leaves;
             m_state = State::Leaving;
             m_leftAtMs = nowMs;
@@ -209,14 +208,15 @@ int main(int argc, char** argv)
     if (!rig.start())
         return 1;
     const qint64 pid = rig.serverPid();
-    pump(1000);  // the server listens and its services cycle
+    pump(1000); // the server listens and its services cycle
     printMemory("at the start", pid);
 
     Totals totals;
     ChurnClient::clock.start();
     std::vector<std::unique_ptr<ChurnClient>> all;
     for (int c = 0; c < nClients; ++c)
-        all.push_back(std::make_unique<ChurnClient>(rig.serverPort(), options, totals, 1000u + static_cast<unsigned>(c)));
+        all.push_back(
+            std::make_unique<ChurnClient>(rig.serverPort(), options, totals, 1000u + static_cast<unsigned>(c)));
     bool churn = true;
     QTimer steps;
     QObject::connect(&steps, &QTimer::timeout, [&] {
@@ -236,9 +236,10 @@ int main(int argc, char** argv)
             printMemory("after the warm-up", pid);
         }
         if (t >= nextMinute) {
-            std::printf("  %3lld min: resident %llu KiB, %llu connects, %llu records\n",
-                        static_cast<long long>(t / 60000), static_cast<unsigned long long>(serverbench::residentKiB(pid)),
-                        static_cast<unsigned long long>(totals.connects), static_cast<unsigned long long>(totals.records));
+            std::printf(
+                "  %3lld min: resident %llu KiB, %llu connects, %llu records\n", static_cast<long long>(t / 60000),
+                static_cast<unsigned long long>(serverbench::residentKiB(pid)),
+                static_cast<unsigned long long>(totals.connects), static_cast<unsigned long long>(totals.records));
             std::fflush(stdout);
             nextMinute += 60000;
         }

@@ -18,13 +18,14 @@ namespace serverbench {
 
 void addRigOptions(QCommandLineParser& parser)
 {
-    parser.addOptions({{"buses", "Simulated buses, one service each (1..9, default 9).", "n", "9"},
-                       {"rate", "Frames per second on each bus (default 9000, a full 1 Mbit/s bus).", "n", "9000"},
-                       {"devices", "Devices per bus (default 10).", "n", "10"},
-                       {"params", "Parameters per device (default 10).", "n", "10"},
-                       {"server-port", "QelServer's port (default: a free one).", "port", "0"},
-                       {"hub-port", "The first bus's hub port, the next buses on the ports after it (default: free ones).",
-                        "port", "0"}});
+    parser.addOptions(
+        {{"buses", "Simulated buses, one service each (1..9, default 9).", "n", "9"},
+         {"rate", "Frames per second on each bus (default 9000, a full 1 Mbit/s bus).", "n", "9000"},
+         {"devices", "Devices per bus (default 10).", "n", "10"},
+         {"params", "Parameters per device (default 10).", "n", "10"},
+         {"server-port", "QelServer's port (default: a free one).", "port", "0"},
+         {"hub-port", "The first bus's hub port, the next buses on the ports after it (default: free ones).", "port",
+          "0"}});
 }
 
 RigOptions rigOptionsOf(const QCommandLineParser& parser)
@@ -64,17 +65,16 @@ bool ServerRig::start()
     for (int d = 1; d <= m_options.devices; ++d)
         deviceList += (d > 1 ? "," : "") + QString::number(d);
     for (int b = 0; b < m_options.buses; ++b) {
-        const std::string bus = testsupport::busName(
-            m_options.hubPort ? static_cast<quint16>(m_options.hubPort + b) : testsupport::freePort());
+        const std::string bus = testsupport::busName(m_options.hubPort ? static_cast<quint16>(m_options.hubPort + b)
+                                                                       : testsupport::freePort());
         m_busNames.push_back(bus);
         ini += "[SERVICE_" + std::to_string(b + 1) + "]\r\nDRIVER=CC_QEL\r\nPORT=" + bus + "\r\n";
         auto sim = std::make_unique<QProcess>();
         sim->setProcessEnvironment(env);
         sim->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        sim->start(QStringLiteral(MACHINEBUS_SIM_BIN),
-                   {"--bus", QString::fromStdString(bus), "--devices", deviceList, "--params",
-                    QString::number(m_options.params), "--rate", QString::number(m_options.rate), "--quiet",
-                    "--duration", "0"});
+        sim->start(QStringLiteral(MACHINEBUS_SIM_BIN), {"--bus", QString::fromStdString(bus), "--devices", deviceList,
+                                                        "--params", QString::number(m_options.params), "--rate",
+                                                        QString::number(m_options.rate), "--quiet", "--duration", "0"});
         m_sims.push_back(std::move(sim));
     }
     for (auto& sim : m_sims)
@@ -107,7 +107,7 @@ BusesSent ServerRig::stopBuses()
                 sent.frames += f[1].toULongLong();
                 sent.framesPerSecond += f[1].toDouble() / std::max(0.001, f[2].mid(8).toDouble());
             }
-            if (f.size() == 5 && f[0] == "LAST" && f[4].toUInt() > 0)  // keys never sent are no loss
+            if (f.size() == 5 && f[0] == "LAST" && f[4].toUInt() > 0) // keys never sent are no loss
                 sent.last[qel::makeDataKey(0, static_cast<std::uint32_t>(b + 1), f[1].toUInt(), f[2].toUInt())] =
                     f[3].toUInt();
         }

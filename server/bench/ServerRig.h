@@ -24,12 +24,12 @@ using testsupport::threadCpuSeconds;
 
 struct RigOptions {
     int buses = 9;
-    double rate = 9000;  // frames per second on each bus
+    double rate = 9000; // frames per second on each bus
     int devices = 10;
     int params = 10;
-    quint16 serverPort = 0;  // 0: a free port
-    quint16 hubPort = 0;     // the first bus's hub, the next buses on the ports after it; 0: free ports
-    std::string serverProgram;  // the QelServer to run; empty: the one built beside the rig
+    quint16 serverPort = 0;    // 0: a free port
+    quint16 hubPort = 0;       // the first bus's hub, the next buses on the ports after it; 0: free ports
+    std::string serverProgram; // the QelServer to run; empty: the one built beside the rig
 };
 
 // What the buses sent, read from the simulators once they stopped.

@@ -42,9 +42,8 @@ TEST(BusServicesProgram, SerialDeviceValuesReachTheMonitorCycleAfterCycle)
     ASSERT_TRUE(device.waitForOutput("READY", 5000));
 
     const quint16 port = freePort();
-    ServerProcess server(dir,
-                         serverIni(port, {"[SERVICE_1]\r\nDRIVER=CC_QEL\r\nPORT=\r\n",  // passed over
-                                          "[SERVICE_2]\r\nDRIVER=SERIAL_JOM16\r\nPORT=" + link + "\r\n"}));
+    ServerProcess server(dir, serverIni(port, {"[SERVICE_1]\r\nDRIVER=CC_QEL\r\nPORT=\r\n", // passed over
+                                               "[SERVICE_2]\r\nDRIVER=SERIAL_JOM16\r\nPORT=" + link + "\r\n"}));
     ASSERT_TRUE(server.start());
     ASSERT_TRUE(server.waitUntilListening(port));
     LinkClient client;

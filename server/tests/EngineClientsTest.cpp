@@ -134,7 +134,7 @@ TEST_F(EngineClients, ClientThatStopsReadingHoldsOneReplyAndIsDropped)
     start("CLIENT_STALL_MS=2000\r\n");
     auto reader = connectClient();
     auto stalled = connectClient();
-    stalled->setReadBufferSize(1);  // takes a byte and then nothing more
+    stalled->setReadBufferSize(1); // takes a byte and then nothing more
     server::qel_msg_map values;
     for (std::uint32_t p = 0; p < 20000; ++p)
         values[qel::makeDataKey(0, 1, 1, p)] = p;

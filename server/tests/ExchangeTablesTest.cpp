@@ -72,7 +72,7 @@ TEST_F(ExchangeTablesTest, ClientWithoutFlagGetsNothingAndItsPendingIsDiscarded)
     FakeSocket silent;
     connect(silent);
     deliver(1, {{0x10u, 1}});
-    read(silent, block({{0x00640A10u, 5}}));  // a write only
+    read(silent, block({{0x00640A10u, 5}})); // a write only
     EXPECT_TRUE(silent.blocks.empty());
     read(silent, block({kSendOn}));
     EXPECT_TRUE(silent.blocks.empty()) << "values discarded earlier stay discarded";
@@ -170,12 +170,12 @@ TEST_F(ExchangeTablesTest, GarbageAndHalfRecordsOfOneClientDoNotDisturbAnother)
     read(good, block({kSendOn}));
     read(bad, {0xDE, 0xAD, 0xBE});
     deliver(1, {{0x10u, 1}});
-    read(bad, {0xEF, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08});  // completes one garbage record
-    tables.ServerClientDisconnect(&bad);                                  // closes mid-record
+    read(bad, {0xEF, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08}); // completes one garbage record
+    tables.ServerClientDisconnect(&bad);                               // closes mid-record
     read(good, block({kSendOn}));
     EXPECT_EQ(good.records(), (std::vector<qel::stc_qel_msg>{{0x10u, 1}}));
     EXPECT_EQ(tables.Clients().size(), 1u);
-    read(bad, block({kSendOn}));  // a socket without a record is ignored
+    read(bad, block({kSendOn})); // a socket without a record is ignored
     EXPECT_TRUE(bad.blocks.empty());
 }
 
@@ -233,7 +233,7 @@ TEST(WaitingWrites, BoundedPerClientAndInTotalOldestFirst)
     for (std::uint32_t d = 1; d <= 4; ++d)
         write(a, d);
     EXPECT_EQ(waitingDevices(), (std::vector<std::uint32_t>{2, 3, 4})) << "a's oldest went";
-    write(a, 2);  // written again: now a's newest
+    write(a, 2); // written again: now a's newest
     write(b, 10);
     write(b, 11);
     write(b, 12);

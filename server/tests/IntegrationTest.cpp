@@ -111,7 +111,7 @@ TEST_F(QelServerProgram, SecondInstanceOnThePortRefusesAnotherPortRuns)
     ServerProcess& other = addServer(otherDir, serverIni(otherPort, {}), m_dir.path().string());
     ASSERT_TRUE(other.start());
     EXPECT_TRUE(other.waitUntilListening(otherPort));
-    m_servers.clear();  // before their folders go
+    m_servers.clear(); // before their folders go
 }
 
 // What ends the program at once says why, naming what it was given or looked for.
@@ -122,7 +122,7 @@ TEST_F(QelServerProgram, CommandLineAndMissingIniAreTold)
         QStringList args;
         int exitCode;
         QByteArray out;
-        QByteArray err;  // "INI": the path of the INI file looked for
+        QByteArray err; // "INI": the path of the INI file looked for
     };
     const Case cases[] = {
         {"--help, as JomMonitor's", {"--help"}, 0, "Usage: QelServer", ""},
@@ -179,11 +179,14 @@ TEST_F(QelServerProgram, WritesTheBusRefusesAreTold)
     m_sim->kill();
     QByteArray told;
     std::uint32_t value = 0;
-    EXPECT_TRUE(waitFor([&] {
-        client.send({{0x00640A10u, ++value}});
-        told += m_servers.front()->standardError();
-        return told.contains("Сервис 1: шина не приняла записей за секунду");
-    }, 10000)) << told.toStdString();
+    EXPECT_TRUE(waitFor(
+        [&] {
+            client.send({{0x00640A10u, ++value}});
+            told += m_servers.front()->standardError();
+            return told.contains("Сервис 1: шина не приняла записей за секунду");
+        },
+        10000))
+        << told.toStdString();
 }
 
 // A client that set its flag and then fell silent is closed after the silence time; one that
@@ -202,11 +205,13 @@ TEST_F(QelServerProgram, SilentClientIsClosedAfterTheSilenceTime)
     ASSERT_TRUE(silent.connectTo(m_serverPort));
     ASSERT_TRUE(asking.connectTo(m_serverPort));
     silent.send({qel::QEL_CONTROL_MSG});
-    EXPECT_TRUE(waitFor([&] {
-        asking.request(300);
-        silent.socket().readAll();
-        return silent.socket().state() == QAbstractSocket::UnconnectedState;
-    }, 8000));
+    EXPECT_TRUE(waitFor(
+        [&] {
+            asking.request(300);
+            silent.socket().readAll();
+            return silent.socket().state() == QAbstractSocket::UnconnectedState;
+        },
+        8000));
     EXPECT_FALSE(asking.request().empty());
     EXPECT_EQ(asking.socket().state(), QAbstractSocket::ConnectedState);
 }
@@ -245,9 +250,9 @@ TEST_F(QelServerProgram, GarbageHalfRecordsAndAbruptClosesDisturbNobody)
         QByteArray garbage;
         for (int b = 0; b < 4093; ++b)
             garbage.append(static_cast<char>((b * 131 + i) & 0xFF));
-        bad.sendRaw(garbage);         // ends in a half record
+        bad.sendRaw(garbage); // ends in a half record
         bad.sendRaw(QByteArray(3, '\xFF'));
-        bad.socket().abort();         // closes mid-record
+        bad.socket().abort(); // closes mid-record
     }
     LinkClient halfControl;
     ASSERT_TRUE(halfControl.connectTo(m_serverPort));

@@ -89,10 +89,14 @@ TEST(Jom2780Decode, ValueTypesCutAndExtendTheRawNumber)
         float value;
     };
     const Case cases[] = {
-        {qel::vtBool, 5, 1.0f, 1.0f},          {qel::vtBool, 0, 1.0f, 0.0f},
-        {qel::vtInt8, 0x1FF, 1.0f, -1.0f},     {qel::vtUInt8, 0x1FF, 1.0f, 255.0f},
-        {qel::vtInt16, 0x18000, 1.0f, -32768.0f}, {qel::vtUInt16, 0x1FFFF, 1.0f, 65535.0f},
-        {qel::vtInt32, 0xFFFFFFFF, 1.0f, -1.0f}, {qel::vtUInt32, 0x80000000, 1.0f, -2147483648.0f},
+        {qel::vtBool, 5, 1.0f, 1.0f},
+        {qel::vtBool, 0, 1.0f, 0.0f},
+        {qel::vtInt8, 0x1FF, 1.0f, -1.0f},
+        {qel::vtUInt8, 0x1FF, 1.0f, 255.0f},
+        {qel::vtInt16, 0x18000, 1.0f, -32768.0f},
+        {qel::vtUInt16, 0x1FFFF, 1.0f, 65535.0f},
+        {qel::vtInt32, 0xFFFFFFFF, 1.0f, -1.0f},
+        {qel::vtUInt32, 0x80000000, 1.0f, -2147483648.0f},
         {qel::vtInt32, 3, 0.1f, 0.3f},
     };
     for (const Case& c : cases) {
@@ -178,7 +182,7 @@ TEST_F(Jom2780Service, DeliversEachReplyDropsWritesAndSkipsAShortReply)
     EXPECT_EQ(owner.tables.PdoData().at(deviceKey(3, 100)), bitsOf(256.0f));
     EXPECT_EQ(owner.tables.PdoData().size(), server::Jom2780FieldTable.size());
     EXPECT_EQ(owner.tables.SdoData().count(deviceKey(3, 101)), 1u) << "the write is shown";
-    service.Step();  // drop writes
+    service.Step(); // drop writes
     EXPECT_EQ(service.CurrentState(), State::Request);
 
     Bytes shortReply = replyWith(12, {0x00, 0x02, 0x00});

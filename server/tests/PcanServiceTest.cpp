@@ -22,8 +22,8 @@ using State = server::TPCANSrv::State;
 TEST(PcanChannel, PortTextGivesTheChannelInEightBits)
 {
     const std::pair<const char*, int> cases[] = {
-        {"81", 81}, {"82", 82}, {"337", 81}, {"0", 0}, {"-1", 255}, {"+83", 83},
-        {"", 81}, {"abc", 81}, {"82a", 81}, {" 82", 81}, {"0x52", 81}, {"99999999999", 81},
+        {"81", 81}, {"82", 82},  {"337", 81}, {"0", 0},    {"-1", 255},  {"+83", 83},
+        {"", 81},   {"abc", 81}, {"82a", 81}, {" 82", 81}, {"0x52", 81}, {"99999999999", 81},
     };
     for (const auto& [port, channel] : cases)
         EXPECT_EQ(server::PcanChannelOfPort(port), channel) << '"' << port << '"';
@@ -59,7 +59,8 @@ protected:
     std::unique_ptr<TPCANSrv> makeService(const std::string& library = PCANBASIC_STANDIN_PATH)
     {
         auto service = std::make_unique<TPCANSrv>(
-            library, [this](const std::string& text, const std::string& caption) { notices.push_back(caption + " " + text); },
+            library,
+            [this](const std::string& text, const std::string& caption) { notices.push_back(caption + " " + text); },
             [this](std::uint32_t ms) { pauses.push_back(ms); });
         service->Configure(std::to_string(kChannel), 4, &owner);
         return service;
@@ -109,7 +110,7 @@ TEST_F(PcanService, InitialisesStepByStepThenReceivesAndWrites)
     EXPECT_TRUE(notices.empty());
     control.logCalls(false);
 
-    ASSERT_TRUE(peer.send(0x05, {0x01, 0x00, 0x11, 0x00, 0x00, 0x00, 0xEE, 0xEE}));  // 8 bytes: ignored
+    ASSERT_TRUE(peer.send(0x05, {0x01, 0x00, 0x11, 0x00, 0x00, 0x00, 0xEE, 0xEE})); // 8 bytes: ignored
     ASSERT_TRUE(peer.send(0x05, {0x02, 0x00, 0x22, 0x00, 0x00, 0x00}));
     ASSERT_TRUE(cycleUntilDelivered(*service, qel::makeDataKey(0, 4, 5, 2)));
     EXPECT_EQ(owner.tables.PdoData(), (qel_msg_map{{qel::makeDataKey(0, 4, 5, 2), 0x22}}));
@@ -180,7 +181,7 @@ TEST_F(PcanService, ReadsFailingWithoutAnEmptyQueueEndTheDrain)
         ASSERT_TRUE(peer.send(0x05, {0x01, 0x00, 0x11, 0x00, 0x00, 0x00}));
         stepTo(*service, State::Receive);
         control.takeCallLog();
-        service->Step();  // a failing library would keep this step for ever
+        service->Step(); // a failing library would keep this step for ever
         receiveCalls = control.takeCallLog();
     }
     EXPECT_EQ(receiveCalls, "CAN_GetStatus 83\nCAN_Read 83\n") << "one failed read ends the drain";
@@ -218,9 +219,10 @@ TEST_F(PcanService, UnusableLibraryIsToldOncePerAttempt)
 TEST(PcanLibrary, MissingLibraryHoldsNoOtherServiceUp)
 {
     testsupport::TempDir dir("qelserver-pcan");
-    const std::string ini = dir.write("QelServer.ini", "[SERVER]\nPORT=" + std::to_string(testsupport::freePort()) +
-                                                           "\n[SERVICE_1]\nDRIVER=PCAN_QEL\nPORT=83\n[SERVICE_2]\nDRIVER=CC_QEL\nPORT=" +
-                                                           testsupport::processBusName() + "\n");
+    const std::string ini =
+        dir.write("QelServer.ini", "[SERVER]\nPORT=" + std::to_string(testsupport::freePort()) +
+                                       "\n[SERVICE_1]\nDRIVER=PCAN_QEL\nPORT=83\n[SERVICE_2]\nDRIVER=CC_QEL\nPORT=" +
+                                       testsupport::processBusName() + "\n");
     testsupport::CanTestPeer peer(testsupport::processBusName(), true);
     const qel::DataKey otherServiceKey = qel::makeDataKey(0, 2, 5, 1);
     int notices = 0;
@@ -236,11 +238,12 @@ TEST(PcanLibrary, MissingLibraryHoldsNoOtherServiceUp)
         });
     };
     const server::ServiceFactory standard = server::DefaultServiceFactory();
-    engine = std::make_unique<server::ServerEngine>(ini, [&](server::ServiceKind kind) -> std::unique_ptr<server::TQelSrv> {
-        if (kind == server::ServiceKind::PcanChannel)
-            return std::make_unique<TPCANSrv>("/nonexistent/libpcanbasic.so", notice);
-        return standard(kind);
-    });
+    engine =
+        std::make_unique<server::ServerEngine>(ini, [&](server::ServiceKind kind) -> std::unique_ptr<server::TQelSrv> {
+            if (kind == server::ServiceKind::PcanChannel)
+                return std::make_unique<TPCANSrv>("/nonexistent/libpcanbasic.so", notice);
+            return standard(kind);
+        });
     engine->StartServer();
     EXPECT_TRUE(testsupport::waitFor([&] { return notices >= 2; }, 10000)) << "the next attempt tells again";
     engine->StopServer();

@@ -2,9 +2,9 @@
 // INI fixture in a folder of its own, and a loopback client of the data link.
 #pragma once
 
+#include "qel/model/Qel_common.h"
 #include "testsupport/ChildProgram.h"
 #include "testsupport/TempDir.h"
-#include "qel/model/Qel_common.h"
 
 #include <QByteArray>
 #include <QProcess>

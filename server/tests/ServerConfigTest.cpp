@@ -30,19 +30,25 @@ TEST_F(IniFixture, ServiceSectionsFollowTheRule)
         std::vector<ServiceSection> want;
     };
     const Case cases[] = {
-        {"gap stops the reading", "[SERVICE_1]\nDRIVER=CC_QEL\nPORT=can0\n[SERVICE_3]\nDRIVER=CC_QEL\nPORT=can1\n",
+        {"gap stops the reading",
+         "[SERVICE_1]\nDRIVER=CC_QEL\nPORT=can0\n[SERVICE_3]\nDRIVER=CC_QEL\nPORT=can1\n",
          {{1, ServiceKind::CanNetwork, "can0"}}},
         {"empty PORT passed over, later sections read",
          "[SERVICE_1]\nDRIVER=CC_QEL\nPORT=\n[SERVICE_2]\nDRIVER=CC_QEL\nPORT=can1\n",
          {{2, ServiceKind::CanNetwork, "can1"}}},
-        {"driver compared with case", "[SERVICE_1]\nDRIVER=cc_qel\nPORT=can0\n[SERVICE_2]\nDRIVER=CC_QEL\nPORT=can1\n",
+        {"driver compared with case",
+         "[SERVICE_1]\nDRIVER=cc_qel\nPORT=can0\n[SERVICE_2]\nDRIVER=CC_QEL\nPORT=can1\n",
          {{2, ServiceKind::CanNetwork, "can1"}}},
         {"unknown driver passed over", "[SERVICE_1]\nDRIVER=XYZ\nPORT=can0\n", {}},
-        {"every kind", "[SERVICE_1]\nDRIVER=CC_QEL\nPORT=can0\n[SERVICE_2]\nDRIVER=PCAN_QEL\nPORT=81\n"
-                       "[SERVICE_3]\nDRIVER=SERIAL_JOM16\nPORT=/dev/ttyS3\n",
-         {{1, ServiceKind::CanNetwork, "can0"}, {2, ServiceKind::PcanChannel, "81"},
+        {"every kind",
+         "[SERVICE_1]\nDRIVER=CC_QEL\nPORT=can0\n[SERVICE_2]\nDRIVER=PCAN_QEL\nPORT=81\n"
+         "[SERVICE_3]\nDRIVER=SERIAL_JOM16\nPORT=/dev/ttyS3\n",
+         {{1, ServiceKind::CanNetwork, "can0"},
+          {2, ServiceKind::PcanChannel, "81"},
           {3, ServiceKind::SerialJom16, "/dev/ttyS3"}}},
-        {"section names without case", "[service_1]\nDRIVER=CC_QEL\nport=can0\n", {{1, ServiceKind::CanNetwork, "can0"}}},
+        {"section names without case",
+         "[service_1]\nDRIVER=CC_QEL\nport=can0\n",
+         {{1, ServiceKind::CanNetwork, "can0"}}},
         {"no section one", "[SERVICE_2]\nDRIVER=CC_QEL\nPORT=can0\n", {}},
         {"an empty section is missing", "[SERVICE_1]\n[SERVICE_2]\nDRIVER=CC_QEL\nPORT=can0\n", {}},
     };

@@ -97,8 +97,8 @@ TEST(HandOver, WritesQueuedDuringALongStepArriveAtTheNextHandOver)
     service.Start();
 
     owner.tables.ServerClientRead(&client, record(0x00640A10u, 1));
-    owner.tables.ServerClientRead(&client, record(0x00640A10u, 7));  // the later value wins
-    owner.tables.ServerClientRead(&client, record(0x00640A20u, 2));  // for service 2
+    owner.tables.ServerClientRead(&client, record(0x00640A10u, 7)); // the later value wins
+    owner.tables.ServerClientRead(&client, record(0x00640A20u, 2)); // for service 2
     release.set_value();
     owner.sync.waitUntil([&] { return !service.writes().empty(); });
     EXPECT_EQ(service.writes(), (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{0x00640A10u, 7}}));
@@ -140,8 +140,9 @@ TEST(HandOver, StoppingWhileServicesAreBlockedInTheirHandOverEnds)
 TEST(HandOver, ServerStopEndsWhileItsServicesWaitInTheirHandOver)
 {
     const testsupport::TempDir dir("qelserver-stop");
-    const std::string ini = dir.write("QelServer.ini", "[SERVER]\nPORT=" + std::to_string(testsupport::freePort()) +
-                                                           "\n[SERVICE_1]\nDRIVER=CC_QEL\nPORT=a\n[SERVICE_2]\nDRIVER=CC_QEL\nPORT=b\n");
+    const std::string ini =
+        dir.write("QelServer.ini", "[SERVER]\nPORT=" + std::to_string(testsupport::freePort()) +
+                                       "\n[SERVICE_1]\nDRIVER=CC_QEL\nPORT=a\n[SERVICE_2]\nDRIVER=CC_QEL\nPORT=b\n");
     std::promise<void> open;
     open.set_value();
     const std::shared_future<void> opened = open.get_future().share();
@@ -156,7 +157,7 @@ TEST(HandOver, ServerStopEndsWhileItsServicesWaitInTheirHandOver)
     ASSERT_EQ(engine.Services().size(), 2u);
     EXPECT_EQ(engine.Services()[1]->GetServiceNo(), 2u);
     EXPECT_EQ(engine.Services()[1]->GetPortName(), "b");
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));  // no events run: both are stuck
+    std::this_thread::sleep_for(std::chrono::milliseconds(30)); // no events run: both are stuck
     engine.StopServer();
     EXPECT_TRUE(engine.Services().empty());
     EXPECT_FALSE(engine.Running());
@@ -174,7 +175,8 @@ TEST(CanMessages, KeysAndWritesAsTheDevicesUseThem)
     EXPECT_EQ(write.Id, 0x40Au);
     EXPECT_EQ(std::vector<std::uint8_t>(write.Data, write.Data + 6),
               (std::vector<std::uint8_t>{0x64, 0x00, 0x01, 0x00, 0x00, 0x00}));
-    EXPECT_EQ(server::DeviceWriteMessage(0xABCDFF3Fu, 0x01020304u).Id, 0x4FFu) << "server and service fields stay off the bus";
+    EXPECT_EQ(server::DeviceWriteMessage(0xABCDFF3Fu, 0x01020304u).Id, 0x4FFu)
+        << "server and service fields stay off the bus";
 
     std::vector<std::uint8_t> raw;
     server::AppendRawFrame(raw, {0x05, {0x01, 0x00, 0x0A, 0, 0, 0, 0, 0}});
@@ -218,7 +220,7 @@ TEST_F(NetworkService, CycleAcrossTheTickWrapDecodesEveryMessageAndSendsWrites)
     owner.tables.ServerClientConnect(&client);
     owner.tables.ServerClientRead(&client, record(0x00640A10u, 1));
 
-    SteppingClock clock(0xFFFFFFC0u);  // the window's end lies past the wrap
+    SteppingClock clock(0xFFFFFFC0u); // the window's end lies past the wrap
     server::TCCSrv service(clock);
     service.Configure(testsupport::busName(testsupport::processHubPort()), 1, &owner);
     stepTo(service, server::TCCSrv::State::Receive);
@@ -231,22 +233,21 @@ TEST_F(NetworkService, CycleAcrossTheTickWrapDecodesEveryMessageAndSendsWrites)
     ASSERT_TRUE(m_device.send({0x08, false, false, 4, {0x06, 0x00, 0x77, 0x66}}));
     ASSERT_TRUE(m_device.send({0x09, false, false, 1, {0x07}}));
     ASSERT_TRUE(m_device.send({0x07, false, false, 8, {0x03, 0x00, 0x33, 0, 0, 0, 0xEE, 0xEE}}));
-    ASSERT_TRUE(m_device.send({0xFF, false, false, 6, {0x04, 0x00, 0x44, 0, 0, 0}}));   // not selected
-    ASSERT_TRUE(m_device.send({0x105, false, false, 6, {0x05, 0x00, 0x55, 0, 0, 0}}));  // not selected
+    ASSERT_TRUE(m_device.send({0xFF, false, false, 6, {0x04, 0x00, 0x44, 0, 0, 0}}));  // not selected
+    ASSERT_TRUE(m_device.send({0x105, false, false, 6, {0x05, 0x00, 0x55, 0, 0, 0}})); // not selected
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
 
-    service.Step();  // receive window
+    service.Step(); // receive window
     EXPECT_EQ(service.CurrentState(), server::TCCSrv::State::Decode);
-    service.Step();  // decode
-    service.Step();  // hand-over, on this thread
-    EXPECT_EQ(owner.tables.PdoData(), (qel_msg_map{{0x00010510u, 0x22},
-                                                   {0x00020610u, 0},
-                                                   {0x00030710u, 0x33},
-                                                   {0x00060810u, 0x6677},
-                                                   {0x00070910u, 0}}));
+    service.Step(); // decode
+    service.Step(); // hand-over, on this thread
+    EXPECT_EQ(
+        owner.tables.PdoData(),
+        (qel_msg_map{
+            {0x00010510u, 0x22}, {0x00020610u, 0}, {0x00030710u, 0x33}, {0x00060810u, 0x6677}, {0x00070910u, 0}}));
     EXPECT_EQ(service.CurrentState(), server::TCCSrv::State::Idle);
-    service.Step();  // empty step
-    service.Step();  // send
+    service.Step(); // empty step
+    service.Step(); // send
     EXPECT_EQ(service.CurrentState(), server::TCCSrv::State::Receive);
     platform::can::CanFrame f;
     ASSERT_TRUE(testsupport::receiveWithin(m_device, f));

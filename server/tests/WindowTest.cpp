@@ -28,7 +28,6 @@
 #include <utility>
 #include <vector>
 
-
 namespace {
 
 using namespace servertest;
@@ -192,7 +191,7 @@ TEST_F(MainForm, StopClosesClientsAndStartReadsTheIniAgainKeepingQueuedWrites)
         return pdo.count(qel::makeDataKey(0, 1, 7, 1)) && pdo.count(qel::makeDataKey(0, 2, 7, 1));
     }));
 
-    form.aShowMainForm->trigger();  // SHOW is off: the window stays hidden
+    form.aShowMainForm->trigger(); // SHOW is off: the window stays hidden
     EXPECT_FALSE(form.isVisible());
     form.aStop->trigger();
     form.aPdoClear->trigger();
@@ -257,8 +256,8 @@ public:
 TEST_F(MainForm, HeadersFitAndTheStatusTellsFaultsAndDroppedWrites)
 {
     const std::string bus = testsupport::unusedBusName();
-    writeIni("[SERVER]\r\nPORT=" + std::to_string(freePort()) + "\r\nSHOW=1\r\n[SERVICE_1]\r\nDRIVER=CC_QEL\r\nPORT=" +
-             bus + "\r\n");
+    writeIni("[SERVER]\r\nPORT=" + std::to_string(freePort()) +
+             "\r\nSHOW=1\r\n[SERVICE_1]\r\nDRIVER=CC_QEL\r\nPORT=" + bus + "\r\n");
     server::TfrmMain form(m_ini);
     form.aShowMainForm->trigger();
     for (QTableView* list : {form.lvPdo, form.lvSdo}) {
@@ -269,7 +268,8 @@ TEST_F(MainForm, HeadersFitAndTheStatusTellsFaultsAndDroppedWrites)
         }
     }
     EXPECT_TRUE(waitFor([&] {
-        return form.lblStatus->text().contains(QStringLiteral("Сервис 1: CAN-сеть «%1»").arg(QString::fromStdString(bus)));
+        return form.lblStatus->text().contains(
+            QStringLiteral("Сервис 1: CAN-сеть «%1»").arg(QString::fromStdString(bus)));
     })) << form.lblStatus->text().toStdString();
 
     QuietSocket client;
@@ -279,8 +279,9 @@ TEST_F(MainForm, HeadersFitAndTheStatusTellsFaultsAndDroppedWrites)
     for (std::uint32_t i = 0; i < perClient + 7; ++i)
         qel::appendQelMsg(writes, {(i << 8) | 0x01u, i});
     form.Engine().Tables().ServerClientRead(&client, writes);
-    EXPECT_TRUE(waitFor([&] { return form.lblStatus->text().contains(QStringLiteral("Записей клиентов отброшено: 7")); }))
-        << form.lblStatus->text().toStdString();
+    EXPECT_TRUE(waitFor([&] {
+        return form.lblStatus->text().contains(QStringLiteral("Записей клиентов отброшено: 7"));
+    })) << form.lblStatus->text().toStdString();
     form.Engine().Tables().ServerClientDisconnect(&client);
 }
 
@@ -313,7 +314,7 @@ TEST(QelMsgListModel, RefreshAnnouncesOnlyTheRowsAndCellsThatChanged)
 
     events.clear();
     changed.clear();
-    map.erase(0x10u);  // every row after it moves up one
+    map.erase(0x10u); // every row after it moves up one
     model.refresh();
     EXPECT_EQ(events, std::vector<std::string>{"removed 3-3"});
     EXPECT_EQ(changed, (std::vector<std::array<int, 4>>{{0, 0, 0, 4}, {1, 0, 1, 4}, {2, 0, 2, 4}}));

@@ -39,7 +39,8 @@ LoaderModel::LoaderModel(LoaderOptions options) : m_options(std::move(options))
 Bytes LoaderModel::onBurst(const Bytes& burst, int baud)
 {
     if (m_phase == Phase::Identify) {
-        if (burst.size() == kSelectionLength && std::all_of(burst.begin(), burst.begin() + 4, [](auto b) { return b == 0; })) {
+        if (burst.size() == kSelectionLength &&
+            std::all_of(burst.begin(), burst.begin() + 4, [](auto b) { return b == 0; })) {
             const SelectionBlock block = [&] {
                 SelectionBlock b{};
                 std::copy(burst.begin() + 4, burst.end(), b.begin());
@@ -120,8 +121,8 @@ Bytes LoaderModel::onCommand(const std::string& command)
     note("COMMAND " + command);
     m_programmerRuns = true;
     const bool refused = (m_options.fault == Fault::Erase && startsWith(command, "!ERASE")) ||
-                        (m_options.fault == Fault::Program && startsWith(command, "!PROG")) ||
-                        (m_options.fault == Fault::Crc && command == "!CRC");
+                         (m_options.fault == Fault::Program && startsWith(command, "!PROG")) ||
+                         (m_options.fault == Fault::Crc && command == "!CRC");
     if (refused)
         return bytesOf("ERROR#");
     Bytes answer = bytesOf(command);

@@ -15,23 +15,23 @@ using SelectionBlock = std::array<std::uint8_t, 128>;
 // Where the loader plays a faulty one: it stays silent, or answers wrongly ("ERROR#" for a command), there.
 enum class Fault {
     None,
-    Identify,     // no identification byte for the zero byte
-    Handshake,    // 0x00 instead of 0x55 after the second loader
-    LoaderLine,   // no answer to the third loader's lines
-    Erase,        // "ERROR#" for an erase command
-    Program,      // "ERROR#" for "!PROG" / "!PROG_EXT"
-    FlashLine,    // a wrong checksum answer to a programmed line
-    Crc,          // "ERROR#" for "!CRC"
+    Identify,   // no identification byte for the zero byte
+    Handshake,  // 0x00 instead of 0x55 after the second loader
+    LoaderLine, // no answer to the third loader's lines
+    Erase,      // "ERROR#" for an erase command
+    Program,    // "ERROR#" for "!PROG" / "!PROG_EXT"
+    FlashLine,  // a wrong checksum answer to a programmed line
+    Crc,        // "ERROR#" for "!CRC"
 };
 
 struct LoaderOptions {
     std::uint8_t identByte = 0xD5;
-    bool noiseBeforeIdent = false;   // the identification byte comes behind a 0x00
-    bool lowerCaseChecksum = false;  // line answers in lower-case hex digits
-    bool programmerLoaded = false;   // starts with the flash programmer running, as after loader step 3
+    bool noiseBeforeIdent = false;  // the identification byte comes behind a 0x00
+    bool lowerCaseChecksum = false; // line answers in lower-case hex digits
+    bool programmerLoaded = false;  // starts with the flash programmer running, as after loader step 3
     Fault fault = Fault::None;
-    Bytes monitorResult;             // what a command word's answer carries behind its echo
-    std::vector<SelectionBlock> selectionBlocks;  // to tell which selection sequence came
+    Bytes monitorResult;                         // what a command word's answer carries behind its echo
+    std::vector<SelectionBlock> selectionBlocks; // to tell which selection sequence came
 };
 
 class LoaderModel {
@@ -56,7 +56,7 @@ private:
     LoaderOptions m_options;
     Phase m_phase = Phase::Identify;
     std::size_t m_rawBytes = 0;
-    bool m_programmerRuns = false;  // a command came: later lines are programmed into flash
+    bool m_programmerRuns = false; // a command came: later lines are programmed into flash
     std::string m_text;
     std::vector<std::string> m_transcript;
 };

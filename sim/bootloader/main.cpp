@@ -36,10 +36,13 @@ bool parseHexBytes(const std::string& text, sim::bootloader::Bytes& out)
 
 bool parseFault(const std::string& text, Fault& fault)
 {
-    static const std::map<std::string, Fault> kFaults = {
-        {"identify", Fault::Identify}, {"handshake", Fault::Handshake}, {"loader-line", Fault::LoaderLine},
-        {"erase", Fault::Erase},       {"program", Fault::Program},     {"flash-line", Fault::FlashLine},
-        {"crc", Fault::Crc}};
+    static const std::map<std::string, Fault> kFaults = {{"identify", Fault::Identify},
+                                                         {"handshake", Fault::Handshake},
+                                                         {"loader-line", Fault::LoaderLine},
+                                                         {"erase", Fault::Erase},
+                                                         {"program", Fault::Program},
+                                                         {"flash-line", Fault::FlashLine},
+                                                         {"crc", Fault::Crc}};
     const auto found = kFaults.find(text);
     if (found == kFaults.end())
         return false;

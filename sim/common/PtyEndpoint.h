@@ -30,7 +30,7 @@ private:
     void release();
 
     int m_master = -1;
-    int m_slaveKeepAlive = -1;  // keeps the line up while the other side has it closed
+    int m_slaveKeepAlive = -1; // keeps the line up while the other side has it closed
     std::string m_devicePath;
     std::string m_ownFolder;
     std::string m_slavePath;

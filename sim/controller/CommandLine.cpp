@@ -60,26 +60,114 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments)
 
     using Setter = std::function<bool(std::uint64_t)>;
     const std::map<std::string, std::pair<std::uint64_t, Setter>> numbers = {
-        {"--variant", {3, [&](std::uint64_t v) { c.variant = int(v); return v >= 1; }}},
-        {"--baud", {115200, [&](std::uint64_t v) {
-             c.baud = std::uint32_t(v);
-             return v == 9600 || v == 19200 || v == 28800 || v == 38400 || v == 57600 || v == 115200; }}},
-        {"--node", {127, [&](std::uint64_t v) { c.nodeId = std::uint16_t(v); return true; }}},
-        {"--can-bitrate", {1000000, [&](std::uint64_t v) { c.canBitrate = std::uint32_t(v); return true; }}},
-        {"--sdo-block-size", {127, [&](std::uint64_t v) { c.sdoBlockSize = std::uint8_t(v); return v >= 1; }}},
-        {"--response-block", {65535, [&](std::uint64_t v) { c.responseBlockSize = v; return v >= 1; }}},
-        {"--long-op", {600000, [&](std::uint64_t v) { c.longOperationMs = std::uint32_t(v); return true; }}},
-        {"--application", {0x80000, [&](std::uint64_t v) { o.applicationBytes = v; return true; }}},
-        {"--map-length", {257, [&](std::uint64_t v) { o.mapLength = v; return true; }}},
-        {"--delay", {600000, [&](std::uint64_t v) { f.responseDelayMs = std::uint32_t(v); return true; }}},
-        {"--ignore", {1000000, [&](std::uint64_t v) { f.ignoreRequests = int(v); return true; }}},
-        {"--drop-final-ack", {1000000, [&](std::uint64_t v) { f.dropFinalAcks = int(v); return true; }}},
-        {"--wrong-ack", {1000000, [&](std::uint64_t v) { f.wrongAckBlocks = int(v); return true; }}},
-        {"--cut-at", {1u << 20, [&](std::uint64_t v) { f.cutResponseAtByte = v; return true; }}},
-        {"--lose-segment", {1u << 20, [&](std::uint64_t v) { f.loseSegment = int(v); return v >= 1; }}},
-        {"--wrong-toggle", {1u << 20, [&](std::uint64_t v) { f.wrongToggleAt = int(v); return v >= 1; }}},
-        {"--abort-at", {1u << 20, [&](std::uint64_t v) { f.abortAtMessage = int(v); return v >= 1; }}},
-        {"--cut-sdo-at", {1u << 20, [&](std::uint64_t v) { f.cutSdoAtMessage = int(v); return true; }}},
+        {"--variant",
+         {3,
+          [&](std::uint64_t v) {
+              c.variant = int(v);
+              return v >= 1;
+          }}},
+        {"--baud",
+         {115200,
+          [&](std::uint64_t v) {
+              c.baud = std::uint32_t(v);
+              return v == 9600 || v == 19200 || v == 28800 || v == 38400 || v == 57600 || v == 115200;
+          }}},
+        {"--node",
+         {127,
+          [&](std::uint64_t v) {
+              c.nodeId = std::uint16_t(v);
+              return true;
+          }}},
+        {"--can-bitrate",
+         {1000000,
+          [&](std::uint64_t v) {
+              c.canBitrate = std::uint32_t(v);
+              return true;
+          }}},
+        {"--sdo-block-size",
+         {127,
+          [&](std::uint64_t v) {
+              c.sdoBlockSize = std::uint8_t(v);
+              return v >= 1;
+          }}},
+        {"--response-block",
+         {65535,
+          [&](std::uint64_t v) {
+              c.responseBlockSize = v;
+              return v >= 1;
+          }}},
+        {"--long-op",
+         {600000,
+          [&](std::uint64_t v) {
+              c.longOperationMs = std::uint32_t(v);
+              return true;
+          }}},
+        {"--application",
+         {0x80000,
+          [&](std::uint64_t v) {
+              o.applicationBytes = v;
+              return true;
+          }}},
+        {"--map-length",
+         {257,
+          [&](std::uint64_t v) {
+              o.mapLength = v;
+              return true;
+          }}},
+        {"--delay",
+         {600000,
+          [&](std::uint64_t v) {
+              f.responseDelayMs = std::uint32_t(v);
+              return true;
+          }}},
+        {"--ignore",
+         {1000000,
+          [&](std::uint64_t v) {
+              f.ignoreRequests = int(v);
+              return true;
+          }}},
+        {"--drop-final-ack",
+         {1000000,
+          [&](std::uint64_t v) {
+              f.dropFinalAcks = int(v);
+              return true;
+          }}},
+        {"--wrong-ack",
+         {1000000,
+          [&](std::uint64_t v) {
+              f.wrongAckBlocks = int(v);
+              return true;
+          }}},
+        {"--cut-at",
+         {1u << 20,
+          [&](std::uint64_t v) {
+              f.cutResponseAtByte = v;
+              return true;
+          }}},
+        {"--lose-segment",
+         {1u << 20,
+          [&](std::uint64_t v) {
+              f.loseSegment = int(v);
+              return v >= 1;
+          }}},
+        {"--wrong-toggle",
+         {1u << 20,
+          [&](std::uint64_t v) {
+              f.wrongToggleAt = int(v);
+              return v >= 1;
+          }}},
+        {"--abort-at",
+         {1u << 20,
+          [&](std::uint64_t v) {
+              f.abortAtMessage = int(v);
+              return v >= 1;
+          }}},
+        {"--cut-sdo-at",
+         {1u << 20,
+          [&](std::uint64_t v) {
+              f.cutSdoAtMessage = int(v);
+              return true;
+          }}},
     };
 
     for (std::size_t i = 0; i < arguments.size(); ++i) {
@@ -98,7 +186,10 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments)
             const std::string* text = value();
             if (!text || (arg != "--password" && text->empty()))
                 return fail("controller_sim: " + arg + " needs a value\n");
-            (arg == "--pty-link" ? o.ptyLink : arg == "--can" ? o.canInterface : arg == "--can-plugin" ? o.canPlugin : c.password) = *text;
+            (arg == "--pty-link"     ? o.ptyLink
+             : arg == "--can"        ? o.canInterface
+             : arg == "--can-plugin" ? o.canPlugin
+                                     : c.password) = *text;
             o.serial = o.serial || arg == "--pty-link";
         } else if (arg == "--host-hub") {
             o.hostHub = true;

@@ -11,9 +11,9 @@ struct SimOptions {
     ControllerConfig config;
     Faults faults;
     bool serial = false;
-    std::string ptyLink;        // symbolic link made to the pseudo-terminal's slave path
-    std::string canInterface;   // empty: no CAN
-    std::string canPlugin;      // empty: CANBUS_PLUGIN, else socketcan
+    std::string ptyLink;      // symbolic link made to the pseudo-terminal's slave path
+    std::string canInterface; // empty: no CAN
+    std::string canPlugin;    // empty: CANBUS_PLUGIN, else socketcan
     bool hostHub = false;
     std::size_t applicationBytes = 0;
     std::vector<std::uint32_t> fileFlashChain;
@@ -21,7 +21,7 @@ struct SimOptions {
 };
 
 struct ParsedCommandLine {
-    std::optional<SimOptions> options;  // none: show `message` (usage or the error) and end
+    std::optional<SimOptions> options; // none: show `message` (usage or the error) and end
     std::string message;
     bool error = false;
 };

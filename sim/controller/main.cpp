@@ -43,7 +43,8 @@ int main(int argc, char** argv)
 
     if (o.serial) {
         if (!sim.startSerial(o.ptyLink)) {
-            std::cerr << "controller_sim: cannot serve a pseudo-terminal" << (o.ptyLink.empty() ? "" : " at " + o.ptyLink) << "\n";
+            std::cerr << "controller_sim: cannot serve a pseudo-terminal"
+                      << (o.ptyLink.empty() ? "" : " at " + o.ptyLink) << "\n";
             return 1;
         }
         std::cout << "pty " << sim.slavePath() << std::endl;

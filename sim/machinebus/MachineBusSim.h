@@ -18,9 +18,9 @@ namespace sim {
 
 struct SimOptions {
     std::string bus;
-    double rate = 100;       // frames per second on the whole bus
-    double durationS = 0;    // 0: until ended by a signal
-    bool quiet = false;      // no line per write
+    double rate = 100;    // frames per second on the whole bus
+    double durationS = 0; // 0: until ended by a signal
+    bool quiet = false;   // no line per write
     std::vector<Channel> channels = machineProfile();
 };
 

@@ -56,14 +56,9 @@ std::uint32_t Channel::valueAt(double t) const
         return sent;
     double v = base;
     switch (wave) {
-    case Wave::Sine:
-        v = base + amplitude * std::sin(2 * std::numbers::pi * t / periodS);
-        break;
-    case Wave::Ramp:
-        v = base + amplitude * std::fmod(t, periodS);
-        break;
-    case Wave::Constant:
-        break;
+    case Wave::Sine: v = base + amplitude * std::sin(2 * std::numbers::pi * t / periodS); break;
+    case Wave::Ramp: v = base + amplitude * std::fmod(t, periodS); break;
+    case Wave::Constant: break;
     }
     if (kind == ValueKind::Int)
         return static_cast<std::uint32_t>(static_cast<std::int32_t>(std::lround(v)));

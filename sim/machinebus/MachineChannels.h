@@ -18,10 +18,10 @@ struct Channel {
     std::string name;
     ValueKind kind = ValueKind::Float;
     Wave wave = Wave::Sine;
-    double base = 0;       // mean (sine), start (ramp) or the value (constant)
-    double amplitude = 0;  // sine: half the swing; ramp: rise per second
-    double periodS = 10;   // sine period; ramp: starts again after this
-    std::optional<std::uint32_t> written;  // a server write fixes the value until the next write
+    double base = 0;                      // mean (sine), start (ramp) or the value (constant)
+    double amplitude = 0;                 // sine: half the swing; ramp: rise per second
+    double periodS = 10;                  // sine period; ramp: starts again after this
+    std::optional<std::uint32_t> written; // a server write fixes the value until the next write
     std::uint32_t sent = 0;
 
     // The 32-bit value the device sends at tSeconds (Float: the bits of a single-precision number).

@@ -17,7 +17,7 @@ Scenario readScenario(const std::string& path)
         if (!ini.sectionExists(section))
             break;
         const auto key = [&](const char* name) { return ini.readString(section, name, ""); };
-        const ChannelText text{key("DEVICE"), key("PARAMETER"), key("NAME"), key("KIND"),
+        const ChannelText text{key("DEVICE"), key("PARAMETER"), key("NAME"),      key("KIND"),
                                key("WAVE"),   key("BASE"),      key("AMPLITUDE"), key("PERIOD")};
         std::string error;
         auto channel = channelFromText(text, error);

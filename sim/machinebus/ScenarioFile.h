@@ -11,7 +11,7 @@ namespace sim {
 
 struct Scenario {
     std::vector<Channel> channels;
-    std::string error;  // one line naming the file and the section at fault; empty when read
+    std::string error; // one line naming the file and the section at fault; empty when read
 };
 
 Scenario readScenario(const std::string& path);

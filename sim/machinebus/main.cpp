@@ -31,7 +31,8 @@ int main(int argc, char** argv)
     parser.addHelpOption();
     const QCommandLineOption bus("bus", "Interface, e.g. tcp://127.0.0.1:40000/can0 (plugin: CANBUS_PLUGIN).", "name");
     const QCommandLineOption rate("rate", "Frames per second on the whole bus (default 100).", "n", "100");
-    const QCommandLineOption scenario("scenario", "Channels from a scenario INI file instead of the built-in machine.", "file");
+    const QCommandLineOption scenario("scenario", "Channels from a scenario INI file instead of the built-in machine.",
+                                      "file");
     const QCommandLineOption devices("devices", "Counter devices instead of the machine, e.g. 1,2,3.", "list");
     const QCommandLineOption params("params", "Parameters 1..n of every counter device (default 4).", "n", "4");
     const QCommandLineOption duration("duration", "Seconds to run (default: until a signal).", "s", "0");

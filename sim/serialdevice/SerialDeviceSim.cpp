@@ -18,9 +18,7 @@ constexpr std::uint16_t kCountingParameter = 100;
 constexpr auto kByteTime = std::chrono::microseconds(10'000'000 / 9600);
 } // namespace
 
-SerialDeviceSim::SerialDeviceSim(DeviceOptions options) : m_options(std::move(options)), m_pty(m_options.linkPath)
-{
-}
+SerialDeviceSim::SerialDeviceSim(DeviceOptions options) : m_options(std::move(options)), m_pty(m_options.linkPath) {}
 
 // The master side reads the settings the other side gave the line.
 bool SerialDeviceSim::lineMatches() const

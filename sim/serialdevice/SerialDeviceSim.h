@@ -11,10 +11,10 @@
 namespace sim::serialdevice {
 
 struct DeviceOptions {
-    std::string linkPath;                          // a symbolic link to the slave path, when set
-    std::map<std::uint16_t, std::int64_t> fixed;   // numbers sent every time; parameter 100 otherwise counts the replies
-    std::size_t replyBytes = 63;                   // another length plays a faulty device
-    bool paced = true;                             // 10 bits a byte at 9600 bit/s
+    std::string linkPath;                        // a symbolic link to the slave path, when set
+    std::map<std::uint16_t, std::int64_t> fixed; // numbers sent every time; parameter 100 otherwise counts the replies
+    std::size_t replyBytes = 63;                 // another length plays a faulty device
+    bool paced = true;                           // 10 bits a byte at 9600 bit/s
 };
 
 class SerialDeviceSim {

@@ -1,6 +1,6 @@
 // serialdevice_sim: the Jom2780 measuring device on a pseudo-terminal.
-#include "sim/serialdevice/SerialDeviceSim.h"
 #include "sim/common/StopSignals.h"
+#include "sim/serialdevice/SerialDeviceSim.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -50,7 +50,8 @@ int main(int argc, char** argv)
             options.linkPath = argv[++i];
         } else if (arg == "--set" && hasValue && parseSet(argv[i + 1], options)) {
             ++i;
-        } else if (arg == "--reply-bytes" && hasValue && parseNumber(argv[i + 1], bytes) && bytes >= 0 && bytes <= 4096) {
+        } else if (arg == "--reply-bytes" && hasValue && parseNumber(argv[i + 1], bytes) && bytes >= 0 &&
+                   bytes <= 4096) {
             options.replyBytes = static_cast<std::size_t>(bytes);
             ++i;
         } else if (arg == "--unpaced") {

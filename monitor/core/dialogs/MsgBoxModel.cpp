@@ -14,10 +14,7 @@ constexpr std::array<MsgStyle, 5> kStyles{{
 }};
 } // namespace
 
-const MsgStyle& msgStyle(int style)
-{
-    return kStyles[static_cast<std::size_t>(std::clamp(style, 0, 4))];
-}
+const MsgStyle& msgStyle(int style) { return kStyles[static_cast<std::size_t>(std::clamp(style, 0, 4))]; }
 
 std::array<MsgButtonPlace, 3> layoutMsgButtons(bool question, int clientWidth, int clientHeight)
 {

@@ -12,10 +12,10 @@ namespace monitor {
 enum class MsgResult : int { Ok = 1, Cancel = 2, No = 7, Close = 8 };
 
 struct MsgStyle {
-    std::uint32_t dark;  // TColor, 0x00BBGGRR
+    std::uint32_t dark; // TColor, 0x00BBGGRR
     std::uint32_t light;
     std::uint32_t text;
-    bool question;       // "Нет", "Да", "Отмена" instead of "OK"
+    bool question; // "Нет", "Да", "Отмена" instead of "OK"
 };
 
 // Styles 0..4; any other number is taken as the nearest of them.

@@ -11,15 +11,15 @@ public:
     static constexpr int kRowHeight = 31;
     static constexpr int kNameWidth = 380;
     static constexpr int kShownColumns = 4;
-    static constexpr std::uint32_t kOddItemColor = 0x201800;  // TColor, 0x00BBGGRR
+    static constexpr std::uint32_t kOddItemColor = 0x201800; // TColor, 0x00BBGGRR
     static constexpr std::uint32_t kEvenItemColor = 0x302000;
     static constexpr std::uint32_t kHeaderColor = 0x808080;
 
     // A grid shorter than two rows is laid out as two rows (header and one item row).
     SummaryLayout(int itemCount, int clientWidth, int clientHeight);
 
-    int rowCount() const { return m_rowCount; }        // header row included
-    int colCount() const { return m_colCount; }        // at least 1, as a grid always has a column
+    int rowCount() const { return m_rowCount; } // header row included
+    int colCount() const { return m_colCount; } // at least 1, as a grid always has a column
     int itemsPerPair() const { return m_rowCount - 1; }
     int columnWidth(int col) const { return col % 2 == 0 ? kNameWidth : m_valueWidth; }
 

@@ -4,7 +4,10 @@
 
 namespace monitor::records {
 
-std::string BlackBoxFile(const std::string& folder, unsigned n) { return folder + "/" + std::to_string(n) + "_File.strg"; }
+std::string BlackBoxFile(const std::string& folder, unsigned n)
+{
+    return folder + "/" + std::to_string(n) + "_File.strg";
+}
 
 void RotateBlackBox(const std::string& folder, const BlackBoxShape& shape)
 {

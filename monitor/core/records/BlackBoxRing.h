@@ -6,8 +6,8 @@
 namespace monitor::records {
 
 struct BlackBoxShape {
-    unsigned files = 288;    // 24 hours at one record a second
-    unsigned records = 300;  // records per file
+    unsigned files = 288;   // 24 hours at one record a second
+    unsigned records = 300; // records per file
 };
 
 // "<folder>/<n>_File.strg".

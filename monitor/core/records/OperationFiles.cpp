@@ -9,9 +9,15 @@ namespace fs = std::filesystem;
 namespace {
 
 // A name from the list stays inside its folder: one with a folder part is no operation file.
-bool plainName(const std::string& name) { return !name.empty() && fs::path(name).filename() == name && name != ".." && name != "."; }
+bool plainName(const std::string& name)
+{
+    return !name.empty() && fs::path(name).filename() == name && name != ".." && name != ".";
+}
 
-bool sameFile(const fs::path& a, const std::string& b) { return !b.empty() && a.lexically_normal() == fs::path(b).lexically_normal(); }
+bool sameFile(const fs::path& a, const std::string& b)
+{
+    return !b.empty() && a.lexically_normal() == fs::path(b).lexically_normal();
+}
 
 } // namespace
 
@@ -41,8 +47,8 @@ FileBatchResult CopyOperationFiles(const std::vector<std::string>& names, const 
     FileBatchResult result{names.size(), 0};
     for (std::size_t i = 0; i < names.size(); ++i) {
         std::error_code ec;
-        if (!plainName(names[i]) ||
-            !fs::copy_file(fs::path(folder) / names[i], fs::path(target) / names[i], fs::copy_options::overwrite_existing, ec))
+        if (!plainName(names[i]) || !fs::copy_file(fs::path(folder) / names[i], fs::path(target) / names[i],
+                                                   fs::copy_options::overwrite_existing, ec))
             ++result.failed;
         progress(i + 1);
     }

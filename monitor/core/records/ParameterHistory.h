@@ -15,7 +15,7 @@ namespace monitor::records {
 
 class ParameterHistory {
 public:
-    static constexpr std::size_t kDefaultLimit = 3600;  // one hour
+    static constexpr std::size_t kDefaultLimit = 3600; // one hour
 
     explicit ParameterHistory(std::size_t limit = kDefaultLimit) : m_limit(limit) {}
 

@@ -213,10 +213,7 @@ void TFileStorage::Pause()
         m_state = OpState::Paused;
 }
 
-std::string TFileStorage::ExportCsv()
-{
-    return m_opPath.empty() ? std::string() : records::ExportCsv(m_opPath);
-}
+std::string TFileStorage::ExportCsv() { return m_opPath.empty() ? std::string() : records::ExportCsv(m_opPath); }
 
 std::string TFileStorage::GetOpFileName() const { return ReadOpFileName(m_place.settings); }
 

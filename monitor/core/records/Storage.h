@@ -5,11 +5,11 @@
 
 #include "monitor/core/records/BlackBoxRing.h"
 #include "monitor/core/records/FreeSpace.h"
-#include "monitor/core/records/format/LocalTime.h"
 #include "monitor/core/records/ParameterHistory.h"
-#include "monitor/core/records/format/StorageLayout.h"
 #include "monitor/core/records/StorageMessages.h"
 #include "monitor/core/records/StorageSettings.h"
+#include "monitor/core/records/format/LocalTime.h"
+#include "monitor/core/records/format/StorageLayout.h"
 
 #include <cstdint>
 #include <span>
@@ -19,7 +19,7 @@
 namespace qel {
 class TQelManager;
 class TQelParam;
-}
+} // namespace qel
 
 namespace monitor::records {
 
@@ -32,7 +32,7 @@ struct StoragePlace {
 
 // What the engine works with and does not own; each must outlive it.
 struct StorageServices {
-    const qel::TQelManager& model;  // values are looked up by parameter number at each append
+    const qel::TQelManager& model; // values are looked up by parameter number at each append
     const LocalClock& clock;
     const FreeSpace& space;
     StorageOperator& user;

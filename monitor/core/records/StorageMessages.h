@@ -10,14 +10,15 @@ namespace monitor::records {
 struct StorageMessage {
     std::string_view caption;
     std::string_view text;
-    int style = 1;             // the message box's style: 0 to 4, 3 asks "Да", "Нет", "Отмена"
-    int autoCloseSeconds = 0;  // 0: the operator closes it
+    int style = 1;            // the message box's style: 0 to 4, 3 asks "Да", "Нет", "Отмена"
+    int autoCloseSeconds = 0; // 0: the operator closes it
 };
 
-inline constexpr int kAnswerOk = 1;  // OK, "Да", or the end of the countdown; the only answer acted on
+inline constexpr int kAnswerOk = 1; // OK, "Да", or the end of the countdown; the only answer acted on
 
 inline constexpr StorageMessage kResumeQuestion{"Внимание", "Файл операции не сохранен. Продолжить запись?", 3, 0};
-inline constexpr StorageMessage kLastOperationLost{"Внимание", "Файл последней операции не найден или поврежден!", 0, 5};
+inline constexpr StorageMessage kLastOperationLost{"Внимание", "Файл последней операции не найден или поврежден!", 0,
+                                                   5};
 inline constexpr StorageMessage kLowSpace{"Сохранение", "Недостаточно места на диске. Удалите ненужные файлы", 1, 0};
 inline constexpr StorageMessage kRolledOver{
     "Сохранение", "Размер данных текущего файла операции достиг максимального размера. Будет создан новый файл.", 1, 3};

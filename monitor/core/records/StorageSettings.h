@@ -8,8 +8,8 @@
 namespace monitor::records {
 
 struct StorageSettingsFiles {
-    std::string settingsFile;  // the operator settings file: [STORAGE] OP_FILE_NAME, CHANNELS_NUM
-    std::string programIni;    // the program's INI file: [TIMER_INTERVAL] TOTAL_RECORDS
+    std::string settingsFile; // the operator settings file: [STORAGE] OP_FILE_NAME, CHANNELS_NUM
+    std::string programIni;   // the program's INI file: [TIMER_INTERVAL] TOTAL_RECORDS
 };
 
 inline constexpr std::int32_t kDefaultTotalRecords = 43200;

@@ -9,11 +9,11 @@ namespace monitor {
 namespace {
 
 const QCommandLineOption kHelp({"h", "help"}, "Print these options and end.");
-const QCommandLineOption kIni("ini", "The INI file in place of the one beside the program (operator settings: the "
-                                     "same path with .cfg).",
+const QCommandLineOption kIni("ini",
+                              "The INI file in place of the one beside the program (operator settings: the "
+                              "same path with .cfg).",
                               "path");
-const QCommandLineOption kPage("page", "The caption of the page shown after start-up.",
-                               "caption");
+const QCommandLineOption kPage("page", "The caption of the page shown after start-up.", "caption");
 const QCommandLineOption kRecord("record", "Record from the first second without the operator: an operation left "
                                            "unsaved goes on, else a new one starts.");
 const QCommandLineOption kScreenshot("screenshot", "Write a PNG of the window to path and keep running.", "path");
@@ -58,7 +58,8 @@ ParsedOptions parseMonitorOptions(const QStringList& arguments)
     const int ms = parser.value(kScreenshotAfter).toInt(&ok);
     if (!ok || ms < 0) {
         parsed.outcome = ParsedOptions::Outcome::Error;
-        parsed.error = QStringLiteral("--screenshot-after takes milliseconds, not '%1'.").arg(parser.value(kScreenshotAfter));
+        parsed.error =
+            QStringLiteral("--screenshot-after takes milliseconds, not '%1'.").arg(parser.value(kScreenshotAfter));
         return parsed;
     }
     o.screenshotAfterMs = ms;

@@ -32,7 +32,7 @@ std::string_view pagePasswordKey(PagePassword which);
 std::string pagePasswordIniLine(PagePassword which, std::string_view password);
 
 struct PagePasswords {
-    std::string system;      // stored forms
+    std::string system; // stored forms
     std::string engineering;
 };
 

@@ -107,8 +107,8 @@ TEST_F(ListFixture, HeldArrowMovesOnceThenRepeats)
     EXPECT_EQ(list.gList->topRow(), 11 - 8 + 1) << "the selection stays in view";
 
     // Lifting the finger off the button, even beside it, stops the repeat.
-    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(-30, -30), QPointF(-30, -30), Qt::LeftButton,
-                        Qt::NoButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(-30, -30), QPointF(-30, -30), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
     QCoreApplication::sendEvent(list.panDown, &release);
     EXPECT_FALSE(list.tmrScroll.isActive());
 

@@ -15,8 +15,7 @@ namespace monitor {
 namespace {
 
 struct UnlockFixture : ::testing::Test {
-    explicit UnlockFixture(std::uint32_t startMs = 10'000)
-        : driven(test::commandAndControlWords(), startMs)
+    explicit UnlockFixture(std::uint32_t startMs = 10'000) : driven(test::commandAndControlWords(), startMs)
     {
         mainForm.setGeometry(100, 50, 1024, 768);
     }

@@ -111,7 +111,10 @@ struct LinkTimingFixture : ::testing::Test {
         waitFor([] { return false; }, 20);
     }
 
-    void advanceTo(std::uint32_t t) { timer->advanceTo(t, [this] { settle(); }); }
+    void advanceTo(std::uint32_t t)
+    {
+        timer->advanceTo(t, [this] { settle(); });
+    }
 
     std::vector<std::uint32_t> blockTimes() const
     {

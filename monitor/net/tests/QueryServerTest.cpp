@@ -153,7 +153,7 @@ struct StalledClients : QueryServerFixture {
     static constexpr qint64 kReply = 300 * 116;
     std::vector<qel::TQelParam> many = std::vector<qel::TQelParam>(300);
     std::vector<std::unique_ptr<QTcpSocket>> stalled;
-    qint64 held = 0;  // the most the server held unsent
+    qint64 held = 0; // the most the server held unsent
 };
 
 // A client that never reads is dropped once its unread replies pass the bound, and the server never

@@ -21,8 +21,8 @@ std::vector<ChartPoint> chartPoints(const qel::TQelObj& obj, std::span<const std
     double last = 0;
     for (std::size_t i = 0; i < count; ++i) {
         if (i < n) {
-            const double v = qel::RawToDouble(obj.ValType, static_cast<std::uint32_t>(history[n - 1 - i]),
-                                              obj.Multiplier);
+            const double v =
+                qel::RawToDouble(obj.ValType, static_cast<std::uint32_t>(history[n - 1 - i]), obj.Multiplier);
             last = std::isfinite(v) ? v : 0.0;
             points.push_back({last, color, false});
         } else {
@@ -98,8 +98,8 @@ AxisRange curveRange(std::span<const CurvePoint> curve)
 {
     if (curve.empty())
         return {0, 1};
-    const auto [lo, hi] =
-        std::minmax_element(curve.begin(), curve.end(), [](const CurvePoint& a, const CurvePoint& b) { return a.y < b.y; });
+    const auto [lo, hi] = std::minmax_element(curve.begin(), curve.end(),
+                                              [](const CurvePoint& a, const CurvePoint& b) { return a.y < b.y; });
     if (lo->y == hi->y)
         return {lo->y - 1, lo->y + 1};
     return {lo->y, hi->y};

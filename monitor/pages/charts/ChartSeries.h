@@ -16,17 +16,17 @@ class TQelObj;
 
 namespace monitor {
 
-inline constexpr std::uint32_t kChartPaddedColor = 0x808080;  // TColor of seconds without a value
+inline constexpr std::uint32_t kChartPaddedColor = 0x808080; // TColor of seconds without a value
 inline constexpr std::uint32_t kChartNoZoneColor = 0x00FF00;
 inline constexpr std::uint32_t kChartLineColor = 0x40FF00;
-inline constexpr std::array<unsigned, 5> kChartSpans{1, 5, 15, 30, 60};  // minutes the operator picks from
-inline constexpr unsigned kChartMaxSpan = 60;                            // the histories hold one hour
-inline constexpr int kChartSmoothingFactor = 8;                          // curve points per point
+inline constexpr std::array<unsigned, 5> kChartSpans{1, 5, 15, 30, 60}; // minutes the operator picks from
+inline constexpr unsigned kChartMaxSpan = 60;                           // the histories hold one hour
+inline constexpr int kChartSmoothingFactor = 8;                         // curve points per point
 
 struct ChartPoint {
     double y = 0;
     std::uint32_t color = kChartPaddedColor;
-    bool padded = true;  // no value for this second: the oldest known value repeated
+    bool padded = true; // no value for this second: the oldest known value repeated
     friend bool operator==(const ChartPoint&, const ChartPoint&) = default;
 };
 
@@ -52,7 +52,7 @@ struct AxisRange {
 std::optional<AxisRange> fixedAxisRange(const qel::TQelObj& obj);
 
 struct CurvePoint {
-    double x = 0;  // point index, fractions between points
+    double x = 0; // point index, fractions between points
     double y = 0;
     std::uint32_t color = kChartPaddedColor;
 };
@@ -68,11 +68,11 @@ AxisRange curveRange(std::span<const CurvePoint> curve);
 // What the curve does inside one pixel column of the plot.
 struct CurveColumn {
     int column = 0;
-    double first = 0;  // y where the curve enters
-    double last = 0;   // y where it leaves
+    double first = 0; // y where the curve enters
+    double last = 0;  // y where it leaves
     double low = 0;
     double high = 0;
-    std::uint32_t color = kChartPaddedColor;  // the column's newest point's
+    std::uint32_t color = kChartPaddedColor; // the column's newest point's
 };
 
 // The curve over x from 0 to lastX on width columns, the columns without curve points left

@@ -6,10 +6,7 @@
 
 namespace monitor {
 
-DrawGrid::DrawGrid(QWidget* parent) : QWidget(parent)
-{
-    setAttribute(Qt::WA_OpaquePaintEvent);
-}
+DrawGrid::DrawGrid(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
 
 void DrawGrid::setRowHeight(int h)
 {

@@ -58,8 +58,7 @@ void TfrmAbout::refreshPage()
         warn(QStringLiteral(
             "Несовпадение версий файлов конфигурации и контроллера.Возможна некорректная работа установки!"));
         break;
-    case VersionVerdict::Match:
-        break;
+    case VersionVerdict::Match: break;
     }
     lblINI->setText(versionLabel(model->DeviceVersion));
     lblGOX->setText(versionLabel(versionFromValue(ControllerVersion)));

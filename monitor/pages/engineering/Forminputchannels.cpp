@@ -33,8 +33,8 @@ TfrmInputChannels::TfrmInputChannels(MainForm& main, const QString& caption, QWi
     qel::TQelManager* model = main.qelManager();
 
     makePageLabel(this, rowPlace(0, 20, kNameWidth), QStringLiteral("Канал:"));
-    pChannelSelect = makeBoundPanel(this, rowPlace(0, kValueLeft, kValueWidth), model, layout.channelSelect,
-                                    qel::foNone, true);
+    pChannelSelect =
+        makeBoundPanel(this, rowPlace(0, kValueLeft, kValueWidth), model, layout.channelSelect, qel::foNone, true);
     connect(pChannelSelect, &qel::TQelControl::OnMouseUp, this, &TfrmInputChannels::pChannelSelectMouseUp);
 
     for (std::size_t i = 0; i < layout.rows.size(); ++i) {
@@ -59,8 +59,8 @@ TfrmInputChannels::TfrmInputChannels(MainForm& main, const QString& caption, QWi
     }
     const int typeRow = static_cast<int>(layout.rows.size()) + 1;
     makeBoundPanel(this, rowPlace(typeRow, 20, kNameWidth), model, layout.typeObject, qel::foName, false);
-    pTypeInfo = makeBoundPanel(this, rowPlace(typeRow, kValueLeft, kValueWidth), model, layout.typeObject, qel::foNone,
-                               true);
+    pTypeInfo =
+        makeBoundPanel(this, rowPlace(typeRow, kValueLeft, kValueWidth), model, layout.typeObject, qel::foNone, true);
     connect(pTypeInfo, &qel::TQelControl::OnMouseUp, this, &TfrmInputChannels::pTypeInfoMouseUp);
     pBack = makeBackToEngineeringButton(this, main);
 }

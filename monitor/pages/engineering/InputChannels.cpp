@@ -10,33 +10,28 @@ constexpr std::uint32_t kMultiplierType = 2;
 
 const InputPageLayout& analogueInputPage()
 {
-    static const InputPageLayout layout{38,
-                                    {{{46, true, 0},
-                                      {39, true, 0},
-                                      {40, true, 0},
-                                      {41, false, 1},
-                                      {42, false, 2},
-                                      {43, true, 0},
-                                      {44, false, 0}}},
-                                    45,
-                                    &qel::TQelManager::AdcChannels,
-                                    "Выбор канала АЦП для настройки"};
+    static const InputPageLayout layout{
+        38,
+        {{{46, true, 0}, {39, true, 0}, {40, true, 0}, {41, false, 1}, {42, false, 2}, {43, true, 0}, {44, false, 0}}},
+        45,
+        &qel::TQelManager::AdcChannels,
+        "Выбор канала АЦП для настройки"};
     return layout;
 }
 
 const InputPageLayout& frequencyInputPage()
 {
     static const InputPageLayout layout{47,
-                                    {{{55, true, 0},
-                                      {48, false, 0},
-                                      {49, false, 0},
-                                      {50, false, 1},
-                                      {51, false, 2},
-                                      {52, true, 0},
-                                      {53, false, 0}}},
-                                    54,
-                                    &qel::TQelManager::FreqChannels,
-                                    "Выбор частотного входа для настройки"};
+                                        {{{55, true, 0},
+                                          {48, false, 0},
+                                          {49, false, 0},
+                                          {50, false, 1},
+                                          {51, false, 2},
+                                          {52, true, 0},
+                                          {53, false, 0}}},
+                                        54,
+                                        &qel::TQelManager::FreqChannels,
+                                        "Выбор частотного входа для настройки"};
     return layout;
 }
 

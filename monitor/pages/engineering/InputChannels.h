@@ -14,8 +14,8 @@ namespace monitor {
 
 struct InputValueRow {
     std::uint32_t id;
-    bool withUnit;     // value and unit; else the value alone
-    int unitPanel;     // 0: none, 1 or 2: the channel's unit shown beside it
+    bool withUnit; // value and unit; else the value alone
+    int unitPanel; // 0: none, 1 or 2: the channel's unit shown beside it
 };
 
 struct InputPageLayout {

@@ -26,12 +26,17 @@ ListButtons listButtonsFor(bool haveDrives, std::size_t itemCount, bool itemFocu
 
 FileCommands::FileCommands(records::TFileStorage& storage, std::string operationFolder, records::StorageOperator& user,
                            std::function<bool()> engineeringPassword)
-    : m_storage(storage), m_folder(std::move(operationFolder)), m_user(user),
+    : m_storage(storage),
+      m_folder(std::move(operationFolder)),
+      m_user(user),
       m_engineeringPassword(std::move(engineeringPassword))
 {
 }
 
-std::vector<std::string> FileCommands::files() const { return records::ListOperationFiles(m_folder, m_storage.OpPath()); }
+std::vector<std::string> FileCommands::files() const
+{
+    return records::ListOperationFiles(m_folder, m_storage.OpPath());
+}
 
 void FileCommands::Record()
 {
@@ -81,7 +86,8 @@ bool FileCommands::Delete(const std::vector<std::string>& names)
     }
     if (m_user.show(kDeleteQuestion) != records::kAnswerOk || !m_engineeringPassword())
         return false;
-    const std::string text = records::CompletionText(records::DeleteOperationFiles(names, m_folder, m_storage.OpPath()));
+    const std::string text =
+        records::CompletionText(records::DeleteOperationFiles(names, m_folder, m_storage.OpPath()));
     m_user.show({kDeleteDoneCaption, text, 1, 1});
     return true;
 }

@@ -219,7 +219,7 @@ void TfrmFile::ShowNotice(const records::StorageMessage& message, records::Stora
     if (openNotice(textOf(message.text)))
         return;
     std::erase_if(m_notices, [](const QPointer<TfrmMsg>& box) { return box.isNull(); });
-    TfrmMsg* box = MakeMessageBox(message).release();  // the main form's child, freed when it closes
+    TfrmMsg* box = MakeMessageBox(message).release(); // the main form's child, freed when it closes
     box->setAttribute(Qt::WA_DeleteOnClose);
     if (answered)
         connect(box, &QDialog::finished, this, [this, answered = std::move(answered)](int result) {

@@ -7,7 +7,7 @@
 namespace monitor {
 
 inline constexpr std::array<const char*, 12> MonthNames{"Янв", "Фев", "Мар", "Апр", "Мая", "Июн",
-                                                         "Июл", "Авг", "Сен", "Окт", "Ноя", "Дек"};
+                                                        "Июл", "Авг", "Сен", "Окт", "Ноя", "Дек"};
 
 // The time in the operator's long format: hours unpadded, minutes and seconds ("9:05:07").
 std::string timeText(int hour, int minute, int second);

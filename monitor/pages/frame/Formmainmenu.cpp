@@ -12,8 +12,7 @@
 
 namespace monitor {
 
-TfrmMainMenu::TfrmMainMenu(MainForm& main, const QString& caption, QWidget* parent)
-    : MonitorPage(main, caption, parent)
+TfrmMainMenu::TfrmMainMenu(MainForm& main, const QString& caption, QWidget* parent) : MonitorPage(main, caption, parent)
 {
     fillWithColor(*this, MainForm::kColor);
 

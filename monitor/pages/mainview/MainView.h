@@ -19,7 +19,7 @@ inline constexpr std::uint32_t kLoadObject = 3;
 inline constexpr std::uint32_t kDepthObject = 4;
 inline constexpr std::uint32_t kSpeedObject = 5;
 inline constexpr std::uint32_t kBoxDefaultObject = 6; // every box's name strip before a choice
-inline constexpr float kZeroDepthLimit = 50.0f;         // deepest depth that may be zeroed
+inline constexpr float kZeroDepthLimit = 50.0f;       // deepest depth that may be zeroed
 
 enum class SpeedArrow { None, Up, Down };
 

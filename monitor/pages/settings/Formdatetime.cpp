@@ -41,8 +41,8 @@ TfrmDateTime::TfrmDateTime(MainForm& main, const QString& caption, QWidget* pare
     for (int f = 0; f < DateTimeEntry::kFieldCount; ++f) {
         QLabel* label = makePageLabel(this, {kFieldLefts[f], kFieldTop - 40, kFieldWidth, 36}, labels[f]);
         label->setAlignment(Qt::AlignCenter);
-        qel::TQelPanel* field = makePageButton(this, {kFieldLefts[f], kFieldTop, kFieldWidth, kFieldHeight},
-                                               QStringLiteral("00"));
+        qel::TQelPanel* field =
+            makePageButton(this, {kFieldLefts[f], kFieldTop, kFieldWidth, kFieldHeight}, QStringLiteral("00"));
         connect(field, &qel::TQelControl::OnMouseUp, this, [this, f] { fieldMouseUp(f); });
         fields[static_cast<std::size_t>(f)] = field;
     }

@@ -84,7 +84,8 @@ TfrmSetup::TfrmSetup(MainForm& main, const QString& caption, QWidget* parent, co
         qel::TQelPanel* value =
             makeBoundPanel(this, {left, top, kValueWidth, kRowHeight}, model, r.id, qel::foValueAndUnit, true);
         value->setObjectName(QString::fromUtf8(r.valueName));
-        connect(value, &qel::TQelControl::OnMouseUp, this, [this, value, &r] { panelMouseUp(value, r.edit, r.partner); });
+        connect(value, &qel::TQelControl::OnMouseUp, this,
+                [this, value, &r] { panelMouseUp(value, r.edit, r.partner); });
         m_panels.push_back(value);
         if (!r.plantName)
             continue;

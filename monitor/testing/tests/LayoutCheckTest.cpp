@@ -51,9 +51,23 @@ TEST(LayoutCheck, FindsEachFaultAndOnlyThose)
         std::size_t faults;
     };
     const Case cases[] = {
-        {"side by side", [](QWidget& w) { panel(&w, {0, 0, 150, 48}, "OK"); panel(&w, {150, 0, 150, 48}, "OK"); }, 0},
-        {"overlapping", [](QWidget& w) { panel(&w, {0, 0, 150, 48}, "OK"); panel(&w, {149, 0, 150, 48}, "OK"); }, 1},
-        {"past the right edge", [](QWidget& w) { panel(&w, {900, 0, 150, 48}, "OK"); }, 1},
+        {"side by side",
+         [](QWidget& w) {
+             panel(&w, {0, 0, 150, 48}, "OK");
+             panel(&w, {150, 0, 150, 48}, "OK");
+         },
+         0},
+        {"overlapping",
+         [](QWidget& w) {
+             panel(&w, {0, 0, 150, 48}, "OK");
+             panel(&w, {149, 0, 150, 48}, "OK");
+         },
+         1},
+        {"past the right edge",
+         [](QWidget& w) {
+             panel(&w, {900, 0, 150, 48}, "OK");
+         },
+         1},
         {"inside a child, past its edge",
          [](QWidget& w) {
              auto* frame = new QWidget(&w);
@@ -61,14 +75,46 @@ TEST(LayoutCheck, FindsEachFaultAndOnlyThose)
              panel(frame, {100, 0, 150, 48}, "OK");
          },
          1},
-        {"a limit too wide for its panel", [](QWidget& w) { limit(&w, {0, 0, 150, 48}, "120.00000000 бар"); }, 1},
-        {"the same limit trimmed", [](QWidget& w) { limit(&w, {0, 0, 150, 48}, "120 бар"); }, 0},
-        {"a limit too wide for one line", [](QWidget& w) { limit(&w, {0, 0, 150, 120}, "120.00000000 бар"); }, 1},
-        {"a tall panel wraps its words", [](QWidget& w) { panel(&w, {0, 0, 200, 120}, "Сохранить текущие установки"); }, 0},
-        {"a word wider than a tall panel", [](QWidget& w) { panel(&w, {0, 0, 60, 120}, "Разблокировать"); }, 1},
-        {"a label too narrow", [](QWidget& w) { label(&w, {0, 0, 40, 30}, "Минимум оператора"); }, 1},
-        {"a label too low", [](QWidget& w) { label(&w, {0, 0, 300, 6}, "Минимум"); }, 1},
-        {"a wrapping label", [](QWidget& w) { label(&w, {0, 0, 120, 80}, "Выводить сообщение при выходе", true); }, 0},
+        {"a limit too wide for its panel",
+         [](QWidget& w) {
+             limit(&w, {0, 0, 150, 48}, "120.00000000 бар");
+         },
+         1},
+        {"the same limit trimmed",
+         [](QWidget& w) {
+             limit(&w, {0, 0, 150, 48}, "120 бар");
+         },
+         0},
+        {"a limit too wide for one line",
+         [](QWidget& w) {
+             limit(&w, {0, 0, 150, 120}, "120.00000000 бар");
+         },
+         1},
+        {"a tall panel wraps its words",
+         [](QWidget& w) {
+             panel(&w, {0, 0, 200, 120}, "Сохранить текущие установки");
+         },
+         0},
+        {"a word wider than a tall panel",
+         [](QWidget& w) {
+             panel(&w, {0, 0, 60, 120}, "Разблокировать");
+         },
+         1},
+        {"a label too narrow",
+         [](QWidget& w) {
+             label(&w, {0, 0, 40, 30}, "Минимум оператора");
+         },
+         1},
+        {"a label too low",
+         [](QWidget& w) {
+             label(&w, {0, 0, 300, 6}, "Минимум");
+         },
+         1},
+        {"a wrapping label",
+         [](QWidget& w) {
+             label(&w, {0, 0, 120, 80}, "Выводить сообщение при выходе", true);
+         },
+         0},
         {"a hidden control is not there",
          [](QWidget& w) {
              panel(&w, {0, 0, 150, 48}, "OK");
@@ -91,8 +137,18 @@ TEST(LayoutCheck, FindsEachFaultAndOnlyThose)
              picture->setGeometry(0, 0, 300, 100);
          },
          1},
-        {"a see-through frame below", [](QWidget& w) { panel(&w, {0, 0, 300, 100}, {}, 0); panel(&w, {10, 10, 100, 48}, "OK"); }, 0},
-        {"an opaque panel below", [](QWidget& w) { panel(&w, {0, 0, 300, 100}, {}); panel(&w, {10, 10, 100, 48}, "OK"); }, 1},
+        {"a see-through frame below",
+         [](QWidget& w) {
+             panel(&w, {0, 0, 300, 100}, {}, 0);
+             panel(&w, {10, 10, 100, 48}, "OK");
+         },
+         0},
+        {"an opaque panel below",
+         [](QWidget& w) {
+             panel(&w, {0, 0, 300, 100}, {});
+             panel(&w, {10, 10, 100, 48}, "OK");
+         },
+         1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

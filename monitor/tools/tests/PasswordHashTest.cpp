@@ -34,9 +34,9 @@ TEST(PasswordHashTool, PrintsALineThatTheMonitorReadsBack)
 
 TEST(PasswordHashTool, RefusesWhatTheKeypadCannotType)
 {
-    for (const QStringList& args : {QStringList{}, QStringList{"system"}, QStringList{"system", ""},
-                                    QStringList{"system", "12a4"}, QStringList{"other", "1234"},
-                                    QStringList{"system", "1234", "5"}}) {
+    for (const QStringList& args :
+         {QStringList{}, QStringList{"system"}, QStringList{"system", ""}, QStringList{"system", "12a4"},
+          QStringList{"other", "1234"}, QStringList{"system", "1234", "5"}}) {
         SCOPED_TRACE(args.join(' ').toStdString());
         const ToolRun r = run(args);
         EXPECT_EQ(r.exitCode, 2);

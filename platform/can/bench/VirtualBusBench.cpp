@@ -31,7 +31,7 @@ using Clock = std::chrono::steady_clock;
 constexpr std::uint32_t kData = 0x100;
 constexpr std::uint32_t kPing = 0x200;
 constexpr std::uint32_t kPong = 0x201;
-constexpr std::uint32_t kCounted = 0x300;  // data: the count, 4 bytes
+constexpr std::uint32_t kCounted = 0x300; // data: the count, 4 bytes
 constexpr std::uint32_t kQuit = 0x3FF;
 
 // One end of the bus, whichever the implementation; receive waits for an arrival, never polls.
@@ -46,7 +46,8 @@ class QtEnd final : public End {
 public:
     bool open(const std::string& busName)
     {
-        m_device.reset(QCanBus::instance()->createDevice(QStringLiteral("virtualcan"), QString::fromStdString(busName)));
+        m_device.reset(
+            QCanBus::instance()->createDevice(QStringLiteral("virtualcan"), QString::fromStdString(busName)));
         if (!m_device || !m_device->connectDevice())
             return false;
         const QDeadlineTimer deadline(3000);
@@ -56,7 +57,8 @@ public:
     }
     bool send(const CanFrame& f) override
     {
-        return m_device->writeFrame(QCanBusFrame(f.id, QByteArray(reinterpret_cast<const char*>(f.data.data()), f.len)));
+        return m_device->writeFrame(
+            QCanBusFrame(f.id, QByteArray(reinterpret_cast<const char*>(f.data.data()), f.len)));
     }
     bool receive(CanFrame& f, int timeoutMs) override
     {
@@ -81,7 +83,10 @@ private:
 
 class OurEnd final : public End {
 public:
-    bool open(const std::string& busName, bool hostsHub) { return m_bus.open(busName, testsupport::virtualBus(hostsHub)); }
+    bool open(const std::string& busName, bool hostsHub)
+    {
+        return m_bus.open(busName, testsupport::virtualBus(hostsHub));
+    }
     bool send(const CanFrame& f) override { return m_bus.send(f); }
     bool receive(CanFrame& f, int timeoutMs) override
     {
@@ -95,7 +100,7 @@ private:
 std::unique_ptr<End> openEnd(bool qt, const std::string& busName, bool hostsHub)
 {
     if (qt) {
-        auto end = std::make_unique<QtEnd>();  // Qt's plugin hosts its hub by itself
+        auto end = std::make_unique<QtEnd>(); // Qt's plugin hosts its hub by itself
         return end->open(busName) ? std::move(end) : nullptr;
     }
     auto end = std::make_unique<OurEnd>();
@@ -131,7 +136,7 @@ int farEnd(bool qt, const std::string& busName)
 }
 
 struct Figures {
-    double roundTripUs = 0;  // median
+    double roundTripUs = 0; // median
     double framesPerSecond = 0;
 };
 
@@ -207,7 +212,8 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QLoggingCategory::setFilterRules(QStringLiteral("qt.canbus*=false"));
     QCommandLineParser parser;
-    parser.setApplicationDescription("The virtual CAN bus between two processes: Qt's plugin alone and this bus layer.");
+    parser.setApplicationDescription(
+        "The virtual CAN bus between two processes: Qt's plugin alone and this bus layer.");
     parser.addHelpOption();
     const QCommandLineOption roundsOption("rounds", "Round trips measured (default 2000).", "n", "2000");
     const QCommandLineOption framesOption("frames", "Frames sent one way (default 200000).", "n", "200000");

@@ -45,7 +45,7 @@ protected:
     }
 
     quint16 m_port = 0;
-    CanBus m_device;  // plays a device on the network
+    CanBus m_device; // plays a device on the network
 };
 
 TEST_F(CcLibrary, OpenRefusesWrongVersionAndMissingNetwork)
@@ -79,8 +79,8 @@ TEST_F(CcLibrary, ReceiveTakesOnlySelectedStandardIdentifiers)
     EXPECT_EQ(msg.Id, 0x0u);
     EXPECT_EQ(len, 6u);
     EXPECT_EQ((std::array<std::uint8_t, 8>{0x64, 0, 0x78, 0x56, 0x34, 0x12, 0, 0}),
-              (std::array<std::uint8_t, 8>{msg.Data[0], msg.Data[1], msg.Data[2], msg.Data[3], msg.Data[4],
-                                           msg.Data[5], msg.Data[6], msg.Data[7]}));
+              (std::array<std::uint8_t, 8>{msg.Data[0], msg.Data[1], msg.Data[2], msg.Data[3], msg.Data[4], msg.Data[5],
+                                           msg.Data[6], msg.Data[7]}));
     std::memset(msg.Data, 0xAA, sizeof msg.Data);
     ASSERT_EQ(receive(h, msg, len), CAN_OK);
     EXPECT_EQ(msg.Id, 0xFEu);
@@ -95,7 +95,7 @@ TEST_F(CcLibrary, ReceiveManyTakesTheSelectedMessagesAtOnce)
     ASSERT_NE(h, 0);
     const auto sel = deviceSelection();
     ASSERT_TRUE(m_device.send({0x05, false, false, 6, {0x64, 0, 1, 2, 3, 4}}));
-    ASSERT_TRUE(m_device.send({0x100, false, false, 6, {9, 9, 9, 9, 9, 9}}));  // not selected
+    ASSERT_TRUE(m_device.send({0x100, false, false, 6, {9, 9, 9, 9, 9, 9}})); // not selected
     ASSERT_TRUE(m_device.send({0x06, false, false, 2, {0x65, 0}}));
     ASSERT_TRUE(m_device.send({0x07, false, false, 8, {1, 2, 3, 4, 5, 6, 7, 8}}));
 
@@ -105,11 +105,11 @@ TEST_F(CcLibrary, ReceiveManyTakesTheSelectedMessagesAtOnce)
     std::array<std::uint32_t, 4> lens{};
     // Capacity 4 is only reached with the unselected message: the call takes all four at once.
     std::int32_t got = 0;
-    ASSERT_TRUE(cantest::waitFor([&] {
-        return (got = CanReceiveMany(h, msgs.data(), lens.data(), 4, sel.data(), 20)) != CAN_NO_MESSAGE;
-    }));
-    if (got < 3)  // the hub may have forwarded them in two reads
-        got += CanReceiveMany(h, msgs.data() + got, lens.data() + got, 4 - static_cast<std::uint32_t>(got), sel.data(), 500);
+    ASSERT_TRUE(cantest::waitFor(
+        [&] { return (got = CanReceiveMany(h, msgs.data(), lens.data(), 4, sel.data(), 20)) != CAN_NO_MESSAGE; }));
+    if (got < 3) // the hub may have forwarded them in two reads
+        got += CanReceiveMany(h, msgs.data() + got, lens.data() + got, 4 - static_cast<std::uint32_t>(got), sel.data(),
+                              500);
     ASSERT_EQ(got, 3);
     EXPECT_EQ(msgs[0].Id, 0x05u);
     EXPECT_EQ(lens[0], 6u);

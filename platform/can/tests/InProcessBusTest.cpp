@@ -17,7 +17,8 @@ TEST(InProcessBus, MembersOfOneNameShareABusWhateverThePlugin)
     ASSERT_TRUE(b.open("inprocess:bench", options));
     ASSERT_TRUE(other.open("inprocess:elsewhere", options));
 
-    const std::vector<CanFrame> frames{{0x1, false, false, 1, {1}}, {0x1ABCDEF0, true, false, 8, {1, 2, 3, 4, 5, 6, 7, 8}}};
+    const std::vector<CanFrame> frames{{0x1, false, false, 1, {1}},
+                                       {0x1ABCDEF0, true, false, 8, {1, 2, 3, 4, 5, 6, 7, 8}}};
     ASSERT_TRUE(a.send(frames));
     std::vector<CanFrame> got;
     EXPECT_EQ(b.receiveMany(got, 10, 1, std::chrono::microseconds(0)), CanBus::Receive::Frame)
@@ -31,7 +32,8 @@ TEST(InProcessBus, MembersOfOneNameShareABusWhateverThePlugin)
     ASSERT_TRUE(a.send(frames[0]));
     CanBus c;
     ASSERT_TRUE(c.open("inprocess:bench", options));
-    EXPECT_EQ(c.receive(f, std::chrono::milliseconds(5)), CanBus::Receive::Empty) << "a bus keeps no frames for late members";
+    EXPECT_EQ(c.receive(f, std::chrono::milliseconds(5)), CanBus::Receive::Empty)
+        << "a bus keeps no frames for late members";
     ASSERT_TRUE(c.send(frames[0]));
     ASSERT_EQ(a.receive(f, std::chrono::milliseconds(5)), CanBus::Receive::Frame);
     EXPECT_EQ(f, frames[0]);

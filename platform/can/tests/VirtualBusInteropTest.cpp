@@ -130,11 +130,13 @@ TEST(VirtualBusHub, KeepsChannelsApartAndSurvivesLinesThatAreNoFrames)
               "can0:noframe\n"
               "can0:1:2:3\n"
               "no colon at all\n"
-              "can0:" + QByteArray(10000, 'x') + "\n"
+              "can0:" +
+              QByteArray(10000, 'x') +
+              "\n"
               "\n"
               "can0:5##01\r\n"
               "can1:6##02\n"
-              "can0:7#X#0304");  // no line feed yet
+              "can0:7#X#0304"); // no line feed yet
     ASSERT_TRUE(raw.waitForBytesWritten(3000));
     CanFrame got;
     ASSERT_TRUE(cantest::receiveWithin(can0, got));
@@ -175,8 +177,12 @@ TEST(VirtualBusHub, ABurstOfAnInProcessSenderReachesSocketAndInProcessClientsInO
     constexpr std::uint32_t kFrames = 100000;
     constexpr std::uint32_t kBatch = 250;
     const auto frameNumber = [](std::uint32_t n) {
-        return CanFrame{n & 0x7FF, false, false, 3,
-                        {static_cast<std::uint8_t>(n), static_cast<std::uint8_t>(n >> 8), static_cast<std::uint8_t>(n >> 16)}};
+        return CanFrame{
+            n & 0x7FF,
+            false,
+            false,
+            3,
+            {static_cast<std::uint8_t>(n), static_cast<std::uint8_t>(n >> 8), static_cast<std::uint8_t>(n >> 16)}};
     };
     std::vector<CanFrame> batch;
     for (std::uint32_t n = 0; n < kFrames; n += kBatch) {
@@ -193,15 +199,18 @@ TEST(VirtualBusHub, ABurstOfAnInProcessSenderReachesSocketAndInProcessClientsInO
     }));
     std::uint32_t rawHeard = 0;
     bool rawInOrder = true;
-    ASSERT_TRUE(cantest::waitFor([&] {
-        raw.waitForReadyRead(10);
-        for (; raw.canReadLine(); ++rawHeard) {
-            const QByteArray line = raw.readLine().chopped(1);
-            const auto frame = platform::can::virtualbus::parseForwardedLine(std::string_view(line.data(), line.size()));
-            rawInOrder = rawInOrder && frame == frameNumber(rawHeard);
-        }
-        return rawHeard >= kFrames;
-    }, 30000));
+    ASSERT_TRUE(cantest::waitFor(
+        [&] {
+            raw.waitForReadyRead(10);
+            for (; raw.canReadLine(); ++rawHeard) {
+                const QByteArray line = raw.readLine().chopped(1);
+                const auto frame =
+                    platform::can::virtualbus::parseForwardedLine(std::string_view(line.data(), line.size()));
+                rawInOrder = rawInOrder && frame == frameNumber(rawHeard);
+            }
+            return rawHeard >= kFrames;
+        },
+        30000));
     EXPECT_TRUE(rawInOrder);
     ASSERT_EQ(heard.size(), kFrames);
     for (std::uint32_t n = 0; n < kFrames; ++n)

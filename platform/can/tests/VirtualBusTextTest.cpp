@@ -19,7 +19,9 @@ TEST(VirtualBusText, SendLinesAreThoseOfQtsPlugin)
         const char* line;
     };
     const Case cases[] = {
-        {"standard, decimal identifier, lower-case hex", 0, {0x05A, false, false, 6, {0x64, 0x00, 0xAB, 0xCD, 0xEF, 0x10}},
+        {"standard, decimal identifier, lower-case hex",
+         0,
+         {0x05A, false, false, 6, {0x64, 0x00, 0xAB, 0xCD, 0xEF, 0x10}},
          "can0:90##6400abcdef10\n"},
         {"no data", 1, {0x7FF, false, false, 0, {}}, "can1:2047##\n"},
         {"extended", 0, {0x1ABCDEF0, true, false, 8, {1, 2, 3, 4, 5, 6, 7, 8}}, "can0:448585456#X#0102030405060708\n"},
@@ -54,16 +56,16 @@ TEST(VirtualBusText, ForwardedLinesGiveClassicFramesAndNothingElse)
         {"291#R#", CanFrame{0x123, false, true, 0, {}}},
         {"291#XR#", CanFrame{0x123, true, true, 0, {}}},
         {"5#BEL#01", CanFrame{0x5, false, false, 1, {1}}},
-        {"2048##", std::nullopt},                      // beyond 11 bits without X
-        {"536870912#X#", std::nullopt},                // beyond 29 bits
-        {"99999999999999999999##", std::nullopt},      // beyond 32 bits
+        {"2048##", std::nullopt},                 // beyond 11 bits without X
+        {"536870912#X#", std::nullopt},           // beyond 29 bits
+        {"99999999999999999999##", std::nullopt}, // beyond 32 bits
         {"-1##", std::nullopt},
         {"12a##", std::nullopt},
         {"##01", std::nullopt},
         {"5#Q#01", std::nullopt},
-        {"5##0", std::nullopt},                        // half a byte
+        {"5##0", std::nullopt}, // half a byte
         {"5##0g", std::nullopt},
-        {"5#F#000102030405060708", std::nullopt},      // more than a classic frame holds
+        {"5#F#000102030405060708", std::nullopt}, // more than a classic frame holds
         {"5#01", std::nullopt},
         {"", std::nullopt},
         {"disconnect:can0", std::nullopt},

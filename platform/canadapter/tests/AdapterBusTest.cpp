@@ -29,14 +29,10 @@ TEST(AdapterBus, AcceptanceFilter)
         bool accepted;
     };
     const Case cases[] = {
-        {{0x585, false, false, 8, {}}, 0x585, 0xFFFF, true},
-        {{0x586, false, false, 8, {}}, 0x585, 0xFFFF, false},
-        {{0x5FF, false, false, 8, {}}, 0x585, 0xF580, true},
-        {{0x605, false, false, 8, {}}, 0x585, 0xF580, false},
-        {{0x0FF, false, false, 8, {}}, 0x0FF, 0xFF80, true},
-        {{0x0DE, false, false, 8, {}}, 0x0FF, 0xFF80, true},
-        {{0x17F, false, false, 8, {}}, 0x0FF, 0xFF80, false},
-        {{0x585, true, false, 8, {}}, 0x585, 0xFFFF, false},
+        {{0x585, false, false, 8, {}}, 0x585, 0xFFFF, true},  {{0x586, false, false, 8, {}}, 0x585, 0xFFFF, false},
+        {{0x5FF, false, false, 8, {}}, 0x585, 0xF580, true},  {{0x605, false, false, 8, {}}, 0x585, 0xF580, false},
+        {{0x0FF, false, false, 8, {}}, 0x0FF, 0xFF80, true},  {{0x0DE, false, false, 8, {}}, 0x0FF, 0xFF80, true},
+        {{0x17F, false, false, 8, {}}, 0x0FF, 0xFF80, false}, {{0x585, true, false, 8, {}}, 0x585, 0xFFFF, false},
         {{0x585, false, true, 0, {}}, 0x585, 0xFFFF, false},
     };
     for (const Case& c : cases)

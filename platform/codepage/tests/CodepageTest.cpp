@@ -10,8 +10,8 @@ TEST(Codepage, CyrillicRoundTripsThroughWindows1251)
 {
     const std::string text = "Давление, кгс/см, °C Ёё";
     const std::string bytes = fromUtf8(text, Codepage::Windows1251);
-    EXPECT_EQ(bytes.size(), 23u);  // one byte per character
-    EXPECT_EQ(static_cast<unsigned char>(bytes[0]), 0xC4);  // Д
+    EXPECT_EQ(bytes.size(), 23u);                          // one byte per character
+    EXPECT_EQ(static_cast<unsigned char>(bytes[0]), 0xC4); // Д
     EXPECT_EQ(toUtf8(bytes, Codepage::Windows1251), text);
 }
 
@@ -28,9 +28,9 @@ TEST(Codepage, UnassignedBytesRoundTripAsTheirC1Controls)
         unsigned char byte;
     };
     // Every byte without a character in either code page.
-    for (const Case c : {Case{Codepage::Windows1251, 0x98}, Case{Codepage::Windows1252, 0x81},
-                         Case{Codepage::Windows1252, 0x8D}, Case{Codepage::Windows1252, 0x8F},
-                         Case{Codepage::Windows1252, 0x90}, Case{Codepage::Windows1252, 0x9D}}) {
+    for (const Case c :
+         {Case{Codepage::Windows1251, 0x98}, Case{Codepage::Windows1252, 0x81}, Case{Codepage::Windows1252, 0x8D},
+          Case{Codepage::Windows1252, 0x8F}, Case{Codepage::Windows1252, 0x90}, Case{Codepage::Windows1252, 0x9D}}) {
         SCOPED_TRACE(int(c.byte));
         const std::string bytes = std::string("a") + char(c.byte) + "z";
         const std::string c1 = std::string("a\xC2") + char(c.byte) + "z";
@@ -56,5 +56,5 @@ TEST(Codepage, UnmappableInputIsReplacedNotLost)
     // A Chinese character has no Windows-1251 byte; invalid UTF-8 neither.
     EXPECT_EQ(fromUtf8("a中z", Codepage::Windows1251), "a?z");
     EXPECT_EQ(fromUtf8("a\xFFz", Codepage::Windows1251), "a?z");
-    EXPECT_EQ(fromUtf8("a\xD0", Codepage::Windows1251), "a?");  // cut sequence at the end
+    EXPECT_EQ(fromUtf8("a\xD0", Codepage::Windows1251), "a?"); // cut sequence at the end
 }

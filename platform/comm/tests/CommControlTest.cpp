@@ -5,11 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <optional>
-#include <vector>
 #include <fcntl.h>
+#include <optional>
 #include <termios.h>
 #include <unistd.h>
+#include <vector>
 
 using platform::CommControl;
 using testsupport::PseudoTerminal;
@@ -173,25 +173,31 @@ TEST_F(CommControlTest, OutputTheLineCannotTakeWaitsInTheOutputBuffer)
     EXPECT_GT(port.OutBufferCount(), 0);
 
     std::size_t received = 0;
-    ASSERT_TRUE(waitUntil([&] {
-        std::vector<std::uint8_t> chunk = pty.read(65536, 5);
-        received += chunk.size();
-        port.OutBufferCount();
-        return received >= block.size();
-    }, 10000));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            std::vector<std::uint8_t> chunk = pty.read(65536, 5);
+            received += chunk.size();
+            port.OutBufferCount();
+            return received >= block.size();
+        },
+        10000));
     EXPECT_EQ(received, block.size());
     EXPECT_EQ(port.OutBufferCount(), 0);
 }
 
 TEST(CommSettings, SettingsTextIsCheckedAndKeptAsGiven)
 {
-    struct Case { const char* text; bool accepted; };
+    struct Case {
+        const char* text;
+        bool accepted;
+    };
     const Case cases[] = {
-        {"57600,n,8,1", true}, {"9600,N,8,1", true}, {"115200,e,7,2", true}, {"19200,O,8,1.5", true},
-        {"38400,m,8,1", true}, {"4800,s,8,1", true},
-        {"28800,n,8,1", true}, {"0,n,8,1", false}, {"-9600,n,8,1", false}, {"9999999,n,8,1", false},
-        {"57600,x,8,1", false}, {"57600,n,9,1", false}, {"57600,n,8,3", false},
-        {"57600,n,8", false}, {"", false}, {"fast,n,8,1", false},
+        {"57600,n,8,1", true},    {"9600,N,8,1", true},   {"115200,e,7,2", true},
+        {"19200,O,8,1.5", true},  {"38400,m,8,1", true},  {"4800,s,8,1", true},
+        {"28800,n,8,1", true},    {"0,n,8,1", false},     {"-9600,n,8,1", false},
+        {"9999999,n,8,1", false}, {"57600,x,8,1", false}, {"57600,n,9,1", false},
+        {"57600,n,8,3", false},   {"57600,n,8", false},   {"", false},
+        {"fast,n,8,1", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

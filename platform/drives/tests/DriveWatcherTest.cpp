@@ -15,7 +15,10 @@ namespace {
 using testsupport::waitFor;
 
 // Lets every poll that falls in the next period run.
-void idleOnePoll() { waitFor([] { return false; }, DriveWatcher::kPollMs + 200); }
+void idleOnePoll()
+{
+    waitFor([] { return false; }, DriveWatcher::kPollMs + 200);
+}
 
 TEST(DriveWatcherTest, ReportsEachChangeOfTheMountTableOnce)
 {

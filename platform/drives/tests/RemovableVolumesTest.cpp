@@ -15,12 +15,11 @@ namespace fs = std::filesystem;
 
 TEST(RemovableVolumesTest, MountTableFieldsWithTheirEscapesUndone)
 {
-    const std::vector<MountEntry> entries =
-        parseMountTable("/dev/sda1 / ext4 rw 0 0\n"
-                        "/dev/sdb1 /media/op/USB\\040STICK vfat rw 0 0\n"
-                        "\n"
-                        "lonely\n"
-                        "/dev/sdc1 /mnt/back\\134slash ext4 rw 0 0");
+    const std::vector<MountEntry> entries = parseMountTable("/dev/sda1 / ext4 rw 0 0\n"
+                                                            "/dev/sdb1 /media/op/USB\\040STICK vfat rw 0 0\n"
+                                                            "\n"
+                                                            "lonely\n"
+                                                            "/dev/sdc1 /mnt/back\\134slash ext4 rw 0 0");
     const std::vector<MountEntry> want{
         {"/dev/sda1", "/"}, {"/dev/sdb1", "/media/op/USB STICK"}, {"/dev/sdc1", "/mnt/back\\slash"}};
     EXPECT_EQ(entries, want);
@@ -29,7 +28,8 @@ TEST(RemovableVolumesTest, MountTableFieldsWithTheirEscapesUndone)
 // A block-device tree as /sys/class/block shows it: whole disks with their flag, partitions as
 // links into their disk's folder.
 struct SysBlock {
-    explicit SysBlock(const testsupport::TempDir& dir) : root(dir.path() / "class_block"), devices(dir.path() / "devices")
+    explicit SysBlock(const testsupport::TempDir& dir)
+        : root(dir.path() / "class_block"), devices(dir.path() / "devices")
     {
         fs::create_directories(root);
     }
@@ -85,9 +85,9 @@ TEST(RemovableVolumesTest, TheWatcherListsTheWritableRemovableMountsSorted)
     fs::create_directories(a);
     std::string escapedB = b;
     escapedB.replace(escapedB.find(' '), 1, "\\040");
-    const std::string mounts = dir.write("mounts", "/dev/sda1 " + dir.file("root") + " ext4 rw 0 0\n/dev/sdb2 " +
-                                                       escapedB + " vfat rw 0 0\n/dev/sdb1 " + a +
-                                                       " vfat rw 0 0\n/dev/sdb1 " + a + " vfat rw 0 0\n");
+    const std::string mounts =
+        dir.write("mounts", "/dev/sda1 " + dir.file("root") + " ext4 rw 0 0\n/dev/sdb2 " + escapedB +
+                                " vfat rw 0 0\n/dev/sdb1 " + a + " vfat rw 0 0\n/dev/sdb1 " + a + " vfat rw 0 0\n");
     DriveWatcher watcher(mounts, sys.root.string());
     EXPECT_EQ(watcher.removableVolumes(), (std::vector<std::string>{b, a}));
 

@@ -115,9 +115,12 @@ TEST_F(Painting, GradientModesRunFromStartToEndColour)
     const Case cases[] = {
         {"horizontal", LinearGradientMode::LinearGradientModeHorizontal, {2, 50}, {97, 50}, {50, 2}, {50, 97}},
         {"vertical", LinearGradientMode::LinearGradientModeVertical, {50, 2}, {50, 97}, {2, 50}, {97, 50}},
-        {"forward diagonal", LinearGradientMode::LinearGradientModeForwardDiagonal, {2, 2}, {97, 97}, {97, 2},
-         {2, 97}},
-        {"backward diagonal", LinearGradientMode::LinearGradientModeBackwardDiagonal, {97, 2}, {2, 97}, {2, 2},
+        {"forward diagonal", LinearGradientMode::LinearGradientModeForwardDiagonal, {2, 2}, {97, 97}, {97, 2}, {2, 97}},
+        {"backward diagonal",
+         LinearGradientMode::LinearGradientModeBackwardDiagonal,
+         {97, 2},
+         {2, 97},
+         {2, 2},
          {97, 97}},
     };
     for (const Case& c : cases) {
@@ -192,10 +195,14 @@ TEST_F(Painting, TextIsPlacedNineWaysAndRendersCyrillic)
         int column, row; // third of the box that holds the ink
     };
     const Case cases[] = {
-        {StringAlignment::Near, StringAlignment::Near, 0, 0},     {StringAlignment::Center, StringAlignment::Near, 1, 0},
-        {StringAlignment::Far, StringAlignment::Near, 2, 0},      {StringAlignment::Near, StringAlignment::Center, 0, 1},
-        {StringAlignment::Center, StringAlignment::Center, 1, 1}, {StringAlignment::Far, StringAlignment::Center, 2, 1},
-        {StringAlignment::Near, StringAlignment::Far, 0, 2},      {StringAlignment::Center, StringAlignment::Far, 1, 2},
+        {StringAlignment::Near, StringAlignment::Near, 0, 0},
+        {StringAlignment::Center, StringAlignment::Near, 1, 0},
+        {StringAlignment::Far, StringAlignment::Near, 2, 0},
+        {StringAlignment::Near, StringAlignment::Center, 0, 1},
+        {StringAlignment::Center, StringAlignment::Center, 1, 1},
+        {StringAlignment::Far, StringAlignment::Center, 2, 1},
+        {StringAlignment::Near, StringAlignment::Far, 0, 2},
+        {StringAlignment::Center, StringAlignment::Far, 1, 2},
         {StringAlignment::Far, StringAlignment::Far, 2, 2},
     };
     const Font font{FontFamily::genericSansSerif(), 12, false};

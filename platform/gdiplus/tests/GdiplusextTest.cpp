@@ -33,11 +33,9 @@ TEST(ColorToArgbTest, SwapsRedAndBlueAndDropsTheTopByte)
         Argb want;
     };
     const Case cases[] = {
-        {255, 0x0080FF00, 0xFF00FF80},
-        {0, 0x0080FF00, 0x0000FF80},
-        {255, 0x000000FF, 0xFFFF0000}, // red
-        {128, 0x00FF0000, 0x800000FF}, // blue
-        {10, 0xFF0000FF, 0x0AFF0000},  // a system colour is not resolved
+        {255, 0x0080FF00, 0xFF00FF80}, {0, 0x0080FF00, 0x0000FF80}, {255, 0x000000FF, 0xFFFF0000}, // red
+        {128, 0x00FF0000, 0x800000FF},                                                             // blue
+        {10, 0xFF0000FF, 0x0AFF0000}, // a system colour is not resolved
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ColorToArgb(c.alpha, c.color), c.want) << std::hex << c.color;
@@ -121,8 +119,8 @@ TEST(AddRoundRectPathTest, OutOfRangeSizesNeverCrash)
         int radius;
         float w, h;
     };
-    const Case cases[] = {{-20, 100, 50}, {INT_MAX, 100, 50}, {INT_MIN, 100, 50}, {20, -100, -50}, {20, 0, 0},
-                          {200, 10, 10}};
+    const Case cases[] = {{-20, 100, 50},  {INT_MAX, 100, 50}, {INT_MIN, 100, 50},
+                          {20, -100, -50}, {20, 0, 0},         {200, 10, 10}};
     for (const Case& c : cases) {
         GraphicsPath path;
         AddRoundRectPath(path, c.radius, DrawArcs::all(), 0, 0, c.w, c.h);

@@ -45,7 +45,7 @@ TEST_F(IniFileTest, FirstMatchingSectionAndKeyWin)
     writeFile("[A]\nk=1\nk=2\n[B]\nk=3\n[a]\nk=4\nj=5\n");
     IniFile ini(m_path);
     EXPECT_EQ(ini.readInteger("A", "k", 0), 1);
-    EXPECT_FALSE(ini.valueExists("A", "j"));  // later copies of a section are not consulted
+    EXPECT_FALSE(ini.valueExists("A", "j")); // later copies of a section are not consulted
     EXPECT_EQ(ini.readSection("A"), std::vector<std::string>{"k"});
     EXPECT_EQ(ini.readSections(), (std::vector<std::string>{"A", "B"}));
 }
@@ -57,18 +57,34 @@ TEST_F(IniFileTest, SectionExistsOnlyWithAKey)
     EXPECT_FALSE(ini.sectionExists("EMPTY"));
     EXPECT_TRUE(ini.sectionExists("full"));
     EXPECT_FALSE(ini.sectionExists("MISSING"));
-    EXPECT_EQ(ini.readString("FULL", "x", "def"), "");  // present but empty is not the default
+    EXPECT_EQ(ini.readString("FULL", "x", "def"), ""); // present but empty is not the default
 }
 
 TEST_F(IniFileTest, NumbersFollowTheProfileRules)
 {
-    struct Case { const char* text; std::int32_t want; };
+    struct Case {
+        const char* text;
+        std::int32_t want;
+    };
     const Case cases[] = {
-        {"42", 42},           {"-17", -17},        {"+5", 5},           {"0x1F", 31},
-        {"0X1f", 31},         {"$FF", 255},        {"$FFFFFFFF", -1},   {"-0x10", -16},
-        {"2147483647", 2147483647}, {"-2147483648", -2147483647 - 1},
-        {"2147483648", -9},   {"12abc", -9},       {"", -9},            {"0x", -9},
-        {"$", -9},            {"1.5", -9},         {"0x100000000", -9}, {" 7 ", 7},
+        {"42", 42},
+        {"-17", -17},
+        {"+5", 5},
+        {"0x1F", 31},
+        {"0X1f", 31},
+        {"$FF", 255},
+        {"$FFFFFFFF", -1},
+        {"-0x10", -16},
+        {"2147483647", 2147483647},
+        {"-2147483648", -2147483647 - 1},
+        {"2147483648", -9},
+        {"12abc", -9},
+        {"", -9},
+        {"0x", -9},
+        {"$", -9},
+        {"1.5", -9},
+        {"0x100000000", -9},
+        {" 7 ", 7},
     };
     std::string text = "[N]\n";
     for (std::size_t i = 0; i < std::size(cases); ++i)
@@ -83,12 +99,22 @@ TEST_F(IniFileTest, NumbersFollowTheProfileRules)
 
 TEST_F(IniFileTest, ValuesLoseOnePairOfEnclosingQuotesAndKeepTrailingText)
 {
-    struct Case { const char* text; const char* want; };
+    struct Case {
+        const char* text;
+        const char* want;
+    };
     const Case cases[] = {
-        {"\"Load\"", "Load"},           {"'Load'", "Load"},          {" \"  padded \" ", "  padded "},
-        {"\"\"", ""},                    {"\"", "\""},                {"'", "'"},
-        {"\"mixed'", "\"mixed'"},        {"\"a\"b\"", "a\"b"},        {"\"\"twice\"\"", "\"twice\""},
-        {"Load ; note", "Load ; note"}, {"\"Load\" ; note", "\"Load\" ; note"},
+        {"\"Load\"", "Load"},
+        {"'Load'", "Load"},
+        {" \"  padded \" ", "  padded "},
+        {"\"\"", ""},
+        {"\"", "\""},
+        {"'", "'"},
+        {"\"mixed'", "\"mixed'"},
+        {"\"a\"b\"", "a\"b"},
+        {"\"\"twice\"\"", "\"twice\""},
+        {"Load ; note", "Load ; note"},
+        {"\"Load\" ; note", "\"Load\" ; note"},
     };
     std::string text = "[Q]\n";
     for (std::size_t i = 0; i < std::size(cases); ++i)
@@ -127,14 +153,14 @@ TEST_F(IniFileTest, WritesKeepEverythingElseAndUseCrLfInWindows1251)
     writeFile("; header comment\n[PARAM_1]\nNAME=Глубина\n; note\nunknown line\n\n[PARAM_2]\nNAME=Скорость\n");
     {
         IniFile ini(m_path);
-        EXPECT_TRUE(ini.writeString("param_1", "name", "Вес"));        // in place, spelling kept
-        EXPECT_TRUE(ini.writeInteger("PARAM_1", "ZONE_LIM1", 10));    // appended after the last key
-        EXPECT_TRUE(ini.writeFloat("PARAM_3", "MULT", 0.1));          // new section at the end
+        EXPECT_TRUE(ini.writeString("param_1", "name", "Вес"));    // in place, spelling kept
+        EXPECT_TRUE(ini.writeInteger("PARAM_1", "ZONE_LIM1", 10)); // appended after the last key
+        EXPECT_TRUE(ini.writeFloat("PARAM_3", "MULT", 0.1));       // new section at the end
         EXPECT_TRUE(ini.deleteKey("PARAM_2", "NAME"));
     }
     EXPECT_EQ(fileText(), "; header comment\r\n[PARAM_1]\r\nNAME=Вес\r\nZONE_LIM1=10\r\n; note\r\nunknown line\r\n\r\n"
                           "[PARAM_2]\r\n[PARAM_3]\r\nMULT=0.1\r\n");
-    EXPECT_EQ(static_cast<unsigned char>(fileBytes()[34]), 0xC2);  // "В" as one Windows-1251 byte
+    EXPECT_EQ(static_cast<unsigned char>(fileBytes()[34]), 0xC2); // "В" as one Windows-1251 byte
     IniFile again(m_path);
     EXPECT_FALSE(again.sectionExists("PARAM_2"));
     EXPECT_DOUBLE_EQ(again.readFloat("PARAM_3", "MULT", 0), 0.1);
@@ -210,8 +236,8 @@ TEST_F(IniFileTest, ManyWritesLeaveTheSameAnswersAsAFreshRead)
     EXPECT_EQ(ini.readSections(), fresh.readSections());
     for (const std::string& section : fresh.readSections())
         EXPECT_EQ(ini.readSectionValues(section), fresh.readSectionValues(section)) << section;
-    EXPECT_FALSE(fresh.valueExists("A", "k"));  // one delete takes both copies of k
-    EXPECT_FALSE(fresh.valueExists("A", "z"));  // the later [a] block still does not count
+    EXPECT_FALSE(fresh.valueExists("A", "k")); // one delete takes both copies of k
+    EXPECT_FALSE(fresh.valueExists("A", "z")); // the later [a] block still does not count
 }
 
 TEST_F(IniFileTest, AWrittenOrDeletedKeyIsLeftOnceInItsSection)
@@ -224,7 +250,8 @@ TEST_F(IniFileTest, AWrittenOrDeletedKeyIsLeftOnceInItsSection)
         EXPECT_TRUE(ini.deleteKey("A", "ZONE_LIM_0"));
         EXPECT_FALSE(ini.valueExists("A", "ZONE_LIM_0"));
         EXPECT_TRUE(ini.writeInteger("A", "ZONE_LIM_1", 9));
-        EXPECT_EQ(ini.readSectionValues("A"), (std::vector<std::pair<std::string, std::string>>{{"x", "0"}, {"ZONE_LIM_1", "9"}}));
+        EXPECT_EQ(ini.readSectionValues("A"),
+                  (std::vector<std::pair<std::string, std::string>>{{"x", "0"}, {"ZONE_LIM_1", "9"}}));
     }
     EXPECT_EQ(fileText(), "[A]\r\nx=0\r\nZONE_LIM_1=9\r\n[A]\r\nZONE_LIM_1=5\r\n");
 }
@@ -268,7 +295,7 @@ TEST_F(IniFileTest, AFailedWriteLeavesFileAndAnswersAsTheyWere)
 
 TEST_F(IniFileTest, AWriteThatCannotReplaceTheFileLeavesNoTemporaryBehind)
 {
-    fs::create_directories(fs::path(m_path) / "inside");  // a folder where the file should be
+    fs::create_directories(fs::path(m_path) / "inside"); // a folder where the file should be
     IniFile ini(m_path);
     EXPECT_FALSE(ini.writeInteger("A", "k", 2));
     EXPECT_TRUE(ini.writeFailed());
@@ -294,7 +321,7 @@ TEST_F(IniFileTest, WritesThroughSymbolicLinksReachTheFileTheyName)
     testsupport::writeWindows1251File(real, "[A]\nk=1\n");
     fs::permissions(real, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     fs::create_symlink("real/model.ini", m_dir / "link.ini");
-    fs::create_symlink(m_dir / "link.ini", m_dir / "second.ini");  // a chain of two, the last absolute
+    fs::create_symlink(m_dir / "link.ini", m_dir / "second.ini"); // a chain of two, the last absolute
     fs::create_symlink("real/later.ini", m_dir / "dangling.ini");
 
     for (const char* name : {"link.ini", "second.ini"}) {
@@ -305,14 +332,16 @@ TEST_F(IniFileTest, WritesThroughSymbolicLinksReachTheFileTheyName)
         EXPECT_TRUE(fs::is_symlink(m_tempDir.file(name)));
         EXPECT_EQ(IniFile(real).readInteger("A", "k", 0), 2);
         EXPECT_EQ(IniFile(m_tempDir.file(name)).readInteger("A", "k", 0), 2);
-        EXPECT_EQ(fs::status(real).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+        EXPECT_EQ(fs::status(real).permissions(),
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
         ASSERT_TRUE(ini.writeInteger("A", "k", 1));
     }
     IniFile dangling(m_tempDir.file("dangling.ini"));
     ASSERT_TRUE(dangling.writeInteger("B", "x", 3));
     EXPECT_TRUE(fs::is_symlink(m_tempDir.file("dangling.ini")));
     EXPECT_EQ(IniFile(m_tempDir.file("real/later.ini")).readInteger("B", "x", 0), 3);
-    EXPECT_EQ(std::distance(fs::directory_iterator(m_dir / "real"), fs::directory_iterator()), 2) << "no temporary left";
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_dir / "real"), fs::directory_iterator()), 2)
+        << "no temporary left";
     EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator()), 4);
 }
 

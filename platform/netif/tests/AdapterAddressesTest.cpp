@@ -28,7 +28,7 @@ TEST(AdapterAddressesTest, KindsFromTheAdapterFolders)
     testsupport::TempDir dir("platform_netif_test");
     const fs::path root = dir.path();
     addAdapter(root, "eth0", "1\n", {"device"});
-    addAdapter(root, "br0", "1\n");            // a bridge: no device behind it
+    addAdapter(root, "br0", "1\n"); // a bridge: no device behind it
     addAdapter(root, "ppp0", "512\n");
     addAdapter(root, "wlan0", "1\n", {"device", "wireless"});
     addAdapter(root, "wlp2s0", "1\n", {"device", "phy80211"});
@@ -42,12 +42,11 @@ TEST(AdapterAddressesTest, KindsFromTheAdapterFolders)
         const char* name;
         AdapterKind kind;
     };
-    const Case cases[] = {{"eth0", AdapterKind::Ethernet}, {"br0", AdapterKind::Other},
-                          {"ppp0", AdapterKind::Ppp},      {"wlan0", AdapterKind::Wireless},
-                          {"wlp2s0", AdapterKind::Wireless}, {"lo", AdapterKind::Other},
-                          {"tun0", AdapterKind::Other},    {"odd0", AdapterKind::Other},
-                          {"missing", AdapterKind::Other}, {"", AdapterKind::Other},
-                          {"sub/x", AdapterKind::Other},   {"..", AdapterKind::Other}};
+    const Case cases[] = {
+        {"eth0", AdapterKind::Ethernet},  {"br0", AdapterKind::Other},       {"ppp0", AdapterKind::Ppp},
+        {"wlan0", AdapterKind::Wireless}, {"wlp2s0", AdapterKind::Wireless}, {"lo", AdapterKind::Other},
+        {"tun0", AdapterKind::Other},     {"odd0", AdapterKind::Other},      {"missing", AdapterKind::Other},
+        {"", AdapterKind::Other},         {"sub/x", AdapterKind::Other},     {"..", AdapterKind::Other}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(adapterKind(root.string(), c.name), c.kind);
@@ -57,8 +56,8 @@ TEST(AdapterAddressesTest, KindsFromTheAdapterFolders)
 TEST(AdapterAddressesTest, TheLoopbackAddressOfThisComputerIsListedAsOther)
 {
     const std::vector<AdapterAddress> found = adapterAddresses();
-    const auto loopback = std::find_if(found.begin(), found.end(),
-                                       [](const AdapterAddress& a) { return a.address == "127.0.0.1"; });
+    const auto loopback =
+        std::find_if(found.begin(), found.end(), [](const AdapterAddress& a) { return a.address == "127.0.0.1"; });
     ASSERT_NE(loopback, found.end());
     EXPECT_EQ(loopback->kind, AdapterKind::Other);
     EXPECT_EQ(loopback->description, "lo");

@@ -66,7 +66,7 @@ TEST_F(StandIn, ChannelReceivesThroughItsFilterAndSignalsWhileMessagesWait)
     TPCANMsg msg{};
     EXPECT_EQ(CAN_Read(kChannel, &msg, nullptr), PCAN_ERROR_QRCVEMPTY);
 
-    ASSERT_TRUE(peer.send(0x123, {1, 2, 3, 4, 5, 6}));  // outside 0..255
+    ASSERT_TRUE(peer.send(0x123, {1, 2, 3, 4, 5, 6})); // outside 0..255
     ASSERT_TRUE(peer.send(0x05, {0x64, 0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06}));
     const std::optional<int> event = eventWhenReadable();
     ASSERT_TRUE(event);
@@ -146,7 +146,8 @@ TEST_F(StandIn, CallLogNamesEveryCallWithItsArguments)
     std::uint32_t one = 1;
     CAN_SetValue(kChannel, PCAN_BUSOFF_AUTORESET, &one, sizeof one);
     CAN_FilterMessages(kChannel, 0, 255, PCAN_MODE_STANDARD);
-    EXPECT_EQ(control.takeCallLog(), "CAN_Initialize 82 0x11C 0 0 0\nCAN_SetValue 82 7 1\nCAN_FilterMessages 82 0 255 0\n");
+    EXPECT_EQ(control.takeCallLog(),
+              "CAN_Initialize 82 0x11C 0 0 0\nCAN_SetValue 82 7 1\nCAN_FilterMessages 82 0 255 0\n");
     EXPECT_EQ(control.takeCallLog(), "") << "taking the log empties it";
 }
 

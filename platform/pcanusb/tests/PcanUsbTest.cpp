@@ -33,7 +33,7 @@ TEST_F(PcanUsbTest, InitWriteReadClose)
     EXPECT_EQ(frame, (CanFrame{0x605, false, false, 3, {7, 8, 9}}));
 
     EXPECT_EQ(pcanusb::CAN_Read(&msg), pcanusb::CAN_ERR_QRCVEMPTY);
-    ASSERT_TRUE(peer.send({0x1ABCDE, true, false, 1, {1}}));  // extended: not taken by a standard channel
+    ASSERT_TRUE(peer.send({0x1ABCDE, true, false, 1, {1}})); // extended: not taken by a standard channel
     ASSERT_TRUE(peer.send({0x585, false, false, 2, {4, 5}}));
     ASSERT_TRUE(cantest::waitFor([&] { return pcanusb::CAN_Read(&msg) == pcanusb::CAN_ERR_OK; }, 3000));
     EXPECT_EQ(msg.ID, 0x585u);

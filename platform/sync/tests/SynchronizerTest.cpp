@@ -82,7 +82,8 @@ TEST(Synchronizer, EventLoopRunsCalls)
     std::thread worker([&] {
         for (int i = 0; i < 3; ++i)
             sync.synchronize([&] { ++runs; });
-        QMetaObject::invokeMethod(&app, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &app, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
     });
     QTimer::singleShot(5000, &app, [] { QCoreApplication::quit(); });
     app.exec();
@@ -99,7 +100,8 @@ TEST(Synchronizer, StoppingWorkersBlockedInHandOverEnds)
     int calls = 0;
     std::vector<std::unique_ptr<SyncingWorker>> workers;
     for (int i = 0; i < 4; ++i)
-        workers.push_back(std::make_unique<SyncingWorker>(sync, [&] { ++calls; }, &shared));
+        workers.push_back(std::make_unique<SyncingWorker>(
+            sync, [&] { ++calls; }, &shared));
     for (auto& w : workers)
         w->start(platform::WorkerThread::Priority::Lower);
     // Every worker past its first look at terminated() reaches a hand-over that nobody serves

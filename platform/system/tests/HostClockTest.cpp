@@ -23,8 +23,8 @@ std::string standIn(const TempDir& dir, int status, const std::string& stderrTex
 {
     const std::string path = dir.write("timedatectl", "#!/bin/sh\n"
                                                       "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$0.args\"\n"
-                                                      "printf '" + stderrText + "' >&2\nexit " +
-                                                          std::to_string(status) + "\n");
+                                                      "printf '" +
+                                                          stderrText + "' >&2\nexit " + std::to_string(status) + "\n");
     fs::permissions(path, fs::perms::owner_all);
     return path;
 }
@@ -45,9 +45,9 @@ TEST(HostClockTest, OnlyRealLocalTimesExist)
         bool exists;
     };
     const Case cases[] = {
-        {{2024, 2, 29, 12, 0}, true},  {{2023, 2, 29, 12, 0}, false}, {{2024, 2, 30, 12, 0}, false},
+        {{2024, 2, 29, 12, 0}, true},  {{2023, 2, 29, 12, 0}, false},  {{2024, 2, 30, 12, 0}, false},
         {{2024, 4, 31, 0, 0}, false},  {{2024, 12, 31, 23, 59}, true}, {{2024, 5, 1, 24, 0}, false},
-        {{2024, 5, 1, 23, 60}, false}, {{2024, 13, 1, 0, 0}, false},  {{2024, 0, 1, 0, 0}, false},
+        {{2024, 5, 1, 23, 60}, false}, {{2024, 13, 1, 0, 0}, false},   {{2024, 0, 1, 0, 0}, false},
         {{2000, 1, 1, 0, 0}, true},
     };
     for (const Case& c : cases) {

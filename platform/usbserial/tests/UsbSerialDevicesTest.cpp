@@ -58,8 +58,12 @@ TEST_F(UsbSerialDevicesTest, ListsEntriesInNameOrderWithTheirProductNames)
     const std::vector<UsbSerialDevice> devices = list().devices();
     ASSERT_EQ(devices.size(), 6u);
     const UsbSerialDevice want[] = {
-        {a, "GOX Z512 Controller"}, {b, "kestralunion virtual interface"}, {c, "FT232R USB UART"},
-        {d, ""}, {e, ""}, {"", ""},
+        {a, "GOX Z512 Controller"},
+        {b, "kestralunion virtual interface"},
+        {c, "FT232R USB UART"},
+        {d, ""},
+        {e, ""},
+        {"", ""},
     };
     for (std::size_t i = 0; i < devices.size(); ++i) {
         SCOPED_TRACE(i);
@@ -68,10 +72,7 @@ TEST_F(UsbSerialDevicesTest, ListsEntriesInNameOrderWithTheirProductNames)
     }
 }
 
-TEST_F(UsbSerialDevicesTest, NoListFolderGivesNothing)
-{
-    EXPECT_TRUE(list().devices().empty());
-}
+TEST_F(UsbSerialDevicesTest, NoListFolderGivesNothing) { EXPECT_TRUE(list().devices().empty()); }
 
 } // namespace
 } // namespace platform::usbserial

@@ -69,7 +69,7 @@ TEST_F(VciTest, FullReceiveQueueLeavesTheRestOnTheBus)
     for (std::uint8_t n = 0; n < 10; ++n)
         ASSERT_TRUE(peer.send({0x100, false, false, 1, {n}}));
     ASSERT_TRUE(waitForMessages(board, 4));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the rest arrives meanwhile
+    std::this_thread::sleep_for(std::chrono::milliseconds(100)); // the rest arrives meanwhile
     EXPECT_EQ(vci::VCI_ReadQueStatus(board, rx), 4);
     std::vector<int> got;
     vci::VCI_CAN_OBJ object{};
@@ -101,7 +101,8 @@ TEST_F(VciTest, MissingBusIsNoBoard)
 }
 
 // The data of one message read through the wrapper; none when the queue was empty.
-std::optional<std::vector<std::uint8_t>> readOneMessage(vci::VCIWrapper& wrapper, std::int32_t board, std::int32_t queue)
+std::optional<std::vector<std::uint8_t>> readOneMessage(vci::VCIWrapper& wrapper, std::int32_t board,
+                                                        std::int32_t queue)
 {
     std::int32_t read = 0;
     std::uint32_t stamp = 0, id = 0;
@@ -150,9 +151,8 @@ TEST_F(VciTest, WrapperOffersEveryMessageAndClosesItsWatchCleanly)
 {
     static std::vector<std::string> warnings;
     warnings.clear();
-    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
-        warnings.push_back(text.toStdString());
-    });
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& text) { warnings.push_back(text.toStdString()); });
     vci::VCIWrapper wrapper;
     std::int32_t board = -1, result = 0, rxQueue = -1;
     wrapper.OpenBoard(0, 0, 1, board);

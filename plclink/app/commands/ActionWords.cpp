@@ -28,9 +28,8 @@ using Operation = bool (CommandOperations::*)();
 
 CommandWord runs(std::string word, WordKind kind, Operation operation)
 {
-    return {std::move(word), kind, [operation](const std::string&, CommandRunState&, CommandOperations& ops) {
-                return (ops.*operation)();
-            }};
+    return {std::move(word), kind,
+            [operation](const std::string&, CommandRunState&, CommandOperations& ops) { return (ops.*operation)(); }};
 }
 
 CommandWord word(std::string name, WordKind kind, WordEffect effect)
@@ -131,14 +130,16 @@ std::vector<CommandWord> makeActionWords()
 {
     using enum WordKind;
     std::vector<CommandWord> w;
-    w.push_back(word("/CONNECTMAINCONTROLLER", Action, [](const std::string&, CommandRunState&, CommandOperations& ops) {
-        connectController(false, ops);
-        return true;
-    }));
-    w.push_back(word("/CONNECTEXTENDEDCONTROLLER", Action, [](const std::string&, CommandRunState&, CommandOperations& ops) {
-        connectController(true, ops);
-        return true;
-    }));
+    w.push_back(
+        word("/CONNECTMAINCONTROLLER", Action, [](const std::string&, CommandRunState&, CommandOperations& ops) {
+            connectController(false, ops);
+            return true;
+        }));
+    w.push_back(
+        word("/CONNECTEXTENDEDCONTROLLER", Action, [](const std::string&, CommandRunState&, CommandOperations& ops) {
+            connectController(true, ops);
+            return true;
+        }));
     // Only the controller's name changes case: the local path is found whatever its case.
     w.push_back(word("/DOWNLOADFILE", ReadyAction, [](const std::string&, CommandRunState&, CommandOperations& ops) {
         return ops.downloadControllerFile(gCurrentFile, diag::ControllerFileName(gCurrentFile));
@@ -178,18 +179,22 @@ std::vector<CommandWord> makeActionWords()
         const std::int16_t mode = ReadNumber16(value);
         return mode < 0 || mode > 2 || ops.reset(mode);
     }));
-    w.push_back(word("/SETCANBAUDRATE", ReadyAction, [](const std::string& value, CommandRunState&, CommandOperations& ops) {
-        return ops.setCanBaudrate(ReadNumber16(value));
-    }));
-    w.push_back(word("/SETCANDOWNLOADID", ReadyAction, [](const std::string& value, CommandRunState&, CommandOperations& ops) {
-        return ops.setDownloadId(value);
-    }));
-    w.push_back(word("/SETRS232BAUDRATE", ReadyAction, [](const std::string& value, CommandRunState&, CommandOperations& ops) {
-        return changeSerialRate(value, ops);
-    }));
-    w.push_back(word("/CLEARSTATISTICS", ReadyAction, [](const std::string& value, CommandRunState&, CommandOperations& ops) {
-        return ops.clearStatistics(ReadNumber8(value));
-    }));
+    w.push_back(
+        word("/SETCANBAUDRATE", ReadyAction, [](const std::string& value, CommandRunState&, CommandOperations& ops) {
+            return ops.setCanBaudrate(ReadNumber16(value));
+        }));
+    w.push_back(
+        word("/SETCANDOWNLOADID", ReadyAction, [](const std::string& value, CommandRunState&, CommandOperations& ops) {
+            return ops.setDownloadId(value);
+        }));
+    w.push_back(
+        word("/SETRS232BAUDRATE", ReadyAction, [](const std::string& value, CommandRunState&, CommandOperations& ops) {
+            return changeSerialRate(value, ops);
+        }));
+    w.push_back(
+        word("/CLEARSTATISTICS", ReadyAction, [](const std::string& value, CommandRunState&, CommandOperations& ops) {
+            return ops.clearStatistics(ReadNumber8(value));
+        }));
     w.push_back(word("/DELAY", Plain, [](const std::string& value, CommandRunState&, CommandOperations&) {
         WaitMs(static_cast<std::uint32_t>(std::max<std::int16_t>(ReadNumber16(value), 0)));
         return true;

@@ -2,8 +2,8 @@
 
 #include "plclink/app/commands/CommandQueue.h"
 #include "plclink/app/commands/Settings.h"
-#include "plclink/lifecycle/MainState.h"
 #include "plclink/image/files/H86Lines.h"
+#include "plclink/lifecycle/MainState.h"
 #include "plclink/link/base/AnsiTextFile.h"
 #include "plclink/link/base/FilePaths.h"
 #include "plclink/link/base/GlobalState.h"

@@ -10,7 +10,7 @@
 namespace plclink {
 
 inline constexpr std::uint32_t kMarkBlack = 0x000000;
-inline constexpr std::uint32_t kMarkRed = 0x0000FF;  // a Windows colour value: red in the low byte
+inline constexpr std::uint32_t kMarkRed = 0x0000FF; // a Windows colour value: red in the low byte
 
 // The command-processing window as the run sees it.
 class CommandProgressView {

@@ -45,13 +45,12 @@ std::string CommandLineUsage()
            "first has failed.\n"
            "\n"
            "Settings:\n" +
-           wordList({WordKind::Setting}) +
-           "Actions:\n" +
-           wordList({WordKind::Action, WordKind::ReadyAction}) +
-           "Within a run:\n" +
-           wordList({WordKind::Plain}) +
+           wordList({WordKind::Setting}) + "Actions:\n" + wordList({WordKind::Action, WordKind::ReadyAction}) +
+           "Within a run:\n" + wordList({WordKind::Plain}) +
            "\n"
-           "DOWNLOAD.CFG is read at start from the program's folder, " + AppFolder() + ",\n"
+           "DOWNLOAD.CFG is read at start from the program's folder, " +
+           AppFolder() +
+           ",\n"
            "and written there when the window closes, unless /NOWRITECFG; a run with an action word\n"
            "leaves it as it was.\n"
            "Without a display a message box writes its title and text to standard error and takes\n"

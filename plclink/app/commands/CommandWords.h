@@ -10,8 +10,8 @@ namespace plclink {
 
 // What one run keeps between its commands.
 struct CommandRunState {
-    bool fileOptionsSet = false;  // a file-area word ran: the areas were cleared for this run
-    bool exitRequested = false;   // /EXIT ran: no further command
+    bool fileOptionsSet = false; // a file-area word ran: the areas were cleared for this run
+    bool exitRequested = false;  // /EXIT ran: no further command
 };
 
 enum class WordKind {

@@ -1,10 +1,11 @@
 #include "plclink/app/commands/ConfigFile.h"
 
+#include "platform/comm/CommControl.h"
 #include "plclink/app/commands/CommandValues.h"
 #include "plclink/app/commands/PasswordProtection.h"
 #include "plclink/app/commands/Settings.h"
-#include "plclink/lifecycle/MainState.h"
 #include "plclink/image/files/H86Lines.h"
+#include "plclink/lifecycle/MainState.h"
 #include "plclink/link/base/AnsiTextFile.h"
 #include "plclink/link/base/FilePaths.h"
 #include "plclink/link/base/GlobalState.h"
@@ -16,7 +17,6 @@
 #include "plclink/link/feedback/Waits.h"
 #include "plclink/link/protocol/ProtocolSwitch.h"
 #include "plclink/link/serial/SerialLink.h"
-#include "platform/comm/CommControl.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -79,7 +79,7 @@ const std::vector<AreaKeys>& areaKeysInWriterOrder()
     return keys;
 }
 
-constexpr std::size_t kBootAndRuntimeAreas = 2;  // the first two of the writer's list
+constexpr std::size_t kBootAndRuntimeAreas = 2; // the first two of the writer's list
 
 struct AreaFlagKey {
     const char* key;
@@ -158,12 +158,15 @@ const std::vector<ConfigKey>& configKeys()
                          std::int16_t variant = ReadConfigNumber16(v);
                          SetProtocolVariant(variant);
                      }});
-        k.push_back({"/LANGUAGE=", [](const std::string& v, const std::string&, KeptValues& kept) { kept.language = v; }});
-        k.push_back({"/FILENAME=", [](const std::string& v, const std::string&, KeptValues& kept) { kept.fileName = v; }});
+        k.push_back(
+            {"/LANGUAGE=", [](const std::string& v, const std::string&, KeptValues& kept) { kept.language = v; }});
+        k.push_back(
+            {"/FILENAME=", [](const std::string& v, const std::string&, KeptValues& kept) { kept.fileName = v; }});
         k.push_back({"/PATH=", [](const std::string& v, const std::string&, KeptValues& kept) { kept.path = v; }});
         k.push_back({"/NOCRC", [](const std::string&, const std::string&, KeptValues&) { SetWithCrcChecked(false); }});
         k.push_back({"/CRC", [](const std::string&, const std::string&, KeptValues&) { SetWithCrcChecked(true); }});
-        k.push_back({"/COM=", [](const std::string& v, const std::string&, KeptValues&) { setPorts(ReadConfigNumber16(v)); }});
+        k.push_back(
+            {"/COM=", [](const std::string& v, const std::string&, KeptValues&) { setPorts(ReadConfigNumber16(v)); }});
         k.push_back({"/RS232BAUDRATE=", [](const std::string& v, const std::string&, KeptValues& kept) {
                          kept.rs232Baudrate = ReadConfigNumber32(v);
                      }});

@@ -98,8 +98,8 @@ std::optional<std::string> UnprotectPassword(const std::string& protectedText)
         return std::nullopt;
     std::vector<unsigned char> sealed(protectedText.size());
     std::size_t length = 0;
-    if (sodium_base642bin(sealed.data(), sealed.size(), protectedText.data(), protectedText.size(), nullptr,
-                          &length, nullptr, sodium_base64_VARIANT_ORIGINAL) != 0 ||
+    if (sodium_base642bin(sealed.data(), sealed.size(), protectedText.data(), protectedText.size(), nullptr, &length,
+                          nullptr, sodium_base64_VARIANT_ORIGINAL) != 0 ||
         length < crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES)
         return std::nullopt;
     std::optional<Key> key = readKey(PasswordKeyPath());
@@ -107,9 +107,9 @@ std::optional<std::string> UnprotectPassword(const std::string& protectedText)
         return std::nullopt;
     const unsigned char* nonce = sealed.data();
     std::string password(length - crypto_secretbox_NONCEBYTES - crypto_secretbox_MACBYTES, '\0');
-    const bool opened =
-        crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(password.data()), nonce + crypto_secretbox_NONCEBYTES,
-                                   length - crypto_secretbox_NONCEBYTES, nonce, key->data()) == 0;
+    const bool opened = crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(password.data()),
+                                                   nonce + crypto_secretbox_NONCEBYTES,
+                                                   length - crypto_secretbox_NONCEBYTES, nonce, key->data()) == 0;
     sodium_memzero(key->data(), key->size());
     if (!opened)
         return std::nullopt;

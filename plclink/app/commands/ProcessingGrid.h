@@ -19,7 +19,7 @@ inline constexpr int kProcessingRowsShown = 10;
 
 struct ProcessingRow {
     std::string number;
-    std::string command;  // without its leading "/"
+    std::string command; // without its leading "/"
 };
 
 // The command rows (the header not counted): one per queued command, then empty numbered rows up

@@ -1,10 +1,11 @@
+#include "platform/comm/CommControl.h"
 #include "plclink/app/commands/CommandValues.h"
 #include "plclink/app/commands/CommandWordTable.h"
 #include "plclink/app/commands/ConfigFile.h"
 #include "plclink/app/commands/Settings.h"
-#include "plclink/lifecycle/MainState.h"
 #include "plclink/diag/controller/ServiceCode.h"
 #include "plclink/image/transfer/DownloadFileLoading.h"
+#include "plclink/lifecycle/MainState.h"
 #include "plclink/link/base/FilePaths.h"
 #include "plclink/link/base/GlobalState.h"
 #include "plclink/link/base/TextHelpers.h"
@@ -13,7 +14,6 @@
 #include "plclink/link/feedback/MessageBoxes.h"
 #include "plclink/link/protocol/Interface.h"
 #include "plclink/link/protocol/ProtocolSwitch.h"
-#include "platform/comm/CommControl.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -165,11 +165,12 @@ std::vector<CommandWord> makeSettingWords()
     w.push_back(fileAreaWord("/FILEFLASHFILE", faFileFlash));
     w.push_back(fileAreaWord("/USERFLASHFILE", faUserFlash));
     w.push_back(fileAreaWord("/DATAFLASHFILE", faDataFlash));
-    w.push_back({"/USERRETAINFILE", WordKind::Setting, [](const std::string&, CommandRunState& run, CommandOperations&) {
-                     const FileAreaIndex area = gProtocolVariant == pvVorplex ? faMemRetain : faVarRetain;
-                     enableFileArea(run, gProtocolVariant == pvTricore ? nullptr : &area);
-                     return true;
-                 }});
+    w.push_back(
+        {"/USERRETAINFILE", WordKind::Setting, [](const std::string&, CommandRunState& run, CommandOperations&) {
+             const FileAreaIndex area = gProtocolVariant == pvVorplex ? faMemRetain : faVarRetain;
+             enableFileArea(run, gProtocolVariant == pvTricore ? nullptr : &area);
+             return true;
+         }});
     w.push_back(fileAreaWord("/MEMRETAINFILE", faMemRetain));
     w.push_back(fileAreaWord("/VARRETAINFILE", faVarRetain));
     w.push_back(fileAreaWord("/EEPROMFILE", faEeprom));
@@ -216,7 +217,8 @@ std::vector<CommandWord> makeSettingWords()
     w.push_back(setsFlag("/WRITECFG", gWriteConfig, true));
     w.push_back(setsFlag("/NOWRITECFG", gWriteConfig, false));
     w.push_back(setsFlag("/DISABLEMAPREADING", gDisableMapReading, true));
-    w.push_back(setting("/AUTOANSWER", [](const std::string& value) { gAutoAnswer = AutoAnswerFromWord(Trim(value)); }));
+    w.push_back(
+        setting("/AUTOANSWER", [](const std::string& value) { gAutoAnswer = AutoAnswerFromWord(Trim(value)); }));
     w.push_back(noEffect("/WNDHANDLE"));
     w.push_back(noEffect("/PROCMSGID"));
     appendMemoryWords(w);
@@ -243,11 +245,12 @@ std::vector<CommandWord> makeSettingWords()
         if (!name.empty() && FileExists(name))
             ReadConfigFile(name);
     }));
-    w.push_back({"/F", WordKind::Setting, [](const std::string& value, CommandRunState&, CommandOperations& operations) {
-                     gCurrentFile = value;
-                     operations.setMainCaption("DOWNLOAD  " + value);
-                     return true;
-                 }});
+    w.push_back(
+        {"/F", WordKind::Setting, [](const std::string& value, CommandRunState&, CommandOperations& operations) {
+             gCurrentFile = value;
+             operations.setMainCaption("DOWNLOAD  " + value);
+             return true;
+         }});
     w.push_back(setsFlag("/MOTOROLABYTEORDER", gMotorolaByteOrder, true));
     w.push_back(noEffect("/REM"));
     return w;

@@ -1,9 +1,9 @@
 #include "plclink/app/commands/Settings.h"
 
+#include "platform/comm/CommControl.h"
 #include "plclink/link/base/GlobalState.h"
 #include "plclink/link/feedback/ControlNames.h"
 #include "plclink/link/feedback/MainWindowServices.h"
-#include "platform/comm/CommControl.h"
 
 namespace plclink {
 

@@ -1,14 +1,14 @@
 #include "plclink/app/commands/TopLevelCommandOperations.h"
 
-#include "plclink/operations/Operations.h"
 #include "plclink/diag/controller/ControllerFileSystem.h"
-#include "plclink/image/transfer/DownloadFileLoading.h"
 #include "plclink/image/bootstrap/ControllerSelect.h"
+#include "plclink/image/transfer/DownloadFileLoading.h"
 #include "plclink/link/protocol/Requests.h"
 #include "plclink/link/services/ControllerServices.h"
 #include "plclink/link/services/DebugServices.h"
 #include "plclink/link/services/MemoryImage.h"
 #include "plclink/link/services/MemoryServices.h"
+#include "plclink/operations/Operations.h"
 
 namespace plclink {
 
@@ -45,7 +45,10 @@ TopLevelCommandOperations::TopLevelCommandOperations(std::function<void(const st
 {
 }
 
-void TopLevelCommandOperations::sendControllerSelect(int kind) { SendControllerSelect(static_cast<std::uint8_t>(kind)); }
+void TopLevelCommandOperations::sendControllerSelect(int kind)
+{
+    SendControllerSelect(static_cast<std::uint8_t>(kind));
+}
 
 // The copy writes gCurrentFile, the local path the word passes, under its controller name.
 bool TopLevelCommandOperations::downloadControllerFile(const std::string&, const std::string&)
@@ -66,7 +69,10 @@ bool TopLevelCommandOperations::download() { return DoDownload(); }
 bool TopLevelCommandOperations::readIdentityAndMemoryMap() { return ReadIdentityAndMemoryMap(); }
 bool TopLevelCommandOperations::upload() { return DoUpload(); }
 bool TopLevelCommandOperations::verify() { return DoVerify(); }
-bool TopLevelCommandOperations::hardwareTest(const std::string& monitorCommand) { return DoHardwareTest(monitorCommand); }
+bool TopLevelCommandOperations::hardwareTest(const std::string& monitorCommand)
+{
+    return DoHardwareTest(monitorCommand);
+}
 bool TopLevelCommandOperations::addChecksumAnyFile() { return DoAddChecksumAnyFile(); }
 bool TopLevelCommandOperations::addChecksum() { return DoAddChecksum(); }
 bool TopLevelCommandOperations::identity() { return DoIdentity(); }

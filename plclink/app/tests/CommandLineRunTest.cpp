@@ -1,5 +1,6 @@
 // The program driven by its command line against the controller simulator on a pseudo-terminal: the
 // exit code, what the controller holds afterwards, and DOWNLOAD.CFG left as it was.
+#include "platform/comm/CommControl.h"
 #include "plclink/app/frmMain.h"
 #include "plclink/app/tests/QuietStart.h"
 #include "plclink/image/files/H86Writer.h"
@@ -9,7 +10,6 @@
 #include "plclink/link/protocol/Interface.h"
 #include "plclink/testing/FreshStateTest.h"
 #include "plclink/testing/ServicesOnSim.h"
-#include "platform/comm/CommControl.h"
 #include "sim/controller/ControllerSim.h"
 #include "sim/controller/services/Signature.h"
 #include "testsupport/ChildProgram.h"
@@ -34,10 +34,10 @@ using namespace plclink;
 using sim::controller::AreaCode;
 
 constexpr int kComPort = 3;
-constexpr int kClosedComPort = 7;  // names a device that does not exist
+constexpr int kClosedComPort = 7; // names a device that does not exist
 constexpr char kConfigText[] = "/WELCOMEGOODBYE=0\r\n";
 constexpr std::size_t kProgramSize = 600;
-constexpr int kWordSize = 2;  // the signature word of variant 2
+constexpr int kWordSize = 2; // the signature word of variant 2
 constexpr std::uint8_t kServiceDownload = 100;
 constexpr std::uint8_t kServiceGetCrcSum = 207;
 
@@ -78,14 +78,14 @@ protected:
         for (int i = 0; i < kWordSize; ++i)
             program.push_back(static_cast<std::uint8_t>(signature >> (8 * i)));
         folder.write("app.h86", H86FileText(program, controller.model().memoryLayout().userProgram.base, 32,
-                                              identityKey(controllerConfig())));
+                                            identityKey(controllerConfig())));
     }
     ~CommandLineRunTest() override { controller.stop(); }
 
     std::optional<sim::controller::Bytes> applicationInController()
     {
         return controller.model().readMemory(AreaCode::ApplicationProgram,
-                                              controller.model().memoryLayout().userProgram.base, kProgramSize);
+                                             controller.model().memoryLayout().userProgram.base, kProgramSize);
     }
 
     struct ProgramRun {
@@ -95,20 +95,25 @@ protected:
     };
     // The program in the test's folder with its own runtime folder; duringRun is called between
     // the events processed while it runs. A run that does not end within a minute is killed.
-    ProgramRun runProgram(const QStringList& arguments, const std::function<void()>& duringRun = [] {})
+    ProgramRun runProgram(
+        const QStringList& arguments, const std::function<void()>& duringRun = [] {})
     {
         QProcessEnvironment environment = testsupport::childEnvironment(folder.path().string());
         environment.insert("QEL_COM" + QString::number(kComPort), QString::fromStdString(controller.slavePath()));
-        environment.insert("QEL_COM" + QString::number(kClosedComPort), QString::fromStdString((folder.path() / "no-such-tty").string()));
+        environment.insert("QEL_COM" + QString::number(kClosedComPort),
+                           QString::fromStdString((folder.path() / "no-such-tty").string()));
         environment.insert("XDG_CONFIG_HOME", QString::fromStdString((folder.path() / "config").string()));
         QProcess plclink;
         plclink.setProcessEnvironment(environment);
-        plclink.start(QString::fromStdString((folder.path() / std::filesystem::path(PLCLINK_BIN).filename()).string()), arguments);
+        plclink.start(QString::fromStdString((folder.path() / std::filesystem::path(PLCLINK_BIN).filename()).string()),
+                      arguments);
         ProgramRun run;
-        run.ended = testsupport::waitFor([&] {
-            duringRun();
-            return plclink.state() == QProcess::NotRunning;
-        }, 60000);
+        run.ended = testsupport::waitFor(
+            [&] {
+                duringRun();
+                return plclink.state() == QProcess::NotRunning;
+            },
+            60000);
         if (!run.ended) {
             plclink.kill();
             plclink.waitForFinished(5000);
@@ -127,7 +132,8 @@ protected:
 // The program itself, as a script starts it: no window to answer, the exit code the only report.
 TEST_F(CommandLineRunTest, DownloadVerifyRunExitsZeroAndTheControllerHoldsTheApplication)
 {
-    const ProgramRun run = runProgram({"/RS232", "/COM=" + QString::number(kComPort), "/F=app.h86", "/DOWNLOAD", "/VERIFY", "/RUN"});
+    const ProgramRun run =
+        runProgram({"/RS232", "/COM=" + QString::number(kComPort), "/F=app.h86", "/DOWNLOAD", "/VERIFY", "/RUN"});
     ASSERT_TRUE(run.ended) << "a box waits for an answer, or the run hangs";
     EXPECT_EQ(run.exitCode, 0) << run.errors;
     EXPECT_EQ(applicationInController(), program);
@@ -139,22 +145,25 @@ TEST_F(CommandLineRunTest, DownloadVerifyRunExitsZeroAndTheControllerHoldsTheApp
 // with 1, also when a question's answer is preset.
 TEST_F(CommandLineRunTest, WithoutADisplayAFailingRunWritesItsWarningAndExitsOne)
 {
-    folder.write("wrong.h86", H86FileText(program, controller.model().memoryLayout().userProgram.base, 32,
-                                          "OTHER  V9.9.9.9 "));
+    folder.write("wrong.h86",
+                 H86FileText(program, controller.model().memoryLayout().userProgram.base, 32, "OTHER  V9.9.9.9 "));
     const QString com = "/COM=" + QString::number(kComPort);
     const QString closedPort = "/COM=" + QString::number(kClosedComPort);
     struct Case {
         const char* name;
         QStringList arguments;
         std::string warning;
-        int cutAt = -1;  // the request whose code this is gets no answer, and the link goes then
+        int cutAt = -1; // the request whose code this is gets no answer, and the link goes then
     };
     const Case cases[] = {
         {"a missing file", {"/RS232", com, "/F=NOFILE.H86", "/DOWNLOAD"}, "DOWNLOAD: File not found: NOFILE.H86\n"},
         {"a port that does not open", {"/RS232", closedPort, "/F=app.h86", "/VERIFY"}, "DOWNLOAD: Com Port Error\n"},
-        {"the same with a preset answer", {"/AUTOANSWER=OK", "/RS232", closedPort, "/F=app.h86", "/VERIFY"},
+        {"the same with a preset answer",
+         {"/AUTOANSWER=OK", "/RS232", closedPort, "/F=app.h86", "/VERIFY"},
          "DOWNLOAD: Com Port Error\n"},
-        {"a wrong identity", {"/RS232", com, "/F=wrong.h86", "/DOWNLOAD"}, "DOWNLOAD: Wrong Identity\n\n  File:  OTHER"},
+        {"a wrong identity",
+         {"/RS232", com, "/F=wrong.h86", "/DOWNLOAD"},
+         "DOWNLOAD: Wrong Identity\n\n  File:  OTHER"},
         {"a cut link", {"/RS232", com, "/F=app.h86", "/VERIFY"}, "DOWNLOAD: Verify failed\n", kServiceGetCrcSum},
     };
     for (const Case& c : cases) {
@@ -162,8 +171,9 @@ TEST_F(CommandLineRunTest, WithoutADisplayAFailingRunWritesItsWarningAndExitsOne
         if (c.cutAt >= 0)
             controller.model().setUnanswered(static_cast<std::uint8_t>(c.cutAt), true);
         const ProgramRun run = runProgram(c.arguments, [&] {
-            if (c.cutAt >= 0 && std::ranges::any_of(controller.model().requests(),
-                                                    [&](const auto& r) { return !r.bytes.empty() && r.bytes[0] == c.cutAt; }))
+            if (c.cutAt >= 0 && std::ranges::any_of(controller.model().requests(), [&](const auto& r) {
+                    return !r.bytes.empty() && r.bytes[0] == c.cutAt;
+                }))
                 controller.stop();
         });
         ASSERT_TRUE(run.ended) << "a box waits for an answer";
@@ -244,7 +254,8 @@ TEST_F(CommandRunInWindowTest, AMissingFileExitsOneAfterItsWarningAndSendsNothin
 TEST_F(CommandRunInWindowTest, ACommandFileRunsItsLinesAndLeavesTheProgramOpen)
 {
     ASSERT_EQ(run({}), std::nullopt);
-    const std::string job = folder.write("JOB.TXT", "/RS232\r\n/COM=" + std::to_string(kComPort) + "\r\n  f=app.h86\r\ndownload\r\n");
+    const std::string job =
+        folder.write("JOB.TXT", "/RS232\r\n/COM=" + std::to_string(kComPort) + "\r\n  f=app.h86\r\ndownload\r\n");
     window.runCommandFile(job);
     EXPECT_EQ(applicationInController(), program);
     EXPECT_TRUE(warnings.empty());
@@ -304,7 +315,8 @@ TEST_F(CommandRunInWindowTest, ALinkCutDuringTheDownloadExitsOne)
     cut.setInterval(1);
     QObject::connect(&cut, &QTimer::timeout, [this, &cut] {
         const auto& requests = controller.model().requests();
-        if (std::ranges::any_of(requests, [](const auto& r) { return !r.bytes.empty() && r.bytes[0] == kServiceDownload; })) {
+        if (std::ranges::any_of(requests,
+                                [](const auto& r) { return !r.bytes.empty() && r.bytes[0] == kServiceDownload; })) {
             controller.stop();
             cut.stop();
         }

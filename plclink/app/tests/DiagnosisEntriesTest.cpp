@@ -4,9 +4,9 @@
 #include "FakeHandlerWindow.h"
 
 #include "plclink/lifecycle/MainState.h"
-#include "plclink/testing/DiagnosisOnSim.h"
 #include "plclink/link/base/FilePaths.h"
 #include "plclink/link/feedback/ControlNames.h"
+#include "plclink/testing/DiagnosisOnSim.h"
 
 #include <filesystem>
 
@@ -34,8 +34,9 @@ TEST_P(SwitchedDiagnosisEntriesTest, SerialWindowsOpenWhileTheirSwitchIsSetAndAP
     RunMainHandler(c::mnuComDump, handlers);
     gClosePending = true;
     RunMainHandler(c::mnuComDump, handlers);
-    EXPECT_EQ(handlers.calls, (std::vector<std::string>{opened(DiagnosisWindow::SerTerminal), opened(DiagnosisWindow::ComDump),
-                                                  opened(DiagnosisWindow::ComDump), "closeMainWindow"}));
+    EXPECT_EQ(handlers.calls,
+              (std::vector<std::string>{opened(DiagnosisWindow::SerTerminal), opened(DiagnosisWindow::ComDump),
+                                        opened(DiagnosisWindow::ComDump), "closeMainWindow"}));
     EXPECT_TRUE(model().requests().empty());
 }
 
@@ -86,7 +87,7 @@ TEST_P(DiagnosisEntriesTest, SystemStatisticWritesTheMakersFileOutsideServiceMod
     EXPECT_FALSE(std::filesystem::exists(AppFolderPath("STATISTIC.TXT")));
     EXPECT_EQ(window.boxes, std::vector<std::string>{"File generated: " + path});
     EXPECT_TRUE(handlers.calls.empty());
-    EXPECT_EQ(requestCodes().back(), 2);  // the entry's logout
+    EXPECT_EQ(requestCodes().back(), 2); // the entry's logout
 }
 
 TEST_P(DiagnosisEntriesTest, SystemStatisticInServiceModeWritesTheTextAndOpensTheWindow)
@@ -138,8 +139,8 @@ TEST_P(DiagnosisEntriesTest, EachEntryOpensItsWindow)
         RunMainHandler(entry, handlers);
         EXPECT_EQ(handlers.calls, std::vector<std::string>{opened(diagnosis)}) << entry;
     }
-    EXPECT_TRUE(gMemoryMapValid);  // the memory entry read the map before its window
-    EXPECT_EQ(requestCodes().front(), 1);  // System Data: login, then the window, then logout
+    EXPECT_TRUE(gMemoryMapValid);         // the memory entry read the map before its window
+    EXPECT_EQ(requestCodes().front(), 1); // System Data: login, then the window, then logout
     EXPECT_EQ(requestCodes().back(), 2);
 }
 

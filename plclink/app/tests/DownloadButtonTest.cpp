@@ -25,7 +25,10 @@ protected:
     {
         return std::ranges::any_of(window.statusTexts, [&](const std::string& t) { return t.starts_with(prefix); });
     }
-    bool called(const std::string& call) const { return std::ranges::find(handlers.calls, call) != handlers.calls.end(); }
+    bool called(const std::string& call) const
+    {
+        return std::ranges::find(handlers.calls, call) != handlers.calls.end();
+    }
 
     test::FakeHandlerWindow handlers;
     testsupport::TempDir m_dir{"plclink_download_button"};

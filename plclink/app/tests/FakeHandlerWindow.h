@@ -47,7 +47,7 @@ public:
     // The file the dialog gives; none: the dialog is cancelled.
     std::optional<std::string> chosen;
     std::vector<std::string> calls;
-    std::vector<std::string> extensions;  // the extension each file dialog was given
+    std::vector<std::string> extensions; // the extension each file dialog was given
 
 private:
     void note(const std::string& call) { calls.push_back(call); }

@@ -35,9 +35,10 @@ protected:
 // only ask the operation to stop.
 TEST_F(MainHandlersTest, WhileBusyOnlyTheCheckMarksCancelAndExitAct)
 {
-    const std::set<std::string_view> actWhileBusy = {c::mnuShowCommands, c::mnuAskBeforeDownload, c::mnuToolTips,
-                                                     c::mnuWelcomeGoodBye, c::mnuWithCRC, c::mnuNoCRC,
-                                                     c::Cancel, c::mnuExit};
+    const std::set<std::string_view> actWhileBusy = {c::mnuShowCommands, c::mnuAskBeforeDownload,
+                                                     c::mnuToolTips,     c::mnuWelcomeGoodBye,
+                                                     c::mnuWithCRC,      c::mnuNoCRC,
+                                                     c::Cancel,          c::mnuExit};
     handlers.chosen = m_dir.write("FILE.H86", ":00000001FF\r\n");
     const auto before = observable(window, handlers);
     for (const MainHandler& handler : MainHandlers()) {
@@ -81,8 +82,8 @@ TEST_F(MainHandlersTest, CheckMarkEntriesTurnOverAndTheChoicesExcludeEachOther)
     RunMainHandler(c::mnuWithCRC, handlers);
     RunMainHandler(c::mnuH86LineLen, handlers);
     EXPECT_EQ(gH86LineLen, 32);
-    EXPECT_EQ(window.checkedMenus,
-              (std::set<std::string>{c::mnuAskBeforeDownload, c::mnuWithCRC, c::mnuCAN, c::mnuH86LineLen, c::mnuProtSystem2}));
+    EXPECT_EQ(window.checkedMenus, (std::set<std::string>{c::mnuAskBeforeDownload, c::mnuWithCRC, c::mnuCAN,
+                                                          c::mnuH86LineLen, c::mnuProtSystem2}));
     EXPECT_EQ(handlers.calls, std::vector<std::string>{"showInterfaceSettings 2"});
 }
 
@@ -173,10 +174,8 @@ TEST_F(MainHandlersTest, CodeCoverageEndsWhenItsFileDialogIsCancelled)
 TEST_F(MainHandlersTest, TheSettingsDialogsAndBootCommandsThenCloseIfPending)
 {
     const std::vector<std::pair<const char*, std::string>> cases = {
-        {c::mnuPassword, "showPasswordDialog"},
-        {c::mnuFileOptions, "showFileOptions"},
-        {c::mnuBootClr, "sendBootCommand clr busy"},
-        {c::mnuBootStp, "sendBootCommand stp busy"},
+        {c::mnuPassword, "showPasswordDialog"},      {c::mnuFileOptions, "showFileOptions"},
+        {c::mnuBootClr, "sendBootCommand clr busy"}, {c::mnuBootStp, "sendBootCommand stp busy"},
         {c::mnuBootRun, "sendBootCommand run busy"},
     };
     for (const auto& [entry, call] : cases) {

@@ -16,7 +16,9 @@ namespace plclink::test {
 class RecordingConfig final : public StartUpConfig {
 public:
     explicit RecordingConfig(std::vector<std::string>& written, bool welcome = false)
-        : m_written(written), m_welcome(welcome) {}
+        : m_written(written), m_welcome(welcome)
+    {
+    }
     void readConfigFile(const std::string&) override
     {
         MainControls()->setMenuChecked(controls::mnuWelcomeGoodBye, m_welcome);

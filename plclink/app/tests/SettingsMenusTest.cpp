@@ -1,10 +1,10 @@
-#include "plclink/dialogs/frmCan.h"
 #include "plclink/app/frmMain.h"
+#include "plclink/app/tests/QuietStart.h"
+#include "plclink/dialogs/frmCan.h"
 #include "plclink/link/base/GlobalState.h"
 #include "plclink/link/can/CanLink.h"
 #include "plclink/link/feedback/ControlNames.h"
 #include "plclink/testing/FreshStateTest.h"
-#include "plclink/app/tests/QuietStart.h"
 
 #include <QAction>
 #include <QApplication>
@@ -48,12 +48,9 @@ protected:
 TEST_F(SettingsMenus, EntriesOpenTheirDialogsUnlessAnOperationRuns)
 {
     const std::pair<const char*, const char*> entries[] = {
-        {controls::mnuRS232, "frmSer"},
-        {controls::mnuUSB, "frmUSB"},
-        {controls::mnuCAN, "frmCan"},
-        {controls::mnuMemorySettings, "frmMemorySettings"},
-        {controls::mnuPassword, "frmPass"},
-        {controls::mnuFileOptions, "frmFiOp"},
+        {controls::mnuRS232, "frmSer"},     {controls::mnuUSB, "frmUSB"},
+        {controls::mnuCAN, "frmCan"},       {controls::mnuMemorySettings, "frmMemorySettings"},
+        {controls::mnuPassword, "frmPass"}, {controls::mnuFileOptions, "frmFiOp"},
     };
     for (const auto& [entry, dialog] : entries) {
         SCOPED_TRACE(entry);
@@ -71,7 +68,7 @@ TEST_F(SettingsMenus, EntriesOpenTheirDialogsUnlessAnOperationRuns)
 TEST_F(SettingsMenus, CanWindowAppliesOnEveryCloseButNotWhileBusy)
 {
     gCanDriver = cdkBCan;
-    gCanBoard = 16;  // the same kind: no message box
+    gCanBoard = 16; // the same kind: no message box
     gDownloadId = 5;
     window.menuEntry(controls::mnuCAN)->trigger();
     frmCan& can = app::CanSettingsWindow();

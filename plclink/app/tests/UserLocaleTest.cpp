@@ -1,7 +1,7 @@
 // The program's locale comes from the environment: a German user's log times carry a decimal comma;
 // a locale the system lacks leaves "C" and the program runs on.
-#include "plclink/lifecycle/UserLocale.h"
 #include "plclink/diag/log/LogEntry.h"
+#include "plclink/lifecycle/UserLocale.h"
 #include "testsupport/TempDir.h"
 
 #include <QProcess>
@@ -69,7 +69,7 @@ TEST_F(UserLocaleTest, AMissingLocaleFallsBackToC)
     struct CommaDecimals : std::numpunct<char> {
         char do_decimal_point() const override { return ','; }
     };
-    std::locale::global(std::locale(std::locale::classic(), new CommaDecimals));  // what a start before left
+    std::locale::global(std::locale(std::locale::classic(), new CommaDecimals)); // what a start before left
     EXPECT_NO_THROW(plclink::InstallUserLocale());
     EXPECT_EQ(std::locale().name(), "C");
     EXPECT_EQ(plclink::FormatLogTime(3725, 250), "1:02:05.250");

@@ -1,23 +1,23 @@
+#include "platform/comm/CommControl.h"
+#include "platform/sync/NamedMutex.h"
 #include "plclink/app/Screens.h"
 #include "plclink/app/frmMain.h"
+#include "plclink/app/tests/QuietStart.h"
 #include "plclink/lifecycle/Lifecycle.h"
 #include "plclink/lifecycle/MainState.h"
-#include "plclink/app/tests/QuietStart.h"
 #include "plclink/link/base/GlobalState.h"
 #include "plclink/link/feedback/StatusDisplay.h"
 #include "plclink/link/feedback/Waits.h"
 #include "plclink/testing/FreshStateTest.h"
-#include "platform/comm/CommControl.h"
-#include "platform/sync/NamedMutex.h"
 #include "testsupport/ChildProgram.h"
 #include "testsupport/PseudoTerminal.h"
 
 #include <QAction>
-#include <QLabel>
-#include <QMouseEvent>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QProcess>
 #include <QPushButton>
 #include <QTimer>
@@ -78,9 +78,7 @@ TEST(frmMainFirstStart, GivesExactlyTheDefaultsAndTheWelcomeScreen)
     gLanguage = "ENGLISH";
     frmMain window;
     bool welcomeSeen = false;
-    QTimer::singleShot(500, [&] {
-        welcomeSeen = window.about().isVisible() && window.about().OkButton()->isHidden();
-    });
+    QTimer::singleShot(500, [&] { welcomeSeen = window.about().isVisible() && window.about().OkButton()->isHidden(); });
     window.Load();
     EXPECT_TRUE(welcomeSeen) << "the welcome screen shows without its OK button";
     EXPECT_FALSE(window.about().isVisible());
@@ -89,26 +87,56 @@ TEST(frmMainFirstStart, GivesExactlyTheDefaultsAndTheWelcomeScreen)
     auto on = [&](const char* entry) { return window.menuChecked(entry) ? "checked" : "-"; };
     auto area = [](const MemoryRange& r) { return hex(r.Base) + "/" + hex(r.Size); };
     const std::vector<std::pair<std::string, std::string>> expected = {
-        {"gCurrentFile", "NONAME.H86"}, {"gDialogFileName", ""}, {"gRtsListFile", ""}, {"gCodesysListFile", ""},
-        {"gLzsIdentity", "NoIdentity"}, {"gUserIdentity", "NoIdentity"},
-        {"gBootstrapFile1", programFolder + "/LD1Z512_32.H86"}, {"gBootstrapFile2", programFolder + "/LD2Z512_32.H86"},
+        {"gCurrentFile", "NONAME.H86"},
+        {"gDialogFileName", ""},
+        {"gRtsListFile", ""},
+        {"gCodesysListFile", ""},
+        {"gLzsIdentity", "NoIdentity"},
+        {"gUserIdentity", "NoIdentity"},
+        {"gBootstrapFile1", programFolder + "/LD1Z512_32.H86"},
+        {"gBootstrapFile2", programFolder + "/LD2Z512_32.H86"},
         {"gBootstrapFile3", programFolder + "/LD3Z512_32.H86"},
-        {"gBusy gClosePending gCancel", "0 0 0"}, {"Cancel", "Exit"}, {"gExitCode", "0"},
-        {"gLoginScan gLongOperation gActionCommand", "0 0 0"}, {"gAutoAnswer", "0"}, {"gWriteConfig", "1"},
-        {"gCanOpen gRs232PortOpen gUsbPortOpen", "0 0 0"}, {"gInterface", "0"},
+        {"gBusy gClosePending gCancel", "0 0 0"},
+        {"Cancel", "Exit"},
+        {"gExitCode", "0"},
+        {"gLoginScan gLongOperation gActionCommand", "0 0 0"},
+        {"gAutoAnswer", "0"},
+        {"gWriteConfig", "1"},
+        {"gCanOpen gRs232PortOpen gUsbPortOpen", "0 0 0"},
+        {"gInterface", "0"},
         {"RS232 USB CAN", "checked - -"},
-        {"MSComm1", "1 57600,n,8,1 0 0"}, {"MSComm2", "1 57600,n,8,1 2 1"},
-        {"gCanBaudCode", "5"}, {"gCanIsaInterrupt gCanIsaBase", "1 0"}, {"gCanBoard", "7"}, {"gVciVersion", "2"},
-        {"gVciRxMask", "FFFF"}, {"gCanDriver", "0"}, {"gCanBlockSupport gCanBlockActive", "0 0"},
-        {"variant", "2 32 620 5A0 2 0"}, {"CoDeSys V2.3 C167", "checked"}, {"scan", "0-127"},
-        {"gMotorolaByteOrder", "0"}, {"gH86LineLen", "16"}, {"gFileBlockSize", "0"},
-        {"With CRC / No CRC", "checked -"}, {"gPassword", ""}, {"gStorePassword", "0"},
+        {"MSComm1", "1 57600,n,8,1 0 0"},
+        {"MSComm2", "1 57600,n,8,1 2 1"},
+        {"gCanBaudCode", "5"},
+        {"gCanIsaInterrupt gCanIsaBase", "1 0"},
+        {"gCanBoard", "7"},
+        {"gVciVersion", "2"},
+        {"gVciRxMask", "FFFF"},
+        {"gCanDriver", "0"},
+        {"gCanBlockSupport gCanBlockActive", "0 0"},
+        {"variant", "2 32 620 5A0 2 0"},
+        {"CoDeSys V2.3 C167", "checked"},
+        {"scan", "0-127"},
+        {"gMotorolaByteOrder", "0"},
+        {"gH86LineLen", "16"},
+        {"gFileBlockSize", "0"},
+        {"With CRC / No CRC", "checked -"},
+        {"gPassword", ""},
+        {"gStorePassword", "0"},
         {"modes", "0 0 0 0 0 0 0 0 0 0 0"},
         {"Welcome / Good-Bye, Tool Tips", "checked checked"},
-        {"Ask before download, Show Command Processing", "- -"}, {"tool tip", "From PC to PLC"},
-        {"gCsvSeparator", ";"}, {"gMapSelected", "0"}, {"gBinStartAddress gBinEndAddress", "50000 5FFFF"},
-        {"gBankAddress gBanking", "0 0"}, {"addresses", "0 0 0 0 0"}, {"gMemoryMapValid gDisableMapReading", "0 0"},
-        {"gFileFillSize", "0"}, {"gLanguage", "GERMAN"}, {"gWindowVisible", "1"}, {"gInterfaceReady", "1"},
+        {"Ask before download, Show Command Processing", "- -"},
+        {"tool tip", "From PC to PLC"},
+        {"gCsvSeparator", ";"},
+        {"gMapSelected", "0"},
+        {"gBinStartAddress gBinEndAddress", "50000 5FFFF"},
+        {"gBankAddress gBanking", "0 0"},
+        {"addresses", "0 0 0 0 0"},
+        {"gMemoryMapValid gDisableMapReading", "0 0"},
+        {"gFileFillSize", "0"},
+        {"gLanguage", "GERMAN"},
+        {"gWindowVisible", "1"},
+        {"gInterfaceReady", "1"},
         {"areas", "0/10000 10000/20000 30000/0 70000/8000 80000/20000 90000/DFE0 9E000/2000 9E000/100 0/0 "
                   "7C000/4000 50000/0 F0000000/2000 0/0 D8018000/1000"},
     };
@@ -123,44 +151,61 @@ TEST(frmMainFirstStart, GivesExactlyTheDefaultsAndTheWelcomeScreen)
                std::to_string(c.RTSEnable() ? 1 : 0);
     };
     const std::vector<std::pair<std::string, std::string>> actual = {
-        {"gCurrentFile", gCurrentFile}, {"gDialogFileName", gDialogFileName}, {"gRtsListFile", gRtsListFile},
-        {"gCodesysListFile", gCodesysListFile}, {"gLzsIdentity", gLzsIdentity}, {"gUserIdentity", gUserIdentity},
-        {"gBootstrapFile1", gBootstrapFile1}, {"gBootstrapFile2", gBootstrapFile2}, {"gBootstrapFile3", gBootstrapFile3},
+        {"gCurrentFile", gCurrentFile},
+        {"gDialogFileName", gDialogFileName},
+        {"gRtsListFile", gRtsListFile},
+        {"gCodesysListFile", gCodesysListFile},
+        {"gLzsIdentity", gLzsIdentity},
+        {"gUserIdentity", gUserIdentity},
+        {"gBootstrapFile1", gBootstrapFile1},
+        {"gBootstrapFile2", gBootstrapFile2},
+        {"gBootstrapFile3", gBootstrapFile3},
         {"gBusy gClosePending gCancel", flags({gBusy, gClosePending, gCancel})},
-        {"Cancel", window.button("Cancel")->text().toStdString()}, {"gExitCode", std::to_string(gExitCode)},
+        {"Cancel", window.button("Cancel")->text().toStdString()},
+        {"gExitCode", std::to_string(gExitCode)},
         {"gLoginScan gLongOperation gActionCommand", flags({gLoginScan, gLongOperation, gActionCommand})},
-        {"gAutoAnswer", std::to_string(gAutoAnswer)}, {"gWriteConfig", flags({gWriteConfig})},
+        {"gAutoAnswer", std::to_string(gAutoAnswer)},
+        {"gWriteConfig", flags({gWriteConfig})},
         {"gCanOpen gRs232PortOpen gUsbPortOpen", flags({gCanOpen, gRs232PortOpen, gUsbPortOpen})},
         {"gInterface", std::to_string(gInterface)},
         {"RS232 USB CAN", std::string(on("mnuRS232")) + " " + on("mnuUSB") + " " + on("mnuCAN")},
-        {"MSComm1", port(window.MSComm1())}, {"MSComm2", port(window.MSComm2())},
+        {"MSComm1", port(window.MSComm1())},
+        {"MSComm2", port(window.MSComm2())},
         {"gCanBaudCode", std::to_string(gCanBaudCode)},
         {"gCanIsaInterrupt gCanIsaBase", std::to_string(gCanIsaInterrupt) + " " + std::to_string(gCanIsaBase)},
-        {"gCanBoard", std::to_string(gCanBoard)}, {"gVciVersion", std::to_string(gVciVersion)},
-        {"gVciRxMask", hex(gVciRxMask)}, {"gCanDriver", std::to_string(gCanDriver)},
+        {"gCanBoard", std::to_string(gCanBoard)},
+        {"gVciVersion", std::to_string(gVciVersion)},
+        {"gVciRxMask", hex(gVciRxMask)},
+        {"gCanDriver", std::to_string(gCanDriver)},
         {"gCanBlockSupport gCanBlockActive", flags({gCanBlockSupport, gCanBlockActive})},
         {"variant", std::to_string(gProtocolVariant) + " " + std::to_string(gDownloadId) + " " + hex(gCanIdToPlc) +
                         " " + hex(gCanIdFromPlc) + " " + std::to_string(gCrcWordSize) + " " +
                         std::to_string(gServiceOffset)},
-        {"CoDeSys V2.3 C167", on("mnuProtSystem2")}, {"scan", gScanFrom + "-" + gScanTo},
-        {"gMotorolaByteOrder", flags({gMotorolaByteOrder})}, {"gH86LineLen", std::to_string(gH86LineLen)},
+        {"CoDeSys V2.3 C167", on("mnuProtSystem2")},
+        {"scan", gScanFrom + "-" + gScanTo},
+        {"gMotorolaByteOrder", flags({gMotorolaByteOrder})},
+        {"gH86LineLen", std::to_string(gH86LineLen)},
         {"gFileBlockSize", hex(gFileBlockSize)},
-        {"With CRC / No CRC", std::string(on("mnuWithCRC")) + " " + on("mnuNoCRC")}, {"gPassword", gPassword},
+        {"With CRC / No CRC", std::string(on("mnuWithCRC")) + " " + on("mnuNoCRC")},
+        {"gPassword", gPassword},
         {"gStorePassword", flags({gStorePassword})},
         {"modes", flags({gDebugMode, gServiceMode, gShowGotoCommands, gShowMemorySettings, gShowCommandProcessing,
-                         gComDumpEnabled, gTraceEnabled, gBreakpointsEnabled, gCodeCoverageEnabled,
-                         gSerTerminalEnabled, gShowH86LineLen})},
+                         gComDumpEnabled, gTraceEnabled, gBreakpointsEnabled, gCodeCoverageEnabled, gSerTerminalEnabled,
+                         gShowH86LineLen})},
         {"Welcome / Good-Bye, Tool Tips", std::string(on("mnuWelcomeGoodBye")) + " " + on("mnuToolTips")},
         {"Ask before download, Show Command Processing",
          std::string(on("mnuAskBeforeDownload")) + " " + on("mnuShowCommands")},
         {"tool tip", window.button("Download")->toolTip().toStdString()},
-        {"gCsvSeparator", gCsvSeparator}, {"gMapSelected", std::to_string(gMapSelected)},
+        {"gCsvSeparator", gCsvSeparator},
+        {"gMapSelected", std::to_string(gMapSelected)},
         {"gBinStartAddress gBinEndAddress", hex(gBinStartAddress) + " " + hex(gBinEndAddress)},
         {"gBankAddress gBanking", hex(gBankAddress) + " " + flags({gBanking})},
-        {"addresses", hex(gStatisticAddress) + " " + hex(gSystemDataAddress) + " " + hex(gCommSettingsAddress) +
-                          " " + hex(gSystemLogAddress) + " " + hex(gSystemLogSize)},
+        {"addresses", hex(gStatisticAddress) + " " + hex(gSystemDataAddress) + " " + hex(gCommSettingsAddress) + " " +
+                          hex(gSystemLogAddress) + " " + hex(gSystemLogSize)},
         {"gMemoryMapValid gDisableMapReading", flags({gMemoryMapValid, gDisableMapReading})},
-        {"gFileFillSize", hex(gFileFillSize)}, {"gLanguage", gLanguage}, {"gWindowVisible", flags({gWindowVisible})},
+        {"gFileFillSize", hex(gFileFillSize)},
+        {"gLanguage", gLanguage},
+        {"gWindowVisible", flags({gWindowVisible})},
         {"gInterfaceReady", flags({gInterfaceReady})},
         {"areas", area(gBootArea) + " " + area(gLzsArea) + " " + area(gUserProgramArea) + " " + area(gUserFlashArea) +
                       " " + area(gRamArea) + " " + area(gDataArea) + " " + area(gMemoryArea) + " " +
@@ -182,8 +227,8 @@ TEST_F(frmMainLifecycleTest, ShutDownMatrix)
     start(false);
     for (int bits = 0; bits < 16; ++bits) {
         const ShutDownCase c{(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0, (bits & 8) != 0};
-        SCOPED_TRACE(testing::Message() << "busy " << c.busy << " welcome " << c.welcome << " visible "
-                                          << c.visible << " cancel " << c.cancelSet);
+        SCOPED_TRACE(testing::Message() << "busy " << c.busy << " welcome " << c.welcome << " visible " << c.visible
+                                        << " cancel " << c.cancelSet);
         written.clear();
         window.show();
         window.setMenuChecked("mnuWelcomeGoodBye", c.welcome);
@@ -204,7 +249,8 @@ TEST_F(frmMainLifecycleTest, ShutDownMatrix)
         EXPECT_EQ(closed, !c.busy);
         EXPECT_EQ(gClosePending, c.busy);
         EXPECT_EQ(goodBye.shown, !c.busy && c.welcome && c.visible ? 1 : 0);
-        EXPECT_EQ(written, c.busy ? std::vector<std::string>{} : std::vector<std::string>{AppFolder() + "/DOWNLOAD.CFG"});
+        EXPECT_EQ(written,
+                  c.busy ? std::vector<std::string>{} : std::vector<std::string>{AppFolder() + "/DOWNLOAD.CFG"});
         EXPECT_EQ(eventsRanInside, waits) << "the good-bye wait";
         EXPECT_FALSE(window.goodBye().isVisible());
         if (c.busy) {

@@ -1,18 +1,18 @@
-#include "plclink/dialogs/frmCan.h"
-#include "plclink/diag/windows/frmListing.h"
 #include "plclink/app/frmMain.h"
+#include "plclink/app/tests/QuietStart.h"
+#include "plclink/diag/windows/frmListing.h"
+#include "plclink/dialogs/frmCan.h"
 #include "plclink/link/base/GlobalState.h"
 #include "plclink/link/can/CanWindowServices.h"
 #include "plclink/link/feedback/StatusDisplay.h"
 #include "plclink/link/protocol/ProtocolSwitch.h"
 #include "plclink/testing/FreshStateTest.h"
-#include "plclink/app/tests/QuietStart.h"
 
 #include <QAction>
+#include <QPushButton>
 #include <functional>
 #include <string>
 #include <vector>
-#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -69,7 +69,8 @@ TEST_F(frmMainMenusTest, ToolTipsReachTheButtonsAndTheListFileWindow)
     EXPECT_EQ(window.button("Download")->toolTip(), "From PC to PLC");
     EXPECT_EQ(window.button("Stop")->toolTip(), "Stop the application program");
     EXPECT_EQ(window.button("Identity")->toolTip(), "");
-    EXPECT_EQ(plclink::diag::ListingWindow().SetTestpoints->toolTip(), "The code will be patched for coverage checking");
+    EXPECT_EQ(plclink::diag::ListingWindow().SetTestpoints->toolTip(),
+              "The code will be patched for coverage checking");
     EXPECT_EQ(plclink::diag::ListingWindow().RefreshButton->toolTip(), "Updates the results of the coverage checking");
     EXPECT_FALSE(plclink::diag::ListingWindow().isVisible());
     window.setMenuChecked("mnuToolTips", false);
@@ -88,16 +89,23 @@ TEST_F(frmMainMenusTest, ProtocolEntriesShowTheEntriesOfTheirVariantAndSwitches)
         std::vector<const char*> hidden;
     };
     const std::vector<Case> cases = {
-        {"mnuProtSystem1", [] {}, {"mnuGotoBootstrapLoader", "mnuBar10"},
+        {"mnuProtSystem1",
+         [] {},
+         {"mnuGotoBootstrapLoader", "mnuBar10"},
          {"mnuGotoBootloader", "mnuGotoRuntimeSystem", "mnuFileSystem", "mnuLgToTxt", "mnuTargetId",
           "mnuSystemStatistic", "mnuTrace"}},
-        {"mnuProtSystem2", [] { gServiceMode = gShowGotoCommands = gTraceEnabled = true; },
+        {"mnuProtSystem2",
+         [] { gServiceMode = gShowGotoCommands = gTraceEnabled = true; },
          {"mnuGotoBootloader", "mnuGotoRuntimeSystem", "mnuTargetId", "mnuLgToTxt", "mnuTrace", "mnuFileSystem"},
          {"mnuGotoBootstrapLoader", "mnuSystemData", "mnuSystemStatistic"}},
-        {"mnuProtSystem3", [] {}, {"mnuFileSystem", "mnuSystemStatistic"},
+        {"mnuProtSystem3",
+         [] {},
+         {"mnuFileSystem", "mnuSystemStatistic"},
          {"mnuTrace", "mnuTargetId", "mnuLgToTxt", "mnuCodeCoverage", "mnuGotoBootloader", "mnubar4"}},
-        {"mnuProtSystem3", [] { gCodeCoverageEnabled = gSupportExtendedController = true; },
-         {"mnuCodeCoverage", "mnubar4", "mnuProtSystem3m", "mnuProtSystem3s"}, {"mnuBreakpoint"}},
+        {"mnuProtSystem3",
+         [] { gCodeCoverageEnabled = gSupportExtendedController = true; },
+         {"mnuCodeCoverage", "mnubar4", "mnuProtSystem3m", "mnuProtSystem3s"},
+         {"mnuBreakpoint"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.entry);

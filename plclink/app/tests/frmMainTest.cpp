@@ -1,6 +1,7 @@
 #include "plclink/app/frmMain.h"
-#include "plclink/link/can/CanLink.h"
+#include "plclink/app/tests/QuietStart.h"
 #include "plclink/link/base/GlobalState.h"
+#include "plclink/link/can/CanLink.h"
 #include "plclink/link/feedback/ControlNames.h"
 #include "plclink/link/feedback/MessageBoxes.h"
 #include "plclink/link/feedback/StatusDisplay.h"
@@ -10,7 +11,6 @@
 #include "plclink/link/serial/SerialReads.h"
 #include "plclink/testing/CanTestBus.h"
 #include "plclink/testing/FreshStateTest.h"
-#include "plclink/app/tests/QuietStart.h"
 #include "sim/controller/ControllerSim.h"
 #include "testsupport/PseudoTerminal.h"
 
@@ -125,12 +125,34 @@ TEST_F(frmMainTest, NoTimerRunsAfterTheStartUp)
 
 TEST_F(frmMainTest, TheMenusHoldEveryEntryWithCrcAndToolTipsChecked)
 {
-    for (const char* entry : {"mnuProtSystem1", "mnuProtSystem2", "mnuProtSystem3", "mnubar4", "mnuProtSystem3m",
-                              "mnuProtSystem3s", "mnuBar10", "mnuGotoBootloader", "mnuGotoRuntimeSystem",
-                              "mnuGotoBootstrapLoader", "mnuShowCommands", "mnuTargetId", "mnuSystemData",
-                              "mnuSystemStatistic", "mnuSerTerminal", "mnuComDump", "mnuTrace", "mnuBreakpoint",
-                              "mnuCodeCoverage", "mnuFileSystem", "mnuBar1", "mnuLgToTxt", "mnuMemorySettings",
-                              "mnuH86LineLen", "mnuBootstrap", "mnuBootstrapAuto", "mnuNoCRC", "mnuToolTips"})
+    for (const char* entry : {"mnuProtSystem1",
+                              "mnuProtSystem2",
+                              "mnuProtSystem3",
+                              "mnubar4",
+                              "mnuProtSystem3m",
+                              "mnuProtSystem3s",
+                              "mnuBar10",
+                              "mnuGotoBootloader",
+                              "mnuGotoRuntimeSystem",
+                              "mnuGotoBootstrapLoader",
+                              "mnuShowCommands",
+                              "mnuTargetId",
+                              "mnuSystemData",
+                              "mnuSystemStatistic",
+                              "mnuSerTerminal",
+                              "mnuComDump",
+                              "mnuTrace",
+                              "mnuBreakpoint",
+                              "mnuCodeCoverage",
+                              "mnuFileSystem",
+                              "mnuBar1",
+                              "mnuLgToTxt",
+                              "mnuMemorySettings",
+                              "mnuH86LineLen",
+                              "mnuBootstrap",
+                              "mnuBootstrapAuto",
+                              "mnuNoCRC",
+                              "mnuToolTips"})
         EXPECT_NE(window.menuEntry(entry), nullptr) << entry;
     EXPECT_EQ(window.menuEntry("mnuNoCRC")->text(), "No CRC");
     EXPECT_EQ(window.menuEntry("mnuToolTips")->text(), "Tool Tips");

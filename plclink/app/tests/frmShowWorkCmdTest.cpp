@@ -109,7 +109,8 @@ TEST_F(frmShowWorkCmdTest, MarksCarryTheirColourAndWeight)
 TEST_F(frmShowWorkCmdTest, MarksBelowTheFirstScreenfulScrollExceptTheLastRow)
 {
     // rowCount counts the header: 15 commands make 16 grid rows.
-    for (const auto& [row, scrolls] : std::vector<std::pair<int, bool>>{{11, false}, {12, true}, {14, true}, {15, false}})
+    for (const auto& [row, scrolls] :
+         std::vector<std::pair<int, bool>>{{11, false}, {12, true}, {14, true}, {15, false}})
         EXPECT_EQ(MarkScrollsTo(row, 16), scrolls) << row;
     fill(40);
     // The grid lays its rows out in its events, which a run's operations process before row 30 comes.

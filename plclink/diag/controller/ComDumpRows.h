@@ -10,7 +10,7 @@ namespace plclink::diag {
 struct ComDumpRow {
     std::string text;
     std::string comment;
-    std::uint32_t colour = 0;  // 0x00BBGGRR
+    std::uint32_t colour = 0; // 0x00BBGGRR
 };
 
 // One row per slot of the ring, oldest frame first; rows without a frame are empty.

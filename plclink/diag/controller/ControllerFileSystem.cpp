@@ -83,7 +83,7 @@ bool tooLargeForImage(const std::string& name)
     double padded = 0;
     ByteArray response;
     if (!ReadPlcFileInfo(name, padded, response))
-        return false;  // the read's own answer decides
+        return false; // the read's own answer decides
     const std::optional<std::uint32_t> size = rawFileSize(response);
     return size && *size > ImageBufferSize(maRuntimeSystem);
 }

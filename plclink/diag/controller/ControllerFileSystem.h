@@ -16,7 +16,7 @@ namespace plclink::diag {
 std::vector<std::string> PlcDirectoryNames(ByteView response);
 
 struct PlcFileRow {
-    std::string size;  // decimal with a leading blank; empty when the controller gave no size
+    std::string size; // decimal with a leading blank; empty when the controller gave no size
     std::string name;
 };
 // Inside its own connection (opened, and closed after a read listing); gBusy is held meanwhile.

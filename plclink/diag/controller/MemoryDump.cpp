@@ -1,6 +1,5 @@
 #include "plclink/diag/controller/MemoryDump.h"
 
-#include "plclink/operations/BusyState.h"
 #include "plclink/image/files/MemoryMap.h"
 #include "plclink/link/base/ByteArray.h"
 #include "plclink/link/base/GlobalState.h"
@@ -8,6 +7,7 @@
 #include "plclink/link/protocol/Requests.h"
 #include "plclink/link/services/ControllerServices.h"
 #include "plclink/link/services/MemoryServices.h"
+#include "plclink/operations/BusyState.h"
 
 namespace plclink {
 

@@ -22,7 +22,8 @@ DumpAreaMenu BuildDumpAreaMenu()
         {5, gRamArea.Base, "RAM Data", true},
         {6, gDataArea.Base, "Application Data", !(variant == pvTricore && gDataArea.Base == 0)},
         {10, gMemoryRetainArea.Base, "Memory Retain Data", gMemoryRetainArea.Size != 0 && variant != pvC167},
-        {11, gVarRetainArea.Base, "Var Retain Data", variant != pvVorplex && !(variant == pvTricore && gVarRetainArea.Base == 0)},
+        {11, gVarRetainArea.Base, "Var Retain Data",
+         variant != pvVorplex && !(variant == pvTricore && gVarRetainArea.Base == 0)},
         {4, gEepromArea.Base, "EEPROM / FRAM Data", true},
     };
     // Stable: equal bases keep the order above.
@@ -47,9 +48,9 @@ std::string DumpAreaMenuText(const DumpAreaEntry& entry)
 
 std::string DumpAreaName(double address)
 {
-    static const char* const kNames[] = {"Runtime System", "Application Program", "User Flash", "?",
-                                         "EEPROM/FRAM DATA", "RAM Data", "Application Data", "Data Flash",
-                                         "File Flash", "Bootloader", "Memory Retain Data", "Var Retain Data"};
+    static const char* const kNames[] = {
+        "Runtime System",   "Application Program", "User Flash", "?",          "EEPROM/FRAM DATA",   "RAM Data",
+        "Application Data", "Data Flash",          "File Flash", "Bootloader", "Memory Retain Data", "Var Retain Data"};
     std::int16_t code = 0;
     if (!FindAreaOfAddress(address, code) || code < 0 || code >= static_cast<int>(std::size(kNames)))
         return "?";

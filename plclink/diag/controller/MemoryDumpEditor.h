@@ -18,7 +18,7 @@ enum class DumpKey { Up, Down, Left, Right, Home, End, PageUp, PageDown, Enter, 
 class MemoryDumpEditor {
 public:
     static constexpr int kLines = 16;
-    static constexpr int kStride = 64;      // a line and its CR LF
+    static constexpr int kStride = 64; // a line and its CR LF
     static constexpr int kTextLength = kLines * kStride;
     static constexpr int kFirstCell = 14;
     static constexpr int kHoldOffReads = 32;
@@ -33,7 +33,7 @@ public:
     void click(int caret);
     void chooseArea(int position);
     void chooseView(DumpView view);
-    void scrollPage(int direction);  // +1 Page Down / "+", -1 Page Up / "-"
+    void scrollPage(int direction); // +1 Page Down / "+", -1 Page Up / "-"
     // The OK button and Enter in the address box.
     void confirmAddress(const std::string& box);
     std::string clipboardText() const;
@@ -53,7 +53,7 @@ protected:
         std::uint32_t address = 0;
         bool needsReading = true;
         bool edited = false;
-        bool read = false;  // bytes hold what was read at this address, with the cells typed since
+        bool read = false; // bytes hold what was read at this address, with the cells typed since
         DumpBytes bytes{};
         bool firstByte = false;
         std::int32_t editTick = 0;

@@ -1,5 +1,6 @@
 #include "plclink/diag/controller/PlcInformation.h"
 
+#include "platform/comm/CommControl.h"
 #include "plclink/diag/controller/SystemData.h"
 #include "plclink/link/base/ByteArray.h"
 #include "plclink/link/base/GlobalState.h"
@@ -11,7 +12,6 @@
 #include "plclink/link/protocol/Requests.h"
 #include "plclink/link/services/ControllerServices.h"
 #include "plclink/link/services/MemoryServices.h"
-#include "platform/comm/CommControl.h"
 
 namespace plclink {
 
@@ -239,7 +239,8 @@ void Filling::statusAndChecksums()
                 m_info.txt_lzs_crc = m_info.txt_appl_crc = kNotAvailable;
             } else if (m_mode == Mode::RuntimeSystem) {
                 m_info.txt_lzs_crc = part(sums, digits, digits);
-                m_info.txt_appl_crc = m_applicationPresent ? part(sums, 2 * digits, digits) : std::string(kNotAvailable);
+                m_info.txt_appl_crc =
+                    m_applicationPresent ? part(sums, 2 * digits, digits) : std::string(kNotAvailable);
             }
         }
     }

@@ -12,9 +12,9 @@ struct PlcInformation {
         txt_lzs_status;
     std::string txt_appl_userid, txt_appl_crc, txt_appl_status, txt_appl_cycletime;
     std::string txt_comm_protocol, txt_comm_id, txt_comm_interface, txt_comm_baudrate;
-    bool bootloaderRuns = false;  // the frame of the part that runs is marked
+    bool bootloaderRuns = false; // the frame of the part that runs is marked
     bool runtimeSystemRuns = false;
-    bool identityRead = false;  // false: the window closes before it is shown
+    bool identityRead = false; // false: the window closes before it is shown
 };
 
 // Reads everything, opening and closing the connections it needs; "Communication Error" when the

@@ -14,7 +14,8 @@ std::string ServiceCodeFor(int year, int month)
 
 std::string GetServiceCode()
 {
-    const auto today = std::chrono::year_month_day(std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now()));
+    const auto today =
+        std::chrono::year_month_day(std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now()));
     return ServiceCodeFor(static_cast<int>(today.year()) % 100, static_cast<int>(static_cast<unsigned>(today.month())));
 }
 

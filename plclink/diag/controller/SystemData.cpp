@@ -66,8 +66,8 @@ SystemDataFields SystemDataFromBlocks(const std::optional<ByteArray>& systemData
     const auto s = [&](auto&& text) { return value(systemData, text); };
     const auto c = [&](auto&& text) { return value(commSettings, text); };
     const std::pair<const char*, std::size_t> parts[] = {
-        {"SaveCRC", 0}, {"StartUpperCRC", 4}, {"StartUpperLen", 8}, {"BootLoaderCRC", 12},
-        {"BootLoaderLen", 16}, {"RtsCRC", 20}, {"RtsLen", 24}, {"ApplFlashCRC", 28}, {"ApplFlashLen", 32}};
+        {"SaveCRC", 0}, {"StartUpperCRC", 4}, {"StartUpperLen", 8}, {"BootLoaderCRC", 12}, {"BootLoaderLen", 16},
+        {"RtsCRC", 20}, {"RtsLen", 24},       {"ApplFlashCRC", 28}, {"ApplFlashLen", 32}};
     for (const auto& [caption, offset] : parts) {
         const bool length = std::string_view(caption).ends_with("Len");
         fields.basics.emplace_back(caption, s([&, offset = offset](const ByteArray& b) {
@@ -82,12 +82,13 @@ SystemDataFields SystemDataFromBlocks(const std::optional<ByteArray>& systemData
     const std::pair<const char*, std::size_t> application[] = {
         {"ApplRamCRC", 60}, {"ApplRamLen", 64}, {"ApplTable1CRC", 68}, {"ApplTable2CRC", 76}};
     for (const auto& [caption, offset] : application)
-        fields.basics.emplace_back(safetyWithCrc ? caption : "Unused",
-                                   safetyWithCrc ? c([offset = offset](const ByteArray& b) { return hexValue(b, offset); })
-                                                 : std::string());
+        fields.basics.emplace_back(
+            safetyWithCrc ? caption : "Unused",
+            safetyWithCrc ? c([offset = offset](const ByteArray& b) { return hexValue(b, offset); }) : std::string());
 
     fields.rs232.emplace_back("RSBaudrate", c([](const ByteArray& b) {
-                                  return std::to_string(static_cast<std::uint32_t>(ReadDWordLEUnsigned(bytesAt(b, 4, 4))));
+                                  return std::to_string(
+                                      static_cast<std::uint32_t>(ReadDWordLEUnsigned(bytesAt(b, 4, 4))));
                               }));
     fields.rs232.emplace_back("RSFormat", c([](const ByteArray& b) {
                                   return decimal(byteAt(b, 8)) + " " + std::string(1, static_cast<char>(byteAt(b, 9))) +

@@ -14,7 +14,7 @@ namespace plclink {
 using SystemDataField = std::pair<std::string, std::string>;
 
 struct SystemDataFields {
-    std::vector<SystemDataField> basics;  // the system data block, then the four application fields
+    std::vector<SystemDataField> basics; // the system data block, then the four application fields
     std::vector<SystemDataField> can;
     std::vector<SystemDataField> rs232;
     bool anyBlockRead = false;

@@ -31,7 +31,7 @@ bool BreakpointHandlerPresent();
 void SetBreakpoints(const std::vector<std::string>& markedRows, const std::string& extraText);
 
 struct TraceState {
-    std::optional<std::string> address, count, beforeStart;  // none: the read failed
+    std::optional<std::string> address, count, beforeStart; // none: the read failed
 };
 // The trace range the handler holds (low, high), each none when its read failed.
 std::pair<std::optional<std::string>, std::optional<std::string>> ReadTraceRange();

@@ -42,9 +42,9 @@ bool CheckListFileUpToDate(const std::string& path)
     std::int32_t id = 0;
     while (file.next(line)) {
         line = ReplaceTabs(line);
-        const bool found = gProtocolVariant == pvC167 ? FindModificationId(line, id)
+        const bool found = gProtocolVariant == pvC167      ? FindModificationId(line, id)
                            : gProtocolVariant == pvTricore ? findGetIdentityId(line, id)
-                                                   : false;
+                                                           : false;
         if (found)
             return ReadProgramId() == id;
     }

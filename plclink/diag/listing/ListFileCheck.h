@@ -18,7 +18,7 @@ public:
 
 private:
     int m_line = 0;
-    int m_marker = 0;  // line number of the last marker, 0 before the first
+    int m_marker = 0; // line number of the last marker, 0 before the first
 };
 
 // True when the file's first identification equals the controller's (ReadProgramId), and when the

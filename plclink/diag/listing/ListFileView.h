@@ -13,7 +13,7 @@ namespace plclink {
 
 struct ListLine {
     std::string text;
-    std::uint32_t foreground = 0x000000;  // Windows colour values, red in the low byte
+    std::uint32_t foreground = 0x000000; // Windows colour values, red in the low byte
     std::uint32_t background = 0xFFFFFF;
 };
 

@@ -17,7 +17,10 @@ namespace {
 
 constexpr std::size_t kTextWidth = 30;
 
-std::string fixedWidth(const std::string& text) { return PadRightSpaces(MidChars(text, 1, kTextWidth), static_cast<int>(kTextWidth)); }
+std::string fixedWidth(const std::string& text)
+{
+    return PadRightSpaces(MidChars(text, 1, kTextWidth), static_cast<int>(kTextWidth));
+}
 
 struct Tables {
     std::vector<std::string> classes, causes, sources, causes5, causes6;
@@ -38,18 +41,59 @@ Tables defaults()
     t.causes = hexTable(true);
     t.sources = hexTable(true);
     t.causes5 = hexTable(false);
-    for (const auto& [key, text] : {std::pair{0xE0, "DEADLINE"}, {0xE1, "SEQUENCE"}, {0xD2, "ACCESS"},
-                                    {0xC3, "PARAMS"}, {0xB4, "DEVICE"}, {0xA5, "OVERFLOW"}, {0x87, "TIMEOUT"},
-                                    {0x78, "COMM"}, {0xE9, "ASIC"}, {0xEA, "SYSM"}, {0xFF, "OK"}})
+    for (const auto& [key, text] : {std::pair{0xE0, "DEADLINE"},
+                                    {0xE1, "SEQUENCE"},
+                                    {0xD2, "ACCESS"},
+                                    {0xC3, "PARAMS"},
+                                    {0xB4, "DEVICE"},
+                                    {0xA5, "OVERFLOW"},
+                                    {0x87, "TIMEOUT"},
+                                    {0x78, "COMM"},
+                                    {0xE9, "ASIC"},
+                                    {0xEA, "SYSM"},
+                                    {0xFF, "OK"}})
         t.causes5[key] = fixedWidth(text);
     t.causes6 = hexTable(false);
-    static constexpr const char* kSource6Causes[] = {
-        "INTERN", "TSKM", "CNR_PCP", "CNR_TC", "PCP_ST", "WDGH", "SIL", "SYSM", "SFL_RAM_CELL", "SFL_ROM_CELL",
-        "SFL_PCC", "SFL_OPC", "SFL_PCP_CRC", "SFL_CORE_SFR", "SFL_BCU", "SFL_ECC", "PCP_OPCODE", "SFL_DMA_PROT",
-        "MPUTEST", "SFL_WD_INTERN", "SFL_CAN_TEST", "SFL_BOOT_ROM", "SFL_MCHK", "SFL_DMA", "SFL_ISR",
-        "SFL_RAM_PATTERN", "FLXCHK_LBK", "FLXCHK_RAM", "SFL_ASIC", "SFL_PRAM_PROT", "SFL_PCP_FPI_PROT",
-        "SFL_PCP_CSA_PROT", "SFL_TC_PCP_FPI_PROT", "SFL_LMBECC", "SFL_PCP_ISR", "SFL_ICACHE", "SFL_TRAPCHECK",
-        "PCHK_GENERAL_PRAM", "SIL_REPORT_MISS", "SIL_PCP_OVERLOAD"};
+    static constexpr const char* kSource6Causes[] = {"INTERN",
+                                                     "TSKM",
+                                                     "CNR_PCP",
+                                                     "CNR_TC",
+                                                     "PCP_ST",
+                                                     "WDGH",
+                                                     "SIL",
+                                                     "SYSM",
+                                                     "SFL_RAM_CELL",
+                                                     "SFL_ROM_CELL",
+                                                     "SFL_PCC",
+                                                     "SFL_OPC",
+                                                     "SFL_PCP_CRC",
+                                                     "SFL_CORE_SFR",
+                                                     "SFL_BCU",
+                                                     "SFL_ECC",
+                                                     "PCP_OPCODE",
+                                                     "SFL_DMA_PROT",
+                                                     "MPUTEST",
+                                                     "SFL_WD_INTERN",
+                                                     "SFL_CAN_TEST",
+                                                     "SFL_BOOT_ROM",
+                                                     "SFL_MCHK",
+                                                     "SFL_DMA",
+                                                     "SFL_ISR",
+                                                     "SFL_RAM_PATTERN",
+                                                     "FLXCHK_LBK",
+                                                     "FLXCHK_RAM",
+                                                     "SFL_ASIC",
+                                                     "SFL_PRAM_PROT",
+                                                     "SFL_PCP_FPI_PROT",
+                                                     "SFL_PCP_CSA_PROT",
+                                                     "SFL_TC_PCP_FPI_PROT",
+                                                     "SFL_LMBECC",
+                                                     "SFL_PCP_ISR",
+                                                     "SFL_ICACHE",
+                                                     "SFL_TRAPCHECK",
+                                                     "PCHK_GENERAL_PRAM",
+                                                     "SIL_REPORT_MISS",
+                                                     "SIL_PCP_OVERLOAD"};
     for (std::size_t key = 0; key < std::size(kSource6Causes); ++key)
         t.causes6[key] = fixedWidth(kSource6Causes[key]);
     return t;

@@ -33,31 +33,75 @@ std::uint32_t wordAt(ByteView entry, std::size_t at)
 
 const Details kSystemSaveDetails{{0, "Run"}, {1, "Stop"}, {2, "Stop at Breakpoint"}, {3, "Step In"}, {4, "Step Over"}};
 const Details kSaveErrorDetails{{0, "Restore 1 failed"}, {1, "Restore 2 failed"}};
-const Details kMliDetails{{2, "connected (RTS)"}, {3, "Error (Init Phase)"}, {4, "Error (Main Loop)"},
-                          {5, "Error (Level 4)"}, {6, "Error (Reported from Extended Board)"},
+const Details kMliDetails{{2, "connected (RTS)"},
+                          {3, "Error (Init Phase)"},
+                          {4, "Error (Main Loop)"},
+                          {5, "Error (Level 4)"},
+                          {6, "Error (Reported from Extended Board)"},
                           {7, "Reset (Hardware Reset of both Boards)"}};
-const Details kMemoryErrorDetails{{1, "RAM"}, {2, "FRAM"}, {4, "FLASH STARTUPPER"}, {5, "FLASH Bootloader"},
-                                  {6, "FLASH Runtime System"}, {7, "FLASH Application "}, {8, "FLASH Data "}};
+const Details kMemoryErrorDetails{{1, "RAM"},
+                                  {2, "FRAM"},
+                                  {4, "FLASH STARTUPPER"},
+                                  {5, "FLASH Bootloader"},
+                                  {6, "FLASH Runtime System"},
+                                  {7, "FLASH Application "},
+                                  {8, "FLASH Data "}};
 const Details kCalibrationDetails{{1, "(Standard Board)"}, {2, "(Extended Board)"}};
-const Details kIoEvents{
-    {1, "Error"}, {2, "Error Short Q0"}, {3, "Break Q0"}, {4, "Current I0"}, {5, "IO"}, {6, "Temperature"},
-    {7, "Power"}, {8, "VBBO"}, {9, "VBBR"}, {10, "ERROR SHORT I0"}, {11, "ERROR BREAK I0"}, {20, "CAN1 Busoff"},
-    {21, "CAN1 Warning"}, {22, "CAN2 Busoff"}, {23, "CAN2 Warning"}, {24, "CAN3 Busoff"}, {25, "CAN3 Warning"},
-    {26, "CAN4 Busoff"}, {27, "CAN4 Warning"}, {30, "Power"}, {40, "FLASH Startupper"}, {41, "FLASH Bootloader"},
-    {42, "FLASH LZS"}, {43, "FLASH Bootproject"}, {44, "RAM Application"}, {45, "FRAM System Save"},
-    {46, "FRAM System Var"}, {47, "FRAM System Calib"}, {48, "FRAM System Param"}, {49, "RAM Code PCP"},
-    {51, "Timebase"}, {60, "Board Link Warning"}, {61, "Board Link Error"}};
+const Details kIoEvents{{1, "Error"},
+                        {2, "Error Short Q0"},
+                        {3, "Break Q0"},
+                        {4, "Current I0"},
+                        {5, "IO"},
+                        {6, "Temperature"},
+                        {7, "Power"},
+                        {8, "VBBO"},
+                        {9, "VBBR"},
+                        {10, "ERROR SHORT I0"},
+                        {11, "ERROR BREAK I0"},
+                        {20, "CAN1 Busoff"},
+                        {21, "CAN1 Warning"},
+                        {22, "CAN2 Busoff"},
+                        {23, "CAN2 Warning"},
+                        {24, "CAN3 Busoff"},
+                        {25, "CAN3 Warning"},
+                        {26, "CAN4 Busoff"},
+                        {27, "CAN4 Warning"},
+                        {30, "Power"},
+                        {40, "FLASH Startupper"},
+                        {41, "FLASH Bootloader"},
+                        {42, "FLASH LZS"},
+                        {43, "FLASH Bootproject"},
+                        {44, "RAM Application"},
+                        {45, "FRAM System Save"},
+                        {46, "FRAM System Var"},
+                        {47, "FRAM System Calib"},
+                        {48, "FRAM System Param"},
+                        {49, "RAM Code PCP"},
+                        {51, "Timebase"},
+                        {60, "Board Link Warning"},
+                        {61, "Board Link Error"}};
 const Details kTrap0Details{{0, "Virtual Address Fill"}, {1, "Virtual Address Protection"}};
-const Details kTrap1Details{{1, "Privileged Instruction"}, {2, "Memory Protection Read"},
-                            {3, "Memory Protection Write"}, {4, "Memory Protection Execution"},
-                            {5, "Memory Protection Peripheral Access"}, {6, "Memory Protection Null Address"},
+const Details kTrap1Details{{1, "Privileged Instruction"},
+                            {2, "Memory Protection Read"},
+                            {3, "Memory Protection Write"},
+                            {4, "Memory Protection Execution"},
+                            {5, "Memory Protection Peripheral Access"},
+                            {6, "Memory Protection Null Address"},
                             {7, "Global Register Write Protection"}};
-const Details kTrap2Details{{1, "Illegal Opcode"}, {2, "Unimplemented Opcode"}, {3, "Invalid Operand specification"},
-                            {4, "Data Address Alignment"}, {5, "Invalid Local Memory Address"}};
-const Details kTrap3Details{{1, "Free Context List Depletion"}, {2, "Call Depth Overflow"},
-                            {3, "Call Depth Underflow"}, {4, "Free Context List Underflow"},
-                            {5, "Call Stack Underflow"}, {6, "Context Type"}, {7, "Nesting Error"}};
-const Details kTrap4Details{{1, "Program Fetch Synchronous Error"}, {2, "Data Access Synchronous Error"},
+const Details kTrap2Details{{1, "Illegal Opcode"},
+                            {2, "Unimplemented Opcode"},
+                            {3, "Invalid Operand specification"},
+                            {4, "Data Address Alignment"},
+                            {5, "Invalid Local Memory Address"}};
+const Details kTrap3Details{{1, "Free Context List Depletion"},
+                            {2, "Call Depth Overflow"},
+                            {3, "Call Depth Underflow"},
+                            {4, "Free Context List Underflow"},
+                            {5, "Call Stack Underflow"},
+                            {6, "Context Type"},
+                            {7, "Nesting Error"}};
+const Details kTrap4Details{{1, "Program Fetch Synchronous Error"},
+                            {2, "Data Access Synchronous Error"},
                             {3, "Data Access Asynchronous Error"}};
 const Details kTrap5Details{{1, "Arithmetic Overflow"}, {2, "Sticky Arithmetic Overflow"}};
 
@@ -85,7 +129,6 @@ std::string atLeastDigits(long long value, int width)
     return digits;
 }
 
-
 // A text of an entry: fixed, looked up by the sub-code, or made from it.
 using SubText = std::variant<const char*, const Details*, std::string (*)(int)>;
 
@@ -105,7 +148,7 @@ constexpr int kAnySub = -1;
 
 struct EventRule {
     int code;
-    int sub;  // kAnySub: every sub-code without a rule of its own above
+    int sub; // kAnySub: every sub-code without a rule of its own above
     SubText event;
     SubText detail;
     std::uint32_t colour;
@@ -195,14 +238,14 @@ std::string FormatLogTime(std::int32_t seconds, std::int16_t milliseconds)
     // Written without the C locale, whose decimal point may already be the user's, then given the
     // program's separator.
     std::array<char, 32> text{};
-    const auto written = std::to_chars(text.data(), text.data() + text.size(), static_cast<double>(rest),
-                                       std::chars_format::fixed, 3);
+    const auto written =
+        std::to_chars(text.data(), text.data() + text.size(), static_cast<double>(rest), std::chars_format::fixed, 3);
     std::string restText(text.data(), written.ptr);
     restText.insert(0, std::max<std::size_t>(6, restText.size()) - restText.size(), '0');
     const char separator = std::use_facet<std::numpunct<char>>(std::locale()).decimal_point();
     restText[restText.find('.')] = separator;
-    return std::to_string(static_cast<long long>(hours)) + ":" +
-           atLeastDigits(static_cast<long long>(minutes), 2) + ":" + restText;
+    return std::to_string(static_cast<long long>(hours)) + ":" + atLeastDigits(static_cast<long long>(minutes), 2) +
+           ":" + restText;
 }
 
 int DecodeLogEntry(ByteView bytes, DecodedLogEntry& entry)

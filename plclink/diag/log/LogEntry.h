@@ -13,8 +13,8 @@ inline constexpr std::uint32_t kColourPurple = 0x800080;
 
 struct DecodedLogEntry {
     std::string time, event, detail, data1, data2;
-    std::uint32_t colour = 0;  // a Windows colour value: red in the low byte
-    int length = 0;            // 8, or 16 for the events that carry two data words
+    std::uint32_t colour = 0; // a Windows colour value: red in the low byte
+    int length = 0;           // 8, or 16 for the events that carry two data words
 };
 
 // 1 for a known event, 2 for an unknown event code (empty texts, length 8). The bytes of an 8-byte

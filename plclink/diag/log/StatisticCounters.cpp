@@ -93,7 +93,8 @@ const ModuleStateReset resetCounterReader([] { reader() = CounterReader{}; });
 bool DecodeStatisticCounter(ByteView block, int variant, int number, StatisticCounter& counter, bool& last)
 {
     const std::span<const CounterRow> table = tableOf(variant);
-    if (number < 1 || static_cast<std::size_t>(number) > table.size() || block.size() < std::size_t(kStatisticBlockSize))
+    if (number < 1 || static_cast<std::size_t>(number) > table.size() ||
+        block.size() < std::size_t(kStatisticBlockSize))
         return false;
     const CounterRow& row = table[static_cast<std::size_t>(number - 1)];
     counter = {row.name, valueText(block, row)};

@@ -51,9 +51,10 @@ StatisticSaveResult SaveStatisticFile(bool plain)
             result.delivered = ReadLogEntry(first, entry, progress, last) == kLogEntry;
             if (!result.delivered)
                 break;
-            lines = WriteStatisticFile(kStatisticWriteLine,
-                                       StatisticLogLine(entry.time, entry.event, entry.detail, entry.data1, entry.data2),
-                                       plain) && lines;
+            lines = WriteStatisticFile(
+                        kStatisticWriteLine,
+                        StatisticLogLine(entry.time, entry.event, entry.detail, entry.data1, entry.data2), plain) &&
+                    lines;
             if (!any)
                 ShowTransferProgress(psLoadStart, progress, "of logging, writing to file");
             else

@@ -6,8 +6,8 @@
 namespace plclink {
 
 struct StatisticSaveResult {
-    bool delivered = false;  // the counters were read, or in variant 3 the last log call gave an entry
-    bool written = false;    // the file was created and holds every line
+    bool delivered = false; // the counters were read, or in variant 3 the last log call gave an entry
+    bool written = false;   // the file was created and holds every line
 };
 
 // plain: STATISTIC.TXT (replaced without a question), else STATISTIC.LG (an existing one only after

@@ -25,12 +25,12 @@ struct ReaderState {
     std::int32_t fillCount = 0;
     std::int32_t progressCount = 0;
     bool wrapped = false;
-    std::int64_t entriesLeft = 0;  // no full reading passes more entries than the ring can hold
+    std::int64_t entriesLeft = 0; // no full reading passes more entries than the ring can hold
     ByteArray block;
-    double blockAddress = 0;       // 0: the cache is empty
-    std::int32_t blockUseful = 0;  // entries starting this far into the block are served from it
+    double blockAddress = 0;      // 0: the cache is empty
+    std::int32_t blockUseful = 0; // entries starting this far into the block are served from it
     std::int32_t lastCaughtUpOffset = 0;
-    bool entryRead = false;        // some entry was read since the program started
+    bool entryRead = false; // some entry was read since the program started
 };
 
 ReaderState& state()

@@ -9,10 +9,10 @@
 namespace plclink {
 
 enum LogReadResult : int {
-    kLogNothing = 0,     // no log, an empty log, or the first reading failed
-    kLogEntry = 1,       // an entry delivered
-    kLogUnknown = 2,     // an entry with an unknown event code was passed (full reading); nothing new (following)
-    kLogNoAnswer = 3,    // the controller did not answer a read, or its header does not fit the ring
+    kLogNothing = 0,  // no log, an empty log, or the first reading failed
+    kLogEntry = 1,    // an entry delivered
+    kLogUnknown = 2,  // an entry with an unknown event code was passed (full reading); nothing new (following)
+    kLogNoAnswer = 3, // the controller did not answer a read, or its header does not fit the ring
 };
 
 // Call with first true once, then false until `last` is set or the result is 0 or 3. progress: a

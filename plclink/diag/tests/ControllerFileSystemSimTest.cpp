@@ -1,11 +1,11 @@
 // The file-system window's operations and the serial dump's rows against a simulated controller.
 #include "plclink/diag/controller/ComDumpRows.h"
 #include "plclink/diag/controller/ControllerFileSystem.h"
-#include "plclink/testing/DiagnosisOnSim.h"
 #include "plclink/image/files/FileBytes.h"
 #include "plclink/link/serial/ComDump.h"
 #include "plclink/link/services/ControllerServices.h"
 #include "plclink/link/services/MemoryImage.h"
+#include "plclink/testing/DiagnosisOnSim.h"
 
 #include <QTimer>
 
@@ -30,8 +30,8 @@ protected:
     // Every file of the test's folder, to see that no partial file stays behind.
     std::size_t filesInFolder()
     {
-        return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(dir.path()),
-                                                      std::filesystem::directory_iterator()));
+        return static_cast<std::size_t>(
+            std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()));
     }
 };
 
@@ -54,7 +54,8 @@ TEST_P(ControllerFileSystemTest, RoundTripsKeepEveryByteAndOnlyTheControllerName
             const std::string copy = dir.file("Copy" + std::to_string(variant) + "-" + std::to_string(size) + ".BIN");
             ASSERT_TRUE(DoUpload3SFile("C:\\PLC\\" + controllerName, copy));
             EXPECT_EQ(localFile(copy), bytesText(bytes));
-            EXPECT_FALSE(std::filesystem::exists(dir.file("copy" + std::to_string(variant) + "-" + std::to_string(size) + ".bin")));
+            EXPECT_FALSE(std::filesystem::exists(
+                dir.file("copy" + std::to_string(variant) + "-" + std::to_string(size) + ".bin")));
         }
         EXPECT_TRUE(window.boxes.empty());
     }
@@ -78,14 +79,14 @@ TEST_P(ControllerFileSystemTest, AnExistingLocalFileIsReplacedOnlyByAWholeSucces
     window.boxes.clear();
     EXPECT_FALSE(DoUpload3SFile("missing.txt", local));
     EXPECT_EQ(window.boxes, (std::vector<std::string>{local, "File not available"}));
-    EXPECT_FALSE(DoUpload3SFile("big.bin", local));  // refused before it is read
+    EXPECT_FALSE(DoUpload3SFile("big.bin", local)); // refused before it is read
     EXPECT_EQ(requestsWithCode(49).size(), 1u);
     EXPECT_EQ(localFile(local), "old contents");
     EXPECT_EQ(filesInFolder(), files);
 
     window.boxes.clear();
     gActionCommand = true;
-    gAutoAnswer = mbNo;  // a command run replaces the file without asking anything
+    gAutoAnswer = mbNo; // a command run replaces the file without asking anything
     EXPECT_TRUE(DoUpload3SFile("data.txt", local));
     EXPECT_TRUE(window.boxes.empty());
     EXPECT_EQ(localFile(local), bytesText(fresh));
@@ -109,7 +110,7 @@ TEST_P(ControllerFileSystemTest, ACancelledOrTooLargeLocalFileSendsNothing)
     EXPECT_FALSE(DoDownload3SFile());
     cancel.stop();
     EXPECT_TRUE(gCancel);
-    EXPECT_EQ(ReadImageRange(maRuntimeSystem, 96, 1).front(), 0);  // the second piece was never read
+    EXPECT_EQ(ReadImageRange(maRuntimeSystem, 96, 1).front(), 0); // the second piece was never read
     EXPECT_EQ(requestsWithCode(52).size(), 1u);
     EXPECT_TRUE(requestsWithCode(47).empty());
     EXPECT_FALSE(model().file("part.bin"));
@@ -142,7 +143,7 @@ TEST_P(ControllerFileSystemTest, TheListGivesPaddedSizesAndFailsWithoutAFileSyst
     start(config);
     EXPECT_FALSE(diag::ReadPlcFileList());
     EXPECT_FALSE(gBusy);
-    EXPECT_TRUE(requestsWithCode(2).empty());  // no logout after a failed listing
+    EXPECT_TRUE(requestsWithCode(2).empty()); // no logout after a failed listing
 }
 
 // The dump window's rows never show the password the Password request carried.

@@ -36,7 +36,7 @@ TEST_F(ErrorCodeTextsTest, DefaultTablesGiveHexKeysNamedCausesAndClassColours)
         std::string text;
         std::uint32_t colour;
     };
-    const std::uint32_t passed = 0x123456;  // a colour the caller passes, kept for classes 0 and 5+
+    const std::uint32_t passed = 0x123456; // a colour the caller passes, kept for classes 0 and 5+
     const Case cases[] = {
         {0x00000000, " ", passed},
         {0x03001234, "12 34", kColourRed},
@@ -59,38 +59,39 @@ TEST_F(ErrorCodeTextsTest, DefaultTablesGiveHexKeysNamedCausesAndClassColours)
 
 TEST_F(ErrorCodeTextsTest, DownloadEcOverridesEntriesUntilTheNextReading)
 {
-    dir.write("DOWNLOAD.EC",
-              "H12: before any section\r\n"
-              "S O U R C E\r\n"
-              "H12 : Drive unit : ignored after a second colon\r\n"
-              "O21: Octal seventeen\r\n"
-              "CAUSE\r\n"
-              "H34:Overheated\r\n"
-              "H34:Overheated twice\r\n"
-              "H0: zero\r\n"
-              "\r\n"
-              "H35: " + std::string(40, 'x') + "\r\n"
-              "H1FF: beyond the table\r\n"
-              "cause\r\n"
-              "CLASS\r\n"
-              "H9: beyond the classes\r\n"
-              "H3: Fatal\r\n"
-              "END\r\n"
-              "SOURCE\r\n"
-              "H13: after the end\r\n");
+    dir.write("DOWNLOAD.EC", "H12: before any section\r\n"
+                             "S O U R C E\r\n"
+                             "H12 : Drive unit : ignored after a second colon\r\n"
+                             "O21: Octal seventeen\r\n"
+                             "CAUSE\r\n"
+                             "H34:Overheated\r\n"
+                             "H34:Overheated twice\r\n"
+                             "H0: zero\r\n"
+                             "\r\n"
+                             "H35: " +
+                                 std::string(40, 'x') +
+                                 "\r\n"
+                                 "H1FF: beyond the table\r\n"
+                                 "cause\r\n"
+                                 "CLASS\r\n"
+                                 "H9: beyond the classes\r\n"
+                                 "H3: Fatal\r\n"
+                                 "END\r\n"
+                                 "SOURCE\r\n"
+                                 "H13: after the end\r\n");
     InitErrorCodeTexts();
     EXPECT_EQ(decode(0x1234), "Drive unit Overheated twice");
     EXPECT_EQ(decode(0x1100), "Octal seventeen ");
-    EXPECT_EQ(decode(0x0000), " ");  // the empty line set cause 0 empty again
+    EXPECT_EQ(decode(0x0000), " "); // the empty line set cause 0 empty again
     EXPECT_EQ(decode(0x1235), "Drive unit " + std::string(30, 'x'));
     EXPECT_EQ(decode(0x1300), "13 ");
-    EXPECT_EQ(decode(0x00FF), " FF");  // the key beyond the table was left out
+    EXPECT_EQ(decode(0x00FF), " FF"); // the key beyond the table was left out
     EXPECT_EQ(GetErrorClassText(3), "Fatal" + std::string(25, ' '));
     EXPECT_EQ(GetErrorClassText(9), std::string(30, ' '));
 
     dir.write("DOWNLOAD.EC", "SOURCE\r\nH12: Pump\r\n");
     InitErrorCodeTexts();
-    EXPECT_EQ(decode(0x1234), "Pump 34");  // the cause falls back to its default
+    EXPECT_EQ(decode(0x1234), "Pump 34"); // the cause falls back to its default
 
     std::filesystem::remove(dir.file("DOWNLOAD.EC"));
     EXPECT_FALSE(LoadErrorCodeFile());

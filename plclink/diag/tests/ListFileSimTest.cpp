@@ -51,7 +51,7 @@ TEST_P(ListFileOnSim, TheFilesIdentificationIsComparedWithTheControllers)
         {3, {{100, getIdentity}, {106, "  0008   MOV.U  d2,#0x0042"}}, 0x43, false, true},
         {3, {{100, getIdentity}, {105, "  0008   MOV.U  d2,#0x0042"}}, 0x43, true, false},
         {3, {{100, getIdentity}, {107, "  0008   MOV.U  d2,#0x0042"}}, 0x43, true, false},
-        {3, {{6, "  MOV.U d2,#0x0042"}}, 0x43, true, false},  // no marker before it
+        {3, {{6, "  MOV.U d2,#0x0042"}}, 0x43, true, false}, // no marker before it
         {1, {{3, "; modification id #1A2B of the program"}}, 0x1A2C, true, false},
     };
     for (const Case& c : cases) {
@@ -89,7 +89,7 @@ TEST_P(ListFileOnSim, TheViewMapsTheScrollBarOntoTheLinesAndMarksOneLine)
     view.open(big, 25, false, false);
     EXPECT_EQ(view.scrollMax(), 32767);
     EXPECT_EQ(view.firstLineAt(32767), 100000);
-    EXPECT_EQ(view.firstLineAt(16384), 50002);  // 16384 / 32767 x 100000, rounded
+    EXPECT_EQ(view.firstLineAt(16384), 50002); // 16384 / 32767 x 100000, rounded
     view.showFrom(view.firstLineAt(view.startPosition()));
     // Line 20 is the top row with 32767 positions for 100000 lines only approximately.
     EXPECT_NEAR(view.firstShown(), 19, 2);
@@ -101,9 +101,9 @@ TEST_P(ListFileOnSim, TheViewMapsTheScrollBarOntoTheLinesAndMarksOneLine)
     EXPECT_EQ(view.row(1)->text, "line 20");
     EXPECT_EQ(view.row(6)->background, kMarkedColour);
     EXPECT_EQ(view.row(5)->background, 0xFFFFFFu);
-    view.showFrom(550);  // leaves the cache: loaded again around the line
+    view.showFrom(550); // leaves the cache: loaded again around the line
     EXPECT_EQ(view.row(1)->text, "line 551");
-    EXPECT_EQ(view.row(51), nullptr);  // past the end of the file
+    EXPECT_EQ(view.row(51), nullptr); // past the end of the file
     view.open(small, 5, true, false);
     EXPECT_EQ(view.startPosition(), 0);
 }
@@ -115,12 +115,12 @@ TEST_P(ListFileOnSim, PatchedTestPointsAreReadInBlocksAndFoundOneAfterTheOther)
     const std::uint32_t base = kTestPointBase;
     // Offsets 0 (a line that begins with a blank) and 8 share a block; 5E holds its last two bytes in the block and is read anew.
     model().setTestPoints({base + 0x0, base + 0x8, base + 0x5E, base + 0x200});
-    const std::string path = writeFile("cov.lst", {";Code for PLC_PRG", "\tx\tNOP\t1", "0008 x NOP 2",
-                                                   "005E x NOP 3", "0100 x NOP 4", "0200 x NOP 5", "0300 x MOV 6",
-                                                   ";Code for PLC_PRG2"});
+    const std::string path =
+        writeFile("cov.lst", {";Code for PLC_PRG", "\tx\tNOP\t1", "0008 x NOP 2", "005E x NOP 3", "0100 x NOP 4",
+                              "0200 x NOP 5", "0300 x MOV 6", ";Code for PLC_PRG2"});
     ListFileView view;
     view.open(path, 0, true, true);
-    EXPECT_EQ(view.row(2)->background, 0xFFFFFFu);  // nothing is patched yet
+    EXPECT_EQ(view.row(2)->background, 0xFFFFFFu); // nothing is patched yet
     const auto set = RunCoverageCommand(CoverageCommand::SetTestPoints, "", "");
     ASSERT_TRUE(set);
     EXPECT_EQ(set->count, 4u);
@@ -133,16 +133,16 @@ TEST_P(ListFileOnSim, PatchedTestPointsAreReadInBlocksAndFoundOneAfterTheOther)
     EXPECT_EQ(view.row(1)->foreground, kCommentColour);
     for (const int row : {2, 3, 4, 6})
         EXPECT_EQ(view.row(row)->background, kPatchedColour) << row;
-    EXPECT_EQ(view.row(5)->background, 0xFFFFFFu);  // 0100 is no test point of the controller
+    EXPECT_EQ(view.row(5)->background, 0xFFFFFFu); // 0100 is no test point of the controller
     // 0000 and 0008 from one block; 005E, 0100 and 0200 each from a new one.
     EXPECT_EQ(requestsWithCode(210 + 30).size(), 4u);
 
     ASSERT_TRUE(model().writeMemory(sim::controller::AreaCode::RamData, base + 0x8, {1, 2, 3, 4}));
     EXPECT_EQ(view.findNextPatchedTestPoint(), 1);
-    EXPECT_EQ(view.findNextPatchedTestPoint(), 3);  // the line of 0008 ran, but its block is still held
+    EXPECT_EQ(view.findNextPatchedTestPoint(), 3); // the line of 0008 ran, but its block is still held
     EXPECT_EQ(view.findNextPatchedTestPoint(), 5);
     EXPECT_EQ(view.findNextPatchedTestPoint(), -1);
-    EXPECT_EQ(view.findNextPatchedTestPoint(), 1);  // from the top again
+    EXPECT_EQ(view.findNextPatchedTestPoint(), 1); // from the top again
 
     const auto executed = RunCoverageCommand(CoverageCommand::ReportExecuted, "", "");
     ASSERT_TRUE(executed);
@@ -156,23 +156,23 @@ TEST_P(ListFileOnSim, ALogAddressFindsARuntimeSymbolOrTheListLineInCodeRam)
 {
     startWithProgram(3, 0x42);
     const std::string map = writeFile("rts.map", {
-        "0xA0000000 (.text) start of code",
-        "Symbols (global (S = g) and static (S = l); sorted by address)",
-        "0xA1000000 00001000 g F CodeRam x",
-        "0xA0100000 00000100 g F tsk_main main.c",
-        "0xA0100000 00000100 g F tsk_twin main.c",
-        "0xA0200000 00000100 g F tsk_last main.c",
-        "0xA1100000 00000100 g F ram_end x",
-        "Symbols (global (S = g) and static (S = l); sorted by name)",
-        "0xA0300000 00000100 g F never_read main.c",
-    });
+                                                     "0xA0000000 (.text) start of code",
+                                                     "Symbols (global (S = g) and static (S = l); sorted by address)",
+                                                     "0xA1000000 00001000 g F CodeRam x",
+                                                     "0xA0100000 00000100 g F tsk_main main.c",
+                                                     "0xA0100000 00000100 g F tsk_twin main.c",
+                                                     "0xA0200000 00000100 g F tsk_last main.c",
+                                                     "0xA1100000 00000100 g F ram_end x",
+                                                     "Symbols (global (S = g) and static (S = l); sorted by name)",
+                                                     "0xA0300000 00000100 g F never_read main.c",
+                                                 });
     const RtsSymbol inRts = FindRtsSymbol(map, 0xA0100010);
-    EXPECT_EQ(inRts.name, "tsk_main");  // the first of two symbols at one address
+    EXPECT_EQ(inRts.name, "tsk_main"); // the first of two symbols at one address
     EXPECT_EQ(inRts.codeRamBase, 0xA1000000u);
     EXPECT_EQ(FindRtsSymbol(map, 0xA0250000).name, "tsk_last");
-    EXPECT_EQ(FindRtsSymbol(map, 0xA0300010).name, "tsk_last");  // the lines sorted by name are not read
+    EXPECT_EQ(FindRtsSymbol(map, 0xA0300010).name, "tsk_last"); // the lines sorted by name are not read
     EXPECT_EQ(FindRtsSymbol(map, 0xA1000010).name, "CodeRam");
-    EXPECT_EQ(FindRtsSymbol(map, 0xA2000000).name, "");  // beyond the listing's last address
+    EXPECT_EQ(FindRtsSymbol(map, 0xA2000000).name, ""); // beyond the listing's last address
 
     const std::string list = writeFile("app.lst", {"; header", "0000 a NOP x", "0004 b MOV y", "0008 c MOV z"});
     EXPECT_EQ(FindListFileLine(list, 0xA1000006, 0xA1000000), 4);
@@ -204,7 +204,7 @@ TEST_P(ListFileOnSim, BreakpointAddressesNeedEightHexDigits)
 {
     const std::vector<std::pair<std::string, std::optional<double>>> cases = {
         {"0001D2C4  mov  r4,r5", 0x1D2C4},
-        {"  0001 D2C4 mov", 0x1D2C4},  // blanks are removed first
+        {"  0001 D2C4 mov", 0x1D2C4}, // blanks are removed first
         {"0001D2CX  mov  r4,r5", std::nullopt},
         {"mov r4,r5 ; no address", std::nullopt},
         {"1D2C4", std::nullopt},
@@ -227,7 +227,7 @@ TEST_P(ListFileOnSim, BreakpointsAndTraceWriteTheHandlersCells)
     EXPECT_EQ(listing.rows, (std::vector<std::string>{";POU 'PLC_PRG'", "   0001D2C4   mov r4,r5", "; end"}));
     EXPECT_TRUE(ReadBreakpointListing(path, "MISSING").rows.empty());
 
-    EXPECT_FALSE(BreakpointHandlerPresent());  // a cleared handler range reads as zeros
+    EXPECT_FALSE(BreakpointHandlerPresent()); // a cleared handler range reads as zeros
     model().writeMemory(sim::controller::AreaCode::RamData, 0x1D0000, {0xFA, 0x1D, 0x77, 0x02});
     EXPECT_TRUE(BreakpointHandlerPresent());
     model().writeMemory(sim::controller::AreaCode::RamData, 0x1D0000, {0xFA, 0x1D, 0x77, 0x03});
@@ -242,9 +242,14 @@ TEST_P(ListFileOnSim, BreakpointsAndTraceWriteTheHandlersCells)
     ResetTrace("30000", "100000");
     const std::vector<CellWrite> all = model().handlerCellWrites();
     const std::vector<CellWrite> reset(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
-    EXPECT_EQ(reset, (std::vector<CellWrite>{{0xF194, {0}}, {0xFF9E, {0}}, {0x82DAD0, {0, 0, 0, 0}},
-                                             {0x82DADC, {0, 0, 0, 0}}, {0x82DAC0, {0, 0}}, {0x82DAC2, {0, 0}},
-                                             {0x82DAC4, {0, 0}}, {0x82DAD4, {0, 0, 3, 0}},
+    EXPECT_EQ(reset, (std::vector<CellWrite>{{0xF194, {0}},
+                                             {0xFF9E, {0}},
+                                             {0x82DAD0, {0, 0, 0, 0}},
+                                             {0x82DADC, {0, 0, 0, 0}},
+                                             {0x82DAC0, {0, 0}},
+                                             {0x82DAC2, {0, 0}},
+                                             {0x82DAC4, {0, 0}},
+                                             {0x82DAD4, {0, 0, 3, 0}},
                                              {0x82DAD8, {0, 0, 0x10, 0}}}));
     const auto [low, high] = ReadTraceRange();
     EXPECT_EQ(low, "30000");

@@ -1,7 +1,7 @@
 // The memory viewer against a simulated controller: what it reads, and where the edits land.
 #include "plclink/diag/controller/MemoryDump.h"
-#include "plclink/testing/DiagnosisOnSim.h"
 #include "plclink/link/services/ControllerServices.h"
+#include "plclink/testing/DiagnosisOnSim.h"
 
 namespace plclink::test {
 namespace {
@@ -74,12 +74,12 @@ TEST_P(MemoryDumpSimTest, HexEditIsWrittenWholeAfterThePause)
     EXPECT_EQ(line(1).substr(14, 12), "10 11 12 13 ");
     dump.click(14);
     ASSERT_TRUE(type('1'));
-    ASSERT_TRUE(type('a'));  // upper-cased
+    ASSERT_TRUE(type('a')); // upper-cased
     EXPECT_EQ(line(0).substr(14, 6), "1A 01 ");
     EXPECT_EQ(dump.caret(), 17);
     ticks(MemoryDump::kWriteDelayTicks);
     passes(MemoryDump::kLines);
-    EXPECT_EQ(ramAt(ram), counting(0));  // not yet: seven ticks are not more than seven
+    EXPECT_EQ(ramAt(ram), counting(0)); // not yet: seven ticks are not more than seven
     ticks(1);
     passes(MemoryDump::kLines);
     EXPECT_EQ(dump.status(), " > > > ");
@@ -97,7 +97,7 @@ TEST_P(MemoryDumpSimTest, AscEditKeepsTheBytesShownAsBlanks)
     dump.tick500ms();
     readAll();
     EXPECT_EQ(line(2).substr(14, 12), "         a  ");
-    dump.click(2 * 64 + 14 + 3 * 4);  // the cell of 0x1F
+    dump.click(2 * 64 + 14 + 3 * 4); // the cell of 0x1F
     EXPECT_FALSE(dump.keyPress('\x07'));
     ASSERT_TRUE(type('Z'));
     ticks(8);
@@ -127,11 +127,11 @@ TEST_P(MemoryDumpSimTest, KeysAreRefusedOnLinesNotYetReadAtTheirAddress)
     readAll();
     dump.keyDown(DumpKey::PageDown);
     dump.keyUp(DumpKey::PageDown);
-    EXPECT_EQ(line(0).substr(14, 6), "?? ?? ");  // drawn at once
+    EXPECT_EQ(line(0).substr(14, 6), "?? ?? "); // drawn at once
     dump.click(14);
     EXPECT_FALSE(type('5'));
 
-    passes(1);  // only the top line read
+    passes(1); // only the top line read
     ASSERT_TRUE(type('5'));
     dump.click(64 + 14);
     EXPECT_FALSE(type('5'));
@@ -167,7 +167,7 @@ TEST_P(MemoryDumpSimTest, MovingTheViewDropsEditsAndRedrawsWhileTyping)
     dump.keyUp(DumpKey::Right);
     EXPECT_EQ(dump.startAddress(), ram + 256 + 16);
     EXPECT_EQ(line(0).substr(0, 14), FormatDumpLine(ram + 272, nullptr, DumpView::Hex).substr(0, 14));
-    EXPECT_EQ(line(4).substr(14, 3), "E0 ");  // the edited line moved up with its address
+    EXPECT_EQ(line(4).substr(14, 3), "E0 "); // the edited line moved up with its address
     EXPECT_EQ(line(15).substr(14, 3), "?? ");
     ticks(8);
     passes(MemoryDump::kLines * 2);
@@ -203,7 +203,7 @@ TEST_P(MemoryDumpSimTest, WritingTheRuntimeSystemIsRefusedAndReturnsToTheFirstAr
     EXPECT_EQ(window.boxes.back(), "Not supported by this runtime system");
     EXPECT_EQ(dump.startAddress(), dump.areaMenu().entries[0].base);
     EXPECT_EQ(dump.typeText(), "Bootloader");
-    EXPECT_TRUE(dump.pass([] {}));  // the window stays open
+    EXPECT_TRUE(dump.pass([] {})); // the window stays open
 }
 
 TEST_P(MemoryDumpSimTest, AStalledLoopLogsOutAndInBeforeTheNextRead)
@@ -216,8 +216,8 @@ TEST_P(MemoryDumpSimTest, AStalledLoopLogsOutAndInBeforeTheNextRead)
     EXPECT_FALSE(dump.reloginPending());
     const auto& requests = model().requests();
     ASSERT_GE(requests.size(), 2u);
-    EXPECT_EQ(requests[0].bytes[0], 2);  // Logout
-    EXPECT_EQ(requests[1].bytes[0], 1);  // Login
+    EXPECT_EQ(requests[0].bytes[0], 2); // Logout
+    EXPECT_EQ(requests[1].bytes[0], 1); // Login
 }
 
 TEST_P(MemoryDumpSimTest, CloseLogsOutAndEndsTheLoop)

@@ -35,13 +35,13 @@ TEST_F(MemoryDumpTest, AreaMenuSortsByBaseKeepingTableOrderOfEqualBases)
     gVarRetainArea = {0x214000, 0x2000};
     gEepromArea = {0, 0x2000};
     const DumpAreaMenu menu = BuildDumpAreaMenu();
-    EXPECT_EQ(names(menu), (std::vector<std::string>{"Bootloader", "EEPROM / FRAM Data", "Runtime System",
-                                                     "Application Program", "User Flash", "Data Flash", "RAM Data",
-                                                     "Application Data", "Memory Retain Data", "Var Retain Data",
-                                                     "File Flash"}));
-    EXPECT_FALSE(menu.entries[8].visible);  // memory retain data in variant 2
+    EXPECT_EQ(names(menu),
+              (std::vector<std::string>{"Bootloader", "EEPROM / FRAM Data", "Runtime System", "Application Program",
+                                        "User Flash", "Data Flash", "RAM Data", "Application Data",
+                                        "Memory Retain Data", "Var Retain Data", "File Flash"}));
+    EXPECT_FALSE(menu.entries[8].visible); // memory retain data in variant 2
     EXPECT_TRUE(menu.entries[9].visible);
-    EXPECT_FALSE(menu.entries[10].visible);  // a file flash of size 0
+    EXPECT_FALSE(menu.entries[10].visible); // a file flash of size 0
     EXPECT_EQ(DumpAreaMenuText(menu.entries[2]), "0000 8000 : Runtime System");
 }
 
@@ -54,8 +54,8 @@ TEST_F(MemoryDumpTest, TheMenuOpensAtTheRememberedEntryOrTheFirst)
     };
     // Variant 3 default map: EEPROM/FRAM has base 0 beside the bootloader's; the application areas
     // too, so entries 0 to 4 have base 0.
-    for (const Case& c : {Case{2, 3, 3}, Case{2, 10, 10}, Case{2, 11, 0}, Case{2, -1, 0}, Case{3, 0, 5},
-                          Case{3, 6, 6}, Case{3, 11, 0}}) {
+    for (const Case& c : {Case{2, 3, 3}, Case{2, 10, 10}, Case{2, 11, 0}, Case{2, -1, 0}, Case{3, 0, 5}, Case{3, 6, 6},
+                          Case{3, 11, 0}}) {
         ResetGlobalState();
         gProtocolVariant = static_cast<ProtocolVariant>(c.variant);
         if (c.variant == 3) {
@@ -93,7 +93,7 @@ TEST_F(MemoryDumpTest, LinesInEachView)
               "  FFFF FF00 : ?? ?? ?? ?? ?? ?? ?? ?? ?? ?? ?? ?? ?? ?? ?? ?? ");
 
     DumpBytes reals{};
-    const float values[] = {1.5f, -2.0f, 0.0f, single(0x2EDBE6FF)};  // the last about 1.0E-10
+    const float values[] = {1.5f, -2.0f, 0.0f, single(0x2EDBE6FF)}; // the last about 1.0E-10
     for (std::size_t group = 0; group < 4; ++group)
         std::memcpy(&reals[group * 4], &values[group], 4);
     const std::string real = FormatDumpLine(0, &reals, DumpView::Real);
@@ -106,7 +106,7 @@ TEST_F(MemoryDumpTest, TheCaretStaysOnEditableColumns)
     MemoryDump dump;
     dump.click(3);
     EXPECT_EQ(dump.caret(), 14);
-    dump.click(16);  // the blank between two cells
+    dump.click(16); // the blank between two cells
     EXPECT_EQ(dump.caret(), 17);
     dump.click(1023);
     EXPECT_EQ(dump.caret(), 1020);
@@ -115,7 +115,7 @@ TEST_F(MemoryDumpTest, TheCaretStaysOnEditableColumns)
     EXPECT_EQ(dump.caret(), 1019);
     dump.keyDown(DumpKey::Left);
     dump.keyUp(DumpKey::Left);
-    EXPECT_EQ(dump.caret(), 1017);  // over the blank
+    EXPECT_EQ(dump.caret(), 1017); // over the blank
     dump.keyDown(DumpKey::Home);
     dump.keyUp(DumpKey::Home);
     EXPECT_EQ(dump.caret(), 15 * 64 + 14);
@@ -126,7 +126,7 @@ TEST_F(MemoryDumpTest, TheCaretStaysOnEditableColumns)
     EXPECT_EQ(dump.caret(), 17);
     dump.chooseView(DumpView::Real);
     dump.click(30);
-    EXPECT_EQ(dump.caret(), 17);  // clicks do nothing in the REAL view
+    EXPECT_EQ(dump.caret(), 17); // clicks do nothing in the REAL view
 }
 
 TEST_F(MemoryDumpTest, AddressBoxAndPagesWrapModulo32Bits)
@@ -135,7 +135,7 @@ TEST_F(MemoryDumpTest, AddressBoxAndPagesWrapModulo32Bits)
     dump.confirmAddress("12345");
     EXPECT_EQ(dump.startAddress(), 0x12340);
     EXPECT_EQ(dump.addressText(), "12340");
-    dump.confirmAddress("12G");  // invalid: the start stays
+    dump.confirmAddress("12G"); // invalid: the start stays
     EXPECT_EQ(dump.addressText(), "12340");
     dump.confirmAddress("");
     EXPECT_EQ(dump.addressText(), "12340");

@@ -39,7 +39,7 @@ TEST_P(PlcInformationSimTest, Variant2RuntimeSystemWithItsBootloaderFromMemory)
     EXPECT_EQ(info.txt_lzs_status, "Activ");
     EXPECT_EQ(info.txt_appl_status, "Running");
     EXPECT_EQ(info.txt_appl_cycletime, "4.0ms (max. 4.5ms)") << "the worst cycle is no shorter than the cycle";
-    EXPECT_EQ(info.txt_boot_crc.size(), 4u);  // CRC words of 2 bytes
+    EXPECT_EQ(info.txt_boot_crc.size(), 4u); // CRC words of 2 bytes
     EXPECT_EQ(info.txt_lzs_crc.size(), 4u);
     EXPECT_EQ(info.txt_appl_crc.size(), 4u);
     EXPECT_EQ(info.txt_appl_userid, gUserIdentity);
@@ -61,9 +61,9 @@ TEST_P(PlcInformationSimTest, Variant2BootloaderFillsOnlyTheBootloaderFrame)
     ASSERT_TRUE(info.bootloaderRuns);
     EXPECT_EQ(info.txt_boot_firmware, "BOOTLD B1.00");
     EXPECT_EQ(info.txt_boot_vendor, "Qelvard");
-    for (const std::string* field : {&info.txt_lzs_firmwarename, &info.txt_lzs_firmwareversion, &info.txt_lzs_vendor,
-                                     &info.txt_appl_userid, &info.txt_appl_cycletime, &info.txt_lzs_crc,
-                                     &info.txt_appl_crc, &info.txt_lzs_status, &info.txt_appl_status})
+    for (const std::string* field :
+         {&info.txt_lzs_firmwarename, &info.txt_lzs_firmwareversion, &info.txt_lzs_vendor, &info.txt_appl_userid,
+          &info.txt_appl_cycletime, &info.txt_lzs_crc, &info.txt_appl_crc, &info.txt_lzs_status, &info.txt_appl_status})
         EXPECT_EQ(*field, "Not available");
     EXPECT_EQ(info.txt_boot_crc.size(), 4u);
     EXPECT_EQ(info.txt_lzs_target_id, "");
@@ -79,7 +79,7 @@ TEST_P(PlcInformationSimTest, RuntimeSystemWithoutApplication)
     EXPECT_EQ(info.txt_appl_cycletime, "No Application");
     EXPECT_EQ(info.txt_appl_crc, "Not available");
     EXPECT_EQ(info.txt_appl_userid, "Not available");
-    EXPECT_EQ(info.txt_lzs_target_id, "");  // service mode off
+    EXPECT_EQ(info.txt_lzs_target_id, ""); // service mode off
 }
 
 TEST_P(PlcInformationSimTest, Variant3RuntimeSystemShowsEightDigitChecksums)

@@ -1,8 +1,8 @@
 // The terminal's send parser, its pane texts and its poll of a real pseudo-terminal.
+#include "platform/comm/CommControl.h"
 #include "plclink/diag/controller/SerialTerminal.h"
 #include "plclink/link/base/GlobalState.h"
 #include "plclink/testing/FreshStateTest.h"
-#include "platform/comm/CommControl.h"
 #include "testsupport/PseudoTerminal.h"
 
 #include <gtest/gtest.h>
@@ -21,10 +21,10 @@ TEST(SerialTerminalTest, SendTextsGiveTheGroupsBeforeTheFirstWrongOne)
         {"1 a 0F", {0x01, 0x0A, 0x0F}, false},
         {"ff,00", {0xFF, 0x00}, false},
         {"123", {}, true},
-        {"01  02", {0x01}, true},      // two separators in a row
-        {"01 02  ", {0x01, 0x02}, true},  // an empty group at the end
-        {"0G7", {0x00, 0x07}, false},  // any other character separates
-        {"0g", {0x00}, false},         // a separator at the end sends the group once
+        {"01  02", {0x01}, true},        // two separators in a row
+        {"01 02  ", {0x01, 0x02}, true}, // an empty group at the end
+        {"0G7", {0x00, 0x07}, false},    // any other character separates
+        {"0g", {0x00}, false},           // a separator at the end sends the group once
         {"7", {0x07}, false},
         {"", {}, false},
     };
@@ -63,7 +63,7 @@ TEST_F(TerminalPollTest, SkipsWhileBusyAndTakesEveryWaitingByte)
     platform::setComPortPath(7, pty.slavePath());
     platform::CommControl port;
     ASSERT_TRUE(port.setCommPort(7));
-    EXPECT_TRUE(PollTerminalInput(port).empty());  // closed
+    EXPECT_TRUE(PollTerminalInput(port).empty()); // closed
     ASSERT_TRUE(port.setPortOpen(true));
     const ByteArray sent = {0x55, 0xAA, 0x00, 0x0A, 0x31};
     pty.write(sent);

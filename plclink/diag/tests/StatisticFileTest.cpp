@@ -1,7 +1,7 @@
 // The scrambled statistic file's layout, and the service code.
-#include "plclink/operations/Operations.h"
 #include "plclink/diag/controller/ServiceCode.h"
 #include "plclink/diag/log/StatisticFile.h"
+#include "plclink/operations/Operations.h"
 #include "testsupport/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -33,7 +33,7 @@ TEST(StatisticFileTest, LinesArePaddedToFourThenEndWithTwoBlanksAndCrLf)
         {"", 4, "  "},
         {"12345", 12, "12345     "},
         {"1234", 8, "1234  "},
-        {"Temp \xC3\xA4", 12, "Temp \xE4    "},  // one byte per character in the file
+        {"Temp \xC3\xA4", 12, "Temp \xE4    "}, // one byte per character in the file
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);

@@ -1,10 +1,10 @@
 // The statistics counters and the statistic files, from a simulated controller.
-#include "plclink/operations/Operations.h"
 #include "plclink/diag/log/StatisticCounters.h"
 #include "plclink/diag/log/StatisticFile.h"
 #include "plclink/diag/log/StatisticSave.h"
-#include "plclink/testing/DiagnosisOnSim.h"
 #include "plclink/image/files/FileBytes.h"
+#include "plclink/operations/Operations.h"
+#include "plclink/testing/DiagnosisOnSim.h"
 
 namespace plclink::test {
 namespace {
@@ -86,7 +86,7 @@ TEST_P(StatisticsSimTest, StatisticLgIsTheSameEachTimeAndTurnsBackIntoTheTextLin
     ASSERT_TRUE(SaveStatisticFile(false).written);
     const std::string first = fileText(dir.file("STATISTIC.LG"));
 
-    window.boxAnswer = 6;  // Yes, overwrite
+    window.boxAnswer = 6; // Yes, overwrite
     ASSERT_TRUE(SaveStatisticFile(false).written);
     EXPECT_EQ(window.boxes, std::vector<std::string>{dir.file("STATISTIC.LG")});
     EXPECT_EQ(fileText(dir.file("STATISTIC.LG")), first);
@@ -101,10 +101,10 @@ TEST_P(StatisticsSimTest, StatisticLgIsTheSameEachTimeAndTurnsBackIntoTheTextLin
         expected += line + "  \r\n";
         at = end + 2;
     }
-    DoLgToTxt(dir.file("STATISTIC.LG"));  // writes STATISTIC.TXT beside it
+    DoLgToTxt(dir.file("STATISTIC.LG")); // writes STATISTIC.TXT beside it
     EXPECT_EQ(fileText(dir.file("STATISTIC.TXT")), expected);
 
-    window.boxAnswer = 7;  // No: the file stays as it is
+    window.boxAnswer = 7; // No: the file stays as it is
     writeStatistics({{44, le32(9)}});
     EXPECT_FALSE(SaveStatisticFile(false).delivered);
     EXPECT_EQ(fileText(dir.file("STATISTIC.LG")), first);

@@ -1,7 +1,7 @@
 // The system data fields from a simulated controller's two blocks.
 #include "plclink/diag/controller/SystemData.h"
-#include "plclink/testing/DiagnosisOnSim.h"
 #include "plclink/link/feedback/ControlNames.h"
+#include "plclink/testing/DiagnosisOnSim.h"
 
 #include <map>
 
@@ -30,7 +30,7 @@ protected:
         sim::controller::Bytes system(128, 0);
         const std::uint8_t head[] = {0x11, 0x22, 0x33, 0x44, 0xA1, 0xA2, 0xA3, 0xA4, 0x00, 0x10, 0x00, 0x00};
         std::copy(std::begin(head), std::end(head), system.begin());
-        system[24] = 0x34;  // RtsLen 1234h
+        system[24] = 0x34; // RtsLen 1234h
         system[25] = 0x12;
         system[36] = 1;
         system[37] = 0;
@@ -38,12 +38,13 @@ protected:
         system[39] = 0;
         ASSERT_TRUE(model().writeMemory(AreaCode::RamData, layout().systemDataAddress, system));
         sim::controller::Bytes comm(128, 0);
-        comm[4] = 0x00;  // 57600
+        comm[4] = 0x00; // 57600
         comm[5] = 0xE1;
         comm[8] = 8;
         comm[9] = 'N';
         comm[10] = 1;
-        const std::uint8_t channels[4][4] = {{32, 1, 0xE8, 0x03}, {33, 0, 0x00, 0x80}, {34, 1, 125, 0}, {35, 1, 250, 0}};
+        const std::uint8_t channels[4][4] = {
+            {32, 1, 0xE8, 0x03}, {33, 0, 0x00, 0x80}, {34, 1, 125, 0}, {35, 1, 250, 0}};
         for (std::size_t c = 0; c < 4; ++c)
             std::copy(std::begin(channels[c]), std::end(channels[c]), comm.begin() + 12 + 4 * static_cast<long>(c));
         comm[60] = 0xEF;
@@ -77,11 +78,18 @@ TEST_P(SystemDataSimTest, BothBlocksFieldByField)
     EXPECT_EQ(basics.at("ApplTable1CRC"), "1");
     EXPECT_EQ(basics.at("ApplTable2CRC"), "F");
     EXPECT_EQ(byCaption(fields.rs232), (Fields{{"RSBaudrate", "57600"}, {"RSFormat", "8 N1"}}));
-    EXPECT_EQ(byCaption(fields.can),
-              (Fields{{"Can1DownloadId", "32"}, {"Can1ExtendedMode", "TRUE"}, {"Can1Baudrate", "1000K"},
-                      {"Can2DownloadId", "33"}, {"Can2ExtendedMode", "FALSE"}, {"Can2Baudrate", "-32768K"},
-                      {"Can3DownloadId", "34"}, {"Can3ExtendedMode", "TRUE"}, {"Can3Baudrate", "125K"},
-                      {"Can4DownloadId", "35"}, {"Can4ExtendedMode", "TRUE"}, {"Can4Baudrate", "250K"}}));
+    EXPECT_EQ(byCaption(fields.can), (Fields{{"Can1DownloadId", "32"},
+                                             {"Can1ExtendedMode", "TRUE"},
+                                             {"Can1Baudrate", "1000K"},
+                                             {"Can2DownloadId", "33"},
+                                             {"Can2ExtendedMode", "FALSE"},
+                                             {"Can2Baudrate", "-32768K"},
+                                             {"Can3DownloadId", "34"},
+                                             {"Can3ExtendedMode", "TRUE"},
+                                             {"Can3Baudrate", "125K"},
+                                             {"Can4DownloadId", "35"},
+                                             {"Can4ExtendedMode", "TRUE"},
+                                             {"Can4Baudrate", "250K"}}));
 }
 
 TEST_P(SystemDataSimTest, ApplicationFieldsAreUnusedUnlessASafetyControllerIsCheckedWithCrc)

@@ -1,14 +1,14 @@
 // Reading the system log ring of a simulated variant-3 controller, in full and following it.
 #include "plclink/diag/log/SystemLogReader.h"
-#include "plclink/testing/DiagnosisOnSim.h"
 #include "plclink/link/services/ControllerServices.h"
+#include "plclink/testing/DiagnosisOnSim.h"
 
 namespace plclink::test {
 namespace {
 
 struct Reading {
     std::vector<int> results;
-    std::vector<DecodedLogEntry> entries;  // the delivered ones
+    std::vector<DecodedLogEntry> entries; // the delivered ones
     bool last = false;
 };
 
@@ -66,7 +66,7 @@ TEST_P(SystemLogSimTest, AnEmptyLogGivesNothingAndAMissingAddressWarns)
     auto noLog = layout();
     noLog.systemLogAddress = 0;
     model().setMemoryLayout(noLog);
-    gLzsIdentity = "another controller";  // so the map is read again
+    gLzsIdentity = "another controller"; // so the map is read again
     gMemoryMapValid = false;
     r = readLog();
     EXPECT_EQ(r.results, std::vector<int>{kLogNothing});
@@ -76,15 +76,16 @@ TEST_P(SystemLogSimTest, AnEmptyLogGivesNothingAndAMissingAddressWarns)
 TEST_P(SystemLogSimTest, AnUnwrappedRingEndsAtItsFillCountAlsoWhenAnEntryStepsOverIt)
 {
     startVariant(3);
-    writeLogEntries(0, {entry(130, 2, 1), entry(133, 1, 2, true, 5, 6), entry(240, 1, 3, true, 7, 8), entry(128, 9, 4)});
+    writeLogEntries(0,
+                    {entry(130, 2, 1), entry(133, 1, 2, true, 5, 6), entry(240, 1, 3, true, 7, 8), entry(128, 9, 4)});
     for (const std::uint32_t fill : {40u, 36u}) {
         SCOPED_TRACE(fill);
         writeLogHeader(fill, fill);
         const Reading r = readLog();
         EXPECT_EQ(r.results, (std::vector<int>{kLogEntry, kLogEntry, kLogEntry}));
         EXPECT_TRUE(r.last);
-        EXPECT_EQ(detailsOf(r.entries),
-                  (std::vector<std::string>{"Download Application", "Application 1", "Trap 0:Virtual Address Protection"}));
+        EXPECT_EQ(detailsOf(r.entries), (std::vector<std::string>{"Download Application", "Application 1",
+                                                                  "Trap 0:Virtual Address Protection"}));
     }
 }
 
@@ -102,7 +103,7 @@ TEST_P(SystemLogSimTest, AWrappedRingReadsFromTheWriteOffsetRoundToItAboutOneReq
     const Reading r = readLog();
     ASSERT_EQ(r.entries.size(), ring / 8);
     EXPECT_TRUE(r.last);
-    EXPECT_EQ(r.entries.front().time, "0:00:25.000");  // slot 25 sits at position 200
+    EXPECT_EQ(r.entries.front().time, "0:00:25.000"); // slot 25 sits at position 200
     EXPECT_EQ(r.entries.back().time, "0:00:24.000");
 
     const auto reads = requestsWithCode(210 + 30);
@@ -112,8 +113,9 @@ TEST_P(SystemLogSimTest, AWrappedRingReadsFromTheWriteOffsetRoundToItAboutOneReq
     const auto lengthOf = [](const ByteArray& request) { return request[6] | (request[7] << 8); };
     EXPECT_EQ(lengthOf(reads[1]), 104);
     // The block before the ring's end is cut to the bytes left there.
-    const auto shortest = std::min_element(reads.begin() + 1, reads.end(),
-                                           [&](const ByteArray& a, const ByteArray& b) { return lengthOf(a) < lengthOf(b); });
+    const auto shortest = std::min_element(reads.begin() + 1, reads.end(), [&](const ByteArray& a, const ByteArray& b) {
+        return lengthOf(a) < lengthOf(b);
+    });
     EXPECT_LT(lengthOf(*shortest), 104);
 }
 
@@ -186,7 +188,7 @@ TEST_P(SystemLogSimTest, FollowingAWrappedRingGoesRoundItsEnd)
 {
     startVariant(3);
     auto small = layout();
-    small.systemLogSize = 48 + 64;  // a ring of 64 bytes
+    small.systemLogSize = 48 + 64; // a ring of 64 bytes
     model().setMemoryLayout(small);
     gLzsIdentity = "another controller";
     gMemoryMapValid = false;

@@ -1,15 +1,15 @@
 #include "plclink/diag/windows/DebugHandlerLoad.h"
 
-#include "plclink/window/FileDialog.h"
-#include "plclink/dialogs/frmBinOp.h"
-#include "plclink/operations/Operations.h"
 #include "plclink/diag/listing/DebugHandlers.h"
+#include "plclink/dialogs/frmBinOp.h"
 #include "plclink/image/transfer/DownloadFileLoading.h"
 #include "plclink/link/base/FilePaths.h"
 #include "plclink/link/base/GlobalState.h"
 #include "plclink/link/feedback/ControlNames.h"
 #include "plclink/link/feedback/MainWindowServices.h"
 #include "plclink/link/feedback/MessageBoxes.h"
+#include "plclink/operations/Operations.h"
+#include "plclink/window/FileDialog.h"
 
 namespace plclink::diag {
 

@@ -1,7 +1,7 @@
 #include "plclink/diag/windows/DiagnosisDialogs.h"
 
-#include "plclink/window/FileDialog.h"
 #include "plclink/link/base/GlobalState.h"
+#include "plclink/window/FileDialog.h"
 
 #include <QInputDialog>
 

@@ -29,8 +29,8 @@ inline int FittedButtonWidth(int designedTwips, std::initializer_list<const QPus
         const QStyle* style = button->style();
         const int frame = style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, button);
         const int margin = style->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button);
-        width = std::max(width, button->fontMetrics().size(Qt::TextShowMnemonic, button->text()).width() + margin +
-                                    2 * frame);
+        width = std::max(width,
+                         button->fontMetrics().size(Qt::TextShowMnemonic, button->text()).width() + margin + 2 * frame);
     }
     return width;
 }

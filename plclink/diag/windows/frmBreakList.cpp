@@ -1,6 +1,5 @@
 #include "plclink/diag/windows/frmBreakList.h"
 
-#include "plclink/window/CloseRule.h"
 #include "plclink/diag/listing/DebugHandlers.h"
 #include "plclink/diag/windows/DebugHandlerLoad.h"
 #include "plclink/diag/windows/DiagnosisDialogs.h"
@@ -10,6 +9,7 @@
 #include "plclink/link/feedback/MessageBoxes.h"
 #include "plclink/link/protocol/Requests.h"
 #include "plclink/link/services/ControllerServices.h"
+#include "plclink/window/CloseRule.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -28,7 +28,7 @@ constexpr int kWidth = 9900;
 constexpr int kHeight = 7500;
 constexpr int kControlWidth = 2000;
 constexpr int kControlHeight = 375;
-const QColor kMarked(0x00, 0xFF, 0xFF);  // FFFF00h as a Windows colour value
+const QColor kMarked(0x00, 0xFF, 0xFF); // FFFF00h as a Windows colour value
 
 } // namespace
 
@@ -94,7 +94,8 @@ void frmBreakList::fillGrid()
         const bool filled = row - 1 < static_cast<int>(listing.rows.size());
         fg->setItem(row, 0, new QTableWidgetItem(filled ? QString::number(row) : QString()));
         fg->item(row, 0)->setTextAlignment(Qt::AlignCenter);
-        fg->setItem(row, 1, new QTableWidgetItem(filled ? QString::fromLatin1(listing.rows[row - 1].c_str()) : QString()));
+        fg->setItem(row, 1,
+                    new QTableWidgetItem(filled ? QString::fromLatin1(listing.rows[row - 1].c_str()) : QString()));
     }
 }
 

@@ -32,7 +32,8 @@ constexpr int kBoxStride = MemoryDump::kStride - 1;
 
 int boxPosition(int modelPosition)
 {
-    return modelPosition / MemoryDump::kStride * kBoxStride + std::min(modelPosition % MemoryDump::kStride, kBoxStride - 1);
+    return modelPosition / MemoryDump::kStride * kBoxStride +
+           std::min(modelPosition % MemoryDump::kStride, kBoxStride - 1);
 }
 int modelPosition(int boxPosition) { return boxPosition / kBoxStride * MemoryDump::kStride + boxPosition % kBoxStride; }
 
@@ -72,7 +73,7 @@ frmDump::frmDump(MemoryDump& model, QWidget* parent) : QDialog(parent), m_model(
     Text1 = new QPlainTextEdit(this);
     Text1->setFont(fixed);
     Text1->setLineWrapMode(QPlainTextEdit::NoWrap);
-    Text1->setReadOnly(true);  // every change goes through the model
+    Text1->setReadOnly(true); // every change goes through the model
     Text1->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     Text1->setContextMenuPolicy(Qt::NoContextMenu);
     Text1->setAcceptDrops(false);

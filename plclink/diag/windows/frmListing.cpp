@@ -1,7 +1,5 @@
 #include "plclink/diag/windows/frmListing.h"
 
-#include "plclink/window/AppWindow.h"
-#include "plclink/window/CloseRule.h"
 #include "plclink/diag/listing/ListFileCheck.h"
 #include "plclink/diag/windows/DiagnosisDialogs.h"
 #include "plclink/diag/windows/WindowGeometry.h"
@@ -11,6 +9,8 @@
 #include "plclink/link/feedback/ControlNames.h"
 #include "plclink/link/feedback/MessageBoxes.h"
 #include "plclink/link/protocol/Requests.h"
+#include "plclink/window/AppWindow.h"
+#include "plclink/window/CloseRule.h"
 
 #include <QCloseEvent>
 #include <QGroupBox>

@@ -1,7 +1,7 @@
 #include "plclink/diag/windows/frmPLCInfo.h"
 
-#include "plclink/window/CloseRule.h"
 #include "plclink/diag/windows/ControllerWindows.h"
+#include "plclink/window/CloseRule.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -16,7 +16,7 @@ namespace {
 struct FieldRow {
     const char* caption;
     const char* name;
-    std::string PlcInformation::* text;
+    std::string PlcInformation::*text;
 };
 
 using P = PlcInformation;
@@ -105,9 +105,6 @@ void frmPLCInfo::closeEvent(QCloseEvent* event) { plclink::app::CloseUnlessBusy(
 
 namespace plclink::diag {
 
-void ShowPlcInformationWindow(QWidget* owner)
-{
-    ShowLoadedWindow<frmPLCInfo, &frmPLCInfo::FillPlcInformation>(owner);
-}
+void ShowPlcInformationWindow(QWidget* owner) { ShowLoadedWindow<frmPLCInfo, &frmPLCInfo::FillPlcInformation>(owner); }
 
 } // namespace plclink::diag

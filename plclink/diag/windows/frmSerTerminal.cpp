@@ -1,11 +1,11 @@
 #include "plclink/diag/windows/frmSerTerminal.h"
 
+#include "platform/comm/CommControl.h"
 #include "plclink/diag/controller/SerialTerminal.h"
 #include "plclink/diag/windows/WindowGeometry.h"
 #include "plclink/link/feedback/MainWindowServices.h"
 #include "plclink/link/feedback/MessageBoxes.h"
 #include "plclink/link/protocol/Interface.h"
-#include "platform/comm/CommControl.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

@@ -1,8 +1,8 @@
 #include "plclink/diag/windows/frmShowSystemData.h"
 
-#include "plclink/window/CloseRule.h"
 #include "plclink/diag/controller/SystemData.h"
 #include "plclink/diag/windows/ControllerWindows.h"
+#include "plclink/window/CloseRule.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>

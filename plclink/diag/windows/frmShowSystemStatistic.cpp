@@ -1,6 +1,5 @@
 #include "plclink/diag/windows/frmShowSystemStatistic.h"
 
-#include "plclink/window/CloseRule.h"
 #include "plclink/diag/listing/LogAddressLookup.h"
 #include "plclink/diag/log/StatisticCounters.h"
 #include "plclink/diag/log/StatisticSave.h"
@@ -14,6 +13,7 @@
 #include "plclink/link/feedback/MessageBoxes.h"
 #include "plclink/link/feedback/StatusDisplay.h"
 #include "plclink/link/services/ControllerServices.h"
+#include "plclink/window/CloseRule.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -130,9 +130,9 @@ void frmShowSystemStatistic::layOut(bool withLog)
     setWidths(fg1, gridWidth - (withLog ? 360 : 110), {0.10, 0.75, 0.15});
     placePair(Clear1Button, Reload1Button, 120 + gridHeight + 200);
     // The list-file buttons serve the log's addresses: without the log they are not shown either.
-    for (QWidget* logControl : std::initializer_list<QWidget*>{fg2, Clear2Button, Reload2Button, ContinuousCheck1,
-                                                               ContinuousLabel1, Line1, RTSListFileButton,
-                                                               CoDeSysListfileButton})
+    for (QWidget* logControl :
+         std::initializer_list<QWidget*>{fg2, Clear2Button, Reload2Button, ContinuousCheck1, ContinuousLabel1, Line1,
+                                         RTSListFileButton, CoDeSysListfileButton})
         logControl->setVisible(withLog);
     if (!withLog) {
         placePair(SaveButton, CloseButton, 120 + gridHeight + 800);

@@ -1,11 +1,11 @@
 #include "plclink/diag/windows/frmTrace.h"
 
-#include "plclink/window/CloseRule.h"
 #include "plclink/diag/listing/DebugHandlers.h"
 #include "plclink/diag/windows/DebugHandlerLoad.h"
 #include "plclink/diag/windows/WindowGeometry.h"
 #include "plclink/link/base/GlobalState.h"
 #include "plclink/link/protocol/Requests.h"
+#include "plclink/window/CloseRule.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -16,11 +16,11 @@ public:
     void startClicked();
     void refreshClicked();
 
-    QLineEdit* Text1 = nullptr;  // "Low Address"
-    QLineEdit* Text2 = nullptr;  // "High Address"
-    QLineEdit* Text3 = nullptr;  // "Trace Address"
-    QLineEdit* Text4 = nullptr;  // "Trace Count"
-    QLineEdit* Text5 = nullptr;  // "Before Start"
+    QLineEdit* Text1 = nullptr; // "Low Address"
+    QLineEdit* Text2 = nullptr; // "High Address"
+    QLineEdit* Text3 = nullptr; // "Trace Address"
+    QLineEdit* Text4 = nullptr; // "Trace Count"
+    QLineEdit* Text5 = nullptr; // "Before Start"
     QLabel* Label6 = nullptr;
     QPushButton* LoadHandlerButton = nullptr;
     QPushButton* ResetTraceButton = nullptr;

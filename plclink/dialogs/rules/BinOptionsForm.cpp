@@ -11,8 +11,7 @@ namespace plclink {
 
 namespace {
 
-constexpr char kSafetyQuestion[] =
-    "Note!\rThis is a Safety PLC!\rNo monitoring of the data transfer!\r\rContinue?";
+constexpr char kSafetyQuestion[] = "Note!\rThis is a Safety PLC!\rNo monitoring of the data transfer!\r\rContinue?";
 
 void showOptionAddresses(BinOptionsForm& form)
 {

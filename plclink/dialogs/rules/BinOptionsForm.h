@@ -12,14 +12,14 @@ struct BinOptionsBox {
 };
 
 struct BinOptionsForm {
-    BinOptionsBox start;     // Text1, hex
-    BinOptionsBox end;       // Text2, hex
-    BinOptionsBox bank;      // Text3, hex
-    BinOptionsBox identity;  // Text4
-    bool banking = false;      // Check1
-    bool application = false;  // Check2
-    bool addChecksum = false;  // Check3
-    bool optionsEnabled = true;  // Frame2 with "Application Program", "Add Checksum" and "Identity"
+    BinOptionsBox start;        // Text1, hex
+    BinOptionsBox end;          // Text2, hex
+    BinOptionsBox bank;         // Text3, hex
+    BinOptionsBox identity;     // Text4
+    bool banking = false;       // Check1
+    bool application = false;   // Check2
+    bool addChecksum = false;   // Check3
+    bool optionsEnabled = true; // Frame2 with "Application Program", "Add Checksum" and "Identity"
     friend bool operator==(const BinOptionsForm&, const BinOptionsForm&) = default;
 };
 

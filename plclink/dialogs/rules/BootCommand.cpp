@@ -1,5 +1,6 @@
 #include "plclink/dialogs/rules/BootCommand.h"
 
+#include "platform/comm/CommControl.h"
 #include "plclink/link/base/ByteArray.h"
 #include "plclink/link/base/GlobalState.h"
 #include "plclink/link/feedback/MainWindowServices.h"
@@ -7,7 +8,6 @@
 #include "plclink/link/feedback/StatusDisplay.h"
 #include "plclink/link/feedback/Waits.h"
 #include "plclink/link/protocol/Interface.h"
-#include "platform/comm/CommControl.h"
 
 namespace plclink {
 

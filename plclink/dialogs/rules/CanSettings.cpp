@@ -2,6 +2,7 @@
 
 #include "plclink/link/base/GlobalState.h"
 #include "plclink/link/base/HexText.h"
+#include "plclink/link/base/TextHelpers.h"
 #include "plclink/link/can/CanLink.h"
 #include "plclink/link/feedback/MainWindowServices.h"
 #include "plclink/link/feedback/MessageBoxes.h"
@@ -12,7 +13,6 @@
 #include "plclink/link/protocol/Requests.h"
 #include "plclink/link/services/ControllerServiceLayouts.h"
 #include "plclink/link/services/ControllerServices.h"
-#include "plclink/link/base/TextHelpers.h"
 
 #include <algorithm>
 #include <cctype>
@@ -84,8 +84,8 @@ void scanWithLogin(CanSettingsForm& form, FoundModules& modules, int from, int t
         computeIds();
         show(view, form);
         ByteArray answer;
-        const bool found = SendServiceRequest(ByteArray{1}) && ReceiveServiceResponse(answer) &&
-                           answer.size() == kLoginAnswerLength;
+        const bool found =
+            SendServiceRequest(ByteArray{1}) && ReceiveServiceResponse(answer) && answer.size() == kLoginAnswerLength;
         modules.set(id, found);
         if (found)
             WaitMs(kLoginFoundPauseMs);
@@ -117,7 +117,10 @@ void FoundModules::set(int id, bool found)
         m_flags[static_cast<std::size_t>(id)] = found;
 }
 
-bool FoundModules::found(int id) const { return id >= 0 && id < kFoundFlagCount && m_flags[static_cast<std::size_t>(id)]; }
+bool FoundModules::found(int id) const
+{
+    return id >= 0 && id < kFoundFlagCount && m_flags[static_cast<std::size_t>(id)];
+}
 
 void FoundModules::clear(int last)
 {

@@ -11,9 +11,9 @@ namespace plclink::app {
 
 inline constexpr const char* kCanBaudrates[] = {"10", "20", "50", "100", "125", "250", "500", "800", "1000"};
 inline constexpr const char* kCanBoards[] = {
-    "IPCI 165", "IPCI 320", "Candy", "tinCAN", "PCI", "IPCI 386", "IPCI 165 PCI", "IPCI 320 PCI", "CP 350 PCI",
-    "PCAN USB", "USB-to-CAN", "CANdy lite", "CPC PP", "CPC XTI", "PC-I 04 PCI", "USB-to-CAN compact",
-    "PCI03 (no VCI)", "CANblue", "tinCAN 161", "USB-to-CAN II"};
+    "IPCI 165",     "IPCI 320",           "Candy",          "tinCAN",     "PCI",        "IPCI 386",     "IPCI 165 PCI",
+    "IPCI 320 PCI", "CP 350 PCI",         "PCAN USB",       "USB-to-CAN", "CANdy lite", "CPC PP",       "CPC XTI",
+    "PC-I 04 PCI",  "USB-to-CAN compact", "PCI03 (no VCI)", "CANblue",    "tinCAN 161", "USB-to-CAN II"};
 inline constexpr const char* kVciVersions[] = {"VCI1", "VCI2"};
 
 inline constexpr char kScanningModules[] = "Scanning Modules";
@@ -42,12 +42,12 @@ struct CanSettingsForm {
     std::string baseText;
     int boardEntry = 0;
     int vciEntry = 0;
-    std::vector<int> downloadIds;    // the list of Combo2
-    std::string downloadIdText;      // the text of Combo2
+    std::vector<int> downloadIds; // the list of Combo2
+    std::string downloadIdText;   // the text of Combo2
     std::string scanFrom;
     std::string scanTo;
-    std::string progressText;        // Label6
-    bool closeRequested = false;     // a close came while an operation ran
+    std::string progressText;    // Label6
+    bool closeRequested = false; // a close came while an operation ran
 };
 
 // The form that opening the window shows; the current download id is flagged as found.

@@ -35,17 +35,10 @@ void applyRule(FileOptionsForm& form, std::size_t option)
         return;
     switch (option) {
     case foProgram:
-    case foVarRetain:
-        tie(form, form.boxes[foProgram].checked, foVarRetain);
-        break;
-    case foDataFlash:
-        tie(form, form.boxes[foDataFlash].checked, foFileFlash);
-        break;
-    case foFileFlash:
-        tie(form, form.boxes[foFileFlash].checked, foDataFlash);
-        break;
-    default:
-        break;
+    case foVarRetain: tie(form, form.boxes[foProgram].checked, foVarRetain); break;
+    case foDataFlash: tie(form, form.boxes[foDataFlash].checked, foFileFlash); break;
+    case foFileFlash: tie(form, form.boxes[foFileFlash].checked, foDataFlash); break;
+    default: break;
     }
 }
 
@@ -53,17 +46,22 @@ void applyRule(FileOptionsForm& form, std::size_t option)
 
 const char* FileOptionCaption(std::size_t option)
 {
-    static const char* const captions[kFileOptionCount] = {
-        "Runtime System / Application Program", "Memory Retains", "Var Retains", "File Flash", "User Flash",
-        "Data Flash", "EEPROM/FRAM Data", "PLC Parameter Data"};
+    static const char* const captions[kFileOptionCount] = {"Runtime System / Application Program",
+                                                           "Memory Retains",
+                                                           "Var Retains",
+                                                           "File Flash",
+                                                           "User Flash",
+                                                           "Data Flash",
+                                                           "EEPROM/FRAM Data",
+                                                           "PLC Parameter Data"};
     return captions[option];
 }
 
 FileArea& FileOptionArea(std::size_t option)
 {
-    static FileArea* const areas[kFileOptionCount] = {&gDlFile,       &gMemRetainFile, &gVarRetainFile,
-                                                      &gFileFlashFile, &gUserFlashFile, &gDataFlashFile,
-                                                      &gEepromFile,   &gPlcParameterFile};
+    static FileArea* const areas[kFileOptionCount] = {&gDlFile,        &gMemRetainFile,   &gVarRetainFile,
+                                                      &gFileFlashFile, &gUserFlashFile,   &gDataFlashFile,
+                                                      &gEepromFile,    &gPlcParameterFile};
     return *areas[option];
 }
 
@@ -81,11 +79,8 @@ FileOptionsForm OpenFileOptions()
         ruleOut(form, foMemRetain);
         hide(form, foPlcParameter);
         break;
-    case pvTricore:
-        form.boxes[foPlcParameter].visible = gShowPlcParameterOption;
-        break;
-    default:
-        break;
+    case pvTricore: form.boxes[foPlcParameter].visible = gShowPlcParameterOption; break;
+    default: break;
     }
     for (std::size_t option = 0; option < kFileOptionCount; ++option) {
         if (!FileOptionArea(option).Enabled)

@@ -12,8 +12,8 @@ struct MemoryRange;
 struct MemoryFrame {
     const char* caption;
     MemoryRange* area;
-    bool baseShown;   // false: the base box stays empty and is not read
-    bool sizeShown;   // false: the size box stays empty and is not read
+    bool baseShown; // false: the base box stays empty and is not read
+    bool sizeShown; // false: the size box stays empty and is not read
 };
 
 enum MemoryFrameIndex : std::size_t {

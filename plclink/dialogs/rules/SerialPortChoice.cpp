@@ -1,5 +1,6 @@
 #include "plclink/dialogs/rules/SerialPortChoice.h"
 
+#include "platform/comm/CommControl.h"
 #include "plclink/link/base/GlobalState.h"
 #include "plclink/link/feedback/MainWindowServices.h"
 #include "plclink/link/feedback/StatusDisplay.h"
@@ -7,7 +8,6 @@
 #include "plclink/link/serial/UsbComPorts.h"
 #include "plclink/link/services/ControllerServiceLayouts.h"
 #include "plclink/link/services/ControllerServices.h"
-#include "platform/comm/CommControl.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,6 +1,6 @@
-#include "plclink/window/FileDialog.h"
 #include "plclink/link/base/GlobalState.h"
 #include "plclink/testing/FreshStateTest.h"
+#include "plclink/window/FileDialog.h"
 
 #include <gtest/gtest.h>
 

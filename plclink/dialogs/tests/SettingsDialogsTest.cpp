@@ -47,7 +47,7 @@ using PasswordDialog = test::FreshStateTest;
 TEST_F(PasswordDialog, TypesByTheVariantsRulesAndOnlyOkStores)
 {
     gProtocolVariant = pvVorplex;
-    gPassword = "123456";  // set in variant 2: shown whole
+    gPassword = "123456"; // set in variant 2: shown whole
     frmPass dialog;
     EXPECT_EQ(dialog.windowTitle(), "Password");
     auto* box = child<QLineEdit>(dialog, "Text1");

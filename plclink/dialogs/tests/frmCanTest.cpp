@@ -37,14 +37,14 @@ TEST_F(CanSettingsConfirmation, DriverKindDecidesCloseAndRestart)
         bool closes, restart;
     };
     const Case cases[] = {
-        {cdkVci, kBoardVci, true, false},        {cdkVci, kBoardBCan, true, false},
-        {cdkVci, kBoardNoDriver, true, true},    {cdkVci, kBoardPcan, true, false},
-        {cdkBCan, kBoardVci, true, true},        {cdkBCan, kBoardBCan, false, false},
-        {cdkBCan, kBoardNoDriver, true, true},   {cdkBCan, kBoardPcan, true, false},
-        {cdkNoDriver, kBoardVci, true, true},    {cdkNoDriver, kBoardBCan, true, false},
+        {cdkVci, kBoardVci, true, false},           {cdkVci, kBoardBCan, true, false},
+        {cdkVci, kBoardNoDriver, true, true},       {cdkVci, kBoardPcan, true, false},
+        {cdkBCan, kBoardVci, true, true},           {cdkBCan, kBoardBCan, false, false},
+        {cdkBCan, kBoardNoDriver, true, true},      {cdkBCan, kBoardPcan, true, false},
+        {cdkNoDriver, kBoardVci, true, true},       {cdkNoDriver, kBoardBCan, true, false},
         {cdkNoDriver, kBoardNoDriver, false, true}, {cdkNoDriver, kBoardPcan, true, false},
-        {cdkPcanUsb, kBoardVci, true, true},     {cdkPcanUsb, kBoardBCan, true, false},
-        {cdkPcanUsb, kBoardNoDriver, true, true}, {cdkPcanUsb, kBoardPcan, false, false},
+        {cdkPcanUsb, kBoardVci, true, true},        {cdkPcanUsb, kBoardBCan, true, false},
+        {cdkPcanUsb, kBoardNoDriver, true, true},   {cdkPcanUsb, kBoardPcan, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "stored " << c.stored << " board " << c.board);
@@ -91,7 +91,8 @@ TEST_F(VciWrapperTest, ReceiveEventsFillTheRingWhichKeepsTheNewest200)
     ASSERT_TRUE(gVciUseWrapper);
     ASSERT_NE(app::CanSettingsWindow().objVCI(), nullptr);
     for (int n = 1; n <= 250; ++n)
-        ASSERT_TRUE(peer.send(0x585, {static_cast<std::uint8_t>(n), static_cast<std::uint8_t>(n >> 8), 0, 0, 0, 0, 0, 0}));
+        ASSERT_TRUE(
+            peer.send(0x585, {static_cast<std::uint8_t>(n), static_cast<std::uint8_t>(n >> 8), 0, 0, 0, 0, 0, 0}));
     // The events run while the window processes events; the ring is only read by the receive.
     std::int32_t waiting = 1;
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);

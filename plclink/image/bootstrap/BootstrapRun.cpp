@@ -1,8 +1,8 @@
 #include "plclink/image/bootstrap/BootstrapRun.h"
 
-#include "plclink/image/files/H86Lines.h"
 #include "plclink/image/bootstrap/FlashSectors.h"
 #include "plclink/image/bootstrap/LoaderLink.h"
+#include "plclink/image/files/H86Lines.h"
 #include "plclink/link/base/FilePaths.h"
 #include "plclink/link/base/GlobalState.h"
 #include "plclink/link/feedback/ControlNames.h"
@@ -34,7 +34,7 @@ using LoaderStep = LoaderStepResult (*)();
 constexpr std::array<LoaderStep, 4> kSteps = {RunLoaderStep1, RunLoaderStep2, RunLoaderStep3, RunLoaderStep4};
 
 struct RunEnd {
-    int step = 0;  // 1 to 4: the last step run
+    int step = 0; // 1 to 4: the last step run
     LoaderStepResult result = lsNothingDone;
 };
 
@@ -72,7 +72,10 @@ void forceAutoModeInVariant3()
     UpdateProtocolMenus();
 }
 
-bool endEcho(const char* command, std::uint32_t timeoutMs) { return SendEchoedCommand(StringToBytes(command), timeoutMs); }
+bool endEcho(const char* command, std::uint32_t timeoutMs)
+{
+    return SendEchoedCommand(StringToBytes(command), timeoutMs);
+}
 
 bool startsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
 
@@ -211,18 +214,10 @@ bool BootstrapDownload()
     const RunEnd end = runSteps();
     const std::string step = NumberWithSignPlace(end.step);
     switch (end.result) {
-    case lsDone:
-        ShowStatus("Bootstrap Loader: Download successful");
-        return true;
-    case lsCancelled:
-        ShowStatus("Bootstrap Loader: Download cancelled");
-        return false;
-    case lsNothingDone:
-        ShowWarning("No file name for Load" + step);
-        break;
-    case lsFailed:
-        ShowWarning("Error in Load" + step);
-        break;
+    case lsDone: ShowStatus("Bootstrap Loader: Download successful"); return true;
+    case lsCancelled: ShowStatus("Bootstrap Loader: Download cancelled"); return false;
+    case lsNothingDone: ShowWarning("No file name for Load" + step); break;
+    case lsFailed: ShowWarning("Error in Load" + step); break;
     }
     ShowStatus("Bootstrap Loader: Download failed");
     return false;

@@ -1,5 +1,7 @@
 #include "plclink/image/bootstrap/ControllerSelect.h"
 
+#include "platform/comm/CommControl.h"
+#include "plclink/image/files/H86Lines.h"
 #include "plclink/link/base/AnsiTextFile.h"
 #include "plclink/link/base/FilePaths.h"
 #include "plclink/link/base/GlobalState.h"
@@ -9,8 +11,6 @@
 #include "plclink/link/feedback/Waits.h"
 #include "plclink/link/serial/ComDump.h"
 #include "plclink/link/serial/SerialLink.h"
-#include "plclink/image/files/H86Lines.h"
-#include "platform/comm/CommControl.h"
 
 #include <cctype>
 
@@ -21,7 +21,10 @@ constexpr char kSelectionSettings[] = "9600,N,8,1";
 constexpr std::uint32_t kSettleMs = 200;
 constexpr std::size_t kLeadingZeros = 4;
 
-bool isHexDigit(char c) { return std::isdigit(static_cast<unsigned char>(c)) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
+bool isHexDigit(char c)
+{
+    return std::isdigit(static_cast<unsigned char>(c)) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+}
 
 std::optional<SelectionBlocks> loadSelectionBlocks()
 {

@@ -1,8 +1,8 @@
 #include "plclink/image/bootstrap/FlashSectors.h"
 
-#include "plclink/image/files/H86Lines.h"
 #include "plclink/image/bootstrap/LoaderLink.h"
 #include "plclink/image/bootstrap/LoaderSteps.h"
+#include "plclink/image/files/H86Lines.h"
 #include "plclink/link/base/GlobalState.h"
 #include "plclink/link/base/HexText.h"
 #include "plclink/link/base/TextHelpers.h"
@@ -10,7 +10,6 @@
 #include "plclink/link/feedback/MessageBoxes.h"
 #include "plclink/link/feedback/StatusDisplay.h"
 #include "plclink/link/feedback/Waits.h"
-
 
 namespace plclink {
 
@@ -58,9 +57,10 @@ double hexValue(std::string digits) { return HexToDWord(digits); }
 FlashSectorTables FlashSectorTablesFor(std::uint8_t protocolVariant)
 {
     if (protocolVariant != 3)
-        return {{0x0, 0x10000, 0x20000, 0x30000, 0x40000, 0x50000, 0x60000, 0x70000, 0x78000, 0x7A000, 0x7C000, 0x80000},
-                {},
-                11};
+        return {
+            {0x0, 0x10000, 0x20000, 0x30000, 0x40000, 0x50000, 0x60000, 0x70000, 0x78000, 0x7A000, 0x7C000, 0x80000},
+            {},
+            11};
     FlashSectorTables tables{{0xA0000000, 0xA0004000, 0xA0008000, 0xA000C000, 0xA0010000, 0xA0014000, 0xA0018000,
                               0xA001C000, 0xA0020000, 0xA0040000, 0xA0080000, 0xA0100000, 0xA0180000, 0xA0200000},
                              {},
@@ -82,22 +82,17 @@ void ClearSectorMarks()
 bool NoteSectorOfRecord(const std::string& line)
 {
     switch (ClassifyH86Line(line)) {
-    case H86Record::ExtendedLinear:
-        gH86BaseAddress = hexValue(line.substr(9, 4) + "0000");
-        return true;
-    case H86Record::ExtendedSegment:
-        gH86BaseAddress = hexValue(line.substr(9, 4) + "0");
-        return true;
+    case H86Record::ExtendedLinear: gH86BaseAddress = hexValue(line.substr(9, 4) + "0000"); return true;
+    case H86Record::ExtendedSegment: gH86BaseAddress = hexValue(line.substr(9, 4) + "0"); return true;
     case H86Record::Data: {
-        const auto start = static_cast<std::uint64_t>(hexValue(line.substr(3, 4))) +
-                           static_cast<std::uint64_t>(gH86BaseAddress);
+        const auto start =
+            static_cast<std::uint64_t>(hexValue(line.substr(3, 4))) + static_cast<std::uint64_t>(gH86BaseAddress);
         const int length = GetH86DataLength(line);
         const std::uint64_t last = start + static_cast<std::uint64_t>(length > 0 ? length - 1 : 0);
         const bool startMarked = markSectorOf(start);
         return markSectorOf(last) && startMarked;
     }
-    default:
-        return true;
+    default: return true;
     }
 }
 

@@ -11,7 +11,7 @@ namespace plclink {
 struct FlashSectorTables {
     std::vector<std::uint32_t> first;
     std::vector<std::uint32_t> second;
-    int sectorCount = 0;  // indexes looked at in both tables
+    int sectorCount = 0; // indexes looked at in both tables
 };
 FlashSectorTables FlashSectorTablesFor(std::uint8_t protocolVariant);
 

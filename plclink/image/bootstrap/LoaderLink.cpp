@@ -1,5 +1,6 @@
 #include "plclink/image/bootstrap/LoaderLink.h"
 
+#include "platform/comm/CommControl.h"
 #include "plclink/link/base/GlobalState.h"
 #include "plclink/link/base/HexText.h"
 #include "plclink/link/feedback/MainWindowServices.h"
@@ -7,7 +8,6 @@
 #include "plclink/link/serial/ComDump.h"
 #include "plclink/link/serial/SerialLink.h"
 #include "plclink/link/serial/SerialReads.h"
-#include "platform/comm/CommControl.h"
 
 namespace plclink {
 

@@ -1,9 +1,10 @@
 #include "plclink/image/bootstrap/LoaderSteps.h"
 
-#include "plclink/image/files/H86Lines.h"
-#include "plclink/image/files/H86Reader.h"
+#include "platform/comm/CommControl.h"
 #include "plclink/image/bootstrap/ControllerSelect.h"
 #include "plclink/image/bootstrap/LoaderLink.h"
+#include "plclink/image/files/H86Lines.h"
+#include "plclink/image/files/H86Reader.h"
 #include "plclink/link/base/AnsiTextFile.h"
 #include "plclink/link/base/FilePaths.h"
 #include "plclink/link/base/GlobalState.h"
@@ -13,7 +14,6 @@
 #include "plclink/link/feedback/Waits.h"
 #include "plclink/link/serial/SerialLink.h"
 #include "plclink/link/serial/SerialReads.h"
-#include "platform/comm/CommControl.h"
 
 #include <optional>
 #include <vector>

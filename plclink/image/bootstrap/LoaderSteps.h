@@ -9,7 +9,7 @@
 namespace plclink {
 
 enum LoaderStepResult : std::uint8_t {
-    lsNothingDone = 0,  // the step's file name is empty
+    lsNothingDone = 0, // the step's file name is empty
     lsDone = 1,
     lsCancelled = 2,
     lsFailed = 3,

@@ -1,8 +1,8 @@
 // Binary files: bytes without addresses, placed by the binary options, read into image area 0 and
 // written back as H86 files.
 #pragma once
-#include "plclink/link/base/ByteArray.h"
 #include "plclink/image/files/ImagePatch.h"
+#include "plclink/link/base/ByteArray.h"
 
 #include <optional>
 #include <string>
@@ -13,8 +13,8 @@ namespace plclink {
 // The bytes a binary file gives for image area 0 from offset 0: at most end - start + 1 of them.
 struct BinImage {
     ByteArray bytes;
-    std::string crcText;  // hex digits of the last W bytes; empty for fewer than W bytes
-    std::optional<ImageFileError> error;  // more bytes than image area 0 holds: nothing is taken
+    std::string crcText;                 // hex digits of the last W bytes; empty for fewer than W bytes
+    std::optional<ImageFileError> error; // more bytes than image area 0 holds: nothing is taken
 };
 BinImage ReadBinBytes(std::string_view file, double startAddress, double endAddress, int crcWordSize);
 

@@ -10,7 +10,7 @@
 namespace plclink {
 
 struct CsvExport {
-    std::string text;  // whole, closing lines included, also after a failure
+    std::string text; // whole, closing lines included, also after a failure
     // A data line with fewer than three fields or a type word not in the table.
     std::optional<ImageFileError> error;
 };

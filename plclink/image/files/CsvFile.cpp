@@ -173,8 +173,8 @@ bool ReadCsvFile(std::string& path)
     const std::optional<std::string> text = ReadAnsiTextFile(path);
     if (!text)
         return false;
-    const CsvReadSettings settings{CurrentMemoryMap(), gFileAreas, gProtocolVariant, gCrcWordSize, gCsvSeparator,
-                                   WithCrcChecked()};
+    const CsvReadSettings settings{CurrentMemoryMap(), gFileAreas,    gProtocolVariant,
+                                   gCrcWordSize,       gCsvSeparator, WithCrcChecked()};
     const CsvImage read = ReadCsvText(*text, settings);
     read.image.applyToImage();
     gFileAreas = read.areas;

@@ -12,11 +12,11 @@ namespace plclink {
 
 struct CsvReadSettings {
     MemoryMap map;
-    FileAreaSet areas;  // the file options
+    FileAreaSet areas; // the file options
     int protocolVariant = 2;
     int crcWordSize = 2;
     std::string separator = ";";
-    bool withCrc = true;  // the "With CRC" mark: the area gets its CRC word behind the data
+    bool withCrc = true; // the "With CRC" mark: the area gets its CRC word behind the data
 };
 
 struct CsvImage {
@@ -25,7 +25,7 @@ struct CsvImage {
     // the file flash's place).
     FileAreaSet areas;
     bool blockSeen = false;
-    std::int16_t area = 0;  // the memory area of the blocks
+    std::int16_t area = 0; // the memory area of the blocks
     // A block in no area, below the first or in another area, a type word not in the table, a value
     // its type cannot hold, or data past the area's buffer end the reading after that line; a PLC
     // parameter area larger than its buffer fails the reading at its end (line 0).

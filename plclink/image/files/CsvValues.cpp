@@ -16,9 +16,9 @@ struct TypeWord {
     CsvType type;
 };
 constexpr TypeWord kTypeWords[] = {
-    {"BOOL", CsvType::Bool},   {"BYTE", CsvType::Byte}, {"WORD", CsvType::Word},
-    {"INT", CsvType::Int},     {"DWORD", CsvType::DWord}, {"DINT", CsvType::DInt},
-    {"TIME", CsvType::Time},   {"REAL", CsvType::Real}, {"STRING", CsvType::String},
+    {"BOOL", CsvType::Bool}, {"BYTE", CsvType::Byte},   {"WORD", CsvType::Word},
+    {"INT", CsvType::Int},   {"DWORD", CsvType::DWord}, {"DINT", CsvType::DInt},
+    {"TIME", CsvType::Time}, {"REAL", CsvType::Real},   {"STRING", CsvType::String},
 };
 
 constexpr double kLowest32 = -2147483648.0;
@@ -38,8 +38,7 @@ std::optional<std::uint32_t> whole32(double value)
     const double whole = std::nearbyint(value);
     if (!(whole >= kLowest32 && whole <= kHighest32))
         return std::nullopt;
-    return whole < 0 ? static_cast<std::uint32_t>(static_cast<std::int64_t>(whole))
-                     : static_cast<std::uint32_t>(whole);
+    return whole < 0 ? static_cast<std::uint32_t>(static_cast<std::int64_t>(whole)) : static_cast<std::uint32_t>(whole);
 }
 
 } // namespace

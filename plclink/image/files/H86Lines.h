@@ -41,12 +41,12 @@ private:
 
 // The record a line holds, told by its characters 4-9 (address and type).
 enum class H86Record {
-    Data,              // type 00, any address
-    ExtendedLinear,    // 04 at 0000: base = the 4 digits followed by 0000
-    ExtendedSegment,   // 02 at 0000: base = the 4 digits times 16
-    Identity,          // CC at 0000
-    CrcInfo,           // CC at 0010
-    Skipped,           // anything else: start addresses, end of file, other types
+    Data,            // type 00, any address
+    ExtendedLinear,  // 04 at 0000: base = the 4 digits followed by 0000
+    ExtendedSegment, // 02 at 0000: base = the 4 digits times 16
+    Identity,        // CC at 0000
+    CrcInfo,         // CC at 0010
+    Skipped,         // anything else: start addresses, end of file, other types
 };
 H86Record ClassifyH86Line(std::string_view line);
 

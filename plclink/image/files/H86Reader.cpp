@@ -109,13 +109,13 @@ struct ByteRoute {
     bool routed = false;
     std::int16_t code = 0;
     double base = 0;
-    std::uint32_t counted = 0;  // bit i: file area i counts the byte
+    std::uint32_t counted = 0; // bit i: file area i counts the byte
 };
 
 // What the routing tests read and change as the bytes go by.
 struct RouteState {
-    double lzsSize = 0;          // grows with the run-time system
-    double userProgramBase = 0;  // moves up with it
+    double lzsSize = 0;         // grows with the run-time system
+    double userProgramBase = 0; // moves up with it
     std::int16_t dlImageArea = 0;
     bool hasRuntimeSystem = false;
     bool hasApplcData = false;
@@ -385,9 +385,7 @@ H86Image ReadH86Text(std::string_view text, const H86ReadSettings& settings)
             info.identity += BytesToString(characters, false);
             break;
         }
-        case H86Record::CrcInfo:
-            info.crcInfo = {longAt(line, 9, 8), longAt(line, 17, 8), longAt(line, 25, 8)};
-            break;
+        case H86Record::CrcInfo: info.crcInfo = {longAt(line, 9, 8), longAt(line, 17, 8), longAt(line, 25, 8)}; break;
         case H86Record::ExtendedLinear: base = recordBase(line, "0000"); break;
         case H86Record::ExtendedSegment: base = recordBase(line, "0"); break;
         case H86Record::Data:

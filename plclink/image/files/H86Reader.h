@@ -17,7 +17,7 @@ struct H86ReadSettings {
     FileAreaSet areas;
     int protocolVariant = 2;
     int crcWordSize = 2;
-    bool bootstrapMode = false;  // gBootstrapMode or gBootstrapAutoMode
+    bool bootstrapMode = false; // gBootstrapMode or gBootstrapAutoMode
 };
 H86ReadSettings CurrentH86ReadSettings();
 

@@ -39,7 +39,8 @@ std::uint8_t ImagePatch::byteAt(std::int16_t area, std::int64_t offset) const
 {
     const std::int16_t key = ImageBufferKey(area);
     for (auto run = m_runs.rbegin(); run != m_runs.rend(); ++run)
-        if (ImageBufferKey(run->area) == key && offset >= run->offset && offset < run->offset + std::int64_t(run->bytes.size()))
+        if (ImageBufferKey(run->area) == key && offset >= run->offset &&
+            offset < run->offset + std::int64_t(run->bytes.size()))
             return run->bytes[static_cast<std::size_t>(offset - run->offset)];
     return 0;
 }

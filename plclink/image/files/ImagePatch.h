@@ -42,16 +42,16 @@ private:
 struct ImageFileError {
     enum class Kind {
         CannotOpen,
-        BadChecksum,        // a line's checksum is wrong (that line was still read)
-        BeyondBuffer,       // a byte belongs past the end of its image buffer
-        UnknownArea,        // a CSV block address lies in no memory area
-        BlockOutOfOrder,    // a CSV block lies below the first one or in another area
-        UnknownType,        // a CSV type word that is not in the table
-        ValueOutOfRange,    // a CSV BYTE value outside 0..255
-        MissingFields,      // an export data line with fewer than three fields
+        BadChecksum,     // a line's checksum is wrong (that line was still read)
+        BeyondBuffer,    // a byte belongs past the end of its image buffer
+        UnknownArea,     // a CSV block address lies in no memory area
+        BlockOutOfOrder, // a CSV block lies below the first one or in another area
+        UnknownType,     // a CSV type word that is not in the table
+        ValueOutOfRange, // a CSV BYTE value outside 0..255
+        MissingFields,   // an export data line with fewer than three fields
     };
     Kind kind;
-    std::size_t line = 0;  // 1-based line of the file; 0 where lines do not count
+    std::size_t line = 0; // 1-based line of the file; 0 where lines do not count
     friend bool operator==(const ImageFileError&, const ImageFileError&) = default;
 };
 

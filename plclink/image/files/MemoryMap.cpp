@@ -9,9 +9,9 @@ namespace plclink {
 
 MemoryMap CurrentMemoryMap()
 {
-    return {gBootArea,     gLzsArea,        gUserProgramArea, gUserFlashArea, gRamArea,
-            gDataArea,     gMemoryArea,     gMemoryRetainArea, gVarRetainArea, gDataFlashArea,
-            gFileFlashArea, gEepromArea,    gApplcArea,       gPlcParameterArea};
+    return {gBootArea,      gLzsArea,    gUserProgramArea,  gUserFlashArea,   gRamArea,
+            gDataArea,      gMemoryArea, gMemoryRetainArea, gVarRetainArea,   gDataFlashArea,
+            gFileFlashArea, gEepromArea, gApplcArea,        gPlcParameterArea};
 }
 
 AreaLookup AreaOfAddress(const MemoryMap& map, int protocolVariant, double address)
@@ -47,7 +47,7 @@ AreaLookup AreaOfAddress(const MemoryMap& map, int protocolVariant, double addre
         return {true, maEeprom};
     if (in(map.plcParameter))
         return {true, maPlcParameter};
-    const std::array<double, 6> bases{map.boot.Base,      map.lzs.Base,      map.userProgram.Base,
+    const std::array<double, 6> bases{map.boot.Base,      map.lzs.Base,       map.userProgram.Base,
                                       map.fileFlash.Base, map.userFlash.Base, map.dataFlash.Base};
     const bool aboveAll = std::all_of(bases.begin(), bases.end(), [address](double b) { return address > b; });
     const bool belowAll = std::all_of(bases.begin(), bases.end(), [address](double b) { return address < b; });

@@ -5,8 +5,8 @@
 namespace plclink {
 
 struct MemoryMap {
-    MemoryRange boot, lzs, userProgram, userFlash, ram, data, memory, memoryRetain, varRetain, dataFlash,
-        fileFlash, eeprom, applc, plcParameter;
+    MemoryRange boot, lzs, userProgram, userFlash, ram, data, memory, memoryRetain, varRetain, dataFlash, fileFlash,
+        eeprom, applc, plcParameter;
 };
 
 // The map of the shared state (gBootArea ... gPlcParameterArea).

@@ -41,8 +41,10 @@ TEST_F(BinFileTest, TheRangeDecidesHowManyBytesAreTaken)
     const std::string file100 = countingFile(100);
     const Case cases[] = {
         {"file shorter than the range", 100, 0x50000, 0x5FFFF, 2, 100, BytesToHexString(bytesOf(file100.substr(98)))},
-        {"range shorter than the file", 200, 0x50000, 0x5004F, 2, 80, BytesToHexString(bytesOf(countingFile(80).substr(78)))},
-        {"a whole number of records", 96, 0x50000, 0x5FFFF, 4, 96, BytesToHexString(bytesOf(countingFile(96).substr(92)))},
+        {"range shorter than the file", 200, 0x50000, 0x5004F, 2, 80,
+         BytesToHexString(bytesOf(countingFile(80).substr(78)))},
+        {"a whole number of records", 96, 0x50000, 0x5FFFF, 4, 96,
+         BytesToHexString(bytesOf(countingFile(96).substr(92)))},
         {"fewer bytes than a word", 3, 0x50000, 0x5FFFF, 4, 3, ""},
         {"end below the start", 100, 0x50000, 0x4FFFF, 2, 0, ""},
     };

@@ -19,8 +19,12 @@ std::string closingLines(const std::string& address, const std::string& example)
     return "END_STRUCT\r\nEND_TYPE\r\n\r\n(* @END_DECLARATION := '0' *)\r\n\r\n"
            "(* @GLOBAL_VARIABLE_LIST := 'CSV_TEST' *)\r\n(* @PATH := '' *)\r\n(* @SYMFILEFLAGS := '2048' *)\r\n"
            "VAR_GLOBAL\r\n"
-           "  CSV_TEST : POINTER TO typeCSV_TEST := 16#" + address + ";\r\n"
-           "(* Example: CSV_TEST^." + example + "; *)\r\n"
+           "  CSV_TEST : POINTER TO typeCSV_TEST := 16#" +
+           address +
+           ";\r\n"
+           "(* Example: CSV_TEST^." +
+           example +
+           "; *)\r\n"
            "END_VAR\r\n\r\n(* @OBJECT_END := 'CSV_TEST' *)\r\n(* @CONNECTIONS := 'CSV_TEST' *)\r\n"
            "FILENAME : ''\r\nFILETIME : 0\r\nEXPORT : 0\r\nNUMOFCONNECTIONS : 0\r\n*)\r\n";
 }
@@ -65,11 +69,17 @@ TEST_F(CsvExportTest, BadDataLinesFailTheExportAfterItsClosingLines)
     using Kind = ImageFileError::Kind;
     const Case cases[] = {
         {"too few fields", "GOXDATAAT1000\nx;1;BYTE;A\nx;1\n", {Kind::MissingFields, 3}, "  A : BYTE;\r\n", "A := 5"},
-        {"a second block line is a data line", "GOXDATAAT1000\nx;1;TIME;T\nGOXDATAAT1010\n", {Kind::MissingFields, 3},
-         "  T : TIME;\r\n", "T := T#1s"},
+        {"a second block line is a data line",
+         "GOXDATAAT1000\nx;1;TIME;T\nGOXDATAAT1010\n",
+         {Kind::MissingFields, 3},
+         "  T : TIME;\r\n",
+         "T := T#1s"},
         {"empty type", "GOXDATAAT1000\nx;1;;A\n", {Kind::UnknownType, 2}, "", " := "},
-        {"type not in the table", "GOXDATAAT1000\nx;1;BOOL;B\nx;1;LREAL;A\n", {Kind::UnknownType, 3},
-         "  B : BOOL;\r\n", "B := TRUE"},
+        {"type not in the table",
+         "GOXDATAAT1000\nx;1;BOOL;B\nx;1;LREAL;A\n",
+         {Kind::UnknownType, 3},
+         "  B : BOOL;\r\n",
+         "B := TRUE"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

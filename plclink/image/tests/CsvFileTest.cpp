@@ -116,11 +116,17 @@ TEST_F(CsvFileTest, BadFilesStopAtTheirLineAndKeepWhatCameBefore)
     const Case cases[] = {
         {"type word not in the table", "GOXDATAAT70000\na;1;BYTE\nb;1;LREAL\nc;1;BYTE", {Kind::UnknownType, 3}, 1},
         {"block below the first", "GOXDATAAT70010\na;1;BYTE\nGOXDATAAT70000\nb;1;BYTE", {Kind::BlockOutOfOrder, 3}, 1},
-        {"block in another area", "GOXDATAAT70000\na;1;BYTE\nGOXDATAATF0000000\nb;1;BYTE", {Kind::BlockOutOfOrder, 3}, 1},
+        {"block in another area",
+         "GOXDATAAT70000\na;1;BYTE\nGOXDATAATF0000000\nb;1;BYTE",
+         {Kind::BlockOutOfOrder, 3},
+         1},
         {"block in no area", "GOXDATAATA0000\na;1;BYTE", {Kind::UnknownArea, 1}, 0},
         {"BYTE out of range", "GOXDATAAT70000\na;256;BYTE", {Kind::ValueOutOfRange, 2}, 0},
         // The user-flash buffer ends after offset 10000h.
-        {"data past the buffer", "GOXDATAAT70000\nGOXDATAAT80000\na;1;BYTE\nb;2;BYTE", {Kind::BeyondBuffer, 4}, 0x10001},
+        {"data past the buffer",
+         "GOXDATAAT70000\nGOXDATAAT80000\na;1;BYTE\nb;2;BYTE",
+         {Kind::BeyondBuffer, 4},
+         0x10001},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -26,7 +26,8 @@ Arm silentAt(std::uint8_t code)
     return [code](auto& m) { m.setUnanswered(code, true); };
 }
 
-template <typename Change> Arm fault(Change change)
+template <typename Change>
+Arm fault(Change change)
 {
     return [change](auto& m) {
         sim::controller::Faults faults;
@@ -60,7 +61,8 @@ protected:
             c.arm(model());
             if (DownloadFile()) {
                 EXPECT_EQ(lastBox(), "Download successful");
-                EXPECT_EQ(simMemory(AreaCode::ApplicationProgram, model().memoryLayout().userProgram.base, 400), program);
+                EXPECT_EQ(simMemory(AreaCode::ApplicationProgram, model().memoryLayout().userProgram.base, 400),
+                          program);
                 EXPECT_EQ(simMemory(AreaCode::UserFlash, flash, 300), data);
             } else {
                 EXPECT_EQ(lastBox().rfind("Download failed", 0), 0u) << lastBox();

@@ -3,9 +3,9 @@
 #pragma once
 #include "SimImages.h"
 
-#include "plclink/image/transfer/DownloadFileLoading.h"
 #include "plclink/image/files/FileBytes.h"
 #include "plclink/image/files/H86Writer.h"
+#include "plclink/image/transfer/DownloadFileLoading.h"
 #include "plclink/link/base/GlobalState.h"
 #include "plclink/link/services/ControllerServices.h"
 
@@ -34,8 +34,8 @@ protected:
         program[0] = kServiceDownload;
         program = withSignature(program, m_w);
         const std::string path = (m_dir.path() / "App.H86").string();
-        EXPECT_TRUE(WriteFileBytes(path, H86FileText(program, model().memoryLayout().userProgram.base, 32,
-                                                     gLzsIdentity.substr(0, 16))));
+        EXPECT_TRUE(WriteFileBytes(
+            path, H86FileText(program, model().memoryLayout().userProgram.base, 32, gLzsIdentity.substr(0, 16))));
         gCurrentFile = path;
         EXPECT_TRUE(LoadDownloadFile());
         return program;

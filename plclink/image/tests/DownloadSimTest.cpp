@@ -2,11 +2,11 @@
 // CAN bus: what the controller holds afterwards, the stream's framing, and the refusals.
 #include "DownloadOnSim.h"
 
-#include "plclink/image/transfer/Download.h"
-#include "plclink/image/transfer/DownloadFileLoading.h"
 #include "plclink/image/files/FileAreas.h"
 #include "plclink/image/files/FileBytes.h"
 #include "plclink/image/files/H86Writer.h"
+#include "plclink/image/transfer/Download.h"
+#include "plclink/image/transfer/DownloadFileLoading.h"
 #include "plclink/image/transfer/TransferAreas.h"
 #include "plclink/image/transfer/Upload.h"
 #include "plclink/image/transfer/Verify.h"
@@ -30,12 +30,12 @@ namespace plclink {
 namespace {
 
 using sim::controller::AreaCode;
+using test::DownloadOnSim;
+using test::kServiceDownload;
 using test::Link;
 using test::linkName;
 using test::randomBytes;
 using test::withSignature;
-using test::DownloadOnSim;
-using test::kServiceDownload;
 
 TEST_P(DownloadOnSim, DownloadThenVerifyAndUploadGiveTheFileBack)
 {
@@ -103,7 +103,7 @@ TEST_P(DownloadOnSim, ASafetyControllerAnsweredNoGetsNothing)
     EXPECT_TRUE(requestsWithCode(kServiceDownload).empty());
     EXPECT_TRUE(requestsWithCode(msDownloadData).empty());
     EXPECT_FALSE(gCancel);
-    EXPECT_EQ(window.boxes.size(), 1u);  // the question only
+    EXPECT_EQ(window.boxes.size(), 1u); // the question only
 }
 
 // A safety application of variant 3 carries the controller's three CRC information values in the
@@ -124,13 +124,13 @@ TEST_P(DownloadOnSim, ASafetyApplicationCarriesTheCrcInformationInReplyOrder)
     };
     struct Case {
         const char* name;
-        std::size_t reversed;  // the value whose bytes the file has the other way round
+        std::size_t reversed; // the value whose bytes the file has the other way round
         const char* box;
     };
     const Case cases[] = {
         {"the first reversed", 0, "Download failed\rInternal Link Error"},
         {"the third reversed", 2, "Download failed\rRTS not compatible"},
-        {"in reply order", 3, "Download successful"},  // last: the upload below reads what it left
+        {"in reply order", 3, "Download successful"}, // last: the upload below reads what it left
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -176,7 +176,8 @@ TEST_P(DownloadOnSim, ABinaryFileOutsideEveryAreaIsRefused)
     model().clearRequests();
     EXPECT_FALSE(DownloadDataOnly());
     EXPECT_TRUE(requestsWithCode(msDownloadData).empty());
-    EXPECT_NE(std::find(window.boxes.begin(), window.boxes.end(), "Invalid options for binary download"), window.boxes.end());
+    EXPECT_NE(std::find(window.boxes.begin(), window.boxes.end(), "Invalid options for binary download"),
+              window.boxes.end());
 }
 
 TEST_P(DownloadOnSim, ASilentBuildCrcSumFailsTheAreaAndTheBankIsSwitchedOffAfterwards)
@@ -213,7 +214,7 @@ TEST_P(DownloadOnSim, AnApplicationInTheApplcRangeGoesAsData)
     EXPECT_EQ(simMemory(AreaCode::ApplicationProgram, base, data.size()), data);
     EXPECT_TRUE(requestsWithCode(kServiceDownload).empty());
     const auto pieces = requestsWithCode(msDownloadData);
-    ASSERT_EQ(pieces.size(), 4u);  // 3 of 96 bytes and the last 12
+    ASSERT_EQ(pieces.size(), 4u); // 3 of 96 bytes and the last 12
     for (const ByteArray& piece : pieces)
         EXPECT_EQ(piece[8], maApplicationProgram);
     EXPECT_EQ(requestsWithCode(msBuildCrcSum).size(), 1u);
@@ -344,7 +345,8 @@ TEST_P(DownloadOnSim, ACsvFileGoesIntoItsAreaWithItsCrc)
     ClearFileOptions();
     gUserFlashFile.Enabled = true;
     gCurrentFile = (m_dir.path() / "Values.csv").string();
-    ASSERT_TRUE(WriteFileBytes(gCurrentFile, "GOXDATAATC0000\r\nspeed;1200;WORD\r\nlimit;-1;INT\r\ncount;100000;DINT\r\n"));
+    ASSERT_TRUE(
+        WriteFileBytes(gCurrentFile, "GOXDATAATC0000\r\nspeed;1200;WORD\r\nlimit;-1;INT\r\ncount;100000;DINT\r\n"));
     ASSERT_TRUE(LoadDownloadFile());
     ASSERT_TRUE(DownloadFile()) << lastBox();
     const ByteArray values{0xB0, 0x04, 0xFF, 0xFF, 0xA0, 0x86, 0x01, 0x00};
@@ -369,7 +371,8 @@ TEST_P(DownloadOnSim, PlcParametersLargerThanTheImageAreRefused)
         const std::string written = (m_dir.path() / "Param.H86").string();
         ASSERT_TRUE(WriteFileBytes(written, ":00000001FF\r\n"));
         gCurrentFile = (m_dir.path() / "Param.csv").string();
-        ASSERT_TRUE(WriteFileBytes(gCurrentFile, "GOXDATAAT " + FormatHex(static_cast<std::int32_t>(layout.plcParameter.base), 8) +
+        ASSERT_TRUE(WriteFileBytes(gCurrentFile, "GOXDATAAT " +
+                                                     FormatHex(static_cast<std::int32_t>(layout.plcParameter.base), 8) +
                                                      "\r\nspeed;1200;WORD\r\n"));
         EXPECT_FALSE(LoadDownloadFile());
         EXPECT_EQ(lastBox(), "File invalid");
@@ -396,7 +399,7 @@ TEST_P(IdentityOnSim, AFileForAnotherControllerIsRefused)
         std::string controllerName;
         Kind kind;
         std::function<std::string()> identity;
-        std::function<std::string()> warning;  // empty: downloaded
+        std::function<std::string()> warning; // empty: downloaded
     };
     const std::string rts = "RTSSIM2024V0150";
     const auto fixed = [](std::string text) { return [text] { return text; }; };
@@ -418,8 +421,8 @@ TEST_P(IdentityOnSim, AFileForAnotherControllerIsRefused)
          [] { return wrongIdentity("", gLzsIdentity.substr(0, 16)); }},
         {"safety application without CRC information", 2, "QM9 Safety Sim", Kind::Application, lzs(16),
          fixed("File invalid")},
-        {"parameters of the same system", 3, "", Kind::PlcParameter, [] { return gLzsIdentity.substr(0, 6) + "-other"; },
-         none},
+        {"parameters of the same system", 3, "", Kind::PlcParameter,
+         [] { return gLzsIdentity.substr(0, 6) + "-other"; }, none},
         {"parameters of another system", 3, "", Kind::PlcParameter, fixed("SIMXX3-other"),
          [] { return wrongIdentity("SIMXX3-other", gLzsIdentity); }},
         {"parameters with a short identity", 3, "", Kind::PlcParameter, fixed("SIMTC"),
@@ -480,8 +483,9 @@ TEST_P(StreamOnSim, TheProgramStreamIsFramedInBlocksOf128WithTheCrcAtTheEnd)
         model().clearRequests();
         ASSERT_TRUE(DownloadProgramArea(maApplicationProgram));
         const auto requests = model().requests();
-        const auto stream = std::find_if(requests.begin(), requests.end(),
-                                         [](const auto& r) { return !r.bytes.empty() && r.bytes[0] == kServiceDownload; });
+        const auto stream = std::find_if(requests.begin(), requests.end(), [](const auto& r) {
+            return !r.bytes.empty() && r.bytes[0] == kServiceDownload;
+        });
         ASSERT_NE(stream, requests.end());
         EXPECT_EQ(stream->blocks, c.blocks);
         EXPECT_EQ(ByteArray(stream->bytes.begin(), stream->bytes.end()), program);
@@ -553,7 +557,7 @@ TEST_P(RuntimeSystemOnSim, ARuntimeSystemGoesOnlyThroughTheBootloader)
     const auto requests = model().requests();
     const auto stream = std::find_if(requests.begin(), requests.end(),
                                      [](const auto& r) { return !r.bytes.empty() && r.bytes[0] == kServiceDownload; });
-    if (GetParam() == Link::Rs232) {  // only the serial side sees the blocks apart
+    if (GetParam() == Link::Rs232) { // only the serial side sees the blocks apart
         EXPECT_EQ(stream->blocks, (std::vector<std::size_t>{128, 128, 48}));
     }
     // The whole file with its stored CRC, behind the prefix and ahead of the stream's own CRC.

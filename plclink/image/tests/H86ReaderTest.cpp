@@ -2,9 +2,9 @@
 #include "plclink/image/files/H86Reader.h"
 #include "plclink/image/files/H86Writer.h"
 #include "plclink/image/files/ImageCrc.h"
-#include "plclink/testing/H86TestText.h"
 #include "plclink/link/services/MemoryImage.h"
 #include "plclink/testing/FreshStateTest.h"
+#include "plclink/testing/H86TestText.h"
 #include "testsupport/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -43,20 +43,25 @@ TEST_F(H86ReaderTest, BaseRecordsPlaceTheDataRecordsThatFollow)
     };
     const Case cases[] = {
         // 0001 0000h + 10h lies in the run-time system (10000h, 20000h long).
-        {"linear base", h86({linearBase(0x0001), dataRecord(0x0010, {0xAA, 0xBB})}),
+        {"linear base",
+         h86({linearBase(0x0001), dataRecord(0x0010, {0xAA, 0xBB})}),
          {{maRuntimeSystem, 0x10, {0xAA, 0xBB}}}},
         // The segment 1000h is the address 1000h times 16.
         {"segment base", h86({segmentBase(0x1000), dataRecord(0x0020, {0xCC})}), {{maRuntimeSystem, 0x20, {0xCC}}}},
-        {"segment base of an odd segment", h86({segmentBase(0x1001), dataRecord(0x0000, {0xCD})}),
+        {"segment base of an odd segment",
+         h86({segmentBase(0x1001), dataRecord(0x0000, {0xCD})}),
          {{maRuntimeSystem, 0x10, {0xCD}}}},
         // A base record counts only with the address field 0000: the data stay at base 0, the bootloader.
-        {"linear base at another address", h86({record(0x0010, 0x04, {0x00, 0x01}), dataRecord(0x0010, {0xEE})}),
+        {"linear base at another address",
+         h86({record(0x0010, 0x04, {0x00, 0x01}), dataRecord(0x0010, {0xEE})}),
          {{maBootloader, 0x10, {0xEE}}}},
-        {"later base replaces the earlier", h86({segmentBase(0x1000), linearBase(0x0007), dataRecord(0, {1})}),
+        {"later base replaces the earlier",
+         h86({segmentBase(0x1000), linearBase(0x0007), dataRecord(0, {1})}),
          {{maUserFlash, 0, {1}}}},
         // Start addresses and the end record change nothing; reading goes on after the end record.
-        {"skipped records", h86({record(0, 0x03, {0, 0, 0, 0}), record(0, 0x05, {0, 0, 0, 0}), kEndRecord,
-                                 linearBase(0x0001), dataRecord(0, {7})}),
+        {"skipped records",
+         h86({record(0, 0x03, {0, 0, 0, 0}), record(0, 0x05, {0, 0, 0, 0}), kEndRecord, linearBase(0x0001),
+              dataRecord(0, {7})}),
          {{maRuntimeSystem, 0, {7}}}},
     };
     for (const Case& c : cases) {
@@ -99,8 +104,8 @@ TEST_F(H86ReaderTest, EachAreaTakesTheBytesOfItsRangeAtOffsetsFromItsBase)
         SCOPED_TRACE(c.name);
         gProtocolVariant = static_cast<ProtocolVariant>(c.variant);
         gCrcWordSize = c.variant == 3 ? 4 : 2;
-        const H86Image read = ReadH86Text(h86({linearBase(c.upper), dataRecord(c.address, {0x5A})}),
-                                          settingsWith({c.area}));
+        const H86Image read =
+            ReadH86Text(h86({linearBase(c.upper), dataRecord(c.address, {0x5A})}), settingsWith({c.area}));
         ASSERT_FALSE(read.error);
         EXPECT_EQ(read.image.runs(), (std::vector<ImageRun>{{c.code, c.offset, {0x5A}}}));
         EXPECT_EQ(read.areas[c.area].Length, 1);
@@ -112,9 +117,9 @@ TEST_F(H86ReaderTest, DataOutsideEveryEnabledRangeLeavesTheAreasEmpty)
 {
     // User flash data while only the run-time system's record is enabled, and the retain word that only
     // variant 3 adds.
-    const H86Image read = ReadH86Text(h86({linearBase(0x0007), dataRecord(0x0000, {1, 2}), linearBase(0x0009),
-                                           dataRecord(0xE100, {3})}),
-                                      settingsWith({faDl, faMemRetain}));
+    const H86Image read =
+        ReadH86Text(h86({linearBase(0x0007), dataRecord(0x0000, {1, 2}), linearBase(0x0009), dataRecord(0xE100, {3})}),
+                    settingsWith({faDl, faMemRetain}));
     EXPECT_FALSE(read.error);
     EXPECT_TRUE(read.image.runs().empty());
     for (std::size_t i = faDl; i < faAny; ++i) {
@@ -126,9 +131,9 @@ TEST_F(H86ReaderTest, DataOutsideEveryEnabledRangeLeavesTheAreasEmpty)
 TEST_F(H86ReaderTest, RecordsAcrossARangeEdgeKeepTheBytesInside)
 {
     // User flash is 70000h to 77FFFh.
-    const H86Image read = ReadH86Text(h86({linearBase(0x0007), dataRecord(0x7FFE, {1, 2, 3, 4}),
-                                           linearBase(0x0006), dataRecord(0xFFFE, {5, 6, 7})}),
-                                      settingsWith({faUserFlash}));
+    const H86Image read = ReadH86Text(
+        h86({linearBase(0x0007), dataRecord(0x7FFE, {1, 2, 3, 4}), linearBase(0x0006), dataRecord(0xFFFE, {5, 6, 7})}),
+        settingsWith({faUserFlash}));
     EXPECT_EQ(read.image.runs(), (std::vector<ImageRun>{{maUserFlash, 0x7FFE, {1, 2}}, {maUserFlash, 0, {7}}}));
     EXPECT_EQ(read.areas[faUserFlash].StartAddress, 0x70000);
     EXPECT_EQ(read.areas[faUserFlash].Length, 0x8000);
@@ -140,7 +145,8 @@ TEST_F(H86ReaderTest, AnyFileModeNumbersEveryByteFromItsStartAddress)
     settings.areas[faAny].StartAddress = 0x60000;
     settings.areas[faAny].Length = 0x10004;
     const H86Image read = ReadH86Text(
-        h86({linearBase(0x0006), dataRecord(0x0000, {1, 2}), linearBase(0x0007), dataRecord(0x0002, {3, 4})}), settings);
+        h86({linearBase(0x0006), dataRecord(0x0000, {1, 2}), linearBase(0x0007), dataRecord(0x0002, {3, 4})}),
+        settings);
     EXPECT_FALSE(read.error);
     EXPECT_EQ(read.image.runs(),
               (std::vector<ImageRun>{{maRuntimeSystem, 0, {1, 2}}, {maRuntimeSystem, 0x10002, {3, 4}}}));
@@ -168,8 +174,8 @@ TEST_F(H86ReaderTest, WrongChecksumStopsAfterThatLineWithTheAreasSoFar)
 
 TEST_F(H86ReaderTest, EmptyLinesAndEveryLineEndReadAlike)
 {
-    const std::string lf = linearBase(0x0007) + "\n\n" + dataRecord(0, {1, 2}) + "\r\n\r\n" + dataRecord(2, {3}) +
-                           "\r" + kEndRecord;
+    const std::string lf =
+        linearBase(0x0007) + "\n\n" + dataRecord(0, {1, 2}) + "\r\n\r\n" + dataRecord(2, {3}) + "\r" + kEndRecord;
     const H86Image read = ReadH86Text(lf, settingsWith({faUserFlash}));
     EXPECT_FALSE(read.error);
     EXPECT_EQ(read.image.runs(), (std::vector<ImageRun>{{maUserFlash, 0, {1, 2, 3}}}));
@@ -198,8 +204,9 @@ TEST_F(H86ReaderTest, RunTimeSystemRunningOnGrowsItsRangeAndMovesTheApplication)
 
 TEST_F(H86ReaderTest, IdentityAndCrcInformationRecords)
 {
-    const std::string text = h86({MakeIdentityRecord("BOOTPRJ-2.05.07"), MakeIdentityRecord("AB"),
-                                  MakeCrcInfoRecord(ByteArray{0x78, 0x56, 0x34, 0x12, 0x01, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF})});
+    const std::string text =
+        h86({MakeIdentityRecord("BOOTPRJ-2.05.07"), MakeIdentityRecord("AB"),
+             MakeCrcInfoRecord(ByteArray{0x78, 0x56, 0x34, 0x12, 0x01, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF})});
     const H86Image read = ReadH86Text(text, settingsWith({faDl}));
     EXPECT_FALSE(read.error);
     EXPECT_EQ(read.info.identity, "BOOTPRJ-2.05.07AB");
@@ -265,14 +272,16 @@ TEST_F(H86ReaderTest, RecordsReadWholeOrByteByByteGiveTheSameImageAndAreas)
     };
     const Case cases[] = {
         {"a runtime system growing into the application", growing, {faDl}, false},
-        {"records across range edges", h86({linearBase(0x0007), dataRecord(0x7FF0, ByteArray(0x20, 7)),
-                                            linearBase(0x0002), dataRecord(0xFFF0, ByteArray(0x20, 2)),
-                                            linearBase(0x0003), dataRecord(0x7FF0, ByteArray(0xF0, 3))}),
-         {faDl, faUserFlash}, false},
+        {"records across range edges",
+         h86({linearBase(0x0007), dataRecord(0x7FF0, ByteArray(0x20, 7)), linearBase(0x0002),
+              dataRecord(0xFFF0, ByteArray(0x20, 2)), linearBase(0x0003), dataRecord(0x7FF0, ByteArray(0xF0, 3))}),
+         {faDl, faUserFlash},
+         false},
         {"application data before and after the APPLC range",
          h86({linearBase(0x0003), dataRecord(0x0000, ByteArray(0x20, 1)), dataRecord(0x7FF0, ByteArray(0x30, 4)),
               dataRecord(0x0020, ByteArray(0x10, 5))}),
-         {faDl}, false},
+         {faDl},
+         false},
         {"RAM in the bootstrap modes", h86({linearBase(0x0002), dataRecord(0xFEF0, ByteArray(0x40, 6))}), {faDl}, true},
     };
     for (const Case& c : cases) {
@@ -318,9 +327,8 @@ TEST_F(H86ReaderTest, AreasFromImageStartOnlyWhenEachEnabledAreaBeginsAtItsBase)
 TEST_F(H86ReaderTest, ReadH86FileSetsTheSharedState)
 {
     const testsupport::TempDir dir("image_h86");
-    const std::string path = dir.write(
-        "APP.H86", h86({MakeIdentityRecord("CTRL"), linearBase(0x0001), dataRecord(0x0000, {0xDE, 0xAD, 0xBE, 0xEF}),
-                        kEndRecord}));
+    const std::string path = dir.write("APP.H86", h86({MakeIdentityRecord("CTRL"), linearBase(0x0001),
+                                                       dataRecord(0x0000, {0xDE, 0xAD, 0xBE, 0xEF}), kEndRecord}));
     gAnyFile.StartAddress = 0x1234;
     ASSERT_TRUE(ReadH86File(path));
     EXPECT_EQ(ReadImageRange(maRuntimeSystem, 0, 4), (ByteArray{0xDE, 0xAD, 0xBE, 0xEF}));

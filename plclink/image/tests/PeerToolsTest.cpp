@@ -55,10 +55,7 @@ protected:
         return bytes;
     }
 
-    std::string bytesFile() const
-    {
-        return m_dir.write("image.bin", std::string(m_bytes.begin(), m_bytes.end()));
-    }
+    std::string bytesFile() const { return m_dir.write("image.bin", std::string(m_bytes.begin(), m_bytes.end())); }
 
     ByteArray m_bytes;
     testsupport::TempDir m_dir{"image_peers"};
@@ -80,10 +77,11 @@ TEST_F(PeerToolsTest, ToolsReadWhatPlcLinkWrites)
         }
         const std::string hex = m_dir.write("plclink.h86", plain);
 
-        EXPECT_EQ(runTool("srec_cmp", {q(hex), "-intel", q(reference), "-binary", "-offset", QString::number(kBase)}), 0);
+        EXPECT_EQ(runTool("srec_cmp", {q(hex), "-intel", q(reference), "-binary", "-offset", QString::number(kBase)}),
+                  0);
         const std::string fromSrec = m_dir.file("srec.bin");
-        ASSERT_EQ(runTool("srec_cat", {q(hex), "-intel", "-offset", "-" + QString::number(kBase), "-o", q(fromSrec),
-                                       "-binary"}),
+        ASSERT_EQ(runTool("srec_cat",
+                          {q(hex), "-intel", "-offset", "-" + QString::number(kBase), "-o", q(fromSrec), "-binary"}),
                   0);
         EXPECT_EQ(ReadFileBytes(fromSrec), ReadFileBytes(reference));
         const std::string fromObjcopy = m_dir.file("objcopy.bin");
@@ -105,9 +103,9 @@ TEST_F(PeerToolsTest, PlcLinkReadsWhatToolsWrite)
         EXPECT_EQ(readBack(byObjcopy, base), m_bytes);
 
         const std::string bySrec = m_dir.file("srec.hex");
-        ASSERT_EQ(runTool("srec_cat", {q(reference), "-binary", "-offset", QString::number(base), "-o", q(bySrec),
-                                       "-intel"}),
-                  0);
+        ASSERT_EQ(
+            runTool("srec_cat", {q(reference), "-binary", "-offset", QString::number(base), "-o", q(bySrec), "-intel"}),
+            0);
         EXPECT_EQ(readBack(bySrec, base), m_bytes);
     }
 }

@@ -3,10 +3,10 @@
 #include "SimImages.h"
 
 #include "plclink/image/files/BinFile.h"
-#include "plclink/image/transfer/DownloadFileLoading.h"
 #include "plclink/image/files/FileBytes.h"
 #include "plclink/image/files/H86Writer.h"
 #include "plclink/image/files/ImageCrc.h"
+#include "plclink/image/transfer/DownloadFileLoading.h"
 #include "plclink/image/transfer/TransferAreas.h"
 #include "plclink/image/transfer/Upload.h"
 #include "plclink/image/transfer/Verify.h"
@@ -49,7 +49,8 @@ protected:
         model().setMemoryLayout(layout);
         const ByteArray program = randomBytes(600, 11);
         model().loadApplication(program);
-        model().writeMemory(AreaCode::UserFlash, layout.userFlash.base, withSignature(randomBytes(kUserFlashSize - w, 12), w));
+        model().writeMemory(AreaCode::UserFlash, layout.userFlash.base,
+                            withSignature(randomBytes(kUserFlashSize - w, 12), w));
         model().writeMemory(AreaCode::Eeprom, 0, withSignature(randomBytes(kEepromSize - w, 13), w));
     }
 
@@ -65,8 +66,6 @@ protected:
         EXPECT_TRUE(UploadFile());
         return gCurrentFile;
     }
-
-
 };
 
 TEST_P(TransferOnSim, UploadThenVerifyAgreesAndOneFlashByteDisagrees)
@@ -96,7 +95,7 @@ TEST_P(TransferOnSim, VerifyFailsOnSilenceAndCancelButNotOnAMissingService)
         const char* name;
         Arm arm;
         bool verified;
-        const char* box;  // the start of the last box; nullptr for none
+        const char* box; // the start of the last box; nullptr for none
     };
     const Case cases[] = {
         {"Build CRC Sum silent", [](auto& m, auto&) { m.setUnanswered(msBuildCrcSum, true); }, false,
@@ -148,7 +147,8 @@ TEST_P(TransferOnSim, AFailedUploadLeavesTheOldFileAsItWas)
         {"reply shorter than the piece", [](auto& m, auto&) { m.setResponseLength(msUploadData, 2 + 50); }},
         {"reply longer than the piece", [](auto& m, auto&) { m.setResponseLength(msUploadData, 2 + 97); }},
         {"Upload Data silent", [](auto& m, auto&) { m.setUnanswered(msUploadData, true); }},
-        {"controller silent", [](auto& m, auto&) {
+        {"controller silent",
+         [](auto& m, auto&) {
              sim::controller::Faults faults;
              faults.silent = true;
              m.setFaults(faults);
@@ -223,18 +223,18 @@ TEST_P(LoadingOnSim, EachKindIsReadAndEachFaultHasItsWarning)
     ByteArray wrongCrc = program;
     wrongCrc[5] ^= 0x10;
     std::string corrupt = H86FileText(program, model().memoryLayout().userProgram.base, 32, "");
-    corrupt[corrupt.find("\r\n") - 1] ^= 0x01;  // the checksum of the first record
+    corrupt[corrupt.find("\r\n") - 1] ^= 0x01; // the checksum of the first record
     struct Case {
         const char* name;
         std::function<std::string()> file;
         std::function<void()> options;
         bool loaded;
-        std::string warning;  // with the file's name in place of %
+        std::string warning; // with the file's name in place of %
     };
     const Case cases[] = {
         {"an application", [&] { return programFile("App.h86", program); }, [] {}, true, ""},
-        {"no file options", [&] { return programFile("App.h86", program); }, ClearFileOptions,
-         false, "No file options selected"},
+        {"no file options", [&] { return programFile("App.h86", program); }, ClearFileOptions, false,
+         "No file options selected"},
         {"an enabled area without data", [&] { return programFile("App.h86", program); },
          [] {
              ClearFileOptions();
@@ -243,12 +243,11 @@ TEST_P(LoadingOnSim, EachKindIsReadAndEachFaultHasItsWarning)
          false, "File empty"},
         {"a record checksum", [&] { return writeFile("Bad.H86", corrupt); }, [] {}, false,
          "File invalid!\r\n\r\nThe file may be corrupt or\r\nthe 'File Options' or 'Memory settings' are wrong."},
-        {"a CRC word", [&] { return programFile("Crc.H86", wrongCrc); }, [] {}, false,
-         "CRC failed: %"},
+        {"a CRC word", [&] { return programFile("Crc.H86", wrongCrc); }, [] {}, false, "CRC failed: %"},
         {"a binary file below the run-time system", [&] { return writeFile("Low.bin", "abcd"); },
          [] { gBinStartAddress = gLzsArea.Base - 0x10; }, false, "Invalid options for binary download"},
-        {"a CSV block in no area", [&] { return writeFile("No.csv", "GOXDATAATA00000000\r\na;1;BYTE\r\n"); },
-         [] {}, false, "File invalid"},
+        {"a CSV block in no area", [&] { return writeFile("No.csv", "GOXDATAATA00000000\r\na;1;BYTE\r\n"); }, [] {},
+         false, "File invalid"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -51,7 +51,7 @@ constexpr std::uint8_t kFileWriteStart = 47;
 constexpr std::uint8_t kFileWriteCont = 48;
 constexpr std::uint8_t kCheckBootproject = 65;
 constexpr std::uint8_t kFileTransferDone = 67;
-constexpr auto kNameFieldLength = static_cast<std::uint8_t>(sizeof kBootProjectName);  // with its 0
+constexpr auto kNameFieldLength = static_cast<std::uint8_t>(sizeof kBootProjectName); // with its 0
 constexpr std::uint32_t kByteSumLength = 4;
 // After the boot project the bar runs to the end in this many steps, as the controller saves it.
 constexpr int kClosingSteps = 100;
@@ -97,15 +97,12 @@ void feedCrc(ByteView bytes)
 
 std::string labelOf(const char* label) { return gMemoryMapValid ? std::string(label) : std::string(); }
 
-void warnEmpty(const std::string& file, const char* label)
-{
-    ShowWarning("File is empty: " + file + "  -> " + label);
-}
+void warnEmpty(const std::string& file, const char* label) { ShowWarning("File is empty: " + file + "  -> " + label); }
 
 // Where a data area comes from and whether it lies in flash.
 struct DataAreaPlan {
     std::int16_t code = 0;
-    double count = 0;     // the area's Length
+    double count = 0; // the area's Length
     double start = 0;
     std::string crcText;
     const char* label = "";
@@ -118,8 +115,8 @@ std::optional<DataAreaPlan> planDataArea(std::int16_t area)
         std::int16_t code = 0;
         if (!FindAreaOfAddress(gBinStartAddress, code))
             return std::nullopt;
-        const bool flash = code == maRuntimeSystem || code == maApplicationProgram || code == maUserFlash ||
-                           code == maDataFlash;
+        const bool flash =
+            code == maRuntimeSystem || code == maApplicationProgram || code == maUserFlash || code == maDataFlash;
         return DataAreaPlan{code, gDlFile.Length, gBinStartAddress, gDlFile.CrcText, "", flash};
     }
     if (area == maApplicationProgram)
@@ -251,7 +248,7 @@ bool downloadProgram(bool safety, std::string& message, DownloadProgress& progre
         WaitMs(kAfterResetMs);
     }
     bool ok = gProtocolVariant == pvTricore ? DownloadBootProject(maApplicationProgram, progress)
-                                    : DownloadProgramArea(maApplicationProgram, progress);
+                                            : DownloadProgramArea(maApplicationProgram, progress);
     WaitMs(kSettleMs);
     if (ok && WithCrcChecked() && gProtocolVariant != pvVorplex)
         ok = readBackAgrees(safety, message);
@@ -484,7 +481,8 @@ bool DownloadDataArea(std::int16_t& area, DownloadProgress& progress)
         ok = sendPiece(offset, 0, plan->code);
     }
     gLongOperation = false;
-    if (ok && WithCrcChecked() && plan->code != maEeprom && !controllerCrcAgrees(plan->start, n - gCrcWordSize, plan->crcText)) {
+    if (ok && WithCrcChecked() && plan->code != maEeprom &&
+        !controllerCrcAgrees(plan->start, n - gCrcWordSize, plan->crcText)) {
         ShowWarning("CRC failed");
         ok = false;
     }
@@ -573,8 +571,9 @@ bool DownloadFile(DownloadProgress& progress)
     const bool withCrc = WithCrcChecked();
     std::string message = kDownloadFailed;
     if (ok && safety) {
-        if (!withCrc && AskUser("Note!\rDownload without CRC checksum.\rNo monitoring of the data transfer!\r\rContinue?",
-                                vbYesNo | vbExclamation) != mbYes) {
+        if (!withCrc &&
+            AskUser("Note!\rDownload without CRC checksum.\rNo monitoring of the data transfer!\r\rContinue?",
+                    vbYesNo | vbExclamation) != mbYes) {
             gCancel = true;
             ok = false;
         }

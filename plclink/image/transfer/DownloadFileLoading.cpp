@@ -128,8 +128,7 @@ bool LoadDownloadFile(const BinaryOptionsPrompt& showBinaryOptions)
         if (!loadBinFile(showBinaryOptions))
             return refuse(kInvalidBinaryOptions);
         break;
-    case DownloadFileKind::H86:
-        break;
+    case DownloadFileKind::H86: break;
     }
     const bool readAlready = kind == DownloadFileKind::Bin || kind == DownloadFileKind::Csv;
     if (!readAlready && upperCase(gCurrentFile) != "NONAME.H86" && !checkH86File())

@@ -21,7 +21,8 @@ const std::array<DataAreaEntry, 7> kDataAreas{{
 
 const DataAreaEntry* FindDataArea(std::int16_t code)
 {
-    const auto entry = std::find_if(kDataAreas.begin(), kDataAreas.end(), [code](const auto& e) { return e.code == code; });
+    const auto entry =
+        std::find_if(kDataAreas.begin(), kDataAreas.end(), [code](const auto& e) { return e.code == code; });
     return entry == kDataAreas.end() ? nullptr : &*entry;
 }
 

@@ -13,7 +13,7 @@ namespace plclink {
 
 struct DataAreaEntry {
     FileAreaIndex file;
-    std::int16_t code;  // MemoryArea
+    std::int16_t code; // MemoryArea
     const char* name;
 };
 

@@ -96,7 +96,8 @@ bool fileReadPiece(const ByteArray& request, std::int16_t area, double& offset, 
 {
     for (int attempt = 0; attempt < kFileReadTries; ++attempt) {
         ByteArray reply;
-        if (!SendServiceRequest(request) || !ReceiveServiceResponse(reply) || reply.size() < 6 || ReadWordLE(reply) != 0)
+        if (!SendServiceRequest(request) || !ReceiveServiceResponse(reply) || reply.size() < 6 ||
+            ReadWordLE(reply) != 0)
             continue;
         const auto count = static_cast<std::uint16_t>(ReadWordLE(ByteView(reply).subspan(4)));
         if (reply.size() < 6u + count)
@@ -209,7 +210,7 @@ bool UploadApplication()
         ShowStatus(gMemoryMapValid ? loadingText(gDlFile.Length) + " Application Program" : std::string());
         ShowProgress(static_cast<std::int32_t>(gDlFile.Length));
         block.erase(block.begin(), block.begin() + 4);
-        bool last = false;  // the first block is a full one
+        bool last = false; // the first block is a full one
         while (true) {
             ok = storeBytes(maApplicationProgram, stored, block);
             stored += static_cast<double>(block.size());
@@ -313,7 +314,8 @@ bool UploadMemoryArea(std::int16_t area)
         } else if (ok && total > gCrcWordSize) {
             ShowStatus("Building Checksum");
             const std::int32_t crc = ComputeImageAreaCrc(area, total - gCrcWordSize);
-            const ByteArray stored = ReadImageBytes(area, static_cast<std::uint32_t>(total) - gCrcWordSize, gCrcWordSize);
+            const ByteArray stored =
+                ReadImageBytes(area, static_cast<std::uint32_t>(total) - gCrcWordSize, gCrcWordSize);
             if (BytesToHexString(stored) != CrcWordText(crc)) {
                 if (WithCrcChecked()) {
                     ShowWarning("CRC failed");
@@ -359,9 +361,9 @@ bool UploadToBinFile()
         ok = StoreImageCrc(maRuntimeSystem, count, ComputeImageAreaCrc(maRuntimeSystem, count));
         count += gCrcWordSize;
     }
-    const bool written = ok && count > 0 &&
-                         WriteFileBytes(gCurrentFile, [&] {
-                             const ByteArray bytes = ReadImageBytes(maRuntimeSystem, 0, static_cast<std::uint32_t>(count));
+    const bool written = ok && count > 0 && WriteFileBytes(gCurrentFile, [&] {
+                             const ByteArray bytes =
+                                 ReadImageBytes(maRuntimeSystem, 0, static_cast<std::uint32_t>(count));
                              return std::string(bytes.begin(), bytes.end());
                          }());
     HideProgress();

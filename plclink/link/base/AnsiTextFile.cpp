@@ -1,8 +1,8 @@
 #include "plclink/link/base/AnsiTextFile.h"
 
+#include "platform/codepage/Codepage.h"
 #include "plclink/link/base/FilePaths.h"
 #include "plclink/link/base/WholeFileWrite.h"
-#include "platform/codepage/Codepage.h"
 
 #include <fstream>
 #include <iterator>
@@ -18,7 +18,7 @@ std::optional<std::string> ReadAnsiTextFile(const std::string& path)
     try {
         bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     } catch (const std::ios_base::failure&) {
-        return std::nullopt;  // a folder opens, and its first read throws
+        return std::nullopt; // a folder opens, and its first read throws
     }
     if (in.bad())
         return std::nullopt;

@@ -12,7 +12,7 @@ PLCLINK_STATE(bool, gServiceMode, false)
 PLCLINK_STATE(bool, gShowGotoCommands, false)
 PLCLINK_STATE(bool, gShowMemorySettings, false)
 PLCLINK_STATE(bool, gShowCommandProcessing, false)
-PLCLINK_STATE(bool, gShowPlcParameterOption, false)  // the file options offer the PLC parameter area (variant 3)
+PLCLINK_STATE(bool, gShowPlcParameterOption, false) // the file options offer the PLC parameter area (variant 3)
 PLCLINK_STATE(bool, gComDumpEnabled, false)
 PLCLINK_STATE(bool, gTraceEnabled, false)
 PLCLINK_STATE(bool, gBreakpointsEnabled, false)
@@ -22,9 +22,9 @@ PLCLINK_STATE(bool, gSupportExtendedController, false)
 PLCLINK_STATE(bool, gShowH86LineLen, false)
 
 // The main window's own state.
-PLCLINK_STATE(bool, gWindowVisible, true)  // cleared by /NOVISIBLE: no window before a command run, no good-bye
-PLCLINK_STATE(bool, gClosePending, false)  // the window was closed while an operation ran
-PLCLINK_STATE(bool, gWriteConfig, true)  // DOWNLOAD.CFG is written when the window closes
+PLCLINK_STATE(bool, gWindowVisible, true) // cleared by /NOVISIBLE: no window before a command run, no good-bye
+PLCLINK_STATE(bool, gClosePending, false) // the window was closed while an operation ran
+PLCLINK_STATE(bool, gWriteConfig, true)   // DOWNLOAD.CFG is written when the window closes
 PLCLINK_STATE(std::int32_t, gExitCode, 0)
 PLCLINK_STATE(bool, gStorePassword, false)
-PLCLINK_STATE(std::string, gLanguage, std::string("GERMAN"))  // kept from the configuration file; nothing reads it
+PLCLINK_STATE(std::string, gLanguage, std::string("GERMAN")) // kept from the configuration file; nothing reads it

@@ -1,8 +1,8 @@
 #include "plclink/link/base/ByteArray.h"
 
+#include "platform/codepage/Codepage.h"
 #include "plclink/link/base/HexText.h"
 #include "plclink/link/base/TextHelpers.h"
-#include "platform/codepage/Codepage.h"
 
 #include <algorithm>
 #include <cmath>
@@ -100,9 +100,9 @@ std::int16_t ReadWordLE(ByteView bytes)
 std::int32_t ReadDWordLE(ByteView bytes)
 {
     requireLength(bytes, 4, "ReadDWordLE");
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(bytes[0]) | (static_cast<std::uint32_t>(bytes[1]) << 8) |
-                                     (static_cast<std::uint32_t>(bytes[2]) << 16) |
-                                     (static_cast<std::uint32_t>(bytes[3]) << 24));
+    return static_cast<std::int32_t>(
+        static_cast<std::uint32_t>(bytes[0]) | (static_cast<std::uint32_t>(bytes[1]) << 8) |
+        (static_cast<std::uint32_t>(bytes[2]) << 16) | (static_cast<std::uint32_t>(bytes[3]) << 24));
 }
 
 double ReadDWordLEUnsigned(ByteView bytes)

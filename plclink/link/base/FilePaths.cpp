@@ -77,7 +77,7 @@ fs::path ResolvePath(const std::string& path)
         resolved = ".";
         rooted = false;
     }
-    std::size_t depth = 0;  // components below the start
+    std::size_t depth = 0; // components below the start
     bool stillExisting = true;
     std::size_t pos = 0;
     while (pos <= text.size()) {
@@ -154,7 +154,8 @@ int CountFileLines(const std::string& path)
     const fs::path resolved = ResolvePath(path);
     std::ifstream in(resolved, std::ios::binary);
     if (!in)
-        throw fs::filesystem_error("file not found", resolved, std::make_error_code(std::errc::no_such_file_or_directory));
+        throw fs::filesystem_error("file not found", resolved,
+                                   std::make_error_code(std::errc::no_such_file_or_directory));
     int lines = 0;
     bool open = false;
     for (char c; in.get(c);) {

@@ -18,11 +18,11 @@ struct MemoryRange {
 
 // One transfer area of the loaded file.
 struct FileArea {
-    double Length = 0;               // highest - lowest address + 1 of the area's data; 0 without data
-    std::string CrcText;             // hex digits of the area's last W image bytes, lowest address first
-    double StartAddress = 0xFFFFFFFF;  // lowest address of the area's data; FFFFFFFFh without data
-    bool Enabled = false;            // the file option: the area takes part in reading, checks and downloads
-    std::int16_t ImageArea = 0;      // gDlFile only: the image area of the last byte stored for it
+    double Length = 0;                // highest - lowest address + 1 of the area's data; 0 without data
+    std::string CrcText;              // hex digits of the area's last W image bytes, lowest address first
+    double StartAddress = 0xFFFFFFFF; // lowest address of the area's data; FFFFFFFFh without data
+    bool Enabled = false;             // the file option: the area takes part in reading, checks and downloads
+    std::int16_t ImageArea = 0;       // gDlFile only: the image area of the last byte stored for it
     friend bool operator==(const FileArea&, const FileArea&) = default;
 };
 
@@ -35,7 +35,7 @@ enum FileAreaIndex : std::size_t {
     faVarRetain,
     faEeprom,
     faPlcParameter,
-    faAny,  // its Enabled switch is the any-file mode
+    faAny, // its Enabled switch is the any-file mode
     kFileAreaCount,
 };
 using FileAreaSet = std::array<FileArea, kFileAreaCount>;
@@ -75,15 +75,15 @@ enum MsgBoxResult : int {
 // The link that gInterface selects; the numbers are those of DOWNLOAD.CFG and the command words.
 enum LinkInterface : std::uint8_t {
     ifRs232 = 0,
-    ifUsb = 1,  // a USB virtual COM port
+    ifUsb = 1, // a USB virtual COM port
     ifCan = 2,
 };
 
 // The protocol variant by its menu entry; the numbers are those of "/LZSVERSION=".
 enum ProtocolVariant : std::uint8_t {
-    pvVorplex = 1,  // "Vorplex V2.1"
-    pvC167 = 2,     // "CoDeSys V2.3 C167"
-    pvTricore = 3,  // "CoDeSys V2.3 Tricore"
+    pvVorplex = 1, // "Vorplex V2.1"
+    pvC167 = 2,    // "CoDeSys V2.3 C167"
+    pvTricore = 3, // "CoDeSys V2.3 Tricore"
 };
 
 // The shared state in one struct a layer, each field with its start-up value; a reset assigns the

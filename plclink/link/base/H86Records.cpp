@@ -46,7 +46,9 @@ bool IsHexChecksumOk(std::string_view line)
     std::string_view record = line;
     while (!record.empty() && (record.back() == '\r' || record.back() == '\n'))
         record.remove_suffix(1);
-    const auto digit = [&](std::size_t i) { return static_cast<unsigned>(HexDigitValue(static_cast<unsigned char>(record[i]))); };
+    const auto digit = [&](std::size_t i) {
+        return static_cast<unsigned>(HexDigitValue(static_cast<unsigned char>(record[i])));
+    };
     // A record is ":", length, 2 offset bytes, type, the data and the checksum; characters beyond that
     // would otherwise slip through, since only the last two characters are compared.
     if (record.size() >= 3 && IsHexDigit(record[1]) && IsHexDigit(record[2]) &&
@@ -54,7 +56,7 @@ bool IsHexChecksumOk(std::string_view line)
         return false;
     // The last two characters, a single one read as its one digit, none as 00.
     const std::size_t checksumAt = record.size() >= 2 ? record.size() - 2 : 0;
-    const unsigned given = record.size() >= 2 ? digit(checksumAt) * 16 + digit(checksumAt + 1)
+    const unsigned given = record.size() >= 2   ? digit(checksumAt) * 16 + digit(checksumAt + 1)
                            : record.size() == 1 ? digit(0)
                                                 : 0;
     return checksumValueOf(sumOfPairs(record, checksumAt)) == given;

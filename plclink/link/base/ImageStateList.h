@@ -30,13 +30,14 @@ PLCLINK_STATE(std::string, gFileIdentity, std::string())
 PLCLINK_STATE(std::int32_t, gCrcInfo1, 0)
 PLCLINK_STATE(std::int32_t, gCrcInfo2, 0)
 PLCLINK_STATE(std::int32_t, gCrcInfo3, 0)
-PLCLINK_STATE(FileAreaSet, gFileAreas, StartFileAreas())  // the nine areas of the loaded file
+PLCLINK_STATE(FileAreaSet, gFileAreas, StartFileAreas()) // the nine areas of the loaded file
 PLCLINK_STATE(bool, gBinFile, false)
 PLCLINK_STATE(bool, gCsvFile, false)
 PLCLINK_STATE(bool, gPrgFile, false)
 
 // The bootstrap loader.
-PLCLINK_STATE(bool, gSlowByteSend, false)  // set by the first loader line answered wrongly or not at all, kept to the end
+PLCLINK_STATE(bool, gSlowByteSend,
+              false) // set by the first loader line answered wrongly or not at all, kept to the end
 PLCLINK_STATE(std::string, gControllerSelectFile, std::string("CTRLSEL.TXT"))
 PLCLINK_STATE(bool, gBootstrapCmdActive, false)
 PLCLINK_STATE(std::string, gBootstrapCmdWord, std::string())

@@ -39,4 +39,4 @@ PLCLINK_STATE(bool, gBusy, false)
 PLCLINK_STATE(bool, gTimer1Elapsed, false)
 PLCLINK_STATE(bool, gTimer2Elapsed, false)
 PLCLINK_STATE(bool, gActionCommand, false)
-PLCLINK_STATE(int, gAutoAnswer, 0)  // an MsgBoxResult; 0 = none
+PLCLINK_STATE(int, gAutoAnswer, 0) // an MsgBoxResult; 0 = none

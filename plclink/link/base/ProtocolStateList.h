@@ -5,8 +5,8 @@
 
 // The variant and what follows it.
 PLCLINK_STATE(ProtocolVariant, gProtocolVariant, pvC167)
-PLCLINK_STATE(std::int16_t, gServiceOffset, 0)  // 0, or 30 in variant 3
-PLCLINK_STATE(std::uint8_t, gCrcWordSize, 2)  // 2, or 4 in variant 3
+PLCLINK_STATE(std::int16_t, gServiceOffset, 0) // 0, or 30 in variant 3
+PLCLINK_STATE(std::uint8_t, gCrcWordSize, 2)   // 2, or 4 in variant 3
 PLCLINK_STATE(bool, gMotorolaByteOrder, false)
 
 // Session.
@@ -15,13 +15,14 @@ PLCLINK_STATE(bool, gLongOperation, false)
 PLCLINK_STATE(std::int32_t, gSdoTransferSize, 0)
 PLCLINK_STATE(std::string, gPassword, std::string())
 PLCLINK_STATE(LoginBaudList, gLoginBaudList, LoginBaudList())
-PLCLINK_STATE(bool, gCanAckPause, false)  // set by the run command in variant 1: the next final acknowledge on CAN leaves 200 ms late
+PLCLINK_STATE(bool, gCanAckPause,
+              false) // set by the run command in variant 1: the next final acknowledge on CAN leaves 200 ms late
 
 // The SDO download in progress, kept between the calls of one transfer.
-PLCLINK_STATE(ByteArray, gSdoBuffer, ByteArray())  // bytes not yet sent
-PLCLINK_STATE(std::uint8_t, gSdoToggle, 0)  // toggle of the next segment and of its answer
-PLCLINK_STATE(std::uint8_t, gSdoBlockSize, 0)  // segments per block, as the server asked
-PLCLINK_STATE(std::uint8_t, gSdoSequence, 0)  // sequence number of the last block-download segment sent
+PLCLINK_STATE(ByteArray, gSdoBuffer, ByteArray()) // bytes not yet sent
+PLCLINK_STATE(std::uint8_t, gSdoToggle, 0)        // toggle of the next segment and of its answer
+PLCLINK_STATE(std::uint8_t, gSdoBlockSize, 0)     // segments per block, as the server asked
+PLCLINK_STATE(std::uint8_t, gSdoSequence, 0)      // sequence number of the last block-download segment sent
 
 // What the controller told.
 PLCLINK_STATE(std::string, gLzsIdentity, std::string("NoIdentity"))

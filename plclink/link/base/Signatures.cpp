@@ -123,9 +123,8 @@ ByteArray TransformTargetId(ByteView answer, ByteView challenge)
         a = ReverseDWordBytes(a);
         c = ReverseDWordBytes(c);
     }
-    const std::uint8_t mixed[4] = {
-        static_cast<std::uint8_t>(a[0] ^ c[2]), static_cast<std::uint8_t>(a[1] ^ c[3]),
-        static_cast<std::uint8_t>(a[2] ^ c[0]), static_cast<std::uint8_t>(a[3] ^ c[1])};
+    const std::uint8_t mixed[4] = {static_cast<std::uint8_t>(a[0] ^ c[2]), static_cast<std::uint8_t>(a[1] ^ c[3]),
+                                   static_cast<std::uint8_t>(a[2] ^ c[0]), static_cast<std::uint8_t>(a[3] ^ c[1])};
     // Each challenge byte meets an intermediate byte that holds another one, so all four reach the id.
     const std::uint8_t folded[4] = {
         static_cast<std::uint8_t>(c[0] ^ mixed[3]), static_cast<std::uint8_t>(c[3] ^ mixed[2]),

@@ -1,5 +1,8 @@
 #include "plclink/link/can/CanLink.h"
 
+#include "platform/bcan/bcan.h"
+#include "platform/pcanusb/pcan_usb.h"
+#include "platform/vci/VciLibrary.h"
 #include "plclink/link/base/GlobalState.h"
 #include "plclink/link/can/CanAdapter.h"
 #include "plclink/link/can/Variant1Reassembly.h"
@@ -7,9 +10,6 @@
 #include "plclink/link/feedback/MainWindowServices.h"
 #include "plclink/link/feedback/MessageBoxes.h"
 #include "plclink/link/feedback/Waits.h"
-#include "platform/bcan/bcan.h"
-#include "platform/pcanusb/pcan_usb.h"
-#include "platform/vci/VciLibrary.h"
 
 #include <algorithm>
 #include <array>
@@ -18,17 +18,15 @@
 
 namespace plclink {
 
-
 namespace {
 
 constexpr std::uint32_t kLoginScanWaitMs = 500;
 constexpr std::uint32_t kFlushWaitMs = 50;
 
 constexpr std::array<const char*, kCanBoardCount> kBoardNames = {
-    "IPCI 165",     "IPCI 320",   "Candy",      "tinCAN",     "PCI",
-    "IPCI 386",     "IPCI 165 PCI", "IPCI 320 PCI", "CP 350 PCI", "PCAN USB",
-    "USB-to-CAN",   "CANdy lite", "CPC PP",     "CPC XTI",    "PC-I 04 PCI",
-    "USB-to-CAN compact", "PCI03 (no VCI)", "CANblue", "tinCAN 161", "USB-to-CAN II",
+    "IPCI 165",     "IPCI 320",           "Candy",          "tinCAN",     "PCI",        "IPCI 386",      "IPCI 165 PCI",
+    "IPCI 320 PCI", "CP 350 PCI",         "PCAN USB",       "USB-to-CAN", "CANdy lite", "CPC PP",        "CPC XTI",
+    "PC-I 04 PCI",  "USB-to-CAN compact", "PCI03 (no VCI)", "CANblue",    "tinCAN 161", "USB-to-CAN II",
 };
 
 constexpr std::array<CanBusTiming, 9> kTimings = {{
@@ -67,14 +65,10 @@ bool useVciWrapper()
 std::unique_ptr<CanAdapter> makeAdapter()
 {
     switch (gCanDriver) {
-    case cdkVci:
-        return useVciWrapper() ? MakeVciWrapperAdapter() : MakeVciLibraryAdapter();
-    case cdkBCan:
-        return MakeBCanAdapter();
-    case cdkPcanUsb:
-        return MakePcanUsbAdapter();
-    default:
-        return nullptr;
+    case cdkVci: return useVciWrapper() ? MakeVciWrapperAdapter() : MakeVciLibraryAdapter();
+    case cdkBCan: return MakeBCanAdapter();
+    case cdkPcanUsb: return MakePcanUsbAdapter();
+    default: return nullptr;
     }
 }
 
@@ -95,15 +89,11 @@ std::string CanBoardName(int board)
 std::int16_t CanDriverKindOfBoard(int board)
 {
     switch (board) {
-    case 9:
-        return cdkPcanUsb;
+    case 9: return cdkPcanUsb;
     case 12:
-    case 13:
-        return cdkNoDriver;
-    case 16:
-        return cdkBCan;
-    default:
-        return cdkVci;
+    case 13: return cdkNoDriver;
+    case 16: return cdkBCan;
+    default: return cdkVci;
     }
 }
 
@@ -133,7 +123,8 @@ bool SplitIntoCanMessages(ByteView data, std::vector<ByteArray>& messages)
         return true;
     }
     if (!data.empty())
-        messages.emplace_back(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(8, data.size())));
+        messages.emplace_back(data.begin(),
+                              data.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(8, data.size())));
     return true;
 }
 
@@ -225,17 +216,13 @@ CanReply ReceiveCanReply(std::int16_t id, ByteArray& data, std::uint32_t timeout
             return CanReply::Complete;
         }
         switch (AddVariant1Message(reply, message)) {
-        case Variant1Reply::Complete:
-            data = reply;
-            return CanReply::Complete;
-        case Variant1Reply::BadStart:
-            return CanReply::Failed;
+        case Variant1Reply::Complete: data = reply; return CanReply::Complete;
+        case Variant1Reply::BadStart: return CanReply::Failed;
         case Variant1Reply::NoFrameBytes:
             if (rules.shortMessageEnds)
                 return CanReply::Failed;
             break;
-        case Variant1Reply::Collecting:
-            break;
+        case Variant1Reply::Collecting: break;
         }
     } while (!gTimer1Elapsed && !gCancel && timeoutMs != 0);
     // A wait that heard nothing at all differs from one that heard only what it could not use.

@@ -57,8 +57,8 @@ void ResetCanInterface();
 bool SendCanMessage(std::int16_t id, ByteView data);
 enum class CanReply {
     Complete,
-    Silence,  // the wait ran out and not one message came
-    Failed,   // a cancel, a bad start, a message that ends the wait, a part, no receive path
+    Silence, // the wait ran out and not one message came
+    Failed,  // a cancel, a bad start, a message that ends the wait, a part, no receive path
 };
 // The open adapter's arrival descriptor (see CanAdapter::arrivalDescriptor); -1 while none is open.
 int CanArrivalDescriptor();

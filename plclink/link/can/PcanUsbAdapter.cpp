@@ -1,8 +1,8 @@
 // The PCAN-USB adapter: one channel, read message by message and filtered by identifier here.
+#include "platform/pcanusb/pcan_usb.h"
 #include "plclink/link/base/GlobalState.h"
 #include "plclink/link/can/CanAdapter.h"
 #include "plclink/link/can/CanLink.h"
-#include "platform/pcanusb/pcan_usb.h"
 
 #include <algorithm>
 

@@ -6,10 +6,10 @@
 namespace plclink {
 
 enum class Variant1Reply {
-    Collecting,    // more messages must follow
-    Complete,      // exactly an acknowledge's 6 bytes, or a block frame as long as its length word + 8
-    BadStart,      // it begins with neither 0x55 0x55 nor 0xAA 0xAA
-    NoFrameBytes,  // the message held no more than its sequence byte and added nothing
+    Collecting,   // more messages must follow
+    Complete,     // exactly an acknowledge's 6 bytes, or a block frame as long as its length word + 8
+    BadStart,     // it begins with neither 0x55 0x55 nor 0xAA 0xAA
+    NoFrameBytes, // the message held no more than its sequence byte and added nothing
 };
 
 // Appends the message's frame bytes, those after its sequence byte (which is not checked), to the

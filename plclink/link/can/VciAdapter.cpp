@@ -1,10 +1,10 @@
 #include "plclink/link/can/VciAdapter.h"
 
+#include "platform/vci/VciLibrary.h"
 #include "plclink/link/can/CanLink.h"
 #include "plclink/link/feedback/MainWindowServices.h"
 #include "plclink/link/feedback/MessageBoxes.h"
 #include "plclink/link/feedback/StatusDisplay.h"
-#include "platform/vci/VciLibrary.h"
 
 namespace plclink {
 

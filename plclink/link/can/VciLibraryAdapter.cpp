@@ -1,8 +1,8 @@
 // The first VCI generation: the driver library, its receive queue polled by the link.
+#include "platform/vci/VciLibrary.h"
 #include "plclink/link/base/GlobalState.h"
 #include "plclink/link/can/CanLink.h"
 #include "plclink/link/can/VciAdapter.h"
-#include "platform/vci/VciLibrary.h"
 
 #include <algorithm>
 
@@ -44,10 +44,9 @@ private:
     bool startBoard() override
     {
         const CanBusTiming timing = CanBusTimingOfCode(gCanBaudCode);
-        const std::int32_t board = vci::VCI_PrepareBoardMsg(static_cast<std::uint16_t>(gCanBoard),
-                                                            static_cast<std::uint16_t>(gCanIsaBase),
-                                                            static_cast<std::uint8_t>(gCanIsaInterrupt), nullptr,
-                                                            nullptr, nullptr, nullptr);
+        const std::int32_t board =
+            vci::VCI_PrepareBoardMsg(static_cast<std::uint16_t>(gCanBoard), static_cast<std::uint16_t>(gCanIsaBase),
+                                     static_cast<std::uint8_t>(gCanIsaInterrupt), nullptr, nullptr, nullptr, nullptr);
         if (board < 0)
             return failVci("CAN board not found");
         gVciBoardHandle = board;

@@ -19,7 +19,7 @@ int PushVciRxMessage(const VciRxMessage& message)
     gVciRxRing[gVciRxWriteIndex] = message;
     gVciRxWriteIndex = (gVciRxWriteIndex + 1) % kVciRxRingSlots;
     if (gVciRxCount == kVciRxRingSlots)
-        gVciRxReadIndex = (gVciRxReadIndex + 1) % kVciRxRingSlots;  // the oldest was just overwritten
+        gVciRxReadIndex = (gVciRxReadIndex + 1) % kVciRxRingSlots; // the oldest was just overwritten
     else
         ++gVciRxCount;
     return static_cast<int>(gVciRxCount);

@@ -7,9 +7,9 @@
 namespace plclink {
 
 struct VciRxMessage {
-    std::uint32_t Value1 = 0;  // as the wrapper's read gives them; nobody reads them
+    std::uint32_t Value1 = 0; // as the wrapper's read gives them; nobody reads them
     std::uint32_t Value2 = 0;
-    std::int16_t Length = 0;   // 0..8
+    std::int16_t Length = 0; // 0..8
     std::array<std::uint8_t, 8> Data{};
 };
 

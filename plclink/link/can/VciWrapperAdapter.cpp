@@ -1,12 +1,12 @@
 // The second VCI generation: the driver object, held by the CAN window, whose receive event fills
 // the receive ring that the link empties.
+#include "platform/vci/VciLibrary.h"
+#include "platform/vci/VciWrapper.h"
 #include "plclink/link/base/GlobalState.h"
 #include "plclink/link/can/CanLink.h"
 #include "plclink/link/can/CanWindowServices.h"
 #include "plclink/link/can/VciAdapter.h"
 #include "plclink/link/can/VciRxRing.h"
-#include "platform/vci/VciLibrary.h"
-#include "platform/vci/VciWrapper.h"
 
 #include <algorithm>
 

@@ -12,10 +12,10 @@ namespace {
 struct OneShotTimer {
     MainTimer timer;
     bool& elapsedFlag;
-    std::uint32_t generation = 0;  // counts armings, so a wait sees that someone else re-armed the timer
+    std::uint32_t generation = 0; // counts armings, so a wait sees that someone else re-armed the timer
     std::uint32_t startMs = 0;
     std::uint32_t durationMs = 0;
-    bool pending = false;          // armed and not yet fired
+    bool pending = false; // armed and not yet fired
 };
 
 OneShotTimer s_timer1{MainTimer::Timer1, gTimer1Elapsed};

@@ -42,7 +42,8 @@ bool ReadBlockFrame(ByteView reply, std::uint16_t& block, ByteArray& payload, st
     block = static_cast<std::uint16_t>(reply[4] | (reply[5] << 8));
     last = reply[7];
     const std::size_t count = std::min(length, reply.size() - kBlockFrameHeader);
-    payload.assign(reply.begin() + kBlockFrameHeader, reply.begin() + static_cast<std::ptrdiff_t>(kBlockFrameHeader + count));
+    payload.assign(reply.begin() + kBlockFrameHeader,
+                   reply.begin() + static_cast<std::ptrdiff_t>(kBlockFrameHeader + count));
     return true;
 }
 

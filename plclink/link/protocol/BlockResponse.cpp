@@ -30,12 +30,9 @@ bool AwaitFinalAcknowledge(std::uint32_t timeoutMs)
     ByteArray reply;
     if (gInterface == ifCan) {
         switch (ReceiveCanReply(gCanIdFromPlc, reply, timeoutMs)) {
-        case CanReply::Complete:
-            return IsAcknowledgeOf(reply, 0);
-        case CanReply::Silence:
-            return true;
-        case CanReply::Failed:
-            return false;
+        case CanReply::Complete: return IsAcknowledgeOf(reply, 0);
+        case CanReply::Silence: return true;
+        case CanReply::Failed: return false;
         }
     }
     if (ReceiveSerialFrame(reply, timeoutMs))

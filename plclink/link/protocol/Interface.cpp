@@ -9,34 +9,20 @@ namespace plclink {
 void OpenInterface()
 {
     switch (gInterface) {
-    case ifRs232:
-        OpenRs232Port(true);
-        break;
-    case ifUsb:
-        OpenUsbPort();
-        break;
-    case ifCan:
-        OpenCanInterface();
-        break;
-    default:
-        break;
+    case ifRs232: OpenRs232Port(true); break;
+    case ifUsb: OpenUsbPort(); break;
+    case ifCan: OpenCanInterface(); break;
+    default: break;
     }
 }
 
 void CloseInterface()
 {
     switch (gInterface) {
-    case ifRs232:
-        CloseRs232Port();
-        break;
-    case ifUsb:
-        CloseUsbPort();
-        break;
-    case ifCan:
-        CloseCanInterface();
-        break;
-    default:
-        break;
+    case ifRs232: CloseRs232Port(); break;
+    case ifUsb: CloseUsbPort(); break;
+    case ifCan: CloseCanInterface(); break;
+    default: break;
     }
 }
 

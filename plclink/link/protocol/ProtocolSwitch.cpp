@@ -73,8 +73,7 @@ void ComputeCanIds(std::int16_t& node, std::int16_t& idToPlc, std::int16_t& idFr
         idToPlc = static_cast<std::int16_t>(0x600 + node);
         idFromPlc = static_cast<std::int16_t>(0x580 + node);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

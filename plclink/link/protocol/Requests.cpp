@@ -1,5 +1,6 @@
 #include "plclink/link/protocol/Requests.h"
 
+#include "platform/comm/CommControl.h"
 #include "plclink/link/base/GlobalState.h"
 #include "plclink/link/can/CanLink.h"
 #include "plclink/link/feedback/MainWindowServices.h"
@@ -10,7 +11,6 @@
 #include "plclink/link/protocol/ProtocolSwitch.h"
 #include "plclink/link/protocol/Variant1Driver.h"
 #include "plclink/link/serial/SerialLink.h"
-#include "platform/comm/CommControl.h"
 
 #include <algorithm>
 
@@ -22,26 +22,20 @@ bool SendServiceRequest(ByteView request)
     if (!gInterfaceReady)
         return false;
     switch (gProtocolVariant) {
-    case pvVorplex:
-        return Drv1SendRequest(request);
+    case pvVorplex: return Drv1SendRequest(request);
     case pvC167:
-    case pvTricore:
-        return Drv2SendRequest(request);
-    default:
-        return false;
+    case pvTricore: return Drv2SendRequest(request);
+    default: return false;
     }
 }
 
 bool ReceiveServiceResponse(ByteArray& response)
 {
     switch (gProtocolVariant) {
-    case pvVorplex:
-        return Drv1ReceiveResponse(response);
+    case pvVorplex: return Drv1ReceiveResponse(response);
     case pvC167:
-    case pvTricore:
-        return Drv2ReceiveResponse(response);
-    default:
-        return false;
+    case pvTricore: return Drv2ReceiveResponse(response);
+    default: return false;
     }
 }
 
@@ -64,12 +58,9 @@ struct RateOrder {
 };
 
 constexpr RateOrder kRateOrders[] = {
-    {"9600", {"57600", "115200", "19200", "28800", "38400"}},
-    {"19200", {"57600", "9600", "115200", "28800", "38400"}},
-    {"28800", {"57600", "9600", "115200", "19200", "38400"}},
-    {"38400", {"57600", "9600", "115200", "19200", "28800"}},
-    {"57600", {"115200", "9600", "19200", "28800", "38400"}},
-    {"115200", {"57600", "9600", "19200", "28800", "38400"}},
+    {"9600", {"57600", "115200", "19200", "28800", "38400"}}, {"19200", {"57600", "9600", "115200", "28800", "38400"}},
+    {"28800", {"57600", "9600", "115200", "19200", "38400"}}, {"38400", {"57600", "9600", "115200", "19200", "28800"}},
+    {"57600", {"115200", "9600", "19200", "28800", "38400"}}, {"115200", {"57600", "9600", "19200", "28800", "38400"}},
 };
 
 void setSerialRate(const std::string& rate)

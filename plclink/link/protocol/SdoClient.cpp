@@ -236,7 +236,8 @@ bool SdoDownload(std::uint16_t index, std::uint16_t subIndex, std::uint16_t bloc
     return downloadSegment(gSdoBuffer.size(), true, waitMs);
 }
 
-bool SdoBlockDownload(std::uint16_t index, std::uint16_t subIndex, std::uint16_t block, ByteView data, std::uint8_t last)
+bool SdoBlockDownload(std::uint16_t index, std::uint16_t subIndex, std::uint16_t block, ByteView data,
+                      std::uint8_t last)
 {
     const Multiplexer mux = multiplexerOf(index, subIndex);
     const std::uint32_t waitMs = downloadWait(index);

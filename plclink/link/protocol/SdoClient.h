@@ -26,7 +26,8 @@ inline constexpr std::uint8_t kSdoUploadBlockSize = 127;
 // last flag closes it. A transfer that would leave more than kMaxSdoPending bytes waiting, and an
 // empty first block, are refused (false, nothing sent).
 bool SdoDownload(std::uint16_t index, std::uint16_t subIndex, std::uint16_t block, ByteView data, std::uint8_t last);
-bool SdoBlockDownload(std::uint16_t index, std::uint16_t subIndex, std::uint16_t block, ByteView data, std::uint8_t last);
+bool SdoBlockDownload(std::uint16_t index, std::uint16_t subIndex, std::uint16_t block, ByteView data,
+                      std::uint8_t last);
 // The whole object in one call: a block upload while gCanBlockActive, else expedited or segmented.
 bool SdoUpload(std::uint16_t index, std::uint16_t subIndex, ByteArray& data);
 

@@ -36,19 +36,56 @@ struct ServiceName {
 };
 
 constexpr ServiceName kServiceNames[] = {
-    {1, "Login"}, {2, "Logout"}, {3, "Start"}, {4, "Stop"}, {5, "Read Variables"}, {6, "Write Variables"},
-    {14, "Delete all Breakpoints"}, {16, "Read PLC Status"}, {17, "Read Program Identification"},
-    {19, "Reset"}, {20, "Define Variables List"}, {21, "Delete Variables List"}, {24, "Single Cycle"},
-    {45, "Define Config"}, {47, "File Write Start"}, {48, "File Write Cont"}, {49, "File Read Start"},
-    {50, "File Read Cont"}, {51, "File Read List"}, {52, "File Read Info"}, {53, "File Rename"},
-    {54, "File Delete"}, {55, "Download Task Configuration"}, {63, "Visu Ready"},
-    {64, "Download Project Info"}, {65, "Check Bootproject"}, {66, "Check Target Id"},
-    {67, "File Transfer done"}, {72, "File Directory"}, {100, "Download"}, {156, "Configuration"},
-    {200, "Get Cycle Time"}, {201, "Get Identity"}, {202, "Assign Modul Identifier"}, {203, "Dump"},
-    {204, "Modify"}, {205, "To Bootloader"}, {206, "To Bootstraploader"}, {207, "Get CRC Sum"},
-    {208, "Upload Program"}, {209, "Download Data"}, {210, "Upload Data"}, {211, "Memory Map"},
-    {212, "Password"}, {213, "Clear Statistic"}, {214, "Set RS232 Baudrate"}, {215, "Set CAN Baudrate"},
-    {216, "Bank Address Select"}, {217, "Get User Identity"}, {218, "Build CRC Sum"},
+    {1, "Login"},
+    {2, "Logout"},
+    {3, "Start"},
+    {4, "Stop"},
+    {5, "Read Variables"},
+    {6, "Write Variables"},
+    {14, "Delete all Breakpoints"},
+    {16, "Read PLC Status"},
+    {17, "Read Program Identification"},
+    {19, "Reset"},
+    {20, "Define Variables List"},
+    {21, "Delete Variables List"},
+    {24, "Single Cycle"},
+    {45, "Define Config"},
+    {47, "File Write Start"},
+    {48, "File Write Cont"},
+    {49, "File Read Start"},
+    {50, "File Read Cont"},
+    {51, "File Read List"},
+    {52, "File Read Info"},
+    {53, "File Rename"},
+    {54, "File Delete"},
+    {55, "Download Task Configuration"},
+    {63, "Visu Ready"},
+    {64, "Download Project Info"},
+    {65, "Check Bootproject"},
+    {66, "Check Target Id"},
+    {67, "File Transfer done"},
+    {72, "File Directory"},
+    {100, "Download"},
+    {156, "Configuration"},
+    {200, "Get Cycle Time"},
+    {201, "Get Identity"},
+    {202, "Assign Modul Identifier"},
+    {203, "Dump"},
+    {204, "Modify"},
+    {205, "To Bootloader"},
+    {206, "To Bootstraploader"},
+    {207, "Get CRC Sum"},
+    {208, "Upload Program"},
+    {209, "Download Data"},
+    {210, "Upload Data"},
+    {211, "Memory Map"},
+    {212, "Password"},
+    {213, "Clear Statistic"},
+    {214, "Set RS232 Baudrate"},
+    {215, "Set CAN Baudrate"},
+    {216, "Bank Address Select"},
+    {217, "Get User Identity"},
+    {218, "Build CRC Sum"},
     {219, "To Runtime System"},
 };
 
@@ -68,12 +105,9 @@ int requestServiceCode(ByteView frame)
 std::int16_t passwordSecretStart()
 {
     switch (gProtocolVariant) {
-    case pvC167:
-        return 12;
-    case pvTricore:
-        return 14;
-    default:
-        return 10;
+    case pvC167: return 12;
+    case pvTricore: return 14;
+    default: return 10;
     }
 }
 
@@ -128,8 +162,8 @@ bool GetNextComDumpLine(bool restart, std::string& text, std::string& comment, s
         return false;
     const ComDumpRecord& record = gComDumpRing[gComDumpReadIndex];
     text.clear();
-    const std::size_t shown = std::min<std::size_t>(static_cast<std::size_t>(std::max<std::int16_t>(record.Length, 0)),
-                                                    kComDumpStoredBytes);
+    const std::size_t shown =
+        std::min<std::size_t>(static_cast<std::size_t>(std::max<std::int16_t>(record.Length, 0)), kComDumpStoredBytes);
     for (std::size_t i = 0; i < shown; ++i) {
         if (record.MaskedFrom >= 0 && i >= static_cast<std::size_t>(record.MaskedFrom)) {
             text += "** ";
@@ -192,8 +226,8 @@ std::string GetDumpServiceName(ByteView frame, std::int16_t length)
 
 std::string GetDumpServiceName(const ComDumpRecord& record)
 {
-    const std::size_t stored = std::min<std::size_t>(static_cast<std::size_t>(std::max<std::int16_t>(record.Length, 0)),
-                                                     kComDumpStoredBytes);
+    const std::size_t stored =
+        std::min<std::size_t>(static_cast<std::size_t>(std::max<std::int16_t>(record.Length, 0)), kComDumpStoredBytes);
     return GetDumpServiceName(ByteView(record.Data.data(), stored), record.Length);
 }
 

@@ -19,7 +19,7 @@ enum ComDumpKind : std::uint8_t {
 };
 
 struct ComDumpRecord {
-    std::int16_t Length = 0;  // of the whole frame
+    std::int16_t Length = 0; // of the whole frame
     std::array<std::uint8_t, kComDumpStoredBytes> Data{};
     std::uint8_t Kind = 0;
     // Stored bytes from this index on were blanked (the secret of a Password request); -1 none.

@@ -1,12 +1,12 @@
 #include "plclink/link/serial/SerialLink.h"
 
+#include "platform/comm/CommControl.h"
 #include "plclink/link/base/GlobalState.h"
 #include "plclink/link/feedback/MainWindowServices.h"
 #include "plclink/link/feedback/MessageBoxes.h"
 #include "plclink/link/feedback/Waits.h"
 #include "plclink/link/serial/ComDump.h"
 #include "plclink/link/serial/UsbComPorts.h"
-#include "platform/comm/CommControl.h"
 
 #include <sys/stat.h>
 
@@ -148,7 +148,7 @@ bool ReceiveSerialFrame(ByteArray& frame, std::uint32_t timeoutMs)
     while (!gTimer1Elapsed && !bad && !gCancel && !complete) {
         ProcessWindowEvents();
         if (!port->PortOpen())
-            return false;  // the control cannot be read: ends without a log
+            return false; // the control cannot be read: ends without a log
         if (port->InBufferCount() > 0) {
             const ByteArray input = ReadSerialInput();
             if (frame.size() + input.size() > kMaxByteArrayLength)

@@ -1,9 +1,9 @@
 #include "plclink/link/serial/SerialReads.h"
 
+#include "platform/comm/CommControl.h"
 #include "plclink/link/base/GlobalState.h"
 #include "plclink/link/feedback/MainWindowServices.h"
 #include "plclink/link/feedback/Waits.h"
-#include "platform/comm/CommControl.h"
 
 #include <cmath>
 

@@ -1,8 +1,8 @@
 // The USB virtual COM ports of the controllers' USB interfaces, found from the system's list of USB
 // serial devices and their USB product names.
 #pragma once
-#include "plclink/link/base/ByteArray.h"
 #include "platform/usbserial/UsbSerialDevices.h"
+#include "plclink/link/base/ByteArray.h"
 
 #include <string>
 

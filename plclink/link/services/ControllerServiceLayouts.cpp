@@ -149,7 +149,8 @@ std::optional<std::string> PlcStatusText(ByteView response)
         return "Running";
     if (state == 1)
         return "Not Running";
-    if ((state == 3 && gProtocolVariant == pvVorplex) || (state == 5 && (gProtocolVariant == pvC167 || gProtocolVariant == pvTricore)))
+    if ((state == 3 && gProtocolVariant == pvVorplex) ||
+        (state == 5 && (gProtocolVariant == pvC167 || gProtocolVariant == pvTricore)))
         return "No Application";
     return std::nullopt;
 }
@@ -180,10 +181,7 @@ void IdentityTextsOf(ByteView response, std::string& first, std::string& second)
     second = Trim(textAt(response, 34, 32, true));
 }
 
-std::string CrcSumText(ByteView response)
-{
-    return BytesToHexString(ResponseData(response));
-}
+std::string CrcSumText(ByteView response) { return BytesToHexString(ResponseData(response)); }
 
 std::string UserIdentityText(ByteView response)
 {
@@ -199,7 +197,8 @@ std::optional<std::string> DownloadIdOf(ByteView response)
     const std::size_t idAt = tricore ? 29 : 27;
     if (idAt >= response.size())
         return std::string();
-    const ByteArray id = KeepAlphanumericBytes(response.subspan(idAt, std::min<std::size_t>(3, response.size() - idAt)));
+    const ByteArray id =
+        KeepAlphanumericBytes(response.subspan(idAt, std::min<std::size_t>(3, response.size() - idAt)));
     return Trim(textOfBytes(id, false));
 }
 

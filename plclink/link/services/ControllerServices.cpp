@@ -29,10 +29,7 @@ bool exchange(ByteView request)
     return exchange(request, response);
 }
 
-void paintPendingStatus()
-{
-    ProcessPendingWindowEvents();
-}
+void paintPendingStatus() { ProcessPendingWindowEvents(); }
 
 bool logout()
 {
@@ -43,7 +40,7 @@ bool logout()
 enum class AfterLaunch { LoginToBootloader, Nothing };
 
 struct LaunchOutcome {
-    bool answered = false;   // the controller took the switch
+    bool answered = false; // the controller took the switch
     bool loggedOut = false;
 };
 

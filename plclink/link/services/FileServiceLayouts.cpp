@@ -11,9 +11,9 @@
 namespace plclink {
 namespace {
 
-constexpr std::size_t kReadHeader = 6;      // status, more flag, unused byte, data count
-constexpr std::int32_t kStartOverhead = 7;  // code, more flag, count, name length word, the name's 0
-constexpr std::int32_t kContOverhead = 4;   // code, more flag, count
+constexpr std::size_t kReadHeader = 6;     // status, more flag, unused byte, data count
+constexpr std::int32_t kStartOverhead = 7; // code, more flag, count, name length word, the name's 0
+constexpr std::int32_t kContOverhead = 4;  // code, more flag, count
 constexpr std::int32_t kDefaultLimit = 5000;
 constexpr std::int32_t kVariant3Limit = 1000;
 
@@ -81,8 +81,7 @@ std::int32_t FileWriteBlockLimit()
     return gProtocolVariant == pvTricore ? kVariant3Limit : kDefaultLimit;
 }
 
-std::optional<std::vector<FileWriteBlock>> PlanFileWrite(double fileLength, const std::string& name,
-                                                         std::int32_t limit)
+std::optional<std::vector<FileWriteBlock>> PlanFileWrite(double fileLength, const std::string& name, std::int32_t limit)
 {
     const auto nameLength = static_cast<std::int64_t>(StringToBytes(name).size());
     std::int64_t remaining = static_cast<std::int64_t>(std::max(0.0, fileLength));

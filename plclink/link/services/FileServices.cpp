@@ -156,8 +156,8 @@ bool DownloadPlcFile(const std::string& name)
     // A length beyond the image would read past it; a limit without room for data never ends.
     const auto plan = length <= ImageBufferSize(maRuntimeSystem) ? PlanFileWrite(length, name, limit) : std::nullopt;
     ByteArray response;
-    const bool done = plan && sendFileBlocks(*plan, name, progressCount(length)) &&
-                      exchange(FileTransferDoneRequest(name), response);
+    const bool done =
+        plan && sendFileBlocks(*plan, name, progressCount(length)) && exchange(FileTransferDoneRequest(name), response);
     ShowTransferProgress(psEnd, 0, "");
     ShowTransferProgress(psEraseEnd, 0, "");
     return done;

@@ -11,7 +11,17 @@
 namespace plclink {
 namespace {
 
-enum Buffer : int { bProgram, bUserFlash, bEeprom, bDataFlash, bFileFlash, bMemoryRetain, bVarRetain, bParameter, bNone };
+enum Buffer : int {
+    bProgram,
+    bUserFlash,
+    bEeprom,
+    bDataFlash,
+    bFileFlash,
+    bMemoryRetain,
+    bVarRetain,
+    bParameter,
+    bNone
+};
 
 constexpr std::array<std::uint32_t, 8> kBufferSizes{0x200001, 0x10001, 0x10001, 0x40001,
                                                     0x40001,  0x10001, 0x10001, 0x1001};

@@ -43,9 +43,9 @@ ByteArray ReadImageRange(std::int16_t area, std::uint32_t offset, std::int16_t c
 
 // What ReadNextImageByte says about the byte it gave.
 enum ImageReadStatus : std::uint8_t {
-    irsMore = 0,     // more bytes of the range follow
-    irsLast = 1,     // the byte was the last of the range
-    irsBeyond = 2,   // the read went past the range
+    irsMore = 0,   // more bytes of the range follow
+    irsLast = 1,   // the byte was the last of the range
+    irsBeyond = 2, // the read went past the range
 };
 
 // The sequential reader of one area from offset 0: `first` starts it over with `count` bytes to go.

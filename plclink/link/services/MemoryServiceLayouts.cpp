@@ -35,7 +35,10 @@ const MemoryRange* flashAreaOf(std::int16_t area)
     }
 }
 
-MemoryRange rangeAt(ByteView map, std::size_t offset) { return {DWordFieldAt(map, offset), DWordFieldAt(map, offset + 4)}; }
+MemoryRange rangeAt(ByteView map, std::size_t offset)
+{
+    return {DWordFieldAt(map, offset), DWordFieldAt(map, offset + 4)};
+}
 
 } // namespace
 
@@ -123,8 +126,9 @@ MemoryWriteRoute RouteMemoryWrite(double address, std::int16_t area, ByteView da
             route.longOperation = true;
             route.requests.push_back(withData(MemoryBlockHeader(address, 1, area), data, 0, 1));
         } else {
-            route.requests.push_back(withData(MemoryBlockHeader(address + 1, static_cast<std::int16_t>(length - 1), area),
-                                              data, 1, count > 0 ? count - 1 : 0));
+            route.requests.push_back(
+                withData(MemoryBlockHeader(address + 1, static_cast<std::int16_t>(length - 1), area), data, 1,
+                         count > 0 ? count - 1 : 0));
         }
         return route;
     }

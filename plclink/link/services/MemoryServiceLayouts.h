@@ -18,22 +18,22 @@ std::int16_t Variant2AreaCode(std::int16_t area);
 struct MemoryReadRoute {
     enum class Kind { Refused, Dump, UploadData };
     Kind kind = Kind::Refused;
-    ByteArray request;  // Dump: the whole request; UploadData: the data after the service code
+    ByteArray request; // Dump: the whole request; UploadData: the data after the service code
 };
 MemoryReadRoute RouteMemoryRead(double address, std::int16_t area, std::int16_t length);
 
 // How a memory write goes to the controller.
 struct MemoryWriteRoute {
     enum class Kind {
-        Refused,           // nothing is sent, the status stays
-        NotOffered,        // nothing is sent, the status becomes 50
-        ModifyEachByte,    // one Modify request per byte (variant 1)
+        Refused,        // nothing is sent, the status stays
+        NotOffered,     // nothing is sent, the status becomes 50
+        ModifyEachByte, // one Modify request per byte (variant 1)
         DownloadData,
     };
     Kind kind = Kind::Refused;
-    std::vector<ByteArray> requests;  // ModifyEachByte: whole requests; DownloadData: one, the data after the code
-    bool longOperation = false;       // the first byte of a flash area: the controller erases it first
-    std::int16_t area = 0;            // the area code as sent
+    std::vector<ByteArray> requests; // ModifyEachByte: whole requests; DownloadData: one, the data after the code
+    bool longOperation = false;      // the first byte of a flash area: the controller erases it first
+    std::int16_t area = 0;           // the area code as sent
 };
 MemoryWriteRoute RouteMemoryWrite(double address, std::int16_t area, ByteView data, std::int16_t length,
                                   bool writeFirstByte);

@@ -46,7 +46,6 @@ bool ReadMemoryMap()
     return true;
 }
 
-
 bool DownloadData(ByteView data, std::int16_t& status)
 {
     ByteArray response;
@@ -71,9 +70,7 @@ bool DumpMemory(double address, std::int16_t area, ByteArray& data, std::int16_t
         data = done ? ResponseData(response) : ByteArray();
         return done;
     }
-    case MemoryReadRoute::Kind::UploadData:
-        data = std::move(route.request);
-        return UploadData(data, status);
+    case MemoryReadRoute::Kind::UploadData: data = std::move(route.request); return UploadData(data, status);
     case MemoryReadRoute::Kind::Refused: break;
     }
     return false;
@@ -115,7 +112,8 @@ double GetFileFlashUsedSize()
         std::int16_t status = 0;
         if (!UploadData(entry, status))
             return 0;
-        if (entry.size() >= 4 && std::all_of(entry.begin(), entry.begin() + 4, [](std::uint8_t b) { return b == 0xFF; }))
+        if (entry.size() >= 4 &&
+            std::all_of(entry.begin(), entry.begin() + 4, [](std::uint8_t b) { return b == 0xFF; }))
             break;
         const double length = ReadDWordLEUnsigned(entry);
         // A length of 0 or one past the flash's end is no entry: the chain ends before it.

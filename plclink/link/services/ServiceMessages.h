@@ -47,7 +47,7 @@ enum MakerService : std::uint8_t {
 
 enum ResponseStatus : std::int16_t {
     rsDone = 0,
-    rsNoService = 50,     // the controller does not offer the service
+    rsNoService = 50, // the controller does not offer the service
     rsWrongPassword = 112,
 };
 

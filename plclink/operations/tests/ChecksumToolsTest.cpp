@@ -1,10 +1,10 @@
 // The checksum tools on real H86 files: the CRC word they add, the image they read over, the
 // identity they keep, and Test Checksum's verdict on what Add Checksum wrote.
-#include "plclink/operations/Operations.h"
 #include "plclink/image/files/FileBytes.h"
 #include "plclink/image/files/H86Writer.h"
 #include "plclink/image/files/ImageCrc.h"
 #include "plclink/link/base/GlobalState.h"
+#include "plclink/operations/Operations.h"
 #include "plclink/testing/FreshStateTest.h"
 #include "plclink/testing/H86TestText.h"
 #include "plclink/testing/RealTimeWindow.h"
@@ -134,7 +134,7 @@ TEST_F(ChecksumToolsTest, AGapNeverKeepsThePreviousFilesBytes)
     ByteArray expectedImage = stored;
     std::fill(expectedImage.begin() + 16, expectedImage.begin() + 32, 0);
     writeH86("GAPPED.H86", gapped);
-    EXPECT_FALSE(DoTestChecksum());  // the gap's zeros are not the bytes the CRC was made over
+    EXPECT_FALSE(DoTestChecksum()); // the gap's zeros are not the bytes the CRC was made over
     EXPECT_EQ(m_window.boxes.back(), "CRC failed: " + BytesToHexString(ByteView(stored).subspan(46)));
 
     // Add Checksum writes the zeros of the gap, not the earlier file's bytes.
@@ -204,7 +204,8 @@ TEST_F(ChecksumToolsTest, AddChecksumRefusesARuntimeSystemFileItsRewriteWouldCut
         const std::string path = writeH86("RTS.H86", c.text);
         m_window.boxes.clear();
         EXPECT_FALSE(DoAddChecksum());
-        EXPECT_EQ(m_window.boxes, std::vector<std::string>{"File invalid\r\nPlease check 'File Options' or 'Memory settings'"});
+        EXPECT_EQ(m_window.boxes,
+                  std::vector<std::string>{"File invalid\r\nPlease check 'File Options' or 'Memory settings'"});
         EXPECT_EQ(fileText(path), c.text);
         EXPECT_FALSE(gBusy);
     }
@@ -216,7 +217,7 @@ TEST_F(ChecksumToolsTest, AddChecksumToAnyFileRefusesAFileWithoutDataAndLeavesIt
     struct Case {
         const char* name;
         std::string text;
-        std::string warning;  // after the file's name for the empty ones
+        std::string warning; // after the file's name for the empty ones
     };
     const Case cases[] = {
         {"an empty file", "", "File Empty : "},

@@ -1,7 +1,7 @@
 // Run, stop, reset, identity and the launches against the controller simulator, on each link.
-#include "plclink/operations/Operations.h"
 #include "plclink/link/protocol/Variant1Driver.h"
 #include "plclink/link/services/ServiceMessages.h"
+#include "plclink/operations/Operations.h"
 #include "plclink/testing/ServicesOnSim.h"
 
 #include <algorithm>
@@ -120,8 +120,7 @@ TEST_P(ControllerOperationsTest, AFailedGotoBootloaderWarnsAndRestoresThePointer
     EXPECT_FALSE(gBusy);
 }
 
-INSTANTIATE_TEST_SUITE_P(Links, ControllerOperationsTest, testing::Values(Link::Rs232, Link::Can),
-                         test::linkName);
+INSTANTIATE_TEST_SUITE_P(Links, ControllerOperationsTest, testing::Values(Link::Rs232, Link::Can), test::linkName);
 
 } // namespace
 } // namespace plclink

@@ -1,7 +1,7 @@
 // LG to TXT on scrambled statistic files made the way the statistic writer makes them.
-#include "plclink/operations/Operations.h"
 #include "plclink/image/files/FileBytes.h"
 #include "plclink/link/base/StatisticKeys.h"
+#include "plclink/operations/Operations.h"
 #include "plclink/testing/FreshStateTest.h"
 #include "testsupport/TempDir.h"
 
@@ -66,7 +66,9 @@ TEST_F(StatisticFileTextTest, EveryFileStartsTheKeysOver)
 TEST_F(StatisticFileTextTest, DropsTextWithoutALineEnd)
 {
     const std::string complete = statisticLgLine("Counter A 1");
-    const std::string path = m_dir.write("PART.LG", scrambled(complete + "Trunc" "ated"  "XY"));
+    const std::string path = m_dir.write("PART.LG", scrambled(complete + "Trunc"
+                                                                         "ated"
+                                                                         "XY"));
     DoLgToTxt(path);
     EXPECT_EQ(ReadFileBytes(m_dir.file("PART.TXT")), complete);
 }

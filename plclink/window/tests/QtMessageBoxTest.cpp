@@ -1,7 +1,7 @@
 // The message box of a process that no one watches: offscreen, and no test answering its boxes.
-#include "plclink/window/QtMessageBox.h"
 #include "plclink/link/base/GlobalState.h"
 #include "plclink/link/feedback/MessageBoxes.h"
+#include "plclink/window/QtMessageBox.h"
 
 #include <QApplication>
 #include <QTimer>

@@ -20,9 +20,10 @@ public:
     ModelFile()
     {
         const std::string path = m_dir.writeWindows1251(
-            "model.ini", "[PARAM_1]\nNAME=a\n[PARAM_2]\nNAME=b\n[PARAM_3]\nNAME=Нагрузка\nUNIT_USER=тс\nVAL_TYPE=FLOAT\n"
-                         "VAL_DEC_POINT=1\nVAL_MIN=-190\nVAL_MAX=370\nZONE_LIM_0=10\nZONE_COL_0=2\nZONE_COL_DEF=1\n"
-                         "[PARAM_4]\nNAME=Счётчик\nVAL_TYPE=INT16\n");
+            "model.ini",
+            "[PARAM_1]\nNAME=a\n[PARAM_2]\nNAME=b\n[PARAM_3]\nNAME=Нагрузка\nUNIT_USER=тс\nVAL_TYPE=FLOAT\n"
+            "VAL_DEC_POINT=1\nVAL_MIN=-190\nVAL_MAX=370\nZONE_LIM_0=10\nZONE_COL_0=2\nZONE_COL_DEF=1\n"
+            "[PARAM_4]\nNAME=Счётчик\nVAL_TYPE=INT16\n");
         manager.SetIniFile(path);
     }
 

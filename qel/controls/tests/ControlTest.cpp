@@ -23,10 +23,10 @@ public:
     RecordingControl()
     {
         SetPressPause([this](std::chrono::milliseconds ms) { log.push_back("pause " + std::to_string(ms.count())); });
-        connect(this, &TQelControl::OnMouseDown, [this](TQelControl* sender, Qt::MouseButton, Qt::KeyboardModifiers,
-                                                        int x, int y) {
-            log.push_back(sender == this ? "OnMouseDown " + std::to_string(x) + "," + std::to_string(y) : "?");
-        });
+        connect(this, &TQelControl::OnMouseDown,
+                [this](TQelControl* sender, Qt::MouseButton, Qt::KeyboardModifiers, int x, int y) {
+                    log.push_back(sender == this ? "OnMouseDown " + std::to_string(x) + "," + std::to_string(y) : "?");
+                });
         connect(this, &TQelControl::OnMouseUp,
                 [this](TQelControl*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) { log.push_back("OnMouseUp"); });
         connect(this, &TQelControl::OnMouseMove,

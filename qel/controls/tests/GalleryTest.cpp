@@ -159,10 +159,9 @@ TEST(GalleryTest, Panels)
     rotated->SetRadius(10);
     page.button({600, 100, 190, 70}, "Радиус 0")->SetRadius(0);
     page.button({600, 180, 190, 70}, "Радиус 40")->SetRadius(40);
-    const LinearGradientMode modes[] = {LinearGradientMode::LinearGradientModeHorizontal,
-                                        LinearGradientMode::LinearGradientModeVertical,
-                                        LinearGradientMode::LinearGradientModeForwardDiagonal,
-                                        LinearGradientMode::LinearGradientModeBackwardDiagonal};
+    const LinearGradientMode modes[] = {
+        LinearGradientMode::LinearGradientModeHorizontal, LinearGradientMode::LinearGradientModeVertical,
+        LinearGradientMode::LinearGradientModeForwardDiagonal, LinearGradientMode::LinearGradientModeBackwardDiagonal};
     const char* modeNames[] = {"Гориз.", "Верт.", "Диаг. /", "Диаг. \\"};
     for (int i = 0; i < 4; ++i) {
         TQelPanel* g = page.button({800 + (i % 2) * 110, 100 + (i / 2) * 80, 100, 70}, modeNames[i]);
@@ -190,8 +189,8 @@ TEST(GalleryTest, Panels)
 TEST(GalleryTest, Alignments)
 {
     Page page({640, 330});
-    const char* names[] = {"Верх-лево", "Верх-центр", "Верх-право", "Центр-лево", "Центр",
-                           "Центр-право", "Низ-лево", "Низ-центр", "Низ-право"};
+    const char* names[] = {"Верх-лево",   "Верх-центр", "Верх-право", "Центр-лево", "Центр",
+                           "Центр-право", "Низ-лево",   "Низ-центр",  "Низ-право"};
     for (int a = 0; a < 9; ++a) {
         TQelPanel* p = page.button({10 + (a % 3) * 210, 10 + (a / 3) * 105, 200, 95}, names[a]);
         p->SetTextAlign(TTextAlign(a));
@@ -212,8 +211,8 @@ TEST(GalleryTest, Gauge)
         bool filter;
     };
     const Shot shots[] = {
-        {"gauge_start.png", 0.0f, 0, false},       {"gauge_moving.png", 150.0f, 3, false},
-        {"gauge_faded.png", 150.0f, 30, false},    {"gauge_limited.png", 500.0f, 5, false},
+        {"gauge_start.png", 0.0f, 0, false},      {"gauge_moving.png", 150.0f, 3, false},
+        {"gauge_faded.png", 150.0f, 30, false},   {"gauge_limited.png", 500.0f, 5, false},
         {"gauge_filtered.png", 250.0f, 12, true},
     };
     for (const Shot& shot : shots) {

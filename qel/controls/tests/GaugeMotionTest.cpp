@@ -31,8 +31,8 @@ TEST(GaugeAngleTest, ValuesMapLinearlyOntoTheScaleAndAreLimitedToIt)
         double value, wantTarget, wantAngle;
     };
     const Case cases[] = {
-        {0, 0, -45}, {370, 370, 140}, {-190, -190, -140}, {500, 370, 140}, {-1000, -190, -140}, {90, 90, 0},
-        {10.5, 10.5, -39.75},
+        {0, 0, -45},         {370, 370, 140}, {-190, -190, -140},   {500, 370, 140},
+        {-1000, -190, -140}, {90, 90, 0},     {10.5, 10.5, -39.75},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);

@@ -65,7 +65,8 @@ TEST(GaugeDial, AFaceTallerThanThePictureEndsInItsRim)
 {
     const QImage dial = MakeGaugeDial({542, 483}, {271, 271}, 247, GaugeScale{});
     const auto near = [](QColor a, QColor b) {
-        return std::abs(a.red() - b.red()) <= 8 && std::abs(a.green() - b.green()) <= 8 && std::abs(a.blue() - b.blue()) <= 8;
+        return std::abs(a.red() - b.red()) <= 8 && std::abs(a.green() - b.green()) <= 8 &&
+               std::abs(a.blue() - b.blue()) <= 8;
     };
     int rim = 0;
     for (int x = 150; x < 392; ++x)
@@ -102,7 +103,7 @@ TEST_F(GaugeTest, TheNeedleTurnsClockwiseAboutThePivot)
 
 TEST_F(GaugeTest, TheTrailIsDrawnInTheArcColourAlongTheTravel)
 {
-    gauge.SetTargetPos(90);  // 0 degrees
+    gauge.SetTargetPos(90); // 0 degrees
     runTimer();
     gauge.SetTargetPos(270); // 90 degrees: an arc from the top to the right
     const QImage img = gauge.RenderImage();
@@ -128,7 +129,7 @@ TEST_F(GaugeTest, TheReadoutShowsTheLimitedTargetInGreenInsideItsFrame)
     const QImage img = gauge.RenderImage();
     const QRect green = boxOf(img, [](QRgb p) { return qGreen(p) > 200 && qRed(p) < 60 && qAlpha(p) > 200; });
     ASSERT_FALSE(green.isNull());
-    EXPECT_GT(green.left(), int(box.x) + 40);          // aligned right
+    EXPECT_GT(green.left(), int(box.x) + 40);         // aligned right
     EXPECT_LE(green.right(), int(box.x + box.width)); // and not clipped
     EXPECT_GE(green.top(), int(box.y));
     EXPECT_LE(green.bottom(), int(box.y + box.height));
@@ -240,10 +241,29 @@ TEST_F(GaugeTest, OutOfRangePropertiesNeverCrash)
     const Case cases[] = {
         {"tiny control", [](TQelGauge& g) { g.resize(10, 10); }},
         {"no size", [](TQelGauge& g) { g.resize(0, 0); }},
-        {"huge pivot", [](TQelGauge& g) { g.SetGaugeCX(INT_MAX); g.SetNeedleCY(INT_MIN); }},
-        {"reversed range", [](TQelGauge& g) { g.SetMinValue(100); g.SetMaxValue(-100); }},
-        {"extreme range", [](TQelGauge& g) { g.SetMinValue(INT_MIN); g.SetMaxValue(INT_MAX); g.SetMaxAngle(INT_MAX); }},
-        {"filter extremes", [](TQelGauge& g) { g.SetFilterEnabled(true); g.SetFilterPow(-1); g.SetMaxSpeed(INT_MIN); g.SetMaxAccel(INT_MIN); }},
+        {"huge pivot",
+         [](TQelGauge& g) {
+             g.SetGaugeCX(INT_MAX);
+             g.SetNeedleCY(INT_MIN);
+         }},
+        {"reversed range",
+         [](TQelGauge& g) {
+             g.SetMinValue(100);
+             g.SetMaxValue(-100);
+         }},
+        {"extreme range",
+         [](TQelGauge& g) {
+             g.SetMinValue(INT_MIN);
+             g.SetMaxValue(INT_MAX);
+             g.SetMaxAngle(INT_MAX);
+         }},
+        {"filter extremes",
+         [](TQelGauge& g) {
+             g.SetFilterEnabled(true);
+             g.SetFilterPow(-1);
+             g.SetMaxSpeed(INT_MIN);
+             g.SetMaxAccel(INT_MIN);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

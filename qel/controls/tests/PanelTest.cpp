@@ -240,8 +240,14 @@ TEST_F(PanelTest, OutOfRangePropertiesNeverCrash)
         {"unknown alignment", [](TQelPanel& p) { p.SetTextAlign(TTextAlign(99)); }},
         {"negative alignment", [](TQelPanel& p) { p.SetTextAlign(TTextAlign(-1)); }},
         {"unknown gradient", [](TQelPanel& p) { p.SetGradientMode(LinearGradientMode(7)); }},
-        {"font size 0", [](TQelPanel& p) { p.SetFont({"DejaVu Sans", 0, 0, false}); }},
-        {"negative font size", [](TQelPanel& p) { p.SetFont({"DejaVu Sans", -12, 0, false}); }},
+        {"font size 0",
+         [](TQelPanel& p) {
+             p.SetFont({"DejaVu Sans", 0, 0, false});
+         }},
+        {"negative font size",
+         [](TQelPanel& p) {
+             p.SetFont({"DejaVu Sans", -12, 0, false});
+         }},
         {"angle not a number", [](TQelPanel& p) { p.SetTextAngle(std::nan("")); }},
         {"huge angle", [](TQelPanel& p) { p.SetTextAngle(1e300); }},
         {"no size", [](TQelPanel& p) { p.resize(0, 0); }},

@@ -14,8 +14,8 @@ namespace {
 
 constexpr int kParams = 1000;
 constexpr double kTargetMs = 50.0;
-constexpr int kOperatorLimitsEvery = 5;    // every fifth parameter has operator limits
-constexpr int kWithoutZonesEvery = 50;     // of which these still lack their zones at first start
+constexpr int kOperatorLimitsEvery = 5; // every fifth parameter has operator limits
+constexpr int kWithoutZonesEvery = 50;  // of which these still lack their zones at first start
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr const char* kBuild = "sanitizer build";
@@ -38,10 +38,12 @@ std::string modelText(bool withZones)
         const std::string s = std::to_string(n);
         t += "[PARAM_" + s + "]\r\n";
         t += "NAME=Параметр " + s + "\r\n";
-        t += n % 2 ? "UNIT_SECTION=ДАВЛЕНИЕ\r\nUNIT_DEFAULT=бар\r\nUNIT_USER=МПа\r\n" : "UNIT_SECTION=ВЕС\r\nUNIT_DEFAULT=т\r\nUNIT_USER=т\r\n";
+        t += n % 2 ? "UNIT_SECTION=ДАВЛЕНИЕ\r\nUNIT_DEFAULT=бар\r\nUNIT_USER=МПа\r\n"
+                   : "UNIT_SECTION=ВЕС\r\nUNIT_DEFAULT=т\r\nUNIT_USER=т\r\n";
         t += "PDO_SERVER=0\r\nPDO_SERVICE=" + std::to_string(n % 3) + "\r\nPDO_DEVICE=" + std::to_string(n % 16) +
              "\r\nPDO_PGN=" + std::to_string(n / 4) + "\r\n";
-        t += n % 4 ? "VAL_TYPE=FLOAT\r\nVAL_DEC_POINT=2\r\n" : "VAL_TYPE=UINT16\r\nVAL_DEC_POINT=0\r\nVAL_BIT_START=0\r\nVAL_BIT_COUNT=16\r\n";
+        t += n % 4 ? "VAL_TYPE=FLOAT\r\nVAL_DEC_POINT=2\r\n"
+                   : "VAL_TYPE=UINT16\r\nVAL_DEC_POINT=0\r\nVAL_BIT_START=0\r\nVAL_BIT_COUNT=16\r\n";
         t += "VAL_MIN=0\r\nVAL_MAX=400\r\nVAL_STEP=0.1\r\nEXTRA=" + std::string(n % 5 ? "7" : "31") + "\r\n";
         if (withZones || n % 5) {
             t += "ZONE_LIM_0=0\r\nZONE_COL_0=2\r\nZONE_TXT_0=Значение ниже допустимого\r\nZONE_MSG_0=1\r\n";
@@ -50,8 +52,10 @@ std::string modelText(bool withZones)
         }
     }
     for (int n = 1; n <= 20; ++n)
-        t += "[SDO_" + std::to_string(n) + "]\r\nSDO_SERVICE=1\r\nSDO_DEV=" + std::to_string(n) + "\r\nSDO_PGN=60\r\nDATA_VAL=0\r\n";
-    t += "[ADC_LIST]\r\nITEM0=AI1\r\nUNIT0=мА\r\n[FREQIN_LIST]\r\nITEM0=FI1\r\nUNIT0=Гц\r\n[DEVICE]\r\nBUILD=1\r\nRELEASE=2\r\nORDER=3\r\nMSGEN=1\r\n";
+        t += "[SDO_" + std::to_string(n) + "]\r\nSDO_SERVICE=1\r\nSDO_DEV=" + std::to_string(n) +
+             "\r\nSDO_PGN=60\r\nDATA_VAL=0\r\n";
+    t +=
+        "[ADC_LIST]\r\nITEM0=AI1\r\nUNIT0=мА\r\n[FREQIN_LIST]\r\nITEM0=FI1\r\nUNIT0=Гц\r\n[DEVICE]\r\nBUILD=1\r\nRELEASE=2\r\nORDER=3\r\nMSGEN=1\r\n";
     return t;
 }
 

@@ -27,12 +27,14 @@ class ExchangeTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        test::writeIni(path, "[COMMON]\nRECEIVE_TIMEOUT=1000\n"
-                             "[PARAM_1]\nNAME=low\nPDO_SERVICE=1\nPDO_DEVICE=2\nPDO_PGN=100\nVAL_TYPE=UINT8\nVAL_BIT_COUNT=8\nZONE_LIM_0=10\n"
-                             "[PARAM_2]\nNAME=high\nPDO_SERVICE=1\nPDO_DEVICE=2\nPDO_PGN=100\nVAL_TYPE=INT8\nVAL_BIT_START=8\nVAL_BIT_COUNT=8\nZONE_LIM_0=10\n"
-                             "[PARAM_3]\nNAME=other\nPDO_SERVICE=1\nPDO_DEVICE=2\nPDO_PGN=101\nVAL_TYPE=UINT32\nZONE_LIM_0=10\n"
-                             "[PARAM_4]\nNAME=command\nPDO_SERVICE=3\nPDO_DEVICE=4\nPDO_PGN=60\nVAL_TYPE=UINT16\n"
-                             "[PARAM_5]\nNAME=setpoint\nPDO_SERVICE=1\nPDO_DEVICE=2\nPDO_PGN=102\nVAL_TYPE=UINT32\n");
+        test::writeIni(
+            path,
+            "[COMMON]\nRECEIVE_TIMEOUT=1000\n"
+            "[PARAM_1]\nNAME=low\nPDO_SERVICE=1\nPDO_DEVICE=2\nPDO_PGN=100\nVAL_TYPE=UINT8\nVAL_BIT_COUNT=8\nZONE_LIM_0=10\n"
+            "[PARAM_2]\nNAME=high\nPDO_SERVICE=1\nPDO_DEVICE=2\nPDO_PGN=100\nVAL_TYPE=INT8\nVAL_BIT_START=8\nVAL_BIT_COUNT=8\nZONE_LIM_0=10\n"
+            "[PARAM_3]\nNAME=other\nPDO_SERVICE=1\nPDO_DEVICE=2\nPDO_PGN=101\nVAL_TYPE=UINT32\nZONE_LIM_0=10\n"
+            "[PARAM_4]\nNAME=command\nPDO_SERVICE=3\nPDO_DEVICE=4\nPDO_PGN=60\nVAL_TYPE=UINT16\n"
+            "[PARAM_5]\nNAME=setpoint\nPDO_SERVICE=1\nPDO_DEVICE=2\nPDO_PGN=102\nVAL_TYPE=UINT32\n");
         manager.SetIniFile(path);
         ASSERT_EQ(manager.Objects().size(), 5u);
     }
@@ -41,7 +43,7 @@ protected:
 
     Block take()
     {
-        Block block{0xAA};  // stale content is dropped
+        Block block{0xAA}; // stale content is dropped
         manager.GetData(block);
         return block;
     }
@@ -61,16 +63,17 @@ TEST_F(ExchangeTest, RecordsDecodeIntoEveryBoundParameter)
     EXPECT_EQ(param(2).ValueText, "-2");
     EXPECT_TRUE(param(1).Valid);
     EXPECT_TRUE(param(2).Valid);
-    EXPECT_FALSE(param(3).Valid);  // server 1 reaches no parameter
+    EXPECT_FALSE(param(3).Valid); // server 1 reaches no parameter
 
     manager.SetData(blockOf({{kKeyB, 1}, {kKeyB, 20}}));
-    EXPECT_EQ(param(3).ValueText, "20");  // the later record stays
+    EXPECT_EQ(param(3).ValueText, "20"); // the later record stays
     EXPECT_EQ(param(3).ZoneIndex, 1);
 }
 
 TEST_F(ExchangeTest, RecordsSplitAnywhereAreRejoined)
 {
-    const Block stream = blockOf({{kKeyA, 0x0301}, {kKeyB, 7}, QEL_CONTROL_MSG, {kKeyA, 0x0402}, {0x12345678, 1}, {kKeyB, 9}});
+    const Block stream =
+        blockOf({{kKeyA, 0x0301}, {kKeyB, 7}, QEL_CONTROL_MSG, {kKeyA, 0x0402}, {0x12345678, 1}, {kKeyB, 9}});
     for (std::size_t cut1 = 0; cut1 <= stream.size(); ++cut1) {
         for (std::size_t cut2 = cut1; cut2 <= stream.size(); ++cut2) {
             SCOPED_TRACE(testing::Message() << "cuts at " << cut1 << " and " << cut2);
@@ -113,10 +116,10 @@ TEST_F(ExchangeTest, DisablePdoInvalidatesAndDropsTheCarriedBytes)
         EXPECT_EQ(param(id).ValueText, "--");
         EXPECT_EQ(param(id).ZoneIndex, -1);
     }
-    manager.SetData(blockOf({{kKeyB, 6}}));  // a whole record, not the tail of the one before
+    manager.SetData(blockOf({{kKeyB, 6}})); // a whole record, not the tail of the one before
     EXPECT_TRUE(param(3).Valid);
     EXPECT_EQ(param(3).Value, 6u);
-    EXPECT_EQ(manager.Sdos().size(), 1u);  // pending writes stay queued
+    EXPECT_EQ(manager.Sdos().size(), 1u); // pending writes stay queued
 }
 
 TEST_F(ExchangeTest, DueWritesLeaveOnceInAscendingKeyOrder)
@@ -126,7 +129,9 @@ TEST_F(ExchangeTest, DueWritesLeaveOnceInAscendingKeyOrder)
     manager.AddSdo(0, 9, 1, 100, 1, false, false, 2, 100);
     EXPECT_EQ(take(), Block{});
     clock.advance(100);
-    EXPECT_EQ(take(), blockOf({{makeDataKey(0, 9, 1, 100), 1}, {makeDataKey(0, 9, 1, 200), 2}, {makeDataKey(0, 9, 1, 300), 3}}));
+    EXPECT_EQ(
+        take(),
+        blockOf({{makeDataKey(0, 9, 1, 100), 1}, {makeDataKey(0, 9, 1, 200), 2}, {makeDataKey(0, 9, 1, 300), 3}}));
     EXPECT_TRUE(manager.Sdos().empty());
     clock.advance(1000);
     EXPECT_EQ(take(), Block{});
@@ -147,7 +152,7 @@ TEST_F(ExchangeTest, LaterWriteOfTheSameKeyReplacesThePendingOne)
 {
     manager.AddSdo(4u, 1, 2, 100);
     clock.advance(90);
-    manager.AddSdo(4u, 5, 2, 100);  // keeps the first one's time
+    manager.AddSdo(4u, 5, 2, 100); // keeps the first one's time
     ASSERT_EQ(manager.Sdos().size(), 1u);
     clock.advance(10);
     EXPECT_EQ(take(), blockOf({{kCommandKey, 5}}));
@@ -166,7 +171,7 @@ TEST_F(ExchangeTest, WriteCarryingAParameterValue)
 {
     manager.SetData(blockOf({{makeDataKey(0, 1, 2, 102), 4242}}));
     manager.AddSdo(2, 5, 6, 7, 5, true, false, 1, 0);
-    manager.AddSdo(2, 5, 6, 8, 55, true, false, 1, 0);  // no parameter 55: dropped unsent
+    manager.AddSdo(2, 5, 6, 8, 55, true, false, 1, 0); // no parameter 55: dropped unsent
     const TQelSdo& sdo = manager.Sdos().at(makeDataKey(2, 5, 6, 7));
     EXPECT_TRUE(sdo.DataIsObject);
     EXPECT_EQ(sdo.DataVal, 5);
@@ -176,8 +181,8 @@ TEST_F(ExchangeTest, WriteCarryingAParameterValue)
 
 TEST_F(ExchangeTest, RepeatCountAndInfiniteSend)
 {
-    manager.AddSdo(0, 1, 1, 1, 11, false, false, 0, 0);  // used up: dropped
-    manager.AddSdo(0, 1, 1, 2, 22, false, true, 0, 0);   // infinite: sent once
+    manager.AddSdo(0, 1, 1, 1, 11, false, false, 0, 0); // used up: dropped
+    manager.AddSdo(0, 1, 1, 2, 22, false, true, 0, 0);  // infinite: sent once
     manager.AddSdo(0, 1, 1, 3, 33, false, false, -4, 0);
     EXPECT_EQ(take(), blockOf({{makeDataKey(0, 1, 1, 2), 22}}));
     EXPECT_TRUE(manager.Sdos().empty());
@@ -192,7 +197,7 @@ TEST_F(ExchangeTest, SdoSectionsOfTheFile)
                          "[SDO_3]\nSDO_DEV=1\nSDO_PGN=3\nREPEAT_COUNT=0\nSEND_IS_INFINITE=1\nSEND_INTERVAL=0\n"
                          "[SDO_4]\nSDO_DEV=1\nSDO_PGN=4\nDATA_IS_OBJECT=1\nDATA_VAL=1\nSEND_INTERVAL=0\n"
                          "[SDO_5]\nSDO_DEV=1\nSDO_PGN=5\nDATA_IS_OBJECT=1\nDATA_VAL=3\nSEND_INTERVAL=0\n");
-    clock.set(0xFFFFF000u);  // the 5 s interval runs across the tick wrap
+    clock.set(0xFFFFF000u); // the 5 s interval runs across the tick wrap
     manager.SetIniFile(path);
     manager.SetData(blockOf({{makeDataKey(0, 0, 1, 1), 0xABCD}}));
     EXPECT_EQ(take(), blockOf({{makeDataKey(0, 0, 1, 3), 0xFFFFFFFF}, {makeDataKey(0, 0, 1, 4), 0xABCD}}));
@@ -216,9 +221,9 @@ TEST_F(ExchangeTest, UpdateChecksOneParameterPerCallRoundRobin)
     // After a load the cursor stands on parameter 1, so 2 is checked first, then 3, 4, 5, 1.
     EXPECT_EQ(zones[0], (std::vector<int>{0, -1, 0}));
     EXPECT_EQ(zones[1], (std::vector<int>{0, -1, -1}));
-    manager.Update();  // parameter 5
+    manager.Update(); // parameter 5
     EXPECT_EQ(param(1).ZoneIndex, 0);
-    manager.Update();  // back to the first
+    manager.Update(); // back to the first
     EXPECT_EQ(param(1).ZoneIndex, -1);
 }
 
@@ -236,7 +241,7 @@ TEST_F(ExchangeTest, UpdateWithOneParameterChecksItEveryTime)
     }
 
     manager.Clear();
-    manager.Update();  // nothing to check
+    manager.Update(); // nothing to check
     EXPECT_TRUE(manager.Objects().empty());
 }
 

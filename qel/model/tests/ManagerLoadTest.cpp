@@ -43,7 +43,7 @@ TEST_F(ManagerLoadTest, ParametersAreConsecutiveFromOne)
     EXPECT_EQ(manager.GetObj(0u), nullptr);
     EXPECT_EQ(manager.GetIniFile(), path);
 
-    load("[PARAM_1]\n[PARAM_2]\nNAME=b\n");  // a section without keys counts as missing
+    load("[PARAM_1]\n[PARAM_2]\nNAME=b\n"); // a section without keys counts as missing
     EXPECT_TRUE(manager.Objects().empty());
     EXPECT_TRUE(manager.Pdos().empty());
 }
@@ -99,8 +99,8 @@ TEST_F(ManagerLoadTest, UnitSectionsGiveMultipliers)
     EXPECT_DOUBLE_EQ(manager.GetObj(1u)->Multiplier, 0.1);
     EXPECT_DOUBLE_EQ(manager.GetObj(2u)->Multiplier, 1.0);
     EXPECT_DOUBLE_EQ(manager.GetObj(3u)->Multiplier, 0.1);
-    EXPECT_DOUBLE_EQ(manager.GetObj(4u)->Multiplier, 1.0);  // "mass" is listed in lower case
-    EXPECT_DOUBLE_EQ(manager.GetObj(5u)->Multiplier, 1.0);  // unit names compare exactly
+    EXPECT_DOUBLE_EQ(manager.GetObj(4u)->Multiplier, 1.0); // "mass" is listed in lower case
+    EXPECT_DOUBLE_EQ(manager.GetObj(5u)->Multiplier, 1.0); // unit names compare exactly
 
     // Listed twice, loaded once; a number that is none gives 1.0; the list ends at ITEM5.
     EXPECT_EQ(manager.UnitSections().size(), 3u);
@@ -108,13 +108,13 @@ TEST_F(ManagerLoadTest, UnitSectionsGiveMultipliers)
     EXPECT_EQ(units("PRESSURE"), (std::vector<std::string>{"MPa", "bar", "kPa"}));
     EXPECT_EQ(units("pressure"), std::vector<std::string>{});
     EXPECT_EQ(units("ДАВЛЕНИЕ"), (std::vector<std::string>{"МПа", "бар"}));
-    EXPECT_EQ(units("mass"), std::vector<std::string>{"kg"});  // NAME1 missing ends the section
+    EXPECT_EQ(units("mass"), std::vector<std::string>{"kg"}); // NAME1 missing ends the section
     EXPECT_EQ(units("FORCE"), std::vector<std::string>{});
     EXPECT_DOUBLE_EQ(manager.GetUnitMultiplier("давление", "МПа"), 0.1);
     EXPECT_DOUBLE_EQ(manager.GetUnitMultiplier("mass", "g"), 1.0);
     EXPECT_DOUBLE_EQ(manager.GetUnitMultiplier("NONE", "bar"), 1.0);
 
-    manager.GetUnitSectionList(nullptr, "PRESSURE");  // nothing to fill
+    manager.GetUnitSectionList(nullptr, "PRESSURE"); // nothing to fill
 }
 
 TEST_F(ManagerLoadTest, SdoSections)
@@ -129,7 +129,7 @@ TEST_F(ManagerLoadTest, SdoSections)
     const auto& sdos = manager.Sdos();
     ASSERT_EQ(sdos.size(), 4u);
 
-    const TQelSdo& first = sdos.at(makeDataKey(1, 2, 3, 60));  // SDO_5 replaced SDO_1
+    const TQelSdo& first = sdos.at(makeDataKey(1, 2, 3, 60)); // SDO_5 replaced SDO_1
     EXPECT_EQ(first.DataVal, 8);
     EXPECT_EQ(first.RepeatCount, 2);
     EXPECT_EQ(first.SendInterval, 5000u);
@@ -141,7 +141,7 @@ TEST_F(ManagerLoadTest, SdoSections)
     EXPECT_FALSE(noSection.SendIsInfinite);
     EXPECT_FALSE(noSection.DataIsObject);
 
-    EXPECT_EQ(sdos.count(makeDataKey(1, 0, 5, 0xFFFF)), 1u);  // 17 keeps its low 4 bits
+    EXPECT_EQ(sdos.count(makeDataKey(1, 0, 5, 0xFFFF)), 1u); // 17 keeps its low 4 bits
 
     const TQelSdo& flags = sdos.at(makeDataKey(0, 0, 6, 0xFFFF));
     EXPECT_TRUE(flags.SendIsInfinite);
@@ -188,7 +188,7 @@ TEST_F(ManagerLoadTest, MissingOrBrokenFileGivesAnEmptyModel)
     EXPECT_EQ(manager.DeviceVersion.Build, 4);
     EXPECT_EQ(manager.AdcChannels.size(), 1u);
 
-    manager.SetIniFile(dir.file(""));  // a folder
+    manager.SetIniFile(dir.file("")); // a folder
     EXPECT_TRUE(manager.Objects().empty());
 
     {
@@ -213,7 +213,7 @@ TEST_F(ManagerLoadTest, LookupsByNameAndExtraBits)
     EXPECT_EQ(manager.GetObj("Глубина")->Id, 1);
     EXPECT_EQ(manager.GetObj("Скорость")->Id, 2);
     EXPECT_EQ(manager.GetObj("глубина"), nullptr);
-    EXPECT_EQ(manager.GetObj("")->Id, 4);  // PARAM_4 has no NAME
+    EXPECT_EQ(manager.GetObj("")->Id, 4); // PARAM_4 has no NAME
 
     std::vector<std::string> list{"stale"};
     manager.GetExtraParamList(&list, epSelectable | epRecorded);

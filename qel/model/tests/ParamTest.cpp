@@ -44,7 +44,7 @@ TEST_F(ParamTest, ReadsItsSection)
     EXPECT_EQ(p->UnitSection, "ДАВЛЕНИЕ");
     EXPECT_EQ(p->UnitDefault, "бар");
     EXPECT_EQ(p->UnitUser, "МПа");
-    EXPECT_EQ(p->DataKey, makeDataKey(1, 2, 0x21, 300));  // service keeps its low 4 bits
+    EXPECT_EQ(p->DataKey, makeDataKey(1, 2, 0x21, 300)); // service keeps its low 4 bits
     EXPECT_EQ(p->ValType, vtFloat);
     EXPECT_EQ(p->Format, "%.2f");
     EXPECT_EQ(p->BitStart, 4);
@@ -57,7 +57,7 @@ TEST_F(ParamTest, ReadsItsSection)
     EXPECT_FALSE(p->Valid);
     EXPECT_EQ(p->ZoneIndex, -1);
     EXPECT_EQ(p->RxTick, 1000u);
-    ASSERT_EQ(p->Zones.size(), 1u);  // the default zone only
+    ASSERT_EQ(p->Zones.size(), 1u); // the default zone only
 }
 
 TEST_F(ParamTest, MissingAndMalformedKeysTakeTheirDefaults)
@@ -73,7 +73,7 @@ TEST_F(ParamTest, MissingAndMalformedKeysTakeTheirDefaults)
     EXPECT_EQ(p->RxTimeout, 5000);
 
     auto q = load("[PARAM_1]\nVAL_TYPE=FLOAT\nVAL_DEC_POINT=0x2\n");
-    EXPECT_EQ(q->Format, "%.0f");  // the decimals are read as a decimal number only
+    EXPECT_EQ(q->Format, "%.0f"); // the decimals are read as a decimal number only
 }
 
 TEST_F(ParamTest, BitCountAbove32LoadsAsWholeWord)
@@ -100,8 +100,8 @@ TEST_F(ParamTest, SetRawCutsTheBitFieldAndNormalises)
         {vtUInt32, 8, 8, 0x12345678, 0x56, "86"},
         {vtUInt32, 0, 0, 0x12345678, 0x12345678, "305419896"},
         {vtUInt32, 0, 32, 0x12345678, 0x12345678, "305419896"},
-        {vtUInt32, 32, 8, 0x12345678, 0x78, "120"},  // a start of 32 acts as 0
-        {vtUInt32, 28, 8, 0x12345678, 0x1, "1"},     // the field runs off the top
+        {vtUInt32, 32, 8, 0x12345678, 0x78, "120"}, // a start of 32 acts as 0
+        {vtUInt32, 28, 8, 0x12345678, 0x1, "1"},    // the field runs off the top
         {vtInt8, 0, 8, 0x000000FE, 0xFFFFFFFE, "-2"},
         {vtInt16, 16, 16, 0x80000000, 0xFFFF8000, "-32768"},
         {vtBool, 3, 1, 0x08, 1, "1"},
@@ -109,7 +109,8 @@ TEST_F(ParamTest, SetRawCutsTheBitFieldAndNormalises)
         {vtInt32, 0, 0, 0xFFFFFFFF, 0xFFFFFFFF, "-1"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "start " << c.bitStart << " count " << c.bitCount << " raw 0x" << std::hex << c.raw);
+        SCOPED_TRACE(testing::Message() << "start " << c.bitStart << " count " << c.bitCount << " raw 0x" << std::hex
+                                        << c.raw);
         TQelParam p(clock);
         p.ValType = c.type;
         p.Format = GetValTypeFormat(c.type, 0);
@@ -136,16 +137,16 @@ TEST_F(ParamTest, RepeatedRawRestampsWithoutFormattingAgain)
     p.Zones = {stc_zone{ZONE_COLOR_RED, 4.0, "", 0}, stc_zone{}};
     clock.advance(250);
     p.SetRaw(5);
-    EXPECT_EQ(p.ValueText, "5");      // same raw: not formatted again
-    EXPECT_EQ(p.RxTick, 1250u);       // but restamped
-    EXPECT_EQ(p.ZoneIndex, 1);        // and the changed zones reselected
+    EXPECT_EQ(p.ValueText, "5"); // same raw: not formatted again
+    EXPECT_EQ(p.RxTick, 1250u);  // but restamped
+    EXPECT_EQ(p.ZoneIndex, 1);   // and the changed zones reselected
 
     p.Invalidate();
     EXPECT_FALSE(p.Valid);
     EXPECT_EQ(p.ValueText, "--");
     EXPECT_EQ(p.ZoneIndex, -1);
     p.SetRaw(5);
-    EXPECT_EQ(p.ValueText, "5.0");    // invalid: decoded and formatted again
+    EXPECT_EQ(p.ValueText, "5.0"); // invalid: decoded and formatted again
     EXPECT_TRUE(p.Valid);
 }
 
@@ -155,10 +156,10 @@ TEST_F(ParamTest, ScaledValueInTheParametersFormat)
     p.ValType = vtInt16;
     p.Format = "%d";
     p.Multiplier = 0.1;
-    p.SetRaw(0xFFE7);  // -25
+    p.SetRaw(0xFFE7); // -25
     EXPECT_EQ(p.ValueText, "-25");
     EXPECT_DOUBLE_EQ(ScaledValue(p), -2.5);
-    EXPECT_EQ(ScaledValueText(p), "-3");  // an integer format gets the rounded number
+    EXPECT_EQ(ScaledValueText(p), "-3"); // an integer format gets the rounded number
     p.Format = "%.2f";
     EXPECT_EQ(ScaledValueText(p), "-2.50");
 
@@ -183,7 +184,7 @@ TEST_F(ParamTest, ZoneSelectionWithInclusiveLimits)
         EXPECT_EQ(p->ZoneIndex, c.zone);
     }
 
-    p->ValType = vtUInt32;  // unsigned: the top bit makes a large number
+    p->ValType = vtUInt32; // unsigned: the top bit makes a large number
     p->SetRaw(0xFFFFFFFF);
     EXPECT_EQ(p->ZoneIndex, 2);
 
@@ -193,7 +194,7 @@ TEST_F(ParamTest, ZoneSelectionWithInclusiveLimits)
     p->SetRaw(bitsFromFloat(9.5f));
     EXPECT_EQ(p->ZoneIndex, 0);
 
-    p->ValType = vtUnknown;  // read as 0
+    p->ValType = vtUnknown; // read as 0
     p->SetRaw(100);
     EXPECT_EQ(p->ZoneIndex, 0);
 }
@@ -219,7 +220,7 @@ TEST_F(ParamTest, ZonesReadFromTheFile)
                   "ZONE_LIM_2=5\nZONE_COL_2=7\nZONE_MSG_2=0\n"
                   "ZONE_LIM_4=9\n"
                   "ZONE_COL_DEF=2\nZONE_TXT_DEF=Высокое\nZONE_MSG_DEF=5\n");
-    ASSERT_EQ(p->Zones.size(), 4u);  // ZONE_LIM_3 is missing: 0..2, then the default zone
+    ASSERT_EQ(p->Zones.size(), 4u); // ZONE_LIM_3 is missing: 0..2, then the default zone
     EXPECT_EQ(p->Zones[0].Color, ZONE_COLOR_YELLOW);
     EXPECT_DOUBLE_EQ(p->Zones[0].Limit, 1.5);
     EXPECT_EQ(p->Zones[0].EventText, "Низкое");
@@ -237,7 +238,7 @@ TEST_F(ParamTest, ZonesReadFromTheFile)
     EXPECT_EQ(p->GetZone(99), &p->Zones[3]);
 
     auto gap = load("[PARAM_1]\nZONE_LIM_0=1\nZONE_LIM_2=3\n");
-    EXPECT_EQ(gap->Zones.size(), 2u);  // one numbered zone and the default zone
+    EXPECT_EQ(gap->Zones.size(), 2u); // one numbered zone and the default zone
 }
 
 TEST_F(ParamTest, AtMostTwentyNumberedZones)
@@ -256,7 +257,7 @@ TEST_F(ParamTest, ReceiveTimeOutAcrossTheTickWrap)
     auto p = load("[COMMON]\nRECEIVE_TIMEOUT=5000\n[PARAM_1]\nVAL_TYPE=UINT8\nZONE_LIM_0=10\n");
     p->SetRaw(3);
     ASSERT_EQ(p->ZoneIndex, 0);
-    clock.advance(4999);  // past 2^32
+    clock.advance(4999); // past 2^32
     ASSERT_LT(clock.nowMs(), 0xFFFFF000u);
     p->CheckTimeout();
     EXPECT_EQ(p->ZoneIndex, 0);
@@ -312,7 +313,7 @@ TEST_F(ParamTest, UnwritableFileKeepsItsZones)
     path = dir.file(std::string(250, 'm') + ".ini");
     auto p = load(text);
     EXPECT_EQ(test::readIni(path), text);
-    ASSERT_EQ(p->Zones.size(), 2u);  // what the file holds: zone 0 and the default zone
+    ASSERT_EQ(p->Zones.size(), 2u); // what the file holds: zone 0 and the default zone
     EXPECT_DOUBLE_EQ(p->Zones[0].Limit, 1.0);
 }
 

@@ -38,11 +38,11 @@ TEST(ValueFormat, IntegerConversionsGetTheRoundedValue)
         {"% d", 3.0, " 3"},
         {"%.3d", 7.0, "007"},
         {"%ld", 1e10, "10000000000"},
-        {"%hhd", 300.0, "300"},  // length modifiers do not cut the value
+        {"%hhd", 300.0, "300"}, // length modifiers do not cut the value
         {"%d", nan, "0"},
         {"%d", 1e300, "9223372036854775807"},
         {"%d", -1e300, "-9223372036854775808"},
-        {"%#d", 5.0, "5"},       // '#' is undefined for d in C and is dropped
+        {"%#d", 5.0, "5"}, // '#' is undefined for d in C and is dropped
     });
 }
 
@@ -51,7 +51,7 @@ TEST(ValueFormat, UnsignedConversionsShowNegativesAsTheir32BitWord)
     expectAll({
         {"%u", 4294967295.0, "4294967295"},
         {"%u", -1.0, "4294967295"},
-        {"%u", -1e12, "2147483648"},  // below the 32-bit range: the word of INT32_MIN
+        {"%u", -1e12, "2147483648"}, // below the 32-bit range: the word of INT32_MIN
         {"%x", 255.0, "ff"},
         {"%X", 0.4 + 254.0, "FE"},
         {"%#x", 255.0, "0xff"},
@@ -67,7 +67,7 @@ TEST(ValueFormat, FloatingConversionsGetTheDouble)
 {
     expectAll({
         {"%.2f", 1.5, "1.50"},
-        {"%.0f", 2.5, "2"},  // C rounds halves to even
+        {"%.0f", 2.5, "2"}, // C rounds halves to even
         {"%f", 1.0, "1.000000"},
         {"%8.3f", -3.14159, "  -3.142"},
         {"%-8.1f|", 3.0, "3.0     |"},
@@ -77,7 +77,7 @@ TEST(ValueFormat, FloatingConversionsGetTheDouble)
         {"%g", 0.0001, "0.0001"},
         {"%G", 1e-10, "1E-10"},
         {"%#.0f", 3.0, "3."},
-        {"%Lf", 1.0, "1.000000"},  // the long double length would read the wrong argument: dropped
+        {"%Lf", 1.0, "1.000000"}, // the long double length would read the wrong argument: dropped
         {"%.2f", std::numeric_limits<double>::infinity(), "inf"},
         {"%f", -std::numeric_limits<double>::quiet_NaN(), "-nan"},
     });
@@ -88,7 +88,7 @@ TEST(ValueFormat, LiteralTextAroundTheConversion)
     expectAll({
         {"P=%.1f bar", 2.25, "P=2.2 bar"},
         {"%d%%", 50.0, "50%"},
-        {"100%% full", 1.0, "100% full"},  // no conversion: the literal text, as C prints it
+        {"100%% full", 1.0, "100% full"}, // no conversion: the literal text, as C prints it
         {"", 1.0, ""},
         {"Давление %.1f МПа", 0.5, "Давление 0.5 МПа"},
     });
@@ -116,8 +116,8 @@ TEST(ValueFormat, UnusableFormatsGiveAnEmptyText)
 TEST(ValueFormat, HugeWidthsAndPrecisionsAreLimited)
 {
     EXPECT_EQ(FormatValue("%999999999d", 1.0).size(), 99u);
-    EXPECT_EQ(FormatValue("%.999999f", 1.0).size(), 101u);  // "1." and 99 digits
-    EXPECT_EQ(FormatValue("%f", 1e300).size(), 308u);     // long results are not cut
+    EXPECT_EQ(FormatValue("%.999999f", 1.0).size(), 101u); // "1." and 99 digits
+    EXPECT_EQ(FormatValue("%f", 1e300).size(), 308u);      // long results are not cut
 }
 
 TEST(ValueFormat, CharacterConversion)
@@ -126,7 +126,7 @@ TEST(ValueFormat, CharacterConversion)
         {"%c", 65.0, "A"},
         {"[%3c]", 66.0, "[  B]"},
         {"[%-3c]", 66.0, "[B  ]"},
-        {"%c", 0xC0 + 256.0, "А"},  // low 8 bits, a Windows-1251 letter
+        {"%c", 0xC0 + 256.0, "А"}, // low 8 bits, a Windows-1251 letter
         {"%c", 0.0, ""},
     });
 }

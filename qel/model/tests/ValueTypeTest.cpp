@@ -57,8 +57,8 @@ TEST(ValueToText, NormalisesInPlaceAndFormats)
         {vtUInt32, 0xFFFFFFFF, "%u", 0xFFFFFFFF, "4294967295"},
         {vtBool, 7, "%u", 1, "1"},
         {vtBool, 0, "%u", 0, "0"},
-        {vtFloat, 0x3FC00000, "%.2f", 0x3FC00000, "1.50"},  // 1.5
-        {vtInt8, 0xFF, "", 0xFFFFFFFF, ""},                  // normalised even without a format
+        {vtFloat, 0x3FC00000, "%.2f", 0x3FC00000, "1.50"}, // 1.5
+        {vtInt8, 0xFF, "", 0xFFFFFFFF, ""},                // normalised even without a format
         {vtUnknown, 0x1234, "%u", 0x1234, ""},
     };
     for (const Case& c : cases) {
@@ -71,7 +71,7 @@ TEST(ValueToText, NormalisesInPlaceAndFormats)
 
 TEST(ValueToText, FormatOfAnotherTypeStaysDefined)
 {
-    std::uint32_t value = 0x3FC00000;  // 1.5 under an integer format rounds to 2
+    std::uint32_t value = 0x3FC00000; // 1.5 under an integer format rounds to 2
     EXPECT_EQ(ValueToText(vtFloat, value, "%d"), "2");
     value = 0xFFFFFFFF;
     EXPECT_EQ(ValueToText(vtInt32, value, "%.1f"), "-1.0");
@@ -91,7 +91,7 @@ TEST(RawToDouble, ReadsByTypeAndScales)
 
 TEST(DoubleToRaw, ConvertsByType)
 {
-    EXPECT_EQ(DoubleToRaw(vtUInt16, 50.0, 0.0), 50u);  // multiplier 0 counts as 1
+    EXPECT_EQ(DoubleToRaw(vtUInt16, 50.0, 0.0), 50u); // multiplier 0 counts as 1
     EXPECT_EQ(DoubleToRaw(vtUInt16, 5.0, 0.1), 50u);
     EXPECT_EQ(DoubleToRaw(vtBool, 0.0, 1.0), 0u);
     EXPECT_EQ(DoubleToRaw(vtBool, 0.01, 1.0), 1u);
@@ -115,18 +115,33 @@ TEST(DoubleToRaw, IntegerTypesKeepTheLow32BitsOfTheTruncatedQuotient)
         std::uint32_t raw;
     };
     const Case cases[] = {
-        {vtInt8, -2.7, 0xFFFFFFFE},     {vtInt16, -2.7, 0xFFFFFFFE},   {vtUInt8, -2.7, 0xFFFFFFFE},
-        {vtUInt16, -2.7, 0xFFFFFFFE},   {vtUInt32, -2.7, 0xFFFFFFFE},  {vtInt32, 2.9, 2},
-        {vtUInt8, 300.0, 300},          {vtUInt8, 256.0, 256},         {vtInt8, 300.0, 300},
-        {vtInt8, -300.0, 0xFFFFFED4},   {vtInt16, 1e6, 1000000},       {vtInt16, -1e6, 0xFFF0BDC0},
-        {vtUInt16, -5.0, 0xFFFFFFFB},   {vtInt32, 3e9, 3000000000u},   {vtUInt32, 4294967296.0 + 5, 5},
+        {vtInt8, -2.7, 0xFFFFFFFE},
+        {vtInt16, -2.7, 0xFFFFFFFE},
+        {vtUInt8, -2.7, 0xFFFFFFFE},
+        {vtUInt16, -2.7, 0xFFFFFFFE},
+        {vtUInt32, -2.7, 0xFFFFFFFE},
+        {vtInt32, 2.9, 2},
+        {vtUInt8, 300.0, 300},
+        {vtUInt8, 256.0, 256},
+        {vtInt8, 300.0, 300},
+        {vtInt8, -300.0, 0xFFFFFED4},
+        {vtInt16, 1e6, 1000000},
+        {vtInt16, -1e6, 0xFFF0BDC0},
+        {vtUInt16, -5.0, 0xFFFFFFFB},
+        {vtInt32, 3e9, 3000000000u},
+        {vtUInt32, 4294967296.0 + 5, 5},
         {vtInt32, -4294967296.0 - 1, 0xFFFFFFFF},
-        {vtUInt32, 9007199254740993.0, 0},                              // 2^53 + 1 is 2^53 as a double
-        {vtInt32, 9223372036854775807.0, 0xFFFFFFFF},                   // 2^63: one beyond the range
-        {vtInt32, -9223372036854775808.0, 0},                           // -2^63: just inside it
-        {vtUInt32, 1e20, 0xFFFFFFFF},   {vtInt32, 1e30, 0xFFFFFFFF},   {vtInt32, inf, 0xFFFFFFFF},
-        {vtInt32, -1e30, 0},            {vtInt32, -inf, 0},
-        {vtBool, nan, 0},               {vtInt8, nan, 0},              {vtUInt32, nan, 0},
+        {vtUInt32, 9007199254740993.0, 0},            // 2^53 + 1 is 2^53 as a double
+        {vtInt32, 9223372036854775807.0, 0xFFFFFFFF}, // 2^63: one beyond the range
+        {vtInt32, -9223372036854775808.0, 0},         // -2^63: just inside it
+        {vtUInt32, 1e20, 0xFFFFFFFF},
+        {vtInt32, 1e30, 0xFFFFFFFF},
+        {vtInt32, inf, 0xFFFFFFFF},
+        {vtInt32, -1e30, 0},
+        {vtInt32, -inf, 0},
+        {vtBool, nan, 0},
+        {vtInt8, nan, 0},
+        {vtUInt32, nan, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "type " << c.type << " value " << c.value);
@@ -155,10 +170,14 @@ TEST(LimitText, ShowsTheSinglesOwnDigitsOnly)
         const char* want;
     };
     const Case cases[] = {
-        {100, 1, "100"},     {3.3, 1, "3.3"},        {120, 1, "120"},       {-19, 1, "-19"},
-        {0.1, 1, "0.1"},     {1.0 / 3, 1, "0.33333334"}, {3.3, 10, "33"},   {12.5, 0.1, "1.25"},
-        {100, 0.001, "0.1"}, {-0.0, 1, "0"},         {0, -1, "0"},          {4e9, 1, "4000000000"},
-        {1e300, 1, "inf"},   {-inf, 1, "-inf"},      {3e38, 10, "inf"},     {1e-45, 1, "0.000000000000000000000000000000000000000000001"},
+        {100, 1, "100"},     {3.3, 1, "3.3"},
+        {120, 1, "120"},     {-19, 1, "-19"},
+        {0.1, 1, "0.1"},     {1.0 / 3, 1, "0.33333334"},
+        {3.3, 10, "33"},     {12.5, 0.1, "1.25"},
+        {100, 0.001, "0.1"}, {-0.0, 1, "0"},
+        {0, -1, "0"},        {4e9, 1, "4000000000"},
+        {1e300, 1, "inf"},   {-inf, 1, "-inf"},
+        {3e38, 10, "inf"},   {1e-45, 1, "0.000000000000000000000000000000000000000000001"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.want);

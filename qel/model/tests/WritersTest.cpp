@@ -18,17 +18,16 @@ protected:
         ASSERT_EQ(manager.Objects().size(), 3u);
     }
 
-    static constexpr const char* kModel =
-        "; data model\n"
-        "[PARAM_1]\nNAME=Нагрузка\nUNIT_USER=т\nVAL_DEC_POINT=1\n"
-        "[PARAM_2]\nNAME=Глубина\n"
-        "ZONE_LIM_0=1\nZONE_COL_0=1\nZONE_TXT_0=a\nZONE_MSG_0=1\n"
-        "ZONE_LIM_1=2\nZONE_COL_1=2\n"
-        "ZONE_LIM_19=3\nZONE_TXT_20=kept\n"
-        "ZONE_LIM_DEF=9\nZONE_COL_DEF=2\nZONE_TXT_DEF=b\nZONE_MSG_DEF=1\n"
-        "EXTRA=4\n"
-        "[PARAM_3]\nNAME=Скорость\n"
-        "[OTHER]\nKEY=1\n";
+    static constexpr const char* kModel = "; data model\n"
+                                          "[PARAM_1]\nNAME=Нагрузка\nUNIT_USER=т\nVAL_DEC_POINT=1\n"
+                                          "[PARAM_2]\nNAME=Глубина\n"
+                                          "ZONE_LIM_0=1\nZONE_COL_0=1\nZONE_TXT_0=a\nZONE_MSG_0=1\n"
+                                          "ZONE_LIM_1=2\nZONE_COL_1=2\n"
+                                          "ZONE_LIM_19=3\nZONE_TXT_20=kept\n"
+                                          "ZONE_LIM_DEF=9\nZONE_COL_DEF=2\nZONE_TXT_DEF=b\nZONE_MSG_DEF=1\n"
+                                          "EXTRA=4\n"
+                                          "[PARAM_3]\nNAME=Скорость\n"
+                                          "[OTHER]\nKEY=1\n";
 
     testsupport::TempDir dir{"qel_model"};
     std::string path = dir.file("model.ini");
@@ -80,34 +79,32 @@ TEST_F(WritersTest, NothingIsWrittenWithoutTheSectionOrTheFile)
 TEST_F(WritersTest, ClearZonesDeletesOnlyTheZoneKeys)
 {
     manager.ClearZones(2);
-    EXPECT_EQ(test::readIni(path),
-              "; data model\n"
-              "[PARAM_1]\nNAME=Нагрузка\nUNIT_USER=т\nVAL_DEC_POINT=1\n"
-              "[PARAM_2]\nNAME=Глубина\nZONE_TXT_20=kept\nEXTRA=4\n"
-              "[PARAM_3]\nNAME=Скорость\n"
-              "[OTHER]\nKEY=1\n");
+    EXPECT_EQ(test::readIni(path), "; data model\n"
+                                   "[PARAM_1]\nNAME=Нагрузка\nUNIT_USER=т\nVAL_DEC_POINT=1\n"
+                                   "[PARAM_2]\nNAME=Глубина\nZONE_TXT_20=kept\nEXTRA=4\n"
+                                   "[PARAM_3]\nNAME=Скорость\n"
+                                   "[OTHER]\nKEY=1\n");
 }
 
 TEST_F(WritersTest, WriteZoneAndReadZone)
 {
     manager.WriteZone(3, 0xFFFFFFFFu, 0.0, 2, "Выше нормы", 1);
     manager.WriteZone(3, 0, -2.25, 1, "Ниже нормы", 0);
-    EXPECT_EQ(test::readIni(path),
-              "; data model\n"
-              "[PARAM_1]\nNAME=Нагрузка\nUNIT_USER=т\nVAL_DEC_POINT=1\n"
-              "[PARAM_2]\nNAME=Глубина\n"
-              "ZONE_LIM_0=1\nZONE_COL_0=1\nZONE_TXT_0=a\nZONE_MSG_0=1\n"
-              "ZONE_LIM_1=2\nZONE_COL_1=2\n"
-              "ZONE_LIM_19=3\nZONE_TXT_20=kept\n"
-              "ZONE_LIM_DEF=9\nZONE_COL_DEF=2\nZONE_TXT_DEF=b\nZONE_MSG_DEF=1\n"
-              "EXTRA=4\n"
-              "[PARAM_3]\nNAME=Скорость\n"
-              "ZONE_LIM_DEF=0\nZONE_COL_DEF=2\nZONE_TXT_DEF=Выше нормы\nZONE_MSG_DEF=1\n"
-              "ZONE_LIM_0=-2.25\nZONE_COL_0=1\nZONE_TXT_0=Ниже нормы\nZONE_MSG_0=0\n"
-              "[OTHER]\nKEY=1\n");
+    EXPECT_EQ(test::readIni(path), "; data model\n"
+                                   "[PARAM_1]\nNAME=Нагрузка\nUNIT_USER=т\nVAL_DEC_POINT=1\n"
+                                   "[PARAM_2]\nNAME=Глубина\n"
+                                   "ZONE_LIM_0=1\nZONE_COL_0=1\nZONE_TXT_0=a\nZONE_MSG_0=1\n"
+                                   "ZONE_LIM_1=2\nZONE_COL_1=2\n"
+                                   "ZONE_LIM_19=3\nZONE_TXT_20=kept\n"
+                                   "ZONE_LIM_DEF=9\nZONE_COL_DEF=2\nZONE_TXT_DEF=b\nZONE_MSG_DEF=1\n"
+                                   "EXTRA=4\n"
+                                   "[PARAM_3]\nNAME=Скорость\n"
+                                   "ZONE_LIM_DEF=0\nZONE_COL_DEF=2\nZONE_TXT_DEF=Выше нормы\nZONE_MSG_DEF=1\n"
+                                   "ZONE_LIM_0=-2.25\nZONE_COL_0=1\nZONE_TXT_0=Ниже нормы\nZONE_MSG_0=0\n"
+                                   "[OTHER]\nKEY=1\n");
 
     TQelParam& speed = *manager.GetObj(3u);
-    EXPECT_EQ(speed.Zones.size(), 1u);  // not until ReadZone
+    EXPECT_EQ(speed.Zones.size(), 1u); // not until ReadZone
     manager.ReadZone(3);
     ASSERT_EQ(speed.Zones.size(), 2u);
     EXPECT_DOUBLE_EQ(speed.Zones[0].Limit, -2.25);
@@ -116,7 +113,7 @@ TEST_F(WritersTest, WriteZoneAndReadZone)
     EXPECT_EQ(speed.Zones[1].EventText, "Выше нормы");
     EXPECT_EQ(speed.Zones[1].Msg, 1);
 
-    manager.ReadZone(42);  // no such parameter: nothing happens
+    manager.ReadZone(42); // no such parameter: nothing happens
 }
 
 } // namespace

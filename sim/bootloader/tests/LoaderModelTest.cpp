@@ -49,17 +49,41 @@ TEST(LoaderModel, TextLinesEndByTheirCountAndCommandsByTheirHash)
     };
     const Case cases[] = {
         {"a line of the third loader", [](LoaderOptions&) {}, ":02F60000A1B2C3", "C3#", {"LOAD :02F60000A1B2C3"}},
-        {"lower-case digits when asked", [](LoaderOptions& o) { o.lowerCaseChecksum = true; }, ":00000001FF", "ff#", {"LOAD :00000001FF"}},
-        {"a command, then programmed lines", [](LoaderOptions&) {}, "!PROG#:00000001FF", "!PROG#FF#", {"COMMAND !PROG", "PROGRAM :00000001FF"}},
-        {"a command word with its result", [](LoaderOptions& o) { o.monitorResult = {0x01, 0x02}; }, "RAMCHECK!#", "RAMCHECK!\x01\x02#",
+        {"lower-case digits when asked",
+         [](LoaderOptions& o) { o.lowerCaseChecksum = true; },
+         ":00000001FF",
+         "ff#",
+         {"LOAD :00000001FF"}},
+        {"a command, then programmed lines",
+         [](LoaderOptions&) {},
+         "!PROG#:00000001FF",
+         "!PROG#FF#",
+         {"COMMAND !PROG", "PROGRAM :00000001FF"}},
+        {"a command word with its result",
+         [](LoaderOptions& o) {
+             o.monitorResult = {0x01, 0x02};
+         },
+         "RAMCHECK!#",
+         "RAMCHECK!\x01\x02#",
          {"COMMAND RAMCHECK!"}},
-        {"a refused erase", [](LoaderOptions& o) { o.fault = Fault::Erase; }, "!ERASE0#!END#", "ERROR#!END#", {"COMMAND !ERASE0", "COMMAND !END"}},
-        {"a wrong answer to a programmed line", [](LoaderOptions& o) {
+        {"a refused erase",
+         [](LoaderOptions& o) { o.fault = Fault::Erase; },
+         "!ERASE0#!END#",
+         "ERROR#!END#",
+         {"COMMAND !ERASE0", "COMMAND !END"}},
+        {"a wrong answer to a programmed line",
+         [](LoaderOptions& o) {
              o.programmerLoaded = true;
              o.fault = Fault::FlashLine;
-         }, ":00000001FF", "XX#",
+         },
+         ":00000001FF",
+         "XX#",
          {"PROGRAM :00000001FF"}},
-        {"silence for the third loader's lines", [](LoaderOptions& o) { o.fault = Fault::LoaderLine; }, ":00000001FF", "", {"LOAD :00000001FF"}},
+        {"silence for the third loader's lines",
+         [](LoaderOptions& o) { o.fault = Fault::LoaderLine; },
+         ":00000001FF",
+         "",
+         {"LOAD :00000001FF"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

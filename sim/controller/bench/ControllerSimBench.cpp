@@ -8,8 +8,8 @@
 #include <QLoggingCategory>
 
 #include <chrono>
-#include <optional>
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -53,7 +53,8 @@ void serialBench(std::uint32_t baud, std::size_t total)
 
     auto start = Clock::now();
     for (std::size_t at = 0; at < total; at += 255)
-        pcExchange(pc, memoryRequest(210, ram + static_cast<std::uint32_t>(at), std::min<std::size_t>(255, total - at)));
+        pcExchange(pc,
+                   memoryRequest(210, ram + static_cast<std::uint32_t>(at), std::min<std::size_t>(255, total - at)));
     std::snprintf(label, sizeof label, "serial %6u: Upload Data, 255 a request", baud);
     report(label, total, std::chrono::duration<double>(Clock::now() - start).count(), limit);
 
@@ -119,7 +120,8 @@ void canBench(bool block, std::uint32_t bitrate, std::size_t total)
         Bytes seg{0x00};
         seg.insert(seg.end(), request.begin(), request.begin() + 7);
         can.ask(seg);
-        Bytes last{static_cast<std::uint8_t>(0x10 | ((7 - 3) << 1) | 1), request[7], request[8], request[9], 0, 0, 0, 0};
+        Bytes last{
+            static_cast<std::uint8_t>(0x10 | ((7 - 3) << 1) | 1), request[7], request[8], request[9], 0, 0, 0, 0};
         can.ask(last);
         if (block) {
             can.ask({0xA0, 0x25, 0x10, 0x03, 127, 8, 0, 0});
@@ -143,7 +145,8 @@ void canBench(bool block, std::uint32_t bitrate, std::size_t total)
         } else {
             can.ask({0x40, 0x25, 0x10, 0x03, 0, 0, 0, 0});
             for (int toggle = 0;; toggle ^= 1) {
-                const Bytes s = can.ask({static_cast<std::uint8_t>(0x60 | (toggle << 4)), 0x25, 0x10, 0x03, 0, 0, 0, 0});
+                const Bytes s =
+                    can.ask({static_cast<std::uint8_t>(0x60 | (toggle << 4)), 0x25, 0x10, 0x03, 0, 0, 0, 0});
                 if (s.empty()) {
                     std::printf("virtual CAN: segmented upload failed\n");
                     return;

@@ -19,7 +19,7 @@ inline constexpr std::size_t kMaxFramePayload = 32767;
 // Low 8 bits of the sum of the frame's bytes, byte 6 counted as 0.
 std::uint8_t frameChecksum(std::span<const std::uint8_t> frame);
 Bytes makeFrame(std::uint16_t block, bool last, std::span<const std::uint8_t> payload);
-Bytes makeAck(std::uint16_t block);  // block 0 is the final acknowledge
+Bytes makeAck(std::uint16_t block); // block 0 is the final acknowledge
 
 struct WireUnit {
     enum class Kind { Frame, Ack };

@@ -80,7 +80,7 @@ void BlockServer::serveRequest(WireUnit first)
     while (!last) {
         std::optional<WireUnit> unit = next(kNextBlockWait);
         if (!unit)
-            return;  // the PC gave up in the middle of its request
+            return; // the PC gave up in the middle of its request
         if (unit->kind == WireUnit::Kind::Ack) {
             m_model.updateCounters([](WireCounters& c) { ++c.strayAcks; });
             continue;
@@ -129,7 +129,7 @@ bool BlockServer::sendResponse(const Bytes& response)
         const auto block = static_cast<std::uint16_t>(i + 1);
         const std::span<const std::uint8_t> payload(response.data() + from, to - from);
         if (!sendLimited(makeFrame(block, i + 1 == blocks, payload))) {
-            m_model.withholdAnswer();  // the rest of the answer never comes
+            m_model.withholdAnswer(); // the rest of the answer never comes
             return false;
         }
         for (;;) {
@@ -143,12 +143,12 @@ bool BlockServer::sendResponse(const Bytes& response)
             if (unit->block == block)
                 break;
             if (unit->block != 0)
-                return false;  // an acknowledge for another block
+                return false; // an acknowledge for another block
             m_model.updateCounters([](WireCounters& c) { ++c.strayAcks; });
         }
     }
     if (m_faults.dropFinalAcks > 0) {
-        m_model.withholdAnswer();  // the PC waits for an acknowledge that never comes
+        m_model.withholdAnswer(); // the PC waits for an acknowledge that never comes
         return true;
     }
     return sendLimited(makeAck(0));

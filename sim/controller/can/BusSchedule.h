@@ -24,8 +24,8 @@ public:
     TimePoint book(std::uint32_t bits, std::uint32_t bitrate, TimePoint now);
 
 private:
-    TimePoint m_free{};       // the end of the last frame booked
-    TimePoint m_idleUntil{};  // the end of the node's last wait for the bus
+    TimePoint m_free{};      // the end of the last frame booked
+    TimePoint m_idleUntil{}; // the end of the node's last wait for the bus
 };
 
 } // namespace sim::controller

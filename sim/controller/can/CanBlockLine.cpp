@@ -15,7 +15,7 @@ std::optional<WireUnit> CanBlockLine::nextUnit(TimePoint deadline)
         if (message->size() < 2)
             continue;
         if ((*message)[0] == 0)
-            m_parser.clear();  // a new frame starts: whatever was left of the last one is lost
+            m_parser.clear(); // a new frame starts: whatever was left of the last one is lost
         m_parser.feed(std::span(*message).subspan(1), 0);
     }
 }

@@ -19,7 +19,7 @@ public:
     // None when the bus cannot be opened.
     static std::unique_ptr<CanSide> start(ControllerModel& model, const std::string& interfaceName,
                                           bool mayHostHub = false, const std::string& plugin = {});
-    ~CanSide();  // stops serving and closes the bus
+    ~CanSide(); // stops serving and closes the bus
     CanSide(const CanSide&) = delete;
     CanSide& operator=(const CanSide&) = delete;
 

@@ -31,7 +31,7 @@ std::optional<Bytes> SdoServer::next()
     for (;;) {
         std::optional<Bytes> message = m_port.receive(steady_clock::now() + kClientWait);
         if (!message || message->size() == 8)
-            return message;  // SDO messages are always 8 bytes; others are noise
+            return message; // SDO messages are always 8 bytes; others are noise
     }
 }
 
@@ -60,11 +60,11 @@ bool SdoServer::emit(Bytes message)
 {
     ++m_sent;
     if (fires(&Faults::cutSdoAtMessage, m_sent - 1)) {
-        m_model.withholdAnswer();  // the transfer's rest never comes
+        m_model.withholdAnswer(); // the transfer's rest never comes
         return false;
     }
     if (fires(&Faults::abortAtMessage, m_sent)) {
-        abort(m_transferMux, kAbortGeneral);  // segment answers carry no object of their own
+        abort(m_transferMux, kAbortGeneral); // segment answers carry no object of their own
         return false;
     }
     m_port.send(padded(std::move(message)));
@@ -86,10 +86,7 @@ bool SdoServer::fires(std::optional<int> Faults::*fault, int count)
     return true;
 }
 
-bool SdoServer::wrongToggleNow()
-{
-    return fires(&Faults::wrongToggleAt, ++m_segments);
-}
+bool SdoServer::wrongToggleNow() { return fires(&Faults::wrongToggleAt, ++m_segments); }
 
 bool SdoServer::checkObject(const Multiplexer& mux, Access access)
 {
@@ -122,7 +119,7 @@ void SdoServer::dispatch(const Bytes& message)
     const bool initiate = specifier == 1 || specifier == 2 || (specifier == 5 && (command & 0x03) == 0) ||
                           (specifier == 6 && (command & 0x01) == 0);
     if (!initiate)
-        return;  // a segment, acknowledge or abort that belongs to no transfer of the server's
+        return; // a segment, acknowledge or abort that belongs to no transfer of the server's
     m_faults = m_model.beginExchange();
     m_sent = 0;
     m_segments = 0;
@@ -148,7 +145,7 @@ void SdoServer::dispatch(const Bytes& message)
         break;
     case 6:
         if (!m_model.blockTransfers())
-            abort(mux, kAbortCommand);  // the controller refuses the block transfer probe
+            abort(mux, kAbortCommand); // the controller refuses the block transfer probe
         else if (checkObject(mux, Access::Download))
             blockDownload(message, mux);
         break;
@@ -179,7 +176,7 @@ void SdoServer::download(const Bytes& initiate, const Multiplexer& mux)
         }
         const std::uint8_t c = (*segment)[0];
         if ((c >> 5) != 0) {
-            m_pushedBack = segment;  // the client gave this transfer up and started another
+            m_pushedBack = segment; // the client gave this transfer up and started another
             return;
         }
         if (((c >> 4) & 1) != toggle) {
@@ -344,7 +341,7 @@ void SdoServer::blockUpload(const Bytes& initiate, const Multiplexer& mux)
         return;
     }
     if (switchThreshold > 0 && response.size() <= switchThreshold) {
-        upload(mux);  // short data: the server answers with the ordinary upload
+        upload(mux); // short data: the server answers with the ordinary upload
         return;
     }
     if (!emit(withMux(0xC2, mux, static_cast<std::uint32_t>(response.size()))))
@@ -356,7 +353,7 @@ void SdoServer::blockUpload(const Bytes& initiate, const Multiplexer& mux)
         return;
     }
     const std::size_t segments = (response.size() + 6) / 7;
-    std::size_t confirmed = 0;  // segments the client acknowledged
+    std::size_t confirmed = 0; // segments the client acknowledged
     while (confirmed < segments) {
         for (int sequence = 1; sequence <= blockSize && confirmed + sequence <= segments; ++sequence) {
             const std::size_t index = confirmed + static_cast<std::size_t>(sequence) - 1;
@@ -393,7 +390,7 @@ void SdoServer::blockUpload(const Bytes& initiate, const Multiplexer& mux)
     const std::optional<Bytes> end = next();
     if (end && (*end)[0] != 0xA1)
         m_pushedBack = end;
-    responseDelivered();  // the client holds every byte, whether or not it answers the end
+    responseDelivered(); // the client holds every byte, whether or not it answers the end
 }
 
 } // namespace sim::controller

@@ -44,7 +44,7 @@ private:
     void dispatch(const Bytes& message);
     // False (after an abort, when needed) when the object cannot be accessed that way.
     bool checkObject(const Multiplexer& mux, Access access);
-    bool emit(Bytes message);  // false once a fault ends the transfer
+    bool emit(Bytes message); // false once a fault ends the transfer
     void abort(const Multiplexer& mux, std::uint32_t code);
     Bytes withMux(std::uint8_t command, const Multiplexer& mux, std::uint32_t data = 0) const;
 
@@ -67,9 +67,9 @@ private:
     std::optional<Bytes> m_response;
     std::chrono::steady_clock::time_point m_responseReady{};
     Faults m_faults;
-    int m_sent = 0;      // messages the server sent in the current transfer
-    int m_segments = 0;  // segments of the current transfer
-    Multiplexer m_transferMux;  // the object of the current transfer, for an abort mid-transfer
+    int m_sent = 0;            // messages the server sent in the current transfer
+    int m_segments = 0;        // segments of the current transfer
+    Multiplexer m_transferMux; // the object of the current transfer, for an abort mid-transfer
 };
 
 } // namespace sim::controller

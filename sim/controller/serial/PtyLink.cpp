@@ -6,8 +6,8 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/ioctl.h>
 #include <stdexcept>
+#include <sys/ioctl.h>
 #include <thread>
 #include <unistd.h>
 
@@ -18,7 +18,7 @@ using namespace std::chrono;
 namespace {
 // How late the simulator's thread may take up input and still answer from the input's end.
 constexpr auto kAnswerLatency = milliseconds(1);
-}
+} // namespace
 
 PtyLink::PtyLink()
 {
@@ -47,10 +47,7 @@ void PtyLink::interrupt()
     [[maybe_unused]] const ssize_t n = ::write(m_wake[1], &wake, 1);
 }
 
-std::uint32_t PtyLink::terminalSpeed() const
-{
-    return sim::controller::terminalSpeed(m_pty.master());
-}
+std::uint32_t PtyLink::terminalSpeed() const { return sim::controller::terminalSpeed(m_pty.master()); }
 
 nanoseconds PtyLink::byteTime() const
 {
@@ -90,7 +87,8 @@ bool PtyLink::waitUntil(TimePoint until, bool orInput)
         if (now >= until)
             return true;
         const auto left = duration_cast<nanoseconds>(until - now);
-        const timespec timeout{static_cast<time_t>(left.count() / 1'000'000'000), static_cast<long>(left.count() % 1'000'000'000)};
+        const timespec timeout{static_cast<time_t>(left.count() / 1'000'000'000),
+                               static_cast<long>(left.count() % 1'000'000'000)};
         pollfd fds[2] = {{m_wake[0], POLLIN, 0}, {m_pty.master(), POLLIN, 0}};
         const int ready = ::ppoll(fds, orInput ? 2 : 1, &timeout, nullptr);
         if (ready > 0 && orInput && (fds[1].revents & POLLIN))
@@ -140,7 +138,7 @@ void PtyLink::writeNow(const std::uint8_t* bytes, std::size_t count)
         if (n < 0 && errno != EAGAIN && errno != EINTR)
             return;
         if (steady_clock::now() > giveUp)
-            return;  // nobody drains the line: the bytes are lost, as on a wire
+            return; // nobody drains the line: the bytes are lost, as on a wire
         pollfd out{m_pty.master(), POLLOUT, 0};
         ::poll(&out, 1, 10);
     }
@@ -162,10 +160,11 @@ void PtyLink::write(const Bytes& bytes)
         std::size_t count = std::min(perMs, bytes.size() - done);
         if (m_splitChunk > 0)
             count = std::min(count, m_splitChunk - sinceSplit);
-        Bytes chunk(bytes.begin() + static_cast<std::ptrdiff_t>(done), bytes.begin() + static_cast<std::ptrdiff_t>(done + count));
+        Bytes chunk(bytes.begin() + static_cast<std::ptrdiff_t>(done),
+                    bytes.begin() + static_cast<std::ptrdiff_t>(done + count));
         if (garble)
             for (std::uint8_t& b : chunk)
-                b = static_cast<std::uint8_t>(0xF0 | (b >> 4));  // never a frame start
+                b = static_cast<std::uint8_t>(0xF0 | (b >> 4)); // never a frame start
         at += each * static_cast<long>(count);
         if (!waitUntil(at, false))
             return;

@@ -30,7 +30,10 @@ public:
     // The rate the controller works at; read before every transfer.
     void setRateSource(std::function<std::uint32_t()> rate) { m_rate = std::move(rate); }
     // Told the PC side's rate and the byte count of every piece of input, matching or not.
-    void setInputObserver(std::function<void(std::uint32_t, std::size_t)> observer) { m_observer = std::move(observer); }
+    void setInputObserver(std::function<void(std::uint32_t, std::size_t)> observer)
+    {
+        m_observer = std::move(observer);
+    }
     // Output cut into chunks of chunkBytes with a pause after each (0: not cut).
     void setSplit(std::size_t chunkBytes, std::uint32_t pauseMs);
 
@@ -63,9 +66,12 @@ private:
     std::function<void(std::uint32_t, std::size_t)> m_observer;
     std::size_t m_splitChunk = 0;
     std::uint32_t m_splitPauseMs = 0;
-    struct Arrival { std::uint8_t byte; TimePoint at; };
+    struct Arrival {
+        std::uint8_t byte;
+        TimePoint at;
+    };
     std::deque<Arrival> m_input;
-    std::atomic<std::size_t> m_queued{0};  // m_input's size, for other threads
+    std::atomic<std::size_t> m_queued{0}; // m_input's size, for other threads
     TimePoint m_inputFree{};
     TimePoint m_outputFree{};
     std::atomic<std::uint64_t> m_garbled{0};

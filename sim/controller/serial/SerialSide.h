@@ -16,7 +16,7 @@ public:
     // Serves the model on a new pseudo-terminal; the PC side opens slavePath() (or linkPath, a
     // symbolic link made to it when not empty). None when no pseudo-terminal or link can be had.
     static std::unique_ptr<SerialSide> start(ControllerModel& model, const std::string& linkPath = {});
-    ~SerialSide();  // stops serving
+    ~SerialSide(); // stops serving
     SerialSide(const SerialSide&) = delete;
     SerialSide& operator=(const SerialSide&) = delete;
 

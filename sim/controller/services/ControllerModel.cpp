@@ -9,7 +9,8 @@
 namespace sim::controller {
 
 namespace {
-template <typename Entry> void appendBounded(std::vector<Entry>& log, Entry entry)
+template <typename Entry>
+void appendBounded(std::vector<Entry>& log, Entry entry)
 {
     if (log.size() >= ControllerModel::kLogLimit)
         log.erase(log.begin(), log.begin() + static_cast<std::ptrdiff_t>(log.size() / 2));
@@ -35,7 +36,8 @@ Bytes bootText(const std::string& text)
 } // namespace
 
 ControllerModel::ControllerModel(ControllerConfig config)
-    : m_config(withKnownVariant(std::move(config))), m_memory(MemoryLayout::forVariant(m_config.variant)),
+    : m_config(withKnownVariant(std::move(config))),
+      m_memory(MemoryLayout::forVariant(m_config.variant)),
       m_pendingBaud(m_config.baud)
 {
     if (m_config.variant != 3) {
@@ -89,13 +91,41 @@ void ControllerModel::endOfExchange()
     }
 }
 
-int ControllerModel::variant() const { std::lock_guard lock(m_mutex); return m_config.variant; }
-std::uint32_t ControllerModel::baud() const { std::lock_guard lock(m_mutex); return m_config.baud; }
-std::uint16_t ControllerModel::nodeId() const { std::lock_guard lock(m_mutex); return m_config.nodeId; }
-std::uint32_t ControllerModel::canBitrate() const { std::lock_guard lock(m_mutex); return m_config.canBitrate; }
-bool ControllerModel::blockTransfers() const { std::lock_guard lock(m_mutex); return m_config.blockTransfers; }
-std::uint8_t ControllerModel::sdoBlockSize() const { std::lock_guard lock(m_mutex); return m_config.sdoBlockSize; }
-std::uint32_t ControllerModel::pendingBaud() const { std::lock_guard lock(m_mutex); return m_pendingBaud; }
+int ControllerModel::variant() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_config.variant;
+}
+std::uint32_t ControllerModel::baud() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_config.baud;
+}
+std::uint16_t ControllerModel::nodeId() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_config.nodeId;
+}
+std::uint32_t ControllerModel::canBitrate() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_config.canBitrate;
+}
+bool ControllerModel::blockTransfers() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_config.blockTransfers;
+}
+std::uint8_t ControllerModel::sdoBlockSize() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_config.sdoBlockSize;
+}
+std::uint32_t ControllerModel::pendingBaud() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_pendingBaud;
+}
 
 std::size_t ControllerModel::responseBlockSize() const
 {
@@ -126,7 +156,11 @@ bool ControllerModel::isSilent()
     return m_faults.silent || m_mode == ControllerMode::BootstrapLoader;
 }
 
-void ControllerModel::withholdAnswer() { std::lock_guard lock(m_mutex); m_answerWithheld = true; }
+void ControllerModel::withholdAnswer()
+{
+    std::lock_guard lock(m_mutex);
+    m_answerWithheld = true;
+}
 
 bool ControllerModel::answerWithheld() const
 {
@@ -140,8 +174,16 @@ bool ControllerModel::bootstrapRunning() const
     return m_mode == ControllerMode::BootstrapLoader || m_bootstrapPending;
 }
 
-void ControllerModel::setFaults(const Faults& faults) { std::lock_guard lock(m_mutex); m_faults = faults; }
-Faults ControllerModel::faults() const { std::lock_guard lock(m_mutex); return m_faults; }
+void ControllerModel::setFaults(const Faults& faults)
+{
+    std::lock_guard lock(m_mutex);
+    m_faults = faults;
+}
+Faults ControllerModel::faults() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_faults;
+}
 
 Faults ControllerModel::beginExchange()
 {
@@ -164,7 +206,11 @@ void ControllerModel::consumeFault(std::optional<int> Faults::*fault)
     (m_faults.*fault).reset();
 }
 
-std::vector<LoggedRequest> ControllerModel::requests() const { std::lock_guard lock(m_mutex); return m_requests; }
+std::vector<LoggedRequest> ControllerModel::requests() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_requests;
+}
 void ControllerModel::clearRequests()
 {
     std::lock_guard lock(m_mutex);
@@ -172,7 +218,11 @@ void ControllerModel::clearRequests()
     m_canMessages.clear();
     m_serialRates.clear();
 }
-WireCounters ControllerModel::counters() const { std::lock_guard lock(m_mutex); return m_counters; }
+WireCounters ControllerModel::counters() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_counters;
+}
 
 void ControllerModel::logCanMessage(const CanMessage& message)
 {
@@ -188,12 +238,28 @@ void ControllerModel::noteSerialInput(std::uint32_t rate, std::size_t bytes)
     m_serialRates.back().bytes += bytes;
 }
 
-std::vector<RateRun> ControllerModel::serialInputRates() const { std::lock_guard lock(m_mutex); return m_serialRates; }
+std::vector<RateRun> ControllerModel::serialInputRates() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_serialRates;
+}
 
-std::vector<CanMessage> ControllerModel::canMessages() const { std::lock_guard lock(m_mutex); return m_canMessages; }
+std::vector<CanMessage> ControllerModel::canMessages() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_canMessages;
+}
 
-void ControllerModel::setMemoryLayout(const MemoryLayout& layout) { std::lock_guard lock(m_mutex); m_memory.setLayout(layout); }
-MemoryLayout ControllerModel::memoryLayout() const { std::lock_guard lock(m_mutex); return m_memory.layout(); }
+void ControllerModel::setMemoryLayout(const MemoryLayout& layout)
+{
+    std::lock_guard lock(m_mutex);
+    m_memory.setLayout(layout);
+}
+MemoryLayout ControllerModel::memoryLayout() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_memory.layout();
+}
 
 std::optional<Bytes> ControllerModel::readMemory(AreaCode area, std::uint32_t address, std::size_t count) const
 {
@@ -246,7 +312,7 @@ void ControllerModel::writeFileFlashChain(const std::vector<std::uint32_t>& leng
         putLe32(header, length);
         m_memory.write(AreaCode::FileFlash, address, header);
         if (length == 0)
-            break;  // a chain that loops on itself: nothing after it can be reached
+            break; // a chain that loops on itself: nothing after it can be reached
         address += length;
     }
 }
@@ -278,7 +344,11 @@ void ControllerModel::setUnanswered(std::uint8_t code, bool unanswered)
         m_unansweredCodes.erase(code);
 }
 
-void ControllerModel::setMapResponseLength(std::size_t length) { std::lock_guard lock(m_mutex); m_mapResponseLength = length; }
+void ControllerModel::setMapResponseLength(std::size_t length)
+{
+    std::lock_guard lock(m_mutex);
+    m_mapResponseLength = length;
+}
 void ControllerModel::writeFile(const std::string& name, const Bytes& bytes)
 {
     std::lock_guard lock(m_mutex);
@@ -291,7 +361,11 @@ std::optional<Bytes> ControllerModel::file(const std::string& name) const
     return m_files.file(name);
 }
 
-std::vector<std::string> ControllerModel::fileNames() const { std::lock_guard lock(m_mutex); return m_files.names(); }
+std::vector<std::string> ControllerModel::fileNames() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_files.names();
+}
 
 void ControllerModel::addFunctionBlock(const std::string& name, std::size_t argumentSize)
 {
@@ -329,9 +403,25 @@ std::vector<CellWrite> ControllerModel::handlerCellWrites() const
     return m_breakpointCells.writes();
 }
 
-void ControllerModel::setRunning(bool running) { std::lock_guard lock(m_mutex); m_running = running && m_hasApplication; }
-bool ControllerModel::isRunning() const { std::lock_guard lock(m_mutex); return m_running; }
-ControllerMode ControllerModel::mode() const { std::lock_guard lock(m_mutex); return m_mode; }
-bool ControllerModel::passwordAccepted() const { std::lock_guard lock(m_mutex); return m_passwordAccepted; }
+void ControllerModel::setRunning(bool running)
+{
+    std::lock_guard lock(m_mutex);
+    m_running = running && m_hasApplication;
+}
+bool ControllerModel::isRunning() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_running;
+}
+ControllerMode ControllerModel::mode() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_mode;
+}
+bool ControllerModel::passwordAccepted() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_passwordAccepted;
+}
 
 } // namespace sim::controller

@@ -21,29 +21,29 @@
 namespace sim::controller {
 
 struct ControllerConfig {
-    int variant = 2;                 // 1 the maker's older system, 2 C167-type, 3 Tricore-type
-    std::uint32_t baud = 57600;      // serial rate the controller listens and talks at
-    std::uint16_t nodeId = 32;       // CAN node (variant 1: 1-30 receive on 222 + node, others on 254)
-    std::uint32_t canBitrate = 125000;  // bus time every message takes, both ways (0: none)
-    std::string password;            // empty: the controller has no password (the service answers 50)
-    std::string name;                // identity fields; empty: the variant's default
+    int variant = 2;                   // 1 the maker's older system, 2 C167-type, 3 Tricore-type
+    std::uint32_t baud = 57600;        // serial rate the controller listens and talks at
+    std::uint16_t nodeId = 32;         // CAN node (variant 1: 1-30 receive on 222 + node, others on 254)
+    std::uint32_t canBitrate = 125000; // bus time every message takes, both ways (0: none)
+    std::string password;              // empty: the controller has no password (the service answers 50)
+    std::string name;                  // identity fields; empty: the variant's default
     std::string version;
     std::string vendor = "Qelvard";
     std::string userIdentity = "SimApplication V1.0";
-    bool blockTransfers = true;      // SDO block transfers offered (false: the block probe is refused)
-    std::uint8_t sdoBlockSize = 127; // segments per block the server asks for in a block download
-    std::size_t responseBlockSize = 1024;  // payload bytes per block frame of a response
-    std::uint32_t longOperationMs = 0;     // time of a hard reset or a flash erase
+    bool blockTransfers = true;           // SDO block transfers offered (false: the block probe is refused)
+    std::uint8_t sdoBlockSize = 127;      // segments per block the server asks for in a block download
+    std::size_t responseBlockSize = 1024; // payload bytes per block frame of a response
+    std::uint32_t longOperationMs = 0;    // time of a hard reset or a flash erase
     std::uint32_t bootstrapSilenceMs = 3000;
-    std::uint32_t targetId = 0x12345678;  // what the Target-Id exchange proves
+    std::uint32_t targetId = 0x12345678; // what the Target-Id exchange proves
     std::array<std::uint8_t, 4> targetIdConstants{0xA7, 0x4D, 0x1B, 0xC8};
     std::uint16_t programId = 0x4711;
     // Cycle time: the worst cycle in microseconds and the cycles a second (1000/x is the cycle in ms);
     // a 4 ms cycle whose worst took 4.5 ms.
     std::uint32_t maxCycleUs = 4500;
     std::uint16_t cycleRate = 250;
-    bool fileSystem = true;            // false: the file services are not offered (50)
-    bool buildCrcSum = true;           // false: Build CRC Sum is not offered (50)
+    bool fileSystem = true;  // false: the file services are not offered (50)
+    bool buildCrcSum = true; // false: Build CRC Sum is not offered (50)
     // Variant 3: the three CRC information values behind the CRCs of Get CRC Sum, least significant
     // byte first; no byte palindromes, so a side that reverses their bytes is seen.
     std::array<std::uint32_t, 3> crcInformation{0x12345678, 0x9ABCDEF0, 0x0F1E2D3C};
@@ -55,7 +55,7 @@ struct LoggedRequest {
     Channel channel = Channel::Serial;
     Bytes bytes;
     std::uint32_t atMs = 0;
-    std::vector<std::size_t> blocks;  // block protocol: the payload bytes of each frame that carried it
+    std::vector<std::size_t> blocks; // block protocol: the payload bytes of each frame that carried it
 };
 
 // A run of serial input at one rate of the PC side (rates change as the PC scans them).
@@ -84,7 +84,7 @@ public:
     // variant-1 Assign Modul Identifier) and while the bootstrap loader runs.
     struct Reply {
         std::optional<Bytes> response;
-        std::uint32_t delayMs = 0;  // time the controller takes before it answers
+        std::uint32_t delayMs = 0; // time the controller takes before it answers
     };
     Reply handleRequest(const Bytes& request, Channel channel, std::vector<std::size_t> blocks = {});
     // After the answer went out: settings the session changed take effect (baud, node, mode).
@@ -100,7 +100,7 @@ public:
     bool blockTransfers() const;
     std::uint8_t sdoBlockSize() const;
     std::size_t responseBlockSize() const;
-    bool isSilent();  // silent fault, or the bootstrap loader runs
+    bool isSilent(); // silent fault, or the bootstrap loader runs
 
     // Faults: set, read, and (transports) take the ones an exchange uses up.
     void setFaults(const Faults& faults);
@@ -120,7 +120,8 @@ public:
     std::vector<LoggedRequest> requests() const;
     void clearRequests();
     WireCounters counters() const;
-    template <typename Change> void updateCounters(Change change)
+    template <typename Change>
+    void updateCounters(Change change)
     {
         std::lock_guard lock(m_mutex);
         change(m_counters);
@@ -170,7 +171,7 @@ public:
     bool passwordAccepted() const;
     std::uint32_t pendingBaud() const;
 
-    static constexpr std::size_t kLogLimit = 100000;  // entries per log; the oldest half goes beyond it
+    static constexpr std::size_t kLogLimit = 100000; // entries per log; the oldest half goes beyond it
     static constexpr std::size_t kDumpBlockSize = 128;
     static constexpr std::size_t kUploadBlockSize = 124;
     static constexpr std::size_t kMaxDataReply = 255;
@@ -218,7 +219,7 @@ private:
     WireCounters m_counters;
     struct CutAnswers {
         std::size_t length = 0;
-        int remaining = 0;  // 0: lasting
+        int remaining = 0; // 0: lasting
     };
     std::map<std::uint8_t, CutAnswers> m_responseLengths;
     std::set<std::uint8_t> m_unansweredCodes;

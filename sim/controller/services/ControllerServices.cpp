@@ -12,17 +12,43 @@ namespace sim::controller {
 namespace {
 
 enum StandardService : int {
-    kLogin = 1, kLogout = 2, kStart = 3, kStop = 4, kReadStatus = 16, kReadProgramId = 17, kReset = 19,
-    kCheckBootProject = 65, kCheckTargetId = 66, kDownload = ControllerModel::kDownloadService, kCommandText = 146,
+    kLogin = 1,
+    kLogout = 2,
+    kStart = 3,
+    kStop = 4,
+    kReadStatus = 16,
+    kReadProgramId = 17,
+    kReset = 19,
+    kCheckBootProject = 65,
+    kCheckTargetId = 66,
+    kDownload = ControllerModel::kDownloadService,
+    kCommandText = 146,
 };
 
 constexpr std::uint16_t kStatusStreamRefused = 110;
 
 enum MakerService : int {
-    kCycleTime = 200, kIdentity = 201, kAssignModulId = 202, kDump = 203, kModify = 204, kToBootloader = 205,
-    kToBootstrapLoader = 206, kCrcSum = 207, kUploadProgram = 208, kDownloadData = 209, kUploadData = 210,
-    kMemoryMap = 211, kPassword = 212, kClearStatistic = 213, kSetRs232Baud = 214, kSetCanBaud = 215,
-    kBankSelect = 216, kUserIdentity = 217, kBuildCrc = 218, kToRuntimeSystem = 219, kFunctionBlock = 220,
+    kCycleTime = 200,
+    kIdentity = 201,
+    kAssignModulId = 202,
+    kDump = 203,
+    kModify = 204,
+    kToBootloader = 205,
+    kToBootstrapLoader = 206,
+    kCrcSum = 207,
+    kUploadProgram = 208,
+    kDownloadData = 209,
+    kUploadData = 210,
+    kMemoryMap = 211,
+    kPassword = 212,
+    kClearStatistic = 213,
+    kSetRs232Baud = 214,
+    kSetCanBaud = 215,
+    kBankSelect = 216,
+    kUserIdentity = 217,
+    kBuildCrc = 218,
+    kToRuntimeSystem = 219,
+    kFunctionBlock = 220,
     kCodeCoverage = 221,
 };
 
@@ -83,11 +109,17 @@ bool ControllerModel::knowsArea(std::uint32_t code) const
 bool ControllerModel::isProtected(int base) const
 {
     switch (base) {
-    case kDump: case kModify: case kUploadProgram: case kDownloadData: case kUploadData: case kClearStatistic:
-    case kSetRs232Baud: case kSetCanBaud: case kBankSelect: case kBuildCrc:
-        return !m_config.password.empty() && !m_passwordAccepted;
-    default:
-        return false;
+    case kDump:
+    case kModify:
+    case kUploadProgram:
+    case kDownloadData:
+    case kUploadData:
+    case kClearStatistic:
+    case kSetRs232Baud:
+    case kSetCanBaud:
+    case kBankSelect:
+    case kBuildCrc: return !m_config.password.empty() && !m_passwordAccepted;
+    default: return false;
     }
 }
 
@@ -99,23 +131,15 @@ std::optional<Bytes> ControllerModel::answer(const Bytes& request, std::uint32_t
     if (FileSystem::isFileService(code))
         return fileServiceAnswer(request, delayMs);
     switch (code) {
-    case kDownload:
-        return programStreamAnswer(request, delayMs);
-    case kCheckBootProject:
-        return bootProjectAnswer(request);
-    case kLogin:
-        m_passwordAccepted = false;
-        return loginAnswer();
+    case kDownload: return programStreamAnswer(request, delayMs);
+    case kCheckBootProject: return bootProjectAnswer(request);
+    case kLogin: m_passwordAccepted = false; return loginAnswer();
     case kLogout:
         m_passwordAccepted = false;
         m_applyPendingBaud = m_pendingBaud != m_config.baud;
         return status(kStatusDone);
-    case kStart:
-        m_running = m_hasApplication && m_mode == ControllerMode::RuntimeSystem;
-        return status(kStatusDone);
-    case kStop:
-        m_running = false;
-        return status(kStatusDone);
+    case kStart: m_running = m_hasApplication && m_mode == ControllerMode::RuntimeSystem; return status(kStatusDone);
+    case kStop: m_running = false; return status(kStatusDone);
     case kReadStatus: {
         Bytes out = status(kStatusDone);
         out.push_back(!m_hasApplication ? (m_config.variant == 1 ? 3 : 5) : m_running ? 0 : 1);
@@ -126,8 +150,7 @@ std::optional<Bytes> ControllerModel::answer(const Bytes& request, std::uint32_t
         putLe32(out, m_hasApplication ? m_config.programId : 0);
         return out;
     }
-    case kReset:
-        return resetAnswer(request, delayMs);
+    case kReset: return resetAnswer(request, delayMs);
     case kCheckTargetId: {
         if (request.size() != 9)
             return status(kStatusUnknown);
@@ -138,8 +161,7 @@ std::optional<Bytes> ControllerModel::answer(const Bytes& request, std::uint32_t
         if (request.size() >= 2 && request[1] == 0)
             return commandTextAnswer(request);
         break;
-    default:
-        break;
+    default: break;
     }
     const int base = code - serviceOffset();
     if (base >= kCycleTime && base <= 221)
@@ -193,23 +215,16 @@ std::optional<Bytes> ControllerModel::answerMakerService(int base, const Bytes& 
         m_bootstrapPending = true;
         m_running = false;
         return status(kStatusDone);
-    case kToRuntimeSystem:
-        m_mode = ControllerMode::RuntimeSystem;
-        return status(kStatusDone);
-    case kCrcSum:
-        return crcSumAnswer();
+    case kToRuntimeSystem: m_mode = ControllerMode::RuntimeSystem; return status(kStatusDone);
+    case kCrcSum: return crcSumAnswer();
     case kUploadProgram:
         if (request.size() == 6)
             return uploadProgramAnswer(le32At(request, 2));
         return status(kStatusUnknown);
-    case kDownloadData:
-        return downloadDataAnswer(request, delayMs);
-    case kUploadData:
-        return uploadDataAnswer(request);
-    case kMemoryMap:
-        return memoryMapAnswer();
-    case kPassword:
-        return passwordAnswer(request);
+    case kDownloadData: return downloadDataAnswer(request, delayMs);
+    case kUploadData: return uploadDataAnswer(request);
+    case kMemoryMap: return memoryMapAnswer();
+    case kPassword: return passwordAnswer(request);
     case kClearStatistic:
         if (request.size() != 3)
             return status(kStatusUnknown);
@@ -230,8 +245,7 @@ std::optional<Bytes> ControllerModel::answerMakerService(int base, const Bytes& 
             return status(kStatusDone);
         }
         return status(kStatusUnknown);
-    case kBankSelect:
-        return status(variant != 3 && request.size() == 8 ? kStatusDone : kStatusUnknown);
+    case kBankSelect: return status(variant != 3 && request.size() == 8 ? kStatusDone : kStatusUnknown);
     case kUserIdentity: {
         Bytes out = status(kStatusDone);
         putText(out, m_config.userIdentity);
@@ -249,12 +263,9 @@ std::optional<Bytes> ControllerModel::answerMakerService(int base, const Bytes& 
             out.push_back(static_cast<std::uint8_t>(signature >> (8 * i)));
         return out;
     }
-    case kFunctionBlock:
-        return m_functionBlocks.call(request);
-    case kCodeCoverage:
-        return m_testPoints.command(request, m_memory);
-    default:
-        return status(kStatusUnknown);
+    case kFunctionBlock: return m_functionBlocks.call(request);
+    case kCodeCoverage: return m_testPoints.command(request, m_memory);
+    default: return status(kStatusUnknown);
     }
 }
 
@@ -313,9 +324,9 @@ Bytes ControllerModel::memoryMapAnswer() const
     const MemoryLayout& m = m_memory.layout();
     const int variant = m_config.variant;
     Bytes out = status(kStatusDone);
-    for (const std::uint32_t value : {m.boot.base, m.boot.size, m.runtimeSystem.base, m.userProgram.base,
-                                      m.userFlash.base, m.userFlash.size, m.ram.base, m.ram.size, m.data.base,
-                                      m.data.size, m.memoryFlags.base, m.memoryFlags.size})
+    for (const std::uint32_t value :
+         {m.boot.base, m.boot.size, m.runtimeSystem.base, m.userProgram.base, m.userFlash.base, m.userFlash.size,
+          m.ram.base, m.ram.size, m.data.base, m.data.size, m.memoryFlags.base, m.memoryFlags.size})
         putLe32(out, value);
     // 50: memory retain (Tricore-type only); 58: memory retain (variant 1) or var retain.
     putLe32(out, variant == 3 ? m.memoryRetain.base : 0);
@@ -327,12 +338,12 @@ Bytes ControllerModel::memoryMapAnswer() const
     putLe32(out, m.dataFlash.size);
     putLe32(out, m.fileFlash.base);
     putLe32(out, m.fileFlash.size);
-    putLe32(out, variant == 3 ? m.runtimeSystem.size : m.statisticAddress);  // 82
+    putLe32(out, variant == 3 ? m.runtimeSystem.size : m.statisticAddress); // 82
     const bool tricore = variant == 3;
-    for (const std::uint32_t value : {m.systemDataAddress, 0u, m.commSettingsAddress, 0u, m.statisticAddress, 0u,
-                                      m.systemLogAddress, m.systemLogSize, m.eepromSize, m.plcParameter.base,
-                                      m.plcParameter.size})
-        putLe32(out, tricore ? value : 0);  // 86 .. 126
+    for (const std::uint32_t value :
+         {m.systemDataAddress, 0u, m.commSettingsAddress, 0u, m.statisticAddress, 0u, m.systemLogAddress,
+          m.systemLogSize, m.eepromSize, m.plcParameter.base, m.plcParameter.size})
+        putLe32(out, tricore ? value : 0); // 86 .. 126
     if (m_mapResponseLength)
         out.resize(*m_mapResponseLength, 0);
     return out;
@@ -400,7 +411,8 @@ Bytes ControllerModel::uploadProgramAnswer(std::uint32_t offset) const
     }
     if (offset < m_applicationLength) {
         const std::size_t count = std::min<std::size_t>(take, m_applicationLength - offset);
-        const auto bytes = m_memory.read(AreaCode::ApplicationProgram, m_memory.layout().userProgram.base + offset, count);
+        const auto bytes =
+            m_memory.read(AreaCode::ApplicationProgram, m_memory.layout().userProgram.base + offset, count);
         if (bytes)
             out.insert(out.end(), bytes->begin(), bytes->end());
     }
@@ -522,7 +534,8 @@ void ControllerModel::programApplication(const AreaRange& area, const Bytes& ima
     if (m_flashDefect && area.contains(*m_flashDefect, 1)) {
         const auto cell = m_memory.read(AreaCode::ApplicationProgram, *m_flashDefect, 1);
         if (cell)
-            m_memory.write(AreaCode::ApplicationProgram, *m_flashDefect, Bytes{static_cast<std::uint8_t>((*cell)[0] ^ 1)});
+            m_memory.write(AreaCode::ApplicationProgram, *m_flashDefect,
+                           Bytes{static_cast<std::uint8_t>((*cell)[0] ^ 1)});
     }
     m_hasApplication = true;
     m_running = false;
@@ -536,11 +549,11 @@ Bytes ControllerModel::resetAnswer(const Bytes& request, std::uint32_t& delayMs)
     m_running = false;
     m_applyPendingNode = true;
     const MemoryLayout& m = m_memory.layout();
-    if (mode >= 1) {  // cold and hard resets clear the retain data
+    if (mode >= 1) { // cold and hard resets clear the retain data
         m_memory.erase(m.memoryRetain);
         m_memory.erase(m.varRetain);
     }
-    if (mode == 2) {  // a hard reset also erases the application
+    if (mode == 2) { // a hard reset also erases the application
         m_memory.erase(m.userProgram);
         m_hasApplication = false;
         m_applicationLength = 0;

@@ -46,7 +46,7 @@ struct CoverageCommand {
 
 class TestPoints {
 public:
-    static constexpr std::uint32_t kPatched = 0x008040AD;  // a test point not yet run holds this
+    static constexpr std::uint32_t kPatched = 0x008040AD; // a test point not yet run holds this
     static constexpr std::uint32_t kSetCommand = 0;
 
     void set(std::vector<std::uint32_t> addresses) { m_addresses = std::move(addresses); }
@@ -71,11 +71,11 @@ struct CellWrite {
 // range and start value), the trigger byte and the byte cleared with it.
 class BreakpointCells {
 public:
-    static constexpr std::uint32_t kSlotAddress = 0x82DAC0;  // 4 bytes, the breakpoint's address
+    static constexpr std::uint32_t kSlotAddress = 0x82DAC0; // 4 bytes, the breakpoint's address
     static constexpr std::uint32_t kBlockSize = 0x20;
     static constexpr std::uint32_t kTriggerAddress = 0xF194;
     static constexpr std::uint32_t kTriggerCompanion = 0xFF9E;
-    static constexpr std::uint8_t kTrigger = 0xF9;  // written into the trigger, sets the slot's breakpoint
+    static constexpr std::uint8_t kTrigger = 0xF9; // written into the trigger, sets the slot's breakpoint
 
     // True when every byte of the write falls into a cell (the write is then done and logged).
     bool write(std::uint32_t address, std::span<const std::uint8_t> bytes);

@@ -6,8 +6,14 @@ namespace sim::controller {
 namespace {
 
 enum FileCode : int {
-    kWriteStart = 47, kWriteCont = 48, kReadStart = 49, kReadCont = 50, kReadInfo = 52, kDelete = 54,
-    kTransferDone = 67, kDirectory = 72,
+    kWriteStart = 47,
+    kWriteCont = 48,
+    kReadStart = 49,
+    kReadCont = 50,
+    kReadInfo = 52,
+    kDelete = 54,
+    kTransferDone = 67,
+    kDirectory = 72,
 };
 
 constexpr std::uint16_t kStatusDone = 0;
@@ -44,11 +50,15 @@ std::optional<Bytes> blockData(const Bytes& request, std::size_t from)
 bool FileSystem::isFileService(int code)
 {
     switch (code) {
-    case kWriteStart: case kWriteCont: case kReadStart: case kReadCont: case kReadInfo: case kDelete:
-    case kTransferDone: case kDirectory:
-        return true;
-    default:
-        return false;
+    case kWriteStart:
+    case kWriteCont:
+    case kReadStart:
+    case kReadCont:
+    case kReadInfo:
+    case kDelete:
+    case kTransferDone:
+    case kDirectory: return true;
+    default: return false;
     }
 }
 
@@ -83,7 +93,8 @@ std::vector<std::string> FileSystem::names() const
     return names;
 }
 
-template <typename Found> Bytes FileSystem::withNamedFile(const Bytes& request, Found found)
+template <typename Found>
+Bytes FileSystem::withNamedFile(const Bytes& request, Found found)
 {
     const std::optional<NameField> field = nameFieldAt(request, 2);
     if (!field || field->end != request.size())
@@ -163,7 +174,8 @@ Bytes FileSystem::transferDone(const Bytes& request)
     // and the byte sum of the file (32 bits each).
     const auto nul = std::find(request.begin() + 1, request.end(), 0);
     const bool plain = request.end() - nul == 5 && std::all_of(nul, request.end(), [](auto b) { return b == 0; });
-    const bool summed = request.end() - nul == 9 && le32At(request, static_cast<std::size_t>(nul - request.begin()) + 1) == 4;
+    const bool summed =
+        request.end() - nul == 9 && le32At(request, static_cast<std::size_t>(nul - request.begin()) + 1) == 4;
     if (request.empty() || (!plain && !summed))
         return status(kStatusMalformed);
     const std::string name(request.begin() + 1, nul);

@@ -23,7 +23,7 @@ public:
     std::vector<std::string> names() const;
 
     static constexpr std::size_t kReadBlockSize = 512;
-    static constexpr std::uint16_t kStatusRefused = 1;  // no such file, or a block out of order
+    static constexpr std::uint16_t kStatusRefused = 1; // no such file, or a block out of order
 
 private:
     struct Incoming {
@@ -34,7 +34,7 @@ private:
     struct Reading {
         Bytes data;
         std::size_t at = 0;
-        int blocks = 0;  // sent so far
+        int blocks = 0; // sent so far
     };
 
     Bytes readStart(const Bytes& request, Faults& faults);
@@ -47,7 +47,8 @@ private:
     Bytes erase(const Bytes& request);
     // The answer to a request whose name field follows its code and a 0 byte: malformed, no such
     // file, or what `found` answers for the file.
-    template <typename Found> Bytes withNamedFile(const Bytes& request, Found found);
+    template <typename Found>
+    Bytes withNamedFile(const Bytes& request, Found found);
     Bytes directory(const Bytes& request) const;
 
     std::map<std::string, Bytes> m_files;

@@ -9,7 +9,7 @@ MemoryLayout MemoryLayout::forVariant(int variant)
     MemoryLayout m;
     if (variant == 3) {
         m.boot = {0xA0000000, 0x10000};
-        m.userProgram = {0xA0010000, 0x80000};  // below the run-time system: it ends there
+        m.userProgram = {0xA0010000, 0x80000}; // below the run-time system: it ends there
         m.runtimeSystem = {0xA0090000, 0x70000};
         m.userFlash = {0xA0100000, 0x10000};
         m.dataFlash = {0xA0110000, 0x40000};
@@ -30,8 +30,8 @@ MemoryLayout MemoryLayout::forVariant(int variant)
         return m;
     }
     m.boot = {0x000000, 0x8000};
-    m.runtimeSystem = {0x008000, 0x38000};  // up to the application program
-    m.userProgram = {0x040000, 0x80000};    // up to the user flash
+    m.runtimeSystem = {0x008000, 0x38000}; // up to the application program
+    m.userProgram = {0x040000, 0x80000};   // up to the user flash
     m.userFlash = {0x0C0000, 0x10000};
     m.dataFlash = {0x0D0000, 0x20000};
     m.ram = {0x200000, 0x40000};
@@ -78,9 +78,9 @@ bool MemoryModel::isMapped(AreaCode area, std::uint32_t address, std::size_t cou
     if (area == AreaCode::Eeprom)
         return std::uint64_t(address) + count <= m_eeprom.size();
     const MemoryLayout& m = m_layout;
-    for (const AreaRange& range : {m.boot, m.runtimeSystem, m.userProgram, m.userFlash, m.ram, m.data, m.memoryFlags,
-                                   m.memoryRetain, m.varRetain, m.dataFlash, m.fileFlash, m.plcParameter,
-                                   m.debugHandler, m.codeRam})
+    for (const AreaRange& range :
+         {m.boot, m.runtimeSystem, m.userProgram, m.userFlash, m.ram, m.data, m.memoryFlags, m.memoryRetain,
+          m.varRetain, m.dataFlash, m.fileFlash, m.plcParameter, m.debugHandler, m.codeRam})
         if (range.contains(address, count))
             return true;
     return false;
@@ -137,7 +137,7 @@ void MemoryModel::erase(const AreaRange& range)
     for (std::uint64_t index = range.base / kPageSize; index <= (end - 1) / kPageSize; ++index) {
         const auto page = m_pages.find(static_cast<std::uint32_t>(index));
         if (page == m_pages.end())
-            continue;  // never written: already erased
+            continue; // never written: already erased
         const std::uint64_t first = std::max<std::uint64_t>(range.base, index * kPageSize);
         const std::uint64_t last = std::min<std::uint64_t>(end, (index + 1) * kPageSize);
         for (std::uint64_t a = first; a < last; ++a)

@@ -20,18 +20,28 @@ struct AreaRange {
 
 // Area codes of the memory services.
 enum class AreaCode : std::uint16_t {
-    RuntimeSystem = 0, ApplicationProgram = 1, UserFlash = 2, None = 3, Eeprom = 4, RamData = 5,
-    ApplicationData = 6, DataFlash = 7, FileFlash = 8, Bootloader = 9, MemoryRetain = 10,
-    VarRetain = 11, PlcParameter = 12,
+    RuntimeSystem = 0,
+    ApplicationProgram = 1,
+    UserFlash = 2,
+    None = 3,
+    Eeprom = 4,
+    RamData = 5,
+    ApplicationData = 6,
+    DataFlash = 7,
+    FileFlash = 8,
+    Bootloader = 9,
+    MemoryRetain = 10,
+    VarRetain = 11,
+    PlcParameter = 12,
 };
 
 struct MemoryLayout {
-    AreaRange boot, runtimeSystem, userProgram, userFlash, ram, data, memoryFlags, memoryRetain,
-        varRetain, dataFlash, fileFlash, plcParameter;
+    AreaRange boot, runtimeSystem, userProgram, userFlash, ram, data, memoryFlags, memoryRetain, varRetain, dataFlash,
+        fileFlash, plcParameter;
     // Not in the memory map the controller reports: where the debug handlers are loaded (C167
     // type) and the RAM the application's code runs from, with its coverage test points (Tricore).
     AreaRange debugHandler, codeRam;
-    std::uint32_t eepromSize = 0;  // EEPROM/FRAM has its own address space from 0
+    std::uint32_t eepromSize = 0; // EEPROM/FRAM has its own address space from 0
     std::uint32_t systemDataAddress = 0, commSettingsAddress = 0, statisticAddress = 0;
     std::uint32_t systemLogAddress = 0, systemLogSize = 0;
 

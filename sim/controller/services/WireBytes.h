@@ -22,10 +22,7 @@ inline void putLe32(Bytes& out, std::uint32_t value)
     putLe16(out, value >> 16);
 }
 
-inline void putText(Bytes& out, std::string_view text)
-{
-    out.insert(out.end(), text.begin(), text.end());
-}
+inline void putText(Bytes& out, std::string_view text) { out.insert(out.end(), text.begin(), text.end()); }
 
 // An answer that is its status word alone.
 inline Bytes status(std::uint16_t code)

@@ -29,8 +29,14 @@ TEST(CommandLineTest, OptionsReachTheConfigurationAndTheFaults)
 TEST(CommandLineTest, BadInputIsAClearError)
 {
     const std::vector<std::vector<std::string>> bad = {
-        {"--serial", "--variant", "4"}, {"--serial", "--baud", "12345"}, {"--serial", "--node", "x"},
-        {"--serial", "--split", "4"}, {"--can"}, {"--serial", "--bogus"}, {}, {"--serial", "--file-flash", "1,x"},
+        {"--serial", "--variant", "4"},
+        {"--serial", "--baud", "12345"},
+        {"--serial", "--node", "x"},
+        {"--serial", "--split", "4"},
+        {"--can"},
+        {"--serial", "--bogus"},
+        {},
+        {"--serial", "--file-flash", "1,x"},
     };
     for (const auto& args : bad) {
         const auto parsed = parseCommandLine(args);

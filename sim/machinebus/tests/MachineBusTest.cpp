@@ -85,8 +85,8 @@ TEST(SimulatorCommandLine, BadArgumentsEndWithAnError)
         {"device beyond 254", "--bus tcp://127.0.0.1:1/can0 --devices 1,300"},
         {"no parameters", "--bus tcp://127.0.0.1:1/can0 --devices 1 --params 0"},
         {"scenario file missing", "--bus tcp://127.0.0.1:1/can0 --scenario /nonexistent/machinebus.ini"},
-        {"scenario and counters", "--bus tcp://127.0.0.1:1/can0 --scenario " MACHINEBUS_CONFIG_DIR
-                                  "/machinebus.ini --devices 1"},
+        {"scenario and counters",
+         "--bus tcp://127.0.0.1:1/can0 --scenario " MACHINEBUS_CONFIG_DIR "/machinebus.ini --devices 1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -19,13 +19,13 @@ const char* const kLoad = "[CHANNEL_1]\r\nDEVICE=1\r\nPARAMETER=1\r\nKIND=FLOAT\
 TEST(ScenarioFile, ChannelsAreReadUpToTheFirstMissingSection)
 {
     const testsupport::TempDir dir("scenario");
-    const std::string path = dir.writeWindows1251("machine.ini",
-                                       std::string("; a comment\r\n") + kLoad +
-                                           "[channel_2]\r\ndevice = 254\r\nParameter=65535\r\nNAME=Давление, МПа\r\n"
-                                           "KIND=int\r\nWAVE=Ramp\r\nBASE=-3\r\nAMPLITUDE=0.5\r\nPERIOD=60\r\n"
-                                           "DEVICE=9\r\n"
-                                           "[CHANNEL_3]\r\nDEVICE=7\r\nPARAMETER=0\r\n"
-                                           "[CHANNEL_5]\r\nDEVICE=8\r\nPARAMETER=1\r\n");
+    const std::string path = dir.writeWindows1251(
+        "machine.ini", std::string("; a comment\r\n") + kLoad +
+                           "[channel_2]\r\ndevice = 254\r\nParameter=65535\r\nNAME=Давление, МПа\r\n"
+                           "KIND=int\r\nWAVE=Ramp\r\nBASE=-3\r\nAMPLITUDE=0.5\r\nPERIOD=60\r\n"
+                           "DEVICE=9\r\n"
+                           "[CHANNEL_3]\r\nDEVICE=7\r\nPARAMETER=0\r\n"
+                           "[CHANNEL_5]\r\nDEVICE=8\r\nPARAMETER=1\r\n");
     const sim::Scenario s = sim::readScenario(path);
     ASSERT_EQ(s.error, "");
     ASSERT_EQ(s.channels.size(), 3u) << "CHANNEL_5 lies beyond the missing CHANNEL_4";
@@ -56,13 +56,14 @@ TEST(ScenarioFile, FaultsNameTheFileTheSectionAndTheKey)
 {
     struct Case {
         const char* name;
-        std::string text;  // empty: the file does not exist
+        std::string text; // empty: the file does not exist
         const char* wanted;
     };
     const std::string second = "[CHANNEL_2]\r\nDEVICE=2\r\nPARAMETER=1\r\n";
     const Case cases[] = {
         {"missing file", "", "cannot read"},
-        {"device beyond 254", std::string(kLoad) + "[CHANNEL_2]\r\nDEVICE=255\r\nPARAMETER=1\r\n", "[CHANNEL_2] DEVICE=255"},
+        {"device beyond 254", std::string(kLoad) + "[CHANNEL_2]\r\nDEVICE=255\r\nPARAMETER=1\r\n",
+         "[CHANNEL_2] DEVICE=255"},
         {"negative device", "[CHANNEL_1]\r\nDEVICE=-1\r\nPARAMETER=1\r\n", "[CHANNEL_1] DEVICE=-1"},
         {"device missing", "[CHANNEL_1]\r\nPARAMETER=1\r\n", "DEVICE is missing"},
         {"parameter beyond 65535", "[CHANNEL_1]\r\nDEVICE=1\r\nPARAMETER=65536\r\n", "PARAMETER=65536"},
@@ -112,11 +113,12 @@ TEST(ShippedScenario, EveryChannelFeedsAParameterOfTheModel)
         bool isFloat;
         bool summary;
     };
-    std::map<std::pair<int, int>, std::vector<Param>> byKey;  // (device, parameter) on a CAN service
+    std::map<std::pair<int, int>, std::vector<Param>> byKey; // (device, parameter) on a CAN service
     for (const std::string& section : model.readSections()) {
         if (section.rfind("PARAM_", 0) != 0 || !canServices.count(model.readInteger(section, "PDO_SERVICE", 0)))
             continue;
-        const auto key = std::make_pair(model.readInteger(section, "PDO_DEVICE", -1), model.readInteger(section, "PDO_PGN", -1));
+        const auto key =
+            std::make_pair(model.readInteger(section, "PDO_DEVICE", -1), model.readInteger(section, "PDO_PGN", -1));
         byKey[key].push_back({section, model.readString(section, "VAL_TYPE", "") == "FLOAT",
                               (model.readInteger(section, "EXTRA", 0) & 2) != 0});
     }

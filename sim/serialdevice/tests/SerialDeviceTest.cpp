@@ -43,8 +43,10 @@ TEST(DeviceReply, FieldsSitWhereTheReplyLayoutPutsThem)
         const Bytes reply = buildReply({{c.parameter, c.number}});
         ASSERT_EQ(reply.size(), 63u);
         EXPECT_EQ(slice(reply, c.firstByte, c.bytes.size()), c.bytes);
-        const int setBytes = std::accumulate(reply.begin(), reply.end(), 0, [](int n, std::uint8_t b) { return n + (b != 0); });
-        EXPECT_EQ(setBytes, static_cast<int>(std::count_if(c.bytes.begin(), c.bytes.end(), [](std::uint8_t b) { return b != 0; })))
+        const int setBytes =
+            std::accumulate(reply.begin(), reply.end(), 0, [](int n, std::uint8_t b) { return n + (b != 0); });
+        EXPECT_EQ(setBytes, static_cast<int>(
+                                std::count_if(c.bytes.begin(), c.bytes.end(), [](std::uint8_t b) { return b != 0; })))
             << "no other byte is touched";
     }
     unsigned bits = 0;

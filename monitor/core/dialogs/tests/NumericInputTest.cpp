@@ -41,13 +41,17 @@ void expectEntries(const InputSetup& setup, std::initializer_list<Entry> entries
 TEST(NumericInputObject, MinAndMaxOnTheRawValueReadBack)
 {
     const auto int16 = param(qel::vtInt16, 0, 100);
-    expectEntries({InputMode::Object, int16.get()},
-                  {{"100", true, 100u}, {"100.9", true, 100u}, {"  42 ", true, 42u}, {"101", false, {}},
-                   {"-1", false, {}}, {"", false, {}}, {"   ", false, {}}, {"abc", true, 0u}});
+    expectEntries({InputMode::Object, int16.get()}, {{"100", true, 100u},
+                                                     {"100.9", true, 100u},
+                                                     {"  42 ", true, 42u},
+                                                     {"101", false, {}},
+                                                     {"-1", false, {}},
+                                                     {"", false, {}},
+                                                     {"   ", false, {}},
+                                                     {"abc", true, 0u}});
 
     const auto scaled = param(qel::vtFloat, 0, 5, 10.0);
-    expectEntries({InputMode::Object, scaled.get()},
-                  {{"50", true, qel::bitsFromFloat(5.0f)}, {"51", false, {}}});
+    expectEntries({InputMode::Object, scaled.get()}, {{"50", true, qel::bitsFromFloat(5.0f)}, {"51", false, {}}});
 
     const auto open = param(qel::vtUInt16, 0, 0);
     expectEntries({InputMode::Object, open.get()}, {{"65535", true, 65535u}, {"x1", true, 0u}, {"", false, {}}});
@@ -65,11 +69,11 @@ TEST(NumericInputObject, EntriesOutsideTheTypeAreRefusedInsteadOfCutIntoRange)
     expectEntries({InputMode::Object, uint32.get()}, {{"4294967396", false, {}}, {"1e300", false, {}}});
     expectEntries({InputMode::Object, int32.get()},
                   {{"2147483647", true, 2147483647u}, {"2147483648", false, {}}, {"-2147483649", false, {}}});
-    expectEntries({InputMode::Object, open16.get()}, {{"32767.5", true, 32767u}, {"32768", false, {}},
-                                                      {"-32769", false, {}}, {"1e999", true, 0u}});
+    expectEntries({InputMode::Object, open16.get()},
+                  {{"32767.5", true, 32767u}, {"32768", false, {}}, {"-32769", false, {}}, {"1e999", true, 0u}});
     expectEntries({InputMode::Object, uint8.get()}, {{"127.5", true, 255u}, {"128", false, {}}, {"-0.4", true, 0u}});
-    expectEntries({InputMode::Object, flag.get()}, {{"1", true, 1u}, {"0.5", true, 1u}, {"2", false, {}},
-                                                    {"-1", false, {}}});
+    expectEntries({InputMode::Object, flag.get()},
+                  {{"1", true, 1u}, {"0.5", true, 1u}, {"2", false, {}}, {"-1", false, {}}});
     expectEntries({InputMode::Object, flt.get()}, {{"3e38", true, qel::bitsFromFloat(3e38f)}, {"1e39", false, {}}});
 }
 
@@ -115,13 +119,18 @@ TEST(NumericInputBounded, OneBoundOpenOneClosed)
 
 TEST(NumericInputFreeRange, WholeNumberInHalfOpenRange)
 {
-    expectEntries({InputMode::FreeRange, nullptr, 0, 3},
-                  {{"0", true, 0u}, {"1", true, 1u}, {"2", true, 2u}, {"2.9", true, 2u}, {"3", false, 3u},
-                   {"-1", false, 0xFFFFFFFFu}, {"", true, 0u}, {"zz", true, 0u}});
+    expectEntries({InputMode::FreeRange, nullptr, 0, 3}, {{"0", true, 0u},
+                                                          {"1", true, 1u},
+                                                          {"2", true, 2u},
+                                                          {"2.9", true, 2u},
+                                                          {"3", false, 3u},
+                                                          {"-1", false, 0xFFFFFFFFu},
+                                                          {"", true, 0u},
+                                                          {"zz", true, 0u}});
     // Far outside any range the truncation is still defined: held at the 32-bit range.
-    expectEntries({InputMode::FreeRange, nullptr, 0, 3},
-                  {{"1e300", false, 0x7FFFFFFFu}, {"-1e300", false, 0x80000000u}, {"nan", true, 0u},
-                   {"inf", true, 0u}});
+    expectEntries(
+        {InputMode::FreeRange, nullptr, 0, 3},
+        {{"1e300", false, 0x7FFFFFFFu}, {"-1e300", false, 0x80000000u}, {"nan", true, 0u}, {"inf", true, 0u}});
 }
 
 TEST(NumericInputText, NumbersUseThePointOnly)
@@ -141,8 +150,8 @@ TEST(NumericInputSignKey, PutsOrTakesTheSignAndMovesTheCaret)
         InputEdit after;
     };
     const Case cases[] = {
-        {{"", 0}, {"", 0}},       {{"12", 2}, {"-12", 3}}, {{"-12", 3}, {"12", 2}},
-        {{"12", 0}, {"-12", 1}},  {{"-12", 0}, {"12", 0}}, {{"-", 1}, {"", 0}},
+        {{"", 0}, {"", 0}},      {{"12", 2}, {"-12", 3}}, {{"-12", 3}, {"12", 2}},
+        {{"12", 0}, {"-12", 1}}, {{"-12", 0}, {"12", 0}}, {{"-", 1}, {"", 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.before.text);

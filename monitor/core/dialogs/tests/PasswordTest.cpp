@@ -77,8 +77,8 @@ TEST(PasswordPad, OkOnlyWhileTheTypedDigitsAreThePassword)
         const char* key;
         bool ok;
     };
-    for (const Step& s : {Step{"5", false}, Step{"8", false}, Step{"2", false}, Step{"1", true}, Step{"1", false},
-                          Step{"", false}}) {
+    for (const Step& s :
+         {Step{"5", false}, Step{"8", false}, Step{"2", false}, Step{"1", true}, Step{"1", false}, Step{"", false}}) {
         pad.type(s.key);
         EXPECT_EQ(pad.okEnabled(), s.ok) << pad.shown();
         EXPECT_TRUE(pad.clearEnabled());

@@ -19,8 +19,8 @@ TEST(SummaryLayoutTest, ItemCountGivesPairsAndPagingButtons)
         bool rightAfterOneStep;
     };
     const Case cases[] = {
-        {0, 1, false, false},  {1, 2, false, false},  {13, 2, false, false}, {14, 4, false, false},
-        {26, 4, false, false}, {27, 6, true, false},  {30, 6, true, false},  {53, 10, true, true},
+        {0, 1, false, false},  {1, 2, false, false}, {13, 2, false, false}, {14, 4, false, false},
+        {26, 4, false, false}, {27, 6, true, false}, {30, 6, true, false},  {53, 10, true, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.items);

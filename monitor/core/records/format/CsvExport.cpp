@@ -39,7 +39,8 @@ char* putText(char* out, std::string_view text)
 class CsvFile {
 public:
     explicit CsvFile(std::string path)
-        : m_path(std::move(path)), m_part(m_path + ".part"),
+        : m_path(std::move(path)),
+          m_part(m_path + ".part"),
           m_fd(::open(m_part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644))
     {
     }

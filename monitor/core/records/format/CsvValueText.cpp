@@ -26,7 +26,8 @@ char* PutCsvValueText(char* out, std::int32_t valType, std::uint32_t value)
     case qel::vtUInt32: return put(out, value);
     case qel::vtFloat:
         // Exact decimal expansion rounded to two places, as printf does; a float always fits.
-        return std::to_chars(out, out + kMaxCsvValueText, double(qel::floatFromBits(value)), std::chars_format::fixed, 2)
+        return std::to_chars(out, out + kMaxCsvValueText, double(qel::floatFromBits(value)), std::chars_format::fixed,
+                             2)
             .ptr;
     default: return out;
     }

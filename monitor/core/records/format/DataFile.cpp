@@ -137,10 +137,7 @@ bool IsValidDataFile(const std::string& path)
            HasRecordMarkers(last);
 }
 
-std::optional<DataFileHead> ReadDataFileHead(const std::string& path)
-{
-    return DataFileReader(path).head();
-}
+std::optional<DataFileHead> ReadDataFileHead(const std::string& path) { return DataFileReader(path).head(); }
 
 DataFileReader::DataFileReader(const std::string& path) : m_file(std::fopen(path.c_str(), "rbe"))
 {
@@ -156,8 +153,8 @@ DataFileReader::DataFileReader(const std::string& path) : m_file(std::fopen(path
     const stc_storage_header header = DecodeHeader(headerBytes);
     if (header.Magic != kStorageMagic)
         return;
-    m_head = DataFileHead{header, DecodeChannelTable(std::span<const std::uint8_t, kChannelTableSize>(tableBytes),
-                                                     header.ChannelCount)};
+    m_head = DataFileHead{
+        header, DecodeChannelTable(std::span<const std::uint8_t, kChannelTableSize>(tableBytes), header.ChannelCount)};
     m_left = header.RecordCount;
 }
 

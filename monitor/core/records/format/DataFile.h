@@ -30,7 +30,7 @@ bool IsValidDataFile(const std::string& path);
 
 struct DataFileHead {
     stc_storage_header header;
-    ChannelTable channels;  // the file's own table
+    ChannelTable channels; // the file's own table
 };
 
 std::optional<DataFileHead> ReadDataFileHead(const std::string& path);

@@ -20,8 +20,8 @@ constexpr std::int64_t kDaysFrom1899To1970 = (sys_days(year(1970) / January / 1)
 std::int64_t clampMs(std::int64_t ms) { return std::clamp(ms, kFirstDay * kMsPerDay, (kLastDay + 1) * kMsPerDay - 1); }
 
 struct DayAndTime {
-    std::int64_t day;   // days since 30 December 1899
-    std::int64_t ms;    // milliseconds since that day's midnight
+    std::int64_t day; // days since 30 December 1899
+    std::int64_t ms;  // milliseconds since that day's midnight
 };
 
 // Floor division, so times before 1899 fall on their own day.

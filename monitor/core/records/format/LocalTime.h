@@ -36,8 +36,8 @@ inline constexpr std::int64_t kMsPerDay = 86'400'000;
 inline constexpr std::uint32_t kDayOf1899_12_30 = 693'594;
 
 struct StorageStamp {
-    std::uint32_t Time = 0;  // milliseconds since local midnight
-    std::uint32_t Date = 0;  // day number, 1 January 0001 is day 1
+    std::uint32_t Time = 0; // milliseconds since local midnight
+    std::uint32_t Date = 0; // day number, 1 January 0001 is day 1
     friend bool operator==(const StorageStamp&, const StorageStamp&) = default;
 };
 

@@ -44,8 +44,8 @@ struct stc_storage_header {
 struct stc_storage_channel {
     std::int32_t Id = 0;
     std::int32_t ValType = 0;
-    std::u16string Name;  // at most kNameUnits - 1 code units
-    std::u16string Unit;  // at most kUnitUnits - 1 code units
+    std::u16string Name; // at most kNameUnits - 1 code units
+    std::u16string Unit; // at most kUnitUnits - 1 code units
     friend bool operator==(const stc_storage_channel&, const stc_storage_channel&) = default;
 };
 

@@ -21,7 +21,8 @@ std::vector<std::string> sorted(std::vector<std::string> names)
 TEST(OperationFiles, ListsOnlyOperationFilesAndCsvsButNotTheCurrentFile)
 {
     testsupport::TempDir dir("records_list");
-    for (const char* name : {"b.jom", "b.csv", "a.jom", "current.jom", "current.csv", "notes.txt", "UPPER.JOM", "x.Csv", "jom"})
+    for (const char* name :
+         {"b.jom", "b.csv", "a.jom", "current.jom", "current.csv", "notes.txt", "UPPER.JOM", "x.Csv", "jom"})
         dir.write(name, "x");
     fs::create_directory(dir.path() / "folder.jom");
     EXPECT_EQ(sorted(ListOperationFiles(dir.path().string(), dir.file("current.jom"))),

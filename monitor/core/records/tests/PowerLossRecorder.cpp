@@ -42,8 +42,10 @@ int main(int argc, char** argv)
 
     YesOperator user;
     TFileStorage storage(recorded,
-                         StoragePlace{folder + "/StorageData", folder + "/Operations",
-                                      {folder + "/JomMonitor.cfg", folder + "/JomMonitor.ini"}, ring},
+                         StoragePlace{folder + "/StorageData",
+                                      folder + "/Operations",
+                                      {folder + "/JomMonitor.cfg", folder + "/JomMonitor.ini"},
+                                      ring},
                          StorageServices{model, systemLocalClock(), systemFreeSpace(), user});
     if (storage.GetState() == OpState::None)
         storage.NewOperation();

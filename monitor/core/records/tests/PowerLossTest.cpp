@@ -27,7 +27,7 @@ QCoreApplication& app()
 }
 
 struct FolderTotals {
-    std::uint64_t records = 0;  // counted by the headers
+    std::uint64_t records = 0; // counted by the headers
     std::size_t files = 0;
 };
 

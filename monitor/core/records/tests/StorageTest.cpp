@@ -1,8 +1,8 @@
 // The recording engine with a driven clock, a temporary folder, faked free space and a scripted
 // operator.
-#include "monitor/core/records/format/CsvExport.h"
 #include "monitor/core/records/OperationFiles.h"
 #include "monitor/core/records/Storage.h"
+#include "monitor/core/records/format/CsvExport.h"
 #include "monitor/testing/RecordsFixture.h"
 #include "platform/codepage/Codepage.h"
 #include "platform/ini/IniFile.h"
@@ -42,7 +42,8 @@ public:
     TFileStorage& start(BlackBoxShape ring = {})
     {
         storage.reset();
-        storage = std::make_unique<TFileStorage>(model->recorded, StoragePlace{blackBoxFolder(), operationFolder(), settings(), ring},
+        storage = std::make_unique<TFileStorage>(model->recorded,
+                                                 StoragePlace{blackBoxFolder(), operationFolder(), settings(), ring},
                                                  StorageServices{model->model, clock, space, user});
         return *storage;
     }
@@ -128,7 +129,7 @@ TEST(Storage, BlackBoxFileZeroIsContinuedUnderItsOwnTableOnly)
     Rig rig;
     rig.start();
     rig.tick(2);
-    rig.start();  // started again with the same recorded parameters
+    rig.start(); // started again with the same recorded parameters
     rig.tick();
     EXPECT_EQ(recordCount(rig.blackBox(0)), 3u);
     EXPECT_FALSE(fs::exists(rig.blackBox(1)));
@@ -192,16 +193,12 @@ TEST(Storage, OperationFilesRollOverAtTotalRecords)
 {
     struct Case {
         std::string_view totalRecords;
-        std::size_t fullFiles;      // each with its CSV
+        std::size_t fullFiles; // each with its CSV
         std::uint32_t recordsEach;
-        std::uint32_t inCurrent;    // records in the file being written after 5 seconds
+        std::uint32_t inCurrent; // records in the file being written after 5 seconds
     };
     const Case cases[] = {
-        {"1", 5, 1, 0},
-        {"0", 5, 1, 0},
-        {"3", 1, 3, 2},
-        {"-1", 0, 0, 5},
-        {"", 0, 0, 5},  // the default, 43200
+        {"1", 5, 1, 0}, {"0", 5, 1, 0}, {"3", 1, 3, 2}, {"-1", 0, 0, 5}, {"", 0, 0, 5}, // the default, 43200
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.totalRecords);
@@ -225,7 +222,8 @@ TEST(Storage, OperationFilesRollOverAtTotalRecords)
         EXPECT_EQ(joms.back(), storage.OpPath());
         EXPECT_EQ(recordCount(storage.OpPath()), c.inCurrent);
         EXPECT_EQ(storage.GetState(), OpState::Recording);
-        EXPECT_EQ(std::count(rig.user.shown.begin(), rig.user.shown.end(), kRolledOver.text), std::ptrdiff_t(c.fullFiles));
+        EXPECT_EQ(std::count(rig.user.shown.begin(), rig.user.shown.end(), kRolledOver.text),
+                  std::ptrdiff_t(c.fullFiles));
     }
 }
 
@@ -426,7 +424,7 @@ TEST(Storage, LowSpaceOnTheOperationDiskStopsRecordingAndRefusesRecordUntilItIsB
     EXPECT_EQ(rig.user.shown.size(), 2u);
     rig.tick(2);
     EXPECT_EQ(recordCount(storage.OpPath()), 1u);
-    EXPECT_EQ(recordCount(rig.blackBox(0)), 4u);  // the black box goes on
+    EXPECT_EQ(recordCount(rig.blackBox(0)), 4u); // the black box goes on
 
     EXPECT_TRUE(rig.user.withdrawn.empty());
     rig.space.bytes = TFileStorage::kMinFreeBytes;
@@ -488,13 +486,13 @@ TEST(Storage, AnOperationFileThatVanishesEndsTheOperationQuietly)
 TEST(Storage, RecordsTakeEachChannelsValueFromTheModelByNumber)
 {
     Rig rig({{1, "a", "UINT32", ""}, {2, "b", "UINT32", ""}});
-    qel::TQelParam gone;  // a parameter the model no longer holds
+    qel::TQelParam gone; // a parameter the model no longer holds
     gone.Id = 99;
     gone.Value = 42;
     rig.model->recorded.push_back(&gone);
     rig.model->param(1).Value = 7;
     rig.model->param(2).Value = 0xDEADBEEF;
-    rig.model->param(2).Valid = false;  // recorded whether valid or not
+    rig.model->param(2).Valid = false; // recorded whether valid or not
     rig.start();
     rig.tick();
     const auto records = readRecords(rig.blackBox(0));
@@ -503,7 +501,7 @@ TEST(Storage, RecordsTakeEachChannelsValueFromTheModelByNumber)
     EXPECT_EQ(records[0].Values[1], 0xDEADBEEFu);
     EXPECT_EQ(records[0].Values[2], 0u);
     EXPECT_EQ(records[0].Date, 735'599u);
-    EXPECT_EQ(records[0].Time, 36'001'000u);  // 10:00:01
+    EXPECT_EQ(records[0].Time, 36'001'000u); // 10:00:01
 }
 
 TEST(Storage, NewSaveAndCloseOfAnOperation)
@@ -520,7 +518,7 @@ TEST(Storage, NewSaveAndCloseOfAnOperation)
     EXPECT_EQ(storage.GetOpFileName(), name);
     EXPECT_EQ(fs::file_size(storage.OpPath()), 65'552u);
     rig.tick();
-    EXPECT_EQ(recordCount(storage.OpPath()), 0u);  // paused
+    EXPECT_EQ(recordCount(storage.OpPath()), 0u); // paused
 
     // "Новый" answered "Нет": the file goes, without a CSV.
     const std::string first = storage.OpPath();

@@ -108,12 +108,8 @@ TEST(FixedAxisRange, FromMinAndMaxScaled)
         std::optional<AxisRange> range;
     };
     const Case cases[] = {
-        {0, 0, 1, std::nullopt},
-        {0, 0, 9.87, std::nullopt},
-        {10, -10, 1, AxisRange{-10, 10}},
-        {0, 35, 10, AxisRange{0, 350}},
-        {-5, 5, -2, AxisRange{-10, 10}},
-        {5, 5, 1, AxisRange{4, 6}},
+        {0, 0, 1, std::nullopt},        {0, 0, 9.87, std::nullopt},      {10, -10, 1, AxisRange{-10, 10}},
+        {0, 35, 10, AxisRange{0, 350}}, {-5, 5, -2, AxisRange{-10, 10}}, {5, 5, 1, AxisRange{4, 6}},
         {0, 1e308, 1e10, std::nullopt},
     };
     for (const Case& c : cases) {

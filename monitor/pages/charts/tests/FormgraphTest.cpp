@@ -1,9 +1,9 @@
 #include "monitor/dialogs/Formlist.h"
 #include "monitor/dialogs/ListGrid.h"
 #include "monitor/pages/charts/ChartLineView.h"
-#include "monitor/pages/drawing/DrawCellText.h"
 #include "monitor/pages/charts/Formgraph.h"
 #include "monitor/pages/charts/Framegraph.h"
+#include "monitor/pages/drawing/DrawCellText.h"
 #include "monitor/testing/FakeMainForm.h"
 #include "monitor/testing/HistoryEngine.h"
 #include "monitor/testing/ModalAnswers.h"
@@ -72,9 +72,10 @@ struct GraphFixture : ::testing::Test {
     static void addChart(TfrmGraph& page, int row)
     {
         test::withAnswers({test::answerOf<TfrmList>([row](TfrmList& list) {
-            list.gList->setSelectedRow(row);
-            press(list.panOK);
-        })}, [&] { page.AddChart(); });
+                              list.gList->setSelectedRow(row);
+                              press(list.panOK);
+                          })},
+                          [&] { page.AddChart(); });
     }
 
     static std::vector<std::int32_t> chartIds(const TfrmGraph& page)
@@ -223,7 +224,7 @@ TEST_F(GraphFixture, ValuesAboveAFixedAxisAreDrawnAlongItsEdge)
     const QImage shot = center.grab().toImage();
     const QRect plot = chart.chart()->plotArea().toRect().translated(chart.mapTo(&center, QPoint()));
     const auto green = [](QColor c) { return c.green() == 255 && c.red() < 100; }; // the line, in its zone's green
-    const int above = plot.width() * 18 / 59; // points 0 to 18 hold 30 down to 12
+    const int above = plot.width() * 18 / 59;                                      // points 0 to 18 hold 30 down to 12
     int edge = 0;
     for (int x = plot.left() + 2; x < plot.left() + above; ++x)
         for (int y = plot.top() - 1; y <= plot.top() + 2; ++y)
@@ -264,12 +265,13 @@ TEST_F(GraphFixture, TheSpanChoiceRedrawsEveryChartAndCancelChangesNothing)
     writeGraph("ITEM0=1\nITEM1=2\n");
     auto page = makePage();
     test::withAnswers({test::answerOf<TfrmList>([](TfrmList& list) {
-        EXPECT_EQ(list.pCaption->Text(), QStringLiteral("  Выбор временного интервала"));
-        EXPECT_EQ(list.size(), QSize(400, 400));
-        EXPECT_EQ(list.gList->rowCount(), 5);
-        list.gList->setSelectedRow(2);
-        press(list.panOK);
-    })}, [&] { page->p1MouseUp(); });
+                          EXPECT_EQ(list.pCaption->Text(), QStringLiteral("  Выбор временного интервала"));
+                          EXPECT_EQ(list.size(), QSize(400, 400));
+                          EXPECT_EQ(list.gList->rowCount(), 5);
+                          list.gList->setSelectedRow(2);
+                          press(list.panOK);
+                      })},
+                      [&] { page->p1MouseUp(); });
     EXPECT_EQ(page->span(), 15u);
     EXPECT_EQ(page->p1->Text(), QStringLiteral("15 мин..."));
     for (const TfrGraph* f : page->frames())
@@ -289,12 +291,13 @@ TEST_F(GraphFixture, TouchingTheHeaderChartsAnotherParameterOverTheSameSpan)
     auto page = makePage();
     TfrGraph& frame = *page->frames()[0];
     test::withAnswers({test::answerOf<TfrmList>([](TfrmList& list) {
-        EXPECT_EQ(list.pCaption->Text(), QStringLiteral("  Выбор параметра для отображения"));
-        EXPECT_EQ(list.gList->rowCount(), 7) << "the selectable channels";
-        EXPECT_EQ(list.size(), QSize(1024 - 8, 589)) << "over the page area of the main form";
-        list.gList->setSelectedRow(2);
-        press(list.panOK);
-    })}, [&] { press(frame.pHeader); });
+                          EXPECT_EQ(list.pCaption->Text(), QStringLiteral("  Выбор параметра для отображения"));
+                          EXPECT_EQ(list.gList->rowCount(), 7) << "the selectable channels";
+                          EXPECT_EQ(list.size(), QSize(1024 - 8, 589)) << "over the page area of the main form";
+                          list.gList->setSelectedRow(2);
+                          press(list.panOK);
+                      })},
+                      [&] { press(frame.pHeader); });
     EXPECT_EQ(frame.object()->Id, 3);
     EXPECT_EQ(frame.pHeader->Text(), QStringLiteral("  Канал 3"));
     page->Timer1Timer();

@@ -16,7 +16,7 @@ TEST(EngineeringMenuTest, ModeFilesLieBelowTheBaseTheyAreTestedIn)
     const MonitorPaths paths(dir.file("base") + "/");
     std::filesystem::create_directories(dir.file("base/ini"));
     dir.write("base/ini/20.ini", "[COMMON]\r\n");
-    dir.write("20.ini", "[COMMON]\r\n");    // beside the base, not in its ini folder
+    dir.write("20.ini", "[COMMON]\r\n");      // beside the base, not in its ini folder
     dir.write("base/30.ini", "[COMMON]\r\n"); // in the base, not in its ini folder
     struct Expect {
         const char* name;

@@ -1,11 +1,11 @@
 #include "monitor/dialogs/Formmsg.h"
-#include "qel/controls/Qelpanel.h"
 #include "monitor/pages/engineering/Formabout.h"
 #include "monitor/testing/FakeMainForm.h"
 #include "monitor/testing/ModalAnswers.h"
 #include "monitor/testing/ModelIni.h"
 #include "monitor/testing/ModelValues.h"
 #include "monitor/testing/TestApp.h"
+#include "qel/controls/Qelpanel.h"
 #include "testsupport/TempDir.h"
 
 #include <QLabel>

@@ -52,10 +52,7 @@ struct EngineeringFixture : ::testing::Test {
     }
     std::unique_ptr<TfrmIngMenu> makeMenu() { return makePage<TfrmIngMenu>("Инженерные настройки"); }
 
-    std::string modelPath() const
-    {
-        return platform::IniFile(form.files.settingsFile).readString("INI", "PATH", "");
-    }
+    std::string modelPath() const { return platform::IniFile(form.files.settingsFile).readString("INI", "PATH", ""); }
 
     QApplication& app = test::testApp(); // before the widgets
     testsupport::TempDir dir{"monitor_engineering"};

@@ -152,8 +152,8 @@ TEST_F(InputPagesFixture, TheTypeShowsMultiplierForTwoAndWritesZeroOrTwo)
         auto page = make(c.caption);
         refresh(*page);
         EXPECT_EQ(page->pTypeInfo->Text(), QString()) << "no value";
-        for (const auto& [value, text] : {std::pair{2u, "Множитель"}, {1u, "Не используется"}, {3u, "Не используется"},
-                                          {0u, "Не используется"}}) {
+        for (const auto& [value, text] :
+             {std::pair{2u, "Множитель"}, {1u, "Не используется"}, {3u, "Не используется"}, {0u, "Не используется"}}) {
             test::receiveRaw(model(), c.type, value);
             refresh(*page);
             EXPECT_EQ(page->pTypeInfo->Text(), QString::fromUtf8(text)) << value;

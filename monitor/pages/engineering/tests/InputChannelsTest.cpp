@@ -23,7 +23,7 @@ TEST(InputChannels, TheSelectedChannelMustLieInTheList)
         int preselected;
     };
     const Case cases[] = {
-        {true, 0, "Нагрузка", 0},  {true, 1, "Давление", 1},       {true, 2, "", -1},
+        {true, 0, "Нагрузка", 0},     {true, 1, "Давление", 1}, {true, 2, "", -1},
         {true, 0xFFFF'FFFFu, "", -1}, {false, 1, "", 0},
     };
     for (const Case& c : cases) {
@@ -42,8 +42,11 @@ TEST(InputChannels, TheSelectedChannelMustLieInTheList)
 TEST(InputChannels, TypeTwoIsAMultiplierAndEveryOtherUnused)
 {
     qel::TQelParam type;
-    for (const auto& [value, text] : {std::pair{2u, "Множитель"}, {0u, "Не используется"}, {1u, "Не используется"},
-                                      {3u, "Не используется"}, {0x102u, "Не используется"}})
+    for (const auto& [value, text] : {std::pair{2u, "Множитель"},
+                                      {0u, "Не используется"},
+                                      {1u, "Не используется"},
+                                      {3u, "Не используется"},
+                                      {0x102u, "Не используется"}})
         EXPECT_EQ(inputTypeText(&set(type, true, value)), text) << value;
     EXPECT_EQ(inputTypeText(&set(type, false, 2)), "");
     EXPECT_EQ(inputTypeText(nullptr), "");

@@ -107,12 +107,9 @@ TEST(FileButtons, EachStateEnablesItsButtons)
         ListButtons want;
     };
     const Case cases[] = {
-        {false, 0, false, {false, false, false, false, false}},
-        {true, 0, false, {true, false, false, false, false}},
-        {false, 3, true, {false, false, true, true, true}},
-        {true, 3, false, {true, true, false, false, false}},
-        {true, 3, true, {true, true, true, true, true}},
-        {true, 0, true, {true, false, false, false, false}},
+        {false, 0, false, {false, false, false, false, false}}, {true, 0, false, {true, false, false, false, false}},
+        {false, 3, true, {false, false, true, true, true}},     {true, 3, false, {true, true, false, false, false}},
+        {true, 3, true, {true, true, true, true, true}},        {true, 0, true, {true, false, false, false, false}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.drives) + " " + std::to_string(c.items) + " " + std::to_string(c.focused));
@@ -212,8 +209,9 @@ TEST_F(FileCommandsFixture, CopyPutsTheChosenFilesOnTheDriveAndSaysHowManyFailed
 
     std::vector<std::size_t> progress;
     std::size_t shownWhenCopied = 99;
-    commands->Copy({second, first}, drive, [&](std::size_t done) { progress.push_back(done); },
-                   [&] { shownWhenCopied = user.shown.size(); });
+    commands->Copy(
+        {second, first}, drive, [&](std::size_t done) { progress.push_back(done); },
+        [&] { shownWhenCopied = user.shown.size(); });
     EXPECT_EQ(progress, (std::vector<std::size_t>{1, 2}));
     EXPECT_EQ(shownWhenCopied, 0u) << "the progress goes before the message comes";
     for (const std::string& name : {first, second})
@@ -222,7 +220,8 @@ TEST_F(FileCommandsFixture, CopyPutsTheChosenFilesOnTheDriveAndSaysHowManyFailed
     EXPECT_EQ(user.shown[0], (Shown{"Копирование файлов", "Операция завершена.", 1, 1}));
 
     fs::remove_all(dir.file("media"));
-    commands->Copy({first, fs::path(first).replace_extension(".csv").string()}, drive, [](std::size_t) {}, [] {});
+    commands->Copy(
+        {first, fs::path(first).replace_extension(".csv").string()}, drive, [](std::size_t) {}, [] {});
     EXPECT_EQ(user.shown.back(), (Shown{"Копирование файлов", "Операция завершена. Ошибок: 2 из 2.", 1, 1}))
         << "the drive was taken out";
 }

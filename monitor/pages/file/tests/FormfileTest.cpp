@@ -62,8 +62,9 @@ private:
 struct FilePageFixture : ::testing::Test {
     FilePageFixture()
     {
-        const std::string ini = dir.writeWindows1251(
-            "JomMonitor.ini", "[PATHS]\r\nBASE_DIR=" + dir.file("base") + "\r\n" + test::floatParams(1, 3, qel::epRecorded));
+        const std::string ini =
+            dir.writeWindows1251("JomMonitor.ini", "[PATHS]\r\nBASE_DIR=" + dir.file("base") + "\r\n" +
+                                                       test::floatParams(1, 3, qel::epRecorded));
         form.files = {ini, dir.file("JomMonitor.cfg")};
         form.load(ini);
     }
@@ -79,10 +80,7 @@ struct FilePageFixture : ::testing::Test {
         return *page;
     }
     // A file of the operation folder.
-    void saved(const std::string& name)
-    {
-        std::ofstream(ops() + "/" + name) << name;
-    }
+    void saved(const std::string& name) { std::ofstream(ops() + "/" + name) << name; }
     QListWidgetItem* item(const std::string& name) const
     {
         const auto found = page->ListBox1->findItems(QString::fromStdString(name), Qt::MatchExactly);
@@ -192,7 +190,8 @@ TEST_F(FilePageFixture, CopiesTheChosenItemsToTheVolumeThatTheOperatorPicks)
     const std::string stick = dir.file("media/USB STICK"), card = dir.file("media/CARD");
     fs::create_directories(stick);
     fs::create_directories(card);
-    for (const char* name : {"2015_03_07_14_05_09_123.jom", "2015_03_07_14_05_09_123.csv", "2014_12_31_23_59_59_999.jom"})
+    for (const char* name :
+         {"2015_03_07_14_05_09_123.jom", "2015_03_07_14_05_09_123.csv", "2014_12_31_23_59_59_999.jom"})
         saved(name);
     p.RefreshIfShowing();
     form.volumes = {card, stick};
@@ -359,7 +358,8 @@ TEST_F(FilePageFixture, TheChoiceAndTheFocusOutliveEveryRefresh)
 TEST_F(FilePageFixture, ScreenshotShowsTheChosenRowsInGreen)
 {
     TfrmFile& p = start();
-    for (const char* name : {"2015_03_07_14_05_09_123.jom", "2015_03_07_14_05_09_123.csv", "2015_03_08_09_00_00_000.jom"})
+    for (const char* name :
+         {"2015_03_07_14_05_09_123.jom", "2015_03_07_14_05_09_123.csv", "2015_03_08_09_00_00_000.jom"})
         saved(name);
     form.volumes = {dir.file("media")};
     p.RebuildDriveList();
@@ -419,7 +419,8 @@ QStringList openBoxes()
     return texts;
 }
 
-const QString kLowSpaceText = QString::fromUtf8(records::kLowSpace.text.data(), qsizetype(records::kLowSpace.text.size()));
+const QString kLowSpaceText =
+    QString::fromUtf8(records::kLowSpace.text.data(), qsizetype(records::kLowSpace.text.size()));
 
 // Started to record unattended on a disk short of space, which then fills in the middle of a
 // record and frees again: the black box records whenever there is room, no tick waits for a box,
@@ -435,7 +436,7 @@ TEST_F(FilePageFixture, OnAFullDiskTheBlackBoxGoesOnAndTheLowSpaceBoxGoesWhenSpa
         center.show();
         page->tmrSaveTimer();
     });
-    page->tmrSave.stop();  // the test drives the seconds
+    page->tmrSave.stop(); // the test drives the seconds
     ASSERT_NE(page->storage(), nullptr);
     EXPECT_EQ(page->storage()->GetState(), OpState::Paused);
     EXPECT_EQ(openBoxes(), QStringList{kLowSpaceText});
@@ -443,7 +444,7 @@ TEST_F(FilePageFixture, OnAFullDiskTheBlackBoxGoesOnAndTheLowSpaceBoxGoesWhenSpa
 
     ticks.tick(3);
     EXPECT_EQ(records::ReadDataFileHead(blackBox)->header.RecordCount, 3u);
-    ticks.run([this] { page->pRecordMouseUp(); });  // refused again, in the box already open
+    ticks.run([this] { page->pRecordMouseUp(); }); // refused again, in the box already open
     EXPECT_EQ(openBoxes(), QStringList{kLowSpaceText});
     {
         testsupport::FileSizeLimit full(records::DataFileSize(3) + records::kRecordSize / 2);

@@ -53,9 +53,9 @@ TEST_F(WatcherFixture, ZonesEnteredLogEventsNewestFirstAndQueuePopups)
     watcher.check();
     driven.receive(1, 3.0f);
     watcher.check();
-    EXPECT_EQ(watcher.events(), (std::deque<stc_event>{event("Давление", "Норма", kGreen),
-                                                       event("Давление", "Повышено", kYellow),
-                                                       event("Давление", "Норма", kGreen)}));
+    EXPECT_EQ(watcher.events(),
+              (std::deque<stc_event>{event("Давление", "Норма", kGreen), event("Давление", "Повышено", kYellow),
+                                     event("Давление", "Норма", kGreen)}));
     EXPECT_EQ(watcher.popups(), (std::deque<stc_event>{popup("Давление", "Повышено", kYellow)}));
     EXPECT_EQ(watcher.takePopup(), popup("Давление", "Повышено", kYellow));
     EXPECT_EQ(watcher.takePopup(), std::nullopt);
@@ -70,8 +70,8 @@ TEST_F(WatcherFixture, AParameterThatWasNotValidLogsItsZoneAgainOnItsReturn)
     EXPECT_EQ(watcher.WatchList()[0].LastZone, -1);
     driven.receive(1, 25.0f);
     watcher.check();
-    EXPECT_EQ(watcher.events(), (std::deque<stc_event>{event("Давление", "Авария", kRed),
-                                                       event("Давление", "Авария", kRed)}));
+    EXPECT_EQ(watcher.events(),
+              (std::deque<stc_event>{event("Давление", "Авария", kRed), event("Давление", "Авария", kRed)}));
     EXPECT_EQ(watcher.popups().size(), 2u);
 }
 

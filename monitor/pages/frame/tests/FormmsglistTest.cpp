@@ -82,8 +82,8 @@ TEST_F(EventsPageFixture, AFlappingValueShowsOnePopupAtATimeInTheirOrder)
         int style;
         const char* countdown;
     };
-    const Expected order[] = {{"Норма", 1, "OK ( 2 )"}, {"Повышено", 0, "OK ( 3 )"}, {"Авария", 0, "OK ( 3 )"},
-                              {"Норма", 1, "OK ( 2 )"}};
+    const Expected order[] = {
+        {"Норма", 1, "OK ( 2 )"}, {"Повышено", 0, "OK ( 3 )"}, {"Авария", 0, "OK ( 3 )"}, {"Норма", 1, "OK ( 2 )"}};
     for (const Expected& e : order) {
         SCOPED_TRACE(e.text);
         page->tmrAlarmTimer();

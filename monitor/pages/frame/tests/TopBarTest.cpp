@@ -18,11 +18,11 @@ TEST(RecordIndicatorTest, BlinksWhileRecordingStandsWhilePausedAndGoesWithTheFil
     };
     const std::vector<Step> steps{
         {std::nullopt, false, false}, // no engine
-        {None, false, false},
-        {Recording, true, false}, {Recording, false, false}, {Recording, true, false}, // blinking
-        {Paused, false, true},    {Paused, false, true},                               // standing
-        {Recording, true, false}, {None, false, false},      {None, false, false},     // the operation closed
-        {Paused, false, true},    {std::nullopt, false, false}, {Paused, false, true},
+        {None, false, false},         {Recording, true, false},     {Recording, false, false},
+        {Recording, true, false},                                                         // blinking
+        {Paused, false, true},        {Paused, false, true},                              // standing
+        {Recording, true, false},     {None, false, false},         {None, false, false}, // the operation closed
+        {Paused, false, true},        {std::nullopt, false, false}, {Paused, false, true},
     };
     RecordIndicator indicator;
     for (std::size_t i = 0; i < steps.size(); ++i) {

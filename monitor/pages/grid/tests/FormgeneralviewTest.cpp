@@ -1,7 +1,7 @@
+#include "monitor/pages/PageTable.h"
+#include "monitor/pages/base/MainForm.h"
 #include "monitor/pages/drawing/DrawGrid.h"
 #include "monitor/pages/grid/Formgeneralview.h"
-#include "monitor/pages/base/MainForm.h"
-#include "monitor/pages/PageTable.h"
 #include "monitor/testing/FakeMainForm.h"
 #include "monitor/testing/ModelIni.h"
 #include "monitor/testing/TestApp.h"
@@ -102,7 +102,8 @@ TEST_F(SummaryFixture, CellsShowNameValueUnitAndZoneColour)
         const char* text;
         std::uint32_t color;
     };
-    const Case cases[] = {{5.0f, "5.00 бар", 0x80FF00}, {15.25f, "15.25 бар", 0x00FFFF}, {99.0f, "99.00 бар", 0x0000FF}};
+    const Case cases[] = {
+        {5.0f, "5.00 бар", 0x80FF00}, {15.25f, "15.25 бар", 0x00FFFF}, {99.0f, "99.00 бар", 0x0000FF}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         receive(1, c.value);

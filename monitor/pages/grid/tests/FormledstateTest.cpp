@@ -1,10 +1,10 @@
-#include "monitor/core/settings/PagePasswords.h"
 #include "monitor/core/grid/StateTable.h"
+#include "monitor/core/settings/PagePasswords.h"
+#include "monitor/pages/PageTable.h"
+#include "monitor/pages/base/MainForm.h"
 #include "monitor/pages/drawing/DrawGrid.h"
 #include "monitor/pages/grid/Formledstate.h"
 #include "monitor/testing/FakeMainForm.h"
-#include "monitor/pages/base/MainForm.h"
-#include "monitor/pages/PageTable.h"
 #include "monitor/testing/ModelIni.h"
 #include "monitor/testing/ModelValues.h"
 #include "monitor/testing/TestApp.h"
@@ -126,9 +126,11 @@ TEST_F(StateFixture, EveryStateIsDrawnWholeBesideItsName)
             SCOPED_TRACE(std::string(row.name) + ": " + std::string(row.states[state].text));
             test::receiveRaw(model, std::uint32_t(row.id), state << row.shift);
             const QImage grid = page.gList->grab().toImage();
-            const int nameRight = 4 + metrics.horizontalAdvance(QString::fromUtf8(row.name.data(), qsizetype(row.name.size())));
+            const int nameRight =
+                4 + metrics.horizontalAdvance(QString::fromUtf8(row.name.data(), qsizetype(row.name.size())));
             const int valueLeft = pairWidth - 16 -
-                metrics.horizontalAdvance(QString::fromUtf8(row.states[state].text.data(), qsizetype(row.states[state].text.size())));
+                                  metrics.horizontalAdvance(QString::fromUtf8(
+                                      row.states[state].text.data(), qsizetype(row.states[state].text.size())));
             EXPECT_LT(nameRight + 8, valueLeft) << "the state lies clear of its name";
             if (valueLeft >= nameWidth)
                 continue;

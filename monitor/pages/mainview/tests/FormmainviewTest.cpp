@@ -1,13 +1,13 @@
 #include "monitor/dialogs/Formlist.h"
 #include "monitor/dialogs/Formmsg.h"
 #include "monitor/dialogs/ListGrid.h"
-#include "monitor/pages/mainview/Formmainview.h"
-#include "monitor/pages/base/MainForm.h"
 #include "monitor/pages/PageTable.h"
+#include "monitor/pages/base/MainForm.h"
+#include "monitor/pages/mainview/Formmainview.h"
 #include "monitor/testing/FakeMainForm.h"
 #include "monitor/testing/ModalAnswers.h"
-#include "monitor/testing/QueuedWrite.h"
 #include "monitor/testing/ModelIni.h"
+#include "monitor/testing/QueuedWrite.h"
 #include "monitor/testing/TestApp.h"
 #include "platform/ini/IniFile.h"
 #include "qel/controls/Qelgauge.h"
@@ -29,10 +29,7 @@ namespace {
 using test::press;
 
 // Objects 1..12 to choose from, then the rest of the machine's numbers up to the command word.
-std::string model()
-{
-    return test::floatParams(1, 12, qel::epSelectable) + test::floatParams(13, 60, 0);
-}
+std::string model() { return test::floatParams(1, 12, qel::epSelectable) + test::floatParams(13, 60, 0); }
 
 struct MainViewFixture : ::testing::Test {
     MainViewFixture()
@@ -106,9 +103,8 @@ TEST_F(MainViewFixture, SpeedArrowsFollowTheDirection)
         bool up;
         bool down;
     };
-    for (const Case& c : {Case{-0.5f, true, true, false}, Case{0.5f, true, false, true},
-                          Case{0.0f, true, false, false}, Case{-0.5f, true, true, false},
-                          Case{0.5f, false, false, false}}) {
+    for (const Case& c : {Case{-0.5f, true, true, false}, Case{0.5f, true, false, true}, Case{0.0f, true, false, false},
+                          Case{-0.5f, true, true, false}, Case{0.5f, false, false, false}}) {
         SCOPED_TRACE(c.speed);
         receive(5, c.speed);
         if (!c.valid)
@@ -128,8 +124,8 @@ TEST_F(MainViewFixture, ZeroingUpToFiftyMetres)
         bool valid;
         bool allowed;
     };
-    for (const Case& c : {Case{50.0f, true, true}, Case{50.01f, true, false}, Case{12.0f, true, true},
-                          Case{12.0f, false, false}}) {
+    for (const Case& c :
+         {Case{50.0f, true, true}, Case{50.01f, true, false}, Case{12.0f, true, true}, Case{12.0f, false, false}}) {
         SCOPED_TRACE(c.depth);
         receive(4, c.depth);
         if (!c.valid)
@@ -153,11 +149,13 @@ TEST_F(MainViewFixture, OnlyYesQueuesTheZeroCommand)
         page->imResetMouseDown();
         EXPECT_EQ(page->zeroButton().look(), ZeroButton::Look::Pressed);
         test::withAnswers({test::answerOf<TfrmMsg>([answer](TfrmMsg& box) {
-            EXPECT_EQ(box.pCaption->Text(), QStringLiteral("  Установка параметров"));
-            EXPECT_EQ(box.pBody->Text(), QStringLiteral("Установить нулевые значения для нагрузки и глубины?"));
-            EXPECT_EQ(box.geometry().size(), QSize(542, 482));
-            press(box.*answer);
-        })}, [&] { page->imResetMouseUp(); });
+                              EXPECT_EQ(box.pCaption->Text(), QStringLiteral("  Установка параметров"));
+                              EXPECT_EQ(box.pBody->Text(),
+                                        QStringLiteral("Установить нулевые значения для нагрузки и глубины?"));
+                              EXPECT_EQ(box.geometry().size(), QSize(542, 482));
+                              press(box.*answer);
+                          })},
+                          [&] { page->imResetMouseUp(); });
         EXPECT_EQ(page->zeroButton().look(), ZeroButton::Look::Normal);
         if (answer != &TfrmMsg::pOk) {
             EXPECT_TRUE(form.qelManager()->Sdos().empty());
@@ -171,13 +169,14 @@ TEST_F(MainViewFixture, ChoosingRebindsTheBoxAndSurvivesARestart)
     auto page = makePage();
     // The value field of Pan1: the whole box takes the parameter.
     test::withAnswers({test::answerOf<TfrmList>([](TfrmList& list) {
-        EXPECT_EQ(list.pCaption->Text(), QStringLiteral("  Выбор параметра для отображения"));
-        EXPECT_EQ(list.gList->rowCount(), 12);
-        EXPECT_EQ(list.gList->selectedRow(), 0);
-        EXPECT_EQ(list.size(), QSize(542, 484));
-        list.gList->setSelectedRow(11);
-        press(list.panOK);
-    })}, [&] { page->Pan1MouseUp(page->panel("QelPanel16")); });
+                          EXPECT_EQ(list.pCaption->Text(), QStringLiteral("  Выбор параметра для отображения"));
+                          EXPECT_EQ(list.gList->rowCount(), 12);
+                          EXPECT_EQ(list.gList->selectedRow(), 0);
+                          EXPECT_EQ(list.size(), QSize(542, 484));
+                          list.gList->setSelectedRow(11);
+                          press(list.panOK);
+                      })},
+                      [&] { page->Pan1MouseUp(page->panel("QelPanel16")); });
     for (const char* name : {"QelPanel14", "QelPanel15", "QelPanel16"})
         EXPECT_EQ(page->panel(name)->QelObjId(), 12u) << name;
     EXPECT_EQ(page->panel("Pan1")->QelObjId(), 0u) << "the box itself keeps its id";
@@ -185,9 +184,10 @@ TEST_F(MainViewFixture, ChoosingRebindsTheBoxAndSurvivesARestart)
 
     // A touch on a box itself rebinds only the box.
     test::withAnswers({test::answerOf<TfrmList>([](TfrmList& list) {
-        list.gList->setSelectedRow(2);
-        press(list.panOK);
-    })}, [&] { page->Pan1MouseUp(page->panel("Pan5")); });
+                          list.gList->setSelectedRow(2);
+                          press(list.panOK);
+                      })},
+                      [&] { page->Pan1MouseUp(page->panel("Pan5")); });
     EXPECT_EQ(page->panel("Pan5")->QelObjId(), 3u);
     EXPECT_EQ(page->panel("QelPanel27")->QelObjId(), 6u);
 
@@ -209,8 +209,8 @@ TEST_F(MainViewFixture, OfTwoParametersOfOneNameTheChosenRowIsTheOneBound)
 {
     std::string twins = test::floatParams(12, 12, qel::epSelectable);
     twins.replace(twins.find("NAME=Канал 12"), std::string("NAME=Канал 12").size(), "NAME=Канал 11");
-    form.qelManager()->SetIniFile(
-        dir.writeWindows1251("twins.ini", test::floatParams(1, 11, qel::epSelectable) + twins + test::floatParams(13, 60, 0)));
+    form.qelManager()->SetIniFile(dir.writeWindows1251("twins.ini", test::floatParams(1, 11, qel::epSelectable) +
+                                                                        twins + test::floatParams(13, 60, 0)));
     auto page = makePage();
     test::withAnswers({test::answerOf<TfrmList>([](TfrmList& list) {
                           list.gList->setSelectedRow(11); // the second "Канал 11"
@@ -233,9 +233,10 @@ TEST_F(MainViewFixture, CancelOrAnUnknownNameChangesNothingButRewritesTheSection
     EXPECT_EQ(platform::IniFile(form.files.settingsFile).readInteger("MAIN_VIEW", "QelPanel2", -1), 6);
 
     test::withAnswers({test::answerOf<TfrmList>([](TfrmList& list) {
-        list.gList->setSelectedRow(-1);
-        press(list.panOK);
-    })}, [&] { page->Pan1MouseUp(page->panel("QelPanel2")); });
+                          list.gList->setSelectedRow(-1);
+                          press(list.panOK);
+                      })},
+                      [&] { page->Pan1MouseUp(page->panel("QelPanel2")); });
     EXPECT_EQ(page->panel("QelPanel2")->QelObjId(), 6u) << "OK with nothing chosen";
 }
 

@@ -1,7 +1,7 @@
 #include "monitor/pages/mainview/MainView.h"
 
-#include "monitor/testing/QueuedWrite.h"
 #include "monitor/testing/ModelIni.h"
+#include "monitor/testing/QueuedWrite.h"
 #include "platform/ini/IniFile.h"
 #include "qel/model/Qelmanager.h"
 #include "testsupport/TempDir.h"
@@ -32,8 +32,8 @@ TEST(MainView, SpeedArrowByDirection)
         bool valid;
         SpeedArrow arrow;
     };
-    const Case cases[] = {{-0.5f, true, SpeedArrow::Up},  {0.5f, true, SpeedArrow::Down},
-                          {0.0f, true, SpeedArrow::None}, {-0.0f, true, SpeedArrow::None},
+    const Case cases[] = {{-0.5f, true, SpeedArrow::Up},   {0.5f, true, SpeedArrow::Down},
+                          {0.0f, true, SpeedArrow::None},  {-0.0f, true, SpeedArrow::None},
                           {0.5f, false, SpeedArrow::None}, {std::nanf(""), true, SpeedArrow::None}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.speed);
@@ -110,7 +110,8 @@ TEST(MainView, BindingsRoundTripThroughTheSection)
     }
     saveMainView(cfg, chosen);
     const platform::IniFile written(cfg);
-    EXPECT_EQ(written.readSection("MAIN_VIEW"), (std::vector<std::string>{"Pan1", "QelPanel14", "QelPanel16", "pDepthValue"}))
+    EXPECT_EQ(written.readSection("MAIN_VIEW"),
+              (std::vector<std::string>{"Pan1", "QelPanel14", "QelPanel16", "pDepthValue"}))
         << "the section is rewritten, the old keys go";
     EXPECT_EQ(written.readString("INI", "PATH", ""), "/x/JomMonitor.ini") << "other sections stay";
     EXPECT_EQ(loadMainView(cfg, design), chosen);

@@ -32,7 +32,10 @@ TEST(DateTimeEntry, DigitsFillTheFieldsInTurnAndWrapAfterTheYear)
     e.typeDigit('3');
     EXPECT_EQ(e.text(0), "13");
     EXPECT_EQ(e.field(), 1);
-    for (char d : std::string("05" "01" "03" "25"))
+    for (char d : std::string("05"
+                              "01"
+                              "03"
+                              "25"))
         e.typeDigit(d);
     EXPECT_EQ(e.field(), 0) << "after the year, the hours";
     EXPECT_EQ(e.entered(), (platform::LocalMinute{2025, 3, 1, 13, 5}));
@@ -52,11 +55,11 @@ TEST(DateTimeEntry, OnlyCalendarDatesAndTimesOfDayOr2400)
         bool valid;
     };
     const Case cases[] = {
-        {"1200290224", true},  // a leap year's 29 February
+        {"1200290224", true}, // a leap year's 29 February
         {"1200290223", false}, {"1200300224", false}, {"1200310424", false}, {"1200310124", true},
-        {"2400010124", true},  // passes the check; the clock refuses it
-        {"2401010124", false}, {"3500010124", false}, {"2359311299", true}, {"0060010124", false},
-        {"0000000124", false}, {"0000011324", false}, {"0000010100", true}, {"1200290200", true},
+        {"2400010124", true}, // passes the check; the clock refuses it
+        {"2401010124", false}, {"3500010124", false}, {"2359311299", true},  {"0060010124", false},
+        {"0000000124", false}, {"0000011324", false}, {"0000010100", true},  {"1200290200", true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(typed(c.digits).entered().has_value(), c.valid) << c.digits;

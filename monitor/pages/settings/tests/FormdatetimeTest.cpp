@@ -68,7 +68,11 @@ TEST_F(DateTimeFixture, ShowsTheTimeAndTypingMovesThroughTheFields)
     type("1");
     EXPECT_EQ(texts(), QStringLiteral("19 41 28 02 24"));
     EXPECT_EQ(highlighted(), 0);
-    type("3" "05" "01" "03" "25");
+    type("3"
+         "05"
+         "01"
+         "03"
+         "25");
     EXPECT_EQ(texts(), QStringLiteral("13 05 01 03 25"));
     EXPECT_EQ(highlighted(), 0) << "after the year, the hours";
     page->fieldMouseUp(2);
@@ -106,7 +110,9 @@ TEST_F(DateTimeFixture, SaveFollowsTheTypedEntryOnly)
 
 TEST_F(DateTimeFixture, SaveSetsTheClockAndARefusalIsTold)
 {
-    type("1305" "0103" "25");
+    type("1305"
+         "0103"
+         "25");
     press(page->pSave);
     ASSERT_EQ(form.clock.set.size(), 1u);
     EXPECT_EQ(form.clock.set[0], (platform::LocalMinute{2025, 3, 1, 13, 5}));
@@ -121,7 +127,8 @@ TEST_F(DateTimeFixture, SaveSetsTheClockAndARefusalIsTold)
                 })},
                 [&] { press(page->pSave); });
     EXPECT_EQ(form.clock.set.size(), 2u);
-    EXPECT_TRUE(told.startsWith(QStringLiteral("Дата и время|Не удалось установить дату и время"))) << told.toStdString();
+    EXPECT_TRUE(told.startsWith(QStringLiteral("Дата и время|Не удалось установить дату и время")))
+        << told.toStdString();
 }
 
 } // namespace

@@ -2,8 +2,8 @@
 #include "monitor/dialogs/ListGrid.h"
 #include "monitor/pages/settings/CheckPicture.h"
 #include "monitor/pages/settings/Formparams.h"
-#include "monitor/testing/FakeMainForm.h"
 #include "monitor/pages/settings/tests/InputAnswers.h"
+#include "monitor/testing/FakeMainForm.h"
 #include "monitor/testing/ModalAnswers.h"
 #include "monitor/testing/ModelIni.h"
 #include "monitor/testing/ModelValues.h"
@@ -119,16 +119,16 @@ TEST_F(ParamsFixture, ChoosingAParameterBindsTheRowsAndShowsWhatItHas)
         bool addTextShown;
     };
     const Case cases[] = {
-        {Count, 2, false, true, false, false},   {Speed, 3, true, false, false, false},
-        {Depth, 4, true, false, true, true},     {Counter24, 24, false, false, true, false},
+        {Count, 2, false, true, false, false}, {Speed, 3, true, false, false, false},
+        {Depth, 4, true, false, true, true},   {Counter24, 24, false, false, true, false},
         {Force, 1, true, true, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
         choose(c.row);
         EXPECT_EQ(page->m_LastIndex, c.row);
-        for (qel::TQelPanel* p : {page->pParamSelect, page->pUnitSelect, page->pMin, page->pMax, page->pMinPlant,
-                                  page->pMaxPlant})
+        for (qel::TQelPanel* p :
+             {page->pParamSelect, page->pUnitSelect, page->pMin, page->pMax, page->pMinPlant, page->pMaxPlant})
             EXPECT_EQ(p->QelObjId(), c.id);
         EXPECT_EQ(page->pUnitSelect->isEnabled(), c.unitEnabled);
         EXPECT_EQ(page->Panel1->isVisible(), c.limits);
@@ -177,8 +177,8 @@ TEST_F(ParamsFixture, LimitDialogsKeepTheirBounds)
     };
     // Min 0, Max 100, limits 20 and 80; the limits stay as they are between the cases.
     const Case cases[] = {
-        {true, "0", true},     {true, "79.5", true},  {true, "80", false},   {true, "-1", false},
-        {false, "20", false},  {false, "20.5", true}, {false, "100", true},  {false, "101", false},
+        {true, "0", true},    {true, "79.5", true},  {true, "80", false},  {true, "-1", false},
+        {false, "20", false}, {false, "20.5", true}, {false, "100", true}, {false, "101", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

@@ -1,7 +1,7 @@
 #include "monitor/pages/settings/CheckPicture.h"
 #include "monitor/pages/settings/Formsetup.h"
-#include "monitor/testing/FakeMainForm.h"
 #include "monitor/pages/settings/tests/InputAnswers.h"
+#include "monitor/testing/FakeMainForm.h"
 #include "monitor/testing/LayoutCheck.h"
 #include "monitor/testing/ModalAnswers.h"
 #include "monitor/testing/ModelIni.h"
@@ -10,7 +10,6 @@
 #include "monitor/testing/TestApp.h"
 #include "qel/controls/Qelpanel.h"
 #include "testsupport/TempDir.h"
-
 
 #include <gtest/gtest.h>
 
@@ -94,8 +93,8 @@ TEST_F(SetupFixture, EachPanelShowsItsParameterAndOpensOnlyWithAValidPartner)
         std::uint32_t id;
         std::uint32_t partner; // 0: a plain edit
     };
-    const Case cases[] = {{"QelPanel1", 33, 32},  {"QelPanel2", 32, 33},  {"QelPanel20", 78, 77}, {"QelPanel21", 77, 78},
-                          {"QelPanel24", 76, 0},  {"QelPanel23", 79, 0},  {"QelPanel6", 35, 34},  {"QelPanel8", 34, 35},
+    const Case cases[] = {{"QelPanel1", 33, 32},  {"QelPanel2", 32, 33}, {"QelPanel20", 78, 77}, {"QelPanel21", 77, 78},
+                          {"QelPanel24", 76, 0},  {"QelPanel23", 79, 0}, {"QelPanel6", 35, 34},  {"QelPanel8", 34, 35},
                           {"QelPanel10", 37, 36}, {"QelPanel12", 36, 37}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.panel);
@@ -106,9 +105,14 @@ TEST_F(SetupFixture, EachPanelShowsItsParameterAndOpensOnlyWithAValidPartner)
         else
             EXPECT_TRUE(enter(c.panel, "120"));
     }
-    for (const auto& [plant, id] : {std::pair{"pMinPlant", 33u}, {"pMaxPlant", 32u}, {"QelPanel27", 33u},
-                                    {"QelPanel26", 32u}, {"QelPanel14", 35u}, {"QelPanel13", 34u},
-                                    {"QelPanel16", 37u}, {"QelPanel15", 36u}})
+    for (const auto& [plant, id] : {std::pair{"pMinPlant", 33u},
+                                    {"pMaxPlant", 32u},
+                                    {"QelPanel27", 33u},
+                                    {"QelPanel26", 32u},
+                                    {"QelPanel14", 35u},
+                                    {"QelPanel13", 34u},
+                                    {"QelPanel16", 37u},
+                                    {"QelPanel15", 36u}})
         EXPECT_EQ(page->panel(plant)->QelObjId(), id) << plant;
     test::receiveFloat(model(), 33, 2.5f);
     refresh();

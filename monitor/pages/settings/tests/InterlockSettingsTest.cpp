@@ -45,9 +45,9 @@ TEST_F(InterlockFixture, EachLimitStaysOnItsSideOfItsPartner)
         const char* text;
         bool asMinimum, asMaximum;
     };
-    for (const Case& c : {Case{"0", true, false}, Case{"10", true, false}, Case{"49.9", true, true},
-                          Case{"50", false, true}, Case{"120", false, true}, Case{"-0.1", false, false},
-                          Case{"120.1", false, false}}) {
+    for (const Case& c :
+         {Case{"0", true, false}, Case{"10", true, false}, Case{"49.9", true, true}, Case{"50", false, true},
+          Case{"120", false, true}, Case{"-0.1", false, false}, Case{"120.1", false, false}}) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(accepts(*minimum, obj(33), c.text), c.asMinimum);
         EXPECT_EQ(accepts(*maximum, obj(32), c.text), c.asMaximum);

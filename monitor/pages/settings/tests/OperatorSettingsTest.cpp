@@ -37,8 +37,8 @@ TEST(OperatorLimits, BoundsKeepEachLimitOnItsSideAndWithinTheConfiguredRange)
         SCOPED_TRACE(c.name);
         qel::TQelParam p;
         limit(p, qel::vtFloat, c.min, c.max, c.low, c.high);
-        for (const auto& [got, want] : {std::pair{operatorMinimumBounds(p), c.minimum},
-                                        std::pair{operatorMaximumBounds(p), c.maximum}}) {
+        for (const auto& [got, want] :
+             {std::pair{operatorMinimumBounds(p), c.minimum}, std::pair{operatorMaximumBounds(p), c.maximum}}) {
             EXPECT_DOUBLE_EQ(got.low, want.low);
             EXPECT_DOUBLE_EQ(got.high, want.high);
             EXPECT_EQ(got.mode, want.mode);
@@ -164,10 +164,10 @@ TEST(OperatorButtons, DepthSetsAndCountersReset)
         std::optional<std::uint32_t> command;
     };
     const Case cases[] = {
-        {4, ExtraButton::SetDepth, std::nullopt},   {24, ExtraButton::ResetCounter, 8},
-        {25, ExtraButton::ResetCounter, 2},         {26, ExtraButton::ResetCounter, 4},
-        {27, ExtraButton::ResetCounter, 16},        {23, ExtraButton::None, std::nullopt},
-        {28, ExtraButton::None, std::nullopt},      {1, ExtraButton::None, std::nullopt},
+        {4, ExtraButton::SetDepth, std::nullopt}, {24, ExtraButton::ResetCounter, 8},
+        {25, ExtraButton::ResetCounter, 2},       {26, ExtraButton::ResetCounter, 4},
+        {27, ExtraButton::ResetCounter, 16},      {23, ExtraButton::None, std::nullopt},
+        {28, ExtraButton::None, std::nullopt},    {1, ExtraButton::None, std::nullopt},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(extraButtonFor(c.id), c.button) << c.id;

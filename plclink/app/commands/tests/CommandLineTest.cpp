@@ -39,8 +39,9 @@ TEST_F(CommandLineTest, TheCommandLineQueuesTwentyWordsUpperCasedAndActsOnItsOwn
 
 TEST_F(CommandLineTest, ACommandFileTakesThePlaceOfItsCfWordWhateverTheCaseOfItsName)
 {
-    folder.write("Job.txt", "/MODUL=5\r\n   run   \r\n\r\nrun;\r\n\t/STOP\r\n/MESSAGE DOWNLOAD DONE\r\n/cf other.txt\r\n"
-                            "/NOVISIBLE\r\nshowcmd\n/LAST");
+    folder.write("Job.txt",
+                 "/MODUL=5\r\n   run   \r\n\r\nrun;\r\n\t/STOP\r\n/MESSAGE DOWNLOAD DONE\r\n/cf other.txt\r\n"
+                 "/NOVISIBLE\r\nshowcmd\n/LAST");
     ParseCommandLine("/COM2 /CF" + folder.file("JOB.TXT") + " /RUN /CFMISSING.TXT /CF");
     EXPECT_EQ(gCommandQueue.commands(),
               (Words{"/COM2", "/MODUL=5", "/RUN", "/RUN;", "/\t/STOP", "/MESSAGE DOWNLOAD DONE", "/CF OTHER.TXT",

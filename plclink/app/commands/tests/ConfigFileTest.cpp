@@ -44,17 +44,22 @@ protected:
 TEST_F(ConfigFileTest, DefaultsAreWrittenInTheWritersOrder)
 {
     const std::vector<std::string> written = lines(writtenFile());
-    const std::vector<std::string> head{
-        "/LZSVERSION=2", "/PATH=" + std::filesystem::current_path().string(), "/CRC", "/CANBAUDRATE=125",
-        "/CANBOARD=7", "/CANINT=H1", "/CANBASE=H0", "/MODUL=32", "/VCIVERSION=2", "/SCANFROM=0", "/SCANTO=127",
-        "/RS232", "/COM=1", "/RS232BAUDRATE=57600", "/BASEBOOT=H0", "/BOOTSIZE=H10000", "/BASELZS=H10000"};
+    const std::vector<std::string> head{"/LZSVERSION=2",  "/PATH=" + std::filesystem::current_path().string(),
+                                        "/CRC",           "/CANBAUDRATE=125",
+                                        "/CANBOARD=7",    "/CANINT=H1",
+                                        "/CANBASE=H0",    "/MODUL=32",
+                                        "/VCIVERSION=2",  "/SCANFROM=0",
+                                        "/SCANTO=127",    "/RS232",
+                                        "/COM=1",         "/RS232BAUDRATE=57600",
+                                        "/BASEBOOT=H0",   "/BOOTSIZE=H10000",
+                                        "/BASELZS=H10000"};
     ASSERT_GE(written.size(), head.size() + 3);
     EXPECT_EQ(std::vector(written.begin(), written.begin() + head.size()), head);
     EXPECT_EQ(std::vector(written.end() - 3, written.end()),
               (std::vector<std::string>{"/ASKBEFOREDOWNLOAD=0", "/TOOLTIPS=1", "/WELCOMEGOODBYE=1"}));
     for (const std::string& line : written)
-        EXPECT_FALSE(line.starts_with("/LANGUAGE") || line.starts_with("/WRITECFG") || line.starts_with("/NOWRITECFG") ||
-                     line.find("PASSWORD") != std::string::npos)
+        EXPECT_FALSE(line.starts_with("/LANGUAGE") || line.starts_with("/WRITECFG") ||
+                     line.starts_with("/NOWRITECFG") || line.find("PASSWORD") != std::string::npos)
             << line;
 }
 
@@ -113,7 +118,8 @@ TEST_F(ConfigFileTest, LinesApplyByTheFirstKeyTheyBeginWith)
         std::function<void()> check;
     };
     const std::vector<Case> cases{
-        {"lower case key", "/com=3\r\n", [&] {
+        {"lower case key", "/com=3\r\n",
+         [&] {
              EXPECT_EQ(window.comm1.CommPort(), 3);
              EXPECT_EQ(window.comm2.CommPort(), 3);
          }},
@@ -123,7 +129,8 @@ TEST_F(ConfigFileTest, LinesApplyByTheFirstKeyTheyBeginWith)
         {"last bit rate counts", "/CANBAUDRATE=250\r\n/CANBAUDRATE=500\r\n", [] { EXPECT_EQ(gCanBaudCode, 7); }},
         {"last bit rate unknown", "/CANBAUDRATE=250\r\n/CANBAUDRATE=300\r\n", [] { EXPECT_EQ(gCanBaudCode, 5); }},
         {"flag with blank", "/DLFILEENABLED=1 \r\n", [] { EXPECT_FALSE(gDlFile.Enabled); }},
-        {"flag", "/DLFILEENABLED=0\r\n/EEPROMFILEENABLED=1\r\n", [] {
+        {"flag", "/DLFILEENABLED=0\r\n/EEPROMFILEENABLED=1\r\n",
+         [] {
              EXPECT_FALSE(gDlFile.Enabled);
              EXPECT_TRUE(gEepromFile.Enabled);
          }},
@@ -131,51 +138,61 @@ TEST_F(ConfigFileTest, LinesApplyByTheFirstKeyTheyBeginWith)
         {"H before hex", "/BASERAM=H81000", [] { EXPECT_EQ(gRamArea.Base, 0x81000); }},
         {"0x before hex", "/BASERAM=0x82000", [] { EXPECT_EQ(gRamArea.Base, 0x82000); }},
         {"nine digits", "/BASERAM=123456789", [] { EXPECT_EQ(gRamArea.Base, 0x12345678); }},
-        {"data flash is not data", "/BASEDATAFLASH=H1000\r\n/BASEDATA=H2000\r\n", [] {
+        {"data flash is not data", "/BASEDATAFLASH=H1000\r\n/BASEDATA=H2000\r\n",
+         [] {
              EXPECT_EQ(gDataFlashArea.Base, 0x1000);
              EXPECT_EQ(gDataArea.Base, 0x2000);
          }},
         {"EEPROM size", "/EEPROMSIZE=H40", [] { EXPECT_EQ(gEepromArea.Size, 0x40); }},
-        {"node 0 in variant 2", "/MODUL=0\r\n", [] {
+        {"node 0 in variant 2", "/MODUL=0\r\n",
+         [] {
              EXPECT_EQ(gDownloadId, 32);
              EXPECT_EQ(gCanIdToPlc, 0x620);
          }},
         {"language", "/LANGUAGE=english\r\n", [] { EXPECT_EQ(gLanguage, "ENGLISH"); }},
         {"unknown language", "/LANGUAGE=KLINGON\r\n", [] { EXPECT_EQ(gLanguage, "GERMAN"); }},
         {"empty language cancels", "/LANGUAGE=OTHER\r\n/LANGUAGE=\r\n", [] { EXPECT_EQ(gLanguage, "GERMAN"); }},
-        {"file name upper-cased", "/FILENAME=c:\\work\\app.h86\r\n", [] { EXPECT_EQ(gDialogFileName, "C:\\WORK\\APP.H86"); }},
+        {"file name upper-cased", "/FILENAME=c:\\work\\app.h86\r\n",
+         [] { EXPECT_EQ(gDialogFileName, "C:\\WORK\\APP.H86"); }},
         {"empty file name cancels", "/FILENAME=A.H86\r\n/FILENAME=\r\n", [] { EXPECT_EQ(gDialogFileName, ""); }},
-        {"record length 32", "/H86LINELEN=32\r\n", [&] {
+        {"record length 32", "/H86LINELEN=32\r\n",
+         [&] {
              EXPECT_EQ(gH86LineLen, 32);
              EXPECT_TRUE(window.menuChecked(controls::mnuH86LineLen));
          }},
         {"record length 24", "/H86LINELEN=24\r\n", [] { EXPECT_EQ(gH86LineLen, 16); }},
         {"no writing", "/NOWRITECFG\r\n", [] { EXPECT_FALSE(gWriteConfig); }},
         {"serial rate", "/RS232BAUDRATE=19200\r\n", [&] { EXPECT_EQ(window.comm1.Settings(), "19200,N,8,1"); }},
-        {"CAN board is not CAN", "/CANBOARD=3\r\n/CANINT=H5\r\n", [&] {
+        {"CAN board is not CAN", "/CANBOARD=3\r\n/CANINT=H5\r\n",
+         [&] {
              EXPECT_EQ(gCanBoard, 3);
              EXPECT_EQ(gCanIsaInterrupt, 5);
              EXPECT_EQ(gInterface, ifRs232);
          }},
-        {"CAN interface", "/CAN\r\n", [&] {
+        {"CAN interface", "/CAN\r\n",
+         [&] {
              EXPECT_EQ(gInterface, ifCan);
              EXPECT_TRUE(window.menuChecked(controls::mnuCAN));
              EXPECT_FALSE(window.menuChecked(controls::mnuRS232));
          }},
-        {"no CRC", "/NOCRC\r\n", [&] {
+        {"no CRC", "/NOCRC\r\n",
+         [&] {
              EXPECT_FALSE(window.menuChecked(controls::mnuWithCRC));
              EXPECT_TRUE(window.menuChecked(controls::mnuNoCRC));
          }},
-        {"tool tips off", "/TOOLTIPS=0\r\n", [&] {
+        {"tool tips off", "/TOOLTIPS=0\r\n",
+         [&] {
              EXPECT_FALSE(window.menuChecked(controls::mnuToolTips));
              ASSERT_EQ(window.toolTips.count(controls::Download), 1u) << "the tips follow the check mark";
              EXPECT_EQ(window.toolTips[controls::Download], "");
          }},
-        {"LF line ends and empty lines", "\n/COM=2\n\n/MODUL=7", [&] {
+        {"LF line ends and empty lines", "\n/COM=2\n\n/MODUL=7",
+         [&] {
              EXPECT_EQ(window.comm1.CommPort(), 2);
              EXPECT_EQ(gDownloadId, 7);
          }},
-        {"scan range text", "/SCANFROM=a\r\n/SCANTO=b \r\n", [] {
+        {"scan range text", "/SCANFROM=a\r\n/SCANTO=b \r\n",
+         [] {
              EXPECT_EQ(gScanFrom, "A");
              EXPECT_EQ(gScanTo, "B ");
          }},

@@ -15,10 +15,7 @@ using namespace plclink;
 class PasswordProtectionTest : public testing::Test {
 protected:
     PasswordProtectionTest() { useKeysOf(user); }
-    static void useKeysOf(const testsupport::TempDir& home)
-    {
-        setenv("XDG_CONFIG_HOME", home.path().c_str(), 1);
-    }
+    static void useKeysOf(const testsupport::TempDir& home) { setenv("XDG_CONFIG_HOME", home.path().c_str(), 1); }
 
     testsupport::TempDir user{"plclink_key_user"};
     testsupport::TempDir otherUser{"plclink_key_other"};
@@ -60,8 +57,8 @@ TEST_F(PasswordProtectionTest, AValueSealedByAnotherUserOrDamagedDoesNotOpen)
 
     std::string flipped = own;
     flipped[10] = flipped[10] == 'A' ? 'B' : 'A';
-    for (const std::string& damaged : {flipped, own.substr(0, 8), std::string("Secret"), std::string("!!!!"),
-                                       std::string()}) {
+    for (const std::string& damaged :
+         {flipped, own.substr(0, 8), std::string("Secret"), std::string("!!!!"), std::string()}) {
         SCOPED_TRACE(damaged);
         EXPECT_EQ(UnprotectPassword(damaged), std::nullopt);
     }

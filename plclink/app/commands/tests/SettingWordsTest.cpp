@@ -2,8 +2,8 @@
 #include "plclink/app/commands/ConfigFile.h"
 
 #include "plclink/app/commands/testing/CommandTestFixture.h"
-#include "plclink/lifecycle/MainState.h"
 #include "plclink/diag/controller/ServiceCode.h"
+#include "plclink/lifecycle/MainState.h"
 #include "plclink/link/feedback/ControlNames.h"
 #include "plclink/link/protocol/ProtocolSwitch.h"
 
@@ -43,20 +43,48 @@ TEST_F(SettingWordsTest, ACommandIsMatchedToTheFirstWordItBeginsWith)
         const char* word;
     };
     for (const Case& c : {
-             Case{"/PROTBOOTSTRAPAUTO", "/PROTBOOTSTRAPAUTO"}, {"/PROTBOOTSTRAP", "/PROTBOOTSTRAP"},
-             {"/BASEDATAFLASH=H1", "/BASEDATAFLASH"}, {"/BASEDATA=H1", "/BASEDATA"},
-             {"/BASEMEMORYRETAIN1", "/BASEMEMORYRETAIN"}, {"/BASEMEMORY1", "/BASEMEMORY"},
-             {"/FRTSLST=A", "/FRTSLST"}, {"/FCODESYSLST=A", "/FCODESYSLST"}, {"/FCFG=A", "/FCFG"}, {"/F=A", "/F"},
-             {"/FOO", "/F"}, {"/FUNCTIONBLOCK=FB()", "/FUNCTIONBLOCK"}, {"/DOWNLOADFILE", "/DOWNLOADFILE"},
-             {"/DOWNLOAD", "/DOWNLOAD"}, {"/UPLOADFILE", "/UPLOADFILE"}, {"/UPLOAD", "/UPLOAD"},
-             {"/ADDCHECKSUMANYFILE", "/ADDCHECKSUMANYFILE"}, {"/ADDCHECKSUM", "/ADDCHECKSUM"},
-             {"/CAN", "/CAN"}, {"/CAN=5", "/CAN"}, {"/CAN12", "/CAN"}, {"/CAN123", ""}, {"/CANINT5", "/CANINT"},
-             {"/CANBASE300", "/CANBASE"}, {"/CANBLOCKSUPPORT", "/CANBLOCKSUPPORT"}, {"/CRCX", "/CRC"},
-             {"/DEBUG=1", "/DEBUG"}, {"/NOVISIBLE", "/NOVISIBLE"}, {"/SHOWCMD", "/SHOWCMD"},
-             {"/WRITEBYTE,1,2", "/WRITEBYTE,"}, {"/WRITEBYTE1", ""}, {"/SETRS232BAUDRATE=9600", "/SETRS232BAUDRATE"},
-             {"/RS232", "/RS232"}, {"/RUN", "/RUN"}, {"/RESET1", "/RESET"}, {"/EXIT", "/EXIT"},
-             {"/HARDWARETEST", "/HARDWARETEST"}, {"/BAUDRATE", "/BAUDRATE"}, {"/CF JOB.TXT", ""}, {"/XYZ", ""},
-             {"RUN", ""}, {"/run", ""},
+             Case{"/PROTBOOTSTRAPAUTO", "/PROTBOOTSTRAPAUTO"},
+             {"/PROTBOOTSTRAP", "/PROTBOOTSTRAP"},
+             {"/BASEDATAFLASH=H1", "/BASEDATAFLASH"},
+             {"/BASEDATA=H1", "/BASEDATA"},
+             {"/BASEMEMORYRETAIN1", "/BASEMEMORYRETAIN"},
+             {"/BASEMEMORY1", "/BASEMEMORY"},
+             {"/FRTSLST=A", "/FRTSLST"},
+             {"/FCODESYSLST=A", "/FCODESYSLST"},
+             {"/FCFG=A", "/FCFG"},
+             {"/F=A", "/F"},
+             {"/FOO", "/F"},
+             {"/FUNCTIONBLOCK=FB()", "/FUNCTIONBLOCK"},
+             {"/DOWNLOADFILE", "/DOWNLOADFILE"},
+             {"/DOWNLOAD", "/DOWNLOAD"},
+             {"/UPLOADFILE", "/UPLOADFILE"},
+             {"/UPLOAD", "/UPLOAD"},
+             {"/ADDCHECKSUMANYFILE", "/ADDCHECKSUMANYFILE"},
+             {"/ADDCHECKSUM", "/ADDCHECKSUM"},
+             {"/CAN", "/CAN"},
+             {"/CAN=5", "/CAN"},
+             {"/CAN12", "/CAN"},
+             {"/CAN123", ""},
+             {"/CANINT5", "/CANINT"},
+             {"/CANBASE300", "/CANBASE"},
+             {"/CANBLOCKSUPPORT", "/CANBLOCKSUPPORT"},
+             {"/CRCX", "/CRC"},
+             {"/DEBUG=1", "/DEBUG"},
+             {"/NOVISIBLE", "/NOVISIBLE"},
+             {"/SHOWCMD", "/SHOWCMD"},
+             {"/WRITEBYTE,1,2", "/WRITEBYTE,"},
+             {"/WRITEBYTE1", ""},
+             {"/SETRS232BAUDRATE=9600", "/SETRS232BAUDRATE"},
+             {"/RS232", "/RS232"},
+             {"/RUN", "/RUN"},
+             {"/RESET1", "/RESET"},
+             {"/EXIT", "/EXIT"},
+             {"/HARDWARETEST", "/HARDWARETEST"},
+             {"/BAUDRATE", "/BAUDRATE"},
+             {"/CF JOB.TXT", ""},
+             {"/XYZ", ""},
+             {"RUN", ""},
+             {"/run", ""},
          }) {
         SCOPED_TRACE(c.command);
         EXPECT_EQ(MatchCommandWord(c.command), c.word);
@@ -71,46 +99,55 @@ TEST_F(SettingWordsTest, EverySettingWordHasItsEffectAndNeverCountsAsAnAction)
         std::function<void()> check;
     };
     const std::vector<Case> cases{
-        {{"/NOVISIBLE", "/SHOWCMD"}, [] {
+        {{"/NOVISIBLE", "/SHOWCMD"},
+         [] {
              EXPECT_TRUE(gWindowVisible);
              EXPECT_FALSE(gShowCommandProcessing);
          }},
-        {{"/PROTBOOTSTRAP", "/LZSVERSION=3"}, [&] {
+        {{"/PROTBOOTSTRAP", "/LZSVERSION=3"},
+         [&] {
              EXPECT_EQ(gProtocolVariant, pvTricore);
              EXPECT_FALSE(gBootstrapMode);
              EXPECT_TRUE(window.menuChecked(controls::mnuProtSystem3));
          }},
         {{"/LZSVERSION=7"}, [] { EXPECT_EQ(gProtocolVariant, pvC167); }},
-        {{"/DEBUG=1"}, [&] {
+        {{"/DEBUG=1"},
+         [&] {
              EXPECT_TRUE(gDebugMode && gShowCommandProcessing && gComDumpEnabled && gSerTerminalEnabled &&
                          gShowMemorySettings && gShowH86LineLen);
              EXPECT_TRUE(window.menuVisible[controls::mnuShowCommands]);
          }},
         {{"/SUPPORTEXTENDEDCONTROLLER"}, [] { EXPECT_TRUE(gSupportExtendedController); }},
-        {{"/STATISTIC" + GetServiceCode()}, [] {
+        {{"/STATISTIC" + GetServiceCode()},
+         [] {
              EXPECT_TRUE(gServiceMode && gShowGotoCommands && gTraceEnabled && gBreakpointsEnabled &&
                          gCodeCoverageEnabled && gShowPlcParameterOption);
          }},
-        {{"/STATISTIC", "/STATISTIC=" + std::string(GetServiceCode() == "0000" ? "0001" : "0000")}, [] {
-             EXPECT_FALSE(gServiceMode || gShowGotoCommands || gTraceEnabled || gShowPlcParameterOption);
-         }},
-        {{"/BF1=A.H86", "/BF2B.H86", "/BF3 C"}, [] {
+        {{"/STATISTIC", "/STATISTIC=" + std::string(GetServiceCode() == "0000" ? "0001" : "0000")},
+         [] { EXPECT_FALSE(gServiceMode || gShowGotoCommands || gTraceEnabled || gShowPlcParameterOption); }},
+        {{"/BF1=A.H86", "/BF2B.H86", "/BF3 C"},
+         [] {
              EXPECT_EQ(gBootstrapFile1, "A.H86");
              EXPECT_EQ(gBootstrapFile2, "B.H86");
              EXPECT_EQ(gBootstrapFile3, " C");
          }},
-        {{"/PROTBOOTSTRAP"}, [&] {
+        {{"/PROTBOOTSTRAP"},
+         [&] {
              EXPECT_TRUE(gBootstrapMode);
              EXPECT_FALSE(gBootstrapAutoMode);
              EXPECT_TRUE(window.comm1.DTREnable());
          }},
-        {{"/PROTBOOTSTRAP", "/PROTBOOTSTRAPAUTO"}, [] {
+        {{"/PROTBOOTSTRAP", "/PROTBOOTSTRAPAUTO"},
+         [] {
              EXPECT_TRUE(gBootstrapAutoMode);
              EXPECT_FALSE(gBootstrapMode);
          }},
         {{"/H86LINELEN=32"}, [] { EXPECT_EQ(gH86LineLen, 32); }},
         {{"/H86LINELEN=32", "/H86LINELEN=24"}, [] { EXPECT_EQ(gH86LineLen, 32); }},
-        {{"/DLFILE", "/EEPROMFILE"}, [&] { EXPECT_EQ(enabledAreas(), (std::vector{faDl, faEeprom})); }},
+        {{"/DLFILE", "/EEPROMFILE"},
+         [&] {
+             EXPECT_EQ(enabledAreas(), (std::vector{faDl, faEeprom}));
+         }},
         {{"/FILEFLASHFILE", "/USERFLASHFILE", "/DATAFLASHFILE", "/MEMRETAINFILE", "/VARRETAINFILE",
           "/PLCPARAMETERFILE"},
          [&] {
@@ -122,56 +159,66 @@ TEST_F(SettingWordsTest, EverySettingWordHasItsEffectAndNeverCountsAsAnAction)
         {{"/LZSVERSION3", "/USERRETAINFILE"}, [&] { EXPECT_EQ(enabledAreas(), std::vector<FileAreaIndex>{}); }},
         {{"/CSVCHAR,;"}, [] { EXPECT_EQ(gCsvSeparator, ","); }},
         {{"/CSVCHAR"}, [] { EXPECT_EQ(gCsvSeparator, ""); }},
-        {{"/NOCRC"}, [&] {
+        {{"/NOCRC"},
+         [&] {
              EXPECT_FALSE(window.menuChecked(controls::mnuWithCRC));
              EXPECT_TRUE(window.menuChecked(controls::mnuNoCRC));
          }},
         {{"/NOCRC", "/WITHCRC"}, [&] { EXPECT_TRUE(window.menuChecked(controls::mnuWithCRC)); }},
         {{"/NOCRC", "/CRC"}, [&] { EXPECT_FALSE(window.menuChecked(controls::mnuNoCRC)); }},
-        {{"/CAN5"}, [&] {
+        {{"/CAN5"},
+         [&] {
              EXPECT_EQ(gInterface, ifCan);
              EXPECT_EQ(gCanBoard, 5);
              EXPECT_TRUE(window.menuChecked(controls::mnuCAN));
              EXPECT_FALSE(window.menuChecked(controls::mnuRS232));
          }},
         {{"/CAN"}, [] { EXPECT_EQ(gCanBoard, 0); }},
-        {{"/CANINT5", "/CANBASE300"}, [] {
+        {{"/CANINT5", "/CANBASE300"},
+         [] {
              EXPECT_EQ(gInterface, ifRs232);
              EXPECT_EQ(gCanIsaInterrupt, 5);
              EXPECT_EQ(gCanIsaBase, 0x300);
          }},
         // The base is a 16-bit pattern, as the CAN window stores it.
-        {{"/CANBASE=D000"}, [] {
+        {{"/CANBASE=D000"},
+         [] {
              EXPECT_EQ(static_cast<std::uint16_t>(gCanIsaBase), 0xD000);
              EXPECT_NE(ConfigFileText().find("/CANBASE=HD000\r\n"), std::string::npos);
          }},
         {{"/CANBASE12345"}, [] { EXPECT_EQ(gCanIsaBase, 0x2345); }},
         {{"/CANBASE=FFFFFFFE"}, [] { EXPECT_EQ(gCanIsaBase, -2); }},
-        {{"/CAN", "/USB"}, [&] {
+        {{"/CAN", "/USB"},
+         [&] {
              EXPECT_EQ(gInterface, ifUsb);
              EXPECT_TRUE(window.menuChecked(controls::mnuUSB));
              EXPECT_FALSE(window.menuChecked(controls::mnuCAN));
          }},
-        {{"/USB", "/RS232"}, [&] {
+        {{"/USB", "/RS232"},
+         [&] {
              EXPECT_EQ(gInterface, ifRs232);
              EXPECT_TRUE(window.menuChecked(controls::mnuRS232));
          }},
-        {{"/COM=2"}, [&] {
+        {{"/COM=2"},
+         [&] {
              EXPECT_EQ(window.comm1.CommPort(), 2);
              EXPECT_EQ(window.comm2.CommPort(), 2);
          }},
         {{"/COM3"}, [&] { EXPECT_EQ(window.comm2.CommPort(), 3); }},
-        {{"/BAUDRATE125"}, [&] {
+        {{"/BAUDRATE125"},
+         [&] {
              EXPECT_EQ(gCanBaudCode, 5);
              EXPECT_EQ(window.comm1.Settings(), "57600,n,8,1");
          }},
         {{"/BAUDRATE=1000"}, [] { EXPECT_EQ(gCanBaudCode, 9); }},
-        {{"/BAUDRATE19200"}, [&] {
+        {{"/BAUDRATE19200"},
+         [&] {
              EXPECT_EQ(window.comm1.Settings(), "19200,n,8,1");
              EXPECT_EQ(window.comm2.Settings(), "57600,n,8,1");
              EXPECT_EQ(gCanBaudCode, 5);
          }},
-        {{"/MODUL=5"}, [] {
+        {{"/MODUL=5"},
+         [] {
              EXPECT_EQ(gDownloadId, 5);
              EXPECT_EQ(gCanIdToPlc, 0x605);
              EXPECT_EQ(gCanIdFromPlc, 0x585);
@@ -201,13 +248,15 @@ TEST_F(SettingWordsTest, EverySettingWordHasItsEffectAndNeverCountsAsAnAction)
              EXPECT_EQ(gFileBlockSize, 512);
          }},
         {{"/LZSIDENTITY=AB_CD"}, [] { EXPECT_EQ(gLzsIdentity, "AB CD"); }},
-        {{"/FRTSLST=RTS.MAP", "/FCODESYSLST=APP.LST"}, [] {
+        {{"/FRTSLST=RTS.MAP", "/FCODESYSLST=APP.LST"},
+         [] {
              EXPECT_EQ(gRtsListFile, "RTS.MAP");
              EXPECT_EQ(gCodesysListFile, "APP.LST");
          }},
         {{"/FCFG= " + configFile + " "}, [] { EXPECT_EQ(gDownloadId, 9); }},
         {{"/FCFG=" + folder.file("MISSING.CFG")}, [] { EXPECT_EQ(gDownloadId, 32); }},
-        {{"/F=C:\\A.H86"}, [&] {
+        {{"/F=C:\\A.H86"},
+         [&] {
              EXPECT_EQ(gCurrentFile, "C:\\A.H86");
              EXPECT_EQ(operations.caption, "DOWNLOAD  C:\\A.H86");
          }},
@@ -231,17 +280,30 @@ TEST_F(SettingWordsTest, MemoryMapWordsSetTheBaseOrSizeOfTheirArea)
         double* target;
     };
     for (const Case& c : {
-             Case{"/BASEBOOT", &gBootArea.Base}, {"/BOOTSIZE", &gBootArea.Size}, {"/BASELZS", &gLzsArea.Base},
-             {"/LZSSIZE", &gLzsArea.Size}, {"/BASEUSERPROGRAM", &gUserProgramArea.Base},
-             {"/BASEFILEFLASH", &gFileFlashArea.Base}, {"/FILEFLASHSIZE", &gFileFlashArea.Size},
-             {"/BASEUSERFLASH", &gUserFlashArea.Base}, {"/USERFLASHSIZE", &gUserFlashArea.Size},
-             {"/BASEDATAFLASH", &gDataFlashArea.Base}, {"/DATAFLASHSIZE", &gDataFlashArea.Size},
-             {"/BASERAM", &gRamArea.Base}, {"/RAMSIZE", &gRamArea.Size}, {"/BASEDATA", &gDataArea.Base},
-             {"/DATASIZE", &gDataArea.Size}, {"/BASEMEMORYRETAIN", &gMemoryRetainArea.Base},
-             {"/MEMORYRETAINSIZE", &gMemoryRetainArea.Size}, {"/BASEVARRETAIN", &gVarRetainArea.Base},
-             {"/VARRETAINSIZE", &gVarRetainArea.Size}, {"/BASEMEMORY", &gMemoryArea.Base},
-             {"/MEMORYSIZE", &gMemoryArea.Size}, {"/EEPROMSIZE", &gEepromArea.Size},
-             {"/BASEAPPLC", &gApplcArea.Base}, {"/APPLCSIZE", &gApplcArea.Size},
+             Case{"/BASEBOOT", &gBootArea.Base},
+             {"/BOOTSIZE", &gBootArea.Size},
+             {"/BASELZS", &gLzsArea.Base},
+             {"/LZSSIZE", &gLzsArea.Size},
+             {"/BASEUSERPROGRAM", &gUserProgramArea.Base},
+             {"/BASEFILEFLASH", &gFileFlashArea.Base},
+             {"/FILEFLASHSIZE", &gFileFlashArea.Size},
+             {"/BASEUSERFLASH", &gUserFlashArea.Base},
+             {"/USERFLASHSIZE", &gUserFlashArea.Size},
+             {"/BASEDATAFLASH", &gDataFlashArea.Base},
+             {"/DATAFLASHSIZE", &gDataFlashArea.Size},
+             {"/BASERAM", &gRamArea.Base},
+             {"/RAMSIZE", &gRamArea.Size},
+             {"/BASEDATA", &gDataArea.Base},
+             {"/DATASIZE", &gDataArea.Size},
+             {"/BASEMEMORYRETAIN", &gMemoryRetainArea.Base},
+             {"/MEMORYRETAINSIZE", &gMemoryRetainArea.Size},
+             {"/BASEVARRETAIN", &gVarRetainArea.Base},
+             {"/VARRETAINSIZE", &gVarRetainArea.Size},
+             {"/BASEMEMORY", &gMemoryArea.Base},
+             {"/MEMORYSIZE", &gMemoryArea.Size},
+             {"/EEPROMSIZE", &gEepromArea.Size},
+             {"/BASEAPPLC", &gApplcArea.Base},
+             {"/APPLCSIZE", &gApplcArea.Size},
              {"/PLCPARAMETERSIZE", &gPlcParameterArea.Size},
          }) {
         SCOPED_TRACE(c.word);

@@ -1,9 +1,9 @@
 // The PLC information and system data windows filled from simulated controllers.
+#include "plclink/diag/windows/ControllerWindows.h"
 #include "plclink/diag/windows/frmPLCInfo.h"
 #include "plclink/diag/windows/frmShowSystemData.h"
-#include "plclink/testing/DiagnosisOnSim.h"
-#include "plclink/diag/windows/ControllerWindows.h"
 #include "plclink/link/feedback/ControlNames.h"
+#include "plclink/testing/DiagnosisOnSim.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -65,7 +65,7 @@ TEST_P(InformationWindowsTest, SystemDataShowsEachChannelInItsOwnField)
     sim::controller::Bytes comm(128, 0);
     comm[4] = 0x00;
     comm[5] = 0xC2;
-    comm[6] = 0x01;  // 115200
+    comm[6] = 0x01; // 115200
     comm[8] = 8;
     comm[9] = 'E';
     comm[10] = 1;

@@ -1,7 +1,6 @@
 // Every diagnosis window as it opens, filled from a simulated controller: its controls lie apart and
 // inside their parents, and every caption fits its control.
 #include "plclink/diag/controller/MemoryDump.h"
-#include "plclink/testing/DiagnosisOnSim.h"
 #include "plclink/diag/windows/frmBreakList.h"
 #include "plclink/diag/windows/frmComDump.h"
 #include "plclink/diag/windows/frmDump.h"
@@ -12,6 +11,7 @@
 #include "plclink/diag/windows/frmShowSystemData.h"
 #include "plclink/diag/windows/frmShowSystemStatistic.h"
 #include "plclink/diag/windows/frmTrace.h"
+#include "plclink/testing/DiagnosisOnSim.h"
 #include "plclink/testing/LayoutCheck.h"
 
 #include <QApplication>

@@ -42,7 +42,7 @@ inline void answerNextFileDialog(std::optional<std::string> file, std::string* o
                     return;
                 }
                 dialog->selectFile(QString::fromStdString(*file));
-                static_cast<QDialog*>(dialog)->accept();  // the file dialog checks the file first
+                static_cast<QDialog*>(dialog)->accept(); // the file dialog checks the file first
             });
             deleteLater();
             return false;

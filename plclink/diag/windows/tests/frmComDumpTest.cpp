@@ -1,8 +1,8 @@
 // The RS232 dump window over a real exchange with a simulated controller.
 #include "plclink/diag/windows/frmComDump.h"
-#include "plclink/testing/DiagnosisOnSim.h"
 #include "plclink/diag/windows/tests/WindowTestSupport.h"
 #include "plclink/link/serial/ComDump.h"
+#include "plclink/testing/DiagnosisOnSim.h"
 #include "testsupport/EventWait.h"
 
 #include <QPushButton>
@@ -16,7 +16,7 @@ class ComDumpWindowTest : public DiagnosisOnSim {};
 TEST_P(ComDumpWindowTest, FramesShowWhileOpenAndClosingEndsTheLogging)
 {
     start(variantConfig(2));
-    LogComDumpFrame(ByteArray{1}, cdSent);  // before the window: not logged
+    LogComDumpFrame(ByteArray{1}, cdSent); // before the window: not logged
     frmComDump form(nullptr);
     form.show();
     EXPECT_TRUE(ComDumpLogging());
@@ -26,7 +26,7 @@ TEST_P(ComDumpWindowTest, FramesShowWhileOpenAndClosingEndsTheLogging)
     EXPECT_EQ(cell(form.fg, 0, 1), "");
     EXPECT_EQ(form.Fgi(2, 1), 7);
 
-    connect();  // the login's request and answer arrive through the window's timer
+    connect(); // the login's request and answer arrive through the window's timer
     ASSERT_TRUE(testsupport::waitFor([&] { return cell(form.fg, 0, 2) == "Login" && !cell(form.fg, 1, 1).empty(); }));
     EXPECT_TRUE(cell(form.fg, 0, 1).starts_with("AA AA "));
     EXPECT_EQ(form.fg->item(0, 1)->foreground().color(), QColor(255, 0, 0));

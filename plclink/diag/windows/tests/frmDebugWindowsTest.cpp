@@ -1,11 +1,11 @@
 // The list-file, breakpoints and trace windows against a simulated controller.
-#include "plclink/testing/DiagnosisOnSim.h"
 #include "plclink/diag/windows/DebugHandlerLoad.h"
 #include "plclink/diag/windows/frmBreakList.h"
 #include "plclink/diag/windows/frmListing.h"
 #include "plclink/diag/windows/frmTrace.h"
 #include "plclink/diag/windows/tests/WindowTestSupport.h"
 #include "plclink/link/feedback/ControlNames.h"
+#include "plclink/testing/DiagnosisOnSim.h"
 #include "plclink/testing/LayoutCheck.h"
 
 #include <QApplication>
@@ -60,7 +60,7 @@ TEST_P(DebugWindowsTest, BreakpointRowsAreMarkedAndSet)
     model().writeMemory(sim::controller::AreaCode::RamData, 0x1D0000, {0xFA, 0x1D, 0, 0x02});
     frmBreakList form;
     form.loadListFile(writeFile("brk.lst", {";POU 'PLC_PRG'", "; comment", "0001D2C4  mov  r4,r5", "0001D2C8  nop"}));
-    form.toggleMark(2);  // a comment cannot be marked
+    form.toggleMark(2); // a comment cannot be marked
     form.toggleMark(3);
     form.toggleMark(4);
     form.toggleMark(4);
@@ -78,7 +78,7 @@ TEST_P(DebugWindowsTest, TraceReadsItsRangeAndShowsTheCount)
     startVariant(2);
     frmTrace form;
     form.Form_Load();
-    EXPECT_EQ(form.Text1->text(), "0");  // the cleared cells
+    EXPECT_EQ(form.Text1->text(), "0"); // the cleared cells
     form.Text1->setText("50000");
     form.Text2->setText("100000");
     form.ResetTraceButton->click();
@@ -96,7 +96,8 @@ TEST_P(DebugWindowsTest, TheListingShowsTheMarkedLineAndTheCoverageFrame)
     startVariant(3);
     std::vector<std::string> lines{";Code for PLC_PRG"};
     for (int i = 1; i < 60; ++i)
-        lines.push_back(i % 7 == 0 ? "00" + std::to_string(10 + i) + " x NOP y" : "00" + std::to_string(10 + i) + " mov d2,d3");
+        lines.push_back(i % 7 == 0 ? "00" + std::to_string(10 + i) + " x NOP y"
+                                   : "00" + std::to_string(10 + i) + " mov d2,d3");
     const std::string path = writeFile("app.lst", lines);
     frmListing& form = diag::ListingWindow();
     form.ShowListFile(path, 25, true, 0);
@@ -109,7 +110,9 @@ TEST_P(DebugWindowsTest, TheListingShowsTheMarkedLineAndTheCoverageFrame)
     EXPECT_EQ(form.fg->item(1, 1)->text(), "");
     EXPECT_FALSE(form.CodeCoverageFrame->isHidden());
     form.ShowListFile(path, 0, true, 1);
-    form.inputBox = [](const std::string&, const std::string&, const std::string&) { return std::optional<std::string>("PLC_PRG"); };
+    form.inputBox = [](const std::string&, const std::string&, const std::string&) {
+        return std::optional<std::string>("PLC_PRG");
+    };
     form.searchPou();
     EXPECT_EQ(form.fg->item(1, 1)->text(), ";Code for PLC_PRG");
     test::saveScreenshot(form, "listing_coverage.png");

@@ -1,8 +1,8 @@
 // The memory window's loop against a simulated controller: keys typed into the text box reach the
 // controller at the line's address, and Close ends the loop with a logout.
 #include "plclink/diag/windows/frmDump.h"
-#include "plclink/testing/DiagnosisOnSim.h"
 #include "plclink/link/services/ControllerServices.h"
+#include "plclink/testing/DiagnosisOnSim.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -96,7 +96,7 @@ TEST_P(DumpWindowTest, TypedCellsAreWrittenAtTheirLineAndCloseLogsOut)
              press(form.Text1, Qt::Key_Down);
              press(form.Text1, Qt::Key_Down);
              press(form.Text1, Qt::Key_Right);
-             press(form.Text1, Qt::Key_Right);  // over the blank onto the next cell
+             press(form.Text1, Qt::Key_Right); // over the blank onto the next cell
              press(form.Text1, Qt::Key_B, "b");
              press(form.Text1, Qt::Key_7, "7");
              press(form.Text1, Qt::Key_Delete);

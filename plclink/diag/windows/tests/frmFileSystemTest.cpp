@@ -1,8 +1,8 @@
 // The file-system window against a simulated controller, its file dialog answered by the test.
 #include "plclink/diag/windows/frmFileSystem.h"
-#include "plclink/testing/DiagnosisOnSim.h"
 #include "plclink/diag/windows/tests/WindowTestSupport.h"
 #include "plclink/image/files/FileBytes.h"
+#include "plclink/testing/DiagnosisOnSim.h"
 
 #include <QPushButton>
 

@@ -46,7 +46,7 @@ TEST_F(SerTerminalWindowTest, ShowsEveryByteInBothPanesButNotWhileAnOperationRun
 {
     frmSerTerminal form(nullptr, window.comm1);
     form.show();
-    ASSERT_TRUE(window.comm1.PortOpen());  // opened by the window
+    ASSERT_TRUE(window.comm1.PortOpen()); // opened by the window
     EXPECT_EQ(form.Timer1->interval(), 20);
 
     pty.write(ByteArray{'H', 'i', 0x7F});
@@ -57,7 +57,7 @@ TEST_F(SerTerminalWindowTest, ShowsEveryByteInBothPanesButNotWhileAnOperationRun
     pty.write(ByteArray{0x0A, '!'});
     ASSERT_TRUE(testsupport::waitFor([&] { return window.comm1.InBufferCount() == 2; }));
     form.PollReceived();
-    EXPECT_EQ(window.comm1.InBufferCount(), 2);  // left for the operation
+    EXPECT_EQ(window.comm1.InBufferCount(), 2); // left for the operation
     EXPECT_EQ(text(form.RxText1), "48 69 7F ");
 
     gBusy = false;
@@ -107,7 +107,7 @@ TEST_F(SerTerminalWindowTest, EnterSendsTheGroupsUpToTheFirstWrongOne)
     form.CloseButton->click();
     EXPECT_FALSE(form.isVisible());
     EXPECT_FALSE(form.Timer1->isActive());
-    EXPECT_TRUE(window.comm1.PortOpen());  // the port stays open
+    EXPECT_TRUE(window.comm1.PortOpen()); // the port stays open
 }
 
 } // namespace

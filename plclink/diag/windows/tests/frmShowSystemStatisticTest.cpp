@@ -1,8 +1,8 @@
 // The system statistic window against a simulated controller.
-#include "plclink/diag/windows/frmShowSystemStatistic.h"
-#include "plclink/testing/DiagnosisOnSim.h"
 #include "plclink/diag/windows/frmListing.h"
+#include "plclink/diag/windows/frmShowSystemStatistic.h"
 #include "plclink/diag/windows/tests/WindowTestSupport.h"
+#include "plclink/testing/DiagnosisOnSim.h"
 #include "testsupport/EventWait.h"
 
 #include <QCheckBox>
@@ -20,10 +20,12 @@ protected:
     // Processes the window's events until the condition holds.
     bool eventually(const std::function<bool()>& condition)
     {
-        return testsupport::waitFor([&] {
-            window.processEvents();
-            return condition();
-        }, 30000);
+        return testsupport::waitFor(
+            [&] {
+                window.processEvents();
+                return condition();
+            },
+            30000);
     }
     // A real mouse click on the log grid's cell.
     static void clickLogCell(frmShowSystemStatistic& form, int row, int column)
@@ -50,7 +52,7 @@ TEST_P(SystemStatisticWindowTest, Variant2ShowsFiveCounterRowsAndNoLogControls)
     EXPECT_EQ(form.Fgi1(2, 1), 7);
 
     writeStatistics({{8, le16(99)}});
-    form.Clear1Button->click();  // the simulator zeroes the block
+    form.Clear1Button->click(); // the simulator zeroes the block
     EXPECT_EQ(cell(form.fg1, 0, 2), "0");
 }
 
@@ -76,7 +78,7 @@ TEST_P(SystemStatisticWindowTest, ContinuousAddsEachNewEntryOnceAndSaveWarnsWhen
     writeLogHeader(32, 32);
     frmShowSystemStatistic form;
     ASSERT_TRUE(form.Form_Load());
-    ASSERT_EQ(form.fg2->rowCount(), 2);  // the unknown event shows no row
+    ASSERT_EQ(form.fg2->rowCount(), 2); // the unknown event shows no row
     EXPECT_EQ(cell(form.fg2, 1, 2), "Trap 1:  Privileged Instruction");
     EXPECT_EQ(cell(form.fg2, 1, 3), "0xA0001234");
     EXPECT_EQ(form.fg2->item(1, 1)->foreground().color(), QColor(255, 0, 0));
@@ -125,7 +127,8 @@ TEST_P(SystemStatisticWindowTest, TheListFileButtonsChooseTheirSettingsAndLeaveT
         QPushButton* button;
         std::string& setting;
     };
-    for (const Case& c : {Case{form.RTSListFileButton, gRtsListFile}, Case{form.CoDeSysListfileButton, gCodesysListFile}}) {
+    for (const Case& c :
+         {Case{form.RTSListFileButton, gRtsListFile}, Case{form.CoDeSysListfileButton, gCodesysListFile}}) {
         SCOPED_TRACE(c.button->text().toStdString());
         const std::string before = writeFile("before.lst", {"; before"});
         const std::string after = writeFile("after.lst", {"; after"});
@@ -134,7 +137,7 @@ TEST_P(SystemStatisticWindowTest, TheListFileButtonsChooseTheirSettingsAndLeaveT
         std::string offered;
         answerNextFileDialog(after, &offered);
         c.button->click();
-        EXPECT_EQ(offered, before);  // the dialog opens with the file chosen so far
+        EXPECT_EQ(offered, before); // the dialog opens with the file chosen so far
         EXPECT_EQ(c.setting, after);
         EXPECT_EQ(gCurrentFile, "APP.H86");
         EXPECT_EQ(gDialogFileName, "");
@@ -161,12 +164,12 @@ TEST_P(SystemStatisticWindowTest, ClickingALogValueShowsWhereItsAddressLies)
     writeLogEntries(0, {entry(241, 1, 3, true, 0xA0100010, 0xA1000006), entry(130, 2, 4)});
     writeLogHeader(24, 24);
     const std::string map = writeFile("rts.map", {
-        "Symbols (global (S = g) and static (S = l); sorted by address)",
-        "0xA1000000 00001000 g F CodeRam x",
-        "0xA0100000 00000100 g F tsk_main main.c",
-        "0xA1100000 00000100 g F ram_end x",
-        "Symbols (global (S = g) and static (S = l); sorted by name)",
-    });
+                                                     "Symbols (global (S = g) and static (S = l); sorted by address)",
+                                                     "0xA1000000 00001000 g F CodeRam x",
+                                                     "0xA0100000 00000100 g F tsk_main main.c",
+                                                     "0xA1100000 00000100 g F ram_end x",
+                                                     "Symbols (global (S = g) and static (S = l); sorted by name)",
+                                                 });
     const std::string list = writeFile("app.lst", {"; header", "0000 a NOP x", "0004 b MOV y", "0008 c MOV z"});
     frmShowSystemStatistic form;
     ASSERT_TRUE(form.Form_Load());
@@ -190,9 +193,9 @@ TEST_P(SystemStatisticWindowTest, ClickingALogValueShowsWhereItsAddressLies)
     EXPECT_EQ(gCurrentFile, "APP.H86");
 
     window.boxes.clear();
-    clickLogCell(form, 0, 2);  // the event column holds no address
+    clickLogCell(form, 0, 2); // the event column holds no address
     clickLogCell(form, 0, 1);
-    gBusy = true;  // nor does any cell while an operation runs
+    gBusy = true; // nor does any cell while an operation runs
     clickLogCell(form, 0, 3);
     gBusy = false;
     EXPECT_TRUE(window.boxes.empty());
@@ -205,7 +208,7 @@ TEST_P(SystemStatisticWindowTest, ClickingALogValueShowsWhereItsAddressLies)
     ASSERT_TRUE(listing.isVisible());
     EXPECT_TRUE(listing.CodeCoverageFrame->isHidden());
     const QColor marked(0xFF, 0x80, 0x80);
-    EXPECT_EQ(listing.fg->item(4, 1)->text(), "0008 c MOV z");  // offset 8 is the first above 6
+    EXPECT_EQ(listing.fg->item(4, 1)->text(), "0008 c MOV z"); // offset 8 is the first above 6
     EXPECT_EQ(listing.fg->item(4, 1)->background().color(), marked);
     EXPECT_EQ(gCurrentFile, "APP.H86");
 

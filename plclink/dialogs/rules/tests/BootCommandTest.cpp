@@ -45,10 +45,7 @@ protected:
     test::FakeMainWindow window;
     testsupport::PseudoTerminal line;
     // Runs `event` that long after the dialog is shown.
-    void afterShown(std::uint32_t ms, std::function<void()> event)
-    {
-        m_afterShown = {ms, std::move(event)};
-    }
+    void afterShown(std::uint32_t ms, std::function<void()> event) { m_afterShown = {ms, std::move(event)}; }
 
     int dialogsShown = 0;
     std::function<void()> showDialog = [this] {
@@ -64,7 +61,7 @@ private:
 
 TEST_F(BootCommand, RepeatsEvery25MsUntilCancelled)
 {
-    gCancel = true;  // the dialog's load clears it
+    gCancel = true; // the dialog's load clears it
     afterShown(4 * kBootCommandPauseMs + 5, [] { gCancel = true; });
     WorkBootCmd("stp", showDialog);
     EXPECT_EQ(dialogsShown, 1);

@@ -33,11 +33,9 @@ TEST_F(CanScanRange, ClampsToTheVariantsIds)
         const char* toAfter;
     };
     const Case cases[] = {
-        {1, "-5", "50", "0", "30"},
-        {2, "0", "10", "1", "10"},
-        {3, "1", "200", "1", "127"},
-        {2, "20", "5", "5", "5"},  // exactly one id is scanned
-        {2, "x", "", "", ""},      // no digits count 0: "From" becomes "1", then takes the text of "To"
+        {1, "-5", "50", "0", "30"},  {2, "0", "10", "1", "10"},
+        {3, "1", "200", "1", "127"}, {2, "20", "5", "5", "5"}, // exactly one id is scanned
+        {2, "x", "", "", ""}, // no digits count 0: "From" becomes "1", then takes the text of "To"
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "variant " << c.variant << " " << c.from << ".." << c.to);
@@ -112,7 +110,7 @@ TEST_F(CanSettingsWindowRules, ApplyTakesValidHexTextsOnly)
         form.interruptText = c.text;
         form.baseText = "zz";
         form.boardEntry = gCanBoard;
-        form.vciEntry = 0;  // the version chosen now does not count
+        form.vciEntry = 0; // the version chosen now does not count
         gCanIsaBase = 7;
         ApplyCanSettings(form);
         EXPECT_EQ(gCanIsaInterrupt, c.interrupt);

@@ -28,26 +28,31 @@ TEST(PasswordEntry, KeysByVariant)
     };
     const std::string backspace(1, kBackspaceKey);
     const Case cases[] = {
-        {1, "", 0, "12a3", "123", 3},                  // a letter between digits is dropped
-        {1, "", 0, "12345", "1234", 4},                // a fifth digit is refused
-        {1, "1234", 1, "9", "1934", 2},                // overtype inside the text, also at the limit
-        {1, "1234", 1, backspace, "134", 1},           // Backspace removes the character right of the cursor
-        {1, "1234", 4, backspace, "123", 3},           // at the end it removes the one before
+        {1, "", 0, "12a3", "123", 3},        // a letter between digits is dropped
+        {1, "", 0, "12345", "1234", 4},      // a fifth digit is refused
+        {1, "1234", 1, "9", "1934", 2},      // overtype inside the text, also at the limit
+        {1, "1234", 1, backspace, "134", 1}, // Backspace removes the character right of the cursor
+        {1, "1234", 4, backspace, "123", 3}, // at the end it removes the one before
         {1, "", 0, backspace, "", 0},
-        {1, "123456", 6, "7", "123456", 6},            // a longer password stays whole; nothing is appended
+        {1, "123456", 6, "7", "123456", 6}, // a longer password stays whole; nothing is appended
         {2, "", 0, "aB c!", "aB c!", 5},
-        {2, "", 0, "xxxxxxxxxxxxxxxxxxxx", "xxxxxxxxxxxxxxxx", 16},  // 20 keys, 16 taken
+        {2, "", 0, "xxxxxxxxxxxxxxxxxxxx", "xxxxxxxxxxxxxxxx", 16}, // 20 keys, 16 taken
         {3, "abc", 0, "XY", "XYc", 2},
-        {2, "abc", 1, "\t", "abc", 1},                 // other control keys change nothing
-        {2, "ab", 2, "\xC3\xA9", "ab", 2},             // a character beyond ASCII, byte by byte
-        {2, "\xD0\x96" "b", 0, "x", "xb", 1},            // a stored Cyrillic letter is replaced whole
-        {2, "a\xD0\x96", 3, backspace, "a", 1},       // ... and removed whole
+        {2, "abc", 1, "\t", "abc", 1},     // other control keys change nothing
+        {2, "ab", 2, "\xC3\xA9", "ab", 2}, // a character beyond ASCII, byte by byte
+        {2,
+         "\xD0\x96"
+         "b",
+         0, "x", "xb", 1},                      // a stored Cyrillic letter is replaced whole
+        {2, "a\xD0\x96", 3, backspace, "a", 1}, // ... and removed whole
         {2, "\xD0\x96\xD0\x96\xD0\x96\xD0\x96\xD0\x96\xD0\x96\xD0\x96\xD0\x96", 16, "12345678x",
-         "\xD0\x96\xD0\x96\xD0\x96\xD0\x96\xD0\x96\xD0\x96\xD0\x96\xD0\x96" "12345678", 24},  // 16 characters
+         "\xD0\x96\xD0\x96\xD0\x96\xD0\x96\xD0\x96\xD0\x96\xD0\x96\xD0\x96"
+         "12345678",
+         24}, // 16 characters
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "variant " << c.variant << " text '" << c.beforeText << "' keys '" << c.keys
-                                          << "'");
+                                        << "'");
         const PasswordText after = typed({c.beforeText, c.beforeCursor}, c.keys, c.variant);
         EXPECT_EQ(after.text, c.text);
         EXPECT_EQ(after.cursor, c.cursor);
@@ -68,10 +73,10 @@ TEST(PasswordEntry, TextArrivingWholeGoesByTheKeysRules)
     };
     const Case cases[] = {
         {1, "12", 2, "abcdefgh", "12", 2},
-        {1, "12", 2, "3x456", "1234", 4},           // filtered, then cut at the limit
-        {1, "1", 1, "\xC3\xA9", "1", 1},             // é
-        {1, "1234", 0, "98", "9834", 2},            // overtype, as typed
-        {2, "ab", 2, "\xC3\xBC!\n\b", "ab!", 3},     // ü and control characters dropped, no Backspace
+        {1, "12", 2, "3x456", "1234", 4},        // filtered, then cut at the limit
+        {1, "1", 1, "\xC3\xA9", "1", 1},         // é
+        {1, "1234", 0, "98", "9834", 2},         // overtype, as typed
+        {2, "ab", 2, "\xC3\xBC!\n\b", "ab!", 3}, // ü and control characters dropped, no Backspace
         {3, "xxxxxxxxxxxxxxx", 15, "yz", "xxxxxxxxxxxxxxxy", 16},
     };
     for (const Case& c : cases) {

@@ -135,11 +135,11 @@ TEST_F(PortConfirmation, UsbOkChecksThePortAndPutsThePreviousOneBack)
     EXPECT_EQ(window.comm2.CommPort(), 5);
     EXPECT_TRUE(gInterfaceReady);
 
-    ConfirmUsbPort(11);  // does not exist: not taken, and the current port passes
+    ConfirmUsbPort(11); // does not exist: not taken, and the current port passes
     EXPECT_EQ(window.comm2.CommPort(), 5);
     EXPECT_TRUE(gInterfaceReady);
 
-    ConfirmUsbPort(8);  // exists, but is no USB port
+    ConfirmUsbPort(8); // exists, but is no USB port
     EXPECT_EQ(window.comm2.CommPort(), 5);
     EXPECT_FALSE(gInterfaceReady);
     EXPECT_EQ(window.boxes.back().text, "Com Port Error");

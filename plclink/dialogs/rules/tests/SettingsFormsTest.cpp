@@ -59,8 +59,9 @@ TEST_F(MemorySettings, ApplyReadsTheBoxesAsHexAndShowsTheNote)
     EXPECT_EQ(gUserProgramArea.Size, 0x4000);
     EXPECT_EQ(gEepromArea.Base, 0xF0000000);
     ASSERT_EQ(window.boxes.size(), 1u);
-    EXPECT_EQ(window.boxes[0].text, "Settings changed.\r\n\r\nNote:\r\nWhen connected with the PLC, these values may be "
-                                    "overwritten\r\nby reading the memory map of the PLC.\r\n\r\n=> Disable reading the PLC.");
+    EXPECT_EQ(window.boxes[0].text,
+              "Settings changed.\r\n\r\nNote:\r\nWhen connected with the PLC, these values may be "
+              "overwritten\r\nby reading the memory map of the PLC.\r\n\r\n=> Disable reading the PLC.");
 }
 
 TEST_F(MemorySettings, ReadSettingsWithReadingDisabledOnlyRefreshes)
@@ -121,9 +122,10 @@ TEST_F(FileOptions, OpeningByVariant)
         bool parameterVisible;
     };
     const Case cases[] = {
-        {1, 0x1000, "xx/xxxx/", "xx-xxxx-", false}, {2, 0x1000, "x/xxxxx/", "x-xxxxx-", false},
+        {1, 0x1000, "xx/xxxx/", "xx-xxxx-", false},
+        {2, 0x1000, "x/xxxxx/", "x-xxxxx-", false},
         {1, 0, "xx//xxx/", "xx--xxx-", false},
-        {3, 0x1000, "xx/xx/xx", "xx-xx-xx", true},  // program rules out var retain, file flash rules out data flash
+        {3, 0x1000, "xx/xx/xx", "xx-xx-xx", true}, // program rules out var retain, file flash rules out data flash
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "variant " << c.variant << " file flash " << c.fileFlashSize);

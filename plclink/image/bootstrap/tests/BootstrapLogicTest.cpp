@@ -3,9 +3,9 @@
 #include "plclink/image/bootstrap/BootstrapRun.h"
 #include "plclink/image/bootstrap/ControllerSelect.h"
 #include "plclink/image/bootstrap/FlashSectors.h"
-#include "plclink/testing/H86TestText.h"
 #include "plclink/link/base/AnsiTextFile.h"
 #include "plclink/testing/FreshStateTest.h"
+#include "plclink/testing/H86TestText.h"
 
 #include <gtest/gtest.h>
 
@@ -51,8 +51,8 @@ TEST(SelectionBlocks, AnyOtherContentIsRefused)
         bool usable;
     };
     const Case cases[] = {
-        {"four blocks with comments, blanks and lower case", "# head\r\n" + blockLine(1) + "\r\n" + blockLine(2) +
-                                                                  blockLine(3) + "  " + std::string(256, 'a') + " # x\r\n",
+        {"four blocks with comments, blanks and lower case",
+         "# head\r\n" + blockLine(1) + "\r\n" + blockLine(2) + blockLine(3) + "  " + std::string(256, 'a') + " # x\r\n",
          true},
         {"three blocks", blockLine(1) + blockLine(2) + blockLine(3), false},
         {"five blocks", four + blockLine(5), false},
@@ -109,17 +109,32 @@ TEST_F(SectorMarkTest, DataRecordsMarkTheSectorsOfTheirFirstAndLastByte)
         {"a record inside sector 0", 2, {dataRecord(0x0100, sixteen)}, true, {0}, {}},
         {"a record that runs into the next sector", 2, {dataRecord(0xFFF8, sixteen)}, true, {0, 1}, {}},
         {"the base of a linear address record", 2, {linearBase(0x0007), dataRecord(0x8000, sixteen)}, true, {8}, {}},
-        {"the base of a segment address record", 2, {record(0, 0x02, {0x7A, 0x00}), dataRecord(0, sixteen)}, true, {9}, {}},
-        {"identity, signature information, start and end records mark nothing", 2,
+        {"the base of a segment address record",
+         2,
+         {record(0, 0x02, {0x7A, 0x00}), dataRecord(0, sixteen)},
+         true,
+         {9},
+         {}},
+        {"identity, signature information, start and end records mark nothing",
+         2,
          {record(0, 0xCC, {1}), record(0x0010, 0xCC, {2}), record(0, 0x03, {0, 0, 0, 0}), record(0, 0x05, {0, 0, 0, 0}),
           test::kEndRecord},
-         true, {}, {}},
+         true,
+         {},
+         {}},
         {"a record at 80000 is out of range", 2, {linearBase(0x0008), dataRecord(0, sixteen)}, false, {}, {}},
-        {"a record whose end passes 80000 is out of range", 2, {linearBase(0x0007), dataRecord(0xFFF8, sixteen)}, false,
-         {10}, {}},
-        {"variant 3, both tables", 3, {linearBase(0xA000), dataRecord(0x4000, sixteen), linearBase(0xA080),
-                                       dataRecord(0, sixteen)},
-         true, {1}, {0}},
+        {"a record whose end passes 80000 is out of range",
+         2,
+         {linearBase(0x0007), dataRecord(0xFFF8, sixteen)},
+         false,
+         {10},
+         {}},
+        {"variant 3, both tables",
+         3,
+         {linearBase(0xA000), dataRecord(0x4000, sixteen), linearBase(0xA080), dataRecord(0, sixteen)},
+         true,
+         {1},
+         {0}},
         {"variant 3, between the tables", 3, {linearBase(0xA020), dataRecord(0, sixteen)}, false, {}, {}},
         {"variant 3, past the second table", 3, {linearBase(0xA0BF), dataRecord(0xC000, sixteen)}, false, {}, {}},
     };
@@ -159,7 +174,8 @@ TEST_F(SectorMarkTest, HardwareTestShowsTheBytesBehindTheEcho)
         const ByteArray shown = HardwareTestResultBytes(a, "RAMCHECK");
         EXPECT_EQ(shown, ByteArray(a.begin() + 9, a.begin() + 9 + static_cast<std::ptrdiff_t>(c.shown)));
     }
-    EXPECT_TRUE(HardwareTestResultBytes(StringToBytes("RAMCHECK"), "RAMCHECK").empty()) << "an answer no longer than the echo";
+    EXPECT_TRUE(HardwareTestResultBytes(StringToBytes("RAMCHECK"), "RAMCHECK").empty())
+        << "an answer no longer than the echo";
 }
 
 } // namespace

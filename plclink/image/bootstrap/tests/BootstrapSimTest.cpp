@@ -3,13 +3,13 @@
 #include "plclink/image/bootstrap/BootstrapRun.h"
 #include "plclink/image/bootstrap/ControllerSelect.h"
 #include "plclink/image/bootstrap/LoaderLink.h"
-#include "plclink/testing/H86TestText.h"
 #include "plclink/link/base/FilePaths.h"
 #include "plclink/link/protocol/Interface.h"
+#include "plclink/link/serial/SerialLink.h"
 #include "plclink/testing/FreshStateTest.h"
+#include "plclink/testing/H86TestText.h"
 #include "plclink/testing/RealTimeWindow.h"
 #include "plclink/testing/Rs232Interface.h"
-#include "plclink/link/serial/SerialLink.h"
 #include "testsupport/ChildProgram.h"
 #include "testsupport/PseudoTerminal.h"
 #include "testsupport/TempDir.h"
@@ -49,13 +49,17 @@ protected:
         SetAppFolder(m_appDir);
         gControllerSelectFile = SHIPPED_SELECTION_BLOCKS;
         gBootstrapFile1 = m_dir.write("LOADER1.H86", h86({dataRecord(0, ByteArray(32, 0x11)), kEndRecord}));
-        gBootstrapFile2 = m_dir.write("LOADER2.H86", h86({dataRecord(0, ByteArray(16, 0x22)), dataRecord(0x10, ByteArray(16, 0x23)),
-                                                          kEndRecord}));
+        gBootstrapFile2 =
+            m_dir.write("LOADER2.H86",
+                        h86({dataRecord(0, ByteArray(16, 0x22)), dataRecord(0x10, ByteArray(16, 0x23)), kEndRecord}));
         m_loader3 = {dataRecord(0xF600, ByteArray(8, 0x33)), kEndRecord};
         gBootstrapFile3 = m_dir.write("LOADER3.H86", h86({m_loader3[0], m_loader3[1]}));
-        m_program = {record(0, 0xCC, StringToBytes("TESTPROGRAM")), dataRecord(0x0100, kSixteen),
-                     dataRecord(0xFFF8, kSixteen), record(0x0010, 0xCC, ByteArray(16, 0x44)),
-                     record(0, 0x03, {0, 0, 0x01, 0}), kEndRecord};
+        m_program = {record(0, 0xCC, StringToBytes("TESTPROGRAM")),
+                     dataRecord(0x0100, kSixteen),
+                     dataRecord(0xFFF8, kSixteen),
+                     record(0x0010, 0xCC, ByteArray(16, 0x44)),
+                     record(0, 0x03, {0, 0, 0x01, 0}),
+                     kEndRecord};
         gCurrentFile = writeLines("PROGRAM.H86", m_program);
         window.MSComm1().setSettings("19200,N,8,1");
     }
@@ -80,8 +84,12 @@ protected:
         m_simulator = std::make_unique<testsupport::ChildProgram>();
         m_transcript = m_dir.file("transcript" + std::to_string(++m_loaders) + ".txt");
         const std::string link = m_dir.file("line" + std::to_string(m_loaders));
-        QStringList args{"--link", QString::fromStdString(link), "--transcript", QString::fromStdString(m_transcript),
-                         "--selection-blocks", SHIPPED_SELECTION_BLOCKS};
+        QStringList args{"--link",
+                         QString::fromStdString(link),
+                         "--transcript",
+                         QString::fromStdString(m_transcript),
+                         "--selection-blocks",
+                         SHIPPED_SELECTION_BLOCKS};
         ASSERT_TRUE(m_simulator->start(BOOTLOADER_SIM_BIN, args + options, testsupport::childEnvironment()));
         ASSERT_TRUE(m_simulator->waitForOutput("READY", 5000));
         CloseAllInterfaces();
@@ -120,7 +128,10 @@ protected:
         return out;
     }
     // What steps 1 to 3 bring to the loader, without the selection.
-    Lines loaderSteps() const { return join({{"IDENTIFY", "LOADED 64 BYTES", "HANDSHAKE"}, prefixed("LOAD ", m_loader3)}); }
+    Lines loaderSteps() const
+    {
+        return join({{"IDENTIFY", "LOADED 64 BYTES", "HANDSHAKE"}, prefixed("LOAD ", m_loader3)});
+    }
     Lines programmed() const { return prefixed("PROGRAM ", {m_program[1], m_program[2], m_program[3], m_program[5]}); }
 
     testsupport::TempDir m_dir{"plclink-bootstrap"};
@@ -139,8 +150,11 @@ TEST_F(BootstrapSimTest, WholeFlashRunInAutoModeGivesTheGoldenTranscript)
     gBootstrapAutoMode = true;
     window.withCrc = true;
     EXPECT_TRUE(BootstrapDownload());
-    const Lines want = join({{"SELECT 1 AT 9600"}, loaderSteps(), {"COMMAND !ERASE0", "COMMAND !ERASE1", "COMMAND !PROG"},
-                             programmed(), {"COMMAND !CRC", "COMMAND !END"}});
+    const Lines want = join({{"SELECT 1 AT 9600"},
+                             loaderSteps(),
+                             {"COMMAND !ERASE0", "COMMAND !ERASE1", "COMMAND !PROG"},
+                             programmed(),
+                             {"COMMAND !CRC", "COMMAND !END"}});
     EXPECT_EQ(transcript(want.size()), want);
     EXPECT_TRUE(window.boxes.empty());
     ASSERT_FALSE(window.statusTexts.empty());
@@ -288,13 +302,17 @@ TEST_F(BootstrapSimTest, ProgrammingErasesTheSectorsTheFileNeeds)
         Lines commands;
     };
     const Case cases[] = {
-        {"both tables of variant 3, alternating by index", 3,
+        {"both tables of variant 3, alternating by index",
+         3,
          {linearBase(0xA000), dataRecord(0, kSixteen), dataRecord(0x4000, kSixteen), linearBase(0xA080),
           dataRecord(0, kSixteen), linearBase(0xA082), dataRecord(0, kSixteen), kEndRecord},
          {"COMMAND !ERASE0", "COMMAND !ERASE_EXT00", "COMMAND !ERASE1", "COMMAND !ERASE_EXT01", "COMMAND !PROG_EXT"}},
-        {"a sector index above 9 in hex", 2, {record(0, 0x02, {0x7A, 0x00}), dataRecord(0, kSixteen), kEndRecord},
+        {"a sector index above 9 in hex",
+         2,
+         {record(0, 0x02, {0x7A, 0x00}), dataRecord(0, kSixteen), kEndRecord},
          {"COMMAND !ERASE9", "COMMAND !PROG"}},
-        {"the signature record at 0010 marks nothing", 2,
+        {"the signature record at 0010 marks nothing",
+         2,
          {record(0x0010, 0xCC, kSixteen), linearBase(0x0002), dataRecord(0, kSixteen), kEndRecord},
          {"COMMAND !ERASE2", "COMMAND !PROG"}},
     };
@@ -305,8 +323,9 @@ TEST_F(BootstrapSimTest, ProgrammingErasesTheSectorsTheFileNeeds)
         startLoader({"--programmer-loaded"});
         EXPECT_EQ(RunLoaderStep4(), lsDone);
         const Lines seen = transcript(c.commands.size());
-        EXPECT_EQ(Lines(seen.begin(), seen.begin() + static_cast<std::ptrdiff_t>(std::min(seen.size(), c.commands.size()))),
-                  c.commands);
+        EXPECT_EQ(
+            Lines(seen.begin(), seen.begin() + static_cast<std::ptrdiff_t>(std::min(seen.size(), c.commands.size()))),
+            c.commands);
     }
 }
 
@@ -318,8 +337,10 @@ TEST_F(BootstrapSimTest, EachFileIsMarkedFromBaseZero)
     gCurrentFile = writeLines("LOW.H86", {dataRecord(0, kSixteen), kEndRecord});
     ASSERT_EQ(RunLoaderStep4(), lsDone);
     const Lines seen = transcript(8);
-    EXPECT_EQ(seen, join({{"COMMAND !ERASE1", "COMMAND !PROG"}, prefixed("PROGRAM ", {linearBase(1), dataRecord(0, kSixteen), kEndRecord}),
-                          {"COMMAND !ERASE0", "COMMAND !PROG"}, prefixed("PROGRAM ", {dataRecord(0, kSixteen), kEndRecord})}));
+    EXPECT_EQ(seen, join({{"COMMAND !ERASE1", "COMMAND !PROG"},
+                          prefixed("PROGRAM ", {linearBase(1), dataRecord(0, kSixteen), kEndRecord}),
+                          {"COMMAND !ERASE0", "COMMAND !PROG"},
+                          prefixed("PROGRAM ", {dataRecord(0, kSixteen), kEndRecord})}));
 }
 
 TEST_F(BootstrapSimTest, ARecordOutsideEverySectorProgramsNothing)
@@ -335,7 +356,8 @@ TEST_F(BootstrapSimTest, ARecordOutsideEverySectorProgramsNothing)
 // loader hears anything, and no status shows a size below 0.
 TEST_F(BootstrapSimTest, AFileWithDataTwoGigabytesApartFailsItsStepBeforeSending)
 {
-    const std::string far = m_dir.write("FAR.H86", h86({":0100000011EE", ":020000048000FA", ":0100000022DD", kEndRecord}));
+    const std::string far =
+        m_dir.write("FAR.H86", h86({":0100000011EE", ":020000048000FA", ":0100000022DD", kEndRecord}));
     struct Case {
         const char* name;
         std::string* file;

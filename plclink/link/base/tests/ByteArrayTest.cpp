@@ -29,7 +29,10 @@ TEST(ByteArray, AppendsBuildNewArraysUpToTheLimit)
 TEST(ByteArray, MidBytesCutsAtTheEnd)
 {
     const ByteArray ten{0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
-    struct Case { std::int16_t start, count; ByteArray want; };
+    struct Case {
+        std::int16_t start, count;
+        ByteArray want;
+    };
     const Case cases[] = {
         {8, 5, {8, 9}}, {10, 1, {}}, {11, 3, {}}, {0, 0, {}}, {2, -1, {}}, {3, 2, {3, 4}}, {0, 32767, ten},
     };
@@ -91,14 +94,14 @@ TEST(ByteArray, LittleEndianReads)
 
 TEST(ByteArray, NumbersToLittleEndianBytes)
 {
-    struct Case { double value; ByteArray word, dword; };
+    struct Case {
+        double value;
+        ByteArray word, dword;
+    };
     const Case cases[] = {
-        {4294967295.0, {0xFF, 0xFF}, {0xFF, 0xFF, 0xFF, 0xFF}},
-        {-1, {0xFF, 0xFF}, {0xFF, 0xFF, 0xFF, 0xFF}},
-        {-2147483648.0, {0x00, 0x00}, {0x00, 0x00, 0x00, 0x80}},
-        {0x12345678, {0x78, 0x56}, {0x78, 0x56, 0x34, 0x12}},
-        {65537, {0x01, 0x00}, {0x01, 0x00, 0x01, 0x00}},
-        {0, {0, 0}, {0, 0, 0, 0}},
+        {4294967295.0, {0xFF, 0xFF}, {0xFF, 0xFF, 0xFF, 0xFF}},  {-1, {0xFF, 0xFF}, {0xFF, 0xFF, 0xFF, 0xFF}},
+        {-2147483648.0, {0x00, 0x00}, {0x00, 0x00, 0x00, 0x80}}, {0x12345678, {0x78, 0x56}, {0x78, 0x56, 0x34, 0x12}},
+        {65537, {0x01, 0x00}, {0x01, 0x00, 0x01, 0x00}},         {0, {0, 0}, {0, 0, 0, 0}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
@@ -112,7 +115,8 @@ TEST(ByteArray, NumbersToLittleEndianBytes)
 
 TEST(ByteArray, KeepAlphanumericBytesDropsEverythingElse)
 {
-    EXPECT_EQ(KeepAlphanumericBytes(ByteArray{' ', '3', '2', 0, '\r', 'a', 0xC4, 'Z'}), (ByteArray{'3', '2', 'a', 'Z'}));
+    EXPECT_EQ(KeepAlphanumericBytes(ByteArray{' ', '3', '2', 0, '\r', 'a', 0xC4, 'Z'}),
+              (ByteArray{'3', '2', 'a', 'Z'}));
 }
 
 } // namespace

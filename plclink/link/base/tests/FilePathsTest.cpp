@@ -100,7 +100,10 @@ TEST(PathText, SplittingAcceptsBothSeparators)
 
 TEST(PathText, ChangeExtensionWorksOnTheLastComponentOnly)
 {
-    struct Case { const char* name; const char* want; };
+    struct Case {
+        const char* name;
+        const char* want;
+    };
     const Case cases[] = {
         {"C:\\a.b\\file", "C:\\a.b\\file.H86"},
         {"dir.x/file", "dir.x/file.H86"},
@@ -120,7 +123,10 @@ TEST(PathText, ChangeExtensionWorksOnTheLastComponentOnly)
 
 TEST_F(FilePathsTest, CountFileLinesCountsEveryLineEndAndAnOpenLastLine)
 {
-    struct Case { const char* content; int lines; };
+    struct Case {
+        const char* content;
+        int lines;
+    };
     const Case cases[] = {{"", 0}, {"a", 1}, {"a\r\nb\r\n", 2}, {"a\nb", 2}, {"a\rb\r", 2}, {"\n\n", 2}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.content);
@@ -135,7 +141,8 @@ TEST_F(FilePathsTest, ReadOnlyFlagAndItsClearing)
     const fs::path file = root / "Projects" / "v1.2" / "app.h86";
     const std::string name = root.string() + "\\PROJECTS\\V1.2\\APP.H86";
     EXPECT_FALSE(IsReadOnlyFile(name));
-    fs::permissions(file, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write, fs::perm_options::remove);
+    fs::permissions(file, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
     EXPECT_TRUE(IsReadOnlyFile(name));
     ClearFileAttributes(name);
     EXPECT_FALSE(IsReadOnlyFile(name));
@@ -149,7 +156,8 @@ TEST_F(FilePathsTest, TextFilesAreWindows1252OnDisk)
     ASSERT_TRUE(WriteAnsiTextFile(name, "Gr\u00F6\u00DFe \u20AC\r\n\u0416"));
     std::ifstream in(root / "Projects" / "NOTES.TXT", std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(bytes, "Gr\xF6\xDF" "e \x80\r\n?");
+    EXPECT_EQ(bytes, "Gr\xF6\xDF"
+                     "e \x80\r\n?");
     EXPECT_EQ(ReadAnsiTextFile(root.string() + "/projects/notes.txt"), "Gr\u00F6\u00DFe \u20AC\r\n?");
     EXPECT_EQ(ReadAnsiTextFile(root.string() + "/projects/missing.txt"), std::nullopt);
     // A folder, and the empty path (the current folder), fail like any file that cannot be read.
@@ -199,7 +207,8 @@ TEST_F(FilePathsTest, AFailedTextWriteLeavesTheOldFileWhole)
 
     ASSERT_TRUE(WriteAnsiTextFile(file.string(), "/COM=2\r\n"));
     EXPECT_EQ(ReadAnsiTextFile(file.string()), "/COM=2\r\n");
-    fs::permissions(file, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write, fs::perm_options::remove);
+    fs::permissions(file, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
     EXPECT_FALSE(WriteAnsiTextFile(file.string(), "/COM=3\r\n"));
     EXPECT_EQ(ReadAnsiTextFile(file.string()), "/COM=2\r\n");
 }

@@ -27,8 +27,7 @@ T changed(const T& value)
         T rates = value;
         rates[0] += "x";
         return rates;
-    }
-    else {
+    } else {
         T areas = value;
         areas[faDl].Length += 1;
         return areas;
@@ -37,22 +36,22 @@ T changed(const T& value)
 
 TEST(GlobalState, ResetFindsEveryDefaultBack)
 {
-#define PLCLINK_STATE(type, name, value)                                                                       \
-    name = changed(name);                                                                                      \
+#define PLCLINK_STATE(type, name, value)                                                                               \
+    name = changed(name);                                                                                              \
     EXPECT_NE(name, value) << #name;
+#include "plclink/link/base/AppStateList.h"
+#include "plclink/link/base/ImageStateList.h"
 #include "plclink/link/base/LinkStateList.h"
 #include "plclink/link/base/ProtocolStateList.h"
-#include "plclink/link/base/ImageStateList.h"
-#include "plclink/link/base/AppStateList.h"
 #undef PLCLINK_STATE
 
     ResetGlobalState();
 
 #define PLCLINK_STATE(type, name, value) EXPECT_EQ(name, value) << #name;
+#include "plclink/link/base/AppStateList.h"
+#include "plclink/link/base/ImageStateList.h"
 #include "plclink/link/base/LinkStateList.h"
 #include "plclink/link/base/ProtocolStateList.h"
-#include "plclink/link/base/ImageStateList.h"
-#include "plclink/link/base/AppStateList.h"
 #undef PLCLINK_STATE
     EXPECT_EQ(gLinkState, LinkState{});
     EXPECT_EQ(gProtocolState, ProtocolState{});

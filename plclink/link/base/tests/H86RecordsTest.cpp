@@ -13,7 +13,11 @@ TEST(H86Checksum, AppendAndCheck)
     EXPECT_EQ(AppendHexChecksum(":0400000001020304"), ":0400000001020304F2");
     EXPECT_EQ(AppendHexChecksum(":"), ":00");
 
-    struct Case { const char* name; std::string line; bool ok; };
+    struct Case {
+        const char* name;
+        std::string line;
+        bool ok;
+    };
     const Case cases[] = {
         {"end record", ":00000001FF", true},
         {"data record", ":0400000001020304F2", true},

@@ -40,10 +40,16 @@ TEST(HexText, HexPairsToBytesReadsThePairsInTheirOrder)
 
 TEST(HexText, HexToLongQuirks)
 {
-    struct Case { const char* text; std::int32_t want; };
+    struct Case {
+        const char* text;
+        std::int32_t want;
+    };
     const Case cases[] = {
-        {"0x1f", 31}, {"0X1F", 0}, {"H1F", 31}, {"&H1F", 31}, {"XYZ", 0}, {"123456789", 0x12345678},
-        {"FFFFFFFF", -1}, {"", 0}, {"1F H", 0}, {"80000000", static_cast<std::int32_t>(0x80000000u)},
+        {"0x1f", 31},     {"0X1F", 0},
+        {"H1F", 31},      {"&H1F", 31},
+        {"XYZ", 0},       {"123456789", 0x12345678},
+        {"FFFFFFFF", -1}, {"", 0},
+        {"1F H", 0},      {"80000000", static_cast<std::int32_t>(0x80000000u)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -53,7 +59,11 @@ TEST(HexText, HexToLongQuirks)
 
 TEST(HexText, HexToDWordReadsPairsLenientlyAndRewritesTheText)
 {
-    struct Case { const char* text; double want; const char* after; };
+    struct Case {
+        const char* text;
+        double want;
+        const char* after;
+    };
     const Case cases[] = {
         {"&H1F", 31, "0000001F"},
         {"FFFFFFFF", 4294967295.0, "FFFFFFFF"},
@@ -97,11 +107,17 @@ TEST(HexText, AndWithHexMask)
 
 TEST(HexText, ValHexOrDecimal)
 {
-    struct Case { const char* text; double want; const char* after; };
+    struct Case {
+        const char* text;
+        double want;
+        const char* after;
+    };
     const Case cases[] = {
-        {"HFFFF", -1, "&HFFFF"}, {"HD000", -12288, "&HD000"}, {"H10000", 65536, "&H10000"},
-        {"HFFFFFFFF", -1, "&HFFFFFFFF"}, {"H7F", 127, "&H7F"}, {"57600", 57600, "57600"},
-        {" 1 2x", 12, " 1 2x"}, {"", 0, ""}, {"-3.5", -3.5, "-3.5"}, {"abc", 0, "abc"},
+        {"HFFFF", -1, "&HFFFF"},      {"HD000", -12288, "&HD000"},
+        {"H10000", 65536, "&H10000"}, {"HFFFFFFFF", -1, "&HFFFFFFFF"},
+        {"H7F", 127, "&H7F"},         {"57600", 57600, "57600"},
+        {" 1 2x", 12, " 1 2x"},       {"", 0, ""},
+        {"-3.5", -3.5, "-3.5"},       {"abc", 0, "abc"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

@@ -12,7 +12,11 @@ using SignaturesTest = test::FreshStateTest;
 TEST_F(SignaturesTest, WordSizeTwoVectors)
 {
     gCrcWordSize = 2;
-    struct Case { const char* name; ByteArray bytes; std::int32_t want; };
+    struct Case {
+        const char* name;
+        ByteArray bytes;
+        std::int32_t want;
+    };
     const Case cases[] = {
         {"two words", {0x01, 0x02, 0x03, 0x04}, 0x0001},
         {"feedback on the second word", {0x00, 0x80, 0x00, 0x00}, 0x1021},
@@ -29,7 +33,11 @@ TEST_F(SignaturesTest, WordSizeTwoVectors)
 TEST_F(SignaturesTest, WordSizeFourVectors)
 {
     gCrcWordSize = 4;
-    struct Case { const char* name; ByteArray bytes; std::int32_t want; };
+    struct Case {
+        const char* name;
+        ByteArray bytes;
+        std::int32_t want;
+    };
     const Case cases[] = {
         {"two words", {1, 2, 3, 4, 5, 6, 7, 8}, 0x00010207},
         {"parity from the tap at bit 5", {0x20, 0, 0, 0, 0, 0, 0, 0}, 0x00000041},

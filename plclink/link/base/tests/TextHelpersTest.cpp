@@ -49,7 +49,11 @@ TEST(TextHelpers, PositionsCountCharactersNotBytes)
 
 TEST(Shifts, ThirtyTwoBitPatterns)
 {
-    struct Case { std::int32_t value; int n; std::int32_t left, right; };
+    struct Case {
+        std::int32_t value;
+        int n;
+        std::int32_t left, right;
+    };
     const std::int32_t bit31 = std::bit_cast<std::int32_t>(0x80000000u);
     const Case cases[] = {
         {0x40000001, 1, std::bit_cast<std::int32_t>(0x80000002u), 0x20000000},
@@ -77,7 +81,7 @@ TEST(FloatCasts, PatternsRoundTripExceptNegativeNaN)
     EXPECT_EQ(LongToSingle(SingleToLong(0.1f)), 0.1f);
     EXPECT_EQ(SingleToLong(-0.0f), std::bit_cast<std::int32_t>(0x80000000u));
     EXPECT_TRUE(std::signbit(LongToSingle(std::bit_cast<std::int32_t>(0x80000000u))));
-    EXPECT_EQ(LongToSingle(-1), 0.0f);  // FF FF FF FF, erased flash
+    EXPECT_EQ(LongToSingle(-1), 0.0f); // FF FF FF FF, erased flash
     EXPECT_EQ(LongToSingle(std::bit_cast<std::int32_t>(0xFFC00000u)), 0.0f);
     EXPECT_TRUE(std::isnan(LongToSingle(0x7FC00000)));
     EXPECT_EQ(LongToSingle(0x7F800000), std::numeric_limits<float>::infinity());

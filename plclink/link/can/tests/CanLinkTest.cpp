@@ -4,12 +4,12 @@
 #include "plclink/testing/FreshStateTest.h"
 #include "plclink/testing/RealTimeWindow.h"
 
-#include "plclink/link/base/GlobalState.h"
-#include "plclink/link/can/CanLink.h"
-#include "plclink/link/protocol/Interface.h"
 #include "platform/bcan/bcan.h"
 #include "platform/pcanusb/pcan_usb.h"
 #include "platform/vci/VciLibrary.h"
+#include "plclink/link/base/GlobalState.h"
+#include "plclink/link/can/CanLink.h"
+#include "plclink/link/protocol/Interface.h"
 #include "testsupport/PseudoTerminal.h"
 
 #include <gtest/gtest.h>
@@ -101,7 +101,9 @@ TEST_P(CanLinkTest, Variant1ReplyIsReassembledFromItsPieces)
     };
     const Case cases[] = {
         {"acknowledge", {{0x00, 0x55, 0x55, 0x0A, 0x00, 0x01, 0x00}}, {0x55, 0x55, 0x0A, 0x00, 0x01, 0x00}},
-        {"acknowledge in two", {{0x00, 0x55, 0x55, 0x0A}, {0x01, 0x00, 0x01, 0x00}}, {0x55, 0x55, 0x0A, 0x00, 0x01, 0x00}},
+        {"acknowledge in two",
+         {{0x00, 0x55, 0x55, 0x0A}, {0x01, 0x00, 0x01, 0x00}},
+         {0x55, 0x55, 0x0A, 0x00, 0x01, 0x00}},
         {"frame",
          {{0x00, 0xAA, 0xAA, 0x03, 0x00, 0x01, 0x00, 0x00}, {0x01, 0x00, 0x10, 0x20, 0x30}},
          {0xAA, 0xAA, 0x03, 0x00, 0x01, 0x00, 0x00, 0x00, 0x10, 0x20, 0x30}},
@@ -128,7 +130,7 @@ TEST_P(CanLinkTest, Variant1BadStartEndsAtOnce)
 TEST_P(CanLinkTest, Variant2TakesOne8ByteMessageFromTheController)
 {
     open(2);
-    ASSERT_TRUE(peer.send(0x586, {9, 9, 9, 9, 9, 9, 9, 9}));  // another node
+    ASSERT_TRUE(peer.send(0x586, {9, 9, 9, 9, 9, 9, 9, 9})); // another node
     ASSERT_TRUE(peer.send(0x585, {0x60, 0x25, 0x10, 0x01, 0, 0, 0, 0}));
     ByteArray reply;
     EXPECT_TRUE(ReceiveCanMessage(gCanIdFromPlc, reply, 3000));

@@ -60,7 +60,13 @@ TEST_F(FeedbackTest, BusyStateDrivesButtonsCancelAndTheFlags)
 
 TEST_F(FeedbackTest, AskUserPrecedenceIsCancelThenPresetAnswerThenTheBox)
 {
-    struct Case { const char* name; bool cancel; int preset; int want; std::size_t boxes; };
+    struct Case {
+        const char* name;
+        bool cancel;
+        int preset;
+        int want;
+        std::size_t boxes;
+    };
     const Case cases[] = {
         {"asks", false, 0, mbNo, 1},
         {"preset answer", false, mbYes, mbYes, 0},
@@ -117,8 +123,12 @@ TEST_F(FeedbackTest, ShowBytesListsHexPairs)
 
 TEST_F(FeedbackTest, AutoAnswerWords)
 {
-    struct Case { const char* word; int code; };
-    const Case cases[] = {{"OK", 1}, {"CANCEL", 2}, {"RETRY", 4}, {"IGNORE", 5}, {"YES", 6}, {"NO", 7}, {"ABORT", 0}, {"", 0}};
+    struct Case {
+        const char* word;
+        int code;
+    };
+    const Case cases[] = {{"OK", 1},  {"CANCEL", 2}, {"RETRY", 4}, {"IGNORE", 5},
+                          {"YES", 6}, {"NO", 7},     {"ABORT", 0}, {"", 0}};
     for (const auto& c : cases)
         EXPECT_EQ(AutoAnswerFromWord(c.word), c.code) << c.word;
 }
@@ -172,7 +182,8 @@ TEST_F(FeedbackTest, CounterAndProgressBarArePlacedIntoTheStatusBar)
     window.counterText = "x";
     PlaceCounterInStatusBar();
     PlaceProgressBarInStatusBar();
-    EXPECT_EQ(window.placed, (std::vector<StatusBarControl>{StatusBarControl::Counter, StatusBarControl::ProgressBar1}));
+    EXPECT_EQ(window.placed,
+              (std::vector<StatusBarControl>{StatusBarControl::Counter, StatusBarControl::ProgressBar1}));
     EXPECT_EQ(window.counterText, "");
     EXPECT_TRUE(window.counterVisible);
     EXPECT_TRUE(window.progressVisible);
@@ -203,20 +214,21 @@ void runProgressTable(FakeMainWindow& window, std::initializer_list<ProgressRow>
 TEST_F(FeedbackTest, TransferProgressStepsInVariantTwo)
 {
     gProtocolVariant = pvC167;
-    runProgressTable(window, {
-        {"advance ignored at program start", psAdvance, 10, "", 100, false},
-        {"erase start ignored outside variant 3", psEraseStart, 0, "", 100, false},
-        {"erase end ignored after it", psEraseEnd, 0, "", 100, false},
-        {"end ignored before a load", psEnd, 0, "", 100, false},
-        {"load start", psLoadStart, 5000, "Loading 5000 Bytes  APP.H86", 5000, true},
-        {"advance", psAdvance, 1000, "Loading 5000 Bytes  APP.H86", 5000, true},
-        {"new load ignored while advancing", psLoadStart, 70, "Loading 5000 Bytes  APP.H86", 5000, true},
-        {"advance again", psAdvance, 1500, "Loading 5000 Bytes  APP.H86", 5000, true},
-        {"unknown step", 9, 1, "Loading 5000 Bytes  APP.H86", 5000, true},
-        {"end", psEnd, 0, "", 5000, false},
-        {"load start with no bytes ignored", psLoadStart, 0, "", 5000, false},
-        {"load start after the end", psLoadStart, 300, "Loading 300 Bytes  APP.H86", 300, true},
-    });
+    runProgressTable(
+        window, {
+                    {"advance ignored at program start", psAdvance, 10, "", 100, false},
+                    {"erase start ignored outside variant 3", psEraseStart, 0, "", 100, false},
+                    {"erase end ignored after it", psEraseEnd, 0, "", 100, false},
+                    {"end ignored before a load", psEnd, 0, "", 100, false},
+                    {"load start", psLoadStart, 5000, "Loading 5000 Bytes  APP.H86", 5000, true},
+                    {"advance", psAdvance, 1000, "Loading 5000 Bytes  APP.H86", 5000, true},
+                    {"new load ignored while advancing", psLoadStart, 70, "Loading 5000 Bytes  APP.H86", 5000, true},
+                    {"advance again", psAdvance, 1500, "Loading 5000 Bytes  APP.H86", 5000, true},
+                    {"unknown step", 9, 1, "Loading 5000 Bytes  APP.H86", 5000, true},
+                    {"end", psEnd, 0, "", 5000, false},
+                    {"load start with no bytes ignored", psLoadStart, 0, "", 5000, false},
+                    {"load start after the end", psLoadStart, 300, "Loading 300 Bytes  APP.H86", 300, true},
+                });
     EXPECT_EQ(window.counterText, "");
     ShowTransferProgress(psAdvance, 100, "");
     EXPECT_EQ(window.counterText, " 100") << "the total starts again with each load";
@@ -233,8 +245,8 @@ TEST_F(FeedbackTest, TransferProgressEraseAnimationInVariantThree)
     EXPECT_TRUE(window.timerRunning(MainTimer::Timer3));
     EXPECT_EQ(window.timerInterval(MainTimer::Timer3), 20u);
 
-    ShowTransferProgress(psEraseStart, 0, "");  // not twice in a row
-    ShowTransferProgress(psAdvance, 10, "");     // ignored during the erase
+    ShowTransferProgress(psEraseStart, 0, ""); // not twice in a row
+    ShowTransferProgress(psAdvance, 10, "");   // ignored during the erase
     EXPECT_EQ(window.statusText, "Erasing Flash Memory");
 
     WaitMs(100);
@@ -245,7 +257,7 @@ TEST_F(FeedbackTest, TransferProgressEraseAnimationInVariantThree)
     EXPECT_FALSE(window.timerRunning(MainTimer::Timer3));
     EXPECT_FALSE(window.progressVisible);
     EXPECT_EQ(window.statusText, "");
-    ShowTransferProgress(psAdvance, 10, "");  // accepted after an erase end
+    ShowTransferProgress(psAdvance, 10, ""); // accepted after an erase end
     EXPECT_EQ(window.counterText, " 10");
 }
 
@@ -268,7 +280,7 @@ TEST_F(FeedbackTest, StartTimeoutAndWaitMsShareTimer1AndArmingAgainRestartsIt)
     EXPECT_FALSE(gTimer1Elapsed);
     while (window.manualClock.nowMs() - start < 400)
         window.processEvents();
-    StartTimeout(1000);  // re-armed: counts from now
+    StartTimeout(1000); // re-armed: counts from now
     while (!gTimer1Elapsed)
         window.processEvents();
     EXPECT_EQ(window.manualClock.nowMs() - start, 1400u);
@@ -354,7 +366,7 @@ TEST_F(FeedbackTest, CheckElapsedSecondsCountsSecondBoundaries)
     EXPECT_TRUE(CheckElapsedSeconds(2, false)) << "1.3 s, but two boundaries";
     EXPECT_TRUE(CheckElapsedSeconds(0, false));
 
-    window.manualClock.set(0xFFFFFF00u);  // across the wrap of the millisecond counter
+    window.manualClock.set(0xFFFFFF00u); // across the wrap of the millisecond counter
     CheckElapsedSeconds(1, true);
     window.manualClock.set(0x00000400u);
     EXPECT_TRUE(CheckElapsedSeconds(1, false));

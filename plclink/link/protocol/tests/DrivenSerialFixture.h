@@ -1,10 +1,10 @@
 // Tests of the serial side of the drivers and the request layer on the driven clock: the RS232 port
 // opened on a pseudo-terminal whose far end a script plays, and byte builders for the script.
 #pragma once
+#include "ScriptedLine.h"
 #include "plclink/testing/FakeMainWindow.h"
 #include "plclink/testing/FreshStateTest.h"
 #include "plclink/testing/Rs232Interface.h"
-#include "ScriptedLine.h"
 
 #include "plclink/link/base/ByteArray.h"
 #include "plclink/link/base/GlobalState.h"
@@ -22,8 +22,14 @@ using Bytes = std::vector<std::uint8_t>;
 // builder cannot hide in the test.
 inline Bytes frameOf(std::uint16_t block, const Bytes& payload, std::uint8_t last)
 {
-    Bytes f{0xAA, 0xAA, static_cast<std::uint8_t>(payload.size()), static_cast<std::uint8_t>(payload.size() >> 8),
-            static_cast<std::uint8_t>(block), static_cast<std::uint8_t>(block >> 8), 0, last};
+    Bytes f{0xAA,
+            0xAA,
+            static_cast<std::uint8_t>(payload.size()),
+            static_cast<std::uint8_t>(payload.size() >> 8),
+            static_cast<std::uint8_t>(block),
+            static_cast<std::uint8_t>(block >> 8),
+            0,
+            last};
     f.insert(f.end(), payload.begin(), payload.end());
     unsigned sum = 0;
     for (const std::uint8_t b : f)

@@ -16,7 +16,7 @@ using test::Bytes;
 
 struct FinalAckCase {
     const char* name;
-    std::vector<Bytes> pieces;  // written one after another; on CAN a message each, behind its sequence byte
+    std::vector<Bytes> pieces; // written one after another; on CAN a message each, behind its sequence byte
     bool succeeds;
 };
 
@@ -103,8 +103,7 @@ TEST_P(FinalAcknowledgeCanTest, ACancelledWaitFails)
     EXPECT_FALSE(AwaitFinalAcknowledge(kWaitMs));
 }
 
-INSTANTIATE_TEST_SUITE_P(Adapters, FinalAcknowledgeCanTest,
-                         testing::Values(test::kBoardIpci165, test::kBoardPcanUsb),
+INSTANTIATE_TEST_SUITE_P(Adapters, FinalAcknowledgeCanTest, testing::Values(test::kBoardIpci165, test::kBoardPcanUsb),
                          [](const auto& board) { return board.param == test::kBoardPcanUsb ? "PcanUsb" : "Vci1"; });
 
 } // namespace

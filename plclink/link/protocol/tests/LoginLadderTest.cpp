@@ -1,8 +1,8 @@
 // The login and its retries on the serial links, on the driven clock: the answers that make a
 // login, the variant-3 mark, and the ladder of rates and protocols when no controller answers.
+#include "DrivenSerialFixture.h"
 #include "plclink/testing/FreshStateTest.h"
 #include "plclink/testing/UsbDeviceList.h"
-#include "DrivenSerialFixture.h"
 
 #include "plclink/link/protocol/Requests.h"
 
@@ -74,10 +74,7 @@ protected:
         DrivenSerialTest::SetUp();
         gProtocolVariant = pvC167;
     }
-    void startAt(const std::string& rate)
-    {
-        ASSERT_TRUE(window.comm1.setSettings(rate + ",n,8,1"));
-    }
+    void startAt(const std::string& rate) { ASSERT_TRUE(window.comm1.setSettings(rate + ",n,8,1")); }
 };
 
 TEST_F(LoginLadderTest, AnswerLengthDecidesTheLogin)
@@ -86,7 +83,7 @@ TEST_F(LoginLadderTest, AnswerLengthDecidesTheLogin)
         const char* name;
         int variant;
         std::size_t length;
-        std::uint8_t mark;  // byte 56 of the answer, when it has one
+        std::uint8_t mark; // byte 56 of the answer, when it has one
         bool valid;
         std::size_t kept;
         int variantAfter;

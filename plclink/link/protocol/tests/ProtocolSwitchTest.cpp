@@ -33,9 +33,9 @@ TEST_F(ProtocolSwitchTest, ComputeCanIdsByVariant)
         std::int16_t nodeAfter, toPlc, fromPlc;
     };
     const Case cases[] = {
-        {1, 1, 1, 223, 255},   {1, 5, 5, 227, 255},       {1, 30, 30, 252, 255},    {1, 31, 31, 254, 255},
-        {1, 0, 0, 254, 255},   {2, 0, 32, 0x620, 0x5A0},  {2, 5, 5, 0x605, 0x585},  {3, 0, 32, 0x620, 0x5A0},
-        {3, 127, 127, 0x67F, 0x5FF},
+        {1, 1, 1, 223, 255},     {1, 5, 5, 227, 255},      {1, 30, 30, 252, 255},
+        {1, 31, 31, 254, 255},   {1, 0, 0, 254, 255},      {2, 0, 32, 0x620, 0x5A0},
+        {2, 5, 5, 0x605, 0x585}, {3, 0, 32, 0x620, 0x5A0}, {3, 127, 127, 0x67F, 0x5FF},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "variant " << c.variant << " node " << c.node);
@@ -199,8 +199,8 @@ TEST_F(ProtocolSwitchTest, OtherVariantSetsOnlyTheBootstrapMarks)
 
 TEST_F(ProtocolSwitchTest, ToolTipsFollowTheirMenuEntry)
 {
-    const char* controls[] = {"Download", "Upload", "Verify", "Run", "Stop", "SetTestpoints", "ShowTestPoints",
-                              "RefreshButton"};
+    const char* controls[] = {"Download", "Upload",        "Verify",         "Run",
+                              "Stop",     "SetTestpoints", "ShowTestPoints", "RefreshButton"};
     window.setMenuChecked("mnuToolTips", true);
     UpdateToolTips();
     EXPECT_EQ(tip("Download"), "From PC to PLC");

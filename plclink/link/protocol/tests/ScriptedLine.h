@@ -19,9 +19,9 @@ class ScriptedLine {
 public:
     using Bytes = std::vector<std::uint8_t>;
     struct Step {
-        std::size_t expect = 0;      // bytes the PC sends before the reply
+        std::size_t expect = 0; // bytes the PC sends before the reply
         Bytes reply;
-        std::uint32_t pauseMs = 0;   // of the driven clock, after the expected bytes came
+        std::uint32_t pauseMs = 0; // of the driven clock, after the expected bytes came
     };
 
     ScriptedLine(FakeMainWindow& window, const testsupport::PseudoTerminal& line, platform::CommControl& port)
@@ -96,7 +96,7 @@ private:
         const std::size_t count = std::min(bytes.size(), m_budget);
         m_budget -= count;
         if (count < bytes.size())
-            m_next = m_steps.size();  // cut: nothing more goes out
+            m_next = m_steps.size(); // cut: nothing more goes out
         if (count == 0)
             return;
         const int before = m_port.InBufferCount();

@@ -4,12 +4,12 @@
 #include "plclink/testing/FreshStateTest.h"
 #include "plclink/testing/RealTimeWindow.h"
 
+#include "platform/can/CanBus.h"
 #include "plclink/link/base/GlobalState.h"
 #include "plclink/link/can/CanLink.h"
 #include "plclink/link/protocol/Interface.h"
 #include "plclink/link/protocol/ProtocolSwitch.h"
 #include "plclink/link/protocol/SdoClient.h"
-#include "platform/can/CanBus.h"
 
 #include <gtest/gtest.h>
 

@@ -138,7 +138,8 @@ TEST_F(SimCanTest, SdoCommandBytesOfTheDownloads)
          false,
          kSdoRequestIndex,
          fourteen,
-         {msg({0x21, 0x25, 0x10, 0x01, 0x0E}), msg({0x00, 1, 2, 3, 4, 5, 6, 7}), msg({0x11, 8, 9, 10, 11, 12, 13, 14})}},
+         {msg({0x21, 0x25, 0x10, 0x01, 0x0E}), msg({0x00, 1, 2, 3, 4, 5, 6, 7}),
+          msg({0x11, 8, 9, 10, 11, 12, 13, 14})}},
         {"block, 14 bytes of bulk",
          true,
          kSdoBulkIndex,
@@ -171,7 +172,7 @@ TEST_F(SimCanTest, UploadsOfEachKind)
         const char* name;
         bool blocks;
         std::size_t length;
-        std::vector<std::uint8_t> pcCommands;  // first bytes of what the PC sent for the upload
+        std::vector<std::uint8_t> pcCommands; // first bytes of what the PC sent for the upload
     };
     const Case cases[] = {
         {"expedited, 2 bytes", false, 2, {0x40}},
@@ -222,7 +223,7 @@ TEST_F(SimCanTest, BlockDownloadWaitsForTheServersBlockSize)
 TEST_F(SimCanTest, BlockUploadAcknowledgesEachBlock)
 {
     start(2);
-    sim->model().setResponseLength(0x10, 2000);  // 286 segments: 127, 127 and 32
+    sim->model().setResponseLength(0x10, 2000); // 286 segments: 127, 127 and 32
     gCanBlockActive = true;
     ByteArray response;
     ASSERT_TRUE(exchange(Bytes{0x10}, response));
@@ -241,8 +242,15 @@ TEST_F(SimCanTest, LostUploadSegmentIsSentAgainOrTheUploadFails)
         std::vector<Bytes> acks;
     };
     const Case cases[] = {
-        {"block upload, segment 50", true, 50, true, {msg({0xA2, 49, 127}), msg({0xA2, 127, 127}), msg({0xA2, 110, 127})}},
-        {"block upload, segment 3 of the second block", true, 130, true,
+        {"block upload, segment 50",
+         true,
+         50,
+         true,
+         {msg({0xA2, 49, 127}), msg({0xA2, 127, 127}), msg({0xA2, 110, 127})}},
+        {"block upload, segment 3 of the second block",
+         true,
+         130,
+         true,
          {msg({0xA2, 127, 127}), msg({0xA2, 2, 127}), msg({0xA2, 127, 127}), msg({0xA2, 30, 127})}},
         // Without the block's last segment the client cannot tell the block has ended.
         {"block upload, the last segment of a block", true, 127, false, {}},

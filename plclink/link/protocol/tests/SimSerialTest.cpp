@@ -3,10 +3,10 @@
 #include "plclink/testing/FreshStateTest.h"
 #include "plclink/testing/RealTimeWindow.h"
 
+#include "platform/comm/CommControl.h"
 #include "plclink/link/base/GlobalState.h"
 #include "plclink/link/protocol/Interface.h"
 #include "plclink/link/protocol/Requests.h"
-#include "platform/comm/CommControl.h"
 #include "sim/controller/ControllerSim.h"
 
 #include <gtest/gtest.h>

@@ -31,8 +31,14 @@ std::vector<Line> allLines()
 // A variant's block-1 request frame around the payload (the checksum byte is not checked here).
 ByteArray requestFrame(const ByteArray& payload)
 {
-    ByteArray frame{0xAA, 0xAA, static_cast<std::uint8_t>(payload.size()), static_cast<std::uint8_t>(payload.size() >> 8),
-                    0x01, 0x00, 0x00, 0x01};
+    ByteArray frame{0xAA,
+                    0xAA,
+                    static_cast<std::uint8_t>(payload.size()),
+                    static_cast<std::uint8_t>(payload.size() >> 8),
+                    0x01,
+                    0x00,
+                    0x00,
+                    0x01};
     frame.insert(frame.end(), payload.begin(), payload.end());
     return frame;
 }
@@ -49,8 +55,8 @@ TEST_F(ComDumpTest, KeepsTheLast100FramesOldestFirst)
     EXPECT_EQ(ComDumpCount(), 100);
     const std::vector<Line> lines = allLines();
     ASSERT_EQ(lines.size(), 100u);
-    EXPECT_EQ(lines.front().text, "33 ");  // frame 51
-    EXPECT_EQ(lines.back().text, "96 ");   // frame 150
+    EXPECT_EQ(lines.front().text, "33 "); // frame 51
+    EXPECT_EQ(lines.back().text, "96 ");  // frame 150
 }
 
 TEST_F(ComDumpTest, LongFrameShowsItsFirst128BytesAndKeepsItsLength)
@@ -121,7 +127,7 @@ TEST_F(ComDumpTest, PasswordNeverReachesTheRing)
     struct Case {
         int variant;
         ByteArray payload;
-        std::size_t secretFrom;  // payload index
+        std::size_t secretFrom; // payload index
     };
     const Case cases[] = {
         {1, {0xD4, 0x00, 0x67, 0x12}, 2},
@@ -151,7 +157,7 @@ TEST_F(ComDumpTest, OtherRequestsAndRepliesAreShownWhole)
 {
     gProtocolVariant = pvC167;
     LogComDumpFrame(requestFrame({0xD1, 0x00, 0x34, 0x37}), cdSent);     // Dump
-    LogComDumpFrame(requestFrame({0xD4, 0x00, 0x34, 0x37}), cdReceived);  // a reply is not a request
+    LogComDumpFrame(requestFrame({0xD4, 0x00, 0x34, 0x37}), cdReceived); // a reply is not a request
     const std::vector<Line> lines = allLines();
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_NE(lines[0].text.find("34 37"), std::string::npos);

@@ -183,7 +183,7 @@ TEST_F(SerialLinkTest, DiscardDropsPendingInput)
 
 TEST_F(SerialLinkTest, OpenPortIsNeitherTestedNorReopened)
 {
-    platform::setComPortPath(kRs232Port, "/nonexistent/tty");  // a test would fail now
+    platform::setComPortPath(kRs232Port, "/nonexistent/tty"); // a test would fail now
     OpenInterface();
     EXPECT_TRUE(window.boxes.empty());
     EXPECT_TRUE(window.comm1.PortOpen());
@@ -241,7 +241,7 @@ TEST_F(UsbLinkTest, ControllerPortOpensAndCarriesFrames)
 TEST_F(UsbLinkTest, PortThatIsNoControllerInterfaceIsRefused)
 {
     test::RealTimeWindow window;
-    platform::setComPortPath(6, line->slavePath());  // the same device, under a number the list does not give
+    platform::setComPortPath(6, line->slavePath()); // the same device, under a number the list does not give
     window.comm2.setCommPort(6);
     gInterfaceReady = true;
     OpenInterface();
@@ -257,7 +257,7 @@ TEST_F(UsbLinkTest, CtsChangeAfterUnplugClosesThePortForTheNextOpen)
     OpenInterface();
     ASSERT_TRUE(gUsbPortOpen);
 
-    OnUsbCommEvent(platform::comEvDSR);  // other events are ignored
+    OnUsbCommEvent(platform::comEvDSR); // other events are ignored
     EXPECT_TRUE(gUsbPortOpen);
 
     tree.removeDevice("usb-GOX_Z512_Controller_01-if00-port0");

@@ -9,9 +9,9 @@
 namespace plclink {
 namespace {
 
+using test::FakeMainWindow;
 using testsupport::PseudoTerminal;
 using testsupport::waitUntil;
-using test::FakeMainWindow;
 
 // The bootstrap loader's side of the RS232 line is a pseudo-terminal; what it sends is scheduled at
 // moments of the driven clock and delivered before the read goes on.
@@ -68,12 +68,16 @@ TEST_F(SerialReadsTest, TimeoutsUpTo10000MsRunOnTimer1)
 
 TEST_F(SerialReadsTest, LongTimeoutsCountSecondBoundaries)
 {
-    struct Case { std::uint32_t timeoutMs; std::uint32_t startMs; std::uint32_t endsAfterMs; };
+    struct Case {
+        std::uint32_t timeoutMs;
+        std::uint32_t startMs;
+        std::uint32_t endsAfterMs;
+    };
     const Case cases[] = {
-        {15000, 5000, 15000},  // 15 boundaries from a whole second
-        {15000, 5600, 14400},  // the first boundary comes after 400 ms
-        {12500, 5000, 12000},  // 12.5 s rounds to 12 (halves to even)
-        {13500, 5000, 14000},  // 13.5 s rounds to 14
+        {15000, 5000, 15000}, // 15 boundaries from a whole second
+        {15000, 5600, 14400}, // the first boundary comes after 400 ms
+        {12500, 5000, 12000}, // 12.5 s rounds to 12 (halves to even)
+        {13500, 5000, 14000}, // 13.5 s rounds to 14
         {10001, 5000, 10000},
     };
     for (const auto& c : cases) {

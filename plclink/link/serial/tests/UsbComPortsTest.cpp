@@ -35,7 +35,7 @@ TEST(UsbComPorts, FindsControllerPortsInListOrder)
     tree.addDevice(tree.makeNode("ttyUSB1"), "kestralunion virtual interface", "usb-b-port0", 12);
     tree.addDevice(tree.makeNode("ttyUSB0"), "GOX Z512 Controller", "usb-a-port0", 7);
     tree.addDevice(tree.makeNode("ttyUSB2"), "FT232R USB UART", "usb-c-port0", 4);
-    tree.addDevice(tree.makeNode("ttyUSB3"), "GOX Z512 Controller", "usb-d-port0", 0);  // no COM number leads to it
+    tree.addDevice(tree.makeNode("ttyUSB3"), "GOX Z512 Controller", "usb-d-port0", 0); // no COM number leads to it
     EXPECT_EQ(FindUsbComPorts(), (ByteArray{7, 12}));
 }
 

@@ -31,9 +31,9 @@ TEST_F(LayoutTest, StatusTextsPerVariant)
         std::optional<std::string> text;
     };
     const Case cases[] = {
-        {1, {0, 0, 0}, "Running"},         {2, {0, 0, 1}, "Not Running"},     {1, {0, 0, 3}, "No Application"},
-        {2, {0, 0, 3}, std::nullopt},      {1, {0, 0, 5}, std::nullopt},      {2, {0, 0, 5}, "No Application"},
-        {3, {0, 0, 5}, "No Application"},  {3, {0, 0, 3}, std::nullopt},     {2, {0, 0}, std::nullopt},
+        {1, {0, 0, 0}, "Running"},        {2, {0, 0, 1}, "Not Running"}, {1, {0, 0, 3}, "No Application"},
+        {2, {0, 0, 3}, std::nullopt},     {1, {0, 0, 5}, std::nullopt},  {2, {0, 0, 5}, "No Application"},
+        {3, {0, 0, 5}, "No Application"}, {3, {0, 0, 3}, std::nullopt},  {2, {0, 0}, std::nullopt},
         {2, {0, 0, 2}, std::nullopt},
     };
     for (const Case& c : cases) {
@@ -86,10 +86,10 @@ TEST_F(LayoutTest, CrcSumTextKeepsTheReplyOrder)
 TEST_F(LayoutTest, IdentityTexts)
 {
     ByteArray response = padTo(withText({0, 0}, "  CPU 167 "), 34);
-    response[6] = 0;  // NULs go after the trim, so the blank before the field's NUL fill stays
+    response[6] = 0; // NULs go after the trim, so the blank before the field's NUL fill stays
     response = padTo(withText(response, " SN 0042"), 66);
     response[34 + 8] = 0;
-    response[34 + 9] = 'X';  // the second field ends at its first 0 byte
+    response[34 + 9] = 'X'; // the second field ends at its first 0 byte
     std::string first, second;
     IdentityTextsOf(response, first, second);
     EXPECT_EQ(first, "CP 167 ");
@@ -141,8 +141,7 @@ TEST_F(LayoutTest, FixedRequests)
     variant(1);
     EXPECT_EQ(BankAddressSelectRequest(1, 0x20000), (ByteArray{216, 0, 1, 0, 0, 0, 2, 0}));
     EXPECT_EQ(AssignModulIdentifierRequest(227), (ByteArray{202, 227}));
-    EXPECT_EQ(CommandTextRequest("GetDownloadId"),
-              withText({146, 0, 0, 0, 0}, std::string("GetDownloadId") + '\0'));
+    EXPECT_EQ(CommandTextRequest("GetDownloadId"), withText({146, 0, 0, 0, 0}, std::string("GetDownloadId") + '\0'));
     EXPECT_EQ(CommandTextRequest("GetDownloadId").size(), 19u);
 }
 
@@ -177,8 +176,9 @@ TEST_F(LayoutTest, IdentityKeyAndText)
     EXPECT_EQ(GetIdentityKey(loginText("BOOTLD B1.00", "")), "BOOTLD B1.00    ");
     EXPECT_EQ(GetIdentityKey(loginText("AB", "V2.3.9.1.12345")), "AB     V2.3.9.1.");
     gUserIdentity = "App 1";
-    EXPECT_EQ(FormatIdentityText(loginText("SIM167 C167 Sim", "V2.3.9.1"), "Running", "125.0ms (max. 4.5ms)"),
-              "SIM167 C167 Sim\r\nV2.3.9.1\r\nQelvard\r\nApp 1\r\n\r\nStatus: Running\r\nCycletime: 125.0ms (max. 4.5ms)");
+    EXPECT_EQ(
+        FormatIdentityText(loginText("SIM167 C167 Sim", "V2.3.9.1"), "Running", "125.0ms (max. 4.5ms)"),
+        "SIM167 C167 Sim\r\nV2.3.9.1\r\nQelvard\r\nApp 1\r\n\r\nStatus: Running\r\nCycletime: 125.0ms (max. 4.5ms)");
     EXPECT_EQ(FormatIdentityText(loginText("BOOTLD B1.00", ""), "Not Running", ""),
               "BOOTLD B1.00\r\n\r\nQelvard\r\n\r\n\r\nStatus: Not Running");
     variant(1);

@@ -20,7 +20,7 @@ TEST_F(DebugLayoutTest, EveryArgumentType)
 {
     struct Case {
         const char* text;
-        ByteArray bytes;  // empty: invalid
+        ByteArray bytes; // empty: invalid
         int alignment;
     };
     const Case cases[] = {
@@ -30,7 +30,7 @@ TEST_F(DebugLayoutTest, EveryArgumentType)
         {"BYTE:255", {0xFF}, 1},
         {"BYTE:256", {}, 1},
         {"BYTE:-1", {}, 1},
-        {"BYTE:X", {0x00}, 1},  // no number reads as 0
+        {"BYTE:X", {0x00}, 1}, // no number reads as 0
         {"WORD:65535", {0xFF, 0xFF}, 2},
         {"WORD:65536", {}, 2},
         {"INT:5", {0x05, 0x00}, 2},
@@ -126,8 +126,8 @@ TEST_F(DebugLayoutTest, CallTextBecomesTheRequest)
 
 TEST_F(DebugLayoutTest, TextsThatAreNoCall)
 {
-    for (const char* call : {"P(WORD:65536)", "P(BYTE:256)", "P(INT:1", "P)INT:1(", "P(INT:1)X", "P()", "P",
-                             "", "P(ARRAY[1..3OFINT:1)", "P(TIME:T#2M)", "P(INT:1;LREAL:2)"}) {
+    for (const char* call : {"P(WORD:65536)", "P(BYTE:256)", "P(INT:1", "P)INT:1(", "P(INT:1)X", "P()", "P", "",
+                             "P(ARRAY[1..3OFINT:1)", "P(TIME:T#2M)", "P(INT:1;LREAL:2)"}) {
         SCOPED_TRACE(call);
         std::string text = call;
         EXPECT_FALSE(FunctionBlockRequest(text));

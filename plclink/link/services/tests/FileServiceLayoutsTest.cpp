@@ -8,7 +8,10 @@
 namespace plclink {
 
 static void PrintTo(const FileWriteBlock& b, std::ostream* os) { *os << "{" << b.count << (b.more ? ", more}" : "}"); }
-static bool operator==(const FileWriteBlock& a, const FileWriteBlock& b) { return a.count == b.count && a.more == b.more; }
+static bool operator==(const FileWriteBlock& a, const FileWriteBlock& b)
+{
+    return a.count == b.count && a.more == b.more;
+}
 
 namespace {
 
@@ -18,7 +21,7 @@ TEST_F(FileLayoutTest, NameFieldsAndTheRequestsThatCarryThem)
 {
     EXPECT_EQ(FileNameField("LOG"), (ByteArray{4, 0, 'L', 'O', 'G', 0}));
     EXPECT_EQ(FileNameField(""), (ByteArray{1, 0, 0}));
-    EXPECT_EQ(FileNameField("Ä"), (ByteArray{2, 0, 0xC4, 0}));  // one ANSI byte a character
+    EXPECT_EQ(FileNameField("Ä"), (ByteArray{2, 0, 0xC4, 0})); // one ANSI byte a character
     EXPECT_EQ(FileNameRequest(fsReadInfo, "A"), (ByteArray{52, 0, 2, 0, 'A', 0}));
     EXPECT_EQ(FileNameRequest(fsReadStart, "A"), (ByteArray{49, 0, 2, 0, 'A', 0}));
     EXPECT_EQ(FileDirectoryRequest(), (ByteArray{72, 0, 0, 0, 0}));

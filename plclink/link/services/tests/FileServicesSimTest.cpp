@@ -103,7 +103,7 @@ TEST_P(FileServicesOnSim, Variant3WriteOfTwoThousandBytesTakesThreeBlocks)
     putFileInImage(data);
     connect();
     ASSERT_TRUE(DownloadPlcFile("ABCDEFGHIJ"));
-    EXPECT_TRUE(gLongOperation);  // the transfer engine's to clear
+    EXPECT_TRUE(gLongOperation); // the transfer engine's to clear
     logout();
     EXPECT_EQ(model().file("ABCDEFGHIJ"), simBytes(data));
 
@@ -221,7 +221,7 @@ TEST_P(FileServicesOnSim, FilesRoundTripByteForByte)
 TEST_P(FileServicesOnSim, AHostileByteCountEndsTheReadCleanly)
 {
     start(variantConfig(2));
-    const ByteArray data = randomBytes(1100, 33);  // blocks of 512, 512 and 76
+    const ByteArray data = randomBytes(1100, 33); // blocks of 512, 512 and 76
     model().writeFile("F", {data.begin(), data.end()});
     connect();
     for (const int block : {1, 2}) {
@@ -256,7 +256,7 @@ TEST_P(FileServicesOnSim, ContinuedReadsAreTriedThreeTimes)
     faults.refusedFileReads = 2;
     model().setFaults(faults);
     ASSERT_TRUE(UploadPlcFile("F"));
-    EXPECT_EQ(imageBytes(600), data);  // the refused answers' bytes are not kept
+    EXPECT_EQ(imageBytes(600), data); // the refused answers' bytes are not kept
     EXPECT_EQ(requestsWithCode(50).size(), 3u);
 
     model().clearRequests();
@@ -277,7 +277,7 @@ TEST_P(FileServicesOnSim, DirectoryDeleteAndTheFileSystemCheck)
     start(variantConfig(2));
     model().writeFile("A", {1, 2, 3});
     ASSERT_TRUE(CheckPlcFileSystem());
-    EXPECT_EQ(requestsWithCode(2).size(), 1u);  // its own session, closed
+    EXPECT_EQ(requestsWithCode(2).size(), 1u); // its own session, closed
     connect();
     ByteArray listing;
     ASSERT_TRUE(ReadPlcDirectory(listing));
@@ -296,7 +296,7 @@ TEST_P(FileServicesOnSim, DirectoryDeleteAndTheFileSystemCheck)
     EXPECT_EQ(window.boxes, std::vector<std::string>{"No File System available"});
     EXPECT_EQ(requestsWithCode(2).size(), 1u);
     connect();
-    EXPECT_FALSE(DeleteAllPlcFiles());  // answered with 50: nothing was erased
+    EXPECT_FALSE(DeleteAllPlcFiles()); // answered with 50: nothing was erased
     EXPECT_EQ(requestsWithCode(54).size(), 1u);
     EXPECT_FALSE(gLongOperation);
     logout();

@@ -29,8 +29,8 @@ TEST_F(MemoryImageTest, EveryBufferReachesItsLastOffsetAndNoFurther)
         std::int16_t area;
         std::uint32_t size;
     };
-    const Case cases[] = {{maRuntimeSystem, 0x200001}, {maUserFlash, 0x10001},    {maEeprom, 0x10001},
-                          {maDataFlash, 0x40001},      {maFileFlash, 0x40001},    {maMemoryRetain, 0x10001},
+    const Case cases[] = {{maRuntimeSystem, 0x200001}, {maUserFlash, 0x10001},  {maEeprom, 0x10001},
+                          {maDataFlash, 0x40001},      {maFileFlash, 0x40001},  {maMemoryRetain, 0x10001},
                           {maVarRetain, 0x10001},      {maPlcParameter, 0x1001}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.area);
@@ -44,7 +44,8 @@ TEST_F(MemoryImageTest, EveryBufferReachesItsLastOffsetAndNoFurther)
 
 TEST_F(MemoryImageTest, AreasWithoutBufferDropStoresAndReadZeros)
 {
-    for (const std::int16_t area : {std::int16_t(maNone), std::int16_t(maRamData), std::int16_t(maApplicationData), std::int16_t(maUnknownArea), std::int16_t(-1)}) {
+    for (const std::int16_t area : {std::int16_t(maNone), std::int16_t(maRamData), std::int16_t(maApplicationData),
+                                    std::int16_t(maUnknownArea), std::int16_t(-1)}) {
         SCOPED_TRACE(area);
         EXPECT_EQ(ImageBufferSize(area), 0u);
         EXPECT_TRUE(PutImageByte(area, 0x7FFFFFFF, 0x11));

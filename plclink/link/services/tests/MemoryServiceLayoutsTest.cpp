@@ -6,7 +6,10 @@
 namespace plclink {
 
 // For the checks of this file: the shared record has no printer of its own.
-static void PrintTo(const MemoryRange& r, std::ostream* os) { *os << std::hex << "{0x" << r.Base << ", 0x" << r.Size << "}"; }
+static void PrintTo(const MemoryRange& r, std::ostream* os)
+{
+    *os << std::hex << "{0x" << r.Base << ", 0x" << r.Size << "}";
+}
 
 namespace {
 
@@ -98,7 +101,8 @@ TEST_F(MemoryLayoutTest, Variant1FileFlashAndTheLoadedFilesFileFlashArea)
     EXPECT_EQ(gFileFlashArea, (MemoryRange{0, 0}));
 
     // A file flash between the application and the RAM ends the application when the file carries it.
-    const auto layout = {std::pair<std::size_t, std::uint32_t>{14, 0x40000}, {18, 0xC0000}, {26, 0x200000}, {74, 0x80000}};
+    const auto layout = {
+        std::pair<std::size_t, std::uint32_t>{14, 0x40000}, {18, 0xC0000}, {26, 0x200000}, {74, 0x80000}};
     ApplyMemoryMap(mapResponse(86, layout), false);
     EXPECT_EQ(gFileFlashArea.Base, 0x80000);
     EXPECT_EQ(gUserProgramArea.Size, 0x80000);
@@ -114,8 +118,8 @@ TEST_F(MemoryLayoutTest, ReadRoutes)
     MemoryReadRoute route = RouteMemoryRead(0x200010, maRamData, 16);
     EXPECT_EQ(route.kind, Kind::Dump);
     EXPECT_EQ(route.request, (ByteArray{203, 0, 0x10, 0, 0x20, 0}));
-    for (const std::int16_t refused : {std::int16_t(maNone), std::int16_t(maFileFlash), std::int16_t(maPlcParameter),
-                                       std::int16_t(-1)})
+    for (const std::int16_t refused :
+         {std::int16_t(maNone), std::int16_t(maFileFlash), std::int16_t(maPlcParameter), std::int16_t(-1)})
         EXPECT_EQ(RouteMemoryRead(0, refused, 16).kind, Kind::Refused) << refused;
     gEepromArea.Base = 0xF0000000;
     route = RouteMemoryRead(0xF0000100, maEeprom, 16);
@@ -126,8 +130,8 @@ TEST_F(MemoryLayoutTest, ReadRoutes)
     struct Remap {
         std::int16_t area, sent;
     };
-    for (const Remap r : {Remap{maBootloader, maRuntimeSystem}, Remap{maMemoryRetain, maNone}, Remap{maVarRetain, maNone},
-                          Remap{maFileFlash, maFileFlash}, Remap{maRamData, maRamData}}) {
+    for (const Remap r : {Remap{maBootloader, maRuntimeSystem}, Remap{maMemoryRetain, maNone},
+                          Remap{maVarRetain, maNone}, Remap{maFileFlash, maFileFlash}, Remap{maRamData, maRamData}}) {
         route = RouteMemoryRead(0x1000, r.area, 32);
         EXPECT_EQ(route.kind, Kind::UploadData);
         EXPECT_EQ(route.request, (ByteArray{0, 0x10, 0, 0, 32, 0, static_cast<std::uint8_t>(r.sent), 0})) << r.area;
@@ -197,8 +201,8 @@ TEST_F(MemoryLayoutTest, FirstByteOfAFlashAreaGoesAlone)
         std::int16_t area;
         MemoryRange* range;
     };
-    for (const Case c : {Case{maUserFlash, &gUserFlashArea}, Case{maDataFlash, &gDataFlashArea},
-                         Case{maFileFlash, &gFileFlashArea}}) {
+    for (const Case c :
+         {Case{maUserFlash, &gUserFlashArea}, Case{maDataFlash, &gDataFlashArea}, Case{maFileFlash, &gFileFlashArea}}) {
         SCOPED_TRACE(c.area);
         *c.range = {0xD0000, 0x20000};
         const auto area = static_cast<std::uint8_t>(c.area);

@@ -2,6 +2,7 @@
 // over the virtual CAN bus, checked against the simulator's memory and its log of requests.
 #include "plclink/testing/ServicesOnSim.h"
 
+#include "platform/comm/CommControl.h"
 #include "plclink/link/base/ByteArray.h"
 #include "plclink/link/base/GlobalState.h"
 #include "plclink/link/base/Signatures.h"
@@ -15,7 +16,6 @@
 #include "plclink/link/services/MemoryServiceLayouts.h"
 #include "plclink/link/services/MemoryServices.h"
 #include "plclink/link/services/ServiceMessages.h"
-#include "platform/comm/CommControl.h"
 #include "sim/controller/ControllerSim.h"
 
 #include "testsupport/EventWait.h"
@@ -37,7 +37,6 @@ using test::Link;
 using test::linkName;
 using test::randomBytes;
 using test::ServicesOnSim;
-
 
 // What every interface carries, the USB virtual COM port included.
 class EveryInterface : public ServicesOnSim {};
@@ -119,7 +118,7 @@ TEST_P(ServicesOnSim, SingleExchanges)
     ByteArray crc;
     EXPECT_TRUE(BuildCrcSum(layout.boot.base, layout.boot.size - 4, crc));
     EXPECT_EQ(crc.size(), 6u);
-    EXPECT_FALSE(BuildCrcSum(0x10, 4, crc));  // outside the map: not offered
+    EXPECT_FALSE(BuildCrcSum(0x10, 4, crc)); // outside the map: not offered
     EXPECT_TRUE(ClearStatistic(1));
     EXPECT_TRUE(SelectBankAddress(1, 0x20000));
     EXPECT_TRUE(requestsWithCode(msBankAddressSelect + 30).empty());
@@ -206,7 +205,8 @@ TEST_P(ServicesOnSim, AFailedExchangeLeavesTheSessionOpen)
         {"SetRs232Baudrate", [] { return SetRs232Baudrate(4); }},
         {"SetCanBaudrate", [] { return SetCanBaudrate(250); }},
         {"LaunchBootloader", [] { return LaunchBootloader(); }},
-        {"GetDownloadId", [] {
+        {"GetDownloadId",
+         [] {
              std::string id;
              return GetDownloadId(id);
          }},
@@ -219,7 +219,7 @@ TEST_P(ServicesOnSim, AFailedExchangeLeavesTheSessionOpen)
             window.peerKeepsSilent = nullptr;
         UnansweredAfterLogin watched(window, model());
         EXPECT_FALSE(c.operation());
-        EXPECT_TRUE(requestsWithCode(2).empty());  // no logout
+        EXPECT_TRUE(requestsWithCode(2).empty()); // no logout
         EXPECT_EQ(model().mode(), sim::controller::ControllerMode::RuntimeSystem);
     }
 }
@@ -365,7 +365,7 @@ TEST_P(ServicesOnSim, Variant3DerivedSizes)
 TEST_P(ServicesOnSim, MemoryMapReadOncePerControllerAndAgainAfterAFailure)
 {
     start(variantConfig(2));
-    model().setMapResponseLength(1);  // no status word: not an answer the map can come from
+    model().setMapResponseLength(1); // no status word: not an answer the map can come from
     ASSERT_TRUE(ReadIdentityAndMemoryMap());
     EXPECT_FALSE(gMemoryMapValid);
     model().setMapResponseLength(130);
@@ -444,7 +444,12 @@ TEST_P(ServicesOnSim, Variant1ModifyStopsAtTheFirstUnansweredByte)
 // A byte the controller refuses is not written: the write fails with the refusal's status.
 TEST_P(ServicesOnSim, Variant1ModifyFailsOnARefusedByte)
 {
-    struct Case { const char* name; const char* password; bool insideMap; std::int16_t status; };
+    struct Case {
+        const char* name;
+        const char* password;
+        bool insideMap;
+        std::int16_t status;
+    };
     const Case cases[] = {
         {"password not sent", "1234", true, rsWrongPassword},
         {"address outside the map", "", false, rsNoService},
@@ -516,8 +521,9 @@ TEST_P(ServicesOnSim, FileFlashChain)
 TEST_P(EveryInterface, SixtyFourKilobytesRoundTrip)
 {
     // The serial links frame both variants alike: one variant each keeps the paced run short.
-    const std::vector<int> variants = GetParam() == Link::Rs232 ? std::vector{2} : GetParam() == Link::Usb ? std::vector{3}
-                                                                                                            : std::vector{2, 3};
+    const std::vector<int> variants = GetParam() == Link::Rs232 ? std::vector{2}
+                                      : GetParam() == Link::Usb ? std::vector{3}
+                                                                : std::vector{2, 3};
     for (const int variant : variants) {
         SCOPED_TRACE(variant);
         start(variantConfig(variant));

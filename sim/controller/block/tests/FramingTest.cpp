@@ -39,7 +39,8 @@ Bytes joined(std::initializer_list<Bytes> parts)
 
 TEST(FrameParserTest, FindsFramesAndAcknowledgesWhateverTheReadsLookLike)
 {
-    const Bytes stream = joined({makeFrame(1, false, Bytes{1, 2, 3}), makeAck(7), makeFrame(2, true, Bytes(300, 0xAA))});
+    const Bytes stream =
+        joined({makeFrame(1, false, Bytes{1, 2, 3}), makeAck(7), makeFrame(2, true, Bytes(300, 0xAA))});
     for (const std::size_t piece : {std::size_t(0), std::size_t(1), std::size_t(5)}) {
         SCOPED_TRACE(piece);
         const auto units = parseAll(stream, piece);
@@ -57,7 +58,10 @@ TEST(FrameParserTest, FindsFramesAndAcknowledgesWhateverTheReadsLookLike)
 
 TEST(FrameParserTest, ResyncsOnTheNextFrameStartAfterGarbage)
 {
-    struct Case { const char* name; Bytes garbage; };
+    struct Case {
+        const char* name;
+        Bytes garbage;
+    };
     Bytes badChecksum = makeFrame(1, true, Bytes{9, 9});
     badChecksum[6] ^= 0x01;
     Bytes falseLength{0xAA, 0xAA, 0xFF, 0xFF, 0x01, 0x00, 0x00, 0x01};
@@ -81,13 +85,13 @@ TEST(FrameParserTest, RandomNoiseNeverHidesTheNextFrame)
     std::mt19937 random(7);
     for (int round = 0; round < 200; ++round) {
         Bytes noise(random() % 64);
-        for (std::uint8_t& b : noise)  // rich in frame starts
+        for (std::uint8_t& b : noise) // rich in frame starts
             b = random() % 3 == 0 ? 0xAA : random() % 3 == 0 ? 0x55 : static_cast<std::uint8_t>(random());
         FrameParser parser;
         parser.feed(noise, 0);
         while (parser.next()) {
         }
-        parser.expire(1000, 200);  // a claimed long frame is given up after the pause
+        parser.expire(1000, 200); // a claimed long frame is given up after the pause
         for (std::uint32_t t = 2000; parser.hasPartial() && t < 2000 + 64 * 300; t += 300)
             parser.expire(t, 200);
         parser.feed(makeFrame(1, true, Bytes{0x10}), 30000);

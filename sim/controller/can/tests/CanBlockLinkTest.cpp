@@ -58,12 +58,12 @@ TEST(CanBlockLinkTest, MissingFinalAcknowledgeOnCan)
     CanClient client(229, 255);
     for (const bool dropped : {true, false}) {
         client.send({0x00, 0xAA, 0xAA, 0x01, 0x00, 0x01, 0x00, 0x67});
-        client.send({0x01, 0x01, 0x10});  // Read PLC Status
+        client.send({0x01, 0x01, 0x10}); // Read PLC Status
         ASSERT_EQ(client.receive(), (Bytes{0x00, 0x55, 0x55, 0x0A, 0x00, 0x01, 0x00}));
         client.send({0x00, 0x55, 0x55, 0x0A, 0x00, 0x00, 0x00});
         const Bytes frame = frameMessages(client, 11);
         ASSERT_EQ(frame.size(), 11u);
-        EXPECT_EQ(frame[10], 3);  // no application: 3 in variant 1
+        EXPECT_EQ(frame[10], 3); // no application: 3 in variant 1
         client.send({0x00, 0x55, 0x55, 0x0A, 0x00, 0x01, 0x00});
         const auto closing = client.receive(500);
         EXPECT_EQ(closing.has_value(), !dropped);
@@ -79,7 +79,7 @@ TEST(CanBlockLinkTest, AFrameStartDropsTheRestOfACutFrame)
     const auto can = CanSide::start(model, testsupport::processBusName());
     ASSERT_TRUE(can);
     CanClient client(228, 255);
-    client.send({0x00, 0xAA, 0xAA, 0x09, 0x00, 0x01, 0x00, 0x00});  // cut off after its first message
+    client.send({0x00, 0xAA, 0xAA, 0x09, 0x00, 0x01, 0x00, 0x00}); // cut off after its first message
     client.send({0x00, 0xAA, 0xAA, 0x01, 0x00, 0x01, 0x00, 0x58});
     client.send({0x01, 0x01, 0x01});
     EXPECT_EQ(client.receive(), (Bytes{0x00, 0x55, 0x55, 0x0A, 0x00, 0x01, 0x00}));

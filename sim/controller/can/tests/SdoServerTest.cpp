@@ -22,7 +22,8 @@ struct SdoFixture {
                   adjust(c);
               return c;
           }()),
-          can(CanSide::start(model, testsupport::processBusName())), client(0x600u + node, 0x580u + node)
+          can(CanSide::start(model, testsupport::processBusName())),
+          client(0x600u + node, 0x580u + node)
     {
         if (!can)
             throw std::runtime_error("no bus");
@@ -51,7 +52,10 @@ Bytes initiate(std::uint8_t command, const std::uint8_t (&mux)[3], std::initiali
     return m;
 }
 
-Bytes prefix(const Bytes& m, std::size_t n) { return Bytes(m.begin(), m.begin() + static_cast<std::ptrdiff_t>(std::min(n, m.size()))); }
+Bytes prefix(const Bytes& m, std::size_t n)
+{
+    return Bytes(m.begin(), m.begin() + static_cast<std::ptrdiff_t>(std::min(n, m.size())));
+}
 
 // A whole segmented upload of the response, checking toggles; empty on any fault.
 Bytes segmentedUpload(CanClient& client)
@@ -129,11 +133,12 @@ TEST(SdoServerTest, BlockDownloadWithBlockSizeTwo)
     const Bytes answer = f.client.ask(initiate(0xC0, kReq, {20, 0, 0, 0}));
     EXPECT_EQ(prefix(answer, 5), (Bytes{0xA0, 0x25, 0x10, 0x01, 2}));
     const auto part = [&](std::size_t from) {
-        Bytes p(request.begin() + static_cast<std::ptrdiff_t>(from), request.begin() + static_cast<std::ptrdiff_t>(std::min(request.size(), from + 7)));
+        Bytes p(request.begin() + static_cast<std::ptrdiff_t>(from),
+                request.begin() + static_cast<std::ptrdiff_t>(std::min(request.size(), from + 7)));
         p.resize(7, 0);
         return p;
     };
-    Bytes s1{0x01}, s2{0x02}, s3{0x81};  // the second block numbers from 1 again
+    Bytes s1{0x01}, s2{0x02}, s3{0x81}; // the second block numbers from 1 again
     for (auto [s, from] : {std::pair{&s1, 0}, std::pair{&s2, 7}, std::pair{&s3, 14}}) {
         const Bytes p = part(static_cast<std::size_t>(from));
         s->insert(s->end(), p.begin(), p.end());
@@ -263,13 +268,16 @@ TEST(SdoServerTest, RefusesTheBlockProbeWhenItOffersNoBlockTransfers)
 TEST(SdoServerTest, RefusalsOfTheObjectDictionary)
 {
     SdoFixture f(21);
-    struct Case { Bytes request; std::uint32_t abortCode; };
+    struct Case {
+        Bytes request;
+        std::uint32_t abortCode;
+    };
     const Case cases[] = {
-        {msg({0x2F, 0x00, 0x20, 0x00, 1}), 0x06020000},       // no such object
-        {msg({0x2F, 0x25, 0x10, 0x02, 1}), 0x06090011},       // no such sub-index
-        {msg({0x2F, 0x25, 0x10, 0x03, 1}), 0x06010002},       // the response cannot be written
-        {initiate(0x40, kReq), 0x06010001},                   // nor the request read
-        {initiate(0x40, kResp), 0x08000024},                  // nothing to answer yet
+        {msg({0x2F, 0x00, 0x20, 0x00, 1}), 0x06020000}, // no such object
+        {msg({0x2F, 0x25, 0x10, 0x02, 1}), 0x06090011}, // no such sub-index
+        {msg({0x2F, 0x25, 0x10, 0x03, 1}), 0x06010002}, // the response cannot be written
+        {initiate(0x40, kReq), 0x06010001},             // nor the request read
+        {initiate(0x40, kResp), 0x08000024},            // nothing to answer yet
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.abortCode);
@@ -336,7 +344,11 @@ TEST(SdoServerTest, InjectedFaults)
 bool blockDownload(CanClient& client, const Bytes& request)
 {
     Bytes init = initiate(0xC0, kReq);
-    const Bytes size = [&] { Bytes b; putLe32(b, static_cast<std::uint32_t>(request.size())); return b; }();
+    const Bytes size = [&] {
+        Bytes b;
+        putLe32(b, static_cast<std::uint32_t>(request.size()));
+        return b;
+    }();
     std::copy(size.begin(), size.end(), init.begin() + 4);
     const Bytes answer = client.ask(init);
     if (prefix(answer, 4) != (Bytes{0xA0, 0x25, 0x10, 0x01}))
@@ -371,18 +383,19 @@ TEST(SdoServerTest, MemoryRoundTripsWithBlockTransfers)
         pattern[i] = static_cast<std::uint8_t>(i * 31 + 7);
     for (std::size_t at = 0; at < pattern.size(); at += 252) {
         const std::size_t count = std::min<std::size_t>(252, pattern.size() - at);
-        Bytes write{239, 0};  // Download Data in variant 3
+        Bytes write{239, 0}; // Download Data in variant 3
         putLe32(write, ram + static_cast<std::uint32_t>(at));
         putLe16(write, static_cast<std::uint32_t>(count));
         putLe16(write, 5);
-        write.insert(write.end(), pattern.begin() + static_cast<std::ptrdiff_t>(at), pattern.begin() + static_cast<std::ptrdiff_t>(at + count));
+        write.insert(write.end(), pattern.begin() + static_cast<std::ptrdiff_t>(at),
+                     pattern.begin() + static_cast<std::ptrdiff_t>(at + count));
         ASSERT_TRUE(blockDownload(f.client, write)) << at;
         EXPECT_EQ(f.client.ask(initiate(0x40, kResp)), msg({0x4B, 0x25, 0x10, 0x03, 0, 0}));
     }
     Bytes back;
     for (std::size_t at = 0; at < pattern.size(); at += 255) {
         const std::size_t count = std::min<std::size_t>(255, pattern.size() - at);
-        Bytes read{240, 0};  // Upload Data in variant 3
+        Bytes read{240, 0}; // Upload Data in variant 3
         putLe32(read, ram + static_cast<std::uint32_t>(at));
         putLe16(read, static_cast<std::uint32_t>(count));
         putLe16(read, 5);
@@ -399,7 +412,8 @@ TEST(SdoServerTest, RandomMessagesLeaveTheServerWorking)
 {
     SdoFixture f(29, 2, [](ControllerConfig& c) { c.canBitrate = 0; });
     std::mt19937 random(1219);
-    constexpr std::uint8_t kCommands[] = {0x00, 0x10, 0x21, 0x23, 0x2F, 0x40, 0x60, 0x70, 0x80, 0xA0, 0xA2, 0xA3, 0xC0, 0xC1};
+    constexpr std::uint8_t kCommands[] = {0x00, 0x10, 0x21, 0x23, 0x2F, 0x40, 0x60,
+                                          0x70, 0x80, 0xA0, 0xA2, 0xA3, 0xC0, 0xC1};
     for (int i = 0; i < 600; ++i) {
         Bytes m(8);
         for (std::uint8_t& b : m)
@@ -412,7 +426,7 @@ TEST(SdoServerTest, RandomMessagesLeaveTheServerWorking)
         }
         f.client.send(m);
     }
-    while (f.client.receive(1500)) {  // until every transfer the noise opened has timed out
+    while (f.client.receive(1500)) { // until every transfer the noise opened has timed out
     }
     EXPECT_EQ(f.client.ask(msg({0x2F, 0x25, 0x10, 0x01, 0x10}), 4000)[0], 0x60);
     EXPECT_EQ(f.client.ask(initiate(0x40, kResp))[0], 0x47);

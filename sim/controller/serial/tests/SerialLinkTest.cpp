@@ -11,10 +11,10 @@
 namespace sim::controller {
 namespace {
 
-using testing::pcExchange;
 using testing::pcAck;
-using testing::PcSerialPort;
+using testing::pcExchange;
 using testing::pcFrame;
+using testing::PcSerialPort;
 using namespace std::chrono;
 
 ControllerConfig configOf(int variant, std::uint32_t baud = 115200)
@@ -84,7 +84,11 @@ TEST(SerialLinkTest, OutputIsGarbageWhenThePcSwitchedRateMeanwhile)
 {
     ControllerConfig config = configOf(2, 57600);
     SerialFixture f(config);
-    f.model.setFaults([] { Faults x; x.responseDelayMs = 300; return x; }());
+    f.model.setFaults([] {
+        Faults x;
+        x.responseDelayMs = 300;
+        return x;
+    }());
     PcSerialPort pc(f.slavePath(), 57600);
     pc.write(pcFrame(1, true, {16}));
     ASSERT_EQ(pc.read(6), pcAck(1));
@@ -145,7 +149,8 @@ TEST(SerialLinkTest, JoinsRequestBlocksAndSplitsTheResponseIntoBlocks)
     const std::size_t cuts[] = {0, 100, 200, write.size()};
     for (int b = 0; b < 3; ++b) {
         pc.write(pcFrame(static_cast<std::uint16_t>(b + 1), b == 2,
-                         Bytes(write.begin() + static_cast<std::ptrdiff_t>(cuts[b]), write.begin() + static_cast<std::ptrdiff_t>(cuts[b + 1]))));
+                         Bytes(write.begin() + static_cast<std::ptrdiff_t>(cuts[b]),
+                               write.begin() + static_cast<std::ptrdiff_t>(cuts[b + 1]))));
         ASSERT_EQ(pc.read(6), pcAck(static_cast<std::uint16_t>(b + 1)));
     }
     pc.write(pcAck(0));
@@ -187,13 +192,17 @@ TEST(SerialLinkTest, AnAcknowledgeForAnotherBlockEndsTheResponse)
     pc.write(pcAck(2));
     EXPECT_TRUE(pc.read(1, 300).empty());
     EXPECT_EQ(f.model.counters().abandonedResponses, 1u);
-    EXPECT_EQ(pcExchange(pc, {16}).size(), 3u);  // the next exchange works again
+    EXPECT_EQ(pcExchange(pc, {16}).size(), 3u); // the next exchange works again
 }
 
 TEST(SerialLinkTest, IgnoresKeepAliveAcknowledgesWhileItWorks)
 {
     SerialFixture f(configOf(3));
-    f.model.setFaults([] { Faults x; x.responseDelayMs = 400; return x; }());
+    f.model.setFaults([] {
+        Faults x;
+        x.responseDelayMs = 400;
+        return x;
+    }());
     PcSerialPort pc(f.slavePath(), 115200);
     pc.write(pcFrame(1, true, {16}));
     ASSERT_EQ(pc.read(6), pcAck(1));
@@ -214,13 +223,17 @@ TEST(SerialLinkTest, FaultInjections)
     struct Case {
         const char* name;
         Faults faults;
-        Bytes wantAfterFinalAck;  // what follows the PC's acknowledge of the answer
+        Bytes wantAfterFinalAck; // what follows the PC's acknowledge of the answer
         bool requestAcked = true;
     };
-    Faults noFinal; noFinal.dropFinalAcks = 1;
-    Faults ignore; ignore.ignoreRequests = 1;
-    Faults silent; silent.silent = true;
-    Faults wrongAck; wrongAck.wrongAckBlocks = 1;
+    Faults noFinal;
+    noFinal.dropFinalAcks = 1;
+    Faults ignore;
+    ignore.ignoreRequests = 1;
+    Faults silent;
+    silent.silent = true;
+    Faults wrongAck;
+    wrongAck.wrongAckBlocks = 1;
     const Case cases[] = {
         {"missing final acknowledge", noFinal, {}},
         {"request ignored", ignore, {}, false},
@@ -241,7 +254,7 @@ TEST(SerialLinkTest, FaultInjections)
         ASSERT_EQ(pc.readFrame().size(), 11u);
         pc.write(pcAck(1));
         EXPECT_EQ(pc.read(6, 500), c.wantAfterFinalAck);
-        EXPECT_EQ(pcExchange(pc, {16}).size(), 3u);  // one-shot: the next exchange is whole
+        EXPECT_EQ(pcExchange(pc, {16}).size(), 3u); // one-shot: the next exchange is whole
     }
     SerialFixture f(configOf(2));
     f.model.setFaults(wrongAck);

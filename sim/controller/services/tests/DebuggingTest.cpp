@@ -36,9 +36,9 @@ TEST(DebuggingTest, FunctionBlockCallsAreRecordedAndCheckedAgainstTheTable)
     EXPECT_EQ(ask(model, functionBlockRequest(250, "FBinit", {5, 0, 0, 0})),
               (Bytes{FunctionBlockTable::kStatusWrongArguments, 0}));
     EXPECT_EQ(ask(model, functionBlockRequest(250, "OTHER", {1})), (Bytes{FunctionBlockTable::kStatusUnknownBlock, 0}));
-    EXPECT_EQ(ask(model, Bytes{250, 0, 0, 0, 'X'}), (Bytes{50, 0}));  // shorter than the name field
-    EXPECT_EQ(model.functionBlockCalls(), (std::vector<FunctionBlockCall>{
-                                              {"FBinit", {5, 0}}, {"FBinit", {5, 0, 0, 0}}, {"OTHER", {1}}}));
+    EXPECT_EQ(ask(model, Bytes{250, 0, 0, 0, 'X'}), (Bytes{50, 0})); // shorter than the name field
+    EXPECT_EQ(model.functionBlockCalls(),
+              (std::vector<FunctionBlockCall>{{"FBinit", {5, 0}}, {"FBinit", {5, 0, 0, 0}}, {"OTHER", {1}}}));
     // Variant 2 has no service offset.
     ControllerModel v2 = modelOf(2);
     v2.addFunctionBlock("P", 1);
@@ -137,7 +137,7 @@ TEST(DebuggingTest, TheTraceCellsKeepWhatIsWrittenAndLogEveryWrite)
     EXPECT_EQ(write(BreakpointCells::kTriggerCompanion, {0}), (Bytes{0, 0}));
     EXPECT_EQ(read(0x82DAD4, 4), (Bytes{0, 0, 0x00, 0x00, 0x03, 0x00}));
     EXPECT_EQ(read(0x82DADC, 4), (Bytes{0, 0, 0, 0, 0, 0}));
-    EXPECT_EQ(read(0x82DADE, 4), (Bytes{50, 0}));  // runs past the block
+    EXPECT_EQ(read(0x82DADE, 4), (Bytes{50, 0})); // runs past the block
     EXPECT_EQ(model.handlerCellWrites(), (std::vector<CellWrite>{{0x82DAD4, {0x00, 0x00, 0x03, 0x00}},
                                                                  {BreakpointCells::kTriggerCompanion, {0}}}));
 }

@@ -74,7 +74,7 @@ TEST(FileSystemTest, AFileWrittenInBlocksIsReadBackInBlocks)
     const Bytes first(file.begin(), file.begin() + 300), second(file.begin() + 300, file.end());
     EXPECT_EQ(ask(model, writeBlock(47, true, first, "LOG.TXT")), (Bytes{0, 0}));
     EXPECT_EQ(ask(model, writeBlock(48, false, second)), (Bytes{0, 0}));
-    EXPECT_FALSE(model.file("LOG.TXT"));  // not before the transfer is closed
+    EXPECT_FALSE(model.file("LOG.TXT")); // not before the transfer is closed
     EXPECT_EQ(ask(model, transferDone("LOG.TXT")), (Bytes{0, 0}));
     EXPECT_EQ(model.file("LOG.TXT"), file);
 
@@ -82,7 +82,7 @@ TEST(FileSystemTest, AFileWrittenInBlocksIsReadBackInBlocks)
     const Bytes rest = readData(ask(model, {50}), false);
     read.insert(read.end(), rest.begin(), rest.end());
     EXPECT_EQ(read, file);
-    EXPECT_EQ(statusOf(ask(model, {50})), FileSystem::kStatusRefused);  // the read is over
+    EXPECT_EQ(statusOf(ask(model, {50})), FileSystem::kStatusRefused); // the read is over
 
     const std::uint32_t size = static_cast<std::uint32_t>(file.size());
     EXPECT_EQ(ask(model, named({52, 0}, "LOG.TXT")),

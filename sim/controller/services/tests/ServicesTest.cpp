@@ -38,7 +38,8 @@ Bytes with(Bytes head, std::initializer_list<std::uint32_t> le32s, std::initiali
 
 std::string textAt(const Bytes& b, std::size_t from, std::size_t count)
 {
-    return std::string(b.begin() + static_cast<std::ptrdiff_t>(from), b.begin() + static_cast<std::ptrdiff_t>(from + count));
+    return std::string(b.begin() + static_cast<std::ptrdiff_t>(from),
+                       b.begin() + static_cast<std::ptrdiff_t>(from + count));
 }
 
 TEST(ServicesTest, LoginAnswerCarriesTheVariantsIdentityLayout)
@@ -54,16 +55,16 @@ TEST(ServicesTest, LoginAnswerCarriesTheVariantsIdentityLayout)
         const Bytes a = ask(model, {1});
         ASSERT_EQ(a.size(), 154u);
         EXPECT_EQ(a[56] == 5, variant == 3);
-        EXPECT_EQ(textAt(a, 58, 6), variant == 3 ? "SIMTC3" : "SIM167");  // name: characters 59-90
-        EXPECT_EQ(textAt(a, 90, 8), "V2.3.9.1");                          // version: 91-122
-        EXPECT_EQ(textAt(a, 122, 7), "Qelvard");                          // vendor: 123-154
+        EXPECT_EQ(textAt(a, 58, 6), variant == 3 ? "SIMTC3" : "SIM167"); // name: characters 59-90
+        EXPECT_EQ(textAt(a, 90, 8), "V2.3.9.1");                         // version: 91-122
+        EXPECT_EQ(textAt(a, 122, 7), "Qelvard");                         // vendor: 123-154
     }
 }
 
 TEST(ServicesTest, UnknownServicesAndForeignServiceCodesAnswer50)
 {
     ControllerModel v3(configOf(3));
-    EXPECT_EQ(statusOf(ask(v3, {200})), 50);  // variant 3 takes its maker codes 30 higher
+    EXPECT_EQ(statusOf(ask(v3, {200})), 50); // variant 3 takes its maker codes 30 higher
     EXPECT_EQ(ask(v3, {230}).size(), 8u);
     EXPECT_EQ(statusOf(ask(v3, {99})), 50);
     EXPECT_EQ(statusOf(ask(v3, {})), 50);
@@ -86,7 +87,7 @@ TEST(ServicesTest, RunStateFollowsStartStopAndTheApplication)
         ask(model, {4});
         EXPECT_EQ(ask(model, {16}), (Bytes{0, 0, 1}));
         EXPECT_EQ(ask(model, {17}), (Bytes{0, 0, 0x11, 0x47, 0, 0}));
-        ask(model, {19, 2});  // the hard reset erases the application
+        ask(model, {19, 2}); // the hard reset erases the application
         EXPECT_EQ(ask(model, {16}), (Bytes{0, 0, noApplication}));
         EXPECT_EQ(statusOf(ask(model, {19, 3})), 50);
     }
@@ -95,14 +96,14 @@ TEST(ServicesTest, RunStateFollowsStartStopAndTheApplication)
 TEST(ServicesTest, CycleTimeIdentityAndUserIdentity)
 {
     ControllerModel model(configOf(2));
-    EXPECT_EQ(ask(model, {200}), (Bytes{0, 0, 0x94, 0x11, 0, 0, 250, 0}));  // worst 4500 us, 250 cycles a second
+    EXPECT_EQ(ask(model, {200}), (Bytes{0, 0, 0x94, 0x11, 0, 0, 250, 0})); // worst 4500 us, 250 cycles a second
     const Bytes identity = ask(model, {201});
     ASSERT_EQ(identity.size(), 66u);
     EXPECT_EQ(textAt(identity, 2, 15), "SIM167 C167 Sim");
     EXPECT_EQ(textAt(ask(model, {217}), 2, 19), "SimApplication V1.0");
     ask(model, {205});
     EXPECT_EQ(textAt(ask(model, {1}), 58, 12), "BOOTLD B1.00");
-    EXPECT_EQ(ask(model, {1})[90], 0);  // the bootloader has no version field
+    EXPECT_EQ(ask(model, {1})[90], 0); // the bootloader has no version field
     ask(model, {219});
     EXPECT_EQ(textAt(ask(model, {1}), 58, 6), "SIM167");
 }
@@ -137,14 +138,14 @@ TEST(ServicesTest, DownloadIdCommandTexts)
     putText(set, "SetDownloadId 12");
     set.push_back(0);
     EXPECT_EQ(textAt(ask(v2, set), 27, 2), "12");
-    EXPECT_EQ(v2.nodeId(), 32);  // the new node counts from the next reset
+    EXPECT_EQ(v2.nodeId(), 32); // the new node counts from the next reset
     ask(v2, {19});
     v2.endOfExchange();
     EXPECT_EQ(v2.nodeId(), 12);
     EXPECT_EQ(v2.canIdToController(), 0x60Cu);
 
     ControllerModel v1(configOf(1));
-    EXPECT_FALSE(v1.handleRequest({202, 227}, Channel::Serial).response);  // Assign Modul Identifier: no answer
+    EXPECT_FALSE(v1.handleRequest({202, 227}, Channel::Serial).response); // Assign Modul Identifier: no answer
     ask(v1, {19});
     v1.endOfExchange();
     EXPECT_EQ(v1.nodeId(), 5);
@@ -153,14 +154,20 @@ TEST(ServicesTest, DownloadIdCommandTexts)
 
 TEST(ServicesTest, PasswordGuardsMemoryServicesUntilAccepted)
 {
-    struct Case { int variant; Bytes right; Bytes wrong; };
+    struct Case {
+        int variant;
+        Bytes right;
+        Bytes wrong;
+    };
     const Case cases[] = {
-        {1, {212, 0, 0xD2, 0x04}, {212, 0, 0xD3, 0x04}},  // "1234" as the number 1234
+        {1, {212, 0, 0xD2, 0x04}, {212, 0, 0xD3, 0x04}}, // "1234" as the number 1234
         // "abcde" padded with 0xFF to whole words, length = word size + padded count, signature word.
-        {2, {212, 0, 8, 0, 0x06, 0xAE, 'a', 'b', 'c', 'd', 'e', 0xFF},
-            {212, 0, 8, 0, 0x07, 0xAE, 'a', 'b', 'c', 'd', 'e', 0xFF}},
-        {3, {242, 0, 12, 0, 0, 0, 0xA7, 0x3B, 0x39, 0x37, 'a', 'b', 'c', 'd', 'e', 0xFF, 0xFF, 0xFF},
-            {242, 0, 12, 0, 0, 0, 0xA7, 0x3B, 0x39, 0x37, 'a', 'b', 'c', 'd', 'X', 0xFF, 0xFF, 0xFF}},
+        {2,
+         {212, 0, 8, 0, 0x06, 0xAE, 'a', 'b', 'c', 'd', 'e', 0xFF},
+         {212, 0, 8, 0, 0x07, 0xAE, 'a', 'b', 'c', 'd', 'e', 0xFF}},
+        {3,
+         {242, 0, 12, 0, 0, 0, 0xA7, 0x3B, 0x39, 0x37, 'a', 'b', 'c', 'd', 'e', 0xFF, 0xFF, 0xFF},
+         {242, 0, 12, 0, 0, 0, 0xA7, 0x3B, 0x39, 0x37, 'a', 'b', 'c', 'd', 'X', 0xFF, 0xFF, 0xFF}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.variant);
@@ -172,11 +179,11 @@ TEST(ServicesTest, PasswordGuardsMemoryServicesUntilAccepted)
         EXPECT_EQ(statusOf(ask(model, read)), 112);
         EXPECT_EQ(statusOf(ask(model, c.right)), 0);
         EXPECT_EQ(ask(model, read).size(), 6u);
-        ask(model, {2});  // a new session needs the password again
+        ask(model, {2}); // a new session needs the password again
         EXPECT_EQ(statusOf(ask(model, read)), 112);
     }
     ControllerModel open(configOf(3));
-    EXPECT_EQ(statusOf(ask(open, cases[2].right)), 50);  // no password: the service is not offered
+    EXPECT_EQ(statusOf(ask(open, cases[2].right)), 50); // no password: the service is not offered
 }
 
 TEST(ServicesTest, MemoryMapAtEveryLengthTheReaderDistinguishes)
@@ -218,8 +225,14 @@ TEST(ServicesTest, DownloadAndUploadDataRoundTripInEveryArea)
         ControllerModel model(configOf(variant));
         const MemoryLayout m = model.memoryLayout();
         const int offset = variant == 3 ? 30 : 0;
-        struct Target { std::uint16_t area; std::uint32_t address; };
-        const Target targets[] = {{5, m.ram.base + 0x100}, {6, m.data.base}, {4, 0x10}, {8, m.fileFlash.base + 8},
+        struct Target {
+            std::uint16_t area;
+            std::uint32_t address;
+        };
+        const Target targets[] = {{5, m.ram.base + 0x100},
+                                  {6, m.data.base},
+                                  {4, 0x10},
+                                  {8, m.fileFlash.base + 8},
                                   {7, m.dataFlash.base + 0x20}};
         for (const Target& t : targets) {
             const Bytes data{1, 2, 3, 4, 5, 6, 7};
@@ -240,9 +253,13 @@ TEST(ServicesTest, DownloadAndUploadDataRoundTripInEveryArea)
 
 TEST(ServicesTest, AreaCodesTheVariantDoesNotKnowAreRefused)
 {
-    struct Case { int variant; std::uint16_t area; bool known; };
-    const Case cases[] = {{2, 10, false}, {2, 11, false}, {2, 9, false}, {2, 3, true}, {3, 10, true},
-                          {1, 11, true}, {3, 13, false}};
+    struct Case {
+        int variant;
+        std::uint16_t area;
+        bool known;
+    };
+    const Case cases[] = {{2, 10, false}, {2, 11, false}, {2, 9, false}, {2, 3, true},
+                          {3, 10, true},  {1, 11, true},  {3, 13, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.variant * 100 + c.area);
         ControllerModel model(configOf(c.variant));
@@ -272,7 +289,7 @@ TEST(ServicesTest, VariantOneDumpAndModify)
 {
     ControllerModel model(configOf(1));
     const AreaRange ram = model.memoryLayout().ram;
-    EXPECT_EQ(statusOf(ask(model, with(word(204), {ram.base + 3}))), 50);  // the byte is missing
+    EXPECT_EQ(statusOf(ask(model, with(word(204), {ram.base + 3}))), 50); // the byte is missing
     Bytes modify = with(word(204), {ram.base + 3});
     modify.push_back(0x5A);
     EXPECT_EQ(ask(model, modify), (Bytes{0, 0}));
@@ -294,7 +311,7 @@ TEST(ServicesTest, CrcSumAndBuildCrcUseTheVariantsWordSize)
         model.writeMemory(AreaCode::RamData, ram.base, {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08});
         const Bytes build = ask(model, with(word(218 + offset), {ram.base, 8}));
         ASSERT_EQ(build.size(), 2 + w);
-        EXPECT_EQ(le32At(build, 2), variant == 3 ? 0x00010207u : 0x0409u);  // words 0x0201 0x0403 0x0605 0x0807
+        EXPECT_EQ(le32At(build, 2), variant == 3 ? 0x00010207u : 0x0409u); // words 0x0201 0x0403 0x0605 0x0807
         const Bytes sums = ask(model, {static_cast<std::uint8_t>(207 + offset)});
         EXPECT_EQ(sums.size(), 2 + w * (variant == 3 ? 6 : 3));
     }
@@ -310,7 +327,7 @@ TEST(ServicesTest, UploadProgramStreamsTheApplicationWithItsLength)
     const Bytes first = ask(model, with(word(208), {0}));
     ASSERT_EQ(first.size(), 2u + 124u);
     EXPECT_EQ(le32At(first, 2), 300u);
-    EXPECT_EQ(first[6], ControllerModel::kDownloadService);  // as the program stream left it
+    EXPECT_EQ(first[6], ControllerModel::kDownloadService); // as the program stream left it
     EXPECT_EQ(first[125], 119);
     const Bytes second = ask(model, with(word(208), {120}));
     EXPECT_EQ(second.size(), 2u + 124u);
@@ -345,7 +362,7 @@ TEST(ServicesTest, BaudRateChangeWaitsForTheEndOfTheSession)
     model.endOfExchange();
     EXPECT_EQ(model.baud(), 57600u);
     ask(model, {2});
-    EXPECT_EQ(model.baud(), 57600u);  // the logout's answer still goes out at the old rate
+    EXPECT_EQ(model.baud(), 57600u); // the logout's answer still goes out at the old rate
     model.endOfExchange();
     EXPECT_EQ(model.baud(), 115200u);
     EXPECT_EQ(statusOf(ask(model, {214, 0, 6})), 50);
@@ -356,7 +373,8 @@ TEST(ServicesTest, RandomRequestsNeverBreakTheController)
     std::mt19937 random(20261219);
     for (const int variant : {1, 2, 3}) {
         ControllerModel model(configOf(variant, "pw"));
-        const std::uint32_t bases[] = {0, model.memoryLayout().ram.base, model.memoryLayout().fileFlash.base, 0xFFFFFFF0};
+        const std::uint32_t bases[] = {0, model.memoryLayout().ram.base, model.memoryLayout().fileFlash.base,
+                                       0xFFFFFFF0};
         for (int i = 0; i < 1500; ++i) {
             Bytes request(random() % 40);
             for (std::uint8_t& b : request)

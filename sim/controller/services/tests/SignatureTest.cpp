@@ -8,14 +8,18 @@ namespace {
 
 TEST(SignatureTest, GoldenVectorsOfBothWordSizes)
 {
-    struct Case { Bytes bytes; int wordSize; std::uint32_t want; };
+    struct Case {
+        Bytes bytes;
+        int wordSize;
+        std::uint32_t want;
+    };
     const Case cases[] = {
         {{0x01, 0x02, 0x03, 0x04}, 2, 0x0001},
-        {{0x00, 0x80, 0x00, 0x00}, 2, 0x1021},  // feedback on the second word
-        {{'a', 'b', 'c'}, 2, 0x6261},           // the odd byte is left out
+        {{0x00, 0x80, 0x00, 0x00}, 2, 0x1021}, // feedback on the second word
+        {{'a', 'b', 'c'}, 2, 0x6261},          // the odd byte is left out
         {{0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08}, 4, 0x00010207},
-        {{0x20, 0, 0, 0, 0, 0, 0, 0}, 4, 0x00000041},  // parity from the tap at bit 5
-        {{0, 0, 0, 0x80, 0, 0, 0, 0}, 4, 0x00000001},  // bit 31 drops out
+        {{0x20, 0, 0, 0, 0, 0, 0, 0}, 4, 0x00000041}, // parity from the tap at bit 5
+        {{0, 0, 0, 0x80, 0, 0, 0, 0}, 4, 0x00000001}, // bit 31 drops out
         {{}, 4, 0},
         {{1, 2, 3, 4}, 3, 0},
     };

@@ -28,7 +28,7 @@ TEST(SystemLogRingTest, EntriesGoAtTheWriteOffsetAndWrapWhenTheyDoNotFit)
 {
     ControllerModel model(variant3());
     MemoryLayout layout = model.memoryLayout();
-    layout.systemLogSize = kLogHeaderSize + kLogTailSize + 40;  // a ring of 40 bytes
+    layout.systemLogSize = kLogHeaderSize + kLogTailSize + 40; // a ring of 40 bytes
     model.setMemoryLayout(layout);
     const std::uint32_t ring = layout.systemLogAddress + kLogHeaderSize;
 
@@ -37,13 +37,13 @@ TEST(SystemLogRingTest, EntriesGoAtTheWriteOffsetAndWrapWhenTheyDoNotFit)
     EXPECT_EQ(headerOf(model).writeOffset, 32u);
     EXPECT_EQ(headerOf(model).fillCount, 32u);
 
-    ASSERT_TRUE(model.appendLogEntry(Bytes(16, 0x33)));  // 8 bytes left: the entry goes to the start
+    ASSERT_TRUE(model.appendLogEntry(Bytes(16, 0x33))); // 8 bytes left: the entry goes to the start
     EXPECT_EQ(headerOf(model).writeOffset, 16u);
     EXPECT_EQ(headerOf(model).fillCount, 48u);
     EXPECT_EQ(*model.readMemory(AreaCode::RamData, ring, 16), Bytes(16, 0x33));
     EXPECT_EQ(*model.readMemory(AreaCode::RamData, ring + 16, 16), Bytes(16, 0x22));
 
-    EXPECT_FALSE(model.appendLogEntry(Bytes(41, 0)));  // larger than the ring
+    EXPECT_FALSE(model.appendLogEntry(Bytes(41, 0))); // larger than the ring
 }
 
 TEST(SystemLogRingTest, ClearStatisticSelectorOneZeroesTheBlockAndTwoEmptiesTheLog)
@@ -55,7 +55,8 @@ TEST(SystemLogRingTest, ClearStatisticSelectorOneZeroesTheBlockAndTwoEmptiesTheL
     const std::uint8_t code = 213 + 30;
 
     ASSERT_EQ(model.handleRequest({code, 0, 1}, Channel::Serial).response, status(ControllerModel::kStatusDone));
-    EXPECT_EQ(*model.readMemory(AreaCode::RamData, layout.statisticAddress, kStatisticsSize), Bytes(kStatisticsSize, 0));
+    EXPECT_EQ(*model.readMemory(AreaCode::RamData, layout.statisticAddress, kStatisticsSize),
+              Bytes(kStatisticsSize, 0));
     EXPECT_EQ(headerOf(model).fillCount, 8u);
 
     ASSERT_EQ(model.handleRequest({code, 0, 2}, Channel::Serial).response, status(ControllerModel::kStatusDone));

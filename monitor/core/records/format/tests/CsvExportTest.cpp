@@ -41,10 +41,8 @@ TEST(CsvExport, FieldsAreQuotedWithInnerQuotesDoubled)
         std::string_view field;
     };
     const Case cases[] = {
-        {"abc", false, "\"abc\";"},
-        {"abc", true, "\"abc\""},
-        {"", false, "\"\";"},
-        {"Клапан \"А\"", true, "\"Клапан \"\"А\"\"\""},
+        {"abc", false, "\"abc\";"}, {"abc", true, "\"abc\""},
+        {"", false, "\"\";"},       {"Клапан \"А\"", true, "\"Клапан \"\"А\"\"\""},
         {"a;b", false, "\"a;b\";"},
     };
     for (const Case& c : cases) {
@@ -55,8 +53,9 @@ TEST(CsvExport, FieldsAreQuotedWithInnerQuotesDoubled)
 
 TEST(CsvExport, HeaderNamesEachChannelWithItsUnit)
 {
-    const ChannelTable table = tableOf({channel(1, qel::vtFloat, u"Давление", u"бар"), channel(2, qel::vtInt16, u"Без имени"),
-                                        channel(3, qel::vtBool, u"Насос \"1\"")});
+    const ChannelTable table =
+        tableOf({channel(1, qel::vtFloat, u"Давление", u"бар"), channel(2, qel::vtInt16, u"Без имени"),
+                 channel(3, qel::vtBool, u"Насос \"1\"")});
     EXPECT_EQ(WriteCsvHeader(table), "\"Дата\";\"Время\";\"Давление,бар\";\"Без имени\";\"Насос \"\"1\"\"\"\r\n");
 }
 
@@ -78,8 +77,8 @@ TEST(CsvExport, ValuesAreWrittenByTheirChannelsTypes)
         channel(6, qel::vtInt32, u"i32"),
         channel(7, qel::vtUnknown, u"?"),
     });
-    const stc_storage_record record = recordAt({2015, 3, 7, 14, 5, 9, 500},
-                                               {qel::bitsFromFloat(-2.345f), 0xFF, 0x18000, 0x12345, 7, 0xFFFFFFFE, 5});
+    const stc_storage_record record =
+        recordAt({2015, 3, 7, 14, 5, 9, 500}, {qel::bitsFromFloat(-2.345f), 0xFF, 0x18000, 0x12345, 7, 0xFFFFFFFE, 5});
     EXPECT_EQ(WriteCsvRow(table, record),
               "\"07.03.2015\";\"14:05:09\";\"-2.35\";\"-1\";\"-32768\";\"9029\";\"1\";\"-2\";\"\"\r\n");
 }
@@ -92,13 +91,14 @@ TEST(CsvExport, FileIsWindows1251NextToTheOperationFile)
     ASSERT_TRUE(CreateDataFile(path, table));
     AppendRecord(path, recordAt({2015, 1, 1, 8, 0, 0, 0}, {12}));
     AppendRecord(path, recordAt({2015, 1, 1, 8, 0, 1, 0}, {13}));
-    dir.write("2015_01_01_00_00_00_000.csv", std::string(100'000, 'x'));  // an older export is replaced
+    dir.write("2015_01_01_00_00_00_000.csv", std::string(100'000, 'x')); // an older export is replaced
 
     EXPECT_EQ(ExportCsv(path), dir.file("2015_01_01_00_00_00_000.csv"));
     const std::string expected = "\"Дата\";\"Время\";\"Обороты,об/мин\"\r\n"
                                  "\"01.01.2015\";\"8:00:00\";\"12\"\r\n"
                                  "\"01.01.2015\";\"8:00:01\";\"13\"\r\n";
-    EXPECT_EQ(readBytes(dir.file("2015_01_01_00_00_00_000.csv")), platform::fromUtf8(expected, platform::Codepage::Windows1251));
+    EXPECT_EQ(readBytes(dir.file("2015_01_01_00_00_00_000.csv")),
+              platform::fromUtf8(expected, platform::Codepage::Windows1251));
 }
 
 TEST(CsvExport, EachLineOfAFileCarriesItsRecordsOwnDateAcrossMidnightAndBack)
@@ -107,7 +107,9 @@ TEST(CsvExport, EachLineOfAFileCarriesItsRecordsOwnDateAcrossMidnightAndBack)
     const ChannelTable table = tableOf({channel(1, qel::vtInt16, u"n")});
     const std::string path = dir.file("2015_01_01_00_00_00_000.jom");
     ASSERT_TRUE(CreateDataFile(path, table));
-    const LocalDateTime stamps[] = {{2015, 1, 1, 23, 59, 59, 0}, {2015, 1, 2, 0, 0, 0, 0}, {2015, 1, 1, 23, 59, 59, 500},
+    const LocalDateTime stamps[] = {{2015, 1, 1, 23, 59, 59, 0},
+                                    {2015, 1, 2, 0, 0, 0, 0},
+                                    {2015, 1, 1, 23, 59, 59, 500},
                                     {2016, 2, 29, 12, 0, 0, 0}};
     std::string expected = "\"Дата\";\"Время\";\"n\"\r\n";
     std::uint32_t n = 0;
@@ -117,7 +119,8 @@ TEST(CsvExport, EachLineOfAFileCarriesItsRecordsOwnDateAcrossMidnightAndBack)
         expected += WriteCsvRow(table, record);
     }
     ASSERT_EQ(ExportCsv(path), dir.file("2015_01_01_00_00_00_000.csv"));
-    EXPECT_EQ(readBytes(dir.file("2015_01_01_00_00_00_000.csv")), platform::fromUtf8(expected, platform::Codepage::Windows1251));
+    EXPECT_EQ(readBytes(dir.file("2015_01_01_00_00_00_000.csv")),
+              platform::fromUtf8(expected, platform::Codepage::Windows1251));
     EXPECT_NE(expected.find("\"02.01.2015\";\"0:00:00\""), std::string::npos);
     EXPECT_NE(expected.find("\"29.02.2016\";\"12:00:00\""), std::string::npos);
 }

@@ -39,22 +39,53 @@ std::string csvText(std::int32_t valType, std::uint32_t value)
 
 std::uint32_t bits(float f) { return qel::bitsFromFloat(f); }
 
-constexpr std::int32_t kTypes[] = {qel::vtUnknown, qel::vtBool, qel::vtInt8, qel::vtInt16, qel::vtInt32,
-                                   qel::vtUInt8, qel::vtUInt16, qel::vtUInt32, qel::vtFloat, 8, 99,
+constexpr std::int32_t kTypes[] = {qel::vtUnknown,
+                                   qel::vtBool,
+                                   qel::vtInt8,
+                                   qel::vtInt16,
+                                   qel::vtInt32,
+                                   qel::vtUInt8,
+                                   qel::vtUInt16,
+                                   qel::vtUInt32,
+                                   qel::vtFloat,
+                                   8,
+                                   99,
                                    std::numeric_limits<std::int32_t>::min()};
 
 TEST(CsvValueText, EdgeValuesOfEveryTypeAsPrintfWritesThem)
 {
-    const std::uint32_t words[] = {0, 1, 2, 0x7F, 0x80, 0xFF, 0x100, 0x7FFF, 0x8000, 0xFFFF, 0x10000, 0x12345,
-                                   0x7FFFFFFF, 0x80000000, 0xFFFFFFFE, 0xFFFFFFFF};
-    const float floats[] = {0.0f, -0.0f, 1.0f, -1.0f, 0.005f, -0.005f, 0.015f, 0.125f, 0.375f, -0.125f, 2.345f,
-                            -2.345f, 99.995f, 0.1f, 1e-3f, 1e-10f, 123456.789f, 1e7f, 16777216.0f, 1e20f, -1e30f,
-                            std::numeric_limits<float>::max(), std::numeric_limits<float>::lowest(),
-                            std::numeric_limits<float>::min(), std::numeric_limits<float>::denorm_min(),
-                            -std::numeric_limits<float>::denorm_min(), std::numeric_limits<float>::infinity(),
+    const std::uint32_t words[] = {0,      1,      2,       0x7F,    0x80,       0xFF,       0x100,      0x7FFF,
+                                   0x8000, 0xFFFF, 0x10000, 0x12345, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFE, 0xFFFFFFFF};
+    const float floats[] = {0.0f,
+                            -0.0f,
+                            1.0f,
+                            -1.0f,
+                            0.005f,
+                            -0.005f,
+                            0.015f,
+                            0.125f,
+                            0.375f,
+                            -0.125f,
+                            2.345f,
+                            -2.345f,
+                            99.995f,
+                            0.1f,
+                            1e-3f,
+                            1e-10f,
+                            123456.789f,
+                            1e7f,
+                            16777216.0f,
+                            1e20f,
+                            -1e30f,
+                            std::numeric_limits<float>::max(),
+                            std::numeric_limits<float>::lowest(),
+                            std::numeric_limits<float>::min(),
+                            std::numeric_limits<float>::denorm_min(),
+                            -std::numeric_limits<float>::denorm_min(),
+                            std::numeric_limits<float>::infinity(),
                             -std::numeric_limits<float>::infinity()};
-    const std::uint32_t floatBits[] = {0x7FC00000, 0xFFC00000, 0x7F800001, 0xFF800001, 0x7FFFFFFF, 0x007FFFFF,
-                                       0x807FFFFF, 0x00000001};
+    const std::uint32_t floatBits[] = {0x7FC00000, 0xFFC00000, 0x7F800001, 0xFF800001,
+                                       0x7FFFFFFF, 0x007FFFFF, 0x807FFFFF, 0x00000001};
     std::vector<std::uint32_t> values(std::begin(words), std::end(words));
     for (float f : floats)
         values.push_back(bits(f));

@@ -91,7 +91,8 @@ TEST(DataFile, AppendWritesOverARecordTheHeaderNeverCounted)
         stc_storage_record orphan;
         orphan.Values[0] = 99;
         const RecordBytes bytes = EncodeRecord(orphan);
-        std::ofstream(path, std::ios::binary | std::ios::app).write(reinterpret_cast<const char*>(bytes.data()), kRecordSize);
+        std::ofstream(path, std::ios::binary | std::ios::app)
+            .write(reinterpret_cast<const char*>(bytes.data()), kRecordSize);
     }
     EXPECT_TRUE(IsValidDataFile(path));
     EXPECT_EQ(readRecords(path).size(), 2u);

@@ -41,7 +41,7 @@ TEST(StorageLayout, SmallFileHasGoldenBytesAtEveryOffset)
     stc_storage_record record;
     record.Time = 0x01020304;
     record.Date = 735'599;
-    record.Values[0] = 0x40490FDB;  // 3.1415927f
+    record.Values[0] = 0x40490FDB; // 3.1415927f
     record.Values[1] = 0xFFFF;
     ASSERT_EQ(AppendRecord(path, record), 1u);
 
@@ -104,7 +104,7 @@ TEST(StorageLayout, ChannelEntriesCutNamesAndUnitsAndNameTheUnnamed)
 
     const stc_storage_channel unnamed = ChannelOf(m.param(2));
     EXPECT_EQ(unnamed.Name, u"Без имени");
-    EXPECT_EQ(unnamed.ValType, -1);  // a type name that is none of the eight
+    EXPECT_EQ(unnamed.ValType, -1); // a type name that is none of the eight
 
     // The table reads back as written, a character outside the basic plane (two code units) too.
     ChannelTable table;
@@ -114,8 +114,10 @@ TEST(StorageLayout, ChannelEntriesCutNamesAndUnitsAndNameTheUnnamed)
     table.entries[2] = {3, 0, u"a😀b", {}};
     const std::string bytes = EncodeChannelTable(table);
     ASSERT_EQ(bytes.size(), kChannelTableSize);
-    const ChannelTable back = DecodeChannelTable(
-        std::span<const std::uint8_t, kChannelTableSize>(reinterpret_cast<const std::uint8_t*>(bytes.data()), kChannelTableSize), 3);
+    const ChannelTable back =
+        DecodeChannelTable(std::span<const std::uint8_t, kChannelTableSize>(
+                               reinterpret_cast<const std::uint8_t*>(bytes.data()), kChannelTableSize),
+                           3);
     EXPECT_EQ(back, table);
     EXPECT_EQ(utf16ToUtf8(back.entries[2].Name), "a😀b");
 }
