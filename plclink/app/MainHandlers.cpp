@@ -41,24 +41,18 @@ constexpr char kConfigFilter[] = "Configuration Files (*.CFG)|*.CFG";
 // The bootloader needs this long after the switch before it answers a login.
 constexpr std::uint32_t kBootloaderStartMs = 2000;
 
-bool menuChecked(const char* entry)
+bool menuChecked(HandlerWindow& window, const char* entry) { return window.controls().menuChecked(entry); }
+
+void setChecked(HandlerWindow& window, const char* entry, bool checked)
 {
-    const WindowControls* window = MainControls();
-    return window && window->menuChecked(entry);
+    window.controls().setMenuChecked(entry, checked);
 }
 
-void setChecked(const char* entry, bool checked)
-{
-    if (WindowControls* window = MainControls())
-        window->setMenuChecked(entry, checked);
-}
+void toggleChecked(HandlerWindow& window, const char* entry) { setChecked(window, entry, !menuChecked(window, entry)); }
 
-void toggleChecked(const char* entry) { setChecked(entry, !menuChecked(entry)); }
-
-void message(const std::string& text, const std::string& title)
+void message(HandlerWindow& window, const std::string& text, const std::string& title)
 {
-    if (WindowDialogs* dialogs = MainDialogs())
-        dialogs->messageBox(text, vbOKOnly, title);
+    window.dialogs().messageBox(text, vbOKOnly, title);
 }
 
 bool upperExtensionIs(const std::string& path, const std::string& extension)
@@ -93,7 +87,7 @@ void onDownload(HandlerWindow& window)
         CloseIfPending(window);
         return;
     }
-    if (menuChecked(c::mnuAskBeforeDownload) && AskQuestion(gCurrentFile, "Start Downloading") == mbNo)
+    if (menuChecked(window, c::mnuAskBeforeDownload) && AskQuestion(gCurrentFile, "Start Downloading") == mbNo)
         return;
     if (upperExtensionIs(gCurrentFile, "TXT")) {
         window.runCommandFile(gCurrentFile);
@@ -237,7 +231,7 @@ void onInterface(HandlerWindow& window)
 {
     constexpr std::array<const char*, 3> entries = {c::mnuRS232, c::mnuUSB, c::mnuCAN};
     for (std::size_t i = 0; i < entries.size(); ++i)
-        setChecked(entries[i], i == interface);
+        setChecked(window, entries[i], i == interface);
     gInterface = interface;
     window.showInterfaceSettings(interface);
 }
@@ -260,13 +254,12 @@ void onConnectController(HandlerWindow&)
     SendControllerSelect(extended ? 3 : 2);
 }
 
-void onBootstrap(HandlerWindow&)
+void onBootstrap(HandlerWindow& window)
 {
     gBootstrapAutoMode = false;
     gBootstrapMode = !gBootstrapMode;
     if (gBootstrapMode)
-        if (WindowSerialPorts* ports = MainSerialPorts())
-            ports->MSComm1().setDTREnable(true);
+        window.serialPorts().MSComm1().setDTREnable(true);
     UpdateProtocolMenus();
 }
 
@@ -280,28 +273,28 @@ void onBootstrapAuto(HandlerWindow&)
 // Safety and Options menus.
 
 template <bool withCrc>
-void onCrcChoice(HandlerWindow&)
+void onCrcChoice(HandlerWindow& window)
 {
-    setChecked(c::mnuWithCRC, withCrc);
-    setChecked(c::mnuNoCRC, !withCrc);
+    setChecked(window, c::mnuWithCRC, withCrc);
+    setChecked(window, c::mnuNoCRC, !withCrc);
     UpdateProtocolMenus();
 }
 
-void onH86LineLength(HandlerWindow&)
+void onH86LineLength(HandlerWindow& window)
 {
     gH86LineLen = gH86LineLen == 16 ? 32 : 16;
-    setChecked(c::mnuH86LineLen, gH86LineLen == 32);
+    setChecked(window, c::mnuH86LineLen, gH86LineLen == 32);
 }
 
 template <const char* entry>
-void onToggle(HandlerWindow&)
+void onToggle(HandlerWindow& window)
 {
-    toggleChecked(entry);
+    toggleChecked(window, entry);
 }
 
-void onToolTips(HandlerWindow&)
+void onToolTips(HandlerWindow& window)
 {
-    toggleChecked(c::mnuToolTips);
+    toggleChecked(window, c::mnuToolTips);
     UpdateToolTips();
 }
 
@@ -351,13 +344,13 @@ void onTargetId(HandlerWindow& window)
     if (!ConnectToController(response))
         return;
     if (GetIdentityName(BytesToString(response, false)).starts_with("BOOTLD")) {
-        message("Not available", "Target Id");
+        message(window, "Not available", "Target Id");
         return;
     }
     std::int32_t targetId = 0;
     if (!CheckTargetId(targetId))
         return;
-    message(std::to_string(targetId), "Target Id");
+    message(window, std::to_string(targetId), "Target Id");
     CloseIfPending(window);
 }
 
@@ -391,16 +384,14 @@ void onCodeCoverage(HandlerWindow& window)
         ShowWarning("File not found: " + gCodesysListFile);
         return;
     }
-    if (WindowDialogs* dialogs = MainDialogs())
-        dialogs->setBusyPointer(true);
+    window.dialogs().setBusyPointer(true);
     if (!CheckListFileUpToDate(gCodesysListFile)) {
         ShowWarning("File is out of date: " + gCodesysListFile);
         gCodesysListFile.clear();
     } else {
         window.showCodeCoverage(gCodesysListFile);
     }
-    if (WindowDialogs* dialogs = MainDialogs())
-        dialogs->setBusyPointer(false);
+    window.dialogs().setBusyPointer(false);
     CloseIfPending(window);
 }
 

@@ -3,6 +3,7 @@
 // where it ran an operation, closing the window afterwards when a close waited.
 #pragma once
 #include "plclink/lifecycle/LifecycleWindow.h"
+#include "plclink/link/feedback/MainWindowServices.h"
 
 #include <span>
 #include <string>
@@ -22,9 +23,14 @@ enum class DiagnosisWindow {
     FileSystem
 };
 
-// What a handler needs of the main window beyond the link core's window services.
+// Everything a handler needs of the main window, so a test's stand-in offers exactly that; the link
+// core that the handlers call reaches the window through its own services.
 class HandlerWindow : public LifecycleWindow {
 public:
+    virtual WindowControls& controls() = 0;
+    virtual WindowDialogs& dialogs() = 0;
+    virtual WindowSerialPorts& serialPorts() = 0;
+
     // The file dialog: true when a file was chosen, which is then gCurrentFile.
     virtual bool chooseFile(const std::string& filter, const std::string& extension, bool save) = 0;
     // The binary-options dialog, modal; cancelling it sets gCancel.

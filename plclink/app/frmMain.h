@@ -96,6 +96,9 @@ public:
     void unloadWindows() override;
 
     // What the button and menu handlers use of the window.
+    plclink::WindowControls& controls() override { return *this; }
+    plclink::WindowDialogs& dialogs() override { return *this; }
+    plclink::WindowSerialPorts& serialPorts() override { return *this; }
     bool chooseFile(const std::string& filter, const std::string& extension, bool save) override;
     void showBinaryOptions() override;
     void runCommandFile(const std::string& path) override;

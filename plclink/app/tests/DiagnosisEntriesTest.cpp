@@ -19,7 +19,7 @@ using test::Link;
 class SwitchedDiagnosisEntriesTest : public test::ServicesOnSim {
 protected:
     static std::string opened(DiagnosisWindow diagnosis) { return "showDiagnosis " + std::to_string(int(diagnosis)); }
-    test::FakeHandlerWindow handlers;
+    test::FakeHandlerWindow handlers{window};
 };
 
 TEST_P(SwitchedDiagnosisEntriesTest, SerialWindowsOpenWhileTheirSwitchIsSetAndAPendingCloseFollows)
@@ -76,7 +76,7 @@ protected:
     }
     static std::string opened(DiagnosisWindow diagnosis) { return "showDiagnosis " + std::to_string(int(diagnosis)); }
 
-    test::FakeHandlerWindow handlers;
+    test::FakeHandlerWindow handlers{window};
 };
 
 TEST_P(DiagnosisEntriesTest, SystemStatisticWritesTheMakersFileOutsideServiceMode)

@@ -30,7 +30,7 @@ protected:
         return std::ranges::find(handlers.calls, call) != handlers.calls.end();
     }
 
-    test::FakeHandlerWindow handlers;
+    test::FakeHandlerWindow handlers{window};
     testsupport::TempDir m_dir{"plclink_download_button"};
 };
 

@@ -1,5 +1,6 @@
 // The main window's side of the handlers for their tests: every call noted in order, the file
-// dialog answering with the file the test chose.
+// dialog answering with the file the test chose, the controls, dialogs and ports those of the test's
+// window.
 #pragma once
 #include "plclink/app/MainHandlers.h"
 #include "plclink/link/base/GlobalState.h"
@@ -12,6 +13,12 @@ namespace plclink::test {
 
 class FakeHandlerWindow final : public HandlerWindow {
 public:
+    explicit FakeHandlerWindow(MainWindowServices& window) : m_window(window) {}
+
+    WindowControls& controls() override { return m_window; }
+    WindowDialogs& dialogs() override { return m_window; }
+    WindowSerialPorts& serialPorts() override { return m_window; }
+
     bool chooseFile(const std::string& filter, const std::string& extension, bool save) override
     {
         note(std::string(save ? "save " : "open ") + filter);
@@ -51,6 +58,8 @@ public:
 
 private:
     void note(const std::string& call) { calls.push_back(call); }
+
+    MainWindowServices& m_window;
 };
 
 } // namespace plclink::test

@@ -27,7 +27,7 @@ protected:
     MainHandlersTest() { window.checkedMenus = {c::mnuToolTips, c::mnuRS232}; }
 
     test::RealTimeWindow window;
-    test::FakeHandlerWindow handlers;
+    test::FakeHandlerWindow handlers{window};
     testsupport::TempDir m_dir{"plclink_handlers"};
 };
 
