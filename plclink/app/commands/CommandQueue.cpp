@@ -1,6 +1,6 @@
 #include "plclink/app/commands/CommandQueue.h"
 
-#include "plclink/link/base/GlobalState.h"
+#include "plclink/link/base/ModuleStateReset.h"
 
 namespace plclink {
 

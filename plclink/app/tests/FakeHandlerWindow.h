@@ -2,7 +2,8 @@
 // dialog answering with the file the test chose.
 #pragma once
 #include "plclink/app/MainHandlers.h"
-#include "plclink/link/base/GlobalState.h"
+#include "plclink/link/base/ImageState.h"
+#include "plclink/link/base/LinkState.h"
 
 #include <optional>
 #include <string>

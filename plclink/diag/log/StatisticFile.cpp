@@ -2,7 +2,7 @@
 
 #include "plclink/image/files/FileBytes.h"
 #include "plclink/link/base/FilePaths.h"
-#include "plclink/link/base/GlobalState.h"
+#include "plclink/link/base/ModuleStateReset.h"
 #include "plclink/link/base/StatisticKeys.h"
 
 #include <cstdint>

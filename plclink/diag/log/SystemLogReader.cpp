@@ -1,8 +1,9 @@
 #include "plclink/diag/log/SystemLogReader.h"
 
 #include "plclink/diag/log/ErrorCodeTexts.h"
-#include "plclink/link/base/GlobalState.h"
 #include "plclink/link/base/HexText.h"
+#include "plclink/link/base/ModuleStateReset.h"
+#include "plclink/link/base/ProtocolState.h"
 #include "plclink/link/feedback/MessageBoxes.h"
 #include "plclink/link/services/ControllerServices.h"
 #include "plclink/link/services/MemoryServices.h"

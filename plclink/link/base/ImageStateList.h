@@ -1,5 +1,5 @@
 // The image layer's shared state (file settings, the binary-file options, the loaded file),
-// one line a variable: type, name, start-up value. GlobalState.h turns the list into the layer's
+// one line a variable: type, name, start-up value. ImageState.h turns the list into the layer's
 // struct and the names that refer to its fields, defining PLCLINK_STATE before each include; so this
 // file has no include guard.
 

@@ -1,6 +1,6 @@
 #include "plclink/link/can/VciRxRing.h"
 
-#include "plclink/link/base/GlobalState.h"
+#include "plclink/link/base/ModuleStateReset.h"
 
 namespace plclink {
 

@@ -1,6 +1,7 @@
 #include "plclink/link/feedback/Waits.h"
 
-#include "plclink/link/base/GlobalState.h"
+#include "plclink/link/base/LinkState.h"
+#include "plclink/link/base/ModuleStateReset.h"
 #include "plclink/link/feedback/MainWindowServices.h"
 #include "plclink/link/feedback/StatusDisplay.h"
 
