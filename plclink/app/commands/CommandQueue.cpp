@@ -8,7 +8,7 @@ CommandQueue gCommandQueue;
 
 namespace {
 
-const ModuleStateReset s_reset{[] { gCommandQueue.clear(); }};
+const ModuleStateReset s_reset{StateLayer::App, [] { gCommandQueue.clear(); }};
 
 } // namespace
 

@@ -105,7 +105,7 @@ Tables& tables()
     return t;
 }
 
-const ModuleStateReset resetTables([] { tables() = defaults(); });
+const ModuleStateReset resetTables(StateLayer::App, [] { tables() = defaults(); });
 
 std::string withoutBlanks(const std::string& line)
 {

@@ -87,7 +87,7 @@ CounterReader& reader()
     return r;
 }
 
-const ModuleStateReset resetCounterReader([] { reader() = CounterReader{}; });
+const ModuleStateReset resetCounterReader(StateLayer::App, [] { reader() = CounterReader{}; });
 
 } // namespace
 

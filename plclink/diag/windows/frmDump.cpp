@@ -262,7 +262,7 @@ namespace plclink::diag {
 namespace {
 // The window keeps its lines and flags from one opening to the next.
 MemoryDump s_model;
-const ModuleStateReset s_reset{[] { s_model = MemoryDump(); }};
+const ModuleStateReset s_reset{StateLayer::App, [] { s_model = MemoryDump(); }};
 } // namespace
 
 bool DoMemoryDump(QWidget* owner)

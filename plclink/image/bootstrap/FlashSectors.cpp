@@ -17,16 +17,10 @@
 namespace plclink {
 
 SectorMarks gSectorMarks;
-double gH86BaseAddress = 0;
-bool gLastEraseExtended = false;
 
 namespace {
 
-const ModuleStateReset kReset([] {
-    gSectorMarks = {};
-    gH86BaseAddress = 0;
-    gLastEraseExtended = false;
-});
+const ModuleStateReset kReset(StateLayer::Image, [] { gSectorMarks = {}; });
 
 constexpr std::uint32_t kFirstTableEraseMs = 60000;
 constexpr std::uint32_t kSecondTableEraseMs = 3000;

@@ -35,7 +35,7 @@ struct H86LineState {
 };
 H86LineState gLineState;
 
-const ModuleStateReset s_reset{[] { gLineState = {}; }};
+const ModuleStateReset s_reset{StateLayer::Image, [] { gLineState = {}; }};
 
 } // namespace
 

@@ -76,7 +76,7 @@ struct DownloadBlockState {
     ByteArray word;
 };
 DownloadBlockState gBlockState;
-const ModuleStateReset kResetBlockState([] { gBlockState = {}; });
+const ModuleStateReset kResetBlockState(StateLayer::Image, [] { gBlockState = {}; });
 
 bool runtimeSystemFile() { return gFileHasRuntimeSystem; }
 

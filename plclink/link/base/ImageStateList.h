@@ -41,3 +41,7 @@ PLCLINK_STATE(bool, gSlowByteSend,
 PLCLINK_STATE(std::string, gControllerSelectFile, std::string("CTRLSEL.TXT"))
 PLCLINK_STATE(bool, gBootstrapCmdActive, false)
 PLCLINK_STATE(std::string, gBootstrapCmdWord, std::string())
+// The base of the last extended address record seen while marking sectors; each file starts at 0.
+PLCLINK_STATE(double, gH86BaseAddress, 0)
+// The last erase command of the sector phase was one for the second table.
+PLCLINK_STATE(bool, gLastEraseExtended, false)

@@ -22,10 +22,10 @@ struct WordAccumulator {
 WordAccumulator s_accumulator;
 TargetIdKey s_targetIdKey = kDefaultTargetIdKey;
 
-const ModuleStateReset s_reset{[] {
-    s_accumulator = {};
-    s_targetIdKey = kDefaultTargetIdKey;
-}};
+const ModuleStateReset s_reset{StateLayer::Link, [] {
+                                   s_accumulator = {};
+                                   s_targetIdKey = kDefaultTargetIdKey;
+                               }};
 
 void requireWord(ByteView word, std::size_t size)
 {

@@ -251,7 +251,7 @@ void resetCanLink()
     ClearVciRxRing();
 }
 
-const ModuleStateReset s_reset{resetCanLink};
+const ModuleStateReset s_reset{StateLayer::Link, resetCanLink};
 
 } // namespace
 

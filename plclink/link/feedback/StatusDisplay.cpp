@@ -24,11 +24,11 @@ float s_busyCounter = 0;
 std::uint8_t s_lastStep = 0;
 std::int64_t s_transferTotal = 0;
 
-const ModuleStateReset s_reset{[] {
-    s_busyCounter = 0;
-    s_lastStep = 0;
-    s_transferTotal = 0;
-}};
+const ModuleStateReset s_reset{StateLayer::Link, [] {
+                                   s_busyCounter = 0;
+                                   s_lastStep = 0;
+                                   s_transferTotal = 0;
+                               }};
 
 std::int32_t clampToLong(std::int64_t value)
 {

@@ -13,7 +13,7 @@ namespace plclink {
 namespace {
 
 bool s_coverageCommandRuns = false;
-const ModuleStateReset s_reset{[] { s_coverageCommandRuns = false; }};
+const ModuleStateReset s_reset{StateLayer::Protocol, [] { s_coverageCommandRuns = false; }};
 
 constexpr std::size_t kMinCoverageAnswer = 3;
 

@@ -67,7 +67,7 @@ struct SequentialReader {
 };
 SequentialReader gReader;
 
-const ModuleStateReset s_reset{[] { gReader = {}; }};
+const ModuleStateReset s_reset{StateLayer::Protocol, [] { gReader = {}; }};
 
 } // namespace
 
