@@ -6,7 +6,10 @@
 #include "fuzz/support/FuzzCheck.h"
 #include "fuzz/support/FuzzInput.h"
 #include "fuzz/support/ScratchFiles.h"
+#include "plclink/link/base/AppState.h"
 #include "plclink/link/base/GlobalState.h"
+#include "plclink/link/base/ImageState.h"
+#include "plclink/link/base/ProtocolState.h"
 #include "plclink/operations/Operations.h"
 #include "plclink/testing/FakeMainWindow.h"
 

@@ -10,6 +10,9 @@
 #include "plclink/app/commands/testing/CommandTestFixture.h"
 #include "plclink/lifecycle/Lifecycle.h"
 #include "plclink/lifecycle/MainState.h"
+#include "plclink/link/base/AppState.h"
+#include "plclink/link/base/GlobalState.h"
+#include "plclink/link/base/LinkState.h"
 
 #include <algorithm>
 #include <cstdint>

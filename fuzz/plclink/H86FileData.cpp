@@ -1,6 +1,7 @@
 #include "fuzz/plclink/H86FileData.h"
 
 #include "plclink/image/files/H86Reader.h"
+#include "plclink/link/base/ImageState.h"
 
 #include <optional>
 

@@ -4,6 +4,8 @@
 #include "fuzz/plclink/ProtocolVariant.h"
 #include "fuzz/support/FuzzCheck.h"
 #include "fuzz/support/FuzzInput.h"
+#include "plclink/link/base/GlobalState.h"
+#include "plclink/link/base/ProtocolState.h"
 #include "plclink/link/services/ControllerServiceLayouts.h"
 #include "plclink/link/services/MemoryServiceLayouts.h"
 #include "plclink/link/services/ServiceMessages.h"

@@ -1,7 +1,7 @@
 #include "plclink/app/Screens.h"
 
 #include "plclink/app/Pictures.h"
-#include "plclink/link/base/GlobalState.h"
+#include "plclink/link/base/LinkState.h"
 #include "plclink/link/serial/SerialLink.h"
 #include "plclink/window/CloseRule.h"
 

@@ -3,7 +3,7 @@
 #include "plclink/app/frmMain.h"
 #include "plclink/dialogs/SettingsDialogs.h"
 #include "plclink/dialogs/frmCan.h"
-#include "plclink/link/base/GlobalState.h"
+#include "plclink/link/base/LinkState.h"
 #include "plclink/link/feedback/ControlNames.h"
 
 #include <QAction>

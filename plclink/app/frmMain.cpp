@@ -20,7 +20,6 @@
 #include "plclink/dialogs/frmBinOp.h"
 #include "plclink/dialogs/frmCan.h"
 #include "plclink/lifecycle/Lifecycle.h"
-#include "plclink/link/base/GlobalState.h"
 #include "plclink/link/can/CanLink.h"
 #include "plclink/link/feedback/ControlNames.h"
 #include "plclink/link/feedback/MessageBoxes.h"

@@ -2,7 +2,7 @@
 
 #include "plclink/app/commands/CommandQueue.h"
 #include "plclink/app/commands/ProcessingGrid.h"
-#include "plclink/link/base/GlobalState.h"
+#include "plclink/link/base/LinkState.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>

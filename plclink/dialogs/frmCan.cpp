@@ -1,7 +1,7 @@
 #include "plclink/dialogs/frmCan.h"
 
 #include "plclink/dialogs/DialogWidgets.h"
-#include "plclink/link/base/GlobalState.h"
+#include "plclink/link/base/LinkState.h"
 #include "plclink/link/can/CanLink.h"
 #include "plclink/link/can/VciRxRing.h"
 #include "plclink/window/AppWindow.h"

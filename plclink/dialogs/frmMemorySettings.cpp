@@ -1,7 +1,8 @@
 #include "plclink/dialogs/frmMemorySettings.h"
 
 #include "plclink/dialogs/DialogWidgets.h"
-#include "plclink/link/base/GlobalState.h"
+#include "plclink/link/base/LinkState.h"
+#include "plclink/link/base/ProtocolState.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

@@ -3,7 +3,8 @@
 #include "plclink/dialogs/DialogWidgets.h"
 #include "plclink/dialogs/rules/PasswordEntry.h"
 #include "plclink/lifecycle/MainState.h"
-#include "plclink/link/base/GlobalState.h"
+#include "plclink/link/base/AppState.h"
+#include "plclink/link/base/ProtocolState.h"
 
 #include <QCheckBox>
 #include <QClipboard>

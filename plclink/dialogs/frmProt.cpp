@@ -3,7 +3,7 @@
 #include "plclink/dialogs/DialogWidgets.h"
 #include "plclink/dialogs/rules/BootCommand.h"
 #include "plclink/dialogs/rules/LoaderFiles.h"
-#include "plclink/link/base/GlobalState.h"
+#include "plclink/link/base/LinkState.h"
 #include "plclink/window/FileDialog.h"
 
 #include <QCloseEvent>

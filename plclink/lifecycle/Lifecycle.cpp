@@ -2,9 +2,13 @@
 
 #include "platform/comm/CommControl.h"
 #include "plclink/lifecycle/MainState.h"
+#include "plclink/link/base/AppState.h"
 #include "plclink/link/base/BitOps.h"
 #include "plclink/link/base/FilePaths.h"
 #include "plclink/link/base/GlobalState.h"
+#include "plclink/link/base/ImageState.h"
+#include "plclink/link/base/LinkState.h"
+#include "plclink/link/base/ProtocolState.h"
 #include "plclink/link/can/CanLink.h"
 #include "plclink/link/feedback/ControlNames.h"
 #include "plclink/link/feedback/MainWindowServices.h"

@@ -2,7 +2,6 @@
 // close waits for the running operation, whether DOWNLOAD.CFG is written at the end, the exit code)
 // is the application's shared state.
 #pragma once
-#include "plclink/link/base/GlobalState.h"
 
 namespace plclink {
 

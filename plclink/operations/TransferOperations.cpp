@@ -4,7 +4,8 @@
 #include "plclink/image/bootstrap/BootstrapRun.h"
 #include "plclink/image/transfer/Download.h"
 #include "plclink/image/transfer/Verify.h"
-#include "plclink/link/base/GlobalState.h"
+#include "plclink/link/base/AppState.h"
+#include "plclink/link/base/ImageState.h"
 
 namespace plclink {
 

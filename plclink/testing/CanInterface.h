@@ -1,7 +1,8 @@
 // The link's CAN interface on a board of the test's choosing, set up as the CAN dialog and the
 // protocol switch leave it.
 #pragma once
-#include "plclink/link/base/GlobalState.h"
+#include "plclink/link/base/LinkState.h"
+#include "plclink/link/base/ProtocolState.h"
 #include "plclink/link/can/CanLink.h"
 #include "plclink/link/protocol/ProtocolSwitch.h"
 

@@ -1,7 +1,7 @@
 // The link's RS232 interface opened on a pseudo-terminal whose master side the test plays itself.
 #pragma once
 #include "platform/comm/CommControl.h"
-#include "plclink/link/base/GlobalState.h"
+#include "plclink/link/base/LinkState.h"
 #include "plclink/link/protocol/Interface.h"
 #include "testsupport/PseudoTerminal.h"
 

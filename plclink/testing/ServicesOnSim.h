@@ -10,6 +10,7 @@
 
 #include "platform/comm/CommControl.h"
 #include "plclink/link/base/GlobalState.h"
+#include "plclink/link/base/LinkState.h"
 #include "plclink/link/can/CanLink.h"
 #include "plclink/link/protocol/Interface.h"
 #include "plclink/link/protocol/ProtocolSwitch.h"

@@ -1,6 +1,6 @@
 // The close box of a window that talks to the controller: while an operation runs it only cancels.
 #pragma once
-#include "plclink/link/base/GlobalState.h"
+#include "plclink/link/base/LinkState.h"
 
 #include <QCloseEvent>
 

@@ -1,7 +1,8 @@
 #include "plclink/window/FileDialog.h"
 
 #include "plclink/link/base/FilePaths.h"
-#include "plclink/link/base/GlobalState.h"
+#include "plclink/link/base/ImageState.h"
+#include "plclink/link/base/ProtocolState.h"
 
 #include <QFileDialog>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #include "plclink/window/QtMessageBox.h"
 
 #include "plclink/image/files/H86Lines.h"
-#include "plclink/link/base/GlobalState.h"
+#include "plclink/link/base/LinkState.h"
 #include "plclink/link/feedback/MessageBoxes.h"
 
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
 #include "plclink/app/commands/CommandQueue.h"
 
-#include "plclink/link/base/GlobalState.h"
+#include "plclink/link/base/ModuleStateReset.h"
 
 namespace plclink {
 
@@ -8,7 +8,7 @@ CommandQueue gCommandQueue;
 
 namespace {
 
-const ModuleStateReset s_reset{[] { gCommandQueue.clear(); }};
+const ModuleStateReset s_reset{StateLayer::App, [] { gCommandQueue.clear(); }};
 
 } // namespace
 

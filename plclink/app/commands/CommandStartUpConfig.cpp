@@ -4,7 +4,7 @@
 #include "plclink/app/commands/CommandQueue.h"
 #include "plclink/app/commands/ConfigFile.h"
 #include "plclink/app/commands/Settings.h"
-#include "plclink/link/base/GlobalState.h"
+#include "plclink/link/base/LinkState.h"
 #include "plclink/link/feedback/ControlNames.h"
 
 namespace plclink {

@@ -1,7 +1,7 @@
 #include "plclink/app/commands/CommandWords.h"
 
 #include "plclink/app/commands/CommandWordTable.h"
-#include "plclink/link/base/GlobalState.h"
+#include "plclink/link/base/LinkState.h"
 
 #include <algorithm>
 

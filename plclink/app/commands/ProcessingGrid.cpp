@@ -1,6 +1,6 @@
 #include "plclink/app/commands/ProcessingGrid.h"
 
-#include "plclink/link/base/GlobalState.h"
+#include "plclink/link/base/LinkState.h"
 
 namespace plclink {
 

@@ -1,7 +1,7 @@
 #include "plclink/app/commands/Settings.h"
 
 #include "platform/comm/CommControl.h"
-#include "plclink/link/base/GlobalState.h"
+#include "plclink/link/base/LinkState.h"
 #include "plclink/link/feedback/ControlNames.h"
 #include "plclink/link/feedback/MainWindowServices.h"
 

@@ -4,7 +4,9 @@
 #include "FakeHandlerWindow.h"
 
 #include "plclink/lifecycle/MainState.h"
+#include "plclink/link/base/AppState.h"
 #include "plclink/link/base/FilePaths.h"
+#include "plclink/link/base/ProtocolState.h"
 #include "plclink/link/feedback/ControlNames.h"
 #include "plclink/testing/DiagnosisOnSim.h"
 

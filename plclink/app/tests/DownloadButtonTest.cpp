@@ -3,6 +3,7 @@
 #include "FakeHandlerWindow.h"
 
 #include "plclink/image/files/H86Writer.h"
+#include "plclink/link/base/LinkState.h"
 #include "plclink/link/feedback/ControlNames.h"
 #include "plclink/link/services/ServiceMessages.h"
 #include "plclink/testing/ServicesOnSim.h"

@@ -3,7 +3,8 @@
 // window.
 #pragma once
 #include "plclink/app/MainHandlers.h"
-#include "plclink/link/base/GlobalState.h"
+#include "plclink/link/base/ImageState.h"
+#include "plclink/link/base/LinkState.h"
 
 #include <optional>
 #include <string>

@@ -2,6 +2,11 @@
 #include "FakeHandlerWindow.h"
 
 #include "plclink/lifecycle/MainState.h"
+#include "plclink/link/base/AppState.h"
+#include "plclink/link/base/GlobalState.h"
+#include "plclink/link/base/ImageState.h"
+#include "plclink/link/base/LinkState.h"
+#include "plclink/link/base/ProtocolState.h"
 #include "plclink/link/feedback/ControlNames.h"
 #include "plclink/testing/FreshStateTest.h"
 #include "plclink/testing/RealTimeWindow.h"

@@ -13,7 +13,6 @@
 #include "plclink/dialogs/frmPass.h"
 #include "plclink/dialogs/frmProt.h"
 #include "plclink/dialogs/frmSer.h"
-#include "plclink/link/base/GlobalState.h"
 #include "plclink/link/protocol/ProtocolSwitch.h"
 #include "plclink/testing/FreshStateTest.h"
 #include "plclink/testing/LayoutCheck.h"

@@ -4,6 +4,7 @@
 #include "plclink/app/commands/CommandRun.h"
 #include "plclink/app/commands/ProcessingGrid.h"
 #include "plclink/app/commands/testing/CommandTestFixture.h"
+#include "plclink/link/base/LinkState.h"
 
 #include <QCoreApplication>
 #include <QHeaderView>

@@ -2,7 +2,8 @@
 
 #include "plclink/image/files/FileBytes.h"
 #include "plclink/link/base/FilePaths.h"
-#include "plclink/link/base/GlobalState.h"
+#include "plclink/link/base/ImageState.h"
+#include "plclink/link/base/LinkState.h"
 #include "plclink/link/feedback/MessageBoxes.h"
 #include "plclink/link/feedback/StatusDisplay.h"
 #include "plclink/link/feedback/Waits.h"

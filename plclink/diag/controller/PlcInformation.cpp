@@ -2,9 +2,11 @@
 
 #include "platform/comm/CommControl.h"
 #include "plclink/diag/controller/SystemData.h"
+#include "plclink/link/base/AppState.h"
 #include "plclink/link/base/ByteArray.h"
-#include "plclink/link/base/GlobalState.h"
 #include "plclink/link/base/H86Records.h"
+#include "plclink/link/base/LinkState.h"
+#include "plclink/link/base/ProtocolState.h"
 #include "plclink/link/base/TextHelpers.h"
 #include "plclink/link/feedback/MainWindowServices.h"
 #include "plclink/link/feedback/MessageBoxes.h"

@@ -1,7 +1,7 @@
 #include "plclink/diag/controller/SerialTerminal.h"
 
 #include "platform/comm/CommControl.h"
-#include "plclink/link/base/GlobalState.h"
+#include "plclink/link/base/LinkState.h"
 
 #include <cctype>
 #include <cstdio>

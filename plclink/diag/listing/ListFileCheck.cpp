@@ -1,8 +1,8 @@
 #include "plclink/diag/listing/ListFileCheck.h"
 
 #include "plclink/diag/listing/ListFileLines.h"
-#include "plclink/link/base/GlobalState.h"
 #include "plclink/link/base/HexText.h"
+#include "plclink/link/base/ProtocolState.h"
 #include "plclink/link/services/ControllerServices.h"
 
 namespace plclink {

@@ -2,7 +2,7 @@
 
 #include "plclink/diag/listing/ListFileLines.h"
 #include "plclink/link/base/FilePaths.h"
-#include "plclink/link/base/GlobalState.h"
+#include "plclink/link/base/LinkState.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 #include "plclink/diag/listing/TestPoints.h"
 
 #include "plclink/diag/listing/ListFileLines.h"
-#include "plclink/link/base/GlobalState.h"
 #include "plclink/link/base/HexText.h"
+#include "plclink/link/base/LinkState.h"
 #include "plclink/link/services/DebugServices.h"
 #include "plclink/link/services/MemoryServices.h"
 

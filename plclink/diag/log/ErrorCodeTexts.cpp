@@ -3,8 +3,8 @@
 #include "plclink/image/files/H86Lines.h"
 #include "plclink/link/base/AnsiTextFile.h"
 #include "plclink/link/base/FilePaths.h"
-#include "plclink/link/base/GlobalState.h"
 #include "plclink/link/base/HexText.h"
+#include "plclink/link/base/ModuleStateReset.h"
 #include "plclink/link/base/TextHelpers.h"
 
 #include <algorithm>
@@ -105,7 +105,7 @@ Tables& tables()
     return t;
 }
 
-const ModuleStateReset resetTables([] { tables() = defaults(); });
+const ModuleStateReset resetTables(StateLayer::App, [] { tables() = defaults(); });
 
 std::string withoutBlanks(const std::string& line)
 {

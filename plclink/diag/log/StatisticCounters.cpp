@@ -1,6 +1,7 @@
 #include "plclink/diag/log/StatisticCounters.h"
 
-#include "plclink/link/base/GlobalState.h"
+#include "plclink/link/base/ModuleStateReset.h"
+#include "plclink/link/base/ProtocolState.h"
 #include "plclink/link/services/ControllerServices.h"
 #include "plclink/link/services/MemoryServices.h"
 
@@ -86,7 +87,7 @@ CounterReader& reader()
     return r;
 }
 
-const ModuleStateReset resetCounterReader([] { reader() = CounterReader{}; });
+const ModuleStateReset resetCounterReader(StateLayer::App, [] { reader() = CounterReader{}; });
 
 } // namespace
 

@@ -2,7 +2,7 @@
 
 #include "plclink/image/files/FileBytes.h"
 #include "plclink/link/base/FilePaths.h"
-#include "plclink/link/base/GlobalState.h"
+#include "plclink/link/base/ModuleStateReset.h"
 #include "plclink/link/base/StatisticKeys.h"
 
 #include <cstdint>
@@ -23,7 +23,7 @@ OpenFile& openFile()
     return f;
 }
 
-const ModuleStateReset resetOpenFile([] { openFile() = OpenFile{}; });
+const ModuleStateReset resetOpenFile(StateLayer::App, [] { openFile() = OpenFile{}; });
 
 std::string asStoredText(const ByteArray& bytes) { return std::string(bytes.begin(), bytes.end()); }
 

@@ -1,7 +1,7 @@
 // The terminal's send parser, its pane texts and its poll of a real pseudo-terminal.
 #include "platform/comm/CommControl.h"
 #include "plclink/diag/controller/SerialTerminal.h"
-#include "plclink/link/base/GlobalState.h"
+#include "plclink/link/base/LinkState.h"
 #include "plclink/testing/FreshStateTest.h"
 #include "testsupport/PseudoTerminal.h"
 

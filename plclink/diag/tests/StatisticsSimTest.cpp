@@ -3,6 +3,8 @@
 #include "plclink/diag/log/StatisticFile.h"
 #include "plclink/diag/log/StatisticSave.h"
 #include "plclink/image/files/FileBytes.h"
+#include "plclink/link/base/LinkState.h"
+#include "plclink/link/base/ProtocolState.h"
 #include "plclink/operations/Operations.h"
 #include "plclink/testing/DiagnosisOnSim.h"
 

@@ -1,5 +1,7 @@
 // The system data fields from a simulated controller's two blocks.
 #include "plclink/diag/controller/SystemData.h"
+#include "plclink/link/base/LinkState.h"
+#include "plclink/link/base/ProtocolState.h"
 #include "plclink/link/feedback/ControlNames.h"
 #include "plclink/testing/DiagnosisOnSim.h"
 

@@ -1,7 +1,5 @@
 #include "plclink/diag/windows/ControllerWindows.h"
 
-#include "plclink/link/base/GlobalState.h"
-
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>

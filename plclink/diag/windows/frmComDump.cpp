@@ -2,7 +2,7 @@
 
 #include "plclink/diag/controller/ComDumpRows.h"
 #include "plclink/diag/windows/WindowGeometry.h"
-#include "plclink/link/base/GlobalState.h"
+#include "plclink/link/base/LinkState.h"
 #include "plclink/link/serial/ComDump.h"
 
 #include <QCloseEvent>

@@ -1,6 +1,7 @@
 #include "plclink/diag/windows/frmDump.h"
 
-#include "plclink/link/base/GlobalState.h"
+#include "plclink/link/base/LinkState.h"
+#include "plclink/link/base/ModuleStateReset.h"
 #include "plclink/link/feedback/MainWindowServices.h"
 #include "plclink/link/feedback/StatusDisplay.h"
 
@@ -261,7 +262,7 @@ namespace plclink::diag {
 namespace {
 // The window keeps its lines and flags from one opening to the next.
 MemoryDump s_model;
-const ModuleStateReset s_reset{[] { s_model = MemoryDump(); }};
+const ModuleStateReset s_reset{StateLayer::App, [] { s_model = MemoryDump(); }};
 } // namespace
 
 bool DoMemoryDump(QWidget* owner)

@@ -3,7 +3,7 @@
 #include "plclink/diag/listing/DebugHandlers.h"
 #include "plclink/diag/windows/DebugHandlerLoad.h"
 #include "plclink/diag/windows/WindowGeometry.h"
-#include "plclink/link/base/GlobalState.h"
+#include "plclink/link/base/LinkState.h"
 #include "plclink/link/protocol/Requests.h"
 #include "plclink/window/CloseRule.h"
 

@@ -2,7 +2,7 @@
 
 #include "platform/comm/CommControl.h"
 #include "plclink/link/base/ByteArray.h"
-#include "plclink/link/base/GlobalState.h"
+#include "plclink/link/base/LinkState.h"
 #include "plclink/link/feedback/MainWindowServices.h"
 #include "plclink/link/feedback/MessageBoxes.h"
 #include "plclink/link/feedback/StatusDisplay.h"

@@ -1,6 +1,8 @@
 #include "plclink/dialogs/rules/FileOptionsForm.h"
 
-#include "plclink/link/base/GlobalState.h"
+#include "plclink/link/base/AppState.h"
+#include "plclink/link/base/ImageState.h"
+#include "plclink/link/base/ProtocolState.h"
 
 namespace plclink {
 

@@ -1,7 +1,8 @@
 #include "plclink/dialogs/rules/LoaderFiles.h"
 
 #include "plclink/link/base/FilePaths.h"
-#include "plclink/link/base/GlobalState.h"
+#include "plclink/link/base/ImageState.h"
+#include "plclink/link/base/LinkState.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,7 +1,7 @@
 #include "plclink/dialogs/rules/SerialPortChoice.h"
 
 #include "platform/comm/CommControl.h"
-#include "plclink/link/base/GlobalState.h"
+#include "plclink/link/base/LinkState.h"
 #include "plclink/link/feedback/MainWindowServices.h"
 #include "plclink/link/feedback/StatusDisplay.h"
 #include "plclink/link/serial/SerialLink.h"

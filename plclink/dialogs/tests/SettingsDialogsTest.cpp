@@ -4,7 +4,10 @@
 #include "plclink/dialogs/frmProt.h"
 #include "plclink/dialogs/frmSer.h"
 #include "plclink/lifecycle/MainState.h"
-#include "plclink/link/base/GlobalState.h"
+#include "plclink/link/base/AppState.h"
+#include "plclink/link/base/ImageState.h"
+#include "plclink/link/base/LinkState.h"
+#include "plclink/link/base/ProtocolState.h"
 #include "plclink/testing/FakeMainWindow.h"
 #include "plclink/testing/FreshStateTest.h"
 

@@ -3,7 +3,6 @@
 #pragma once
 #include "plclink/image/bootstrap/LoaderSteps.h"
 #include "plclink/link/base/ByteArray.h"
-#include "plclink/link/base/GlobalState.h"
 
 #include <string>
 

@@ -2,7 +2,6 @@
 // block that the controller recognises. The blocks come from a data file the program ships.
 #pragma once
 #include "plclink/link/base/ByteArray.h"
-#include "plclink/link/base/GlobalState.h"
 
 #include <array>
 #include <cstdint>

@@ -3,8 +3,11 @@
 #include "plclink/image/bootstrap/LoaderLink.h"
 #include "plclink/image/bootstrap/LoaderSteps.h"
 #include "plclink/image/files/H86Lines.h"
-#include "plclink/link/base/GlobalState.h"
 #include "plclink/link/base/HexText.h"
+#include "plclink/link/base/ImageState.h"
+#include "plclink/link/base/LinkState.h"
+#include "plclink/link/base/ModuleStateReset.h"
+#include "plclink/link/base/ProtocolState.h"
 #include "plclink/link/base/TextHelpers.h"
 #include "plclink/link/feedback/MainWindowServices.h"
 #include "plclink/link/feedback/MessageBoxes.h"
@@ -14,16 +17,10 @@
 namespace plclink {
 
 SectorMarks gSectorMarks;
-double gH86BaseAddress = 0;
-bool gLastEraseExtended = false;
 
 namespace {
 
-const ModuleStateReset kReset([] {
-    gSectorMarks = {};
-    gH86BaseAddress = 0;
-    gLastEraseExtended = false;
-});
+const ModuleStateReset kReset(StateLayer::Image, [] { gSectorMarks = {}; });
 
 constexpr std::uint32_t kFirstTableEraseMs = 60000;
 constexpr std::uint32_t kSecondTableEraseMs = 3000;

@@ -22,10 +22,6 @@ struct SectorMarks {
     std::vector<bool> used2;
 };
 extern SectorMarks gSectorMarks;
-// The base of the last extended address record seen while marking; each file starts at 0.
-extern double gH86BaseAddress;
-// The last erase command of the sector phase was one for the second table.
-extern bool gLastEraseExtended;
 
 // Builds the tables for gProtocolVariant and clears every mark.
 void ClearSectorMarks();

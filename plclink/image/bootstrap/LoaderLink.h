@@ -2,7 +2,6 @@
 // RS232 port (MSComm1) directly, outside the controller protocol.
 #pragma once
 #include "plclink/link/base/ByteArray.h"
-#include "plclink/link/base/GlobalState.h"
 
 #include <cstdint>
 #include <string>

@@ -4,8 +4,8 @@
 #include "plclink/image/files/H86Lines.h"
 #include "plclink/link/base/AnsiTextFile.h"
 #include "plclink/link/base/FilePaths.h"
-#include "plclink/link/base/GlobalState.h"
 #include "plclink/link/base/HexText.h"
+#include "plclink/link/base/ImageState.h"
 #include "plclink/link/base/TextHelpers.h"
 
 namespace plclink {

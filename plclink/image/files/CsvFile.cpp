@@ -7,8 +7,9 @@
 #include "plclink/image/files/ImageCrc.h"
 #include "plclink/link/base/AnsiTextFile.h"
 #include "plclink/link/base/FilePaths.h"
-#include "plclink/link/base/GlobalState.h"
 #include "plclink/link/base/HexText.h"
+#include "plclink/link/base/ImageState.h"
+#include "plclink/link/base/ProtocolState.h"
 #include "plclink/link/services/MemoryImage.h"
 
 namespace plclink {

@@ -1,6 +1,6 @@
 #include "plclink/image/files/FileAreas.h"
 
-#include "plclink/link/base/GlobalState.h"
+#include "plclink/link/base/ImageState.h"
 
 namespace plclink {
 

@@ -1,6 +1,5 @@
 // What the last read found in the loaded file besides its nine areas (which are shared state).
 #pragma once
-#include "plclink/link/base/GlobalState.h"
 
 #include <array>
 #include <cstdint>

@@ -1,8 +1,8 @@
 #include "plclink/image/files/H86Lines.h"
 
-#include "plclink/link/base/GlobalState.h"
 #include "plclink/link/base/H86Records.h"
 #include "plclink/link/base/HexText.h"
+#include "plclink/link/base/ImageState.h"
 
 #include <algorithm>
 

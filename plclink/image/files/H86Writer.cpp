@@ -4,8 +4,10 @@
 #include "plclink/image/files/FileBytes.h"
 #include "plclink/image/files/H86Lines.h"
 #include "plclink/image/files/ImagePatch.h"
-#include "plclink/link/base/GlobalState.h"
 #include "plclink/link/base/H86Records.h"
+#include "plclink/link/base/ImageState.h"
+#include "plclink/link/base/ModuleStateReset.h"
+#include "plclink/link/base/ProtocolState.h"
 #include "plclink/link/feedback/StatusDisplay.h"
 #include "plclink/link/services/MemoryImage.h"
 
@@ -33,7 +35,7 @@ struct H86LineState {
 };
 H86LineState gLineState;
 
-const ModuleStateReset s_reset{[] { gLineState = {}; }};
+const ModuleStateReset s_reset{StateLayer::Image, [] { gLineState = {}; }};
 
 } // namespace
 

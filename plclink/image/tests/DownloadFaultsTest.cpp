@@ -2,6 +2,8 @@
 #include "DownloadOnSim.h"
 
 #include "plclink/image/transfer/Download.h"
+#include "plclink/link/base/ImageState.h"
+#include "plclink/link/base/ProtocolState.h"
 #include "plclink/link/services/ServiceMessages.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,8 @@
 #include "plclink/image/files/FileBytes.h"
 #include "plclink/image/files/H86Writer.h"
 #include "plclink/image/transfer/DownloadFileLoading.h"
-#include "plclink/link/base/GlobalState.h"
+#include "plclink/link/base/ImageState.h"
+#include "plclink/link/base/ProtocolState.h"
 #include "plclink/link/services/ControllerServices.h"
 
 #include <utility>

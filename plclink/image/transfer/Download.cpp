@@ -5,9 +5,13 @@
 #include "plclink/image/files/ImagePatch.h"
 #include "plclink/image/files/MemoryMap.h"
 #include "plclink/image/transfer/TransferAreas.h"
+#include "plclink/link/base/AppState.h"
 #include "plclink/link/base/FilePaths.h"
-#include "plclink/link/base/GlobalState.h"
 #include "plclink/link/base/HexText.h"
+#include "plclink/link/base/ImageState.h"
+#include "plclink/link/base/LinkState.h"
+#include "plclink/link/base/ModuleStateReset.h"
+#include "plclink/link/base/ProtocolState.h"
 #include "plclink/link/base/Signatures.h"
 #include "plclink/link/feedback/MessageBoxes.h"
 #include "plclink/link/feedback/Waits.h"
@@ -72,7 +76,7 @@ struct DownloadBlockState {
     ByteArray word;
 };
 DownloadBlockState gBlockState;
-const ModuleStateReset kResetBlockState([] { gBlockState = {}; });
+const ModuleStateReset kResetBlockState(StateLayer::Image, [] { gBlockState = {}; });
 
 bool runtimeSystemFile() { return gFileHasRuntimeSystem; }
 

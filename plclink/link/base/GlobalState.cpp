@@ -1,5 +1,6 @@
 #include "plclink/link/base/GlobalState.h"
 
+#include <array>
 #include <vector>
 
 namespace plclink {
@@ -11,21 +12,25 @@ AppState gAppState;
 
 namespace {
 
-std::vector<void (*)()>& moduleResets()
+std::array<std::vector<void (*)()>, kStateLayerCount>& moduleResets()
 {
-    static std::vector<void (*)()> resets;
+    static std::array<std::vector<void (*)()>, kStateLayerCount> resets;
     return resets;
 }
 
 } // namespace
 
-ModuleStateReset::ModuleStateReset(void (*reset)()) { moduleResets().push_back(reset); }
+ModuleStateReset::ModuleStateReset(StateLayer layer, void (*reset)())
+{
+    moduleResets()[static_cast<std::size_t>(layer)].push_back(reset);
+}
 
 void ResetGlobalState()
 {
     // The modules first: closing a CAN driver looks at the settings it was opened with.
-    for (void (*reset)() : moduleResets())
-        reset();
+    for (const auto& layer : moduleResets())
+        for (void (*reset)() : layer)
+            reset();
     gLinkState = {};
     gProtocolState = {};
     gImageState = {};

@@ -1,5 +1,5 @@
 // The image layer's shared state (file settings, the binary-file options, the loaded file),
-// one line a variable: type, name, start-up value. GlobalState.h turns the list into the layer's
+// one line a variable: type, name, start-up value. ImageState.h turns the list into the layer's
 // struct and the names that refer to its fields, defining PLCLINK_STATE before each include; so this
 // file has no include guard.
 
@@ -41,3 +41,7 @@ PLCLINK_STATE(bool, gSlowByteSend,
 PLCLINK_STATE(std::string, gControllerSelectFile, std::string("CTRLSEL.TXT"))
 PLCLINK_STATE(bool, gBootstrapCmdActive, false)
 PLCLINK_STATE(std::string, gBootstrapCmdWord, std::string())
+// The base of the last extended address record seen while marking sectors; each file starts at 0.
+PLCLINK_STATE(double, gH86BaseAddress, 0)
+// The last erase command of the sector phase was one for the second table.
+PLCLINK_STATE(bool, gLastEraseExtended, false)

@@ -1,5 +1,5 @@
 // The link layer's shared state (the interface, its ports and CAN settings, the operation flags),
-// one line a variable: type, name, start-up value. GlobalState.h turns the list into the layer's
+// one line a variable: type, name, start-up value. LinkState.h turns the list into the layer's
 // struct and the names that refer to its fields, defining PLCLINK_STATE before each include; so this
 // file has no include guard.
 

@@ -1,7 +1,8 @@
 #include "plclink/link/base/Signatures.h"
 
 #include "plclink/link/base/BitOps.h"
-#include "plclink/link/base/GlobalState.h"
+#include "plclink/link/base/ModuleStateReset.h"
+#include "plclink/link/base/ProtocolState.h"
 
 #include <bit>
 #include <cmath>
@@ -21,10 +22,10 @@ struct WordAccumulator {
 WordAccumulator s_accumulator;
 TargetIdKey s_targetIdKey = kDefaultTargetIdKey;
 
-const ModuleStateReset s_reset{[] {
-    s_accumulator = {};
-    s_targetIdKey = kDefaultTargetIdKey;
-}};
+const ModuleStateReset s_reset{StateLayer::Link, [] {
+                                   s_accumulator = {};
+                                   s_targetIdKey = kDefaultTargetIdKey;
+                               }};
 
 void requireWord(ByteView word, std::size_t size)
 {

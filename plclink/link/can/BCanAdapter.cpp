@@ -1,6 +1,6 @@
 // The BCAN card: it is set up, started and reset, but carries no messages for the link.
 #include "platform/bcan/bcan.h"
-#include "plclink/link/base/GlobalState.h"
+#include "plclink/link/base/LinkState.h"
 #include "plclink/link/can/CanAdapter.h"
 #include "plclink/link/can/CanLink.h"
 #include "plclink/link/feedback/StatusDisplay.h"

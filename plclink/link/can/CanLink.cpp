@@ -3,7 +3,9 @@
 #include "platform/bcan/bcan.h"
 #include "platform/pcanusb/pcan_usb.h"
 #include "platform/vci/VciLibrary.h"
-#include "plclink/link/base/GlobalState.h"
+#include "plclink/link/base/LinkState.h"
+#include "plclink/link/base/ModuleStateReset.h"
+#include "plclink/link/base/ProtocolState.h"
 #include "plclink/link/can/CanAdapter.h"
 #include "plclink/link/can/Variant1Reassembly.h"
 #include "plclink/link/can/VciRxRing.h"
@@ -249,7 +251,7 @@ void resetCanLink()
     ClearVciRxRing();
 }
 
-const ModuleStateReset s_reset{resetCanLink};
+const ModuleStateReset s_reset{StateLayer::Link, resetCanLink};
 
 } // namespace
 

@@ -3,7 +3,6 @@
 // into a sequence byte and 7 frame bytes, variants 2 and 3 one 8-byte message).
 #pragma once
 #include "plclink/link/base/ByteArray.h"
-#include "plclink/link/base/GlobalState.h"
 
 #include <cstdint>
 #include <functional>

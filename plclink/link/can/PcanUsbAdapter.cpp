@@ -1,6 +1,6 @@
 // The PCAN-USB adapter: one channel, read message by message and filtered by identifier here.
 #include "platform/pcanusb/pcan_usb.h"
-#include "plclink/link/base/GlobalState.h"
+#include "plclink/link/base/LinkState.h"
 #include "plclink/link/can/CanAdapter.h"
 #include "plclink/link/can/CanLink.h"
 

@@ -1,6 +1,7 @@
 #include "plclink/link/can/VciAdapter.h"
 
 #include "platform/vci/VciLibrary.h"
+#include "plclink/link/base/LinkState.h"
 #include "plclink/link/can/CanLink.h"
 #include "plclink/link/feedback/MainWindowServices.h"
 #include "plclink/link/feedback/MessageBoxes.h"

@@ -1,6 +1,6 @@
 // The first VCI generation: the driver library, its receive queue polled by the link.
 #include "platform/vci/VciLibrary.h"
-#include "plclink/link/base/GlobalState.h"
+#include "plclink/link/base/LinkState.h"
 #include "plclink/link/can/CanLink.h"
 #include "plclink/link/can/VciAdapter.h"
 

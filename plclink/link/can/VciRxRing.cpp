@@ -1,6 +1,6 @@
 #include "plclink/link/can/VciRxRing.h"
 
-#include "plclink/link/base/GlobalState.h"
+#include "plclink/link/base/ModuleStateReset.h"
 
 namespace plclink {
 
@@ -10,7 +10,7 @@ std::size_t gVciRxReadIndex = 0;
 std::size_t gVciRxWriteIndex = 0;
 std::size_t gVciRxCount = 0;
 
-const ModuleStateReset s_reset{ClearVciRxRing};
+const ModuleStateReset s_reset{StateLayer::Link, ClearVciRxRing};
 
 } // namespace
 

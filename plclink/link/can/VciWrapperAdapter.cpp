@@ -2,7 +2,7 @@
 // the receive ring that the link empties.
 #include "platform/vci/VciLibrary.h"
 #include "platform/vci/VciWrapper.h"
-#include "plclink/link/base/GlobalState.h"
+#include "plclink/link/base/LinkState.h"
 #include "plclink/link/can/CanLink.h"
 #include "plclink/link/can/CanWindowServices.h"
 #include "plclink/link/can/VciAdapter.h"

@@ -1,7 +1,7 @@
 #include "plclink/link/feedback/MessageBoxes.h"
 
-#include "plclink/link/base/GlobalState.h"
 #include "plclink/link/base/HexText.h"
+#include "plclink/link/base/LinkState.h"
 #include "plclink/link/feedback/MainWindowServices.h"
 
 #include <utility>

@@ -1,5 +1,8 @@
 #include "plclink/link/feedback/StatusDisplay.h"
 
+#include "plclink/link/base/LinkState.h"
+#include "plclink/link/base/ModuleStateReset.h"
+#include "plclink/link/base/ProtocolState.h"
 #include "plclink/link/base/TextHelpers.h"
 #include "plclink/link/feedback/ControlNames.h"
 #include "plclink/link/feedback/MainWindowServices.h"
@@ -21,11 +24,11 @@ float s_busyCounter = 0;
 std::uint8_t s_lastStep = 0;
 std::int64_t s_transferTotal = 0;
 
-const ModuleStateReset s_reset{[] {
-    s_busyCounter = 0;
-    s_lastStep = 0;
-    s_transferTotal = 0;
-}};
+const ModuleStateReset s_reset{StateLayer::Link, [] {
+                                   s_busyCounter = 0;
+                                   s_lastStep = 0;
+                                   s_transferTotal = 0;
+                               }};
 
 std::int32_t clampToLong(std::int64_t value)
 {

@@ -1,6 +1,5 @@
 // Status text, busy state of the command buttons, and the progress bar and counter in the status bar.
 #pragma once
-#include "plclink/link/base/GlobalState.h"
 
 #include <cstdint>
 #include <string>

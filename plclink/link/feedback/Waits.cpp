@@ -1,6 +1,7 @@
 #include "plclink/link/feedback/Waits.h"
 
-#include "plclink/link/base/GlobalState.h"
+#include "plclink/link/base/LinkState.h"
+#include "plclink/link/base/ModuleStateReset.h"
 #include "plclink/link/feedback/MainWindowServices.h"
 #include "plclink/link/feedback/StatusDisplay.h"
 
@@ -22,15 +23,15 @@ OneShotTimer s_timer1{MainTimer::Timer1, gTimer1Elapsed};
 OneShotTimer s_timer2{MainTimer::Timer2, gTimer2Elapsed};
 std::uint32_t s_secondsMark = 0;
 
-const ModuleStateReset s_reset{[] {
-    for (OneShotTimer* t : {&s_timer1, &s_timer2}) {
-        t->generation = 0;
-        t->startMs = 0;
-        t->durationMs = 0;
-        t->pending = false;
-    }
-    s_secondsMark = 0;
-}};
+const ModuleStateReset s_reset{StateLayer::Link, [] {
+                                   for (OneShotTimer* t : {&s_timer1, &s_timer2}) {
+                                       t->generation = 0;
+                                       t->startMs = 0;
+                                       t->durationMs = 0;
+                                       t->pending = false;
+                                   }
+                                   s_secondsMark = 0;
+                               }};
 
 void arm(WindowEventLoop& window, OneShotTimer& t, std::uint32_t durationMs)
 {

@@ -1,6 +1,8 @@
 #include "plclink/link/protocol/CodesysDriver.h"
 
-#include "plclink/link/base/GlobalState.h"
+#include "plclink/link/base/ImageState.h"
+#include "plclink/link/base/LinkState.h"
+#include "plclink/link/base/ProtocolState.h"
 #include "plclink/link/protocol/BlockFrames.h"
 #include "plclink/link/protocol/BlockResponse.h"
 #include "plclink/link/protocol/SdoClient.h"

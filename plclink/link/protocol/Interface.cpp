@@ -1,6 +1,6 @@
 #include "plclink/link/protocol/Interface.h"
 
-#include "plclink/link/base/GlobalState.h"
+#include "plclink/link/base/LinkState.h"
 #include "plclink/link/can/CanLink.h"
 #include "plclink/link/serial/SerialLink.h"
 

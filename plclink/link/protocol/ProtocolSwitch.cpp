@@ -1,6 +1,8 @@
 #include "plclink/link/protocol/ProtocolSwitch.h"
 
-#include "plclink/link/base/GlobalState.h"
+#include "plclink/link/base/AppState.h"
+#include "plclink/link/base/LinkState.h"
+#include "plclink/link/base/ProtocolState.h"
 #include "plclink/link/feedback/ControlNames.h"
 #include "plclink/link/feedback/MainWindowServices.h"
 #include "plclink/link/protocol/Interface.h"

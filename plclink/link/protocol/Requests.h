@@ -4,7 +4,6 @@
 // variant, the recognition of variant 3 from the login answer, the CAN block-transfer probe, the logout.
 #pragma once
 #include "plclink/link/base/ByteArray.h"
-#include "plclink/link/base/GlobalState.h"
 
 #include <array>
 #include <cstdint>

@@ -3,7 +3,6 @@
 // gCanIdToPlc, the answers from gCanIdFromPlc.
 #pragma once
 #include "plclink/link/base/ByteArray.h"
-#include "plclink/link/base/GlobalState.h"
 
 #include <cstdint>
 

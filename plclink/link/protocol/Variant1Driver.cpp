@@ -1,6 +1,7 @@
 #include "plclink/link/protocol/Variant1Driver.h"
 
-#include "plclink/link/base/GlobalState.h"
+#include "plclink/link/base/LinkState.h"
+#include "plclink/link/base/ProtocolState.h"
 #include "plclink/link/can/CanLink.h"
 #include "plclink/link/feedback/Waits.h"
 #include "plclink/link/protocol/BlockFrames.h"

@@ -2,7 +2,6 @@
 // links (gInterface 0, 1) and as runs of CAN messages (gInterface 2).
 #pragma once
 #include "plclink/link/base/ByteArray.h"
-#include "plclink/link/base/GlobalState.h"
 
 #include <cstdint>
 

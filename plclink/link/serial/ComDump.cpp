@@ -1,6 +1,7 @@
 #include "plclink/link/serial/ComDump.h"
 
-#include "plclink/link/base/GlobalState.h"
+#include "plclink/link/base/ModuleStateReset.h"
+#include "plclink/link/base/ProtocolState.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -18,15 +19,15 @@ std::size_t gComDumpLinesRead = 0;
 bool gComDumpLogging = false;
 bool gComDumpNewData = false;
 
-const ModuleStateReset s_reset{[] {
-    gComDumpRing = {};
-    gComDumpWriteIndex = 0;
-    gComDumpCount = 0;
-    gComDumpReadIndex = 0;
-    gComDumpLinesRead = 0;
-    gComDumpLogging = false;
-    gComDumpNewData = false;
-}};
+const ModuleStateReset s_reset{StateLayer::Link, [] {
+                                   gComDumpRing = {};
+                                   gComDumpWriteIndex = 0;
+                                   gComDumpCount = 0;
+                                   gComDumpReadIndex = 0;
+                                   gComDumpLinesRead = 0;
+                                   gComDumpLogging = false;
+                                   gComDumpNewData = false;
+                               }};
 
 constexpr std::uint8_t kPasswordService = 212;
 

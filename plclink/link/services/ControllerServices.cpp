@@ -1,6 +1,7 @@
 #include "plclink/link/services/ControllerServices.h"
 
-#include "plclink/link/base/GlobalState.h"
+#include "plclink/link/base/LinkState.h"
+#include "plclink/link/base/ProtocolState.h"
 #include "plclink/link/base/Signatures.h"
 #include "plclink/link/feedback/MainWindowServices.h"
 #include "plclink/link/feedback/StatusDisplay.h"

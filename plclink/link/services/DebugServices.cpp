@@ -1,6 +1,7 @@
 #include "plclink/link/services/DebugServices.h"
 
-#include "plclink/link/base/GlobalState.h"
+#include "plclink/link/base/LinkState.h"
+#include "plclink/link/base/ModuleStateReset.h"
 #include "plclink/link/feedback/MainWindowServices.h"
 #include "plclink/link/feedback/MessageBoxes.h"
 #include "plclink/link/protocol/Requests.h"
@@ -12,7 +13,7 @@ namespace plclink {
 namespace {
 
 bool s_coverageCommandRuns = false;
-const ModuleStateReset s_reset{[] { s_coverageCommandRuns = false; }};
+const ModuleStateReset s_reset{StateLayer::Protocol, [] { s_coverageCommandRuns = false; }};
 
 constexpr std::size_t kMinCoverageAnswer = 3;
 

@@ -1,6 +1,8 @@
 #include "plclink/link/services/FileServices.h"
 
-#include "plclink/link/base/GlobalState.h"
+#include "plclink/link/base/ImageState.h"
+#include "plclink/link/base/LinkState.h"
+#include "plclink/link/base/ProtocolState.h"
 #include "plclink/link/feedback/MessageBoxes.h"
 #include "plclink/link/feedback/StatusDisplay.h"
 #include "plclink/link/protocol/CodesysDriver.h"

@@ -1,6 +1,7 @@
 #include "plclink/link/services/MemoryImage.h"
 
-#include "plclink/link/base/GlobalState.h"
+#include "plclink/link/base/ModuleStateReset.h"
+#include "plclink/link/base/ProtocolState.h"
 
 #include <algorithm>
 #include <array>
@@ -66,7 +67,7 @@ struct SequentialReader {
 };
 SequentialReader gReader;
 
-const ModuleStateReset s_reset{[] { gReader = {}; }};
+const ModuleStateReset s_reset{StateLayer::Protocol, [] { gReader = {}; }};
 
 } // namespace
 

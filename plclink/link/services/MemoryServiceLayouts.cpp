@@ -1,6 +1,7 @@
 #include "plclink/link/services/MemoryServiceLayouts.h"
 
-#include "plclink/link/base/GlobalState.h"
+#include "plclink/link/base/AppState.h"
+#include "plclink/link/base/ProtocolState.h"
 #include "plclink/link/services/MemoryImage.h"
 #include "plclink/link/services/ServiceMessages.h"
 

@@ -6,7 +6,10 @@
 #include "plclink/app/commands/testing/CommandTestFixture.h"
 #include "plclink/lifecycle/Lifecycle.h"
 #include "plclink/lifecycle/MainState.h"
+#include "plclink/link/base/AppState.h"
 #include "plclink/link/base/FilePaths.h"
+#include "plclink/link/base/ImageState.h"
+#include "plclink/link/base/LinkState.h"
 #include "plclink/link/feedback/ControlNames.h"
 
 #include <optional>

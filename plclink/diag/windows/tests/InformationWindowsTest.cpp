@@ -2,6 +2,7 @@
 #include "plclink/diag/windows/ControllerWindows.h"
 #include "plclink/diag/windows/frmPLCInfo.h"
 #include "plclink/diag/windows/frmShowSystemData.h"
+#include "plclink/link/base/LinkState.h"
 #include "plclink/link/feedback/ControlNames.h"
 #include "plclink/testing/DiagnosisOnSim.h"
 

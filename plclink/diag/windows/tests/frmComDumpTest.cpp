@@ -1,6 +1,7 @@
 // The RS232 dump window over a real exchange with a simulated controller.
 #include "plclink/diag/windows/frmComDump.h"
 #include "plclink/diag/windows/tests/WindowTestSupport.h"
+#include "plclink/link/base/LinkState.h"
 #include "plclink/link/serial/ComDump.h"
 #include "plclink/testing/DiagnosisOnSim.h"
 #include "testsupport/EventWait.h"

@@ -4,6 +4,7 @@
 #include "plclink/diag/windows/frmListing.h"
 #include "plclink/diag/windows/frmTrace.h"
 #include "plclink/diag/windows/tests/WindowTestSupport.h"
+#include "plclink/link/base/LinkState.h"
 #include "plclink/link/feedback/ControlNames.h"
 #include "plclink/testing/DiagnosisOnSim.h"
 #include "plclink/testing/LayoutCheck.h"

@@ -1,6 +1,8 @@
 // The memory window's loop against a simulated controller: keys typed into the text box reach the
 // controller at the line's address, and Close ends the loop with a logout.
 #include "plclink/diag/windows/frmDump.h"
+#include "plclink/link/base/LinkState.h"
+#include "plclink/link/base/ProtocolState.h"
 #include "plclink/link/services/ControllerServices.h"
 #include "plclink/testing/DiagnosisOnSim.h"
 

@@ -2,6 +2,8 @@
 #include "plclink/diag/windows/frmFileSystem.h"
 #include "plclink/diag/windows/tests/WindowTestSupport.h"
 #include "plclink/image/files/FileBytes.h"
+#include "plclink/link/base/ImageState.h"
+#include "plclink/link/base/LinkState.h"
 #include "plclink/testing/DiagnosisOnSim.h"
 
 #include <QPushButton>

@@ -2,7 +2,7 @@
 #include "plclink/diag/windows/frmSerTerminal.h"
 #include "plclink/diag/windows/tests/WindowTestSupport.h"
 #include "plclink/link/base/ByteArray.h"
-#include "plclink/link/base/GlobalState.h"
+#include "plclink/link/base/LinkState.h"
 #include "plclink/testing/FreshStateTest.h"
 #include "plclink/testing/RealTimeWindow.h"
 #include "testsupport/EventWait.h"

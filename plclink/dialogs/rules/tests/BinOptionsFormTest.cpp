@@ -1,5 +1,8 @@
 #include "plclink/dialogs/rules/BinOptionsForm.h"
 #include "plclink/link/base/GlobalState.h"
+#include "plclink/link/base/ImageState.h"
+#include "plclink/link/base/LinkState.h"
+#include "plclink/link/base/ProtocolState.h"
 #include "plclink/testing/FreshStateTest.h"
 
 #include <gtest/gtest.h>

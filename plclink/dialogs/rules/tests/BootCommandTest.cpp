@@ -1,5 +1,5 @@
 #include "plclink/dialogs/rules/BootCommand.h"
-#include "plclink/link/base/GlobalState.h"
+#include "plclink/link/base/LinkState.h"
 #include "plclink/link/serial/SerialLink.h"
 #include "plclink/testing/FakeMainWindow.h"
 #include "plclink/testing/FreshStateTest.h"

@@ -1,5 +1,5 @@
 #include "plclink/dialogs/rules/SerialPortChoice.h"
-#include "plclink/link/base/GlobalState.h"
+#include "plclink/link/base/LinkState.h"
 #include "plclink/link/services/ServiceMessages.h"
 #include "plclink/testing/FakeMainWindow.h"
 #include "plclink/testing/FreshStateTest.h"

@@ -4,6 +4,8 @@
 #include "plclink/image/bootstrap/ControllerSelect.h"
 #include "plclink/image/bootstrap/FlashSectors.h"
 #include "plclink/link/base/AnsiTextFile.h"
+#include "plclink/link/base/ImageState.h"
+#include "plclink/link/base/ProtocolState.h"
 #include "plclink/testing/FreshStateTest.h"
 #include "plclink/testing/H86TestText.h"
 

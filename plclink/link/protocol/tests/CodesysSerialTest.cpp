@@ -2,6 +2,8 @@
 // driven clock: its waits, the long operations and their keep-alive.
 #include "DrivenSerialFixture.h"
 
+#include "plclink/link/base/ImageState.h"
+#include "plclink/link/base/ProtocolState.h"
 #include "plclink/link/protocol/CodesysDriver.h"
 
 namespace plclink {

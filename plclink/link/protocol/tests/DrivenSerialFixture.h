@@ -7,7 +7,6 @@
 #include "plclink/testing/Rs232Interface.h"
 
 #include "plclink/link/base/ByteArray.h"
-#include "plclink/link/base/GlobalState.h"
 
 #include <gtest/gtest.h>
 

@@ -6,6 +6,8 @@
 #include "plclink/testing/CanTestBus.h"
 #include "plclink/testing/RealTimeWindow.h"
 
+#include "plclink/link/base/LinkState.h"
+#include "plclink/link/base/ProtocolState.h"
 #include "plclink/link/protocol/BlockResponse.h"
 #include "plclink/link/protocol/Interface.h"
 

@@ -4,6 +4,8 @@
 #include "plclink/testing/FreshStateTest.h"
 #include "plclink/testing/UsbDeviceList.h"
 
+#include "plclink/link/base/LinkState.h"
+#include "plclink/link/base/ProtocolState.h"
 #include "plclink/link/protocol/Requests.h"
 
 #include <array>

@@ -6,6 +6,8 @@
 #include "plclink/testing/RealTimeWindow.h"
 
 #include "plclink/link/base/GlobalState.h"
+#include "plclink/link/base/LinkState.h"
+#include "plclink/link/base/ProtocolState.h"
 #include "plclink/link/can/CanLink.h"
 #include "plclink/link/protocol/CodesysDriver.h"
 #include "plclink/link/protocol/Interface.h"

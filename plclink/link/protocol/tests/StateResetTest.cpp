@@ -1,5 +1,6 @@
 // The one reset reaches the state the modules keep of their own, not only the shared list.
 #include "plclink/link/base/GlobalState.h"
+#include "plclink/link/base/ProtocolState.h"
 #include "plclink/link/base/Signatures.h"
 #include "plclink/link/can/VciRxRing.h"
 #include "plclink/link/protocol/Requests.h"

@@ -4,7 +4,7 @@
 #include "plclink/testing/Rs232Interface.h"
 #include "plclink/testing/UsbDeviceList.h"
 
-#include "plclink/link/base/GlobalState.h"
+#include "plclink/link/base/LinkState.h"
 #include "plclink/link/protocol/Interface.h"
 #include "plclink/link/serial/ComDump.h"
 #include "plclink/link/serial/SerialLink.h"

@@ -1,4 +1,4 @@
-#include "plclink/link/base/GlobalState.h"
+#include "plclink/link/base/LinkState.h"
 #include "plclink/link/serial/SerialReads.h"
 #include "plclink/testing/FakeMainWindow.h"
 #include "plclink/testing/FreshStateTest.h"

@@ -1,5 +1,7 @@
 #include "ServiceLayoutFixture.h"
 
+#include "plclink/link/base/AppState.h"
+#include "plclink/link/base/ProtocolState.h"
 #include "plclink/link/services/MemoryImage.h"
 #include "plclink/link/services/MemoryServiceLayouts.h"
 

@@ -3,8 +3,9 @@
 #include "plclink/testing/ServicesOnSim.h"
 
 #include "platform/comm/CommControl.h"
+#include "plclink/link/base/AppState.h"
 #include "plclink/link/base/ByteArray.h"
-#include "plclink/link/base/GlobalState.h"
+#include "plclink/link/base/ProtocolState.h"
 #include "plclink/link/base/Signatures.h"
 #include "plclink/link/can/CanLink.h"
 #include "plclink/link/protocol/Interface.h"

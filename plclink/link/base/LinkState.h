@@ -1,0 +1,45 @@
+// The link layer's shared state (the interface, its ports and CAN settings, the operation flags),
+// listed in LinkStateList.h, with the codes that its users pass.
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace plclink {
+
+// Step codes of ShowTransferProgress.
+enum ProgressStep : std::uint8_t {
+    psEraseStart = 1,
+    psEraseEnd = 2,
+    psLoadStart = 3,
+    psAdvance = 4,
+    psEnd = 5,
+};
+
+// Message-box result codes: the values of AskUser and of gAutoAnswer.
+enum MsgBoxResult : int {
+    mbNone = 0,
+    mbOK = 1,
+    mbCancel = 2,
+    mbAbort = 3,
+    mbRetry = 4,
+    mbIgnore = 5,
+    mbYes = 6,
+    mbNo = 7,
+};
+
+// The link that gInterface selects; the numbers are those of DOWNLOAD.CFG and the command words.
+enum LinkInterface : std::uint8_t {
+    ifRs232 = 0,
+    ifUsb = 1, // a USB virtual COM port
+    ifCan = 2,
+};
+
+#define PLCLINK_LAYER LinkState
+#define PLCLINK_LAYER_STATE gLinkState
+#define PLCLINK_LAYER_LIST "plclink/link/base/LinkStateList.h"
+#include "plclink/link/base/StateLayer.h"
+
+// RS232 and USB both carry the serial block frames; only CAN does not.
+inline bool OnSerialInterface() { return gInterface == ifRs232 || gInterface == ifUsb; }
+
+} // namespace plclink
