@@ -436,18 +436,16 @@ QAction* frmMain::menuEntry(const QString& name) const
     return it == m_menuEntries.end() ? nullptr : it->second;
 }
 
-const platform::Clock& frmMain::clock() const { return m_clock; }
+const platform::Clock& frmMain::clock() const { return m_runAhead.clock(); }
 
 // A wait wakes on the window's timers, serial input and a CAN message's arrival; the slow
 // wake-up only serves the waits that watch the clock in whole seconds.
 void frmMain::processEvents()
 {
     watchCanArrivals();
-    // Quiet on two passes in a row, so an answer just written has surely reached the port.
-    m_quietPasses = m_peerKeepsSilent && m_peerKeepsSilent() ? m_quietPasses + 1 : 0;
-    if (m_quietPasses >= 2) {
+    if (m_runAhead.pass()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents);
-        runTimersAhead(kSilenceStepMs);
+        runTimersAhead(plclink::SilenceRunAhead::kStepMs);
         return;
     }
     m_wakeUp.start(kClockWatchWakeUpMs);
@@ -468,9 +466,9 @@ void frmMain::fire(plclink::MainTimer which, bool restart)
     }
 }
 
+// The clock ran ahead by ms: every running timer comes that much nearer its tick.
 void frmMain::runTimersAhead(std::uint32_t ms)
 {
-    m_clock.runAhead(ms);
     for (const plclink::MainTimer which :
          {plclink::MainTimer::Timer1, plclink::MainTimer::Timer2, plclink::MainTimer::Timer3}) {
         QTimer& t = timer(which);

@@ -2,10 +2,10 @@
 // progress bar, command buttons, Cancel, the menu entries it sets, the two serial-port controls).
 #pragma once
 #include "platform/comm/CommControl.h"
-#include "platform/tick/Tick.h"
 #include "plclink/app/MainHandlers.h"
 #include "plclink/lifecycle/StartUpConfig.h"
 #include "plclink/link/feedback/MainWindowServices.h"
+#include "plclink/link/feedback/SilenceRunAhead.h"
 
 #include <QMainWindow>
 #include <QTimer>
@@ -50,7 +50,7 @@ public:
     std::optional<int> Load(const std::vector<std::string>& arguments = {});
     // For tests against a simulated controller: while it says nothing can reach the PC until the PC
     // sends again, waits run the window's clock and timers ahead instead of waiting on the wall.
-    void runAheadWhile(std::function<bool()> peerKeepsSilent) { m_peerKeepsSilent = std::move(peerKeepsSilent); }
+    void runAheadWhile(std::function<bool()> peerKeepsSilent) { m_runAhead.watch(std::move(peerKeepsSilent)); }
 
     plclink::app::frmAbout& about();
     plclink::app::frmClose& goodBye();
@@ -137,10 +137,7 @@ private:
     QTimer Timer3;
     // What each timer was started with: a timer run ahead fires early, then keeps this interval.
     std::array<std::uint32_t, 3> m_intervals{};
-    platform::RunAheadClock m_clock;
-    std::function<bool()> m_peerKeepsSilent;
-    int m_quietPasses = 0;
-    static constexpr std::uint32_t kSilenceStepMs = 10;
+    plclink::SilenceRunAhead m_runAhead;
     // Makes a wait's event processing return now and then, so waits that watch the clock move on.
     QTimer m_wakeUp;
     static constexpr int kClockWatchWakeUpMs = 50;

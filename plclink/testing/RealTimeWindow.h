@@ -6,6 +6,7 @@
 #include "plclink/testing/HeadlessWindow.h"
 
 #include "plclink/link/can/CanLink.h"
+#include "plclink/link/feedback/SilenceRunAhead.h"
 
 #include <QCoreApplication>
 
@@ -28,24 +29,17 @@ struct RealTimeTimer {
 
 class RealTimeWindow : public HeadlessWindow<RealTimeTimer> {
 public:
-    // How far each pass of processEvents runs the clock ahead while the peer keeps silent: small
-    // against every time-out of the link, so a request sent meanwhile still gets its time.
-    static constexpr std::uint32_t kSilenceStepMs = 10;
-
     // Spares the processor after each pass of processEvents while a timer runs; a benchmark that
     // polls as fast as the link's own loops sets it to zero.
     std::chrono::microseconds pause{200};
 
-    const platform::Clock& clock() const override { return m_clock; }
+    const platform::Clock& clock() const override { return m_runAhead.clock(); }
 
     void processEvents() override
     {
         QCoreApplication::processEvents();
-        // Quiet on two passes in a row, so an answer just written has surely reached the port.
-        m_quietPasses = lineQuiet() ? m_quietPasses + 1 : 0;
-        if (m_quietPasses >= 2)
-            m_clock.runAhead(kSilenceStepMs);
-        const std::uint32_t now = m_clock.nowMs();
+        m_runAhead.pass([this] { return portsIdle(); });
+        const std::uint32_t now = clock().nowMs();
         for (std::size_t i = 0; i < m_timers.size(); ++i) {
             RealTimeTimer& t = m_timers[i];
             if (!t.running || !platform::elapsed(t.startMs, now, t.intervalMs))
@@ -63,7 +57,7 @@ public:
     {
         if (timer == MainTimer::Timer1)
             timer1Intervals.push_back(intervalMs);
-        timerOf(timer) = {true, intervalMs, m_clock.nowMs()};
+        timerOf(timer) = {true, intervalMs, clock().nowMs()};
     }
 
     void setStatusText(const std::string& text) override
@@ -104,18 +98,16 @@ public:
     // Sees each status text as it is shown.
     std::function<void(const std::string&)> onStatusText;
     bool busyPointer = false;
-    // True while nothing can reach the PC side until it sends again (none: the clock never skips).
-    std::function<bool()> peerKeepsSilent;
+    // Runs the clock ahead while the peer says nothing can reach the PC side until it sends again.
+    void runAheadWhile(std::function<bool()> peerKeepsSilent) { m_runAhead.watch(std::move(peerKeepsSilent)); }
 
 private:
     bool anyTimerRunning() const
     {
         return std::ranges::any_of(m_timers, [](const RealTimeTimer& t) { return t.running; });
     }
-    bool lineQuiet()
+    bool portsIdle()
     {
-        if (!peerKeepsSilent || !peerKeepsSilent())
-            return false;
         for (platform::CommControl* comm : {&comm1, &comm2})
             if (comm->OutBufferCount() > 0 || comm->InBufferCount() > 0)
                 return false;
@@ -123,8 +115,7 @@ private:
         return canArrivals.fd < 0 || ::poll(&canArrivals, 1, 0) == 0;
     }
 
-    platform::RunAheadClock m_clock;
-    int m_quietPasses = 0;
+    SilenceRunAhead m_runAhead;
 };
 
 } // namespace plclink::test

@@ -74,7 +74,7 @@ protected:
         if (config.variant == 1)
             config.nodeId = 5;
         m_sim = std::make_unique<sim::controller::ControllerSim>(config);
-        window.peerKeepsSilent = [this] { return m_sim && m_sim->keepsSilent(); };
+        window.runAheadWhile([this] { return m_sim && m_sim->keepsSilent(); });
         std::int16_t variant = static_cast<std::int16_t>(config.variant);
         SetProtocolVariant(variant);
         if (GetParam() == Link::Rs232) {

@@ -70,7 +70,7 @@ protected:
         if (adjust)
             adjust(config);
         sim = std::make_unique<ControllerSim>(config);
-        window.peerKeepsSilent = [this] { return sim && sim->keepsSilent(); };
+        window.runAheadWhile([this] { return sim && sim->keepsSilent(); });
         ASSERT_TRUE(sim->startCan(test::testBusName(), false, "virtualcan"));
         gInterface = ifCan;
         gProtocolVariant = static_cast<ProtocolVariant>(variant);

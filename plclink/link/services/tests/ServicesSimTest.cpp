@@ -217,7 +217,7 @@ TEST_P(ServicesOnSim, AFailedExchangeLeavesTheSessionOpen)
         start(variantConfig(2));
         // The first case waits out its time-out on the wall, so the real timers stay covered on every link.
         if (&c == &cases[0])
-            window.peerKeepsSilent = nullptr;
+            window.runAheadWhile(nullptr);
         UnansweredAfterLogin watched(window, model());
         EXPECT_FALSE(c.operation());
         EXPECT_TRUE(requestsWithCode(2).empty()); // no logout
