@@ -164,7 +164,10 @@ TEST_F(EngineClients, ClientThatStopsReadingHoldsOneReplyAndIsDropped)
     }
     passMs(1500, [&] { deliverAndAsk(); });
     EXPECT_EQ(m_engine->Tables().Clients().size(), 2u);
-    passMs(1000, [&] { deliverAndAsk(); });
+    // The system may still take bytes that its buffers free at its own pace, later on a loaded
+    // machine; the stall time counts from the last one, so the drop comes within a few steps.
+    for (int step = 0; step < 20 && m_engine->Tables().Clients().size() > 1; ++step)
+        passMs(500, [&] { deliverAndAsk(); });
     ASSERT_EQ(m_engine->Tables().Clients().size(), 1u) << "it took nothing for the stall time";
     EXPECT_LE(m_engine->UnsentReplyBytes(), replyBytes);
     EXPECT_EQ(reader->state(), QAbstractSocket::ConnectedState);
