@@ -2,7 +2,9 @@
 #include "testsupport/TestPorts.h"
 
 #include <QElapsedTimer>
+#include <QHostAddress>
 #include <QProcess>
+#include <QTcpSocket>
 
 #include <gtest/gtest.h>
 
@@ -110,6 +112,8 @@ TEST(DemoScript, WithoutADisplayItSaysHowItStopsAndEndsOnTimeQuietly)
     env.insert("QEL_DEMO_BUILD_DIR", QEL_BINARY_DIR);
     env.insert("QEL_DEMO_SERVER_PORT", QString::number(testsupport::freePort()));
     env.insert("QEL_DEMO_HUB_PORT", QString::number(testsupport::freePort()));
+    const quint16 queryPort = testsupport::freePort();
+    env.insert("QEL_DEMO_QUERY_PORT", QString::number(queryPort));
     env.insert("CMAKE_BUILD_PARALLEL_LEVEL", "1");
     env.insert("TMPDIR", QString::fromStdString(dir.path()));
     QProcess demo;
@@ -123,6 +127,15 @@ TEST(DemoScript, WithoutADisplayItSaysHowItStopsAndEndsOnTimeQuietly)
         out += demo.readAllStandardOutput();
     }
     sinceChain.start();
+    while (!out.contains("demo: screenshot") && demo.state() != QProcess::NotRunning) {
+        demo.waitForReadyRead(1000);
+        out += demo.readAllStandardOutput();
+    }
+    // Two demos side by side must not meet on the monitor's query port.
+    QTcpSocket query;
+    query.connectToHost(QHostAddress::LocalHost, queryPort);
+    EXPECT_TRUE(query.waitForConnected(5000)) << "the monitor does not answer on port " << queryPort;
+    query.abort();
     ASSERT_TRUE(demo.waitForFinished(120000));
     out += demo.readAllStandardOutput();
     const QByteArray err = demo.readAllStandardError();
