@@ -9,17 +9,6 @@ namespace {
 
 constexpr char kHexDigits[] = "0123456789abcdef";
 
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
 
 } // namespace
@@ -78,11 +67,10 @@ std::optional<CanFrame> parseForwardedLine(std::string_view line)
     if (data.size() % 2 != 0 || data.size() / 2 > frame.data.size())
         return std::nullopt;
     for (std::size_t i = 0; i < data.size(); i += 2) {
-        const int high = hexValue(data[i]);
-        const int low = hexValue(data[i + 1]);
-        if (high < 0 || low < 0)
+        const char* pair = data.data() + i;
+        const auto [pairEnd, pairError] = std::from_chars(pair, pair + 2, frame.data[i / 2], 16);
+        if (pairError != std::errc() || pairEnd != pair + 2)
             return std::nullopt;
-        frame.data[i / 2] = static_cast<std::uint8_t>(high << 4 | low);
     }
     frame.len = static_cast<std::uint8_t>(data.size() / 2);
     return frame;

@@ -65,6 +65,9 @@ TEST(VirtualBusText, ForwardedLinesGiveClassicFramesAndNothingElse)
         {"5#Q#01", std::nullopt},
         {"5##0", std::nullopt}, // half a byte
         {"5##0g", std::nullopt},
+        {"5##-1", std::nullopt}, // a digit pair has no sign
+        {"5##+1", std::nullopt},
+        {"5## 1", std::nullopt},
         {"5#F#000102030405060708", std::nullopt}, // more than a classic frame holds
         {"5#01", std::nullopt},
         {"", std::nullopt},
