@@ -12,7 +12,6 @@
 #include "plclink/image/bootstrap/LoaderLink.h"
 #include "plclink/image/files/H86Lines.h"
 #include "plclink/link/base/GlobalState.h"
-#include "plclink/link/base/ProtocolState.h"
 
 #include <algorithm>
 #include <cstdint>

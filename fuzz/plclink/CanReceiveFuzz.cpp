@@ -6,7 +6,6 @@
 #include "fuzz/support/FuzzInput.h"
 #include "plclink/link/base/GlobalState.h"
 #include "plclink/link/base/LinkState.h"
-#include "plclink/link/base/ProtocolState.h"
 #include "plclink/link/can/CanLink.h"
 #include "plclink/link/can/VciRxRing.h"
 #include "plclink/testing/FakeMainWindow.h"

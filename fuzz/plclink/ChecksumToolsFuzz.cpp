@@ -6,7 +6,6 @@
 #include "fuzz/support/FuzzCheck.h"
 #include "fuzz/support/FuzzInput.h"
 #include "fuzz/support/ScratchFiles.h"
-#include "plclink/link/base/AppState.h"
 #include "plclink/link/base/GlobalState.h"
 #include "plclink/link/base/ImageState.h"
 #include "plclink/link/base/ProtocolState.h"

@@ -4,7 +4,6 @@
 #include "fuzz/support/FuzzCheck.h"
 #include "fuzz/support/ScratchFiles.h"
 #include "plclink/app/commands/CommandLine.h"
-#include "plclink/app/commands/CommandQueue.h"
 #include "plclink/app/commands/CommandRun.h"
 #include "plclink/app/commands/ConfigFile.h"
 #include "plclink/app/commands/testing/CommandTestFixture.h"

@@ -9,7 +9,6 @@
 #include "plclink/image/files/CsvExport.h"
 #include "plclink/image/files/CsvFile.h"
 #include "plclink/link/base/GlobalState.h"
-#include "plclink/link/base/ProtocolState.h"
 #include "plclink/link/services/MemoryImage.h"
 
 #include <algorithm>

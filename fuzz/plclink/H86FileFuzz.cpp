@@ -9,8 +9,6 @@
 #include "plclink/image/files/H86Reader.h"
 #include "plclink/image/files/H86Writer.h"
 #include "plclink/link/base/GlobalState.h"
-#include "plclink/link/base/ImageState.h"
-#include "plclink/link/base/ProtocolState.h"
 #include "plclink/testing/H86TestText.h"
 
 #include <cstdint>

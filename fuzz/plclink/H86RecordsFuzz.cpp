@@ -4,7 +4,6 @@
 #include "fuzz/support/FuzzCheck.h"
 #include "fuzz/support/FuzzInput.h"
 #include "plclink/link/base/H86Records.h"
-#include "plclink/link/base/ProtocolState.h"
 
 #include <cstdint>
 #include <string>

@@ -2,6 +2,7 @@
 // and CRC word size the protocol switch gives it.
 #pragma once
 
+#include "plclink/link/base/LinkState.h"
 #include "plclink/link/base/ProtocolState.h"
 
 #include <cstdint>

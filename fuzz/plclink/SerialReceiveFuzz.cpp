@@ -5,7 +5,6 @@
 #include "fuzz/plclink/ProtocolVariant.h"
 #include "fuzz/support/FuzzCheck.h"
 #include "fuzz/support/FuzzInput.h"
-#include "plclink/link/base/ImageState.h"
 #include "plclink/link/base/ProtocolState.h"
 #include "plclink/link/protocol/CodesysDriver.h"
 #include "plclink/link/protocol/Variant1Driver.h"

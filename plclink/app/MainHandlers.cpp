@@ -7,7 +7,6 @@
 #include "plclink/image/transfer/DownloadFileLoading.h"
 #include "plclink/image/transfer/Upload.h"
 #include "plclink/lifecycle/Lifecycle.h"
-#include "plclink/link/base/AppState.h"
 #include "plclink/link/base/FilePaths.h"
 #include "plclink/link/base/H86Records.h"
 #include "plclink/link/base/ImageState.h"

@@ -11,7 +11,6 @@
 #include "platform/comm/CommControl.h"
 #include "plclink/app/frmMain.h"
 #include "plclink/bench/WindowBench.h"
-#include "plclink/link/base/AppState.h"
 #include "plclink/link/base/GlobalState.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/can/CanLink.h"

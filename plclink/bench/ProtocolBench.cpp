@@ -14,7 +14,6 @@
 #include "plclink/dialogs/frmCan.h"
 #include "plclink/link/base/GlobalState.h"
 #include "plclink/link/base/LinkState.h"
-#include "plclink/link/base/ProtocolState.h"
 #include "plclink/link/can/CanLink.h"
 #include "plclink/link/feedback/Waits.h"
 #include "plclink/link/protocol/Interface.h"

@@ -1,5 +1,5 @@
 // Throughput of the image signatures over an 8 MB image, word by word and through the byte accumulator.
-#include "plclink/link/base/ProtocolState.h"
+#include "plclink/link/base/LinkState.h"
 #include "plclink/link/base/Signatures.h"
 
 #include <chrono>

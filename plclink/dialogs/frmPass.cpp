@@ -4,6 +4,7 @@
 #include "plclink/dialogs/rules/PasswordEntry.h"
 #include "plclink/lifecycle/MainState.h"
 #include "plclink/link/base/AppState.h"
+#include "plclink/link/base/LinkState.h"
 #include "plclink/link/base/ProtocolState.h"
 
 #include <QCheckBox>

@@ -8,7 +8,6 @@
 #include "plclink/link/base/GlobalState.h"
 #include "plclink/link/base/ImageState.h"
 #include "plclink/link/base/LinkState.h"
-#include "plclink/link/base/ProtocolState.h"
 #include "plclink/link/can/CanLink.h"
 #include "plclink/link/feedback/ControlNames.h"
 #include "plclink/link/feedback/MainWindowServices.h"

@@ -8,7 +8,6 @@
 #include "plclink/image/files/H86Writer.h"
 #include "plclink/image/files/ImageCrc.h"
 #include "plclink/image/files/ImagePatch.h"
-#include "plclink/link/base/AppState.h"
 #include "plclink/link/base/FilePaths.h"
 #include "plclink/link/base/HexText.h"
 #include "plclink/link/base/ImageState.h"

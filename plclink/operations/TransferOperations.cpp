@@ -4,8 +4,8 @@
 #include "plclink/image/bootstrap/BootstrapRun.h"
 #include "plclink/image/transfer/Download.h"
 #include "plclink/image/transfer/Verify.h"
-#include "plclink/link/base/AppState.h"
 #include "plclink/link/base/ImageState.h"
+#include "plclink/link/base/ProtocolState.h"
 
 namespace plclink {
 

@@ -2,7 +2,6 @@
 // protocol switch leave it.
 #pragma once
 #include "plclink/link/base/LinkState.h"
-#include "plclink/link/base/ProtocolState.h"
 #include "plclink/link/can/CanLink.h"
 #include "plclink/link/protocol/ProtocolSwitch.h"
 

@@ -2,7 +2,7 @@
 
 #include "plclink/link/base/FilePaths.h"
 #include "plclink/link/base/ImageState.h"
-#include "plclink/link/base/ProtocolState.h"
+#include "plclink/link/base/LinkState.h"
 
 #include <QFileDialog>
 #include <QStringList>

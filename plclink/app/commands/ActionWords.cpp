@@ -3,7 +3,6 @@
 #include "plclink/app/commands/Settings.h"
 #include "plclink/diag/controller/ControllerFileSystem.h"
 #include "plclink/image/transfer/DownloadFileLoading.h"
-#include "plclink/link/base/AppState.h"
 #include "plclink/link/base/FilePaths.h"
 #include "plclink/link/base/ImageState.h"
 #include "plclink/link/base/LinkState.h"

@@ -1,12 +1,12 @@
 #include "plclink/app/commands/CommandLine.h"
 
-#include "plclink/app/commands/CommandQueue.h"
 #include "plclink/app/commands/Settings.h"
 #include "plclink/image/files/H86Lines.h"
 #include "plclink/lifecycle/MainState.h"
 #include "plclink/link/base/AnsiTextFile.h"
 #include "plclink/link/base/AppState.h"
 #include "plclink/link/base/FilePaths.h"
+#include "plclink/link/base/ProtocolState.h"
 #include "plclink/link/base/TextHelpers.h"
 #include "plclink/link/feedback/ControlNames.h"
 #include "plclink/link/feedback/Waits.h"

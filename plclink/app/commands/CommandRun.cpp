@@ -1,7 +1,6 @@
 #include "plclink/app/commands/CommandRun.h"
 
 #include "plclink/app/commands/CommandLine.h"
-#include "plclink/app/commands/CommandQueue.h"
 #include "plclink/app/commands/CommandWords.h"
 #include "plclink/app/commands/Settings.h"
 #include "plclink/image/transfer/DownloadFileLoading.h"

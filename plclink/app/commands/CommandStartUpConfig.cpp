@@ -1,9 +1,9 @@
 #include "plclink/app/commands/CommandStartUpConfig.h"
 
 #include "plclink/app/commands/CommandLine.h"
-#include "plclink/app/commands/CommandQueue.h"
 #include "plclink/app/commands/ConfigFile.h"
 #include "plclink/app/commands/Settings.h"
+#include "plclink/link/base/AppState.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/feedback/ControlNames.h"
 

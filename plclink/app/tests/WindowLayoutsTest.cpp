@@ -2,7 +2,6 @@
 // variant at their opening size: their controls lie apart and inside their parents, and every caption
 // fits its control.
 #include "plclink/app/Screens.h"
-#include "plclink/app/commands/CommandQueue.h"
 #include "plclink/app/frmMain.h"
 #include "plclink/app/frmShowWorkCmd.h"
 #include "plclink/app/tests/QuietStart.h"
@@ -13,6 +12,7 @@
 #include "plclink/dialogs/frmPass.h"
 #include "plclink/dialogs/frmProt.h"
 #include "plclink/dialogs/frmSer.h"
+#include "plclink/link/base/AppState.h"
 #include "plclink/link/protocol/ProtocolSwitch.h"
 #include "plclink/testing/FreshStateTest.h"
 #include "plclink/testing/LayoutCheck.h"

@@ -2,7 +2,6 @@
 #include "plclink/app/tests/QuietStart.h"
 #include "plclink/diag/windows/frmListing.h"
 #include "plclink/dialogs/frmCan.h"
-#include "plclink/link/base/AppState.h"
 #include "plclink/link/base/GlobalState.h"
 #include "plclink/link/base/ProtocolState.h"
 #include "plclink/link/can/CanWindowServices.h"

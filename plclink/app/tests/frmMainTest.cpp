@@ -1,7 +1,6 @@
 #include "plclink/app/frmMain.h"
 #include "plclink/app/tests/QuietStart.h"
 #include "plclink/link/base/LinkState.h"
-#include "plclink/link/base/ProtocolState.h"
 #include "plclink/link/can/CanLink.h"
 #include "plclink/link/feedback/ControlNames.h"
 #include "plclink/link/feedback/MessageBoxes.h"

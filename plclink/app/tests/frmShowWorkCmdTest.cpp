@@ -1,9 +1,9 @@
 #include "plclink/app/frmShowWorkCmd.h"
 
-#include "plclink/app/commands/CommandQueue.h"
 #include "plclink/app/commands/CommandRun.h"
 #include "plclink/app/commands/ProcessingGrid.h"
 #include "plclink/app/commands/testing/CommandTestFixture.h"
+#include "plclink/link/base/AppState.h"
 #include "plclink/link/base/LinkState.h"
 
 #include <QCoreApplication>

@@ -1,9 +1,9 @@
 #include "plclink/diag/controller/MemoryDump.h"
 
 #include "plclink/image/files/MemoryMap.h"
-#include "plclink/link/base/AppState.h"
 #include "plclink/link/base/ByteArray.h"
 #include "plclink/link/base/LinkState.h"
+#include "plclink/link/base/ProtocolState.h"
 #include "plclink/link/feedback/MessageBoxes.h"
 #include "plclink/link/protocol/Requests.h"
 #include "plclink/link/services/ControllerServices.h"

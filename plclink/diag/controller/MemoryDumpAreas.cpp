@@ -2,6 +2,7 @@
 
 #include "plclink/diag/controller/MemoryDumpLines.h"
 #include "plclink/image/files/MemoryMap.h"
+#include "plclink/link/base/LinkState.h"
 #include "plclink/link/base/ProtocolState.h"
 
 #include <algorithm>

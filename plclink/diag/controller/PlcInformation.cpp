@@ -2,7 +2,6 @@
 
 #include "platform/comm/CommControl.h"
 #include "plclink/diag/controller/SystemData.h"
-#include "plclink/link/base/AppState.h"
 #include "plclink/link/base/ByteArray.h"
 #include "plclink/link/base/H86Records.h"
 #include "plclink/link/base/LinkState.h"

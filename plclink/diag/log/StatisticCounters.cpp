@@ -1,5 +1,6 @@
 #include "plclink/diag/log/StatisticCounters.h"
 
+#include "plclink/link/base/LinkState.h"
 #include "plclink/link/base/ModuleStateReset.h"
 #include "plclink/link/base/ProtocolState.h"
 #include "plclink/link/services/ControllerServices.h"

@@ -1,6 +1,5 @@
 // What the information window learns of simulated controllers of each persona.
 #include "plclink/diag/controller/PlcInformation.h"
-#include "plclink/link/base/AppState.h"
 #include "plclink/link/base/ProtocolState.h"
 #include "plclink/testing/DiagnosisOnSim.h"
 

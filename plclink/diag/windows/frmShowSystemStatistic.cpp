@@ -11,7 +11,6 @@
 #include "plclink/link/base/HexText.h"
 #include "plclink/link/base/ImageState.h"
 #include "plclink/link/base/LinkState.h"
-#include "plclink/link/base/ProtocolState.h"
 #include "plclink/link/feedback/MessageBoxes.h"
 #include "plclink/link/feedback/StatusDisplay.h"
 #include "plclink/link/services/ControllerServices.h"

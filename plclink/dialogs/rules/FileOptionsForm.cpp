@@ -2,6 +2,7 @@
 
 #include "plclink/link/base/AppState.h"
 #include "plclink/link/base/ImageState.h"
+#include "plclink/link/base/LinkState.h"
 #include "plclink/link/base/ProtocolState.h"
 
 namespace plclink {

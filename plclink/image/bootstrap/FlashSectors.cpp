@@ -6,8 +6,6 @@
 #include "plclink/link/base/HexText.h"
 #include "plclink/link/base/ImageState.h"
 #include "plclink/link/base/LinkState.h"
-#include "plclink/link/base/ModuleStateReset.h"
-#include "plclink/link/base/ProtocolState.h"
 #include "plclink/link/base/TextHelpers.h"
 #include "plclink/link/feedback/MainWindowServices.h"
 #include "plclink/link/feedback/MessageBoxes.h"
@@ -16,11 +14,7 @@
 
 namespace plclink {
 
-SectorMarks gSectorMarks;
-
 namespace {
-
-const ModuleStateReset kReset(StateLayer::Image, [] { gSectorMarks = {}; });
 
 constexpr std::uint32_t kFirstTableEraseMs = 60000;
 constexpr std::uint32_t kSecondTableEraseMs = 3000;

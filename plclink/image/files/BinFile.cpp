@@ -6,6 +6,7 @@
 #include "plclink/image/files/ImageCrc.h"
 #include "plclink/link/base/FilePaths.h"
 #include "plclink/link/base/ImageState.h"
+#include "plclink/link/base/LinkState.h"
 #include "plclink/link/base/ProtocolState.h"
 #include "plclink/link/base/Signatures.h"
 #include "plclink/link/services/MemoryImage.h"

@@ -1,6 +1,7 @@
 #include "plclink/image/files/FileAreas.h"
 
 #include "plclink/link/base/ImageState.h"
+#include "plclink/link/base/ProtocolState.h"
 
 namespace plclink {
 

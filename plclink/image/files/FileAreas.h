@@ -16,8 +16,8 @@ struct LoadedFileInfo {
     friend bool operator==(const LoadedFileInfo&, const LoadedFileInfo&) = default;
 };
 
-// The file's state (gFileHasRuntimeSystem, gFileHasApplcData, gFileIdentity, gCrcInfo1 to 3) is the
-// image layer's shared state.
+// The file's state is shared: gFileHasRuntimeSystem the protocol layer's, which its serial driver
+// reads; gFileHasApplcData, gFileIdentity and gCrcInfo1 to 3 the image layer's.
 
 LoadedFileInfo CurrentLoadedFileInfo();
 void StoreLoadedFileInfo(const LoadedFileInfo& info);

@@ -2,10 +2,9 @@
 
 #include "plclink/image/files/FileBytes.h"
 #include "plclink/image/files/H86Lines.h"
-#include "plclink/link/base/AppState.h"
 #include "plclink/link/base/H86Records.h"
 #include "plclink/link/base/HexText.h"
-#include "plclink/link/base/ImageState.h"
+#include "plclink/link/base/LinkState.h"
 #include "plclink/link/base/ProtocolState.h"
 #include "plclink/link/services/MemoryImage.h"
 

@@ -6,6 +6,7 @@
 #include "plclink/image/files/ImagePatch.h"
 #include "plclink/link/base/H86Records.h"
 #include "plclink/link/base/ImageState.h"
+#include "plclink/link/base/LinkState.h"
 #include "plclink/link/base/ModuleStateReset.h"
 #include "plclink/link/base/ProtocolState.h"
 #include "plclink/link/feedback/StatusDisplay.h"

@@ -2,7 +2,6 @@
 #include "DownloadOnSim.h"
 
 #include "plclink/image/transfer/Download.h"
-#include "plclink/link/base/ImageState.h"
 #include "plclink/link/base/ProtocolState.h"
 #include "plclink/link/services/ServiceMessages.h"
 

@@ -1,6 +1,5 @@
 #include "plclink/image/files/FileAreas.h"
 #include "plclink/image/files/ImageCrc.h"
-#include "plclink/link/base/ImageState.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/base/ProtocolState.h"
 #include "plclink/link/base/Signatures.h"

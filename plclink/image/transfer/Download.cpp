@@ -5,7 +5,6 @@
 #include "plclink/image/files/ImagePatch.h"
 #include "plclink/image/files/MemoryMap.h"
 #include "plclink/image/transfer/TransferAreas.h"
-#include "plclink/link/base/AppState.h"
 #include "plclink/link/base/FilePaths.h"
 #include "plclink/link/base/HexText.h"
 #include "plclink/link/base/ImageState.h"

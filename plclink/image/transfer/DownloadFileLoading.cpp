@@ -7,7 +7,6 @@
 #include "plclink/image/files/FileAreas.h"
 #include "plclink/image/files/H86Reader.h"
 #include "plclink/image/files/ImageCrc.h"
-#include "plclink/link/base/AppState.h"
 #include "plclink/link/base/ImageState.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/base/ProtocolState.h"

@@ -2,7 +2,6 @@
 
 #include "plclink/image/files/ImageCrc.h"
 #include "plclink/image/transfer/TransferAreas.h"
-#include "plclink/link/base/ImageState.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/base/ProtocolState.h"
 #include "plclink/link/feedback/MessageBoxes.h"

@@ -1,10 +1,42 @@
-// The application's shared state (its modes, the service switches that show menu entries, the main
-// window's own state), listed in AppStateList.h.
+// The application's shared state (the file options' switch, the main window's own state, the command
+// queue), listed in AppStateList.h.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace plclink {
+
+// The queue of commands that a run works through.
+class CommandQueue {
+public:
+    static constexpr std::size_t kCapacity = 201;
+
+    // Appends one command; a command beyond the capacity is dropped and marks the queue overflowed,
+    // which fails the run.
+    void queue(const std::string& command)
+    {
+        if (m_commands.size() >= kCapacity) {
+            m_overflowed = true;
+            return;
+        }
+        m_commands.push_back(command);
+    }
+    void clear() { *this = {}; }
+
+    std::size_t count() const { return m_commands.size(); }
+    bool empty() const { return m_commands.empty(); }
+    bool overflowed() const { return m_overflowed; }
+    const std::string& at(std::size_t position) const { return m_commands.at(position); }
+    const std::vector<std::string>& commands() const { return m_commands; }
+
+    friend bool operator==(const CommandQueue&, const CommandQueue&) = default;
+
+private:
+    std::vector<std::string> m_commands;
+    bool m_overflowed = false;
+};
 
 #define PLCLINK_LAYER AppState
 #define PLCLINK_LAYER_STATE gAppState

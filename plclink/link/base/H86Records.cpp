@@ -1,7 +1,7 @@
 #include "plclink/link/base/H86Records.h"
 
 #include "plclink/link/base/HexText.h"
-#include "plclink/link/base/ProtocolState.h"
+#include "plclink/link/base/LinkState.h"
 #include "plclink/link/base/TextHelpers.h"
 
 namespace plclink {

@@ -1,58 +1,32 @@
-// The image layer's shared state (file settings, the binary-file options, the loaded file), listed in
-// ImageStateList.h.
+// The image layer's shared state (file settings, the binary-file options, what the loaded file told, the
+// bootstrap loader and its flash sectors), listed in ImageStateList.h.
 #pragma once
-#include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace plclink {
 
-// One transfer area of the loaded file.
-struct FileArea {
-    double Length = 0;                // highest - lowest address + 1 of the area's data; 0 without data
-    std::string CrcText;              // hex digits of the area's last W image bytes, lowest address first
-    double StartAddress = 0xFFFFFFFF; // lowest address of the area's data; FFFFFFFFh without data
-    bool Enabled = false;             // the file option: the area takes part in reading, checks and downloads
-    std::int16_t ImageArea = 0;       // gDlFile only: the image area of the last byte stored for it
-    friend bool operator==(const FileArea&, const FileArea&) = default;
+// The controller's flash sectors by ascending bounds: sector n covers bound n up to, not including,
+// bound n + 1.
+struct FlashSectorTables {
+    std::vector<std::uint32_t> first;
+    std::vector<std::uint32_t> second;
+    int sectorCount = 0; // indexes looked at in both tables
+    friend bool operator==(const FlashSectorTables&, const FlashSectorTables&) = default;
 };
 
-enum FileAreaIndex : std::size_t {
-    faDl,
-    faFileFlash,
-    faUserFlash,
-    faDataFlash,
-    faMemRetain,
-    faVarRetain,
-    faEeprom,
-    faPlcParameter,
-    faAny, // its Enabled switch is the any-file mode
-    kFileAreaCount,
+// Marks of the current file: the tables it was built for, one mark per index and table.
+struct SectorMarks {
+    FlashSectorTables tables;
+    std::vector<bool> used1;
+    std::vector<bool> used2;
+    friend bool operator==(const SectorMarks&, const SectorMarks&) = default;
 };
-using FileAreaSet = std::array<FileArea, kFileAreaCount>;
-
-// The areas of a file not yet loaded: only the program area takes part in transfers.
-inline FileAreaSet StartFileAreas()
-{
-    FileAreaSet areas{};
-    areas[faDl].Enabled = true;
-    return areas;
-}
 
 #define PLCLINK_LAYER ImageState
 #define PLCLINK_LAYER_STATE gImageState
 #define PLCLINK_LAYER_LIST "plclink/link/base/ImageStateList.h"
 #include "plclink/link/base/StateLayer.h"
-
-// The file areas by name.
-inline FileArea& gDlFile = gFileAreas[faDl];
-inline FileArea& gFileFlashFile = gFileAreas[faFileFlash];
-inline FileArea& gUserFlashFile = gFileAreas[faUserFlash];
-inline FileArea& gDataFlashFile = gFileAreas[faDataFlash];
-inline FileArea& gMemRetainFile = gFileAreas[faMemRetain];
-inline FileArea& gVarRetainFile = gFileAreas[faVarRetain];
-inline FileArea& gEepromFile = gFileAreas[faEeprom];
-inline FileArea& gPlcParameterFile = gFileAreas[faPlcParameter];
-inline FileArea& gAnyFile = gFileAreas[faAny];
 
 } // namespace plclink

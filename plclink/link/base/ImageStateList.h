@@ -1,7 +1,7 @@
-// The image layer's shared state (file settings, the binary-file options, the loaded file),
-// one line a variable: type, name, start-up value. ImageState.h turns the list into the layer's
-// struct and the names that refer to its fields, defining PLCLINK_STATE before each include; so this
-// file has no include guard.
+// The image layer's shared state (file settings, the binary-file options, what the loaded file told,
+// the bootstrap loader and the flash sectors it erases), one line a variable: type, name, start-up
+// value. ImageState.h turns the list into the layer's struct and the names that refer to its fields,
+// defining PLCLINK_STATE before each include; so this file has no include guard.
 
 // File settings and the binary-file options.
 PLCLINK_STATE(std::string, gCurrentFile, std::string("NONAME.H86"))
@@ -12,7 +12,6 @@ PLCLINK_STATE(std::string, gBootstrapFile1, std::string())
 PLCLINK_STATE(std::string, gBootstrapFile2, std::string())
 PLCLINK_STATE(std::string, gBootstrapFile3, std::string())
 PLCLINK_STATE(std::int16_t, gH86LineLen, 16)
-PLCLINK_STATE(double, gFileBlockSize, 0)
 PLCLINK_STATE(std::string, gCsvSeparator, std::string(";"))
 PLCLINK_STATE(double, gFileFillSize, 0)
 PLCLINK_STATE(double, gBinStartAddress, 0x50000)
@@ -24,18 +23,17 @@ PLCLINK_STATE(bool, gBinApplication, false)
 PLCLINK_STATE(std::string, gBinIdentity, std::string())
 
 // What the loaded file told.
-PLCLINK_STATE(bool, gFileHasRuntimeSystem, false)
 PLCLINK_STATE(bool, gFileHasApplcData, false)
 PLCLINK_STATE(std::string, gFileIdentity, std::string())
 PLCLINK_STATE(std::int32_t, gCrcInfo1, 0)
 PLCLINK_STATE(std::int32_t, gCrcInfo2, 0)
 PLCLINK_STATE(std::int32_t, gCrcInfo3, 0)
-PLCLINK_STATE(FileAreaSet, gFileAreas, StartFileAreas()) // the nine areas of the loaded file
 PLCLINK_STATE(bool, gBinFile, false)
 PLCLINK_STATE(bool, gCsvFile, false)
 PLCLINK_STATE(bool, gPrgFile, false)
 
 // The bootstrap loader.
+PLCLINK_STATE(bool, gExtendedController, false) // the loader selects the extended controller
 PLCLINK_STATE(bool, gSlowByteSend,
               false) // set by the first loader line answered wrongly or not at all, kept to the end
 PLCLINK_STATE(std::string, gControllerSelectFile, std::string("CTRLSEL.TXT"))
@@ -45,3 +43,5 @@ PLCLINK_STATE(std::string, gBootstrapCmdWord, std::string())
 PLCLINK_STATE(double, gH86BaseAddress, 0)
 // The last erase command of the sector phase was one for the second table.
 PLCLINK_STATE(bool, gLastEraseExtended, false)
+// The sectors the current file needs, marked while its records are read.
+PLCLINK_STATE(SectorMarks, gSectorMarks, SectorMarks())

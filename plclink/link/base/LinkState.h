@@ -1,5 +1,5 @@
-// The link layer's shared state (the interface, its ports and CAN settings, the operation flags),
-// listed in LinkStateList.h, with the codes that its users pass.
+// The link layer's shared state (the protocol variant, the interface, its ports and CAN settings, the
+// operation flags), listed in LinkStateList.h, with the codes that its users pass.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -32,6 +32,13 @@ enum LinkInterface : std::uint8_t {
     ifRs232 = 0,
     ifUsb = 1, // a USB virtual COM port
     ifCan = 2,
+};
+
+// The protocol variant by its menu entry; the numbers are those of "/LZSVERSION=".
+enum ProtocolVariant : std::uint8_t {
+    pvVorplex = 1, // "Vorplex V2.1"
+    pvC167 = 2,    // "CoDeSys V2.3 C167"
+    pvTricore = 3, // "CoDeSys V2.3 Tricore"
 };
 
 #define PLCLINK_LAYER LinkState

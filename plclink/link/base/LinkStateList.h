@@ -1,7 +1,13 @@
-// The link layer's shared state (the interface, its ports and CAN settings, the operation flags),
-// one line a variable: type, name, start-up value. LinkState.h turns the list into the layer's
-// struct and the names that refer to its fields, defining PLCLINK_STATE before each include; so this
-// file has no include guard.
+// The link layer's shared state (the protocol variant that the frames, the signatures and the identity
+// fields follow, the interface, its ports and CAN settings, the operation flags), one line a variable:
+// type, name, start-up value. LinkState.h turns the list into the layer's struct and the names that
+// refer to its fields, defining PLCLINK_STATE before each include; so this file has no include guard.
+
+// The protocol variant and what the link's frames and signatures take from it; the protocol switch
+// sets the variant and the word size (from the menus, the settings and the login's answer).
+PLCLINK_STATE(ProtocolVariant, gProtocolVariant, pvC167)
+PLCLINK_STATE(std::uint8_t, gCrcWordSize, 2) // 2, or 4 in variant 3
+PLCLINK_STATE(bool, gMotorolaByteOrder, false)
 
 // The interface and its ports.
 PLCLINK_STATE(LinkInterface, gInterface, ifRs232)
@@ -23,6 +29,7 @@ PLCLINK_STATE(std::int16_t, gCanIdFromPlc, 0)
 PLCLINK_STATE(std::uint16_t, gVciRxMask, 0xFFFF)
 PLCLINK_STATE(bool, gCanBlockSupport, false)
 PLCLINK_STATE(bool, gCanBlockActive, false)
+PLCLINK_STATE(bool, gLoginScan, false) // a login scan runs: each CAN reply gets the short wait
 PLCLINK_STATE(std::string, gScanFrom, std::string("0"))
 PLCLINK_STATE(std::string, gScanTo, std::string("127"))
 

@@ -1,22 +1,23 @@
-// The protocol layer's shared state (the variant, the session, what the controller told),
+// The protocol layer's shared state (the session, the loaded file's transfer areas and settings, what
+// the controller told, the modes and service switches that the protocol menus and services follow),
 // one line a variable: type, name, start-up value. ProtocolState.h turns the list into the layer's
 // struct and the names that refer to its fields, defining PLCLINK_STATE before each include; so this
 // file has no include guard.
 
-// The variant and what follows it.
-PLCLINK_STATE(ProtocolVariant, gProtocolVariant, pvC167)
-PLCLINK_STATE(std::int16_t, gServiceOffset, 0) // 0, or 30 in variant 3
-PLCLINK_STATE(std::uint8_t, gCrcWordSize, 2)   // 2, or 4 in variant 3
-PLCLINK_STATE(bool, gMotorolaByteOrder, false)
-
 // Session.
-PLCLINK_STATE(bool, gLoginScan, false)
+PLCLINK_STATE(std::int16_t, gServiceOffset, 0) // 0, or 30 in variant 3
 PLCLINK_STATE(bool, gLongOperation, false)
 PLCLINK_STATE(std::int32_t, gSdoTransferSize, 0)
 PLCLINK_STATE(std::string, gPassword, std::string())
 PLCLINK_STATE(LoginBaudList, gLoginBaudList, LoginBaudList())
 PLCLINK_STATE(bool, gCanAckPause,
               false) // set by the run command in variant 1: the next final acknowledge on CAN leaves 200 ms late
+
+// The loaded file as the file and memory services and the serial driver take it, and the file
+// services' block size.
+PLCLINK_STATE(FileAreaSet, gFileAreas, StartFileAreas()) // the nine areas of the loaded file
+PLCLINK_STATE(bool, gFileHasRuntimeSystem, false)        // the loaded file carries a run-time system
+PLCLINK_STATE(double, gFileBlockSize, 0)
 
 // The SDO download in progress, kept between the calls of one transfer.
 PLCLINK_STATE(ByteArray, gSdoBuffer, ByteArray()) // bytes not yet sent
@@ -49,3 +50,22 @@ PLCLINK_STATE(double, gCommSettingsAddress, 0)
 PLCLINK_STATE(double, gStatisticAddress, 0)
 PLCLINK_STATE(double, gSystemLogAddress, 0)
 PLCLINK_STATE(double, gSystemLogSize, 0)
+
+// Modes and the service switches that show the protocol menus' entries.
+PLCLINK_STATE(bool, gBootstrapMode, false)
+PLCLINK_STATE(bool, gBootstrapAutoMode, false)
+PLCLINK_STATE(bool, gDebugMode, false)
+PLCLINK_STATE(bool, gServiceMode, false)
+PLCLINK_STATE(bool, gShowGotoCommands, false)
+PLCLINK_STATE(bool, gShowMemorySettings, false)
+PLCLINK_STATE(bool, gShowCommandProcessing, false)
+PLCLINK_STATE(bool, gComDumpEnabled, false)
+PLCLINK_STATE(bool, gTraceEnabled, false)
+PLCLINK_STATE(bool, gBreakpointsEnabled, false)
+PLCLINK_STATE(bool, gCodeCoverageEnabled, false)
+PLCLINK_STATE(bool, gSerTerminalEnabled, false)
+PLCLINK_STATE(bool, gSupportExtendedController, false)
+PLCLINK_STATE(bool, gShowH86LineLen, false)
+
+// A code-coverage command is under way; another one is refused until it ends.
+PLCLINK_STATE(bool, gCoverageCommandRuns, false)

@@ -1,8 +1,8 @@
 #include "plclink/link/base/Signatures.h"
 
 #include "plclink/link/base/BitOps.h"
+#include "plclink/link/base/LinkState.h"
 #include "plclink/link/base/ModuleStateReset.h"
-#include "plclink/link/base/ProtocolState.h"
 
 #include <bit>
 #include <cmath>

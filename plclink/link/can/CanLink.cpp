@@ -5,7 +5,6 @@
 #include "platform/vci/VciLibrary.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/base/ModuleStateReset.h"
-#include "plclink/link/base/ProtocolState.h"
 #include "plclink/link/can/CanAdapter.h"
 #include "plclink/link/can/Variant1Reassembly.h"
 #include "plclink/link/can/VciRxRing.h"

@@ -1,6 +1,5 @@
 #include "plclink/link/protocol/CodesysDriver.h"
 
-#include "plclink/link/base/ImageState.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/base/ProtocolState.h"
 #include "plclink/link/protocol/BlockFrames.h"

@@ -1,6 +1,5 @@
 #include "plclink/link/protocol/ProtocolSwitch.h"
 
-#include "plclink/link/base/AppState.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/base/ProtocolState.h"
 #include "plclink/link/feedback/ControlNames.h"

@@ -1,7 +1,7 @@
 #include "plclink/link/services/DebugServices.h"
 
 #include "plclink/link/base/LinkState.h"
-#include "plclink/link/base/ModuleStateReset.h"
+#include "plclink/link/base/ProtocolState.h"
 #include "plclink/link/feedback/MainWindowServices.h"
 #include "plclink/link/feedback/MessageBoxes.h"
 #include "plclink/link/protocol/Requests.h"
@@ -11,9 +11,6 @@
 
 namespace plclink {
 namespace {
-
-bool s_coverageCommandRuns = false;
-const ModuleStateReset s_reset{StateLayer::Protocol, [] { s_coverageCommandRuns = false; }};
 
 constexpr std::size_t kMinCoverageAnswer = 3;
 
@@ -25,8 +22,8 @@ bool exchange(ByteView request, ByteArray& response)
 // Holds gBusy and the command's own flag for the time of one command.
 class CoverageCommandGuard {
 public:
-    CoverageCommandGuard() { s_coverageCommandRuns = gBusy = true; }
-    ~CoverageCommandGuard() { s_coverageCommandRuns = gBusy = false; }
+    CoverageCommandGuard() { gCoverageCommandRuns = gBusy = true; }
+    ~CoverageCommandGuard() { gCoverageCommandRuns = gBusy = false; }
     CoverageCommandGuard(const CoverageCommandGuard&) = delete;
     CoverageCommandGuard& operator=(const CoverageCommandGuard&) = delete;
 };
@@ -49,7 +46,7 @@ bool RunFunctionBlock(std::string& text)
 
 bool SendCodeCoverageCommand(std::uint16_t command, double low, double high, ByteArray& response)
 {
-    if (gBusy || s_coverageCommandRuns)
+    if (gBusy || gCoverageCommandRuns)
         return false;
     const CoverageCommandGuard guard;
     if (!exchange(CodeCoverageRequest(command, low, high), response))

@@ -1,7 +1,7 @@
 #include "plclink/link/services/MemoryImage.h"
 
+#include "plclink/link/base/LinkState.h"
 #include "plclink/link/base/ModuleStateReset.h"
-#include "plclink/link/base/ProtocolState.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
 #include "plclink/link/services/MemoryServices.h"
 
-#include "plclink/link/base/ImageState.h"
+#include "plclink/link/base/LinkState.h"
 #include "plclink/link/base/ProtocolState.h"
 #include "plclink/link/base/Signatures.h"
 #include "plclink/link/protocol/Requests.h"

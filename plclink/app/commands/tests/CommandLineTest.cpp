@@ -1,9 +1,9 @@
 #include "plclink/app/commands/CommandLine.h"
 
-#include "plclink/app/commands/CommandQueue.h"
 #include "plclink/app/commands/testing/CommandTestFixture.h"
 #include "plclink/lifecycle/MainState.h"
 #include "plclink/link/base/AppState.h"
+#include "plclink/link/base/ProtocolState.h"
 #include "plclink/link/feedback/ControlNames.h"
 
 namespace {

@@ -1,7 +1,6 @@
 #include "plclink/app/commands/CommandRun.h"
 
 #include "plclink/app/commands/CommandLine.h"
-#include "plclink/app/commands/CommandQueue.h"
 #include "plclink/app/commands/CommandStartUpConfig.h"
 #include "plclink/app/commands/testing/CommandTestFixture.h"
 #include "plclink/lifecycle/Lifecycle.h"

@@ -4,6 +4,7 @@
 #include "plclink/image/files/FileBytes.h"
 #include "plclink/link/base/ImageState.h"
 #include "plclink/link/base/LinkState.h"
+#include "plclink/link/base/ProtocolState.h"
 #include "plclink/testing/DiagnosisOnSim.h"
 
 #include <QPushButton>

@@ -1,6 +1,5 @@
 #include "plclink/dialogs/rules/CanSettings.h"
 #include "plclink/link/base/LinkState.h"
-#include "plclink/link/base/ProtocolState.h"
 #include "plclink/link/can/CanLink.h"
 #include "plclink/link/protocol/Interface.h"
 #include "plclink/link/protocol/ProtocolSwitch.h"

@@ -5,7 +5,7 @@
 #include "plclink/image/bootstrap/FlashSectors.h"
 #include "plclink/link/base/AnsiTextFile.h"
 #include "plclink/link/base/ImageState.h"
-#include "plclink/link/base/ProtocolState.h"
+#include "plclink/link/base/LinkState.h"
 #include "plclink/testing/FreshStateTest.h"
 #include "plclink/testing/H86TestText.h"
 

@@ -3,7 +3,6 @@
 #include "plclink/image/bootstrap/BootstrapRun.h"
 #include "plclink/image/bootstrap/ControllerSelect.h"
 #include "plclink/image/bootstrap/LoaderLink.h"
-#include "plclink/link/base/AppState.h"
 #include "plclink/link/base/FilePaths.h"
 #include "plclink/link/base/ImageState.h"
 #include "plclink/link/base/LinkState.h"

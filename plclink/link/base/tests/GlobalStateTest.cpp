@@ -27,10 +27,19 @@ T changed(const T& value)
         T rates = value;
         rates[0] += "x";
         return rates;
-    } else {
+    } else if constexpr (std::is_same_v<T, FileAreaSet>) {
         T areas = value;
         areas[faDl].Length += 1;
         return areas;
+    } else if constexpr (std::is_same_v<T, SectorMarks>) {
+        T marks = value;
+        marks.used1.push_back(true);
+        return marks;
+    } else {
+        static_assert(std::is_same_v<T, CommandQueue>, "a field of a type that changed() does not know");
+        T commands = value;
+        commands.queue("x");
+        return commands;
     }
 }
 

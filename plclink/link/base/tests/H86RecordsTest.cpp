@@ -1,5 +1,5 @@
 #include "plclink/link/base/H86Records.h"
-#include "plclink/link/base/ProtocolState.h"
+#include "plclink/link/base/LinkState.h"
 #include "plclink/testing/FreshStateTest.h"
 
 #include <gtest/gtest.h>

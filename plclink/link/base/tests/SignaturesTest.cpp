@@ -1,4 +1,4 @@
-#include "plclink/link/base/ProtocolState.h"
+#include "plclink/link/base/LinkState.h"
 #include "plclink/link/base/Signatures.h"
 #include "plclink/testing/FreshStateTest.h"
 

@@ -9,7 +9,6 @@
 #include "platform/vci/VciLibrary.h"
 #include "plclink/link/base/GlobalState.h"
 #include "plclink/link/base/LinkState.h"
-#include "plclink/link/base/ProtocolState.h"
 #include "plclink/link/can/CanLink.h"
 #include "plclink/link/protocol/Interface.h"
 #include "testsupport/PseudoTerminal.h"

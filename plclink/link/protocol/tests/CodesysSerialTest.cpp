@@ -2,7 +2,7 @@
 // driven clock: its waits, the long operations and their keep-alive.
 #include "DrivenSerialFixture.h"
 
-#include "plclink/link/base/ImageState.h"
+#include "plclink/link/base/LinkState.h"
 #include "plclink/link/base/ProtocolState.h"
 #include "plclink/link/protocol/CodesysDriver.h"
 

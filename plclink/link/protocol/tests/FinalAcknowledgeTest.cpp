@@ -7,7 +7,6 @@
 #include "plclink/testing/RealTimeWindow.h"
 
 #include "plclink/link/base/LinkState.h"
-#include "plclink/link/base/ProtocolState.h"
 #include "plclink/link/protocol/BlockResponse.h"
 #include "plclink/link/protocol/Interface.h"
 

@@ -1,6 +1,5 @@
 #include "plclink/testing/FakeMainWindow.h"
 
-#include "plclink/link/base/AppState.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/base/ProtocolState.h"
 #include "plclink/link/protocol/ProtocolSwitch.h"

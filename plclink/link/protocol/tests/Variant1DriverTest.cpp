@@ -1,7 +1,7 @@
 // The variant-1 block driver on RS232, against a scripted controller on the driven clock.
 #include "DrivenSerialFixture.h"
 
-#include "plclink/link/base/ProtocolState.h"
+#include "plclink/link/base/LinkState.h"
 #include "plclink/link/protocol/Variant1Driver.h"
 
 namespace plclink {

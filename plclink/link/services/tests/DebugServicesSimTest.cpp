@@ -2,7 +2,6 @@
 // virtual CAN bus: the calls its function-block table recorded, its test points and its breakpoints.
 #include "plclink/testing/ServicesOnSim.h"
 
-#include "plclink/link/base/AppState.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/base/ProtocolState.h"
 #include "plclink/link/services/DebugServices.h"

@@ -2,7 +2,6 @@
 // the virtual CAN bus: the requests it logged, the frames that carried them and the files it holds.
 #include "plclink/testing/ServicesOnSim.h"
 
-#include "plclink/link/base/ImageState.h"
 #include "plclink/link/base/ProtocolState.h"
 #include "plclink/link/services/FileServices.h"
 #include "plclink/link/services/MemoryImage.h"

@@ -1,6 +1,6 @@
 #include "ServiceLayoutFixture.h"
 
-#include "plclink/link/base/AppState.h"
+#include "plclink/link/base/LinkState.h"
 #include "plclink/link/base/ProtocolState.h"
 #include "plclink/link/services/MemoryImage.h"
 #include "plclink/link/services/MemoryServiceLayouts.h"

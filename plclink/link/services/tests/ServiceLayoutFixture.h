@@ -1,6 +1,7 @@
 // The fixture of the service layout tests: a fresh shared state, and a variant with the service
 // offset and CRC word size the protocol switch gives it, without a window to switch the menus.
 #pragma once
+#include "plclink/link/base/LinkState.h"
 #include "plclink/link/base/ProtocolState.h"
 #include "plclink/testing/FreshStateTest.h"
 

@@ -3,7 +3,6 @@
 #include "plclink/testing/ServicesOnSim.h"
 
 #include "platform/comm/CommControl.h"
-#include "plclink/link/base/AppState.h"
 #include "plclink/link/base/ByteArray.h"
 #include "plclink/link/base/ProtocolState.h"
 #include "plclink/link/base/Signatures.h"
