@@ -63,13 +63,32 @@ void BootloaderSim::writeTranscript()
     }
 }
 
+bool BootloaderSim::keepsSilent() const
+{
+    if (m_served)
+        return true;
+    // The line before the flag: the loader clears the flag before it reads. A poll, unlike FIONREAD,
+    // also sees bytes the PC side has just written that the system has not yet handed to this side.
+    pollfd line{m_pty.master(), POLLIN, 0};
+    if (::poll(&line, 1, 0) != 0)
+        return false;
+    return m_awaitingInput;
+}
+
 void BootloaderSim::serve(int stopFd)
 {
+    struct Served {
+        std::atomic<bool>& served;
+        ~Served() { served = true; }
+    } served{m_served};
     Bytes burst;
     int burstBaud = 0;
     for (;;) {
         pollfd fds[2] = {{stopFd, POLLIN, 0}, {m_pty.master(), POLLIN, 0}};
+        // Cleared before the input is read, so a reader of keepsSilent sees it unread on the line until then.
+        m_awaitingInput = burst.empty();
         const int ready = ::poll(fds, 2, burst.empty() ? -1 : kBurstGapMs);
+        m_awaitingInput = false;
         if (ready < 0 && errno != EINTR)
             return;
         if (fds[0].revents & POLLIN)

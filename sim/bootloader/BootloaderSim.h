@@ -4,6 +4,7 @@
 #include "sim/bootloader/LoaderModel.h"
 #include "sim/common/PtyEndpoint.h"
 
+#include <atomic>
 #include <cstdio>
 #include <string>
 
@@ -20,6 +21,10 @@ public:
     const std::string& slavePath() const { return m_pty.slavePath(); }
     // Serves until stopFd becomes readable.
     void serve(int stopFd);
+    // Nothing will reach the PC side until it sends again: the loader has stopped serving, or it waits
+    // for input with none on its way in and no burst to answer (a fault's withheld answer included).
+    // Tests let their clock run ahead meanwhile. Any thread.
+    bool keepsSilent() const;
 
 private:
     int lineBaud() const;
@@ -29,6 +34,8 @@ private:
     LoaderModel m_model;
     PtyEndpoint m_pty;
     std::FILE* m_transcript = nullptr;
+    std::atomic<bool> m_awaitingInput{false};
+    std::atomic<bool> m_served{false};
 };
 
 } // namespace sim::bootloader

@@ -1,5 +1,6 @@
-// The bootstrap path against the loader simulator, a real program on a pseudo-terminal: what the
-// loader saw (its transcript) and what the user saw (boxes and status texts).
+// The bootstrap path against the loader simulator on a pseudo-terminal: what the loader saw (its
+// transcript) and what the user saw (boxes and status texts). The loader is served in this process,
+// so a wait that only a time-out can end runs the window's clock ahead while the loader keeps silent.
 #include "plclink/image/bootstrap/BootstrapRun.h"
 #include "plclink/image/bootstrap/ControllerSelect.h"
 #include "plclink/image/bootstrap/LoaderLink.h"
@@ -13,7 +14,7 @@
 #include "plclink/testing/H86TestText.h"
 #include "plclink/testing/RealTimeWindow.h"
 #include "plclink/testing/Rs232Interface.h"
-#include "testsupport/ChildProgram.h"
+#include "sim/bootloader/LoaderThread.h"
 #include "testsupport/PseudoTerminal.h"
 #include "testsupport/TempDir.h"
 
@@ -81,21 +82,22 @@ protected:
         return m_dir.write(name, text);
     }
 
-    // A fresh loader on a fresh line, which MSComm1 reaches as its COM port.
+    // A fresh loader on a fresh line, which MSComm1 reaches as its COM port; its options are the
+    // program's command line.
     void startLoader(const QStringList& options = {})
     {
-        m_simulator = std::make_unique<testsupport::ChildProgram>();
+        CloseAllInterfaces();
+        m_simulator.reset();
         m_transcript = m_dir.file("transcript" + std::to_string(++m_loaders) + ".txt");
         const std::string link = m_dir.file("line" + std::to_string(m_loaders));
-        QStringList args{"--link",
-                         QString::fromStdString(link),
-                         "--transcript",
-                         QString::fromStdString(m_transcript),
-                         "--selection-blocks",
-                         SHIPPED_SELECTION_BLOCKS};
-        ASSERT_TRUE(m_simulator->start(BOOTLOADER_SIM_BIN, args + options, testsupport::childEnvironment()));
-        ASSERT_TRUE(m_simulator->waitForOutput("READY", 5000));
-        CloseAllInterfaces();
+        std::vector<std::string> args{
+            "--link", link, "--transcript", m_transcript, "--selection-blocks", SHIPPED_SELECTION_BLOCKS};
+        for (const QString& option : options)
+            args.push_back(option.toStdString());
+        const sim::bootloader::ParsedCommandLine parsed = sim::bootloader::parseCommandLine(args);
+        ASSERT_TRUE(parsed.options) << parsed.message;
+        m_simulator = std::make_unique<sim::bootloader::LoaderThread>(*parsed.options);
+        window.runAheadWhile([this] { return m_simulator && m_simulator->keepsSilent(); });
         platform::setComPortPath(test::kRs232Port, link);
         window.MSComm1().setCommPort(test::kRs232Port);
         gInterface = ifRs232;
@@ -142,7 +144,7 @@ protected:
     std::string m_appDir;
     Lines m_loader3;
     Lines m_program;
-    std::unique_ptr<testsupport::ChildProgram> m_simulator;
+    std::unique_ptr<sim::bootloader::LoaderThread> m_simulator;
     std::string m_transcript;
     int m_loaders = 0;
 };
@@ -242,6 +244,9 @@ TEST_F(BootstrapSimTest, DownloadResultNamesTheStepThatFailed)
         window.boxes.clear();
         c.prepare();
         startLoader(c.options);
+        // The first case waits out its time-out on the wall, so the real timer stays covered.
+        if (&c == &cases[0])
+            window.runAheadWhile(nullptr);
         EXPECT_FALSE(BootstrapDownload());
         EXPECT_EQ(window.boxes, Lines{c.warning});
         EXPECT_EQ(window.statusTexts.back(), "Bootstrap Loader: Download failed");
