@@ -7,7 +7,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <stdexcept>
-#include <sys/ioctl.h>
 #include <thread>
 #include <unistd.h>
 
@@ -119,8 +118,10 @@ Bytes PtyLink::read(TimePoint deadline)
 
 bool PtyLink::inputPending() const
 {
-    int unread = 0;
-    if (::ioctl(m_pty.master(), FIONREAD, &unread) == 0 && unread > 0)
+    // A poll, unlike FIONREAD, also sees bytes the PC side has just written that the system has not
+    // yet handed to this side.
+    pollfd line{m_pty.master(), POLLIN, 0};
+    if (::poll(&line, 1, 0) > 0 && (line.revents & POLLIN) != 0)
         return true;
     return m_queued.load() > 0;
 }
