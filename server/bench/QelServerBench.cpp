@@ -177,7 +177,7 @@ int main(int argc, char** argv)
     const double cpu1 = serverbench::cpuSeconds(pid);
     auto threads1 = serverbench::threadCpuSeconds(pid);
     const std::uint64_t passedOn1 = framesPassedOn(all.front()->latest());
-    const double elapsedS = wall.nsecsElapsed() / 1e9;
+    const double elapsedS = static_cast<double>(wall.nsecsElapsed()) / 1e9;
 
     // Stop the buses and let the clients fetch the rest.
     const serverbench::BusesSent sent = rig.stopBuses();
