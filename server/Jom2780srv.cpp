@@ -32,7 +32,7 @@ std::uint32_t ReplyBits(std::span<const std::uint8_t, kJom2780ReplySize> reply, 
 {
     std::uint32_t raw = 0;
     for (std::uint32_t bit = start; bit < start + count && bit < kJom2780ReplySize * 8; ++bit)
-        raw = (raw << 1) | ((reply[bit / 8] >> (7 - bit % 8)) & 1u);
+        raw = (raw << 1) | ((std::uint32_t{reply[bit / 8]} >> (7 - bit % 8)) & 1u);
     return raw;
 }
 

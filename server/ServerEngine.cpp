@@ -231,8 +231,8 @@ void ServerEngine::ReadSlice(QTcpSocket* socket)
         return;
     Connection* client = it->second.get();
     client->Heard(m_clock.nowMs());
-    m_tables.ServerClientRead(client,
-                              std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()), bytes.size()));
+    m_tables.ServerClientRead(client, std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                                                static_cast<std::size_t>(bytes.size())));
 }
 
 void ServerEngine::SweepClients()

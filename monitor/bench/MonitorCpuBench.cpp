@@ -26,7 +26,11 @@ namespace {
 constexpr int kParams = 1000;
 constexpr int kStepMs = 100;
 
-qel::DataKey keyOf(int id) { return qel::makeDataKey(0, 1, 1 + (id - 1) / 100, 1 + (id - 1) % 100); }
+qel::DataKey keyOf(int id)
+{
+    const auto index = static_cast<std::uint32_t>(id - 1);
+    return qel::makeDataKey(0, 1, 1 + index / 100, 1 + index % 100);
+}
 
 std::string modelIni(quint16 port, int requestMs)
 {

@@ -42,7 +42,8 @@ void QueryServer::serve(QTcpSocket& client)
     if (it == m_unsent.end())
         return; // dropped, and on its way out
     // The commands are ASCII, so the Windows-1251 bytes compare as they are.
-    const std::optional<std::string> reply = m_answer(std::string_view(bytes.constData(), bytes.size()));
+    const std::optional<std::string> reply =
+        m_answer(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
     if (!reply || reply->empty())
         return;
     const std::string wire = platform::fromUtf8(*reply, platform::Codepage::Windows1251);

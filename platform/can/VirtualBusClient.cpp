@@ -222,7 +222,8 @@ private:
     {
         const char* begin = m_in.data();
         const char* const end = begin + m_inHave;
-        for (const char* eol; (eol = static_cast<const char*>(std::memchr(begin, '\n', end - begin)));
+        for (const char* eol;
+             (eol = static_cast<const char*>(std::memchr(begin, '\n', static_cast<std::size_t>(end - begin))));
              begin = eol + 1) {
             const std::string_view line(begin, static_cast<std::size_t>(eol - begin));
             if (const auto frame = virtualbus::parseForwardedLine(line))

@@ -11,9 +11,9 @@ bool setCustomRate(int fd, std::uint32_t baud)
     struct termios2 tio {};
     if (ioctl(fd, TCGETS2, &tio) != 0)
         return false;
-    tio.c_cflag &= ~CBAUD;
+    tio.c_cflag &= ~tcflag_t{CBAUD};
     tio.c_cflag |= BOTHER;
-    tio.c_cflag &= ~(CBAUD << IBSHIFT);
+    tio.c_cflag &= ~(tcflag_t{CBAUD} << IBSHIFT);
     tio.c_cflag |= BOTHER << IBSHIFT;
     tio.c_ispeed = baud;
     tio.c_ospeed = baud;

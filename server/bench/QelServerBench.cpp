@@ -93,7 +93,7 @@ public:
         for (const platform::can::CanFrame& f : m_frames) {
             if (f.extended || f.remote || f.len < 6)
                 continue;
-            const std::uint32_t parameter = f.data[0] | (f.data[1] << 8);
+            const std::uint32_t parameter = f.data[0] | (std::uint32_t{f.data[1]} << 8);
             const auto key = qel::makeDataKey(0, m_serviceNo, f.id & 0xFF, parameter);
             m_last[key] = qel::getLe32(f.data.data() + 2);
             if (m_clientsConnected)
@@ -177,7 +177,7 @@ int main(int argc, char** argv)
     const double cpu1 = serverbench::cpuSeconds(pid);
     auto threads1 = serverbench::threadCpuSeconds(pid);
     const std::uint64_t passedOn1 = framesPassedOn(all.front()->latest());
-    const double elapsedS = wall.nsecsElapsed() / 1e9;
+    const double elapsedS = static_cast<double>(wall.nsecsElapsed()) / 1e9;
 
     // Stop the buses and let the clients fetch the rest.
     const serverbench::BusesSent sent = rig.stopBuses();

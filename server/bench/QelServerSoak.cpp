@@ -112,9 +112,12 @@ private:
             send({qel::CONTROL_KEY, m_flags});
         } else if (roll < 26) {
             ++m_totals.writes;
-            const auto service = std::uniform_int_distribution<int>(1, m_rig.buses)(m_random);
-            const auto device = std::uniform_int_distribution<int>(1, m_rig.devices)(m_random);
-            const auto param = std::uniform_int_distribution<int>(1, m_rig.params)(m_random);
+            const auto pick = [this](int most) {
+                return static_cast<std::uint32_t>(std::uniform_int_distribution<int>(1, most)(m_random));
+            };
+            const std::uint32_t service = pick(m_rig.buses);
+            const std::uint32_t device = pick(m_rig.devices);
+            const std::uint32_t param = pick(m_rig.params);
             send({qel::makeDataKey(0, service, device, param), static_cast<std::uint32_t>(m_random())});
         } else if (roll < 526) {
             send({qel::CONTROL_KEY, m_flags});
@@ -270,7 +273,7 @@ int main(int argc, char** argv)
     }
 
     std::printf("buses %d x %.0f frames/s, %d clients, %.0f s of churn, %zu keys\n", options.buses, options.rate,
-                nClients, runMs / 1000.0, sent.last.size());
+                nClients, static_cast<double>(runMs) / 1000.0, sent.last.size());
     std::printf("frames/s handled: %.0f of %.0f offered\n", sent.framesPerSecond, options.buses * options.rate);
     std::printf("connects %llu, aborts %llu, polite leaves %llu, writes %llu, records received %llu\n",
                 static_cast<unsigned long long>(totals.connects), static_cast<unsigned long long>(totals.aborts),

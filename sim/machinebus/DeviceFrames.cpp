@@ -9,7 +9,7 @@ platform::can::CanFrame measurementFrame(std::uint8_t device, std::uint16_t para
     f.len = 6;
     f.data[0] = static_cast<std::uint8_t>(parameter & 0xFF);
     f.data[1] = static_cast<std::uint8_t>(parameter >> 8);
-    for (int i = 0; i < 4; ++i)
+    for (std::size_t i = 0; i < 4; ++i)
         f.data[2 + i] = static_cast<std::uint8_t>((value >> (8 * i)) & 0xFF);
     return f;
 }

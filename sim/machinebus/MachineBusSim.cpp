@@ -36,7 +36,7 @@ void MachineBusSim::tick()
 {
     takeWrites();
     sendDue();
-    if (m_options.durationS > 0 && m_clock.nsecsElapsed() >= m_options.durationS * 1e9) {
+    if (m_options.durationS > 0 && elapsedS() >= m_options.durationS) {
         finish();
         QCoreApplication::quit();
     }
@@ -55,7 +55,7 @@ void MachineBusSim::takeWrites()
         if (m_options.quiet)
             continue;
         std::fprintf(m_out, "WRITE %03X", f.id);
-        for (int i = 0; i < f.len; ++i)
+        for (std::size_t i = 0; i < f.len; ++i)
             std::fprintf(m_out, " %02X", f.data[i]);
         std::fprintf(m_out, " device=%u parameter=%u value=%u\n", write->device, write->parameter, write->value);
         std::fflush(m_out);
@@ -66,7 +66,7 @@ void MachineBusSim::sendDue()
 {
     if (m_options.channels.empty() || m_options.rate <= 0)
         return;
-    const double t = m_clock.nsecsElapsed() / 1e9;
+    const double t = elapsedS();
     const auto due = static_cast<std::uint64_t>(t * m_options.rate);
     // After a stall, catch up by at most 20 ms of frames at a time.
     const auto burst = static_cast<std::uint64_t>(std::max(1.0, m_options.rate / 50));
@@ -85,13 +85,15 @@ void MachineBusSim::sendDue()
     m_scheduled = std::max(m_scheduled, due > burst * 4 ? due - burst * 4 : 0);
 }
 
+double MachineBusSim::elapsedS() const { return static_cast<double>(m_clock.nsecsElapsed()) / 1e9; }
+
 void MachineBusSim::finish()
 {
     if (m_finished)
         return;
     m_finished = true;
     m_timer.stop();
-    const double seconds = m_clock.nsecsElapsed() / 1e9;
+    const double seconds = elapsedS();
     // The last frames are still on their way out on the bus thread; what LAST reports must have
     // left the simulator.
     QThread::msleep(300);

@@ -37,6 +37,7 @@ private:
     void tick();
     void takeWrites();
     void sendDue();
+    double elapsedS() const;
 
     SimOptions m_options;
     std::FILE* m_out;

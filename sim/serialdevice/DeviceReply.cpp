@@ -11,7 +11,9 @@ const std::vector<DeviceChannel>& deviceChannels()
     // A 24-bit count, four 32-bit totals, then sixteen 16-bit readings.
     static const std::vector<DeviceChannel> channels = [] {
         std::vector<DeviceChannel> list{{100, 24}, {133, 32}, {500, 32}, {119, 32}, {120, 32}};
-        for (const std::uint16_t p : {101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 501, 112, 113, 502, 115, 116})
+        constexpr std::uint16_t kReadings[] = {101, 102, 103, 104, 105, 106, 107, 108,
+                                               109, 110, 501, 112, 113, 502, 115, 116};
+        for (const std::uint16_t p : kReadings)
             list.push_back({p, 16});
         return list;
     }();

@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -184,7 +185,7 @@ std::optional<Figures> measure(bool qt, int rounds, std::uint32_t frames)
             return std::nullopt;
         trips.push_back(std::chrono::duration<double, std::micro>(Clock::now() - sent).count());
     }
-    std::nth_element(trips.begin(), trips.begin() + trips.size() / 2, trips.end());
+    std::nth_element(trips.begin(), trips.begin() + std::ssize(trips) / 2, trips.end());
 
     const auto start = Clock::now();
     for (std::uint32_t i = 0; i < frames; ++i)

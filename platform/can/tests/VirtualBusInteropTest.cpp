@@ -204,8 +204,8 @@ TEST(VirtualBusHub, ABurstOfAnInProcessSenderReachesSocketAndInProcessClientsInO
             raw.waitForReadyRead(10);
             for (; raw.canReadLine(); ++rawHeard) {
                 const QByteArray line = raw.readLine().chopped(1);
-                const auto frame =
-                    platform::can::virtualbus::parseForwardedLine(std::string_view(line.data(), line.size()));
+                const auto frame = platform::can::virtualbus::parseForwardedLine(
+                    std::string_view(line.data(), static_cast<std::size_t>(line.size())));
                 rawInOrder = rawInOrder && frame == frameNumber(rawHeard);
             }
             return rawHeard >= kFrames;

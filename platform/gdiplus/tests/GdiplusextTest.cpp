@@ -5,6 +5,7 @@
 #include <QImage>
 
 #include <climits>
+#include <initializer_list>
 
 using namespace gdiplus;
 
@@ -62,7 +63,7 @@ TEST(PngToGpBitmapTest, GivesAnIndependentBitmapOrNull)
 
 TEST(AddRoundRectPathTest, RadiusZeroGivesThePlainRectangleWhateverTheCorners)
 {
-    for (std::uint8_t bits : {0x0, 0x5, 0xF, 0xFF}) {
+    for (const std::uint8_t bits : std::initializer_list<std::uint8_t>{0x0, 0x5, 0xF, 0xFF}) {
         GraphicsPath path;
         AddRoundRectPath(path, 0, DrawArcs::fromBits(bits), 10, 20, 100, 50);
         const QPainterPath& q = path.painterPath();

@@ -30,7 +30,7 @@ Bytes memoryRequest(std::uint8_t code, std::uint32_t address, std::size_t count,
 
 void report(const char* what, std::size_t payload, double seconds, double limit)
 {
-    const double rate = payload / seconds;
+    const double rate = static_cast<double>(payload) / seconds;
     if (limit > 0)
         std::printf("%-44s %8zu bytes %7.2f s %9.0f B/s  %5.1f%% of %.0f B/s\n", what, payload, seconds, rate,
                     100.0 * rate / limit, limit);
@@ -162,14 +162,14 @@ void canBench(bool block, std::uint32_t bitrate, std::size_t total)
     // carry its handshakes, requests and headers too, each of them a whole message on the bus.
     const double busLimit = bitrate / 111.0 * 7.0;
     const double messageTime = 111.0 / bitrate;
-    const double protocolLimit = moved / (double(can.messages()) * messageTime);
+    const double protocolLimit = static_cast<double>(moved) / (double(can.messages()) * messageTime);
     char label[64];
     std::snprintf(label, sizeof label, "CAN %s: Upload Data, %s upload", bitrate ? "125k" : "unpaced",
                   block ? "block" : "segmented");
     report(label, moved, seconds, busLimit);
     if (bitrate)
         std::printf("%-44s %zu messages, SDO allows %.0f B/s: %5.1f%% of it\n", "", can.messages(), protocolLimit,
-                    100.0 * (moved / seconds) / protocolLimit);
+                    100.0 * (static_cast<double>(moved) / seconds) / protocolLimit);
 }
 
 } // namespace

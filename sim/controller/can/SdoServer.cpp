@@ -316,7 +316,7 @@ void SdoServer::segmentedUpload(const Multiplexer& mux)
         const std::size_t count = std::min<std::size_t>(7, response.size() - at);
         const bool last = at + count == response.size();
         const int sent = wrongToggleNow() ? toggle ^ 1 : toggle;
-        Bytes segment{static_cast<std::uint8_t>((sent << 4) | ((7 - count) << 1) | (last ? 1 : 0))};
+        Bytes segment{static_cast<std::uint8_t>((sent << 4) | (static_cast<int>(7 - count) << 1) | (last ? 1 : 0))};
         segment.insert(segment.end(), response.begin() + static_cast<std::ptrdiff_t>(at),
                        response.begin() + static_cast<std::ptrdiff_t>(at + count));
         // A lost segment: the client cannot ask again and times out.
@@ -355,7 +355,8 @@ void SdoServer::blockUpload(const Bytes& initiate, const Multiplexer& mux)
     const std::size_t segments = (response.size() + 6) / 7;
     std::size_t confirmed = 0; // segments the client acknowledged
     while (confirmed < segments) {
-        for (int sequence = 1; sequence <= blockSize && confirmed + sequence <= segments; ++sequence) {
+        for (int sequence = 1; sequence <= blockSize && confirmed + static_cast<std::size_t>(sequence) <= segments;
+             ++sequence) {
             const std::size_t index = confirmed + static_cast<std::size_t>(sequence) - 1;
             const bool last = index + 1 == segments;
             Bytes segment{static_cast<std::uint8_t>(sequence | (last ? 0x80 : 0))};

@@ -281,7 +281,8 @@ void ControllerModel::loadApplication(const Bytes& program)
     Bytes image = program;
     if (m_config.variant != 3 && !image.empty())
         image[0] = kDownloadService;
-    image.resize((program.size() + wordSize() - 1) / wordSize() * wordSize(), 0);
+    const auto word = static_cast<std::size_t>(wordSize());
+    image.resize((program.size() + word - 1) / word * word, 0);
     const std::uint32_t signature = signatureOf(image, wordSize());
     for (int i = 0; i < wordSize(); ++i)
         image.push_back(static_cast<std::uint8_t>(signature >> (8 * i)));

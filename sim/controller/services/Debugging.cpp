@@ -49,9 +49,9 @@ Bytes TestPoints::command(const Bytes& request, MemoryModel& memory)
         first = std::min(first, address);
         last = std::max(last, address);
         if (command.command == kSetCommand)
-            count += memory.write(AreaCode::RamData, address, pattern) ? 1 : 0;
+            count += memory.write(AreaCode::RamData, address, pattern) ? 1u : 0u;
         else
-            count += memory.read(AreaCode::RamData, address, 4) != pattern ? 1 : 0;
+            count += memory.read(AreaCode::RamData, address, 4) != pattern ? 1u : 0u;
     }
     Bytes out = status(kStatusDone);
     putLe32(out, count);

@@ -102,7 +102,7 @@ std::optional<Bytes> MemoryModel::read(AreaCode area, std::uint32_t address, std
     if (!isMapped(area, address, count))
         return std::nullopt;
     if (area == AreaCode::Eeprom)
-        return Bytes(m_eeprom.begin() + address, m_eeprom.begin() + address + count);
+        return Bytes(m_eeprom.begin() + address, m_eeprom.begin() + address + static_cast<std::ptrdiff_t>(count));
     Bytes out(count);
     for (std::size_t done = 0; done < count;) {
         const std::uint32_t at = address + static_cast<std::uint32_t>(done);

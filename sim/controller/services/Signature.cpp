@@ -12,7 +12,7 @@ std::uint32_t signatureStep16(std::uint32_t signature, std::uint32_t word)
 
 std::uint32_t signatureStep32(std::uint32_t signature, std::uint32_t word)
 {
-    const std::uint32_t parity = std::popcount(signature & 0xEDB88320u) & 1u;
+    const auto parity = static_cast<std::uint32_t>(std::popcount(signature & 0xEDB88320u) & 1);
     return ((signature << 1) | parity) ^ word;
 }
 

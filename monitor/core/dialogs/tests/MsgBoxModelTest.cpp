@@ -29,7 +29,7 @@ TEST(MsgButtonsTest, OneButtonAcrossOrThreeThirdsInOrder)
 
     const auto three = layoutMsgButtons(true, 550, 391);
     const int lefts[] = {0, 183, 366};
-    for (int i = 0; i < 3; ++i) {
+    for (std::size_t i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
         EXPECT_TRUE(three[i].visible);
         EXPECT_EQ(three[i].width, 183);

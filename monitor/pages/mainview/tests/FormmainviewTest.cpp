@@ -80,7 +80,7 @@ TEST_F(MainViewFixture, FirstStartShowsObjectSixInEveryBoxAndNoValues)
     receive(6, 11.5f);
     refresh(*page);
     ASSERT_EQ(page->boxes.size(), 8u);
-    for (int b = 0; b < 8; ++b) {
+    for (std::size_t b = 0; b < 8; ++b) {
         SCOPED_TRACE(b + 1);
         EXPECT_EQ(page->boxes[b]->objectName(), QStringLiteral("Pan%1").arg(b + 1));
         EXPECT_EQ(page->panel(kBoxChildren[b][0])->parentWidget(), page->boxes[b]);

@@ -383,7 +383,7 @@ TEST(ServicesTest, RandomRequestsNeverBreakTheController)
                 request[0] = static_cast<std::uint8_t>(i % 2 ? 195 + random() % 60 : random());
             if (request.size() >= 6 && random() % 2) {
                 const std::uint32_t address = bases[random() % 4] + static_cast<std::uint32_t>(random() % 512);
-                for (int k = 0; k < 4; ++k)
+                for (std::size_t k = 0; k < 4; ++k)
                     request[2 + k] = static_cast<std::uint8_t>(address >> (8 * k));
             }
             const auto reply = model.handleRequest(request, Channel::Serial);

@@ -99,7 +99,7 @@ TEST(CsvValueText, RandomValuesAndRoundingBoundariesAsPrintfWritesThem)
 {
     std::mt19937 random(20151);
     for (int i = 0; i < 60'000; ++i) {
-        const std::uint32_t value = random();
+        const auto value = static_cast<std::uint32_t>(random()); // mt19937 gives 32 bits
         for (std::int32_t type : kTypes)
             ASSERT_TRUE(sameText(type, value));
     }
