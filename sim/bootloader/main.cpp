@@ -77,6 +77,7 @@ int main(int argc, char** argv)
                 options.programmerLoaded = true;
             } else if (arg == "--lower-case-checksum") {
                 options.lowerCaseChecksum = true;
+                // NOLINTNEXTLINE(bugprone-branch-clone): the next options parse different values, then skip them
             } else if (arg == "--monitor-result" && hasValue && parseHexBytes(argv[i + 1], options.monitorResult)) {
                 ++i;
             } else if (arg == "--fail" && hasValue && parseFault(argv[i + 1], options.fault)) {
