@@ -43,7 +43,7 @@ QWidget* makeArea(QWidget* parent, int top, int height)
 
 } // namespace
 
-TfrmMain::TfrmMain(MonitorFiles files, SystemServices system, ErrorBox errorBox, QWidget* parent)
+TfrmMain::TfrmMain(MonitorFiles files, SystemServices system, const ErrorBox& errorBox, QWidget* parent)
     : QWidget(parent, Qt::FramelessWindowHint), m_files(std::move(files)), m_system(system)
 {
     IniPath = QString::fromStdString(m_files.programIni);

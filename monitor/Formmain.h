@@ -51,7 +51,7 @@ public:
     // Shows the start-up error; a standard message box unless a test puts something else in.
     using ErrorBox = std::function<void(const QString& caption, const QString& text)>;
 
-    TfrmMain(MonitorFiles files, SystemServices system, ErrorBox errorBox = {}, QWidget* parent = nullptr);
+    TfrmMain(MonitorFiles files, SystemServices system, const ErrorBox& errorBox = {}, QWidget* parent = nullptr);
     ~TfrmMain() override;
 
     // The program INI was missing: start-up has finished, and the program ends instead of running.

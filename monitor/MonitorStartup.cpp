@@ -39,7 +39,7 @@ void scheduleScreenshot(TfrmMain& frmMain, const MonitorOptions& options)
     });
 }
 
-int runWith(MonitorApplication& app, const MonitorOptions& options)
+int runWith(const MonitorOptions& options)
 {
     const std::string programPath =
         options.ini.isEmpty() ? QCoreApplication::applicationFilePath().toStdString() : options.ini.toStdString();
@@ -72,7 +72,7 @@ int runWith(MonitorApplication& app, const MonitorOptions& options)
     frmMain.show();
     if (!options.screenshot.isEmpty())
         scheduleScreenshot(frmMain, options);
-    return app.exec();
+    return QApplication::exec();
 }
 
 QStringList argumentsOf(int argc, char** argv)
@@ -101,7 +101,7 @@ int runMonitor(int argc, char** argv)
             printError(parsed.error + QStringLiteral(" (--help lists the options)"));
             rc = 1;
             break;
-        case ParsedOptions::Outcome::Run: rc = runWith(app, parsed.options); break;
+        case ParsedOptions::Outcome::Run: rc = runWith(parsed.options); break;
         }
     }
     gdiplus::GdiplusDone();

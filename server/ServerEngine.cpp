@@ -108,7 +108,7 @@ std::string ServerEngine::ListeningAddress() const
 ServerSettings ServerEngine::StartServer()
 {
     const platform::IniFile ini(m_iniPath);
-    const ServerSettings settings = ReadServerSettings(ini);
+    ServerSettings settings = ReadServerSettings(ini);
     if (m_running)
         return settings;
     m_settings = settings;

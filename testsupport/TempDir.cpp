@@ -24,7 +24,7 @@ TempDir::~TempDir()
 
 std::string TempDir::write(std::string_view name, std::string_view bytes) const
 {
-    const std::string path = file(name);
+    std::string path = file(name);
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (!out)

@@ -20,7 +20,7 @@ namespace {
 const fs::path& driveFolder()
 {
     static const fs::path drive = [] {
-        const fs::path root = fuzz::scratchFolder() / "drive";
+        fs::path root = fuzz::scratchFolder() / "drive";
         fs::create_directories(root / "Projects" / "v1.2");
         fs::create_directories(root / "DATA");
         fuzz::scratchFile("drive/Projects/v1.2/app.h86", ":00000001FF\r\n");

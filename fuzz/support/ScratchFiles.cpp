@@ -15,7 +15,7 @@ const std::filesystem::path& scratchFolder()
 
 std::string scratchFile(std::string_view name, std::string_view bytes)
 {
-    const std::string path = (scratchFolder() / name).string();
+    std::string path = (scratchFolder() / name).string();
     std::ofstream(path, std::ios::binary | std::ios::trunc)
         .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     return path;

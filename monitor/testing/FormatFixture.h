@@ -57,7 +57,7 @@ inline std::vector<ParamEntry> numberedParams(int first, int last)
 class RecordsModel {
 public:
     RecordsModel(const testsupport::TempDir& dir, const std::vector<ParamEntry>& params,
-                 std::string fileName = "model.ini")
+                 const std::string& fileName = "model.ini")
     {
         model.SetIniFile(dir.writeWindows1251(fileName, modelIniText(params)));
         for (const auto& [id, param] : model.Objects())

@@ -45,7 +45,6 @@ namespace fs = std::filesystem;
 using test::ChainFixture;
 using test::kRequestMs;
 using test::waitFor;
-using testsupport::TempDir;
 
 TEST_F(ChainFixture, ValuesWritesLossAndReturn)
 {
@@ -108,7 +107,7 @@ TEST_F(ChainFixture, CounterResetsFromTheOperatorSettingsReachTheDevice)
     const std::vector<qel::TQelParam*> selectable = main->m_pQelManager->GetExtraParams(qel::epSelectable);
     for (const auto& [id, command] : {std::pair{24, 8}, {25, 2}, {26, 4}, {27, 16}}) {
         SCOPED_TRACE(id);
-        const auto row = std::find_if(selectable.begin(), selectable.end(), [id](auto* p) { return p->Id == id; });
+        const auto row = std::find_if(selectable.begin(), selectable.end(), [id = id](auto* p) { return p->Id == id; });
         ASSERT_NE(row, selectable.end());
         // The live values may raise event pop-ups meanwhile: they are closed as an operator would.
         QTimer operatorHand;

@@ -9,6 +9,13 @@ namespace platform {
 
 namespace {
 
+// Whether iconv_open found the conversion.
+bool opened(iconv_t cd)
+{
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): the value is iconv's, not a pointer we make
+    return cd != reinterpret_cast<iconv_t>(-1);
+}
+
 const char* iconvName(Codepage cp)
 {
     switch (cp) {
@@ -28,7 +35,7 @@ using Fallback = std::size_t (*)(std::string_view rest, Codepage cp, std::string
 std::string convert(std::string_view in, Codepage cp, const char* from, const char* to, Fallback fallback)
 {
     iconv_t cd = iconv_open(to, from);
-    if (cd == reinterpret_cast<iconv_t>(-1))
+    if (!opened(cd))
         return std::string(in);
     std::string out;
     out.reserve(in.size() * 2);
@@ -58,7 +65,7 @@ const std::array<bool, 256>& unassignedBytes(Codepage cp)
     static const auto build = [](Codepage page) {
         std::array<bool, 256> unassigned{};
         iconv_t cd = iconv_open("UTF-8", iconvName(page));
-        for (std::size_t b = 0; b < unassigned.size() && cd != reinterpret_cast<iconv_t>(-1); ++b) {
+        for (std::size_t b = 0; b < unassigned.size() && opened(cd); ++b) {
             char byte = static_cast<char>(b);
             char decoded[8];
             char* src = &byte;
@@ -68,7 +75,7 @@ const std::array<bool, 256>& unassignedBytes(Codepage cp)
             unassigned[b] = iconv(cd, &src, &srcLeft, &dst, &dstLeft) == static_cast<std::size_t>(-1);
             iconv(cd, nullptr, nullptr, nullptr, nullptr);
         }
-        if (cd != reinterpret_cast<iconv_t>(-1))
+        if (opened(cd))
             iconv_close(cd);
         return unassigned;
     };

@@ -430,6 +430,7 @@ std::size_t PcanStandIn_TakeCallLog(char* buffer, std::size_t size)
     std::lock_guard lock(lib.mutex);
     const std::string log = std::exchange(lib.log, {});
     if (buffer)
+        // NOLINTNEXTLINE(bugprone-not-null-terminated-result): the caller takes the length returned
         std::memcpy(buffer, log.data(), std::min(size, log.size()));
     return log.size();
 }

@@ -150,7 +150,7 @@ void onCancel(HandlerWindow& window)
 // written here names a download file.
 std::string takeConfigFileName()
 {
-    const std::string name = gCurrentFile;
+    std::string name = gCurrentFile;
     gCurrentFile.clear();
     gDialogFileName.clear();
     return name;

@@ -37,11 +37,11 @@ int main(int argc, char* argv[])
     plclink::InstallUserLocale();
     QApplication application(argc, argv);
     std::vector<std::string> arguments;
-    for (const QString& argument : application.arguments().mid(1))
+    for (const QString& argument : QCoreApplication::arguments().mid(1))
         arguments.push_back(argument.toStdString());
     frmMain window;
     if (const std::optional<int> exitCode = window.Load(arguments))
         return *exitCode;
     window.show();
-    return application.exec();
+    return QApplication::exec();
 }

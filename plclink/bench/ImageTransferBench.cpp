@@ -171,6 +171,7 @@ bool run(const LinkSetup& link, testsupport::TempDir& dir, Timings& timings)
 
 } // namespace
 
+// NOLINTNEXTLINE(bugprone-exception-escape): a failed run ends the bench with the exception's message
 int main(int argc, char** argv)
 {
     test::VirtualBusProcess process(argc, argv);

@@ -67,7 +67,7 @@ std::int64_t roundToInt64(double value)
 template <typename T>
 std::string printOne(const std::string& conversionText, T value)
 {
-    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(0));
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", nullptr);
     const locale_t previous = uselocale(cLocale);
     std::string out(64, '\0');
     int n = std::snprintf(out.data(), out.size() + 1, conversionText.c_str(), value);

@@ -71,6 +71,7 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments)
                 options.programmerLoaded = true;
             } else if (arg == "--lower-case-checksum") {
                 options.lowerCaseChecksum = true;
+                // NOLINTNEXTLINE(bugprone-branch-clone): the next options parse different values, then skip them
             } else if (arg == "--monitor-result" && hasValue &&
                        parseHexBytes(arguments[i + 1], options.monitorResult)) {
                 ++i;

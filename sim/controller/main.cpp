@@ -61,12 +61,12 @@ int main(int argc, char** argv)
     std::signal(SIGINT, requestStop);
     std::signal(SIGTERM, requestStop);
     QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, &app, [&app] {
+    QObject::connect(&watch, &QTimer::timeout, &app, [] {
         if (g_stopRequested)
-            app.quit();
+            QCoreApplication::quit();
     });
     watch.start(50);
-    app.exec();
+    QCoreApplication::exec();
     sim.stop();
     const WireCounters c = model.counters();
     std::cout << "requests " << model.requests().size() << " garbled " << c.garbledBytes << " checksum-errors "

@@ -35,7 +35,7 @@ std::vector<std::string> readmePrograms()
             inTable = true;
             continue;
         }
-        if (inTable && line.rfind("|", 0) != 0)
+        if (inTable && line.rfind('|', 0) != 0)
             break;
         if (!inTable || line.rfind("| `", 0) != 0)
             continue;

@@ -35,6 +35,7 @@ public:
     // construction, so that the records go on while the box is open. answered, when given, gets
     // the answer once the operator gives it, while the engine still lives. By default the answer
     // is taken at once from show.
+    // NOLINTNEXTLINE(performance-unnecessary-value-param): the overrides keep answered
     virtual void tell(const StorageMessage& message, Answered answered)
     {
         const int answer = show(message);

@@ -26,7 +26,7 @@ void addAdapter(const fs::path& root, const std::string& name, const std::string
 TEST(AdapterAddressesTest, KindsFromTheAdapterFolders)
 {
     testsupport::TempDir dir("platform_netif_test");
-    const fs::path root = dir.path();
+    const fs::path& root = dir.path();
     addAdapter(root, "eth0", "1\n", {"device"});
     addAdapter(root, "br0", "1\n"); // a bridge: no device behind it
     addAdapter(root, "ppp0", "512\n");

@@ -86,7 +86,7 @@ TEST(Synchronizer, EventLoopRunsCalls)
             &app, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
     });
     QTimer::singleShot(5000, &app, [] { QCoreApplication::quit(); });
-    app.exec();
+    QCoreApplication::exec();
     worker.join();
     EXPECT_EQ(runs, 3);
 }

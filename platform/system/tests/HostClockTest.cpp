@@ -21,10 +21,10 @@ using testsupport::TempDir;
 // told on stderr and exits with the status it is told.
 std::string standIn(const TempDir& dir, int status, const std::string& stderrText = {})
 {
-    const std::string path = dir.write("timedatectl", "#!/bin/sh\n"
-                                                      "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$0.args\"\n"
-                                                      "printf '" +
-                                                          stderrText + "' >&2\nexit " + std::to_string(status) + "\n");
+    std::string path = dir.write("timedatectl", "#!/bin/sh\n"
+                                                "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$0.args\"\n"
+                                                "printf '" +
+                                                    stderrText + "' >&2\nexit " + std::to_string(status) + "\n");
     fs::permissions(path, fs::perms::owner_all);
     return path;
 }

@@ -20,9 +20,9 @@ using testsupport::TempDir;
 // them on a line of its own (written whole, so a reader never sees half of it).
 std::string recordingScript(const TempDir& dir, const std::string& name)
 {
-    const std::string path = dir.write(name, "#!/bin/sh\n"
-                                             "{ echo \"$#\"; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; }"
-                                             " > \"$0.tmp\" && mv \"$0.tmp\" \"$0.args\"\n");
+    std::string path = dir.write(name, "#!/bin/sh\n"
+                                       "{ echo \"$#\"; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; }"
+                                       " > \"$0.tmp\" && mv \"$0.tmp\" \"$0.args\"\n");
     fs::permissions(path, fs::perms::owner_all);
     return path;
 }

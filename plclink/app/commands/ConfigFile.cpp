@@ -122,7 +122,7 @@ KeyEffect setsFlag(bool& target)
 
 KeyEffect checksMenu(const char* entry, std::function<void()> after = {})
 {
-    return [entry, after](const std::string& value, const std::string&, KeptValues&) {
+    return [entry, after = std::move(after)](const std::string& value, const std::string&, KeptValues&) {
         SetMenuCheck(entry, flagValue(value));
         if (after)
             after();

@@ -32,7 +32,7 @@ std::string exampleScript()
     const std::regex block("```sh\n([^`]*)```");
     for (auto match = std::sregex_iterator(readme.begin(), readme.end(), block); match != std::sregex_iterator();
          ++match) {
-        const std::string script = (*match)[1];
+        std::string script = (*match)[1];
         if (script.find("/ADDCHECKSUMANYFILE") != std::string::npos)
             return script;
     }

@@ -73,7 +73,7 @@ TEST(frmMainFirstStart, GivesExactlyTheDefaultsAndTheWelcomeScreen)
 {
     ResetGlobalState();
     plclink::test::ProgramFolder folder(false);
-    const std::string programFolder = AppFolder();
+    const std::string& programFolder = AppFolder();
     // Values a previous run could have left: the start-up must not keep any of them.
     gCurrentFile = "OLD.H86";
     gProtocolVariant = pvTricore;

@@ -16,7 +16,7 @@ protected:
 
     std::string decode(std::uint32_t code, std::uint32_t colour = kColourBlack)
     {
-        const std::string text = DecodeErrorCode(code, colour);
+        std::string text = DecodeErrorCode(code, colour);
         lastColour = colour;
         return text;
     }

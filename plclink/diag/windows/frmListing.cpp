@@ -298,7 +298,7 @@ void frmListing::chooseListFile()
     const std::optional<std::string> chosen = diag::ChooseOtherFile(this, "Files (*.*)|*.*", gCodesysListFile);
     if (!chosen)
         return;
-    const std::string file = *chosen;
+    const std::string& file = *chosen;
     gCodesysListFile = file;
     if (!FileExists(file)) {
         ShowWarning("File not found: " + file);

@@ -26,6 +26,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 
 using namespace plclink;
 using plclink::diag::FittedButtonWidth;
@@ -55,7 +56,7 @@ void setWidths(QTableWidget* grid, int gridTwips, std::initializer_list<double> 
 {
     int column = 0;
     for (const double share : shares)
-        grid->setColumnWidth(column++, px(static_cast<int>(gridTwips * share + 0.5)));
+        grid->setColumnWidth(column++, px(static_cast<int>(std::lround(gridTwips * share))));
 }
 
 // A pair of buttons centred on the window's middle, a quarter of a button's width apart from it.

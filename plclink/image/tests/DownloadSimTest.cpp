@@ -404,7 +404,7 @@ TEST_P(IdentityOnSim, AFileForAnotherControllerIsRefused)
         std::function<std::string()> warning; // empty: downloaded
     };
     const std::string rts = "RTSSIM2024V0150";
-    const auto fixed = [](std::string text) { return [text] { return text; }; };
+    const auto fixed = [](const std::string& text) { return [text] { return text; }; };
     const auto lzs = [](std::size_t count) { return [count] { return gLzsIdentity.substr(0, count); }; };
     const auto none = fixed("");
     const Case cases[] = {

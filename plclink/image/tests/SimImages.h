@@ -26,7 +26,7 @@ class TransferTest : public ServicesOnSim {
 protected:
     void startWithCrc(sim::controller::ControllerConfig config)
     {
-        start(config);
+        start(std::move(config));
         SetMainWindow(&window);
         window.setMenuChecked(controls::mnuWithCRC, true);
     }

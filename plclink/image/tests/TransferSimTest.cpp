@@ -208,7 +208,7 @@ class LoadingOnSim : public TransferOnSim {
 protected:
     std::string writeFile(const std::string& name, const std::string& bytes)
     {
-        const std::string path = (m_dir.path() / name).string();
+        std::string path = (m_dir.path() / name).string();
         EXPECT_TRUE(WriteFileBytes(path, bytes));
         return path;
     }

@@ -90,6 +90,7 @@ std::int32_t crcSumWordValue(const std::string& reply, int word)
 
 bool uploadProgramBlock(double offset, ByteArray& block)
 {
+    // NOLINTNEXTLINE(misc-redundant-expression): the second call is the retry of a failed block
     return UploadProgram(offset, block) || UploadProgram(offset, block);
 }
 

@@ -76,10 +76,8 @@ double readDecimalLeniently(const std::string& text)
     for (const char c : text) {
         if (c == ' ' || c == '\t' || c == '\n' || c == '\r')
             continue;
-        if (std::isdigit(static_cast<unsigned char>(c))) {
-            number += c;
-            exponentSign = false;
-        } else if ((c == '+' || c == '-') && (number.empty() || exponentSign)) {
+        if (std::isdigit(static_cast<unsigned char>(c)) ||
+            ((c == '+' || c == '-') && (number.empty() || exponentSign))) {
             number += c;
             exponentSign = false;
         } else if (c == '.' && !seenPoint && !seenExponent) {

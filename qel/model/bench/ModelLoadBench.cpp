@@ -44,8 +44,9 @@ std::string modelText(bool withZones)
              "\r\nPDO_PGN=" + std::to_string(n / 4) + "\r\n";
         t += n % 4 ? "VAL_TYPE=FLOAT\r\nVAL_DEC_POINT=2\r\n"
                    : "VAL_TYPE=UINT16\r\nVAL_DEC_POINT=0\r\nVAL_BIT_START=0\r\nVAL_BIT_COUNT=16\r\n";
-        t += "VAL_MIN=0\r\nVAL_MAX=400\r\nVAL_STEP=0.1\r\nEXTRA=" + std::string(n % 5 ? "7" : "31") + "\r\n";
-        if (withZones || n % 5) {
+        t += "VAL_MIN=0\r\nVAL_MAX=400\r\nVAL_STEP=0.1\r\nEXTRA=" + std::string(n % kOperatorLimitsEvery ? "7" : "31") +
+             "\r\n";
+        if (withZones || n % kOperatorLimitsEvery) {
             t += "ZONE_LIM_0=0\r\nZONE_COL_0=2\r\nZONE_TXT_0=Значение ниже допустимого\r\nZONE_MSG_0=1\r\n";
             t += "ZONE_LIM_1=400\r\nZONE_COL_1=0\r\nZONE_TXT_1=Значение в норме\r\nZONE_MSG_1=0\r\n";
             t += "ZONE_LIM_DEF=0\r\nZONE_COL_DEF=2\r\nZONE_TXT_DEF=Значение выше допустимого\r\nZONE_MSG_DEF=1\r\n";

@@ -174,6 +174,7 @@ void canBench(bool block, std::uint32_t bitrate, std::size_t total)
 
 } // namespace
 
+// NOLINTNEXTLINE(bugprone-exception-escape): a failed run ends the bench with the exception's message
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);

@@ -33,7 +33,7 @@ void BlockServer::run(std::atomic<bool>& awaitingRequest)
             m_model.updateCounters([](WireCounters& c) { ++c.strayAcks; });
             continue;
         }
-        serveRequest(std::move(*unit));
+        serveRequest(*unit);
     }
 }
 
@@ -60,7 +60,7 @@ bool BlockServer::sendLimited(const Bytes& bytes)
     return false;
 }
 
-void BlockServer::serveRequest(WireUnit first)
+void BlockServer::serveRequest(const WireUnit& first)
 {
     m_faults = m_model.beginExchange();
     if (m_faults.ignoreRequests > 0) {

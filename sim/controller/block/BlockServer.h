@@ -34,7 +34,7 @@ public:
 
 private:
     std::optional<WireUnit> next(std::chrono::milliseconds wait);
-    void serveRequest(WireUnit first);
+    void serveRequest(const WireUnit& first);
     bool sendResponse(const Bytes& response);
     // Sends within the cut fault's budget; false once the budget ran out.
     bool sendLimited(const Bytes& bytes);

@@ -75,7 +75,7 @@ struct FileCommandsFixture : ::testing::Test {
     std::string savedOperation(int seconds)
     {
         commands->New();
-        const std::string name = current();
+        std::string name = current();
         tick(seconds);
         commands->Save();
         clock.advance(1000);

@@ -18,7 +18,6 @@
 namespace monitor {
 namespace {
 
-using test::answerOf;
 using test::press;
 using test::withAnswers;
 

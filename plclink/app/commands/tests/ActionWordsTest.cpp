@@ -11,7 +11,6 @@
 namespace {
 
 using namespace plclink;
-namespace controls = plclink::controls;
 using Calls = std::vector<std::string>;
 
 class ActionWordsTest : public plclink::test::CommandTest {

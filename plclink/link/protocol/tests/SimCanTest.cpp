@@ -59,7 +59,7 @@ protected:
         sim.reset();
     }
 
-    void start(int variant, std::function<void(ControllerConfig&)> adjust = {})
+    void start(int variant, const std::function<void(ControllerConfig&)>& adjust = {})
     {
         CloseAllInterfaces();
         sim.reset();
@@ -83,7 +83,7 @@ protected:
         ASSERT_TRUE(gInterfaceReady);
     }
 
-    void arm(std::function<void(Faults&)> change)
+    void arm(const std::function<void(Faults&)>& change)
     {
         Faults f = sim->model().faults();
         change(f);

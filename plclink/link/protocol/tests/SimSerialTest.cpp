@@ -33,7 +33,7 @@ protected:
 
     // A controller of the variant at the rate, and the PC's RS232 port on its line at pcRate.
     void start(int simVariant, std::uint32_t simRate, int pcVariant, const std::string& pcRate,
-               std::function<void(ControllerConfig&)> adjust = {})
+               const std::function<void(ControllerConfig&)>& adjust = {})
     {
         ResetGlobalState();
         ControllerConfig config;

@@ -15,7 +15,7 @@ std::string fileWithRecords(const testsupport::TempDir& dir, const std::string& 
 {
     ChannelTable table;
     table.count = channels;
-    const std::string path = dir.file(name);
+    std::string path = dir.file(name);
     CreateDataFile(path, table);
     for (std::uint32_t i = 0; i < records; ++i) {
         stc_storage_record record;
@@ -47,21 +47,21 @@ TEST(DataFile, ValidityRule)
         {"header cut short", [&] { return dir.write("short", "\xCC\xCC\xCC\xCC\x01"); }, false},
         {"bad magic",
          [&] {
-             const std::string p = fileWithRecords(dir, "magic", 2);
+             std::string p = fileWithRecords(dir, "magic", 2);
              patch(p, 3, "\xCD");
              return p;
          },
          false},
         {"torn last record",
          [&] {
-             const std::string p = fileWithRecords(dir, "torn", 2);
+             std::string p = fileWithRecords(dir, "torn", 2);
              std::filesystem::resize_file(p, DataFileSize(2) - 1);
              return p;
          },
          false},
         {"last record without end marker",
          [&] {
-             const std::string p = fileWithRecords(dir, "marker", 2);
+             std::string p = fileWithRecords(dir, "marker", 2);
              patch(p, DataFileSize(2) - 2, "\x55\x54");
              return p;
          },
