@@ -359,10 +359,10 @@ void onTargetId(HandlerWindow& window)
 void onAbout(HandlerWindow& window) { window.showAbout(); }
 
 // A window of its own switch.
-template <DiagnosisWindow diagnosis, bool& enabled>
+template <DiagnosisWindow diagnosis, bool ProtocolState::*enabled>
 void onSwitchedDiagnosis(HandlerWindow& window)
 {
-    if (enabled)
+    if (gProtocolState.*enabled)
         window.showDiagnosis(diagnosis);
     CloseIfPending(window);
 }
@@ -494,11 +494,12 @@ const MainHandler kHandlers[] = {
     {c::mnuTargetId, Command, onTargetId},
     {c::mnuHelpAbout, Command, onAbout},
     {c::mnuHelp, Command, onAbout},
-    {c::mnuTrace, Command, onSwitchedDiagnosis<DiagnosisWindow::Trace, gTraceEnabled>},
-    {c::mnuBreakpoint, Command, onSwitchedDiagnosis<DiagnosisWindow::Breakpoints, gBreakpointsEnabled>},
+    {c::mnuTrace, Command, onSwitchedDiagnosis<DiagnosisWindow::Trace, &ProtocolState::gTraceEnabled>},
+    {c::mnuBreakpoint, Command, onSwitchedDiagnosis<DiagnosisWindow::Breakpoints, &ProtocolState::gBreakpointsEnabled>},
     {c::mnuCodeCoverage, Command, onCodeCoverage},
-    {c::mnuSerTerminal, Command, onSwitchedDiagnosis<DiagnosisWindow::SerTerminal, gSerTerminalEnabled>},
-    {c::mnuComDump, Command, onSwitchedDiagnosis<DiagnosisWindow::ComDump, gComDumpEnabled>},
+    {c::mnuSerTerminal, Command,
+     onSwitchedDiagnosis<DiagnosisWindow::SerTerminal, &ProtocolState::gSerTerminalEnabled>},
+    {c::mnuComDump, Command, onSwitchedDiagnosis<DiagnosisWindow::ComDump, &ProtocolState::gComDumpEnabled>},
     {c::mnuFileSystem, Command, onFileSystem},
     {c::mnuDump, Command, onDiagnosis<DiagnosisWindow::Memory>},
     {c::mnuPLCInfo, Command, onDiagnosis<DiagnosisWindow::PlcInformation>},
