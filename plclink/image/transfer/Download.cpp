@@ -39,13 +39,25 @@ constexpr std::int16_t kDataPiece = 96;
 // A variant-3 flash area whose bytes end with a whole piece is closed by a piece of no bytes.
 constexpr std::int16_t kEndMarkerCount = 0;
 constexpr std::uint8_t kServiceDownload = 100;
+// The service code and a 0 in front of a runtime system's stream.
+constexpr std::uint8_t kRuntimePrefixLength = 2;
 constexpr std::uint16_t kBulkObject = 0x1F50;
 constexpr std::int16_t kStatusRefused = 110;
 constexpr std::size_t kBootProjectPiece = 5000;
 constexpr char kBootProjectName[] = "default.prg";
 constexpr char kDownloadFailed[] = "Download failed";
-constexpr char kSafetyFamily[] = "QM9";
+constexpr char kSafetyNamePrefix[] = "QM9";
 constexpr char kBootloaderName[] = "BOOTLD";
+
+// An identity the controller does not tell.
+constexpr char kNoIdentity[] = "NoIdentity";
+// A runtime system's identity: its system, then the version the controller must run at least.
+constexpr std::size_t kSystemLength = 10;
+constexpr std::size_t kVersionLength = 5;
+// The part of the controller's identity an application file carries.
+constexpr std::size_t kApplicationIdentityLength = 16;
+// The part PLC parameters share with every controller of the system's family.
+constexpr std::size_t kFamilyLength = 6;
 
 // The program stream's bar shows the erase until this many bytes are read, and the load from then on.
 constexpr std::size_t kStreamBytesWhileErasing = 256;
@@ -198,11 +210,13 @@ bool readBackAgrees(bool safety, std::string& message)
 
 bool identityAgrees(const std::string& plcIdentity, const std::string& fileIdentity)
 {
-    if (plcIdentity == "NoIdentity" || fileIdentity.empty())
+    if (plcIdentity == kNoIdentity || fileIdentity.empty())
         return true;
-    if (fileIdentity.size() >= 10 && fileIdentity.compare(0, 10, plcIdentity, 0, 10) != 0)
+    if (fileIdentity.size() >= kSystemLength &&
+        fileIdentity.compare(0, kSystemLength, plcIdentity, 0, kSystemLength) != 0)
         return false;
-    if (fileIdentity.size() == 15 && plcIdentity.size() >= 10 && fileIdentity.substr(10, 5) > plcIdentity.substr(10, 5))
+    if (fileIdentity.size() == kSystemLength + kVersionLength && plcIdentity.size() >= kSystemLength &&
+        fileIdentity.substr(kSystemLength, kVersionLength) > plcIdentity.substr(kSystemLength, kVersionLength))
         return false;
     return true;
 }
@@ -212,32 +226,36 @@ void warnWrongIdentity(const std::string& fileIdentity, const std::string& plcId
     ShowWarning("Wrong Identity\r\n\n" + std::string("File:  ") + fileIdentity + "\r\nPLC: " + plcIdentity);
 }
 
-// The identity checks of "With CRC"; false after their warning.
-bool identitiesAgree(bool safety)
+// A runtime system's identity against the user identity of the system the bootloader ran.
+bool runtimeSystemIdentityAgrees()
 {
-    if (gFileHasRuntimeSystem) {
-        gUserIdentity = "NoIdentity";
-        std::string identity;
-        if (GetUserIdentity(identity) && !identity.empty())
-            gUserIdentity = identity;
-        if (!identityAgrees(gUserIdentity, gFileIdentity)) {
-            warnWrongIdentity(gFileIdentity, gUserIdentity);
-            return false;
-        }
-        return true;
+    gUserIdentity = kNoIdentity;
+    std::string identity;
+    if (GetUserIdentity(identity) && !identity.empty())
+        gUserIdentity = identity;
+    if (!identityAgrees(gUserIdentity, gFileIdentity)) {
+        warnWrongIdentity(gFileIdentity, gUserIdentity);
+        return false;
     }
+    return true;
+}
+
+// An application's identity against the controller's: PLC parameters only by its system's family;
+// a safety application must carry the CRC information.
+bool applicationIdentityAgrees(bool safety)
+{
     if (gBootstrapMode || gBootstrapAutoMode || gCsvFile)
         return true;
-    const std::string lzs16 = gLzsIdentity.substr(0, 16);
+    const std::string controllerIdentity = gLzsIdentity.substr(0, kApplicationIdentityLength);
     if (gProtocolVariant == pvVorplex && gFileIdentity.empty())
-        gFileIdentity = lzs16;
-    if (gPlcParameterFile.Enabled && gLzsIdentity != "NoIdentity" && gFileIdentity.size() > 5) {
-        if (gFileIdentity.compare(0, 6, gLzsIdentity, 0, 6) != 0) {
+        gFileIdentity = controllerIdentity;
+    if (gPlcParameterFile.Enabled && gLzsIdentity != kNoIdentity && gFileIdentity.size() >= kFamilyLength) {
+        if (gFileIdentity.compare(0, kFamilyLength, gLzsIdentity, 0, kFamilyLength) != 0) {
             warnWrongIdentity(gFileIdentity, gLzsIdentity);
             return false;
         }
-    } else if (gFileIdentity != lzs16) {
-        warnWrongIdentity(gFileIdentity, lzs16);
+    } else if (gFileIdentity != controllerIdentity) {
+        warnWrongIdentity(gFileIdentity, controllerIdentity);
         return false;
     }
     if (safety && gDlFile.Enabled && gCrcInfo1 == 0 && gCrcInfo2 == 0 && gCrcInfo3 == 0) {
@@ -245,6 +263,12 @@ bool identitiesAgree(bool safety)
         return false;
     }
     return true;
+}
+
+// The identity checks of "With CRC"; false after their warning.
+bool identitiesAgree(bool safety)
+{
+    return gFileHasRuntimeSystem ? runtimeSystemIdentityAgrees() : applicationIdentityAgrees(safety);
 }
 
 bool sendApplication(DownloadProgress& progress)
@@ -383,6 +407,46 @@ bool streamAccepted(std::int16_t area)
     if (status == std::optional<std::int16_t>(rsNoService) && !StartsWith(gLzsIdentity, "BOOTLD B"))
         return false;
     return status != std::optional<std::int16_t>(kStatusRefused);
+}
+
+// The stream begins with the service code: in front of a runtime system, in place of an application's
+// first byte.
+void startStream(ByteArray& bytes, bool runtime)
+{
+    if (runtime)
+        bytes.insert(bytes.begin(), {kServiceDownload, 0});
+    else if (!bytes.empty())
+        bytes[0] = kServiceDownload;
+    // A runtime system goes whole with its stored CRC, so the stream's own CRC comes on top of
+    // Length: announce what is sent, or a server that checks the size refuses the transfer.
+    gSdoTransferSize = static_cast<std::int32_t>(gDlFile.Length) + (runtime ? kRuntimePrefixLength + gCrcWordSize : 0);
+    gBlockState = {};
+}
+
+ByteArray takeBlock(ByteArray& bytes)
+{
+    const auto take = static_cast<std::ptrdiff_t>(std::min(kStreamBlock, bytes.size()));
+    ByteArray block(bytes.begin(), bytes.begin() + take);
+    bytes.erase(bytes.begin(), bytes.begin() + take);
+    return block;
+}
+
+// The stream's CRC goes behind the last block, or alone in one more when the block has no room for
+// it; false when the block before it fails.
+bool appendStreamCrc(ByteArray& block, std::int16_t& blockNo, bool runtime)
+{
+    if (CrcWordText(gBlockState.crc) != gDlFile.CrcText && !gBootstrapMode && !gBootstrapAutoMode && !runtime)
+        gBlockState.crcMatch = false;
+    ByteArray crc = DWordToBytes(static_cast<std::uint32_t>(gBlockState.crc));
+    crc.resize(gCrcWordSize);
+    if (block.size() <= kStreamBlock - gCrcWordSize) {
+        block = AppendBytes(block, crc);
+        return true;
+    }
+    const bool sent = sendBlock(blockNo, block, false);
+    ++blockNo;
+    block = crc;
+    return sent;
 }
 
 // The pieces of a data area from its start, and the progress that follows them: a flash area shows
@@ -576,8 +640,8 @@ void showClosingSteps(double length, DownloadProgress& progress)
     WaitMs(kAfterClosingMs);
 }
 
-// The controller as the download finds it; a bootloader that is to take a runtime system tells its
-// family by the user identity of the system it ran, not by its name.
+// The controller as the download finds it; a bootloader that is to take a runtime system tells
+// whether it is a safety one by the user identity of the system it ran, not by its name.
 struct ReachedController {
     bool reached;
     std::string name;
@@ -588,13 +652,13 @@ ReachedController reachController(ByteArray& login)
 {
     bool ok = ConnectToController(login);
     const std::string name = ControllerNameOf(login);
-    std::string family = name;
+    std::string telling = name;
     if (StartsWith(name, kBootloaderName) && gFileHasRuntimeSystem) {
         std::string identity;
         ok = GetUserIdentity(identity);
-        family = identity;
+        telling = identity;
     }
-    return {ok, name, StartsWith(family, kSafetyFamily)};
+    return {ok, name, StartsWith(telling, kSafetyNamePrefix)};
 }
 
 // A safety controller takes a download without CRC only when the user agrees, and an application
@@ -654,35 +718,14 @@ bool SendDownloadBlock(ByteArray& bytes, std::int16_t& blockNo, bool last)
 {
     const bool runtime = runtimeSystemFile();
     gLongOperation = blockNo <= 2;
-    if (blockNo == 1) {
-        if (runtime)
-            bytes.insert(bytes.begin(), {kServiceDownload, 0});
-        else if (!bytes.empty())
-            bytes[0] = kServiceDownload;
-        // A runtime system goes whole with its stored CRC, so the stream's own CRC comes on top of
-        // Length: announce what is sent, or a server that checks the size refuses the transfer.
-        gSdoTransferSize = static_cast<std::int32_t>(gDlFile.Length) + (runtime ? 2 + gCrcWordSize : 0);
-        gBlockState = {};
-    }
-    const std::size_t take = std::min(kStreamBlock, bytes.size());
-    ByteArray block(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(take));
-    bytes.erase(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(take));
-    const std::size_t skip = blockNo == 1 && runtime ? std::min<std::size_t>(2, block.size()) : 0;
+    if (blockNo == 1)
+        startStream(bytes, runtime);
+    ByteArray block = takeBlock(bytes);
+    const std::size_t skip = blockNo == 1 && runtime ? std::min<std::size_t>(kRuntimePrefixLength, block.size()) : 0;
     feedCrc(ByteView(block).subspan(skip));
     bool sent = true;
-    if (last) {
-        if (CrcWordText(gBlockState.crc) != gDlFile.CrcText && !gBootstrapMode && !gBootstrapAutoMode && !runtime)
-            gBlockState.crcMatch = false;
-        ByteArray crc = DWordToBytes(static_cast<std::uint32_t>(gBlockState.crc));
-        crc.resize(gCrcWordSize);
-        if (block.size() > kStreamBlock - gCrcWordSize) {
-            sent = sendBlock(blockNo, block, false);
-            ++blockNo;
-            block = crc;
-        } else {
-            block = AppendBytes(block, crc);
-        }
-    }
+    if (last)
+        sent = appendStreamCrc(block, blockNo, runtime);
     sent = sent && sendBlock(blockNo, block, last);
     gLongOperation = false;
     if (WithCrcChecked() && !gBlockState.crcMatch)
@@ -778,7 +821,7 @@ bool DownloadDataOnly(DownloadProgress& progress)
     if (!gInterfaceReady)
         return false;
     bool ok = true;
-    if (StartsWith(ControllerNameOf(login), kSafetyFamily))
+    if (StartsWith(ControllerNameOf(login), kSafetyNamePrefix))
         ok = StopPlc();
     const bool banked = gProtocolVariant != pvTricore;
     // Switched off after every attempt that switched it on, so a failed download leaves no bank selected.
