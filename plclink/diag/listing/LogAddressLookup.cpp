@@ -22,6 +22,10 @@ constexpr char kSymbolsByName[] = "Symbols (global (S = g) and static (S = l); s
 constexpr char kListingEnd[] = "END EXTENDED MAP LISTING";
 constexpr char kCodeRam[] = "CodeRam";
 constexpr std::uint32_t kCandidateStart = 0xFFFFFF;
+// A symbol's line: its address, size, scope, kind, name and file.
+constexpr std::size_t kSymbolFields = 6;
+constexpr std::size_t kNameField = 4;
+constexpr std::size_t kHexPrefixLength = 2; // "0x"
 
 bool contains(const std::string& line, const char* marker) { return line.find(marker) != std::string::npos; }
 
@@ -64,9 +68,9 @@ std::optional<std::uint32_t> codeRamBaseOf(const std::string& line)
     if (!contains(line, kCodeRam))
         return std::nullopt;
     const std::vector<std::string> fields = BlankFields(CollapseBlanks(line));
-    if (fields.size() < 5 || fields[4] != kCodeRam || fields[0].size() <= 2)
+    if (fields.size() <= kNameField || fields[kNameField] != kCodeRam || fields[0].size() <= kHexPrefixLength)
         return std::nullopt;
-    std::string base = fields[0].substr(2);
+    std::string base = fields[0].substr(kHexPrefixLength);
     if (const double value = HexToDWord(base); value > 0)
         return static_cast<std::uint32_t>(value);
     return std::nullopt;
@@ -122,7 +126,7 @@ public:
         if (m_highest <= m_address || m_candidateLine.empty())
             return std::nullopt;
         const std::vector<std::string> fields = BlankFields(CollapseBlanks(m_candidateLine));
-        return fields.size() >= 6 ? fields[4] : m_candidateLine;
+        return fields.size() >= kSymbolFields ? fields[kNameField] : m_candidateLine;
     }
 
 private:
@@ -142,9 +146,10 @@ RtsSymbol FindRtsSymbol(const std::string& mapListing, std::uint32_t address)
     ListFileLines file(mapListing);
     std::string line;
     while (file.next(line)) {
-        if (sections.inSymbols())
+        if (sections.inSymbols()) {
             if (const std::optional<std::uint32_t> base = codeRamBaseOf(line))
                 result.codeRamBase = *base;
+        }
         if (!sections.follow(line))
             break;
         if (!sections.holdsAddresses())

@@ -98,7 +98,7 @@ bool acceptLoginAnswer(ByteArray& response)
     return true;
 }
 
-// A serial line goes to the other of variants 1 and 2 from any variant, a CAN bus only between them.
+// A serial line goes from variant 1 to 2 and from any other to 1; a CAN bus only between 1 and 2.
 void switchSerialVariant()
 {
     selectVariant(gProtocolVariant == pvVorplex ? pvC167 : pvVorplex);
