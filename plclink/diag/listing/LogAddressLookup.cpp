@@ -22,6 +22,10 @@ constexpr char kSymbolsByName[] = "Symbols (global (S = g) and static (S = l); s
 constexpr char kListingEnd[] = "END EXTENDED MAP LISTING";
 constexpr char kCodeRam[] = "CodeRam";
 constexpr std::uint32_t kCandidateStart = 0xFFFFFF;
+// A symbol's line: its address, size, scope, kind, name and file.
+constexpr std::size_t kSymbolFields = 6;
+constexpr std::size_t kNameField = 4;
+constexpr std::size_t kHexPrefixLength = 2; // "0x"
 
 bool contains(const std::string& line, const char* marker) { return line.find(marker) != std::string::npos; }
 
@@ -58,50 +62,103 @@ bool haveFile(std::string& setting, const char* missing, const AddressLookupWind
     return true;
 }
 
+// The base of the code RAM from its line in the symbols table.
+std::optional<std::uint32_t> codeRamBaseOf(const std::string& line)
+{
+    if (!contains(line, kCodeRam))
+        return std::nullopt;
+    const std::vector<std::string> fields = BlankFields(CollapseBlanks(line));
+    if (fields.size() <= kNameField || fields[kNameField] != kCodeRam || fields[0].size() <= kHexPrefixLength)
+        return std::nullopt;
+    std::string base = fields[0].substr(kHexPrefixLength);
+    if (const double value = HexToDWord(base); value > 0)
+        return static_cast<std::uint32_t>(value);
+    return std::nullopt;
+}
+
+// Where the map listing's lines are: ahead of the symbols table the code runs from a (.text) line
+// to a data section; the table sorted by address runs to the one sorted by name or the listing's end.
+class MapSections {
+public:
+    bool inSymbols() const { return m_symbols; }
+    bool holdsAddresses() const { return m_symbols || m_code; }
+
+    // False where the lines of interest end.
+    bool follow(const std::string& line)
+    {
+        if (contains(line, kSymbolsByAddress))
+            m_symbols = true;
+        if (contains(line, kSymbolsByName) || contains(line, kListingEnd))
+            return false;
+        if (!m_symbols) {
+            if (contains(line, "(.text)"))
+                m_code = true;
+            if (contains(line, ".rodata") || contains(line, ".data") || contains(line, ".traptab"))
+                m_code = false;
+        }
+        return true;
+    }
+
+private:
+    bool m_symbols = false;
+    bool m_code = false;
+};
+
+// The line of the highest address at or below the one looked up, the first of several alike, as
+// long as the listing goes on beyond it.
+class NearestSymbol {
+public:
+    explicit NearestSymbol(std::uint32_t address) : m_address(address) {}
+
+    void consider(std::uint32_t value, const std::string& line)
+    {
+        const std::int64_t looked = m_address;
+        if (value <= m_address && looked - m_candidate > looked - value) {
+            m_candidate = value;
+            m_candidateLine = line;
+        }
+        m_highest = std::max(m_highest, value);
+    }
+
+    // The symbol's name, or its whole line when the line has too few fields.
+    std::optional<std::string> name() const
+    {
+        if (m_highest <= m_address || m_candidateLine.empty())
+            return std::nullopt;
+        const std::vector<std::string> fields = BlankFields(CollapseBlanks(m_candidateLine));
+        return fields.size() >= kSymbolFields ? fields[kNameField] : m_candidateLine;
+    }
+
+private:
+    std::uint32_t m_address;
+    std::uint32_t m_candidate = kCandidateStart;
+    std::uint32_t m_highest = 0;
+    std::string m_candidateLine;
+};
+
 } // namespace
 
 RtsSymbol FindRtsSymbol(const std::string& mapListing, std::uint32_t address)
 {
     RtsSymbol result;
-    std::uint32_t candidate = kCandidateStart, highest = 0;
-    std::string candidateLine;
-    bool symbols = false, code = false;
+    MapSections sections;
+    NearestSymbol nearest(address);
     ListFileLines file(mapListing);
     std::string line;
     while (file.next(line)) {
-        const std::vector<std::string> fields = BlankFields(CollapseBlanks(line));
-        if (symbols && contains(line, kCodeRam) && fields.size() >= 5 && fields[4] == kCodeRam &&
-            fields[0].size() > 2) {
-            std::string base = fields[0].substr(2);
-            if (const double value = HexToDWord(base); value > 0)
-                result.codeRamBase = static_cast<std::uint32_t>(value);
+        if (sections.inSymbols()) {
+            if (const std::optional<std::uint32_t> base = codeRamBaseOf(line))
+                result.codeRamBase = *base;
         }
-        if (contains(line, kSymbolsByAddress))
-            symbols = true;
-        if (contains(line, kSymbolsByName) || contains(line, kListingEnd))
+        if (!sections.follow(line))
             break;
-        if (!symbols) {
-            if (contains(line, "(.text)"))
-                code = true;
-            if (contains(line, ".rodata") || contains(line, ".data") || contains(line, ".traptab"))
-                code = false;
-        }
-        if (!symbols && !code)
+        if (!sections.holdsAddresses())
             continue;
-        const auto value = lineAddress(line);
-        if (!value)
-            continue;
-        const std::int64_t looked = address;
-        if (*value <= address && looked - candidate > looked - *value) {
-            candidate = *value;
-            candidateLine = line;
-        }
-        highest = std::max(highest, *value);
+        if (const auto value = lineAddress(line))
+            nearest.consider(*value, line);
     }
-    if (highest > address && !candidateLine.empty()) {
-        const std::vector<std::string> fields = BlankFields(CollapseBlanks(candidateLine));
-        result.name = fields.size() >= 6 ? fields[4] : candidateLine;
-    }
+    if (const std::optional<std::string> name = nearest.name())
+        result.name = *name;
     return result;
 }
 

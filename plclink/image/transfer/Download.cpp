@@ -35,12 +35,28 @@ namespace {
 
 constexpr std::size_t kStreamBlock = 128;
 constexpr std::int16_t kDataPiece = 96;
+// A variant-3 flash area whose bytes end with a whole piece is closed by a piece of no bytes.
+constexpr std::int16_t kEndMarkerCount = 0;
 constexpr std::uint8_t kServiceDownload = 100;
+// The service code and a 0 in front of a runtime system's stream.
+constexpr std::uint8_t kRuntimePrefixLength = 2;
 constexpr std::uint16_t kBulkObject = 0x1F50;
 constexpr std::int16_t kStatusRefused = 110;
 constexpr std::size_t kBootProjectPiece = 5000;
 constexpr char kBootProjectName[] = "default.prg";
 constexpr char kDownloadFailed[] = "Download failed";
+constexpr char kSafetyNamePrefix[] = "QM9";
+constexpr char kBootloaderName[] = "BOOTLD";
+
+// An identity the controller does not tell.
+constexpr char kNoIdentity[] = "NoIdentity";
+// A runtime system's identity: its system, then the version the controller must run at least.
+constexpr std::size_t kSystemLength = 10;
+constexpr std::size_t kVersionLength = 5;
+// The part of the controller's identity an application file carries.
+constexpr std::size_t kApplicationIdentityLength = 16;
+// The part PLC parameters share with every controller of the system's family.
+constexpr std::size_t kFamilyLength = 6;
 
 // The program stream's bar shows the erase until this many bytes are read, and the load from then on.
 constexpr std::size_t kStreamBytesWhileErasing = 256;
@@ -56,8 +72,13 @@ constexpr std::uint8_t kCheckBootproject = 65;
 constexpr std::uint8_t kFileTransferDone = 67;
 constexpr auto kNameFieldLength = static_cast<std::uint8_t>(sizeof kBootProjectName); // with its 0
 constexpr std::uint32_t kByteSumLength = 4;
+// The header of File Write Start and Continue: whether more pieces follow, and the piece's length.
+constexpr std::size_t kMoreFollowsField = 1;
+constexpr std::size_t kPieceLengthField = 2;
 // After the boot project the bar runs to the end in this many steps, as the controller saves it.
 constexpr int kClosingSteps = 100;
+constexpr std::uint32_t kClosingStepMs = 1;
+constexpr std::uint32_t kAfterClosingMs = 100;
 
 constexpr std::uint8_t kWarmReset = 0;
 constexpr std::uint8_t kHardReset = 2;
@@ -188,11 +209,13 @@ bool readBackAgrees(bool safety, std::string& message)
 
 bool identityAgrees(const std::string& plcIdentity, const std::string& fileIdentity)
 {
-    if (plcIdentity == "NoIdentity" || fileIdentity.empty())
+    if (plcIdentity == kNoIdentity || fileIdentity.empty())
         return true;
-    if (fileIdentity.size() >= 10 && fileIdentity.compare(0, 10, plcIdentity, 0, 10) != 0)
+    if (fileIdentity.size() >= kSystemLength &&
+        fileIdentity.compare(0, kSystemLength, plcIdentity, 0, kSystemLength) != 0)
         return false;
-    if (fileIdentity.size() == 15 && plcIdentity.size() >= 10 && fileIdentity.substr(10, 5) > plcIdentity.substr(10, 5))
+    if (fileIdentity.size() == kSystemLength + kVersionLength && plcIdentity.size() >= kSystemLength &&
+        fileIdentity.substr(kSystemLength, kVersionLength) > plcIdentity.substr(kSystemLength, kVersionLength))
         return false;
     return true;
 }
@@ -202,32 +225,36 @@ void warnWrongIdentity(const std::string& fileIdentity, const std::string& plcId
     ShowWarning("Wrong Identity\r\n\n" + std::string("File:  ") + fileIdentity + "\r\nPLC: " + plcIdentity);
 }
 
-// The identity checks of "With CRC"; false after their warning.
-bool identitiesAgree(bool safety)
+// A runtime system's identity against the user identity of the system the bootloader ran.
+bool runtimeSystemIdentityAgrees()
 {
-    if (gFileHasRuntimeSystem) {
-        gUserIdentity = "NoIdentity";
-        std::string identity;
-        if (GetUserIdentity(identity) && !identity.empty())
-            gUserIdentity = identity;
-        if (!identityAgrees(gUserIdentity, gFileIdentity)) {
-            warnWrongIdentity(gFileIdentity, gUserIdentity);
-            return false;
-        }
-        return true;
+    gUserIdentity = kNoIdentity;
+    std::string identity;
+    if (GetUserIdentity(identity) && !identity.empty())
+        gUserIdentity = identity;
+    if (!identityAgrees(gUserIdentity, gFileIdentity)) {
+        warnWrongIdentity(gFileIdentity, gUserIdentity);
+        return false;
     }
+    return true;
+}
+
+// An application's identity against the controller's: PLC parameters only by its system's family;
+// a safety application must carry the CRC information.
+bool applicationIdentityAgrees(bool safety)
+{
     if (gBootstrapMode || gBootstrapAutoMode || gCsvFile)
         return true;
-    const std::string lzs16 = gLzsIdentity.substr(0, 16);
+    const std::string controllerIdentity = gLzsIdentity.substr(0, kApplicationIdentityLength);
     if (gProtocolVariant == pvVorplex && gFileIdentity.empty())
-        gFileIdentity = lzs16;
-    if (gPlcParameterFile.Enabled && gLzsIdentity != "NoIdentity" && gFileIdentity.size() > 5) {
-        if (gFileIdentity.compare(0, 6, gLzsIdentity, 0, 6) != 0) {
+        gFileIdentity = controllerIdentity;
+    if (gPlcParameterFile.Enabled && gLzsIdentity != kNoIdentity && gFileIdentity.size() >= kFamilyLength) {
+        if (gFileIdentity.compare(0, kFamilyLength, gLzsIdentity, 0, kFamilyLength) != 0) {
             warnWrongIdentity(gFileIdentity, gLzsIdentity);
             return false;
         }
-    } else if (gFileIdentity != lzs16) {
-        warnWrongIdentity(gFileIdentity, lzs16);
+    } else if (gFileIdentity != controllerIdentity) {
+        warnWrongIdentity(gFileIdentity, controllerIdentity);
         return false;
     }
     if (safety && gDlFile.Enabled && gCrcInfo1 == 0 && gCrcInfo2 == 0 && gCrcInfo3 == 0) {
@@ -237,7 +264,37 @@ bool identitiesAgree(bool safety)
     return true;
 }
 
-// The program of the file; in variants 2 and 3 a failed application leaves the controller reset hard.
+// The identity checks of "With CRC"; false after their warning.
+bool identitiesAgree(bool safety)
+{
+    return gFileHasRuntimeSystem ? runtimeSystemIdentityAgrees() : applicationIdentityAgrees(safety);
+}
+
+bool sendApplication(DownloadProgress& progress)
+{
+    if (gProtocolVariant == pvTricore)
+        return DownloadBootProject(maApplicationProgram, progress);
+    return DownloadProgramArea(maApplicationProgram, progress);
+}
+
+// In variants 2 and 3 the application goes to a controller reset warm, is read back, and a failed
+// one leaves the controller reset hard.
+bool downloadApplication(bool safety, std::string& message, DownloadProgress& progress)
+{
+    if (gProtocolVariant != pvVorplex) {
+        ResetPlc(kWarmReset);
+        WaitMs(kAfterResetMs);
+    }
+    bool ok = sendApplication(progress);
+    WaitMs(kSettleMs);
+    if (ok && WithCrcChecked() && gProtocolVariant != pvVorplex)
+        ok = readBackAgrees(safety, message);
+    if (!ok && gProtocolVariant != pvVorplex)
+        ResetPlc(kHardReset);
+    return ok;
+}
+
+// The program of the file: a runtime system or an application as the stream, or data in the APPLC range.
 bool downloadProgram(bool safety, std::string& message, DownloadProgress& progress)
 {
     if (gFileHasRuntimeSystem)
@@ -246,18 +303,7 @@ bool downloadProgram(bool safety, std::string& message, DownloadProgress& progre
         std::int16_t area = maApplicationProgram;
         return DownloadDataArea(area, progress);
     }
-    if (gProtocolVariant != pvVorplex) {
-        ResetPlc(kWarmReset);
-        WaitMs(kAfterResetMs);
-    }
-    bool ok = gProtocolVariant == pvTricore ? DownloadBootProject(maApplicationProgram, progress)
-                                            : DownloadProgramArea(maApplicationProgram, progress);
-    WaitMs(kSettleMs);
-    if (ok && WithCrcChecked() && gProtocolVariant != pvVorplex)
-        ok = readBackAgrees(safety, message);
-    if (!ok && gProtocolVariant != pvVorplex)
-        ResetPlc(kHardReset);
-    return ok;
+    return downloadApplication(safety, message, progress);
 }
 
 // The program stream's progress: the erase (animated in variant 3) until the load begins, then the
@@ -362,41 +408,323 @@ bool streamAccepted(std::int16_t area)
     return status != std::optional<std::int16_t>(kStatusRefused);
 }
 
+// The stream begins with the service code: in front of a runtime system, in place of an application's
+// first byte.
+void startStream(ByteArray& bytes, bool runtime)
+{
+    if (runtime)
+        bytes.insert(bytes.begin(), {kServiceDownload, 0});
+    else if (!bytes.empty())
+        bytes[0] = kServiceDownload;
+    // A runtime system goes whole with its stored CRC, so the stream's own CRC comes on top of
+    // Length: announce what is sent, or a server that checks the size refuses the transfer.
+    gSdoTransferSize = static_cast<std::int32_t>(gDlFile.Length) + (runtime ? kRuntimePrefixLength + gCrcWordSize : 0);
+    gBlockState = {};
+}
+
+ByteArray takeBlock(ByteArray& bytes)
+{
+    const auto take = static_cast<std::ptrdiff_t>(std::min(kStreamBlock, bytes.size()));
+    ByteArray block(bytes.begin(), bytes.begin() + take);
+    bytes.erase(bytes.begin(), bytes.begin() + take);
+    return block;
+}
+
+// The stream's CRC goes behind the last block, or alone in one more when the block has no room for
+// it; false when the block before it fails.
+bool appendStreamCrc(ByteArray& block, std::int16_t& blockNo, bool runtime)
+{
+    if (CrcWordText(gBlockState.crc) != gDlFile.CrcText && !gBootstrapMode && !gBootstrapAutoMode && !runtime)
+        gBlockState.crcMatch = false;
+    ByteArray crc = DWordToBytes(static_cast<std::uint32_t>(gBlockState.crc));
+    crc.resize(gCrcWordSize);
+    if (block.size() <= kStreamBlock - gCrcWordSize) {
+        block = AppendBytes(block, crc);
+        return true;
+    }
+    const bool sent = sendBlock(blockNo, block, false);
+    ++blockNo;
+    block = crc;
+    return sent;
+}
+
+// The pieces of a data area from its start, and the progress that follows them: a flash area shows
+// its erase first, in variant 3 until its first bytes are read.
+class DataAreaPieces {
+public:
+    DataAreaPieces(const DataAreaPlan& plan, DownloadProgress& progress)
+        : m_plan(plan),
+          m_progress(progress),
+          m_toSend(bytesToSend(plan)),
+          m_label(labelOf(plan.label)),
+          m_address(plan.start)
+    {
+    }
+
+    bool send()
+    {
+        announce();
+        m_data = ReadImageBytes(imageAreaOf(m_plan), 0, m_toSend);
+        const bool ok = sendWholePieces();
+        advance(static_cast<std::uint32_t>(m_offset));
+        const bool sent = ok && !gCancel && sendRest();
+        gLongOperation = false;
+        return sent;
+    }
+
+    void end()
+    {
+        m_progress.transferStep(psEraseEnd, 0, "");
+        m_progress.transferStep(psEnd, 0, "");
+    }
+
+private:
+    // In variant 3 a retain area goes without its stored CRC word.
+    static std::uint32_t bytesToSend(const DataAreaPlan& plan)
+    {
+        const bool retainV3 =
+            gProtocolVariant == pvTricore && (plan.code == maMemoryRetain || plan.code == maVarRetain);
+        return static_cast<std::uint32_t>(plan.count - (retainV3 ? gCrcWordSize : 0));
+    }
+
+    // A binary file's bytes lie where the image keeps the runtime system.
+    static std::int16_t imageAreaOf(const DataAreaPlan& plan)
+    {
+        return gBinFile ? static_cast<std::int16_t>(maRuntimeSystem) : plan.code;
+    }
+
+    void announce()
+    {
+        if (m_plan.flash) {
+            gLongOperation = true;
+            m_progress.transferStep(psEraseStart, 0, "");
+        } else {
+            m_progress.transferStep(psLoadStart, static_cast<std::int32_t>(m_toSend), m_label);
+        }
+    }
+
+    bool sendWholePieces()
+    {
+        bool ok = true;
+        for (; ok && !gCancel && m_data.size() - m_offset >= static_cast<std::size_t>(kDataPiece);
+             m_offset += kDataPiece) {
+            ok = sendPiece(kDataPiece, m_wireCode);
+            advance(static_cast<std::uint32_t>(m_offset + kDataPiece));
+        }
+        return ok;
+    }
+
+    // The bytes short of a whole piece; a variant-3 flash area of whole pieces ends with the marker.
+    bool sendRest()
+    {
+        if (m_offset < m_data.size()) {
+            const bool ok = sendPiece(static_cast<std::int16_t>(m_data.size() - m_offset), m_wireCode);
+            m_progress.transferStep(psAdvance, static_cast<std::int32_t>(m_sentSinceAdvance), "");
+            return ok;
+        }
+        if (gProtocolVariant == pvTricore && m_plan.flash)
+            return sendPiece(kEndMarkerCount, m_plan.code);
+        return true;
+    }
+
+    bool sendPiece(std::int16_t count, std::int16_t code)
+    {
+        ByteArray request = MemoryBlockHeader(WireAddress(m_plan.code, m_address), count, code);
+        const auto first = m_data.begin() + static_cast<std::ptrdiff_t>(m_offset);
+        request.insert(request.end(), first, first + count);
+        std::int16_t status = 0;
+        ProcessWindowEvents();
+        const bool done = DownloadData(request, status);
+        m_address += count;
+        m_sentSinceAdvance += static_cast<std::uint32_t>(count);
+        return done;
+    }
+
+    void advance(std::uint32_t readSoFar)
+    {
+        if (gProtocolVariant == pvTricore && readSoFar < kVariant3AreaBytesWhileErasing)
+            return;
+        m_progress.transferStep(psEraseEnd, 0, "");
+        m_progress.transferStep(psLoadStart, static_cast<std::int32_t>(m_toSend), m_label);
+        m_progress.transferStep(psAdvance, static_cast<std::int32_t>(m_sentSinceAdvance), "");
+        m_sentSinceAdvance = 0;
+    }
+
+    const DataAreaPlan& m_plan;
+    DownloadProgress& m_progress;
+    const std::uint32_t m_toSend;
+    const std::string m_label;
+    const std::int16_t m_wireCode = WireAreaCode(m_plan.code);
+    ByteArray m_data;
+    double m_address;
+    std::size_t m_offset = 0;
+    std::uint32_t m_sentSinceAdvance = 0;
+};
+
+// Build CRC Sum over what the area holds, short of its stored CRC word; an EEPROM area goes unchecked.
+bool areaStoredIntact(const DataAreaPlan& plan)
+{
+    if (!WithCrcChecked() || plan.code == maEeprom ||
+        controllerCrcAgrees(plan.start, plan.count - gCrcWordSize, plan.crcText))
+        return true;
+    ShowWarning("CRC failed");
+    return false;
+}
+
+std::uint32_t byteSum(ByteView bytes)
+{
+    std::uint32_t sum = 0;
+    for (const std::uint8_t value : bytes)
+        sum += value;
+    return sum;
+}
+
+ByteArray bootProjectHeader(bool first)
+{
+    return first ? withNameField({kFileWriteStart, 0, 0, 0, kNameFieldLength, 0}) : ByteArray{kFileWriteCont, 0, 0, 0};
+}
+
+ByteArray withPiece(ByteArray header, ByteView piece, bool more)
+{
+    header[kMoreFollowsField] = more ? 1 : 0;
+    header[kPieceLengthField] = static_cast<std::uint8_t>(piece.size());
+    header[kPieceLengthField + 1] = static_cast<std::uint8_t>(piece.size() >> 8);
+    header.insert(header.end(), piece.begin(), piece.end());
+    return header;
+}
+
+// File Write Start with the file's name, then File Write Continue, as long as bytes are left; the bar
+// of the load ends as the last piece goes, and the erase begins while the controller saves.
+bool sendBootProjectPieces(ByteView file, DownloadProgress& progress)
+{
+    bool ok = true;
+    std::size_t offset = 0;
+    bool first = true;
+    while (ok && !gCancel && (first || offset < file.size())) {
+        ByteArray header = bootProjectHeader(first);
+        const std::size_t take = std::min(kBootProjectPiece - header.size(), file.size() - offset);
+        const bool more = offset + take < file.size();
+        const ByteArray request = withPiece(std::move(header), file.subspan(offset, take), more);
+        offset += take;
+        first = false;
+        if (!more) {
+            progress.transferStep(psEnd, 0, "");
+            progress.transferStep(psEraseStart, 0, "");
+        }
+        ok = SendBulkData(request);
+    }
+    return ok;
+}
+
+// File Transfer Done with the byte sum, then Check Bootproject of the same sum.
+bool closeBootProject(std::uint32_t sum)
+{
+    ByteArray done = withNameField({kFileTransferDone});
+    done = AppendBytes(done, DWordToBytes(kByteSumLength));
+    done = AppendBytes(done, DWordToBytes(sum));
+    ByteArray check{kCheckBootproject, 0};
+    check = AppendBytes(check, DWordToBytes(sum));
+    return exchangeDone(done) && exchangeDone(check);
+}
+
+void showClosingSteps(double length, DownloadProgress& progress)
+{
+    progress.transferStep(psLoadStart, static_cast<std::int32_t>(length), "");
+    const auto step = static_cast<std::int32_t>(length / kClosingSteps);
+    for (int i = 0; i < kClosingSteps; ++i) {
+        progress.transferStep(psAdvance, step, "");
+        WaitMs(kClosingStepMs);
+    }
+    progress.transferStep(psAdvance, static_cast<std::int32_t>(length) - kClosingSteps * step, "");
+    WaitMs(kAfterClosingMs);
+}
+
+// The controller as the download finds it; a bootloader that is to take a runtime system tells
+// whether it is a safety one by the user identity of the system it ran, not by its name.
+struct ReachedController {
+    bool reached;
+    std::string name;
+    bool safety;
+};
+
+ReachedController reachController(ByteArray& login)
+{
+    bool ok = ConnectToController(login);
+    const std::string name = ControllerNameOf(login);
+    std::string telling = name;
+    if (StartsWith(name, kBootloaderName) && gFileHasRuntimeSystem) {
+        std::string identity;
+        ok = GetUserIdentity(identity);
+        telling = identity;
+    }
+    return {ok, name, StartsWith(telling, kSafetyNamePrefix)};
+}
+
+// A safety controller takes a download without CRC only when the user agrees, and an application
+// only stopped.
+bool safetyControllerReady(bool withCrc)
+{
+    if (!withCrc && AskUser("Note!\rDownload without CRC checksum.\rNo monitoring of the data transfer!\r\rContinue?",
+                            vbYesNo | vbExclamation) != mbYes) {
+        gCancel = true;
+        return false;
+    }
+    return gFileHasRuntimeSystem || StopPlc();
+}
+
+// A runtime system goes only to a bootloader, a program only to a runtime system.
+bool fileSuitsWhatRuns(const std::string& name)
+{
+    const bool onlyBootloader = StartsWith(name, "NONE") || StartsWith(name, kBootloaderName);
+    if (gFileHasRuntimeSystem && !onlyBootloader) {
+        ShowWarning("No Bootloader available");
+        return false;
+    }
+    if (!gFileHasRuntimeSystem && gDlFile.Enabled && onlyBootloader) {
+        ShowWarning("No Runtime System available");
+        return false;
+    }
+    return true;
+}
+
+// The retain areas go with the controller stopped.
+bool downloadEnabledAreas(DownloadProgress& progress)
+{
+    for (const DataAreaEntry& entry : kDataAreas) {
+        if (!gFileAreas[entry.file].Enabled)
+            continue;
+        if (entry.code == maMemoryRetain || entry.code == maVarRetain)
+            StopPlc();
+        std::int16_t area = entry.code;
+        if (!DownloadDataArea(area, progress))
+            return false;
+    }
+    return true;
+}
+
+bool reportOutcome(bool ok, const std::string& failure)
+{
+    if (ok)
+        ShowInfo("Download successful");
+    else
+        ShowWarning(failure);
+    return ok;
+}
+
 } // namespace
 
 bool SendDownloadBlock(ByteArray& bytes, std::int16_t& blockNo, bool last)
 {
     const bool runtime = runtimeSystemFile();
     gLongOperation = blockNo <= 2;
-    if (blockNo == 1) {
-        if (runtime)
-            bytes.insert(bytes.begin(), {kServiceDownload, 0});
-        else if (!bytes.empty())
-            bytes[0] = kServiceDownload;
-        // A runtime system goes whole with its stored CRC, so the stream's own CRC comes on top of
-        // Length: announce what is sent, or a server that checks the size refuses the transfer.
-        gSdoTransferSize = static_cast<std::int32_t>(gDlFile.Length) + (runtime ? 2 + gCrcWordSize : 0);
-        gBlockState = {};
-    }
-    const std::size_t take = std::min(kStreamBlock, bytes.size());
-    ByteArray block(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(take));
-    bytes.erase(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(take));
-    const std::size_t skip = blockNo == 1 && runtime ? std::min<std::size_t>(2, block.size()) : 0;
+    if (blockNo == 1)
+        startStream(bytes, runtime);
+    ByteArray block = takeBlock(bytes);
+    const std::size_t skip = blockNo == 1 && runtime ? std::min<std::size_t>(kRuntimePrefixLength, block.size()) : 0;
     feedCrc(ByteView(block).subspan(skip));
     bool sent = true;
-    if (last) {
-        if (CrcWordText(gBlockState.crc) != gDlFile.CrcText && !gBootstrapMode && !gBootstrapAutoMode && !runtime)
-            gBlockState.crcMatch = false;
-        ByteArray crc = DWordToBytes(static_cast<std::uint32_t>(gBlockState.crc));
-        crc.resize(gCrcWordSize);
-        if (block.size() > kStreamBlock - gCrcWordSize) {
-            sent = sendBlock(blockNo, block, false);
-            ++blockNo;
-            block = crc;
-        } else {
-            block = AppendBytes(block, crc);
-        }
-    }
+    if (last)
+        sent = appendStreamCrc(block, blockNo, runtime);
     sent = sent && sendBlock(blockNo, block, last);
     gLongOperation = false;
     if (WithCrcChecked() && !gBlockState.crcMatch)
@@ -431,68 +759,15 @@ bool DownloadDataArea(std::int16_t& area, DownloadProgress& progress)
     }
     if (gBinFile)
         area = plan->code;
-    const double n = plan->count;
-    if (n < gCrcWordSize) {
+    if (plan->count < gCrcWordSize) {
         warnEmpty(gCurrentFile, plan->label);
         return false;
     }
-    const bool retainV3 = gProtocolVariant == pvTricore && (plan->code == maMemoryRetain || plan->code == maVarRetain);
-    const auto toSend = static_cast<std::uint32_t>(n - (retainV3 ? gCrcWordSize : 0));
-    const std::string label = labelOf(plan->label);
-    if (plan->flash) {
-        gLongOperation = true;
-        progress.transferStep(psEraseStart, 0, "");
-    } else {
-        progress.transferStep(psLoadStart, static_cast<std::int32_t>(toSend), label);
-    }
-    const std::int16_t imageArea = gBinFile ? static_cast<std::int16_t>(maRuntimeSystem) : plan->code;
-    const ByteArray data = ReadImageBytes(imageArea, 0, toSend);
-    const std::int16_t wireCode = WireAreaCode(plan->code);
-    double address = plan->start;
-    std::uint32_t sentSinceAdvance = 0;
-    const auto advance = [&](std::uint32_t readSoFar) {
-        if (gProtocolVariant != pvTricore || readSoFar >= kVariant3AreaBytesWhileErasing) {
-            progress.transferStep(psEraseEnd, 0, "");
-            progress.transferStep(psLoadStart, static_cast<std::int32_t>(toSend), label);
-            progress.transferStep(psAdvance, static_cast<std::int32_t>(sentSinceAdvance), "");
-            sentSinceAdvance = 0;
-        }
-    };
-    const auto sendPiece = [&](std::size_t offset, std::int16_t count, std::int16_t code) {
-        ByteArray request = MemoryBlockHeader(WireAddress(plan->code, address), count, code);
-        request.insert(request.end(), data.begin() + static_cast<std::ptrdiff_t>(offset),
-                       data.begin() + static_cast<std::ptrdiff_t>(offset) + count);
-        std::int16_t status = 0;
-        ProcessWindowEvents();
-        const bool done = DownloadData(request, status);
-        address += count;
-        sentSinceAdvance += static_cast<std::uint32_t>(count);
-        return done;
-    };
-    bool ok = true;
-    std::size_t offset = 0;
-    for (; ok && !gCancel && data.size() - offset >= static_cast<std::size_t>(kDataPiece); offset += kDataPiece) {
-        ok = sendPiece(offset, kDataPiece, wireCode);
-        advance(static_cast<std::uint32_t>(offset + kDataPiece));
-    }
-    advance(static_cast<std::uint32_t>(offset));
-    ok = ok && !gCancel;
-    if (ok && offset < data.size()) {
-        ok = sendPiece(offset, static_cast<std::int16_t>(data.size() - offset), wireCode);
-        progress.transferStep(psAdvance, static_cast<std::int32_t>(sentSinceAdvance), "");
-    } else if (ok && gProtocolVariant == pvTricore && plan->flash) {
-        ok = sendPiece(offset, 0, plan->code);
-    }
-    gLongOperation = false;
-    if (ok && WithCrcChecked() && plan->code != maEeprom &&
-        !controllerCrcAgrees(plan->start, n - gCrcWordSize, plan->crcText)) {
-        ShowWarning("CRC failed");
-        ok = false;
-    }
+    DataAreaPieces pieces(*plan, progress);
+    const bool ok = pieces.send() && areaStoredIntact(*plan);
     if (ok)
         WaitMs(kSettleMs);
-    progress.transferStep(psEraseEnd, 0, "");
-    progress.transferStep(psEnd, 0, "");
+    pieces.end();
     return ok;
 }
 
@@ -506,55 +781,11 @@ bool DownloadBootProject(std::int16_t area, DownloadProgress& progress)
     gLongOperation = true;
     progress.transferStep(psLoadStart, static_cast<std::int32_t>(length), "");
     const ByteArray file = ReadImageBytes(area, 0, static_cast<std::uint32_t>(length));
-    std::uint32_t sum = 0;
-    for (const std::uint8_t value : file)
-        sum += value;
-    bool ok = true;
-    std::size_t offset = 0;
-    bool first = true;
-    while (ok && !gCancel && (first || offset < file.size())) {
-        ByteArray request;
-        if (first)
-            request = withNameField({kFileWriteStart, 0, 0, 0, kNameFieldLength, 0});
-        else
-            request = {kFileWriteCont, 0, 0, 0};
-        const std::size_t room = kBootProjectPiece - request.size();
-        const std::size_t take = std::min(room, file.size() - offset);
-        const bool more = offset + take < file.size();
-        request[1] = more ? 1 : 0;
-        request[2] = static_cast<std::uint8_t>(take);
-        request[3] = static_cast<std::uint8_t>(take >> 8);
-        request.insert(request.end(), file.begin() + static_cast<std::ptrdiff_t>(offset),
-                       file.begin() + static_cast<std::ptrdiff_t>(offset + take));
-        offset += take;
-        first = false;
-        if (!more) {
-            progress.transferStep(psEnd, 0, "");
-            progress.transferStep(psEraseStart, 0, "");
-        }
-        ok = SendBulkData(request);
-    }
-    ok = ok && !gCancel;
-    if (ok) {
-        ByteArray done = withNameField({kFileTransferDone});
-        done = AppendBytes(done, DWordToBytes(kByteSumLength));
-        done = AppendBytes(done, DWordToBytes(sum));
-        ByteArray check{kCheckBootproject, 0};
-        check = AppendBytes(check, DWordToBytes(sum));
-        ok = exchangeDone(done) && exchangeDone(check);
-    }
+    const bool ok = sendBootProjectPieces(file, progress) && !gCancel && closeBootProject(byteSum(file));
     gLongOperation = false;
     progress.transferStep(psEraseEnd, 0, "");
-    if (ok && length >= kClosingSteps) {
-        progress.transferStep(psLoadStart, static_cast<std::int32_t>(length), "");
-        const auto step = static_cast<std::int32_t>(length / kClosingSteps);
-        for (int i = 0; i < kClosingSteps; ++i) {
-            progress.transferStep(psAdvance, step, "");
-            WaitMs(1);
-        }
-        progress.transferStep(psAdvance, static_cast<std::int32_t>(length) - kClosingSteps * step, "");
-        WaitMs(100);
-    }
+    if (ok && length >= kClosingSteps)
+        showClosingSteps(length, progress);
     progress.transferStep(psEnd, 0, "");
     return ok;
 }
@@ -562,57 +793,24 @@ bool DownloadBootProject(std::int16_t area, DownloadProgress& progress)
 bool DownloadFile(DownloadProgress& progress)
 {
     ByteArray login;
-    bool ok = ConnectToController(login);
-    const std::string name = ControllerNameOf(login);
-    std::string prefix3 = name.substr(0, 3);
-    if (StartsWith(name, "BOOTLD") && gFileHasRuntimeSystem) {
-        std::string identity;
-        ok = GetUserIdentity(identity);
-        prefix3 = identity.substr(0, 3);
-    }
-    const bool safety = prefix3 == "QM9";
+    const ReachedController controller = reachController(login);
     const bool withCrc = WithCrcChecked();
     std::string message = kDownloadFailed;
-    if (ok && safety) {
-        if (!withCrc &&
-            AskUser("Note!\rDownload without CRC checksum.\rNo monitoring of the data transfer!\r\rContinue?",
-                    vbYesNo | vbExclamation) != mbYes) {
-            gCancel = true;
-            ok = false;
-        }
-        if (ok && !gFileHasRuntimeSystem)
-            ok = StopPlc();
-    }
-    const bool onlyBootloader = StartsWith(name, "NONE") || StartsWith(name, "BOOTLD");
-    if (ok && gFileHasRuntimeSystem && !onlyBootloader) {
-        ShowWarning("No Bootloader available");
-        ok = false;
-    } else if (ok && !gFileHasRuntimeSystem && gDlFile.Enabled && onlyBootloader) {
-        ShowWarning("No Runtime System available");
-        ok = false;
-    }
+    bool ok = controller.reached;
+    if (ok && controller.safety)
+        ok = safetyControllerReady(withCrc);
+    ok = ok && fileSuitsWhatRuns(controller.name);
     if (ok && withCrc)
-        ok = identitiesAgree(safety);
+        ok = identitiesAgree(controller.safety);
     if (ok && gDlFile.Enabled)
-        ok = downloadProgram(safety, message, progress);
-    for (const DataAreaEntry& entry : kDataAreas) {
-        if (!ok || !gFileAreas[entry.file].Enabled)
-            continue;
-        if (entry.code == maMemoryRetain || entry.code == maVarRetain)
-            StopPlc();
-        std::int16_t area = entry.code;
-        ok = DownloadDataArea(area, progress);
-    }
+        ok = downloadProgram(controller.safety, message, progress);
+    ok = ok && downloadEnabledAreas(progress);
     LogoutFromController(login);
     if (gCancel) {
         gCancel = false;
         return false;
     }
-    if (ok)
-        ShowInfo("Download successful");
-    else
-        ShowWarning(message);
-    return ok;
+    return reportOutcome(ok, message);
 }
 
 bool DownloadDataOnly(DownloadProgress& progress)
@@ -622,7 +820,7 @@ bool DownloadDataOnly(DownloadProgress& progress)
     if (!gInterfaceReady)
         return false;
     bool ok = true;
-    if (StartsWith(ControllerNameOf(login), "QM9"))
+    if (StartsWith(ControllerNameOf(login), kSafetyNamePrefix))
         ok = StopPlc();
     const bool banked = gProtocolVariant != pvTricore;
     // Switched off after every attempt that switched it on, so a failed download leaves no bank selected.
@@ -636,11 +834,7 @@ bool DownloadDataOnly(DownloadProgress& progress)
     LogoutFromController(login);
     if (gCancel)
         return false;
-    if (ok)
-        ShowInfo("Download successful");
-    else
-        ShowWarning(kDownloadFailed);
-    return ok;
+    return reportOutcome(ok, kDownloadFailed);
 }
 
 } // namespace plclink

@@ -116,6 +116,60 @@ bool fileReadPiece(const ByteArray& request, std::int16_t area, double& offset, 
 
 bool confirmOverwrite() { return AskQuestion(gCurrentFile, "Overwrite") != mbNo; }
 
+// A file flash area as far as the controller says it is used.
+double uploadLength(std::int16_t area, const MemoryRange& range)
+{
+    if (area == maFileFlash && gMemoryMapValid) {
+        const double used = GetFileFlashUsedSize();
+        if (used > 0 && used <= range.Size)
+            return used;
+    }
+    return range.Size;
+}
+
+bool uploadPieces(std::int16_t area, double base, double total, std::int16_t wireCode)
+{
+    bool ok = true;
+    for (double done = 0; ok && !gCancel && done < total;) {
+        const auto piece = static_cast<std::int16_t>(std::min<double>(kPieceSize, total - done));
+        ByteArray data = MemoryBlockHeader(WireAddress(area, base + done), piece, wireCode);
+        std::int16_t status = 0;
+        ok = UploadData(data, status) && data.size() == static_cast<std::size_t>(piece);
+        if (!ok && status == rsWrongPassword)
+            ShowWarning("Wrong password");
+        ok = ok && storeBytes(area, done, data);
+        done += piece;
+        UpdateProgress(static_cast<std::int32_t>(done), static_cast<std::int32_t>(done));
+    }
+    return ok;
+}
+
+// The area's last word must be the CRC of the bytes before it; unchecked, a differing word is
+// replaced by the CRC.
+bool storedCrcAgrees(std::int16_t area, double total)
+{
+    ShowStatus("Building Checksum");
+    const std::int32_t crc = ComputeImageAreaCrc(area, total - gCrcWordSize);
+    const ByteArray stored = ReadImageBytes(area, static_cast<std::uint32_t>(total) - gCrcWordSize, gCrcWordSize);
+    if (BytesToHexString(stored) == CrcWordText(crc))
+        return true;
+    if (!WithCrcChecked())
+        return StoreImageCrc(area, total - gCrcWordSize, crc);
+    ShowWarning("CRC failed");
+    return false;
+}
+
+// A retain area comes without a CRC word, so the image puts its own behind it.
+bool settleAreaCrc(std::int16_t area, std::int16_t wireCode, double& total)
+{
+    if (wireCode == maMemoryRetain || wireCode == maVarRetain) {
+        const bool stored = StoreImageCrc(area, total, ComputeImageAreaCrc(area, total));
+        total += gCrcWordSize;
+        return stored;
+    }
+    return total <= gCrcWordSize || storedCrcAgrees(area, total);
+}
+
 } // namespace
 
 bool UploadFile(const UploadDialogs& dialogs)
@@ -288,46 +342,13 @@ bool UploadMemoryArea(std::int16_t area)
     if (!entry)
         return false;
     const MemoryRange& range = RangeOfDataArea(area);
-    double total = range.Size;
-    if (area == maFileFlash && gMemoryMapValid) {
-        const double used = GetFileFlashUsedSize();
-        if (used > 0 && used <= range.Size)
-            total = used;
-    }
+    double total = uploadLength(area, range);
     ShowStatus(loadingText(total) + " " + entry->name);
     bool ok = true;
     const std::int16_t wireCode = WireAreaCode(area);
     if (total > 0) {
         ShowProgress(static_cast<std::int32_t>(total));
-        for (double done = 0; ok && !gCancel && done < total;) {
-            const auto piece = static_cast<std::int16_t>(std::min<double>(kPieceSize, total - done));
-            ByteArray data = MemoryBlockHeader(WireAddress(area, range.Base + done), piece, wireCode);
-            std::int16_t status = 0;
-            ok = UploadData(data, status) && data.size() == static_cast<std::size_t>(piece);
-            if (!ok && status == rsWrongPassword)
-                ShowWarning("Wrong password");
-            ok = ok && storeBytes(area, done, data);
-            done += piece;
-            UpdateProgress(static_cast<std::int32_t>(done), static_cast<std::int32_t>(done));
-        }
-        ok = ok && !gCancel;
-        if (ok && (wireCode == maMemoryRetain || wireCode == maVarRetain)) {
-            ok = StoreImageCrc(area, total, ComputeImageAreaCrc(area, total));
-            total += gCrcWordSize;
-        } else if (ok && total > gCrcWordSize) {
-            ShowStatus("Building Checksum");
-            const std::int32_t crc = ComputeImageAreaCrc(area, total - gCrcWordSize);
-            const ByteArray stored =
-                ReadImageBytes(area, static_cast<std::uint32_t>(total) - gCrcWordSize, gCrcWordSize);
-            if (BytesToHexString(stored) != CrcWordText(crc)) {
-                if (WithCrcChecked()) {
-                    ShowWarning("CRC failed");
-                    ok = false;
-                } else {
-                    ok = StoreImageCrc(area, total - gCrcWordSize, crc);
-                }
-            }
-        }
+        ok = uploadPieces(area, range.Base, total, wireCode) && !gCancel && settleAreaCrc(area, wireCode, total);
     }
     HideProgress();
     gDlFile.Length = total;

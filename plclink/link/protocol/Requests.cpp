@@ -98,6 +98,68 @@ bool acceptLoginAnswer(ByteArray& response)
     return true;
 }
 
+// A serial line goes from variant 1 to 2 and from any other to 1; a CAN bus only between 1 and 2.
+void switchSerialVariant()
+{
+    selectVariant(gProtocolVariant == pvVorplex ? pvC167 : pvVorplex);
+    gLoginScan = true;
+}
+
+void switchCanVariant()
+{
+    if (gProtocolVariant == pvVorplex)
+        selectVariant(pvC167);
+    else if (gProtocolVariant == pvC167)
+        selectVariant(pvVorplex);
+    gLoginScan = true;
+}
+
+// What is left of earlier answers goes before the login asks again.
+void prepareLine(bool switchProtocol)
+{
+    if (OnSerialInterface()) {
+        DiscardSerialInput(kDiscardMs);
+        if (switchProtocol)
+            switchSerialVariant();
+    } else if (gInterface == ifCan) {
+        FlushCanReceive();
+        if (switchProtocol)
+            switchCanVariant();
+    }
+}
+
+enum class LoginAnswer { None, Invalid, Valid };
+
+// Shows what the attempt tries; false when a scan's list has no rate for it.
+bool announceAttempt(int attempt, int tries, bool switchProtocol)
+{
+    if (tries == kScanTries) {
+        const std::string rate = SelectLoginBaudRate(static_cast<std::uint8_t>(attempt));
+        // Before the first scan from a rate outside the table the list has no entries to try.
+        if (rate.empty())
+            return false;
+        ShowStatus("Retry Login with " + rate + " bps");
+    }
+    if (switchProtocol)
+        ShowStatus("Retry Login with other Protocol");
+    return true;
+}
+
+// The first answer to the login; a scan asks at each rate of the list in turn.
+LoginAnswer loginAnswer(ByteArray& response, int tries, bool switchProtocol)
+{
+    const ByteArray request{kLoginRequest};
+    for (int attempt = 0; attempt < tries; ++attempt) {
+        if (!announceAttempt(attempt, tries, switchProtocol))
+            continue;
+        if (SendServiceRequest(request) && ReceiveServiceResponse(response))
+            return acceptLoginAnswer(response) ? LoginAnswer::Valid : LoginAnswer::Invalid;
+        if (gCancel)
+            break;
+    }
+    return LoginAnswer::None;
+}
+
 } // namespace
 
 std::string GetSerialBaudRate()
@@ -128,49 +190,14 @@ std::string SelectLoginBaudRate(std::uint8_t index)
 
 bool LoginToController(ByteArray& response, bool switchProtocol, bool scanRates)
 {
-    const ByteArray request{kLoginRequest};
-    if (OnSerialInterface()) {
-        DiscardSerialInput(kDiscardMs);
-        if (switchProtocol) {
-            selectVariant(gProtocolVariant == pvVorplex ? pvC167 : pvVorplex);
-            gLoginScan = true;
-        }
-    } else if (gInterface == ifCan) {
-        FlushCanReceive();
-        if (switchProtocol) {
-            if (gProtocolVariant == pvVorplex)
-                selectVariant(pvC167);
-            else if (gProtocolVariant == pvC167)
-                selectVariant(pvVorplex);
-            gLoginScan = true;
-        }
-    }
+    prepareLine(switchProtocol);
     ShowStatus("Login");
     const std::string rememberedRate = GetSerialBaudRate();
     const int tries = !switchProtocol && scanRates && gInterface == ifRs232 ? kScanTries : 1;
     if (tries == kScanTries)
         gLoginScan = true;
-
-    bool received = false;
-    bool valid = false;
-    for (int attempt = 0; attempt < tries; ++attempt) {
-        if (tries == kScanTries) {
-            const std::string rate = SelectLoginBaudRate(static_cast<std::uint8_t>(attempt));
-            // Before the first scan from a rate outside the table the list has no entries to try.
-            if (rate.empty())
-                continue;
-            ShowStatus("Retry Login with " + rate + " bps");
-        }
-        if (switchProtocol)
-            ShowStatus("Retry Login with other Protocol");
-        received = SendServiceRequest(request) && ReceiveServiceResponse(response);
-        if (received) {
-            valid = acceptLoginAnswer(response);
-            break;
-        }
-        if (gCancel)
-            break;
-    }
+    const LoginAnswer answer = loginAnswer(response, tries, switchProtocol);
+    const bool received = answer != LoginAnswer::None;
     if (!received)
         response.clear();
 
@@ -180,7 +207,7 @@ bool LoginToController(ByteArray& response, bool switchProtocol, bool scanRates)
     if (scanRates)
         WaitMs(kAfterScanMs);
     ShowStatus("");
-    return valid;
+    return answer == LoginAnswer::Valid;
 }
 
 bool ConnectToController(ByteArray& response)
