@@ -71,12 +71,10 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments)
                 options.programmerLoaded = true;
             } else if (arg == "--lower-case-checksum") {
                 options.lowerCaseChecksum = true;
-                // NOLINTNEXTLINE(bugprone-branch-clone): the next options parse different values, then skip them
-            } else if (arg == "--monitor-result" && hasValue &&
-                       parseHexBytes(arguments[i + 1], options.monitorResult)) {
-                ++i;
-            } else if (arg == "--fail" && hasValue && parseFault(arguments[i + 1], options.fault)) {
-                ++i;
+            } else if ((arg == "--monitor-result" && hasValue &&
+                        parseHexBytes(arguments[i + 1], options.monitorResult)) ||
+                       (arg == "--fail" && hasValue && parseFault(arguments[i + 1], options.fault))) {
+                ++i; // past the option's value
             } else {
                 return {std::nullopt, kUsage, arg != "--help"};
             }
