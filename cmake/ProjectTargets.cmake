@@ -1,6 +1,9 @@
 # Build settings shared by every target of the project.
 
-set(QEL_WARNINGS -Wall -Wextra -Wshadow -Wnon-virtual-dtor -Woverloaded-virtual -Wpedantic -Werror)
+# Implicit conversions that may change a value or its sign are errors as well; sign too, since
+# clang's -Wconversion includes it anyway.
+set(QEL_WARNINGS -Wall -Wextra -Wshadow -Wnon-virtual-dtor -Woverloaded-virtual -Wpedantic -Wconversion
+  -Wsign-conversion -Werror)
 # GCC 12 in optimised builds reports restrict, array-bounds and stringop warnings inside
 # libstdc++'s own std::string and std::vector code (GCC bugs 105329, 107852): "x" + std::string,
 # a vector filled from a small array. Only false reports there, so they are off in the builds that
@@ -34,20 +37,9 @@ set(QEL_TEST_ENVIRONMENT
   "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0"
   "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
 
-# Implicit conversions that may change a value or its sign are errors in every folder but these,
-# whose code still has them (the fuzz targets of plclink include its headers). A target's folder is
-# the one its qel_* call is in. Sign too, since clang's -Wconversion includes it anyway.
-set(QEL_CONVERSION_WARNINGS -Wconversion -Wsign-conversion)
-set(QEL_CONVERSION_UNCHECKED plclink fuzz/plclink)
-
 # Warnings as errors and the project's include root for one of our own targets.
 function(qel_own_target name scope)
   target_compile_options(${name} PRIVATE ${QEL_WARNINGS})
-  file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
-  string(REPLACE ";" "|" unchecked "${QEL_CONVERSION_UNCHECKED}")
-  if(NOT folder MATCHES "^(${unchecked})(/|$)")
-    target_compile_options(${name} PRIVATE ${QEL_CONVERSION_WARNINGS})
-  endif()
   target_include_directories(${name} ${scope} ${CMAKE_SOURCE_DIR})
 endfunction()
 

@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const ByteArray frame = BuildBlockFrame(block, reply, last);
         unsigned sum = 0;
         for (std::size_t i = 0; i < frame.size(); ++i)
-            sum += i == 6 ? 0 : frame[i];
+            sum += i == 6 ? 0u : frame[i];
         fuzz::expect(frame[6] == static_cast<std::uint8_t>(sum), "a frame carries its checksum");
         payload.clear();
         const bool read = ReadBlockFrame(frame, readBlock, payload, readLast);

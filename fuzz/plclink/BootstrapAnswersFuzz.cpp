@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const ByteArray shown = HardwareTestResultBytes(answer, word);
         fuzz::expect(shown.size() <= (gProtocolVariant == pvTricore ? 9u : 7u),
                      "the hardware test shows at most 7 or 9 bytes");
-        fuzz::expect(shown.empty() || std::equal(shown.begin(), shown.end(), answer.begin() + word.size() + 1),
+        fuzz::expect(shown.empty() || std::equal(shown.begin(), shown.end(), answer.begin() + std::ssize(word) + 1),
                      "the hardware test shows the bytes behind the echo");
 
         if (const std::optional<SelectionBlocks> blocks = ParseSelectionBlocks(text))

@@ -57,7 +57,7 @@ struct Allowance {
 void report(const LinkSetup& link, const char* what, std::size_t bytes, double seconds, int requests,
             const Allowance& allowed)
 {
-    const double rate = bytes / seconds;
+    const double rate = static_cast<double>(bytes) / seconds;
     const double limit = link.can ? kCanPayloadLimit : link.baud / 10.0;
     std::printf("%-20s %-28s %6zu B %4d calls %7.2f s %8.0f B/s %6.1f%% of %.0f B/s", link.name, what, bytes, requests,
                 seconds, rate, 100.0 * rate / limit, limit);
@@ -65,7 +65,7 @@ void report(const LinkSetup& link, const char* what, std::size_t bytes, double s
         std::printf("  (framing allows %.1f%%: %.1f%% of it)", 100.0 * allowed.serialShare,
                     100.0 * rate / limit / allowed.serialShare);
     if (allowed.onBus) {
-        const double allows = bytes / bench::CanBusSeconds(allowed.onBus->bits(), kCanBitrate);
+        const double allows = static_cast<double>(bytes) / bench::CanBusSeconds(allowed.onBus->bits(), kCanBitrate);
         std::printf("  (the protocol allows %.0f B/s: %.1f%% of it)", allows, 100.0 * rate / allows);
     }
     std::printf("\n");
@@ -139,7 +139,7 @@ void transfer(frmMain& window, platform::can::CanBus& hub, const LinkSetup& link
         std::int16_t area = maRamData;
         const ByteArray part(image.begin() + static_cast<std::ptrdiff_t>(at),
                              image.begin() + static_cast<std::ptrdiff_t>(at + count));
-        return ModifyMemory(ram + at, area, part, static_cast<std::int16_t>(count), false, status);
+        return ModifyMemory(ram + static_cast<double>(at), area, part, static_cast<std::int16_t>(count), false, status);
     });
     if (variant == 1)
         std::snprintf(what, sizeof what, "v1 write, a Modify per byte");
@@ -154,7 +154,7 @@ void transfer(frmMain& window, platform::can::CanBus& hub, const LinkSetup& link
     const std::size_t readChunk = variant == 1 ? sim::controller::ControllerModel::kDumpBlockSize : chunk;
     const bool read = timed(link, total, readChunk, seconds, requests, allowed, [&](std::size_t at, std::size_t count) {
         ByteArray data;
-        if (!DumpMemory(ram + at, maRamData, data, static_cast<std::int16_t>(count), status))
+        if (!DumpMemory(ram + static_cast<double>(at), maRamData, data, static_cast<std::int16_t>(count), status))
             return false;
         back.insert(back.end(), data.begin(), data.begin() + static_cast<std::ptrdiff_t>(std::min(count, data.size())));
         return true;

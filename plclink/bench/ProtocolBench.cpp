@@ -95,13 +95,13 @@ bool measure(const std::string& link, const Exchange& e, double limit, double se
         ++count;
         elapsed = std::chrono::duration<double>(Clock::now() - start).count();
     } while (elapsed < seconds);
-    const double rate = payload / elapsed;
+    const double rate = static_cast<double>(payload) / elapsed;
     std::printf("%-32s %-37s %5d x %6.0f B/s  limit %6.0f B/s  %5.1f%%  %.2f ms an exchange", link.c_str(), e.name,
                 count, rate, limit, 100.0 * rate / limit, 1000.0 * elapsed / count);
     if (ceiling > 0)
         std::printf("  (framing allows %.1f%%: %.1f%% of it)", 100.0 * ceiling, 100.0 * rate / limit / ceiling);
     if (bus) {
-        const double allows = payload / bench::CanBusSeconds(onBus.bits(), kCanBitrate);
+        const double allows = static_cast<double>(payload) / bench::CanBusSeconds(onBus.bits(), kCanBitrate);
         std::printf("  (the protocol allows %.0f B/s: %.1f%% of it)", allows, 100.0 * rate / allows);
     }
     std::printf("\n");
@@ -184,7 +184,7 @@ double processCpuSeconds()
 }
 
 // The window's own event loop with the CAN interface open and nothing on the bus.
-void idleBench(double seconds, int board, const char* adapter)
+void idleBench(double seconds, std::int16_t board, const char* adapter)
 {
     ResetGlobalState();
     gInterface = ifCan;

@@ -47,7 +47,8 @@ inline std::string oneByteRecords(std::string_view text)
         const int count = GetH86DataLength(line);
         const bool plain = ClassifyH86Line(line) == H86Record::Data &&
                            line.find_first_not_of("0123456789ABCDEF", 1) == std::string_view::npos;
-        const std::uint32_t address = plain ? std::stoul(std::string(line.substr(3, 4)), nullptr, 16) : 0;
+        const std::uint32_t address =
+            plain ? static_cast<std::uint32_t>(std::stoul(std::string(line.substr(3, 4)), nullptr, 16)) : 0;
         if (!plain || address + static_cast<std::uint32_t>(count) > 0x10000) {
             out.append(line).append("\r\n");
             continue;

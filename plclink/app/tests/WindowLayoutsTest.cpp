@@ -48,7 +48,7 @@ protected:
 
 TEST_F(WindowLayoutsTest, EveryWindowAndDialogInEachVariant)
 {
-    for (std::int16_t variant : {1, 2, 3}) {
+    for (std::int16_t variant : std::initializer_list<std::int16_t>{1, 2, 3}) {
         SCOPED_TRACE(variant);
         SetProtocolVariant(variant);
         expectLaidOut(window);

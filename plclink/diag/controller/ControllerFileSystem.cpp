@@ -35,7 +35,7 @@ std::optional<std::uint32_t> rawFileSize(ByteView response)
 {
     if (response.size() < 5)
         return std::nullopt;
-    return response[2] | (response[3] << 8) | (std::uint32_t(response[4]) << 16);
+    return response[2] | (std::uint32_t{response[3]} << 8) | (std::uint32_t(response[4]) << 16);
 }
 
 // The image's program buffer, from offset 0, as the bytes of a file.
@@ -97,7 +97,7 @@ std::vector<std::string> PlcDirectoryNames(ByteView response)
     std::vector<std::string> names;
     if (response.size() < 4)
         return names;
-    const std::size_t count = response[2] | (response[3] << 8);
+    const std::size_t count = response[2] | (std::size_t{response[3]} << 8);
     std::size_t at = kFirstName;
     while (names.size() < count && at < response.size()) {
         // The longest name and its 0 byte.

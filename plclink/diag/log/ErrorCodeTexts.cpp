@@ -41,7 +41,7 @@ Tables defaults()
     t.causes = hexTable(true);
     t.sources = hexTable(true);
     t.causes5 = hexTable(false);
-    for (const auto& [key, text] : {std::pair{0xE0, "DEADLINE"},
+    for (const auto& [key, text] : {std::pair{0xE0u, "DEADLINE"},
                                     {0xE1, "SEQUENCE"},
                                     {0xD2, "ACCESS"},
                                     {0xC3, "PARAMS"},

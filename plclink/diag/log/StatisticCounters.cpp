@@ -62,7 +62,7 @@ std::string blankSigned(std::int64_t value) { return (value < 0 ? "" : " ") + st
 
 std::string valueText(ByteView block, const CounterRow& row)
 {
-    const std::uint32_t low = block[row.offset] | (block[row.offset + 1] << 8);
+    const std::uint32_t low = block[row.offset] | (std::uint32_t{block[row.offset + 1]} << 8);
     switch (row.kind) {
     case Value::Signed16: return std::to_string(static_cast<std::int16_t>(low));
     case Value::Unsigned16: return std::to_string(low);

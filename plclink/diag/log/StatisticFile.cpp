@@ -36,7 +36,7 @@ ByteArray ScrambleStatisticLines(const std::vector<std::string>& lines)
     for (const std::string& line : lines) {
         ByteArray bytes = StringToBytes(line);
         bytes.resize((bytes.size() + 3) / 4 * 4, ' ');
-        for (const std::uint8_t end : {' ', ' ', '\r', '\n'})
+        for (const std::uint8_t end : std::initializer_list<std::uint8_t>{' ', ' ', '\r', '\n'})
             bytes.push_back(end);
         for (const std::uint8_t b : bytes)
             out.push_back(static_cast<std::uint8_t>(b ^ keys.next()));

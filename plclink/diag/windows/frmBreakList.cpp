@@ -92,11 +92,11 @@ void frmBreakList::fillGrid()
     if (listing.programId != 0)
         programId = listing.programId;
     for (int row = 1; row < kRows; ++row) {
-        const bool filled = row - 1 < static_cast<int>(listing.rows.size());
+        const auto line = static_cast<std::size_t>(row - 1);
+        const bool filled = line < listing.rows.size();
         fg->setItem(row, 0, new QTableWidgetItem(filled ? QString::number(row) : QString()));
         fg->item(row, 0)->setTextAlignment(Qt::AlignCenter);
-        fg->setItem(row, 1,
-                    new QTableWidgetItem(filled ? QString::fromLatin1(listing.rows[row - 1].c_str()) : QString()));
+        fg->setItem(row, 1, new QTableWidgetItem(filled ? QString::fromLatin1(listing.rows[line].c_str()) : QString()));
     }
 }
 

@@ -75,9 +75,10 @@ void frmComDump::ShowComDump()
 {
     const std::vector<diag::ComDumpRow> rows = diag::ComDumpRows();
     for (int row = 0; row < static_cast<int>(rows.size()); ++row) {
+        const diag::ComDumpRow& shown = rows[static_cast<std::size_t>(row)];
         fg->setItem(row, 0, diag::GridItem(std::to_string(row + 1)));
-        fg->setItem(row, 1, diag::GridItem(rows[row].text, rows[row].colour, Qt::AlignLeft));
-        fg->setItem(row, 2, diag::GridItem(rows[row].comment, rows[row].colour));
+        fg->setItem(row, 1, diag::GridItem(shown.text, shown.colour, Qt::AlignLeft));
+        fg->setItem(row, 2, diag::GridItem(shown.comment, shown.colour));
     }
 }
 

@@ -60,7 +60,8 @@ std::string MakeExtendedLinearRecord(double address)
 std::string MakeH86DataRecord(ByteView bytes, double address)
 {
     std::string record;
-    AppendH86DataRecord(record, bytes.first(std::min<std::size_t>(bytes.size(), std::max<int>(gH86LineLen, 0))),
+    AppendH86DataRecord(record,
+                        bytes.first(std::min(bytes.size(), static_cast<std::size_t>(std::max<int>(gH86LineLen, 0)))),
                         static_cast<std::uint16_t>(DWordOf(address)));
     return record;
 }

@@ -56,7 +56,7 @@ protected:
         return LoadDownloadFile();
     }
 
-    int m_w = 2;
+    std::size_t m_w = 2;
 };
 
 } // namespace plclink::test

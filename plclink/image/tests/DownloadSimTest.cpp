@@ -250,7 +250,7 @@ TEST_P(DownloadOnSim, TheRetainAreasGoAfterAStop)
         std::vector<std::pair<std::uint32_t, ByteArray>> pieces;
         for (const Retain& r : retains) {
             r.file->Enabled = true;
-            pieces.emplace_back(r.base, withSignature(randomBytes(200 - m_w, 43 + r.wireCode), m_w));
+            pieces.emplace_back(r.base, withSignature(randomBytes(200 - m_w, 43u + r.wireCode), m_w));
         }
         ASSERT_TRUE(loadFile(pieces, gLzsIdentity.substr(0, 16))) << lastBox();
         model().clearRequests();
@@ -259,7 +259,7 @@ TEST_P(DownloadOnSim, TheRetainAreasGoAfterAStop)
         for (std::size_t i = 0; i < retains.size(); ++i) {
             const ByteArray& data = pieces[i].second;
             EXPECT_EQ(simMemory(AreaCode::RamData, retains[i].base, 200),
-                      AppendBytes(LeftBytes(data, stored), ByteArray(200 - stored, 0)));
+                      AppendBytes(ByteView(data).first(stored), ByteArray(200 - stored, 0)));
         }
         // Each area's pieces come after a stop of their own.
         std::vector<std::uint8_t> order;

@@ -42,7 +42,7 @@ TEST_F(ImageCrcTest, ShortLastWordIsFilledWithZeros)
 
 TEST_F(ImageCrcTest, StoredCrcWordIsCheckedForBothWordSizes)
 {
-    for (const std::uint8_t word : {2, 4}) {
+    for (const std::uint8_t word : std::initializer_list<std::uint8_t>{2, 4}) {
         SCOPED_TRACE(int(word));
         gCrcWordSize = word;
         const ByteArray good = withCrc({0x10, 0x20, 0x30, 0x40, 0x50, 0x60, 0x70});

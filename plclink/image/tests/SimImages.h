@@ -14,10 +14,10 @@
 namespace plclink::test {
 
 // The bytes with the controller's signature of them behind, as a flash area holds them.
-inline ByteArray withSignature(ByteArray bytes, int wordSize)
+inline ByteArray withSignature(ByteArray bytes, std::size_t wordSize)
 {
-    const std::uint32_t signature = sim::controller::signatureOf(bytes, wordSize, true);
-    for (int i = 0; i < wordSize; ++i)
+    const std::uint32_t signature = sim::controller::signatureOf(bytes, static_cast<int>(wordSize), true);
+    for (std::size_t i = 0; i < wordSize; ++i)
         bytes.push_back(static_cast<std::uint8_t>(signature >> (8 * i)));
     return bytes;
 }

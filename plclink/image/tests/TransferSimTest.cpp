@@ -44,7 +44,7 @@ protected:
     {
         config.variant = variant;
         startWithCrc(config);
-        const int w = variant == 3 ? 4 : 2;
+        const std::size_t w = variant == 3 ? 4 : 2;
         auto layout = model().memoryLayout();
         layout.userFlash.size = kUserFlashSize;
         layout.eepromSize = kEepromSize;

@@ -52,7 +52,8 @@ std::uint32_t step16(std::uint32_t signature, std::uint32_t word)
 std::int32_t SignatureStep16(std::int32_t signature, ByteView word)
 {
     requireWord(word, 2);
-    return static_cast<std::int32_t>(step16(static_cast<std::uint32_t>(signature), word[0] | (word[1] << 8u)));
+    return static_cast<std::int32_t>(
+        step16(static_cast<std::uint32_t>(signature), word[0] | (std::uint32_t{word[1]} << 8u)));
 }
 
 std::int32_t SignatureStep32(std::int32_t signature, ByteView word)
@@ -89,7 +90,7 @@ std::int32_t SignatureOfBytes(ByteView bytes)
     std::uint32_t signature = 0;
     if (gCrcWordSize == 2) {
         for (std::size_t i = 0; i + 2 <= bytes.size(); i += 2)
-            signature = step16(signature, bytes[i] | (bytes[i + 1] << 8u));
+            signature = step16(signature, bytes[i] | (std::uint32_t{bytes[i + 1]} << 8u));
     } else if (gCrcWordSize == 4) {
         for (std::size_t i = 0; i + 4 <= bytes.size(); i += 4)
             signature = step32(signature, unsignedWord(bytes.subspan(i)));

@@ -58,7 +58,7 @@ TEST_F(ConfigFileTest, DefaultsAreWrittenInTheWritersOrder)
                                         "/BASEBOOT=H0",   "/BOOTSIZE=H10000",
                                         "/BASELZS=H10000"};
     ASSERT_GE(written.size(), head.size() + 3);
-    EXPECT_EQ(std::vector(written.begin(), written.begin() + head.size()), head);
+    EXPECT_EQ(std::vector(written.begin(), written.begin() + std::ssize(head)), head);
     EXPECT_EQ(std::vector(written.end() - 3, written.end()),
               (std::vector<std::string>{"/ASKBEFOREDOWNLOAD=0", "/TOOLTIPS=1", "/WELCOMEGOODBYE=1"}));
     for (const std::string& line : written)

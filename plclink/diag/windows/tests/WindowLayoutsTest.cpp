@@ -84,8 +84,8 @@ TEST_P(WindowLayoutsTest, TheServiceAndLineWindows)
 
     frmListing& listing = diag::ListingWindow();
     const std::string file = writeFile("app.lst", {";Code for PLC_PRG", "0010 x NOP y"});
-    for (const std::uint8_t mode : {0, 1}) {
-        SCOPED_TRACE(int(mode));
+    for (const int mode : {0, 1}) {
+        SCOPED_TRACE(mode);
         listing.ShowListFile(file, 0, true, mode);
         expectLaidOut(listing);
     }

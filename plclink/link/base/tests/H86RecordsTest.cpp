@@ -72,9 +72,9 @@ protected:
 
 TEST_F(IdentityFields, VariantsTwoAndThreeReadFixedFields)
 {
-    for (const std::uint8_t variant : {2, 3}) {
+    for (const ProtocolVariant variant : {pvC167, pvTricore}) {
         SCOPED_TRACE(int(variant));
-        gProtocolVariant = static_cast<ProtocolVariant>(variant);
+        gProtocolVariant = variant;
         EXPECT_EQ(GetIdentityName(answer()), "CR0232 V2");
         EXPECT_EQ(GetIdentityVersion(answer()), "03.01.05");
         EXPECT_EQ(GetIdentityVendor(answer()), "Maker GmbH");

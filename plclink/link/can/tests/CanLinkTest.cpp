@@ -213,7 +213,8 @@ TEST_F(CanAdapterTest, ZeroTimeOutLooksOnce)
     EXPECT_EQ(window.processCalls - before, 1);
 
     ASSERT_TRUE(peer.send(0x585, {1, 2, 3, 4, 5, 6, 7, 8}));
-    ASSERT_TRUE(testsupport::waitUntil([] { return vci::VCI_ReadQueStatus(gVciBoardHandle, gVciRxQueue) > 0; }));
+    ASSERT_TRUE(testsupport::waitUntil(
+        [] { return vci::VCI_ReadQueStatus(gVciBoardHandle, static_cast<std::uint16_t>(gVciRxQueue)) > 0; }));
     EXPECT_TRUE(ReceiveCanMessage(gCanIdFromPlc, reply, 0));
     EXPECT_EQ(reply, (ByteArray{1, 2, 3, 4, 5, 6, 7, 8}));
 }

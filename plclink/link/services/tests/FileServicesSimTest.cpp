@@ -209,7 +209,7 @@ TEST_P(FileServicesOnSim, FilesRoundTripByteForByte)
         SCOPED_TRACE(variant);
         start(variantConfig(variant));
         connect();
-        for (const std::size_t size : {0, 17, 16 * 130 + 1}) {
+        for (const std::size_t size : {0u, 17u, 16u * 130 + 1}) {
             SCOPED_TRACE(size);
             roundTrip("FILE" + std::to_string(size), randomBytes(size, static_cast<unsigned>(size)));
         }

@@ -24,11 +24,11 @@ ByteArray mapResponse(std::size_t length, std::initializer_list<std::pair<std::s
     ByteArray map(132, 0);
     for (std::size_t i = 0; 2 + 4 * i + 4 <= map.size(); ++i) {
         const std::uint32_t value = static_cast<std::uint32_t>(i * 0x1000 + 0x100);
-        for (int b = 0; b < 4; ++b)
+        for (std::size_t b = 0; b < 4; ++b)
             map[2 + 4 * i + b] = static_cast<std::uint8_t>(value >> (8 * b));
     }
     for (const auto& [offset, value] : fields)
-        for (int b = 0; b < 4; ++b)
+        for (std::size_t b = 0; b < 4; ++b)
             map[offset + b] = static_cast<std::uint8_t>(value >> (8 * b));
     map.resize(length);
     return map;
@@ -153,9 +153,9 @@ TEST_F(MemoryLayoutTest, WriteRoutesRefused)
     gDebugMode = true;
     EXPECT_EQ(RouteMemoryWrite(0xD0000000, maRamData, data, 3, false).kind, Kind::DownloadData);
     variant(2);
-    for (const std::int16_t area : {0, 1, 9, 13})
+    for (const std::int16_t area : std::initializer_list<std::int16_t>{0, 1, 9, 13})
         EXPECT_EQ(RouteMemoryWrite(0, area, data, 3, false).kind, Kind::NotOffered) << area;
-    for (const std::int16_t area : {3, 14, -1})
+    for (const std::int16_t area : std::initializer_list<std::int16_t>{3, 14, -1})
         EXPECT_EQ(RouteMemoryWrite(0, area, data, 3, false).kind, Kind::Refused) << area;
 }
 

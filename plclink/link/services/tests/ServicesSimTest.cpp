@@ -539,14 +539,18 @@ TEST_P(EveryInterface, SixtyFourKilobytesRoundTrip)
             std::int16_t area = maRamData;
             const ByteArray chunk(image.begin() + static_cast<std::ptrdiff_t>(at),
                                   image.begin() + static_cast<std::ptrdiff_t>(at + count));
-            ASSERT_TRUE(ModifyMemory(base + at, area, chunk, static_cast<std::int16_t>(count), false, status)) << at;
+            ASSERT_TRUE(ModifyMemory(static_cast<double>(base + at), area, chunk, static_cast<std::int16_t>(count),
+                                     false, status))
+                << at;
         }
         EXPECT_EQ(simMemory(AreaCode::RamData, base, image.size()), image);
         ByteArray read;
         for (std::size_t at = 0; at < image.size(); at += kChunk) {
             const std::size_t count = std::min(kChunk, image.size() - at);
             ByteArray data;
-            ASSERT_TRUE(DumpMemory(base + at, maRamData, data, static_cast<std::int16_t>(count), status)) << at;
+            ASSERT_TRUE(
+                DumpMemory(static_cast<double>(base + at), maRamData, data, static_cast<std::int16_t>(count), status))
+                << at;
             read.insert(read.end(), data.begin(), data.end());
         }
         logout();
