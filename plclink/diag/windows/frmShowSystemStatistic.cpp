@@ -41,6 +41,9 @@ constexpr int kButtonWidth = 1200;
 constexpr int kListFileButtonWidth = 1335;
 constexpr int kValue1Column = 3;
 constexpr int kValue2Column = 4;
+// The grid a reload or a clear serves; the window's first load serves both.
+constexpr std::uint8_t kCounterGrid = 1;
+constexpr std::uint8_t kLogGrid = 2;
 constexpr char kAnyFile[] = "Files (*.*)|*.*";
 
 QTableWidget* makeGrid(QWidget* parent, const QStringList& headings)
@@ -65,6 +68,63 @@ void placePair(QPushButton* left, QPushButton* right, int top)
     const int middle = kWidth / 2;
     left->setGeometry(px(middle - kButtonWidth / 4 - kButtonWidth), px(top), px(kButtonWidth), px(kButtonHeight));
     right->setGeometry(px(middle + kButtonWidth / 4), px(top), px(kButtonWidth), px(kButtonHeight));
+}
+
+void appendCounterRow(QTableWidget* grid, const StatisticCounter& counter)
+{
+    const int row = grid->rowCount();
+    grid->insertRow(row);
+    grid->setItem(row, 0, GridItem(std::to_string(row + 1)));
+    grid->setItem(row, 1, GridItem(counter.name));
+    grid->setItem(row, 2, GridItem(counter.value));
+}
+
+// The grid holds every counter the controller gave; false when the last request went unanswered.
+bool loadCounters(QTableWidget* grid)
+{
+    grid->setRowCount(0);
+    StatisticCounter counter;
+    bool read = false;
+    bool last = false;
+    for (bool first = true; !last; first = false) {
+        read = ReadStatisticCounter(first, counter, last);
+        if (!read)
+            break;
+        appendCounterRow(grid, counter);
+    }
+    return read;
+}
+
+// The first step opens the bar at the controller's count, the later ones advance it by the news.
+void showLogProgress(bool first, std::int32_t progress, std::int32_t shown)
+{
+    if (first)
+        ShowTransferProgress(psLoadStart, progress, "of logging, writing to buffer");
+    else
+        ShowTransferProgress(psAdvance, progress - shown, "");
+}
+
+// Every entry of the controller's log in turn; false when it stopped answering.
+bool readLog(const std::function<void(const DecodedLogEntry&)>& addRow)
+{
+    bool answered = true;
+    DecodedLogEntry entry;
+    std::int32_t progress = 0;
+    std::int32_t shown = 0;
+    bool last = false;
+    for (bool first = true; !last; first = false) {
+        const int result = ReadLogEntry(first, entry, progress, last);
+        if (result == kLogNothing || result == kLogNoAnswer) {
+            answered = result != kLogNoAnswer;
+            break;
+        }
+        if (result == kLogEntry)
+            addRow(entry);
+        showLogProgress(first, progress, shown);
+        shown = progress;
+    }
+    ShowTransferProgress(psEnd, 0, "");
+    return answered;
 }
 
 } // namespace
@@ -96,15 +156,15 @@ frmShowSystemStatistic::frmShowSystemStatistic(QWidget* parent) : QDialog(parent
         return diag::AskText(this, prompt, title, preset);
     };
 
-    connect(Clear1Button, &QPushButton::clicked, this, [this] { clearClicked(1); });
-    connect(Clear2Button, &QPushButton::clicked, this, [this] { clearClicked(2); });
+    connect(Clear1Button, &QPushButton::clicked, this, [this] { clearClicked(kCounterGrid); });
+    connect(Clear2Button, &QPushButton::clicked, this, [this] { clearClicked(kLogGrid); });
     connect(Reload1Button, &QPushButton::clicked, this, [this] {
         if (!gBusy)
-            LoadStatisticWindow(1);
+            LoadStatisticWindow(kCounterGrid);
     });
     connect(Reload2Button, &QPushButton::clicked, this, [this] {
         if (!gBusy)
-            LoadStatisticWindow(2);
+            LoadStatisticWindow(kLogGrid);
     });
     connect(ContinuousCheck1, &QCheckBox::toggled, this, [this](bool on) {
         if (on)
@@ -167,45 +227,16 @@ bool frmShowSystemStatistic::LoadStatisticWindow(std::uint8_t mode)
 {
     gBusy = true;
     const bool log = gProtocolVariant == pvTricore;
-    bool countersRan = false, countersRead = false, logRan = false, logRead = true;
-    if (!log || mode != 2) {
-        countersRan = true;
-        fg1->setRowCount(0);
-        StatisticCounter counter;
-        bool last = false;
-        for (bool first = true; !last; first = false) {
-            countersRead = ReadStatisticCounter(first, counter, last);
-            if (!countersRead)
-                break;
-            const int row = fg1->rowCount();
-            fg1->insertRow(row);
-            fg1->setItem(row, 0, GridItem(std::to_string(row + 1)));
-            fg1->setItem(row, 1, GridItem(counter.name));
-            fg1->setItem(row, 2, GridItem(counter.value));
-        }
-    }
-    if (log && mode != 1) {
-        logRan = true;
+    const bool withCounters = !log || mode != kLogGrid;
+    const bool withLog = log && mode != kCounterGrid;
+    const bool countersRead = withCounters && loadCounters(fg1);
+    bool logRead = false;
+    if (withLog) {
         fg2->setRowCount(0);
-        DecodedLogEntry entry;
-        std::int32_t progress = 0, shown = 0;
-        bool last = false;
-        for (bool first = true; !last; first = false) {
-            const int result = ReadLogEntry(first, entry, progress, last);
-            if (result == kLogNothing || result == kLogNoAnswer) {
-                logRead = result != kLogNoAnswer;
-                break;
-            }
-            if (result == kLogEntry)
-                addLogRow(entry);
-            ShowTransferProgress(first ? psLoadStart : psAdvance, first ? progress : progress - shown,
-                                 first ? "of logging, writing to buffer" : "");
-            shown = progress;
-        }
-        ShowTransferProgress(psEnd, 0, "");
+        logRead = readLog([this](const DecodedLogEntry& entry) { addLogRow(entry); });
     }
     gBusy = false;
-    return !countersRan || countersRead || (logRan && logRead);
+    return !withCounters || countersRead || logRead;
 }
 
 void frmShowSystemStatistic::addLogRow(const DecodedLogEntry& entry)
