@@ -52,6 +52,66 @@ std::string matchingEntry(const fs::path& folder, const std::string& component)
     return *std::ranges::min_element(matches);
 }
 
+struct PathStart {
+    fs::path folder;
+    // ".." at the top of a drive or of the root stays there, as on Windows, so a drive-prefixed
+    // path never leaves the folder its drive maps to.
+    bool rooted;
+};
+
+// The folder a path starts from; a drive prefix is taken off the text.
+PathStart takeStart(std::string& text)
+{
+    if (text.size() >= 2 && std::isalpha(static_cast<unsigned char>(text[0])) && text[1] == ':') {
+        text.erase(0, 2);
+        return {driveRoot(), true};
+    }
+    if (text.starts_with("/"))
+        return {"/", true};
+    return {".", false};
+}
+
+// Each component takes the case of the entry it names on this system, until one names nothing
+// there: the ones after it cannot exist either and are taken as they are.
+class PathWalk {
+public:
+    explicit PathWalk(const PathStart& start) : m_resolved(start.folder), m_rooted(start.rooted) {}
+
+    void step(const std::string& component)
+    {
+        if (component.empty() || component == ".")
+            return;
+        if (component == "..")
+            climb();
+        else
+            descend(component);
+    }
+
+    const fs::path& resolved() const { return m_resolved; }
+
+private:
+    void climb()
+    {
+        if (m_depth == 0 && m_rooted)
+            return;
+        m_depth = m_depth == 0 ? 0 : m_depth - 1;
+        m_resolved /= "..";
+    }
+
+    void descend(const std::string& component)
+    {
+        ++m_depth;
+        const std::string entry = m_stillExisting ? matchingEntry(m_resolved, component) : std::string();
+        m_stillExisting = !entry.empty();
+        m_resolved /= m_stillExisting ? entry : component;
+    }
+
+    fs::path m_resolved;
+    bool m_rooted;
+    std::size_t m_depth = 0; // components below the start
+    bool m_stillExisting = true;
+};
+
 std::size_t lastSeparator(const std::string& path) { return path.find_last_of("\\/"); }
 
 } // namespace
@@ -64,44 +124,14 @@ fs::path ResolvePath(const std::string& path)
 {
     std::string text = path;
     std::ranges::replace(text, '\\', '/');
-    fs::path resolved;
-    // ".." at the top of a drive or of the root stays there, as on Windows, so a drive-prefixed
-    // path never leaves the folder its drive maps to.
-    bool rooted = true;
-    if (text.size() >= 2 && std::isalpha(static_cast<unsigned char>(text[0])) && text[1] == ':') {
-        resolved = driveRoot();
-        text.erase(0, 2);
-    } else if (text.starts_with("/")) {
-        resolved = "/";
-    } else {
-        resolved = ".";
-        rooted = false;
-    }
-    std::size_t depth = 0; // components below the start
-    bool stillExisting = true;
+    PathWalk walk(takeStart(text));
     std::size_t pos = 0;
     while (pos <= text.size()) {
         const std::size_t next = std::min(text.find('/', pos), text.size());
-        const std::string component = text.substr(pos, next - pos);
+        walk.step(text.substr(pos, next - pos));
         pos = next + 1;
-        if (component.empty() || component == ".")
-            continue;
-        if (component == "..") {
-            if (depth == 0 && rooted)
-                continue;
-            depth = depth == 0 ? 0 : depth - 1;
-        } else {
-            ++depth;
-        }
-        if (stillExisting && component != "..") {
-            const std::string entry = matchingEntry(resolved, component);
-            stillExisting = !entry.empty();
-            resolved /= stillExisting ? entry : component;
-        } else {
-            resolved /= component;
-        }
     }
-    return resolved.lexically_normal();
+    return walk.resolved().lexically_normal();
 }
 
 bool FileExists(const std::string& path)
