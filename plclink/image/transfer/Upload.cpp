@@ -36,6 +36,9 @@ constexpr std::int16_t kBinPieceSize = 16;
 constexpr std::size_t kFullProgramBlock = 124;
 constexpr char kBootProjectName[] = "default.prg";
 constexpr char kNoApplication[] = "No application program available";
+constexpr char kSafetyNamePrefix[] = "QM9";
+constexpr char kNoCrcQuestion[] =
+    "Note!\rUpload without CRC checksum.\rNo monitoring of the data transfer!\r\rContinue?";
 constexpr std::uint8_t kFileReadStart = 49;
 constexpr std::uint8_t kFileReadCont = 50;
 constexpr int kFileReadTries = 3;
@@ -170,9 +173,8 @@ bool settleAreaCrc(std::int16_t area, std::int16_t wireCode, double& total)
     return total <= gCrcWordSize || storedCrcAgrees(area, total);
 }
 
-} // namespace
-
-bool UploadFile(const UploadDialogs& dialogs)
+// The chosen file's folder exists and the engineer lets an existing file be replaced.
+bool targetAccepted(const UploadDialogs& dialogs)
 {
     if (!gActionCommand && dialogs.chooseFile && !dialogs.chooseFile())
         return false;
@@ -181,41 +183,67 @@ bool UploadFile(const UploadDialogs& dialogs)
         ShowWarning("Path not found: " + folder);
         return false;
     }
-    if (!gActionCommand && FileExists(gCurrentFile) && !confirmOverwrite())
+    return gActionCommand || !FileExists(gCurrentFile) || confirmOverwrite();
+}
+
+// A binary file needs its address range; false when the engineer cancelled its dialog.
+bool binaryOptionsTaken(const UploadDialogs& dialogs)
+{
+    if (!gBinFile || gActionCommand || !dialogs.showBinaryOptions)
+        return true;
+    dialogs.showBinaryOptions();
+    if (!gCancel)
+        return true;
+    gCancel = false;
+    return false;
+}
+
+// A safety controller is read only when stopped, and without CRC only once the engineer accepts
+// an unmonitored transfer.
+bool safetyControllerStopped(bool connected)
+{
+    if (!WithCrcChecked() && AskUser(kNoCrcQuestion, vbYesNo | vbExclamation) != mbYes) {
+        gCancel = true;
         return false;
-    gBinFile = KindOfFile(gCurrentFile) == DownloadFileKind::Bin;
-    if (gBinFile && !gActionCommand && dialogs.showBinaryOptions) {
-        dialogs.showBinaryOptions();
-        if (gCancel) {
-            gCancel = false;
-            return false;
-        }
     }
-    ByteArray login;
-    bool result = ConnectToController(login);
-    if (StartsWith(ControllerNameOf(login), "QM9")) {
-        if (!WithCrcChecked() &&
-            AskUser("Note!\rUpload without CRC checksum.\rNo monitoring of the data transfer!\r\rContinue?",
-                    vbYesNo | vbExclamation) != mbYes) {
-            gCancel = true;
-            result = false;
-        }
-        if (result)
-            result = StopPlc();
-    }
-    if (result) {
-        SendPassword();
-        result = gBinFile ? UploadToBinFile() : UploadToH86File();
-    }
+    return connected && StopPlc();
+}
+
+bool readIntoFile()
+{
+    SendPassword();
+    return gBinFile ? UploadToBinFile() : UploadToH86File();
+}
+
+// A cancel, before the logout or during it, ends the upload without a word.
+void finishUpload(ByteArray& login, bool result)
+{
     if (gCancel)
-        return result;
+        return;
     LogoutFromController(login);
     if (gCancel)
-        return result;
+        return;
     if (result)
         ShowInfo("Upload successful");
     else
         ShowWarning("Upload failed");
+}
+
+} // namespace
+
+bool UploadFile(const UploadDialogs& dialogs)
+{
+    if (!targetAccepted(dialogs))
+        return false;
+    gBinFile = KindOfFile(gCurrentFile) == DownloadFileKind::Bin;
+    if (!binaryOptionsTaken(dialogs))
+        return false;
+    ByteArray login;
+    bool result = ConnectToController(login);
+    if (StartsWith(ControllerNameOf(login), kSafetyNamePrefix))
+        result = safetyControllerStopped(result);
+    result = result && readIntoFile();
+    finishUpload(login, result);
     return result;
 }
 
