@@ -14,6 +14,7 @@ namespace plclink {
 
 namespace {
 
+constexpr int kFirstArea = 0; // of the area menu
 constexpr std::int16_t kNoKnownArea = 13;
 constexpr std::int16_t kRamData = 5;
 constexpr std::int16_t kNoService = 50;
@@ -53,59 +54,88 @@ bool MemoryDump::open()
 
 bool MemoryDump::pass(const std::function<void()>& processEvents)
 {
-    ByteArray response;
     if (m_closeRequested) {
-        if (m_loggedIn)
-            LogoutFromController(response);
-        m_closeRequested = false;
+        endLoop();
         return false;
     }
     if (!m_loggedIn)
         return false;
     processEvents();
     m_stall = 0;
-    if (m_relogin) {
-        BusyPointer pointer;
-        if (!m_closeRequested)
-            m_loggedIn = LogoutFromController(response);
-        if (!m_closeRequested)
-            m_loggedIn = login();
-        if (m_loggedIn)
-            m_relogin = false;
-    }
+    if (m_relogin)
+        relogin();
     if (takeRestart())
         m_current = 0;
-    if (m_backToFirstArea) {
-        chooseArea(0);
-        reinitialise();
-        m_backToFirstArea = false;
-    }
-    Line& line = record(m_current);
-    if (line.edited) {
-        if (ticks() - line.editTick > kWriteDelayTicks) {
-            setStatus(" > > > ");
-            m_loggedIn = writeLine(line);
-            if (m_loggedIn)
-                line.edited = false;
-            else
-                m_closeRequested = true;
-        }
-    } else if (line.needsReading) {
-        m_loggedIn = readLine(line);
-        if (m_loggedIn) {
-            m_redisplay = true;
-            line.needsReading = false;
-        } else {
-            m_closeRequested = true;
-        }
-        showReading();
-    }
+    if (m_backToFirstArea)
+        returnToFirstArea();
+    serviceLine(record(m_current));
     m_current = (m_current + 1) % kLines;
     if (m_redisplay) {
         m_redisplay = false;
         redisplay(false);
     }
     return true;
+}
+
+void MemoryDump::endLoop()
+{
+    ByteArray response;
+    if (m_loggedIn)
+        LogoutFromController(response);
+    m_closeRequested = false;
+}
+
+void MemoryDump::relogin()
+{
+    BusyPointer pointer;
+    ByteArray response;
+    // A close asked for meanwhile leaves the link as it is: the next pass ends the loop.
+    if (!m_closeRequested)
+        m_loggedIn = LogoutFromController(response);
+    if (!m_closeRequested)
+        m_loggedIn = login();
+    if (m_loggedIn)
+        m_relogin = false;
+}
+
+void MemoryDump::returnToFirstArea()
+{
+    chooseArea(kFirstArea);
+    reinitialise();
+    m_backToFirstArea = false;
+}
+
+// An edited line waits for the engineer's pause and is not read meanwhile, so the edit stays shown.
+void MemoryDump::serviceLine(Line& line)
+{
+    if (line.edited) {
+        if (ticks() - line.editTick > kWriteDelayTicks)
+            writeEditedLine(line);
+    } else if (line.needsReading) {
+        readDueLine(line);
+    }
+}
+
+void MemoryDump::writeEditedLine(Line& line)
+{
+    setStatus(" > > > ");
+    m_loggedIn = writeLine(line);
+    if (m_loggedIn)
+        line.edited = false;
+    else
+        m_closeRequested = true;
+}
+
+void MemoryDump::readDueLine(Line& line)
+{
+    m_loggedIn = readLine(line);
+    if (m_loggedIn) {
+        m_redisplay = true;
+        line.needsReading = false;
+    } else {
+        m_closeRequested = true;
+    }
+    showReading();
 }
 
 std::int16_t MemoryDump::areaCode(std::uint32_t address) const

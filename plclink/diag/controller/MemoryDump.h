@@ -34,6 +34,12 @@ private:
     bool readLine(Line& line);
     bool writeLine(Line& line);
     bool login();
+    void endLoop();
+    void relogin();
+    void returnToFirstArea();
+    void serviceLine(Line& line);
+    void writeEditedLine(Line& line);
+    void readDueLine(Line& line);
 
     int m_current = 0;
     int m_stall = 0;
