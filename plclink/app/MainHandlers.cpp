@@ -345,7 +345,7 @@ void onTargetId(HandlerWindow& window)
     ByteArray response;
     if (!ConnectToController(response))
         return;
-    if (GetIdentityName(BytesToString(response, false)).starts_with("BOOTLD")) {
+    if (GetIdentityName(BytesToString(response, false)).starts_with(kBootloaderName)) {
         message(window, "Not available", "Target Id");
         return;
     }

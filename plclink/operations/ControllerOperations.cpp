@@ -39,7 +39,7 @@ bool showIdentityAndStatus(const std::string& identity)
             gUserIdentity = user;
             userText = user + "\r\n";
         } else {
-            gUserIdentity = "NoIdentity";
+            gUserIdentity = kNoIdentity;
         }
         std::string status;
         statusRead = ReadPlcStatus(status);

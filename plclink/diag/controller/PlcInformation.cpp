@@ -90,7 +90,7 @@ PlcInformation Filling::run()
     if (m_link)
         statusAndChecksums();
     m_info.txt_appl_userid =
-        m_applicationPresent && gUserIdentity != "NoIdentity" ? gUserIdentity : std::string(kNotAvailable);
+        m_applicationPresent && gUserIdentity != kNoIdentity ? gUserIdentity : std::string(kNotAvailable);
     if (gProtocolVariant == pvVorplex || !m_link) {
         m_info.txt_comm_id = kNotAvailable;
     } else if (std::string id; GetDownloadId(id)) {
@@ -104,7 +104,7 @@ void Filling::identityVariant1(const std::string& identity)
 {
     m_name = TrimAndStripNuls(part(identity, 0, 6));
     m_release = TrimAndStripNuls(part(identity, 7, std::string::npos));
-    if (m_name == "BOOTLD") {
+    if (m_name == kBootloaderName) {
         m_mode = Mode::Bootloader;
         m_info.txt_boot_firmware = m_name;
         m_info.txt_boot_hardware = m_release;
@@ -128,7 +128,7 @@ void Filling::identityVariant2Or3(const std::string& identity)
     m_release = GetIdentityVersion(identity);
     m_vendor = GetIdentityVendor(identity);
     const bool variant3 = gProtocolVariant == pvTricore;
-    if (m_name.starts_with("BOOTLD")) {
+    if (m_name.starts_with(kBootloaderName)) {
         m_mode = Mode::Bootloader;
         m_info.txt_boot_firmware = m_name;
         m_info.txt_boot_hardware = m_release;
@@ -170,7 +170,7 @@ void Filling::bootIdentityFromMemory()
     m_link = readBootText(kBootIdentityOffset, firmware);
     bool secondRead = false;
     if (m_link) {
-        if (firmware.starts_with("BOOTLD")) {
+        if (firmware.starts_with(kBootloaderName)) {
             m_info.txt_boot_firmware = firmware;
             std::string hardware;
             m_link = readBootText(kBootIdentityOffset + 16, hardware);

@@ -32,7 +32,7 @@ std::string decimal(std::uint8_t value) { return std::to_string(value); }
 bool safetyControllerWithCrc()
 {
     const WindowControls* window = MainControls();
-    return gLzsIdentity.starts_with("QM9") && window && window->menuChecked(controls::mnuWithCRC);
+    return gLzsIdentity.starts_with(kSafetyNamePrefix) && window && window->menuChecked(controls::mnuWithCRC);
 }
 
 } // namespace

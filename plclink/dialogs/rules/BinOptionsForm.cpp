@@ -41,7 +41,7 @@ BinOptionsForm LoadBinOptionsForm()
     showOptionAddresses(form);
     form.banking = gBanking;
     form.optionsEnabled = gProtocolVariant != pvTricore;
-    form.identity = {gLzsIdentity == "NoIdentity" ? std::string() : gLzsIdentity, false};
+    form.identity = {gLzsIdentity == kNoIdentity ? std::string() : gLzsIdentity, false};
     return form;
 }
 
@@ -81,7 +81,7 @@ bool CloseBinOptions(const BinOptionsForm& form, bool okPressed, bool cancelPres
     bool valid = okPressed && start && end && bank && *start <= *end;
     if (valid) {
         gBinIdentity = form.identity.text;
-        if (gBinIdentity.starts_with("QM9") && AskUser(kSafetyQuestion, vbExclamation + vbYesNo) != mbYes)
+        if (gBinIdentity.starts_with(kSafetyNamePrefix) && AskUser(kSafetyQuestion, vbExclamation + vbYesNo) != mbYes)
             valid = false;
     }
     if (!valid || cancelPressed) {

@@ -25,7 +25,7 @@ constexpr char kWritingStatus[] = "Writing to File";
 
 std::size_t heldLineLength(int lineLength) { return static_cast<std::size_t>(std::clamp(lineLength, 1, 255)); }
 
-bool hasIdentity(const std::string& identity) { return !identity.empty() && identity != "NoIdentity"; }
+bool hasIdentity(const std::string& identity) { return !identity.empty() && identity != kNoIdentity; }
 
 // The run of ImageToH86Line.
 struct H86LineState {

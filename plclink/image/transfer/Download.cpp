@@ -43,13 +43,8 @@ constexpr std::uint8_t kRuntimePrefixLength = 2;
 constexpr std::uint16_t kBulkObject = 0x1F50;
 constexpr std::int16_t kStatusRefused = 110;
 constexpr std::size_t kBootProjectPiece = 5000;
-constexpr char kBootProjectName[] = "default.prg";
 constexpr char kDownloadFailed[] = "Download failed";
-constexpr char kSafetyNamePrefix[] = "QM9";
-constexpr char kBootloaderName[] = "BOOTLD";
 
-// An identity the controller does not tell.
-constexpr char kNoIdentity[] = "NoIdentity";
 // A runtime system's identity: its system, then the version the controller must run at least.
 constexpr std::size_t kSystemLength = 10;
 constexpr std::size_t kVersionLength = 5;

@@ -31,6 +31,9 @@ std::int16_t WireAreaCode(std::int16_t code);
 // The address a memory request carries: the EEPROM/FRAM data by their offset from the area's base.
 double WireAddress(std::int16_t code, double address);
 
+// The file a variant-3 controller keeps its application in.
+inline constexpr char kBootProjectName[] = "default.prg";
+
 // The name field of the login reply: the whole text in variant 1.
 std::string ControllerNameOf(ByteArray loginReply);
 bool StartsWith(const std::string& text, const std::string& prefix);

@@ -34,9 +34,7 @@ namespace {
 constexpr std::int16_t kPieceSize = 96;
 constexpr std::int16_t kBinPieceSize = 16;
 constexpr std::size_t kFullProgramBlock = 124;
-constexpr char kBootProjectName[] = "default.prg";
 constexpr char kNoApplication[] = "No application program available";
-constexpr char kSafetyNamePrefix[] = "QM9";
 constexpr char kNoCrcQuestion[] =
     "Note!\rUpload without CRC checksum.\rNo monitoring of the data transfer!\r\rContinue?";
 constexpr std::uint8_t kFileReadStart = 49;

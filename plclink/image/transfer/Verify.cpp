@@ -29,7 +29,7 @@ bool VerifyFile()
     ShowStatus("");
     ByteArray login;
     bool communicated = ConnectToController(login);
-    if (communicated && gProtocolVariant != pvVorplex && StartsWith(ControllerNameOf(login), "BOOTLD") &&
+    if (communicated && gProtocolVariant != pvVorplex && StartsWith(ControllerNameOf(login), kBootloaderName) &&
         gFileHasRuntimeSystem) {
         std::string identity;
         communicated = GetUserIdentity(identity);

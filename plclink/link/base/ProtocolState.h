@@ -16,6 +16,13 @@ struct MemoryRange {
     friend bool operator==(const MemoryRange&, const MemoryRange&) = default;
 };
 
+// What the controller's identities hold while it has told none.
+inline constexpr char kNoIdentity[] = "NoIdentity";
+// How a safety controller's name and identity begin.
+inline constexpr char kSafetyNamePrefix[] = "QM9";
+// How the name begins that a controller tells while only its bootloader runs.
+inline constexpr char kBootloaderName[] = "BOOTLD";
+
 // Entry 0 the rate in use when a login scan begins, entries 1-5 the other rates in the order they are tried.
 using LoginBaudList = std::array<std::string, 6>;
 

@@ -26,8 +26,8 @@ PLCLINK_STATE(std::uint8_t, gSdoBlockSize, 0)     // segments per block, as the 
 PLCLINK_STATE(std::uint8_t, gSdoSequence, 0)      // sequence number of the last block-download segment sent
 
 // What the controller told.
-PLCLINK_STATE(std::string, gLzsIdentity, std::string("NoIdentity"))
-PLCLINK_STATE(std::string, gUserIdentity, std::string("NoIdentity"))
+PLCLINK_STATE(std::string, gLzsIdentity, std::string(kNoIdentity))
+PLCLINK_STATE(std::string, gUserIdentity, std::string(kNoIdentity))
 PLCLINK_STATE(bool, gMemoryMapValid, false)
 PLCLINK_STATE(bool, gDisableMapReading, false)
 PLCLINK_STATE(std::int16_t, gMapSelected, 0)

@@ -246,7 +246,7 @@ std::string FormatIdentityText(const std::string& identity, const std::string& s
         return {};
     const std::string name = GetIdentityName(identity);
     std::string text = name + kCrLf + GetIdentityVersion(identity) + kCrLf + GetIdentityVendor(identity) + kCrLf;
-    if (name.rfind("BOOTLD", 0) != 0 && gUserIdentity != "NoIdentity")
+    if (!name.starts_with(kBootloaderName) && gUserIdentity != kNoIdentity)
         text += gUserIdentity;
     return text + tail;
 }

@@ -17,8 +17,6 @@
 namespace plclink {
 namespace {
 
-const std::string kNoIdentity = "NoIdentity";
-
 bool exchange(ByteView request, ByteArray& response)
 {
     return SendServiceRequest(request) && ReceiveServiceResponse(response);
