@@ -185,6 +185,37 @@ TEST_F(CommandLineRunTest, WithoutADisplayAFailingRunWritesItsWarningAndExitsOne
     }
 }
 
+// A controller that answers Start, Stop or Reset with another status than 0 did not do it: the word
+// fails, the run says why on standard error and ends with 1.
+TEST_F(CommandLineRunTest, ARefusedStartStopOrResetExitsOneWithItsWarning)
+{
+    const QString com = "/COM=" + QString::number(kComPort);
+    struct Case {
+        const char* word;
+        std::uint8_t code;
+        std::uint16_t status;
+        std::string warning;
+    };
+    const Case cases[] = {
+        {"/RUN", 3, 112, "DOWNLOAD: Wrong password\n"},      {"/RUN", 3, 50, "DOWNLOAD: Communication Error\n"},
+        {"/STOP", 4, 112, "DOWNLOAD: Wrong password\n"},     {"/RESET=0", 19, 50, "DOWNLOAD: Communication Error\n"},
+        {"/RESET=2", 19, 112, "DOWNLOAD: Wrong password\n"},
+    };
+    controller.model().loadApplication(program);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.word) + ", status " + std::to_string(c.status));
+        controller.model().setRunning(c.code == 4);
+        controller.model().setRefusal(c.code, c.status);
+        const ProgramRun run = runProgram({"/RS232", com, c.word});
+        controller.model().setRefusal(c.code, std::nullopt);
+        ASSERT_TRUE(run.ended) << "a box waits for an answer";
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_NE(run.errors.find(c.warning), std::string::npos) << run.errors;
+        EXPECT_EQ(controller.model().isRunning(), c.code == 4) << "the controller did not do it";
+        EXPECT_EQ(applicationInController(), program);
+    }
+}
+
 TEST_F(CommandLineRunTest, HelpPrintsTheUsageAndExitsZeroWithoutAWindow)
 {
     for (const char* word : {"--help", "-h", "/?"}) {

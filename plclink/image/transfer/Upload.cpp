@@ -204,7 +204,7 @@ bool safetyControllerStopped(bool connected)
         gCancel = true;
         return false;
     }
-    return connected && StopPlc();
+    return connected && StopPlc().done();
 }
 
 bool readIntoFile()
