@@ -283,6 +283,19 @@ TEST_P(LoadingOnSim, ABootProjectBecomesTheH86FileBesideItWithItsCrc)
     EXPECT_TRUE(window.boxes.empty());
 }
 
+TEST_P(LoadingOnSim, AnEmptyBootProjectIsRefusedAndLeavesTheH86FileBesideIt)
+{
+    startController(2);
+    const std::string h86 = programFile("Boot.H86", withSignature(randomBytes(300, 23), 2));
+    const std::optional<std::string> before = ReadFileBytes(h86);
+    gCurrentFile = writeFile("Boot.prg", "");
+    EXPECT_FALSE(LoadDownloadFile());
+    EXPECT_EQ(window.boxes, std::vector<std::string>{"File empty"});
+    EXPECT_EQ(ReadFileBytes(h86), before);
+    EXPECT_EQ(gCurrentFile, (m_dir.path() / "Boot.prg").string());
+    EXPECT_EQ(window.statusTexts.back(), "");
+}
+
 TEST_P(LoadingOnSim, NothingIsReadWithoutTheControllerOrAfterACancelledPrompt)
 {
     startController(2);
