@@ -159,7 +159,7 @@ bool DoAddChecksumAnyFile()
             return false;
         // The file keeps the identity it carries, not the one of the controller met last.
         gLzsIdentity = gFileIdentity;
-        if (!WriteH86File(gCurrentFile, maRuntimeSystem, n, true))
+        if (!RewriteH86File(gCurrentFile, maRuntimeSystem, n, true))
             return false;
         ShowInfo("Checksum added: " + crcBytesText(crc));
         return true;
@@ -189,7 +189,7 @@ bool DoAddChecksum()
             ShowWarning(kOptionsWarning);
             return false;
         }
-        return WriteH86File(gCurrentFile, area, n, true);
+        return RewriteH86File(gCurrentFile, area, n, true);
     });
 }
 

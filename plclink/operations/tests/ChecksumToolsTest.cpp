@@ -162,6 +162,51 @@ TEST_F(ChecksumToolsTest, AddChecksumKeepsTheFilesIdentity)
     }
 }
 
+// Only the data are rewritten: the identity, CRC information and start address records stay where they
+// were, also without a controller met (a command run's "NoIdentity").
+TEST_F(ChecksumToolsTest, BothAddChecksumToolsKeepTheRecordsBesideTheData)
+{
+    const std::string identity = MakeIdentityRecord("SIM167 V2.3.9.1 ");
+    const std::string crcInfo = MakeCrcInfoRecord(ByteArray{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
+    const std::string start = test::record(0, 0x05, {0x00, 0x01, 0x00, 0x00});
+    // The records around the data of H86FileText.
+    const auto file = [&](const ByteArray& bytes, std::uint32_t base) {
+        const std::string data = H86FileText(bytes, base, kLine, "");
+        return test::h86({identity, crcInfo}) + data.substr(0, data.rfind(test::kEndRecord)) +
+               test::h86({start, test::kEndRecord});
+    };
+    const ByteArray data = bytesFrom(0x21, 5);
+    ByteArray toTheWord = data;
+    toTheWord.push_back(0);
+    struct Case {
+        const char* name;
+        bool (*tool)();
+        std::uint32_t base;
+        ByteArray written;
+    };
+    const Case cases[] = {
+        {"the runtime-system file", DoAddChecksum, kRuntimeBase, withCrc(data, 2)},
+        {"any file", DoAddChecksumAnyFile, kAnyBase, withCrc(toTheWord, 2)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gLzsIdentity = kNoIdentity;
+        const std::string path = writeH86("KEEP.H86", file(data, c.base));
+        ASSERT_TRUE(c.tool());
+        EXPECT_EQ(fileText(path), file(c.written, c.base));
+    }
+}
+
+// A file that carries no identity gets the controller's, as before, when one is known.
+TEST_F(ChecksumToolsTest, AddChecksumGivesAFileWithoutIdentityTheControllersOne)
+{
+    gLzsIdentity = "SIM167 V2.3.9.1 ";
+    const ByteArray data = bytesFrom(0x21, 5);
+    const std::string path = writeH86("RTS.H86", H86FileText(data, kRuntimeBase, kLine, ""));
+    ASSERT_TRUE(DoAddChecksum());
+    EXPECT_EQ(fileText(path), H86FileText(withCrc(data, 2), kRuntimeBase, kLine, gLzsIdentity));
+}
+
 // A fill size beyond the image stops at its end; the file is left as it was.
 TEST_F(ChecksumToolsTest, AFillSizeBeyondTheImageLeavesTheFileAlone)
 {
