@@ -268,8 +268,8 @@ TEST_F(ChecksumToolsTest, AddChecksumToAnyFileRefusesAFileWithoutDataAndLeavesIt
     };
     const Case cases[] = {
         {"an empty file", "", "File Empty : "},
-        // Every line passes the checksum test: lower-case letters read as the digit 0.
-        {"notes", "hello world\r\nmy notes\r\n", "File Empty : "},
+        // Every line passes the checksum test (lower-case letters read as the digit 0), but none is a record.
+        {"notes", "hello world\r\nmy notes\r\n", "File invalid"},
         {"the end record alone", test::h86({test::kEndRecord}), "File Empty : "},
         {"a wrong line checksum", ":0100000011EF\r\n", "File invalid"},
         // Data 2 GB apart fit no image.
@@ -288,13 +288,27 @@ TEST_F(ChecksumToolsTest, AddChecksumToAnyFileRefusesAFileWithoutDataAndLeavesIt
     }
 }
 
-// The span of data 2 GB apart fits no Long: no negative count, and the file fails its check.
-TEST_F(ChecksumToolsTest, TestChecksumOfDataTwoGigabytesApartFailsWithoutANegativeCount)
+// A file the tool cannot read is invalid; its CRC was never compared. The span of data 2 GB apart fits
+// no Long, and no negative count comes of it.
+TEST_F(ChecksumToolsTest, TestChecksumOfAFileItCannotReadSaysTheFileIsInvalid)
 {
+    struct Case {
+        const char* name;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"data 2 GB apart", test::h86({":0100000011EE", ":020000048000FA", ":0100000022DD", test::kEndRecord})},
+        {"a wrong line checksum", test::h86({":0100000011EF", test::kEndRecord})},
+        {"notes", "hello world\r\nmy notes\r\n"},
+    };
     gDebugMode = true;
-    writeH86("FAR.H86", test::h86({":0100000011EE", ":020000048000FA", ":0100000022DD", test::kEndRecord}));
-    EXPECT_FALSE(DoTestChecksum());
-    EXPECT_EQ(m_window.boxes, std::vector<std::string>{"0 Bytes checked.\r\n\r\nCRC failed: "});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeH86("FAR.H86", c.text);
+        m_window.boxes.clear();
+        EXPECT_FALSE(DoTestChecksum());
+        EXPECT_EQ(m_window.boxes, std::vector<std::string>{"File invalid"});
+    }
 }
 
 TEST_F(ChecksumToolsTest, BinToH86OfAnEmptyFileWritesNoH86File)
