@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace plclink {
 namespace {
 
@@ -166,6 +168,40 @@ TEST_P(TransferOnSim, AFailedUploadLeavesTheOldFileAsItWas)
         EXPECT_FALSE(UploadFile());
         EXPECT_EQ(ReadFileBytes(file), good);
         EXPECT_FALSE(FileExists(file + ".part"));
+    }
+}
+
+// A command run asks no "Overwrite" question; it says on standard error which file it replaced.
+TEST_P(TransferOnSim, ACommandRunSaysWhichFileItsUploadReplaced)
+{
+    startController(2);
+    gActionCommand = true;
+    const std::string file = (m_dir.path() / "UP.H86").string();
+    struct Case {
+        const char* name;
+        bool existing;
+        bool answered;
+        std::string note;
+    };
+    const Case cases[] = {
+        {"a new file", false, true, ""},
+        {"an existing file", true, true, "overwritten: " + file + "\n"},
+        {"an existing file the upload fails to replace", true, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(file);
+        if (c.existing) {
+            ASSERT_TRUE(WriteFileBytes(file, "former"));
+        }
+        model().setUnanswered(msUploadProgram, !c.answered);
+        window.boxes.clear();
+        gCurrentFile = file;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(UploadFile(), c.answered);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.note);
+        EXPECT_EQ(window.boxes.empty(), c.answered) << "no question, only a failure's warning";
+        EXPECT_EQ(ReadFileBytes(file) == "former", c.existing && !c.answered);
     }
 }
 
