@@ -299,7 +299,12 @@ TEST_F(frmMainLifecycleTest, ExitSetsCancelSoTheGoodByeDoesNotWait)
     start(true);
     window.show();
     bool eventsRanInside = false;
-    QTimer::singleShot(1500, [&] { eventsRanInside = true; });
+    // Owned here, so that a shot still due when the test ends dies with it instead of firing into a
+    // later test's waits.
+    QTimer probe;
+    probe.setSingleShot(true);
+    QObject::connect(&probe, &QTimer::timeout, [&] { eventsRanInside = true; });
+    probe.start(1500);
     window.menuEntry("mnuExit")->trigger();
     EXPECT_FALSE(window.isVisible());
     EXPECT_TRUE(gCancel);
