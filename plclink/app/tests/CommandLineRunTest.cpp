@@ -150,6 +150,7 @@ TEST_F(CommandLineRunTest, WithoutADisplayAFailingRunWritesItsWarningAndExitsOne
                  H86FileText(program, controller.model().memoryLayout().userProgram.base, 32, "OTHER  V9.9.9.9 "));
     const QString com = "/COM=" + QString::number(kComPort);
     const QString closedPort = "/COM=" + QString::number(kClosedComPort);
+    const std::string closedPortError = "DOWNLOAD: Com Port Error: " + (folder.path() / "no-such-tty").string() + "\n";
     struct Case {
         const char* name;
         QStringList arguments;
@@ -158,10 +159,10 @@ TEST_F(CommandLineRunTest, WithoutADisplayAFailingRunWritesItsWarningAndExitsOne
     };
     const Case cases[] = {
         {"a missing file", {"/RS232", com, "/F=NOFILE.H86", "/DOWNLOAD"}, "DOWNLOAD: File not found: NOFILE.H86\n"},
-        {"a port that does not open", {"/RS232", closedPort, "/F=app.h86", "/VERIFY"}, "DOWNLOAD: Com Port Error\n"},
+        {"a port that does not open", {"/RS232", closedPort, "/F=app.h86", "/VERIFY"}, closedPortError},
         {"the same with a preset answer",
          {"/AUTOANSWER=OK", "/RS232", closedPort, "/F=app.h86", "/VERIFY"},
-         "DOWNLOAD: Com Port Error\n"},
+         closedPortError},
         {"a wrong identity",
          {"/RS232", com, "/F=wrong.h86", "/DOWNLOAD"},
          "DOWNLOAD: Wrong Identity\n\n  File:  OTHER"},
