@@ -58,12 +58,12 @@ TEST_F(CommandLineTest, TheQueueHolds201CommandsAndMarksAnOverflow)
         file += "/REM " + std::to_string(i) + "\r\n";
     ASSERT_TRUE(ReadCommandFile(folder.write("FULL.TXT", file)));
     EXPECT_EQ(gCommandQueue.count(), 201u);
-    EXPECT_FALSE(gCommandQueue.overflowed());
+    EXPECT_FALSE(gCommandQueue.refused());
     gCommandQueue.queue("/RUN");
     EXPECT_EQ(gCommandQueue.count(), 201u);
-    EXPECT_TRUE(gCommandQueue.overflowed());
+    EXPECT_TRUE(gCommandQueue.refused());
     gCommandQueue.clear();
-    EXPECT_FALSE(gCommandQueue.overflowed());
+    EXPECT_FALSE(gCommandQueue.refused());
     EXPECT_FALSE(ReadCommandFile(folder.file("NONE.TXT")));
 }
 

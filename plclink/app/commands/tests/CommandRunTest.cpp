@@ -52,7 +52,9 @@ public:
     void focusDownload() override {}
     void closeMainWindow() override {}
     void unloadWindows() override {}
+    bool hasDisplay() const override { return displayed; }
     int shown = 0;
+    bool displayed = true;
 };
 
 class CommandRunTest : public plclink::test::CommandTest {

@@ -156,8 +156,8 @@ TEST_F(ConfigFileTest, LinesApplyByTheFirstKeyTheyBeginWith)
         {"language", "/LANGUAGE=english\r\n", [] { EXPECT_EQ(gLanguage, "ENGLISH"); }},
         {"unknown language", "/LANGUAGE=KLINGON\r\n", [] { EXPECT_EQ(gLanguage, "GERMAN"); }},
         {"empty language cancels", "/LANGUAGE=OTHER\r\n/LANGUAGE=\r\n", [] { EXPECT_EQ(gLanguage, "GERMAN"); }},
-        {"file name upper-cased", "/FILENAME=c:\\work\\app.h86\r\n",
-         [] { EXPECT_EQ(gDialogFileName, "C:\\WORK\\APP.H86"); }},
+        {"file name as written", "/FILENAME=c:\\work\\App.h86\r\n",
+         [] { EXPECT_EQ(gDialogFileName, "c:\\work\\App.h86"); }},
         {"empty file name cancels", "/FILENAME=A.H86\r\n/FILENAME=\r\n", [] { EXPECT_EQ(gDialogFileName, ""); }},
         {"record length 32", "/H86LINELEN=32\r\n",
          [&] {
