@@ -12,10 +12,7 @@ namespace {
 constexpr std::size_t kLineWidth = 100;
 
 // A word that ends in its separator is shown with its values, so the comma reads as part of it.
-std::string usageName(const std::string& word)
-{
-    return word.ends_with(',') ? word + "ADDRESS,VALUE" : word;
-}
+std::string usageName(const std::string& word) { return word.ends_with(',') ? word + "ADDRESS,VALUE" : word; }
 
 // The words of the kinds, wrapped into indented lines.
 std::string wordList(std::initializer_list<WordKind> kinds)

@@ -58,7 +58,10 @@ CommandWord namingFile(CommandWord word)
     return word;
 }
 
-CommandWord setsFileName(std::string word, std::string& target) { return namingFile(setsText(std::move(word), target)); }
+CommandWord setsFileName(std::string word, std::string& target)
+{
+    return namingFile(setsText(std::move(word), target));
+}
 
 CommandWord setsHex(std::string word, double& target)
 {

@@ -6,6 +6,9 @@
 #include "plclink/link/base/ProtocolState.h"
 #include "plclink/link/feedback/ControlNames.h"
 
+#include <filesystem>
+#include <fstream>
+
 namespace {
 
 using namespace plclink;
@@ -49,6 +52,38 @@ TEST_F(CommandLineTest, ACommandFileTakesThePlaceOfItsCfWordWhateverTheCaseOfIts
                      "/NOVISIBLE", "/LAST", "/RUN"}));
     EXPECT_TRUE(gWindowVisible) << "/NOVISIBLE means nothing in a file";
     EXPECT_TRUE(gShowCommandProcessing) << "a file's SHOWCMD line acts";
+    EXPECT_EQ(gCommandQueue.refusal(), "Command file not found: MISSING.TXT") << "the first reason counts";
+}
+
+// /CF names its file after "=" or, with nothing behind it, in the next word.
+TEST_F(CommandLineTest, CfTakesItsFileAfterAnEqualsSignOrFromTheNextWord)
+{
+    folder.write("job.txt", "run\r\n");
+    for (const std::string line : {"/CF job.txt /STOP", "/CF=job.txt /STOP", "/cfjob.txt /STOP"}) {
+        SCOPED_TRACE(line);
+        gCommandQueue.clear();
+        ParseCommandLine(line);
+        EXPECT_EQ(gCommandQueue.commands(), (Words{"/RUN", "/STOP"}));
+        EXPECT_FALSE(gCommandQueue.refused());
+    }
+    gCommandQueue.clear();
+    ParseCommandLine("/RUN /CF");
+    EXPECT_EQ(gCommandQueue.refusal(), "No command file named after /CF");
+}
+
+// The words are upper-cased, file names keep their case; a relative one that names a file where the
+// program was started is taken from there, any other is left for the current folder.
+TEST_F(CommandLineTest, FileNamesKeepTheirCaseAndAreLookedForInTheStartFolderFirst)
+{
+    const std::filesystem::path start = folder.path() / "Start";
+    std::filesystem::create_directory(start);
+    std::ofstream(start / "App.h86") << ":00000001FF\r\n";
+    std::ofstream(start / "Job.txt") << "bf1=App.h86\r\nfrtslst=Rts.map\r\n";
+    folder.write("Other.cfg", "");
+    ParseCommandLine("/f=App.h86 /FCFG=Other.cfg /Fcodesyslst=/abs/Prog.lst /modul=5 /CF Job.txt", start.string());
+    EXPECT_EQ(gCommandQueue.commands(),
+              (Words{"/F=" + (start / "App.h86").string(), "/FCFG=Other.cfg", "/FCODESYSLST=/abs/Prog.lst", "/MODUL=5",
+                     "/BF1=" + (start / "App.h86").string(), "/FRTSLST=Rts.map"}));
 }
 
 TEST_F(CommandLineTest, TheQueueHolds201CommandsAndMarksAnOverflow)

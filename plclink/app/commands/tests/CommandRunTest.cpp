@@ -106,6 +106,41 @@ TEST_F(CommandRunTest, ExitCodeFollowsTheRunWhenAnActionRan)
     }
 }
 
+// With a display a run that failed before any action leaves the window open with its "!"; without
+// one no one could use that window, so the process ends with 1. A missing command file fails the
+// run before any command, with a warning.
+TEST_F(CommandRunTest, AFailedRunWithoutAnActionEndsTheProcessOnlyWithoutADisplay)
+{
+    struct Case {
+        const char* commandLine;
+        bool displayed;
+        std::optional<int> processExit;
+        int exitCode;
+        std::vector<std::string> warnings;
+    };
+    const std::string missing = "Command file not found: missing.txt";
+    const std::vector<Case> cases{
+        {"/XYZ /RUN", true, std::nullopt, 1, {}},
+        {"/XYZ /RUN", false, 1, 1, {}},
+        {"/MODUL=5 /CF missing.txt /RUN", true, std::nullopt, 1, {missing}},
+        {"/MODUL=5 /CF missing.txt /RUN", false, 1, 1, {missing}},
+        {"/MODUL=5", false, std::nullopt, 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.commandLine) + (c.displayed ? " with a display" : " without a display"));
+        window.boxes.clear();
+        operations = {};
+        lifecycle.displayed = c.displayed;
+        EXPECT_EQ(startWith(c.commandLine), c.processExit);
+        EXPECT_EQ(gExitCode, c.exitCode);
+        EXPECT_TRUE(operations.calls.empty());
+        std::vector<std::string> warnings;
+        for (const auto& box : window.boxes)
+            warnings.push_back(box.text);
+        EXPECT_EQ(warnings, c.warnings);
+    }
+}
+
 TEST_F(CommandRunTest, RunWithoutInterfaceFailsAtOnceWithoutAMessage)
 {
     // The start-up sets the interface ready; an interface that fails to open clears it again.
