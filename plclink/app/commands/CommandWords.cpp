@@ -39,7 +39,20 @@ std::string withoutEquals(std::string command)
     return command;
 }
 
-// The command's word and the value behind it: upper-cased unless it names a file.
+// A file name as it was given: what follows the word's characters and the "=" behind them, its own
+// "=" kept.
+std::string fileNameAfter(const std::string& command, std::size_t wordLength)
+{
+    std::size_t at = 0;
+    for (std::size_t taken = 0; at < command.size() && taken < wordLength; ++at)
+        if (command[at] != '=')
+            ++taken;
+    while (at < command.size() && command[at] == '=')
+        ++at;
+    return command.substr(at);
+}
+
+// The command's word and the value behind it: upper-cased and without "=", unless it names a file.
 struct Matched {
     const CommandWord* word = nullptr;
     std::string value;
@@ -47,13 +60,12 @@ struct Matched {
 
 Matched match(const std::string& command)
 {
-    const std::string text = withoutEquals(command);
-    const std::string upper = UpperCaseText(text);
+    const std::string upper = UpperCaseText(withoutEquals(command));
     const CommandWord* word = findWord(upper);
     if (!word)
         return {};
-    // Upper-casing keeps every byte in its place, so the word spans the same bytes in both.
-    return {word, (word->namesFile ? text : upper).substr(word->word.size())};
+    const std::size_t length = word->word.size();
+    return {word, word->namesFile ? fileNameAfter(command, length) : upper.substr(length)};
 }
 
 } // namespace

@@ -1,8 +1,10 @@
 #include "plclink/app/commands/CommandLine.h"
 
+#include "plclink/app/commands/CommandRun.h"
 #include "plclink/app/commands/testing/CommandTestFixture.h"
 #include "plclink/lifecycle/MainState.h"
 #include "plclink/link/base/AppState.h"
+#include "plclink/link/base/ImageState.h"
 #include "plclink/link/base/ProtocolState.h"
 #include "plclink/link/feedback/ControlNames.h"
 
@@ -78,12 +80,16 @@ TEST_F(CommandLineTest, FileNamesKeepTheirCaseAndAreLookedForInTheStartFolderFir
     const std::filesystem::path start = folder.path() / "Start";
     std::filesystem::create_directory(start);
     std::ofstream(start / "App.h86") << ":00000001FF\r\n";
-    std::ofstream(start / "Job.txt") << "bf1=App.h86\r\nfrtslst=Rts.map\r\n";
+    std::ofstream(start / "Job.txt") << "bf1=App.h86\r\nfrtslst=Rts=2.map\r\n";
     folder.write("Other.cfg", "");
     ParseCommandLine("/f=App.h86 /FCFG=Other.cfg /Fcodesyslst=/abs/Prog.lst /modul=5 /CF Job.txt", start.string());
     EXPECT_EQ(gCommandQueue.commands(),
               (Words{"/F=" + (start / "App.h86").string(), "/FCFG=Other.cfg", "/FCODESYSLST=/abs/Prog.lst", "/MODUL=5",
-                     "/BF1=" + (start / "App.h86").string(), "/FRTSLST=Rts.map"}));
+                     "/BF1=" + (start / "App.h86").string(), "/FRTSLST=Rts=2.map"}));
+    EXPECT_TRUE(RunCommandQueue(false, operations, nullptr));
+    EXPECT_EQ(gCurrentFile, (start / "App.h86").string());
+    EXPECT_EQ(gRtsListFile, "Rts=2.map") << "a file name keeps its own \"=\"";
+    EXPECT_EQ(gCodesysListFile, "/abs/Prog.lst");
 }
 
 TEST_F(CommandLineTest, TheQueueHolds201CommandsAndMarksAnOverflow)
