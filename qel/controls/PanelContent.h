@@ -24,8 +24,8 @@ struct PanelContent {
 // scaled value.
 std::string PanelValueText(const TQelObj& obj);
 
-// The value texts (foValue, foValueAndUnit) show a write on its way to the controller as
-// "→ " and the value written, in kPendingWriteColor, until the controller reports it.
+// The value texts (foValue, foValueAndUnit) of a valid object show a write on its way to the
+// controller as "→ " and the value written, in kPendingWriteColor, until the controller reports it.
 
 // The content for obj, or an empty text when there is no object.
 PanelContent PanelContentOf(const TQelObj* obj, TQelObjProp prop);

@@ -140,6 +140,8 @@ TEST_F(PanelContentTest, AWriteShowsAsPendingUntilReportedBack)
     EXPECT_EQ(pending.fontColor, kPendingWriteColor);
     EXPECT_EQ(PanelContentOf(&obj, foValue).text, "→ 7.25");
     EXPECT_EQ(PanelContentOf(&obj, foName).text, "Давление") << "only the value texts";
+    obj.Invalidate();
+    EXPECT_EQ(PanelContentOf(&obj, foValue).text, "--") << "no value in force while the link is down";
 
     clock.advance(1000);
     receive(1.5f);
