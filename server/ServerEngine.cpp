@@ -6,9 +6,9 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <linux/tcp.h>
 #include <malloc.h>
 #include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <sys/socket.h>
 
 #include <algorithm>
@@ -31,6 +31,22 @@ void enableKeepAlive(QTcpSocket& socket)
     ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &kKeepAliveIdleS, sizeof kKeepAliveIdleS);
     ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &kKeepAliveIntervalS, sizeof kKeepAliveIntervalS);
     ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &kKeepAliveProbes, sizeof kKeepAliveProbes);
+}
+
+// The system holds this little of a reply a client has not taken: the rest waits in the server,
+// where the next reply waits too and keeps only the latest value of each key, so that a client
+// that reads slowly reads recent values instead of a queue of old replies.
+constexpr int kSendBufferBytes = 32 * 1024;
+
+// What the peer has acknowledged of the bytes sent to it: it grows as its client reads (in steps
+// as large as half the client's receive buffer), and not at all while its client takes nothing.
+std::uint64_t acknowledgedBytes(const QTcpSocket& socket)
+{
+    tcp_info info{};
+    socklen_t size = sizeof info;
+    if (::getsockopt(static_cast<int>(socket.socketDescriptor()), IPPROTO_TCP, TCP_INFO, &info, &size) != 0)
+        return 0;
+    return info.tcpi_bytes_acked;
 }
 
 std::string listenFailure(QAbstractSocket::SocketError error, const QString& systemText)
@@ -67,7 +83,14 @@ public:
     bool Backlogged() const override { return m_socket->bytesToWrite() > 0; }
 
     void Heard(std::uint32_t nowMs) { m_heardMs = nowMs; }
-    void Progressed(std::uint32_t nowMs) { m_progressMs = nowMs; }
+    // Its client has taken something since the last look.
+    void LookForProgress(std::uint32_t nowMs)
+    {
+        const std::uint64_t acknowledged = acknowledgedBytes(*m_socket);
+        if (acknowledged != m_acknowledged)
+            m_progressMs = nowMs;
+        m_acknowledged = acknowledged;
+    }
     // Its client sent nothing for too long, or has taken nothing of a reply for too long.
     bool Expired(std::uint32_t nowMs, const ServerSettings& settings) const
     {
@@ -81,6 +104,7 @@ private:
     const platform::Clock& m_clock;
     std::uint32_t m_heardMs;
     std::uint32_t m_progressMs;
+    std::uint64_t m_acknowledged = 0;
 };
 
 ServerEngine::ServerEngine(std::string iniPath, ServiceFactory factory, const platform::Clock& clock, QObject* parent)
@@ -202,6 +226,7 @@ void ServerEngine::ServerAccept()
 {
     while (QTcpSocket* socket = m_Server->nextPendingConnection()) {
         enableKeepAlive(*socket);
+        socket->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, kSendBufferBytes);
         // Bytes beyond a slice wait in the system, which holds the client back.
         socket->setReadBufferSize(kReadSliceBytes);
         auto connection = std::make_unique<Connection>(socket, m_clock);
@@ -210,7 +235,6 @@ void ServerEngine::ServerAccept()
         m_tables.ServerClientConnect(client);
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { ReadSlice(socket); });
         connect(socket, &QTcpSocket::bytesWritten, this, [this, socket, client] {
-            client->Progressed(m_clock.nowMs());
             if (socket->bytesToWrite() == 0)
                 m_tables.SocketDrained(client);
         });
@@ -239,9 +263,11 @@ void ServerEngine::SweepClients()
 {
     const std::uint32_t now = m_clock.nowMs();
     std::vector<QTcpSocket*> expired;
-    for (const auto& [socket, connection] : m_connections)
+    for (const auto& [socket, connection] : m_connections) {
+        connection->LookForProgress(now);
         if (connection->Expired(now, m_settings))
             expired.push_back(socket);
+    }
     for (QTcpSocket* socket : expired) {
         socket->abort();
         DropConnection(socket);
