@@ -123,8 +123,11 @@ TJom2780Srv::State TJom2780Srv::Read()
     // One byte more than a reply: a longer answer is told from a whole one and gives nothing,
     // where a stray byte in front would shift every field.
     std::array<std::uint8_t, kJom2780ReplySize + 1> reply{};
-    if (PortHandle.Read(reply) == kJom2780ReplySize)
+    const std::size_t got = PortHandle.Read(reply);
+    if (got == kJom2780ReplySize)
         RawFrames.assign(reply.begin(), reply.begin() + kJom2780ReplySize);
+    else if (got > 0)
+        CountBadReply();
     return State::Decode;
 }
 

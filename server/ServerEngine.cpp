@@ -64,6 +64,26 @@ std::string serviceLine(std::uint32_t serviceNo, const std::string& text)
     return "Сервис " + std::to_string(serviceNo) + ": " + text;
 }
 
+// What a count says on the window's panel, and what came of it in the last second on stderr.
+std::string countText(const std::string& what, std::uint64_t total) { return what + ": " + std::to_string(total); }
+std::string newCountText(const std::string& what, std::uint64_t told, std::uint64_t total, const std::string& note = {})
+{
+    return what + " за секунду: " + std::to_string(total - told) + " (всего " + std::to_string(total) +
+           (note.empty() ? "" : "; " + note) + ")";
+}
+
+void tell(const std::string& line) { std::fprintf(stderr, "QelServer: %s\n", line.c_str()); }
+
+constexpr const char* kRefusedWrites = "шина не приняла записей";
+constexpr const char* kBadReplies = "ответов устройства неверной длины";
+constexpr const char* kGivenUpWrites = "Записей клиентов отброшено";
+
+std::string givenUpLimits(const WriteLimits& limits)
+{
+    return "ожидают не более " + std::to_string(limits.PerClient) + " от клиента и " + std::to_string(limits.Total) +
+           " всего";
+}
+
 } // namespace
 
 class ServerEngine::Connection final : public ClientSocket {
@@ -198,14 +218,13 @@ std::vector<std::string> ServerEngine::StatusLines() const
         if (!health.Fault.empty())
             lines.push_back(serviceLine(service->GetServiceNo(), health.Fault));
         if (health.RefusedWrites > 0)
-            lines.push_back(serviceLine(service->GetServiceNo(),
-                                        "шина не приняла записей: " + std::to_string(health.RefusedWrites)));
+            lines.push_back(serviceLine(service->GetServiceNo(), countText(kRefusedWrites, health.RefusedWrites)));
+        if (health.BadReplies > 0)
+            lines.push_back(serviceLine(service->GetServiceNo(), countText(kBadReplies, health.BadReplies)));
     }
     const WaitingWrites& waiting = m_tables.PendingSdos();
     if (waiting.Dropped() > 0)
-        lines.push_back("Записей клиентов отброшено: " + std::to_string(waiting.Dropped()) + " (ожидают не более " +
-                        std::to_string(waiting.Limits().PerClient) + " от клиента и " +
-                        std::to_string(waiting.Limits().Total) + " всего)");
+        lines.push_back(countText(kGivenUpWrites, waiting.Dropped()) + " (" + givenUpLimits(waiting.Limits()) + ")");
     return lines;
 }
 
@@ -279,19 +298,19 @@ void ServerEngine::ReportServiceHealth()
     for (const auto& service : m_Services) {
         const ServiceHealth now = service->Health();
         ServiceHealth& told = m_reportedHealth[service->GetServiceNo()];
-        if (now.Fault != told.Fault) {
-            const std::string text = now.Fault.empty() ? "«" + service->GetPortName() + "» снова в работе" : now.Fault;
-            std::fprintf(stderr, "QelServer: %s\n", serviceLine(service->GetServiceNo(), text).c_str());
-        }
+        const std::uint32_t no = service->GetServiceNo();
+        if (now.Fault != told.Fault)
+            tell(serviceLine(no, now.Fault.empty() ? "«" + service->GetPortName() + "» снова в работе" : now.Fault));
         if (now.RefusedWrites > told.RefusedWrites)
-            std::fprintf(
-                stderr, "QelServer: %s\n",
-                serviceLine(service->GetServiceNo(), "шина не приняла записей за секунду: " +
-                                                         std::to_string(now.RefusedWrites - told.RefusedWrites) +
-                                                         " (всего " + std::to_string(now.RefusedWrites) + ")")
-                    .c_str());
+            tell(serviceLine(no, newCountText(kRefusedWrites, told.RefusedWrites, now.RefusedWrites)));
+        if (now.BadReplies > told.BadReplies)
+            tell(serviceLine(no, newCountText(kBadReplies, told.BadReplies, now.BadReplies)));
         told = now;
     }
+    const WaitingWrites& waiting = m_tables.PendingSdos();
+    if (waiting.Dropped() > m_reportedGivenUp)
+        tell(newCountText(kGivenUpWrites, m_reportedGivenUp, waiting.Dropped(), givenUpLimits(waiting.Limits())));
+    m_reportedGivenUp = waiting.Dropped();
 }
 
 void ServerEngine::DropConnection(QTcpSocket* socket)

@@ -54,8 +54,8 @@ public:
     // Closes the connections whose client went silent or stopped taking its replies; a timer
     // runs it often enough for the settings' times.
     void SweepClients();
-    // Tells standard error what changed in the services' health since the last look (at most
-    // once a second, by a timer).
+    // Tells standard error what changed since the last look (at most once a second, by a timer):
+    // the services' health, their refused writes and bad replies, the clients' writes given up.
     void ReportServiceHealth();
 
     // A client's input is worked on this much at a time, so that one flooding client leaves the
@@ -84,6 +84,7 @@ private:
     QTimer m_sweep;
     QTimer m_healthReport;
     std::map<std::uint32_t, ServiceHealth> m_reportedHealth; // by service number
+    std::uint64_t m_reportedGivenUp = 0;
     bool m_trimQueued = false;
 };
 
