@@ -211,6 +211,8 @@ void ServerEngine::StopServer()
 std::vector<std::string> ServerEngine::StatusLines() const
 {
     std::vector<std::string> lines;
+    if (!m_running)
+        lines.push_back(kStoppedText);
     if (!m_listenError.empty())
         lines.push_back(m_listenError);
     for (const auto& service : m_Services) {

@@ -22,6 +22,10 @@ class QTcpSocket;
 
 namespace server {
 
+// The status line while the server is stopped: the tables stand still until "Старт".
+inline constexpr const char* kStoppedText = "Сервер остановлен: соединения не принимаются, сервисы не работают "
+                                            "(«Старт» в меню «Файл» запускает его)";
+
 class ServerEngine : public QObject, public TQelSrvOwner {
 public:
     explicit ServerEngine(std::string iniPath, ServiceFactory factory = DefaultServiceFactory(),
@@ -39,8 +43,9 @@ public:
     std::string ListeningAddress() const;
     // Why the last start could not listen, naming the address and port; empty when it listens.
     const std::string& ListenError() const { return m_listenError; }
-    // What the user is to know now, a line each: the listening socket, every service's bus or
-    // port fault and refused writes, the clients' writes given up. Empty when all is well.
+    // What the user is to know now, a line each: that the server is stopped, the listening
+    // socket, every service's bus or port fault, refused writes and bad replies, the clients'
+    // writes given up. Empty when all is well.
     std::vector<std::string> StatusLines() const;
 
     ExchangeTables& Tables() { return m_tables; }
