@@ -22,8 +22,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <map>
 #include <cstdio>
+#include <map>
 #include <random>
 #include <thread>
 #include <vector>
@@ -466,8 +466,9 @@ int main(int argc, char** argv)
     QCommandLineParser parser;
     parser.setApplicationDescription("QelServer under hostile and broken clients.");
     parser.addHelpOption();
-    const QCommandLineOption scenarios("scenarios", "Comma-separated: flood, stalled, sweep, vanished, slow (default all).",
-                                       "list", "flood,stalled,sweep,vanished,slow");
+    const QCommandLineOption scenarios("scenarios",
+                                       "Comma-separated: flood, stalled, sweep, vanished, slow (default all).", "list",
+                                       "flood,stalled,sweep,vanished,slow");
     const QCommandLineOption server("server", "The QelServer program to run (default the one built here).", "path");
     const QCommandLineOption floodMiB("flood-mib", "MiB of random bytes the flooder sends (default 32).", "n", "32");
     const QCommandLineOption stalledClients("stalled", "Clients that never read (default 500).", "n", "500");
