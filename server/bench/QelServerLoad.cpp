@@ -345,6 +345,7 @@ int slow(const Settings& s)
         sleepMs(100);
     }
     const double keptSeconds = secondsSince(t);
+    const std::uint64_t takenSlowly = taken;
     const serverbench::BusesSent sent = rig.stopBuses();
     std::uint32_t lastCount = 0;
     for (const auto& [key, value] : sent.last)
@@ -374,7 +375,7 @@ int slow(const Settings& s)
     std::printf("slow: one client asking every 100 ms and reading %.0f KiB/s, %zu keys on the bus; %s after %.0f s; "
                 "it read %.0f KiB (%.1f KiB/s)\n",
                 s.slowKiBps, std::size_t(kDevices * kParams), kept ? "still connected" : "dropped", keptSeconds,
-                double(taken) / 1024, double(taken) / 1024 / keptSeconds);
+                double(takenSlowly) / 1024, double(takenSlowly) / 1024 / keptSeconds);
     std::printf("slow: its freshest value at most %.1f s old after the first 10 s; after the bus stopped and it "
                 "read on, %zu of %zu keys without their last value\n",
                 worstAge, stale, sent.last.size());
