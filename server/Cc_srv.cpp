@@ -1,5 +1,6 @@
 #include "server/Cc_srv.h"
 
+#include "platform/can/CanBus.h"
 #include "platform/codepage/Codepage.h"
 
 #include <algorithm>
@@ -92,7 +93,11 @@ TCCSrv::State TCCSrv::Open()
         SetFault({});
         return State::Receive;
     }
-    SetFault("CAN-сеть «" + PortName + "» не открывается: нет такого интерфейса или шины; попытки продолжаются");
+    const std::string plugin = platform::can::CanBus::pluginFromEnvironment();
+    const std::string why = platform::can::CanBus::pluginKnown(plugin)
+                                ? "нет такого интерфейса или шины у модуля CAN «" + plugin + "»"
+                                : "нет модуля CAN «" + plugin + "» (CANBUS_PLUGIN)";
+    SetFault("CAN-сеть «" + PortName + "» не открывается: " + why + "; попытки продолжаются");
     std::this_thread::sleep_for(std::chrono::milliseconds(kOpenRetryMs));
     return State::Close;
 }

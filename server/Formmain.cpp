@@ -165,6 +165,11 @@ void TfrmMain::BuildWindow()
     QMenu* file = menuBar()->addMenu(QStringLiteral("Файл"));
     file->addAction(aStart);
     file->addAction(aStop);
+    // "Выход" lives in the tray menu; without a tray the window is the only way to it.
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+        file->addSeparator();
+        file->addAction(aExit);
+    }
     QMenu* tables = menuBar()->addMenu(QStringLiteral("Данные"));
     tables->addAction(aPdoClear);
     tables->addAction(aSdoClear);

@@ -121,10 +121,14 @@ TJom2780Srv::State TJom2780Srv::Read()
     if (!PortHandle.IsOpen())
         return State::Open;
     // One byte more than a reply: a longer answer is told from a whole one and gives nothing,
-    // where a stray byte in front would shift every field.
+    // where a stray byte in front would shift every field. After a whole reply the 64th byte is
+    // waited for only as long as it would take on the line.
     std::array<std::uint8_t, kJom2780ReplySize + 1> reply{};
-    if (PortHandle.Read(reply) == kJom2780ReplySize)
+    const std::size_t got = PortHandle.Read(reply, kJom2780ReplySize, kReplyEndMs);
+    if (got == kJom2780ReplySize)
         RawFrames.assign(reply.begin(), reply.begin() + kJom2780ReplySize);
+    else if (got > 0)
+        CountBadReply();
     return State::Decode;
 }
 

@@ -10,7 +10,7 @@ void ShowServerMessage(QMessageBox::Icon icon, const QString& caption, const QSt
 {
     const QString platform = QGuiApplication::platformName();
     if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")) {
-        std::fprintf(stderr, "%s\n", text.toUtf8().constData());
+        std::fprintf(stderr, "QelServer: %s\n", text.toUtf8().constData());
         return;
     }
     QMessageBox box(icon, caption, text, QMessageBox::Ok);

@@ -40,6 +40,12 @@ void TQelSrv::CountRefusedWrite()
     ++m_health.RefusedWrites;
 }
 
+void TQelSrv::CountBadReply()
+{
+    std::lock_guard lock(m_healthLock);
+    ++m_health.BadReplies;
+}
+
 void TQelSrv::execute()
 {
     while (!terminated()) {

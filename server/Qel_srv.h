@@ -26,6 +26,7 @@ public:
 struct ServiceHealth {
     std::string Fault;               // why the bus or port cannot be used now; empty while it can
     std::uint64_t RefusedWrites = 0; // writes the bus would not take, since the service started
+    std::uint64_t BadReplies = 0;    // device replies of the wrong length, since the service started
     friend bool operator==(const ServiceHealth&, const ServiceHealth&) = default;
 };
 
@@ -56,6 +57,7 @@ protected:
     // The service's own thread tells what it found of its bus or port.
     void SetFault(std::string fault);
     void CountRefusedWrite();
+    void CountBadReply();
 
     const platform::Clock& m_clock;
     std::string PortName;

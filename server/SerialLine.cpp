@@ -2,6 +2,7 @@
 
 #include "platform/comm/CommControl.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <fcntl.h>
@@ -87,7 +88,7 @@ std::size_t SerialLine::Write(std::span<const std::uint8_t> bytes)
     return written;
 }
 
-std::size_t SerialLine::Read(std::span<std::uint8_t> buffer)
+std::size_t SerialLine::Read(std::span<std::uint8_t> buffer, std::size_t expected, std::uint32_t quietMs)
 {
     std::size_t got = 0;
     const std::uint32_t started = m_clock.nowMs();
@@ -102,8 +103,9 @@ std::size_t SerialLine::Read(std::span<std::uint8_t> buffer)
         const std::uint32_t spent = platform::elapsedMs(started, m_clock.nowMs());
         if (spent >= m_readTotalMs)
             break;
+        const std::uint32_t wait = got >= expected ? std::min(quietMs, m_readTotalMs - spent) : m_readTotalMs - spent;
         pollfd p{m_fd, POLLIN, 0};
-        if (::poll(&p, 1, static_cast<int>(m_readTotalMs - spent)) == 0)
+        if (::poll(&p, 1, static_cast<int>(wait)) == 0)
             break;
         // A line whose other side went away reports it at once and for ever: no busy loop on it.
         if ((p.revents & (POLLERR | POLLHUP | POLLNVAL)) && !(p.revents & POLLIN))

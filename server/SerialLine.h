@@ -34,8 +34,9 @@ public:
     // The number of bytes written; the write waits until the line has taken them, but a line
     // that takes nothing for kWriteStallMs counts as failed, so that a stop is never held up.
     std::size_t Write(std::span<const std::uint8_t> bytes);
-    // Reads until buffer is full or the total read time-out has passed; returns the bytes read.
-    std::size_t Read(std::span<std::uint8_t> buffer);
+    // Reads until buffer is full or the total read time-out has passed; once expected bytes have
+    // come, a further one is waited for only quietMs. Returns the bytes read.
+    std::size_t Read(std::span<std::uint8_t> buffer, std::size_t expected, std::uint32_t quietMs);
     void Close();
 
     static constexpr int kWriteStallMs = 1000;

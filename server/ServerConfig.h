@@ -24,8 +24,11 @@ struct ServerSettings {
     // A connection whose client sent nothing for this long is closed: a monitor sends a block every
     // request period (5 s by default), so three of them missed mean it is gone.
     std::uint32_t ClientSilenceMs = 15000;
-    // A connection whose client took none of a reply for this long is closed.
-    std::uint32_t ClientStallMs = 5000;
+    // A connection whose client took none of a reply for this long is closed. The system shows
+    // what a client took only when it acknowledges it, in steps of about half the client's
+    // receive buffer (64 KiB with the default buffer): a reader of 10 KiB/s shows its progress
+    // every 6 to 13 s, and is no stalled one.
+    std::uint32_t ClientStallMs = 30000;
 };
 
 // [SERVER] PORT (a port outside 1..65535 gives the default), SHOW, ADDR, CLIENT_SILENCE_MS,

@@ -6,9 +6,9 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <linux/tcp.h>
 #include <malloc.h>
 #include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <sys/socket.h>
 
 #include <algorithm>
@@ -33,6 +33,22 @@ void enableKeepAlive(QTcpSocket& socket)
     ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &kKeepAliveProbes, sizeof kKeepAliveProbes);
 }
 
+// The system holds this little of a reply a client has not taken: the rest waits in the server,
+// where the next reply waits too and keeps only the latest value of each key, so that a client
+// that reads slowly reads recent values instead of a queue of old replies.
+constexpr int kSendBufferBytes = 32 * 1024;
+
+// What the peer has acknowledged of the bytes sent to it: it grows as its client reads (in steps
+// as large as half the client's receive buffer), and not at all while its client takes nothing.
+std::uint64_t acknowledgedBytes(const QTcpSocket& socket)
+{
+    tcp_info info{};
+    socklen_t size = sizeof info;
+    if (::getsockopt(static_cast<int>(socket.socketDescriptor()), IPPROTO_TCP, TCP_INFO, &info, &size) != 0)
+        return 0;
+    return info.tcpi_bytes_acked;
+}
+
 std::string listenFailure(QAbstractSocket::SocketError error, const QString& systemText)
 {
     switch (error) {
@@ -46,6 +62,26 @@ std::string listenFailure(QAbstractSocket::SocketError error, const QString& sys
 std::string serviceLine(std::uint32_t serviceNo, const std::string& text)
 {
     return "Сервис " + std::to_string(serviceNo) + ": " + text;
+}
+
+// What a count says on the window's panel, and what came of it in the last second on stderr.
+std::string countText(const std::string& what, std::uint64_t total) { return what + ": " + std::to_string(total); }
+std::string newCountText(const std::string& what, std::uint64_t told, std::uint64_t total, const std::string& note = {})
+{
+    return what + " за секунду: " + std::to_string(total - told) + " (всего " + std::to_string(total) +
+           (note.empty() ? "" : "; " + note) + ")";
+}
+
+void tell(const std::string& line) { std::fprintf(stderr, "QelServer: %s\n", line.c_str()); }
+
+constexpr const char* kRefusedWrites = "шина не приняла записей";
+constexpr const char* kBadReplies = "ответов устройства неверной длины";
+constexpr const char* kGivenUpWrites = "Записей клиентов отброшено";
+
+std::string givenUpLimits(const WriteLimits& limits)
+{
+    return "ожидают не более " + std::to_string(limits.PerClient) + " от клиента и " + std::to_string(limits.Total) +
+           " всего";
 }
 
 } // namespace
@@ -67,7 +103,14 @@ public:
     bool Backlogged() const override { return m_socket->bytesToWrite() > 0; }
 
     void Heard(std::uint32_t nowMs) { m_heardMs = nowMs; }
-    void Progressed(std::uint32_t nowMs) { m_progressMs = nowMs; }
+    // Its client has taken something since the last look.
+    void LookForProgress(std::uint32_t nowMs)
+    {
+        const std::uint64_t acknowledged = acknowledgedBytes(*m_socket);
+        if (acknowledged != m_acknowledged)
+            m_progressMs = nowMs;
+        m_acknowledged = acknowledged;
+    }
     // Its client sent nothing for too long, or has taken nothing of a reply for too long.
     bool Expired(std::uint32_t nowMs, const ServerSettings& settings) const
     {
@@ -81,6 +124,7 @@ private:
     const platform::Clock& m_clock;
     std::uint32_t m_heardMs;
     std::uint32_t m_progressMs;
+    std::uint64_t m_acknowledged = 0;
 };
 
 ServerEngine::ServerEngine(std::string iniPath, ServiceFactory factory, const platform::Clock& clock, QObject* parent)
@@ -167,6 +211,8 @@ void ServerEngine::StopServer()
 std::vector<std::string> ServerEngine::StatusLines() const
 {
     std::vector<std::string> lines;
+    if (!m_running)
+        lines.push_back(kStoppedText);
     if (!m_listenError.empty())
         lines.push_back(m_listenError);
     for (const auto& service : m_Services) {
@@ -174,14 +220,13 @@ std::vector<std::string> ServerEngine::StatusLines() const
         if (!health.Fault.empty())
             lines.push_back(serviceLine(service->GetServiceNo(), health.Fault));
         if (health.RefusedWrites > 0)
-            lines.push_back(serviceLine(service->GetServiceNo(),
-                                        "шина не приняла записей: " + std::to_string(health.RefusedWrites)));
+            lines.push_back(serviceLine(service->GetServiceNo(), countText(kRefusedWrites, health.RefusedWrites)));
+        if (health.BadReplies > 0)
+            lines.push_back(serviceLine(service->GetServiceNo(), countText(kBadReplies, health.BadReplies)));
     }
     const WaitingWrites& waiting = m_tables.PendingSdos();
     if (waiting.Dropped() > 0)
-        lines.push_back("Записей клиентов отброшено: " + std::to_string(waiting.Dropped()) + " (ожидают не более " +
-                        std::to_string(waiting.Limits().PerClient) + " от клиента и " +
-                        std::to_string(waiting.Limits().Total) + " всего)");
+        lines.push_back(countText(kGivenUpWrites, waiting.Dropped()) + " (" + givenUpLimits(waiting.Limits()) + ")");
     return lines;
 }
 
@@ -202,6 +247,7 @@ void ServerEngine::ServerAccept()
 {
     while (QTcpSocket* socket = m_Server->nextPendingConnection()) {
         enableKeepAlive(*socket);
+        socket->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, kSendBufferBytes);
         // Bytes beyond a slice wait in the system, which holds the client back.
         socket->setReadBufferSize(kReadSliceBytes);
         auto connection = std::make_unique<Connection>(socket, m_clock);
@@ -210,7 +256,6 @@ void ServerEngine::ServerAccept()
         m_tables.ServerClientConnect(client);
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { ReadSlice(socket); });
         connect(socket, &QTcpSocket::bytesWritten, this, [this, socket, client] {
-            client->Progressed(m_clock.nowMs());
             if (socket->bytesToWrite() == 0)
                 m_tables.SocketDrained(client);
         });
@@ -239,9 +284,11 @@ void ServerEngine::SweepClients()
 {
     const std::uint32_t now = m_clock.nowMs();
     std::vector<QTcpSocket*> expired;
-    for (const auto& [socket, connection] : m_connections)
+    for (const auto& [socket, connection] : m_connections) {
+        connection->LookForProgress(now);
         if (connection->Expired(now, m_settings))
             expired.push_back(socket);
+    }
     for (QTcpSocket* socket : expired) {
         socket->abort();
         DropConnection(socket);
@@ -253,19 +300,19 @@ void ServerEngine::ReportServiceHealth()
     for (const auto& service : m_Services) {
         const ServiceHealth now = service->Health();
         ServiceHealth& told = m_reportedHealth[service->GetServiceNo()];
-        if (now.Fault != told.Fault) {
-            const std::string text = now.Fault.empty() ? "«" + service->GetPortName() + "» снова в работе" : now.Fault;
-            std::fprintf(stderr, "QelServer: %s\n", serviceLine(service->GetServiceNo(), text).c_str());
-        }
+        const std::uint32_t no = service->GetServiceNo();
+        if (now.Fault != told.Fault)
+            tell(serviceLine(no, now.Fault.empty() ? "«" + service->GetPortName() + "» снова в работе" : now.Fault));
         if (now.RefusedWrites > told.RefusedWrites)
-            std::fprintf(
-                stderr, "QelServer: %s\n",
-                serviceLine(service->GetServiceNo(), "шина не приняла записей за секунду: " +
-                                                         std::to_string(now.RefusedWrites - told.RefusedWrites) +
-                                                         " (всего " + std::to_string(now.RefusedWrites) + ")")
-                    .c_str());
+            tell(serviceLine(no, newCountText(kRefusedWrites, told.RefusedWrites, now.RefusedWrites)));
+        if (now.BadReplies > told.BadReplies)
+            tell(serviceLine(no, newCountText(kBadReplies, told.BadReplies, now.BadReplies)));
         told = now;
     }
+    const WaitingWrites& waiting = m_tables.PendingSdos();
+    if (waiting.Dropped() > m_reportedGivenUp)
+        tell(newCountText(kGivenUpWrites, m_reportedGivenUp, waiting.Dropped(), givenUpLimits(waiting.Limits())));
+    m_reportedGivenUp = waiting.Dropped();
 }
 
 void ServerEngine::DropConnection(QTcpSocket* socket)

@@ -22,6 +22,10 @@ class QTcpSocket;
 
 namespace server {
 
+// The status line while the server is stopped: the tables stand still until "Старт".
+inline constexpr const char* kStoppedText = "Сервер остановлен: соединения не принимаются, сервисы не работают "
+                                            "(«Старт» в меню «Файл» запускает его)";
+
 class ServerEngine : public QObject, public TQelSrvOwner {
 public:
     explicit ServerEngine(std::string iniPath, ServiceFactory factory = DefaultServiceFactory(),
@@ -39,8 +43,9 @@ public:
     std::string ListeningAddress() const;
     // Why the last start could not listen, naming the address and port; empty when it listens.
     const std::string& ListenError() const { return m_listenError; }
-    // What the user is to know now, a line each: the listening socket, every service's bus or
-    // port fault and refused writes, the clients' writes given up. Empty when all is well.
+    // What the user is to know now, a line each: that the server is stopped, the listening
+    // socket, every service's bus or port fault, refused writes and bad replies, the clients'
+    // writes given up. Empty when all is well.
     std::vector<std::string> StatusLines() const;
 
     ExchangeTables& Tables() { return m_tables; }
@@ -54,8 +59,8 @@ public:
     // Closes the connections whose client went silent or stopped taking its replies; a timer
     // runs it often enough for the settings' times.
     void SweepClients();
-    // Tells standard error what changed in the services' health since the last look (at most
-    // once a second, by a timer).
+    // Tells standard error what changed since the last look (at most once a second, by a timer):
+    // the services' health, their refused writes and bad replies, the clients' writes given up.
     void ReportServiceHealth();
 
     // A client's input is worked on this much at a time, so that one flooding client leaves the
@@ -84,6 +89,7 @@ private:
     QTimer m_sweep;
     QTimer m_healthReport;
     std::map<std::uint32_t, ServiceHealth> m_reportedHealth; // by service number
+    std::uint64_t m_reportedGivenUp = 0;
     bool m_trimQueued = false;
 };
 

@@ -8,6 +8,8 @@
 #include "platform/can/VirtualBusClient.h"
 #include "platform/can/VirtualHub.h"
 
+#include <QCanBus>
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -39,6 +41,11 @@ std::string CanBus::pluginFromEnvironment()
 {
     const char* plugin = std::getenv("CANBUS_PLUGIN");
     return plugin && *plugin ? plugin : "socketcan";
+}
+
+bool CanBus::pluginKnown(const std::string& plugin)
+{
+    return plugin == "virtualcan" || QCanBus::instance()->plugins().contains(QString::fromStdString(plugin));
 }
 
 bool CanBus::open(const std::string& interfaceName, const BusOptions& options)

@@ -76,6 +76,8 @@ public:
     int arrivalDescriptor();
 
     static std::string pluginFromEnvironment();
+    // Whether this layer or the Qt SerialBus module has a plugin of that name.
+    static bool pluginKnown(const std::string& plugin);
     // Before the first open: the I/O thread takes its events in rounds this far apart instead of
     // as they come, trading that much latency for far fewer wake-ups under a stream of frames.
     static void setEventBatching(std::chrono::milliseconds interval);

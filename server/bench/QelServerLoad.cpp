@@ -23,6 +23,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <map>
 #include <random>
 #include <thread>
 #include <vector>
@@ -178,6 +179,8 @@ struct Settings {
     std::uint32_t sweepKeys = 2'000'000;
     int vanished = 250;
     double vanishedSeconds = 25;
+    double slowKiBps = 10;
+    double slowSeconds = 60;
 };
 
 serverbench::RigOptions busOf(const Settings& s, double rate, int devices, int params, int buses = 1)
@@ -291,6 +294,94 @@ int stalled(const Settings& s)
     return 0;
 }
 
+// One client that asks every 100 ms as a monitor does but reads only slowKiBps a second, with the
+// system's default buffers: how long the server keeps it, and how old the values it reads are.
+int slow(const Settings& s)
+{
+    constexpr int kDevices = 100;
+    constexpr int kParams = 30;
+    constexpr double kRate = 9000;
+    serverbench::ServerRig rig(busOf(s, kRate, kDevices, kParams));
+    if (!started(rig))
+        return 1;
+    const int fd = connectTo(rig.serverPort());
+    if (fd < 0)
+        return 1;
+    ::fcntl(fd, F_SETFL, O_NONBLOCK);
+    std::map<std::uint32_t, std::uint32_t> got;
+    std::vector<std::uint8_t> stream;
+    std::uint64_t taken = 0;
+    // False once the server has closed the connection.
+    const auto take = [&](std::size_t most) {
+        std::vector<std::uint8_t> buffer(most);
+        const ssize_t n = ::recv(fd, buffer.data(), buffer.size(), 0);
+        if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
+            return false;
+        if (n < 0)
+            return true;
+        taken += static_cast<std::uint64_t>(n);
+        stream.insert(stream.end(), buffer.begin(), buffer.begin() + n);
+        const std::size_t whole = stream.size() - stream.size() % qel::QEL_MSG_SIZE;
+        for (const qel::stc_qel_msg& msg : qel::decodeQelMsgs(std::span(stream).first(whole)))
+            got[msg.Key] = msg.Value;
+        stream.erase(stream.begin(), stream.begin() + static_cast<std::ptrdiff_t>(whole));
+        return true;
+    };
+    // Every frame carries one parameter's send count, round robin: the highest count read, against
+    // what the bus had sent by then, tells how old the freshest value read is.
+    const auto newest = [&] {
+        std::uint32_t most = 0;
+        for (const auto& [key, value] : got)
+            most = std::max(most, value);
+        return most;
+    };
+    std::vector<std::pair<double, std::uint32_t>> newestAt; // seconds since the start, count
+    const auto t = Steady::now();
+    bool kept = true;
+    while (kept && secondsSince(t) < s.slowSeconds) {
+        sendAll(fd, kControl.data(), kControl.size());
+        kept = take(static_cast<std::size_t>(s.slowKiBps * 1024 / 10));
+        newestAt.emplace_back(secondsSince(t), newest());
+        sleepMs(100);
+    }
+    const double keptSeconds = secondsSince(t);
+    const std::uint64_t takenSlowly = taken;
+    const serverbench::BusesSent sent = rig.stopBuses();
+    std::uint32_t lastCount = 0;
+    for (const auto& [key, value] : sent.last)
+        lastCount = std::max(lastCount, value);
+    const double countsPerSecond = kRate / (kDevices * kParams);
+    double worstAge = 0;
+    for (const auto& [at, count] : newestAt)
+        if (at > 10)
+            worstAge = std::max(worstAge, (lastCount - (keptSeconds - at) * countsPerSecond - count) / countsPerSecond);
+    // Then it reads at full speed until nothing more comes: every key with the last value sent?
+    for (int quiet = 0; kept && quiet < 10;) {
+        sendAll(fd, kControl.data(), kControl.size());
+        sleepMs(100);
+        const std::uint64_t before = taken;
+        for (std::uint64_t last = before + 1; kept && last != taken;) {
+            last = taken;
+            kept = take(1 << 16);
+        }
+        quiet = taken == before ? quiet + 1 : 0;
+    }
+    std::size_t stale = 0;
+    for (const auto& [key, value] : sent.last) {
+        const auto it = got.find(key);
+        stale += it == got.end() || it->second != value;
+    }
+    ::close(fd);
+    std::printf("slow: one client asking every 100 ms and reading %.0f KiB/s, %zu keys on the bus; %s after %.0f s; "
+                "it read %.0f KiB (%.1f KiB/s)\n",
+                s.slowKiBps, std::size_t(kDevices * kParams), kept ? "still connected" : "dropped", keptSeconds,
+                double(takenSlowly) / 1024, double(takenSlowly) / 1024 / keptSeconds);
+    std::printf("slow: its freshest value at most %.1f s old after the first 10 s; after the bus stopped and it "
+                "read on, %zu of %zu keys without their last value\n",
+                worstAge, stale, sent.last.size());
+    return kept && stale == 0 ? 0 : 1;
+}
+
 // One client writes distinct keys for service number 0, which no service has.
 int sweep(const Settings& s)
 {
@@ -376,8 +467,9 @@ int main(int argc, char** argv)
     QCommandLineParser parser;
     parser.setApplicationDescription("QelServer under hostile and broken clients.");
     parser.addHelpOption();
-    const QCommandLineOption scenarios("scenarios", "Comma-separated: flood, stalled, sweep, vanished (default all).",
-                                       "list", "flood,stalled,sweep,vanished");
+    const QCommandLineOption scenarios("scenarios",
+                                       "Comma-separated: flood, stalled, sweep, vanished, slow (default all).", "list",
+                                       "flood,stalled,sweep,vanished,slow");
     const QCommandLineOption server("server", "The QelServer program to run (default the one built here).", "path");
     const QCommandLineOption floodMiB("flood-mib", "MiB of random bytes the flooder sends (default 32).", "n", "32");
     const QCommandLineOption stalledClients("stalled", "Clients that never read (default 500).", "n", "500");
@@ -386,8 +478,10 @@ int main(int argc, char** argv)
     const QCommandLineOption vanishedClients("vanished", "Clients that vanish (default 250).", "n", "250");
     const QCommandLineOption vanishedSeconds("vanished-seconds", "Seconds watched after they vanish (default 25).", "s",
                                              "25");
-    parser.addOptions(
-        {scenarios, server, floodMiB, stalledClients, stallSeconds, sweepKeys, vanishedClients, vanishedSeconds});
+    const QCommandLineOption slowKiBps("slow-kibps", "KiB a second the slow reader takes (default 10).", "n", "10");
+    const QCommandLineOption slowSeconds("slow-seconds", "Seconds it reads slowly (default 60).", "s", "60");
+    parser.addOptions({scenarios, server, floodMiB, stalledClients, stallSeconds, sweepKeys, vanishedClients,
+                       vanishedSeconds, slowKiBps, slowSeconds});
     parser.process(app);
 
     Settings s;
@@ -398,6 +492,8 @@ int main(int argc, char** argv)
     s.sweepKeys = std::max(1u, parser.value(sweepKeys).toUInt());
     s.vanished = std::max(1, parser.value(vanishedClients).toInt());
     s.vanishedSeconds = std::max(5.0, parser.value(vanishedSeconds).toDouble());
+    s.slowKiBps = std::max(1.0, parser.value(slowKiBps).toDouble());
+    s.slowSeconds = std::max(11.0, parser.value(slowSeconds).toDouble());
 
     int result = 0;
     for (const QString& name : parser.value(scenarios).split(',', Qt::SkipEmptyParts)) {
@@ -410,6 +506,8 @@ int main(int argc, char** argv)
             result |= sweep(s);
         else if (name == "vanished")
             result |= vanished(s);
+        else if (name == "slow")
+            result |= slow(s);
         else {
             std::fprintf(stderr, "unknown scenario %s\n", name.toLocal8Bit().constData());
             return 2;

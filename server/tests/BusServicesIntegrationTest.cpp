@@ -66,6 +66,37 @@ TEST(BusServicesProgram, SerialDeviceValuesReachTheMonitorCycleAfterCycle)
     EXPECT_EQ(readings.back(), bitsOf(-50.0f));
 }
 
+// A reply of the wrong length gives no values, and is told with counts at most once a second.
+TEST(BusServicesProgram, SerialDeviceRepliesOfTheWrongLengthAreTold)
+{
+    testsupport::TempDir dir("qelserver-jom");
+    const std::string link = dir.file("jom2780");
+    testsupport::ChildProgram device;
+    ASSERT_TRUE(device.start(SERIALDEVICE_SIM_BIN, {"--link", QString::fromStdString(link), "--reply-bytes", "62"},
+                             testsupport::childEnvironment()));
+    ASSERT_TRUE(device.waitForOutput("READY", 5000));
+    const quint16 port = freePort();
+    ServerProcess server(dir, serverIni(port, {"[SERVICE_1]\r\nDRIVER=SERIAL_JOM16\r\nPORT=" + link + "\r\n"}));
+    ASSERT_TRUE(server.start());
+    QByteArray told;
+    EXPECT_TRUE(waitFor(
+        [&] {
+            told += server.standardError();
+            return told.contains("QelServer: Сервис 1: ответов устройства неверной длины за секунду: ") &&
+                   told.contains("(всего ");
+        },
+        10000))
+        << told.toStdString();
+    // About five replies a second, one line for them all.
+    waitFor(
+        [&] {
+            told += server.standardError();
+            return false;
+        },
+        2500);
+    EXPECT_LE(told.count("неверной длины"), 4) << told.toStdString();
+}
+
 TEST(BusServicesProgram, PcanChannelValuesAndWritesGoThroughTheLibraryNamedInTheSetting)
 {
     testsupport::TempDir dir("qelserver-pcan");

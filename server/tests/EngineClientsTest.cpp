@@ -19,6 +19,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <map>
 #include <memory>
 
 namespace {
@@ -171,6 +173,80 @@ TEST_F(EngineClients, ClientThatStopsReadingHoldsOneReplyAndIsDropped)
     ASSERT_EQ(m_engine->Tables().Clients().size(), 1u) << "it took nothing for the stall time";
     EXPECT_LE(m_engine->UnsentReplyBytes(), replyBytes);
     EXPECT_EQ(reader->state(), QAbstractSocket::ConnectedState);
+}
+
+// A client that reads slowly but steadily is no stalled one: it stays, however long, and since
+// its replies wait while the socket is backlogged, what it reads is the latest value of each key.
+TEST_F(EngineClients, SlowReaderStaysAndGetsTheLatestValues)
+{
+    start("CLIENT_STALL_MS=2000\r\n");
+    // A small receive buffer, so that the system acknowledges what it reads a few bytes at a time
+    // (with a large one it does so in steps of half the buffer).
+    const int slow = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int receiveBuffer = 4096;
+    ::setsockopt(slow, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(m_port);
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(slow, reinterpret_cast<const sockaddr*>(&to), sizeof to), 0);
+    ASSERT_TRUE(waitFor([&] { return m_engine->Tables().Clients().size() == 1; }));
+    ::fcntl(slow, F_SETFL, O_NONBLOCK);
+
+    server::qel_msg_map values;
+    for (std::uint32_t p = 0; p < 4000; ++p)
+        values[qel::makeDataKey(0, 1, 1, p)] = 0;
+    std::uint32_t round = 0;
+    std::map<std::uint32_t, std::uint32_t> got;
+    std::vector<std::uint8_t> stream;
+    const auto take = [&](std::size_t most) {
+        std::vector<std::uint8_t> buffer(most);
+        const ssize_t n = ::recv(slow, buffer.data(), buffer.size(), 0);
+        if (n <= 0)
+            return false;
+        stream.insert(stream.end(), buffer.begin(), buffer.begin() + n);
+        const std::size_t whole = stream.size() - stream.size() % qel::QEL_MSG_SIZE;
+        for (const qel::stc_qel_msg& msg : qel::decodeQelMsgs(std::span(stream).first(whole)))
+            got[msg.Key] = msg.Value;
+        stream.erase(stream.begin(), stream.begin() + static_cast<std::ptrdiff_t>(whole));
+        return true;
+    };
+    const auto ask = [&] {
+        const auto bytes = qel::encodeQelMsg(qel::QEL_CONTROL_MSG);
+        ::send(slow, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    };
+    // A minute and more at 8 KB a second, against 64 KB a second of replies: what it reads at the
+    // end was sent a few seconds before, not at the start.
+    const auto freshest = [&] {
+        return std::max_element(got.begin(), got.end(),
+                                [](const auto& a, const auto& b) { return a.second < b.second; })
+            ->second;
+    };
+    passMs(90000, [&] {
+        ++round;
+        for (auto& [key, value] : values)
+            value = round;
+        server::qel_msg_map cycle = values;
+        m_engine->ExchangeWithService(1, cycle);
+        ask();
+        take(4096);
+    });
+    ASSERT_FALSE(got.empty());
+    EXPECT_GE(freshest() + 40, round) << "it read values " << (round - freshest()) / 2 << " s old";
+    ASSERT_EQ(m_engine->Tables().Clients().size(), 1u) << "a slow reader is no stalled one";
+
+    // It catches up: once it reads at full speed, every key comes with its last value.
+    ask();
+    ASSERT_TRUE(waitFor([&] {
+        QCoreApplication::processEvents();
+        while (take(1 << 16)) {
+        }
+        ask();
+        return got.size() == values.size() &&
+               std::all_of(got.begin(), got.end(), [&](const auto& entry) { return entry.second == round; });
+    })) << got.size()
+        << " keys";
+    ::close(slow);
 }
 
 // The engine's end of a connection, found among this process's descriptors by its peer.

@@ -263,22 +263,60 @@ TEST_F(QelServerProgram, GarbageHalfRecordsAndAbruptClosesDisturbNobody)
     EXPECT_TRUE(m_servers.front()->running());
 }
 
-// Told on standard error, as there is no display: the port it cannot listen on (the server runs
-// on without connections), and that without a tray nothing opens its window.
-TEST_F(QelServerProgram, StartUpTellsATakenPortAndAMissingTray)
+// Told on standard error, as there is no display, each line named as the program's: the port or
+// the address it cannot listen on (the server runs on without connections), and that without a
+// tray nothing opens its window.
+TEST_F(QelServerProgram, StartUpTellsWhereItCannotListenAndAMissingTray)
 {
     QTcpServer blocker;
     ASSERT_TRUE(blocker.listen(QHostAddress::LocalHost, 0));
-    ServerProcess& server = addServer(m_dir, serverIni(blocker.serverPort(), {}));
-    ASSERT_TRUE(server.start());
+    const quint16 free = freePort();
+    struct Case {
+        const char* name;
+        std::string addr;
+        quint16 port;
+        QByteArray why;
+    };
+    const Case cases[] = {
+        {"a taken port", "127.0.0.1", blocker.serverPort(), "порт уже занят"},
+        {"an address of another computer", "192.0.2.1", free, "адрес не принадлежит этому компьютеру"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TempDir dir("qelserver-listen");
+        ServerProcess& server =
+            addServer(dir, "[SERVER]\r\nPORT=" + std::to_string(c.port) + "\r\nADDR=" + c.addr + "\r\n");
+        ASSERT_TRUE(server.start());
+        QByteArray told;
+        const QByteArray line = "QelServer: Невозможно принимать соединения на " + QByteArray::fromStdString(c.addr) +
+                                ":" + QByteArray::number(c.port) + ": " + c.why + "\n";
+        EXPECT_TRUE(waitFor([&] {
+            told += server.standardError();
+            return told.contains(line) && told.contains("QelServer: no system tray");
+        })) << told.toStdString();
+        EXPECT_TRUE(server.running());
+        m_servers.clear(); // before its folder goes
+    }
+}
+
+// What the server gives up is told, with counts, at most once a second: clients' writes beyond
+// the bounded table of waiting writes.
+TEST_F(QelServerProgram, WritesGivenUpAreTold)
+{
+    startRig({"--rate", "10"});
+    LinkClient writer;
+    ASSERT_TRUE(writer.connectTo(m_serverPort));
+    // Distinct keys for service 0, which no service takes: more than one client may leave waiting.
+    std::vector<qel::stc_qel_msg> writes;
+    for (std::uint32_t i = 0; i < 5000; ++i)
+        writes.push_back({(i << 8) | 0x01u, i});
+    writer.send(writes);
     QByteArray told;
-    const QByteArray where = "127.0.0.1:" + QByteArray::number(blocker.serverPort());
     EXPECT_TRUE(waitFor([&] {
-        told += server.standardError();
-        return told.contains("Невозможно принимать соединения на " + where + ": порт уже занят") &&
-               told.contains("no system tray");
+        told += m_servers.front()->standardError();
+        return told.contains("QelServer: Записей клиентов отброшено за секунду: 904 (всего 904; ожидают не более "
+                             "4096 от клиента и 32768 всего)");
     })) << told.toStdString();
-    EXPECT_TRUE(server.running());
 }
 
 // However the window was used, a termination signal ends the program as "Выход" does.

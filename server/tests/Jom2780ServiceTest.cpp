@@ -189,6 +189,7 @@ TEST_F(Jom2780Service, DeliversEachReplyDropsWritesAndSkipsAShortReply)
     shortReply.pop_back();
     cycle(shortReply);
     EXPECT_EQ(owner.tables.PdoData().at(deviceKey(3, 100)), bitsOf(256.0f)) << "62 bytes deliver nothing";
+    EXPECT_EQ(service.Health().BadReplies, 1u) << "and are counted";
 
     cycle(replyWith(31, {0xFF, 0xCE}));
     EXPECT_EQ(owner.tables.PdoData().at(deviceKey(3, 101)), bitsOf(-50.0f));
@@ -206,9 +207,28 @@ TEST_F(Jom2780Service, ReplyLongerThanWholeGivesNothing)
     longReply.insert(longReply.end(), whole.begin(), whole.end());
     cycle(longReply);
     EXPECT_TRUE(owner.tables.PdoData().empty()) << "64 bytes deliver nothing";
+    EXPECT_EQ(service.Health().BadReplies, 1u);
 
     cycle(whole);
     EXPECT_EQ(owner.tables.PdoData().at(deviceKey(3, 101)), bitsOf(-50.0f));
+}
+
+// A whole reply is taken once a 64th byte would have come on the line, not after the read's
+// time-out: a byte that comes well after it belongs to no reply of this cycle.
+TEST_F(Jom2780Service, WholeReplyIsTakenWithoutWaitingOutTheReadTimeOut)
+{
+    stepTo(State::Request);
+    service.Step();
+    EXPECT_EQ(device.read(1), Bytes{0xAA});
+    device.write(replyWith(31, {0xFF, 0xCE}));
+    std::thread late([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        device.write(Bytes{0x00});
+    });
+    stepTo(State::DropWrites);
+    late.join();
+    EXPECT_EQ(owner.tables.PdoData().count(deviceKey(3, 101)), 1u) << "taken as 63 bytes";
+    EXPECT_EQ(service.Health().BadReplies, 0u);
 }
 
 TEST_F(Jom2780Service, TailOfALateReplyArrivingInThePauseDoesNotShiftTheNextReply)

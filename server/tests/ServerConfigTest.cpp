@@ -78,7 +78,7 @@ TEST_F(IniFixture, ServerSettingsAndTheirDefaults)
     EXPECT_FALSE(d.Show);
     EXPECT_EQ(d.Addr, "127.0.0.1") << "the server listens on loopback unless told otherwise";
     EXPECT_EQ(d.ClientSilenceMs, 15000u);
-    EXPECT_EQ(d.ClientStallMs, 5000u);
+    EXPECT_EQ(d.ClientStallMs, 30000u);
 
     const platform::IniFile set(
         write("[SERVER]\nPORT=0xEE49\nSHOW=1\nADDR=0.0.0.0\nCLIENT_SILENCE_MS=40000\nCLIENT_STALL_MS=800\n"));
@@ -93,7 +93,7 @@ TEST_F(IniFixture, ServerSettingsAndTheirDefaults)
     const auto b = server::ReadServerSettings(bad);
     EXPECT_EQ(b.Port, 61000);
     EXPECT_EQ(b.ClientSilenceMs, 15000u);
-    EXPECT_EQ(b.ClientStallMs, 5000u);
+    EXPECT_EQ(b.ClientStallMs, 30000u);
 }
 
 TEST_F(IniFixture, OneInstancePerPort)

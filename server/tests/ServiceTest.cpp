@@ -271,4 +271,28 @@ TEST_F(NetworkService, MissingNetworkKeepsOpeningAndTellsWhy)
     EXPECT_EQ(service.CurrentState(), server::TCCSrv::State::Close);
 }
 
+// The plugin is part of why: a missing interface of a plugin, or a plugin that does not exist.
+TEST_F(NetworkService, FaultNamesThePlugin)
+{
+    struct Case {
+        const char* plugin;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"virtualcan", "нет такого интерфейса или шины у модуля CAN «virtualcan»"},
+        {"nosuchplugin", "нет модуля CAN «nosuchplugin» (CANBUS_PLUGIN)"},
+    };
+    const std::string before = platform::can::CanBus::pluginFromEnvironment();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.plugin);
+        ::setenv("CANBUS_PLUGIN", c.plugin, 1);
+        TestOwner owner;
+        server::TCCSrv service;
+        service.Configure(testsupport::busName(testsupport::freePort()), 1, &owner);
+        service.Step();
+        EXPECT_NE(service.Health().Fault.find(c.why), std::string::npos) << service.Health().Fault;
+    }
+    ::setenv("CANBUS_PLUGIN", before.c_str(), 1);
+}
+
 } // namespace

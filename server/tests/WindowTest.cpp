@@ -16,6 +16,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QScrollBar>
 #include <QSystemTrayIcon>
@@ -85,6 +86,35 @@ TEST_F(MainForm, WithShowClosingHidesAndExitEnds)
     form.aExit->trigger();
     EXPECT_TRUE(form.Exiting());
     EXPECT_FALSE(form.TrayIcon()->isVisible());
+}
+
+// Without a tray host "Выход" is in the window's File menu, the only way out but a signal; a
+// stopped server says so in the bottom panel until it starts again.
+TEST_F(MainForm, WithoutATrayTheFileMenuExitsAndAStopIsShown)
+{
+    ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable());
+    writeIni("[SERVER]\r\nPORT=" + std::to_string(freePort()) + "\r\nSHOW=1\r\n");
+    server::TfrmMain form(m_ini);
+    form.aShowMainForm->trigger();
+    QMenu* file = form.menuBar()->actions().front()->menu();
+    ASSERT_EQ(file->title(), QStringLiteral("Файл"));
+    QStringList entries;
+    for (QAction* a : file->actions())
+        entries << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    EXPECT_EQ(entries, (QStringList{"Старт", "Стоп", "-", "Выход"}));
+
+    const QString stopped = QString::fromUtf8(server::kStoppedText);
+    EXPECT_FALSE(form.lblStatus->text().contains(stopped));
+    form.aStop->trigger();
+    EXPECT_TRUE(waitFor([&] { return form.lblStatus->text().contains(stopped); }));
+    const QString shot = QStringLiteral(QEL_SCREENSHOT_DIR "/qelserver_stopped.png");
+    EXPECT_TRUE(form.grab().save(shot, "PNG"));
+    std::printf("QelServer window, stopped: %s\n", shot.toLocal8Bit().constData());
+    form.aStart->trigger();
+    EXPECT_TRUE(waitFor([&] { return !form.lblStatus->text().contains(stopped); }));
+
+    file->actions().back()->trigger();
+    EXPECT_TRUE(form.Exiting());
 }
 
 TEST_F(MainForm, SecondFormOnThePortEndsAndTheFirstKeepsItsLock)
@@ -194,6 +224,7 @@ TEST_F(MainForm, StopClosesClientsAndStartReadsTheIniAgainKeepingQueuedWrites)
     form.aShowMainForm->trigger(); // SHOW is off: the window stays hidden
     EXPECT_FALSE(form.isVisible());
     form.aStop->trigger();
+    EXPECT_EQ(form.Engine().StatusLines(), std::vector<std::string>{server::kStoppedText});
     form.aPdoClear->trigger();
     EXPECT_TRUE(form.Engine().Tables().PdoData().empty());
     form.aSdoClear->trigger();

@@ -58,7 +58,7 @@ int main(int argc, char** argv)
         }
         std::cout << "can " << o.canInterface << " node " << model.nodeId() << std::endl;
     }
-    std::cout << "ready" << std::endl;
+    std::cout << "READY" << std::endl;
 
     std::signal(SIGINT, requestStop);
     std::signal(SIGTERM, requestStop);

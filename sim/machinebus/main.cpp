@@ -17,6 +17,9 @@ int main(int argc, char** argv)
     // Without TZ the C library looks at /etc/localtime again at every local time conversion, and
     // the bus plugin makes one per frame; the zone itself stays the same.
     ::setenv("TZ", ":/etc/localtime", 0);
+    // --help names the program by its name, not by the path it was started from.
+    char name[] = "machinebus_sim";
+    argv[0] = name;
     QCoreApplication app(argc, argv);
     // The devices send in rounds a millisecond apart anyway; the bus thread follows the same
     // rhythm instead of waking for every frame it forwards.

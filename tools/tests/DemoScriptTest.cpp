@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -24,24 +25,29 @@ std::string readText(const std::string& path)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// The rows of the README's program table.
+std::vector<std::string> readmeTableRows()
+{
+    std::istringstream readme(readText(QEL_SOURCE_DIR "/README.md"));
+    std::vector<std::string> rows;
+    bool inTable = false;
+    for (std::string line; std::getline(readme, line);) {
+        if (line.rfind("| program |", 0) == 0)
+            inTable = true;
+        else if (inTable && line.rfind('|', 0) != 0)
+            break;
+        else if (inTable && line.rfind("| `", 0) == 0)
+            rows.push_back(line);
+    }
+    return rows;
+}
+
 // The first cell of each row of the README's program table: `server/QelServer` and the like.
 std::vector<std::string> readmePrograms()
 {
-    std::istringstream readme(readText(QEL_SOURCE_DIR "/README.md"));
     std::vector<std::string> programs;
-    bool inTable = false;
-    for (std::string line; std::getline(readme, line);) {
-        if (line.rfind("| program |", 0) == 0) {
-            inTable = true;
-            continue;
-        }
-        if (inTable && line.rfind('|', 0) != 0)
-            break;
-        if (!inTable || line.rfind("| `", 0) != 0)
-            continue;
-        const std::size_t end = line.find('`', 3);
-        programs.push_back(line.substr(3, end - 3));
-    }
+    for (const std::string& row : readmeTableRows())
+        programs.push_back(row.substr(3, row.find('`', 3) - 3));
     return programs;
 }
 
@@ -79,13 +85,38 @@ TEST(DemoScript, BuildsEveryProgramTheReadmeNamesWhereItSays)
     }
 }
 
-// The monitor writes into its INI and its operator settings file, so the README's example runs
-// it on copies, never on the shipped files in config/.
-TEST(DemoScript, TheReadmeRunsTheMonitorOnCopiesOfItsFiles)
+// Every program's exit codes are in the table, and in the README it links.
+TEST(DemoScript, TheReadmesGiveEveryProgramsExitCodes)
+{
+    for (const std::string& row : readmeTableRows()) {
+        const std::string program = row.substr(3, row.find('`', 3) - 3);
+        SCOPED_TRACE(program);
+        const std::string codes = row.substr(row.rfind('|', row.size() - 2));
+        EXPECT_NE(codes.find_first_of("012"), std::string::npos) << codes;
+        const std::size_t link = row.find("](") + 2;
+        std::string readme = readText(QEL_SOURCE_DIR "/" + row.substr(link, row.find(')', link) - link));
+        ASSERT_FALSE(readme.empty());
+        std::replace(readme.begin(), readme.end(), '\n', ' ');
+        std::transform(readme.begin(), readme.end(), readme.begin(),
+                       [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); });
+        EXPECT_NE(readme.find("exit code"), std::string::npos) << "its README names no exit codes";
+    }
+}
+
+// The monitor writes into its INI and its operator settings file, and QelServer reads the INI
+// beside its program, so the README's example runs both on copies in a fresh folder, never on
+// the shipped files in config/ or in a fixed folder that another user's run shares.
+TEST(DemoScript, TheReadmeRunsTheProgramsOnCopiesOfTheirFiles)
 {
     std::istringstream readme(readText(QEL_SOURCE_DIR "/README.md"));
-    bool copied = false, ran = false;
+    bool copied = false, ran = false, serverCopied = false, fresh = false;
     for (std::string line; std::getline(readme, line);) {
+        EXPECT_EQ(line.find("next to `config/"), std::string::npos) << line;
+        EXPECT_EQ(line.find("/tmp/jom"), std::string::npos) << line;
+        if (line.find("=$(mktemp -d)") != std::string::npos)
+            fresh = true;
+        if (line.find("cp config/QelServer.ini build/demo/server/QelServer ") != std::string::npos)
+            serverCopied = true;
         if (line.find("cp config/JomMonitor.ini config/JomMonitor.cfg ") != std::string::npos)
             copied = true;
         const std::size_t ini = line.find("JomMonitor --ini ");
@@ -96,15 +127,13 @@ TEST(DemoScript, TheReadmeRunsTheMonitorOnCopiesOfItsFiles)
     }
     EXPECT_TRUE(copied) << "the example copies both files";
     EXPECT_TRUE(ran) << "the example runs the monitor";
+    EXPECT_TRUE(serverCopied) << "the example copies QelServer with its INI";
+    EXPECT_TRUE(fresh) << "into a fresh folder";
 }
 
-// Without a display the chain runs under Xvfb: the script says how it stops, ends the given
-// seconds after the chain started (not after the screenshot's wait as well), and the monitor
-// leaves its display before the display goes.
-TEST(DemoScript, WithoutADisplayItSaysHowItStopsAndEndsOnTimeQuietly)
+// The demo without a display, on ports of its own, its run folder under dir, this build tree.
+QProcessEnvironment demoEnvironment(const testsupport::TempDir& dir, quint16 queryPort)
 {
-    constexpr int kSeconds = 14; // past the screenshot, which the monitor takes 8 s after its start
-    const testsupport::TempDir dir("tools_demo");
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove("DISPLAY");
     env.remove("WAYLAND_DISPLAY");
@@ -112,12 +141,22 @@ TEST(DemoScript, WithoutADisplayItSaysHowItStopsAndEndsOnTimeQuietly)
     env.insert("QEL_DEMO_BUILD_DIR", QEL_BINARY_DIR);
     env.insert("QEL_DEMO_SERVER_PORT", QString::number(testsupport::freePort()));
     env.insert("QEL_DEMO_HUB_PORT", QString::number(testsupport::freePort()));
-    const quint16 queryPort = testsupport::freePort();
     env.insert("QEL_DEMO_QUERY_PORT", QString::number(queryPort));
     env.insert("CMAKE_BUILD_PARALLEL_LEVEL", "1");
     env.insert("TMPDIR", QString::fromStdString(dir.path()));
+    return env;
+}
+
+// Without a display the chain runs under Xvfb: the script says how it stops, ends the given
+// seconds after the chain started (not after the screenshot's wait as well), and the monitor
+// leaves its display before the display goes. The build says nothing but where its log is.
+TEST(DemoScript, WithoutADisplayItSaysHowItStopsAndEndsOnTimeQuietly)
+{
+    constexpr int kSeconds = 14; // past the screenshot, which the monitor takes 8 s after its start
+    const testsupport::TempDir dir("tools_demo");
+    const quint16 queryPort = testsupport::freePort();
     QProcess demo;
-    demo.setProcessEnvironment(env);
+    demo.setProcessEnvironment(demoEnvironment(dir, queryPort));
     demo.start(QEL_SOURCE_DIR "/tools/demo", {"--seconds", QString::number(kSeconds)});
     ASSERT_TRUE(demo.waitForStarted(5000));
     QByteArray out;
@@ -144,6 +183,42 @@ TEST(DemoScript, WithoutADisplayItSaysHowItStopsAndEndsOnTimeQuietly)
     EXPECT_TRUE(out.contains("Ctrl-C")) << out.constData();
     EXPECT_TRUE(out.contains("demo: stopped")) << out.constData();
     EXPECT_FALSE(err.contains("X11") || err.contains("xcb")) << err.constData();
+    EXPECT_FALSE(out.contains("ninja") || err.contains("ninja")) << out.constData() << err.constData();
+    EXPECT_TRUE(out.contains("build.log")) << out.constData();
+}
+
+// A run shorter than the screenshot's wait says that it ends without one.
+TEST(DemoScript, ARunShorterThanTheScreenshotsWaitSaysSo)
+{
+    const testsupport::TempDir dir("tools_demo_short");
+    QProcess demo;
+    demo.setProcessEnvironment(demoEnvironment(dir, testsupport::freePort()));
+    demo.start(QEL_SOURCE_DIR "/tools/demo", {"--seconds", "2"});
+    ASSERT_TRUE(demo.waitForFinished(120000));
+    const QByteArray err = demo.readAllStandardError();
+    EXPECT_EQ(demo.exitCode(), 0) << err.constData();
+    EXPECT_TRUE(err.contains("demo: no screenshot: the monitor takes it 8 s after its start, and --seconds 2"))
+        << err.constData();
+}
+
+// A build that fails names its log, which holds what the build said, and the demo ends with 1.
+TEST(DemoScript, AFailedBuildNamesItsLog)
+{
+    const testsupport::TempDir dir("tools_demo_build");
+    const testsupport::TempDir build("tools_demo_broken");
+    build.write("build.ninja", "not a build file\n");
+    QProcessEnvironment env = demoEnvironment(dir, testsupport::freePort());
+    env.insert("QEL_DEMO_BUILD_DIR", QString::fromStdString(build.path()));
+    QProcess demo;
+    demo.setProcessEnvironment(env);
+    demo.start(QEL_SOURCE_DIR "/tools/demo", {"--seconds", "1"});
+    ASSERT_TRUE(demo.waitForFinished(60000));
+    const QString err = QString::fromUtf8(demo.readAllStandardError());
+    EXPECT_EQ(demo.exitCode(), 1) << err.toStdString();
+    const qsizetype at = err.indexOf("demo: the build failed; its log: ");
+    ASSERT_GE(at, 0) << err.toStdString();
+    const QString log = err.mid(at).section(": ", 2, 2).section('\n', 0, 0);
+    EXPECT_FALSE(readText(log.toStdString()).empty()) << log.toStdString();
 }
 
 } // namespace

@@ -17,14 +17,15 @@ TEST(ProgramTest, ServesAPseudoTerminalAndTheBusUntilTerminated)
                                         QString::fromStdString(testsupport::processBusName())});
     ASSERT_TRUE(program.waitForStarted(5000));
     std::string slave;
-    for (int line = 0; line < 3; ++line) {
+    bool ready = false;
+    for (int line = 0; line < 3 && !ready; ++line) {
         ASSERT_TRUE(program.canReadLine() || program.waitForReadyRead(5000));
         const QString text = QString::fromUtf8(program.readLine()).trimmed();
         if (text.startsWith("pty "))
             slave = text.mid(4).toStdString();
-        if (text == "ready")
-            break;
+        ready = text == "READY"; // as every simulator says it
     }
+    ASSERT_TRUE(ready);
     ASSERT_FALSE(slave.empty());
 
     testing::PcSerialPort pc(slave, 115200);

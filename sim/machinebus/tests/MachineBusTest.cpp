@@ -95,6 +95,18 @@ TEST(SimulatorCommandLine, BadArgumentsEndWithAnError)
     EXPECT_NE(runSimulator("--no-such-option"), 0);
 }
 
+// Started by its whole path, it names itself by its name only.
+TEST(SimulatorCommandLine, HelpNamesTheProgram)
+{
+    QProcess sim;
+    sim.start(MACHINEBUS_SIM_BIN, {"--help"});
+    ASSERT_TRUE(sim.waitForFinished(5000));
+    EXPECT_EQ(sim.exitCode(), 0);
+    const QByteArray out = sim.readAllStandardOutput();
+    EXPECT_TRUE(out.startsWith("Usage: machinebus_sim [options]")) << out.constData();
+    EXPECT_FALSE(out.contains(QByteArray(MACHINEBUS_SIM_BIN))) << out.constData();
+}
+
 TEST(SimulatorCommandLine, PlaysTheChannelsOfAScenarioFile)
 {
     const testsupport::TempDir dir("machinebus_scenario");
