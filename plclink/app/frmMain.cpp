@@ -332,6 +332,8 @@ void frmMain::showGoodBye()
 
 void frmMain::showMainWindow() { show(); }
 
+bool frmMain::hasDisplay() const { return !plclink::app::RunsWithoutDisplay(); }
+
 void frmMain::focusDownload()
 {
     if (QPushButton* download = button(controls::Download); download->isEnabled())
@@ -613,6 +615,8 @@ int frmMain::messageBox(const std::string& text, int style, const std::string& t
 {
     return plclink::app::showMessageBox(this, text, style, title);
 }
+
+void frmMain::tellWithoutDisplay(const std::string& text) { plclink::app::WriteWithoutDisplay(text); }
 
 void frmMain::setBusyPointer(bool busy)
 {

@@ -21,6 +21,9 @@ public:
     virtual void closeMainWindow() = 0;
     // Every window of the program, the good-bye screen among them.
     virtual void unloadWindows() = 0;
+    // False when no one sees the windows (no display): the welcome and good-bye screens and their
+    // waits are left out, which would only hold a scripted run up.
+    virtual bool hasDisplay() const = 0;
 };
 
 } // namespace plclink

@@ -9,9 +9,25 @@
 #include "plclink/link/base/ImageState.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/feedback/ControlNames.h"
+#include "plclink/link/feedback/MessageBoxes.h"
 #include "plclink/link/feedback/StatusDisplay.h"
 
 namespace plclink {
+
+namespace {
+
+// A question without an answer fails its command, and a failure that no box reported is named at
+// least, so a scripted run never ends 1 without a word.
+bool carryOutTold(const std::string& command, CommandRunState& run, CommandOperations& operations)
+{
+    const std::uint32_t messagesBefore = MessagesShown();
+    const bool done = CarryOutCommand(command, run, operations) && !gUnansweredQuestion;
+    if (!done && MessagesShown() == messagesBefore)
+        TellWithoutDisplay(command + " failed");
+    return done;
+}
+
+} // namespace
 
 bool RunCommandQueue(bool show, CommandOperations& operations, CommandProgressView* view)
 {
@@ -23,13 +39,14 @@ bool RunCommandQueue(bool show, CommandOperations& operations, CommandProgressVi
         view->ShowProcessing();
     }
     CommandRunState run;
+    gUnansweredQuestion = false;
     bool result = !gCommandQueue.overflowed();
     std::size_t position = 0;
     while (result && position < gCommandQueue.count() && !gCancel && !run.exitRequested) {
         const int row = static_cast<int>(position) + 1;
         if (show)
             view->MarkCommandLine(row, "->", kMarkBlack, false);
-        result = CarryOutCommand(gCommandQueue.at(position), run, operations);
+        result = carryOutTold(gCommandQueue.at(position), run, operations);
         if (show) {
             if (result)
                 view->MarkCommandLine(row, "ok", kMarkBlack, false);

@@ -2,6 +2,7 @@
 
 #include "plclink/link/base/HexText.h"
 #include "plclink/link/base/LinkState.h"
+#include "plclink/link/base/ModuleStateReset.h"
 #include "plclink/link/feedback/MainWindowServices.h"
 
 #include <utility>
@@ -10,10 +11,19 @@ namespace plclink {
 
 namespace {
 
+std::uint32_t s_messagesShown = 0;
+const ModuleStateReset kResetMessagesShown(StateLayer::Link, [] { s_messagesShown = 0; });
+
+int showTitled(WindowDialogs& window, const std::string& text, int style, const std::string& title)
+{
+    ++s_messagesShown;
+    return window.messageBox(text, style, title);
+}
+
 int show(const std::string& text, int style)
 {
     WindowDialogs* window = MainDialogs();
-    return window ? window->messageBox(text, style, kAppTitle) : mbNone;
+    return window ? showTitled(*window, text, style, kAppTitle) : mbNone;
 }
 
 } // namespace
@@ -44,7 +54,7 @@ int AskUser(const std::string& text, int buttons)
 int AskQuestion(const std::string& text, const std::string& title)
 {
     WindowDialogs* dialogs = MainDialogs();
-    return dialogs ? dialogs->messageBox(text, vbYesNo | vbQuestion, title) : mbNone;
+    return dialogs ? showTitled(*dialogs, text, vbYesNo | vbQuestion, title) : mbNone;
 }
 
 void ShowBytes(ByteView bytes)
@@ -56,6 +66,14 @@ void ShowBytes(ByteView bytes)
         list += FormatHex(bytes[i], 2) + " ";
     }
     show(list, vbOKOnly);
+}
+
+std::uint32_t MessagesShown() { return s_messagesShown; }
+
+void TellWithoutDisplay(const std::string& text)
+{
+    if (WindowDialogs* dialogs = MainDialogs())
+        dialogs->tellWithoutDisplay(text);
 }
 
 int AutoAnswerFromWord(const std::string& word)

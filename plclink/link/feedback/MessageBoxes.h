@@ -2,6 +2,7 @@
 #pragma once
 #include "plclink/link/base/ByteArray.h"
 
+#include <cstdint>
 #include <string>
 
 namespace plclink {
@@ -35,5 +36,12 @@ int AskQuestion(const std::string& text, const std::string& title);
 void ShowBytes(ByteView bytes);
 // The answer word of "/AUTOANSWER": OK, CANCEL, RETRY, IGNORE, YES, NO; any other word 0.
 int AutoAnswerFromWord(const std::string& word);
+
+// How many boxes were put before the user so far (also those written to standard error without a
+// display): a command whose failure added none has not said why.
+std::uint32_t MessagesShown();
+// Without a display, a line "PlcLink: " + text on standard error; nothing with one. For a wait that
+// a scripted run would otherwise sit through unknowing, and a failure that no box reported.
+void TellWithoutDisplay(const std::string& text);
 
 } // namespace plclink

@@ -30,6 +30,15 @@ bool IsRefusedResponse(ByteView response)
     return !status || *status == rsNoService || *status == rsWrongPassword;
 }
 
+std::string RefusalText(std::int16_t status)
+{
+    switch (status) {
+    case rsNoService: return "the controller does not offer the service";
+    case rsWrongPassword: return "wrong password";
+    default: return "status " + std::to_string(status);
+    }
+}
+
 ByteArray ResponseData(ByteView response)
 {
     if (response.size() <= 2)

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 namespace plclink {
 
@@ -60,6 +61,8 @@ ByteArray MakerCodeWord(MakerService service);
 std::optional<std::int16_t> StatusWordOf(ByteView response);
 // Answered with a status that tells the service was not done: none, 50 or 112.
 bool IsRefusedResponse(ByteView response);
+// A status word that tells the service was not done, in words for a message.
+std::string RefusalText(std::int16_t status);
 // The response from byte 2 on, at most 255 bytes.
 ByteArray ResponseData(ByteView response);
 

@@ -52,6 +52,7 @@ public:
     void focusDownload() override {}
     void closeMainWindow() override {}
     void unloadWindows() override {}
+    bool hasDisplay() const override { return true; }
     int shown = 0;
 };
 
