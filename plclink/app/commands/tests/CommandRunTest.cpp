@@ -10,6 +10,7 @@
 #include "plclink/link/base/ImageState.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/feedback/ControlNames.h"
+#include "plclink/link/feedback/MessageBoxes.h"
 
 #include <optional>
 
@@ -45,15 +46,18 @@ public:
 
 class SilentLifecycleWindow : public LifecycleWindow {
 public:
-    void showWelcome() override {}
+    void showWelcome() override { ++welcomes; }
     void closeWelcome() override {}
-    void showGoodBye() override {}
+    void showGoodBye() override { ++goodByes; }
     void showMainWindow() override { ++shown; }
     void focusDownload() override {}
     void closeMainWindow() override {}
     void unloadWindows() override {}
-    bool hasDisplay() const override { return true; }
+    bool hasDisplay() const override { return display; }
     int shown = 0;
+    int welcomes = 0;
+    int goodByes = 0;
+    bool display = true;
 };
 
 class CommandRunTest : public plclink::test::CommandTest {
@@ -103,6 +107,57 @@ TEST_F(CommandRunTest, ExitCodeFollowsTheRunWhenAnActionRan)
         EXPECT_EQ(operations.calls, c.calls);
         EXPECT_TRUE(gCommandQueue.empty()) << "emptied after every run";
     }
+}
+
+// The screens show for 2 s each on the window's clock, which the test drives; without a display no one
+// would see them, and a scripted run must not wait for them.
+TEST_F(CommandRunTest, WithoutADisplayTheWelcomeAndGoodByeScreensAndTheirWaitsAreLeftOut)
+{
+    for (const bool display : {true, false}) {
+        SCOPED_TRACE(display ? "with a display" : "without one");
+        lifecycle = {};
+        lifecycle.display = display;
+        const std::uint32_t started = window.manualClock.nowMs();
+        EXPECT_EQ(startWith(""), std::nullopt);
+        EXPECT_TRUE(window.menuChecked(controls::mnuWelcomeGoodBye)) << "the setting stays as it is";
+        EXPECT_EQ(lifecycle.welcomes, display ? 1 : 0);
+        const std::uint32_t afterWelcome = window.manualClock.nowMs();
+        EXPECT_EQ(afterWelcome - started >= 2000, display);
+        EXPECT_TRUE(RunShutDown(lifecycle, config));
+        EXPECT_EQ(lifecycle.goodByes, display ? 1 : 0);
+        EXPECT_EQ(window.manualClock.nowMs() - afterWelcome >= 2000, display);
+    }
+}
+
+// A failure no box reported is named on standard error; one that said why is not named again. A
+// question that took no answer fails its command and ends the run.
+TEST_F(CommandRunTest, AFailureThatSaidNothingIsNamedAndAnUnansweredQuestionFailsTheRun)
+{
+    gInterfaceReady = true;
+    operations.outcome["run"] = false;
+    gCommandQueue.queue("/RUN");
+    EXPECT_FALSE(RunCommandQueue(false, operations, nullptr));
+    EXPECT_EQ(window.told, std::vector<std::string>{"/RUN failed"});
+
+    window.told.clear();
+    gCommandQueue.clear();
+    gCommandQueue.queue("/RUN");
+    operations.during["run"] = [] { ShowWarning("Communication Error"); };
+    EXPECT_FALSE(RunCommandQueue(false, operations, nullptr));
+    EXPECT_TRUE(window.told.empty());
+
+    gCommandQueue.clear();
+    operations = {};
+    // The box of a display-less process: it asked, and no one was there to answer.
+    operations.during["stop"] = [] {
+        AskUser("Continue?", vbYesNo);
+        gUnansweredQuestion = true;
+    };
+    for (const char* command : {"/STOP", "/IDENTITY"})
+        gCommandQueue.queue(command);
+    EXPECT_FALSE(RunCommandQueue(false, operations, nullptr));
+    EXPECT_EQ(operations.calls, std::vector<std::string>{"stop"}) << "the run ends at the question";
+    EXPECT_TRUE(window.told.empty()) << "the question said why";
 }
 
 TEST_F(CommandRunTest, RunWithoutInterfaceFailsAtOnceWithoutAMessage)
