@@ -72,30 +72,18 @@ void writeToStandardError(const std::string& text, const std::string& title)
     std::fflush(stderr);
 }
 
-const char* answerWord(int answer)
-{
-    switch (answer) {
-    case mbOK: return "OK";
-    case mbCancel: return "CANCEL";
-    case mbAbort: return "ABORT";
-    case mbRetry: return "RETRY";
-    case mbIgnore: return "IGNORE";
-    case mbYes: return "YES";
-    case mbNo: return "NO";
-    default: return "";
-    }
-}
-
 // A question no one is there to answer must not go ahead: it takes the answer that changes nothing
 // and fails the run, which the preset answer would have carried.
 int unansweredQuestion(const Buttons& buttons)
 {
     std::string words;
     for (const auto& b : buttons)
-        words += std::string(words.empty() ? "" : " or ") + "/AUTOANSWER=" + answerWord(b.second);
+        if (const std::string word = AutoAnswerWord(b.second); !word.empty())
+            words += (words.empty() ? "/AUTOANSWER=" : " or /AUTOANSWER=") + word;
     const int answer = escapeOf(buttons).second;
-    WriteWithoutDisplay("the question above needs an answer, which " + words + " gives; taken as " +
-                        answerWord(answer) + ", the run fails");
+    const std::string taken = AutoAnswerWord(answer);
+    WriteWithoutDisplay("the question above needs an answer, which " + words + " gives; " +
+                        (taken.empty() ? std::string() : "taken as " + taken + ", ") + "the run fails");
     gUnansweredQuestion = true;
     return answer;
 }

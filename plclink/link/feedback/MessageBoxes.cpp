@@ -11,6 +11,10 @@ namespace plclink {
 
 namespace {
 
+constexpr std::pair<const char*, int> kAutoAnswers[] = {
+    {"OK", mbOK}, {"CANCEL", mbCancel}, {"RETRY", mbRetry}, {"IGNORE", mbIgnore}, {"YES", mbYes}, {"NO", mbNo},
+};
+
 std::uint32_t s_messagesShown = 0;
 const ModuleStateReset kResetMessagesShown(StateLayer::Link, [] { s_messagesShown = 0; });
 
@@ -78,13 +82,18 @@ void TellWithoutDisplay(const std::string& text)
 
 int AutoAnswerFromWord(const std::string& word)
 {
-    static const std::pair<const char*, int> answers[] = {
-        {"OK", mbOK}, {"CANCEL", mbCancel}, {"RETRY", mbRetry}, {"IGNORE", mbIgnore}, {"YES", mbYes}, {"NO", mbNo},
-    };
-    for (const auto& [name, code] : answers)
+    for (const auto& [name, code] : kAutoAnswers)
         if (word == name)
             return code;
     return mbNone;
+}
+
+std::string AutoAnswerWord(int answer)
+{
+    for (const auto& [name, code] : kAutoAnswers)
+        if (answer == code)
+            return name;
+    return {};
 }
 
 } // namespace plclink

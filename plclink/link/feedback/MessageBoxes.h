@@ -36,6 +36,8 @@ int AskQuestion(const std::string& text, const std::string& title);
 void ShowBytes(ByteView bytes);
 // The answer word of "/AUTOANSWER": OK, CANCEL, RETRY, IGNORE, YES, NO; any other word 0.
 int AutoAnswerFromWord(const std::string& word);
+// The word of an answer that "/AUTOANSWER" can preset; empty for any other.
+std::string AutoAnswerWord(int answer);
 
 // How many boxes were put before the user so far (also those written to standard error without a
 // display): a command whose failure added none has not said why.
