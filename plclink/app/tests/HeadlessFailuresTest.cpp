@@ -47,6 +47,10 @@ constexpr int kScriptBoundMs = 10000;
 // own time-out (about 18 s in all on RS232 at 57600 bps); the run says so before it waits.
 constexpr int kLoginRetriesBoundMs = 40000;
 constexpr char kLoginRetriesTold[] = "PlcLink: no answer to the login; trying the other serial rates";
+// A failed download resets the controller hard, whose answer may take the long operations' minute.
+constexpr int kHardResetBoundMs = 90000;
+constexpr char kReadBackTold[] = "PlcLink: no answer to the CRC read-back; asking 5 times more";
+constexpr char kHardResetTold[] = "PlcLink: the download failed; resetting the controller hard";
 constexpr int kRowsAtOnce = 4;
 
 sim::controller::ControllerConfig plainController()
@@ -87,6 +91,7 @@ struct Row {
     std::optional<std::uint8_t> cutAt = std::nullopt; // the link goes once this service was asked for
     int boundMs = kScriptBoundMs;
     std::optional<std::uint8_t> neverAsked = std::nullopt; // a service the failure must keep from the controller
+    bool fallsSilent = false;                              // at cutAt the controller stops answering and the line stays
 };
 
 struct Outcome {
@@ -104,6 +109,13 @@ QStringList onPort(int port, QStringList words)
     words.prepend("/COM=" + QString::number(port));
     words.prepend("/RS232");
     return words;
+}
+
+sim::controller::Faults silence()
+{
+    sim::controller::Faults faults;
+    faults.silent = true;
+    return faults;
 }
 
 // One row under way: its folder, its controller and the program.
@@ -145,7 +157,10 @@ public:
     std::optional<Outcome> poll()
     {
         if (m_row.cutAt && !m_cut && askedFor(*m_row.cutAt)) {
-            m_controller->stop();
+            if (m_row.fallsSilent)
+                m_controller->model().setFaults(silence());
+            else
+                m_controller->stop();
             m_cut = true;
         }
         const bool ended = m_program.state() == QProcess::NotRunning;
@@ -217,11 +232,19 @@ std::vector<Row> failureRows()
     const auto withPassword = [](sim::controller::ControllerConfig& c) { c.password = kPassword; };
     const auto safetyController = [](sim::controller::ControllerConfig& c) { c.name = "QM9SIM C167"; };
     const auto withoutFileSystem = [](sim::controller::ControllerConfig& c) { c.fileSystem = false; };
-    const auto silent = [](sim::controller::ControllerSim& controller) {
-        sim::controller::Faults faults;
-        faults.silent = true;
-        controller.model().setFaults(faults);
-    };
+    const auto silent = [](sim::controller::ControllerSim& controller) { controller.model().setFaults(silence()); };
+
+    // A line that stays while the controller falls silent: its waits are the link's own, told before
+    // they start (the CRC read-back's retries, the hard reset's minute). The longest row goes first.
+    add({"silent during /DOWNLOAD",
+         onPort(kComPort, {"/F=app.h86", "/DOWNLOAD"}),
+         {kReadBackTold, kHardResetTold, "DOWNLOAD: Download failed\n"},
+         {},
+         {},
+         kServiceDownload,
+         kHardResetBoundMs,
+         std::nullopt,
+         true});
 
     for (const char* word : {"/DOWNLOAD", "/VERIFY", "/DOWNLOADFILE"})
         add({"missing file", onPort(kComPort, {"/F=NOFILE.H86", word}), {"File not found: ", "NOFILE.H86"}});
@@ -273,7 +296,7 @@ std::vector<Row> failureRows()
              silent,
              std::nullopt,
              kLoginRetriesBoundMs});
-    // The reset logs in once only, and the Part gives it no message: the run names the command.
+    // The reset logs in once only and has no message of its own: the run names the command.
     add({"silent controller", onPort(kComPort, {"/RESET0"}), {"PlcLink: /RESET0 failed\n"}, {}, silent});
 
     add({"cut link",

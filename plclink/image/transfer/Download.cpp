@@ -176,6 +176,9 @@ bool readBackAgrees(bool safety, std::string& message)
     std::string reply;
     bool answered = false;
     for (int attempt = 0; attempt < kCrcSumAttempts && !answered && !gCancel; ++attempt) {
+        if (attempt == 1)
+            TellWithoutDisplay("no answer to the CRC read-back; asking " + std::to_string(kCrcSumAttempts - 1) +
+                               " times more, " + std::to_string(kCrcSumRetryMs) + " ms apart");
         if (attempt > 0)
             WaitMs(kCrcSumRetryMs);
         answered = GetCrcSum(reply);
