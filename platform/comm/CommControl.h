@@ -53,6 +53,8 @@ public:
     void setDTREnable(bool on);
 
     bool PortOpen() const { return m_fd >= 0; }
+    // The device went away under the open port (a hang-up, a read error); cleared by the next opening.
+    bool DeviceLost() const { return m_deviceLost; }
     // Opening fails (false, lastError() tells why) when the device is missing, cannot take the
     // settings or is held by another user of this control. Closing never fails.
     bool setPortOpen(bool open);

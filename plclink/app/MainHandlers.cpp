@@ -115,7 +115,7 @@ void onUpload(HandlerWindow& window)
     gBootstrapMode = false;
     gBootstrapAutoMode = false;
     UpdateProtocolMenus();
-    if (ReadIdentityAndMemoryMap() && CheckFileOptions())
+    if (ReadControllerIdentityAndMap() && CheckFileOptions())
         DoUpload({[&window] { return window.chooseFile(kUploadFileFilter, "H86", true); }, binaryOptions(window)});
     CloseIfPending(window);
 }
@@ -413,7 +413,8 @@ void onDiagnosis(HandlerWindow& window)
     CloseIfPending(window);
 }
 
-// The window reads inside the connection that the entry holds; failures end the entry quietly.
+// The window reads inside the connection that the entry holds; a controller that does not answer is
+// told (a port that did not open has said so).
 template <void (*work)(HandlerWindow&)>
 void inConnection(HandlerWindow& window)
 {
@@ -421,6 +422,8 @@ void inConnection(HandlerWindow& window)
     if (ConnectToController(response)) {
         work(window);
         LogoutFromController(response);
+    } else if (gInterfaceReady) {
+        ShowWarning("Communication Error");
     }
     CloseIfPending(window);
 }

@@ -332,6 +332,8 @@ void frmMain::showGoodBye()
 
 void frmMain::showMainWindow() { show(); }
 
+bool frmMain::hasDisplay() const { return !plclink::app::RunsWithoutDisplay(); }
+
 void frmMain::focusDownload()
 {
     if (QPushButton* download = button(controls::Download); download->isEnabled())
@@ -403,12 +405,6 @@ void frmMain::unloadWindows()
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w != this && w->isVisible())
             w->close();
-}
-
-bool frmMain::hasDisplay() const
-{
-    const QString platform = QGuiApplication::platformName();
-    return platform != "offscreen" && platform != "minimal";
 }
 
 void frmMain::showEvent(QShowEvent* event)
@@ -619,6 +615,8 @@ int frmMain::messageBox(const std::string& text, int style, const std::string& t
 {
     return plclink::app::showMessageBox(this, text, style, title);
 }
+
+void frmMain::tellWithoutDisplay(const std::string& text) { plclink::app::WriteWithoutDisplay(text); }
 
 void frmMain::setBusyPointer(bool busy)
 {

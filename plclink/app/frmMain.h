@@ -83,6 +83,7 @@ public:
     void setToolTip(const std::string& control, const std::string& text) override;
     int messageBox(const std::string& text, int style, const std::string& title) override;
     void setBusyPointer(bool busy) override;
+    void tellWithoutDisplay(const std::string& text) override;
     platform::CommControl& MSComm1() override { return m_comm1; }
     platform::CommControl& MSComm2() override { return m_comm2; }
 

@@ -108,7 +108,7 @@ std::optional<int> RunStartUp(LifecycleWindow& window, StartUpConfig& config, co
     PlaceCounterInStatusBar();
     PlaceProgressBarInStatusBar();
     UpdateToolTips();
-    if (welcomeGoodByeChecked()) {
+    if (welcomeGoodByeChecked() && window.hasDisplay()) {
         window.showWelcome();
         WaitMs(kWelcomeMs);
         window.closeWelcome();
@@ -147,7 +147,7 @@ bool RunShutDown(LifecycleWindow& window, StartUpConfig& config)
         gClosePending = true;
         return false;
     }
-    const bool goodBye = welcomeGoodByeChecked();
+    const bool goodBye = welcomeGoodByeChecked() && window.hasDisplay();
     if (goodBye && gWindowVisible)
         window.showGoodBye();
     if (gWriteConfig)

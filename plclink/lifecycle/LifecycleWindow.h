@@ -21,7 +21,8 @@ public:
     virtual void closeMainWindow() = 0;
     // Every window of the program, the good-bye screen among them.
     virtual void unloadWindows() = 0;
-    // False without a display (the offscreen or minimal platform): no one can use the window.
+    // False when no one sees the windows (no display): the welcome and good-bye screens and their
+    // waits are left out, which would only hold a scripted run up.
     virtual bool hasDisplay() const = 0;
 };
 

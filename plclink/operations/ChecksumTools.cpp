@@ -67,6 +67,15 @@ constexpr char kOptionsWarning[] = "File invalid\r\nPlease check 'File Options' 
 
 void warnFileEmpty(const std::string& hint) { ShowWarning("File Empty : " + gCurrentFile + hint); }
 
+// The rewrite of gCurrentFile, which says so when it fails (a read-only file or folder, a full disk).
+bool rewriteCurrentFile(std::int16_t area, double n)
+{
+    if (RewriteH86File(gCurrentFile, area, n, true))
+        return true;
+    ShowWarning(gCurrentFile + " could not be written");
+    return false;
+}
+
 // The file's whole span as the any-file area, read into image area 0 over an empty image, so a gap
 // of the file never keeps bytes of the file read before it. Data 2 GB or more apart fit no image:
 // such a file is not read.
@@ -160,11 +169,13 @@ bool DoAddChecksumAnyFile()
         }
         const double n = AlignToWordSize(fillUpTo(maRuntimeSystem, std::floor(gAnyFile.Length)));
         const std::int32_t crc = ComputeImageAreaCrc(maRuntimeSystem, n);
-        if (!StoreImageCrc(maRuntimeSystem, n, crc))
+        if (!StoreImageCrc(maRuntimeSystem, n, crc)) {
+            ShowWarning(kOptionsWarning);
             return false;
+        }
         // The file keeps the identity it carries, not the one of the controller met last.
         gLzsIdentity = gFileIdentity;
-        if (!RewriteH86File(gCurrentFile, maRuntimeSystem, n, true))
+        if (!rewriteCurrentFile(maRuntimeSystem, n))
             return false;
         ShowInfo("Checksum added: " + crcBytesText(crc));
         return true;
@@ -177,8 +188,11 @@ bool DoAddChecksum()
         for (std::size_t i = faDl; i < faAny; ++i)
             gFileAreas[i].Enabled = i == faDl;
         ClearImage();
-        if (!ReadH86File(gCurrentFile))
+        // A wrong line checksum, or data too far apart for the image.
+        if (!ReadH86File(gCurrentFile)) {
+            ShowWarning("File invalid");
             return false;
+        }
         if (!CheckFileAreasNotEmpty()) {
             warnFileEmpty("\r\nPlease check file options");
             return false;
@@ -186,15 +200,13 @@ bool DoAddChecksum()
         const std::int16_t area = gDlFile.ImageArea;
         const double n = fillUpTo(area, std::floor(gDlFile.Length));
         ShowStatus("Adding Checksum");
-        if (!StoreImageCrc(area, n, ComputeImageAreaCrc(area, n)))
-            return false;
         // Data that begin above the range's base, or lie outside the runtime system's ranges, would
-        // be cut off or moved by the rewrite from the base.
-        if (!rewriteKeepsTheFile(area, n)) {
+        // be cut off or moved by the rewrite from the base; the image may not hold the CRC behind them.
+        if (!StoreImageCrc(area, n, ComputeImageAreaCrc(area, n)) || !rewriteKeepsTheFile(area, n)) {
             ShowWarning(kOptionsWarning);
             return false;
         }
-        return RewriteH86File(gCurrentFile, area, n, true);
+        return rewriteCurrentFile(area, n);
     });
 }
 

@@ -111,6 +111,7 @@ public:
         return nextAnswer;
     }
     void setBusyPointer(bool busy) override { busyPointer = busy; }
+    void tellWithoutDisplay(const std::string& text) override { told.push_back(text); }
 
     int processCalls = 0;
     std::string statusText;
@@ -127,6 +128,7 @@ public:
     std::map<std::string, bool> menuVisible;
     std::map<std::string, std::string> toolTips;
     std::vector<ShownBox> boxes;
+    std::vector<std::string> told; // what a run without a display writes to standard error
     int nextAnswer = 1;
     bool busyPointer = false;
 

@@ -1,6 +1,7 @@
 #include "plclink/window/QtMessageBox.h"
 
 #include "plclink/image/files/H86Lines.h"
+#include "plclink/link/base/AppState.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/feedback/MessageBoxes.h"
 
@@ -53,12 +54,6 @@ std::pair<QMessageBox::StandardButton, int> escapeOf(const Buttons& buttons)
 
 bool g_answeredInProcess = false;
 
-bool noOneSeesBoxes()
-{
-    const QString platform = QGuiApplication::platformName();
-    return !g_answeredInProcess && (platform == "offscreen" || platform == "minimal");
-}
-
 // "TITLE: first line", the further lines indented below it; the texts end their lines Windows' way,
 // or with a lone CR.
 void writeToStandardError(const std::string& text, const std::string& title)
@@ -77,23 +72,55 @@ void writeToStandardError(const std::string& text, const std::string& title)
     std::fflush(stderr);
 }
 
-int defaultAnswer(const Buttons& buttons)
+// A question no one is there to answer must not go ahead: it takes the answer that changes nothing
+// and fails the run, which the preset answer would have carried.
+int unansweredQuestion(const Buttons& buttons)
+{
+    std::string words;
+    for (const auto& b : buttons)
+        if (const std::string word = AutoAnswerWord(b.second); !word.empty())
+            words += (words.empty() ? "/AUTOANSWER=" : " or /AUTOANSWER=") + word;
+    const int answer = escapeOf(buttons).second;
+    const std::string taken = AutoAnswerWord(answer);
+    WriteWithoutDisplay("the question above needs an answer, which " + words + " gives; " +
+                        (taken.empty() ? std::string() : "taken as " + taken + ", ") + "the run fails");
+    gUnansweredQuestion = true;
+    return answer;
+}
+
+int answerWithoutDisplay(const Buttons& buttons)
 {
     for (const auto& b : buttons)
         if (gAutoAnswer != mbNone && b.second == gAutoAnswer)
             return b.second;
-    return buttons.front().second;
+    if (buttons.size() == 1)
+        return buttons.front().second;
+    return unansweredQuestion(buttons);
 }
 
 } // namespace
 
 void AnswerBoxesInProcess() { g_answeredInProcess = true; }
 
+bool RunsWithoutDisplay()
+{
+    const QString platform = QGuiApplication::platformName();
+    return !g_answeredInProcess && (platform == "offscreen" || platform == "minimal");
+}
+
+void WriteWithoutDisplay(const std::string& text)
+{
+    if (!RunsWithoutDisplay())
+        return;
+    std::fputs(("PlcLink: " + text + "\n").c_str(), stderr);
+    std::fflush(stderr);
+}
+
 int showMessageBox(QWidget* parent, const std::string& text, int style, const std::string& title)
 {
-    if (noOneSeesBoxes()) {
+    if (RunsWithoutDisplay()) {
         writeToStandardError(text, title);
-        return defaultAnswer(buttonsOf(style));
+        return answerWithoutDisplay(buttonsOf(style));
     }
     QMessageBox box(iconOf(style), QString::fromStdString(title), QString::fromStdString(text), QMessageBox::NoButton,
                     parent);

@@ -23,6 +23,13 @@ std::string failureOf(const std::string& command)
     return "command failed: " + command;
 }
 
+// A question that no one answered took the answer that changes nothing, so its command did not
+// do what it was asked.
+bool carryOut(const std::string& command, CommandRunState& run, CommandOperations& operations)
+{
+    return CarryOutCommand(command, run, operations) && !gUnansweredQuestion;
+}
+
 } // namespace
 
 bool RunCommandQueue(bool show, CommandOperations& operations, CommandProgressView* view, std::string* failure)
@@ -40,13 +47,14 @@ bool RunCommandQueue(bool show, CommandOperations& operations, CommandProgressVi
         failed = "no command was run";
     }
     CommandRunState run;
+    gUnansweredQuestion = false;
     std::size_t position = 0;
     while (failed.empty() && position < gCommandQueue.count() && !gCancel && !run.exitRequested) {
         const int row = static_cast<int>(position) + 1;
         const std::string& command = gCommandQueue.at(position);
         if (show)
             view->MarkCommandLine(row, "->", kMarkBlack, false);
-        const bool result = CarryOutCommand(command, run, operations);
+        const bool result = carryOut(command, run, operations);
         if (show) {
             if (result)
                 view->MarkCommandLine(row, "ok", kMarkBlack, false);

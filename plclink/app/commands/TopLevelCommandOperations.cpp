@@ -3,24 +3,36 @@
 #include "plclink/diag/controller/ControllerFileSystem.h"
 #include "plclink/image/bootstrap/ControllerSelect.h"
 #include "plclink/image/transfer/DownloadFileLoading.h"
+#include "plclink/link/base/FilePaths.h"
+#include "plclink/link/base/HexText.h"
+#include "plclink/link/base/ImageState.h"
+#include "plclink/link/base/LinkState.h"
+#include "plclink/link/feedback/MessageBoxes.h"
 #include "plclink/link/protocol/Requests.h"
 #include "plclink/link/services/ControllerServices.h"
 #include "plclink/link/services/DebugServices.h"
 #include "plclink/link/services/MemoryImage.h"
 #include "plclink/link/services/MemoryServices.h"
+#include "plclink/link/services/ServiceMessages.h"
 #include "plclink/operations/Operations.h"
 
 namespace plclink {
 
 namespace {
 
-// The single exchanges need a connection around them; a word opens and closes its own.
+constexpr char kCommunicationError[] = "Communication Error";
+
+// The single exchanges need a connection around them; a word opens and closes its own. A port that
+// did not open has said so already.
 template <typename Exchange>
 bool inConnection(Exchange exchange)
 {
     ByteArray response;
-    if (!ConnectToController(response))
+    if (!ConnectToController(response)) {
+        if (gInterfaceReady)
+            ShowWarning(kCommunicationError);
         return false;
+    }
     const bool result = exchange();
     LogoutFromController(response);
     return result;
@@ -53,7 +65,16 @@ void TopLevelCommandOperations::sendControllerSelect(int kind)
 // The copy writes gCurrentFile, the local path the word passes, under its controller name.
 bool TopLevelCommandOperations::downloadControllerFile(const std::string&, const std::string&)
 {
-    return inConnection([] { return diag::DoDownload3SFile(); });
+    if (!FileExists(gCurrentFile)) {
+        ShowWarning("File not found: " + gCurrentFile);
+        return false;
+    }
+    return inConnection([] {
+        if (diag::DoDownload3SFile())
+            return true;
+        ShowWarning("Download failed"); // as the file system window tells it
+        return false;
+    });
 }
 
 bool TopLevelCommandOperations::uploadControllerFile(const std::string& controllerName, const std::string& localPath)
@@ -66,7 +87,7 @@ bool TopLevelCommandOperations::gotoBootstrapLoader() { return DoGotoBootstrapLo
 bool TopLevelCommandOperations::reconnectToBootloader() { return ReconnectToBootloader(); }
 bool TopLevelCommandOperations::loadDownloadFile() { return LoadDownloadFile(); }
 bool TopLevelCommandOperations::download() { return DoDownload(); }
-bool TopLevelCommandOperations::readIdentityAndMemoryMap() { return ReadIdentityAndMemoryMap(); }
+bool TopLevelCommandOperations::readIdentityAndMemoryMap() { return ReadControllerIdentityAndMap(); }
 bool TopLevelCommandOperations::upload() { return DoUpload(); }
 bool TopLevelCommandOperations::verify() { return DoVerify(); }
 bool TopLevelCommandOperations::hardwareTest(const std::string& monitorCommand)
@@ -107,7 +128,11 @@ bool TopLevelCommandOperations::writeByte(double address, std::uint8_t value)
         std::int16_t area = maRamData;
         std::int16_t status = 0;
         const ByteArray data{value};
-        return ModifyMemory(address, area, data, 1, true, status);
+        if (ModifyMemory(address, area, data, 1, true, status))
+            return true;
+        ShowWarning("Write Byte failed at " + DWordToHex(address) + "h" +
+                    (status != rsDone ? ": " + RefusalText(status) : std::string()));
+        return false;
     });
 }
 

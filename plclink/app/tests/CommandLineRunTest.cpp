@@ -36,12 +36,10 @@ using namespace plclink;
 using sim::controller::AreaCode;
 
 constexpr int kComPort = 3;
-constexpr int kClosedComPort = 7; // names a device that does not exist
 constexpr char kConfigText[] = "/WELCOMEGOODBYE=0\r\n";
 constexpr std::size_t kProgramSize = 600;
 constexpr int kWordSize = 2; // the signature word of variant 2
 constexpr std::uint8_t kServiceDownload = 100;
-constexpr std::uint8_t kServiceGetCrcSum = 207;
 constexpr int kEndBoundMs = 20000; // a run that has failed ends in seconds; this wait is its bound
 
 std::string fileText(const std::filesystem::path& path)
@@ -105,8 +103,6 @@ protected:
     {
         QProcessEnvironment environment = testsupport::childEnvironment(folder.path().string());
         environment.insert("QEL_COM" + QString::number(kComPort), QString::fromStdString(controller.slavePath()));
-        environment.insert("QEL_COM" + QString::number(kClosedComPort),
-                           QString::fromStdString((folder.path() / "no-such-tty").string()));
         environment.insert("XDG_CONFIG_HOME", QString::fromStdString((folder.path() / "config").string()));
         QProcess plclink;
         plclink.setProcessEnvironment(environment);
@@ -148,50 +144,6 @@ TEST_F(CommandLineRunTest, DownloadVerifyRunExitsZeroAndTheControllerHoldsTheApp
     EXPECT_EQ(applicationInController(), program);
     EXPECT_TRUE(controller.model().isRunning());
     EXPECT_EQ(fileText(folder.path() / "DOWNLOAD.CFG"), kConfigText) << "an action run writes no configuration";
-}
-
-// Without a display no one answers a box: a failing run says why on standard error and ends at once
-// with 1, also when a question's answer is preset.
-TEST_F(CommandLineRunTest, WithoutADisplayAFailingRunWritesItsWarningAndExitsOne)
-{
-    folder.write("wrong.h86",
-                 H86FileText(program, controller.model().memoryLayout().userProgram.base, 32, "OTHER  V9.9.9.9 "));
-    const QString com = "/COM=" + QString::number(kComPort);
-    const QString closedPort = "/COM=" + QString::number(kClosedComPort);
-    const std::string closedPortError = "DOWNLOAD: Com Port Error: " + (folder.path() / "no-such-tty").string() + "\n";
-    struct Case {
-        const char* name;
-        QStringList arguments;
-        std::string warning;
-        int cutAt = -1; // the request whose code this is gets no answer, and the link goes then
-    };
-    const Case cases[] = {
-        {"a missing file", {"/RS232", com, "/F=NOFILE.H86", "/DOWNLOAD"}, "DOWNLOAD: File not found: NOFILE.H86\n"},
-        {"a port that does not open", {"/RS232", closedPort, "/F=app.h86", "/VERIFY"}, closedPortError},
-        {"the same with a preset answer",
-         {"/AUTOANSWER=OK", "/RS232", closedPort, "/F=app.h86", "/VERIFY"},
-         closedPortError},
-        {"a wrong identity",
-         {"/RS232", com, "/F=wrong.h86", "/DOWNLOAD"},
-         "DOWNLOAD: Wrong Identity\n\n  File:  OTHER"},
-        {"a cut link", {"/RS232", com, "/F=app.h86", "/VERIFY"}, "DOWNLOAD: Verify failed\n", kServiceGetCrcSum},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        if (c.cutAt >= 0)
-            controller.model().setUnanswered(static_cast<std::uint8_t>(c.cutAt), true);
-        const ProgramRun run = runProgram(c.arguments, [&] {
-            if (c.cutAt >= 0 && std::ranges::any_of(controller.model().requests(), [&](const auto& r) {
-                    return !r.bytes.empty() && r.bytes[0] == c.cutAt;
-                }))
-                controller.stop();
-        });
-        ASSERT_TRUE(run.ended) << "a box waits for an answer";
-        EXPECT_EQ(run.exitCode, 1);
-        EXPECT_NE(run.errors.find(c.warning), std::string::npos) << run.errors;
-        EXPECT_FALSE(controller.model().isRunning());
-        EXPECT_EQ(fileText(folder.path() / "DOWNLOAD.CFG"), kConfigText);
-    }
 }
 
 // A controller that answers Start, Stop or Reset with another status than 0 did not do it: the word

@@ -102,8 +102,8 @@ TEST_P(DiagnosisEntriesTest, SystemStatisticInServiceModeWritesTheTextAndOpensTh
 }
 
 // A controller that refuses the reading (no password was given) delivers nothing: the file that was
-// still written is neither reported nor shown.
-TEST_P(DiagnosisEntriesTest, SystemStatisticShowsNothingWhenTheControllerGaveNothing)
+// still written is neither reported nor shown, and the refusal is told.
+TEST_P(DiagnosisEntriesTest, SystemStatisticTellsTheRefusalAndShowsNothingWhenTheControllerGaveNothing)
 {
     auto config = variantConfig(3);
     config.password = "SECRET";
@@ -116,6 +116,7 @@ TEST_P(DiagnosisEntriesTest, SystemStatisticShowsNothingWhenTheControllerGaveNot
         EXPECT_TRUE(handlers.calls.empty());
         for (const std::string& box : window.boxes)
             EXPECT_EQ(box.find("File generated: "), std::string::npos) << box;
+        EXPECT_NE(std::ranges::find(window.boxes, "Statistic read failed: wrong password"), window.boxes.end());
     }
 }
 
@@ -124,8 +125,11 @@ TEST_P(DiagnosisEntriesTest, WithoutAControllerNothingOpensAndNothingIsWritten)
     m_sim->stop();
     gServiceMode = true;
     for (const char* entry : {c::mnuSystemStatistic, c::mnuSystemData}) {
+        window.boxes.clear();
         RunMainHandler(entry, handlers);
         EXPECT_TRUE(handlers.calls.empty()) << entry;
+        ASSERT_EQ(window.boxes.size(), 1U) << entry << ": told once";
+        EXPECT_TRUE(window.boxes.front().starts_with("Com Port Error: ")) << window.boxes.front();
     }
     EXPECT_FALSE(std::filesystem::exists(AppFolderPath("STATISTIC.TXT")));
 }

@@ -3,8 +3,10 @@
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/base/ModuleStateReset.h"
 #include "plclink/link/base/ProtocolState.h"
+#include "plclink/link/feedback/MessageBoxes.h"
 #include "plclink/link/services/ControllerServices.h"
 #include "plclink/link/services/MemoryServices.h"
+#include "plclink/link/services/ServiceMessages.h"
 
 #include <array>
 #include <span>
@@ -117,6 +119,9 @@ bool ReadStatisticCounter(bool first, StatisticCounter& counter, bool& last)
             std::int16_t status = 0;
             r.readable = UploadData(data, status) && data.size() >= std::size_t(kStatisticBlockSize);
             r.block = std::move(data);
+            // A controller that answers but keeps its counters back must not end the reading unsaid.
+            if (!r.readable)
+                ShowWarning("Statistic read failed" + (status != rsDone ? ": " + RefusalText(status) : std::string()));
         }
     }
     if (!r.readable || !DecodeStatisticCounter(r.block, gProtocolVariant, r.next, counter, last))

@@ -8,6 +8,8 @@
 #include "plclink/operations/Operations.h"
 #include "plclink/testing/DiagnosisOnSim.h"
 
+#include <algorithm>
+
 namespace plclink::test {
 namespace {
 
@@ -145,7 +147,9 @@ TEST_P(StatisticsSimTest, AReadingThatDeliversNothingAsksNothingAndLeavesTheForm
             EXPECT_FALSE(saved.written);
             EXPECT_FALSE(gBusy);
         }
-        EXPECT_TRUE(window.boxes.empty());
+        // Each reading says why it failed; no one is asked to overwrite a file with nothing.
+        EXPECT_EQ(window.boxes, std::vector<std::string>(2, "Statistic read failed: wrong password"));
+        EXPECT_EQ(std::ranges::count(window.boxTitles, "Overwrite"), 0);
         EXPECT_EQ(fileText(lg), std::string(524, 'x'));
         EXPECT_EQ(fileText(txt), "former counters\r\n");
     }

@@ -356,7 +356,8 @@ TEST_P(LoadingOnSim, NothingIsReadWithoutTheControllerOrAfterACancelledPrompt)
     gCancel = false;
     window.boxes.clear();
     EXPECT_FALSE(LoadDownloadFile());
-    EXPECT_TRUE(window.boxes.empty());
+    // A run would otherwise end without a word about the controller that did not answer.
+    EXPECT_EQ(window.boxes, std::vector<std::string>{"Communication Error"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Rs232, LoadingOnSim, testing::Values(Link::Rs232), linkName);

@@ -170,6 +170,9 @@ bool readBackAgrees(bool safety, std::string& message)
     std::string reply;
     bool answered = false;
     for (int attempt = 0; attempt < kCrcSumAttempts && !answered && !gCancel; ++attempt) {
+        if (attempt == 1)
+            TellWithoutDisplay("no answer to the CRC read-back; asking " + std::to_string(kCrcSumAttempts - 1) +
+                               " times more, " + std::to_string(kCrcSumRetryMs) + " ms apart");
         if (attempt > 0)
             WaitMs(kCrcSumRetryMs);
         answered = GetCrcSum(reply);
@@ -266,6 +269,14 @@ bool sendApplication(DownloadProgress& progress)
     return DownloadProgramArea(maApplicationProgram, progress);
 }
 
+// The hard reset's answer may take the long operations' minute; a scripted run learns why it waits.
+void resetHardAfterFailure()
+{
+    if (gInterfaceReady)
+        TellWithoutDisplay("the download failed; resetting the controller hard, whose answer may take a minute");
+    ResetPlc(kHardReset);
+}
+
 // In variants 2 and 3 the application goes to a controller reset warm, is read back, and a failed
 // one leaves the controller reset hard.
 bool downloadApplication(bool safety, std::string& message, DownloadProgress& progress)
@@ -279,7 +290,7 @@ bool downloadApplication(bool safety, std::string& message, DownloadProgress& pr
     if (ok && WithCrcChecked() && gProtocolVariant != pvVorplex)
         ok = readBackAgrees(safety, message);
     if (!ok && gProtocolVariant != pvVorplex)
-        ResetPlc(kHardReset);
+        resetHardAfterFailure();
     return ok;
 }
 

@@ -120,7 +120,7 @@ bool LoadDownloadFile(const BinaryOptionsPrompt& showBinaryOptions)
     gBinFile = kind == DownloadFileKind::Bin;
     gCsvFile = kind == DownloadFileKind::Csv;
     gPrgFile = kind == DownloadFileKind::Prg;
-    if (!gBootstrapMode && !gBootstrapAutoMode && !ReadIdentityAndMemoryMap())
+    if (!gBootstrapMode && !gBootstrapAutoMode && !ReadControllerIdentityAndMap())
         return fail();
     ClearImage();
     ShowStatus("Reading File " + gCurrentFile);
@@ -150,6 +150,15 @@ bool LoadDownloadFile(const BinaryOptionsPrompt& showBinaryOptions)
         return false;
     ShowStatus("");
     return true;
+}
+
+bool ReadControllerIdentityAndMap()
+{
+    if (ReadIdentityAndMemoryMap())
+        return true;
+    if (gInterfaceReady)
+        ShowWarning("Communication Error");
+    return false;
 }
 
 bool CheckFileOptions()

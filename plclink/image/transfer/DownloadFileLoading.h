@@ -14,9 +14,14 @@ DownloadFileKind KindOfFile(const std::string& name);
 using BinaryOptionsPrompt = std::function<void()>;
 
 // Loads gCurrentFile; a boot project is converted to the H86 file beside it, which becomes gCurrentFile.
-// One warning and false for each failure, none when the identity or map read fails. The prompt runs for
-// a binary file unless an action command runs; without one the options stay as they are.
+// One warning and false for each failure. The prompt runs for a binary file unless an action command
+// runs; without one the options stay as they are.
 bool LoadDownloadFile(const BinaryOptionsPrompt& showBinaryOptions = {});
+
+// The controller's identity and memory map, which a load or an upload needs first: false with
+// "Communication Error" when no controller answered on an interface that is ready (one that did not
+// open has said so).
+bool ReadControllerIdentityAndMap();
 
 // True when one of the eight switches is set; else the warning "No file options selected".
 bool CheckFileOptions();

@@ -11,6 +11,7 @@ PLCLINK_STATE(bool, gWindowVisible, true) // cleared by /NOVISIBLE: no window be
 PLCLINK_STATE(bool, gClosePending, false) // the window was closed while an operation ran
 PLCLINK_STATE(bool, gWriteConfig, true)   // DOWNLOAD.CFG is written when the window closes
 PLCLINK_STATE(std::int32_t, gExitCode, 0)
+PLCLINK_STATE(bool, gUnansweredQuestion, false) // without a display a question took no answer: the run fails
 PLCLINK_STATE(bool, gStorePassword, false)
 PLCLINK_STATE(std::string, gLanguage, std::string("GERMAN")) // kept from the configuration file; nothing reads it
 

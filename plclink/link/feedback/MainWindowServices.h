@@ -80,6 +80,9 @@ public:
     virtual int messageBox(const std::string& text, int style, const std::string& title) = 0;
     // The hourglass mouse pointer on or off.
     virtual void setBusyPointer(bool busy) = 0;
+    // Without a display the text goes to standard error, for what a scripted run must learn beyond
+    // its boxes; nothing with a display, whose status bar and command marks tell it.
+    virtual void tellWithoutDisplay(const std::string& text) { (void)text; }
 };
 
 // The serial-port controls: MSComm1 for RS232, MSComm2 for the USB virtual COM port.

@@ -10,6 +10,10 @@ namespace plclink {
 
 namespace {
 
+constexpr std::pair<const char*, int> kAutoAnswers[] = {
+    {"OK", mbOK}, {"CANCEL", mbCancel}, {"RETRY", mbRetry}, {"IGNORE", mbIgnore}, {"YES", mbYes}, {"NO", mbNo},
+};
+
 int show(const std::string& text, int style)
 {
     WindowDialogs* window = MainDialogs();
@@ -58,15 +62,26 @@ void ShowBytes(ByteView bytes)
     show(list, vbOKOnly);
 }
 
+void TellWithoutDisplay(const std::string& text)
+{
+    if (WindowDialogs* dialogs = MainDialogs())
+        dialogs->tellWithoutDisplay(text);
+}
+
 int AutoAnswerFromWord(const std::string& word)
 {
-    static const std::pair<const char*, int> answers[] = {
-        {"OK", mbOK}, {"CANCEL", mbCancel}, {"RETRY", mbRetry}, {"IGNORE", mbIgnore}, {"YES", mbYes}, {"NO", mbNo},
-    };
-    for (const auto& [name, code] : answers)
+    for (const auto& [name, code] : kAutoAnswers)
         if (word == name)
             return code;
     return mbNone;
+}
+
+std::string AutoAnswerWord(int answer)
+{
+    for (const auto& [name, code] : kAutoAnswers)
+        if (answer == code)
+            return name;
+    return {};
 }
 
 } // namespace plclink

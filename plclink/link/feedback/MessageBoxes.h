@@ -2,6 +2,7 @@
 #pragma once
 #include "plclink/link/base/ByteArray.h"
 
+#include <cstdint>
 #include <string>
 
 namespace plclink {
@@ -35,5 +36,11 @@ int AskQuestion(const std::string& text, const std::string& title);
 void ShowBytes(ByteView bytes);
 // The answer word of "/AUTOANSWER": OK, CANCEL, RETRY, IGNORE, YES, NO; any other word 0.
 int AutoAnswerFromWord(const std::string& word);
+// The word of an answer that "/AUTOANSWER" can preset; empty for any other.
+std::string AutoAnswerWord(int answer);
+
+// Without a display, a line "PlcLink: " + text on standard error; nothing with one. For a wait that
+// a scripted run would otherwise sit through unknowing.
+void TellWithoutDisplay(const std::string& text);
 
 } // namespace plclink

@@ -5,6 +5,7 @@
 #include "plclink/link/base/ProtocolState.h"
 #include "plclink/link/can/CanLink.h"
 #include "plclink/link/feedback/MainWindowServices.h"
+#include "plclink/link/feedback/MessageBoxes.h"
 #include "plclink/link/feedback/StatusDisplay.h"
 #include "plclink/link/feedback/Waits.h"
 #include "plclink/link/protocol/CodesysDriver.h"
@@ -225,6 +226,10 @@ bool ConnectToController(ByteArray& response)
     if (!mayGoOn())
         return false;
     if (!loggedIn) {
+        // The retries take their time-outs once more for every rate and protocol they try.
+        TellWithoutDisplay(gInterface == ifRs232
+                               ? "no answer to the login; trying the other serial rates and the other protocol"
+                               : "no answer to the login; trying again and with the other protocol");
         // A line of zeros ends whatever half frame the controller may still be waiting on.
         if (OnSerialInterface())
             SendSerialFrame(ByteArray(kWakeUpBytes, 0));

@@ -40,6 +40,20 @@ void showComPortError(const platform::CommControl* port)
     ShowWarning(text);
 }
 
+// A line whose device went away (a closed pseudo-terminal, a pulled adapter) answers nothing any
+// more: every wait on it would run out its time-out, the long operations' minute included. The
+// interface stops being ready, so the requests after it fail at once, until the port's settings
+// check it again.
+bool lineLost(const platform::CommControl& port)
+{
+    if (!port.DeviceLost())
+        return false;
+    if (gInterfaceReady)
+        TellWithoutDisplay("the line went away: " + platform::comPortPath(port.CommPort()));
+    gInterfaceReady = false;
+    return true;
+}
+
 } // namespace
 
 void OpenRs232Port(bool test)
@@ -162,6 +176,8 @@ bool ReceiveSerialFrame(ByteArray& frame, std::uint32_t timeoutMs)
                 return false;
             frame.insert(frame.end(), input.begin(), input.end());
         }
+        if (lineLost(*port))
+            return false;
         // Each check sees the array only when a read leaves it at exactly that length.
         if (frame.size() == 1 && frame[0] != 0xAA && frame[0] != 0x55)
             bad = true;
@@ -192,6 +208,8 @@ void DiscardSerialInput(std::uint32_t durationMs)
         if (!port->PortOpen())
             return;
         port->Input();
+        if (lineLost(*port))
+            return;
     }
 }
 

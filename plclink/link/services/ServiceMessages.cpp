@@ -28,6 +28,15 @@ bool IsDoneResponse(ByteView response) { return StatusWordOf(response) == std::o
 
 ServiceReply ReplyOf(ByteView response) { return {true, StatusWordOf(response)}; }
 
+std::string RefusalText(std::int16_t status)
+{
+    switch (status) {
+    case rsNoService: return "the controller does not offer the service";
+    case rsWrongPassword: return "wrong password";
+    default: return "status " + std::to_string(status);
+    }
+}
+
 ByteArray ResponseData(ByteView response)
 {
     if (response.size() <= 2)

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 namespace plclink {
 
@@ -73,6 +74,8 @@ struct ServiceReply {
     friend bool operator==(const ServiceReply&, const ServiceReply&) = default;
 };
 ServiceReply ReplyOf(ByteView response);
+// A status word that tells the service was not done, in words for a message.
+std::string RefusalText(std::int16_t status);
 // The response from byte 2 on, at most 255 bytes.
 ByteArray ResponseData(ByteView response);
 

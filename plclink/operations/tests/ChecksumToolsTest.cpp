@@ -10,9 +10,11 @@
 #include "plclink/testing/FreshStateTest.h"
 #include "plclink/testing/H86TestText.h"
 #include "plclink/testing/RealTimeWindow.h"
+#include "testsupport/FileSizeLimit.h"
 #include "testsupport/TempDir.h"
 
 #include <filesystem>
+#include <optional>
 #include <sstream>
 
 namespace plclink {
@@ -285,6 +287,43 @@ TEST_F(ChecksumToolsTest, AddChecksumToAnyFileRefusesAFileWithoutDataAndLeavesIt
         EXPECT_EQ(m_window.boxes, std::vector<std::string>{expected});
         EXPECT_EQ(fileText(path), c.text);
         EXPECT_FALSE(gAnyFile.Enabled);
+    }
+}
+
+// Every way the tools leave a file alone says why: a file they cannot read (a wrong line checksum, data
+// 2 GB apart) and a rewrite that fails part way, as on a full disk.
+TEST_F(ChecksumToolsTest, AddChecksumSaysWhyItLeavesTheFileAlone)
+{
+    const std::string unwritable = H86FileText(bytesFrom(0x21, 200), kRuntimeBase, kLine, "");
+    const std::string farApart = test::h86({test::linearBase(0x0001), test::dataRecord(0, {0x11}),
+                                            test::linearBase(0x8001), test::dataRecord(0, {0x22}), test::kEndRecord});
+    struct Case {
+        const char* name;
+        bool anyFile;
+        std::string text;
+        std::string warning;
+        bool full = false; // the disk takes no whole rewrite
+    };
+    const std::string notWritten = " could not be written";
+    const Case cases[] = {
+        {"a wrong line checksum", false, ":0100000011EF\r\n", "File invalid"},
+        {"data 2 GB apart", false, farApart, "File invalid\r\nPlease check 'File Options' or 'Memory settings'"},
+        {"a full disk", false, unwritable, notWritten, true},
+        {"a full disk, any file", true, unwritable, notWritten, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = writeH86("RTS.H86", c.text);
+        m_window.boxes.clear();
+        {
+            std::optional<testsupport::FileSizeLimit> full;
+            if (c.full)
+                full.emplace(c.text.size() / 2);
+            EXPECT_FALSE(c.anyFile ? DoAddChecksumAnyFile() : DoAddChecksum());
+        }
+        const std::string warning = c.warning == notWritten ? path + notWritten : c.warning;
+        EXPECT_EQ(m_window.boxes, std::vector<std::string>{warning});
+        EXPECT_EQ(fileText(path), c.text);
     }
 }
 

@@ -1,4 +1,5 @@
 // The message box of a process that no one watches: offscreen, and no test answering its boxes.
+#include "plclink/link/base/AppState.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/feedback/MessageBoxes.h"
 #include "plclink/window/QtMessageBox.h"
@@ -40,30 +41,45 @@ Shown show(const std::string& text, int style)
     return shown;
 }
 
-TEST(UnwatchedMessageBox, WritesItsTextToStandardErrorAndGivesItsDefaultButtonAtOnce)
+// A question that no preset answers takes the answer that changes nothing and fails the run; it
+// says which answers /AUTOANSWER has for it.
+TEST(UnwatchedMessageBox, WritesItsTextToStandardErrorAndAnswersAtOnceWithoutGoingAhead)
 {
     struct Case {
         const char* name;
         int style;
         int autoAnswer;
         int answer;
+        const char* told = ""; // after the box's text
     };
     const Case cases[] = {
         {"a warning", vbExclamation | vbOKOnly, mbNone, mbOK},
         {"a warning with an answer preset", vbExclamation | vbOKOnly, mbNo, mbOK},
-        {"a question", vbQuestion | vbYesNo, mbNone, mbYes},
+        {"a question", vbQuestion | vbYesNo, mbNone, mbNo,
+         "PlcLink: the question above needs an answer, which /AUTOANSWER=YES or /AUTOANSWER=NO gives; taken as NO, "
+         "the run fails\n"},
+        {"a question with Yes preset", vbQuestion | vbYesNo, mbYes, mbYes},
         {"a question with No preset", vbQuestion | vbYesNo, mbNo, mbNo},
-        {"a question with an answer it does not offer", vbQuestion | vbYesNo, mbRetry, mbYes},
+        {"a question with an answer it does not offer", vbQuestion | vbYesNo, mbRetry, mbNo,
+         "PlcLink: the question above needs an answer, which /AUTOANSWER=YES or /AUTOANSWER=NO gives; taken as NO, "
+         "the run fails\n"},
+        {"yes, no or cancel", vbYesNoCancel, mbNone, mbCancel,
+         "PlcLink: the question above needs an answer, which /AUTOANSWER=YES or /AUTOANSWER=NO or "
+         "/AUTOANSWER=CANCEL gives; taken as CANCEL, the run fails\n"},
         {"OK or Cancel with Cancel preset", vbOKCancel, mbCancel, mbCancel},
-        {"retry or cancel", vbRetryCancel, mbNone, mbRetry},
+        {"retry or cancel", vbRetryCancel, mbNone, mbCancel,
+         "PlcLink: the question above needs an answer, which /AUTOANSWER=RETRY or /AUTOANSWER=CANCEL gives; taken as "
+         "CANCEL, the run fails\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         gAutoAnswer = c.autoAnswer;
+        gUnansweredQuestion = false;
         const Shown shown = show("Note!\rDownload without CRC\r\n\nContinue?", c.style);
         EXPECT_FALSE(shown.waited);
         EXPECT_EQ(shown.answer, c.answer);
-        EXPECT_EQ(shown.errors, "DOWNLOAD: Note!\n  Download without CRC\n\n  Continue?\n");
+        EXPECT_EQ(shown.errors, std::string("DOWNLOAD: Note!\n  Download without CRC\n\n  Continue?\n") + c.told);
+        EXPECT_EQ(gUnansweredQuestion, *c.told != '\0');
     }
     gAutoAnswer = mbNone;
     EXPECT_EQ(show("", vbOKOnly).errors, "DOWNLOAD:\n");

@@ -10,6 +10,7 @@
 #include "plclink/link/base/ImageState.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/feedback/ControlNames.h"
+#include "plclink/link/feedback/MessageBoxes.h"
 
 #include <optional>
 
@@ -45,16 +46,18 @@ public:
 
 class SilentLifecycleWindow : public LifecycleWindow {
 public:
-    void showWelcome() override {}
+    void showWelcome() override { ++welcomes; }
     void closeWelcome() override {}
-    void showGoodBye() override {}
+    void showGoodBye() override { ++goodByes; }
     void showMainWindow() override { ++shown; }
     void focusDownload() override {}
     void closeMainWindow() override {}
     void unloadWindows() override {}
-    bool hasDisplay() const override { return displayed; }
+    bool hasDisplay() const override { return display; }
     int shown = 0;
-    bool displayed = true;
+    int welcomes = 0;
+    int goodByes = 0;
+    bool display = true;
 };
 
 class CommandRunTest : public plclink::test::CommandTest {
@@ -130,7 +133,7 @@ TEST_F(CommandRunTest, AFailedRunWithoutAnActionEndsTheProcessOnlyWithoutADispla
         SCOPED_TRACE(std::string(c.commandLine) + (c.displayed ? " with a display" : " without a display"));
         window.boxes.clear();
         operations = {};
-        lifecycle.displayed = c.displayed;
+        lifecycle.display = c.displayed;
         EXPECT_EQ(startWith(c.commandLine), c.processExit);
         EXPECT_EQ(gExitCode, c.exitCode);
         EXPECT_TRUE(operations.calls.empty());
@@ -139,6 +142,51 @@ TEST_F(CommandRunTest, AFailedRunWithoutAnActionEndsTheProcessOnlyWithoutADispla
             warnings.push_back(box.text);
         EXPECT_EQ(warnings, c.warnings);
     }
+}
+
+// The screens show for 2 s each on the window's clock, which the test drives; without a display no one
+// would see them, and a scripted run must not wait for them.
+TEST_F(CommandRunTest, WithoutADisplayTheWelcomeAndGoodByeScreensAndTheirWaitsAreLeftOut)
+{
+    for (const bool display : {true, false}) {
+        SCOPED_TRACE(display ? "with a display" : "without one");
+        lifecycle = {};
+        lifecycle.display = display;
+        const std::uint32_t started = window.manualClock.nowMs();
+        EXPECT_EQ(startWith(""), std::nullopt);
+        EXPECT_TRUE(window.menuChecked(controls::mnuWelcomeGoodBye)) << "the setting stays as it is";
+        EXPECT_EQ(lifecycle.welcomes, display ? 1 : 0);
+        const std::uint32_t afterWelcome = window.manualClock.nowMs();
+        EXPECT_EQ(afterWelcome - started >= 2000, display);
+        EXPECT_TRUE(RunShutDown(lifecycle, config));
+        EXPECT_EQ(lifecycle.goodByes, display ? 1 : 0);
+        EXPECT_EQ(window.manualClock.nowMs() - afterWelcome >= 2000, display);
+    }
+}
+
+// Every failure is named by the command that failed, for the line a run without a display ends
+// with. A question that took no answer fails its command and ends the run.
+TEST_F(CommandRunTest, AFailedCommandIsNamedAndAnUnansweredQuestionFailsTheRun)
+{
+    gInterfaceReady = true;
+    operations.outcome["run"] = false;
+    gCommandQueue.queue("/RUN");
+    std::string failure;
+    EXPECT_FALSE(RunCommandQueue(false, operations, nullptr, &failure));
+    EXPECT_EQ(failure, "command failed: /RUN");
+
+    gCommandQueue.clear();
+    operations = {};
+    // The box of a display-less process: it asked, and no one was there to answer.
+    operations.during["stop"] = [] {
+        AskUser("Continue?", vbYesNo);
+        gUnansweredQuestion = true;
+    };
+    for (const char* command : {"/STOP", "/IDENTITY"})
+        gCommandQueue.queue(command);
+    EXPECT_FALSE(RunCommandQueue(false, operations, nullptr, &failure));
+    EXPECT_EQ(operations.calls, std::vector<std::string>{"stop"}) << "the run ends at the question";
+    EXPECT_EQ(failure, "command failed: /STOP");
 }
 
 TEST_F(CommandRunTest, RunWithoutInterfaceFailsAtOnceWithoutAMessage)

@@ -1,12 +1,10 @@
 #include "plclink/link/base/AnsiTextFile.h"
 #include "plclink/link/base/FilePaths.h"
+#include "testsupport/FileSizeLimit.h"
 #include "testsupport/TempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 
@@ -167,29 +165,6 @@ TEST_F(FilePathsTest, TextFilesAreWindows1252OnDisk)
     EXPECT_FALSE(WriteAnsiTextFile(root.string() + "/no/such/folder/x.txt", "x"));
 }
 
-// Lets the process write files of at most `bytes`: a longer write fails part way, as on a full disk.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_previous);
-        m_previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{bytes, m_previous.rlim_max};
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_previous);
-        std::signal(SIGXFSZ, m_previousHandler);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit m_previous{};
-    void (*m_previousHandler)(int) = nullptr;
-};
-
 // A text file is replaced whole or not at all: a write that fails part way, or one refused for a
 // read-only file, leaves the old file as it was and nothing beside it.
 TEST_F(FilePathsTest, AFailedTextWriteLeavesTheOldFileWhole)
@@ -198,7 +173,7 @@ TEST_F(FilePathsTest, AFailedTextWriteLeavesTheOldFileWhole)
     const std::string old(8192, 'o');
     write(file, old);
     {
-        FileSizeLimit limit(4096);
+        testsupport::FileSizeLimit limit(4096);
         EXPECT_FALSE(WriteAnsiTextFile(file.string(), std::string(6000, 'n')));
     }
     std::ifstream in(file, std::ios::binary);

@@ -1,0 +1,360 @@
+// The program as a script runs it, without a display (offscreen), against the controller simulator on
+// a pseudo-terminal: every way a command can fail ends the run by itself, with exit code 1 and its
+// reason on standard error. Each row runs in a folder of its own, a few at once; the time each took
+// is printed, since a run that merely ends is not yet one a script can wait for.
+#include "plclink/image/files/H86Writer.h"
+#include "plclink/link/base/TextHelpers.h"
+#include "plclink/testing/ServicesOnSim.h"
+#include "sim/controller/ControllerSim.h"
+#include "sim/controller/services/Signature.h"
+#include "testsupport/ChildProgram.h"
+#include "testsupport/TempDir.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace plclink;
+
+constexpr int kComPort = 3;
+constexpr int kClosedComPort = 7; // names a device that does not exist
+constexpr std::size_t kProgramSize = 600;
+constexpr int kWordSize = 2; // the signature word of variant 2
+constexpr std::uint8_t kServiceLogin = 1;
+constexpr std::uint8_t kServiceDownload = 100;
+constexpr std::uint8_t kServiceGetCrcSum = 207;
+constexpr std::uint8_t kServiceUploadProgram = 208;
+constexpr char kPassword[] = "secret";
+
+// What a run without a display may take at most: a script waits no longer.
+constexpr int kScriptBoundMs = 10000;
+// A silent controller is asked again at every serial rate and in the other protocol, each try with its
+// own time-out (about 18 s in all on RS232 at 57600 bps); the run says so before it waits.
+constexpr int kLoginRetriesBoundMs = 40000;
+constexpr char kLoginRetriesTold[] = "PlcLink: no answer to the login; trying the other serial rates";
+// A failed download resets the controller hard, whose answer may take the long operations' minute.
+constexpr int kHardResetBoundMs = 90000;
+constexpr char kReadBackTold[] = "PlcLink: no answer to the CRC read-back; asking 5 times more";
+constexpr char kHardResetTold[] = "PlcLink: the download failed; resetting the controller hard";
+constexpr int kRowsAtOnce = 4;
+
+sim::controller::ControllerConfig plainController()
+{
+    sim::controller::ControllerConfig config;
+    config.name = "Z512SIM C167";
+    config.version = "V2.3.9.1";
+    return config;
+}
+
+// The identity the controller gives at login, as a download file carries it.
+std::string identityKey(const sim::controller::ControllerConfig& config)
+{
+    return PadRightSpaces(MidChars(config.name, 1, 6), 7) + PadRightSpaces(MidChars(config.version, 1, 9), 9);
+}
+
+// The application with its signature word, for the controller's application area; its first byte is
+// the download service's code, which the transfer puts there anyway.
+std::string applicationFile(std::uint32_t base, const std::string& identity)
+{
+    ByteArray program = plclink::test::randomBytes(kProgramSize - kWordSize, 29);
+    program[0] = kServiceDownload;
+    const std::uint32_t signature = sim::controller::signatureOf(program, kWordSize, true);
+    for (int i = 0; i < kWordSize; ++i)
+        program.push_back(static_cast<std::uint8_t>(signature >> (8 * i)));
+    return H86FileText(program, base, 32, identity);
+}
+
+using Configure = std::function<void(sim::controller::ControllerConfig&)>;
+using Arm = std::function<void(sim::controller::ControllerSim&)>;
+
+struct Row {
+    std::string kind;
+    QStringList arguments;
+    std::vector<std::string> told; // each on standard error
+    Configure configure = {};
+    Arm arm = {};
+    std::optional<std::uint8_t> cutAt = std::nullopt; // the link goes once this service was asked for
+    int boundMs = kScriptBoundMs;
+    std::optional<std::uint8_t> neverAsked = std::nullopt; // a service the failure must keep from the controller
+    bool fallsSilent = false;                              // at cutAt the controller stops answering and the line stays
+};
+
+struct Outcome {
+    const Row* row = nullptr;
+    bool ended = false;
+    int exitCode = -1;
+    double seconds = 0;
+    std::string errors;
+    bool configWritten = false;
+    bool neverAskedWasAsked = false;
+};
+
+QStringList onPort(int port, QStringList words)
+{
+    words.prepend("/COM=" + QString::number(port));
+    words.prepend("/RS232");
+    return words;
+}
+
+sim::controller::Faults silence()
+{
+    sim::controller::Faults faults;
+    faults.silent = true;
+    return faults;
+}
+
+// One row under way: its folder, its controller and the program.
+class RowRun {
+public:
+    explicit RowRun(const Row& row) : m_row(row)
+    {
+        sim::controller::ControllerConfig config = plainController();
+        if (row.configure)
+            row.configure(config);
+        m_controller = std::make_unique<sim::controller::ControllerSim>(config);
+        EXPECT_TRUE(m_controller->startSerial());
+        if (row.arm)
+            row.arm(*m_controller);
+        if (row.cutAt)
+            m_controller->model().setUnanswered(*row.cutAt, true);
+
+        const std::uint32_t base = m_controller->model().memoryLayout().userProgram.base;
+        m_folder.write("app.h86", applicationFile(base, identityKey(plainController())));
+        m_folder.write("wrong.h86", applicationFile(base, "OTHER  V9.9.9.9 "));
+        testsupport::placeProgram(PLCLINK_BIN, m_folder.path().string());
+
+        QProcessEnvironment environment = testsupport::childEnvironment(m_folder.path().string());
+        environment.insert("QEL_COM" + QString::number(kComPort), QString::fromStdString(m_controller->slavePath()));
+        environment.insert("QEL_COM" + QString::number(kClosedComPort),
+                           QString::fromStdString((m_folder.path() / "no-such-tty").string()));
+        environment.insert("XDG_CONFIG_HOME", QString::fromStdString((m_folder.path() / "config").string()));
+        m_program.setProcessEnvironment(environment);
+        m_program.setWorkingDirectory(QString::fromStdString(m_folder.path().string()));
+        m_program.start(
+            QString::fromStdString((m_folder.path() / std::filesystem::path(PLCLINK_BIN).filename()).string()),
+            row.arguments);
+        m_clock.start();
+    }
+    ~RowRun() { m_controller->stop(); }
+
+    // Cuts the link once the row's service was asked for; an outcome once the program ended or ran
+    // past its bound (then killed).
+    std::optional<Outcome> poll()
+    {
+        if (m_row.cutAt && !m_cut && askedFor(*m_row.cutAt)) {
+            if (m_row.fallsSilent)
+                m_controller->model().setFaults(silence());
+            else
+                m_controller->stop();
+            m_cut = true;
+        }
+        const bool ended = m_program.state() == QProcess::NotRunning;
+        if (!ended && m_clock.elapsed() < m_row.boundMs)
+            return std::nullopt;
+        Outcome outcome;
+        outcome.row = &m_row;
+        outcome.seconds = static_cast<double>(m_clock.elapsed()) / 1000;
+        outcome.ended = ended;
+        if (!ended) {
+            m_program.kill();
+            m_program.waitForFinished(5000);
+        }
+        outcome.exitCode = m_program.exitStatus() == QProcess::NormalExit ? m_program.exitCode() : -1;
+        outcome.errors = m_program.readAllStandardError().toStdString();
+        outcome.configWritten = std::filesystem::exists(m_folder.path() / "DOWNLOAD.CFG");
+        outcome.neverAskedWasAsked = m_row.neverAsked && askedFor(*m_row.neverAsked);
+        return outcome;
+    }
+
+private:
+    bool askedFor(std::uint8_t code) const
+    {
+        return std::ranges::any_of(m_controller->model().requests(),
+                                   [code](const auto& r) { return !r.bytes.empty() && r.bytes[0] == code; });
+    }
+
+    const Row& m_row;
+    testsupport::TempDir m_folder{"plclink_headless"};
+    std::unique_ptr<sim::controller::ControllerSim> m_controller;
+    QProcess m_program;
+    QElapsedTimer m_clock;
+    bool m_cut = false;
+};
+
+std::vector<Outcome> runRows(const std::vector<Row>& rows)
+{
+    std::deque<const Row*> waiting;
+    for (const Row& row : rows)
+        waiting.push_back(&row);
+    std::vector<std::unique_ptr<RowRun>> running;
+    std::vector<Outcome> outcomes;
+    while (!waiting.empty() || !running.empty()) {
+        while (running.size() < kRowsAtOnce && !waiting.empty()) {
+            running.push_back(std::make_unique<RowRun>(*waiting.front()));
+            waiting.pop_front();
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        for (auto it = running.begin(); it != running.end();) {
+            if (std::optional<Outcome> outcome = (*it)->poll()) {
+                outcomes.push_back(std::move(*outcome));
+                it = running.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        QThread::msleep(2);
+    }
+    return outcomes;
+}
+
+// Every row: a failure kind and the words it applies to. Each program runs in its folder, with COM3 the
+// simulator and COM7 a device that is not there; the simulator holds no file system, a password or
+// answers nothing where the row says so.
+std::vector<Row> failureRows()
+{
+    std::vector<Row> rows;
+    const auto add = [&rows](Row row) { rows.push_back(std::move(row)); };
+    const auto withPassword = [](sim::controller::ControllerConfig& c) { c.password = kPassword; };
+    const auto safetyController = [](sim::controller::ControllerConfig& c) { c.name = "QM9SIM C167"; };
+    const auto withoutFileSystem = [](sim::controller::ControllerConfig& c) { c.fileSystem = false; };
+    const auto silent = [](sim::controller::ControllerSim& controller) { controller.model().setFaults(silence()); };
+
+    // A line that stays while the controller falls silent: its waits are the link's own, told before
+    // they start (the CRC read-back's retries, the hard reset's minute). The longest row goes first.
+    add({"silent during /DOWNLOAD",
+         onPort(kComPort, {"/F=app.h86", "/DOWNLOAD"}),
+         {kReadBackTold, kHardResetTold, "DOWNLOAD: Download failed\n"},
+         {},
+         {},
+         kServiceDownload,
+         kHardResetBoundMs,
+         std::nullopt,
+         true});
+
+    for (const char* word : {"/DOWNLOAD", "/VERIFY", "/DOWNLOADFILE"})
+        add({"missing file", onPort(kComPort, {"/F=NOFILE.H86", word}), {"File not found: ", "NOFILE.H86"}});
+    for (const char* word : {"/ADDCHECKSUMANYFILE", "/ADDCHECKSUM"})
+        add({"missing file", {"/F=NOFILE.H86", word}, {"File not found: ", "NOFILE.H86"}});
+
+    for (const char* word : {"/DOWNLOAD", "/VERIFY", "/UPLOAD", "/IDENTITY", "/RUN", "/STOP", "/RESET0",
+                             "/TOBOOTLOADER", "/DOWNLOADFILE", "/UPLOADFILE", "/CLEARSTATISTICS1"})
+        add({"port that does not open",
+             onPort(kClosedComPort, {"/F=app.h86", word}),
+             {"DOWNLOAD: Com Port Error: ", "no-such-tty\n"}});
+
+    // A preset answer answers questions only: the port's warning still ends the run.
+    add({"port that does not open",
+         onPort(kClosedComPort, {"/AUTOANSWER=OK", "/F=app.h86", "/VERIFY"}),
+         {"DOWNLOAD: Com Port Error: ", "no-such-tty\n"}});
+
+    add({"unknown word", onPort(kComPort, {"/IDENTITY", "/BOGUS"}), {"PlcLink: unknown command word /BOGUS\n"}});
+    // Before the first action word too: no window stays open that no one can use.
+    add({"unknown word", onPort(kComPort, {"/BOGUS", "/IDENTITY"}), {"PlcLink: unknown command word /BOGUS\n"}});
+    add({"unknown word", onPort(kComPort, {"/F=app.h86", "/DOWNLAOD"}), {"PlcLink: unknown command word /DOWNLAOD\n"}});
+
+    add({"missing command file",
+         onPort(kComPort, {"/CF=NOFILE.TXT", "/IDENTITY"}),
+         {"DOWNLOAD: Command file not found: NOFILE.TXT\n", "PlcLink: no command was run\n"}});
+
+    add({"refused request", onPort(kComPort, {"/F=up.h86", "/UPLOAD"}), {"DOWNLOAD: Upload failed\n"}, withPassword});
+    for (const QStringList& words :
+         {QStringList{"/IDENTITY", "/WRITEBYTE,F194,12"}, QStringList{"/WRITEBYTE,F194,12", "/IDENTITY"}})
+        add({"refused request",
+             onPort(kComPort, words),
+             {"DOWNLOAD: Write Byte failed at F194h: wrong password\n",
+              "PlcLink: command failed: /WRITEBYTE,F194,12\n"},
+             withPassword});
+    add({"refused request",
+         onPort(kComPort, {"/F=app.h86", "/DOWNLOADFILE"}),
+         {"DOWNLOAD: Download failed\n"},
+         withoutFileSystem});
+    add({"refused request",
+         onPort(kComPort, {"/F=notes.txt", "/UPLOADFILE"}),
+         {"DOWNLOAD: File not available\n"},
+         withoutFileSystem});
+
+    // No one answers the question of a download without CRC to a safety controller: nothing goes.
+    add({"unanswered question",
+         onPort(kComPort, {"/NOCRC", "/F=app.h86", "/DOWNLOAD"}),
+         {"Continue?\n", "PlcLink: the question above needs an answer, which /AUTOANSWER=YES or /AUTOANSWER=NO gives"},
+         safetyController,
+         {},
+         std::nullopt,
+         kScriptBoundMs,
+         kServiceDownload});
+
+    add({"wrong identity", onPort(kComPort, {"/F=wrong.h86", "/DOWNLOAD"}), {"DOWNLOAD: Wrong Identity\n"}});
+
+    for (const char* word : {"/DOWNLOAD", "/VERIFY", "/UPLOAD", "/IDENTITY", "/RUN", "/DOWNLOADFILE"})
+        add({"silent controller",
+             onPort(kComPort, {"/F=app.h86", word}),
+             {kLoginRetriesTold, "DOWNLOAD: Communication Error\n"},
+             {},
+             silent,
+             std::nullopt,
+             kLoginRetriesBoundMs});
+    // The reset logs in once only and has no message of its own: the run names the command.
+    add({"silent controller", onPort(kComPort, {"/RESET0"}), {"PlcLink: command failed: /RESET0\n"}, {}, silent});
+
+    add({"cut link",
+         onPort(kComPort, {"/F=app.h86", "/DOWNLOAD"}),
+         {"DOWNLOAD: Download failed\n"},
+         {},
+         {},
+         kServiceDownload});
+    add({"cut link",
+         onPort(kComPort, {"/F=app.h86", "/VERIFY"}),
+         {"DOWNLOAD: Verify failed\n"},
+         {},
+         {},
+         kServiceGetCrcSum});
+    add({"cut link",
+         onPort(kComPort, {"/F=app.h86", "/VERIFY"}),
+         {"PlcLink: the line went away"},
+         {},
+         {},
+         kServiceLogin});
+    add({"cut link",
+         onPort(kComPort, {"/F=up.h86", "/UPLOAD"}),
+         {"DOWNLOAD: Upload failed\n"},
+         {},
+         {},
+         kServiceUploadProgram});
+    return rows;
+}
+
+TEST(HeadlessFailuresTest, EveryFailureEndsTheRunSoonWithExitOneAndSaysWhy)
+{
+    const std::vector<Row> rows = failureRows();
+    const std::vector<Outcome> outcomes = runRows(rows);
+    ASSERT_EQ(outcomes.size(), rows.size());
+    std::printf("%-24s %7s %4s  %s\n", "failure", "seconds", "exit", "command line");
+    for (const Outcome& o : outcomes) {
+        const std::string line = o.row->arguments.join(' ').toStdString();
+        std::printf("%-24s %7.2f %4d  %s\n", o.row->kind.c_str(), o.seconds, o.exitCode, line.c_str());
+        SCOPED_TRACE(o.row->kind + ": " + line);
+        EXPECT_TRUE(o.ended) << "still running after " << o.row->boundMs << " ms";
+        EXPECT_EQ(o.exitCode, 1);
+        for (const std::string& text : o.row->told)
+            EXPECT_NE(o.errors.find(text), std::string::npos) << "\"" << text << "\" not in\n" << o.errors;
+        EXPECT_FALSE(o.configWritten) << "an action run writes no configuration";
+        EXPECT_FALSE(o.neverAskedWasAsked) << "the controller was asked for service " << int(*o.row->neverAsked);
+    }
+}
+
+} // namespace
