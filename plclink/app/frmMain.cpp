@@ -3,6 +3,7 @@
 #include "plclink/app/Pictures.h"
 #include "plclink/app/Screens.h"
 #include "plclink/app/SettingsMenus.h"
+#include "plclink/app/StatusTextPanel.h"
 #include "plclink/app/commands/CommandStartUpConfig.h"
 #include "plclink/app/commands/TopLevelCommandOperations.h"
 #include "plclink/app/frmShowWorkCmd.h"
@@ -34,7 +35,6 @@
 #include <QCloseEvent>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPainter>
@@ -260,7 +260,7 @@ void frmMain::buildStatusBar()
     sbStatusBar = new QStatusBar(this);
     sbStatusBar->setObjectName("sbStatusBar");
     sbStatusBar->setSizeGripEnabled(false);
-    m_statusPanel = new QLabel(sbStatusBar);
+    m_statusPanel = new StatusTextPanel(sbStatusBar);
     m_statusPanel->setObjectName("sbStatusBarPanel1");
     sbStatusBar->addWidget(m_statusPanel, 1);
     m_counterPanel = new QFrame(sbStatusBar);

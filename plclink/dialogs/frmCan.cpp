@@ -219,6 +219,7 @@ void ShowCanSettings()
     window.Load();
     window.show();
     window.raise();
+    window.activateWindow();
 }
 
 } // namespace plclink::app

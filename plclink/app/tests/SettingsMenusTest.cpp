@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -131,6 +132,32 @@ TEST_F(SettingsMenus, InterfaceChangesOnlyWhenItsDialogIsConfirmed)
         EXPECT_EQ(gInterface, c.confirmed) << c.dialog;
         EXPECT_EQ(checkedInterface(), c.entry);
     }
+}
+
+// A dialog opened from the menu takes the keyboard, so Escape typed next closes it (with no window
+// manager to hand it the focus too); the password dialog names its box.
+TEST_F(SettingsMenus, DialogsTakeTheKeyboardAndEscapeClosesThem)
+{
+    window.show();
+    QApplication::setActiveWindow(&window);
+    for (const auto& [entry, dialog] : {std::pair{controls::mnuPassword, "frmPass"}, std::pair{controls::mnuCAN, "frmCan"},
+                                        std::pair{controls::mnuRS232, "frmSer"}}) {
+        SCOPED_TRACE(dialog);
+        window.menuEntry(entry)->trigger();
+        QApplication::processEvents();
+        ASSERT_NE(shownDialog(dialog), nullptr);
+        QWidget* keyboard = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+        ASSERT_NE(keyboard, nullptr);
+        QTest::keyClick(keyboard, Qt::Key_Escape);
+        QApplication::processEvents();
+        EXPECT_EQ(shownDialog(dialog), nullptr);
+    }
+    window.menuEntry(controls::mnuPassword)->trigger();
+    QWidget* password = shownDialog("frmPass");
+    ASSERT_NE(password, nullptr);
+    auto* label = password->findChild<QLabel*>();
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->buddy(), password->findChild<QLineEdit*>("Text1"));
 }
 
 TEST_F(SettingsMenus, CanWindowAppliesOnOkButNotWhileBusy)
