@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontMetrics>
+#include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -55,11 +56,11 @@ bool composite(const QWidget* widget)
            qobject_cast<const QProgressBar*>(widget);
 }
 
-// A status-bar panel: the frame that a control placed into the bar lies on.
+// A status-bar panel: the empty frame that a control placed into the bar lies on.
 bool statusBarPanel(const QWidget& widget)
 {
-    return qobject_cast<const QStatusBar*>(widget.parentWidget()) && !composite(&widget) &&
-           !qobject_cast<const QLabel*>(&widget);
+    return qobject_cast<const QStatusBar*>(widget.parentWidget()) && qobject_cast<const QFrame*>(&widget) &&
+           !qobject_cast<const QLabel*>(&widget) && !composite(&widget);
 }
 
 QStyleOptionGroupBox groupBoxOption(const QGroupBox& box)
