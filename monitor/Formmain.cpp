@@ -15,6 +15,7 @@
 #include "monitor/pages/PageTable.h"
 #include "monitor/pages/base/MonitorPage.h"
 #include "monitor/pages/drawing/DrawCellText.h"
+#include "monitor/pages/engineering/EngineeringMenu.h"
 #include "qel/model/Qelmanager.h"
 
 #include <QCoreApplication>
@@ -231,12 +232,23 @@ void TfrmMain::RefreshFilePage()
 
 const records::FreeSpace& TfrmMain::freeSpace() const { return records::systemFreeSpace(); }
 
-bool TfrmMain::askEngineeringPassword()
+bool TfrmMain::askPagePassword(PagePassword which)
 {
     TfrmPass pass(this, m_passwords.system);
-    pass.SetPassword(m_passwords.engineering);
+    if (which == PagePassword::Engineering)
+        pass.SetPassword(m_passwords.engineering);
     pass.setGeometry(QRect(m_pCenter->mapToGlobal(QPoint(0, 0)), m_pCenter->size()));
     return pass.ShowModal() == 1;
+}
+
+bool TfrmMain::askEngineeringPassword() { return askPagePassword(PagePassword::Engineering); }
+
+void TfrmMain::ShowPageAsked(const QString& text)
+{
+    const std::optional<PagePassword> guard = passwordGuarding(text.toStdString());
+    if (guard && !askPagePassword(*guard))
+        return;
+    ShowPage(text);
 }
 
 std::optional<std::size_t> TfrmMain::chooseFromList(const std::string& title, const std::vector<std::string>& items,

@@ -61,6 +61,11 @@ public:
     void ShowPage(const QString& text) override;
     // The captions ShowPage knows, in the order the pages were made.
     QStringList PageCaptions() const;
+    // ShowPage once the page's password, where one guards it, has been given as the menu asks
+    // for it; otherwise the page shown stays.
+    void ShowPageAsked(const QString& text);
+    // The page password asked for over the page area; true when it was given.
+    bool askPagePassword(PagePassword which);
 
     // The floating unlock button, which gets every refresh whether it is showing or not.
     void SetUnlockForm(QWidget* form) { m_unlockForm = form; }

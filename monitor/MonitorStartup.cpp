@@ -12,6 +12,7 @@
 #include "platform/system/HostSystem.h"
 
 #include <QGuiApplication>
+#include <QImageWriter>
 #include <QStringList>
 #include <QTimer>
 
@@ -29,13 +30,19 @@ int printHelp()
     return 0;
 }
 
+// A screenshot that could not be written ends the program with 1: a script waiting for it must
+// not take the run for a success.
 void scheduleScreenshot(TfrmMain& frmMain, const MonitorOptions& options)
 {
     QTimer::singleShot(options.screenshotAfterMs, &frmMain, [&frmMain, path = options.screenshot] {
-        const bool saved = screenPicture(frmMain).save(path, "PNG");
-        std::fprintf(saved ? stdout : stderr, "%s %s\n",
-                     saved ? "screenshot" : "screenshot failed:", path.toLocal8Bit().constData());
-        std::fflush(saved ? stdout : stderr);
+        QImageWriter writer(path, "PNG");
+        if (writer.write(screenPicture(frmMain))) {
+            std::printf("screenshot %s\n", path.toLocal8Bit().constData());
+            std::fflush(stdout);
+            return;
+        }
+        printError(QStringLiteral("screenshot failed: %1: %2").arg(path, writer.errorString()));
+        QCoreApplication::exit(1);
     });
 }
 
@@ -63,7 +70,8 @@ int runWith(const MonitorOptions& options)
                            .arg(options.page, captions.join(QStringLiteral("\", \""))));
             return 1;
         }
-        frmMain.ShowPage(options.page);
+        // A guarded page asks for its password over the shown window, as the menu would.
+        QTimer::singleShot(0, &frmMain, [&frmMain, page = options.page] { frmMain.ShowPageAsked(page); });
     }
     if (options.record)
         if (auto* files = dynamic_cast<TfrmFile*>(frmMain.page(QStringLiteral("Файл"))))

@@ -5,7 +5,8 @@
 namespace monitor {
 
 // The options are in MonitorOptions. Exit codes: 0 after "Выход" or a termination signal and
-// after --help; 1 for a missing INI file, an unknown page or a bad option.
+// after --help; 1 for a missing INI file, an unknown page, a bad option or a screenshot that could
+// not be written.
 int runMonitor(int argc, char** argv);
 
 } // namespace monitor

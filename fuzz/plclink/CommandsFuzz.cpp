@@ -52,10 +52,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     gInterfaceReady = true;
     ReadCommandFile(fuzz::scratchFile("JOB.TXT", bytes));
     fuzz::expect(gCommandQueue.count() <= CommandQueue::kCapacity, "the queue holds at most 201 commands");
-    const bool overflowed = gCommandQueue.overflowed();
+    const bool refused = gCommandQueue.refused();
     plclink::test::RecordingOperations operations;
     const bool result = RunCommandQueue(false, operations, nullptr);
-    fuzz::expect(!overflowed || !result, "an overflowed queue fails its run");
+    fuzz::expect(!refused || !result, "a refused queue fails its run");
     fuzz::expect(!gBusy, "the run leaves the busy state");
     ResetGlobalState();
     std::filesystem::current_path(fuzz::scratchFolder());

@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     DownloadIdOf(response);
     IsDownloadIdConfirmation(response);
     StatusWordOf(response);
-    IsRefusedResponse(response);
+    IsDoneResponse(response);
     ResponseData(response);
     DWordFieldAt(response, static_cast<std::size_t>(length < 0 ? -(length + 1) : length));
     ApplyMemoryMap(response, (flags & 1) != 0);

@@ -9,6 +9,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
+#include <algorithm>
+
 namespace monitor {
 
 namespace {
@@ -19,6 +21,10 @@ constexpr int kKeyHeight = 68;
 constexpr int kNameTop = kTitleHeight + kMargin;
 constexpr int kNameHeight = 120;
 constexpr int kKeysTop = kNameTop + kNameHeight + kMargin;
+constexpr int kEntryTop = 36;
+constexpr int kEntryHeight = 56;
+constexpr int kRangeHeight = 22;
+constexpr std::uint32_t kRangeColor = 0x00FFFF; // yellow
 constexpr std::uint32_t kDesignObject = 7;
 constexpr std::int32_t kSendRepeat = 2;
 constexpr std::uint32_t kSendIntervalMs = 100;
@@ -73,7 +79,11 @@ TfrmInput::TfrmInput(QWidget* owner, qel::TQelManager* manager)
     pName->SetQelObjId(kDesignObject);
     pName->SetManager(m_manager);
 
-    edValue = makeEntryField(pName, {8, 44, pName->width() - 16, kNameHeight - 52}, QStringLiteral("lime"));
+    edValue = makeEntryField(pName, {8, kEntryTop, pName->width() - 16, kEntryHeight}, QStringLiteral("lime"));
+    pRange = makeDialogPanel(pName, {0, 0, kRangeColor}, {}, 12, false);
+    pRange->SetAlpha(0);
+    pRange->SetPenWidth(0);
+    pRange->setGeometry(8, kEntryTop + kEntryHeight + 1, pName->width() - 16, kRangeHeight);
     edValue->installEventFilter(this);
     connect(edValue, &QLineEdit::textChanged, this, [this] { evaluate(); });
 
@@ -123,13 +133,15 @@ void TfrmInput::SetRange(const QString& caption, double low, double high)
     SendOnOk = false;
 }
 
+void TfrmInput::SetCurrent(double value) { m_current = value; }
+
 void TfrmInput::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    edValue->setText(QStringLiteral("0"));
-    evaluate(); // also when the text was "0" already
+    edValue->setText(QString::fromStdString(startText(m_setup, m_current)));
+    evaluate(); // also when the text was the same already
     edValue->setFocus();
-    // The first digit replaces the "0".
+    // The first digit replaces the value in force.
     edValue->selectAll();
 }
 
@@ -139,6 +151,7 @@ void TfrmInput::evaluate()
     if (e.raw)
         m_Raw = *e.raw;
     panOK->setEnabled(e.okEnabled);
+    pRange->SetText(QString::fromStdString(e.refusal));
     if (e.commaEnabled)
         keys[kCommaTag - 1]->setEnabled(*e.commaEnabled);
     if (e.signEnabled)
@@ -159,9 +172,13 @@ bool TfrmInput::eventFilter(QObject* watched, QEvent* event)
     if (watched == edValue && event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent*>(event)->text() == QLatin1String("-")) {
         // The sign key: the sign goes in front or away, never at the caret.
-        const InputEdit after = applySignKey({edValue->text().toStdString(), edValue->cursorPosition()});
+        const InputEdit after =
+            applySignKey({edValue->text().toStdString(), edValue->cursorPosition(),
+                          std::max(0, edValue->selectionStart()), static_cast<int>(edValue->selectedText().size())});
         edValue->setText(QString::fromStdString(after.text));
         edValue->setCursorPosition(after.caret);
+        if (after.selectionLength > 0)
+            edValue->setSelection(after.selectionStart, after.selectionLength);
         return true;
     }
     return QDialog::eventFilter(watched, event);

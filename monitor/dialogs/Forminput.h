@@ -1,7 +1,8 @@
 // The numeric input dialog: an on-screen keypad that edits a number at the caret, in one of
-// three modes (a parameter's new value, a limit between two bounds, a plain whole number). The
-// entry is checked against its type's range first, then against the mode's bounds. Result 1
-// (OK; m_Raw holds the value) or 8 ("X").
+// three modes (a parameter's new value, a limit between two bounds, a plain whole number). It
+// opens with the value in force, selected, so that the first digit replaces it. The entry is
+// checked against its type's range first, then against the mode's bounds; an entry outside them
+// shows the range under it. Result 1 (OK; m_Raw holds the value) or 8 ("X").
 #pragma once
 
 #include "monitor/core/dialogs/NumericInput.h"
@@ -10,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 class QLineEdit;
 
@@ -37,6 +39,8 @@ public:
     void SetBounded(const qel::TQelObj* obj, const QString& caption, double low, double high, BoundMode mode,
                     bool send);
     void SetRange(const QString& caption, double low, double high);
+    // Bounded and free-range mode: the value in force, unscaled like the bounds.
+    void SetCurrent(double value);
     int ShowModal() { return exec(); }
 
     std::uint32_t m_Raw = 0;
@@ -46,6 +50,7 @@ public:
     qel::TQelPanel* btnClose = nullptr;
     qel::TQelPanel* pName = nullptr;
     QLineEdit* edValue = nullptr;
+    qel::TQelPanel* pRange = nullptr;              // under the entry: the range an entry outside it is refused for
     std::array<qel::TQelPanel*, kKeyCount> keys{}; // by Tag - 1
     qel::TQelPanel* panOK = nullptr;
 
@@ -63,6 +68,7 @@ private:
 
     qel::TQelManager* m_manager;
     InputSetup m_setup;
+    std::optional<double> m_current;
 };
 
 } // namespace monitor

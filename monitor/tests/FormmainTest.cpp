@@ -2,6 +2,7 @@
 #include "monitor/MonitorApplication.h"
 #include "monitor/ScreenPicture.h"
 #include "monitor/dialogs/Formmsg.h"
+#include "monitor/dialogs/Formpass.h"
 #include "monitor/net/QueryServer.h"
 #include "monitor/pages/PageTable.h"
 #include "monitor/pages/frame/Formmsglist.h"
@@ -9,6 +10,7 @@
 #include "monitor/pages/grid/Formgeneralview.h"
 #include "monitor/pages/mainview/Formmainview.h"
 #include "monitor/testing/FakeSystem.h"
+#include "monitor/testing/ModalAnswers.h"
 #include "monitor/testing/ModelIni.h"
 #include "monitor/testing/TestApp.h"
 #include "qel/controls/Qelpanel.h"
@@ -218,6 +220,54 @@ TEST_F(FormmainFixture, ShowPageShowsOnlyTheCaptionedPageOfTheCentre)
     main->ShowPage(QStringLiteral("Сводка"));
     EXPECT_TRUE(summary->isVisible());
     EXPECT_EQ(main->windowTitle(), QStringLiteral("Сводка"));
+}
+
+// A page opened by its caption (the command line's --page) asks for the password that guards it
+// wherever it is opened from; a wrong or a withdrawn one leaves the page that shows.
+TEST_F(FormmainFixture, APageAskedForByCaptionAsksForItsPassword)
+{
+    writeWindows1251File(files.programIni, test::floatParams(1, 1, 0));
+    auto main = start();
+    main->show();
+    const QString startPage = QString::fromUtf8(kStartPage);
+    struct Case {
+        const char* page;
+        const char* digits; // nullptr: no password asked for
+        bool closeWithX;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"Система", "5821", false, true},
+        {"Система", "9164", false, false},
+        {"Инженерные настройки", "9164", false, true},
+        {"Инженерные настройки", "9164", true, false},
+        {"Аналоговые входы", "9164", false, true},
+        {"Частотные входы", "5821", false, false},
+        {"Настройка датчика глубины", "9164", false, true},
+        {"Сводка", nullptr, false, true},
+        {"О программе", nullptr, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        main->ShowPage(startPage);
+        QRect placed;
+        std::deque<test::ModalAnswers::Step> steps;
+        if (c.digits)
+            steps.push_back(test::answerOf<TfrmPass>([&](TfrmPass& pass) {
+                placed = pass.geometry();
+                for (const char* d = c.digits; *d; ++d)
+                    pass.DigitClick(*d - '0' + 1);
+                if (!c.closeWithX && pass.pOK->isEnabled())
+                    test::press(pass.pOK);
+                if (pass.isVisible())
+                    test::press(pass.btnClose);
+            }));
+        test::withAnswers(std::move(steps), [&] { main->ShowPageAsked(QString::fromUtf8(c.page)); });
+        EXPECT_EQ(main->windowTitle(), c.opens ? QString::fromUtf8(c.page) : startPage);
+        if (c.digits) {
+            EXPECT_EQ(placed.size(), QSize(1024, 768 - 48 - 64)) << "over the page area";
+        }
+    }
 }
 
 TEST_F(FormmainFixture, RefreshReachesShownPagesAndTheHiddenUnlockButton)

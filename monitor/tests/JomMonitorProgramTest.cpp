@@ -170,5 +170,37 @@ TEST_F(JomMonitorProgram, WithoutPageTheStartPageShows)
     EXPECT_GT(differingShare(plain, other), 0.1) << "another page looks otherwise";
 }
 
+// A guarded page asks for its password over the start page: the top bar goes on naming the start
+// page while the password pad covers the page area.
+TEST_F(JomMonitorProgram, AGuardedPageAsksForItsPasswordFirst)
+{
+    const QString ini = QString::fromStdString(writeIni());
+    const QImage plain = screenshot({"--ini", ini}, "plain.png");
+    const QImage guarded = screenshot({"--ini", ini, "--page", QStringLiteral("Система")}, "guarded.png");
+    const QImage open = screenshot({"--ini", ini, "--page", QStringLiteral("Сводка")}, "open.png");
+    ASSERT_FALSE(plain.isNull());
+    ASSERT_FALSE(guarded.isNull());
+    ASSERT_FALSE(open.isNull());
+    // Between the three icons and the clock; the clock moves on between the runs.
+    const QRect caption(264 + 2, 0, 1024 - 264 - 273 - 4, 48);
+    const QRect pageArea(0, 48, 1024, 768 - 48 - 64);
+    EXPECT_NE(plain.copy(caption), open.copy(caption)) << "an opened page names itself";
+    EXPECT_EQ(plain.copy(caption), guarded.copy(caption)) << "the guarded page has not opened";
+    EXPECT_GT(differingShare(plain.copy(pageArea), guarded.copy(pageArea)), 0.5) << "the password pad covers it";
+}
+
+// A screenshot that cannot be written is a failed run, not one that goes on as if it had worked.
+TEST_F(JomMonitorProgram, AScreenshotThatCannotBeWrittenEndsWithOne)
+{
+    const QString ini = QString::fromStdString(writeIni());
+    const QString path = QString::fromStdString(dir.file("no such folder/shot.png"));
+    const Ended ended = runToEnd({"--ini", ini, "--screenshot", path, "--screenshot-after", "300"}, environment());
+    EXPECT_EQ(ended.code, 1);
+    EXPECT_TRUE(ended.err.contains(QStringLiteral("JomMonitor: screenshot failed: ") + path))
+        << ended.err.toStdString();
+    EXPECT_FALSE(ended.out.contains(QStringLiteral("screenshot "))) << ended.out.toStdString();
+    EXPECT_FALSE(std::filesystem::exists(path.toStdString()));
+}
+
 } // namespace
 } // namespace monitor

@@ -14,11 +14,13 @@
 #include "monitor/testing/ModelValues.h"
 #include "monitor/testing/TestApp.h"
 #include "platform/ini/IniFile.h"
+#include "qel/controls/Qelpanel.h"
 #include "qel/model/Qelmanager.h"
 #include "testsupport/TempDir.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QLineEdit>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -125,6 +127,9 @@ TEST_F(LayoutFixture, EveryDialogFitsItsPlace)
         input.SetObject(load);
         input.show();
         expectLaidOut(input, QStringLiteral("input_object"));
+        input.edValue->setText(QStringLiteral("-99999999.9"));
+        ASSERT_FALSE(input.pRange->Text().isEmpty()) << "the range of a refused entry";
+        expectLaidOut(input, QStringLiteral("input_refused"));
     }
     {
         TfrmInput input(main.get(), &model);

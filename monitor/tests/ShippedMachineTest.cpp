@@ -20,6 +20,8 @@
 #include "sim/machinebus/ScenarioFile.h"
 #include "testsupport/TempDir.h"
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -144,6 +146,48 @@ TEST_F(ShippedMachine, EveryPageShowsLiveValues)
         const qel::TQelParam* p = model().GetObj(id);
         ASSERT_NE(p, nullptr) << "object " << id;
         EXPECT_TRUE(p->Valid) << "object " << id << " " << p->Name << ": no channel of the scenario plays it";
+    }
+}
+
+// The engineering pages show each played setting with its unit, and a whole code without decimals.
+TEST_F(ShippedMachine, TheEngineeringPagesShowUnitsAndWholeCodes)
+{
+    play(30);
+    center.setGeometry(0, 48, 1024, 656);
+    center.show();
+    struct Shown {
+        const char* page;
+        std::uint32_t id;
+        qel::TQelObjProp prop;
+        const char* text; // a pattern of the whole text
+    };
+    const Shown cases[] = {
+        {"Аналоговые входы", 39, qel::foValueAndUnit, R"(\d+\.\d\d мА)"},
+        {"Аналоговые входы", 40, qel::foValueAndUnit, R"(\d+\.\d\d мА)"},
+        {"Аналоговые входы", 44, qel::foValue, R"(\d+)"},
+        {"Аналоговые входы", 44, qel::foName, "АЦП: код АЦП"},
+        {"Частотные входы", 48, qel::foValueAndUnit, R"(\d+\.\d\d Гц)"},
+        {"Частотные входы", 49, qel::foValueAndUnit, R"(\d+\.\d\d Гц)"},
+        {"Частотные входы", 53, qel::foValue, R"(\d+)"},
+        {"Частотные входы", 53, qel::foName, "Частотный вход: код АЦП"},
+        {"Настройка датчика глубины", 31, qel::foValueAndUnit, R"(942\.5 мм)"},
+    };
+    std::map<std::string, std::unique_ptr<MonitorPage>> pages;
+    for (const Shown& c : cases) {
+        SCOPED_TRACE(std::string(c.page) + " " + std::to_string(c.id));
+        std::unique_ptr<MonitorPage>& page = pages[c.page];
+        if (!page) {
+            page.reset(test::pageFromTable<MonitorPage>(form, c.page, &center));
+            page->show();
+            refresh(*page);
+        }
+        const auto panels = page->findChildren<qel::TQelPanel*>();
+        const auto found = std::find_if(panels.begin(), panels.end(), [&c](const qel::TQelPanel* p) {
+            return p->QelObjId() == c.id && p->QelObjProp() == c.prop;
+        });
+        ASSERT_NE(found, panels.end());
+        const QRegularExpression whole(QRegularExpression::anchoredPattern(QString::fromUtf8(c.text)));
+        EXPECT_TRUE(whole.match((*found)->Text()).hasMatch()) << (*found)->Text().toStdString();
     }
 }
 

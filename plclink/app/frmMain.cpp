@@ -409,6 +409,12 @@ void frmMain::unloadWindows()
             w->close();
 }
 
+bool frmMain::hasDisplay() const
+{
+    const QString platform = QGuiApplication::platformName();
+    return platform != "offscreen" && platform != "minimal";
+}
+
 void frmMain::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);

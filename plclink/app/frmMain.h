@@ -94,6 +94,7 @@ public:
     void focusDownload() override;
     void closeMainWindow() override;
     void unloadWindows() override;
+    bool hasDisplay() const override;
 
     // What the button and menu handlers use of the window.
     plclink::WindowControls& controls() override { return *this; }

@@ -16,6 +16,9 @@
 #include "plclink/link/protocol/Interface.h"
 #include "plclink/link/protocol/ProtocolSwitch.h"
 
+#include <cstdio>
+#include <filesystem>
+
 namespace plclink {
 
 namespace {
@@ -26,6 +29,13 @@ constexpr std::uint32_t kWelcomeMs = 2000;
 constexpr std::uint32_t kShowBeforeRunMs = 20;
 constexpr std::uint32_t kGoodByeStepMs = 100;
 constexpr int kGoodByeSteps = 20;
+
+std::string currentFolder()
+{
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::current_path(error);
+    return error ? std::string() : folder.string();
+}
 
 bool welcomeGoodByeChecked()
 {
@@ -90,6 +100,7 @@ void SetStartUpDefaults()
 std::optional<int> RunStartUp(LifecycleWindow& window, StartUpConfig& config, const std::vector<std::string>& arguments)
 {
     SetStartUpDefaults();
+    const std::string startFolder = currentFolder();
     TryChangeDir(AppFolder());
     const std::string configPath = AppFolderPath(kConfigFileName);
     if (FileExists(configPath))
@@ -103,7 +114,7 @@ std::optional<int> RunStartUp(LifecycleWindow& window, StartUpConfig& config, co
         window.closeWelcome();
     }
     if (!arguments.empty())
-        config.parseCommandLine(arguments);
+        config.parseCommandLine(arguments, startFolder);
     gInterfaceReady = true;
     if (!config.commandsQueued())
         return std::nullopt;
@@ -118,10 +129,15 @@ std::optional<int> RunStartUp(LifecycleWindow& window, StartUpConfig& config, co
         gExitCode = 1;
     if (gWindowVisible)
         window.focusDownload();
-    if (run.actionRan)
+    // A window that no one sees cannot be used after a failed run: the run ends the process.
+    const bool unseenFailure = run.failed && !window.hasDisplay();
+    if (unseenFailure)
+        std::fprintf(stderr, "PlcLink: %s\n", run.failure.c_str());
+    const bool ends = run.actionRan || unseenFailure;
+    if (ends)
         CloseInterface();
     gBusy = false;
-    return run.actionRan ? std::optional<int>(gExitCode) : std::nullopt;
+    return ends ? std::optional<int>(gExitCode) : std::nullopt;
 }
 
 bool RunShutDown(LifecycleWindow& window, StartUpConfig& config)

@@ -14,7 +14,8 @@ void SetStartUpDefaults();
 
 // The load of the main window: defaults, DOWNLOAD.CFG when it exists, counter and progress bar into
 // the status bar, tool tips, welcome screen, command line and the commands it queued. Gives the exit
-// code when an action word ran and the process is to end now.
+// code when the process is to end now: an action word ran, or, without a display, the run failed
+// (what failed is then written to standard error).
 std::optional<int> RunStartUp(LifecycleWindow& window, StartUpConfig& config,
                               const std::vector<std::string>& arguments);
 

@@ -21,6 +21,8 @@ public:
     virtual void closeMainWindow() = 0;
     // Every window of the program, the good-bye screen among them.
     virtual void unloadWindows() = 0;
+    // False without a display (the offscreen or minimal platform): no one can use the window.
+    virtual bool hasDisplay() const = 0;
 };
 
 } // namespace plclink

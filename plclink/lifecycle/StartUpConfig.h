@@ -9,6 +9,7 @@ namespace plclink {
 struct CommandRunResult {
     bool failed = false;
     bool actionRan = false; // an action word ran: the process ends with the exit code
+    std::string failure;    // what failed, for standard error when no one sees the window
 };
 
 class StartUpConfig {
@@ -18,8 +19,9 @@ public:
     // Called only when the file exists.
     virtual void readConfigFile(const std::string& /*path*/) {}
     virtual void writeConfigFile(const std::string& /*path*/) {}
-    // Called only when there are arguments; queues the commands they give.
-    virtual void parseCommandLine(const std::vector<std::string>& /*arguments*/) {}
+    // Called only when there are arguments; queues the commands they give. startFolder: the
+    // current folder when the program started, where relative file names are looked for first.
+    virtual void parseCommandLine(const std::vector<std::string>& /*arguments*/, const std::string& /*startFolder*/) {}
     virtual bool commandsQueued() const { return false; }
     // Runs the queue, with the busy flag set, and empties it.
     virtual CommandRunResult runQueuedCommands() { return {}; }

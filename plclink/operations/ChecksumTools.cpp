@@ -62,6 +62,7 @@ bool checksumTool(const char* statusText, Body body)
     return body();
 }
 
+constexpr char kFileInvalid[] = "File invalid";
 constexpr char kOptionsWarning[] = "File invalid\r\nPlease check 'File Options' or 'Memory settings'";
 
 void warnFileEmpty(const std::string& hint) { ShowWarning("File Empty : " + gCurrentFile + hint); }
@@ -130,7 +131,11 @@ bool DoTestChecksum()
         std::int32_t span = 0;
         const bool read = readAnyFile(span);
         const std::string prefix = gDebugMode ? std::to_string(span) + " Bytes checked.\r\n\r\n" : std::string();
-        if (read && CheckImageAreaCrc(maRuntimeSystem)) {
+        if (!read) {
+            ShowWarning(kFileInvalid);
+            return false;
+        }
+        if (CheckImageAreaCrc(maRuntimeSystem)) {
             ShowInfo(prefix + "CRC ok: " + gAnyFile.CrcText);
             return true;
         }
@@ -145,7 +150,7 @@ bool DoAddChecksumAnyFile()
         AnyFileMode anyFile;
         std::int32_t span = 0;
         if (!readAnyFile(span)) {
-            ShowWarning("File invalid");
+            ShowWarning(kFileInvalid);
             return false;
         }
         // A file without data would be rewritten as its end record alone.
@@ -159,7 +164,7 @@ bool DoAddChecksumAnyFile()
             return false;
         // The file keeps the identity it carries, not the one of the controller met last.
         gLzsIdentity = gFileIdentity;
-        if (!WriteH86File(gCurrentFile, maRuntimeSystem, n, true))
+        if (!RewriteH86File(gCurrentFile, maRuntimeSystem, n, true))
             return false;
         ShowInfo("Checksum added: " + crcBytesText(crc));
         return true;
@@ -189,7 +194,7 @@ bool DoAddChecksum()
             ShowWarning(kOptionsWarning);
             return false;
         }
-        return WriteH86File(gCurrentFile, area, n, true);
+        return RewriteH86File(gCurrentFile, area, n, true);
     });
 }
 

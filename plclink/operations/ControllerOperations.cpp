@@ -10,6 +10,7 @@
 #include "plclink/link/protocol/Variant1Driver.h"
 #include "plclink/link/services/ControllerServiceLayouts.h"
 #include "plclink/link/services/ControllerServices.h"
+#include "plclink/link/services/ServiceMessages.h"
 
 #include <optional>
 
@@ -18,6 +19,7 @@ namespace plclink {
 namespace {
 
 constexpr char kCommunicationError[] = "Communication Error";
+constexpr char kWrongPassword[] = "Wrong password";
 // The first try and at most five repetitions: a controller that has just started or stopped may
 // not answer its status at once.
 constexpr int kStatusTries = 6;
@@ -49,6 +51,13 @@ bool showIdentityAndStatus(const std::string& identity)
     return statusRead;
 }
 
+// The warning of a service that failed: a refused password by its name, anything else as the link's
+// failure.
+const char* failureText(const ServiceReply& reply)
+{
+    return reply.status == std::optional<std::int16_t>(rsWrongPassword) ? kWrongPassword : kCommunicationError;
+}
+
 enum class ProgramCommand { Start, Stop };
 
 bool runOrStop(ProgramCommand command)
@@ -56,23 +65,27 @@ bool runOrStop(ProgramCommand command)
     BusyState busy;
     ByteArray login;
     bool result = false;
+    ServiceReply reply;
     std::optional<BusyPointer> pointer;
     if (ConnectToController(login)) {
         const std::string identity = BytesToString(login, false);
         pointer.emplace();
         if (command == ProgramCommand::Start) {
             gCanAckPause = gProtocolVariant == pvVorplex && gInterface == ifCan;
-            result = StartPlc() && showIdentityAndStatus(identity);
+            reply = StartPlc();
+            result = reply.done() && showIdentityAndStatus(identity);
         } else {
-            StopPlc(); // a refusal still leaves the status to tell whether the program stopped
-            result = showIdentityAndStatus(identity);
+            // A Stop without answer leaves the status to tell whether the program stopped; a refused
+            // one did not stop it.
+            reply = StopPlc();
+            result = !reply.refused() && showIdentityAndStatus(identity);
         }
     }
     ByteArray logout;
     LogoutFromController(logout);
     pointer.reset();
     if (!result)
-        ShowWarning(kCommunicationError);
+        ShowWarning(failureText(reply));
     return result;
 }
 
@@ -104,9 +117,12 @@ bool DoReset(std::uint8_t mode)
     BusyState busy;
     ByteArray response;
     LoginToController(response, false, false);
-    const bool reset = ResetPlc(mode);
+    const ServiceReply reply = ResetPlc(mode);
     LogoutFromController(response);
-    return reset;
+    // A controller that answers but refuses says so; a reset without answer stays silent.
+    if (reply.refused())
+        ShowWarning(failureText(reply));
+    return reply.done();
 }
 
 bool DoIdentity()

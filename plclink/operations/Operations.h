@@ -18,10 +18,11 @@ bool DoUpload(const UploadDialogs& dialogs = {});
 // False at once, without a message, in a bootstrap mode.
 bool DoVerify();
 
-// Start or stop the controller program, then show identity and status.
+// Start or stop the controller program, then show identity and status. A controller that refuses
+// the request fails the operation: "Wrong password" for status 112, else "Communication Error".
 bool DoRun();
 bool DoStop();
-// Mode 0 warm, 1 cold, 2 hard; never a message.
+// Mode 0 warm, 1 cold, 2 hard; a message only when the controller refuses, as for Run.
 bool DoReset(std::uint8_t mode);
 // Identity, status and cycle time in a box that shows also while an action command runs.
 bool DoIdentity();

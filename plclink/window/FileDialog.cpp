@@ -87,6 +87,15 @@ std::string ToolkitFilter(const std::string& filter)
     return out;
 }
 
+std::string WithFilterExtension(const std::string& name, const std::string& pattern)
+{
+    const std::string extension = pattern.starts_with("*.") ? pattern.substr(2) : std::string();
+    const bool wildcard = extension.find_first_of("*?") != std::string::npos;
+    if (extension.empty() || wildcard || ExtractFileName(name).find('.') != std::string::npos)
+        return name;
+    return name + "." + extension;
+}
+
 std::string ChooseFile(const std::string& name)
 {
     gCurrentFile = name;
@@ -110,9 +119,16 @@ bool ShowFileDialog(QWidget* owner, const std::string& filter, const std::string
         dialog.selectFile(QString::fromStdString(preset));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
-    const std::string chosen = dialog.selectedFiles().front().toStdString();
+    std::string chosen = dialog.selectedFiles().front().toStdString();
     if (chosen.empty())
         return false;
+    if (mode == FileDialogMode::Save) {
+        const std::vector<std::string> parts = splitAtBars(filter);
+        const qsizetype chosenFilter = filters.indexOf(dialog.selectedNameFilter());
+        const auto pattern = static_cast<std::size_t>(2 * chosenFilter + 1);
+        if (chosenFilter >= 0 && pattern < parts.size())
+            chosen = WithFilterExtension(chosen, parts[pattern]);
+    }
     const std::string caption = ChooseFile(chosen);
     if (owner)
         owner->window()->setWindowTitle(QString::fromStdString(caption));

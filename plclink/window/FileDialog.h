@@ -26,6 +26,9 @@ std::string FileDialogPresetName(const std::string& extension);
 // The dialog's filter in the toolkit's form: "Text (pattern)" entries joined by ";;", every pattern
 // in upper and lower case.
 std::string ToolkitFilter(const std::string& filter);
+// A name saved under the filter's pattern (its text after "|", as "*.H86") without an extension of its
+// own gets the pattern's; "*.*" gives none.
+std::string WithFilterExtension(const std::string& name, const std::string& pattern);
 // The chosen name becomes gCurrentFile and gDialogFileName; the caption the window then shows.
 std::string ChooseFile(const std::string& name);
 

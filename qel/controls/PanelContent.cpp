@@ -21,6 +21,15 @@ std::uint32_t zoneColor(const TQelObj& obj)
     return zone != nullptr ? zone->Color : kNoZoneColor;
 }
 
+PanelContent valueContent(const TQelObj& obj, bool withUnit)
+{
+    const std::string unit = withUnit ? " " + obj.UnitUser : std::string();
+    // Without a value in force there is nothing the write could be shown to change.
+    if (const std::optional<std::uint32_t> pending = obj.PendingWrite(); pending && obj.Valid)
+        return {"→ " + ShownValueText(obj, *pending) + unit, kPendingWriteColor};
+    return {PanelValueText(obj) + unit, zoneColor(obj)};
+}
+
 } // namespace
 
 std::string PanelValueText(const TQelObj& obj)
@@ -28,10 +37,7 @@ std::string PanelValueText(const TQelObj& obj)
     if (!obj.Valid) {
         return "--";
     }
-    if (obj.Multiplier == 1.0) {
-        return obj.ValueText;
-    }
-    return ScaledValueText(obj);
+    return ShownValueText(obj);
 }
 
 PanelContent PanelContentOf(const TQelObj* obj, TQelObjProp prop)
@@ -42,9 +48,9 @@ PanelContent PanelContentOf(const TQelObj* obj, TQelObjProp prop)
     switch (prop) {
     case foName: return {obj->Name, std::nullopt};
     case foUnit: return {obj->UnitUser, std::nullopt};
-    case foValue: return {PanelValueText(*obj), zoneColor(*obj)};
+    case foValue: return valueContent(*obj, false);
     case foNameAndUnit: return {obj->UnitUser.empty() ? obj->Name : obj->Name + ", " + obj->UnitUser, std::nullopt};
-    case foValueAndUnit: return {PanelValueText(*obj) + " " + obj->UnitUser, zoneColor(*obj)};
+    case foValueAndUnit: return valueContent(*obj, true);
     case foMinAndUnit: return {limitText(*obj, obj->Min), std::nullopt};
     case foMaxAndUnit: return {limitText(*obj, obj->Max), std::nullopt};
     case foNone:

@@ -12,7 +12,8 @@ namespace qel {
 
 class TQelObj;
 
-inline constexpr std::uint32_t kNoZoneColor = 0x808080; // grey
+inline constexpr std::uint32_t kNoZoneColor = 0x808080;       // grey
+inline constexpr std::uint32_t kPendingWriteColor = 0xFFFF00; // cyan
 
 struct PanelContent {
     std::optional<std::string> text;        // none: the panel keeps its text
@@ -22,6 +23,9 @@ struct PanelContent {
 // "--" when not valid; the object's own text at multiplier 1; else its format applied to the
 // scaled value.
 std::string PanelValueText(const TQelObj& obj);
+
+// The value texts (foValue, foValueAndUnit) of a valid object show a write on its way to the
+// controller as "→ " and the value written, in kPendingWriteColor, until the controller reports it.
 
 // The content for obj, or an empty text when there is no object.
 PanelContent PanelContentOf(const TQelObj* obj, TQelObjProp prop);

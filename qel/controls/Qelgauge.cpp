@@ -1,11 +1,13 @@
 #include "qel/controls/Qelgauge.h"
 
+#include "qel/controls/PanelContent.h"
 #include "qel/model/Qelmanager.h"
 #include "qel/model/ValueFormat.h"
 
 #include <QPainter>
 
 #include <algorithm>
+#include <utility>
 
 namespace qel {
 
@@ -125,8 +127,8 @@ QImage TQelGauge::RenderImage() const
 
         const std::optional<FontFamily> arial = FontFamily::fromName(QStringLiteral("Arial"));
         const Font font{arial ? *arial : FontFamily::genericSansSerif(), 32, true};
-        g.drawString(QString::fromStdString(FormatValue("%.0f", m_motion.TargetPos())), font, box, StringAlignment::Far,
-                     StringAlignment::Center, ColorToArgb(255, kReadoutText));
+        g.drawString(QString::fromStdString(ReadoutText()), font, box, StringAlignment::Far, StringAlignment::Center,
+                     ColorToArgb(255, ReadoutColor()));
 
         const float side = float(width()) - 48;
         for (const stc_arc_pos& arc : m_motion.Trail()) {
@@ -148,6 +150,13 @@ QImage TQelGauge::RenderImage() const
     return bitmap.image();
 }
 
+std::string TQelGauge::ReadoutText() const
+{
+    return m_valueAbsent ? kAbsentReadout : FormatValue("%.0f", m_motion.TargetPos());
+}
+
+TColor TQelGauge::ReadoutColor() const { return m_valueAbsent ? kNoZoneColor : kReadoutText; }
+
 void TQelGauge::paintEvent(QPaintEvent*)
 {
     if (width() <= 0 || height() <= 0) {
@@ -165,6 +174,9 @@ void TQelGauge::UpdateControlData()
     const TQelObj* obj = Manager()->GetObj(QelObjId());
     if (obj == nullptr) {
         return;
+    }
+    if (std::exchange(m_valueAbsent, !obj->Valid) != m_valueAbsent) {
+        update();
     }
     if (!obj->Valid) {
         SetTargetPos(0);

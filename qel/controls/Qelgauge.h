@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <string>
 
 namespace qel {
 
@@ -23,6 +24,7 @@ public:
     static constexpr int kReadoutBottomMargin = 32;
     static constexpr gdiplus::TColor kReadoutFrame = 0x404040;
     static constexpr gdiplus::TColor kReadoutText = 0x80FF00;
+    static constexpr const char* kAbsentReadout = "--";
     static constexpr int kArcPenWidth = 10;
 
     explicit TQelGauge(QWidget* owner = nullptr);
@@ -75,6 +77,10 @@ public:
 
     // The readout box, centred near the bottom.
     gdiplus::RectF ReadoutRect() const;
+    // The target, or "--" in the colour of a value without a zone while the bound object holds
+    // no valid value: the needle rests at 0 then, which must not read as a measured 0.
+    std::string ReadoutText() const;
+    gdiplus::TColor ReadoutColor() const;
     // The whole control drawn off-screen, as Paint copies it to the screen.
     QImage RenderImage() const;
 
@@ -100,6 +106,7 @@ private:
     std::unique_ptr<gdiplus::Bitmap> m_needleBitmap;
     GaugeMotion m_motion;
     QTimer m_timer;
+    bool m_valueAbsent = false;
 };
 
 } // namespace qel

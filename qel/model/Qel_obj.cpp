@@ -31,8 +31,34 @@ const stc_zone* TQelObj::GetZone(int index) const
     return &Zones[std::min(static_cast<std::size_t>(index), Zones.size() - 1)];
 }
 
+void TQelObj::SetPendingWrite(std::uint32_t value)
+{
+    m_pendingWrite = value;
+    m_pendingSince = m_clock->nowMs();
+}
+
+std::optional<std::uint32_t> TQelObj::PendingWrite() const
+{
+    if (m_pendingWrite && platform::elapsed(m_pendingSince, m_clock->nowMs(), kPendingWriteMs))
+        return std::nullopt;
+    return m_pendingWrite;
+}
+
+void TQelObj::ConfirmPendingWrite()
+{
+    if (m_pendingWrite == Value)
+        m_pendingWrite.reset();
+}
+
 double ScaledValue(const TQelObj& obj) { return RawToDouble(obj.ValType, obj.Value, obj.Multiplier); }
 
 std::string ScaledValueText(const TQelObj& obj) { return FormatValue(obj.Format, ScaledValue(obj)); }
+
+std::string ShownValueText(const TQelObj& obj) { return obj.Multiplier == 1.0 ? obj.ValueText : ScaledValueText(obj); }
+
+std::string ShownValueText(const TQelObj& obj, std::uint32_t value)
+{
+    return FormatValue(obj.Format, RawToDouble(obj.ValType, value, obj.Multiplier));
+}
 
 } // namespace qel

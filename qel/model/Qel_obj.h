@@ -6,6 +6,7 @@
 #include "qel/model/ValueType.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -59,6 +60,13 @@ public:
     // None for a negative index, the last zone for an index at or past the end.
     const stc_zone* GetZone(int index) const;
 
+    // A value written to the controller stays pending until the controller reports it back or
+    // kPendingWriteMs have passed, so a page can tell the operator that it is on its way.
+    static constexpr std::uint32_t kPendingWriteMs = 15000;
+    void SetPendingWrite(std::uint32_t value);
+    // The pending value as Value would hold it; none once reported back or given up.
+    std::optional<std::uint32_t> PendingWrite() const;
+
     std::int32_t Id = -1;
     std::string Name;
     std::string UnitSection; // upper-cased
@@ -82,14 +90,23 @@ public:
 
 protected:
     const platform::Clock& clock() const { return *m_clock; }
+    // A received value ends the wait when it is the one written.
+    void ConfirmPendingWrite();
 
 private:
     const platform::Clock* m_clock;
+    std::optional<std::uint32_t> m_pendingWrite;
+    std::uint32_t m_pendingSince = 0;
 };
 
 // The value as the pages show it: read by its type and scaled by the multiplier, and that
 // number in the object's format.
 double ScaledValue(const TQelObj& obj);
 std::string ScaledValueText(const TQelObj& obj);
+// The valid value as the pages show it: the object's own text at multiplier 1, else the scaled
+// value in its format.
+std::string ShownValueText(const TQelObj& obj);
+// A stored value of the object's type as the pages would show it.
+std::string ShownValueText(const TQelObj& obj, std::uint32_t value);
 
 } // namespace qel

@@ -44,6 +44,7 @@ void TQelParam::SetRaw(std::uint32_t raw)
     RxTick = clock().nowMs();
     SelectZone();
     Valid = true;
+    ConfirmPendingWrite();
 }
 
 std::uint32_t TQelParam::GetRaw() const { return Value; }

@@ -306,6 +306,8 @@ void TQelManager::AddSdo(const TQelObj* object, std::uint32_t data, std::int32_t
 {
     if (!object)
         return;
+    if (TQelParam* written = GetObj(static_cast<std::uint32_t>(object->Id)); written == object)
+        written->SetPendingWrite(data);
     TQelSdo& sdo = sdoFor(object->DataKey);
     sdo.DataVal = static_cast<std::int32_t>(data);
     sdo.DataIsObject = false;

@@ -37,6 +37,7 @@ std::string usageText()
            "  --application N        load an application program of N bytes\n"
            "  --file-flash A,B,...   file flash entries of these lengths\n"
            "  --map-length N         cut the memory map answer to N bytes\n"
+           "  --refuse CODE:STATUS   answer requests of service CODE with STATUS alone (repeatable)\n"
            "faults:\n"
            "  --delay MS             every answer waits MS first\n"
            "  --split N:MS           serial output in pieces of N bytes, MS apart\n"
@@ -206,6 +207,14 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments)
                 return fail("controller_sim: --split needs BYTES:MS\n");
             f.splitChunk = chunk;
             f.splitPauseMs = std::uint32_t(pause);
+        } else if (arg == "--refuse") {
+            const std::string* text = value();
+            const std::size_t colon = text ? text->find(':') : std::string::npos;
+            std::uint64_t code = 0, word = 0;
+            if (colon == std::string::npos || !toNumber(text->substr(0, colon), code, 255) ||
+                !toNumber(text->substr(colon + 1), word, 65535))
+                return fail("controller_sim: --refuse needs CODE:STATUS\n");
+            o.refusals[std::uint8_t(code)] = std::uint16_t(word);
         } else if (arg == "--file-flash") {
             const std::string* text = value();
             if (!text)

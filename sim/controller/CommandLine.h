@@ -2,6 +2,7 @@
 #pragma once
 #include "sim/controller/services/ControllerModel.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@ struct SimOptions {
     std::size_t applicationBytes = 0;
     std::vector<std::uint32_t> fileFlashChain;
     std::optional<std::size_t> mapLength;
+    std::map<std::uint8_t, std::uint16_t> refusals; // service code: the status word that refuses it
 };
 
 struct ParsedCommandLine {

@@ -40,6 +40,8 @@ int main(int argc, char** argv)
         model.writeFileFlashChain(o.fileFlashChain);
     if (o.mapLength)
         model.setMapResponseLength(*o.mapLength);
+    for (const auto& [code, status] : o.refusals)
+        model.setRefusal(code, status);
 
     if (o.serial) {
         if (!sim.startSerial(o.ptyLink)) {

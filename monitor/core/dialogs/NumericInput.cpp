@@ -23,6 +23,17 @@ bool truncatedFits(double quotient)
 // The raw value read back by its type, without the multiplier.
 double readBack(const qel::TQelObj& obj, std::uint32_t raw) { return qel::RawToDouble(obj.ValType, raw, 1.0); }
 
+// The bounds as the operator reads them: scaled and in the parameter's unit.
+std::string rangeText(const qel::TQelObj* obj, double low, bool lowIncluded, double high, bool highIncluded)
+{
+    const double multiplier = obj ? obj->Multiplier : 1.0;
+    std::string text = std::string(lowIncluded ? "не менее " : "более ") + qel::LimitText(low, multiplier) +
+                       (highIncluded ? " и не более " : " и менее ") + qel::LimitText(high, multiplier);
+    if (obj && !obj->UnitUser.empty())
+        text += " " + obj->UnitUser;
+    return text;
+}
+
 // Both parameter modes: the entered number converted and read back, or nothing when the number
 // lies outside the type and would be cut into a different value.
 std::optional<std::uint32_t> rawOf(const qel::TQelObj& obj, double x)
@@ -39,6 +50,8 @@ InputEvaluation evaluateFreeRange(const InputSetup& s, std::string_view text)
     const double x = inputNumber(text);
     InputEvaluation e;
     e.okEnabled = s.low <= x && x < s.high;
+    if (!e.okEnabled)
+        e.refusal = rangeText(nullptr, s.low, true, s.high, false);
     const double t = std::trunc(x);
     constexpr double kMin = std::numeric_limits<std::int32_t>::min();
     constexpr double kMax = std::numeric_limits<std::int32_t>::max();
@@ -58,11 +71,14 @@ InputEvaluation evaluateObject(const InputSetup& s, std::string_view text)
         e.okEnabled = true;
         return e;
     }
+    const bool unbounded = s.obj->Min == 0.0 && s.obj->Max == 0.0;
     e.raw = rawOf(*s.obj, inputNumber(text));
-    if (!e.raw)
-        return e;
-    const double v = readBack(*s.obj, *e.raw);
-    e.okEnabled = (s.obj->Min == 0.0 && s.obj->Max == 0.0) || (s.obj->Min <= v && v <= s.obj->Max);
+    if (e.raw) {
+        const double v = readBack(*s.obj, *e.raw);
+        e.okEnabled = unbounded || (s.obj->Min <= v && v <= s.obj->Max);
+    }
+    if (!e.okEnabled && !unbounded)
+        e.refusal = rangeText(s.obj, s.obj->Min, true, s.obj->Max, true);
     return e;
 }
 
@@ -72,15 +88,29 @@ InputEvaluation evaluateBounded(const InputSetup& s, std::string_view text)
     e.commaEnabled = !hasChar(text, '.');
     if (!s.obj || qel::trimBlanks(text).empty())
         return e;
+    const bool lowIncluded = s.boundMode == BoundMode::LowIncluded;
     e.raw = rawOf(*s.obj, inputNumber(text));
-    if (!e.raw)
-        return e;
-    const double v = readBack(*s.obj, *e.raw);
-    e.okEnabled = s.boundMode == BoundMode::LowIncluded ? s.low <= v && v < s.high : s.low < v && v <= s.high;
+    if (e.raw) {
+        const double v = readBack(*s.obj, *e.raw);
+        e.okEnabled = lowIncluded ? s.low <= v && v < s.high : s.low < v && v <= s.high;
+    }
+    if (!e.okEnabled)
+        e.refusal = rangeText(s.obj, s.low, lowIncluded, s.high, !lowIncluded);
     return e;
 }
 
 } // namespace
+
+std::string startText(const InputSetup& setup, std::optional<double> current)
+{
+    switch (setup.mode) {
+    case InputMode::Object: return setup.obj && setup.obj->Valid ? qel::ShownValueText(*setup.obj) : std::string();
+    case InputMode::Bounded:
+        return setup.obj && current ? qel::LimitText(*current, setup.obj->Multiplier) : std::string();
+    case InputMode::FreeRange: break;
+    }
+    return current ? std::to_string(static_cast<long long>(std::trunc(*current))) : std::string();
+}
 
 double inputNumber(std::string_view text)
 {
@@ -127,10 +157,23 @@ InputEdit applySignKey(InputEdit edit)
     if (edit.text.front() == '-') {
         edit.text.erase(0, 1);
         edit.caret = edit.caret > 0 ? edit.caret - 1 : 0;
+        if (edit.selectionLength > 0 && edit.selectionStart == 0)
+            --edit.selectionLength; // the sign was part of it
+        else if (edit.selectionStart > 0)
+            --edit.selectionStart;
     } else {
         edit.text.insert(0, 1, '-');
         edit.caret += 1;
+        if (edit.selectionLength > 0) {
+            ++edit.selectionStart;
+        } else if (edit.text == "-0") {
+            edit.selectionStart = 1;
+            edit.selectionLength = 1;
+            edit.caret = 2;
+        }
     }
+    if (edit.selectionLength == 0)
+        edit.selectionStart = 0;
     return edit;
 }
 

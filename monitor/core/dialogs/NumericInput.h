@@ -1,6 +1,7 @@
-// The numeric input dialog apart from its widgets: what the entered text gives in each of the
-// three modes (whether OK may be pressed, the raw value it would store or send, which of the
-// "," and "-  " keys are usable) and the sign key.
+// The numeric input dialog apart from its widgets: the text it opens with, what the entered text
+// gives in each of the three modes (whether OK may be pressed, the raw value it would store or
+// send, the range an entry outside it is refused for, which of the "," and "-  " keys are usable)
+// and the sign key.
 #pragma once
 
 #include <cstdint>
@@ -31,8 +32,16 @@ struct InputSetup {
     BoundMode boundMode = BoundMode::LowIncluded;
 };
 
+// The value in force as the operator sees it, so that OK without a key changes nothing; empty
+// when there is none (a parameter without a valid value), never a made-up 0. Object mode opens
+// with the parameter's own value; the others with current, unscaled like their bounds.
+std::string startText(const InputSetup& setup, std::optional<double> current);
+
 struct InputEvaluation {
     bool okEnabled = false;
+    // Why OK is refused for a number: the range it must lie in ("не менее 100 и не более 3000
+    // мм"); empty while the entry is acceptable or gives no number to refuse.
+    std::string refusal;
     // The entered value as the parameter stores it (free range: the number truncated toward
     // zero); none when the entry gives no value, and then the previous one stays.
     std::optional<std::uint32_t> raw;
@@ -49,15 +58,20 @@ bool fitsValueType(const qel::TQelObj& obj, double value);
 
 InputEvaluation evaluateInput(const InputSetup& setup, std::string_view text);
 
-// The text of the entry field and the caret position in it, in characters.
+// The text of the entry field, the caret position and the selected characters in it, in
+// characters.
 struct InputEdit {
     std::string text;
     int caret = 0;
+    int selectionStart = 0;
+    int selectionLength = 0;
     friend bool operator==(const InputEdit&, const InputEdit&) = default;
 };
 
 // A '-' typed is not inserted: it takes the sign away, or puts one in front, and moves the caret
-// with the text. An empty field stays as it is.
+// and the selection with the text, so that digits typed next still replace what was selected;
+// a lone "0" after the sign is selected, so that "-" and "260" give "-260". An empty field stays
+// as it is.
 InputEdit applySignKey(InputEdit edit);
 
 } // namespace monitor

@@ -2,15 +2,15 @@
 
 namespace monitor::records {
 
-void ParameterHistory::PushHistory(const qel::TQelObj* parameter, std::int32_t value)
+void ParameterHistory::PushHistory(const qel::TQelObj* parameter, HistoryValue value)
 {
-    std::deque<std::int32_t>& values = m_values[parameter];
+    std::deque<HistoryValue>& values = m_values[parameter];
     values.push_back(value);
     if (values.size() > m_limit)
         values.pop_front();
 }
 
-void ParameterHistory::GetHistory(const qel::TQelObj* parameter, std::vector<std::int32_t>& values) const
+void ParameterHistory::GetHistory(const qel::TQelObj* parameter, std::vector<HistoryValue>& values) const
 {
     const auto it = m_values.find(parameter);
     if (it == m_values.end())

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <optional>
 #include <vector>
 
 namespace qel {
@@ -13,6 +14,10 @@ class TQelObj;
 
 namespace monitor::records {
 
+// One second of a parameter: its raw value, or none when it held no valid value then (before the
+// first value, while the link is down).
+using HistoryValue = std::optional<std::int32_t>;
+
 class ParameterHistory {
 public:
     static constexpr std::size_t kDefaultLimit = 3600; // one hour
@@ -20,13 +25,13 @@ public:
     explicit ParameterHistory(std::size_t limit = kDefaultLimit) : m_limit(limit) {}
 
     // Appends the value; the oldest goes once more than the limit are held.
-    void PushHistory(const qel::TQelObj* parameter, std::int32_t value);
+    void PushHistory(const qel::TQelObj* parameter, HistoryValue value);
     // The values oldest first; empty for a parameter never pushed.
-    void GetHistory(const qel::TQelObj* parameter, std::vector<std::int32_t>& values) const;
+    void GetHistory(const qel::TQelObj* parameter, std::vector<HistoryValue>& values) const;
 
 private:
     std::size_t m_limit;
-    std::map<const qel::TQelObj*, std::deque<std::int32_t>> m_values;
+    std::map<const qel::TQelObj*, std::deque<HistoryValue>> m_values;
 };
 
 } // namespace monitor::records

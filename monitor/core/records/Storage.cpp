@@ -165,8 +165,11 @@ bool TFileStorage::MeasureSpaceShort()
 
 void TFileStorage::PushHistories()
 {
+    // Unlike the files, which go on with the last value received, the charts must not draw a
+    // second without a valid value as a measurement.
     for (const qel::TQelParam* parameter : m_recorded)
-        m_history.PushHistory(parameter, std::int32_t(parameter->Value));
+        m_history.PushHistory(parameter,
+                              parameter->Valid ? HistoryValue(std::int32_t(parameter->Value)) : std::nullopt);
 }
 
 std::string TFileStorage::NewOperation()

@@ -55,7 +55,8 @@ public:
 
     // One second of recording.
     void Tick();
-    // Pushes every recorded parameter's current value into its history; after each Tick.
+    // Pushes every recorded parameter's current value into its history, none for one that holds
+    // no valid value; after each Tick.
     void PushHistories();
 
     // A new operation file, paused; its time-stamp name.
@@ -78,8 +79,8 @@ public:
 
     const ChannelTable& Channels() const { return m_channels; }
 
-    void PushHistory(const qel::TQelObj* parameter, std::int32_t value) { m_history.PushHistory(parameter, value); }
-    void GetHistory(const qel::TQelObj* parameter, std::vector<std::int32_t>& values) const
+    void PushHistory(const qel::TQelObj* parameter, HistoryValue value) { m_history.PushHistory(parameter, value); }
+    void GetHistory(const qel::TQelObj* parameter, std::vector<HistoryValue>& values) const
     {
         m_history.GetHistory(parameter, values);
     }

@@ -1,4 +1,5 @@
 #include "monitor/dialogs/Forminput.h"
+#include "monitor/testing/ModelValues.h"
 #include "monitor/testing/QueuedWrite.h"
 #include "monitor/testing/TestApp.h"
 #include "qel/controls/Qelpanel.h"
@@ -52,8 +53,9 @@ struct InputFixture : ::testing::Test {
     TfrmInput dialog{nullptr, &model};
 };
 
-TEST_F(InputFixture, OpensWithZeroAndEditsAtTheCaret)
+TEST_F(InputFixture, OpensWithTheValueInForceAndEditsAtTheCaret)
 {
+    test::receiveRaw(model, 1u, 0);
     dialog.SetObject(model.GetObj(1u));
     dialog.show();
     EXPECT_EQ(text(), QStringLiteral("0"));
@@ -67,7 +69,7 @@ TEST_F(InputFixture, OpensWithZeroAndEditsAtTheCaret)
         bool ok;
     };
     const Step steps[] = {
-        {{Digit0 + 9, Digit0 + 5}, "95", 2, true}, // the "0" it opens with is selected
+        {{Digit0 + 9, Digit0 + 5}, "95", 2, true}, // the value it opens with is selected
         {{Left, Left, Bksp}, "95", 0, true},
         {{Del}, "5", 0, true},
         {{Digit0 + 1, Digit0 + 2}, "125", 2, false}, // past Max 100
@@ -96,6 +98,48 @@ TEST_F(InputFixture, OpensWithZeroAndEditsAtTheCaret)
     dialog.KeyClick(Sign);
     EXPECT_EQ(text(), QStringLiteral("-5.7"));
     EXPECT_EQ(dialog.edValue->cursorPosition(), 4);
+}
+
+// The pad opens with the value in force, so OK alone changes nothing; the sign key keeps it
+// selected, so that the digits typed next replace it; an entry out of range names the range.
+TEST_F(InputFixture, TheSignGoesBeforeTheDigitsTypedAndARefusalNamesTheRange)
+{
+    test::receiveFloat(model, 3u, 12.5f);
+    dialog.SetObject(model.GetObj(3u));
+    dialog.show();
+    EXPECT_EQ(text(), QStringLiteral("12.5"));
+    EXPECT_EQ(dialog.edValue->selectedText(), QStringLiteral("12.5"));
+    EXPECT_TRUE(ok());
+    EXPECT_EQ(dialog.pRange->Text(), QString());
+    dialog.KeyClick(Sign);
+    EXPECT_EQ(text(), QStringLiteral("-12.5"));
+    type("260");
+    EXPECT_EQ(text(), QStringLiteral("-260"));
+    EXPECT_FALSE(ok());
+    EXPECT_EQ(dialog.pRange->Text(), QStringLiteral("не менее -50 и не более 50 м/мин"));
+    keys({Bksp, Bksp});
+    EXPECT_EQ(text(), QStringLiteral("-2"));
+    EXPECT_TRUE(ok());
+    EXPECT_EQ(dialog.pRange->Text(), QString());
+    dialog.grab().save(QStringLiteral(QEL_SCREENSHOT_DIR "/dialog_input_sign.png"));
+
+    // A zero in force: the sign and 260 give -260, not -0260.
+    TfrmInput zero(nullptr, &model);
+    test::receiveRaw(model, 1u, 0);
+    zero.SetObject(model.GetObj(1u));
+    zero.show();
+    for (int t : {int(Sign), Digit0 + 2, Digit0 + 6, Digit0 + 0})
+        zero.KeyClick(t);
+    EXPECT_EQ(zero.edValue->text(), QStringLiteral("-260"));
+    EXPECT_EQ(zero.pRange->Text(), QStringLiteral("не менее 0 и не более 100 м/мин"));
+    zero.grab().save(QStringLiteral(QEL_SCREENSHOT_DIR "/dialog_input_refused.png"));
+
+    // Without a valid value there is nothing to open with, and OK waits for digits.
+    TfrmInput absent(nullptr, &model);
+    absent.SetObject(model.GetObj(2u));
+    absent.show();
+    EXPECT_EQ(absent.edValue->text(), QString());
+    EXPECT_FALSE(absent.panOK->isEnabled());
 }
 
 TEST_F(InputFixture, OkSendsTheRawValueOnce)
@@ -151,6 +195,7 @@ TEST_F(InputFixture, CloseQueuesNothingInAnyMode)
 TEST_F(InputFixture, BoundedAndFreeRangeGiveTheirResultToTheCaller)
 {
     dialog.SetBounded(model.GetObj(3u), QStringLiteral("Верхний предел"), 2, 8, BoundMode::HighIncluded, false);
+    dialog.SetCurrent(0);
     dialog.show();
     EXPECT_EQ(dialog.pCaption->Text(), QStringLiteral("  Верхний предел"));
     EXPECT_EQ(dialog.pName->Text(), QStringLiteral("Подача 3, м/мин"));
@@ -164,7 +209,9 @@ TEST_F(InputFixture, BoundedAndFreeRangeGiveTheirResultToTheCaller)
 
     TfrmInput range(nullptr, &model);
     range.SetRange(QStringLiteral("Номер канала"), 0, 3);
+    range.SetCurrent(1);
     range.show();
+    EXPECT_EQ(range.edValue->text(), QStringLiteral("1"));
     EXPECT_EQ(range.pName->QelObjId(), 7u) << "the free range leaves the name panel as it was";
     range.KeyClick(Bksp);
     for (int t : {Digit0 + 2, int(Comma), Digit0 + 9})

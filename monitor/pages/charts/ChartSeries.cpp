@@ -9,21 +9,33 @@
 
 namespace monitor {
 
-std::vector<ChartPoint> chartPoints(const qel::TQelObj& obj, std::span<const std::int32_t> history,
+std::size_t chartSeconds(unsigned spanMinutes) { return std::size_t{std::min(spanMinutes, kChartMaxSpan)} * 60; }
+
+std::vector<ChartPoint> chartPoints(const qel::TQelObj& obj, std::span<const std::optional<std::int32_t>> history,
                                     unsigned spanMinutes)
 {
-    const std::size_t count = std::size_t{std::min(spanMinutes, kChartMaxSpan)} * 60;
+    const std::size_t count = chartSeconds(spanMinutes);
     const qel::stc_zone* zone = obj.GetZone(obj.ZoneIndex);
     const std::uint32_t color = zone ? zone->Color : kChartNoZoneColor;
     const std::size_t n = history.size();
+    // The value of the second i seconds before the newest one, if it has one.
+    const auto valueAt = [&](std::size_t i) -> std::optional<double> {
+        if (i >= n || !history[n - 1 - i])
+            return std::nullopt;
+        const double v = qel::RawToDouble(obj.ValType, static_cast<std::uint32_t>(*history[n - 1 - i]), obj.Multiplier);
+        return std::isfinite(v) ? v : 0.0;
+    };
+    std::optional<double> newestKnown;
+    for (std::size_t i = 0; i < count && !newestKnown; ++i)
+        newestKnown = valueAt(i);
     std::vector<ChartPoint> points;
+    if (!newestKnown)
+        return points;
     points.reserve(count);
-    double last = 0;
+    double last = *newestKnown;
     for (std::size_t i = 0; i < count; ++i) {
-        if (i < n) {
-            const double v =
-                qel::RawToDouble(obj.ValType, static_cast<std::uint32_t>(history[n - 1 - i]), obj.Multiplier);
-            last = std::isfinite(v) ? v : 0.0;
+        if (const std::optional<double> v = valueAt(i)) {
+            last = *v;
             points.push_back({last, color, false});
         } else {
             points.push_back({last, kChartPaddedColor, true});
@@ -64,20 +76,22 @@ std::vector<CurvePoint> smoothCurve(std::span<const ChartPoint> points, int fact
     if (n == 0)
         return curve;
     factor = std::max(factor, 1);
-    // Second derivatives of the natural spline on unit steps: M[i-1] + 4 M[i] + M[i+1] =
-    // 6 (y[i-1] - 2 y[i] + y[i+1]), M = 0 at both ends, solved by forward elimination.
-    std::vector<double> m(n, 0.0);
-    if (n > 2) {
-        std::vector<double> c(n, 0.0);
-        std::vector<double> d(n, 0.0);
-        for (std::size_t i = 1; i + 1 < n; ++i) {
-            const double rhs = 6 * (points[i - 1].y - 2 * points[i].y + points[i + 1].y);
-            const double denom = 4 - c[i - 1];
-            c[i] = 1 / denom;
-            d[i] = (rhs - d[i - 1]) / denom;
-        }
-        for (std::size_t i = n - 2; i >= 1; --i)
-            m[i] = d[i] - c[i] * m[i + 1];
+    // Cubic Hermite pieces on unit steps with slopes after Steffen: a slope is 0 at a peak or a
+    // flat neighbour and at most twice either neighbouring secant, which keeps every piece
+    // monotone, so the curve between two points stays between their values.
+    const auto secant = [&](std::size_t i) { return points[i + 1].y - points[i].y; };
+    std::vector<double> slope(n, 0.0);
+    if (n > 1) {
+        slope[0] = secant(0);
+        slope[n - 1] = secant(n - 2);
+    }
+    for (std::size_t i = 1; i + 1 < n; ++i) {
+        const double before = secant(i - 1);
+        const double after = secant(i);
+        if (before * after <= 0)
+            continue;
+        const double magnitude = std::min({std::abs(before), std::abs(after), std::abs(before + after) / 4});
+        slope[i] = std::copysign(2 * magnitude, after);
     }
     curve.reserve((n - 1) * static_cast<std::size_t>(factor) + 1);
     for (std::size_t i = 0; i + 1 < n; ++i) {
@@ -85,8 +99,12 @@ std::vector<CurvePoint> smoothCurve(std::span<const ChartPoint> points, int fact
         const double y1 = points[i + 1].y;
         for (int k = 0; k < factor; ++k) {
             const double t = static_cast<double>(k) / factor;
-            const double u = 1 - t;
-            const double y = u * y0 + t * y1 + ((u * u * u - u) * m[i] + (t * t * t - t) * m[i + 1]) / 6;
+            const double t2 = t * t;
+            const double t3 = t2 * t;
+            double y = (2 * t3 - 3 * t2 + 1) * y0 + (t3 - 2 * t2 + t) * slope[i] + (-2 * t3 + 3 * t2) * y1 +
+                       (t3 - t2) * slope[i + 1];
+            // Only rounding could take it past the two values; it must not widen the axis.
+            y = std::clamp(y, std::min(y0, y1), std::max(y0, y1));
             curve.push_back({static_cast<double>(i) + t, y, k == 0 ? points[i].color : points[i + 1].color});
         }
     }

@@ -1,5 +1,5 @@
 // One chart's line apart from its widgets: the points of a parameter's one-second history over
-// the chosen span, newest first and padded grey where the history ends, the smoothed curve
+// the chosen span, newest first and grey where a second has no value, the smoothed curve
 // through them, the left axis' range, and the curve reduced to the plot's pixel columns.
 #pragma once
 
@@ -26,14 +26,20 @@ inline constexpr int kChartSmoothingFactor = 8;                         // curve
 struct ChartPoint {
     double y = 0;
     std::uint32_t color = kChartPaddedColor;
-    bool padded = true; // no value for this second: the oldest known value repeated
+    bool padded = true; // no value for this second: a known value repeated
     friend bool operator==(const ChartPoint&, const ChartPoint&) = default;
 };
 
-// spanMinutes x 60 points, point i the value i seconds before the newest value of history
-// (oldest first). Every real value takes the object's current zone colour. A value that is not
-// a finite number counts as 0, so that one bad reading cannot spoil the axis.
-std::vector<ChartPoint> chartPoints(const qel::TQelObj& obj, std::span<const std::int32_t> history,
+// The seconds a chart of the span shows: spanMinutes x 60, at most an hour.
+std::size_t chartSeconds(unsigned spanMinutes);
+
+// chartSeconds(spanMinutes) points, point i the second i seconds before the newest second of history
+// (oldest first; none: no valid value that second). Every real value takes the object's current
+// zone colour. A second without a value, in the history or before it, is grey at the value of the
+// nearest newer second that has one, or, for the newest seconds, of the nearest older one; no
+// points at all when the span holds no value. A value that is not a finite number counts as 0,
+// so that one bad reading cannot spoil the axis.
+std::vector<ChartPoint> chartPoints(const qel::TQelObj& obj, std::span<const std::optional<std::int32_t>> history,
                                     unsigned spanMinutes);
 
 // The label of the point secondsBack before the local time newestMs (milliseconds, any day):
@@ -57,8 +63,9 @@ struct CurvePoint {
     std::uint32_t color = kChartPaddedColor;
 };
 
-// A natural cubic spline through the points at x = 0, 1, ...: factor curve points per interval
-// and the last point. The stretch from point i to i + 1 takes point i + 1's colour, as a line
+// A smooth curve through the points at x = 0, 1, ...: factor curve points per interval and the
+// last point. It never leaves the range of the two points it runs between, so a step in the
+// values shows no swing past either side. The stretch from point i to i + 1 takes point i + 1's colour, as a line
 // series draws each segment in the colour of the point it reaches.
 std::vector<CurvePoint> smoothCurve(std::span<const ChartPoint> points, int factor);
 

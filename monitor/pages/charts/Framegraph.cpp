@@ -126,7 +126,7 @@ void TfrGraph::UpdateChart()
         return;
     ++m_rebuilds;
     m_points = chartPoints(*m_obj, m_history, m_span);
-    Chart->setCurve(smoothCurve(m_points, kChartSmoothingFactor), static_cast<int>(m_points.size()), now);
+    Chart->setCurve(smoothCurve(m_points, kChartSmoothingFactor), static_cast<int>(chartSeconds(m_span)), now);
 }
 
 void TfrGraph::pHeaderMouseUp()

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -70,7 +71,7 @@ private:
     TfrmGraph* m_page = nullptr;
     const qel::TQelObj* m_obj = nullptr;
     std::string m_unit;
-    std::vector<std::int32_t> m_history;
+    std::vector<std::optional<std::int32_t>> m_history; // none: no valid value that second
     const records::TFileStorage* m_storage = nullptr;
     unsigned m_span = 1;
     std::vector<ChartPoint> m_points;

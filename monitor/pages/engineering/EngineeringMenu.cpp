@@ -1,7 +1,9 @@
 #include "monitor/pages/engineering/EngineeringMenu.h"
 
+#include "monitor/pages/frame/MainMenu.h"
 #include "qel/model/Qelmanager.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace monitor {
@@ -35,7 +37,21 @@ std::string fileNamePart(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+const std::array<const char*, 3> kEngineeringPages{"Аналоговые входы", "Частотные входы", "Настройка датчика глубины"};
+
 } // namespace
+
+const std::array<const char*, 3>& engineeringPages() { return kEngineeringPages; }
+
+std::optional<PagePassword> passwordGuarding(std::string_view caption)
+{
+    for (const MenuButton& b : menuButtons())
+        if (b.text == caption)
+            return b.password;
+    if (std::ranges::any_of(kEngineeringPages, [&](const char* page) { return page == caption; }))
+        return PagePassword::Engineering;
+    return std::nullopt;
+}
 
 const std::array<ModeButton, 4>& modeButtons() { return kModeButtons; }
 

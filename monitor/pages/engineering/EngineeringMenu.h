@@ -4,10 +4,13 @@
 
 #include "monitor/core/link/ControllerCommand.h"
 #include "monitor/core/settings/MonitorPaths.h"
+#include "monitor/core/settings/PagePasswords.h"
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace qel {
 class TQelManager;
@@ -29,6 +32,14 @@ struct ModeButton {
 
 // From the left: the test mode, then the three injector heads.
 const std::array<ModeButton, 4>& modeButtons();
+
+// The pages the menu opens below itself (UTF-8 captions), from the left.
+const std::array<const char*, 3>& engineeringPages();
+
+// The password that guards the page of this caption wherever it is opened from: the menu's own
+// for "Система" and "Инженерные настройки", the engineering password for the pages below the
+// engineering menu, none for the others.
+std::optional<PagePassword> passwordGuarding(std::string_view caption);
 
 // The data-model file of the mode, below the base directory: what its button needs to exist and
 // what it writes to the operator settings file.

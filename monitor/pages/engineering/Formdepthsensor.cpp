@@ -18,7 +18,9 @@ TfrmDepthSensor::TfrmDepthSensor(MainForm& main, const QString& caption, QWidget
         if (i == 2)
             top += 40;
         makeBoundPanel(this, {20, top, 560, 56}, model, kObjects[i], qel::foName, false);
-        qel::TQelPanel* value = makeBoundPanel(this, {600, top, 300, 56}, model, kObjects[i], qel::foValue, true);
+        // With its unit: a wheel circumference in the wrong unit puts every depth off.
+        qel::TQelPanel* value =
+            makeBoundPanel(this, {600, top, 300, 56}, model, kObjects[i], qel::foValueAndUnit, true);
         connect(value, &qel::TQelControl::OnMouseUp, this,
                 [this, value] { editBoundParameter(*value, mainForm().qelManager(), *this); });
         valuePanels.push_back(value);

@@ -19,7 +19,6 @@ constexpr int kModeButtonHeight = 63;
 constexpr int kModeButtonsTop = 150;
 constexpr int kPageButtonWidth = 300;
 constexpr int kPageButtonsTop = 300;
-constexpr const char* kPageButtons[] = {"Аналоговые входы", "Частотные входы", "Настройка датчика глубины"};
 
 QLabel* makeLabel(QWidget* parent, const QRect& place, const QString& text = {})
 {
@@ -62,7 +61,7 @@ TfrmIngMenu::TfrmIngMenu(MainForm& main, const QString& caption, QWidget* parent
     for (std::size_t i = 0; i < pageButtons.size(); ++i) {
         const int left = 20 + static_cast<int>(i) * (kPageButtonWidth + 35);
         qel::TQelPanel* b = makePageButton(this, {left, kPageButtonsTop, kPageButtonWidth, kModeButtonHeight},
-                                           QString::fromUtf8(kPageButtons[i]));
+                                           QString::fromUtf8(engineeringPages()[i]));
         connect(b, &qel::TQelControl::OnMouseUp, this, [this, b] { QelPanel3MouseUp(b); });
         pageButtons[i] = b;
     }

@@ -21,17 +21,12 @@ const InputPageLayout& analogueInputPage()
 
 const InputPageLayout& frequencyInputPage()
 {
-    static const InputPageLayout layout{47,
-                                        {{{55, true, 0},
-                                          {48, false, 0},
-                                          {49, false, 0},
-                                          {50, false, 1},
-                                          {51, false, 2},
-                                          {52, true, 0},
-                                          {53, false, 0}}},
-                                        54,
-                                        &qel::TQelManager::FreqChannels,
-                                        "Выбор частотного входа для настройки"};
+    static const InputPageLayout layout{
+        47,
+        {{{55, true, 0}, {48, true, 0}, {49, true, 0}, {50, false, 1}, {51, false, 2}, {52, true, 0}, {53, false, 0}}},
+        54,
+        &qel::TQelManager::FreqChannels,
+        "Выбор частотного входа для настройки"};
     return layout;
 }
 

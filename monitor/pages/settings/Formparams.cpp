@@ -203,6 +203,7 @@ void TfrmParams::editLimit(int zone)
     TfrmInput dialog(nullptr, manager());
     dialog.SetBounded(obj, zone == 0 ? QStringLiteral("Минимум оператора") : QStringLiteral("Максимум оператора"),
                       bounds.low, bounds.high, bounds.mode, false);
+    dialog.SetCurrent(obj->Zones[static_cast<std::size_t>(zone)].Limit);
     if (showInputOverPage(dialog, *this) != 1)
         return;
     const double limit = limitFromRaw(*obj, dialog.m_Raw);
@@ -225,6 +226,8 @@ void TfrmParams::pDecSelectMouseUp()
         return;
     TfrmInput dialog(nullptr, manager());
     dialog.SetRange(QStringLiteral("Число знаков после запятой"), 0, kMaxDecimals);
+    if (const std::string decimals = DigitsOnly(obj->Format); !decimals.empty())
+        dialog.SetCurrent(inputNumber(decimals));
     if (showInputOverPage(dialog, *this) != 1)
         return;
     const auto decimals = static_cast<std::int32_t>(dialog.m_Raw);

@@ -1,5 +1,6 @@
 #include "plclink/app/commands/CommandLine.h"
 
+#include "plclink/app/commands/CommandWords.h"
 #include "plclink/app/commands/Settings.h"
 #include "plclink/image/files/H86Lines.h"
 #include "plclink/lifecycle/MainState.h"
@@ -11,6 +12,8 @@
 #include "plclink/link/feedback/ControlNames.h"
 #include "plclink/link/feedback/Waits.h"
 
+#include <cctype>
+#include <filesystem>
 #include <optional>
 
 namespace plclink {
@@ -23,6 +26,51 @@ void showCommandProcessing()
 {
     gShowCommandProcessing = true;
     SetMenuCheck(controls::mnuShowCommands, true);
+}
+
+bool isRelative(const std::string& name)
+{
+    const bool drive = name.size() >= 2 && std::isalpha(static_cast<unsigned char>(name[0])) && name[1] == ':';
+    return !name.empty() && name[0] != '/' && name[0] != '\\' && !drive;
+}
+
+bool isCurrentFolder(const std::string& folder)
+{
+    std::error_code error;
+    return std::filesystem::equivalent(folder, std::filesystem::current_path(error), error);
+}
+
+// The program made its own folder current; a name the user meant for the folder they started it
+// from is taken from there when it names a file there.
+std::string fromStartFolder(const std::string& name, const std::string& startFolder)
+{
+    if (startFolder.empty() || !isRelative(name) || isCurrentFolder(startFolder))
+        return name;
+    const std::string inStartFolder = startFolder + "/" + name;
+    return FileExists(inStartFolder) ? inStartFolder : name;
+}
+
+// Upper-cased, but for a file name, which keeps its case.
+void queueCommand(const std::string& command, const std::string& startFolder)
+{
+    if (const std::optional<FileNameCommand> named = FileNameCommandOf(command))
+        gCommandQueue.queue(std::string(named->word) + "=" + fromStartFolder(named->fileName, startFolder));
+    else
+        gCommandQueue.queue(UpperCaseText(command));
+}
+
+// A job whose command file is missing did not run as written: its queue is refused.
+void queueCommandFile(const std::string& name, const std::string& startFolder)
+{
+    if (name.empty()) {
+        gCommandQueue.refuse("No command file named after /CF");
+        return;
+    }
+    const std::string path = fromStartFolder(name, startFolder);
+    if (!FileExists(path))
+        gCommandQueue.refuse("Command file not found: " + name);
+    else if (!ReadCommandFile(path, startFolder))
+        gCommandQueue.refuse("Command file cannot be read: " + name);
 }
 
 } // namespace
@@ -47,40 +95,44 @@ std::vector<std::string> SplitCommandLine(const std::string& commandLine, std::s
     return words;
 }
 
-void ParseCommandLine(const std::string& commandLine)
+void ParseCommandLine(const std::string& commandLine, const std::string& startFolder)
 {
-    for (const std::string& word : SplitCommandLine(commandLine, kCommandLineWords)) {
-        const std::string upper = UpperCaseText(word);
+    const std::vector<std::string> words = SplitCommandLine(commandLine, kCommandLineWords);
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const std::string upper = UpperCaseText(words[i]);
         if (upper.starts_with("/NOVISIBLE")) {
             gWindowVisible = false;
         } else if (upper.starts_with("/SHOWCMD")) {
             showCommandProcessing();
         } else if (upper.starts_with("/CF")) {
-            const std::string name = Trim(upper.substr(3));
-            if (!name.empty() && FileExists(name))
-                ReadCommandFile(name);
+            std::string name = words[i].substr(3);
+            if (name.starts_with('='))
+                name.erase(0, 1);
+            if (name.empty() && i + 1 < words.size())
+                name = words[++i];
+            queueCommandFile(name, startFolder);
         } else {
-            gCommandQueue.queue(upper);
+            queueCommand(words[i], startFolder);
         }
     }
 }
 
-bool ReadCommandFile(const std::string& path)
+bool ReadCommandFile(const std::string& path, const std::string& startFolder)
 {
     const std::optional<std::string> text = ReadAnsiTextFile(path);
     if (!text)
         return false;
     for (const std::string_view line : SplitLines(*text)) {
         ProcessPendingWindowEvents();
-        std::string command = UpperCaseText(Trim(std::string(line)));
+        std::string command = Trim(std::string(line));
         if (command.empty())
             continue;
         if (!command.starts_with("/"))
             command.insert(command.begin(), '/');
-        if (command.starts_with("/SHOWCMD"))
+        if (UpperCaseText(command).starts_with("/SHOWCMD"))
             showCommandProcessing();
         else
-            gCommandQueue.queue(command);
+            queueCommand(command, startFolder);
     }
     return true;
 }

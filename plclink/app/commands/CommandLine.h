@@ -9,12 +9,17 @@ namespace plclink {
 // there are maxWords words the rest of the line is ignored.
 std::vector<std::string> SplitCommandLine(const std::string& commandLine, std::size_t maxWords = 15);
 
-// The first 20 words, upper-cased, into gCommandQueue; /NOVISIBLE, /SHOWCMD and /CF act here and
-// are never queued (/CF reads its file in the word's place).
-void ParseCommandLine(const std::string& commandLine);
+// The first 20 words into gCommandQueue, upper-cased but for file names, which keep their case.
+// /NOVISIBLE, /SHOWCMD and /CF act here and are never queued: /CF names its file in its rest (after
+// an "=") or, when that is empty, in the next word, and the file's commands take its place; a
+// command file that is not there refuses the queue. A relative file name, also in such a file, that
+// names a file in startFolder (the folder the program was started from) is taken from there; any
+// other is left for the current folder.
+void ParseCommandLine(const std::string& commandLine, const std::string& startFolder = {});
 
-// The file's lines, trimmed of spaces, upper-cased, with "/" in front, into gCommandQueue; empty
-// lines skipped, /SHOWCMD acted on. Returns false when the file cannot be read.
-bool ReadCommandFile(const std::string& path);
+// The file's lines, trimmed of spaces, with "/" in front, into gCommandQueue as ParseCommandLine
+// queues its words (relative file names looked for in startFolder first); empty lines skipped,
+// /SHOWCMD acted on. Returns false when the file cannot be read.
+bool ReadCommandFile(const std::string& path, const std::string& startFolder = {});
 
 } // namespace plclink

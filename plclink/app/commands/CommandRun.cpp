@@ -9,11 +9,23 @@
 #include "plclink/link/base/ImageState.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/feedback/ControlNames.h"
+#include "plclink/link/feedback/MessageBoxes.h"
 #include "plclink/link/feedback/StatusDisplay.h"
 
 namespace plclink {
 
-bool RunCommandQueue(bool show, CommandOperations& operations, CommandProgressView* view)
+namespace {
+
+std::string failureOf(const std::string& command)
+{
+    if (MatchCommandWord(command).empty())
+        return "unknown command word " + command;
+    return "command failed: " + command;
+}
+
+} // namespace
+
+bool RunCommandQueue(bool show, CommandOperations& operations, CommandProgressView* view, std::string* failure)
 {
     SetBusyState(true);
     if (!gWindowVisible || !view)
@@ -22,30 +34,39 @@ bool RunCommandQueue(bool show, CommandOperations& operations, CommandProgressVi
         view->openWindow();
         view->ShowProcessing();
     }
+    std::string failed;
+    if (gCommandQueue.refused()) {
+        ShowWarning(gCommandQueue.refusal());
+        failed = "no command was run";
+    }
     CommandRunState run;
-    bool result = !gCommandQueue.overflowed();
     std::size_t position = 0;
-    while (result && position < gCommandQueue.count() && !gCancel && !run.exitRequested) {
+    while (failed.empty() && position < gCommandQueue.count() && !gCancel && !run.exitRequested) {
         const int row = static_cast<int>(position) + 1;
+        const std::string& command = gCommandQueue.at(position);
         if (show)
             view->MarkCommandLine(row, "->", kMarkBlack, false);
-        result = CarryOutCommand(gCommandQueue.at(position), run, operations);
+        const bool result = CarryOutCommand(command, run, operations);
         if (show) {
             if (result)
                 view->MarkCommandLine(row, "ok", kMarkBlack, false);
             else
                 view->MarkCommandLine(row, "!", kMarkRed, true);
         }
+        if (!result)
+            failed = failureOf(command);
         ++position;
     }
     // A cancelled run that left commands out did not do what it was asked.
-    if (gCancel && !run.exitRequested && position < gCommandQueue.count())
-        result = false;
+    if (failed.empty() && gCancel && !run.exitRequested && position < gCommandQueue.count())
+        failed = "cancelled before " + gCommandQueue.at(position);
     SetBusyState(false);
     ShowStatus("");
     if (run.fileOptionsSet)
         SetDefaultFileOptions();
-    return result;
+    if (failure)
+        *failure = failed;
+    return failed.empty();
 }
 
 void RunCommandFile(const std::string& path, CommandOperations& operations, CommandProgressView* view)

@@ -26,9 +26,11 @@ public:
 };
 
 // Runs gCommandQueue from its first command until one fails, /EXIT, the cancel flag or the end.
-// True when every command that ran succeeded and none was left out by a cancel or by an overflowed
-// queue. view may be null; it is used only with show while gWindowVisible is set.
-bool RunCommandQueue(bool show, CommandOperations& operations, CommandProgressView* view);
+// True when every command that ran succeeded and none was left out by a cancel; a refused queue
+// runs none, after a warning that says why. view may be null; it is used only with show while
+// gWindowVisible is set. failure, when given, receives what failed.
+bool RunCommandQueue(bool show, CommandOperations& operations, CommandProgressView* view,
+                     std::string* failure = nullptr);
 
 // The run of a command file chosen with Download: its commands appended to the queue and run, then
 // the queue emptied and the action flag cleared, so the program stays open.

@@ -18,21 +18,22 @@ void CommandStartUpConfig::readConfigFile(const std::string& path) { ReadConfigF
 
 void CommandStartUpConfig::writeConfigFile(const std::string& path) { WriteConfigFile(path); }
 
-void CommandStartUpConfig::parseCommandLine(const std::vector<std::string>& arguments)
+void CommandStartUpConfig::parseCommandLine(const std::vector<std::string>& arguments, const std::string& startFolder)
 {
     std::string commandLine;
     for (const std::string& argument : arguments)
         commandLine += (commandLine.empty() ? "" : " ") + argument;
-    ParseCommandLine(commandLine);
+    ParseCommandLine(commandLine, startFolder);
 }
 
-bool CommandStartUpConfig::commandsQueued() const { return !gCommandQueue.empty(); }
+bool CommandStartUpConfig::commandsQueued() const { return !gCommandQueue.empty() || gCommandQueue.refused(); }
 
 CommandRunResult CommandStartUpConfig::runQueuedCommands()
 {
-    const bool succeeded = RunCommandQueue(MenuCheck(controls::mnuShowCommands), m_operations, m_view);
+    std::string failure;
+    const bool succeeded = RunCommandQueue(MenuCheck(controls::mnuShowCommands), m_operations, m_view, &failure);
     gCommandQueue.clear();
-    return {.failed = !succeeded, .actionRan = gActionCommand};
+    return {.failed = !succeeded, .actionRan = gActionCommand, .failure = failure};
 }
 
 void CommandStartUpConfig::runCommandFile(const std::string& path) { RunCommandFile(path, m_operations, m_view); }

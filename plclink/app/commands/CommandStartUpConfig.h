@@ -14,7 +14,8 @@ public:
     void readConfigFile(const std::string& path) override;
     void writeConfigFile(const std::string& path) override;
     // The arguments joined by blanks, as one command line.
-    void parseCommandLine(const std::vector<std::string>& arguments) override;
+    void parseCommandLine(const std::vector<std::string>& arguments, const std::string& startFolder) override;
+    // Also a refused queue, whose run fails.
     bool commandsQueued() const override;
     // Empties the queue after every run, so a later command-file run does not run old commands again.
     CommandRunResult runQueuedCommands() override;

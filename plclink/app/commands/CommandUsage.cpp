@@ -11,6 +11,9 @@ namespace {
 
 constexpr std::size_t kLineWidth = 100;
 
+// A word that ends in its separator is shown with its values, so the comma reads as part of it.
+std::string usageName(const std::string& word) { return word.ends_with(',') ? word + "ADDRESS,VALUE" : word; }
+
 // The words of the kinds, wrapped into indented lines.
 std::string wordList(std::initializer_list<WordKind> kinds)
 {
@@ -20,11 +23,11 @@ std::string wordList(std::initializer_list<WordKind> kinds)
         for (const CommandWord& word : *table) {
             if (std::ranges::find(kinds, word.kind) == kinds.end())
                 continue;
-            if (line.size() + 1 + word.word.size() > kLineWidth) {
+            if (line.size() + 1 + usageName(word.word).size() > kLineWidth) {
                 text += line + "\n";
                 line = " ";
             }
-            line += " " + word.word;
+            line += " " + usageName(word.word);
         }
     return text + line + "\n";
 }
@@ -40,9 +43,11 @@ std::string CommandLineUsage()
 {
     return "Usage: plclink [/WORD[=VALUE] ...]\n"
            "Without words the program opens its window. The words run at start-up in the order given\n"
-           "(/COM=2 and /COM2 are one command; case does not matter); /CFFILE runs the lines of FILE as\n"
-           "words. A run with an action word ends the program when its last command has run or the\n"
-           "first has failed.\n"
+           "(/COM=2 and /COM2 are one command; words match in any case, file names keep theirs);\n"
+           "/CF FILE or /CF=FILE runs the lines of FILE as words. A relative file name is looked for in\n"
+           "the folder the program was started from, then in its own folder. A run with an action word\n"
+           "ends the program when its last command has run or the first has failed; without a display\n"
+           "a failed run ends it too, naming on standard error the command that failed.\n"
            "\n"
            "Settings:\n" +
            wordList({WordKind::Setting}) + "Actions:\n" + wordList({WordKind::Action, WordKind::ReadyAction}) +

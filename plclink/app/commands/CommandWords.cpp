@@ -1,6 +1,7 @@
 #include "plclink/app/commands/CommandWords.h"
 
 #include "plclink/app/commands/CommandWordTable.h"
+#include "plclink/app/commands/Settings.h"
 #include "plclink/link/base/LinkState.h"
 
 #include <algorithm>
@@ -38,6 +39,35 @@ std::string withoutEquals(std::string command)
     return command;
 }
 
+// A file name as it was given: what follows the word's characters and the "=" behind them, its own
+// "=" kept.
+std::string fileNameAfter(const std::string& command, std::size_t wordLength)
+{
+    std::size_t at = 0;
+    for (std::size_t taken = 0; at < command.size() && taken < wordLength; ++at)
+        if (command[at] != '=')
+            ++taken;
+    while (at < command.size() && command[at] == '=')
+        ++at;
+    return command.substr(at);
+}
+
+// The command's word and the value behind it: upper-cased and without "=", unless it names a file.
+struct Matched {
+    const CommandWord* word = nullptr;
+    std::string value;
+};
+
+Matched match(const std::string& command)
+{
+    const std::string upper = UpperCaseText(withoutEquals(command));
+    const CommandWord* word = findWord(upper);
+    if (!word)
+        return {};
+    const std::size_t length = word->word.size();
+    return {word, word->namesFile ? fileNameAfter(command, length) : upper.substr(length)};
+}
+
 } // namespace
 
 std::vector<std::string_view> CommandWordOrder()
@@ -51,22 +81,30 @@ std::vector<std::string_view> CommandWordOrder()
 
 std::string_view MatchCommandWord(const std::string& command)
 {
-    const CommandWord* word = findWord(withoutEquals(command));
+    const CommandWord* word = match(command).word;
     return word ? std::string_view(word->word) : std::string_view();
+}
+
+std::optional<FileNameCommand> FileNameCommandOf(const std::string& command)
+{
+    const Matched matched = match(command);
+    if (!matched.word || !matched.word->namesFile)
+        return std::nullopt;
+    return FileNameCommand{matched.word->word, matched.value};
 }
 
 bool CarryOutCommand(const std::string& command, CommandRunState& run, CommandOperations& operations)
 {
-    const std::string text = withoutEquals(command);
-    const CommandWord* word = findWord(text);
-    if (!word)
+    const Matched matched = match(command);
+    if (!matched.word)
         return false;
-    if (word->kind == WordKind::Action || word->kind == WordKind::ReadyAction)
+    const CommandWord& word = *matched.word;
+    if (word.kind == WordKind::Action || word.kind == WordKind::ReadyAction)
         gActionCommand = true;
-    if (word->kind == WordKind::ReadyAction && !gInterfaceReady)
+    if (word.kind == WordKind::ReadyAction && !gInterfaceReady)
         return false;
-    const bool result = word->carryOut(text.substr(word->word.size()), run, operations);
-    return word->kind == WordKind::Setting || result;
+    const bool result = word.carryOut(matched.value, run, operations);
+    return word.kind == WordKind::Setting || result;
 }
 
 } // namespace plclink

@@ -2,6 +2,7 @@
 #pragma once
 #include "plclink/app/commands/CommandOperations.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,8 +25,16 @@ enum class WordKind {
 // The words in the order they are tried: /NOVISIBLE and /SHOWCMD, the setting words, the action words.
 std::vector<std::string_view> CommandWordOrder();
 
-// The word a queued command matches ("=" removed first); empty when it matches none.
+// The word a queued command matches ("=" removed first, compared in upper case); empty when it
+// matches none.
 std::string_view MatchCommandWord(const std::string& command);
+
+// A command whose word names a file: the word, and the file name behind it as it was given.
+struct FileNameCommand {
+    std::string_view word;
+    std::string fileName;
+};
+std::optional<FileNameCommand> FileNameCommandOf(const std::string& command);
 
 // Carries out the command; false when it matches no word or its word failed.
 bool CarryOutCommand(const std::string& command, CommandRunState& run, CommandOperations& operations);

@@ -105,6 +105,12 @@ KeyEffect setsText(std::string& target)
     return [&target](const std::string& value, const std::string&, KeptValues&) { target = value; };
 }
 
+// A file name keeps the case it was written in.
+KeyEffect setsFileName(std::string& target)
+{
+    return [&target](const std::string&, const std::string& asRead, KeptValues&) { target = asRead; };
+}
+
 KeyEffect setsHex(double& target)
 {
     return [&target](const std::string& value, const std::string&, KeptValues&) { target = ReadHexValue(value); };
@@ -163,9 +169,10 @@ const std::vector<ConfigKey>& configKeys()
                      }});
         k.push_back(
             {"/LANGUAGE=", [](const std::string& v, const std::string&, KeptValues& kept) { kept.language = v; }});
+        k.push_back({"/FILENAME=",
+                     [](const std::string&, const std::string& asRead, KeptValues& kept) { kept.fileName = asRead; }});
         k.push_back(
-            {"/FILENAME=", [](const std::string& v, const std::string&, KeptValues& kept) { kept.fileName = v; }});
-        k.push_back({"/PATH=", [](const std::string& v, const std::string&, KeptValues& kept) { kept.path = v; }});
+            {"/PATH=", [](const std::string&, const std::string& asRead, KeptValues& kept) { kept.path = asRead; }});
         k.push_back({"/NOCRC", [](const std::string&, const std::string&, KeptValues&) { SetWithCrcChecked(false); }});
         k.push_back({"/CRC", [](const std::string&, const std::string&, KeptValues&) { SetWithCrcChecked(true); }});
         k.push_back(
@@ -224,9 +231,9 @@ const std::vector<ConfigKey>& configKeys()
                          }
                      }});
         k.push_back({"/MAPSELECTED=", setsNumber16(gMapSelected)});
-        k.push_back({"/BOOTSTRAPFILENAME1=", setsText(gBootstrapFile1)});
-        k.push_back({"/BOOTSTRAPFILENAME2=", setsText(gBootstrapFile2)});
-        k.push_back({"/BOOTSTRAPFILENAME3=", setsText(gBootstrapFile3)});
+        k.push_back({"/BOOTSTRAPFILENAME1=", setsFileName(gBootstrapFile1)});
+        k.push_back({"/BOOTSTRAPFILENAME2=", setsFileName(gBootstrapFile2)});
+        k.push_back({"/BOOTSTRAPFILENAME3=", setsFileName(gBootstrapFile3)});
         k.push_back({"/SUPPORTEXTENDEDCONTROLLER", [](const std::string&, const std::string&, KeptValues&) {
                          gSupportExtendedController = true;
                          UpdateProtocolMenus();
@@ -234,8 +241,8 @@ const std::vector<ConfigKey>& configKeys()
         k.push_back({"/DISABLEMAPREADING", setsFlag(gDisableMapReading)});
         k.push_back({"/WRITECFG", [](const std::string&, const std::string&, KeptValues&) { gWriteConfig = true; }});
         k.push_back({"/NOWRITECFG", [](const std::string&, const std::string&, KeptValues&) { gWriteConfig = false; }});
-        k.push_back({"/RTSLSTFILENAME=", setsText(gRtsListFile)});
-        k.push_back({"/CODESYSLSTFILENAME=", setsText(gCodesysListFile)});
+        k.push_back({"/RTSLSTFILENAME=", setsFileName(gRtsListFile)});
+        k.push_back({"/CODESYSLSTFILENAME=", setsFileName(gCodesysListFile)});
         k.push_back({"/ASKBEFOREDOWNLOAD=", checksMenu(controls::mnuAskBeforeDownload)});
         k.push_back({"/TOOLTIPS=", checksMenu(controls::mnuToolTips, UpdateToolTips)});
         k.push_back({"/WELCOMEGOODBYE=", checksMenu(controls::mnuWelcomeGoodBye)});

@@ -1,5 +1,5 @@
 // DOWNLOAD.CFG and the other configuration files of its form: one "/KEY=value" a line, CR LF,
-// Windows-1252 on disk.
+// Windows-1252 on disk; the keys match in any case, and file names keep theirs.
 #pragma once
 #include <string>
 

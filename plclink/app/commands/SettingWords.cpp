@@ -51,6 +51,18 @@ CommandWord setsText(std::string word, std::string& target)
     return setting(std::move(word), [&target](const std::string& value) { target = value; });
 }
 
+// A word whose value is a file name: it keeps the case it was given.
+CommandWord namingFile(CommandWord word)
+{
+    word.namesFile = true;
+    return word;
+}
+
+CommandWord setsFileName(std::string word, std::string& target)
+{
+    return namingFile(setsText(std::move(word), target));
+}
+
 CommandWord setsHex(std::string word, double& target)
 {
     return setting(std::move(word), [&target](const std::string& value) { target = ReadHexValue(value); });
@@ -150,9 +162,9 @@ std::vector<CommandWord> makeSettingWords()
                 gShowPlcParameterOption = true;
         UpdateProtocolMenus();
     }));
-    w.push_back(setsText("/BF1", gBootstrapFile1));
-    w.push_back(setsText("/BF2", gBootstrapFile2));
-    w.push_back(setsText("/BF3", gBootstrapFile3));
+    w.push_back(setsFileName("/BF1", gBootstrapFile1));
+    w.push_back(setsFileName("/BF2", gBootstrapFile2));
+    w.push_back(setsFileName("/BF3", gBootstrapFile3));
     w.push_back(setting("/PROTBOOTSTRAPAUTO", [](const std::string&) { setBootstrapModes(false, true); }));
     w.push_back(setting("/PROTBOOTSTRAP", [](const std::string&) {
         if (WindowSerialPorts* ports = MainSerialPorts())
@@ -241,19 +253,19 @@ std::vector<CommandWord> makeSettingWords()
     }));
     w.push_back(noEffect("/LANGUAGEGERMAN"));
     w.push_back(noEffect("/LANGUAGEENGLISH"));
-    w.push_back(setsText("/FRTSLST", gRtsListFile));
-    w.push_back(setsText("/FCODESYSLST", gCodesysListFile));
-    w.push_back(setting("/FCFG", [](const std::string& value) {
+    w.push_back(setsFileName("/FRTSLST", gRtsListFile));
+    w.push_back(setsFileName("/FCODESYSLST", gCodesysListFile));
+    w.push_back(namingFile(setting("/FCFG", [](const std::string& value) {
         const std::string name = Trim(value);
         if (!name.empty() && FileExists(name))
             ReadConfigFile(name);
-    }));
-    w.push_back(
+    })));
+    w.push_back(namingFile(
         {"/F", WordKind::Setting, [](const std::string& value, CommandRunState&, CommandOperations& operations) {
              gCurrentFile = value;
              operations.setMainCaption("DOWNLOAD  " + value);
              return true;
-         }});
+         }}));
     w.push_back(setsFlag("/MOTOROLABYTEORDER", gMotorolaByteOrder, true));
     w.push_back(noEffect("/REM"));
     return w;

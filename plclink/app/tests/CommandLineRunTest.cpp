@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -41,6 +42,7 @@ constexpr std::size_t kProgramSize = 600;
 constexpr int kWordSize = 2; // the signature word of variant 2
 constexpr std::uint8_t kServiceDownload = 100;
 constexpr std::uint8_t kServiceGetCrcSum = 207;
+constexpr int kEndBoundMs = 20000; // a run that has failed ends in seconds; this wait is its bound
 
 std::string fileText(const std::filesystem::path& path)
 {
@@ -93,11 +95,13 @@ protected:
         bool ended = false;
         int exitCode = -1;
         std::string output, errors;
+        double seconds = 0; // from its start to its end, or to the kill
     };
-    // The program in the test's folder with its own runtime folder; duringRun is called between
-    // the events processed while it runs. A run that does not end within a minute is killed.
+    // The program in the test's folder with its own runtime folder, started from startFolder;
+    // duringRun is called between the events processed while it runs. A run that has not ended
+    // within boundMs is killed.
     ProgramRun runProgram(
-        const QStringList& arguments, const std::function<void()>& duringRun = [] {})
+        const QStringList& arguments, const std::function<void()>& duringRun = [] {}, int boundMs = 60000)
     {
         QProcessEnvironment environment = testsupport::childEnvironment(folder.path().string());
         environment.insert("QEL_COM" + QString::number(kComPort), QString::fromStdString(controller.slavePath()));
@@ -106,6 +110,8 @@ protected:
         environment.insert("XDG_CONFIG_HOME", QString::fromStdString((folder.path() / "config").string()));
         QProcess plclink;
         plclink.setProcessEnvironment(environment);
+        plclink.setWorkingDirectory(QString::fromStdString(startFolder.string()));
+        const auto started = std::chrono::steady_clock::now();
         plclink.start(QString::fromStdString((folder.path() / std::filesystem::path(PLCLINK_BIN).filename()).string()),
                       arguments);
         ProgramRun run;
@@ -114,7 +120,8 @@ protected:
                 duringRun();
                 return plclink.state() == QProcess::NotRunning;
             },
-            60000);
+            boundMs);
+        run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         if (!run.ended) {
             plclink.kill();
             plclink.waitForFinished(5000);
@@ -126,6 +133,7 @@ protected:
     }
 
     testsupport::TempDir folder{"plclink_command_line"};
+    std::filesystem::path startFolder = folder.path();
     sim::controller::ControllerSim controller{controllerConfig()};
     ByteArray program;
 };
@@ -150,6 +158,7 @@ TEST_F(CommandLineRunTest, WithoutADisplayAFailingRunWritesItsWarningAndExitsOne
                  H86FileText(program, controller.model().memoryLayout().userProgram.base, 32, "OTHER  V9.9.9.9 "));
     const QString com = "/COM=" + QString::number(kComPort);
     const QString closedPort = "/COM=" + QString::number(kClosedComPort);
+    const std::string closedPortError = "DOWNLOAD: Com Port Error: " + (folder.path() / "no-such-tty").string() + "\n";
     struct Case {
         const char* name;
         QStringList arguments;
@@ -158,10 +167,10 @@ TEST_F(CommandLineRunTest, WithoutADisplayAFailingRunWritesItsWarningAndExitsOne
     };
     const Case cases[] = {
         {"a missing file", {"/RS232", com, "/F=NOFILE.H86", "/DOWNLOAD"}, "DOWNLOAD: File not found: NOFILE.H86\n"},
-        {"a port that does not open", {"/RS232", closedPort, "/F=app.h86", "/VERIFY"}, "DOWNLOAD: Com Port Error\n"},
+        {"a port that does not open", {"/RS232", closedPort, "/F=app.h86", "/VERIFY"}, closedPortError},
         {"the same with a preset answer",
          {"/AUTOANSWER=OK", "/RS232", closedPort, "/F=app.h86", "/VERIFY"},
-         "DOWNLOAD: Com Port Error\n"},
+         closedPortError},
         {"a wrong identity",
          {"/RS232", com, "/F=wrong.h86", "/DOWNLOAD"},
          "DOWNLOAD: Wrong Identity\n\n  File:  OTHER"},
@@ -185,6 +194,37 @@ TEST_F(CommandLineRunTest, WithoutADisplayAFailingRunWritesItsWarningAndExitsOne
     }
 }
 
+// A controller that answers Start, Stop or Reset with another status than 0 did not do it: the word
+// fails, the run says why on standard error and ends with 1.
+TEST_F(CommandLineRunTest, ARefusedStartStopOrResetExitsOneWithItsWarning)
+{
+    const QString com = "/COM=" + QString::number(kComPort);
+    struct Case {
+        const char* word;
+        std::uint8_t code;
+        std::uint16_t status;
+        std::string warning;
+    };
+    const Case cases[] = {
+        {"/RUN", 3, 112, "DOWNLOAD: Wrong password\n"},      {"/RUN", 3, 50, "DOWNLOAD: Communication Error\n"},
+        {"/STOP", 4, 112, "DOWNLOAD: Wrong password\n"},     {"/RESET=0", 19, 50, "DOWNLOAD: Communication Error\n"},
+        {"/RESET=2", 19, 112, "DOWNLOAD: Wrong password\n"},
+    };
+    controller.model().loadApplication(program);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.word) + ", status " + std::to_string(c.status));
+        controller.model().setRunning(c.code == 4);
+        controller.model().setRefusal(c.code, c.status);
+        const ProgramRun run = runProgram({"/RS232", com, c.word});
+        controller.model().setRefusal(c.code, std::nullopt);
+        ASSERT_TRUE(run.ended) << "a box waits for an answer";
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_NE(run.errors.find(c.warning), std::string::npos) << run.errors;
+        EXPECT_EQ(controller.model().isRunning(), c.code == 4) << "the controller did not do it";
+        EXPECT_EQ(applicationInController(), program);
+    }
+}
+
 TEST_F(CommandLineRunTest, HelpPrintsTheUsageAndExitsZeroWithoutAWindow)
 {
     for (const char* word : {"--help", "-h", "/?"}) {
@@ -196,8 +236,125 @@ TEST_F(CommandLineRunTest, HelpPrintsTheUsageAndExitsZeroWithoutAWindow)
             EXPECT_NE(run.output.find(part), std::string::npos) << part << " in\n" << run.output;
         EXPECT_NE(run.output.find(folder.path().string()), std::string::npos) << "where DOWNLOAD.CFG is read";
         EXPECT_TRUE(run.errors.empty()) << run.errors;
+        EXPECT_NE(run.output.find(" /WRITEBYTE,ADDRESS,VALUE "), std::string::npos) << "its comma belongs to it";
     }
     EXPECT_TRUE(controller.model().requests().empty());
+}
+
+// Without a display no one can use the window that a failed run leaves open: the run ends the
+// process with 1 and names the command that failed, also when no action word ran before it.
+TEST_F(CommandLineRunTest, WithoutADisplayARunThatFailsBeforeAnyActionEndsWithOne)
+{
+    const QString com = "/COM=" + QString::number(kComPort);
+    struct Case {
+        QStringList arguments;
+        std::string said;
+    };
+    const Case cases[] = {
+        {{"/DOWNLAOD"}, "PlcLink: unknown command word /DOWNLAOD\n"},
+        {{"/HELP"}, "PlcLink: unknown command word /HELP\n"},
+        {{"--HELP"}, "PlcLink: unknown command word --HELP\n"},
+        {{"/BOGUS", "/IDENTITY"}, "PlcLink: unknown command word /BOGUS\n"},
+        // An address outside the controller's map, which it refuses.
+        {{"/RS232", com, "/WRITEBYTE,F00000,12", "/IDENTITY"}, "PlcLink: command failed: /WRITEBYTE,F00000,12\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        const ProgramRun run = runProgram(
+            c.arguments, [] {}, kEndBoundMs);
+        ASSERT_TRUE(run.ended) << "the program stayed open with no one to use it";
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_NE(run.errors.find(c.said), std::string::npos) << run.errors;
+        EXPECT_EQ(fileText(folder.path() / "DOWNLOAD.CFG"), kConfigText);
+    }
+}
+
+// /CF names its file in its rest, with or without "=", or in the next word; a job whose command
+// file is not there runs none of its commands.
+TEST_F(CommandLineRunTest, ACommandFileIsNamedAfterItsWordOrInTheNextAndAMissingOneFailsTheRun)
+{
+    const QString com = "/COM=" + QString::number(kComPort);
+    folder.write("job.txt", "/RS232\r\n/COM=" + std::to_string(kComPort) + "\r\n/F=app.h86\r\n/DOWNLOAD\r\n");
+    struct Case {
+        QStringList arguments;
+        int exitCode;
+        std::string said;
+    };
+    const Case cases[] = {
+        {{"/CF", "job.txt"}, 0, ""},
+        {{"/CF=job.txt"}, 0, ""},
+        {{"/CFjob.txt"}, 0, ""},
+        {{"/CF", "missing.txt"}, 1, "DOWNLOAD: Command file not found: missing.txt\n"},
+        {{"/RS232", com, "/CF=missing.txt", "/IDENTITY"}, 1, "DOWNLOAD: Command file not found: missing.txt\n"},
+        {{"/CF"}, 1, "DOWNLOAD: No command file named after /CF\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        controller.model().clearApplication();
+        controller.model().clearRequests();
+        const ProgramRun run = runProgram(
+            c.arguments, [] {}, kEndBoundMs);
+        ASSERT_TRUE(run.ended) << "the program stayed open with no one to use it";
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.errors;
+        EXPECT_NE(run.errors.find(c.said), std::string::npos) << run.errors;
+        if (c.exitCode == 0) {
+            EXPECT_EQ(applicationInController(), program);
+        } else {
+            EXPECT_NE(run.errors.find("PlcLink: no command was run\n"), std::string::npos) << run.errors;
+            EXPECT_TRUE(controller.model().requests().empty());
+        }
+    }
+}
+
+// The words match in upper case; a file name keeps the case it was given, on the command line and
+// in a command file, and so do the messages that show it.
+TEST_F(CommandLineRunTest, FileNamesKeepTheCaseTheyWereGiven)
+{
+    const QString com = "/COM=" + QString::number(kComPort);
+    const ProgramRun uploaded = runProgram({"/rs232", com, "/f=app.h86", "/download", "/F=up.h86", "/UPLOAD"});
+    ASSERT_TRUE(uploaded.ended);
+    EXPECT_EQ(uploaded.exitCode, 0) << uploaded.errors;
+    EXPECT_TRUE(std::filesystem::exists(folder.path() / "up.h86"));
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "UP.H86"));
+
+    folder.write("Job.txt", "f=Up2.h86\r\nupload\r\n");
+    const ProgramRun fromFile = runProgram({"/RS232", com, "/CF=Job.txt"});
+    ASSERT_TRUE(fromFile.ended);
+    EXPECT_EQ(fromFile.exitCode, 0) << fromFile.errors;
+    EXPECT_TRUE(std::filesystem::exists(folder.path() / "Up2.h86"));
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "UP2.H86"));
+
+    const ProgramRun missing = runProgram({"/RS232", com, "/F=Missing.h86", "/VERIFY"});
+    ASSERT_TRUE(missing.ended);
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_NE(missing.errors.find("DOWNLOAD: File not found: Missing.h86\n"), std::string::npos) << missing.errors;
+}
+
+// A relative name on the command line is the user's: looked for in the folder the program was
+// started from, and where it names no file there, in the program's own folder.
+TEST_F(CommandLineRunTest, ARelativeNameIsLookedForWhereTheProgramWasStartedThenInItsFolder)
+{
+    startFolder = folder.path() / "work";
+    std::filesystem::create_directory(startFolder);
+    std::filesystem::copy_file(folder.path() / "app.h86", startFolder / "started.h86");
+    // The program's folder has a file of that name too, for another controller.
+    folder.write("started.h86",
+                 H86FileText(program, controller.model().memoryLayout().userProgram.base, 32, "OTHER  V9.9.9.9 "));
+    std::ofstream(startFolder / "job.txt") << "/F=started.h86\r\n/VERIFY\r\n";
+    const QString com = "/COM=" + QString::number(kComPort);
+    const QStringList cases[] = {
+        {"/RS232", com, "/F=started.h86", "/DOWNLOAD"},
+        {"/RS232", com, "/F=app.h86", "/VERIFY"}, // only in the program's folder
+        {"/RS232", com, "/CF", "job.txt"},
+    };
+    for (const QStringList& arguments : cases) {
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        const ProgramRun run = runProgram(
+            arguments, [] {}, kEndBoundMs);
+        ASSERT_TRUE(run.ended);
+        EXPECT_EQ(run.exitCode, 0) << run.errors;
+    }
+    EXPECT_EQ(applicationInController(), program);
 }
 
 // The window in this process: the failures show their warnings, which wait for the user also in a

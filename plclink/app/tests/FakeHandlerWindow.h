@@ -51,6 +51,7 @@ public:
     void focusDownload() override { note("focusDownload"); }
     void closeMainWindow() override { note("closeMainWindow"); }
     void unloadWindows() override { note("unloadWindows"); }
+    bool hasDisplay() const override { return true; }
 
     // The file the dialog gives; none: the dialog is cancelled.
     std::optional<std::string> chosen;

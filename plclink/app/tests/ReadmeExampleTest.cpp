@@ -1,6 +1,7 @@
-// The README's worked example, run as written: raw bytes made into an H86 file with srec_cat (and
-// with the objcopy line it offers instead), its CRC word added by the program, then downloaded and
-// verified on the controller simulator of variant 2 on a pseudo-terminal.
+// The README's worked example, run as written from a folder that is not the program's: raw bytes made
+// into an H86 file with srec_cat (and with the objcopy line it offers instead), its CRC word added by
+// the program, then downloaded and verified on the controller simulator of variant 2 on a
+// pseudo-terminal.
 #include "sim/controller/ControllerSim.h"
 #include "sim/controller/services/Signature.h"
 #include "testsupport/ChildProgram.h"
@@ -65,11 +66,14 @@ TEST(ReadmeExampleTest, TheWorkedExampleDownloadsAndVerifies)
         const std::string link = (folder.path() / "plc-com1").string();
         sim::controller::ControllerSim controller;
         ASSERT_TRUE(controller.startSerial(link));
-        testsupport::placeProgram(PLCLINK_BIN, folder.path().string());
-        folder.write("DOWNLOAD.CFG", "/WELCOMEGOODBYE=0\r\n");
+        // The program on the path in a folder of its own, so the example runs where the user is.
+        const std::filesystem::path programFolder = folder.path() / "bin";
+        std::filesystem::create_directory(programFolder);
+        testsupport::placeProgram(PLCLINK_BIN, programFolder.string());
+        std::ofstream(programFolder / "DOWNLOAD.CFG") << "/WELCOMEGOODBYE=0\r\n";
 
         QProcessEnvironment environment = testsupport::childEnvironment(folder.path().string());
-        environment.insert("PATH", QString::fromStdString(folder.path().string()) + ":" + environment.value("PATH"));
+        environment.insert("PATH", QString::fromStdString(programFolder.string()) + ":" + environment.value("PATH"));
         environment.insert("QEL_COM1", QString::fromStdString(link));
         environment.insert("XDG_CONFIG_HOME", QString::fromStdString((folder.path() / "config").string()));
         QProcess shell;

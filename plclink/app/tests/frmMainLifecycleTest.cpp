@@ -299,7 +299,12 @@ TEST_F(frmMainLifecycleTest, ExitSetsCancelSoTheGoodByeDoesNotWait)
     start(true);
     window.show();
     bool eventsRanInside = false;
-    QTimer::singleShot(1500, [&] { eventsRanInside = true; });
+    // Owned here, so that a shot still due when the test ends dies with it instead of firing into a
+    // later test's waits.
+    QTimer probe;
+    probe.setSingleShot(true);
+    QObject::connect(&probe, &QTimer::timeout, [&] { eventsRanInside = true; });
+    probe.start(1500);
     window.menuEntry("mnuExit")->trigger();
     EXPECT_FALSE(window.isVisible());
     EXPECT_TRUE(gCancel);
@@ -338,7 +343,8 @@ TEST_F(frmMainLifecycleTest, ACtsChangeReportsTheLostPortWithoutDisturbingTimer1
     start(false);
     QString warning;
     auto adapter = std::make_unique<testsupport::PseudoTerminal>();
-    platform::setComPortPath(7, adapter->slavePath());
+    const std::string device = adapter->slavePath();
+    platform::setComPortPath(7, device);
     window.MSComm2().setCommPort(7);
     ASSERT_TRUE(window.MSComm2().setPortOpen(true)) << window.MSComm2().lastError();
     gUsbPortOpen = true;
@@ -359,7 +365,7 @@ TEST_F(frmMainLifecycleTest, ACtsChangeReportsTheLostPortWithoutDisturbingTimer1
     QTimer::singleShot(10, pressOk);
     while (warning.isEmpty() && !gTimer1Elapsed)
         ProcessWindowEvents();
-    EXPECT_EQ(warning, "Com Port Error");
+    EXPECT_EQ(warning, QString::fromStdString("Com Port Error: " + device));
     EXPECT_GE(clock.elapsed(), 3000);
     EXPECT_FALSE(gTimer1Elapsed) << "the receive time-out still runs";
     EXPECT_TRUE(window.timerRunning(MainTimer::Timer1));

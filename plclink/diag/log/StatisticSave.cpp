@@ -10,6 +10,8 @@
 #include "plclink/link/feedback/StatusDisplay.h"
 #include "plclink/link/services/ControllerServices.h"
 
+#include <vector>
+
 namespace plclink {
 
 std::string StatisticLogLine(const std::string& time, const std::string& event, const std::string& detail,
@@ -18,16 +20,17 @@ std::string StatisticLogLine(const std::string& time, const std::string& event, 
     return time + " " + event + " " + detail + " " + data1 + " " + data2;
 }
 
-StatisticSaveResult SaveStatisticFile(bool plain)
-{
-    const std::string path = AppFolderPath(plain ? "STATISTIC.TXT" : "STATISTIC.LG");
-    if (!plain && FileExists(path) && AskQuestion(path, "Overwrite") != mbYes)
-        return {};
-    gBusy = true;
-    SendPassword();
-    StatisticSaveResult result;
-    bool lines = WriteStatisticFile(kStatisticOpen, path, plain);
+namespace {
 
+struct StatisticReading {
+    std::vector<std::string> lines;
+    bool delivered = false; // the counters were read, or in variant 3 the last log call gave an entry
+};
+
+// The counters, an empty line and in variant 3 the log up to the first entry not delivered.
+StatisticReading readStatisticLines()
+{
+    StatisticReading reading;
     StatisticCounter counter;
     bool last = false;
     bool countersRead = false;
@@ -35,9 +38,9 @@ StatisticSaveResult SaveStatisticFile(bool plain)
         if (!ReadStatisticCounter(first, counter, last))
             break;
         countersRead = true;
-        lines = WriteStatisticFile(kStatisticWriteLine, counter.name + " " + counter.value, plain) && lines;
+        reading.lines.push_back(counter.name + " " + counter.value);
     }
-    lines = WriteStatisticFile(kStatisticWriteLine, "", plain) && lines;
+    reading.lines.emplace_back();
 
     if (gProtocolVariant == pvTricore) {
         DecodedLogEntry entry;
@@ -47,14 +50,10 @@ StatisticSaveResult SaveStatisticFile(bool plain)
         for (bool first = true; !last; first = false) {
             if (WindowEventLoop* loop = MainEventLoop())
                 loop->processPendingEvents();
-            // The log part ends at the first entry that is not delivered.
-            result.delivered = ReadLogEntry(first, entry, progress, last) == kLogEntry;
-            if (!result.delivered)
+            reading.delivered = ReadLogEntry(first, entry, progress, last) == kLogEntry;
+            if (!reading.delivered)
                 break;
-            lines = WriteStatisticFile(
-                        kStatisticWriteLine,
-                        StatisticLogLine(entry.time, entry.event, entry.detail, entry.data1, entry.data2), plain) &&
-                    lines;
+            reading.lines.push_back(StatisticLogLine(entry.time, entry.event, entry.detail, entry.data1, entry.data2));
             if (!any)
                 ShowTransferProgress(psLoadStart, progress, "of logging, writing to file");
             else
@@ -64,10 +63,34 @@ StatisticSaveResult SaveStatisticFile(bool plain)
         }
         ShowTransferProgress(psEnd, 0, "");
     }
-    result.delivered = result.delivered || countersRead;
-    result.written = WriteStatisticFile(kStatisticClose, path, plain) && lines;
+    reading.delivered = reading.delivered || countersRead;
+    return reading;
+}
+
+bool writeStatisticLines(const std::string& path, const std::vector<std::string>& lines, bool plain)
+{
+    bool written = WriteStatisticFile(kStatisticOpen, path, plain);
+    for (const std::string& line : lines)
+        written = WriteStatisticFile(kStatisticWriteLine, line, plain) && written;
+    return WriteStatisticFile(kStatisticClose, path, plain) && written;
+}
+
+} // namespace
+
+// Read first: a controller that gives nothing leaves the file it wrote before, and no question
+// about replacing it is asked.
+StatisticSaveResult SaveStatisticFile(bool plain)
+{
+    const std::string path = AppFolderPath(plain ? "STATISTIC.TXT" : "STATISTIC.LG");
+    gBusy = true;
+    SendPassword();
+    const StatisticReading reading = readStatisticLines();
     gBusy = false;
-    return result;
+    if (!reading.delivered)
+        return {};
+    if (!plain && FileExists(path) && AskQuestion(path, "Overwrite") != mbYes)
+        return {};
+    return {true, writeStatisticLines(path, reading.lines, plain)};
 }
 
 } // namespace plclink

@@ -11,7 +11,8 @@ struct StatisticSaveResult {
 };
 
 // plain: STATISTIC.TXT (replaced without a question), else STATISTIC.LG (an existing one only after
-// "Overwrite" is answered Yes; No leaves it and gives nothing delivered or written).
+// "Overwrite" is answered Yes; No leaves it and gives nothing delivered or written). The controller
+// is read first: when it delivers nothing, no question is asked and the file stays as it was.
 StatisticSaveResult SaveStatisticFile(bool plain);
 
 // The line of one log entry: its five texts joined by single blanks.

@@ -9,6 +9,9 @@
 #include "plclink/link/services/MemoryServices.h"
 
 #include <algorithm>
+#include <optional>
+#include <string>
+#include <utility>
 
 namespace plclink {
 namespace {
@@ -32,6 +35,9 @@ struct ReaderState {
     std::int32_t blockUseful = 0; // entries starting this far into the block are served from it
     std::int32_t lastCaughtUpOffset = 0;
     bool entryRead = false; // some entry was read since the program started
+    // The faulty log location of the map last warned about: the statistic file and the window that
+    // follows it read the same map in one go, and the engineer is told once.
+    std::optional<std::pair<double, double>> warnedLocation;
 };
 
 ReaderState& state()
@@ -48,6 +54,16 @@ std::int64_t ringSize() { return static_cast<std::int64_t>(gSystemLogSize) - kHe
 // A log past the end of the 32-bit address space, or one of 2^31 bytes or more, whose positions the
 // header's signed words cannot count, is no log of the controller's.
 bool logFitsMemory() { return gSystemLogAddress + gSystemLogSize <= 4294967296.0 && gSystemLogSize < 2147483648.0; }
+
+// Why the map's log location cannot be read.
+std::optional<std::string> logLocationFault()
+{
+    if (gSystemLogAddress == 0)
+        return "Missing address: BaseSystemLog";
+    if (!logFitsMemory())
+        return "Invalid size: SizeSystemLog " + DWordToHex(gSystemLogSize) + "h";
+    return std::nullopt;
+}
 
 // A ring has wrapped once more bytes were written than it holds.
 bool ringWrapped() { return state().fillCount > ringSize(); }
@@ -144,18 +160,17 @@ bool startFullReading()
         InitErrorCodeTexts();
         return false;
     }
-    bool ready = true;
-    if (gSystemLogAddress == 0) {
-        ShowWarning("Missing address: BaseSystemLog");
-        ready = false;
-    } else if (!logFitsMemory()) {
-        ShowWarning("Invalid size: SizeSystemLog " + DWordToHex(gSystemLogSize) + "h");
-        ready = false;
+    ReaderState& s = state();
+    const std::optional<std::string> fault = logLocationFault();
+    if (!fault) {
+        s.warnedLocation.reset();
+    } else if (const std::pair location{gSystemLogAddress, gSystemLogSize}; s.warnedLocation != location) {
+        ShowWarning(*fault);
+        s.warnedLocation = location;
     }
     InitErrorCodeTexts();
-    if (!ready || !readHeader())
+    if (fault || !readHeader())
         return false;
-    ReaderState& s = state();
     s.wrapped = false;
     s.block.clear();
     s.blockAddress = 0;

@@ -126,6 +126,31 @@ TEST_P(StatisticsSimTest, TheOverwriteQuestionOfStatisticLgIsAlwaysAsked)
     EXPECT_EQ(fileText(path), "kept");
 }
 
+// A controller that refuses every read (its password was not given) delivers nothing to replace them.
+TEST_P(StatisticsSimTest, AReadingThatDeliversNothingAsksNothingAndLeavesTheFormerFiles)
+{
+    for (const int variant : {2, 3}) {
+        SCOPED_TRACE(variant);
+        auto config = variantConfig(variant);
+        config.password = "secret";
+        start(config);
+        connect();
+        const std::string lg = dir.write("STATISTIC.LG", std::string(524, 'x'));
+        const std::string txt = dir.write("STATISTIC.TXT", "former counters\r\n");
+        window.boxes.clear();
+        window.boxAnswer = mbYes;
+        for (const bool plain : {false, true}) {
+            const StatisticSaveResult saved = SaveStatisticFile(plain);
+            EXPECT_FALSE(saved.delivered);
+            EXPECT_FALSE(saved.written);
+            EXPECT_FALSE(gBusy);
+        }
+        EXPECT_TRUE(window.boxes.empty());
+        EXPECT_EQ(fileText(lg), std::string(524, 'x'));
+        EXPECT_EQ(fileText(txt), "former counters\r\n");
+    }
+}
+
 TEST_P(StatisticsSimTest, AFileThatCannotBeWrittenIsReported)
 {
     startVariant(2);

@@ -1,4 +1,5 @@
 // Reading the system log ring of a simulated variant-3 controller, in full and following it.
+#include "plclink/diag/log/StatisticSave.h"
 #include "plclink/diag/log/SystemLogReader.h"
 #include "plclink/link/base/ProtocolState.h"
 #include "plclink/link/services/ControllerServices.h"
@@ -160,6 +161,41 @@ TEST_P(SystemLogSimTest, ALogSizeBeyondTheMemoryIsRefusedWithAWarning)
         EXPECT_EQ(readLog().results, std::vector<int>{kLogNothing});
         EXPECT_EQ(window.boxes, std::vector<std::string>{c.warning});
         EXPECT_TRUE(readNew().empty());
+    }
+}
+
+// "System Statistic" in service mode writes STATISTIC.TXT and then opens its window: two readings of
+// one map, one warning. A map read later that gives the fault again, after a sound one, warns again.
+TEST_P(SystemLogSimTest, TheFaultOfALogLocationIsToldOnceForTheReadingsThatMeetIt)
+{
+    startVariant(3);
+    writeStatistics({});
+    writeLogEntries(0, {entry(128, 1, 1)});
+    writeLogHeader(8, 8);
+    const auto sound = layout();
+    auto huge = sound;
+    huge.systemLogSize = 0x80000000;
+    auto missing = sound;
+    missing.systemLogAddress = 0;
+    const auto readMap = [&](const sim::controller::MemoryLayout& map) {
+        model().setMemoryLayout(map);
+        gLzsIdentity = "another controller";
+        gMemoryMapValid = false;
+    };
+    for (const auto& [map, warning] : {std::pair{huge, "Invalid size: SizeSystemLog 80000000h"},
+                                       std::pair{missing, "Missing address: BaseSystemLog"}}) {
+        SCOPED_TRACE(warning);
+        readMap(map);
+        window.boxes.clear();
+        EXPECT_TRUE(SaveStatisticFile(true).written);
+        EXPECT_EQ(readLog().results, std::vector<int>{kLogNothing});
+        EXPECT_EQ(window.boxes, std::vector<std::string>{warning});
+
+        readMap(sound);
+        EXPECT_EQ(readLog().entries.size(), 1u);
+        readMap(map);
+        EXPECT_EQ(readLog().results, std::vector<int>{kLogNothing});
+        EXPECT_EQ(window.boxes, (std::vector<std::string>{warning, warning}));
     }
 }
 

@@ -1,6 +1,12 @@
 #include "plclink/link/base/ImageState.h"
 #include "plclink/testing/FreshStateTest.h"
 #include "plclink/window/FileDialog.h"
+#include "testsupport/TempDir.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -63,6 +69,67 @@ TEST_F(FileDialogTest, FiltersMatchTheirFilesInEitherCase)
     EXPECT_EQ(ToolkitFilter(kMainFileFilterWithBootProjects),
               "H86 Files (*.H86 *.h86);;Binary Files (*.BIN *.bin);;Bootproject Files (*.PRG *.prg);;"
               "Excel Files (*.CSV *.csv);;Command Files (*.TXT *.txt)");
+}
+
+TEST_F(FileDialogTest, ANameSavedWithoutExtensionGetsTheFiltersOne)
+{
+    struct Case {
+        const char* name;
+        const char* pattern;
+        const char* saved;
+    };
+    const Case cases[] = {
+        {"/up/myfile", "*.H86", "/up/myfile.H86"},
+        {"/up/range", "*.BIN", "/up/range.BIN"},
+        {"/up/app.h86", "*.H86", "/up/app.h86"},
+        {"/up/notes.txt", "*.H86", "/up/notes.txt"},
+        {"/up.d/myfile", "*.H86", "/up.d/myfile.H86"},
+        {"/up/plain", "*.*", "/up/plain"},
+        {"/up/plain", "", "/up/plain"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + c.pattern);
+        EXPECT_EQ(WithFilterExtension(c.name, c.pattern), c.saved);
+    }
+}
+
+// The Save dialog as the upload shows it: a name typed without extension is saved under the chosen
+// filter's.
+TEST_F(FileDialogTest, TheSaveDialogAddsTheChosenFiltersExtension)
+{
+    testsupport::TempDir dir{"file_dialog"};
+    const std::string filter = "H86 Files (*.H86)|*.H86|Binary Files (*.BIN)|*.BIN";
+    struct Case {
+        const char* typed;
+        int filterIndex; // 0-based
+        const char* saved;
+    };
+    const Case cases[] = {{"myfile", 0, "myfile.H86"}, {"range", 1, "range.BIN"}, {"app.h86", 0, "app.h86"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        bool typed = false;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            dialog->selectNameFilter(dialog->nameFilters().at(c.filterIndex));
+            auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+            if (!name)
+                return dialog->reject();
+            name->setText(QString::fromStdString(dir.file(c.typed)));
+            typed = true;
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+        QTimer guard;
+        QObject::connect(&guard, &QTimer::timeout, [] {
+            if (QWidget* modal = QApplication::activeModalWidget())
+                modal->close();
+        });
+        guard.start(5000);
+        ASSERT_TRUE(ShowFileDialog(nullptr, filter, "H86", FileDialogMode::Save));
+        EXPECT_TRUE(typed);
+        EXPECT_EQ(gCurrentFile, dir.file(c.saved));
+    }
 }
 
 } // namespace

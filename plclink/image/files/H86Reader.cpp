@@ -373,9 +373,13 @@ H86Image ReadH86Text(std::string_view text, const H86ReadSettings& settings)
     double base = 0;
     std::size_t lineNumber = 0;
     ByteArray bytes;
+    bool textSeen = false;
+    bool recordSeen = false;
     LineReader lines(text);
     for (std::string_view line; lines.next(line);) {
         ++lineNumber;
+        textSeen = textSeen || !line.empty();
+        recordSeen = recordSeen || line.starts_with(':');
         if (!IsHexChecksumOk(line))
             error = ImageFileError{ImageFileError::Kind::BadChecksum, lineNumber};
         switch (ClassifyH86Line(line)) {
@@ -400,6 +404,9 @@ H86Image ReadH86Text(std::string_view text, const H86ReadSettings& settings)
         if (error)
             break;
     }
+    // Notes pass the checksum test (their letters read as 0) and hold nothing a file of records would.
+    if (textSeen && !recordSeen && !error)
+        error = ImageFileError{ImageFileError::Kind::NoRecords, 0};
     return router.finish(std::move(info), error);
 }
 

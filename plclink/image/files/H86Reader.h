@@ -30,7 +30,7 @@ struct H86Image {
     // The settings' map with the growth of the run-time system.
     MemoryMap map;
     // A wrong checksum or a byte past its image buffer ends the read after that line; the rest of
-    // the result is what was read up to there.
+    // the result is what was read up to there. Text without a single record is no H86 file.
     std::optional<ImageFileError> error;
     // Each enabled area's lowest byte went to offset 0 of its image area, where the transfers take its
     // data from; not so for data that begin above their range's base, or in another area's range.

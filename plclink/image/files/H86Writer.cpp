@@ -61,13 +61,15 @@ void H86LineMaker::appendDataRecord(std::string& out)
     m_nextRecord = static_cast<std::uint16_t>(m_nextRecord + m_line.size());
 }
 
-std::string H86FileText(ByteView bytes, std::uint32_t base, int lineLength, const std::string& identity)
+namespace {
+
+std::string h86Text(ByteView bytes, std::uint32_t base, int lineLength, const H86KeptRecords& kept)
 {
     std::string text;
     // A data line of n bytes takes 2n + 13 characters with its line end.
     text.reserve(bytes.size() * 2 + bytes.size() / heldLineLength(lineLength) * 13 + 64);
-    if (!identity.empty())
-        text.append(MakeIdentityRecord(identity)).append(kLineEnd);
+    for (const std::string& record : kept.leading)
+        text.append(record).append(kLineEnd);
     if (!bytes.empty()) {
         H86LineMaker maker(base, lineLength);
         std::size_t next = 0;
@@ -81,7 +83,70 @@ std::string H86FileText(ByteView bytes, std::uint32_t base, int lineLength, cons
             text += kLineEnd;
         }
     }
+    for (const std::string& record : kept.trailing)
+        text.append(record).append(kLineEnd);
     return text.append(kEndRecord).append(kLineEnd);
+}
+
+bool isEndRecord(std::string_view line) { return line.size() >= 9 && line.substr(7, 2) == "01"; }
+
+// The bytes of the area that a file of `length` bytes (and the CRC word) holds, as far as its buffer
+// reaches, and where they are numbered from.
+ByteArray areaBytes(std::int16_t area, double length, bool addCrcWord, std::uint32_t& base)
+{
+    const std::optional<double> areaBase = OutputBaseOfArea(area);
+    base = areaBase ? DWordOf(*areaBase) : 0;
+    if (length <= 0 || !areaBase)
+        return {};
+    const double wanted = std::floor(length) + (addCrcWord ? gCrcWordSize : 0);
+    ShowStatus(kWritingStatus);
+    return ReadImageBytes(area, 0, static_cast<std::uint32_t>(std::min<double>(wanted, ImageBufferSize(area))));
+}
+
+bool writeH86(const std::string& path, std::int16_t area, double length, bool addCrcWord, const H86KeptRecords& kept)
+{
+    std::uint32_t base = 0;
+    const ByteArray bytes = areaBytes(area, length, addCrcWord, base);
+    const bool written = WriteFileBytes(path, h86Text(bytes, base, gH86LineLen, kept));
+    ShowStatus("");
+    return written;
+}
+
+H86KeptRecords identityRecordOf(const std::string& identity)
+{
+    H86KeptRecords kept;
+    if (!identity.empty())
+        kept.leading.push_back(MakeIdentityRecord(identity));
+    kept.hasIdentity = !identity.empty();
+    return kept;
+}
+
+} // namespace
+
+std::string H86FileText(ByteView bytes, std::uint32_t base, int lineLength, const std::string& identity)
+{
+    return h86Text(bytes, base, lineLength, identityRecordOf(identity));
+}
+
+H86KeptRecords KeptH86Records(std::string_view text)
+{
+    H86KeptRecords kept;
+    bool dataSeen = false;
+    LineReader lines(text);
+    for (std::string_view line; lines.next(line);) {
+        if (line.empty() || line.front() != ':')
+            continue;
+        const H86Record record = ClassifyH86Line(line);
+        if (record == H86Record::Data || record == H86Record::ExtendedLinear || record == H86Record::ExtendedSegment) {
+            dataSeen = true;
+            continue;
+        }
+        if (record == H86Record::Skipped && isEndRecord(line))
+            continue;
+        kept.hasIdentity = kept.hasIdentity || record == H86Record::Identity;
+        (dataSeen ? kept.trailing : kept.leading).emplace_back(line);
+    }
+    return kept;
 }
 
 std::optional<double> OutputBaseOfArea(std::int16_t area)
@@ -133,17 +198,18 @@ int ImageToH86Line(bool first, std::int16_t area, std::int32_t count, std::strin
 
 bool WriteH86File(const std::string& path, std::int16_t area, double length, bool addCrcWord)
 {
-    const std::string identity = hasIdentity(gLzsIdentity) ? gLzsIdentity : std::string();
-    const std::optional<double> base = OutputBaseOfArea(area);
-    ByteArray bytes;
-    if (length > 0 && base) {
-        const double wanted = std::floor(length) + (addCrcWord ? gCrcWordSize : 0);
-        ShowStatus(kWritingStatus);
-        bytes = ReadImageBytes(area, 0, static_cast<std::uint32_t>(std::min<double>(wanted, ImageBufferSize(area))));
-    }
-    const bool written = WriteFileBytes(path, H86FileText(bytes, base ? DWordOf(*base) : 0, gH86LineLen, identity));
-    ShowStatus("");
-    return written;
+    return writeH86(path, area, length, addCrcWord, identityRecordOf(hasIdentity(gLzsIdentity) ? gLzsIdentity : ""));
+}
+
+bool RewriteH86File(const std::string& path, std::int16_t area, double length, bool addCrcWord)
+{
+    const std::optional<std::string> text = ReadFileBytes(path);
+    if (!text)
+        return false;
+    H86KeptRecords kept = KeptH86Records(*text);
+    if (!kept.hasIdentity && hasIdentity(gLzsIdentity))
+        kept.leading.insert(kept.leading.begin(), MakeIdentityRecord(gLzsIdentity));
+    return writeH86(path, area, length, addCrcWord, kept);
 }
 
 } // namespace plclink

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace plclink {
 
@@ -55,6 +57,17 @@ private:
 // identity is given, the records of the bytes (none for no bytes), the end record ":00000001FF".
 std::string H86FileText(ByteView bytes, std::uint32_t base, int lineLength, const std::string& identity);
 
+// The records of an H86 text that a rewrite of its data keeps as they are: every record but the data,
+// address and end records (identity, CRC information, start addresses and any other). Those before
+// the first data or address record lead the rewritten file; the others come before its end record.
+struct H86KeptRecords {
+    std::vector<std::string> leading;
+    std::vector<std::string> trailing;
+    bool hasIdentity = false;
+    friend bool operator==(const H86KeptRecords&, const H86KeptRecords&) = default;
+};
+H86KeptRecords KeptH86Records(std::string_view text);
+
 // Where image area `area` is numbered from in an H86 file (gAnyFile's StartAddress in any-file mode);
 // nullopt for codes without a buffer.
 std::optional<double> OutputBaseOfArea(std::int16_t area);
@@ -68,5 +81,9 @@ int ImageToH86Line(bool first, std::int16_t area, std::int32_t count, std::strin
 // with gLzsIdentity's record first unless it is empty or "NoIdentity"; bytes past the area's buffer are
 // left out. False only when the file cannot be written.
 bool WriteH86File(const std::string& path, std::int16_t area, double length, bool addCrcWord);
+
+// WriteH86File over the H86 file at the path, which keeps its records besides the data; gLzsIdentity's
+// record leads only a file that carried no identity. False when the file cannot be read or written.
+bool RewriteH86File(const std::string& path, std::int16_t area, double length, bool addCrcWord);
 
 } // namespace plclink

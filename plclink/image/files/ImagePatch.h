@@ -44,6 +44,7 @@ struct ImageFileError {
         CannotOpen,
         BadChecksum,     // a line's checksum is wrong (that line was still read)
         BeyondBuffer,    // a byte belongs past the end of its image buffer
+        NoRecords,       // text, but not one record in it (no line begins with ':')
         UnknownArea,     // a CSV block address lies in no memory area
         BlockOutOfOrder, // a CSV block lies below the first one or in another area
         UnknownType,     // a CSV type word that is not in the table

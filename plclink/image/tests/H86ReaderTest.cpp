@@ -175,6 +175,29 @@ TEST_F(H86ReaderTest, WrongChecksumStopsAfterThatLineWithTheAreasSoFar)
     EXPECT_EQ(read.areas[faUserFlash].CrcText, "0304");
 }
 
+// Lines of letters pass the checksum test, so only the missing records tell notes from a file.
+TEST_F(H86ReaderTest, TextWithoutASingleRecordIsNoH86File)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        bool invalid;
+    };
+    const Case cases[] = {
+        {"notes", "hello world\r\nmy notes\r\n", true},
+        {"nothing", "", false},
+        {"empty lines", "\r\n\r\n", false},
+        {"the end record alone", h86({kEndRecord}), false},
+        {"notes above a record", "hello world\r\n" + h86({kEndRecord}), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const H86Image read = ReadH86Text(c.text, settingsWith({faUserFlash}));
+        EXPECT_EQ(read.error,
+                  c.invalid ? std::optional(ImageFileError{ImageFileError::Kind::NoRecords, 0}) : std::nullopt);
+    }
+}
+
 TEST_F(H86ReaderTest, EmptyLinesAndEveryLineEndReadAlike)
 {
     const std::string lf =

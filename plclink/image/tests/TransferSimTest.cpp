@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace plclink {
 namespace {
 
@@ -169,6 +171,40 @@ TEST_P(TransferOnSim, AFailedUploadLeavesTheOldFileAsItWas)
     }
 }
 
+// A command run asks no "Overwrite" question; it says on standard error which file it replaced.
+TEST_P(TransferOnSim, ACommandRunSaysWhichFileItsUploadReplaced)
+{
+    startController(2);
+    gActionCommand = true;
+    const std::string file = (m_dir.path() / "UP.H86").string();
+    struct Case {
+        const char* name;
+        bool existing;
+        bool answered;
+        std::string note;
+    };
+    const Case cases[] = {
+        {"a new file", false, true, ""},
+        {"an existing file", true, true, "overwritten: " + file + "\n"},
+        {"an existing file the upload fails to replace", true, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(file);
+        if (c.existing) {
+            ASSERT_TRUE(WriteFileBytes(file, "former"));
+        }
+        model().setUnanswered(msUploadProgram, !c.answered);
+        window.boxes.clear();
+        gCurrentFile = file;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(UploadFile(), c.answered);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.note);
+        EXPECT_EQ(window.boxes.empty(), c.answered) << "no question, only a failure's warning";
+        EXPECT_EQ(ReadFileBytes(file) == "former", c.existing && !c.answered);
+    }
+}
+
 TEST_P(TransferOnSim, BinaryUploadSwitchesTheBankOffAfterEveryAttempt)
 {
     startController(2);
@@ -281,6 +317,19 @@ TEST_P(LoadingOnSim, ABootProjectBecomesTheH86FileBesideItWithItsCrc)
     EXPECT_EQ(gDlFile.Length, 502);
     EXPECT_EQ(ReadImageRange(maApplicationProgram, 0, 502), withSignature(project, 2));
     EXPECT_TRUE(window.boxes.empty());
+}
+
+TEST_P(LoadingOnSim, AnEmptyBootProjectIsRefusedAndLeavesTheH86FileBesideIt)
+{
+    startController(2);
+    const std::string h86 = programFile("Boot.H86", withSignature(randomBytes(300, 23), 2));
+    const std::optional<std::string> before = ReadFileBytes(h86);
+    gCurrentFile = writeFile("Boot.prg", "");
+    EXPECT_FALSE(LoadDownloadFile());
+    EXPECT_EQ(window.boxes, std::vector<std::string>{"File empty"});
+    EXPECT_EQ(ReadFileBytes(h86), before);
+    EXPECT_EQ(gCurrentFile, (m_dir.path() / "Boot.prg").string());
+    EXPECT_EQ(window.statusTexts.back(), "");
 }
 
 TEST_P(LoadingOnSim, NothingIsReadWithoutTheControllerOrAfterACancelledPrompt)

@@ -22,6 +22,7 @@
 #include "plclink/link/services/MemoryImage.h"
 #include "plclink/link/services/MemoryServiceLayouts.h"
 #include "plclink/link/services/MemoryServices.h"
+#include "plclink/link/services/ServiceExchange.h"
 #include "plclink/link/services/ServiceMessages.h"
 
 #include <algorithm>
@@ -154,13 +155,6 @@ bool controllerCrcAgrees(double start, double count, const std::string& crcText)
 {
     const std::optional<std::string> crc = BuildCrcSumText(start, count);
     return !crc || *crc == crcText;
-}
-
-bool exchangeDone(ByteView request)
-{
-    ByteArray response;
-    return SendServiceRequest(request) && ReceiveServiceResponse(response) &&
-           StatusWordOf(response) == std::optional<std::int16_t>(rsDone);
 }
 
 ByteArray withNameField(ByteArray request)
@@ -619,7 +613,7 @@ bool closeBootProject(std::uint32_t sum)
     done = AppendBytes(done, DWordToBytes(sum));
     ByteArray check{kCheckBootproject, 0};
     check = AppendBytes(check, DWordToBytes(sum));
-    return exchangeDone(done) && exchangeDone(check);
+    return ExchangeService(done).done() && ExchangeService(check).done();
 }
 
 void showClosingSteps(double length, DownloadProgress& progress)
@@ -664,7 +658,7 @@ bool safetyControllerReady(bool withCrc)
         gCancel = true;
         return false;
     }
-    return gFileHasRuntimeSystem || StopPlc();
+    return gFileHasRuntimeSystem || StopPlc().done();
 }
 
 // A runtime system goes only to a bootloader, a program only to a runtime system.
@@ -816,7 +810,7 @@ bool DownloadDataOnly(DownloadProgress& progress)
         return false;
     bool ok = true;
     if (StartsWith(ControllerNameOf(login), kSafetyNamePrefix))
-        ok = StopPlc();
+        ok = StopPlc().done();
     const bool banked = gProtocolVariant != pvTricore;
     // Switched off after every attempt that switched it on, so a failed download leaves no bank selected.
     const bool bankOn = banked && gBanking;

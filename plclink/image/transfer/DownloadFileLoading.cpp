@@ -22,6 +22,7 @@ namespace plclink {
 namespace {
 
 constexpr char kInvalidBinaryOptions[] = "Invalid options for binary download";
+constexpr char kFileEmpty[] = "File empty";
 constexpr char kCorruptFile[] =
     "File invalid!\r\n\r\nThe file may be corrupt or\r\nthe 'File Options' or 'Memory settings' are wrong.";
 
@@ -49,9 +50,12 @@ bool refuse(const std::string& warning)
     return fail();
 }
 
+enum class BootProjectConversion { Written, Empty, Failed };
+
 // The boot project read as the binary image of the user program area, with its CRC word added, and
-// written as an H86 file that the H86 checks then take.
-bool convertBootProject()
+// written as an H86 file that the H86 checks then take. An empty one is refused before the writing,
+// which would replace the H86 file beside it by its end record alone.
+BootProjectConversion convertBootProject()
 {
     gBinStartAddress = gUserProgramArea.Base;
     gBinEndAddress = gUserProgramArea.Base + gUserProgramArea.Size - 1;
@@ -59,9 +63,15 @@ bool convertBootProject()
     gBinApplication = false;
     gBinIdentity = gLzsIdentity;
     gAnyFile.Enabled = true;
-    const bool converted = ReadBinFile(gCurrentFile) && !gCancel && WriteBinAsH86(gCurrentFile);
+    BootProjectConversion result = BootProjectConversion::Failed;
+    if (ReadBinFile(gCurrentFile) && !gCancel) {
+        if (gDlFile.Length == 0)
+            result = BootProjectConversion::Empty;
+        else if (WriteBinAsH86(gCurrentFile))
+            result = BootProjectConversion::Written;
+    }
     gAnyFile.Enabled = false;
-    return converted;
+    return result;
 }
 
 bool loadBinFile(const BinaryOptionsPrompt& showBinaryOptions)
@@ -84,7 +94,7 @@ bool checkH86File()
     if (!ReadH86File(gCurrentFile, fromImageStart) || !fromImageStart)
         return refuse(kCorruptFile);
     if (!CheckFileAreasNotEmpty())
-        return refuse("File empty");
+        return refuse(kFileEmpty);
     if (WithCrcChecked() && !CheckLoadedFileCrc(gCurrentFile))
         return fail();
     return true;
@@ -116,8 +126,11 @@ bool LoadDownloadFile(const BinaryOptionsPrompt& showBinaryOptions)
     ShowStatus("Reading File " + gCurrentFile);
     switch (kind) {
     case DownloadFileKind::Prg:
-        if (!convertBootProject())
-            return refuse(kInvalidBinaryOptions);
+        switch (convertBootProject()) {
+        case BootProjectConversion::Written: break;
+        case BootProjectConversion::Empty: return refuse(kFileEmpty);
+        case BootProjectConversion::Failed: return refuse(kInvalidBinaryOptions);
+        }
         break;
     case DownloadFileKind::Csv: {
         // PLC parameter data make gCurrentFile the H86 file written beside the CSV file.

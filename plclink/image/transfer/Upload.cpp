@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace plclink {
 namespace {
@@ -204,13 +205,19 @@ bool safetyControllerStopped(bool connected)
         gCancel = true;
         return false;
     }
-    return connected && StopPlc();
+    return connected && StopPlc().done();
 }
 
 bool readIntoFile()
 {
     SendPassword();
     return gBinFile ? UploadToBinFile() : UploadToH86File();
+}
+
+void noteOverwritten(const std::string& path)
+{
+    std::fputs(("overwritten: " + path + "\n").c_str(), stderr);
+    std::fflush(stderr);
 }
 
 // A cancel, before the logout or during it, ends the upload without a word.
@@ -233,6 +240,8 @@ bool UploadFile(const UploadDialogs& dialogs)
 {
     if (!targetAccepted(dialogs))
         return false;
+    // A command run replaces the file without asking; the run's log says so.
+    const bool replacesUnasked = gActionCommand && FileExists(gCurrentFile);
     gBinFile = KindOfFile(gCurrentFile) == DownloadFileKind::Bin;
     if (!binaryOptionsTaken(dialogs))
         return false;
@@ -241,6 +250,8 @@ bool UploadFile(const UploadDialogs& dialogs)
     if (StartsWith(ControllerNameOf(login), kSafetyNamePrefix))
         result = safetyControllerStopped(result);
     result = result && readIntoFile();
+    if (result && replacesUnasked)
+        noteOverwritten(gCurrentFile);
     finishUpload(login, result);
     return result;
 }

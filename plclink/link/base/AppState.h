@@ -13,21 +13,28 @@ class CommandQueue {
 public:
     static constexpr std::size_t kCapacity = 201;
 
-    // Appends one command; a command beyond the capacity is dropped and marks the queue overflowed,
-    // which fails the run.
+    // Appends one command; a command beyond the capacity is dropped and refuses the queue.
     void queue(const std::string& command)
     {
         if (m_commands.size() >= kCapacity) {
-            m_overflowed = true;
+            refuse("More than " + std::to_string(kCapacity) + " commands");
             return;
         }
         m_commands.push_back(command);
+    }
+    // The queue does not hold the commands it was asked to: its run fails before any of them, with
+    // the first reason given.
+    void refuse(const std::string& reason)
+    {
+        if (m_refusal.empty())
+            m_refusal = reason;
     }
     void clear() { *this = {}; }
 
     std::size_t count() const { return m_commands.size(); }
     bool empty() const { return m_commands.empty(); }
-    bool overflowed() const { return m_overflowed; }
+    bool refused() const { return !m_refusal.empty(); }
+    const std::string& refusal() const { return m_refusal; }
     const std::string& at(std::size_t position) const { return m_commands.at(position); }
     const std::vector<std::string>& commands() const { return m_commands; }
 
@@ -35,7 +42,7 @@ public:
 
 private:
     std::vector<std::string> m_commands;
-    bool m_overflowed = false;
+    std::string m_refusal;
 };
 
 #define PLCLINK_LAYER AppState

@@ -31,7 +31,14 @@ platform::CommControl* selectedPort()
     return nullptr;
 }
 
-void showComPortError() { ShowWarning("Com Port Error"); }
+// Names the device tried, so that a wrong QEL_COMn or a missing adapter shows at once.
+void showComPortError(const platform::CommControl* port)
+{
+    std::string text = "Com Port Error";
+    if (port && port->CommPort() >= 1)
+        text += ": " + platform::comPortPath(port->CommPort());
+    ShowWarning(text);
+}
 
 } // namespace
 
@@ -56,7 +63,7 @@ bool TestComPort()
     WindowSerialPorts* window = MainSerialPorts();
     if (window && window->MSComm1().setPortOpen(true) && window->MSComm1().setPortOpen(false))
         return true;
-    showComPortError();
+    showComPortError(window ? &window->MSComm1() : nullptr);
     return false;
 }
 
@@ -86,7 +93,7 @@ bool CheckUsbComPort()
         if (std::find(usbPorts.begin(), usbPorts.end(), port) != usbPorts.end())
             return true;
     }
-    showComPortError();
+    showComPortError(window ? &window->MSComm2() : nullptr);
     return false;
 }
 

@@ -10,13 +10,15 @@ namespace plclink {
 
 // Nothing when open. With the test gInterfaceReady takes TestComPort and the port opens only then.
 void OpenRs232Port(bool test);
-// True at once while open; else opens and closes the port: false with "Com Port Error" when that fails.
+// True at once while open; else opens and closes the port: false with "Com Port Error: " and the
+// port's device when that fails.
 bool TestComPort();
 void CloseRs232Port();
 
 // Nothing when open; else gInterfaceReady takes CheckUsbComPort and the port opens when it holds.
 void OpenUsbPort();
-// True when MSComm2's port exists and is a USB virtual COM port; else "Com Port Error" and false.
+// True when MSComm2's port exists and is a USB virtual COM port; else "Com Port Error: " and the
+// port's device, and false.
 bool CheckUsbComPort();
 void CloseUsbPort();
 // The port's device is there.

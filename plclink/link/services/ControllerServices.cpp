@@ -12,21 +12,11 @@
 #include "plclink/link/serial/SerialLink.h"
 #include "plclink/link/services/ControllerServiceLayouts.h"
 #include "plclink/link/services/MemoryServices.h"
+#include "plclink/link/services/ServiceExchange.h"
 #include "plclink/link/services/ServiceMessages.h"
 
 namespace plclink {
 namespace {
-
-bool exchange(ByteView request, ByteArray& response)
-{
-    return SendServiceRequest(request) && ReceiveServiceResponse(response);
-}
-
-bool exchange(ByteView request)
-{
-    ByteArray response;
-    return exchange(request, response);
-}
 
 void paintPendingStatus() { ProcessPendingWindowEvents(); }
 
@@ -39,18 +29,25 @@ bool logout()
 enum class AfterLaunch { LoginToBootloader, Nothing };
 
 struct LaunchOutcome {
-    bool answered = false; // the controller took the switch
+    bool taken = false; // the controller answered the switch with status 0
     bool loggedOut = false;
 };
 
-// Connects, sends the switch and, when it is answered, shows the text and logs out.
+// Connects and sends the switch; when the controller takes it, shows the text and logs out. A
+// refused switch closes the session it opened.
 LaunchOutcome launch(MakerService service, const std::string& statusText, AfterLaunch after)
 {
     LaunchOutcome outcome;
     ByteArray response;
-    if (!ConnectToController(response) || !exchange(MakerCodeByte(service)))
+    if (!ConnectToController(response))
         return outcome;
-    outcome.answered = true;
+    const ServiceReply reply = ExchangeService(MakerCodeByte(service));
+    if (!reply.done()) {
+        if (reply.answered)
+            logout();
+        return outcome;
+    }
+    outcome.taken = true;
     ShowStatus(statusText);
     paintPendingStatus();
     outcome.loggedOut = logout();
@@ -61,26 +58,30 @@ LaunchOutcome launch(MakerService service, const std::string& statusText, AfterL
     return outcome;
 }
 
-// A session of one exchange: connect, the request, and a logout once it was answered.
+// A session of one exchange: connect, the request, and a logout once it was answered; true when the
+// controller did it.
 bool sessionExchange(ByteView request, ByteArray& response)
 {
     ByteArray login;
-    if (!ConnectToController(login) || !exchange(request, response))
+    if (!ConnectToController(login))
+        return false;
+    const ServiceReply reply = ExchangeService(request, response);
+    if (!reply.answered)
         return false;
     logout();
-    return true;
+    return reply.done();
 }
 
 } // namespace
 
-bool StartPlc() { return exchange(ByteArray{ssStart}); }
+ServiceReply StartPlc() { return ExchangeService(ByteArray{ssStart}); }
 
-bool StopPlc() { return exchange(ByteArray{ssStop}); }
+ServiceReply StopPlc() { return ExchangeService(ByteArray{ssStop}); }
 
 bool ReadPlcStatus(std::string& status)
 {
     ByteArray response;
-    if (!exchange(ByteArray{ssReadPlcStatus}, response))
+    if (!ExchangeService(ByteArray{ssReadPlcStatus}, response).done())
         return false;
     const auto text = PlcStatusText(response);
     if (!text)
@@ -92,10 +93,10 @@ bool ReadPlcStatus(std::string& status)
 std::int32_t ReadProgramId()
 {
     ByteArray response;
-    return exchange(ByteArray{ssReadProgramId}, response) ? ProgramIdOf(response) : 0;
+    return ExchangeService(ByteArray{ssReadProgramId}, response).done() ? ProgramIdOf(response) : 0;
 }
 
-bool ResetPlc(std::uint8_t mode)
+ServiceReply ResetPlc(std::uint8_t mode)
 {
     const bool hard = mode == 2;
     WindowDialogs* window = MainDialogs();
@@ -105,20 +106,21 @@ bool ResetPlc(std::uint8_t mode)
             window->setBusyPointer(true);
         ShowTransferProgress(psEraseStart, 0, "");
     }
-    const bool done = exchange(ResetRequest(mode));
+    const ServiceReply reply = ExchangeService(ResetRequest(mode));
     if (hard) {
         gLongOperation = false;
         if (window)
             window->setBusyPointer(false);
         ShowTransferProgress(psEraseEnd, 0, "");
     }
-    return done;
+    return reply;
 }
 
 bool CheckTargetId(std::int32_t& targetId)
 {
     ByteArray response;
-    if (!exchange(CheckTargetIdRequest(), response) || response.size() < 4)
+    // The answer is the transformed id itself, without a status word.
+    if (!ExchangeService(CheckTargetIdRequest(), response).answered || response.size() < 4)
         return false;
     targetId = ReadDWordLE(TransformTargetId(response, TargetIdChallenge()));
     return true;
@@ -127,7 +129,7 @@ bool CheckTargetId(std::int32_t& targetId)
 bool GetCycleTime(std::string& text)
 {
     ByteArray response;
-    if (!exchange(MakerCodeByte(msGetCycleTime), response))
+    if (!ExchangeService(MakerCodeByte(msGetCycleTime), response).done())
         return false;
     const auto cycle = CycleTimeText(response);
     if (!cycle)
@@ -139,7 +141,7 @@ bool GetCycleTime(std::string& text)
 bool GetIdentity(std::string& first, std::string& second)
 {
     ByteArray response;
-    if (!exchange(MakerCodeByte(msGetIdentity), response))
+    if (!ExchangeService(MakerCodeByte(msGetIdentity), response).done())
         return false;
     IdentityTextsOf(response, first, second);
     return true;
@@ -149,7 +151,7 @@ bool GetCrcSum(std::string& text)
 {
     text.clear();
     ByteArray response;
-    if (!exchange(MakerCodeByte(msGetCrcSum), response))
+    if (!ExchangeService(MakerCodeByte(msGetCrcSum), response).done())
         return false;
     text = CrcSumText(response);
     return true;
@@ -158,7 +160,7 @@ bool GetCrcSum(std::string& text)
 bool UploadProgram(double offset, ByteArray& data)
 {
     ByteArray response;
-    const bool done = exchange(UploadProgramRequest(offset), response) && !IsRefusedResponse(response);
+    const bool done = ExchangeService(UploadProgramRequest(offset), response).done();
     data = done ? ResponseData(response) : ByteArray();
     return done;
 }
@@ -166,18 +168,18 @@ bool UploadProgram(double offset, ByteArray& data)
 bool SendPassword()
 {
     ByteArray response;
-    if (!exchange(PasswordRequest(gPassword), response))
-        return false;
-    return StatusWordOf(response) != std::optional<std::int16_t>(rsWrongPassword);
+    // A controller without a password does not offer the service: nothing stands in the way then.
+    const ServiceReply reply = ExchangeService(PasswordRequest(gPassword), response);
+    return reply.done() || reply.status == std::optional<std::int16_t>(rsNoService);
 }
 
-bool ClearStatistic(std::uint8_t selector) { return exchange(ClearStatisticRequest(selector)); }
+bool ClearStatistic(std::uint8_t selector) { return ExchangeService(ClearStatisticRequest(selector)).done(); }
 
 bool SelectBankAddress(std::int16_t bankSwitch, double bank)
 {
     if (gProtocolVariant == pvTricore)
         return true;
-    return exchange(BankAddressSelectRequest(bankSwitch, bank));
+    return ExchangeService(BankAddressSelectRequest(bankSwitch, bank)).done();
 }
 
 bool GetUserIdentity(std::string& identity)
@@ -186,7 +188,7 @@ bool GetUserIdentity(std::string& identity)
         DiscardSerialInput(50);
     identity.clear();
     ByteArray response;
-    if (!exchange(MakerCodeByte(msGetUserIdentity), response))
+    if (!ExchangeService(MakerCodeByte(msGetUserIdentity), response).done())
         return false;
     identity = UserIdentityText(response);
     return true;
@@ -194,8 +196,7 @@ bool GetUserIdentity(std::string& identity)
 
 bool BuildCrcSum(double start, double size, ByteArray& response)
 {
-    return exchange(BuildCrcSumRequest(start, size), response) &&
-           StatusWordOf(response) != std::optional<std::int16_t>(rsNoService);
+    return ExchangeService(BuildCrcSumRequest(start, size), response).done();
 }
 
 bool SetRs232Baudrate(std::uint8_t code)
@@ -217,7 +218,7 @@ bool LaunchBootloader()
 
 bool LaunchBootstrapLoader()
 {
-    return launch(msToBootstraploader, "Launching Bootstraploader", AfterLaunch::Nothing).answered;
+    return launch(msToBootstraploader, "Launching Bootstraploader", AfterLaunch::Nothing).taken;
 }
 
 bool LaunchRuntimeSystem()

@@ -2,27 +2,29 @@
 // exchanges run inside a session the caller opened; the session operations open their own.
 #pragma once
 #include "plclink/link/base/ByteArray.h"
+#include "plclink/link/services/ServiceMessages.h"
 
 #include <cstdint>
 #include <string>
 
 namespace plclink {
 
-// Single exchanges: true when the request went out and a response came, unless noted.
-bool StartPlc();
-bool StopPlc();
+// Single exchanges: true when the controller answered with status 0, unless noted. Start, Stop and
+// Reset give the reply itself, so an operation can tell a refusal (and its status) from silence.
+ServiceReply StartPlc();
+ServiceReply StopPlc();
 // False, and the text as it was, for a short response or an unknown state.
 bool ReadPlcStatus(std::string& status);
-// 0 when not answered.
+// 0 when not done.
 std::int32_t ReadProgramId();
 // Mode 2 (hard reset, the controller erases its flash) waits with the long time-outs.
-bool ResetPlc(std::uint8_t mode);
-// False also for an answer too short to hold a target id.
+ServiceReply ResetPlc(std::uint8_t mode);
+// The answer carries no status word: true when answered with at least the four bytes of a target id.
 bool CheckTargetId(std::int32_t& targetId);
 bool GetCycleTime(std::string& text);
 bool GetIdentity(std::string& first, std::string& second);
 bool GetCrcSum(std::string& text);
-// False, data empty, on status 50 or 112.
+// Data empty when not done.
 bool UploadProgram(double offset, ByteArray& data);
 // gPassword; false when not answered or refused (112), true also when not offered (50).
 bool SendPassword();
@@ -30,16 +32,16 @@ bool ClearStatistic(std::uint8_t selector);
 // Variant 3 has no banks: true at once, nothing sent.
 bool SelectBankAddress(std::int16_t bankSwitch, double bank);
 bool GetUserIdentity(std::string& identity);
-// False when not answered or on status 50; the caller reads the signature from response byte 2.
+// The caller reads the signature from response byte 2 and a status 50 (not offered) from the response.
 bool BuildCrcSum(double start, double size, ByteArray& response);
 
 // Session operations.
-// Code 0..5 for 9600..115200 baud. False without logout when the exchange fails.
+// Code 0..5 for 9600..115200 baud. False without logout when not answered; a refusal is logged out.
 bool SetRs232Baudrate(std::uint8_t code);
 bool SetCanBaudrate(std::uint16_t kbits);
 // True when the logout after the switch succeeded; logs in to the bootloader then.
 bool LaunchBootloader();
-// True when the switch was answered.
+// True when the switch was taken.
 bool LaunchBootstrapLoader();
 // The logout's result.
 bool LaunchRuntimeSystem();

@@ -8,16 +8,12 @@
 #include "plclink/link/services/DebugServiceLayouts.h"
 #include "plclink/link/services/MemoryImage.h"
 #include "plclink/link/services/MemoryServices.h"
+#include "plclink/link/services/ServiceExchange.h"
 
 namespace plclink {
 namespace {
 
 constexpr std::size_t kMinCoverageAnswer = 3;
-
-bool exchange(ByteView request, ByteArray& response)
-{
-    return SendServiceRequest(request) && ReceiveServiceResponse(response);
-}
 
 // Holds gBusy and the command's own flag for the time of one command.
 class CoverageCommandGuard {
@@ -40,8 +36,7 @@ void writeRam(double address, ByteView data)
 bool RunFunctionBlock(std::string& text)
 {
     const std::optional<ByteArray> request = FunctionBlockRequest(text);
-    ByteArray response;
-    return request && exchange(*request, response);
+    return request && ExchangeService(*request).done();
 }
 
 bool SendCodeCoverageCommand(std::uint16_t command, double low, double high, ByteArray& response)
@@ -49,12 +44,14 @@ bool SendCodeCoverageCommand(std::uint16_t command, double low, double high, Byt
     if (gBusy || gCoverageCommandRuns)
         return false;
     const CoverageCommandGuard guard;
-    if (!exchange(CodeCoverageRequest(command, low, high), response))
+    const ServiceReply reply = ExchangeService(CodeCoverageRequest(command, low, high), response);
+    if (!reply.answered)
         return false;
-    if (response.size() >= kMinCoverageAnswer)
+    if (reply.done() && response.size() >= kMinCoverageAnswer)
         return true;
+    const bool wrongPassword = reply.status == std::optional<std::int16_t>(rsWrongPassword);
     if (WindowDialogs* window = MainDialogs())
-        window->messageBox("Not supported", vbOKOnly, "Code Coverage");
+        window->messageBox(wrongPassword ? "Wrong password" : "Not supported", vbOKOnly, "Code Coverage");
     return false;
 }
 

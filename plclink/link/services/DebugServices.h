@@ -9,11 +9,12 @@
 namespace plclink {
 
 // The call text NAME(TYPE:value;...) is upper-cased and stripped of blanks in place. True when the
-// request went out and was answered, whatever the status; false, nothing sent, for an invalid text.
+// controller ran the block (status 0); false, nothing sent, for an invalid text.
 bool RunFunctionBlock(std::string& text);
 
 // False at once while an operation or an earlier command runs (the buttons stay live during its
-// wait). An answer of fewer than 3 bytes shows "Not supported" and gives false.
+// wait). An answer of fewer than 3 bytes or with another status than 0 shows "Not supported" ("Wrong
+// password" for status 112) and gives false.
 bool SendCodeCoverageCommand(std::uint16_t command, double low, double high, ByteArray& response);
 
 // Two memory writes: the address into its slot, then the trigger byte. Their outcome is not

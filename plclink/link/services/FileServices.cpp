@@ -9,6 +9,7 @@
 #include "plclink/link/protocol/SdoClient.h"
 #include "plclink/link/services/FileServiceLayouts.h"
 #include "plclink/link/services/MemoryImage.h"
+#include "plclink/link/services/ServiceExchange.h"
 #include "plclink/link/services/ServiceMessages.h"
 
 #include <algorithm>
@@ -18,13 +19,6 @@ namespace plclink {
 namespace {
 
 constexpr int kReadTries = 3;
-
-bool exchange(ByteView request, ByteArray& response)
-{
-    return SendServiceRequest(request) && ReceiveServiceResponse(response);
-}
-
-bool answeredDone(ByteView response) { return StatusWordOf(response) == std::optional<std::int16_t>(rsDone); }
 
 std::int32_t progressCount(double bytes)
 {
@@ -46,7 +40,7 @@ enum class ReadTry { Stored, Failed, Untrusted };
 ReadTry readNextBlock(std::uint32_t& stored, bool& more)
 {
     ByteArray response;
-    if (!exchange(ByteArray{fsReadCont}, response) || !answeredDone(response))
+    if (!ExchangeService(ByteArray{fsReadCont}, response).done())
         return ReadTry::Failed;
     const std::optional<FileReadBlock> block = FileReadBlockOf(response, stored);
     if (!block || !storeBlock(*block, stored))
@@ -83,7 +77,7 @@ bool sendFileBlocks(const std::vector<FileWriteBlock>& blocks, const std::string
 
 bool ReadPlcFileInfo(const std::string& name, double& size, ByteArray& response)
 {
-    if (!exchange(FileNameRequest(fsReadInfo, name), response) || !answeredDone(response))
+    if (!ExchangeService(FileNameRequest(fsReadInfo, name), response).done())
         return false;
     const std::optional<double> fileSize = FileSizeOf(response);
     if (!fileSize)
@@ -100,7 +94,7 @@ bool CheckPlcFileSystem()
     bool available = false;
     if (!SendServiceRequest(FileDirectoryRequest()))
         ShowWarning("Communication Error");
-    else if (!ReceiveServiceResponse(response) || !answeredDone(response))
+    else if (!ReceiveServiceResponse(response) || !IsDoneResponse(response))
         ShowWarning("No File System available");
     else
         available = true;
@@ -110,7 +104,7 @@ bool CheckPlcFileSystem()
 
 bool ReadPlcDirectory(ByteArray& response)
 {
-    return exchange(FileDirectoryRequest(), response) && answeredDone(response) && response.size() >= 3;
+    return ExchangeService(FileDirectoryRequest(), response).done() && response.size() >= 3;
 }
 
 bool DeleteAllPlcFiles()
@@ -118,7 +112,7 @@ bool DeleteAllPlcFiles()
     ShowTransferProgress(psEraseStart, 0, "");
     gLongOperation = true;
     ByteArray response;
-    const bool erased = exchange(ByteArray{fsDelete, 0}, response) && answeredDone(response);
+    const bool erased = ExchangeService(ByteArray{fsDelete, 0}, response).done();
     gLongOperation = false;
     ShowTransferProgress(psEraseEnd, 0, "");
     return erased;
@@ -127,16 +121,17 @@ bool DeleteAllPlcFiles()
 bool UploadPlcFile(const std::string& name)
 {
     ByteArray response;
-    if (!exchange(FileNameRequest(fsReadStart, name), response))
+    const ServiceReply first = ExchangeService(FileNameRequest(fsReadStart, name), response);
+    if (!first.answered)
         return false;
-    if (!answeredDone(response)) {
+    if (!first.done()) {
         ShowWarning("File not available");
         return false;
     }
     std::uint32_t stored = 0;
-    const std::optional<FileReadBlock> first = FileReadBlockOf(response, stored);
-    bool succeeded = first && storeBlock(*first, stored);
-    bool more = succeeded && first->more;
+    const std::optional<FileReadBlock> firstBlock = FileReadBlockOf(response, stored);
+    bool succeeded = firstBlock && storeBlock(*firstBlock, stored);
+    bool more = succeeded && firstBlock->more;
     while (succeeded && more && !gCancel) {
         ReadTry outcome = ReadTry::Failed;
         for (int attempt = 0; attempt < kReadTries && outcome == ReadTry::Failed && !(attempt > 0 && gCancel);
@@ -156,9 +151,9 @@ bool DownloadPlcFile(const std::string& name)
     ShowTransferProgress(psLoadStart, progressCount(length), name);
     // A length beyond the image would read past it; a limit without room for data never ends.
     const auto plan = length <= ImageBufferSize(maRuntimeSystem) ? PlanFileWrite(length, name, limit) : std::nullopt;
-    ByteArray response;
-    const bool done =
-        plan && sendFileBlocks(*plan, name, progressCount(length)) && exchange(FileTransferDoneRequest(name), response);
+    // The controller stores the file only when it takes the closing request.
+    const bool done = plan && sendFileBlocks(*plan, name, progressCount(length)) &&
+                      ExchangeService(FileTransferDoneRequest(name)).done();
     ShowTransferProgress(psEnd, 0, "");
     ShowTransferProgress(psEraseEnd, 0, "");
     return done;
@@ -179,7 +174,7 @@ bool SendBulkData(ByteView request)
         ShowTransferProgress(psAdvance, static_cast<std::int32_t>(piece.size), "");
     }
     ByteArray response;
-    return ReceiveServiceResponse(response) && answeredDone(response);
+    return ReceiveServiceResponse(response) && IsDoneResponse(response);
 }
 
 } // namespace plclink

@@ -15,14 +15,15 @@ bool ReadPlcFileInfo(const std::string& name, double& size, ByteArray& response)
 bool CheckPlcFileSystem();
 // The listing from byte 2 of the response, read by the file-system window.
 bool ReadPlcDirectory(ByteArray& response);
-// True when answered, whatever the status.
+// True when answered with status 0.
 bool DeleteAllPlcFiles();
 
 // Into the program buffer of the image from offset 0; gDlFile's length becomes the bytes stored once
 // the first block came. "File not available" for a refused first block only.
 bool UploadPlcFile(const std::string& name);
-// gDlFile's length of bytes from the program buffer of the image. Leaves gLongOperation set: the
-// transfer engine clears it.
+// gDlFile's length of bytes from the program buffer of the image; true when every block and the
+// closing File Transfer done were answered with status 0. Leaves gLongOperation set: the transfer
+// engine clears it.
 bool DownloadPlcFile(const std::string& name);
 
 // The whole request in pieces of at most 128 bytes to the bulk object, then the response: true on

@@ -6,6 +6,7 @@
 #include "plclink/link/protocol/Requests.h"
 #include "plclink/link/services/MemoryImage.h"
 #include "plclink/link/services/MemoryServiceLayouts.h"
+#include "plclink/link/services/ServiceExchange.h"
 #include "plclink/link/services/ServiceMessages.h"
 
 #include <algorithm>
@@ -13,19 +14,13 @@
 namespace plclink {
 namespace {
 
-bool exchange(ByteView request, ByteArray& response)
-{
-    return SendServiceRequest(request) && ReceiveServiceResponse(response);
-}
-
 // Sends the request, takes the status word and tells whether the controller did the service.
 bool exchangeWithStatus(ByteView request, ByteArray& response, std::int16_t& status)
 {
-    if (!exchange(request, response))
-        return false;
-    if (const auto word = StatusWordOf(response))
-        status = *word;
-    return !IsRefusedResponse(response);
+    const ServiceReply reply = ExchangeService(request, response);
+    if (reply.status)
+        status = *reply.status;
+    return reply.done();
 }
 
 ByteArray withCode(MakerService service, ByteView data)
@@ -40,7 +35,7 @@ ByteArray withCode(MakerService service, ByteView data)
 bool ReadMemoryMap()
 {
     ByteArray response;
-    if (!exchange(MakerCodeByte(msMemoryMap), response) || IsRefusedResponse(response))
+    if (!ExchangeService(MakerCodeByte(msMemoryMap), response).done())
         return false;
     // A file flash inside the application area ends it when the loaded file transfers one.
     ApplyMemoryMap(response, gFileFlashFile.Enabled);

@@ -24,11 +24,9 @@ std::optional<std::int16_t> StatusWordOf(ByteView response)
     return ReadWordLE(response);
 }
 
-bool IsRefusedResponse(ByteView response)
-{
-    const auto status = StatusWordOf(response);
-    return !status || *status == rsNoService || *status == rsWrongPassword;
-}
+bool IsDoneResponse(ByteView response) { return StatusWordOf(response) == std::optional<std::int16_t>(rsDone); }
+
+ServiceReply ReplyOf(ByteView response) { return {true, StatusWordOf(response)}; }
 
 ByteArray ResponseData(ByteView response)
 {

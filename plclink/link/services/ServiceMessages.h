@@ -58,8 +58,21 @@ ByteArray MakerCodeWord(MakerService service);
 
 // The status word of bytes 0-1; none for a response too short to hold one.
 std::optional<std::int16_t> StatusWordOf(ByteView response);
-// Answered with a status that tells the service was not done: none, 50 or 112.
-bool IsRefusedResponse(ByteView response);
+// The controller did the service: the response carries the status word 0.
+bool IsDoneResponse(ByteView response);
+
+// What became of one request: whether a response came and the status word it carried (none when it
+// was too short to carry one). Only status 0 means the controller did the service.
+struct ServiceReply {
+    bool answered = false;
+    std::optional<std::int16_t> status;
+
+    bool done() const { return answered && status == std::optional<std::int16_t>(rsDone); }
+    // Answered, but not with status 0.
+    bool refused() const { return answered && !done(); }
+    friend bool operator==(const ServiceReply&, const ServiceReply&) = default;
+};
+ServiceReply ReplyOf(ByteView response);
 // The response from byte 2 on, at most 255 bytes.
 ByteArray ResponseData(ByteView response);
 

@@ -162,6 +162,51 @@ TEST_F(ChecksumToolsTest, AddChecksumKeepsTheFilesIdentity)
     }
 }
 
+// Only the data are rewritten: the identity, CRC information and start address records stay where they
+// were, also without a controller met (a command run's "NoIdentity").
+TEST_F(ChecksumToolsTest, BothAddChecksumToolsKeepTheRecordsBesideTheData)
+{
+    const std::string identity = MakeIdentityRecord("SIM167 V2.3.9.1 ");
+    const std::string crcInfo = MakeCrcInfoRecord(ByteArray{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
+    const std::string start = test::record(0, 0x05, {0x00, 0x01, 0x00, 0x00});
+    // The records around the data of H86FileText.
+    const auto file = [&](const ByteArray& bytes, std::uint32_t base) {
+        const std::string data = H86FileText(bytes, base, kLine, "");
+        return test::h86({identity, crcInfo}) + data.substr(0, data.rfind(test::kEndRecord)) +
+               test::h86({start, test::kEndRecord});
+    };
+    const ByteArray data = bytesFrom(0x21, 5);
+    ByteArray toTheWord = data;
+    toTheWord.push_back(0);
+    struct Case {
+        const char* name;
+        bool (*tool)();
+        std::uint32_t base;
+        ByteArray written;
+    };
+    const Case cases[] = {
+        {"the runtime-system file", DoAddChecksum, kRuntimeBase, withCrc(data, 2)},
+        {"any file", DoAddChecksumAnyFile, kAnyBase, withCrc(toTheWord, 2)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gLzsIdentity = kNoIdentity;
+        const std::string path = writeH86("KEEP.H86", file(data, c.base));
+        ASSERT_TRUE(c.tool());
+        EXPECT_EQ(fileText(path), file(c.written, c.base));
+    }
+}
+
+// A file that carries no identity gets the controller's, as before, when one is known.
+TEST_F(ChecksumToolsTest, AddChecksumGivesAFileWithoutIdentityTheControllersOne)
+{
+    gLzsIdentity = "SIM167 V2.3.9.1 ";
+    const ByteArray data = bytesFrom(0x21, 5);
+    const std::string path = writeH86("RTS.H86", H86FileText(data, kRuntimeBase, kLine, ""));
+    ASSERT_TRUE(DoAddChecksum());
+    EXPECT_EQ(fileText(path), H86FileText(withCrc(data, 2), kRuntimeBase, kLine, gLzsIdentity));
+}
+
 // A fill size beyond the image stops at its end; the file is left as it was.
 TEST_F(ChecksumToolsTest, AFillSizeBeyondTheImageLeavesTheFileAlone)
 {
@@ -223,8 +268,8 @@ TEST_F(ChecksumToolsTest, AddChecksumToAnyFileRefusesAFileWithoutDataAndLeavesIt
     };
     const Case cases[] = {
         {"an empty file", "", "File Empty : "},
-        // Every line passes the checksum test: lower-case letters read as the digit 0.
-        {"notes", "hello world\r\nmy notes\r\n", "File Empty : "},
+        // Every line passes the checksum test (lower-case letters read as the digit 0), but none is a record.
+        {"notes", "hello world\r\nmy notes\r\n", "File invalid"},
         {"the end record alone", test::h86({test::kEndRecord}), "File Empty : "},
         {"a wrong line checksum", ":0100000011EF\r\n", "File invalid"},
         // Data 2 GB apart fit no image.
@@ -243,13 +288,27 @@ TEST_F(ChecksumToolsTest, AddChecksumToAnyFileRefusesAFileWithoutDataAndLeavesIt
     }
 }
 
-// The span of data 2 GB apart fits no Long: no negative count, and the file fails its check.
-TEST_F(ChecksumToolsTest, TestChecksumOfDataTwoGigabytesApartFailsWithoutANegativeCount)
+// A file the tool cannot read is invalid; its CRC was never compared. The span of data 2 GB apart fits
+// no Long, and no negative count comes of it.
+TEST_F(ChecksumToolsTest, TestChecksumOfAFileItCannotReadSaysTheFileIsInvalid)
 {
+    struct Case {
+        const char* name;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"data 2 GB apart", test::h86({":0100000011EE", ":020000048000FA", ":0100000022DD", test::kEndRecord})},
+        {"a wrong line checksum", test::h86({":0100000011EF", test::kEndRecord})},
+        {"notes", "hello world\r\nmy notes\r\n"},
+    };
     gDebugMode = true;
-    writeH86("FAR.H86", test::h86({":0100000011EE", ":020000048000FA", ":0100000022DD", test::kEndRecord}));
-    EXPECT_FALSE(DoTestChecksum());
-    EXPECT_EQ(m_window.boxes, std::vector<std::string>{"0 Bytes checked.\r\n\r\nCRC failed: "});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeH86("FAR.H86", c.text);
+        m_window.boxes.clear();
+        EXPECT_FALSE(DoTestChecksum());
+        EXPECT_EQ(m_window.boxes, std::vector<std::string>{"File invalid"});
+    }
 }
 
 TEST_F(ChecksumToolsTest, BinToH86OfAnEmptyFileWritesNoH86File)

@@ -7,6 +7,8 @@
 #include "plclink/testing/ServicesOnSim.h"
 
 #include <algorithm>
+#include <functional>
+#include <string>
 
 namespace plclink {
 namespace {
@@ -49,7 +51,7 @@ TEST_P(ControllerOperationsTest, RunGivesUpAfterSixFailedStatusReads)
 }
 
 // A controller that does not answer Start or Stop: Stop still reports what the status says, Run fails.
-TEST_P(ControllerOperationsTest, StopShowsTheStatusWhenRefusedAndRunDoesNot)
+TEST_P(ControllerOperationsTest, StopShowsTheStatusWhenUnansweredAndRunDoesNot)
 {
     start(variantConfig(2));
     model().setUnanswered(ssStop, true);
@@ -63,6 +65,48 @@ TEST_P(ControllerOperationsTest, StopShowsTheStatusWhenRefusedAndRunDoesNot)
     EXPECT_FALSE(DoRun());
     EXPECT_EQ(window.boxes, std::vector<std::string>{"Communication Error"});
     EXPECT_EQ(requestCount(ssReadPlcStatus), 0u);
+}
+
+// A controller that answers Start, Stop or Reset with another status than 0 did not do it: the
+// operation fails with its warning, which names a refused password.
+TEST_P(ControllerOperationsTest, ARefusedStartStopOrResetFailsWithItsWarning)
+{
+    struct Case {
+        const char* name;
+        std::uint8_t code;
+        std::function<bool()> operation;
+        bool showsStatus; // succeeding, it shows identity and status
+    };
+    const Case cases[] = {
+        {"Run", ssStart, DoRun, true},
+        {"Stop", ssStop, DoStop, true},
+        {"Reset warm", ssReset, [] { return DoReset(0); }, false},
+        {"Reset cold", ssReset, [] { return DoReset(1); }, false},
+        {"Reset hard", ssReset, [] { return DoReset(2); }, false},
+    };
+    for (const Case& c : cases) {
+        for (const int status : {0, 50, 112}) {
+            SCOPED_TRACE(std::string(c.name) + ", status " + std::to_string(status));
+            start(variantConfig(2));
+            window.boxes.clear();
+            model().loadApplication(test::randomBytes(64, 4));
+            if (c.code == ssStop)
+                model().setRunning(true);
+            if (status != 0)
+                model().setRefusal(c.code, static_cast<std::uint16_t>(status));
+            EXPECT_EQ(c.operation(), status == 0);
+            if (status == 0) {
+                EXPECT_EQ(window.boxes.size(), c.showsStatus ? 1u : 0u);
+            } else {
+                EXPECT_EQ(window.boxes,
+                          std::vector<std::string>{status == 112 ? "Wrong password" : "Communication Error"});
+                EXPECT_EQ(model().isRunning(), c.code == ssStop) << "the controller did not do it";
+            }
+            EXPECT_EQ(requestCount(c.code), 1u);
+            EXPECT_FALSE(gBusy);
+            EXPECT_FALSE(window.busyPointer);
+        }
+    }
 }
 
 // The final acknowledge of the Start request leaves late only in variant 1 over CAN.

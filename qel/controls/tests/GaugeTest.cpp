@@ -175,6 +175,46 @@ TEST_F(GaugeTest, TheBoundObjectDrivesTheTarget)
     EXPECT_EQ(gauge.TargetPos(), 0);
 }
 
+// A needle at rest at 0 must not read as a measured 0: the readout says there is no value, in
+// the grey of a value without a zone, until a valid one arrives.
+TEST_F(GaugeTest, TheReadoutShowsNoValueInGreyWhileTheObjectIsNotValid)
+{
+    ModelFile model;
+    gauge.SetManager(&model.manager);
+    gauge.SetQelObjId(3);
+    const gdiplus::RectF box = gauge.ReadoutRect();
+    const QRect inside(int(box.x) + 3, int(box.y) + 3, int(box.width) - 6, int(box.height) - 6);
+    const auto readoutPixels = [&](auto match) {
+        const QImage img = gauge.RenderImage().copy(inside);
+        return boxOf(img, match);
+    };
+    const auto green = [](QRgb p) { return qGreen(p) > 200 && qRed(p) < 60 && qAlpha(p) > 200; };
+    const auto grey = [](QRgb p) { return distance(p, qRgb(0x80, 0x80, 0x80)) < 30 && qAlpha(p) > 200; };
+    struct Step {
+        const char* name;
+        std::function<void()> act;
+        bool valid;
+        const char* readout;
+    };
+    const Step steps[] = {
+        {"before the first value", [] {}, false, "--"},
+        {"a value", [&] { model.load().SetRaw(bitsFromFloat(42.0f)); }, true, "42"},
+        {"the link lost", [&] { model.load().Invalidate(); }, false, "--"},
+        {"a value of 0", [&] { model.load().SetRaw(bitsFromFloat(0.0f)); }, true, "0"},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        s.act();
+        gauge.UpdateControlData();
+        if (!s.valid) {
+            EXPECT_EQ(gauge.TargetPos(), 0) << "the needle rests at 0";
+        }
+        EXPECT_EQ(gauge.ReadoutText(), s.readout);
+        EXPECT_EQ(readoutPixels(green).isNull(), !s.valid) << "a green number only for a valid value";
+        EXPECT_EQ(readoutPixels(grey).isNull(), s.valid) << "grey only without one";
+    }
+}
+
 TEST_F(GaugeTest, AnInvalidObjectMovesTheTargetToZeroLimitedToTheRange)
 {
     ModelFile model;

@@ -128,3 +128,32 @@ TEST_F(PanelContentTest, ValueTextsTakeTheZoneColourOrGrey)
     receive(60);
     EXPECT_EQ(PanelContentOf(&obj, foValue).fontColor, kNoZoneColor);
 }
+
+// A written value shows as on its way until the controller reports it back, or is given up; a
+// different value from the controller in between does not end the wait.
+TEST_F(PanelContentTest, AWriteShowsAsPendingUntilReportedBack)
+{
+    receive(1.5f);
+    obj.SetPendingWrite(bitsFromFloat(7.25f));
+    const PanelContent pending = PanelContentOf(&obj, foValueAndUnit);
+    EXPECT_EQ(pending.text, "→ 7.25 МПа");
+    EXPECT_EQ(pending.fontColor, kPendingWriteColor);
+    EXPECT_EQ(PanelContentOf(&obj, foValue).text, "→ 7.25");
+    EXPECT_EQ(PanelContentOf(&obj, foName).text, "Давление") << "only the value texts";
+    obj.Invalidate();
+    EXPECT_EQ(PanelContentOf(&obj, foValue).text, "--") << "no value in force while the link is down";
+
+    clock.advance(1000);
+    receive(1.5f);
+    EXPECT_EQ(PanelContentOf(&obj, foValue).text, "→ 7.25") << "the old value still on its way back";
+    receive(7.25f);
+    EXPECT_EQ(PanelContentOf(&obj, foValueAndUnit).text, "7.25 МПа");
+    EXPECT_EQ(PanelContentOf(&obj, foValueAndUnit).fontColor, ZONE_COLOR_YELLOW) << "its zone's colour again";
+
+    // A write the controller never reports is given up, and the value in force shows again.
+    obj.SetPendingWrite(bitsFromFloat(9.0f));
+    clock.advance(TQelObj::kPendingWriteMs - 1);
+    EXPECT_EQ(PanelContentOf(&obj, foValue).text, "→ 9.00");
+    clock.advance(1);
+    EXPECT_EQ(PanelContentOf(&obj, foValue).text, "7.25");
+}

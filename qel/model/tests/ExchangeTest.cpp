@@ -160,6 +160,21 @@ TEST_F(ExchangeTest, LaterWriteOfTheSameKeyReplacesThePendingOne)
     EXPECT_EQ(take(), Block{});
 }
 
+// The value written stays pending until the controller reports it; the value in force coming
+// back in between does not end the wait.
+TEST_F(ExchangeTest, AParametersWriteIsPendingUntilItsValueComesBack)
+{
+    manager.SetData(blockOf({QEL_CONTROL_MSG, {kKeyB, 3}}));
+    EXPECT_EQ(param(3).PendingWrite(), std::nullopt);
+    manager.AddSdo(3u, 20, 2, 100);
+    EXPECT_EQ(param(3).PendingWrite(), 20u);
+    manager.SetData(blockOf({{kKeyB, 3}}));
+    EXPECT_EQ(param(3).PendingWrite(), 20u);
+    manager.SetData(blockOf({{kKeyB, 20}}));
+    EXPECT_EQ(param(3).PendingWrite(), std::nullopt);
+    EXPECT_EQ(param(5).PendingWrite(), std::nullopt) << "only the parameter written";
+}
+
 TEST_F(ExchangeTest, WritesToUnknownTargetsQueueNothing)
 {
     manager.AddSdo(99u, 1, 2, 100);

@@ -59,7 +59,8 @@ ControllerModel::Reply ControllerModel::handleRequest(const Bytes& request, Chan
         m_answerWithheld = true;
         return reply;
     }
-    reply.response = answer(request, reply.delayMs);
+    const auto refusal = request.empty() ? m_refusals.end() : m_refusals.find(request[0]);
+    reply.response = refusal != m_refusals.end() ? status(refusal->second) : answer(request, reply.delayMs);
     if (reply.response && !request.empty()) {
         const auto cut = m_responseLengths.find(request[0]);
         if (cut != m_responseLengths.end()) {
@@ -343,6 +344,15 @@ void ControllerModel::setUnanswered(std::uint8_t code, bool unanswered)
         m_unansweredCodes.insert(code);
     else
         m_unansweredCodes.erase(code);
+}
+
+void ControllerModel::setRefusal(std::uint8_t code, std::optional<std::uint16_t> status)
+{
+    std::lock_guard lock(m_mutex);
+    if (status)
+        m_refusals[code] = *status;
+    else
+        m_refusals.erase(code);
 }
 
 void ControllerModel::setMapResponseLength(std::size_t length)

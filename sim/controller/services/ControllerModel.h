@@ -151,6 +151,9 @@ public:
     void setFlashDefect(std::optional<std::uint32_t> address);
     // Requests whose first byte is this code get no answer while set (a controller that hangs there).
     void setUnanswered(std::uint8_t code, bool unanswered);
+    // Requests whose first byte is this code are refused while set: answered with this status word
+    // alone and not carried out (none: served again).
+    void setRefusal(std::uint8_t code, std::optional<std::uint16_t> status);
     void setMapResponseLength(std::size_t length);
     // The run-time system records an event in its system log (variant 3); false without a log.
     bool appendLogEntry(const Bytes& entry);
@@ -223,6 +226,7 @@ private:
     };
     std::map<std::uint8_t, CutAnswers> m_responseLengths;
     std::set<std::uint8_t> m_unansweredCodes;
+    std::map<std::uint8_t, std::uint16_t> m_refusals;
     bool m_answerWithheld = false;
     std::optional<std::uint32_t> m_flashDefect;
     std::optional<std::size_t> m_mapResponseLength;

@@ -7,9 +7,11 @@ namespace {
 
 TEST(CommandLineTest, OptionsReachTheConfigurationAndTheFaults)
 {
-    const auto parsed = parseCommandLine({"--variant", "3", "--baud", "28800", "--node", "7", "--pty-link", "/tmp/x",
-                                          "--password", "abc", "--no-block", "--split", "4:10", "--cut-at", "12",
-                                          "--file-flash", "100,50", "--drop-final-ack", "2"});
+    const auto parsed =
+        parseCommandLine({"--variant",  "3",        "--baud",     "28800",        "--node",     "7",
+                          "--pty-link", "/tmp/x",   "--password", "abc",          "--no-block", "--split",
+                          "4:10",       "--cut-at", "12",         "--file-flash", "100,50",     "--drop-final-ack",
+                          "2",          "--refuse", "3:112",      "--refuse",     "243:50"});
     ASSERT_TRUE(parsed.options) << parsed.message;
     const SimOptions& o = *parsed.options;
     EXPECT_EQ(o.config.variant, 3);
@@ -24,6 +26,7 @@ TEST(CommandLineTest, OptionsReachTheConfigurationAndTheFaults)
     EXPECT_EQ(o.faults.cutResponseAtByte, 12u);
     EXPECT_EQ(o.faults.dropFinalAcks, 2);
     EXPECT_EQ(o.fileFlashChain, (std::vector<std::uint32_t>{100, 50}));
+    EXPECT_EQ(o.refusals, (std::map<std::uint8_t, std::uint16_t>{{3, 112}, {243, 50}}));
 }
 
 TEST(CommandLineTest, BadInputIsAClearError)
@@ -37,6 +40,9 @@ TEST(CommandLineTest, BadInputIsAClearError)
         {"--serial", "--bogus"},
         {},
         {"--serial", "--file-flash", "1,x"},
+        {"--serial", "--refuse", "3"},
+        {"--serial", "--refuse", "256:0"},
+        {"--serial", "--refuse", "3:x"},
     };
     for (const auto& args : bad) {
         const auto parsed = parseCommandLine(args);

@@ -143,19 +143,95 @@ TEST(NumericInputText, NumbersUseThePointOnly)
     EXPECT_EQ(inputNumber("0x10"), 0.0);
 }
 
-TEST(NumericInputSignKey, PutsOrTakesTheSignAndMovesTheCaret)
+TEST(NumericInputSignKey, PutsOrTakesTheSignAndMovesTheCaretAndTheSelection)
 {
     struct Case {
         InputEdit before;
         InputEdit after;
     };
     const Case cases[] = {
-        {{"", 0}, {"", 0}},      {{"12", 2}, {"-12", 3}}, {{"-12", 3}, {"12", 2}},
-        {{"12", 0}, {"-12", 1}}, {{"-12", 0}, {"12", 0}}, {{"-", 1}, {"", 0}},
+        {{"", 0}, {"", 0}},
+        {{"12", 2}, {"-12", 3}},
+        {{"-12", 3}, {"12", 2}},
+        {{"12", 0}, {"-12", 1}},
+        {{"-12", 0}, {"12", 0}},
+        {{"-", 1}, {"", 0}},
+        // The value it opens with stays selected behind the sign, so the digits replace it.
+        {{"0", 1, 0, 1}, {"-0", 2, 1, 1}},
+        {{"942.5", 5, 0, 5}, {"-942.5", 6, 1, 5}},
+        {{"-942.5", 6, 1, 5}, {"942.5", 5, 0, 5}},
+        {{"-150.0", 6, 0, 6}, {"150.0", 5, 0, 5}},
+        // A lone zero is taken as a placeholder even when it is not selected.
+        {{"0", 1}, {"-0", 2, 1, 1}},
+        {{"0", 0}, {"-0", 2, 1, 1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.before.text);
         EXPECT_EQ(applySignKey(c.before), c.after);
+    }
+}
+
+TEST(NumericInputStart, OpensWithTheValueInForceOrNothing)
+{
+    auto wheel = param(qel::vtFloat, 100, 3000);
+    wheel->Format = "%.1f";
+    wheel->Valid = true;
+    wheel->Value = qel::bitsFromFloat(942.5f);
+    wheel->ValueText = "942.5";
+    auto scaled = param(qel::vtInt16, -1500, 3000, 0.1);
+    scaled->Format = "%.1f";
+    scaled->Valid = true;
+    scaled->Value = static_cast<std::uint32_t>(-1500);
+    auto absent = param(qel::vtFloat, 0, 10);
+    struct Case {
+        const char* name;
+        InputSetup setup;
+        std::optional<double> current;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"the parameter's value", {InputMode::Object, wheel.get()}, std::nullopt, "942.5"},
+        {"scaled as shown", {InputMode::Object, scaled.get()}, std::nullopt, "-150.0"},
+        {"no valid value", {InputMode::Object, absent.get()}, 5.0, ""},
+        {"the limit in force, scaled", {InputMode::Bounded, scaled.get(), -2000, 0}, -1500.0, "-150"},
+        {"no limit given", {InputMode::Bounded, scaled.get(), -2000, 0}, std::nullopt, ""},
+        {"a whole number", {InputMode::FreeRange, nullptr, 0, 6}, 2.0, "2"},
+        {"no number given", {InputMode::FreeRange, nullptr, 0, 6}, std::nullopt, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(startText(c.setup, c.current), c.text);
+    }
+}
+
+TEST(NumericInputRefusal, AnEntryOutsideTheRangeNamesTheRange)
+{
+    auto wheel = param(qel::vtFloat, 100, 3000);
+    wheel->UnitUser = "мм";
+    const auto scaled = param(qel::vtInt16, -1500, 3000, 0.1);
+    const auto open = param(qel::vtUInt16, 0, 0);
+    struct Case {
+        InputSetup setup;
+        const char* text;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {{InputMode::Object, wheel.get()}, "942.5", ""},
+        {{InputMode::Object, wheel.get()}, "3001", "не менее 100 и не более 3000 мм"},
+        {{InputMode::Object, wheel.get()}, "-260", "не менее 100 и не более 3000 мм"},
+        {{InputMode::Object, wheel.get()}, "", ""},
+        {{InputMode::Object, scaled.get()}, "-151", "не менее -150 и не более 300"},
+        {{InputMode::Object, scaled.get()}, "99999", "не менее -150 и не более 300"},
+        {{InputMode::Object, open.get()}, "70000", ""}, // no range to name
+        {{InputMode::Bounded, wheel.get(), 2, 8, BoundMode::LowIncluded}, "8", "не менее 2 и менее 8 мм"},
+        {{InputMode::Bounded, wheel.get(), 2, 8, BoundMode::HighIncluded}, "2", "более 2 и не более 8 мм"},
+        {{InputMode::Bounded, wheel.get(), 2, 8, BoundMode::HighIncluded}, "5", ""},
+        {{InputMode::FreeRange, nullptr, 0, 6}, "6", "не менее 0 и менее 6"},
+        {{InputMode::FreeRange, nullptr, 0, 6}, "5", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(evaluateInput(c.setup, c.text).refusal, c.refusal);
     }
 }
 

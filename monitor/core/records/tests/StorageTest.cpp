@@ -358,6 +358,7 @@ TEST(Storage, MoreThan256ParametersFill256ChannelsAndAllHistories)
     TFileStorage& storage = rig.start();
     rig.model->param(256).Value = 256;
     rig.model->param(300).Value = 300;
+    rig.model->param(300).Valid = true;
     rig.tick();
 
     const auto head = ReadDataFileHead(rig.blackBox(0));
@@ -366,9 +367,9 @@ TEST(Storage, MoreThan256ParametersFill256ChannelsAndAllHistories)
     EXPECT_EQ(head->channels.entries[255].Id, 256);
     EXPECT_EQ(readRecords(rig.blackBox(0)).at(0).Values[255], 256u);
 
-    std::vector<std::int32_t> history;
+    std::vector<HistoryValue> history;
     storage.GetHistory(&rig.model->param(300), history);
-    EXPECT_EQ(history, (std::vector<std::int32_t>{300}));
+    EXPECT_EQ(history, (std::vector<HistoryValue>{300}));
 
     for (std::int32_t v = 1; v <= 3601; ++v)
         storage.PushHistory(&rig.model->param(1), v);
@@ -380,6 +381,30 @@ TEST(Storage, MoreThan256ParametersFill256ChannelsAndAllHistories)
     qel::TQelParam never;
     storage.GetHistory(&never, history);
     EXPECT_TRUE(history.empty());
+}
+
+// The files go on with the last value received, the history keeps the seconds without a valid
+// value as none, so that a chart cannot draw them as measurements.
+TEST(Storage, TheHistoryKeepsNoValueWhereTheFilesKeepTheLastOne)
+{
+    Rig rig(numberedParams(1, 1));
+    TFileStorage& storage = rig.start();
+    qel::TQelParam& param = rig.model->param(1);
+    rig.tick(); // nothing received yet
+    param.SetRaw(7);
+    rig.tick();
+    param.Invalidate(); // the link lost
+    rig.tick();
+    param.SetRaw(9);
+    rig.tick();
+
+    std::vector<HistoryValue> history;
+    storage.GetHistory(&param, history);
+    EXPECT_EQ(history, (std::vector<HistoryValue>{std::nullopt, 7, std::nullopt, 9}));
+    std::vector<std::uint32_t> recorded;
+    for (const stc_storage_record& r : readRecords(rig.blackBox(0)))
+        recorded.push_back(r.Values[0]);
+    EXPECT_EQ(recorded, (std::vector<std::uint32_t>{0, 7, 7, 9}));
 }
 
 TEST(Storage, ChannelsNumIsRewrittenOnlyWhenSetAndDifferent)

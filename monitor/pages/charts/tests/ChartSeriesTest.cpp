@@ -22,12 +22,16 @@ std::unique_ptr<qel::TQelObj> floatObj(int zoneIndex = -1)
     return p;
 }
 
+using History = std::vector<std::optional<std::int32_t>>;
+
+std::int32_t floatBits(float v) { return static_cast<std::int32_t>(qel::bitsFromFloat(v)); }
+
 // Values 1, 2, ..., n as the stored bits of singles, oldest first.
-std::vector<std::int32_t> rising(int n)
+History rising(int n)
 {
-    std::vector<std::int32_t> h;
+    History h;
     for (int i = 1; i <= n; ++i)
-        h.push_back(static_cast<std::int32_t>(qel::bitsFromFloat(static_cast<float>(i))));
+        h.push_back(floatBits(static_cast<float>(i)));
     return h;
 }
 
@@ -60,7 +64,6 @@ TEST(ChartPoints, SpanCutsTheHistoryAndEveryValueTakesTheCurrentZone)
         {"one minute of a long history", 0, 500, 1, 60, qel::ZONE_COLOR_GREEN, 500, 441},
         {"no zone", -1, 10, 5, 300, kChartNoZoneColor, 10, 1},
         {"a span past the hour is an hour", -1, 3600, 1000, 3600, kChartNoZoneColor, 3600, 1},
-        {"no history at all: grey zeros", 1, 0, 1, 60, kChartPaddedColor, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -78,18 +81,54 @@ TEST(ChartPoints, ScaledByTypeAndMultiplierAndNonNumbersCountAsZero)
     auto obj = floatObj();
     obj->ValType = qel::vtInt16;
     obj->Multiplier = 0.5;
-    const auto ints = chartPoints(*obj, std::vector<std::int32_t>{-2, 40}, 1);
+    const auto ints = chartPoints(*obj, History{-2, 40}, 1);
     EXPECT_EQ(ints[0].y, 20);
     EXPECT_EQ(ints[1].y, -1);
 
     obj->ValType = qel::vtFloat;
     obj->Multiplier = 1;
-    const auto nan = static_cast<std::int32_t>(qel::bitsFromFloat(std::numeric_limits<float>::quiet_NaN()));
-    const auto inf = static_cast<std::int32_t>(qel::bitsFromFloat(std::numeric_limits<float>::infinity()));
-    const auto bad = chartPoints(*obj, std::vector<std::int32_t>{nan, inf}, 1);
+    const auto nan = floatBits(std::numeric_limits<float>::quiet_NaN());
+    const auto inf = floatBits(std::numeric_limits<float>::infinity());
+    const auto bad = chartPoints(*obj, History{nan, inf}, 1);
     EXPECT_EQ(bad[0].y, 0);
     EXPECT_EQ(bad[1].y, 0);
     EXPECT_EQ(bad[2].y, 0) << "the padding repeats the oldest, zeroed value";
+}
+
+// A second without a value is grey at the value of the nearest newer second that has one; the
+// newest seconds, which have none newer, take the nearest older one. Without any value there is
+// nothing to draw, rather than a line at 0.
+TEST(ChartPoints, SecondsWithoutAValueAreGreyAtANeighbouringValue)
+{
+    const auto none = std::nullopt;
+    struct Case {
+        const char* name;
+        History history;        // oldest first
+        std::vector<double> ys; // newest first, the first points of a minute
+        std::vector<bool> padded;
+    };
+    const Case cases[] = {
+        {"before the first value", {none, none, floatBits(4), floatBits(5)}, {5, 4, 4, 4, 4}, {0, 0, 1, 1, 1}},
+        {"a gap", {floatBits(1), none, none, floatBits(8)}, {8, 8, 8, 1, 1}, {0, 1, 1, 0, 1}},
+        {"down now", {floatBits(2), floatBits(3), none, none}, {3, 3, 3, 2, 2}, {1, 1, 0, 0, 1}},
+        {"zero measured", {floatBits(0), none}, {0, 0, 0}, {1, 0, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto obj = floatObj(0);
+        const auto points = chartPoints(*obj, c.history, 1);
+        ASSERT_EQ(points.size(), 60u);
+        for (std::size_t i = 0; i < c.ys.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(points[i].y, c.ys[i]);
+            EXPECT_EQ(points[i].padded, c.padded[i]);
+            EXPECT_EQ(points[i].color, c.padded[i] ? kChartPaddedColor : qel::ZONE_COLOR_GREEN);
+        }
+    }
+    EXPECT_TRUE(chartPoints(*floatObj(), History{}, 5).empty()) << "no history";
+    EXPECT_TRUE(chartPoints(*floatObj(), History(10, none), 5).empty()) << "no value in it";
+    EXPECT_TRUE(chartPoints(*floatObj(), History{floatBits(3), none, none}, 0).empty()) << "no span";
+    EXPECT_EQ(chartPoints(*floatObj(), History{floatBits(3), none}, 1).size(), 60u) << "one value in the span";
 }
 
 TEST(ChartTimeLabel, SecondsBackAcrossMidnight)
@@ -139,7 +178,11 @@ TEST(SmoothCurve, PassesThroughThePointsAndKeepsAStraightLine)
         EXPECT_DOUBLE_EQ(curve[i * 8].x, static_cast<double>(i));
         EXPECT_NEAR(curve[i * 8].y, zigzag[i].y, 1e-12);
     }
-    EXPECT_GT(curve[7].y, 10) << "a spline swings past the peak at 1";
+    for (const CurvePoint& p : curve) {
+        ASSERT_GE(p.y, 0) << p.x;
+        ASSERT_LE(p.y, 10) << p.x;
+    }
+    EXPECT_GT(curve[8 + 2].y, 7.5) << "a quarter of the way down from a peak: smooth, not straight";
 
     for (const CurvePoint& p : smoothCurve(pointsOf({3, 5, 7, 9}), 8))
         EXPECT_NEAR(p.y, 3 + 2 * p.x, 1e-12);
@@ -148,6 +191,32 @@ TEST(SmoothCurve, PassesThroughThePointsAndKeepsAStraightLine)
     ASSERT_EQ(one.size(), 1u);
     EXPECT_EQ(one[0].y, 4);
     EXPECT_TRUE(smoothCurve({}, 8).empty());
+}
+
+// Where the values jump, as at the join of a gap and a measurement, the curve runs between the two
+// values and swings past neither: every stretch stays within the points it joins.
+TEST(SmoothCurve, NoStretchLeavesTheRangeOfItsTwoPoints)
+{
+    const std::vector<std::vector<double>> series = {
+        {0, 0, 0, 0, 5.1, 5.1, 5.2, 5.0, 5.1},
+        {10, 10, 10, -3, -3, -3},
+        {1, 2, 4, 8, 16, 32, 1, 1},
+        {0, 100, 0, 100},
+        {7, 7},
+        {1, 1e9, 1e9, -1e9},
+    };
+    for (const auto& ys : series) {
+        std::vector<ChartPoint> points;
+        for (double y : ys)
+            points.push_back({y, 1, false});
+        const auto curve = smoothCurve(points, kChartSmoothingFactor);
+        for (const CurvePoint& p : curve) {
+            const auto i = static_cast<std::size_t>(p.x);
+            const std::size_t j = std::min(i + 1, ys.size() - 1);
+            ASSERT_GE(p.y, std::min(ys[i], ys[j])) << "at " << p.x;
+            ASSERT_LE(p.y, std::max(ys[i], ys[j])) << "at " << p.x;
+        }
+    }
 }
 
 TEST(SmoothCurve, EachStretchTakesTheColourOfThePointItReaches)

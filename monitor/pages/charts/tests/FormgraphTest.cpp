@@ -263,6 +263,8 @@ TEST_F(GraphFixture, WithoutAnEngineTheChartStaysEmpty)
 TEST_F(GraphFixture, TheSpanChoiceRedrawsEveryChartAndCancelChangesNothing)
 {
     writeGraph("ITEM0=1\nITEM1=2\n");
+    history(1, 3);
+    history(2, 3);
     auto page = makePage();
     test::withAnswers({test::answerOf<TfrmList>([](TfrmList& list) {
                           EXPECT_EQ(list.pCaption->Text(), QStringLiteral("  Выбор временного интервала"));
@@ -308,6 +310,58 @@ TEST_F(GraphFixture, TouchingTheHeaderChartsAnotherParameterOverTheSameSpan)
     QEvent refresh(kRefreshEvent);
     QCoreApplication::sendEvent(page.get(), &refresh);
     EXPECT_EQ(frame.pValue->Text(), QStringLiteral("4.50 бар"));
+}
+
+// The seconds before the first value and while the link was down hold no value: grey at a value
+// the history knows, never a 0 that nobody measured, and the smoothed curve stays within what was
+// recorded.
+TEST_F(GraphFixture, SecondsWithoutAValidValueAreGreyAtAKnownValueAndNeverZero)
+{
+    writeGraph("INTERVAL=1\nITEM0=2\n");
+    qel::TQelManager& model = *form.qelManager();
+    qel::TQelParam& param = *model.GetObj(2u);
+    const auto seconds = [&](int n, int firstValue) {
+        for (int s = 0; s < n; ++s) {
+            if (firstValue >= 0)
+                test::receiveFloat(model, 2, static_cast<float>(firstValue + s));
+            engine->engine().PushHistories();
+        }
+    };
+    seconds(5, -1); // before the first value
+    seconds(10, 50);
+    param.Invalidate(); // the link lost
+    seconds(5, -1);
+    seconds(10, 70);
+    param.Invalidate(); // and lost again now
+    seconds(3, -1);
+    auto page = makePage();
+    page->Timer1Timer();
+    const auto& points = page->frames().at(0)->points();
+    ASSERT_EQ(points.size(), 60u);
+
+    struct Stretch {
+        std::size_t from, to; // points, newest first
+        bool padded;
+        double firstY, step;
+    };
+    const Stretch stretches[] = {
+        {0, 3, true, 79, 0},     // down now: at the newest value known
+        {3, 13, false, 79, -1},  // 79 back to 70
+        {13, 18, true, 70, 0},   // the loss: at the value after it
+        {18, 28, false, 59, -1}, // 59 back to 50
+        {28, 60, true, 50, 0},   // before the first value and before the history: the oldest
+    };
+    for (const Stretch& s : stretches)
+        for (std::size_t i = s.from; i < s.to; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(points[i].padded, s.padded);
+            EXPECT_EQ(points[i].y, s.firstY + s.step * static_cast<double>(i - s.from));
+            EXPECT_EQ(points[i].color, s.padded ? kChartPaddedColor : kChartNoZoneColor);
+        }
+    for (const CurvePoint& c : smoothCurve(points, kChartSmoothingFactor)) {
+        ASSERT_GE(c.y, 50) << "at " << c.x;
+        ASSERT_LE(c.y, 79) << "at " << c.x;
+    }
 }
 
 TEST_F(GraphFixture, PaintedLinesAreInTheZoneColourWhereTheHistoryIsAndGreyBeyond)

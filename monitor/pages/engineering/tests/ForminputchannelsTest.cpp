@@ -198,7 +198,7 @@ TEST_F(InputPagesFixture, TheDepthSensorPageEditsItsFourParameters)
         EXPECT_EQ(page->valuePanels[i]->QelObjId(), TfrmDepthSensor::kObjects[i]);
     test::receiveFloat(model(), 73, 1.5f);
     refresh(*page);
-    EXPECT_EQ(page->valuePanels[2]->Text(), QStringLiteral("1.50"));
+    EXPECT_EQ(page->valuePanels[2]->Text(), QStringLiteral("1.50 бар")) << "the value with its unit";
     withAnswers({answerOf<TfrmInput>([&](TfrmInput& d) {
                     d.edValue->setText(QStringLiteral("101"));
                     EXPECT_FALSE(d.panOK->isEnabled()) << "past VAL_MAX";

@@ -68,8 +68,9 @@ TEST(InputChannels, TheTwoPagesDifferOnlyWhereTheyShould)
         EXPECT_EQ(adc.rows[i].id, adcIds[i]);
         EXPECT_EQ(freq.rows[i].id, freqIds[i]);
         EXPECT_EQ(adc.rows[i].unitPanel, freq.rows[i].unitPanel);
-        // Rows 2 and 3 carry the unit on the analogue page only.
-        EXPECT_EQ(adc.rows[i].withUnit, freq.rows[i].withUnit || i == 1 || i == 2) << i;
+        // The measured value and the lower limit carry their unit on both pages, like the limits
+        // beside the channel's unit.
+        EXPECT_EQ(adc.rows[i].withUnit, freq.rows[i].withUnit) << i;
     }
 }
 

@@ -157,6 +157,12 @@ TEST_F(ParamsFixture, IntegerLimitsAreStoredAsTheirValues)
     refresh();
     EXPECT_EQ(page->pMin->Text(), QStringLiteral("50 "));
     EXPECT_EQ(page->pMax->Text(), QStringLiteral("700 "));
+    // The pad opens with the limit in force.
+    QString opened;
+    EXPECT_TRUE(test::enterInput([&] { page->pMinMouseUp(); }, "50", nullptr, &opened));
+    EXPECT_EQ(opened, QStringLiteral("50"));
+    EXPECT_TRUE(test::enterInput([&] { page->pMaxMouseUp(); }, "700", nullptr, &opened));
+    EXPECT_EQ(opened, QStringLiteral("700"));
 
     test::receiveRaw(model(), 2, 60);
     EXPECT_EQ(obj(2).ZoneIndex, 1);
@@ -232,6 +238,9 @@ TEST_F(ParamsFixture, DecimalsZeroToTwoAreTakenAndKept)
     EXPECT_TRUE(test::enterInput([&] { page->pDecSelectMouseUp(); }, "1"));
     test::receiveRaw(model(), 2, 0xFFFF'FFF9u);
     EXPECT_EQ(obj(2).ValueText, "-7.0");
+    QString opened;
+    EXPECT_TRUE(test::enterInput([&] { page->pDecSelectMouseUp(); }, "1", nullptr, &opened));
+    EXPECT_EQ(opened, QStringLiteral("1")) << "the decimals in force";
 }
 
 TEST_F(ParamsFixture, UnitChoiceSetsTheMultiplierAndIsKept)

@@ -84,6 +84,19 @@ TEST_F(SetupFixture, ALoadMinimumStaysBelowTheCurrentMaximumAndIsSent)
     test::expectOneQueuedWrite(model(), 33, static_cast<std::int32_t>(qel::bitsFromFloat(49.9f)));
 }
 
+// The pad opens with the minimum in force, or empty while the controller has reported none.
+TEST_F(SetupFixture, TheLimitsPadOpensWithTheLimitInForce)
+{
+    start();
+    test::receiveFloat(model(), 32, 50.0f);
+    QString opened;
+    EXPECT_FALSE(test::enterInput([&] { press(page->panel(QStringLiteral("QelPanel1"))); }, "", nullptr, &opened));
+    EXPECT_EQ(opened, QString());
+    test::receiveFloat(model(), 33, 12.5f);
+    EXPECT_TRUE(test::enterInput([&] { press(page->panel(QStringLiteral("QelPanel1"))); }, "12.5", nullptr, &opened));
+    EXPECT_EQ(opened, QStringLiteral("12.5"));
+}
+
 TEST_F(SetupFixture, EachPanelShowsItsParameterAndOpensOnlyWithAValidPartner)
 {
     start();

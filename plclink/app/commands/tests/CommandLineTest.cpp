@@ -1,10 +1,15 @@
 #include "plclink/app/commands/CommandLine.h"
 
+#include "plclink/app/commands/CommandRun.h"
 #include "plclink/app/commands/testing/CommandTestFixture.h"
 #include "plclink/lifecycle/MainState.h"
 #include "plclink/link/base/AppState.h"
+#include "plclink/link/base/ImageState.h"
 #include "plclink/link/base/ProtocolState.h"
 #include "plclink/link/feedback/ControlNames.h"
+
+#include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -49,6 +54,42 @@ TEST_F(CommandLineTest, ACommandFileTakesThePlaceOfItsCfWordWhateverTheCaseOfIts
                      "/NOVISIBLE", "/LAST", "/RUN"}));
     EXPECT_TRUE(gWindowVisible) << "/NOVISIBLE means nothing in a file";
     EXPECT_TRUE(gShowCommandProcessing) << "a file's SHOWCMD line acts";
+    EXPECT_EQ(gCommandQueue.refusal(), "Command file not found: MISSING.TXT") << "the first reason counts";
+}
+
+// /CF names its file after "=" or, with nothing behind it, in the next word.
+TEST_F(CommandLineTest, CfTakesItsFileAfterAnEqualsSignOrFromTheNextWord)
+{
+    folder.write("job.txt", "run\r\n");
+    for (const std::string line : {"/CF job.txt /STOP", "/CF=job.txt /STOP", "/cfjob.txt /STOP"}) {
+        SCOPED_TRACE(line);
+        gCommandQueue.clear();
+        ParseCommandLine(line);
+        EXPECT_EQ(gCommandQueue.commands(), (Words{"/RUN", "/STOP"}));
+        EXPECT_FALSE(gCommandQueue.refused());
+    }
+    gCommandQueue.clear();
+    ParseCommandLine("/RUN /CF");
+    EXPECT_EQ(gCommandQueue.refusal(), "No command file named after /CF");
+}
+
+// The words are upper-cased, file names keep their case; a relative one that names a file where the
+// program was started is taken from there, any other is left for the current folder.
+TEST_F(CommandLineTest, FileNamesKeepTheirCaseAndAreLookedForInTheStartFolderFirst)
+{
+    const std::filesystem::path start = folder.path() / "Start";
+    std::filesystem::create_directory(start);
+    std::ofstream(start / "App.h86") << ":00000001FF\r\n";
+    std::ofstream(start / "Job.txt") << "bf1=App.h86\r\nfrtslst=Rts=2.map\r\n";
+    folder.write("Other.cfg", "");
+    ParseCommandLine("/f=App.h86 /FCFG=Other.cfg /Fcodesyslst=/abs/Prog.lst /modul=5 /CF Job.txt", start.string());
+    EXPECT_EQ(gCommandQueue.commands(),
+              (Words{"/F=" + (start / "App.h86").string(), "/FCFG=Other.cfg", "/FCODESYSLST=/abs/Prog.lst", "/MODUL=5",
+                     "/BF1=" + (start / "App.h86").string(), "/FRTSLST=Rts=2.map"}));
+    EXPECT_TRUE(RunCommandQueue(false, operations, nullptr));
+    EXPECT_EQ(gCurrentFile, (start / "App.h86").string());
+    EXPECT_EQ(gRtsListFile, "Rts=2.map") << "a file name keeps its own \"=\"";
+    EXPECT_EQ(gCodesysListFile, "/abs/Prog.lst");
 }
 
 TEST_F(CommandLineTest, TheQueueHolds201CommandsAndMarksAnOverflow)
@@ -58,12 +99,12 @@ TEST_F(CommandLineTest, TheQueueHolds201CommandsAndMarksAnOverflow)
         file += "/REM " + std::to_string(i) + "\r\n";
     ASSERT_TRUE(ReadCommandFile(folder.write("FULL.TXT", file)));
     EXPECT_EQ(gCommandQueue.count(), 201u);
-    EXPECT_FALSE(gCommandQueue.overflowed());
+    EXPECT_FALSE(gCommandQueue.refused());
     gCommandQueue.queue("/RUN");
     EXPECT_EQ(gCommandQueue.count(), 201u);
-    EXPECT_TRUE(gCommandQueue.overflowed());
+    EXPECT_TRUE(gCommandQueue.refused());
     gCommandQueue.clear();
-    EXPECT_FALSE(gCommandQueue.overflowed());
+    EXPECT_FALSE(gCommandQueue.refused());
     EXPECT_FALSE(ReadCommandFile(folder.file("NONE.TXT")));
 }
 

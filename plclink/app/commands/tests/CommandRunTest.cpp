@@ -52,7 +52,9 @@ public:
     void focusDownload() override {}
     void closeMainWindow() override {}
     void unloadWindows() override {}
+    bool hasDisplay() const override { return displayed; }
     int shown = 0;
+    bool displayed = true;
 };
 
 class CommandRunTest : public plclink::test::CommandTest {
@@ -101,6 +103,41 @@ TEST_F(CommandRunTest, ExitCodeFollowsTheRunWhenAnActionRan)
         EXPECT_EQ(gExitCode, c.exitCode);
         EXPECT_EQ(operations.calls, c.calls);
         EXPECT_TRUE(gCommandQueue.empty()) << "emptied after every run";
+    }
+}
+
+// With a display a run that failed before any action leaves the window open with its "!"; without
+// one no one could use that window, so the process ends with 1. A missing command file fails the
+// run before any command, with a warning.
+TEST_F(CommandRunTest, AFailedRunWithoutAnActionEndsTheProcessOnlyWithoutADisplay)
+{
+    struct Case {
+        const char* commandLine;
+        bool displayed;
+        std::optional<int> processExit;
+        int exitCode;
+        std::vector<std::string> warnings;
+    };
+    const std::string missing = "Command file not found: missing.txt";
+    const std::vector<Case> cases{
+        {"/XYZ /RUN", true, std::nullopt, 1, {}},
+        {"/XYZ /RUN", false, 1, 1, {}},
+        {"/MODUL=5 /CF missing.txt /RUN", true, std::nullopt, 1, {missing}},
+        {"/MODUL=5 /CF missing.txt /RUN", false, 1, 1, {missing}},
+        {"/MODUL=5", false, std::nullopt, 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.commandLine) + (c.displayed ? " with a display" : " without a display"));
+        window.boxes.clear();
+        operations = {};
+        lifecycle.displayed = c.displayed;
+        EXPECT_EQ(startWith(c.commandLine), c.processExit);
+        EXPECT_EQ(gExitCode, c.exitCode);
+        EXPECT_TRUE(operations.calls.empty());
+        std::vector<std::string> warnings;
+        for (const auto& box : window.boxes)
+            warnings.push_back(box.text);
+        EXPECT_EQ(warnings, c.warnings);
     }
 }
 

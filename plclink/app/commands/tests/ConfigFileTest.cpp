@@ -156,8 +156,17 @@ TEST_F(ConfigFileTest, LinesApplyByTheFirstKeyTheyBeginWith)
         {"language", "/LANGUAGE=english\r\n", [] { EXPECT_EQ(gLanguage, "ENGLISH"); }},
         {"unknown language", "/LANGUAGE=KLINGON\r\n", [] { EXPECT_EQ(gLanguage, "GERMAN"); }},
         {"empty language cancels", "/LANGUAGE=OTHER\r\n/LANGUAGE=\r\n", [] { EXPECT_EQ(gLanguage, "GERMAN"); }},
-        {"file name upper-cased", "/FILENAME=c:\\work\\app.h86\r\n",
-         [] { EXPECT_EQ(gDialogFileName, "C:\\WORK\\APP.H86"); }},
+        {"file name as written", "/FILENAME=c:\\work\\App.h86\r\n",
+         [] { EXPECT_EQ(gDialogFileName, "c:\\work\\App.h86"); }},
+        {"other file names as written",
+         "/BOOTSTRAPFILENAME1=Ld1.h86\r\n/BOOTSTRAPFILENAME3=/Opt/Ld3.H86\r\n/RTSLSTFILENAME=Rts.map\r\n"
+         "/CODESYSLSTFILENAME=Prog.lst\r\n",
+         [] {
+             EXPECT_EQ(gBootstrapFile1, "Ld1.h86");
+             EXPECT_EQ(gBootstrapFile3, "/Opt/Ld3.H86");
+             EXPECT_EQ(gRtsListFile, "Rts.map");
+             EXPECT_EQ(gCodesysListFile, "Prog.lst");
+         }},
         {"empty file name cancels", "/FILENAME=A.H86\r\n/FILENAME=\r\n", [] { EXPECT_EQ(gDialogFileName, ""); }},
         {"record length 32", "/H86LINELEN=32\r\n",
          [&] {

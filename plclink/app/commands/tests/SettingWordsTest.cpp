@@ -88,7 +88,7 @@ TEST_F(SettingWordsTest, ACommandIsMatchedToTheFirstWordItBeginsWith)
              {"/CF JOB.TXT", ""},
              {"/XYZ", ""},
              {"RUN", ""},
-             {"/run", ""},
+             {"/run", "/RUN"},
          }) {
         SCOPED_TRACE(c.command);
         EXPECT_EQ(MatchCommandWord(c.command), c.word);

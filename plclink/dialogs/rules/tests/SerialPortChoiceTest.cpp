@@ -107,7 +107,7 @@ TEST_F(PortConfirmation, Rs232OkTestsThePortAndPutsThePreviousOneBack)
     EXPECT_EQ(window.comm1.CommPort(), 3);
     EXPECT_FALSE(gInterfaceReady);
     ASSERT_EQ(window.boxes.size(), 1u);
-    EXPECT_EQ(window.boxes[0].text, "Com Port Error");
+    EXPECT_EQ(window.boxes[0].text, "Com Port Error: /nonexistent/plclink-tty");
     EXPECT_EQ(window.comm1.Settings(), "19200,E,7,2") << "the format is taken all the same";
 
     platform::setComPortPath(4, line.slavePath());
@@ -142,7 +142,7 @@ TEST_F(PortConfirmation, UsbOkChecksThePortAndPutsThePreviousOneBack)
     ConfirmUsbPort(8); // exists, but is no USB port
     EXPECT_EQ(window.comm2.CommPort(), 5);
     EXPECT_FALSE(gInterfaceReady);
-    EXPECT_EQ(window.boxes.back().text, "Com Port Error");
+    EXPECT_EQ(window.boxes.back().text, "Com Port Error: " + plainPort.slavePath());
 }
 
 class SetPlcRate : public test::ServicesOnSim {};

@@ -141,7 +141,7 @@ TEST_F(SimSerialTest, RequestWithoutReadyInterfaceSendsNothing)
     platform::setComPortPath(kRs232Port, "/nonexistent/tty");
     EXPECT_FALSE(SendServiceRequest(Bytes{0x01}));
     EXPECT_FALSE(gInterfaceReady);
-    EXPECT_EQ(window.boxes, (std::vector<std::string>{"Com Port Error"}));
+    EXPECT_EQ(window.boxes, (std::vector<std::string>{"Com Port Error: /nonexistent/tty"}));
     ByteArray login;
     EXPECT_FALSE(ConnectToController(login)) << "not ready: no retries";
     EXPECT_TRUE(requestsSeen().empty());

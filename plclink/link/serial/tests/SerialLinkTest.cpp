@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -200,11 +201,19 @@ TEST_F(SerialPorts, MissingRs232PortWarnsAndStaysClosed)
     gInterface = ifRs232;
     gInterfaceReady = true;
     OpenInterface();
-    EXPECT_EQ(window.boxes, (std::vector<std::string>{"Com Port Error"}));
+    EXPECT_EQ(window.boxes, (std::vector<std::string>{"Com Port Error: /nonexistent/tty"}));
     EXPECT_FALSE(gInterfaceReady);
     EXPECT_FALSE(gRs232PortOpen);
     EXPECT_FALSE(window.comm1.PortOpen());
     platform::clearComPortPaths();
+
+    // Without QEL_COM60 the port is the system's own device of that number.
+    ASSERT_EQ(std::getenv("QEL_COM60"), nullptr);
+    window.comm1.setCommPort(60);
+    window.boxes.clear();
+    gInterfaceReady = true;
+    OpenInterface();
+    EXPECT_EQ(window.boxes, (std::vector<std::string>{"Com Port Error: /dev/ttyS59"}));
 }
 
 class UsbLinkTest : public test::FreshStateTest {
@@ -245,7 +254,7 @@ TEST_F(UsbLinkTest, PortThatIsNoControllerInterfaceIsRefused)
     window.comm2.setCommPort(6);
     gInterfaceReady = true;
     OpenInterface();
-    EXPECT_EQ(window.boxes, (std::vector<std::string>{"Com Port Error"}));
+    EXPECT_EQ(window.boxes, (std::vector<std::string>{"Com Port Error: " + line->slavePath()}));
     EXPECT_FALSE(gInterfaceReady);
     EXPECT_FALSE(gUsbPortOpen);
 }
@@ -268,7 +277,7 @@ TEST_F(UsbLinkTest, CtsChangeAfterUnplugClosesThePortForTheNextOpen)
     EXPECT_FALSE(gUsbPortOpen);
     EXPECT_FALSE(window.comm2.PortOpen());
     ASSERT_EQ(window.boxes.size(), 1u);
-    EXPECT_EQ(window.boxes[0].text, "Com Port Error");
+    EXPECT_EQ(window.boxes[0].text, "Com Port Error: " + line->slavePath());
 
     // Plugged in again: the next request opens the port anew.
     tree.addDevice(line->slavePath(), "GOX Z512 Controller", "usb-GOX_Z512_Controller_01-if00-port0", kUsbPort);
@@ -289,6 +298,7 @@ TEST_F(UsbLinkTest, APulledAdapterIsNoticedByItsOpenPort)
     ASSERT_TRUE(gUsbPortOpen);
 
     tree.removeDevice("usb-GOX_Z512_Controller_01-if00-port0");
+    const std::string pulled = line->slavePath();
     line.reset();
     ByteArray reply;
     EXPECT_FALSE(ReceiveSerialFrame(reply, 2000));
@@ -296,7 +306,7 @@ TEST_F(UsbLinkTest, APulledAdapterIsNoticedByItsOpenPort)
     EXPECT_FALSE(gUsbPortOpen);
     EXPECT_FALSE(window.comm2.PortOpen());
     ASSERT_EQ(window.boxes.size(), 1u);
-    EXPECT_EQ(window.boxes[0].text, "Com Port Error");
+    EXPECT_EQ(window.boxes[0].text, "Com Port Error: " + pulled);
 }
 
 } // namespace

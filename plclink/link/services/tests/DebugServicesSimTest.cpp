@@ -31,7 +31,7 @@ TEST_P(DebugServicesOnSim, TheRecordedCallIsTheOneAskedFor)
         text = "CALC(BYTE:1; DINT:-1)";
         EXPECT_TRUE(RunFunctionBlock(text));
         text = "UNKNOWN(BYTE:1)";
-        EXPECT_TRUE(RunFunctionBlock(text)); // answered; the status is the caller's business
+        EXPECT_FALSE(RunFunctionBlock(text)); // the controller has no such block (status 1)
         const std::vector<FunctionBlockCall> expected{
             {"FBinit", {0x05, 0x00}}, {"CALC", {0x01, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}}, {"UNKNOWN", {0x01}}};
         EXPECT_EQ(model().functionBlockCalls(), expected);

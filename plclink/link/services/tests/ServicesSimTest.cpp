@@ -53,10 +53,10 @@ TEST_P(EveryInterface, StatusTextsPerVariant)
         model().loadApplication(randomBytes(64, 1));
         EXPECT_TRUE(ReadPlcStatus(status));
         EXPECT_EQ(status, "Not Running");
-        EXPECT_TRUE(StartPlc());
+        EXPECT_TRUE(StartPlc().done());
         EXPECT_TRUE(ReadPlcStatus(status));
         EXPECT_EQ(status, "Running");
-        EXPECT_TRUE(StopPlc());
+        EXPECT_TRUE(StopPlc().done());
         EXPECT_FALSE(model().isRunning());
         EXPECT_EQ(ReadProgramId(), 0x4711);
         logout();
@@ -124,7 +124,7 @@ TEST_P(ServicesOnSim, SingleExchanges)
     EXPECT_TRUE(requestsWithCode(msBankAddressSelect + 30).empty());
 
     // A hard reset waits with the long time-outs and shows the erase.
-    EXPECT_TRUE(ResetPlc(2));
+    EXPECT_TRUE(ResetPlc(2).done());
     EXPECT_FALSE(gLongOperation);
     EXPECT_FALSE(window.busyPointer);
     EXPECT_NE(std::find(window.statusTexts.begin(), window.statusTexts.end(), "Erasing Flash Memory"),
@@ -132,7 +132,7 @@ TEST_P(ServicesOnSim, SingleExchanges)
     std::string status;
     EXPECT_TRUE(ReadPlcStatus(status));
     EXPECT_EQ(status, "No Application");
-    EXPECT_TRUE(ResetPlc(0));
+    EXPECT_TRUE(ResetPlc(0).done());
     EXPECT_EQ(requestsWithCode(ssReset), (std::vector<ByteArray>{{19, 2}, {19}}));
     logout();
 

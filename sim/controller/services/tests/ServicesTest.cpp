@@ -355,6 +355,21 @@ TEST(ServicesTest, ResponseLengthFixtureCutsOrPadsAnswers)
     EXPECT_EQ(ask(model, {17}).size(), 4u);
 }
 
+TEST(ServicesTest, RefusalFixtureAnswersItsStatusAloneAndLeavesTheServiceUndone)
+{
+    ControllerModel model(configOf(2));
+    model.loadApplication(Bytes(300, 0x11));
+    model.setRefusal(3, 112);
+    EXPECT_EQ(ask(model, {3}), (Bytes{112, 0}));
+    EXPECT_FALSE(model.isRunning());
+    model.setRefusal(19, 50);
+    EXPECT_EQ(ask(model, {19, 2}), (Bytes{50, 0}));
+    EXPECT_EQ(ask(model, {16}), (Bytes{0, 0, 1})); // the application is still there
+    model.setRefusal(3, std::nullopt);
+    EXPECT_EQ(ask(model, {3}), (Bytes{0, 0}));
+    EXPECT_TRUE(model.isRunning());
+}
+
 TEST(ServicesTest, BaudRateChangeWaitsForTheEndOfTheSession)
 {
     ControllerModel model(configOf(2));
