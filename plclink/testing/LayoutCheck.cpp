@@ -51,9 +51,8 @@ bool composite(const QWidget* widget)
 {
     return qobject_cast<const QAbstractScrollArea*>(widget) || qobject_cast<const QComboBox*>(widget) ||
            qobject_cast<const QAbstractSpinBox*>(widget) || qobject_cast<const QLineEdit*>(widget) ||
-           qobject_cast<const QMenuBar*>(widget) ||
-           qobject_cast<const QTabBar*>(widget) || qobject_cast<const QAbstractButton*>(widget) ||
-           qobject_cast<const QProgressBar*>(widget);
+           qobject_cast<const QMenuBar*>(widget) || qobject_cast<const QTabBar*>(widget) ||
+           qobject_cast<const QAbstractButton*>(widget) || qobject_cast<const QProgressBar*>(widget);
 }
 
 // A status-bar panel: the empty frame that a control placed into the bar lies on.

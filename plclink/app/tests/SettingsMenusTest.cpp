@@ -77,7 +77,9 @@ TEST_F(SettingsMenus, InterfaceChangesOnlyWhenItsDialogIsConfirmed)
     const auto closeBy = [](QWidget& dialog, Close how) {
         switch (how) {
         case Close::CancelButton: dialog.findChild<QPushButton*>("CancelButton")->click(); break;
-        case Close::Escape: QTest::keyClick(dialog.focusWidget() ? dialog.focusWidget() : &dialog, Qt::Key_Escape); break;
+        case Close::Escape:
+            QTest::keyClick(dialog.focusWidget() ? dialog.focusWidget() : &dialog, Qt::Key_Escape);
+            break;
         case Close::CloseBox: dialog.close(); break;
         }
         QApplication::processEvents();
@@ -140,8 +142,9 @@ TEST_F(SettingsMenus, DialogsTakeTheKeyboardAndEscapeClosesThem)
 {
     window.show();
     QApplication::setActiveWindow(&window);
-    for (const auto& [entry, dialog] : {std::pair{controls::mnuPassword, "frmPass"}, std::pair{controls::mnuCAN, "frmCan"},
-                                        std::pair{controls::mnuRS232, "frmSer"}}) {
+    for (const auto& [entry, dialog] :
+         {std::pair{controls::mnuPassword, "frmPass"}, std::pair{controls::mnuCAN, "frmCan"},
+          std::pair{controls::mnuRS232, "frmSer"}}) {
         SCOPED_TRACE(dialog);
         window.menuEntry(entry)->trigger();
         QApplication::processEvents();

@@ -1,5 +1,5 @@
-#include "plclink/app/frmMain.h"
 #include "plclink/app/StatusTextPanel.h"
+#include "plclink/app/frmMain.h"
 #include "plclink/app/tests/QuietStart.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/can/CanLink.h"

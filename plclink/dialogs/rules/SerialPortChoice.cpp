@@ -4,9 +4,9 @@
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/feedback/MainWindowServices.h"
 #include "plclink/link/feedback/StatusDisplay.h"
+#include "plclink/link/protocol/Interface.h"
 #include "plclink/link/serial/SerialLink.h"
 #include "plclink/link/serial/UsbComPorts.h"
-#include "plclink/link/protocol/Interface.h"
 #include "plclink/link/services/ControllerServiceLayouts.h"
 #include "plclink/link/services/ControllerServices.h"
 
