@@ -141,9 +141,10 @@ void OpenCanInterface()
         return;
     }
     gInterfaceReady = false;
-    // One failure, one box: the driver's own reason where it gave one; the status bar keeps what happened.
+    // One failure, one box: the driver's own reason where it gave one; the status bar keeps what
+    // happened after the operation's own steps have cleared theirs.
     const std::string reason = s_adapter ? s_adapter->failure() : std::string();
-    ShowStatus(kCanInitialisationFailed);
+    ShowFailureStatus(kCanInitialisationFailed);
     ShowWarning(reason.empty() ? kCanInitialisationFailed : reason);
 }
 

@@ -10,7 +10,9 @@
 #include "plclink/link/base/GlobalState.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/can/CanLink.h"
+#include "plclink/link/feedback/StatusDisplay.h"
 #include "plclink/link/protocol/Interface.h"
+#include "plclink/link/protocol/Requests.h"
 #include "testsupport/PseudoTerminal.h"
 
 #include <gtest/gtest.h>
@@ -295,13 +297,16 @@ TEST_F(CanAdapterMissingBus, OneBoxAndTheStatusBarSaysTheOpenFailed)
         SCOPED_TRACE(board);
         test::RealTimeWindow window;
         test::selectCanBoard(board, 2);
-        OpenInterface();
+        ByteArray response;
+        EXPECT_FALSE(LoginToController(response, false, false)) << "the login opens the interface";
         EXPECT_EQ(window.boxes, (std::vector<std::string>{box}));
         EXPECT_FALSE(gCanOpen);
         EXPECT_FALSE(gInterfaceReady);
         EXPECT_FALSE(window.busyPointer);
         ASSERT_FALSE(window.statusTexts.empty());
-        EXPECT_EQ(window.statusTexts.back(), "CAN Initialisation failed");
+        EXPECT_EQ(window.statusTexts.back(), "CAN Initialisation failed") << "the login's end clears only its own";
+        ShowStatus("Login");
+        EXPECT_EQ(window.statusTexts.back(), "Login") << "the next step's text replaces it";
         CloseInterface();
     }
     platform::can::clearAdapterInterface();
