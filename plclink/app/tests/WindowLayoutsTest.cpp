@@ -13,6 +13,7 @@
 #include "plclink/dialogs/frmProt.h"
 #include "plclink/dialogs/frmSer.h"
 #include "plclink/link/base/AppState.h"
+#include "plclink/link/base/LinkState.h"
 #include "plclink/link/feedback/StatusDisplay.h"
 #include "plclink/link/protocol/ProtocolSwitch.h"
 #include "plclink/testing/FreshStateTest.h"
