@@ -26,7 +26,6 @@
 #include "plclink/window/FileDialog.h"
 
 #include <algorithm>
-#include <array>
 #include <cctype>
 
 namespace plclink {
@@ -228,13 +227,10 @@ void onExit(HandlerWindow& window)
 
 // Interface menu.
 
+// The interface changes only when its dialog is confirmed: a cancelled one leaves the link as it was.
 template <LinkInterface interface>
 void onInterface(HandlerWindow& window)
 {
-    constexpr std::array<const char*, 3> entries = {c::mnuRS232, c::mnuUSB, c::mnuCAN};
-    for (std::size_t i = 0; i < entries.size(); ++i)
-        setChecked(window, entries[i], i == interface);
-    gInterface = interface;
     window.showInterfaceSettings(interface);
 }
 

@@ -2,7 +2,6 @@
 
 #include "plclink/app/frmMain.h"
 #include "plclink/dialogs/SettingsDialogs.h"
-#include "plclink/dialogs/frmCan.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/feedback/ControlNames.h"
 
@@ -25,9 +24,6 @@ void onEntry(frmMain& window, const char* entry, void (*open)(frmMain&, bool che
 
 void ConnectSettingsMenus(frmMain& window)
 {
-    onEntry(window, controls::mnuRS232, [](frmMain& w, bool) { ShowRs232Dialog(&w); });
-    onEntry(window, controls::mnuUSB, [](frmMain& w, bool) { ShowUsbDialog(&w); });
-    onEntry(window, controls::mnuCAN, [](frmMain&, bool) { ShowCanSettings(); });
     onEntry(window, controls::mnuMemorySettings, [](frmMain& w, bool) { ShowMemorySettingsDialog(&w); });
     for (const char* mode : {controls::mnuBootstrap, controls::mnuBootstrapAuto})
         onEntry(window, mode, [](frmMain& w, bool switchedOn) {

@@ -5,8 +5,8 @@ class frmMain;
 
 namespace plclink::app {
 
-// Connects the entries that open a settings dialog: RS232, USB, CAN, Memory Settings, and the two
-// bootstrap modes, which show the loader files when they are switched on.
+// Connects the entries that open a settings dialog: Memory Settings, and the two bootstrap modes,
+// which show the loader files when they are switched on.
 void ConnectSettingsMenus(frmMain& window);
 
 } // namespace plclink::app

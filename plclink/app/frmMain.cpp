@@ -3,6 +3,7 @@
 #include "plclink/app/Pictures.h"
 #include "plclink/app/Screens.h"
 #include "plclink/app/SettingsMenus.h"
+#include "plclink/app/StatusTextPanel.h"
 #include "plclink/app/commands/CommandStartUpConfig.h"
 #include "plclink/app/commands/TopLevelCommandOperations.h"
 #include "plclink/app/frmShowWorkCmd.h"
@@ -20,6 +21,7 @@
 #include "plclink/dialogs/frmBinOp.h"
 #include "plclink/dialogs/frmCan.h"
 #include "plclink/lifecycle/Lifecycle.h"
+#include "plclink/link/base/LinkState.h"
 #include "plclink/link/can/CanLink.h"
 #include "plclink/link/feedback/ControlNames.h"
 #include "plclink/link/feedback/MessageBoxes.h"
@@ -33,7 +35,6 @@
 #include <QCloseEvent>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPainter>
@@ -259,7 +260,7 @@ void frmMain::buildStatusBar()
     sbStatusBar = new QStatusBar(this);
     sbStatusBar->setObjectName("sbStatusBar");
     sbStatusBar->setSizeGripEnabled(false);
-    m_statusPanel = new QLabel(sbStatusBar);
+    m_statusPanel = new StatusTextPanel(sbStatusBar);
     m_statusPanel->setObjectName("sbStatusBarPanel1");
     sbStatusBar->addWidget(m_statusPanel, 1);
     m_counterPanel = new QFrame(sbStatusBar);
@@ -291,7 +292,6 @@ void frmMain::setStartUpConfig(std::unique_ptr<plclink::StartUpConfig> config) {
 
 std::optional<int> frmMain::Load(const std::vector<std::string>& arguments)
 {
-    QApplication::setApplicationDisplayName(plclink::kAppTitle);
     m_comm2.setOnComm(plclink::OnUsbCommEvent);
     plclink::app::CanSettingsWindow(); // holds the VCI driver object from the start
     return plclink::RunStartUp(*this, *m_config, arguments);
@@ -357,8 +357,12 @@ void frmMain::showAbout() { about().show(); }
 
 void frmMain::showInterfaceSettings(int interface)
 {
-    if (interface == 2)
-        plclink::app::CanSettingsWindow().show();
+    switch (interface) {
+    case plclink::ifRs232: plclink::ShowRs232Dialog(this); break;
+    case plclink::ifUsb: plclink::ShowUsbDialog(this); break;
+    case plclink::ifCan: plclink::app::ShowCanSettings(); break;
+    default: break;
+    }
 }
 
 void frmMain::showDiagnosis(plclink::DiagnosisWindow diagnosis)
@@ -611,9 +615,11 @@ void frmMain::setToolTip(const std::string& control, const std::string& text)
         qCritical("frmMain::setToolTip: no button named \"%s\"", control.c_str());
 }
 
+// The program's title is the boxes' own, not the toolkit's display name: that one would be added to
+// every window's caption ("DOWNLOAD  APP.H86 — DOWNLOAD").
 int frmMain::messageBox(const std::string& text, int style, const std::string& title)
 {
-    return plclink::app::showMessageBox(this, text, style, title);
+    return plclink::app::showMessageBox(this, text, style, title.empty() ? plclink::kAppTitle : title);
 }
 
 void frmMain::tellWithoutDisplay(const std::string& text) { plclink::app::WriteWithoutDisplay(text); }

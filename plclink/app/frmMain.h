@@ -21,11 +21,11 @@
 class QAction;
 class QSocketNotifier;
 class QFrame;
-class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QStatusBar;
+class StatusTextPanel;
 
 namespace plclink {
 class TopLevelCommandOperations;
@@ -57,7 +57,7 @@ public:
 
     QPushButton* button(const QString& name) const;
     QAction* menuEntry(const QString& name) const;
-    QLabel* statusPanel() const { return m_statusPanel; }
+    StatusTextPanel* statusPanel() const { return m_statusPanel; }
 
     // The link core's window interfaces.
     const platform::Clock& clock() const override;
@@ -147,7 +147,7 @@ private:
     platform::CommControl m_comm1;
     platform::CommControl m_comm2;
     QStatusBar* sbStatusBar = nullptr;
-    QLabel* m_statusPanel = nullptr;
+    StatusTextPanel* m_statusPanel = nullptr;
     QFrame* m_counterPanel = nullptr;
     QFrame* m_progressPanel = nullptr;
     QLineEdit* Counter = nullptr;

@@ -35,7 +35,8 @@ void centreOnScreen(QWidget* dialog)
         centreOn(dialog, screen->availableGeometry());
 }
 
-// Each opening is a new dialog over the main window that is deleted when it closes.
+// Each opening is a new dialog over the main window that is deleted when it closes. It takes the
+// keyboard itself, so its keys (Escape, Enter) work also where no window manager hands it the focus.
 template <typename Dialog>
 Dialog* showModeless(QWidget* owner, bool onScreen)
 {
@@ -46,6 +47,7 @@ Dialog* showModeless(QWidget* owner, bool onScreen)
     else
         centreOnOwner(dialog, owner);
     dialog->show();
+    dialog->activateWindow();
     return dialog;
 }
 

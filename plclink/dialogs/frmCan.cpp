@@ -98,18 +98,12 @@ frmCan::frmCan(QWidget* parent)
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     const auto view = [this](const plclink::app::CanSettingsForm& form) { showForm(form); };
-    connect(ok, &QPushButton::clicked, this, [this] {
-        if (!plclink::gBusy) {
-            readForm();
-            plclink::app::ApplyCanSettings(m_form);
-        }
-        accept();
-    });
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(scan, &QPushButton::clicked, this, [this, view] {
         readForm();
         if (plclink::app::RunModuleScan(m_form, m_found, view))
-            accept();
+            done(m_form.confirmRequested ? Accepted : Rejected);
     });
     connect(setBaud, &QPushButton::clicked, this, [this] {
         readForm();
@@ -164,10 +158,11 @@ void frmCan::readForm()
 
 void frmCan::done(int result)
 {
+    const bool confirmed = result == Accepted;
     // While an operation runs the form belongs to it; the close is only requested.
-    if (!plclink::gBusy)
+    if (confirmed && !plclink::gBusy)
         readForm();
-    if (!plclink::app::CloseCanSettings(m_form))
+    if (!(confirmed ? plclink::app::ConfirmCanSettings(m_form) : plclink::app::CloseCanSettings(m_form)))
         return;
     showForm(m_form);
     QDialog::done(result);
@@ -224,6 +219,7 @@ void ShowCanSettings()
     window.Load();
     window.show();
     window.raise();
+    window.activateWindow();
 }
 
 } // namespace plclink::app

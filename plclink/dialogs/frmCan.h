@@ -28,7 +28,8 @@ public:
 
     // Opening the window: the controls from the shared state.
     void Load();
-    // Every close applies the settings; while an operation runs it is only requested.
+    // "OK" (accepted) applies the settings and selects CAN; any other close changes nothing. While an
+    // operation runs the close is only requested.
     void done(int result) override;
 
     const plclink::app::FoundModules& foundModules() const { return m_found; }

@@ -12,6 +12,7 @@
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -108,7 +109,10 @@ frmPass::frmPass(QWidget* owner)
     setWindowTitle("Password");
     auto* ok = named(new QPushButton("OK"), "OkButton");
     ok->setDefault(true);
+    auto* label = new QLabel("&Password:");
+    label->setBuddy(m_text1);
     auto* layout = new QVBoxLayout(this);
+    layout->addWidget(label);
     layout->addWidget(m_text1);
     layout->addWidget(m_check1);
     layout->addWidget(ok, 0, Qt::AlignHCenter);

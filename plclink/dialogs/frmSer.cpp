@@ -24,9 +24,11 @@ int commPort(platform::CommControl& (WindowSerialPorts::*control)())
     return ports ? (ports->*control)().CommPort() : 0;
 }
 
-QComboBox* portList(const std::vector<PortEntry>& entries, int current)
+// none: what the list says while it has no port to offer.
+QComboBox* portList(const std::vector<PortEntry>& entries, int current, const char* none)
 {
     auto* list = named(new QComboBox, "Combo1");
+    list->setPlaceholderText(none);
     for (const PortEntry& entry : entries)
         list->addItem(q(entry.text));
     if (const auto selected = PreselectedPort(entries, current))
@@ -86,7 +88,7 @@ frmSer::frmSer(QWidget* owner) : QDialog(owner, kFixedDialog), m_ports(Rs232Port
     setWindowTitle("RS232");
     WindowSerialPorts* ports = MainSerialPorts();
     const SerialFormat format = SerialFormatOfSettings(ports ? ports->MSComm1().Settings() : std::string());
-    m_combo1 = portList(m_ports, commPort(&WindowSerialPorts::MSComm1));
+    m_combo1 = portList(m_ports, commPort(&WindowSerialPorts::MSComm1), "No COM port found");
     m_combo2 = formatList("Combo2", kSerialRates, format.rate);
     m_combo3 = formatList("Combo3", kDataBits, format.dataBits);
     m_combo4 = formatList("Combo4", kParities, format.parity);
@@ -124,7 +126,7 @@ frmUSB::frmUSB(QWidget* owner) : QDialog(owner, kFixedDialog | Qt::WindowCloseBu
 {
     setObjectName("frmUSB");
     setWindowTitle("USB");
-    m_combo1 = portList(UsbPortEntries(), commPort(&WindowSerialPorts::MSComm2));
+    m_combo1 = portList(UsbPortEntries(), commPort(&WindowSerialPorts::MSComm2), "No USB device found");
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(frameWith("&COM-Port", m_combo1));
     QDialogButtonBox* buttons = okCancel(this, layout);

@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontMetrics>
+#include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -50,9 +51,15 @@ bool composite(const QWidget* widget)
 {
     return qobject_cast<const QAbstractScrollArea*>(widget) || qobject_cast<const QComboBox*>(widget) ||
            qobject_cast<const QAbstractSpinBox*>(widget) || qobject_cast<const QLineEdit*>(widget) ||
-           qobject_cast<const QMenuBar*>(widget) || qobject_cast<const QStatusBar*>(widget) ||
-           qobject_cast<const QTabBar*>(widget) || qobject_cast<const QAbstractButton*>(widget) ||
-           qobject_cast<const QProgressBar*>(widget);
+           qobject_cast<const QMenuBar*>(widget) || qobject_cast<const QTabBar*>(widget) ||
+           qobject_cast<const QAbstractButton*>(widget) || qobject_cast<const QProgressBar*>(widget);
+}
+
+// A status-bar panel: the empty frame that a control placed into the bar lies on.
+bool statusBarPanel(const QWidget& widget)
+{
+    return qobject_cast<const QStatusBar*>(widget.parentWidget()) && qobject_cast<const QFrame*>(&widget) &&
+           !qobject_cast<const QLabel*>(&widget) && !composite(&widget);
 }
 
 QStyleOptionGroupBox groupBoxOption(const QGroupBox& box)
@@ -167,6 +174,7 @@ std::vector<std::string> LayoutFaults(const QWidget& window)
     testsupport::LayoutRules rules;
     rules.textFaults = checkCaption;
     rules.opaque = [](const QWidget& w) { return composite(&w); };
+    rules.backdrop = statusBarPanel;
     rules.childRoom = childRoom;
     rules.name = [](const QWidget& w) { return nameOf(&w); };
     return testsupport::LayoutFaults(window, rules);

@@ -10,8 +10,9 @@ class QWidget;
 namespace plclink::test {
 
 // The faults of the window as it is shown now, one text each naming the controls; none when its
-// layout is right. Qt's own composite controls (grids, lists, boxes, menu and status bars) are
-// taken as one control each: their inner parts are Qt's.
+// layout is right. Qt's own composite controls (grids, lists, boxes, menu bars) are taken as one
+// control each: their inner parts are Qt's. A status bar's fields are checked like any others; a
+// control placed over a field's empty frame lies there by design.
 std::vector<std::string> LayoutFaults(const QWidget& window);
 
 } // namespace plclink::test

@@ -4,6 +4,7 @@
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/feedback/ControlNames.h"
 #include "plclink/link/feedback/MainWindowServices.h"
+#include "plclink/link/protocol/Interface.h"
 
 namespace plclink {
 
@@ -37,13 +38,7 @@ bool MenuCheck(const char* entry)
     return c && c->menuChecked(entry);
 }
 
-void SelectInterfaceSetting(int interfaceKind)
-{
-    gInterface = static_cast<LinkInterface>(interfaceKind);
-    SetMenuCheck(controls::mnuRS232, gInterface == ifRs232);
-    SetMenuCheck(controls::mnuUSB, gInterface == ifUsb);
-    SetMenuCheck(controls::mnuCAN, gInterface == ifCan);
-}
+void SelectInterfaceSetting(int interfaceKind) { SelectInterface(static_cast<LinkInterface>(interfaceKind)); }
 
 void SetWithCrcChecked(bool withCrc)
 {

@@ -82,12 +82,13 @@ TEST_F(MainHandlersTest, CheckMarkEntriesTurnOverAndTheChoicesExcludeEachOther)
     RunMainHandler(c::mnuNoCRC, handlers);
     RunMainHandler(c::mnuCAN, handlers);
     EXPECT_EQ(window.checkedMenus,
-              (std::set<std::string>{c::mnuAskBeforeDownload, c::mnuNoCRC, c::mnuCAN, c::mnuProtSystem2}));
-    EXPECT_EQ(gInterface, ifCan);
+              (std::set<std::string>{c::mnuAskBeforeDownload, c::mnuNoCRC, c::mnuRS232, c::mnuProtSystem2}))
+        << "the interface changes when its dialog is confirmed";
+    EXPECT_EQ(gInterface, ifRs232);
     RunMainHandler(c::mnuWithCRC, handlers);
     RunMainHandler(c::mnuH86LineLen, handlers);
     EXPECT_EQ(gH86LineLen, 32);
-    EXPECT_EQ(window.checkedMenus, (std::set<std::string>{c::mnuAskBeforeDownload, c::mnuWithCRC, c::mnuCAN,
+    EXPECT_EQ(window.checkedMenus, (std::set<std::string>{c::mnuAskBeforeDownload, c::mnuWithCRC, c::mnuRS232,
                                                           c::mnuH86LineLen, c::mnuProtSystem2}));
     EXPECT_EQ(handlers.calls, std::vector<std::string>{"showInterfaceSettings 2"});
 }

@@ -9,8 +9,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -65,7 +69,101 @@ TEST_F(SettingsMenus, EntriesOpenTheirDialogsUnlessAnOperationRuns)
     EXPECT_EQ(shownDialog("frmProt"), nullptr) << "switched off";
 }
 
-TEST_F(SettingsMenus, CanWindowAppliesOnEveryCloseButNotWhileBusy)
+// Choosing an interface in the menu opens its dialog; only the dialog's OK changes the interface
+// (and, for CAN, its settings), so a cancelled dialog leaves the link as it was.
+TEST_F(SettingsMenus, InterfaceChangesOnlyWhenItsDialogIsConfirmed)
+{
+    enum class Close { CancelButton, Escape, CloseBox };
+    const auto closeBy = [](QWidget& dialog, Close how) {
+        switch (how) {
+        case Close::CancelButton: dialog.findChild<QPushButton*>("CancelButton")->click(); break;
+        case Close::Escape:
+            QTest::keyClick(dialog.focusWidget() ? dialog.focusWidget() : &dialog, Qt::Key_Escape);
+            break;
+        case Close::CloseBox: dialog.close(); break;
+        }
+        QApplication::processEvents();
+    };
+    const auto checkedInterface = [this] {
+        std::string checked;
+        for (const char* entry : {controls::mnuRS232, controls::mnuUSB, controls::mnuCAN})
+            if (window.menuEntry(entry)->isChecked())
+                checked += entry;
+        return checked;
+    };
+    struct Case {
+        const char* entry;
+        const char* dialog;
+        LinkInterface confirmed;
+    };
+    const Case cases[] = {
+        {controls::mnuCAN, "frmCan", ifCan},
+        {controls::mnuUSB, "frmUSB", ifUsb},
+        {controls::mnuRS232, "frmSer", ifRs232},
+    };
+    gCanDriver = cdkBCan;
+    gCanBoard = 16; // the same kind: no message box
+    // The serial dialogs' OK tests ports that this machine need not have: their warning is confirmed.
+    QTimer confirmWarnings;
+    QObject::connect(&confirmWarnings, &QTimer::timeout, [] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+            box->accept();
+    });
+    confirmWarnings.start(10);
+    for (const Case& c : cases) {
+        for (const Close how : {Close::CancelButton, Close::Escape, Close::CloseBox}) {
+            SCOPED_TRACE(testing::Message() << c.dialog << " closed by " << static_cast<int>(how));
+            const LinkInterface before = gInterface;
+            const std::string checkedBefore = checkedInterface();
+            window.menuEntry(c.entry)->trigger();
+            QWidget* dialog = shownDialog(c.dialog);
+            ASSERT_NE(dialog, nullptr);
+            if (auto* board = dialog->findChild<QComboBox*>("Combo1"); board && c.confirmed == ifCan)
+                board->setCurrentIndex(0);
+            closeBy(*dialog, how);
+            EXPECT_EQ(shownDialog(c.dialog), nullptr);
+            EXPECT_EQ(gInterface, before);
+            EXPECT_EQ(checkedInterface(), checkedBefore);
+            EXPECT_EQ(gCanBoard, 16) << "the CAN settings stay";
+        }
+        window.menuEntry(c.entry)->trigger();
+        QWidget* dialog = shownDialog(c.dialog);
+        ASSERT_NE(dialog, nullptr);
+        dialog->findChild<QPushButton*>("OKButton")->click();
+        QApplication::processEvents();
+        EXPECT_EQ(gInterface, c.confirmed) << c.dialog;
+        EXPECT_EQ(checkedInterface(), c.entry);
+    }
+}
+
+// A dialog opened from the menu takes the keyboard, so Escape typed next closes it (with no window
+// manager to hand it the focus too); the password dialog names its box.
+TEST_F(SettingsMenus, DialogsTakeTheKeyboardAndEscapeClosesThem)
+{
+    window.show();
+    QApplication::setActiveWindow(&window);
+    for (const auto& [entry, dialog] :
+         {std::pair{controls::mnuPassword, "frmPass"}, std::pair{controls::mnuCAN, "frmCan"},
+          std::pair{controls::mnuRS232, "frmSer"}}) {
+        SCOPED_TRACE(dialog);
+        window.menuEntry(entry)->trigger();
+        QApplication::processEvents();
+        ASSERT_NE(shownDialog(dialog), nullptr);
+        QWidget* keyboard = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+        ASSERT_NE(keyboard, nullptr);
+        QTest::keyClick(keyboard, Qt::Key_Escape);
+        QApplication::processEvents();
+        EXPECT_EQ(shownDialog(dialog), nullptr);
+    }
+    window.menuEntry(controls::mnuPassword)->trigger();
+    QWidget* password = shownDialog("frmPass");
+    ASSERT_NE(password, nullptr);
+    auto* label = password->findChild<QLabel*>();
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->buddy(), password->findChild<QLineEdit*>("Text1"));
+}
+
+TEST_F(SettingsMenus, CanWindowAppliesOnOkButNotWhileBusy)
 {
     gCanDriver = cdkBCan;
     gCanBoard = 16; // the same kind: no message box

@@ -13,6 +13,8 @@
 #include "plclink/dialogs/frmProt.h"
 #include "plclink/dialogs/frmSer.h"
 #include "plclink/link/base/AppState.h"
+#include "plclink/link/base/LinkState.h"
+#include "plclink/link/feedback/StatusDisplay.h"
 #include "plclink/link/protocol/ProtocolSwitch.h"
 #include "plclink/testing/FreshStateTest.h"
 #include "plclink/testing/LayoutCheck.h"
@@ -75,6 +77,18 @@ TEST_F(WindowLayoutsTest, EveryWindowAndDialogInEachVariant)
         frmBinOp binaryOptions;
         expectLaidOut(binaryOptions);
     }
+}
+
+// The status bar's panels stay inside the window whatever the status text: a file's whole path
+// must not push the counter and the progress bar past the window's edge.
+TEST_F(WindowLayoutsTest, TheMainWindowWithALongStatusDuringATransfer)
+{
+    ShowStatus("Reading File /home/engineer/projects/line 4/controllers/station 12/APP.H86");
+    expectLaidOut(window);
+    ShowTransferProgress(psLoadStart, 5000, "/home/engineer/projects/line 4/controllers/station 12/APP.H86");
+    ShowTransferProgress(psAdvance, 1000, "");
+    expectLaidOut(window);
+    ShowTransferProgress(psEnd, 0, "");
 }
 
 TEST_F(WindowLayoutsTest, TheCommandProcessingWindowWithAShortAndALongRun)

@@ -1,3 +1,4 @@
+#include "plclink/app/StatusTextPanel.h"
 #include "plclink/app/frmMain.h"
 #include "plclink/app/tests/QuietStart.h"
 #include "plclink/link/base/LinkState.h"
@@ -187,6 +188,13 @@ TEST_F(frmMainTest, HelpersDriveStatusBusyStateAndProgress)
 {
     ShowStatus(std::string(60, 'w'));
     EXPECT_EQ(window.statusPanel()->text().toStdString(), std::string(55, 'w') + " ... ");
+    window.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(window.statusPanel()->shownText().contains(QChar(0x2026))) << "shortened to the panel";
+    EXPECT_EQ(window.statusPanel()->toolTip(), window.statusPanel()->text()) << "and shown whole on the pointer";
+    ShowStatus("Verifying");
+    EXPECT_EQ(window.statusPanel()->shownText(), "Verifying");
+    EXPECT_EQ(window.statusPanel()->toolTip(), "");
 
     SetBusyState(true);
     for (const char* name : {"Download", "Upload", "Verify", "Run", "Stop", "Identity"})
@@ -363,6 +371,17 @@ TEST_F(frmMainTest, BootstrapReadOverAPseudoTerminalOnTheRealEventLoop)
     EXPECT_EQ(std::string(answer.begin(), answer.end()), "Boot ok#");
     window.MSComm1().setPortOpen(false);
     platform::clearComPortPaths();
+}
+
+// The window system adds the toolkit's display name to every caption when the program sets one:
+// "DOWNLOAD  APP.H86" would read "DOWNLOAD  APP.H86 — DOWNLOAD". Boxes carry the program's title.
+TEST_F(frmMainTest, CaptionsAreTheWindowsOwnAndBoxesCarryTheProgramsTitle)
+{
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
+    BoxSeen seen;
+    pressOnNextBox(QMessageBox::Ok, seen);
+    window.messageBox("Not found", vbOKOnly, "");
+    EXPECT_EQ(seen.title, "DOWNLOAD");
 }
 
 TEST_F(frmMainTest, MessageBoxesCarryTheTitleIconAndButtons)

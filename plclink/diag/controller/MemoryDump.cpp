@@ -118,7 +118,7 @@ void MemoryDump::serviceLine(Line& line)
 
 void MemoryDump::writeEditedLine(Line& line)
 {
-    setStatus(" > > > ");
+    setStatus(kDumpSending);
     m_loggedIn = writeLine(line);
     if (m_loggedIn)
         line.edited = false;

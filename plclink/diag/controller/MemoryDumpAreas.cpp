@@ -47,15 +47,23 @@ std::string DumpAreaMenuText(const DumpAreaEntry& entry)
     return DumpAddressText(static_cast<std::uint32_t>(entry.base)) + " : " + entry.name;
 }
 
+namespace {
+
+// By area code; "?" also stands for an address in no area.
+constexpr const char* kAreaNames[] = {
+    "Runtime System",   "Application Program", "User Flash", "?",          "EEPROM/FRAM DATA",   "RAM Data",
+    "Application Data", "Data Flash",          "File Flash", "Bootloader", "Memory Retain Data", "Var Retain Data"};
+
+} // namespace
+
 std::string DumpAreaName(double address)
 {
-    static const char* const kNames[] = {
-        "Runtime System",   "Application Program", "User Flash", "?",          "EEPROM/FRAM DATA",   "RAM Data",
-        "Application Data", "Data Flash",          "File Flash", "Bootloader", "Memory Retain Data", "Var Retain Data"};
     std::int16_t code = 0;
-    if (!FindAreaOfAddress(address, code) || code < 0 || code >= static_cast<int>(std::size(kNames)))
+    if (!FindAreaOfAddress(address, code) || code < 0 || code >= static_cast<int>(std::size(kAreaNames)))
         return "?";
-    return kNames[code];
+    return kAreaNames[code];
 }
+
+std::span<const char* const> DumpAreaNames() { return kAreaNames; }
 
 } // namespace plclink

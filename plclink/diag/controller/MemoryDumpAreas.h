@@ -2,6 +2,7 @@
 // area an address lies in.
 #pragma once
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -25,5 +26,7 @@ DumpAreaMenu BuildDumpAreaMenu();
 std::string DumpAreaMenuText(const DumpAreaEntry& entry);
 // The name of the area holding the address, "?" for none.
 std::string DumpAreaName(double address);
+// Every name DumpAreaName gives.
+std::span<const char* const> DumpAreaNames();
 
 } // namespace plclink

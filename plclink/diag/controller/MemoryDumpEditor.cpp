@@ -187,7 +187,7 @@ void MemoryDumpEditor::takeAsEdited()
     line.editTick = m_ticks;
     if (m_caret % kStride < 16)
         line.firstByte = true;
-    m_status = "Writing";
+    m_status = kDumpWriting;
 }
 
 void MemoryDumpEditor::stepRight()
@@ -304,7 +304,7 @@ void MemoryDumpEditor::takeRead(Line& line, std::span<const std::uint8_t> data)
 void MemoryDumpEditor::showReading()
 {
     if (m_holdOff == 0)
-        m_status = "Reading";
+        m_status = kDumpReading;
     else
         --m_holdOff;
 }

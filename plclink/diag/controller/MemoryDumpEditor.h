@@ -15,6 +15,12 @@ namespace plclink {
 
 enum class DumpKey { Up, Down, Left, Right, Home, End, PageUp, PageDown, Enter, Other };
 
+// What the window's status field shows: a line being read, typed into, and sent.
+inline constexpr char kDumpReading[] = "Reading";
+inline constexpr char kDumpWriting[] = "Writing";
+inline constexpr char kDumpSending[] = " > > > ";
+inline constexpr const char* kDumpStatusTexts[] = {kDumpReading, kDumpWriting, kDumpSending};
+
 class MemoryDumpEditor {
 public:
     static constexpr int kLines = 16;

@@ -20,6 +20,7 @@ namespace {
 
 constexpr char kNotAvailable[] = "Not available";
 constexpr char kNoApplication[] = "No Application";
+constexpr char kRunning[] = "Running";
 constexpr std::int16_t kBootloaderArea = 9;
 constexpr double kBootIdentityOffset = 0x5000;
 constexpr std::int16_t kSystemDataHead = 64;
@@ -222,7 +223,10 @@ void Filling::statusAndChecksums()
         m_info.txt_lzs_status = "Activ";
         if (status != kNoApplication) {
             m_info.txt_appl_status = status;
-            if (std::string cycle; GetCycleTime(cycle))
+            // A stopped program has no cycle time; what the controller would report is its last one.
+            if (status != kRunning)
+                m_info.txt_appl_cycletime = kNotAvailable;
+            else if (std::string cycle; GetCycleTime(cycle))
                 m_info.txt_appl_cycletime = cycle;
             m_applicationPresent = true;
         } else {

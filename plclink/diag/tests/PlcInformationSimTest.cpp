@@ -70,6 +70,19 @@ TEST_P(PlcInformationSimTest, Variant2BootloaderFillsOnlyTheBootloaderFrame)
     EXPECT_EQ(info.txt_lzs_target_id, "");
 }
 
+TEST_P(PlcInformationSimTest, AStoppedApplicationHasNoCycleTime)
+{
+    auto config = variantConfig(2);
+    start(config);
+    model().loadApplication(sim::controller::Bytes(256, 0x5A));
+    model().setRunning(true);
+    model().setRunning(false);
+    const PlcInformation info = FillPlcInformation();
+    EXPECT_EQ(info.txt_appl_status, "Not Running");
+    EXPECT_EQ(info.txt_appl_cycletime, "Not available");
+    EXPECT_EQ(info.txt_lzs_status, "Activ") << "the controller's own word";
+}
+
 TEST_P(PlcInformationSimTest, RuntimeSystemWithoutApplication)
 {
     auto config = variantConfig(2);

@@ -5,12 +5,16 @@
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/serial/ComDump.h"
 
+#include <QAbstractItemDelegate>
 #include <QCloseEvent>
 #include <QHeaderView>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyleOptionViewItem>
 #include <QTableWidget>
 #include <QTimer>
+
+#include <algorithm>
 
 using namespace plclink;
 using plclink::diag::kButtonHeight;
@@ -65,10 +69,25 @@ void frmComDump::resizeEvent(QResizeEvent* event)
     const int buttonTop = px(gridHeight + 150);
     ClearButton->setGeometry(px(width / 2 - kButtonWidth * 5 / 4), buttonTop, px(kButtonWidth), px(kButtonHeight));
     CloseButton->setGeometry(px(width / 2 + kButtonWidth / 4), buttonTop, px(kButtonWidth), px(kButtonHeight));
-    const int columns = width - 180 - 350;
-    fg->setColumnWidth(0, px(columns * 5 / 100));
-    fg->setColumnWidth(1, px(columns * 80 / 100));
-    fg->setColumnWidth(2, px(columns * 15 / 100));
+    layOutColumns();
+}
+
+// The number and comment columns take their shares of the grid; the comment column more where a
+// comment needs it, so no service name is cut off; the data column the rest.
+void frmComDump::layOutColumns()
+{
+    const int columns = px(twips(width()) - 180 - 350);
+    const int number = columns * 5 / 100;
+    int comment = columns * 15 / 100;
+    QStyleOptionViewItem option;
+    option.initFrom(fg);
+    option.font = fg->font();
+    for (int row = 0; row < fg->rowCount(); ++row)
+        if (const QTableWidgetItem* item = fg->item(row, 2); item && !item->text().isEmpty())
+            comment = std::max(comment, fg->itemDelegate()->sizeHint(option, fg->model()->index(row, 2)).width() + 1);
+    fg->setColumnWidth(0, number);
+    fg->setColumnWidth(1, std::max(0, columns - number - comment));
+    fg->setColumnWidth(2, comment);
 }
 
 void frmComDump::ShowComDump()
@@ -80,6 +99,7 @@ void frmComDump::ShowComDump()
         fg->setItem(row, 1, diag::GridItem(shown.text, shown.colour, Qt::AlignLeft));
         fg->setItem(row, 2, diag::GridItem(shown.comment, shown.colour));
     }
+    layOutColumns();
 }
 
 int frmComDump::Fgi(int row, int column) const { return kColumns * row + column; }

@@ -1,5 +1,7 @@
 #include "plclink/diag/windows/frmDump.h"
 
+#include "plclink/diag/controller/MemoryDumpAreas.h"
+#include "plclink/diag/controller/MemoryDumpEditor.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/base/ModuleStateReset.h"
 #include "plclink/link/feedback/MainWindowServices.h"
@@ -21,6 +23,9 @@
 #include <QRegularExpressionValidator>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <span>
 
 using plclink::DumpKey;
 using plclink::DumpView;
@@ -53,6 +58,14 @@ DumpKey dumpKey(int key)
     case Qt::Key_Enter: return DumpKey::Enter;
     default: return DumpKey::Other;
     }
+}
+
+int widestText(const QFontMetrics& metrics, std::span<const char* const> texts)
+{
+    int widest = 0;
+    for (const char* text : texts)
+        widest = std::max(widest, metrics.horizontalAdvance(QString::fromUtf8(text)));
+    return widest;
 }
 
 QGroupBox* framed(QWidget* parent, const char* caption, QWidget* content)
@@ -104,6 +117,10 @@ frmDump::frmDump(MemoryDump& model, QWidget* parent) : QDialog(parent), m_model(
     connect(OkButton, &QPushButton::clicked, this, [this] { confirmAddress(); });
     Label2 = new QLabel(this);
     Label3 = new QLabel(this);
+    // As wide as their longest texts from the start: a longer area name or status would otherwise
+    // widen the window while it is open.
+    Label2->setMinimumWidth(widestText(Label2->fontMetrics(), plclink::DumpAreaNames()));
+    Label3->setMinimumWidth(widestText(Label3->fontMetrics(), plclink::kDumpStatusTexts));
     CloseButton = new QPushButton("Close", this);
     connect(CloseButton, &QPushButton::clicked, this, [this] { m_model.requestClose(); });
 

@@ -70,6 +70,29 @@ void listFound(CanSettingsForm& form, const FoundModules& modules, int last)
 
 void computeIds() { ComputeCanIds(gDownloadId, gCanIdToPlc, gCanIdFromPlc); }
 
+// While it lives the requests go over CAN; the interface the main window selected comes back after.
+class OverCan {
+public:
+    OverCan() : m_selected(gInterface) { gInterface = ifCan; }
+    ~OverCan() { gInterface = m_selected; }
+    OverCan(const OverCan&) = delete;
+    OverCan& operator=(const OverCan&) = delete;
+
+private:
+    LinkInterface m_selected;
+};
+
+// A close while an operation runs only asks the operation to stop; the window closes after it.
+bool closeRequestedWhileBusy(CanSettingsForm& form, bool confirm)
+{
+    if (!gBusy)
+        return false;
+    gCancel = true;
+    form.closeRequested = true;
+    form.confirmRequested = confirm;
+    return true;
+}
+
 // Variant 1: a Login on each id's identifiers; a 17-byte answer is a controller.
 void scanWithLogin(CanSettingsForm& form, FoundModules& modules, int from, int to, const CanFormView& view)
 {
@@ -193,14 +216,20 @@ void ApplyCanSettings(CanSettingsForm& form)
     ApplyCanDriverKind();
 }
 
+bool ConfirmCanSettings(CanSettingsForm& form)
+{
+    if (closeRequestedWhileBusy(form, true))
+        return false;
+    ApplyCanSettings(form);
+    SelectInterface(ifCan);
+    gCancel = false;
+    return true;
+}
+
 bool CloseCanSettings(CanSettingsForm& form)
 {
-    if (gBusy) {
-        gCancel = true;
-        form.closeRequested = true;
+    if (closeRequestedWhileBusy(form, false))
         return false;
-    }
-    ApplyCanSettings(form);
     gCancel = false;
     return true;
 }
@@ -210,6 +239,8 @@ bool RunModuleScan(CanSettingsForm& form, FoundModules& modules, const CanFormVi
     if (gBusy)
         return false;
     form.closeRequested = false;
+    form.confirmRequested = false;
+    const OverCan overCan;
     ScanModules(form, modules, view);
     return form.closeRequested;
 }
@@ -244,6 +275,7 @@ bool SetPlcCanBaudrate(const CanSettingsForm& form)
 {
     if (gBusy || form.baudEntry < 0 || form.baudEntry >= static_cast<int>(std::size(kCanBaudrates)))
         return false;
+    const OverCan overCan;
     SetBusyState(true);
     SetCanBaudrate(static_cast<std::uint16_t>(std::stoi(kCanBaudrates[form.baudEntry])));
     SetBusyState(false);
@@ -254,6 +286,7 @@ void SetPlcDownloadId(CanSettingsForm& form, const CanFormView& view)
 {
     if (gBusy)
         return;
+    const OverCan overCan;
     SetBusyState(true);
     form.progressText = kSettingDownloadId;
     setPointer(true);

@@ -46,8 +46,9 @@ struct CanSettingsForm {
     std::string downloadIdText;   // the text of Combo2
     std::string scanFrom;
     std::string scanTo;
-    std::string progressText;    // Label6
-    bool closeRequested = false; // a close came while an operation ran
+    std::string progressText;      // Label6
+    bool closeRequested = false;   // a close came while an operation ran
+    bool confirmRequested = false; // and it was "OK"
 };
 
 // The form that opening the window shows; the current download id is flagged as found.
@@ -57,15 +58,19 @@ void CheckScanRange(CanSettingsForm& form);
 // Every control into the shared state, ending with the driver kind's close and restart.
 void ApplyCanSettings(CanSettingsForm& form);
 
-// Any close of the window: refused while an operation runs (gCancel and the close request are set);
-// else the settings are applied and gCancel cleared. True when the window may close.
+// "OK": the settings applied and CAN selected as the interface, gCancel cleared. While an operation
+// runs only requested (gCancel and the close request are set). True when the window may close.
+bool ConfirmCanSettings(CanSettingsForm& form);
+// "Cancel", Esc and the close box: nothing changes but gCancel, which is cleared; while an operation
+// runs only requested, as for "OK". True when the window may close.
 bool CloseCanSettings(CanSettingsForm& form);
 
 // Called whenever the scan changes the form, so the window shows it; events run after each call.
 using CanFormView = std::function<void(const CanSettingsForm&)>;
 
+// The window's own requests go over CAN whatever interface is selected; the selection stays.
 // "Scan": ignored while an operation runs; else the module scan under the busy state. True when
-// the window is to close because a close came during the scan.
+// the window is to close because a close came during the scan (confirmRequested: by "OK").
 bool RunModuleScan(CanSettingsForm& form, FoundModules& modules, const CanFormView& view);
 // The scan itself: every id of the range probed, the found ones listed, the download id moved to the
 // first found one when the current one was not found.

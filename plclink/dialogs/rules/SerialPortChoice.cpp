@@ -4,6 +4,7 @@
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/feedback/MainWindowServices.h"
 #include "plclink/link/feedback/StatusDisplay.h"
+#include "plclink/link/protocol/Interface.h"
 #include "plclink/link/serial/SerialLink.h"
 #include "plclink/link/serial/UsbComPorts.h"
 #include "plclink/link/services/ControllerServiceLayouts.h"
@@ -116,6 +117,7 @@ std::string SettingsOfSerialFormat(const SerialFormat& format)
 void ConfirmRs232Port(std::optional<int> chosenPort, const SerialFormat& format)
 {
     if (WindowSerialPorts* window = MainSerialPorts()) {
+        SelectInterface(ifRs232);
         takePort(window->MSComm1(), CloseRs232Port, chosenPort, TestComPort);
         window->MSComm1().setSettings(SettingsOfSerialFormat(format));
     }
@@ -126,6 +128,7 @@ bool SetRs232PlcRate(const SerialFormat& format)
     WindowSerialPorts* ports = MainSerialPorts();
     if (gBusy || !ports || !format.rate)
         return false;
+    SelectInterface(ifRs232);
     SetBusyState(true);
     if (WindowDialogs* dialogs = MainDialogs())
         dialogs->setBusyPointer(true);
@@ -144,8 +147,10 @@ void ConfirmUsbPort(std::optional<int> chosenPort)
 {
     if (chosenPort && !ComPortExists(*chosenPort))
         chosenPort.reset();
-    if (WindowSerialPorts* window = MainSerialPorts())
+    if (WindowSerialPorts* window = MainSerialPorts()) {
+        SelectInterface(ifUsb);
         takePort(window->MSComm2(), CloseUsbPort, chosenPort, CheckUsbComPort);
+    }
 }
 
 } // namespace plclink

@@ -39,14 +39,14 @@ SerialFormat SerialFormatOfSettings(const std::string& settings);
 // Rate, parity, data bits and stop bits joined with ","; a list without a choice gives an empty part.
 std::string SettingsOfSerialFormat(const SerialFormat& format);
 
-// RS232 OK: closes the port, takes the chosen port (an empty list keeps the current one), tests it and
-// puts the previous port back when the test fails, then takes the format.
+// RS232 OK: selects RS232, closes the port, takes the chosen port (an empty list keeps the current
+// one), tests it and puts the previous port back when the test fails, then takes the format.
 void ConfirmRs232Port(std::optional<int> chosenPort, const SerialFormat& format);
-// "Set PLC": asks the controller to switch to the chosen rate, follows it and checks the link with
-// up to 20 status requests. Ignored while an operation runs; false then.
+// "Set PLC": selects RS232, asks the controller to switch to the chosen rate, follows it and checks
+// the link with up to 20 status requests. Ignored while an operation runs; false then.
 bool SetRs232PlcRate(const SerialFormat& format);
-// USB OK: closes the port, takes the chosen one when it exists, checks it and puts the previous one
-// back when the check fails.
+// USB OK: selects USB, closes the port, takes the chosen one when it exists, checks it and puts the
+// previous one back when the check fails.
 void ConfirmUsbPort(std::optional<int> chosenPort);
 
 } // namespace plclink

@@ -10,6 +10,7 @@
 #include "plclink/link/base/ProtocolState.h"
 #include "plclink/testing/FakeMainWindow.h"
 #include "plclink/testing/FreshStateTest.h"
+#include "plclink/testing/UsbDeviceList.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -142,6 +143,19 @@ TEST_F(SerialDialogs, Rs232PreselectsTheCurrentFormat)
     frmSer busy;
     child<QPushButton>(busy, "SetButton")->click();
     EXPECT_EQ(window.comm1.Settings(), "19200,e,7,2") << "Set PLC waits for no running operation";
+}
+
+TEST_F(SerialDialogs, AnEmptyPortListSaysThatNoDeviceIsThere)
+{
+    test::UsbDeviceList noUsbDevices;
+    frmUSB dialog;
+    dialog.show();
+    QApplication::processEvents();
+    auto* list = child<QComboBox>(dialog, "Combo1");
+    EXPECT_EQ(list->count(), 0);
+    EXPECT_EQ(list->currentIndex(), -1);
+    EXPECT_EQ(list->placeholderText(), "No USB device found");
+    EXPECT_GE(list->width(), list->fontMetrics().horizontalAdvance(list->placeholderText())) << "shown whole";
 }
 
 using FileOptionsDialog = test::FreshStateTest;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace plclink {
 
@@ -25,6 +26,8 @@ public:
     virtual ~CanAdapter() = default;
     // Brings the driver up and sets gCanDriverReady; true at once when it is up already.
     virtual bool open() = 0;
+    // Why the last open failed, in the driver's own words; empty when it gave none.
+    virtual std::string failure() const { return {}; }
     virtual void close() = 0;
     // Drops whatever waits to be received. This and reset are called only while the driver is ready.
     virtual void flush() = 0;

@@ -10,6 +10,7 @@
 #include "plclink/link/can/VciRxRing.h"
 #include "plclink/link/feedback/MainWindowServices.h"
 #include "plclink/link/feedback/MessageBoxes.h"
+#include "plclink/link/feedback/StatusDisplay.h"
 #include "plclink/link/feedback/Waits.h"
 
 #include <algorithm>
@@ -22,6 +23,7 @@ namespace plclink {
 namespace {
 
 constexpr std::uint32_t kLoginScanWaitMs = 500;
+constexpr char kCanInitialisationFailed[] = "CAN Initialisation failed";
 constexpr std::uint32_t kFlushWaitMs = 50;
 
 constexpr std::array<const char*, kCanBoardCount> kBoardNames = {
@@ -136,10 +138,14 @@ void OpenCanInterface()
     if (InitCanDriver()) {
         gInterfaceReady = true;
         gCanOpen = true;
-    } else {
-        ShowWarning("CAN Initialisation failed");
-        gInterfaceReady = false;
+        return;
     }
+    gInterfaceReady = false;
+    // One failure, one box: the driver's own reason where it gave one; the status bar keeps what
+    // happened after the operation's own steps have cleared theirs.
+    const std::string reason = s_adapter ? s_adapter->failure() : std::string();
+    ShowFailureStatus(kCanInitialisationFailed);
+    ShowWarning(reason.empty() ? kCanInitialisationFailed : reason);
 }
 
 void CloseCanInterface()

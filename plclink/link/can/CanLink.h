@@ -45,7 +45,9 @@ bool SplitIntoCanMessages(ByteView data, std::vector<ByteArray>& messages);
 
 // The driver state (gCanDriverReady ...) is the link layer's shared state.
 
-// Once: chooses the adapter of gCanDriver and initialises it; gInterfaceReady and gCanOpen follow, "CAN Initialisation failed" on failure.
+// Once: chooses the adapter of gCanDriver and initialises it; gInterfaceReady and gCanOpen follow. A
+// failure shows one warning (the driver's reason, else "CAN Initialisation failed") and leaves
+// "CAN Initialisation failed" in the status bar.
 void OpenCanInterface();
 // Closes the adapter; the next open chooses again.
 void CloseCanInterface();

@@ -4,7 +4,6 @@
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/can/CanLink.h"
 #include "plclink/link/feedback/MainWindowServices.h"
-#include "plclink/link/feedback/MessageBoxes.h"
 #include "plclink/link/feedback/StatusDisplay.h"
 
 namespace plclink {
@@ -25,6 +24,7 @@ bool VciAdapter::open()
         return true;
     ShowStatus("Initializing CAN");
     setPointerBusy(true);
+    m_failure.clear();
     gCanDriverReady = startBoard();
     ShowStatus("");
     setPointerBusy(false);
@@ -43,9 +43,9 @@ void VciAdapter::close()
     setPointerBusy(false);
 }
 
-bool VciAdapter::failVci(const std::string& warning)
+bool VciAdapter::failVci(const std::string& why)
 {
-    ShowWarning(warning);
+    m_failure = why;
     vci::VCI_Init();
     return false;
 }

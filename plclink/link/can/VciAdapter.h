@@ -1,5 +1,5 @@
 // What both VCI generations share: the bring-up and close around their board calls, with the
-// status line and the busy pointer shown meanwhile, and the warning and library reset of a failure.
+// status line and the busy pointer shown meanwhile, and the reason and library reset of a failure.
 #pragma once
 #include "plclink/link/can/CanAdapter.h"
 
@@ -11,13 +11,17 @@ class VciAdapter : public CanAdapter {
 public:
     bool open() final;
     void close() final;
+    std::string failure() const final { return m_failure; }
 
 protected:
     // Opens, configures and starts the board; says why when it fails (failVci).
     virtual bool startBoard() = 0;
     virtual void closeBoard() = 0;
 
-    static bool failVci(const std::string& warning);
+    bool failVci(const std::string& why);
+
+private:
+    std::string m_failure;
 };
 
 } // namespace plclink

@@ -22,11 +22,14 @@ constexpr char kCommandExit[] = "Exit";
 float s_busyCounter = 0;
 std::uint8_t s_lastStep = 0;
 std::int64_t s_transferTotal = 0;
+// A failure shown in the status bar, which the steps that clear their own texts leave standing.
+bool s_failureShown = false;
 
 const ModuleStateReset s_reset{StateLayer::Link, [] {
                                    s_busyCounter = 0;
                                    s_lastStep = 0;
                                    s_transferTotal = 0;
+                                   s_failureShown = false;
                                }};
 
 std::int32_t clampToLong(std::int64_t value)
@@ -63,8 +66,17 @@ std::string NumberWithSignPlace(double value)
 
 void ShowStatus(const std::string& text)
 {
+    if (text.empty() && s_failureShown)
+        return;
+    s_failureShown = false;
     if (WindowStatusBar* window = MainStatusBar())
         window->setStatusText(CharCount(text) > kStatusChars ? MidChars(text, 1, kStatusChars) + " ... " : text);
+}
+
+void ShowFailureStatus(const std::string& text)
+{
+    ShowStatus(text);
+    s_failureShown = true;
 }
 
 void EnableCommandButtons(bool enabled)

@@ -6,8 +6,11 @@
 
 namespace plclink {
 
-// A text longer than 55 characters shows its first 55 followed by " ... ".
+// A text longer than 55 characters shows its first 55 followed by " ... ". An empty text leaves a
+// failure standing.
 void ShowStatus(const std::string& text);
+// What failed, shown until the next text that is not empty replaces it.
+void ShowFailureStatus(const std::string& text);
 // True: gBusy, the six command buttons off, Cancel on with "Cancel", gCancel cleared.
 // False: gBusy cleared, buttons and Cancel on, Cancel reads "Exit"; gCancel stays as it is.
 void SetBusyState(bool busy);

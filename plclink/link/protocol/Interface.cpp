@@ -2,9 +2,21 @@
 
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/can/CanLink.h"
+#include "plclink/link/feedback/ControlNames.h"
+#include "plclink/link/feedback/MainWindowServices.h"
 #include "plclink/link/serial/SerialLink.h"
 
 namespace plclink {
+
+void SelectInterface(LinkInterface selected)
+{
+    gInterface = selected;
+    if (WindowControls* window = MainControls()) {
+        window->setMenuChecked(controls::mnuRS232, selected == ifRs232);
+        window->setMenuChecked(controls::mnuUSB, selected == ifUsb);
+        window->setMenuChecked(controls::mnuCAN, selected == ifCan);
+    }
+}
 
 void OpenInterface()
 {

@@ -6,7 +6,9 @@
 #include "plclink/testing/DiagnosisOnSim.h"
 #include "testsupport/EventWait.h"
 
+#include <QAbstractItemDelegate>
 #include <QPushButton>
+#include <QStyleOptionViewItem>
 #include <QTimer>
 
 namespace plclink::test {
@@ -48,6 +50,35 @@ TEST_P(ComDumpWindowTest, FramesShowWhileOpenAndClosingEndsTheLogging)
     EXPECT_FALSE(ComDumpLogging());
     EXPECT_EQ(ComDumpCount(), 0);
     EXPECT_FALSE(form.Timer1->isActive());
+}
+
+// Requests of the services with the longest names: each comment shows whole in its cell, and the
+// grid's columns still fit its width.
+TEST_P(ComDumpWindowTest, CommentsShowWhole)
+{
+    start(variantConfig(2));
+    frmComDump form(nullptr);
+    form.show();
+    // "Get User Identity", "Download Task Configuration", "Read Program Identification", "Login"
+    for (const std::uint8_t service : std::initializer_list<std::uint8_t>{217, 55, 17, 1})
+        LogComDumpFrame(ByteArray{0xAA, 0xAA, 0x01, 0x00, 0x01, 0x00, 0x00, 0x00, service}, cdSent);
+    form.ShowComDump();
+    QApplication::processEvents();
+    EXPECT_EQ(cell(form.fg, 1, 2), "Download Task Configuration");
+    QStyleOptionViewItem option;
+    option.initFrom(form.fg);
+    option.font = form.fg->font();
+    for (int row = 0; row < 4; ++row) {
+        SCOPED_TRACE(cell(form.fg, row, 2));
+        const QModelIndex index = form.fg->model()->index(row, 2);
+        EXPECT_GE(form.fg->visualRect(index).width(), form.fg->itemDelegate()->sizeHint(option, index).width());
+    }
+    int columns = 0;
+    for (int column = 0; column < form.fg->columnCount(); ++column)
+        columns += form.fg->columnWidth(column);
+    EXPECT_LE(columns, form.fg->viewport()->width());
+    EXPECT_TRUE(saveScreenshot(form, "rs232_dump_comments.png"));
+    form.close();
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, ComDumpWindowTest, testing::Values(Link::Rs232), linkName);

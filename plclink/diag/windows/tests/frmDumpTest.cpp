@@ -5,16 +5,21 @@
 #include "plclink/link/base/ProtocolState.h"
 #include "plclink/link/services/ControllerServices.h"
 #include "plclink/testing/DiagnosisOnSim.h"
+#include "plclink/testing/LayoutCheck.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
 
+#include <gmock/gmock.h>
+
 #include <functional>
+#include <set>
 #include <vector>
 
 namespace plclink::test {
@@ -123,6 +128,30 @@ TEST_P(DumpWindowTest, TypedCellsAreWrittenAtTheirLineAndCloseLogsOut)
     EXPECT_EQ(simMemory(AreaCode::RamData, ram + 32, 16), ByteArray(expected.begin(), expected.end()));
     EXPECT_EQ(simMemory(AreaCode::RamData, ram + 48, 16), ByteArray(pattern.begin() + 48, pattern.begin() + 64));
     EXPECT_EQ(model().requests().back().bytes[0], 2);
+}
+
+// Moving through the areas changes the type field's text; the window keeps the size it opened with.
+TEST_P(DumpWindowTest, TheWindowKeepsItsSizeWhileItsFieldsChange)
+{
+    startVariant(2);
+    ASSERT_TRUE(ReadIdentityAndMemoryMap());
+    MemoryDump dump;
+    frmDump form(dump);
+    form.show();
+    QApplication::processEvents();
+    const QSize opened = form.size();
+    std::set<QString> types;
+    for (const DumpAreaEntry& area : BuildDumpAreaMenu().entries) {
+        if (!area.visible)
+            continue;
+        form.Text2->setText(QString::number(static_cast<std::uint32_t>(area.base), 16));
+        form.OkButton->click();
+        QApplication::processEvents();
+        types.insert(form.Label2->text());
+        EXPECT_EQ(form.size(), opened) << form.Label2->text().toStdString();
+    }
+    EXPECT_GE(types.size(), 5u) << "the areas were visited";
+    EXPECT_THAT(LayoutFaults(form), testing::IsEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, DumpWindowTest, testing::Values(Link::Rs232), linkName);

@@ -1,6 +1,7 @@
 #include "plclink/dialogs/rules/CanSettings.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/can/CanLink.h"
+#include "plclink/link/feedback/ControlNames.h"
 #include "plclink/link/protocol/Interface.h"
 #include "plclink/link/protocol/ProtocolSwitch.h"
 #include "plclink/link/services/ServiceMessages.h"
@@ -140,31 +141,46 @@ TEST_F(CanSettingsWindowRules, ApplyTakesValidHexTextsOnly)
     EXPECT_TRUE(gInterfaceReady);
 }
 
-TEST_F(CanSettingsWindowRules, EveryCloseAppliesUnlessAnOperationRuns)
+TEST_F(CanSettingsWindowRules, OkAppliesOnceAndSelectsCanOtherClosesChangeNothing)
 {
     test::FakeMainWindow window;
+    SelectInterface(ifRs232);
     gCanDriver = cdkNoDriver;
     gCanBoard = kBoardCpcPp;
+    gDownloadId = 5;
     FoundModules modules;
     CanSettingsForm form = OpenCanSettings(modules);
-    // "OK" applies, and so does the close that follows it: no driver tells to restart both times.
-    ApplyCanSettings(form);
-    EXPECT_TRUE(CloseCanSettings(form));
-    ASSERT_EQ(window.boxes.size(), 2u);
-    EXPECT_EQ(window.boxes[1].text, "Restart required");
-
-    gBusy = true;
     form.boardEntry = kBoardIpci165;
-    EXPECT_FALSE(CloseCanSettings(form));
-    EXPECT_TRUE(gCancel);
-    EXPECT_TRUE(form.closeRequested);
-    EXPECT_EQ(gCanBoard, kBoardCpcPp) << "nothing applied while busy";
-
-    gBusy = false;
+    form.downloadIdText = "9";
     gCancel = true;
     EXPECT_TRUE(CloseCanSettings(form));
     EXPECT_FALSE(gCancel);
-    EXPECT_EQ(gCanBoard, kBoardIpci165);
+    EXPECT_EQ(gCanBoard, kBoardCpcPp) << "a cancelled window changes nothing";
+    EXPECT_EQ(gDownloadId, 5);
+    EXPECT_EQ(gInterface, ifRs232);
+    EXPECT_TRUE(window.menuChecked(controls::mnuRS232));
+    EXPECT_TRUE(window.boxes.empty());
+
+    gBusy = true;
+    EXPECT_FALSE(ConfirmCanSettings(form));
+    EXPECT_TRUE(gCancel);
+    EXPECT_TRUE(form.closeRequested);
+    EXPECT_TRUE(form.confirmRequested);
+    EXPECT_FALSE(CloseCanSettings(form));
+    EXPECT_FALSE(form.confirmRequested) << "the later close was a cancel";
+    EXPECT_EQ(gCanBoard, kBoardCpcPp) << "nothing applied while busy";
+    EXPECT_EQ(gInterface, ifRs232);
+
+    gBusy = false;
+    form.boardEntry = kBoardCpcPp;
+    EXPECT_TRUE(ConfirmCanSettings(form));
+    EXPECT_FALSE(gCancel);
+    EXPECT_EQ(gDownloadId, 9);
+    EXPECT_EQ(gInterface, ifCan);
+    EXPECT_TRUE(window.menuChecked(controls::mnuCAN));
+    EXPECT_FALSE(window.menuChecked(controls::mnuRS232));
+    ASSERT_EQ(window.boxes.size(), 1u) << "no driver tells to restart, once";
+    EXPECT_EQ(window.boxes[0].text, "Restart required");
 }
 
 // Controllers of variant 2 on the virtual bus, one per node, and the PC side on the IPCI 165.
@@ -214,6 +230,7 @@ protected:
 
 TEST_F(ModuleScanOnBus, FindsTheNodesAndMovesTheDownloadIdToTheFirst)
 {
+    gInterface = ifUsb; // the window scans the bus whatever the main window has selected
     FoundModules modules;
     CanSettingsForm form = OpenCanSettings(modules);
     form.scanFrom = "0";
@@ -245,6 +262,7 @@ TEST_F(ModuleScanOnBus, FindsTheNodesAndMovesTheDownloadIdToTheFirst)
     EXPECT_EQ(probesTo(1), (std::vector<std::vector<std::uint8_t>>{probe}));
     EXPECT_EQ(sims[0]->model().canMessages()[0].id, 0x603u);
     EXPECT_EQ(sims[1]->model().canMessages()[0].id, 0x628u);
+    EXPECT_EQ(gInterface, ifUsb);
 }
 
 class BlockProtocolScan : public ModuleScanOnBus {
@@ -325,6 +343,7 @@ TEST_F(ModuleScanOnBus, SetPlcSendsBitRateAndDownloadId)
 {
     gDownloadId = 3;
     ComputeCanIds(gDownloadId, gCanIdToPlc, gCanIdFromPlc);
+    gInterface = ifRs232;
     FoundModules modules;
     CanSettingsForm form = OpenCanSettings(modules);
     form.baudEntry = 5;
@@ -336,10 +355,13 @@ TEST_F(ModuleScanOnBus, SetPlcSendsBitRateAndDownloadId)
     EXPECT_FALSE(gBusy);
 
     std::vector<std::string> progress;
+    const std::size_t requestsBefore = sims[0]->model().requests().size();
     form.downloadIdText = " 3 ";
     SetPlcDownloadId(form, [&](const CanSettingsForm& shown) { progress.push_back(shown.progressText); });
     EXPECT_EQ(progress, (std::vector<std::string>{kSettingDownloadId, ""}));
+    EXPECT_GT(sims[0]->model().requests().size(), requestsBefore);
     EXPECT_FALSE(gBusy);
+    EXPECT_EQ(gInterface, ifRs232) << "sent over CAN, the selection kept";
 }
 
 } // namespace

@@ -10,7 +10,9 @@
 #include "plclink/link/base/GlobalState.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/can/CanLink.h"
+#include "plclink/link/feedback/StatusDisplay.h"
 #include "plclink/link/protocol/Interface.h"
+#include "plclink/link/protocol/Requests.h"
 #include "testsupport/PseudoTerminal.h"
 
 #include <gtest/gtest.h>
@@ -259,6 +261,7 @@ TEST_F(CanAdapterTest, BoardWithoutDriverFailsToOpen)
     gInterfaceReady = true;
     OpenInterface();
     EXPECT_EQ(window.boxes, (std::vector<std::string>{"CAN Initialisation failed"}));
+    EXPECT_EQ(window.statusTexts.back(), "CAN Initialisation failed");
     EXPECT_FALSE(gCanOpen);
     EXPECT_FALSE(gInterfaceReady);
     EXPECT_FALSE(SendCanMessage(gCanIdToPlc, Bytes{1}));
@@ -281,16 +284,31 @@ TEST_F(CanAdapterTest, BCanCardOpensButCarriesNothing)
 
 using CanAdapterMissingBus = test::FreshStateTest;
 
-TEST_F(CanAdapterMissingBus, VciWarnsBoardNotFound)
+// One failure to open shows one box, with the driver's reason where it has one, and the status bar
+// tells what happened rather than what was being tried.
+TEST_F(CanAdapterMissingBus, OneBoxAndTheStatusBarSaysTheOpenFailed)
 {
+    const std::pair<int, const char*> cases[] = {
+        {kBoardIpci165, "CAN board not found"},
+        {kBoardPcanUsb, "CAN Initialisation failed"},
+    };
     platform::can::setAdapterInterface(test::unusedBusName());
-    test::RealTimeWindow window;
-    test::selectCanBoard(kBoardIpci165, 2);
-    OpenInterface();
-    EXPECT_EQ(window.boxes, (std::vector<std::string>{"CAN board not found", "CAN Initialisation failed"}));
-    EXPECT_FALSE(gCanOpen);
-    EXPECT_FALSE(window.busyPointer);
-    EXPECT_EQ(window.statusTexts.back(), "");
+    for (const auto& [board, box] : cases) {
+        SCOPED_TRACE(board);
+        test::RealTimeWindow window;
+        test::selectCanBoard(board, 2);
+        ByteArray response;
+        EXPECT_FALSE(LoginToController(response, false, false)) << "the login opens the interface";
+        EXPECT_EQ(window.boxes, (std::vector<std::string>{box}));
+        EXPECT_FALSE(gCanOpen);
+        EXPECT_FALSE(gInterfaceReady);
+        EXPECT_FALSE(window.busyPointer);
+        ASSERT_FALSE(window.statusTexts.empty());
+        EXPECT_EQ(window.statusTexts.back(), "CAN Initialisation failed") << "the login's end clears only its own";
+        ShowStatus("Login");
+        EXPECT_EQ(window.statusTexts.back(), "Login") << "the next step's text replaces it";
+        CloseInterface();
+    }
     platform::can::clearAdapterInterface();
 }
 
