@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -218,6 +219,73 @@ TEST_F(CommandLineRunTest, WithoutADisplayARunThatFailsBeforeAnyActionEndsWithOn
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_NE(run.errors.find(c.said), std::string::npos) << run.errors;
         EXPECT_EQ(fileText(folder.path() / "DOWNLOAD.CFG"), kConfigText);
+    }
+}
+
+// Without a display no one closes the window that a run without an action word leaves open: the
+// program ends by itself as that close would at once, keeping the settings its words gave; a start
+// without words has nothing to keep and writes nothing.
+TEST_F(CommandLineRunTest, WithoutADisplayARunWithoutAnActionEndsByItself)
+{
+    const std::filesystem::path config = folder.path() / "DOWNLOAD.CFG";
+    folder.write("settings.txt", "/COM=5\r\n/MODUL=3\r\n");
+    enum class Before { Absent, Present, ReadOnly };
+    struct Case {
+        QStringList arguments;
+        Before before;
+        int exitCode;
+        std::string said;
+        std::vector<std::string> lines; // DOWNLOAD.CFG holds them afterwards; none: the file is as it was
+    };
+    const std::string kept = "PlcLink: no action word; settings kept in " + config.string() + "\n";
+    const std::string notKept = "PlcLink: no action word; settings not kept (/NOWRITECFG)\n";
+    const std::string nothingToDo =
+        "PlcLink: without a display there is nothing to do without an action word; see plclink --help\n";
+    const Case cases[] = {
+        {{}, Before::Absent, 0, nothingToDo, {}},
+        {{}, Before::Present, 0, nothingToDo, {}},
+        {{"/COM=2"}, Before::Present, 0, kept, {"/COM=2", "/WELCOMEGOODBYE=0"}},
+        {{"/COM=2"}, Before::Absent, 0, kept, {"/COM=2"}},
+        {{"/CF=settings.txt"}, Before::Present, 0, kept, {"/COM=5", "/MODUL=3"}},
+        {{"/NOWRITECFG"}, Before::Present, 0, notKept, {}},
+        {{"/COM=2", "/NOWRITECFG"}, Before::Absent, 0, notKept, {}},
+        {{"/COM=2"},
+         Before::ReadOnly,
+         1,
+         "PlcLink: no action word; the settings could not be written to " + config.string() + "\n",
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString() + " with DOWNLOAD.CFG " +
+                     (c.before == Before::Absent    ? "absent"
+                      : c.before == Before::Present ? "present"
+                                                    : "read-only"));
+        std::filesystem::remove(config);
+        if (c.before != Before::Absent)
+            folder.write("DOWNLOAD.CFG", kConfigText);
+        if (c.before == Before::ReadOnly)
+            std::filesystem::permissions(config, std::filesystem::perms::owner_write,
+                                         std::filesystem::perm_options::remove);
+        const ProgramRun run = runProgram(
+            c.arguments, [] {}, kEndBoundMs);
+        const std::string words = c.arguments.isEmpty() ? "(no words)" : c.arguments.join(' ').toStdString();
+        std::printf("%s: %s after %.2f s\n", words.c_str(), run.ended ? "ended" : "still open", run.seconds);
+        if (!run.ended) {
+            ADD_FAILURE() << "the program stayed open with no one to close it";
+            continue;
+        }
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.errors;
+        EXPECT_NE(run.errors.find(c.said), std::string::npos) << run.errors;
+        if (c.lines.empty() && c.before == Before::Absent) {
+            EXPECT_FALSE(std::filesystem::exists(config)) << "nothing asked for the file";
+        } else if (c.lines.empty()) {
+            EXPECT_EQ(fileText(config), kConfigText);
+        } else {
+            const std::string text = fileText(config);
+            for (const std::string& line : c.lines)
+                EXPECT_NE(text.find(line + "\r\n"), std::string::npos) << line << " in\n" << text;
+        }
+        EXPECT_TRUE(controller.model().requests().empty()) << "no word asked the controller";
     }
 }
 
