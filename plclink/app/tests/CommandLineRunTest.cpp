@@ -3,16 +3,15 @@
 #include "platform/comm/CommControl.h"
 #include "plclink/app/frmMain.h"
 #include "plclink/app/tests/QuietStart.h"
+#include "plclink/app/tests/SignedApplication.h"
 #include "plclink/image/files/H86Writer.h"
 #include "plclink/link/base/FilePaths.h"
 #include "plclink/link/base/ImageState.h"
 #include "plclink/link/base/LinkState.h"
-#include "plclink/link/base/TextHelpers.h"
 #include "plclink/link/protocol/Interface.h"
 #include "plclink/testing/FreshStateTest.h"
 #include "plclink/testing/ServicesOnSim.h"
 #include "sim/controller/ControllerSim.h"
-#include "sim/controller/services/Signature.h"
 #include "testsupport/ChildProgram.h"
 #include "testsupport/EventWait.h"
 #include "testsupport/TempDir.h"
@@ -35,12 +34,12 @@ namespace {
 
 using namespace plclink;
 using sim::controller::AreaCode;
+using test::identityKey;
+using test::kServiceDownload;
+using test::plainController;
 
 constexpr int kComPort = 3;
 constexpr char kConfigText[] = "/WELCOMEGOODBYE=0\r\n";
-constexpr std::size_t kProgramSize = 600;
-constexpr int kWordSize = 2; // the signature word of variant 2
-constexpr std::uint8_t kServiceDownload = 100;
 constexpr int kEndBoundMs = 20000; // a run that has failed ends in seconds; this wait is its bound
 
 std::string fileText(const std::filesystem::path& path)
@@ -51,20 +50,6 @@ std::string fileText(const std::filesystem::path& path)
     return text.str();
 }
 
-sim::controller::ControllerConfig controllerConfig()
-{
-    sim::controller::ControllerConfig config;
-    config.name = "Z512SIM C167";
-    config.version = "V2.3.9.1";
-    return config;
-}
-
-// The identity the controller gives at login, as a download file carries it.
-std::string identityKey(const sim::controller::ControllerConfig& config)
-{
-    return PadRightSpaces(MidChars(config.name, 1, 6), 7) + PadRightSpaces(MidChars(config.version, 1, 9), 9);
-}
-
 class CommandLineRunTest : public plclink::test::FreshStateTest {
 protected:
     CommandLineRunTest()
@@ -72,22 +57,16 @@ protected:
         EXPECT_TRUE(controller.startSerial());
         testsupport::placeProgram(PLCLINK_BIN, folder.path().string());
         folder.write("DOWNLOAD.CFG", kConfigText);
-        // The application with its signature word, for the controller's application area; its first
-        // byte is the download service's code, which the transfer puts there anyway.
-        program = plclink::test::randomBytes(kProgramSize - kWordSize, 29);
-        program[0] = kServiceDownload;
-        const std::uint32_t signature = sim::controller::signatureOf(program, kWordSize, true);
-        for (int i = 0; i < kWordSize; ++i)
-            program.push_back(static_cast<std::uint8_t>(signature >> (8 * i)));
+        program = test::signedApplication();
         folder.write("app.h86", H86FileText(program, controller.model().memoryLayout().userProgram.base, 32,
-                                            identityKey(controllerConfig())));
+                                            identityKey(plainController())));
     }
     ~CommandLineRunTest() override { controller.stop(); }
 
     std::optional<sim::controller::Bytes> applicationInController()
     {
-        return controller.model().readMemory(AreaCode::ApplicationProgram,
-                                             controller.model().memoryLayout().userProgram.base, kProgramSize);
+        return controller.model().readMemory(
+            AreaCode::ApplicationProgram, controller.model().memoryLayout().userProgram.base, test::kApplicationSize);
     }
 
     struct ProgramRun {
@@ -131,7 +110,7 @@ protected:
 
     testsupport::TempDir folder{"plclink_command_line"};
     std::filesystem::path startFolder = folder.path();
-    sim::controller::ControllerSim controller{controllerConfig()};
+    sim::controller::ControllerSim controller{plainController()};
     ByteArray program;
 };
 
