@@ -74,6 +74,49 @@ void setSerialPortDefaults(WindowSerialPorts& ports)
     usb.setRTSEnable(true);
 }
 
+// No one sees the window, so what the run came to goes to standard error.
+void tellUnseen(const std::string& text) { std::fprintf(stderr, "PlcLink: %s\n", text.c_str()); }
+
+// The shut-down once no operation runs; false when DOWNLOAD.CFG was to be written and could not be.
+bool shutDown(LifecycleWindow& window, StartUpConfig& config, bool writeConfig)
+{
+    const bool goodBye = welcomeGoodByeChecked() && window.hasDisplay();
+    if (goodBye && gWindowVisible)
+        window.showGoodBye();
+    const bool written = !writeConfig || config.writeConfigFile(AppFolderPath(kConfigFileName));
+    CloseAllInterfaces();
+    if (WindowEventLoop* loop = MainEventLoop())
+        for (const MainTimer t : {MainTimer::Timer1, MainTimer::Timer2, MainTimer::Timer3})
+            loop->stopTimer(t);
+    if (goodBye)
+        for (int step = 0; step < kGoodByeSteps && !gCancel; ++step)
+            WaitMs(kGoodByeStepMs);
+    window.unloadWindows();
+    return written;
+}
+
+// A start that leaves the window open for the user. Without a display there is no user to close it,
+// so the process ends as that close would at once; a start without words has no settings to keep and
+// writes nothing.
+std::optional<int> leaveWindowOpen(LifecycleWindow& window, StartUpConfig& config, bool wordsGiven)
+{
+    if (window.hasDisplay())
+        return std::nullopt;
+    const std::string configPath = AppFolderPath(kConfigFileName);
+    const bool keep = wordsGiven && gWriteConfig;
+    const bool kept = shutDown(window, config, keep);
+    if (!wordsGiven)
+        tellUnseen("without a display there is nothing to do without an action word; see plclink --help");
+    else if (!kept)
+        tellUnseen("no action word; the settings could not be written to " + configPath);
+    else if (keep)
+        tellUnseen("no action word; settings kept in " + configPath);
+    else
+        tellUnseen("no action word; settings not kept (/NOWRITECFG)");
+    gExitCode = kept ? 0 : 1;
+    return gExitCode;
+}
+
 } // namespace
 
 void SetStartUpDefaults()
@@ -117,7 +160,7 @@ std::optional<int> RunStartUp(LifecycleWindow& window, StartUpConfig& config, co
         config.parseCommandLine(arguments, startFolder);
     gInterfaceReady = true;
     if (!config.commandsQueued())
-        return std::nullopt;
+        return leaveWindowOpen(window, config, !arguments.empty());
 
     gBusy = true;
     if (gWindowVisible) {
@@ -132,12 +175,12 @@ std::optional<int> RunStartUp(LifecycleWindow& window, StartUpConfig& config, co
     // A window that no one sees cannot be used after a failed run: the run ends the process.
     const bool unseenFailure = run.failed && !window.hasDisplay();
     if (unseenFailure)
-        std::fprintf(stderr, "PlcLink: %s\n", run.failure.c_str());
+        tellUnseen(run.failure);
     const bool ends = run.actionRan || unseenFailure;
     if (ends)
         CloseInterface();
     gBusy = false;
-    return ends ? std::optional<int>(gExitCode) : std::nullopt;
+    return ends ? std::optional<int>(gExitCode) : leaveWindowOpen(window, config, true);
 }
 
 bool RunShutDown(LifecycleWindow& window, StartUpConfig& config)
@@ -147,19 +190,8 @@ bool RunShutDown(LifecycleWindow& window, StartUpConfig& config)
         gClosePending = true;
         return false;
     }
-    const bool goodBye = welcomeGoodByeChecked() && window.hasDisplay();
-    if (goodBye && gWindowVisible)
-        window.showGoodBye();
-    if (gWriteConfig)
-        config.writeConfigFile(AppFolderPath(kConfigFileName));
-    CloseAllInterfaces();
-    if (WindowEventLoop* loop = MainEventLoop())
-        for (const MainTimer t : {MainTimer::Timer1, MainTimer::Timer2, MainTimer::Timer3})
-            loop->stopTimer(t);
-    if (goodBye)
-        for (int step = 0; step < kGoodByeSteps && !gCancel; ++step)
-            WaitMs(kGoodByeStepMs);
-    window.unloadWindows();
+    // The window's close ends the program also when DOWNLOAD.CFG cannot be written.
+    shutDown(window, config, gWriteConfig);
     return true;
 }
 

@@ -14,8 +14,10 @@ void SetStartUpDefaults();
 
 // The load of the main window: defaults, DOWNLOAD.CFG when it exists, counter and progress bar into
 // the status bar, tool tips, welcome screen, command line and the commands it queued. Gives the exit
-// code when the process is to end now: an action word ran, or, without a display, the run failed
-// (what failed is then written to standard error).
+// code when the process is to end now: an action word ran, or there is no display. Without one a
+// failed run writes what failed to standard error; any other start ends as a close of the window at
+// once would, keeping the settings that words gave (1 when DOWNLOAD.CFG cannot be written), and says
+// on standard error what it came to.
 std::optional<int> RunStartUp(LifecycleWindow& window, StartUpConfig& config,
                               const std::vector<std::string>& arguments);
 

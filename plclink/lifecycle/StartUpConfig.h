@@ -18,7 +18,8 @@ public:
 
     // Called only when the file exists.
     virtual void readConfigFile(const std::string& /*path*/) {}
-    virtual void writeConfigFile(const std::string& /*path*/) {}
+    // False when the file could not be written.
+    virtual bool writeConfigFile(const std::string& /*path*/) { return true; }
     // Called only when there are arguments; queues the commands they give. startFolder: the
     // current folder when the program started, where relative file names are looked for first.
     virtual void parseCommandLine(const std::vector<std::string>& /*arguments*/, const std::string& /*startFolder*/) {}

@@ -103,4 +103,14 @@ inline std::vector<stc_qel_msg> decodeQelMsgs(std::span<const std::uint8_t> bloc
     return msgs;
 }
 
+// The complete records that a stream read so far holds, taken out of it; a partial record stays for
+// the bytes that complete it.
+inline std::vector<stc_qel_msg> takeQelMsgs(std::vector<std::uint8_t>& stream)
+{
+    const std::size_t whole = stream.size() - stream.size() % QEL_MSG_SIZE;
+    std::vector<stc_qel_msg> msgs = decodeQelMsgs(std::span(stream).first(whole));
+    stream.erase(stream.begin(), stream.begin() + static_cast<std::ptrdiff_t>(whole));
+    return msgs;
+}
+
 } // namespace qel

@@ -205,10 +205,8 @@ TEST_F(EngineClients, SlowReaderStaysAndGetsTheLatestValues)
         if (n <= 0)
             return false;
         stream.insert(stream.end(), buffer.begin(), buffer.begin() + n);
-        const std::size_t whole = stream.size() - stream.size() % qel::QEL_MSG_SIZE;
-        for (const qel::stc_qel_msg& msg : qel::decodeQelMsgs(std::span(stream).first(whole)))
+        for (const qel::stc_qel_msg& msg : qel::takeQelMsgs(stream))
             got[msg.Key] = msg.Value;
-        stream.erase(stream.begin(), stream.begin() + static_cast<std::ptrdiff_t>(whole));
         return true;
     };
     const auto ask = [&] {

@@ -16,7 +16,7 @@ CommandStartUpConfig::CommandStartUpConfig(CommandOperations& operations, Comman
 
 void CommandStartUpConfig::readConfigFile(const std::string& path) { ReadConfigFile(path); }
 
-void CommandStartUpConfig::writeConfigFile(const std::string& path) { WriteConfigFile(path); }
+bool CommandStartUpConfig::writeConfigFile(const std::string& path) { return WriteConfigFile(path); }
 
 void CommandStartUpConfig::parseCommandLine(const std::vector<std::string>& arguments, const std::string& startFolder)
 {

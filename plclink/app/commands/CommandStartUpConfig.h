@@ -12,7 +12,7 @@ public:
     CommandStartUpConfig(CommandOperations& operations, CommandProgressView* view);
 
     void readConfigFile(const std::string& path) override;
-    void writeConfigFile(const std::string& path) override;
+    bool writeConfigFile(const std::string& path) override;
     // The arguments joined by blanks, as one command line.
     void parseCommandLine(const std::vector<std::string>& arguments, const std::string& startFolder) override;
     // Also a refused queue, whose run fails.

@@ -46,8 +46,10 @@ std::string CommandLineUsage()
            "(/COM=2 and /COM2 are one command; words match in any case, file names keep theirs);\n"
            "/CF FILE or /CF=FILE runs the lines of FILE as words. A relative file name is looked for in\n"
            "the folder the program was started from, then in its own folder. A run with an action word\n"
-           "ends the program when its last command has run or the first has failed; without a display\n"
-           "a failed run ends it too, naming on standard error the command that failed.\n"
+           "ends the program when its last command has run or the first has failed; with a display any\n"
+           "other run leaves the window open. Without a display every run ends by itself: a failed one\n"
+           "naming on standard error the command that failed, a run of settings alone as if the window\n"
+           "were closed at once, and a start without words at once, as it has nothing to do.\n"
            "\n"
            "Settings:\n" +
            wordList({WordKind::Setting}) + "Actions:\n" + wordList({WordKind::Action, WordKind::ReadyAction}) +
@@ -57,12 +59,14 @@ std::string CommandLineUsage()
            AppFolder() +
            ",\n"
            "and written there when the window closes, unless /NOWRITECFG; a run with an action word\n"
-           "leaves it as it was.\n"
-           "Without a display a message box writes its title and text to standard error and takes\n"
-           "its default button (/AUTOANSWER presets the answer to questions).\n"
+           "leaves it as it was, and so does a start without words and without a display.\n"
+           "Without a display a message box writes its title and text to standard error and answers\n"
+           "at once: a question with the answer /AUTOANSWER presets, else with the one that changes\n"
+           "nothing, and the run fails.\n"
            "\n"
-           "Exit codes: 0 every command succeeded, or the window was closed; 1 a command failed, or\n"
-           "another instance of the program runs.\n";
+           "Exit codes: 0 every command succeeded, or the window was closed; 1 a command failed,\n"
+           "DOWNLOAD.CFG could not be written at the end of a run without a display, or another\n"
+           "instance of the program runs.\n";
 }
 
 } // namespace plclink

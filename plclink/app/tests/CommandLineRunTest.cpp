@@ -3,16 +3,15 @@
 #include "platform/comm/CommControl.h"
 #include "plclink/app/frmMain.h"
 #include "plclink/app/tests/QuietStart.h"
+#include "plclink/app/tests/SignedApplication.h"
 #include "plclink/image/files/H86Writer.h"
 #include "plclink/link/base/FilePaths.h"
 #include "plclink/link/base/ImageState.h"
 #include "plclink/link/base/LinkState.h"
-#include "plclink/link/base/TextHelpers.h"
 #include "plclink/link/protocol/Interface.h"
 #include "plclink/testing/FreshStateTest.h"
 #include "plclink/testing/ServicesOnSim.h"
 #include "sim/controller/ControllerSim.h"
-#include "sim/controller/services/Signature.h"
 #include "testsupport/ChildProgram.h"
 #include "testsupport/EventWait.h"
 #include "testsupport/TempDir.h"
@@ -26,6 +25,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -34,12 +34,12 @@ namespace {
 
 using namespace plclink;
 using sim::controller::AreaCode;
+using test::identityKey;
+using test::kServiceDownload;
+using test::plainController;
 
 constexpr int kComPort = 3;
 constexpr char kConfigText[] = "/WELCOMEGOODBYE=0\r\n";
-constexpr std::size_t kProgramSize = 600;
-constexpr int kWordSize = 2; // the signature word of variant 2
-constexpr std::uint8_t kServiceDownload = 100;
 constexpr int kEndBoundMs = 20000; // a run that has failed ends in seconds; this wait is its bound
 
 std::string fileText(const std::filesystem::path& path)
@@ -50,20 +50,6 @@ std::string fileText(const std::filesystem::path& path)
     return text.str();
 }
 
-sim::controller::ControllerConfig controllerConfig()
-{
-    sim::controller::ControllerConfig config;
-    config.name = "Z512SIM C167";
-    config.version = "V2.3.9.1";
-    return config;
-}
-
-// The identity the controller gives at login, as a download file carries it.
-std::string identityKey(const sim::controller::ControllerConfig& config)
-{
-    return PadRightSpaces(MidChars(config.name, 1, 6), 7) + PadRightSpaces(MidChars(config.version, 1, 9), 9);
-}
-
 class CommandLineRunTest : public plclink::test::FreshStateTest {
 protected:
     CommandLineRunTest()
@@ -71,22 +57,16 @@ protected:
         EXPECT_TRUE(controller.startSerial());
         testsupport::placeProgram(PLCLINK_BIN, folder.path().string());
         folder.write("DOWNLOAD.CFG", kConfigText);
-        // The application with its signature word, for the controller's application area; its first
-        // byte is the download service's code, which the transfer puts there anyway.
-        program = plclink::test::randomBytes(kProgramSize - kWordSize, 29);
-        program[0] = kServiceDownload;
-        const std::uint32_t signature = sim::controller::signatureOf(program, kWordSize, true);
-        for (int i = 0; i < kWordSize; ++i)
-            program.push_back(static_cast<std::uint8_t>(signature >> (8 * i)));
+        program = test::signedApplication();
         folder.write("app.h86", H86FileText(program, controller.model().memoryLayout().userProgram.base, 32,
-                                            identityKey(controllerConfig())));
+                                            identityKey(plainController())));
     }
     ~CommandLineRunTest() override { controller.stop(); }
 
     std::optional<sim::controller::Bytes> applicationInController()
     {
-        return controller.model().readMemory(AreaCode::ApplicationProgram,
-                                             controller.model().memoryLayout().userProgram.base, kProgramSize);
+        return controller.model().readMemory(
+            AreaCode::ApplicationProgram, controller.model().memoryLayout().userProgram.base, test::kApplicationSize);
     }
 
     struct ProgramRun {
@@ -130,7 +110,7 @@ protected:
 
     testsupport::TempDir folder{"plclink_command_line"};
     std::filesystem::path startFolder = folder.path();
-    sim::controller::ControllerSim controller{controllerConfig()};
+    sim::controller::ControllerSim controller{plainController()};
     ByteArray program;
 };
 
@@ -218,6 +198,73 @@ TEST_F(CommandLineRunTest, WithoutADisplayARunThatFailsBeforeAnyActionEndsWithOn
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_NE(run.errors.find(c.said), std::string::npos) << run.errors;
         EXPECT_EQ(fileText(folder.path() / "DOWNLOAD.CFG"), kConfigText);
+    }
+}
+
+// Without a display no one closes the window that a run without an action word leaves open: the
+// program ends by itself as that close would at once, keeping the settings its words gave; a start
+// without words has nothing to keep and writes nothing.
+TEST_F(CommandLineRunTest, WithoutADisplayARunWithoutAnActionEndsByItself)
+{
+    const std::filesystem::path config = folder.path() / "DOWNLOAD.CFG";
+    folder.write("settings.txt", "/COM=5\r\n/MODUL=3\r\n");
+    enum class Before { Absent, Present, ReadOnly };
+    struct Case {
+        QStringList arguments;
+        Before before;
+        int exitCode;
+        std::string said;
+        std::vector<std::string> lines; // DOWNLOAD.CFG holds them afterwards; none: the file is as it was
+    };
+    const std::string kept = "PlcLink: no action word; settings kept in " + config.string() + "\n";
+    const std::string notKept = "PlcLink: no action word; settings not kept (/NOWRITECFG)\n";
+    const std::string nothingToDo =
+        "PlcLink: without a display there is nothing to do without an action word; see plclink --help\n";
+    const Case cases[] = {
+        {{}, Before::Absent, 0, nothingToDo, {}},
+        {{}, Before::Present, 0, nothingToDo, {}},
+        {{"/COM=2"}, Before::Present, 0, kept, {"/COM=2", "/WELCOMEGOODBYE=0"}},
+        {{"/COM=2"}, Before::Absent, 0, kept, {"/COM=2"}},
+        {{"/CF=settings.txt"}, Before::Present, 0, kept, {"/COM=5", "/MODUL=3"}},
+        {{"/NOWRITECFG"}, Before::Present, 0, notKept, {}},
+        {{"/COM=2", "/NOWRITECFG"}, Before::Absent, 0, notKept, {}},
+        {{"/COM=2"},
+         Before::ReadOnly,
+         1,
+         "PlcLink: no action word; the settings could not be written to " + config.string() + "\n",
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString() + " with DOWNLOAD.CFG " +
+                     (c.before == Before::Absent    ? "absent"
+                      : c.before == Before::Present ? "present"
+                                                    : "read-only"));
+        std::filesystem::remove(config);
+        if (c.before != Before::Absent)
+            folder.write("DOWNLOAD.CFG", kConfigText);
+        if (c.before == Before::ReadOnly)
+            std::filesystem::permissions(config, std::filesystem::perms::owner_write,
+                                         std::filesystem::perm_options::remove);
+        const ProgramRun run = runProgram(
+            c.arguments, [] {}, kEndBoundMs);
+        const std::string words = c.arguments.isEmpty() ? "(no words)" : c.arguments.join(' ').toStdString();
+        std::printf("%s: %s after %.2f s\n", words.c_str(), run.ended ? "ended" : "still open", run.seconds);
+        if (!run.ended) {
+            ADD_FAILURE() << "the program stayed open with no one to close it";
+            continue;
+        }
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.errors;
+        EXPECT_NE(run.errors.find(c.said), std::string::npos) << run.errors;
+        if (c.lines.empty() && c.before == Before::Absent) {
+            EXPECT_FALSE(std::filesystem::exists(config)) << "nothing asked for the file";
+        } else if (c.lines.empty()) {
+            EXPECT_EQ(fileText(config), kConfigText);
+        } else {
+            const std::string text = fileText(config);
+            for (const std::string& line : c.lines)
+                EXPECT_NE(text.find(line + "\r\n"), std::string::npos) << line << " in\n" << text;
+        }
+        EXPECT_TRUE(controller.model().requests().empty()) << "no word asked the controller";
     }
 }
 

@@ -2,11 +2,10 @@
 // a pseudo-terminal: every way a command can fail ends the run by itself, with exit code 1 and its
 // reason on standard error. Each row runs in a folder of its own, a few at once; the time each took
 // is printed, since a run that merely ends is not yet one a script can wait for.
+#include "plclink/app/tests/SignedApplication.h"
 #include "plclink/image/files/H86Writer.h"
-#include "plclink/link/base/TextHelpers.h"
 #include "plclink/testing/ServicesOnSim.h"
 #include "sim/controller/ControllerSim.h"
-#include "sim/controller/services/Signature.h"
 #include "testsupport/ChildProgram.h"
 #include "testsupport/TempDir.h"
 
@@ -30,13 +29,13 @@
 namespace {
 
 using namespace plclink;
+using test::identityKey;
+using test::kServiceDownload;
+using test::plainController;
 
 constexpr int kComPort = 3;
 constexpr int kClosedComPort = 7; // names a device that does not exist
-constexpr std::size_t kProgramSize = 600;
-constexpr int kWordSize = 2; // the signature word of variant 2
 constexpr std::uint8_t kServiceLogin = 1;
-constexpr std::uint8_t kServiceDownload = 100;
 constexpr std::uint8_t kServiceGetCrcSum = 207;
 constexpr std::uint8_t kServiceUploadProgram = 208;
 constexpr std::uint8_t kServiceReset = 19;
@@ -62,30 +61,10 @@ constexpr char kReadBackTold[] = "PlcLink: no answer to the CRC read-back; askin
 constexpr char kHardResetTold[] = "PlcLink: the download failed; resetting the controller hard";
 constexpr int kRowsAtOnce = 4;
 
-sim::controller::ControllerConfig plainController()
-{
-    sim::controller::ControllerConfig config;
-    config.name = "Z512SIM C167";
-    config.version = "V2.3.9.1";
-    return config;
-}
-
-// The identity the controller gives at login, as a download file carries it.
-std::string identityKey(const sim::controller::ControllerConfig& config)
-{
-    return PadRightSpaces(MidChars(config.name, 1, 6), 7) + PadRightSpaces(MidChars(config.version, 1, 9), 9);
-}
-
-// The application with its signature word, for the controller's application area; its first byte is
-// the download service's code, which the transfer puts there anyway.
+// The signed application in a download file with the identity given.
 std::string applicationFile(std::uint32_t base, const std::string& identity)
 {
-    ByteArray program = plclink::test::randomBytes(kProgramSize - kWordSize, 29);
-    program[0] = kServiceDownload;
-    const std::uint32_t signature = sim::controller::signatureOf(program, kWordSize, true);
-    for (int i = 0; i < kWordSize; ++i)
-        program.push_back(static_cast<std::uint8_t>(signature >> (8 * i)));
-    return H86FileText(program, base, 32, identity);
+    return H86FileText(test::signedApplication(), base, 32, identity);
 }
 
 using Configure = std::function<void(sim::controller::ControllerConfig&)>;

@@ -23,7 +23,11 @@ public:
     {
         MainControls()->setMenuChecked(controls::mnuWelcomeGoodBye, m_welcome);
     }
-    void writeConfigFile(const std::string& path) override { m_written.push_back(path); }
+    bool writeConfigFile(const std::string& path) override
+    {
+        m_written.push_back(path);
+        return true;
+    }
 
 private:
     std::vector<std::string>& m_written;

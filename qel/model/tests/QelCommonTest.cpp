@@ -36,5 +36,18 @@ TEST(QelMsg, BlockOfRecordsDropsTrailingPartialRecord)
     EXPECT_EQ(msgs[1], (stc_qel_msg{CONTROL_KEY, 0xFFFFFFFFu}));
 }
 
+TEST(QelMsg, AStreamGivesUpItsWholeRecordsAndKeepsThePartialOneForTheRest)
+{
+    std::vector<std::uint8_t> whole;
+    appendQelMsg(whole, {1, 2});
+    appendQelMsg(whole, {3, 4});
+    std::vector<std::uint8_t> stream(whole.begin(), whole.begin() + 12);
+    EXPECT_EQ(takeQelMsgs(stream), (std::vector<stc_qel_msg>{{1, 2}}));
+    EXPECT_EQ(stream.size(), 4u);
+    stream.insert(stream.end(), whole.begin() + 12, whole.end());
+    EXPECT_EQ(takeQelMsgs(stream), (std::vector<stc_qel_msg>{{3, 4}}));
+    EXPECT_TRUE(stream.empty());
+}
+
 } // namespace
 } // namespace qel

@@ -110,8 +110,8 @@ TEST_F(CommandRunTest, ExitCodeFollowsTheRunWhenAnActionRan)
 }
 
 // With a display a run that failed before any action leaves the window open with its "!"; without
-// one no one could use that window, so the process ends with 1. A missing command file fails the
-// run before any command, with a warning.
+// one no one could use that window, so the process ends with 1, and a run of settings with 0. A
+// missing command file fails the run before any command, with a warning.
 TEST_F(CommandRunTest, AFailedRunWithoutAnActionEndsTheProcessOnlyWithoutADisplay)
 {
     struct Case {
@@ -127,7 +127,8 @@ TEST_F(CommandRunTest, AFailedRunWithoutAnActionEndsTheProcessOnlyWithoutADispla
         {"/XYZ /RUN", false, 1, 1, {}},
         {"/MODUL=5 /CF missing.txt /RUN", true, std::nullopt, 1, {missing}},
         {"/MODUL=5 /CF missing.txt /RUN", false, 1, 1, {missing}},
-        {"/MODUL=5", false, std::nullopt, 0, {}},
+        {"/MODUL=5", true, std::nullopt, 0, {}},
+        {"/MODUL=5", false, 0, 0, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.commandLine) + (c.displayed ? " with a display" : " without a display"));
@@ -153,12 +154,15 @@ TEST_F(CommandRunTest, WithoutADisplayTheWelcomeAndGoodByeScreensAndTheirWaitsAr
         lifecycle = {};
         lifecycle.display = display;
         const std::uint32_t started = window.manualClock.nowMs();
-        EXPECT_EQ(startWith(""), std::nullopt);
+        // Without a display the start ends the program at once, through the shut-down.
+        EXPECT_EQ(startWith(""), display ? std::nullopt : std::optional(0));
         EXPECT_TRUE(window.menuChecked(controls::mnuWelcomeGoodBye)) << "the setting stays as it is";
         EXPECT_EQ(lifecycle.welcomes, display ? 1 : 0);
         const std::uint32_t afterWelcome = window.manualClock.nowMs();
         EXPECT_EQ(afterWelcome - started >= 2000, display);
-        EXPECT_TRUE(RunShutDown(lifecycle, config));
+        if (display) {
+            EXPECT_TRUE(RunShutDown(lifecycle, config));
+        }
         EXPECT_EQ(lifecycle.goodByes, display ? 1 : 0);
         EXPECT_EQ(window.manualClock.nowMs() - afterWelcome >= 2000, display);
     }
