@@ -18,8 +18,6 @@ namespace plclink {
 
 namespace {
 
-constexpr char kCommunicationError[] = "Communication Error";
-constexpr char kWrongPassword[] = "Wrong password";
 // The first try and at most five repetitions: a controller that has just started or stopped may
 // not answer its status at once.
 constexpr int kStatusTries = 6;
@@ -51,13 +49,6 @@ bool showIdentityAndStatus(const std::string& identity)
     return statusRead;
 }
 
-// The warning of a service that failed: a refused password by its name, anything else as the link's
-// failure.
-const char* failureText(const ServiceReply& reply)
-{
-    return reply.status == std::optional<std::int16_t>(rsWrongPassword) ? kWrongPassword : kCommunicationError;
-}
-
 enum class ProgramCommand { Start, Stop };
 
 bool runOrStop(ProgramCommand command)
@@ -85,23 +76,23 @@ bool runOrStop(ProgramCommand command)
     LogoutFromController(logout);
     pointer.reset();
     if (!result)
-        ShowWarning(failureText(reply));
+        ShowWarning(ServiceFailureText(reply));
     return result;
 }
 
-bool gotoWithPointer(bool (*launch)(), const char* waitingText)
+bool gotoWithPointer(LaunchResult (*launch)(), const char* waitingText)
 {
     BusyState busy;
-    bool launched = false;
+    LaunchResult result;
     {
         BusyPointer pointer;
-        launched = launch();
+        result = launch();
     }
-    if (!launched)
-        ShowWarning(kCommunicationError);
+    if (!result.launched)
+        ShowWarning(ServiceFailureText(result.reply));
     else if (waitingText)
         ShowStatus(waitingText);
-    return launched;
+    return result.launched;
 }
 
 } // namespace
@@ -119,9 +110,8 @@ bool DoReset(std::uint8_t mode)
     LoginToController(response, false, false);
     const ServiceReply reply = ResetPlc(mode);
     LogoutFromController(response);
-    // A controller that answers but refuses says so; a reset without answer stays silent.
-    if (reply.refused())
-        ShowWarning(failureText(reply));
+    if (!reply.done())
+        ShowWarning(ServiceFailureText(reply));
     return reply.done();
 }
 
@@ -132,7 +122,7 @@ bool DoIdentity()
     std::string status;
     std::string cycle;
     if (!ReadIdentityAndStatus(identity, status, cycle)) {
-        ShowWarning(kCommunicationError);
+        ShowWarning(kCommunicationErrorText);
         return false;
     }
     // Shown directly, not as an information box: a command run waits for its OK too.
@@ -147,9 +137,10 @@ bool DoGotoRuntimeSystem() { return gotoWithPointer(LaunchRuntimeSystem, nullptr
 bool DoGotoBootstrapLoader()
 {
     BusyState busy;
-    if (LaunchBootstrapLoader())
+    const LaunchResult result = LaunchBootstrapLoader();
+    if (result.launched)
         return true;
-    ShowWarning(kCommunicationError);
+    ShowWarning(ServiceFailureText(result.reply));
     if (gInterface == ifCan)
         ResetCanInterface(); // nothing of the aborted exchange may wait in the receive path
     return false;

@@ -22,11 +22,12 @@ bool DoVerify();
 // the request fails the operation: "Wrong password" for status 112, else "Communication Error".
 bool DoRun();
 bool DoStop();
-// Mode 0 warm, 1 cold, 2 hard; a message only when the controller refuses, as for Run.
+// Mode 0 warm, 1 cold, 2 hard; a message only when it failed, as for Run.
 bool DoReset(std::uint8_t mode);
 // Identity, status and cycle time in a box that shows also while an action command runs.
 bool DoIdentity();
 
+// Start the bootloader, the bootstrap loader or the run-time system; a failure warns as for Run.
 bool DoGotoBootloader();
 bool DoGotoBootstrapLoader();
 bool DoGotoRuntimeSystem();

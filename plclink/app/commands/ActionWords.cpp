@@ -13,6 +13,7 @@
 #include "plclink/link/feedback/MessageBoxes.h"
 #include "plclink/link/feedback/Waits.h"
 #include "plclink/link/protocol/ProtocolSwitch.h"
+#include "plclink/link/services/ServiceMessages.h"
 
 #include <algorithm>
 #include <cctype>
@@ -89,17 +90,25 @@ bool uploadAreas(CommandOperations& ops)
     return ops.readIdentityAndMemoryMap() && CheckFileOptions() && ops.upload();
 }
 
-// A rate the controller does not know would put it at 9600 while the PC moves to the rate.
+// A rate the controller does not know would put it at 9600 while the PC moves to the rate; one it
+// refused leaves it at its own, so the PC stays there too. A port that does not open is not asked again.
 bool changeSerialRate(const std::string& value, CommandOperations& ops)
 {
     const std::int32_t rate = ReadNumber32(value);
     if (std::ranges::find(kSerialRates, rate) == std::end(kSerialRates))
         return false;
-    ops.setRs232Baudrate(SerialBaudToCode(rate));
+    if (!ops.setRs232Baudrate(SerialBaudToCode(rate)))
+        return false;
     SetRs232Rate(rate);
-    bool answered = false;
-    for (int attempt = 0; attempt < kStatusRequestsAfterRateChange && !answered; ++attempt)
+    bool answered = gInterfaceReady && ops.readPlcStatus();
+    // Each request waits out its time-out: a scripted run learns why it waits.
+    if (!answered && gInterfaceReady)
+        TellWithoutDisplay("no answer at " + std::to_string(rate) + " bps; asking " +
+                           std::to_string(kStatusRequestsAfterRateChange - 1) + " times more");
+    for (int attempt = 1; attempt < kStatusRequestsAfterRateChange && !answered && gInterfaceReady; ++attempt)
         answered = ops.readPlcStatus();
+    if (!answered && gInterfaceReady)
+        ShowWarning(kCommunicationErrorText);
     return answered;
 }
 

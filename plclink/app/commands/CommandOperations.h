@@ -40,6 +40,7 @@ public:
 
     virtual bool setCanBaudrate(std::int16_t kbits) = 0;
     virtual bool setDownloadId(const std::string& id) = 0;
+    // False when the controller refused the new rate, so that it kept its own (it has said why).
     virtual bool setRs232Baudrate(std::uint8_t code) = 0;
     virtual bool readPlcStatus() = 0;
     virtual bool clearStatistics(std::uint8_t which) = 0;

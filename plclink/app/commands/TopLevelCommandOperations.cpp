@@ -16,23 +16,28 @@
 #include "plclink/link/services/ServiceMessages.h"
 #include "plclink/operations/Operations.h"
 
+#include <optional>
+
 namespace plclink {
 
 namespace {
 
-constexpr char kCommunicationError[] = "Communication Error";
+// True when the controller did the service; else its warning. A port that did not open has said
+// so already.
+bool doneOrTold(const ServiceReply& reply)
+{
+    if (!reply.done() && gInterfaceReady)
+        ShowWarning(ServiceFailureText(reply));
+    return reply.done();
+}
 
-// The single exchanges need a connection around them; a word opens and closes its own. A port that
-// did not open has said so already.
+// The single exchanges need a connection around them; a word opens and closes its own.
 template <typename Exchange>
 bool inConnection(Exchange exchange)
 {
     ByteArray response;
-    if (!ConnectToController(response)) {
-        if (gInterfaceReady)
-            ShowWarning(kCommunicationError);
-        return false;
-    }
+    if (!ConnectToController(response))
+        return doneOrTold({});
     const bool result = exchange();
     LogoutFromController(response);
     return result;
@@ -103,11 +108,17 @@ bool TopLevelCommandOperations::reset(int mode) { return DoReset(static_cast<std
 
 bool TopLevelCommandOperations::setCanBaudrate(std::int16_t kbits)
 {
-    return SetCanBaudrate(static_cast<std::uint16_t>(kbits));
+    return doneOrTold(SetCanBaudrate(static_cast<std::uint16_t>(kbits)));
 }
 
 bool TopLevelCommandOperations::setDownloadId(const std::string& id) { return SetDownloadId(id); }
-bool TopLevelCommandOperations::setRs232Baudrate(std::uint8_t code) { return SetRs232Baudrate(code); }
+
+bool TopLevelCommandOperations::setRs232Baudrate(std::uint8_t code)
+{
+    const ServiceReply reply = SetRs232Baudrate(code);
+    // Unanswered, the controller may have moved already: the status reads at the new rate tell.
+    return !reply.refused() || doneOrTold(reply);
+}
 
 bool TopLevelCommandOperations::readPlcStatus()
 {
@@ -119,7 +130,7 @@ bool TopLevelCommandOperations::readPlcStatus()
 
 bool TopLevelCommandOperations::clearStatistics(std::uint8_t which)
 {
-    return inConnection([which] { return ClearStatistic(which); });
+    return inConnection([which] { return doneOrTold(ClearStatistic(which)); });
 }
 
 bool TopLevelCommandOperations::writeByte(double address, std::uint8_t value)
@@ -140,7 +151,9 @@ bool TopLevelCommandOperations::runFunctionBlock(const std::string& call)
 {
     return inConnection([call] {
         std::string text = call;
-        return RunFunctionBlock(text);
+        // An invalid call sends nothing: the run names the command.
+        const std::optional<ServiceReply> reply = RunFunctionBlock(text);
+        return reply && doneOrTold(*reply);
     });
 }
 

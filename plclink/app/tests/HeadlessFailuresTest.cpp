@@ -38,6 +38,15 @@ constexpr int kClosedComPort = 7; // names a device that does not exist
 constexpr std::uint8_t kServiceLogin = 1;
 constexpr std::uint8_t kServiceGetCrcSum = 207;
 constexpr std::uint8_t kServiceUploadProgram = 208;
+constexpr std::uint8_t kServiceReset = 19;
+constexpr std::uint8_t kServiceToBootloader = 205;
+constexpr std::uint8_t kServiceToBootstraploader = 206;
+constexpr std::uint8_t kServiceClearStatistic = 213;
+constexpr std::uint8_t kServiceSetRs232Baudrate = 214;
+constexpr std::uint8_t kServiceSetCanBaudrate = 215;
+constexpr std::uint8_t kServiceFunctionBlock = 220;
+constexpr std::uint16_t kStatusNoService = 50;
+constexpr std::uint16_t kStatusWrongPassword = 112;
 constexpr char kPassword[] = "secret";
 
 // What a run without a display may take at most: a script waits no longer.
@@ -230,8 +239,11 @@ std::vector<Row> failureRows()
     for (const char* word : {"/ADDCHECKSUMANYFILE", "/ADDCHECKSUM"})
         add({"missing file", {"/F=NOFILE.H86", word}, {"File not found: ", "NOFILE.H86"}});
 
-    for (const char* word : {"/DOWNLOAD", "/VERIFY", "/UPLOAD", "/IDENTITY", "/RUN", "/STOP", "/RESET0",
-                             "/TOBOOTLOADER", "/DOWNLOADFILE", "/UPLOADFILE", "/CLEARSTATISTICS1"})
+    // Told once, though the logout and the retries after the failed login would each try the port.
+    for (const char* word :
+         {"/DOWNLOAD", "/VERIFY", "/UPLOAD", "/IDENTITY", "/RUN", "/STOP", "/RESET0", "/TOBOOTLOADER",
+          "/TOBOOTSTRAPLOADER", "/DOWNLOADFILE", "/UPLOADFILE", "/CLEARSTATISTICS1", "/SETCANBAUDRATE=250",
+          "/SETRS232BAUDRATE=115200", "/FUNCTIONBLOCK=FB(INT:5)", "/WRITEBYTE,F194,12"})
         add({"port that does not open",
              onPort(kClosedComPort, {"/F=app.h86", word}),
              {"DOWNLOAD: Com Port Error: ", "no-such-tty\n"}});
@@ -250,7 +262,38 @@ std::vector<Row> failureRows()
          onPort(kComPort, {"/CF=NOFILE.TXT", "/IDENTITY"}),
          {"DOWNLOAD: Command file not found: NOFILE.TXT\n", "PlcLink: no command was run\n"}});
 
-    add({"refused request", onPort(kComPort, {"/F=up.h86", "/UPLOAD"}), {"DOWNLOAD: Upload failed\n"}, withPassword});
+    add({"refused request",
+         onPort(kComPort, {"/F=up.h86", "/UPLOAD"}),
+         {"DOWNLOAD: Wrong password\n", "DOWNLOAD: Upload failed\n"},
+         withPassword});
+    // A service the controller refuses: its warning names a refused password, else the link's failure.
+    struct Refused {
+        QStringList words;
+        std::uint8_t code;
+    };
+    const Refused refusedServices[] = {
+        {{"/CLEARSTATISTICS1"}, kServiceClearStatistic},
+        {{"/SETCANBAUDRATE=250"}, kServiceSetCanBaudrate},
+        {{"/SETRS232BAUDRATE=115200"}, kServiceSetRs232Baudrate},
+        {{"/FUNCTIONBLOCK=FB(INT:5)"}, kServiceFunctionBlock},
+        {{"/TOBOOTLOADER"}, kServiceToBootloader},
+        {{"/TOBOOTSTRAPLOADER"}, kServiceToBootstraploader},
+        {{"/RESET0"}, kServiceReset},
+    };
+    for (const Refused& refused : refusedServices)
+        for (const std::uint16_t status : {kStatusNoService, kStatusWrongPassword})
+            add({"refused with " + std::to_string(status),
+                 onPort(kComPort, refused.words),
+                 {status == kStatusWrongPassword ? "DOWNLOAD: Wrong password\n" : "DOWNLOAD: Communication Error\n"},
+                 {},
+                 [code = refused.code, status](sim::controller::ControllerSim& c) {
+                     c.model().setRefusal(code, status);
+                 }});
+    add({"refused with 112",
+         onPort(kComPort, {"/F=up.h86", "/UPLOAD"}),
+         {"DOWNLOAD: Wrong password\n", "DOWNLOAD: Upload failed\n"},
+         {},
+         [](sim::controller::ControllerSim& c) { c.model().setRefusal(kServiceUploadProgram, kStatusWrongPassword); }});
     for (const QStringList& words :
          {QStringList{"/IDENTITY", "/WRITEBYTE,F194,12"}, QStringList{"/WRITEBYTE,F194,12", "/IDENTITY"}})
         add({"refused request",
@@ -287,8 +330,12 @@ std::vector<Row> failureRows()
              silent,
              std::nullopt,
              kLoginRetriesBoundMs});
-    // The reset logs in once only and has no message of its own: the run names the command.
-    add({"silent controller", onPort(kComPort, {"/RESET0"}), {"PlcLink: command failed: /RESET0\n"}, {}, silent});
+    // The reset logs in once only; an unanswered one is the link's failure.
+    add({"silent controller",
+         onPort(kComPort, {"/RESET0"}),
+         {"DOWNLOAD: Communication Error\n", "PlcLink: command failed: /RESET0\n"},
+         {},
+         silent});
 
     add({"cut link",
          onPort(kComPort, {"/F=app.h86", "/DOWNLOAD"}),
@@ -317,6 +364,14 @@ std::vector<Row> failureRows()
     return rows;
 }
 
+std::size_t occurrences(const std::string& text, const std::string& part)
+{
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++count;
+    return count;
+}
+
 TEST(HeadlessFailuresTest, EveryFailureEndsTheRunSoonWithExitOneAndSaysWhy)
 {
     const std::vector<Row> rows = failureRows();
@@ -329,8 +384,9 @@ TEST(HeadlessFailuresTest, EveryFailureEndsTheRunSoonWithExitOneAndSaysWhy)
         SCOPED_TRACE(o.row->kind + ": " + line);
         EXPECT_TRUE(o.ended) << "still running after " << o.row->boundMs << " ms";
         EXPECT_EQ(o.exitCode, 1);
+        // Each failure is told, and told once.
         for (const std::string& text : o.row->told)
-            EXPECT_NE(o.errors.find(text), std::string::npos) << "\"" << text << "\" not in\n" << o.errors;
+            EXPECT_EQ(occurrences(o.errors, text), 1u) << "\"" << text << "\" in\n" << o.errors;
         EXPECT_FALSE(o.configWritten) << "an action run writes no configuration";
         EXPECT_FALSE(o.neverAskedWasAsked) << "the controller was asked for service " << int(*o.row->neverAsked);
     }

@@ -215,7 +215,7 @@ TEST_P(SystemLogSimTest, FollowingShowsEachNewEntryOnceAndNeverRunsPastTheWriteO
     EXPECT_EQ(detailsOf(readNew()), std::vector<std::string>{"Resetcaused by Power-On"});
 
     // A log emptied on the controller is followed again from its start.
-    ASSERT_TRUE(ClearStatistic(2));
+    ASSERT_TRUE(ClearStatistic(2).done());
     EXPECT_TRUE(readNew().empty());
     ASSERT_TRUE(model().appendLogEntry(entry(128, 4, 12)));
     EXPECT_EQ(detailsOf(readNew()), std::vector<std::string>{"TEST = 4"});

@@ -439,7 +439,7 @@ TEST_P(IdentityOnSim, AFileForAnotherControllerIsRefused)
         const sim::controller::MemoryLayout layout = model().memoryLayout();
         std::pair<std::uint32_t, ByteArray> piece;
         if (c.kind == Kind::RuntimeSystem) {
-            ASSERT_TRUE(LaunchBootloader());
+            ASSERT_TRUE(LaunchBootloader().launched);
             piece = {layout.runtimeSystem.base, withSignature(randomBytes(198, 50), m_w)};
         } else if (c.kind == Kind::Application) {
             ByteArray program = randomBytes(200 - m_w, 51);
@@ -547,7 +547,7 @@ TEST_P(RuntimeSystemOnSim, ARuntimeSystemGoesOnlyThroughTheBootloader)
     EXPECT_EQ(window.boxes, (std::vector<std::string>{"No Bootloader available", "Download failed"}));
     EXPECT_TRUE(requestsWithCode(kServiceDownload).empty());
 
-    ASSERT_TRUE(LaunchBootloader());
+    ASSERT_TRUE(LaunchBootloader().launched);
     ASSERT_EQ(model().mode(), sim::controller::ControllerMode::Bootloader);
     ASSERT_TRUE(loadFile({{layout.runtimeSystem.base, runtime}}, ""));
     model().clearRequests();

@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 namespace plclink {
 namespace {
@@ -90,10 +91,21 @@ std::int32_t crcSumWordValue(const std::string& reply, int word)
     return ReadDWordLE(bytes);
 }
 
+// A refused password fails every later request too: the engineer learns it before "Upload failed".
+void tellWrongPassword(std::optional<std::int16_t> status)
+{
+    if (status == std::optional<std::int16_t>(rsWrongPassword))
+        ShowWarning(kWrongPasswordText);
+}
+
+// A block that fails is asked for once more.
 bool uploadProgramBlock(double offset, ByteArray& block)
 {
-    // NOLINTNEXTLINE(misc-redundant-expression): the second call is the retry of a failed block
-    return UploadProgram(offset, block) || UploadProgram(offset, block);
+    if (UploadProgram(offset, block).done())
+        return true;
+    const ServiceReply retry = UploadProgram(offset, block);
+    tellWrongPassword(retry.status);
+    return retry.done();
 }
 
 // One File Read request, tried up to three times; the reply's data go on at the offset.
@@ -137,8 +149,8 @@ bool uploadPieces(std::int16_t area, double base, double total, std::int16_t wir
         ByteArray data = MemoryBlockHeader(WireAddress(area, base + done), piece, wireCode);
         std::int16_t status = 0;
         ok = UploadData(data, status) && data.size() == static_cast<std::size_t>(piece);
-        if (!ok && status == rsWrongPassword)
-            ShowWarning("Wrong password");
+        if (!ok)
+            tellWrongPassword(status);
         ok = ok && storeBytes(area, done, data);
         done += piece;
         UpdateProgress(static_cast<std::int32_t>(done), static_cast<std::int32_t>(done));
@@ -334,7 +346,8 @@ bool UploadBootProject(const std::string& name, std::int16_t area, double& lengt
     double size = 0;
     ByteArray info;
     if ((ReadPlcStatus(status) && status == "No Application") || !ReadPlcFileInfo(name, size, info)) {
-        ShowWarning("No boot project available");
+        const bool wrongPassword = StatusWordOf(info) == std::optional<std::int16_t>(rsWrongPassword);
+        ShowWarning(wrongPassword ? kWrongPasswordText : "No boot project available");
         return false;
     }
     length = size;

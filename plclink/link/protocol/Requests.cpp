@@ -20,6 +20,10 @@ namespace plclink {
 
 bool SendServiceRequest(ByteView request)
 {
+    // Only a login tries an interface that failed again: the other requests of an operation would
+    // each tell the same failure once more.
+    if (!gInterfaceReady)
+        return false;
     OpenInterface();
     if (!gInterfaceReady)
         return false;
@@ -193,6 +197,7 @@ bool LoginToController(ByteArray& response, bool switchProtocol, bool scanRates)
 {
     prepareLine(switchProtocol);
     ShowStatus("Login");
+    OpenInterface();
     const std::string rememberedRate = GetSerialBaudRate();
     const int tries = !switchProtocol && scanRates && gInterface == ifRs232 ? kScanTries : 1;
     if (tries == kScanTries)

@@ -13,7 +13,8 @@ namespace plclink {
 
 // Byte 0 of a request is the service code; bytes 0-1 of most responses a status word, which this
 // layer leaves to the services.
-// Opens the interface first; false when it is not ready, the variant is not 1..3 or the driver fails.
+// Opens the interface first; false when it is not ready (a login tries it again), the variant is
+// not 1..3 or the driver fails.
 bool SendServiceRequest(ByteView request);
 bool ReceiveServiceResponse(ByteArray& response);
 
@@ -23,7 +24,7 @@ std::string GetSerialBaudRate();
 std::string SelectLoginBaudRate(std::uint8_t index);
 
 // One login, or with scanRates on RS232 a try at each of the six rates; with switchProtocol in
-// the other variant. True for a valid answer, left in the response (variant 1 without its status
+// the other variant. Opens the interface first, also one that failed before. True for a valid answer, left in the response (variant 1 without its status
 // word). A valid answer of variants 2 and 3 that is long enough selects variant 3 or 2.
 bool LoginToController(ByteArray& response, bool switchProtocol, bool scanRates);
 // The login of every operation, with every retry and the block-transfer probe. False, with the

@@ -29,7 +29,7 @@ bool logout()
 enum class AfterLaunch { LoginToBootloader, Nothing };
 
 struct LaunchOutcome {
-    bool taken = false; // the controller answered the switch with status 0
+    ServiceReply reply; // the switch's; taken when done
     bool loggedOut = false;
 };
 
@@ -41,13 +41,12 @@ LaunchOutcome launch(MakerService service, const std::string& statusText, AfterL
     ByteArray response;
     if (!ConnectToController(response))
         return outcome;
-    const ServiceReply reply = ExchangeService(MakerCodeByte(service));
-    if (!reply.done()) {
-        if (reply.answered)
+    outcome.reply = ExchangeService(MakerCodeByte(service));
+    if (!outcome.reply.done()) {
+        if (outcome.reply.answered)
             logout();
         return outcome;
     }
-    outcome.taken = true;
     ShowStatus(statusText);
     paintPendingStatus();
     outcome.loggedOut = logout();
@@ -58,18 +57,17 @@ LaunchOutcome launch(MakerService service, const std::string& statusText, AfterL
     return outcome;
 }
 
-// A session of one exchange: connect, the request, and a logout once it was answered; true when the
-// controller did it.
-bool sessionExchange(ByteView request, ByteArray& response)
+// A session of one exchange: connect, the request, and a logout once it was answered. Not answered
+// when the login failed.
+ServiceReply sessionExchange(ByteView request, ByteArray& response)
 {
     ByteArray login;
     if (!ConnectToController(login))
-        return false;
+        return {};
     const ServiceReply reply = ExchangeService(request, response);
-    if (!reply.answered)
-        return false;
-    logout();
-    return reply.done();
+    if (reply.answered)
+        logout();
+    return reply;
 }
 
 } // namespace
@@ -157,12 +155,12 @@ bool GetCrcSum(std::string& text)
     return true;
 }
 
-bool UploadProgram(double offset, ByteArray& data)
+ServiceReply UploadProgram(double offset, ByteArray& data)
 {
     ByteArray response;
-    const bool done = ExchangeService(UploadProgramRequest(offset), response).done();
-    data = done ? ResponseData(response) : ByteArray();
-    return done;
+    const ServiceReply reply = ExchangeService(UploadProgramRequest(offset), response);
+    data = reply.done() ? ResponseData(response) : ByteArray();
+    return reply;
 }
 
 bool SendPassword()
@@ -173,7 +171,7 @@ bool SendPassword()
     return reply.done() || reply.status == std::optional<std::int16_t>(rsNoService);
 }
 
-bool ClearStatistic(std::uint8_t selector) { return ExchangeService(ClearStatisticRequest(selector)).done(); }
+ServiceReply ClearStatistic(std::uint8_t selector) { return ExchangeService(ClearStatisticRequest(selector)); }
 
 bool SelectBankAddress(std::int16_t bankSwitch, double bank)
 {
@@ -199,31 +197,34 @@ bool BuildCrcSum(double start, double size, ByteArray& response)
     return ExchangeService(BuildCrcSumRequest(start, size), response).done();
 }
 
-bool SetRs232Baudrate(std::uint8_t code)
+ServiceReply SetRs232Baudrate(std::uint8_t code)
 {
     ByteArray response;
     return sessionExchange(SetRs232BaudrateRequest(code), response);
 }
 
-bool SetCanBaudrate(std::uint16_t kbits)
+ServiceReply SetCanBaudrate(std::uint16_t kbits)
 {
     ByteArray response;
     return sessionExchange(SetCanBaudrateRequest(kbits), response);
 }
 
-bool LaunchBootloader()
+LaunchResult LaunchBootloader()
 {
-    return launch(msToBootloader, "Launching Bootloader", AfterLaunch::LoginToBootloader).loggedOut;
+    const LaunchOutcome outcome = launch(msToBootloader, "Launching Bootloader", AfterLaunch::LoginToBootloader);
+    return {outcome.loggedOut, outcome.reply};
 }
 
-bool LaunchBootstrapLoader()
+LaunchResult LaunchBootstrapLoader()
 {
-    return launch(msToBootstraploader, "Launching Bootstraploader", AfterLaunch::Nothing).taken;
+    const LaunchOutcome outcome = launch(msToBootstraploader, "Launching Bootstraploader", AfterLaunch::Nothing);
+    return {outcome.reply.done(), outcome.reply};
 }
 
-bool LaunchRuntimeSystem()
+LaunchResult LaunchRuntimeSystem()
 {
-    return launch(msToRuntimeSystem, "Launching Runtime System", AfterLaunch::Nothing).loggedOut;
+    const LaunchOutcome outcome = launch(msToRuntimeSystem, "Launching Runtime System", AfterLaunch::Nothing);
+    return {outcome.loggedOut, outcome.reply};
 }
 
 bool ReconnectToBootloader()
@@ -241,7 +242,7 @@ bool GetDownloadId(std::string& id)
 {
     id.clear();
     ByteArray response;
-    if (!sessionExchange(CommandTextRequest("GetDownloadId"), response))
+    if (!sessionExchange(CommandTextRequest("GetDownloadId"), response).done())
         return false;
     const auto node = DownloadIdOf(response);
     if (!node)
@@ -265,7 +266,8 @@ bool SetDownloadId(const std::string& id)
     }
     if (gProtocolVariant != pvC167 && gProtocolVariant != pvTricore)
         return false;
-    return sessionExchange(CommandTextRequest("SetDownloadId " + id), response) && IsDownloadIdConfirmation(response);
+    return sessionExchange(CommandTextRequest("SetDownloadId " + id), response).done() &&
+           IsDownloadIdConfirmation(response);
 }
 
 bool ReadIdentityAndStatus(std::string& identity, std::string& status, std::string& cycle)

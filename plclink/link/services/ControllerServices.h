@@ -9,8 +9,9 @@
 
 namespace plclink {
 
-// Single exchanges: true when the controller answered with status 0, unless noted. Start, Stop and
-// Reset give the reply itself, so an operation can tell a refusal (and its status) from silence.
+// Single exchanges: true when the controller answered with status 0, unless noted. Those whose
+// failure an operation tells give the reply itself, so that a refusal (and its status) shows apart
+// from silence.
 ServiceReply StartPlc();
 ServiceReply StopPlc();
 // False, and the text as it was, for a short response or an unknown state.
@@ -25,10 +26,10 @@ bool GetCycleTime(std::string& text);
 bool GetIdentity(std::string& first, std::string& second);
 bool GetCrcSum(std::string& text);
 // Data empty when not done.
-bool UploadProgram(double offset, ByteArray& data);
+ServiceReply UploadProgram(double offset, ByteArray& data);
 // gPassword; false when not answered or refused (112), true also when not offered (50).
 bool SendPassword();
-bool ClearStatistic(std::uint8_t selector);
+ServiceReply ClearStatistic(std::uint8_t selector);
 // Variant 3 has no banks: true at once, nothing sent.
 bool SelectBankAddress(std::int16_t bankSwitch, double bank);
 bool GetUserIdentity(std::string& identity);
@@ -36,15 +37,22 @@ bool GetUserIdentity(std::string& identity);
 bool BuildCrcSum(double start, double size, ByteArray& response);
 
 // Session operations.
-// Code 0..5 for 9600..115200 baud. False without logout when not answered; a refusal is logged out.
-bool SetRs232Baudrate(std::uint8_t code);
-bool SetCanBaudrate(std::uint16_t kbits);
-// True when the logout after the switch succeeded; logs in to the bootloader then.
-bool LaunchBootloader();
-// True when the switch was taken.
-bool LaunchBootstrapLoader();
-// The logout's result.
-bool LaunchRuntimeSystem();
+// Code 0..5 for 9600..115200 baud. Not answered also when the login failed; without logout when not
+// answered, a refusal is logged out.
+ServiceReply SetRs232Baudrate(std::uint8_t code);
+ServiceReply SetCanBaudrate(std::uint16_t kbits);
+
+// Whether a launch did what it is for, and the switch's reply (not answered when the login failed).
+struct LaunchResult {
+    bool launched = false;
+    ServiceReply reply;
+};
+// Launched when the logout after the switch succeeded; logs in to the bootloader then.
+LaunchResult LaunchBootloader();
+// Launched when the switch was taken.
+LaunchResult LaunchBootstrapLoader();
+// Launched when the switch was taken and the logout after it succeeded.
+LaunchResult LaunchRuntimeSystem();
 // Logs in to a bootloader that was launched and stays logged in; closes the interface when no one
 // answers. Always true.
 bool ReconnectToBootloader();

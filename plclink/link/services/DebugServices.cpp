@@ -33,10 +33,12 @@ void writeRam(double address, ByteView data)
 
 } // namespace
 
-bool RunFunctionBlock(std::string& text)
+std::optional<ServiceReply> RunFunctionBlock(std::string& text)
 {
     const std::optional<ByteArray> request = FunctionBlockRequest(text);
-    return request && ExchangeService(*request).done();
+    if (!request)
+        return std::nullopt;
+    return ExchangeService(*request);
 }
 
 bool SendCodeCoverageCommand(std::uint16_t command, double low, double high, ByteArray& response)

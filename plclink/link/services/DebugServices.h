@@ -2,15 +2,17 @@
 // code coverage, and setting a breakpoint. Inside a session the caller opened.
 #pragma once
 #include "plclink/link/base/ByteArray.h"
+#include "plclink/link/services/ServiceMessages.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace plclink {
 
-// The call text NAME(TYPE:value;...) is upper-cased and stripped of blanks in place. True when the
-// controller ran the block (status 0); false, nothing sent, for an invalid text.
-bool RunFunctionBlock(std::string& text);
+// The call text NAME(TYPE:value;...) is upper-cased and stripped of blanks in place. The controller
+// ran the block when the reply is done; none, nothing sent, for an invalid text.
+std::optional<ServiceReply> RunFunctionBlock(std::string& text);
 
 // False at once while an operation or an earlier command runs (the buttons stay live during its
 // wait). An answer of fewer than 3 bytes or with another status than 0 shows "Not supported" ("Wrong

@@ -37,6 +37,11 @@ std::string RefusalText(std::int16_t status)
     }
 }
 
+const char* ServiceFailureText(const ServiceReply& reply)
+{
+    return reply.status == std::optional<std::int16_t>(rsWrongPassword) ? kWrongPasswordText : kCommunicationErrorText;
+}
+
 ByteArray ResponseData(ByteView response)
 {
     if (response.size() <= 2)

@@ -76,6 +76,12 @@ struct ServiceReply {
 ServiceReply ReplyOf(ByteView response);
 // A status word that tells the service was not done, in words for a message.
 std::string RefusalText(std::int16_t status);
+
+inline constexpr char kCommunicationErrorText[] = "Communication Error";
+inline constexpr char kWrongPasswordText[] = "Wrong password";
+// The warning of a service the controller did not do: a refused password by its name; any other
+// status, an answer too short for one, or none at all as the link's failure.
+const char* ServiceFailureText(const ServiceReply& reply);
 // The response from byte 2 on, at most 255 bytes.
 ByteArray ResponseData(ByteView response);
 

@@ -123,16 +123,67 @@ TEST_P(ControllerOperationsTest, RunPausesBeforeTheFinalAcknowledgeOnlyInVariant
     }
 }
 
-TEST_P(ControllerOperationsTest, ResetNeverShowsAMessage)
+// A reset is quiet when done; one that no answer confirms fails with the link's warning.
+TEST_P(ControllerOperationsTest, ResetWarnsOnlyWhenItFailed)
 {
     start(variantConfig(2));
     EXPECT_TRUE(DoReset(1));
     EXPECT_EQ(requestCount(ssReset), 1u);
     EXPECT_EQ(requestsWithCode(ssReset)[0], (ByteArray{ssReset, 1}));
+    EXPECT_TRUE(window.boxes.empty());
     model().setUnanswered(ssReset, true);
     EXPECT_FALSE(DoReset(0));
-    EXPECT_TRUE(window.boxes.empty());
+    EXPECT_EQ(window.boxes, std::vector<std::string>{"Communication Error"});
     EXPECT_FALSE(gBusy);
+}
+
+// The launches: a switch the controller refuses leaves it where it was and fails with the warning that
+// names a refused password.
+TEST_P(ControllerOperationsTest, ARefusedLaunchFailsWithItsWarning)
+{
+    using sim::controller::ControllerMode;
+    struct Case {
+        const char* name;
+        MakerService service;
+        std::function<bool()> operation;
+        ControllerMode launched;
+    };
+    const Case cases[] = {
+        {"Goto Bootloader", msToBootloader, DoGotoBootloader, ControllerMode::Bootloader},
+        {"Goto Bootstrap Loader", msToBootstraploader, DoGotoBootstrapLoader, ControllerMode::BootstrapLoader},
+        {"Goto Runtime System", msToRuntimeSystem, DoGotoRuntimeSystem, ControllerMode::RuntimeSystem},
+    };
+    for (const Case& c : cases) {
+        for (const int status : {0, 50, 112}) {
+            SCOPED_TRACE(std::string(c.name) + ", status " + std::to_string(status));
+            sim::controller::ControllerConfig config = variantConfig(2);
+            config.bootstrapSilenceMs = 50;
+            start(config);
+            window.boxes.clear();
+            // The run-time system is launched from the bootloader.
+            if (c.service == msToRuntimeSystem) {
+                ASSERT_TRUE(DoGotoBootloader());
+                ASSERT_EQ(model().mode(), ControllerMode::Bootloader);
+            }
+            const ControllerMode before = model().mode();
+            const auto code = static_cast<std::uint8_t>(c.service);
+            if (status != 0)
+                model().setRefusal(code, static_cast<std::uint16_t>(status));
+            model().clearRequests();
+            EXPECT_EQ(c.operation(), status == 0);
+            if (status == 0) {
+                EXPECT_TRUE(window.boxes.empty());
+                EXPECT_EQ(model().mode(), c.launched);
+            } else {
+                EXPECT_EQ(window.boxes,
+                          std::vector<std::string>{status == 112 ? "Wrong password" : "Communication Error"});
+                EXPECT_EQ(model().mode(), before) << "the controller did not switch";
+            }
+            EXPECT_EQ(requestCount(code), 1u);
+            EXPECT_FALSE(gBusy);
+            EXPECT_FALSE(window.busyPointer);
+        }
+    }
 }
 
 TEST_P(ControllerOperationsTest, IdentityShowsItsBoxAlsoDuringAnActionCommand)

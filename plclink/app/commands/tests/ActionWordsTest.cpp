@@ -232,9 +232,36 @@ TEST_F(ActionWordsTest, SerialRateChangeMovesBothSidesAndWaitsForAnAnswer)
 
     operations = {};
     operations.outcome["status"] = false;
+    window.boxes.clear();
     EXPECT_FALSE(run({"/SETRS232BAUDRATE=19200"}));
     EXPECT_EQ(operations.calls.size(), 21u) << "the code and 20 status requests";
     EXPECT_EQ(operations.calls.front(), "setRs232Baudrate 1");
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{"Communication Error"});
+}
+
+// A controller that refused the new rate kept its own: the PC keeps it too and asks nothing more. A
+// port that does not open is not tried twenty times.
+TEST_F(ActionWordsTest, SerialRateChangeEndsAtARefusalOrAPortThatDoesNotOpen)
+{
+    operations.outcome["setRs232Baudrate"] = false;
+    EXPECT_FALSE(run({"/SETRS232BAUDRATE=115200"}));
+    EXPECT_EQ(operations.calls, Calls{"setRs232Baudrate 5"});
+    EXPECT_EQ(window.comm1.Settings(), "57600,n,8,1");
+
+    // The port fails at the rate change's login, or at the first status request.
+    for (const char* failing : {"setRs232Baudrate", "status"}) {
+        SCOPED_TRACE(failing);
+        operations = {};
+        operations.outcome["status"] = false;
+        operations.during[failing] = [] { gInterfaceReady = false; };
+        gInterfaceReady = true;
+        window.boxes.clear();
+        EXPECT_FALSE(run({"/SETRS232BAUDRATE=115200"}));
+        const Calls asked =
+            std::string(failing) == "status" ? Calls{"setRs232Baudrate 5", "status"} : Calls{"setRs232Baudrate 5"};
+        EXPECT_EQ(operations.calls, asked);
+        EXPECT_TRUE(boxTexts().empty()) << "the port has said so";
+    }
 }
 
 TEST_F(ActionWordsTest, SerialRateOutsideTheTableIsRefusedBeforeAnythingIsSent)

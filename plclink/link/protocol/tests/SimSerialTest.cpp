@@ -48,6 +48,7 @@ protected:
         ASSERT_TRUE(window.comm1.setSettings(pcRate + ",n,8,1"));
         gInterface = ifRs232;
         gProtocolVariant = static_cast<ProtocolVariant>(pcVariant);
+        gInterfaceReady = true; // as the start-up leaves it
     }
 
     std::vector<Bytes> requestsSeen() const
@@ -135,16 +136,31 @@ TEST_F(SimSerialTest, WrongAcknowledgeFailsTheRequest)
     }
 }
 
-TEST_F(SimSerialTest, RequestWithoutReadyInterfaceSendsNothing)
+// A port that does not open is told once an operation: the requests after the failed login (the
+// logout, a reset) send nothing and try the port no more; the next login tries it again.
+TEST_F(SimSerialTest, APortThatDoesNotOpenIsToldOnceUntilTheNextLogin)
 {
     start(2, 57600, 2, "57600");
     platform::setComPortPath(kRs232Port, "/nonexistent/tty");
-    EXPECT_FALSE(SendServiceRequest(Bytes{0x01}));
+    const std::vector<std::string> told{"Com Port Error: /nonexistent/tty"};
+    ByteArray response;
+    EXPECT_FALSE(ConnectToController(response)) << "not ready: no retries";
     EXPECT_FALSE(gInterfaceReady);
-    EXPECT_EQ(window.boxes, (std::vector<std::string>{"Com Port Error: /nonexistent/tty"}));
-    ByteArray login;
-    EXPECT_FALSE(ConnectToController(login)) << "not ready: no retries";
+    EXPECT_EQ(window.boxes, told);
+    EXPECT_FALSE(SendServiceRequest(Bytes{19}));
+    EXPECT_FALSE(LogoutFromController(response));
+    EXPECT_EQ(window.boxes, told);
     EXPECT_TRUE(requestsSeen().empty());
+
+    window.boxes.clear();
+    EXPECT_FALSE(LoginToController(response, false, false));
+    EXPECT_EQ(window.boxes, told);
+
+    platform::setComPortPath(kRs232Port, sim->slavePath());
+    window.boxes.clear();
+    EXPECT_TRUE(LoginToController(response, false, false)) << "the port that opens again is used";
+    EXPECT_TRUE(gInterfaceReady);
+    EXPECT_TRUE(window.boxes.empty());
 }
 
 } // namespace

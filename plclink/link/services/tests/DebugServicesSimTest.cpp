@@ -26,12 +26,13 @@ TEST_P(DebugServicesOnSim, TheRecordedCallIsTheOneAskedFor)
         model().addFunctionBlock("CALC", 8);
         connect();
         std::string text = "fb init(int:5)";
-        EXPECT_TRUE(RunFunctionBlock(text));
+        EXPECT_TRUE(RunFunctionBlock(text)->done());
         EXPECT_EQ(text, "FBINIT(INT:5)");
         text = "CALC(BYTE:1; DINT:-1)";
-        EXPECT_TRUE(RunFunctionBlock(text));
+        EXPECT_TRUE(RunFunctionBlock(text)->done());
         text = "UNKNOWN(BYTE:1)";
-        EXPECT_FALSE(RunFunctionBlock(text)); // the controller has no such block (status 1)
+        // The controller has no such block.
+        EXPECT_EQ(RunFunctionBlock(text), (ServiceReply{true, 1}));
         const std::vector<FunctionBlockCall> expected{
             {"FBinit", {0x05, 0x00}}, {"CALC", {0x01, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}}, {"UNKNOWN", {0x01}}};
         EXPECT_EQ(model().functionBlockCalls(), expected);
@@ -41,7 +42,7 @@ TEST_P(DebugServicesOnSim, TheRecordedCallIsTheOneAskedFor)
         for (const char* invalid : {"P(BYTE:256)", "P(INT:1", "P()", "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456(INT:1)"}) {
             SCOPED_TRACE(invalid);
             text = invalid;
-            EXPECT_FALSE(RunFunctionBlock(text));
+            EXPECT_EQ(RunFunctionBlock(text), std::nullopt);
         }
         logout();
         EXPECT_EQ(model().functionBlockCalls(), expected);

@@ -111,7 +111,7 @@ TEST_P(ServicesOnSim, SingleExchanges)
     EXPECT_EQ(requestsWithCode(ssCheckTargetId).at(1), (ByteArray{ssCheckTargetId, 1, 2, 3, 4, 2, 0, 0, 0}));
 
     ByteArray data;
-    ASSERT_TRUE(UploadProgram(0, data));
+    ASSERT_TRUE(UploadProgram(0, data).done());
     ASSERT_EQ(data.size(), 68u);
     EXPECT_EQ(ReadDWordLEUnsigned(data), 64);
 
@@ -119,7 +119,7 @@ TEST_P(ServicesOnSim, SingleExchanges)
     EXPECT_TRUE(BuildCrcSum(layout.boot.base, layout.boot.size - 4, crc));
     EXPECT_EQ(crc.size(), 6u);
     EXPECT_FALSE(BuildCrcSum(0x10, 4, crc)); // outside the map: not offered
-    EXPECT_TRUE(ClearStatistic(1));
+    EXPECT_TRUE(ClearStatistic(1).done());
     EXPECT_TRUE(SelectBankAddress(1, 0x20000));
     EXPECT_TRUE(requestsWithCode(msBankAddressSelect + 30).empty());
 
@@ -146,14 +146,14 @@ TEST_P(ServicesOnSim, SingleExchanges)
 TEST_P(ServicesOnSim, SessionOperations)
 {
     start(variantConfig(2));
-    EXPECT_TRUE(SetCanBaudrate(250));
+    EXPECT_TRUE(SetCanBaudrate(250).done());
     EXPECT_EQ(requestsWithCode(msSetCanBaudrate), (std::vector<ByteArray>{{215, 0, 250, 0}}));
-    EXPECT_TRUE(SetRs232Baudrate(4));
+    EXPECT_TRUE(SetRs232Baudrate(4).done());
     // Taken over after the logout, once the simulator's thread has ended that exchange.
     EXPECT_TRUE(testsupport::waitFor([this] { return model().baud() == 57600u; }, 2000)) << model().baud();
 
     start(variantConfig(2));
-    ASSERT_TRUE(LaunchBootloader());
+    ASSERT_TRUE(LaunchBootloader().launched);
     EXPECT_EQ(model().mode(), sim::controller::ControllerMode::Bootloader);
     EXPECT_NE(std::find(window.statusTexts.begin(), window.statusTexts.end(), "Launching Bootloader"),
               window.statusTexts.end());
@@ -161,11 +161,11 @@ TEST_P(ServicesOnSim, SessionOperations)
     ASSERT_TRUE(ReconnectToBootloader());
     ByteArray response;
     EXPECT_TRUE(LogoutFromController(response));
-    EXPECT_TRUE(LaunchRuntimeSystem());
+    EXPECT_TRUE(LaunchRuntimeSystem().launched);
     EXPECT_EQ(model().mode(), sim::controller::ControllerMode::RuntimeSystem);
 
     // The bootstrap loader takes over at once: the logout goes unanswered, the launch still counts.
-    EXPECT_TRUE(LaunchBootstrapLoader());
+    EXPECT_TRUE(LaunchBootstrapLoader().launched);
     EXPECT_EQ(model().mode(), sim::controller::ControllerMode::BootstrapLoader);
 }
 
@@ -202,9 +202,9 @@ TEST_P(ServicesOnSim, AFailedExchangeLeavesTheSessionOpen)
         std::function<bool()> operation;
     };
     const Case cases[] = {
-        {"SetRs232Baudrate", [] { return SetRs232Baudrate(4); }},
-        {"SetCanBaudrate", [] { return SetCanBaudrate(250); }},
-        {"LaunchBootloader", [] { return LaunchBootloader(); }},
+        {"SetRs232Baudrate", [] { return SetRs232Baudrate(4).done(); }},
+        {"SetCanBaudrate", [] { return SetCanBaudrate(250).done(); }},
+        {"LaunchBootloader", [] { return LaunchBootloader().launched; }},
         {"GetDownloadId",
          [] {
              std::string id;

@@ -84,7 +84,8 @@ bool readDirectory()
 bool callFunctionBlock()
 {
     std::string text = "FB(INT:5)";
-    return RunFunctionBlock(text);
+    const std::optional<ServiceReply> reply = RunFunctionBlock(text);
+    return reply && reply->done();
 }
 
 bool coverageCommand()
@@ -122,7 +123,7 @@ const std::vector<ServiceCase>& serviceCases()
         {"Upload Program", 2, maker(msUploadProgram), false,
          [] {
              ByteArray data;
-             return UploadProgram(0, data);
+             return UploadProgram(0, data).done();
          }},
         {"Password",
          2,
@@ -133,7 +134,7 @@ const std::vector<ServiceCase>& serviceCases()
          [](ControllerModel&) { gPassword = "abc"; },
          // A controller without the service needs no password.
          {Answer::Done, Answer::NoService}},
-        {"Clear Statistic", 2, maker(msClearStatistic), false, [] { return ClearStatistic(1); }},
+        {"Clear Statistic", 2, maker(msClearStatistic), false, [] { return ClearStatistic(1).done(); }},
         {"Bank Address Select", 2, maker(msBankAddressSelect), false, [] { return SelectBankAddress(1, 2); }},
         {"Get User Identity", 2, maker(msGetUserIdentity), false,
          [] {
@@ -145,11 +146,11 @@ const std::vector<ServiceCase>& serviceCases()
              ByteArray response;
              return BuildCrcSum(gUserProgramArea.Base, 64, response);
          }},
-        {"Set RS232 Baudrate", 2, maker(msSetRs232Baudrate), true, [] { return SetRs232Baudrate(5); }},
-        {"Set CAN Baudrate", 2, maker(msSetCanBaudrate), true, [] { return SetCanBaudrate(125); }},
-        {"To Bootloader", 2, maker(msToBootloader), true, LaunchBootloader},
-        {"To Runtime System", 2, maker(msToRuntimeSystem), true, LaunchRuntimeSystem},
-        {"To Bootstraploader", 1, maker(msToBootstraploader), true, LaunchBootstrapLoader,
+        {"Set RS232 Baudrate", 2, maker(msSetRs232Baudrate), true, [] { return SetRs232Baudrate(5).done(); }},
+        {"Set CAN Baudrate", 2, maker(msSetCanBaudrate), true, [] { return SetCanBaudrate(125).done(); }},
+        {"To Bootloader", 2, maker(msToBootloader), true, [] { return LaunchBootloader().launched; }},
+        {"To Runtime System", 2, maker(msToRuntimeSystem), true, [] { return LaunchRuntimeSystem().launched; }},
+        {"To Bootstraploader", 1, maker(msToBootstraploader), true, [] { return LaunchBootstrapLoader().launched; },
          [](ControllerConfig& c) { c.bootstrapSilenceMs = 50; }},
         {"Get Download Id", 2, ssCommandText, true,
          [] {
