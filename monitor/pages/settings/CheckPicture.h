@@ -1,5 +1,5 @@
 // The check box picture of the settings pages, drawn by the program: a white box, ticked or
-// empty. It only shows what the page sets; a touch lifted over it is the page's to act on.
+// empty, or a grey one with a dash while what it shows is not known. It only shows what the page sets; a touch lifted over it is the page's to act on.
 #pragma once
 
 #include <QLabel>
@@ -14,7 +14,9 @@ public:
     explicit CheckPicture(QWidget* parent);
 
     bool ticked() const { return m_ticked; }
+    bool known() const { return m_known; }
     void setTicked(bool ticked);
+    void setUnknown();
 
 signals:
     void released();
@@ -24,6 +26,7 @@ protected:
 
 private:
     bool m_ticked = false;
+    bool m_known = true;
 };
 
 } // namespace monitor

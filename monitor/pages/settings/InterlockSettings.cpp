@@ -46,23 +46,21 @@ InterlockSwitch::InterlockSwitch(const platform::Clock& clock)
 {
 }
 
-std::optional<bool> InterlockSwitch::refresh(const qel::TQelManager& manager)
+std::optional<SwitchPicture> InterlockSwitch::refresh(const qel::TQelManager& manager)
 {
     // Ticks wrap: "before" is a negative difference.
     if (static_cast<std::int32_t>(m_clock.nowMs() - m_holdOffUntil) < 0)
         return std::nullopt;
-    const qel::TQelObj* state = validObj(manager, kInterlockStateObject);
+    const qel::TQelObj* state = manager.GetObj(kInterlockStateObject);
     if (!state)
         return std::nullopt;
-    if (state->Value != 0 && m_shown != 1) {
-        m_shown = 1;
-        return true;
-    }
-    if (state->Value == 0 && m_shown != 0) {
-        m_shown = 0;
-        return false;
-    }
-    return std::nullopt;
+    SwitchPicture picture = SwitchPicture::Unknown;
+    if (state->Valid)
+        picture = state->Value != 0 ? SwitchPicture::Ticked : SwitchPicture::Empty;
+    if (picture == m_shown)
+        return std::nullopt;
+    m_shown = picture;
+    return picture;
 }
 
 std::optional<bool> InterlockSwitch::press(qel::TQelManager& manager)

@@ -29,6 +29,10 @@ enum class InterlockEdit { Minimum, Maximum, Plain };
 std::optional<LimitBounds> interlockMinimumBounds(const qel::TQelObj& limit, const qel::TQelObj* partner);
 std::optional<LimitBounds> interlockMaximumBounds(const qel::TQelObj& limit, const qel::TQelObj* partner);
 
+// What the switch's check box shows: the controller's state, or that it is not known (no valid
+// value, as while the link is down), which an empty box would show as "off".
+enum class SwitchPicture { Empty, Ticked, Unknown };
+
 class InterlockSwitch {
 public:
     static constexpr std::uint32_t kHoldOffMs = 100;
@@ -36,17 +40,15 @@ public:
     // The hold-off runs from now: the state is not shown at once.
     explicit InterlockSwitch(const platform::Clock& clock);
 
-    // The picture to show now (true: ticked), none to leave it as it is.
-    std::optional<bool> refresh(const qel::TQelManager& manager);
+    // The picture to show now, none to leave it as it is.
+    std::optional<SwitchPicture> refresh(const qel::TQelManager& manager);
     // A press on the switch: the picture to show, none when the state is unknown. The control
     // word with the bit flipped is queued when the control word is known.
     std::optional<bool> press(qel::TQelManager& manager);
 
 private:
-    static constexpr int kUnknown = 3;
-
     const platform::Clock& m_clock;
-    int m_shown = kUnknown; // 1 ticked, 0 empty: what the state last showed
+    SwitchPicture m_shown = SwitchPicture::Unknown; // what the state last showed
     std::uint32_t m_holdOffUntil;
 };
 

@@ -158,9 +158,10 @@ TEST_F(SetupFixture, TheSwitchFollowsTheStateAfterTheHoldOffAndSendsTheControlWo
     test::receiveRaw(model(), 72, 0x0002'0000u);
     test::receiveRaw(model(), 86, 1);
     refresh();
-    EXPECT_FALSE(page->imMax->ticked()) << "held off";
+    EXPECT_FALSE(page->imMax->known()) << "held off";
     clock.advance(100);
     refresh();
+    EXPECT_TRUE(page->imMax->known());
     EXPECT_TRUE(page->imMax->ticked());
     page->imMaxMouseUp();
     EXPECT_FALSE(page->imMax->ticked());
@@ -176,7 +177,7 @@ TEST_F(SetupFixture, WhileTheLinkIsDownTheSwitchDoesNothing)
     clock.advance(100);
     page->imMaxMouseUp();
     refresh();
-    EXPECT_FALSE(page->imMax->ticked());
+    EXPECT_FALSE(page->imMax->known()) << "no state is shown as none, not as off";
     EXPECT_TRUE(model().Sdos().empty());
 }
 

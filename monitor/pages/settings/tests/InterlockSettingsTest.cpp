@@ -75,7 +75,7 @@ TEST_F(InterlockFixture, TheSwitchFollowsTheStateAfterItsHoldOff)
     clock.advance(99);
     EXPECT_EQ(sw.refresh(model), std::nullopt);
     clock.advance(1);
-    EXPECT_EQ(sw.refresh(model), true);
+    EXPECT_EQ(sw.refresh(model), SwitchPicture::Ticked);
     EXPECT_EQ(sw.refresh(model), std::nullopt) << "shown already";
 
     // A press while on: empty, the bit cleared; the box stays empty while the state still says on
@@ -89,7 +89,7 @@ TEST_F(InterlockFixture, TheSwitchFollowsTheStateAfterItsHoldOff)
     clock.advance(100);
     EXPECT_EQ(sw.refresh(model), std::nullopt);
     test::receiveRaw(model, 86, 0);
-    EXPECT_EQ(sw.refresh(model), false);
+    EXPECT_EQ(sw.refresh(model), SwitchPicture::Empty);
 
     // A press while off sets the bit, and holds the state off for 100 ms.
     EXPECT_EQ(sw.press(model), true);
@@ -98,7 +98,7 @@ TEST_F(InterlockFixture, TheSwitchFollowsTheStateAfterItsHoldOff)
     clock.advance(50);
     EXPECT_EQ(sw.refresh(model), std::nullopt);
     clock.advance(50);
-    EXPECT_EQ(sw.refresh(model), true);
+    EXPECT_EQ(sw.refresh(model), SwitchPicture::Ticked);
 }
 
 TEST_F(InterlockFixture, TheSwitchDoesNothingWhileTheLinkIsDown)
@@ -115,6 +115,26 @@ TEST_F(InterlockFixture, TheSwitchDoesNothingWhileTheLinkIsDown)
     EXPECT_TRUE(model.Sdos().empty());
 }
 
+// A state that is not there is shown as not known, never as "off", and the box follows it again
+// once it is back.
+TEST_F(InterlockFixture, TheSwitchShowsThatItsStateIsNotKnownWhileTheLinkIsDown)
+{
+    InterlockSwitch sw(clock);
+    clock.advance(100);
+    EXPECT_EQ(sw.refresh(model), std::nullopt) << "not known from the start";
+    test::receiveRaw(model, 86, 1);
+    EXPECT_EQ(sw.refresh(model), SwitchPicture::Ticked);
+    model.DisablePdo();
+    EXPECT_EQ(sw.refresh(model), SwitchPicture::Unknown);
+    EXPECT_EQ(sw.refresh(model), std::nullopt);
+    test::receiveRaw(model, 86, 0);
+    EXPECT_EQ(sw.refresh(model), SwitchPicture::Empty);
+    model.DisablePdo();
+    EXPECT_EQ(sw.refresh(model), SwitchPicture::Unknown);
+    test::receiveRaw(model, 86, 0);
+    EXPECT_EQ(sw.refresh(model), SwitchPicture::Empty);
+}
+
 TEST_F(InterlockFixture, TheHoldOffSurvivesTheTickWrapping)
 {
     clock.set(0xFFFF'FFC0u);
@@ -123,7 +143,7 @@ TEST_F(InterlockFixture, TheHoldOffSurvivesTheTickWrapping)
     clock.advance(0x40); // the tick is 0 now, the hold-off ends at 36
     EXPECT_EQ(sw.refresh(model), std::nullopt);
     clock.advance(36);
-    EXPECT_EQ(sw.refresh(model), true);
+    EXPECT_EQ(sw.refresh(model), SwitchPicture::Ticked);
 }
 
 } // namespace
