@@ -360,7 +360,7 @@ void frmMain::showInterfaceSettings(int interface)
     switch (interface) {
     case plclink::ifRs232: plclink::ShowRs232Dialog(this); break;
     case plclink::ifUsb: plclink::ShowUsbDialog(this); break;
-    case plclink::ifCan: plclink::app::ShowCanSettings(); break;
+    case plclink::ifCan: plclink::app::ShowCanSettings(this); break;
     default: break;
     }
 }

@@ -6,34 +6,13 @@
 #include "plclink/dialogs/frmProt.h"
 #include "plclink/dialogs/frmSer.h"
 #include "plclink/dialogs/rules/BootCommand.h"
+#include "plclink/window/WindowPlacement.h"
 
-#include <QGuiApplication>
 #include <QPointer>
-#include <QScreen>
 
 namespace plclink {
 
 namespace {
-
-void centreOn(QWidget* dialog, const QRect& area)
-{
-    dialog->adjustSize();
-    QRect frame = dialog->frameGeometry();
-    frame.moveCenter(area.center());
-    dialog->move(frame.topLeft());
-}
-
-void centreOnOwner(QWidget* dialog, QWidget* owner)
-{
-    if (owner)
-        centreOn(dialog, owner->window()->frameGeometry());
-}
-
-void centreOnScreen(QWidget* dialog)
-{
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        centreOn(dialog, screen->availableGeometry());
-}
 
 // Each opening is a new dialog over the main window that is deleted when it closes. It takes the
 // keyboard itself, so its keys (Escape, Enter) work also where no window manager hands it the focus.
@@ -43,9 +22,9 @@ Dialog* showModeless(QWidget* owner, bool onScreen)
     auto* dialog = new Dialog(owner);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     if (onScreen)
-        centreOnScreen(dialog);
+        CentreOnScreen(*dialog);
     else
-        centreOnOwner(dialog, owner);
+        CentreOnOwner(*dialog, owner);
     dialog->show();
     dialog->activateWindow();
     return dialog;

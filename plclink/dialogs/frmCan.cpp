@@ -5,6 +5,7 @@
 #include "plclink/link/can/CanLink.h"
 #include "plclink/link/can/VciRxRing.h"
 #include "plclink/window/AppWindow.h"
+#include "plclink/window/WindowPlacement.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -213,10 +214,11 @@ frmCan& CanSettingsWindow()
     return appWindow<frmCan>([](frmCan& window) { SetCanWindow(&window); });
 }
 
-void ShowCanSettings()
+void ShowCanSettings(const QWidget* owner)
 {
     frmCan& window = CanSettingsWindow();
     window.Load();
+    CentreOnOwner(window, owner);
     window.show();
     window.raise();
     window.activateWindow();

@@ -58,7 +58,8 @@ namespace plclink::app {
 // CAN window, freed with the application.
 frmCan& CanSettingsWindow();
 
-// The menu entry's hook: the window loaded from the shared state and shown, not modal.
-void ShowCanSettings();
+// The menu entry's hook: the window loaded from the shared state and shown centred over its
+// owner, not modal.
+void ShowCanSettings(const QWidget* owner);
 
 } // namespace plclink::app

@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace plclink {
 namespace {
 
@@ -67,6 +69,34 @@ TEST_F(SettingsMenus, EntriesOpenTheirDialogsUnlessAnOperationRuns)
     shownDialog("frmProt")->close();
     window.menuEntry(controls::mnuBootstrap)->trigger();
     EXPECT_EQ(shownDialog("frmProt"), nullptr) << "switched off";
+}
+
+// The dialogs that belong to the main window, the CAN window among them, open centred over it
+// wherever it stands.
+TEST_F(SettingsMenus, DialogsOpenCentredOverTheMainWindow)
+{
+    window.show();
+    window.move(40, 30);
+    QApplication::processEvents();
+    const QPoint centre = window.frameGeometry().center();
+    const std::pair<const char*, const char*> entries[] = {
+        {controls::mnuUSB, "frmUSB"},
+        {controls::mnuCAN, "frmCan"},
+        {controls::mnuMemorySettings, "frmMemorySettings"},
+        {controls::mnuPassword, "frmPass"},
+    };
+    for (const auto& [entry, name] : entries) {
+        SCOPED_TRACE(name);
+        window.menuEntry(entry)->trigger();
+        QWidget* dialog = shownDialog(name);
+        ASSERT_NE(dialog, nullptr);
+        // A few pixels for the frames' margins, which the platform adds.
+        const QPoint offset = dialog->frameGeometry().center() - centre;
+        EXPECT_LE(std::abs(offset.x()), 4) << offset.x();
+        EXPECT_LE(std::abs(offset.y()), 4) << offset.y();
+        dialog->close();
+        QApplication::processEvents();
+    }
 }
 
 // Choosing an interface in the menu opens its dialog; only the dialog's OK changes the interface

@@ -1,0 +1,14 @@
+// Where a dialog or a tool window opens: centred over the window that opened it, or on the screen.
+#pragma once
+
+class QRect;
+class QWidget;
+
+namespace plclink {
+
+void CentreOn(QWidget& window, const QRect& area);
+// Over the owner's whole window, frame included; left where it is without an owner.
+void CentreOnOwner(QWidget& window, const QWidget* owner);
+void CentreOnScreen(QWidget& window);
+
+} // namespace plclink
