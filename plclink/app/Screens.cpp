@@ -9,7 +9,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
 namespace plclink::app {
@@ -32,15 +31,6 @@ void fixedDialog(QDialog& dialog, QSize size, const char* caption)
 void drawLine(QPainter& p, int y, int width) { p.fillRect(QRect(0, y, width, 2), kLineColour); }
 
 } // namespace
-
-void CentreOnScreen(QWidget& window)
-{
-    if (const QScreen* screen = window.screen()) {
-        QRect frame = window.frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        window.move(frame.topLeft());
-    }
-}
 
 frmAbout::frmAbout(QWidget* parent) : QDialog(parent)
 {

@@ -6,9 +6,6 @@ class QPushButton;
 
 namespace plclink::app {
 
-// Places the window at the centre of its screen.
-void CentreOnScreen(QWidget& window);
-
 class frmAbout final : public QDialog {
 public:
     explicit frmAbout(QWidget* parent = nullptr);

@@ -30,6 +30,7 @@
 #include "plclink/link/serial/SerialLink.h"
 #include "plclink/window/FileDialog.h"
 #include "plclink/window/QtMessageBox.h"
+#include "plclink/window/WindowPlacement.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -315,7 +316,7 @@ void frmMain::showWelcome()
 {
     about().OkButton()->hide();
     about().show();
-    plclink::app::CentreOnScreen(about());
+    plclink::CentreOnScreen(about());
 }
 
 void frmMain::closeWelcome()
@@ -327,7 +328,7 @@ void frmMain::closeWelcome()
 void frmMain::showGoodBye()
 {
     goodBye().show();
-    plclink::app::CentreOnScreen(goodBye());
+    plclink::CentreOnScreen(goodBye());
 }
 
 void frmMain::showMainWindow() { show(); }
@@ -416,7 +417,7 @@ void frmMain::showEvent(QShowEvent* event)
     QMainWindow::showEvent(event);
     if (!m_placed) {
         m_placed = true;
-        plclink::app::CentreOnScreen(*this);
+        plclink::CentreOnScreen(*this);
     }
 }
 

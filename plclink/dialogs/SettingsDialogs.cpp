@@ -21,6 +21,7 @@ Dialog* showModeless(QWidget* owner, bool onScreen)
 {
     auto* dialog = new Dialog(owner);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->adjustSize();
     if (onScreen)
         CentreOnScreen(*dialog);
     else

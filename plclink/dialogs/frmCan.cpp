@@ -218,6 +218,7 @@ void ShowCanSettings(const QWidget* owner)
 {
     frmCan& window = CanSettingsWindow();
     window.Load();
+    window.adjustSize();
     CentreOnOwner(window, owner);
     window.show();
     window.raise();

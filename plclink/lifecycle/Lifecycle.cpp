@@ -11,12 +11,12 @@
 #include "plclink/link/can/CanLink.h"
 #include "plclink/link/feedback/ControlNames.h"
 #include "plclink/link/feedback/MainWindowServices.h"
+#include "plclink/link/feedback/MessageBoxes.h"
 #include "plclink/link/feedback/StatusDisplay.h"
 #include "plclink/link/feedback/Waits.h"
 #include "plclink/link/protocol/Interface.h"
 #include "plclink/link/protocol/ProtocolSwitch.h"
 
-#include <cstdio>
 #include <filesystem>
 
 namespace plclink {
@@ -74,9 +74,6 @@ void setSerialPortDefaults(WindowSerialPorts& ports)
     usb.setRTSEnable(true);
 }
 
-// No one sees the window, so what the run came to goes to standard error.
-void tellUnseen(const std::string& text) { std::fprintf(stderr, "PlcLink: %s\n", text.c_str()); }
-
 // The shut-down once no operation runs; false when DOWNLOAD.CFG was to be written and could not be.
 bool shutDown(LifecycleWindow& window, StartUpConfig& config, bool writeConfig)
 {
@@ -106,13 +103,13 @@ std::optional<int> leaveWindowOpen(LifecycleWindow& window, StartUpConfig& confi
     const bool keep = wordsGiven && gWriteConfig;
     const bool kept = shutDown(window, config, keep);
     if (!wordsGiven)
-        tellUnseen("without a display there is nothing to do without an action word; see plclink --help");
+        TellWithoutDisplay("without a display there is nothing to do without an action word; see plclink --help");
     else if (!kept)
-        tellUnseen("no action word; the settings could not be written to " + configPath);
+        TellWithoutDisplay("no action word; the settings could not be written to " + configPath);
     else if (keep)
-        tellUnseen("no action word; settings kept in " + configPath);
+        TellWithoutDisplay("no action word; settings kept in " + configPath);
     else
-        tellUnseen("no action word; settings not kept (/NOWRITECFG)");
+        TellWithoutDisplay("no action word; settings not kept (/NOWRITECFG)");
     gExitCode = kept ? 0 : 1;
     return gExitCode;
 }
@@ -175,7 +172,7 @@ std::optional<int> RunStartUp(LifecycleWindow& window, StartUpConfig& config, co
     // A window that no one sees cannot be used after a failed run: the run ends the process.
     const bool unseenFailure = run.failed && !window.hasDisplay();
     if (unseenFailure)
-        tellUnseen(run.failure);
+        TellWithoutDisplay(run.failure);
     const bool ends = run.actionRan || unseenFailure;
     if (ends)
         CloseInterface();

@@ -1,6 +1,5 @@
 #include "plclink/window/WindowPlacement.h"
 
-#include <QGuiApplication>
 #include <QRect>
 #include <QScreen>
 #include <QWidget>
@@ -9,7 +8,6 @@ namespace plclink {
 
 void CentreOn(QWidget& window, const QRect& area)
 {
-    window.adjustSize();
     QRect frame = window.frameGeometry();
     frame.moveCenter(area.center());
     window.move(frame.topLeft());
@@ -23,7 +21,7 @@ void CentreOnOwner(QWidget& window, const QWidget* owner)
 
 void CentreOnScreen(QWidget& window)
 {
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
+    if (const QScreen* screen = window.screen())
         CentreOn(window, screen->availableGeometry());
 }
 

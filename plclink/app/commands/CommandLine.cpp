@@ -12,7 +12,6 @@
 #include "plclink/link/feedback/ControlNames.h"
 #include "plclink/link/feedback/Waits.h"
 
-#include <cctype>
 #include <filesystem>
 #include <optional>
 
@@ -28,12 +27,6 @@ void showCommandProcessing()
     SetMenuCheck(controls::mnuShowCommands, true);
 }
 
-bool isRelative(const std::string& name)
-{
-    const bool drive = name.size() >= 2 && std::isalpha(static_cast<unsigned char>(name[0])) && name[1] == ':';
-    return !name.empty() && name[0] != '/' && name[0] != '\\' && !drive;
-}
-
 bool isCurrentFolder(const std::string& folder)
 {
     std::error_code error;
@@ -44,7 +37,7 @@ bool isCurrentFolder(const std::string& folder)
 // from is taken from there when it names a file there.
 std::string fromStartFolder(const std::string& name, const std::string& startFolder)
 {
-    if (startFolder.empty() || !isRelative(name) || isCurrentFolder(startFolder))
+    if (startFolder.empty() || !IsRelativePath(name) || isCurrentFolder(startFolder))
         return name;
     const std::string inStartFolder = startFolder + "/" + name;
     return FileExists(inStartFolder) ? inStartFolder : name;

@@ -114,6 +114,13 @@ private:
 
 std::size_t lastSeparator(const std::string& path) { return path.find_last_of("\\/"); }
 
+// The path with "/" between its folders, as the walk reads it.
+std::string withSlashes(std::string path)
+{
+    std::ranges::replace(path, '\\', '/');
+    return path;
+}
+
 } // namespace
 
 void SetDriveRoot(const fs::path& root) { driveRoot() = root; }
@@ -122,8 +129,7 @@ const std::string& AppFolder() { return appFolder(); }
 
 fs::path ResolvePath(const std::string& path)
 {
-    std::string text = path;
-    std::ranges::replace(text, '\\', '/');
+    std::string text = withSlashes(path);
     PathWalk walk(takeStart(text));
     std::size_t pos = 0;
     while (pos <= text.size()) {
@@ -132,6 +138,12 @@ fs::path ResolvePath(const std::string& path)
         pos = next + 1;
     }
     return walk.resolved().lexically_normal();
+}
+
+bool IsRelativePath(const std::string& path)
+{
+    std::string text = withSlashes(path);
+    return !path.empty() && !takeStart(text).rooted;
 }
 
 bool FileExists(const std::string& path)

@@ -17,6 +17,8 @@ void SetDriveRoot(const std::filesystem::path& root);
 void SetAppFolder(const std::string& folder);
 const std::string& AppFolder();
 
+// True for a path that starts from the current folder: neither a drive prefix nor a leading "\" or "/".
+bool IsRelativePath(const std::string& path);
 // True for an existing file or folder; never throws.
 bool FileExists(const std::string& path);
 // The part before / after the last "\" or "/".

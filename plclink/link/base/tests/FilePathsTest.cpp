@@ -96,6 +96,14 @@ TEST(PathText, SplittingAcceptsBothSeparators)
     EXPECT_EQ(AppFolderPath("C:\\OTHER\\DOWNLOAD.CFG"), "/opt/plclink/DOWNLOAD.CFG");
 }
 
+TEST(PathText, APathIsRelativeUnlessItStartsAtARootOrADrive)
+{
+    for (const char* relative : {"app.h86", "sub/app.h86", "sub\\app.h86", "../app.h86", "1:2"})
+        EXPECT_TRUE(IsRelativePath(relative)) << relative;
+    for (const char* rooted : {"", "/tmp/app.h86", "\\app.h86", "C:\\app.h86", "c:app.h86"})
+        EXPECT_FALSE(IsRelativePath(rooted)) << rooted;
+}
+
 TEST(PathText, ChangeExtensionWorksOnTheLastComponentOnly)
 {
     struct Case {
