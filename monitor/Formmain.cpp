@@ -232,14 +232,7 @@ void TfrmMain::RefreshFilePage()
 
 const records::FreeSpace& TfrmMain::freeSpace() const { return records::systemFreeSpace(); }
 
-bool TfrmMain::askPagePassword(PagePassword which)
-{
-    TfrmPass pass(this, m_passwords.system);
-    if (which == PagePassword::Engineering)
-        pass.SetPassword(m_passwords.engineering);
-    pass.setGeometry(QRect(m_pCenter->mapToGlobal(QPoint(0, 0)), m_pCenter->size()));
-    return pass.ShowModal() == 1;
-}
+bool TfrmMain::askPagePassword(PagePassword which) { return AskPagePassword(m_passwords, which, *m_pCenter, this); }
 
 bool TfrmMain::askEngineeringPassword() { return askPagePassword(PagePassword::Engineering); }
 

@@ -50,8 +50,8 @@ public:
     static constexpr std::uint32_t kOpenPauseMs = 100;
     static constexpr std::uint32_t kRequestPauseMs = 100;
     static constexpr std::uint32_t kReadTimeoutMs = 100;
-    // Four character times at 9600 bit/s, ten bits a character, rounded up.
-    static constexpr std::uint32_t kReplyEndMs = (4 * 10 * 1000 + 9599) / 9600;
+    // How long a character more after a whole reply is waited for: four character times.
+    static constexpr std::uint32_t kReplyEndMs = SerialLine::CharacterTimesMs(4);
 
 protected:
     void CloseDevice() override;

@@ -54,6 +54,7 @@ bool SerialLine::ApplySettings()
     tio.c_cflag |= CS8 | CREAD | CLOCAL;
     tio.c_cc[VMIN] = 0;
     tio.c_cc[VTIME] = 0;
+    static_assert(kBitsPerSecond == 9600);
     cfsetispeed(&tio, B9600);
     cfsetospeed(&tio, B9600);
     if (tcsetattr(m_fd, TCSANOW, &tio) != 0)

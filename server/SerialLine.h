@@ -24,7 +24,7 @@ public:
     // Fails for a missing device, one that another user holds, or one that is not a serial line.
     bool Open(const std::string& devicePath);
     bool IsOpen() const { return m_fd >= 0; }
-    // 9600 bit/s, 8 data bits, no parity, 1 stop bit, raw, no flow control by modem lines, DTR
+    // kBitsPerSecond (9600), 8 data bits, no parity, 1 stop bit, raw, no flow control by modem lines, DTR
     // and RTS off; the XON/XOFF settings stay as the port had them. False when the line refuses.
     bool ApplySettings();
     // A read ends this long after it began.
@@ -40,6 +40,12 @@ public:
     void Close();
 
     static constexpr int kWriteStallMs = 1000;
+    static constexpr std::uint32_t kBitsPerSecond = 9600;
+    // The time n characters take on the line, ten bits each, rounded up to whole milliseconds.
+    static constexpr std::uint32_t CharacterTimesMs(std::uint32_t n)
+    {
+        return (n * 10 * 1000 + kBitsPerSecond - 1) / kBitsPerSecond;
+    }
 
 private:
     const platform::Clock& m_clock;

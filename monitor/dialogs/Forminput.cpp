@@ -172,9 +172,8 @@ bool TfrmInput::eventFilter(QObject* watched, QEvent* event)
     if (watched == edValue && event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent*>(event)->text() == QLatin1String("-")) {
         // The sign key: the sign goes in front or away, never at the caret.
-        const InputEdit after =
-            applySignKey({edValue->text().toStdString(), edValue->cursorPosition(),
-                          std::max(0, edValue->selectionStart()), static_cast<int>(edValue->selectedText().size())});
+        const InputEdit after = applySignKey({edValue->text().toStdString(), edValue->cursorPosition(),
+                                              std::max(0, edValue->selectionStart()), edValue->selectionLength()});
         edValue->setText(QString::fromStdString(after.text));
         edValue->setCursorPosition(after.caret);
         if (after.selectionLength > 0)

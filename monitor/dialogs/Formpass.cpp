@@ -109,4 +109,13 @@ void TfrmPass::showPad()
     pClear->setEnabled(m_pad.clearEnabled());
 }
 
+bool AskPagePassword(const PagePasswords& passwords, PagePassword which, const QWidget& area, QWidget* owner)
+{
+    TfrmPass pass(owner, passwords.system);
+    if (which == PagePassword::Engineering)
+        pass.SetPassword(passwords.engineering);
+    pass.setGeometry(QRect(area.mapToGlobal(QPoint(0, 0)), area.size()));
+    return pass.ShowModal() == 1;
+}
+
 } // namespace monitor

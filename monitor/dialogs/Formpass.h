@@ -3,6 +3,7 @@
 #pragma once
 
 #include "monitor/core/dialogs/PasswordPad.h"
+#include "monitor/core/settings/PagePasswords.h"
 
 #include <QDialog>
 
@@ -54,5 +55,8 @@ private:
 
     PasswordPad m_pad;
 };
+
+// The password of a guarded page asked for over the area that shows the page; true once given.
+bool AskPagePassword(const PagePasswords& passwords, PagePassword which, const QWidget& area, QWidget* owner = nullptr);
 
 } // namespace monitor

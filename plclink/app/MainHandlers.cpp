@@ -21,6 +21,7 @@
 #include "plclink/link/protocol/Requests.h"
 #include "plclink/link/services/ControllerServices.h"
 #include "plclink/link/services/FileServices.h"
+#include "plclink/link/services/ServiceExchange.h"
 #include "plclink/operations/BusyState.h"
 #include "plclink/operations/Operations.h"
 #include "plclink/window/FileDialog.h"
@@ -418,8 +419,8 @@ void inConnection(HandlerWindow& window)
     if (ConnectToController(response)) {
         work(window);
         LogoutFromController(response);
-    } else if (gInterfaceReady) {
-        ShowWarning("Communication Error");
+    } else {
+        DoneOrTold(kNoAnswer);
     }
     CloseIfPending(window);
 }

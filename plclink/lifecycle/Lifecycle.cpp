@@ -17,8 +17,6 @@
 #include "plclink/link/protocol/Interface.h"
 #include "plclink/link/protocol/ProtocolSwitch.h"
 
-#include <filesystem>
-
 namespace plclink {
 
 namespace {
@@ -29,13 +27,6 @@ constexpr std::uint32_t kWelcomeMs = 2000;
 constexpr std::uint32_t kShowBeforeRunMs = 20;
 constexpr std::uint32_t kGoodByeStepMs = 100;
 constexpr int kGoodByeSteps = 20;
-
-std::string currentFolder()
-{
-    std::error_code error;
-    const std::filesystem::path folder = std::filesystem::current_path(error);
-    return error ? std::string() : folder.string();
-}
 
 bool welcomeGoodByeChecked()
 {
@@ -140,7 +131,7 @@ void SetStartUpDefaults()
 std::optional<int> RunStartUp(LifecycleWindow& window, StartUpConfig& config, const std::vector<std::string>& arguments)
 {
     SetStartUpDefaults();
-    const std::string startFolder = currentFolder();
+    const std::string startFolder = CurrentFolder();
     TryChangeDir(AppFolder());
     const std::string configPath = AppFolderPath(kConfigFileName);
     if (FileExists(configPath))

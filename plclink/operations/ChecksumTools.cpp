@@ -190,7 +190,7 @@ bool DoAddChecksum()
         ClearImage();
         // A wrong line checksum, or data too far apart for the image.
         if (!ReadH86File(gCurrentFile)) {
-            ShowWarning("File invalid");
+            ShowWarning(kFileInvalid);
             return false;
         }
         if (!CheckFileAreasNotEmpty()) {

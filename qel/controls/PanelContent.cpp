@@ -26,7 +26,7 @@ PanelContent valueContent(const TQelObj& obj, bool withUnit)
     const std::string unit = withUnit ? " " + obj.UnitUser : std::string();
     // Without a value in force there is nothing the write could be shown to change.
     if (const std::optional<std::uint32_t> pending = obj.PendingWrite(); pending && obj.Valid)
-        return {"→ " + ShownValueText(obj, *pending) + unit, kPendingWriteColor};
+        return {"→ " + ScaledValueText(obj, *pending) + unit, kPendingWriteColor};
     return {PanelValueText(obj) + unit, zoneColor(obj)};
 }
 

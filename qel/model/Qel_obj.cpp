@@ -52,13 +52,13 @@ void TQelObj::ConfirmPendingWrite()
 
 double ScaledValue(const TQelObj& obj) { return RawToDouble(obj.ValType, obj.Value, obj.Multiplier); }
 
-std::string ScaledValueText(const TQelObj& obj) { return FormatValue(obj.Format, ScaledValue(obj)); }
+std::string ScaledValueText(const TQelObj& obj) { return ScaledValueText(obj, obj.Value); }
 
-std::string ShownValueText(const TQelObj& obj) { return obj.Multiplier == 1.0 ? obj.ValueText : ScaledValueText(obj); }
-
-std::string ShownValueText(const TQelObj& obj, std::uint32_t value)
+std::string ScaledValueText(const TQelObj& obj, std::uint32_t value)
 {
     return FormatValue(obj.Format, RawToDouble(obj.ValType, value, obj.Multiplier));
 }
+
+std::string ShownValueText(const TQelObj& obj) { return obj.Multiplier == 1.0 ? obj.ValueText : ScaledValueText(obj); }
 
 } // namespace qel

@@ -103,10 +103,10 @@ private:
 // number in the object's format.
 double ScaledValue(const TQelObj& obj);
 std::string ScaledValueText(const TQelObj& obj);
+// A stored value of the object's type as the pages would show it, scaled and in its format.
+std::string ScaledValueText(const TQelObj& obj, std::uint32_t value);
 // The valid value as the pages show it: the object's own text at multiplier 1, else the scaled
 // value in its format.
 std::string ShownValueText(const TQelObj& obj);
-// A stored value of the object's type as the pages would show it.
-std::string ShownValueText(const TQelObj& obj, std::uint32_t value);
 
 } // namespace qel

@@ -15,6 +15,14 @@ bool toNumber(const std::string& text, std::uint64_t& out, std::uint64_t max)
     return ec == std::errc{} && ptr == end && !text.empty() && out <= max;
 }
 
+// "A:B", each a number up to its maximum.
+bool toNumberPair(const std::string* text, std::uint64_t& a, std::uint64_t maxA, std::uint64_t& b, std::uint64_t maxB)
+{
+    const std::size_t colon = text ? text->find(':') : std::string::npos;
+    return colon != std::string::npos && toNumber(text->substr(0, colon), a, maxA) &&
+           toNumber(text->substr(colon + 1), b, maxB);
+}
+
 } // namespace
 
 std::string usageText()
@@ -199,20 +207,14 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments)
         } else if (arg == "--silent") {
             f.silent = true;
         } else if (arg == "--split") {
-            const std::string* text = value();
-            const std::size_t colon = text ? text->find(':') : std::string::npos;
             std::uint64_t chunk = 0, pause = 0;
-            if (colon == std::string::npos || !toNumber(text->substr(0, colon), chunk, 65535) || chunk == 0 ||
-                !toNumber(text->substr(colon + 1), pause, 60000))
+            if (!toNumberPair(value(), chunk, 65535, pause, 60000) || chunk == 0)
                 return fail("controller_sim: --split needs BYTES:MS\n");
             f.splitChunk = chunk;
             f.splitPauseMs = std::uint32_t(pause);
         } else if (arg == "--refuse") {
-            const std::string* text = value();
-            const std::size_t colon = text ? text->find(':') : std::string::npos;
             std::uint64_t code = 0, word = 0;
-            if (colon == std::string::npos || !toNumber(text->substr(0, colon), code, 255) ||
-                !toNumber(text->substr(colon + 1), word, 65535))
+            if (!toNumberPair(value(), code, 255, word, 65535))
                 return fail("controller_sim: --refuse needs CODE:STATUS\n");
             o.refusals[std::uint8_t(code)] = std::uint16_t(word);
         } else if (arg == "--file-flash") {

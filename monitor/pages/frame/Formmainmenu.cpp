@@ -81,14 +81,9 @@ void TfrmMainMenu::buttonMouseUp(const MenuButton& entry)
 
 bool TfrmMainMenu::passwordGiven(const MenuButton& entry)
 {
-    const PagePasswords& passwords = mainForm().pagePasswords();
-    TfrmPass pass(nullptr, passwords.system);
-    if (*entry.password == PagePassword::Engineering)
-        pass.SetPassword(passwords.engineering);
     // Over the main form's page area, which this page fills.
     const QWidget* area = parentWidget() ? parentWidget() : this;
-    pass.setGeometry(QRect(area->mapToGlobal(QPoint(0, 0)), area->size()));
-    return pass.ShowModal() == 1;
+    return AskPagePassword(mainForm().pagePasswords(), *entry.password, *area);
 }
 
 } // namespace monitor

@@ -9,9 +9,7 @@ namespace monitor {
 
 namespace {
 
-enum class Mark { None, Tick, Dash };
-
-QPixmap checkImage(Mark mark)
+QPixmap checkImage(CheckState state)
 {
     constexpr int s = CheckPicture::kSize;
     // The grey of a value that is not there, as the panels show it.
@@ -20,14 +18,14 @@ QPixmap checkImage(Mark mark)
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(mark == Mark::Dash ? noValue : QColor(Qt::black), 2));
-    painter.setBrush(mark == Mark::Dash ? QColor(0xC8, 0xC8, 0xC8) : QColor(Qt::white));
+    painter.setPen(QPen(state == CheckState::Unknown ? noValue : QColor(Qt::black), 2));
+    painter.setBrush(state == CheckState::Unknown ? QColor(0xC8, 0xC8, 0xC8) : QColor(Qt::white));
     painter.drawRoundedRect(QRectF(2, 2, s - 4, s - 4), 4, 4);
-    if (mark == Mark::Dash) {
+    if (state == CheckState::Unknown) {
         painter.setPen(QPen(noValue, 5, Qt::SolidLine, Qt::RoundCap));
         painter.drawLine(QPointF(0.3 * s, 0.5 * s), QPointF(0.7 * s, 0.5 * s));
     }
-    if (mark == Mark::Tick) {
+    if (state == CheckState::Ticked) {
         painter.setPen(QPen(QColor(0, 160, 0), 5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         const QPointF tick[] = {{0.22 * s, 0.5 * s}, {0.42 * s, 0.72 * s}, {0.78 * s, 0.28 * s}};
         painter.drawPolyline(tick, 3);
@@ -40,21 +38,13 @@ QPixmap checkImage(Mark mark)
 CheckPicture::CheckPicture(QWidget* parent) : QLabel(parent)
 {
     resize(kSize, kSize);
-    setPixmap(checkImage(Mark::None));
+    setPixmap(checkImage(m_state));
 }
 
-void CheckPicture::setTicked(bool ticked)
+void CheckPicture::setState(CheckState state)
 {
-    m_ticked = ticked;
-    m_known = true;
-    setPixmap(checkImage(ticked ? Mark::Tick : Mark::None));
-}
-
-void CheckPicture::setUnknown()
-{
-    m_ticked = false;
-    m_known = false;
-    setPixmap(checkImage(Mark::Dash));
+    m_state = state;
+    setPixmap(checkImage(state));
 }
 
 void CheckPicture::mouseReleaseEvent(QMouseEvent* event)

@@ -1,6 +1,9 @@
 // The check box picture of the settings pages, drawn by the program: a white box, ticked or
-// empty, or a grey one with a dash while what it shows is not known. It only shows what the page sets; a touch lifted over it is the page's to act on.
+// empty, or a grey one with a dash while what it shows is not known. It only shows what the page
+// sets; a touch lifted over it is the page's to act on.
 #pragma once
+
+#include "monitor/pages/settings/CheckState.h"
 
 #include <QLabel>
 
@@ -13,10 +16,11 @@ public:
 
     explicit CheckPicture(QWidget* parent);
 
-    bool ticked() const { return m_ticked; }
-    bool known() const { return m_known; }
-    void setTicked(bool ticked);
-    void setUnknown();
+    CheckState state() const { return m_state; }
+    bool ticked() const { return m_state == CheckState::Ticked; }
+    bool known() const { return m_state != CheckState::Unknown; }
+    void setState(CheckState state);
+    void setTicked(bool ticked) { setState(ticked ? CheckState::Ticked : CheckState::Empty); }
 
 signals:
     void released();
@@ -25,8 +29,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    bool m_ticked = false;
-    bool m_known = true;
+    CheckState m_state = CheckState::Empty;
 };
 
 } // namespace monitor

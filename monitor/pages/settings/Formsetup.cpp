@@ -102,7 +102,7 @@ TfrmSetup::TfrmSetup(MainForm& main, const QString& caption, QWidget* parent, co
     const int switchTop = change.top + 40 + 3 * (kRowHeight + 6);
     makePageLabel(this, {change.left, switchTop, kLabelWidth, kRowHeight}, QStringLiteral("Включено"), 16);
     imMax = new CheckPicture(this);
-    imMax->setUnknown();
+    imMax->setState(CheckState::Unknown);
     imMax->move(change.left + kLabelWidth, switchTop + (kRowHeight - CheckPicture::kSize) / 2);
     connect(imMax, &CheckPicture::released, this, &TfrmSetup::imMaxMouseUp);
 }
@@ -122,12 +122,8 @@ void TfrmSetup::refreshPage()
         return;
     for (qel::TQelPanel* p : m_panels)
         p->UpdateControlData();
-    if (const std::optional<SwitchPicture> picture = m_switch.refresh(*model)) {
-        if (*picture == SwitchPicture::Unknown)
-            imMax->setUnknown();
-        else
-            imMax->setTicked(*picture == SwitchPicture::Ticked);
-    }
+    if (const std::optional<CheckState> state = m_switch.refresh(*model))
+        imMax->setState(*state);
 }
 
 void TfrmSetup::panelMouseUp(qel::TQelPanel* pressed, InterlockEdit edit, std::uint32_t partner)

@@ -46,7 +46,7 @@ InterlockSwitch::InterlockSwitch(const platform::Clock& clock)
 {
 }
 
-std::optional<SwitchPicture> InterlockSwitch::refresh(const qel::TQelManager& manager)
+std::optional<CheckState> InterlockSwitch::refresh(const qel::TQelManager& manager)
 {
     // Ticks wrap: "before" is a negative difference.
     if (static_cast<std::int32_t>(m_clock.nowMs() - m_holdOffUntil) < 0)
@@ -54,9 +54,9 @@ std::optional<SwitchPicture> InterlockSwitch::refresh(const qel::TQelManager& ma
     const qel::TQelObj* state = manager.GetObj(kInterlockStateObject);
     if (!state)
         return std::nullopt;
-    SwitchPicture picture = SwitchPicture::Unknown;
+    CheckState picture = CheckState::Unknown;
     if (state->Valid)
-        picture = state->Value != 0 ? SwitchPicture::Ticked : SwitchPicture::Empty;
+        picture = state->Value != 0 ? CheckState::Ticked : CheckState::Empty;
     if (picture == m_shown)
         return std::nullopt;
     m_shown = picture;

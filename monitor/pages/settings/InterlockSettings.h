@@ -4,6 +4,7 @@
 #pragma once
 
 #include "monitor/core/link/ControllerCommand.h"
+#include "monitor/pages/settings/CheckState.h"
 #include "monitor/pages/settings/OperatorSettings.h"
 #include "platform/tick/Tick.h"
 
@@ -29,10 +30,6 @@ enum class InterlockEdit { Minimum, Maximum, Plain };
 std::optional<LimitBounds> interlockMinimumBounds(const qel::TQelObj& limit, const qel::TQelObj* partner);
 std::optional<LimitBounds> interlockMaximumBounds(const qel::TQelObj& limit, const qel::TQelObj* partner);
 
-// What the switch's check box shows: the controller's state, or that it is not known (no valid
-// value, as while the link is down), which an empty box would show as "off".
-enum class SwitchPicture { Empty, Ticked, Unknown };
-
 class InterlockSwitch {
 public:
     static constexpr std::uint32_t kHoldOffMs = 100;
@@ -41,14 +38,14 @@ public:
     explicit InterlockSwitch(const platform::Clock& clock);
 
     // The picture to show now, none to leave it as it is.
-    std::optional<SwitchPicture> refresh(const qel::TQelManager& manager);
+    std::optional<CheckState> refresh(const qel::TQelManager& manager);
     // A press on the switch: the picture to show, none when the state is unknown. The control
     // word with the bit flipped is queued when the control word is known.
     std::optional<bool> press(qel::TQelManager& manager);
 
 private:
     const platform::Clock& m_clock;
-    SwitchPicture m_shown = SwitchPicture::Unknown; // what the state last showed
+    CheckState m_shown = CheckState::Unknown; // what the state last showed
     std::uint32_t m_holdOffUntil;
 };
 

@@ -34,10 +34,10 @@ bool isCurrentFolder(const std::string& folder)
 }
 
 // The program made its own folder current; a name the user meant for the folder they started it
-// from is taken from there when it names a file there.
+// from is taken from there when it names a file there. No start folder: the current one.
 std::string fromStartFolder(const std::string& name, const std::string& startFolder)
 {
-    if (startFolder.empty() || !IsRelativePath(name) || isCurrentFolder(startFolder))
+    if (startFolder.empty() || !IsRelativePath(name))
         return name;
     const std::string inStartFolder = startFolder + "/" + name;
     return FileExists(inStartFolder) ? inStartFolder : name;
@@ -88,8 +88,9 @@ std::vector<std::string> SplitCommandLine(const std::string& commandLine, std::s
     return words;
 }
 
-void ParseCommandLine(const std::string& commandLine, const std::string& startFolder)
+void ParseCommandLine(const std::string& commandLine, const std::string& startedIn)
 {
+    const std::string startFolder = isCurrentFolder(startedIn) ? std::string() : startedIn;
     const std::vector<std::string> words = SplitCommandLine(commandLine, kCommandLineWords);
     for (std::size_t i = 0; i < words.size(); ++i) {
         const std::string upper = UpperCaseText(words[i]);

@@ -18,12 +18,12 @@
 #include "plclink/link/feedback/ControlNames.h"
 #include "plclink/link/feedback/MainWindowServices.h"
 #include "plclink/link/feedback/Waits.h"
+#include "plclink/link/protocol/Interface.h"
 #include "plclink/link/protocol/ProtocolSwitch.h"
 #include "plclink/link/serial/SerialLink.h"
 
 #include <algorithm>
 #include <cstdint>
-#include <filesystem>
 #include <functional>
 #include <optional>
 #include <sstream>
@@ -180,8 +180,8 @@ const std::vector<ConfigKey>& configKeys()
         k.push_back({"/RS232BAUDRATE=", [](const std::string& v, const std::string&, KeptValues& kept) {
                          kept.rs232Baudrate = ReadConfigNumber32(v);
                      }});
-        k.push_back({"/RS232", [](const std::string&, const std::string&, KeptValues&) { SelectInterfaceSetting(0); }});
-        k.push_back({"/USB", [](const std::string&, const std::string&, KeptValues&) { SelectInterfaceSetting(1); }});
+        k.push_back({"/RS232", [](const std::string&, const std::string&, KeptValues&) { SelectInterface(ifRs232); }});
+        k.push_back({"/USB", [](const std::string&, const std::string&, KeptValues&) { SelectInterface(ifUsb); }});
         k.push_back({"/CANBAUDRATE=", [](const std::string& v, const std::string&, KeptValues& kept) {
                          kept.canBaudrate = ReadConfigNumber16(v);
                      }});
@@ -196,7 +196,7 @@ const std::vector<ConfigKey>& configKeys()
                          gCanBoard = ReadConfigNumber16(v);
                          gCanDriver = GetCanDriverKind();
                      }});
-        k.push_back({"/CAN", [](const std::string&, const std::string&, KeptValues&) { SelectInterfaceSetting(2); }});
+        k.push_back({"/CAN", [](const std::string&, const std::string&, KeptValues&) { SelectInterface(ifCan); }});
         k.push_back({"/SCANFROM=", setsText(gScanFrom)});
         k.push_back({"/SCANTO=", setsText(gScanTo)});
         // The value starts at the second character after the key, the first taken to be "=".
@@ -268,13 +268,6 @@ void applyKeptValues(const KeptValues& kept)
         TryChangeDir(*kept.path);
 }
 
-std::string currentFolder()
-{
-    std::error_code error;
-    const std::filesystem::path folder = std::filesystem::current_path(error);
-    return error ? std::string() : folder.string();
-}
-
 std::string flagText(bool on) { return on ? "1" : "0"; }
 
 std::string hexText(double value) { return "H" + DWordToHex(value); }
@@ -326,7 +319,7 @@ std::string ConfigFileText()
     if (!gDialogFileName.empty())
         line("/FILENAME=" + gDialogFileName);
     if (!gCurrentFile.empty())
-        line("/PATH=" + currentFolder());
+        line("/PATH=" + CurrentFolder());
     line(MenuCheck(controls::mnuWithCRC) ? "/CRC" : "/NOCRC");
     if (gInterface == ifCan)
         line("/CAN");

@@ -87,11 +87,11 @@ CommandWord fileAreaWord(std::string word, FileAreaIndex area)
             }};
 }
 
-CommandWord selectsInterface(std::string word, int interfaceKind)
+CommandWord selectsInterface(std::string word, LinkInterface interface)
 {
-    return setting(std::move(word), [interfaceKind](const std::string&) {
+    return setting(std::move(word), [interface](const std::string&) {
         CloseInterface();
-        SelectInterfaceSetting(interfaceKind);
+        SelectInterface(interface);
     });
 }
 
@@ -196,12 +196,12 @@ std::vector<CommandWord> makeSettingWords()
     w.push_back(setting("/WITHCRC", [](const std::string&) { SetWithCrcChecked(true); }));
     w.push_back(setting("/CAN", [](const std::string& value) {
         CloseInterface();
-        SelectInterfaceSetting(2);
+        SelectInterface(ifCan);
         gCanBoard = ReadNumber16(value);
         gCanDriver = GetCanDriverKind();
     }));
-    w.push_back(selectsInterface("/RS232", 0));
-    w.push_back(selectsInterface("/USB", 1));
+    w.push_back(selectsInterface("/RS232", ifRs232));
+    w.push_back(selectsInterface("/USB", ifUsb));
     w.push_back(setting("/COM", [](const std::string& value) {
         CloseInterface();
         const std::int16_t port = ReadNumber16(value);

@@ -1,10 +1,8 @@
 #include "plclink/app/commands/Settings.h"
 
 #include "platform/comm/CommControl.h"
-#include "plclink/link/base/LinkState.h"
 #include "plclink/link/feedback/ControlNames.h"
 #include "plclink/link/feedback/MainWindowServices.h"
-#include "plclink/link/protocol/Interface.h"
 
 namespace plclink {
 
@@ -37,8 +35,6 @@ bool MenuCheck(const char* entry)
     const WindowControls* c = MainControls();
     return c && c->menuChecked(entry);
 }
-
-void SelectInterfaceSetting(int interfaceKind) { SelectInterface(static_cast<LinkInterface>(interfaceKind)); }
 
 void SetWithCrcChecked(bool withCrc)
 {

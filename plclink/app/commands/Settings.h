@@ -9,8 +9,6 @@ namespace plclink {
 // and the accented Latin letters of Windows-1252; everything else unchanged.
 std::string UpperCaseText(const std::string& text);
 
-// gInterface 0 RS232, 1 USB, 2 CAN, with the check marks of "&RS232", "&USB" and "&CAN".
-void SelectInterfaceSetting(int interfaceKind);
 // "With CRC" checked and "No CRC" unchecked, or the other way round.
 void SetWithCrcChecked(bool withCrc);
 void SetMenuCheck(const char* entry, bool checked);

@@ -6,13 +6,13 @@
 #include "plclink/link/base/FilePaths.h"
 #include "plclink/link/base/HexText.h"
 #include "plclink/link/base/ImageState.h"
-#include "plclink/link/base/LinkState.h"
 #include "plclink/link/feedback/MessageBoxes.h"
 #include "plclink/link/protocol/Requests.h"
 #include "plclink/link/services/ControllerServices.h"
 #include "plclink/link/services/DebugServices.h"
 #include "plclink/link/services/MemoryImage.h"
 #include "plclink/link/services/MemoryServices.h"
+#include "plclink/link/services/ServiceExchange.h"
 #include "plclink/link/services/ServiceMessages.h"
 #include "plclink/operations/Operations.h"
 
@@ -22,22 +22,13 @@ namespace plclink {
 
 namespace {
 
-// True when the controller did the service; else its warning. A port that did not open has said
-// so already.
-bool doneOrTold(const ServiceReply& reply)
-{
-    if (!reply.done() && gInterfaceReady)
-        ShowWarning(ServiceFailureText(reply));
-    return reply.done();
-}
-
 // The single exchanges need a connection around them; a word opens and closes its own.
 template <typename Exchange>
 bool inConnection(Exchange exchange)
 {
     ByteArray response;
     if (!ConnectToController(response))
-        return doneOrTold({});
+        return DoneOrTold(kNoAnswer);
     const bool result = exchange();
     LogoutFromController(response);
     return result;
@@ -108,7 +99,7 @@ bool TopLevelCommandOperations::reset(int mode) { return DoReset(static_cast<std
 
 bool TopLevelCommandOperations::setCanBaudrate(std::int16_t kbits)
 {
-    return doneOrTold(SetCanBaudrate(static_cast<std::uint16_t>(kbits)));
+    return DoneOrTold(SetCanBaudrate(static_cast<std::uint16_t>(kbits)));
 }
 
 bool TopLevelCommandOperations::setDownloadId(const std::string& id) { return SetDownloadId(id); }
@@ -117,7 +108,7 @@ bool TopLevelCommandOperations::setRs232Baudrate(std::uint8_t code)
 {
     const ServiceReply reply = SetRs232Baudrate(code);
     // Unanswered, the controller may have moved already: the status reads at the new rate tell.
-    return !reply.refused() || doneOrTold(reply);
+    return !reply.refused() || DoneOrTold(reply);
 }
 
 bool TopLevelCommandOperations::readPlcStatus()
@@ -130,7 +121,7 @@ bool TopLevelCommandOperations::readPlcStatus()
 
 bool TopLevelCommandOperations::clearStatistics(std::uint8_t which)
 {
-    return inConnection([which] { return doneOrTold(ClearStatistic(which)); });
+    return inConnection([which] { return DoneOrTold(ClearStatistic(which)); });
 }
 
 bool TopLevelCommandOperations::writeByte(double address, std::uint8_t value)
@@ -153,7 +144,7 @@ bool TopLevelCommandOperations::runFunctionBlock(const std::string& call)
         std::string text = call;
         // An invalid call sends nothing: the run names the command.
         const std::optional<ServiceReply> reply = RunFunctionBlock(text);
-        return reply && doneOrTold(*reply);
+        return reply && DoneOrTold(*reply);
     });
 }
 

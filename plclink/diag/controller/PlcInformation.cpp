@@ -11,6 +11,7 @@
 #include "plclink/link/feedback/MessageBoxes.h"
 #include "plclink/link/protocol/ProtocolSwitch.h"
 #include "plclink/link/protocol/Requests.h"
+#include "plclink/link/services/ControllerServiceLayouts.h"
 #include "plclink/link/services/ControllerServices.h"
 #include "plclink/link/services/MemoryServices.h"
 
@@ -20,7 +21,6 @@ namespace {
 
 constexpr char kNotAvailable[] = "Not available";
 constexpr char kNoApplication[] = "No Application";
-constexpr char kRunning[] = "Running";
 constexpr std::int16_t kBootloaderArea = 9;
 constexpr double kBootIdentityOffset = 0x5000;
 constexpr std::int16_t kSystemDataHead = 64;
@@ -224,7 +224,7 @@ void Filling::statusAndChecksums()
         if (status != kNoApplication) {
             m_info.txt_appl_status = status;
             // A stopped program has no cycle time; what the controller would report is its last one.
-            if (status != kRunning)
+            if (status != kStatusRunning)
                 m_info.txt_appl_cycletime = kNotAvailable;
             else if (std::string cycle; GetCycleTime(cycle))
                 m_info.txt_appl_cycletime = cycle;

@@ -14,6 +14,7 @@
 #include "plclink/link/feedback/StatusDisplay.h"
 #include "plclink/link/services/ControllerServices.h"
 #include "plclink/link/services/MemoryImage.h"
+#include "plclink/link/services/ServiceExchange.h"
 
 #include <algorithm>
 #include <cctype>
@@ -152,14 +153,7 @@ bool LoadDownloadFile(const BinaryOptionsPrompt& showBinaryOptions)
     return true;
 }
 
-bool ReadControllerIdentityAndMap()
-{
-    if (ReadIdentityAndMemoryMap())
-        return true;
-    if (gInterfaceReady)
-        ShowWarning("Communication Error");
-    return false;
-}
+bool ReadControllerIdentityAndMap() { return ReadIdentityAndMemoryMap() || DoneOrTold(kNoAnswer); }
 
 bool CheckFileOptions()
 {

@@ -94,7 +94,7 @@ std::int32_t crcSumWordValue(const std::string& reply, int word)
 // A refused password fails every later request too: the engineer learns it before "Upload failed".
 void tellWrongPassword(std::optional<std::int16_t> status)
 {
-    if (status == std::optional<std::int16_t>(rsWrongPassword))
+    if (IsWrongPassword(status))
         ShowWarning(kWrongPasswordText);
 }
 
@@ -346,7 +346,7 @@ bool UploadBootProject(const std::string& name, std::int16_t area, double& lengt
     double size = 0;
     ByteArray info;
     if ((ReadPlcStatus(status) && status == "No Application") || !ReadPlcFileInfo(name, size, info)) {
-        const bool wrongPassword = StatusWordOf(info) == std::optional<std::int16_t>(rsWrongPassword);
+        const bool wrongPassword = IsWrongPassword(StatusWordOf(info));
         ShowWarning(wrongPassword ? kWrongPasswordText : "No boot project available");
         return false;
     }

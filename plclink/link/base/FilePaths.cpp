@@ -184,6 +184,13 @@ std::string GetExtension(const std::string& name)
     return dot == std::string::npos ? std::string() : last.substr(dot + 1);
 }
 
+std::string CurrentFolder()
+{
+    std::error_code ec;
+    const fs::path folder = fs::current_path(ec);
+    return ec ? std::string() : folder.string();
+}
+
 bool TryChangeDir(const std::string& folder)
 {
     std::error_code ec;

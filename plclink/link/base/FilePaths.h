@@ -30,6 +30,8 @@ std::string AppFolderPath(const std::string& path);
 std::string ChangeExtension(const std::string& name, const std::string& extension);
 // The text after the last "." of the last path component; empty when it has none.
 std::string GetExtension(const std::string& name);
+// The current folder; empty when it cannot be told.
+std::string CurrentFolder();
 // Makes the folder current; false (current folder unchanged) when that fails.
 bool TryChangeDir(const std::string& folder);
 // Lines of a text file (CR LF, LF or CR end a line; a last line without an end counts).

@@ -147,7 +147,7 @@ std::optional<std::string> PlcStatusText(ByteView response)
         return std::nullopt;
     const int state = response[2];
     if (state == 0)
-        return "Running";
+        return kStatusRunning;
     if (state == 1)
         return "Not Running";
     if ((state == 3 && gProtocolVariant == pvVorplex) ||

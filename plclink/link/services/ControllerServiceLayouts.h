@@ -27,7 +27,8 @@ ByteArray AssignModulIdentifierRequest(std::int16_t idToPlc);
 // The command-text service: word 146, three 0 bytes, the text and a 0 byte.
 ByteArray CommandTextRequest(const std::string& text);
 
-// "Running", "Not Running", "No Application" from byte 2; none for a short response or another value.
+inline constexpr char kStatusRunning[] = "Running";
+// kStatusRunning, "Not Running", "No Application" from byte 2; none for a short response or another value.
 std::optional<std::string> PlcStatusText(ByteView response);
 // The unsigned 16-bit value of bytes 2-3; bytes the response lacks count 0.
 std::int32_t ProgramIdOf(ByteView response);

@@ -287,7 +287,7 @@ bool ReadIdentityAndStatus(std::string& identity, std::string& status, std::stri
     }
     ReadPlcStatus(status);
     cycle.clear();
-    if (status == "Running")
+    if (status == kStatusRunning)
         GetCycleTime(cycle);
     return logout();
 }

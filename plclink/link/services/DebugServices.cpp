@@ -51,9 +51,8 @@ bool SendCodeCoverageCommand(std::uint16_t command, double low, double high, Byt
         return false;
     if (reply.done() && response.size() >= kMinCoverageAnswer)
         return true;
-    const bool wrongPassword = reply.status == std::optional<std::int16_t>(rsWrongPassword);
     if (WindowDialogs* window = MainDialogs())
-        window->messageBox(wrongPassword ? "Wrong password" : "Not supported", vbOKOnly, "Code Coverage");
+        window->messageBox(reply.wrongPassword() ? kWrongPasswordText : "Not supported", vbOKOnly, "Code Coverage");
     return false;
 }
 

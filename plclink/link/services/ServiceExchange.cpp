@@ -1,5 +1,7 @@
 #include "plclink/link/services/ServiceExchange.h"
 
+#include "plclink/link/base/LinkState.h"
+#include "plclink/link/feedback/MessageBoxes.h"
 #include "plclink/link/protocol/Requests.h"
 
 namespace plclink {
@@ -8,7 +10,14 @@ ServiceReply ExchangeService(ByteView request, ByteArray& response)
 {
     if (!SendServiceRequest(request) || !ReceiveServiceResponse(response))
         return {};
-    return ReplyOf(response);
+    return {true, StatusWordOf(response)};
+}
+
+bool DoneOrTold(const ServiceReply& reply)
+{
+    if (!reply.done() && gInterfaceReady)
+        ShowWarning(ServiceFailureText(reply));
+    return reply.done();
 }
 
 ServiceReply ExchangeService(ByteView request)

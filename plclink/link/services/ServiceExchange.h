@@ -9,4 +9,10 @@ namespace plclink {
 ServiceReply ExchangeService(ByteView request, ByteArray& response);
 ServiceReply ExchangeService(ByteView request);
 
+// What a request that got no answer comes to.
+inline constexpr ServiceReply kNoAnswer{};
+// True when the controller did the service; else its failure is told ("Wrong password" for 112, else
+// "Communication Error", also for no answer), unless the port did not open, which has said so itself.
+bool DoneOrTold(const ServiceReply& reply);
+
 } // namespace plclink

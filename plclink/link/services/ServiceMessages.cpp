@@ -26,8 +26,6 @@ std::optional<std::int16_t> StatusWordOf(ByteView response)
 
 bool IsDoneResponse(ByteView response) { return StatusWordOf(response) == std::optional<std::int16_t>(rsDone); }
 
-ServiceReply ReplyOf(ByteView response) { return {true, StatusWordOf(response)}; }
-
 std::string RefusalText(std::int16_t status)
 {
     switch (status) {
@@ -39,7 +37,7 @@ std::string RefusalText(std::int16_t status)
 
 const char* ServiceFailureText(const ServiceReply& reply)
 {
-    return reply.status == std::optional<std::int16_t>(rsWrongPassword) ? kWrongPasswordText : kCommunicationErrorText;
+    return reply.wrongPassword() ? kWrongPasswordText : kCommunicationErrorText;
 }
 
 ByteArray ResponseData(ByteView response)

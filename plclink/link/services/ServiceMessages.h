@@ -64,6 +64,12 @@ bool IsDoneResponse(ByteView response);
 
 // What became of one request: whether a response came and the status word it carried (none when it
 // was too short to carry one). Only status 0 means the controller did the service.
+// The status word of a controller that refused the session's password.
+inline bool IsWrongPassword(std::optional<std::int16_t> status)
+{
+    return status == std::optional<std::int16_t>(rsWrongPassword);
+}
+
 struct ServiceReply {
     bool answered = false;
     std::optional<std::int16_t> status;
@@ -71,9 +77,9 @@ struct ServiceReply {
     bool done() const { return answered && status == std::optional<std::int16_t>(rsDone); }
     // Answered, but not with status 0.
     bool refused() const { return answered && !done(); }
+    bool wrongPassword() const { return IsWrongPassword(status); }
     friend bool operator==(const ServiceReply&, const ServiceReply&) = default;
 };
-ServiceReply ReplyOf(ByteView response);
 // A status word that tells the service was not done, in words for a message.
 std::string RefusalText(std::int16_t status);
 

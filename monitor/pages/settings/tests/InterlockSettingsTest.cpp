@@ -75,7 +75,7 @@ TEST_F(InterlockFixture, TheSwitchFollowsTheStateAfterItsHoldOff)
     clock.advance(99);
     EXPECT_EQ(sw.refresh(model), std::nullopt);
     clock.advance(1);
-    EXPECT_EQ(sw.refresh(model), SwitchPicture::Ticked);
+    EXPECT_EQ(sw.refresh(model), CheckState::Ticked);
     EXPECT_EQ(sw.refresh(model), std::nullopt) << "shown already";
 
     // A press while on: empty, the bit cleared; the box stays empty while the state still says on
@@ -89,7 +89,7 @@ TEST_F(InterlockFixture, TheSwitchFollowsTheStateAfterItsHoldOff)
     clock.advance(100);
     EXPECT_EQ(sw.refresh(model), std::nullopt);
     test::receiveRaw(model, 86, 0);
-    EXPECT_EQ(sw.refresh(model), SwitchPicture::Empty);
+    EXPECT_EQ(sw.refresh(model), CheckState::Empty);
 
     // A press while off sets the bit, and holds the state off for 100 ms.
     EXPECT_EQ(sw.press(model), true);
@@ -98,7 +98,7 @@ TEST_F(InterlockFixture, TheSwitchFollowsTheStateAfterItsHoldOff)
     clock.advance(50);
     EXPECT_EQ(sw.refresh(model), std::nullopt);
     clock.advance(50);
-    EXPECT_EQ(sw.refresh(model), SwitchPicture::Ticked);
+    EXPECT_EQ(sw.refresh(model), CheckState::Ticked);
 }
 
 TEST_F(InterlockFixture, TheSwitchDoesNothingWhileTheLinkIsDown)
@@ -123,16 +123,16 @@ TEST_F(InterlockFixture, TheSwitchShowsThatItsStateIsNotKnownWhileTheLinkIsDown)
     clock.advance(100);
     EXPECT_EQ(sw.refresh(model), std::nullopt) << "not known from the start";
     test::receiveRaw(model, 86, 1);
-    EXPECT_EQ(sw.refresh(model), SwitchPicture::Ticked);
+    EXPECT_EQ(sw.refresh(model), CheckState::Ticked);
     model.DisablePdo();
-    EXPECT_EQ(sw.refresh(model), SwitchPicture::Unknown);
+    EXPECT_EQ(sw.refresh(model), CheckState::Unknown);
     EXPECT_EQ(sw.refresh(model), std::nullopt);
     test::receiveRaw(model, 86, 0);
-    EXPECT_EQ(sw.refresh(model), SwitchPicture::Empty);
+    EXPECT_EQ(sw.refresh(model), CheckState::Empty);
     model.DisablePdo();
-    EXPECT_EQ(sw.refresh(model), SwitchPicture::Unknown);
+    EXPECT_EQ(sw.refresh(model), CheckState::Unknown);
     test::receiveRaw(model, 86, 0);
-    EXPECT_EQ(sw.refresh(model), SwitchPicture::Empty);
+    EXPECT_EQ(sw.refresh(model), CheckState::Empty);
 }
 
 TEST_F(InterlockFixture, TheHoldOffSurvivesTheTickWrapping)
@@ -143,7 +143,7 @@ TEST_F(InterlockFixture, TheHoldOffSurvivesTheTickWrapping)
     clock.advance(0x40); // the tick is 0 now, the hold-off ends at 36
     EXPECT_EQ(sw.refresh(model), std::nullopt);
     clock.advance(36);
-    EXPECT_EQ(sw.refresh(model), SwitchPicture::Ticked);
+    EXPECT_EQ(sw.refresh(model), CheckState::Ticked);
 }
 
 } // namespace

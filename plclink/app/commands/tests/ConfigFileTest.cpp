@@ -9,6 +9,7 @@
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/base/ProtocolState.h"
 #include "plclink/link/feedback/ControlNames.h"
+#include "plclink/link/protocol/Interface.h"
 #include "plclink/link/protocol/ProtocolSwitch.h"
 
 #include <fstream>
@@ -81,7 +82,7 @@ TEST_F(ConfigFileTest, EverySettingWrittenComesBackUnchanged)
     gVciVersion = 1;
     gScanFrom = "5";
     gScanTo = "9";
-    SelectInterfaceSetting(1);
+    SelectInterface(ifUsb);
     window.comm1.setSettings("19200,n,8,1");
     window.comm2.setCommPort(4);
     gRamArea = {0x123400, 0xFFFFFFFF};
