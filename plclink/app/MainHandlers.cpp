@@ -12,6 +12,7 @@
 #include "plclink/link/base/ImageState.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/base/ProtocolState.h"
+#include "plclink/link/base/TextHelpers.h"
 #include "plclink/link/feedback/ControlNames.h"
 #include "plclink/link/feedback/MainWindowServices.h"
 #include "plclink/link/feedback/MessageBoxes.h"
@@ -27,7 +28,6 @@
 #include "plclink/window/FileDialog.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace plclink {
 
@@ -57,13 +57,6 @@ void message(HandlerWindow& window, const std::string& text, const std::string& 
     window.dialogs().messageBox(text, vbOKOnly, title);
 }
 
-bool upperExtensionIs(const std::string& path, const std::string& extension)
-{
-    std::string found = GetExtension(path);
-    std::ranges::transform(found, found.begin(), [](unsigned char ch) { return static_cast<char>(std::toupper(ch)); });
-    return found == extension;
-}
-
 // A chosen file that exists; else the warning, and false.
 bool chosenFileExists()
 {
@@ -91,7 +84,7 @@ void onDownload(HandlerWindow& window)
     }
     if (menuChecked(window, c::mnuAskBeforeDownload) && AskQuestion(gCurrentFile, "Start Downloading") == mbNo)
         return;
-    if (upperExtensionIs(gCurrentFile, "TXT")) {
+    if (UpperCase(GetExtension(gCurrentFile)) == "TXT") {
         window.runCommandFile(gCurrentFile);
         return;
     }

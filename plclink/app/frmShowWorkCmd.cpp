@@ -55,7 +55,7 @@ frmShowWorkCmd::frmShowWorkCmd(QWidget* parent)
     fg1->setAutoScroll(false);
     fg1->setColumnCount(3);
     fg1->setHorizontalHeaderLabels({"", "Result", "Command"});
-    // Ten command rows under the header fill the grid, as the original grid's rows of one text line did.
+    // Ten command rows of one text line each fill the grid under its header.
     fg1->setWordWrap(false);
     const int rowsHeight = fg1->height() - 2 * fg1->frameWidth() - fg1->horizontalHeader()->sizeHint().height();
     fg1->verticalHeader()->setMinimumSectionSize(0);

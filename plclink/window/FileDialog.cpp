@@ -3,6 +3,7 @@
 #include "plclink/link/base/FilePaths.h"
 #include "plclink/link/base/ImageState.h"
 #include "plclink/link/base/LinkState.h"
+#include "plclink/link/base/TextHelpers.h"
 
 #include <QFileDialog>
 #include <QStringList>
@@ -14,21 +15,10 @@
 namespace plclink {
 namespace {
 
-std::string upperCase(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
-    return text;
-}
-
 std::string lowerCase(std::string text)
 {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
     return text;
-}
-
-std::string upperTail(const std::string& name, std::size_t count)
-{
-    return upperCase(name.size() >= count ? name.substr(name.size() - count) : name);
 }
 
 std::vector<std::string> splitAtBars(const std::string& text)
@@ -47,27 +37,26 @@ std::vector<std::string> splitAtBars(const std::string& text)
 
 int FileDialogFilterIndex(int protocolVariant)
 {
-    if (upperTail(gDialogFileName, 3) == ".LG") {
+    if (EndsWithIgnoringCase(gDialogFileName, ".LG")) {
         gDialogFileName.clear();
         return 1;
     }
-    const std::string extension = upperTail(gDialogFileName, 4);
     const bool bootProjects = protocolVariant == 3;
-    if (extension == ".BIN")
+    if (EndsWithIgnoringCase(gDialogFileName, ".BIN"))
         return 2;
-    if (extension == ".PRG")
+    if (EndsWithIgnoringCase(gDialogFileName, ".PRG"))
         return bootProjects ? 3 : 1;
-    if (extension == ".CSV")
+    if (EndsWithIgnoringCase(gDialogFileName, ".CSV"))
         return bootProjects ? 4 : 3;
-    if (extension == ".TXT")
+    if (EndsWithIgnoringCase(gDialogFileName, ".TXT"))
         return bootProjects ? 5 : 4;
     return 1;
 }
 
 std::string FileDialogPresetName(const std::string& extension)
 {
-    const std::string last = upperCase(GetExtension(gDialogFileName));
-    const std::string wanted = upperCase(extension);
+    const std::string last = UpperCase(GetExtension(gDialogFileName));
+    const std::string wanted = UpperCase(extension);
     if (!wanted.empty())
         return last == wanted || wanted == "ALL" ? gDialogFileName : std::string();
     const bool known = last == "HEX" || last == "H86" || last == "BIN" || last == "TXT";
@@ -100,7 +89,7 @@ std::string ChooseFile(const std::string& name)
 {
     gCurrentFile = name;
     gDialogFileName = name;
-    return "DOWNLOAD  " + upperCase(ExtractFileName(name));
+    return "DOWNLOAD  " + UpperCase(ExtractFileName(name));
 }
 
 bool ShowFileDialog(QWidget* owner, const std::string& filter, const std::string& extension, FileDialogMode mode)

@@ -49,7 +49,7 @@ void queueCommand(const std::string& command, const std::string& startFolder)
     if (const std::optional<FileNameCommand> named = FileNameCommandOf(command))
         gCommandQueue.queue(std::string(named->word) + "=" + fromStartFolder(named->fileName, startFolder));
     else
-        gCommandQueue.queue(UpperCaseText(command));
+        gCommandQueue.queue(UpperCase(command, CaseRule::Latin1));
 }
 
 // A job whose command file is missing did not run as written: its queue is refused.
@@ -93,7 +93,7 @@ void ParseCommandLine(const std::string& commandLine, const std::string& started
     const std::string startFolder = isCurrentFolder(startedIn) ? std::string() : startedIn;
     const std::vector<std::string> words = SplitCommandLine(commandLine, kCommandLineWords);
     for (std::size_t i = 0; i < words.size(); ++i) {
-        const std::string upper = UpperCaseText(words[i]);
+        const std::string upper = UpperCase(words[i], CaseRule::Latin1);
         if (upper.starts_with("/NOVISIBLE")) {
             gWindowVisible = false;
         } else if (upper.starts_with("/SHOWCMD")) {
@@ -123,7 +123,7 @@ bool ReadCommandFile(const std::string& path, const std::string& startFolder)
             continue;
         if (!command.starts_with("/"))
             command.insert(command.begin(), '/');
-        if (UpperCaseText(command).starts_with("/SHOWCMD"))
+        if (UpperCase(command, CaseRule::Latin1).starts_with("/SHOWCMD"))
             showCommandProcessing();
         else
             queueCommand(command, startFolder);

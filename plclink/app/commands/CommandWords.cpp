@@ -1,8 +1,8 @@
 #include "plclink/app/commands/CommandWords.h"
 
 #include "plclink/app/commands/CommandWordTable.h"
-#include "plclink/app/commands/Settings.h"
 #include "plclink/link/base/LinkState.h"
+#include "plclink/link/base/TextHelpers.h"
 
 #include <algorithm>
 
@@ -60,7 +60,7 @@ struct Matched {
 
 Matched match(const std::string& command)
 {
-    const std::string upper = UpperCaseText(withoutEquals(command));
+    const std::string upper = UpperCase(withoutEquals(command), CaseRule::Latin1);
     const CommandWord* word = findWord(upper);
     if (!word)
         return {};

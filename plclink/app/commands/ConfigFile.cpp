@@ -300,7 +300,7 @@ void ReadConfigFile(const std::string& path)
     for (const std::string_view lineView : SplitLines(*text)) {
         const std::string line(lineView);
         ProcessPendingWindowEvents();
-        const std::string upper = UpperCaseText(line);
+        const std::string upper = UpperCase(line, CaseRule::Latin1);
         for (const ConfigKey& key : configKeys()) {
             if (!upper.starts_with(key.key))
                 continue;

@@ -1,13 +1,8 @@
 // Setting changes that the configuration file and the command words share.
 #pragma once
 #include <cstdint>
-#include <string>
 
 namespace plclink {
-
-// The text upper-cased the way the configuration reader and the command words compare it: ASCII
-// and the accented Latin letters of Windows-1252; everything else unchanged.
-std::string UpperCaseText(const std::string& text);
 
 // "With CRC" checked and "No CRC" unchecked, or the other way round.
 void SetWithCrcChecked(bool withCrc);

@@ -20,8 +20,8 @@ constexpr int twips(int pixels) { return pixels * 15; }
 constexpr int kButtonHeight = 375;
 
 // The designed width of buttons, or the room the widest caption takes in its button's font where
-// that is more: the original laid its captions out in a narrower font. The style's own minimum
-// button width is left out, as the designed widths are narrower on purpose.
+// that is more: the designed widths leave no room for a wider font. The style's own minimum button
+// width is left out, as the designed widths are narrower on purpose.
 inline int FittedButtonWidth(int designedTwips, std::initializer_list<const QPushButton*> buttons)
 {
     int width = px(designedTwips);
@@ -52,7 +52,7 @@ inline QTableWidgetItem* GridItem(const std::string& text, std::uint32_t colour 
     return item;
 }
 
-// One line of text a row, as the grids of the original windows show them.
+// One line of text a row, the row no higher than its font and a small margin.
 inline void useCompactRows(QTableWidget* grid)
 {
     grid->setWordWrap(false);

@@ -1,10 +1,10 @@
 #include "plclink/dialogs/rules/BinOptionsForm.h"
 
-#include "plclink/image/files/CsvValues.h"
 #include "plclink/link/base/HexText.h"
 #include "plclink/link/base/ImageState.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/base/ProtocolState.h"
+#include "plclink/link/base/TextHelpers.h"
 #include "plclink/link/feedback/MessageBoxes.h"
 
 #include <optional>

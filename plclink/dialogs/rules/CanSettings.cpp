@@ -15,7 +15,6 @@
 #include "plclink/link/services/ControllerServices.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <iterator>
 
@@ -33,12 +32,6 @@ std::string upperHex(unsigned value)
 {
     char text[16];
     std::snprintf(text, sizeof text, "%X", value);
-    return text;
-}
-
-std::string upperCased(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
     return text;
 }
 
@@ -197,7 +190,7 @@ void CheckScanRange(CanSettingsForm& form)
 void ApplyCanSettings(CanSettingsForm& form)
 {
     gCanBaudCode = static_cast<std::int16_t>(form.baudEntry + 1);
-    form.interruptText = upperCased(form.interruptText);
+    form.interruptText = UpperCase(form.interruptText);
     if (form.interruptText.size() < 2 && IsHexString(form.interruptText)) {
         gCanIsaInterrupt = static_cast<std::int16_t>(hexValue(form.interruptText));
         if (gCanIsaInterrupt == 0 && gVciVersion >= 2) {
@@ -205,7 +198,7 @@ void ApplyCanSettings(CanSettingsForm& form)
             gCanIsaInterrupt = 1;
         }
     }
-    form.baseText = upperCased(form.baseText);
+    form.baseText = UpperCase(form.baseText);
     if (form.baseText.size() < 5 && IsHexString(form.baseText))
         gCanIsaBase = static_cast<std::int16_t>(static_cast<std::uint16_t>(hexValue(form.baseText)));
     gCanBoard = static_cast<std::int16_t>(form.boardEntry);

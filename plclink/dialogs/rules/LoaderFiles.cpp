@@ -3,9 +3,7 @@
 #include "plclink/link/base/FilePaths.h"
 #include "plclink/link/base/ImageState.h"
 #include "plclink/link/base/LinkState.h"
-
-#include <algorithm>
-#include <cctype>
+#include "plclink/link/base/TextHelpers.h"
 
 namespace plclink {
 
@@ -49,11 +47,6 @@ bool CloseLoaderFiles()
     return true;
 }
 
-std::string ChosenLoaderFileText(const std::string& chosen)
-{
-    std::string text = chosen;
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
-    return text;
-}
+std::string ChosenLoaderFileText(const std::string& chosen) { return UpperCase(chosen); }
 
 } // namespace plclink

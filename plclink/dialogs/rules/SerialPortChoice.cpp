@@ -2,6 +2,7 @@
 
 #include "platform/comm/CommControl.h"
 #include "plclink/link/base/LinkState.h"
+#include "plclink/link/base/TextHelpers.h"
 #include "plclink/link/feedback/MainWindowServices.h"
 #include "plclink/link/feedback/StatusDisplay.h"
 #include "plclink/link/protocol/Interface.h"
@@ -11,7 +12,6 @@
 #include "plclink/link/services/ControllerServices.h"
 
 #include <algorithm>
-#include <cctype>
 #include <iterator>
 
 namespace plclink {
@@ -100,9 +100,7 @@ SerialFormat SerialFormatOfSettings(const std::string& settings)
     format.rate = entryOf(kSerialRates, rate, true);
     if (comma == std::string::npos)
         return format;
-    std::string parity = characterAfter(settings, comma + 1);
-    std::transform(parity.begin(), parity.end(), parity.begin(), [](unsigned char c) { return std::toupper(c); });
-    format.parity = entryOf(kParities, parity, false);
+    format.parity = entryOf(kParities, UpperCase(characterAfter(settings, comma + 1)), false);
     format.dataBits = entryOf(kDataBits, characterAfter(settings, comma + 3), true);
     format.stopBits = entryOf(kStopBits, characterAfter(settings, comma + 5), true);
     return format;

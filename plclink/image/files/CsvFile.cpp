@@ -11,6 +11,7 @@
 #include "plclink/link/base/ImageState.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/base/ProtocolState.h"
+#include "plclink/link/base/TextHelpers.h"
 #include "plclink/link/services/MemoryImage.h"
 
 namespace plclink {

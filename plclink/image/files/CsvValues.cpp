@@ -2,9 +2,9 @@
 
 #include "plclink/link/base/BitOps.h"
 #include "plclink/link/base/HexText.h"
+#include "plclink/link/base/TextHelpers.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 
 namespace plclink {
@@ -42,14 +42,6 @@ std::optional<std::uint32_t> whole32(double value)
 }
 
 } // namespace
-
-std::string UpperCase(std::string_view text)
-{
-    std::string upper(text);
-    std::transform(upper.begin(), upper.end(), upper.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return upper;
-}
 
 std::optional<std::string> CsvBlockRest(std::string_view line)
 {

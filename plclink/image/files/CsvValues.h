@@ -20,8 +20,6 @@ std::vector<std::string> SplitCsvFields(std::string_view line, const std::string
 enum class CsvType { Bool, Byte, Word, Int, DWord, DInt, Time, Real, String };
 // The type of an upper-cased type word; nullopt for a word not in the table.
 std::optional<CsvType> CsvTypeOfWord(const std::string& word);
-// The upper-cased word (not trimmed).
-std::string UpperCase(std::string_view text);
 
 // Where a value starts in the image: a multiple of this (1 for none).
 int CsvImageAlignment(CsvType type, int protocolVariant);

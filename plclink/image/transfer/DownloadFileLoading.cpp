@@ -10,6 +10,7 @@
 #include "plclink/link/base/ImageState.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/base/ProtocolState.h"
+#include "plclink/link/base/TextHelpers.h"
 #include "plclink/link/feedback/MessageBoxes.h"
 #include "plclink/link/feedback/StatusDisplay.h"
 #include "plclink/link/services/ControllerServices.h"
@@ -17,7 +18,6 @@
 #include "plclink/link/services/ServiceExchange.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace plclink {
 namespace {
@@ -26,17 +26,6 @@ constexpr char kInvalidBinaryOptions[] = "Invalid options for binary download";
 constexpr char kFileEmpty[] = "File empty";
 constexpr char kCorruptFile[] =
     "File invalid!\r\n\r\nThe file may be corrupt or\r\nthe 'File Options' or 'Memory settings' are wrong.";
-
-std::string upperCase(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
-    return text;
-}
-
-bool endsWith(const std::string& text, const std::string& tail)
-{
-    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
 
 // Every way out of the loading clears the status.
 bool fail()
@@ -105,12 +94,11 @@ bool checkH86File()
 
 DownloadFileKind KindOfFile(const std::string& name)
 {
-    const std::string upper = upperCase(name);
-    if (endsWith(upper, ".BIN"))
+    if (EndsWithIgnoringCase(name, ".BIN"))
         return DownloadFileKind::Bin;
-    if (endsWith(upper, ".CSV"))
+    if (EndsWithIgnoringCase(name, ".CSV"))
         return DownloadFileKind::Csv;
-    if (endsWith(upper, ".PRG"))
+    if (EndsWithIgnoringCase(name, ".PRG"))
         return DownloadFileKind::Prg;
     return DownloadFileKind::H86;
 }
@@ -147,7 +135,7 @@ bool LoadDownloadFile(const BinaryOptionsPrompt& showBinaryOptions)
     case DownloadFileKind::H86: break;
     }
     const bool readAlready = kind == DownloadFileKind::Bin || kind == DownloadFileKind::Csv;
-    if (!readAlready && upperCase(gCurrentFile) != "NONAME.H86" && !checkH86File())
+    if (!readAlready && UpperCase(gCurrentFile) != "NONAME.H86" && !checkH86File())
         return false;
     ShowStatus("");
     return true;

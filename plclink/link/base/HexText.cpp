@@ -30,13 +30,6 @@ void padFront(std::string& text, std::size_t width)
         text.insert(0, width - text.size(), '0');
 }
 
-std::string toUpper(std::string text)
-{
-    for (char& c : text)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
-
 // A pair read as hexadecimal up to its first character that is no hex digit.
 int readPairLeniently(const std::string& pair)
 {
@@ -123,7 +116,7 @@ std::int32_t HexToLong(std::string text)
         text.erase(0, 2);
     removeAll(text, '&');
     removeAll(text, 'H');
-    text = toUpper(text);
+    text = UpperCase(text);
     if (!IsHexString(text))
         return 0;
     padFront(text, 8);

@@ -77,4 +77,27 @@ std::string MidChars(const std::string& text, std::size_t start, std::size_t cou
     return text.substr(from, to - from);
 }
 
+std::string UpperCase(std::string_view text, CaseRule rule)
+{
+    std::string upper(text);
+    for (std::size_t i = 0; i < upper.size(); ++i) {
+        const auto c = static_cast<unsigned char>(upper[i]);
+        if (c >= 'a' && c <= 'z') {
+            upper[i] = static_cast<char>(c - 'a' + 'A');
+        } else if (rule == CaseRule::Latin1 && c == 0xC3 && i + 1 < upper.size()) {
+            // U+00E0..U+00FE without U+00F7: the second byte 0xA0..0xBE becomes 0x80..0x9E.
+            const auto next = static_cast<unsigned char>(upper[i + 1]);
+            if (next >= 0xA0 && next <= 0xBE && next != 0xB7)
+                upper[i + 1] = static_cast<char>(next - 0x20);
+            ++i;
+        }
+    }
+    return upper;
+}
+
+bool EndsWithIgnoringCase(std::string_view text, std::string_view tail)
+{
+    return text.size() >= tail.size() && UpperCase(text.substr(text.size() - tail.size())) == UpperCase(tail);
+}
+
 } // namespace plclink

@@ -2,6 +2,7 @@
 #pragma once
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace plclink {
 
@@ -18,5 +19,13 @@ bool IsDigitsAndDots(const std::string& text);
 std::size_t CharCount(const std::string& text);
 // `count` characters from the 1-based character position `start`, cut at the end of the text.
 std::string MidChars(const std::string& text, std::size_t start, std::size_t count);
+
+// The letters that upper-casing changes. Ascii: a to z alone (names, hex digits and the words of
+// files and forms). Latin1: also the accented small letters U+00E0 to U+00FE but U+00F7, as the
+// command words and the configuration file compare them.
+enum class CaseRule { Ascii, Latin1 };
+std::string UpperCase(std::string_view text, CaseRule rule = CaseRule::Ascii);
+// The letters a to z compared regardless of case, every other character exactly.
+bool EndsWithIgnoringCase(std::string_view text, std::string_view tail);
 
 } // namespace plclink

@@ -6,12 +6,12 @@ namespace plclink {
 
 // Runs the main window's pending events; nothing without a window.
 void ProcessWindowEvents();
+// The window's pending events, without waiting for more.
+void ProcessPendingWindowEvents();
 
 // Waits on Timer1 for the duration; gCancel does not end it. A wait or time-out that runs on Timer1
 // while this one waits (an event handler inside the wait) does not end it early, and when this wait
 // ends, a time-out it interrupted gets its own remaining time back.
-// The window's pending events, without waiting for more.
-void ProcessPendingWindowEvents();
 void WaitMs(std::uint32_t durationMs);
 // The same on Timer2, for code that can run during a Timer1 wait (port events, the BCAN card reset).
 void WaitMsTimer2(std::uint32_t durationMs);

@@ -47,6 +47,50 @@ TEST(TextHelpers, PositionsCountCharactersNotBytes)
     EXPECT_EQ(MidChars("abc", 4, 1), "");
 }
 
+// Both rules upper-case a to z; only Latin1 changes the accented small letters, and neither
+// touches a character beyond them.
+TEST(TextHelpers, UpperCaseRules)
+{
+    struct Case {
+        const char* text;
+        const char* ascii;
+        const char* latin1;
+    };
+    const Case cases[] = {
+        {"/f=app.h86", "/F=APP.H86", "/F=APP.H86"},
+        {"file.Csv", "FILE.CSV", "FILE.CSV"},
+        {"\u00E4pp.h86", "\u00E4PP.H86", "\u00C4PP.H86"},                   // \u00E4 -> \u00C4
+        {"\u00E0\u00FE", "\u00E0\u00FE", "\u00C0\u00DE"},                   // the first and the last that change
+        {"\u00F7\u00FF\u00DF", "\u00F7\u00FF\u00DF", "\u00F7\u00FF\u00DF"}, // division sign; no capital in the range
+        {"\u00C4\u00C9", "\u00C4\u00C9", "\u00C4\u00C9"},                   // capitals stay
+        {"\u0434\u20AC", "\u0434\u20AC", "\u0434\u20AC"},                   // Cyrillic and the euro sign stay
+        {"", "", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(UpperCase(c.text), c.ascii) << c.text;
+        EXPECT_EQ(UpperCase(c.text, CaseRule::Ascii), c.ascii) << c.text;
+        EXPECT_EQ(UpperCase(c.text, CaseRule::Latin1), c.latin1) << c.text;
+    }
+}
+
+TEST(TextHelpers, EndsWithIgnoringCase)
+{
+    struct Case {
+        const char* text;
+        const char* tail;
+        bool ends;
+    };
+    const Case cases[] = {
+        {"app.h86", ".H86", true},    {"APP.H86", ".h86", true},      {"file.Csv", ".CSV", true},
+        {"boot.PRG", ".prg", true},   {"\u00E4pp.bin", ".BIN", true}, {"app.bin.txt", ".BIN", false},
+        {"bin", ".BIN", false},                                      // shorter than the tail
+        {"x.lg", ".LG", true},        {"f\u00E4", "F\u00C4", false}, // beyond a to z only the same letter matches
+        {"f\u00E4", "F\u00E4", true}, {"anything", "", true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(EndsWithIgnoringCase(c.text, c.tail), c.ends) << c.text << " " << c.tail;
+}
+
 TEST(Shifts, ThirtyTwoBitPatterns)
 {
     struct Case {
