@@ -43,7 +43,7 @@ TEST(ValueFormat, IntegerConversionsGetTheRoundedValue)
         {"%d", 1e300, "9223372036854775807"},
         {"%d", -1e300, "-9223372036854775808"},
         {"%#d", 5.0, "5"}, // '#' is undefined for d in C and is dropped
-        {"%'d", 1234.0, "1234"}, // no grouping in the C locale
+        {"%'d", 1234.0, "1234"},
         {"%--4d|", 7.0, "7   |"},
     });
 }
