@@ -44,13 +44,13 @@ QWidget* makeArea(QWidget* parent, int top, int height)
 
 } // namespace
 
-TfrmMain::TfrmMain(MonitorFiles files, SystemServices system, const ErrorBox& errorBox, QWidget* parent)
-    : QWidget(parent, Qt::FramelessWindowHint), m_files(std::move(files)), m_system(system)
+TfrmMain::TfrmMain(MonitorFiles files, SystemServices system, const ErrorBox& errorBox, LinkClock& clock,
+                   QWidget* parent)
+    : QWidget(parent, Qt::FramelessWindowHint), m_files(std::move(files)), m_system(system), m_linkClock(clock)
 {
-    IniPath = QString::fromStdString(m_files.programIni);
     if (!std::filesystem::exists(m_files.programIni)) {
         // The path looked for goes with the message, so the operator knows what is missing where.
-        const QString text = kMissingIni + QLatin1Char('\n') + IniPath;
+        const QString text = kMissingIni + QLatin1Char('\n') + QString::fromStdString(m_files.programIni);
         if (errorBox)
             errorBox(kCaption, text);
         else
@@ -75,9 +75,9 @@ TfrmMain::~TfrmMain() { FormDestroy(); }
 
 void TfrmMain::FormCreate()
 {
-    IniPath = QString::fromStdString(resolveModelFile(m_files));
+    m_iniPath = QString::fromStdString(resolveModelFile(m_files));
     m_passwords = readPagePasswords(platform::IniFile(m_files.programIni));
-    platform::IniFile model(IniPath.toStdString());
+    platform::IniFile model(m_iniPath.toStdString());
     LoadModel(model);
     SetupLink(model);
     SetupTimers();
@@ -88,25 +88,26 @@ void TfrmMain::FormCreate()
 
 void TfrmMain::LoadModel(const platform::IniFile& model)
 {
-    m_pQelManager = new qel::TQelManager(m_tick);
-    m_pQelManager->Clear();
-    m_pQelManager->SetIniFile(model.path());
-    RecordedObjects = m_pQelManager->GetExtraParams(qel::epRecorded);
+    m_model = std::make_unique<qel::TQelManager>(m_linkClock.clock());
+    m_model->Clear();
+    m_model->SetIniFile(model.path());
+    m_recorded = m_model->GetExtraParams(qel::epRecorded);
 }
 
 void TfrmMain::SetupLink(const platform::IniFile& model)
 {
     m_link = readLinkSettings(model);
-    m_modelLink = std::make_unique<ModelLink>(*m_pQelManager);
+    m_modelLink = std::make_unique<ModelLink>(*m_model);
     TCPClient1 = std::make_unique<TcpLinkSocket>(QString::fromStdString(m_link.address), m_link.port);
-    TCPClient1->setReceiveHandler([this](std::span<const std::uint8_t> block) { m_pQelManager->SetData(block); });
-    TCPClient1->setSendFailedHandler([this] { m_pQelManager->DisablePdo(); });
+    TCPClient1->setReceiveHandler(
+        [link = m_modelLink.get()](std::span<const std::uint8_t> block) { link->setData(block); });
+    TCPClient1->setSendFailedHandler([link = m_modelLink.get()] { link->disablePdo(); });
     m_cycle = std::make_unique<LinkCycle>(*TCPClient1, *m_modelLink, m_link.requestMs);
     // The cycle's steps must not come early, as a coarse timer may let them.
     tmrRequest.setTimerType(Qt::PreciseTimer);
     connect(&tmrRequest, &QTimer::timeout, this, &TfrmMain::tmrRequestTimer);
     TCPJomSrv = std::make_unique<QueryServer>([this](std::string_view command) {
-        return answerQuery(command, RecordedObjects, queryStamp(records::systemLocalClock()));
+        return answerQuery(command, m_recorded, queryStamp(records::systemLocalClock()));
     });
     // A port already taken leaves the monitor without its query server, as a failed bind did.
     TCPJomSrv->listen(QHostAddress(QString::fromStdString(m_link.queryAddress)), m_link.queryPort);
@@ -114,10 +115,8 @@ void TfrmMain::SetupLink(const platform::IniFile& model)
 
 void TfrmMain::SetupTimers()
 {
-    RequestPeriod = m_link.requestMs;
-    RefreshPeriod = m_link.refreshMs;
     tmrRequest.setInterval(static_cast<int>(m_cycle->period()));
-    tmrRefresh.setInterval(static_cast<int>(RefreshPeriod));
+    tmrRefresh.setInterval(static_cast<int>(m_link.refreshMs));
     connect(&tmrRefresh, &QTimer::timeout, this, &TfrmMain::tmrRefreshTimer);
     tmrRequest.start();
     tmrRefresh.start();
@@ -126,6 +125,7 @@ void TfrmMain::SetupTimers()
     m_tmrTimeouts.setInterval(kTimeoutSweepMs);
     connect(&m_tmrTimeouts, &QTimer::timeout, this, &TfrmMain::sweepTimeouts);
     m_tmrTimeouts.start();
+    m_linkClock.follow(&m_requestPace);
 }
 
 void TfrmMain::CreatePages()
@@ -134,17 +134,27 @@ void TfrmMain::CreatePages()
         if (!page.make)
             continue;
         QWidget* parent = page.area == PageArea::Top ? m_pTop : page.area == PageArea::Bottom ? m_pBot : m_pCenter;
-        MonitorPage* p = page.make(*this, QString::fromUtf8(page.caption), parent);
+        std::unique_ptr<MonitorPage> p(page.make(*this, QString::fromUtf8(page.caption), parent));
         p->setVisible(page.visible);
-        Pages.push_back(p);
-        if (auto* files = dynamic_cast<FileListPage*>(p))
+        if (auto* files = dynamic_cast<FileListPage*>(p.get()))
             SetFilePage(files);
+        addPage(std::move(p));
     }
+}
+
+void TfrmMain::addPage(std::unique_ptr<MonitorPage> page) { m_pages.push_back(std::move(page)); }
+
+std::vector<MonitorPage*> TfrmMain::pages() const
+{
+    std::vector<MonitorPage*> pages;
+    for (const std::unique_ptr<MonitorPage>& p : m_pages)
+        pages.push_back(p.get());
+    return pages;
 }
 
 void TfrmMain::ShowPage(const QString& text)
 {
-    for (MonitorPage* p : Pages) {
+    for (const std::unique_ptr<MonitorPage>& p : m_pages) {
         if (p->parentWidget() != m_pCenter)
             continue;
         if (p->caption() == text) {
@@ -161,7 +171,7 @@ void TfrmMain::ShowPage(const QString& text)
 QStringList TfrmMain::PageCaptions() const
 {
     QStringList captions;
-    for (const MonitorPage* p : Pages)
+    for (const std::unique_ptr<MonitorPage>& p : m_pages)
         if (p->parentWidget() == m_pCenter)
             captions << p->caption();
     return captions;
@@ -169,9 +179,9 @@ QStringList TfrmMain::PageCaptions() const
 
 MonitorPage* TfrmMain::page(const QString& caption) const
 {
-    for (MonitorPage* p : Pages)
+    for (const std::unique_ptr<MonitorPage>& p : m_pages)
         if (p->caption() == caption)
-            return p;
+            return p.get();
     return nullptr;
 }
 
@@ -185,37 +195,36 @@ void TfrmMain::tmrRequestTimer()
         tmrRequest.setInterval(period);
 }
 
-void TfrmMain::runLinkAheadWhileDown()
+// The first check on a fresh connection only sends; a link that exchanges runs on the wall.
+bool TfrmMain::RequestPace::linkIdle() const
 {
-    // Often enough that a connection refused or come up goes on at once.
-    m_tmrRunAhead.setInterval(5);
-    connect(&m_tmrRunAhead, &QTimer::timeout, this, &TfrmMain::runLinkAheadIfDown, Qt::UniqueConnection);
-    m_tmrRunAhead.start();
+    return !m_form.m_cycle->exchanging() && !m_form.TCPClient1->connecting();
 }
 
-void TfrmMain::runLinkAheadIfDown()
+std::uint32_t TfrmMain::RequestPace::msToNextStep() const
 {
-    // The first check on a fresh connection only sends; a link that exchanges runs on the wall.
-    if (m_cycle->exchanging() || TCPClient1->connecting())
-        return;
-    m_tick.runAhead(static_cast<std::uint32_t>(std::max(tmrRequest.remainingTime(), 0)));
-    tmrRequestTimer();
-    tmrRequest.start(static_cast<int>(m_cycle->period()));
+    return static_cast<std::uint32_t>(std::max(m_form.tmrRequest.remainingTime(), 0));
+}
+
+void TfrmMain::RequestPace::stepNow()
+{
+    m_form.tmrRequestTimer();
+    m_form.tmrRequest.start(static_cast<int>(m_form.m_cycle->period()));
 }
 
 void TfrmMain::tmrRefreshTimer()
 {
-    for (MonitorPage* p : Pages)
+    for (const std::unique_ptr<MonitorPage>& p : m_pages)
         if (p->isVisible())
-            QCoreApplication::postEvent(p, new QEvent(kRefreshEvent));
+            QCoreApplication::postEvent(p.get(), new QEvent(kRefreshEvent));
     if (m_unlockForm)
         QCoreApplication::postEvent(m_unlockForm, new QEvent(kRefreshEvent));
 }
 
 void TfrmMain::sweepTimeouts()
 {
-    for (std::size_t i = 0, n = m_pQelManager->Objects().size(); i < n; ++i)
-        m_pQelManager->Update();
+    for (std::size_t i = 0, n = m_model->Objects().size(); i < n; ++i)
+        m_model->Update();
 }
 
 void TfrmMain::RefreshDrives()
@@ -289,14 +298,14 @@ void TfrmMain::StartWlan()
 bool TfrmMain::SendCommandNow()
 {
     const bool sent = awaitCommandSent(
-        *m_pQelManager,
+        *m_model,
         [this] {
             m_cycle->sendDueWrites();
             return TCPClient1->flushWrites();
         },
-        m_tick);
+        m_linkClock.clock());
     if (!sent)
-        withdrawControllerCommand(*m_pQelManager);
+        withdrawControllerCommand(*m_model);
     return sent;
 }
 
@@ -319,21 +328,18 @@ void TfrmMain::RunHidden(const QString& path)
 void TfrmMain::FormDestroy()
 {
     m_system.drives.setChangeHandler({});
+    m_linkClock.follow(nullptr);
     tmrRequest.stop();
     tmrRefresh.stop();
     m_tmrTimeouts.stop();
-    m_tmrRunAhead.stop();
     // The link and the pages point into the model, so they go first.
     m_cycle.reset();
     TCPClient1.reset();
     m_modelLink.reset();
     m_pFilePage = nullptr;
-    for (MonitorPage* p : Pages)
-        delete p;
-    Pages.clear();
-    RecordedObjects.clear();
-    delete m_pQelManager;
-    m_pQelManager = nullptr;
+    m_pages.clear();
+    m_recorded.clear();
+    m_model.reset();
 }
 
 } // namespace monitor

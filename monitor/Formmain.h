@@ -2,6 +2,7 @@
 // drives the data link, the refresh of the pages and the receive time-outs.
 #pragma once
 
+#include "monitor/core/link/LinkClock.h"
 #include "monitor/core/link/LinkCycle.h"
 #include "monitor/core/settings/MonitorSettings.h"
 #include "monitor/core/settings/PagePasswords.h"
@@ -11,7 +12,6 @@
 #include "platform/drives/DriveChanges.h"
 #include "platform/system/HostClock.h"
 #include "platform/system/SystemControl.h"
-#include "platform/tick/Tick.h"
 
 #include <QString>
 #include <QStringList>
@@ -51,7 +51,9 @@ public:
     // Shows the start-up error; a standard message box unless a test puts something else in.
     using ErrorBox = std::function<void(const QString& caption, const QString& text)>;
 
-    TfrmMain(MonitorFiles files, SystemServices system, const ErrorBox& errorBox = {}, QWidget* parent = nullptr);
+    // The model's receive time-outs and a command's delivery wait count on clock.
+    TfrmMain(MonitorFiles files, SystemServices system, const ErrorBox& errorBox = {},
+             LinkClock& clock = systemLinkClock(), QWidget* parent = nullptr);
     ~TfrmMain() override;
 
     // The program INI was missing: start-up has finished, and the program ends instead of running.
@@ -82,9 +84,8 @@ public:
     // Starts a program or script without a window, arguments or inherited streams; not checked.
     void RunHidden(const QString& path);
 
-    qel::TQelManager* m_pQelManager = nullptr;
-    qel::TQelManager* qelManager() const override { return m_pQelManager; }
-    std::span<qel::TQelParam* const> recordedObjects() const override { return RecordedObjects; }
+    qel::TQelManager* qelManager() const override { return m_model.get(); }
+    std::span<qel::TQelParam* const> recordedObjects() const override { return m_recorded; }
     const MonitorFiles& monitorFiles() const override { return m_files; }
     void SetStorage(records::TFileStorage* storage) override { m_pStorage = storage; }
     const records::TFileStorage* storage() const override { return m_pStorage; }
@@ -94,32 +95,24 @@ public:
     std::optional<std::size_t> chooseFromList(const std::string& title, const std::vector<std::string>& items,
                                               std::size_t preselected) override;
     const PagePasswords& pagePasswords() const override { return m_passwords; }
-    std::vector<MonitorPage*> Pages;
-    std::vector<qel::TQelParam*> RecordedObjects;
-    // The file page's recording engine, not owned.
-    records::TFileStorage* m_pStorage = nullptr;
-    int EventCount = 0;
-    int eventCount() const override { return EventCount; }
-    void SetEventCount(int count) override { EventCount = count; }
+    int eventCount() const override { return m_eventCount; }
+    void SetEventCount(int count) override { m_eventCount = count; }
     bool linkConnected() const override;
-    bool VersionChecked = false;
-    bool versionChecked() const override { return VersionChecked; }
-    void SetVersionChecked() override { VersionChecked = true; }
+    bool versionChecked() const override { return m_versionChecked; }
+    void SetVersionChecked() override { m_versionChecked = true; }
     platform::ClockControl& clockControl() override { return *m_clock; }
     // The clock the date and time page sets: the computer's unless a test hands in another.
     void SetClockControl(platform::ClockControl& clock) { m_clock = &clock; }
-    QString IniPath;
-    std::uint32_t RequestPeriod = LinkCycle::kDefaultRequestMs;
-    std::uint32_t RefreshPeriod = 150;
 
+    // The data model's INI file, as the program INI names it.
+    const QString& iniPath() const { return m_iniPath; }
+    // Every page in the order it was made; the form owns them and deletes them before the model.
+    std::vector<MonitorPage*> pages() const;
+    void addPage(std::unique_ptr<MonitorPage> page);
+    MonitorPage* page(const QString& caption) const;
     LinkStep linkStep() const;
-    // For tests on a real chain: while the link is down and no connection is on its way, nothing
-    // can come from the data server, so the request timer's next step comes at once and the
-    // form's clock runs ahead by what was skipped. Nothing in the program calls it.
-    void runLinkAheadWhileDown();
     const LinkSettings& linkSettings() const { return m_link; }
     const QueryServer* queryServer() const { return TCPJomSrv.get(); }
-    MonitorPage* page(const QString& caption) const;
     QWidget* pTop() const { return m_pTop; }
     QWidget* pCenter() const { return m_pCenter; }
     QWidget* pBot() const { return m_pBot; }
@@ -135,12 +128,25 @@ private:
     void tmrRequestTimer();
     void tmrRefreshTimer();
     void sweepTimeouts();
-    void runLinkAheadIfDown();
     bool told(const platform::SystemResult& result, const QString& caption, const QString& text);
 
+    // The request timer as the clock policy follows it.
+    class RequestPace final : public LinkPace {
+    public:
+        explicit RequestPace(TfrmMain& form) : m_form(form) {}
+        bool linkIdle() const override;
+        std::uint32_t msToNextStep() const override;
+        void stepNow() override;
+
+    private:
+        TfrmMain& m_form;
+    };
+
     MonitorFiles m_files;
+    QString m_iniPath;
     PagePasswords m_passwords;
     SystemServices m_system;
+    LinkClock& m_linkClock;
     bool m_terminated = false;
     LinkSettings m_link;
     QWidget* m_pTop = nullptr;
@@ -149,15 +155,20 @@ private:
     QTimer tmrRequest;
     QTimer tmrRefresh;
     QTimer m_tmrTimeouts;
-    // The model's receive time-outs and a command's delivery wait count on it.
-    platform::RunAheadClock m_tick;
-    QTimer m_tmrRunAhead;
+    RequestPace m_requestPace{*this};
+    std::unique_ptr<qel::TQelManager> m_model;
+    std::vector<qel::TQelParam*> m_recorded;
     std::unique_ptr<ModelLink> m_modelLink;
     std::unique_ptr<TcpLinkSocket> TCPClient1;
     std::unique_ptr<LinkCycle> m_cycle;
     std::unique_ptr<QueryServer> TCPJomSrv;
+    std::vector<std::unique_ptr<MonitorPage>> m_pages;
     QWidget* m_unlockForm = nullptr;
     FileListPage* m_pFilePage = nullptr;
+    // The file page's recording engine, not owned.
+    records::TFileStorage* m_pStorage = nullptr;
+    int m_eventCount = 0;
+    bool m_versionChecked = false;
     platform::HostClock m_hostClock;
     platform::ClockControl* m_clock = &m_hostClock;
 };

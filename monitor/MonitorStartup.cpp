@@ -61,7 +61,7 @@ int runWith(const MonitorOptions& options)
     TfrmMain frmMain(monitorFilesFor(programPath), {system, drives}, errorBox);
     if (frmMain.Terminated())
         return 1;
-    TfrmUnlock frmUnlock(&frmMain, [&frmMain] { return frmMain.m_pQelManager; });
+    TfrmUnlock frmUnlock(&frmMain, [&frmMain] { return frmMain.qelManager(); });
     frmMain.SetUnlockForm(&frmUnlock);
     if (options.pageGiven) {
         const QStringList captions = frmMain.PageCaptions();

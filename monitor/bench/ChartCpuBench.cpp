@@ -27,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <span>
 #include <string>
 
 namespace {
@@ -49,7 +50,7 @@ void run(int ms)
 }
 
 // Each recorded parameter on its own wave, second by second.
-void setValues(const std::vector<qel::TQelParam*>& recorded, long second)
+void setValues(std::span<qel::TQelParam* const> recorded, long second)
 {
     for (std::size_t i = 0; i < recorded.size(); ++i) {
         qel::TQelParam& p = *recorded[i];
@@ -99,11 +100,11 @@ bool runCase(const Case& c, int seconds)
 
     long second = 0;
     for (; second < 3600; ++second) {
-        setValues(main.RecordedObjects, second);
+        setValues(main.recordedObjects(), second);
         filePage->storage()->PushHistories();
     }
     QTimer link;
-    QObject::connect(&link, &QTimer::timeout, [&] { setValues(main.RecordedObjects, ++second); });
+    QObject::connect(&link, &QTimer::timeout, [&] { setValues(main.recordedObjects(), ++second); });
     link.start(1000);
 
     run(3000);

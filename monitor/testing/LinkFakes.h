@@ -23,7 +23,10 @@ public:
         pending.pop_front();
     }
     void disablePdo() override { disabledAt.push_back(m_clock.nowMs()); }
-    void setData(std::span<const std::uint8_t> block) { received.insert(received.end(), block.begin(), block.end()); }
+    void setData(std::span<const std::uint8_t> block) override
+    {
+        received.insert(received.end(), block.begin(), block.end());
+    }
 
     std::deque<std::vector<std::uint8_t>> pending; // what each later getData writes
     std::vector<std::uint32_t> disabledAt;

@@ -4,6 +4,7 @@
 
 #include "monitor/Formmain.h"
 #include "monitor/testing/FakeSystem.h"
+#include "monitor/testing/RunAheadWhileDown.h"
 #include "monitor/testing/TestApp.h"
 #include "monitor/tests/ChainRig.h"
 #include "platform/ini/IniFile.h"
@@ -83,8 +84,8 @@ struct ChainFixture : ::testing::Test {
     // its cycle on the wall, as nothing can come while it is down.
     void makeMain()
     {
-        main = std::make_unique<TfrmMain>(files, os.services(), [](const QString&, const QString&) {});
-        main->runLinkAheadWhileDown();
+        main = std::make_unique<TfrmMain>(
+            files, os.services(), [](const QString&, const QString&) {}, runAhead);
     }
 
     // What the machine plays besides the built-in machine's rate (read once, at the start of the
@@ -94,7 +95,7 @@ struct ChainFixture : ::testing::Test {
     bool allLive(bool valid) const
     {
         for (std::uint32_t id : kLiveIds) {
-            const qel::TQelParam* p = main->m_pQelManager->GetObj(id);
+            const qel::TQelParam* p = main->qelManager()->GetObj(id);
             if (!p || p->Valid != valid)
                 return false;
         }
@@ -105,6 +106,7 @@ struct ChainFixture : ::testing::Test {
     FakeSystemServices os;
     std::string monitorDir = dir.file("monitor");
     MonitorFiles files{monitorDir + "/JomMonitor.ini", monitorDir + "/JomMonitor.cfg"};
+    RunAheadWhileDown runAhead;
     quint16 serverPort = 0;
     SimulatorProcess* simulator = nullptr;
     ServerProcess* server = nullptr;

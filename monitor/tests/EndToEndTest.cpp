@@ -60,13 +60,13 @@ TEST_F(ChainFixture, ValuesWritesLossAndReturn)
     // Values come with the answer to the first exchange, 2.5 s after start-up.
     ASSERT_TRUE(waitFor([&] { return allLive(true); }, 15000));
     EXPECT_GE(sinceStart.elapsed(), 2500);
-    const qel::TQelParam* load = main->m_pQelManager->GetObj(3u);
+    const qel::TQelParam* load = main->qelManager()->GetObj(3u);
     EXPECT_NEAR(qel::ScaledValue(*load), 120.0, 60.01);
     EXPECT_EQ(summary->describeCell(0, 3).text, QStringLiteral("Нагрузка"));
     EXPECT_TRUE(summary->describeCell(1, 3).text.endsWith(QStringLiteral(" кН")));
 
     // A command of the monitor reaches the device: object 60 is device 1, parameter 60.
-    main->m_pQelManager->AddSdo(60u, 1, 2, 100);
+    main->qelManager()->AddSdo(60u, 1, 2, 100);
     EXPECT_TRUE(simulator->waitForOutput("device=1 parameter=60 value=1", 10000)) << simulator->output().constData();
 
     // Let a few refreshes paint, then keep the summary page with live values.
@@ -104,7 +104,7 @@ TEST_F(ChainFixture, CounterResetsFromTheOperatorSettingsReachTheDevice)
     auto* page = dynamic_cast<TfrmParams*>(main->page(QStringLiteral("Настройки оператора")));
     ASSERT_NE(page, nullptr);
     ASSERT_TRUE(waitFor([&] { return allLive(true); }, 15000));
-    const std::vector<qel::TQelParam*> selectable = main->m_pQelManager->GetExtraParams(qel::epSelectable);
+    const std::vector<qel::TQelParam*> selectable = main->qelManager()->GetExtraParams(qel::epSelectable);
     for (const auto& [id, command] : {std::pair{24, 8}, {25, 2}, {26, 4}, {27, 16}}) {
         SCOPED_TRACE(id);
         const auto row = std::find_if(selectable.begin(), selectable.end(), [id = id](auto* p) { return p->Id == id; });
@@ -214,7 +214,7 @@ TEST_F(ZoneCrossingFixture, AValueCrossingAZoneGivesAnEventRowAPopupAndTheAlarmI
     auto* events = dynamic_cast<TfrmMsgList*>(main->page(QStringLiteral("Сообщения")));
     ASSERT_NE(events, nullptr);
     TfrmTop* top = nullptr;
-    for (MonitorPage* p : main->Pages)
+    for (MonitorPage* p : main->pages())
         if (auto* t = dynamic_cast<TfrmTop*>(p))
             top = t;
     ASSERT_NE(top, nullptr);
@@ -234,7 +234,7 @@ TEST_F(ZoneCrossingFixture, AValueCrossingAZoneGivesAnEventRowAPopupAndTheAlarmI
     const stc_event& newest = events->watcher()->events().front();
     EXPECT_EQ(newest.Name, "Нагрузка");
     EXPECT_EQ(newest.Color, 0x0000FFu);
-    EXPECT_EQ(main->EventCount, static_cast<int>(events->watcher()->events().size()));
+    EXPECT_EQ(main->eventCount(), static_cast<int>(events->watcher()->events().size()));
     ASSERT_TRUE(waitFor([&] { return !top->imAlarm->isHidden() && !top->imConnect->isHidden(); }, 2000));
     EXPECT_EQ(top->pCaption->Text(), QStringLiteral("Сообщения"));
 
@@ -300,7 +300,7 @@ TEST_F(LiveStatesFixture, StatePageAndChartsShowTheSimulatedMachine)
     auto* filePage = dynamic_cast<TfrmFile*>(main->page(QStringLiteral("Файл")));
     ASSERT_NE(filePage, nullptr);
     main->show();
-    ASSERT_TRUE(waitFor([&] { return allLive(true) && main->m_pQelManager->GetObj(59u)->Valid; }, 15000));
+    ASSERT_TRUE(waitFor([&] { return allLive(true) && main->qelManager()->GetObj(59u)->Valid; }, 15000));
 
     // The state page while the file page's engine is still to come.
     main->ShowPage(QStringLiteral("Состояние"));

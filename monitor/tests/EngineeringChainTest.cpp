@@ -92,7 +92,7 @@ TEST_F(CommandChainFixture, EveryCommandReachesTheControllerWithItsValue)
     for (ControllerCommand command : kControllerCommands) {
         const auto value = static_cast<std::uint32_t>(command);
         SCOPED_TRACE(value);
-        queueControllerCommand(*main->m_pQelManager, command);
+        queueControllerCommand(*main->qelManager(), command);
         ASSERT_TRUE(main->SendCommandNow());
         EXPECT_TRUE(simulator->waitForOutputHere(writeLine(value), 10000)) << simulator->output().constData();
     }
@@ -104,7 +104,7 @@ TEST_F(CommandChainFixture, SystemPageSavesTheSettingsOnlyOnOk)
     auto* page = showPage<TfrmSystem>("Система");
     ASSERT_NE(page, nullptr);
     withAnswers({pressOn(&TfrmMsg::pClose)}, [&] { press(page->QelPanel9); });
-    EXPECT_FALSE(controllerCommandQueued(*main->m_pQelManager));
+    EXPECT_FALSE(controllerCommandQueued(*main->qelManager()));
     withAnswers({pressOn(&TfrmMsg::pOk)}, [&] { press(page->QelPanel9); });
     EXPECT_TRUE(simulator->waitForOutput(writeLine(4096), 10000)) << simulator->output().constData();
     EXPECT_EQ(simulator->output().count("parameter=60"), 1) << "nothing for the closed question";
@@ -130,7 +130,7 @@ TEST_F(CommandChainFixture, WithoutTheServerTheModeStaysAndTheCommandIsWithdrawn
     ASSERT_TRUE(server->start());
     ASSERT_TRUE(server->waitUntilListening(serverPort, 15000));
     ASSERT_TRUE(waitFor([&] { return allLive(true); }, 15000));
-    queueControllerCommand(*main->m_pQelManager, ControllerCommand::FactoryReset);
+    queueControllerCommand(*main->qelManager(), ControllerCommand::FactoryReset);
     ASSERT_TRUE(main->SendCommandNow());
     ASSERT_TRUE(simulator->waitForOutput(writeLine(32), 10000));
     EXPECT_FALSE(simulator->output().contains(writeLine(256))) << simulator->output().constData();

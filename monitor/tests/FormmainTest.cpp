@@ -12,6 +12,7 @@
 #include "monitor/testing/FakeSystem.h"
 #include "monitor/testing/ModalAnswers.h"
 #include "monitor/testing/ModelIni.h"
+#include "monitor/testing/RunAheadWhileDown.h"
 #include "monitor/testing/TestApp.h"
 #include "qel/controls/Qelpanel.h"
 #include "qel/model/Qelmanager.h"
@@ -37,12 +38,15 @@ using testsupport::writeWindows1251File;
 struct FormmainFixture : ::testing::Test {
     void SetUp() override { test::testApp<MonitorApplication>(); }
 
-    std::unique_ptr<TfrmMain> start()
+    std::unique_ptr<TfrmMain> start(LinkClock& clock = systemLinkClock())
     {
-        return std::make_unique<TfrmMain>(files, os.services(), [this](const QString& caption, const QString& text) {
-            errorCaption = caption;
-            errorText = text;
-        });
+        return std::make_unique<TfrmMain>(
+            files, os.services(),
+            [this](const QString& caption, const QString& text) {
+                errorCaption = caption;
+                errorText = text;
+            },
+            clock);
     }
 
     TempDir dir{"monitor_test"};
@@ -107,12 +111,12 @@ TEST_F(FormmainFixture, FirstStartWritesThePathAndLoadsTheModelFromTheProgramIni
     EXPECT_FALSE(main->Terminated());
     EXPECT_TRUE(errorText.isEmpty());
     EXPECT_EQ(platform::IniFile(files.settingsFile).readString("INI", "PATH", ""), files.programIni);
-    EXPECT_EQ(main->IniPath.toStdString(), files.programIni);
-    EXPECT_EQ(main->m_pQelManager->Objects().size(), 4u);
-    ASSERT_EQ(main->RecordedObjects.size(), 3u);
-    EXPECT_EQ(main->RecordedObjects[2]->Id, 3);
-    EXPECT_EQ(main->RequestPeriod, 700u);
-    EXPECT_EQ(main->RefreshPeriod, 150u);
+    EXPECT_EQ(main->iniPath().toStdString(), files.programIni);
+    EXPECT_EQ(main->qelManager()->Objects().size(), 4u);
+    ASSERT_EQ(main->recordedObjects().size(), 3u);
+    EXPECT_EQ(main->recordedObjects()[2]->Id, 3);
+    EXPECT_EQ(main->linkSettings().requestMs, 700u);
+    EXPECT_EQ(main->linkSettings().refreshMs, 150u);
     EXPECT_EQ(main->linkStep(), LinkStep::Close);
 }
 
@@ -121,9 +125,9 @@ TEST_F(FormmainFixture, ParametersOfOneNameAreEachRecordedAndWatchedOnce)
     writeWindows1251File(files.programIni,
                          "[PARAM_1]\r\nNAME=Давление\r\nEXTRA=12\r\n[PARAM_2]\r\nNAME=Давление\r\nEXTRA=12\r\n");
     auto main = start();
-    ASSERT_EQ(main->RecordedObjects.size(), 2u);
-    EXPECT_EQ(main->RecordedObjects[0]->Id, 1);
-    EXPECT_EQ(main->RecordedObjects[1]->Id, 2);
+    ASSERT_EQ(main->recordedObjects().size(), 2u);
+    EXPECT_EQ(main->recordedObjects()[0]->Id, 1);
+    EXPECT_EQ(main->recordedObjects()[1]->Id, 2);
     auto* events = dynamic_cast<TfrmMsgList*>(main->page(QStringLiteral("Сообщения")));
     ASSERT_NE(events, nullptr);
     ASSERT_EQ(events->watcher()->WatchList().size(), 2u);
@@ -138,11 +142,11 @@ TEST_F(FormmainFixture, LinkIconShowsTheSocketNotTheStepOfTheCycle)
     const quint16 port = testsupport::freePort();
     writeWindows1251File(files.programIni,
                          "[SERVER_1]\r\nPORT=" + std::to_string(port) + "\r\n" + test::floatParams(1, 1, 0));
-    auto main = start();
     // Its steps come one after another without their seconds on the wall.
-    main->runLinkAheadWhileDown();
+    test::RunAheadWhileDown runAhead;
+    auto main = start(runAhead);
     TfrmTop* top = nullptr;
-    for (MonitorPage* p : main->Pages)
+    for (MonitorPage* p : main->pages())
         if (auto* t = dynamic_cast<TfrmTop*>(p))
             top = t;
     ASSERT_NE(top, nullptr);
@@ -168,7 +172,7 @@ TEST_F(FormmainFixture, QueryServerAnswersWhileTheLinkIsDown)
                                                test::floatParams(1, 2, qel::epRecorded) + test::floatParams(3, 3, 0));
     auto main = start();
     // The cycle's close step, after its first attempt found no server, marks the values lost.
-    ASSERT_TRUE(waitFor([&] { return main->RecordedObjects[1]->ValueText == "--"; }));
+    ASSERT_TRUE(waitFor([&] { return main->recordedObjects()[1]->ValueText == "--"; }));
     ASSERT_TRUE(main->queryServer()->isListening());
     EXPECT_EQ(main->queryServer()->address(), QHostAddress(QHostAddress::LocalHost));
     QTcpSocket client;
@@ -191,7 +195,7 @@ TEST_F(FormmainFixture, PathToAMissingModelGivesAnEmptyModelAndEveryPage)
     writeWindows1251File(files.programIni, test::floatParams(1, 3, qel::epSummary));
     writeWindows1251File(files.settingsFile, "[INI]\r\nPATH=" + dir.file("ini/10.ini") + "\r\n");
     auto main = start();
-    EXPECT_TRUE(main->m_pQelManager->Objects().empty());
+    EXPECT_TRUE(main->qelManager()->Objects().empty());
     auto* summary = dynamic_cast<TfrmGeneralView*>(main->page(QStringLiteral("Сводка")));
     ASSERT_NE(summary, nullptr);
     EXPECT_TRUE(summary->items().empty());
@@ -306,11 +310,11 @@ TEST_F(FormmainFixture, ReceiveTimeOutsAreCheckedFromTheEventLoop)
 {
     writeWindows1251File(files.programIni, "[COMMON]\r\nRECEIVE_TIMEOUT=30\r\n" + test::floatParams(1, 50, 0));
     auto main = start();
-    qel::TQelParam* last = main->m_pQelManager->GetObj(50u);
+    qel::TQelParam* last = main->qelManager()->GetObj(50u);
     ASSERT_NE(last, nullptr);
     std::vector<std::uint8_t> block;
     qel::appendQelMsg(block, {last->DataKey, std::bit_cast<std::uint32_t>(1.5f)});
-    main->m_pQelManager->SetData(block);
+    main->qelManager()->SetData(block);
     ASSERT_TRUE(last->Valid);
     ASSERT_EQ(last->ZoneIndex, 0);
     EXPECT_TRUE(waitFor([&] { return last->ZoneIndex == -1; }, 2000));
@@ -321,15 +325,16 @@ TEST_F(FormmainFixture, ReceiveTimeOutsAreCheckedFromTheEventLoop)
 class ModelReadingPage final : public MonitorPage {
 public:
     ModelReadingPage(TfrmMain& main, std::size_t* seen)
-        : MonitorPage(main, QStringLiteral("Проба"), main.pCenter()), m_seen(seen)
+        : MonitorPage(QStringLiteral("Проба"), main.pCenter()), m_main(main), m_seen(seen)
     {
     }
-    ~ModelReadingPage() override { *m_seen = mainForm().qelManager()->Objects().size(); }
+    ~ModelReadingPage() override { *m_seen = m_main.qelManager()->Objects().size(); }
 
 protected:
     void refreshPage() override {}
 
 private:
+    const TfrmMain& m_main;
     std::size_t* m_seen;
 };
 
@@ -339,7 +344,7 @@ TEST_F(FormmainFixture, PagesGoBeforeTheModelTheyPointInto)
     std::size_t seen = 0;
     {
         auto main = start();
-        main->Pages.push_back(new ModelReadingPage(*main, &seen));
+        main->addPage(std::make_unique<ModelReadingPage>(*main, &seen));
     }
     EXPECT_EQ(seen, 7u);
 }

@@ -102,7 +102,7 @@ TEST_F(LayoutFixture, EveryPageFitsTheScreen)
         SCOPED_TRACE(caption.toStdString());
         shotName = QStringLiteral("page_%1").arg(++n, 2, 10, QLatin1Char('0'));
         main->ShowPage(caption);
-        widest(*main->m_pQelManager);
+        widest(*main->qelManager());
         expectLaidOut(*main, shotName);
     }
 }
@@ -118,7 +118,7 @@ TEST_F(LayoutFixture, EveryDialogFitsItsPlace)
         test::waitFor([] { return false; }, 50);
         expectLaidOut(box, QStringLiteral("message_box_%1").arg(style));
     }
-    qel::TQelManager& model = *main->m_pQelManager;
+    qel::TQelManager& model = *main->qelManager();
     widest(model);
     const qel::TQelObj* load = model.GetObj(3u);
     ASSERT_NE(load, nullptr);

@@ -155,7 +155,7 @@ const std::vector<MenuItem>& menuBarItems()
 
 } // namespace
 
-frmMain::frmMain(QWidget* parent) : QMainWindow(parent)
+frmMain::frmMain(plclink::WindowClock& clock, QWidget* parent) : QMainWindow(parent), m_clock(clock)
 {
     setObjectName("frmMain");
     setWindowTitle(plclink::kAppTitle);
@@ -443,16 +443,16 @@ QAction* frmMain::menuEntry(const QString& name) const
     return it == m_menuEntries.end() ? nullptr : it->second;
 }
 
-const platform::Clock& frmMain::clock() const { return m_runAhead.clock(); }
+const platform::Clock& frmMain::clock() const { return m_clock.clock(); }
 
 // A wait wakes on the window's timers, serial input and a CAN message's arrival; the slow
 // wake-up only serves the waits that watch the clock in whole seconds.
 void frmMain::processEvents()
 {
     watchCanArrivals();
-    if (m_runAhead.pass()) {
+    if (const std::uint32_t ahead = m_clock.pass({}); ahead > 0) {
         QCoreApplication::processEvents(QEventLoop::AllEvents);
-        runTimersAhead(plclink::SilenceRunAhead::kStepMs);
+        runTimersAhead(ahead);
         return;
     }
     m_wakeUp.start(kClockWatchWakeUpMs);

@@ -5,13 +5,12 @@
 #include "plclink/app/MainHandlers.h"
 #include "plclink/lifecycle/StartUpConfig.h"
 #include "plclink/link/feedback/MainWindowServices.h"
-#include "plclink/link/feedback/SilenceRunAhead.h"
+#include "plclink/link/feedback/WindowClock.h"
 
 #include <QMainWindow>
 #include <QTimer>
 
 #include <array>
-#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -40,7 +39,8 @@ class frmClose;
 
 class frmMain final : public QMainWindow, public plclink::MainWindowServices, public plclink::HandlerWindow {
 public:
-    explicit frmMain(QWidget* parent = nullptr);
+    // Waits count on the clock's time and let it run ahead where it does.
+    explicit frmMain(plclink::WindowClock& clock = plclink::systemWindowClock(), QWidget* parent = nullptr);
     ~frmMain() override;
 
     // Reads and writes DOWNLOAD.CFG and runs the command line and command files; by default through the
@@ -48,9 +48,6 @@ public:
     void setStartUpConfig(std::unique_ptr<plclink::StartUpConfig> config);
     // The start-up; gives the exit code when a command run ended the program's work.
     std::optional<int> Load(const std::vector<std::string>& arguments = {});
-    // For tests against a simulated controller: while it says nothing can reach the PC until the PC
-    // sends again, waits run the window's clock and timers ahead instead of waiting on the wall.
-    void runAheadWhile(std::function<bool()> peerKeepsSilent) { m_runAhead.watch(std::move(peerKeepsSilent)); }
 
     plclink::app::frmAbout& about();
     plclink::app::frmClose& goodBye();
@@ -139,7 +136,7 @@ private:
     QTimer Timer3;
     // What each timer was started with: a timer run ahead fires early, then keeps this interval.
     std::array<std::uint32_t, 3> m_intervals{};
-    plclink::SilenceRunAhead m_runAhead;
+    plclink::WindowClock& m_clock;
     // Makes a wait's event processing return now and then, so waits that watch the clock move on.
     QTimer m_wakeUp;
     static constexpr int kClockWatchWakeUpMs = 50;

@@ -6,7 +6,7 @@
 #include "plclink/testing/HeadlessWindow.h"
 
 #include "plclink/link/can/CanLink.h"
-#include "plclink/link/feedback/SilenceRunAhead.h"
+#include "plclink/testing/SilenceRunAhead.h"
 
 #include <QCoreApplication>
 

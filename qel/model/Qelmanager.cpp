@@ -54,7 +54,6 @@ void TQelManager::SetIniFile(const std::string& path)
 
 void TQelManager::Clear()
 {
-    const std::lock_guard guard(m_lock);
     m_pdos.clear(); // before the parameters its records point to
     m_objects.clear();
     m_sdos.clear();

@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -125,7 +124,6 @@ private:
     std::map<std::string, qel_unit_map> m_unitSections;
     std::vector<std::uint8_t> m_rxCarry;          // 0..7 bytes of an incomplete record
     std::optional<std::uint32_t> m_timeoutCursor; // Id checked last; none: on the first object
-    std::mutex m_lock;
 };
 
 } // namespace qel

@@ -80,83 +80,107 @@ std::string printOne(const std::string& conversionText, T value)
     return out;
 }
 
-} // namespace
+// One conversion as written between its '%' and its letter.
+struct Conversion {
+    std::string flags; // each flag once, in the order written
+    int width = 0;
+    int precision = -1; // none
+    char letter = '\0'; // none: the format ended inside the conversion
+};
 
-ValueFormat::ValueFormat(std::string_view format)
+// Appends the text from at up to the next conversion to literal, "%%" as "%". True when a
+// conversion starts there; at is then just past its '%'.
+bool readLiteral(std::string_view format, std::size_t& at, std::string& literal)
 {
-    std::string literal;
-    bool haveConversion = false;
-    std::size_t at = 0;
     while (at < format.size()) {
         const char c = format[at++];
         if (c != '%') {
             literal += c;
-            continue;
-        }
-        if (at < format.size() && format[at] == '%') {
+        } else if (at < format.size() && format[at] == '%') {
             literal += '%';
             ++at;
-            continue;
+        } else {
+            return true;
         }
-        if (haveConversion) {
-            m_kind = Kind::Invalid; // a second conversion would read an argument that is not there
-            return;
-        }
-
-        std::string flags;
-        while (at < format.size()) {
-            const char f = format[at];
-            if (f == '-' || f == '+' || f == ' ' || f == '#' || f == '0') {
-                if (flags.find(f) == std::string::npos)
-                    flags += f;
-            } else if (f != '\'') { // grouping has no effect in the C locale
-                break;
-            }
-            ++at;
-        }
-        const int width = readNumber(format, at);
-        int precision = -1;
-        if (at < format.size() && format[at] == '.') {
-            ++at;
-            precision = readNumber(format, at);
-        }
-        while (at < format.size() && std::string_view("hlLqjzt").find(format[at]) != std::string_view::npos)
-            ++at;
-        if (at >= format.size())
-            return; // incomplete conversion; a '*' lands in kindOf and is refused there
-        const char conversion = format[at++];
-        const Kind kind = kindOf(conversion);
-        if (kind == Kind::Invalid)
-            return;
-
-        // '#' is undefined for d, i, u and c; '0' and a precision for c: drop what C leaves undefined.
-        const bool alternateAllowed = conversion != 'd' && conversion != 'i' && conversion != 'u' && conversion != 'c';
-        std::string conversionText = "%";
-        for (char f : flags)
-            if (f != '#' || alternateAllowed)
-                conversionText += f;
-        if (width > 0)
-            conversionText += std::to_string(width);
-        if (precision >= 0)
-            conversionText += "." + std::to_string(precision);
-        if (kind == Kind::Integer || kind == Kind::Unsigned)
-            conversionText += "ll";
-        conversionText += conversion;
-
-        m_prefix = std::move(literal);
-        literal.clear();
-        m_conversion = std::move(conversionText);
-        m_leftAlign = flags.find('-') != std::string::npos;
-        m_width = width;
-        m_kind = kind;
-        haveConversion = true;
     }
-    if (haveConversion) {
-        m_suffix = std::move(literal);
-    } else {
-        m_prefix = std::move(literal);
+    return false;
+}
+
+std::string readFlags(std::string_view format, std::size_t& at)
+{
+    std::string flags;
+    for (; at < format.size(); ++at) {
+        const char f = format[at];
+        if (f == '-' || f == '+' || f == ' ' || f == '#' || f == '0') {
+            if (flags.find(f) == std::string::npos)
+                flags += f;
+        } else if (f != '\'') { // grouping has no effect in the C locale
+            break;
+        }
+    }
+    return flags;
+}
+
+// Reads the conversion after its '%'; length modifiers are skipped, a '*' is left as its letter.
+Conversion readConversion(std::string_view format, std::size_t& at)
+{
+    Conversion conversion;
+    conversion.flags = readFlags(format, at);
+    conversion.width = readNumber(format, at);
+    if (at < format.size() && format[at] == '.') {
+        ++at;
+        conversion.precision = readNumber(format, at);
+    }
+    while (at < format.size() && std::string_view("hlLqjzt").find(format[at]) != std::string_view::npos)
+        ++at;
+    if (at < format.size())
+        conversion.letter = format[at++];
+    return conversion;
+}
+
+// The conversion for snprintf with the argument type the value is passed in. '#' is undefined for
+// d, i, u and c, '0' and a precision for c: what C leaves undefined is dropped.
+std::string snprintfConversion(const Conversion& conversion, ValueFormat::Kind kind)
+{
+    const char letter = conversion.letter;
+    const bool alternateAllowed = letter != 'd' && letter != 'i' && letter != 'u' && letter != 'c';
+    std::string text = "%";
+    for (char f : conversion.flags)
+        if (f != '#' || alternateAllowed)
+            text += f;
+    if (conversion.width > 0)
+        text += std::to_string(conversion.width);
+    if (conversion.precision >= 0)
+        text += "." + std::to_string(conversion.precision);
+    if (kind == ValueFormat::Kind::Integer || kind == ValueFormat::Kind::Unsigned)
+        text += "ll";
+    text += letter;
+    return text;
+}
+
+} // namespace
+
+ValueFormat::ValueFormat(std::string_view format)
+{
+    std::size_t at = 0;
+    std::string prefix;
+    if (!readLiteral(format, at, prefix)) {
+        m_prefix = std::move(prefix);
         m_kind = Kind::Literal;
+        return;
     }
+    const Conversion conversion = readConversion(format, at);
+    const Kind kind = kindOf(conversion.letter);
+    std::string suffix;
+    // A second conversion would read an argument that is not there.
+    if (kind == Kind::Invalid || readLiteral(format, at, suffix))
+        return;
+    m_prefix = std::move(prefix);
+    m_suffix = std::move(suffix);
+    m_conversion = snprintfConversion(conversion, kind);
+    m_leftAlign = conversion.flags.find('-') != std::string::npos;
+    m_width = conversion.width;
+    m_kind = kind;
 }
 
 std::string ValueFormat::format(double value) const

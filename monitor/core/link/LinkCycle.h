@@ -22,12 +22,14 @@ public:
     virtual void send(std::span<const std::uint8_t> block) = 0;
 };
 
-// What the cycle takes from and gives to the data model.
+// What the link takes from and gives to the data model.
 class LinkModel {
 public:
     virtual ~LinkModel() = default;
     // Appends the records of the writes that are due to the empty block.
     virtual void getData(std::vector<std::uint8_t>& block) = 0;
+    // A block as the socket received it; a record may go on in the next block.
+    virtual void setData(std::span<const std::uint8_t> block) = 0;
     // Every bound parameter becomes not valid; a partly received record is forgotten.
     virtual void disablePdo() = 0;
 };

@@ -6,10 +6,12 @@
 
 #include <QString>
 
+#include <concepts>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace qel {
@@ -118,7 +120,28 @@ public:
     virtual platform::ClockControl& clockControl() = 0;
 };
 
-// The whole main form, as the page table hands it to every page.
+// The concerns of the main form that one page uses, taken from whatever form has them all.
+template <class... Concern>
+class FormConcerns {
+public:
+    // Not explicit: the page table hands every page the whole form.
+    template <class Form>
+    requires(std::derived_from<Form, Concern>&&...) FormConcerns(Form& form)
+        : m_concerns(static_cast<Concern&>(form)...)
+    {
+    }
+
+    template <class One>
+    One& get() const
+    {
+        return std::get<One&>(m_concerns);
+    }
+
+private:
+    std::tuple<Concern&...> m_concerns;
+};
+
+// The whole main form, as the page table hands it to the pages.
 class MainForm : public FormData,
                  public FormRecording,
                  public FormDialogs,

@@ -2,8 +2,7 @@
 
 namespace monitor {
 
-MonitorPage::MonitorPage(MainForm& main, QString caption, QWidget* parent)
-    : QWidget(parent), m_main(main), m_caption(std::move(caption))
+MonitorPage::MonitorPage(QString caption, QWidget* parent) : QWidget(parent), m_caption(std::move(caption))
 {
     setWindowTitle(m_caption);
     if (parent) {

@@ -10,15 +10,12 @@
 
 namespace monitor {
 
-class MainForm;
-
 class MonitorPage : public QWidget {
     Q_OBJECT
 public:
-    MonitorPage(MainForm& main, QString caption, QWidget* parent);
+    MonitorPage(QString caption, QWidget* parent);
 
     const QString& caption() const { return m_caption; }
-    MainForm& mainForm() const { return m_main; }
 
 protected:
     // What the page does on every refresh it receives.
@@ -28,7 +25,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
-    MainForm& m_main;
     QString m_caption;
 };
 

@@ -24,7 +24,7 @@ constexpr int kDesignWidth = 933;
 
 } // namespace
 
-TfrmGraph::TfrmGraph(MainForm& main, const QString& caption, QWidget* parent) : MonitorPage(main, caption, parent)
+TfrmGraph::TfrmGraph(Form form, const QString& caption, QWidget* parent) : MonitorPage(caption, parent), m_form(form)
 {
     fillWithColor(*this, MainForm::kColor);
     pGraph = new QWidget(this);
@@ -62,7 +62,7 @@ void TfrmGraph::showEvent(QShowEvent* event)
 
 void TfrmGraph::refreshPage()
 {
-    if (!mainForm().qelManager())
+    if (!m_form.get<FormData>().qelManager())
         return;
     for (TfrGraph* f : m_frames)
         f->pValue->UpdateControlData();
@@ -89,7 +89,7 @@ void TfrmGraph::LayoutCharts()
 
 TfrGraph* TfrmGraph::makeFrame(const qel::TQelObj* obj)
 {
-    auto* frame = new TfrGraph(mainForm(), mainForm(), pGraph);
+    auto* frame = new TfrGraph(m_form.get<FormData>(), m_form.get<FormRecording>(), pGraph);
     frame->SetPage(this);
     frame->BindObject(obj);
     frame->show();
@@ -100,7 +100,7 @@ void TfrmGraph::updateAddButton() { pAdd->setEnabled(static_cast<int>(m_frames.s
 
 const qel::TQelObj* TfrmGraph::chooseParameter()
 {
-    qel::TQelManager* model = mainForm().qelManager();
+    qel::TQelManager* model = m_form.get<FormData>().qelManager();
     if (!model)
         return nullptr;
     std::vector<std::string> names;
@@ -166,10 +166,11 @@ void TfrmGraph::showSpan() { p1->SetText(QString::number(m_span) + QStringLitera
 
 void TfrmGraph::LoadCharts()
 {
-    const GraphSettings graph = readGraphSettings(platform::IniFile(mainForm().monitorFiles().settingsFile));
+    const GraphSettings graph =
+        readGraphSettings(platform::IniFile(m_form.get<FormData>().monitorFiles().settingsFile));
     m_span = graph.span;
     showSpan();
-    const qel::TQelManager* model = mainForm().qelManager();
+    const qel::TQelManager* model = m_form.get<FormData>().qelManager();
     for (std::int32_t id : graph.ids) {
         const qel::TQelObj* obj = model && id >= 0 ? model->GetObj(static_cast<std::uint32_t>(id)) : nullptr;
         if (!obj)
@@ -186,7 +187,7 @@ void TfrmGraph::SaveCharts() const
     GraphSettings graph{m_span, {}};
     for (const TfrGraph* f : m_frames)
         graph.ids.push_back(f->object()->Id);
-    platform::IniFile settings(mainForm().monitorFiles().settingsFile);
+    platform::IniFile settings(m_form.get<FormData>().monitorFiles().settingsFile);
     writeGraphSettings(settings, graph);
 }
 

@@ -3,6 +3,7 @@
 // charts and the span are kept in the operator settings file.
 #pragma once
 
+#include "monitor/pages/base/MainForm.h"
 #include "monitor/pages/base/MonitorPage.h"
 
 #include <QTimer>
@@ -21,7 +22,10 @@ class TfrGraph;
 class TfrmGraph final : public MonitorPage {
     Q_OBJECT
 public:
-    TfrmGraph(MainForm& main, const QString& caption, QWidget* parent);
+    // The concerns of the main form this page uses.
+    using Form = FormConcerns<FormData, FormRecording>;
+
+    TfrmGraph(Form form, const QString& caption, QWidget* parent);
     ~TfrmGraph() override;
 
     const std::vector<TfrGraph*>& frames() const { return m_frames; }
@@ -57,6 +61,7 @@ private:
 
     std::vector<TfrGraph*> m_frames;
     unsigned m_span = 1;
+    Form m_form;
 };
 
 } // namespace monitor

@@ -19,7 +19,7 @@ QString versionLabel(const qel::stc_device_version& version) { return QString::f
 
 } // namespace
 
-TfrmAbout::TfrmAbout(MainForm& main, const QString& caption, QWidget* parent) : MonitorPage(main, caption, parent)
+TfrmAbout::TfrmAbout(Form form, const QString& caption, QWidget* parent) : MonitorPage(caption, parent), m_form(form)
 {
     fillWithColor(*this, MainForm::kColor);
     const QString left[] = {QStringLiteral("Программа:"), QStringLiteral("Версия"), QStringLiteral("Производитель:"),
@@ -36,19 +36,19 @@ TfrmAbout::TfrmAbout(MainForm& main, const QString& caption, QWidget* parent) : 
     lblINI = right[3];
     lblGOX = right[4];
     lblVer->setText(QStringLiteral("3.9.1"));
-    if (const qel::TQelManager* model = main.qelManager())
+    if (const qel::TQelManager* model = m_form.get<FormData>().qelManager())
         lblINI->setText(versionLabel(model->DeviceVersion));
 }
 
 void TfrmAbout::refreshPage()
 {
-    const qel::TQelManager* model = mainForm().qelManager();
-    if (mainForm().versionChecked() || !model)
+    const qel::TQelManager* model = m_form.get<FormData>().qelManager();
+    if (m_form.get<FormLink>().versionChecked() || !model)
         return;
     const qel::TQelParam* reported = model->GetObj(kControllerVersionObject);
     if (!reported || !reported->Valid)
         return;
-    mainForm().SetVersionChecked();
+    m_form.get<FormLink>().SetVersionChecked();
     ControllerVersion = reported->Value;
     switch (compareVersions(ControllerVersion, model->DeviceVersion)) {
     case VersionVerdict::Undefined:

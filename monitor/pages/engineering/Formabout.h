@@ -3,6 +3,7 @@
 // that version is missing or does not match the file's.
 #pragma once
 
+#include "monitor/pages/base/MainForm.h"
 #include "monitor/pages/base/MonitorPage.h"
 
 #include <cstdint>
@@ -14,7 +15,10 @@ namespace monitor {
 class TfrmAbout final : public MonitorPage {
     Q_OBJECT
 public:
-    TfrmAbout(MainForm& main, const QString& caption, QWidget* parent);
+    // The concerns of the main form this page uses.
+    using Form = FormConcerns<FormData, FormLink>;
+
+    TfrmAbout(Form form, const QString& caption, QWidget* parent);
 
     QLabel* lblVer = nullptr;
     QLabel* lblINI = nullptr;
@@ -26,6 +30,7 @@ protected:
 
 private:
     void warn(const QString& text);
+    Form m_form;
 };
 
 } // namespace monitor

@@ -7,11 +7,11 @@
 
 namespace monitor {
 
-TfrmDepthSensor::TfrmDepthSensor(MainForm& main, const QString& caption, QWidget* parent)
-    : MonitorPage(main, caption, parent)
+TfrmDepthSensor::TfrmDepthSensor(Form form, const QString& caption, QWidget* parent)
+    : MonitorPage(caption, parent), m_form(form)
 {
     fillWithColor(*this, MainForm::kColor);
-    qel::TQelManager* model = main.qelManager();
+    qel::TQelManager* model = m_form.get<FormData>().qelManager();
     int top = 20;
     for (std::size_t i = 0; i < std::size(kObjects); ++i) {
         // A gap between the two pairs.
@@ -22,16 +22,16 @@ TfrmDepthSensor::TfrmDepthSensor(MainForm& main, const QString& caption, QWidget
         qel::TQelPanel* value =
             makeBoundPanel(this, {600, top, 300, 56}, model, kObjects[i], qel::foValueAndUnit, true);
         connect(value, &qel::TQelControl::OnMouseUp, this,
-                [this, value] { editBoundParameter(*value, mainForm().qelManager(), *this); });
+                [this, value] { editBoundParameter(*value, m_form.get<FormData>().qelManager(), *this); });
         valuePanels.push_back(value);
         top += 62;
     }
-    pBack = makeBackToEngineeringButton(this, main);
+    pBack = makeBackToEngineeringButton(this, m_form.get<FormPages>());
 }
 
 void TfrmDepthSensor::refreshPage()
 {
-    if (!mainForm().qelManager())
+    if (!m_form.get<FormData>().qelManager())
         return;
     for (qel::TQelControl* c : findChildren<qel::TQelControl*>())
         c->UpdateControlData();

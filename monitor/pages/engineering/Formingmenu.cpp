@@ -36,14 +36,16 @@ QLabel* makeLabel(QWidget* parent, const QRect& place, const QString& text = {})
 
 } // namespace
 
-TfrmIngMenu::TfrmIngMenu(MainForm& main, const QString& caption, QWidget* parent) : MonitorPage(main, caption, parent)
+TfrmIngMenu::TfrmIngMenu(Form form, const QString& caption, QWidget* parent)
+    : MonitorPage(caption, parent), m_form(form)
 {
     fillWithColor(*this, MainForm::kColor);
     makeLabel(this, {20, 20, 300, 30}, QStringLiteral("Режим"));
     lblCurCfg = makeLabel(this, {20, 60, 980, 30});
     lblControllerMode = makeLabel(this, {20, 100, 980, 30});
 
-    const MonitorPaths paths = MonitorPaths::fromProgramIni(platform::IniFile(main.monitorFiles().programIni));
+    const MonitorPaths paths =
+        MonitorPaths::fromProgramIni(platform::IniFile(m_form.get<FormData>().monitorFiles().programIni));
     const std::array<qel::TQelPanel**, 4> modeFields{&sert, &ing10, &ing20, &ing30};
     const auto& modes = modeButtons();
     for (std::size_t i = 0; i < modes.size(); ++i) {
@@ -56,7 +58,8 @@ TfrmIngMenu::TfrmIngMenu(MainForm& main, const QString& caption, QWidget* parent
         connect(b, &qel::TQelControl::OnMouseUp, this, [this, &mode] { sertMouseUp(mode); });
         *modeFields[i] = b;
     }
-    lblCurCfg->setText(QString::fromStdString(panelModeText(platform::IniFile(main.monitorFiles().settingsFile))));
+    lblCurCfg->setText(
+        QString::fromStdString(panelModeText(platform::IniFile(m_form.get<FormData>().monitorFiles().settingsFile))));
 
     for (std::size_t i = 0; i < pageButtons.size(); ++i) {
         const int left = 20 + static_cast<int>(i) * (kPageButtonWidth + 35);
@@ -71,7 +74,7 @@ TfrmIngMenu::TfrmIngMenu(MainForm& main, const QString& caption, QWidget* parent
 
 void TfrmIngMenu::refreshPage()
 {
-    if (const qel::TQelManager* model = mainForm().qelManager())
+    if (const qel::TQelManager* model = m_form.get<FormData>().qelManager())
         lblControllerMode->setText(QString::fromStdString(controllerModeText(*model)));
 }
 
@@ -82,7 +85,7 @@ void TfrmIngMenu::sertMouseUp(const ModeButton& mode)
     TfrmMsg box(form);
     box.setGeometry(form->x() + 242, form->y() + 52, 542, 482);
     box.ShowMessage(caption, QStringLiteral("Изменения вступят в силу после перезагрузки. Продолжить?"), 3, 0);
-    qel::TQelManager* model = mainForm().qelManager();
+    qel::TQelManager* model = m_form.get<FormData>().qelManager();
     if (box.ShowModal() != 1 || !model)
         return;
     // The panel follows only a controller that got the command, and the restart must not cut
@@ -90,16 +93,16 @@ void TfrmIngMenu::sertMouseUp(const ModeButton& mode)
     queueControllerCommand(*model, mode.command);
     if (!commandSent(caption))
         return;
-    const MonitorFiles& files = mainForm().monitorFiles();
+    const MonitorFiles& files = m_form.get<FormData>().monitorFiles();
     const MonitorPaths paths = MonitorPaths::fromProgramIni(platform::IniFile(files.programIni));
     platform::IniFile(files.settingsFile).writeString("INI", "PATH", modeModelPath(paths, mode));
-    mainForm().Reboot();
+    m_form.get<FormComputer>().Reboot();
 }
 
 void TfrmIngMenu::QelPanel2MouseUp()
 {
     const QString caption = QStringLiteral("Сброс установок");
-    qel::TQelManager* model = mainForm().qelManager();
+    qel::TQelManager* model = m_form.get<FormData>().qelManager();
     if (showMessage(caption, QStringLiteral("Восстановить заводские установки?"), 3, 0) != 1 || !model)
         return;
     queueControllerCommand(*model, ControllerCommand::FactoryReset);
@@ -107,11 +110,11 @@ void TfrmIngMenu::QelPanel2MouseUp()
         showMessage(caption, QStringLiteral("Операция завершена."), 1, 1);
 }
 
-void TfrmIngMenu::QelPanel3MouseUp(const qel::TQelPanel* sender) { mainForm().ShowPage(sender->Text()); }
+void TfrmIngMenu::QelPanel3MouseUp(const qel::TQelPanel* sender) { m_form.get<FormPages>().ShowPage(sender->Text()); }
 
 bool TfrmIngMenu::commandSent(const QString& caption)
 {
-    if (mainForm().SendCommandNow())
+    if (m_form.get<FormLink>().SendCommandNow())
         return true;
     showMessage(caption, QStringLiteral("Нет связи с контроллером: команда не отправлена."), 0, 0);
     return false;

@@ -3,6 +3,7 @@
 // engineering pages of the inputs and the depth sensor.
 #pragma once
 
+#include "monitor/pages/base/MainForm.h"
 #include "monitor/pages/base/MonitorPage.h"
 
 #include <array>
@@ -20,7 +21,10 @@ struct ModeButton;
 class TfrmIngMenu final : public MonitorPage {
     Q_OBJECT
 public:
-    TfrmIngMenu(MainForm& main, const QString& caption, QWidget* parent);
+    // The concerns of the main form this page uses.
+    using Form = FormConcerns<FormData, FormPages, FormLink, FormComputer>;
+
+    TfrmIngMenu(Form form, const QString& caption, QWidget* parent);
 
     QLabel* lblCurCfg = nullptr;
     QLabel* lblControllerMode = nullptr;
@@ -43,6 +47,7 @@ private:
     // The queued command has left, or the operator is told that it could not be sent.
     bool commandSent(const QString& caption);
     int showMessage(const QString& caption, const QString& text, int style, int seconds);
+    Form m_form;
 };
 
 } // namespace monitor

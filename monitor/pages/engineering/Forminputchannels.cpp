@@ -25,12 +25,11 @@ QRect rowPlace(int row, int left, int width) { return {left, 10 + row * kRowStep
 
 } // namespace
 
-TfrmInputChannels::TfrmInputChannels(MainForm& main, const QString& caption, QWidget* parent,
-                                     const InputPageLayout& layout)
-    : MonitorPage(main, caption, parent), m_layout(layout)
+TfrmInputChannels::TfrmInputChannels(Form form, const QString& caption, QWidget* parent, const InputPageLayout& layout)
+    : MonitorPage(caption, parent), m_layout(layout), m_form(form)
 {
     fillWithColor(*this, MainForm::kColor);
-    qel::TQelManager* model = main.qelManager();
+    qel::TQelManager* model = m_form.get<FormData>().qelManager();
 
     makePageLabel(this, rowPlace(0, 20, kNameWidth), QStringLiteral("Канал:"));
     pChannelSelect =
@@ -49,7 +48,7 @@ TfrmInputChannels::TfrmInputChannels(MainForm& main, const QString& caption, QWi
         value->setEnabled(!measured);
         if (!measured)
             connect(value, &qel::TQelControl::OnMouseUp, this,
-                    [this, value] { editBoundParameter(*value, mainForm().qelManager(), *this); });
+                    [this, value] { editBoundParameter(*value, m_form.get<FormData>().qelManager(), *this); });
         valuePanels.push_back(value);
         if (r.unitPanel != 0) {
             qel::TQelPanel* unit = makeBoundPanel(
@@ -62,17 +61,17 @@ TfrmInputChannels::TfrmInputChannels(MainForm& main, const QString& caption, QWi
     pTypeInfo =
         makeBoundPanel(this, rowPlace(typeRow, kValueLeft, kValueWidth), model, layout.typeObject, qel::foNone, true);
     connect(pTypeInfo, &qel::TQelControl::OnMouseUp, this, &TfrmInputChannels::pTypeInfoMouseUp);
-    pBack = makeBackToEngineeringButton(this, main);
+    pBack = makeBackToEngineeringButton(this, m_form.get<FormPages>());
 }
 
 const std::vector<qel::stc_in_channel_desc>& TfrmInputChannels::channels() const
 {
-    return mainForm().qelManager()->*m_layout.channels;
+    return m_form.get<FormData>().qelManager()->*m_layout.channels;
 }
 
 void TfrmInputChannels::refreshPage()
 {
-    const qel::TQelManager* model = mainForm().qelManager();
+    const qel::TQelManager* model = m_form.get<FormData>().qelManager();
     if (!model)
         return;
     for (qel::TQelControl* c : findChildren<qel::TQelControl*>())
@@ -98,7 +97,7 @@ std::optional<int> TfrmInputChannels::choose(const QString& title, const std::ve
 
 void TfrmInputChannels::pChannelSelectMouseUp()
 {
-    qel::TQelManager* model = mainForm().qelManager();
+    qel::TQelManager* model = m_form.get<FormData>().qelManager();
     if (!model)
         return;
     std::vector<std::string> names;
@@ -112,7 +111,7 @@ void TfrmInputChannels::pChannelSelectMouseUp()
 
 void TfrmInputChannels::pTypeInfoMouseUp()
 {
-    qel::TQelManager* model = mainForm().qelManager();
+    qel::TQelManager* model = m_form.get<FormData>().qelManager();
     if (!model)
         return;
     const std::vector<std::string> types(std::begin(kInputTypeTexts), std::end(kInputTypeTexts));

@@ -3,6 +3,7 @@
 // of its additional parameter, each sent to the controller when changed.
 #pragma once
 
+#include "monitor/pages/base/MainForm.h"
 #include "monitor/pages/base/MonitorPage.h"
 #include "monitor/pages/engineering/InputChannels.h"
 
@@ -17,7 +18,10 @@ namespace monitor {
 class TfrmInputChannels : public MonitorPage {
     Q_OBJECT
 public:
-    TfrmInputChannels(MainForm& main, const QString& caption, QWidget* parent, const InputPageLayout& layout);
+    // The concerns of the main form this page uses.
+    using Form = FormConcerns<FormData, FormPages>;
+
+    TfrmInputChannels(Form form, const QString& caption, QWidget* parent, const InputPageLayout& layout);
 
     qel::TQelPanel* pChannelSelect = nullptr;
     std::vector<qel::TQelPanel*> valuePanels; // in the order of the rows, the measured value first
@@ -38,13 +42,14 @@ private:
     std::optional<int> choose(const QString& title, const std::vector<std::string>& items, int preselected);
 
     const InputPageLayout& m_layout;
+    Form m_form;
 };
 
 class TfrmADC final : public TfrmInputChannels {
     Q_OBJECT
 public:
-    TfrmADC(MainForm& main, const QString& caption, QWidget* parent)
-        : TfrmInputChannels(main, caption, parent, analogueInputPage())
+    TfrmADC(Form form, const QString& caption, QWidget* parent)
+        : TfrmInputChannels(form, caption, parent, analogueInputPage())
     {
     }
 };
@@ -52,8 +57,8 @@ public:
 class TfrmFreqIn final : public TfrmInputChannels {
     Q_OBJECT
 public:
-    TfrmFreqIn(MainForm& main, const QString& caption, QWidget* parent)
-        : TfrmInputChannels(main, caption, parent, frequencyInputPage())
+    TfrmFreqIn(Form form, const QString& caption, QWidget* parent)
+        : TfrmInputChannels(form, caption, parent, frequencyInputPage())
     {
     }
 };

@@ -24,7 +24,7 @@ qel::TQelPanel* makeButton(QWidget* parent, int left, const QString& text)
 
 } // namespace
 
-TfrmSystem::TfrmSystem(MainForm& main, const QString& caption, QWidget* parent) : MonitorPage(main, caption, parent)
+TfrmSystem::TfrmSystem(Form form, const QString& caption, QWidget* parent) : MonitorPage(caption, parent), m_form(form)
 {
     fillWithColor(*this, kColor);
     QelPanel3 = makeButton(this, 1024 - kButtonWidth - 20, QStringLiteral("Завершить работу программы"));
@@ -33,7 +33,7 @@ TfrmSystem::TfrmSystem(MainForm& main, const QString& caption, QWidget* parent) 
     connect(QelPanel9, &qel::TQelControl::OnMouseUp, this, &TfrmSystem::QelPanel9MouseUp);
 }
 
-void TfrmSystem::QelPanel3MouseUp() { mainForm().EndProgram(); }
+void TfrmSystem::QelPanel3MouseUp() { m_form.get<FormComputer>().EndProgram(); }
 
 void TfrmSystem::QelPanel9MouseUp()
 {
@@ -42,7 +42,7 @@ void TfrmSystem::QelPanel9MouseUp()
     box.ShowMessage(QStringLiteral("Сохранение установок"),
                     QStringLiteral("Будет выполнена запись новых установок. Продолжить?"), 2, 0);
     box.move(form->mapToGlobal(form->rect().center()) - box.rect().center());
-    qel::TQelManager* model = mainForm().qelManager();
+    qel::TQelManager* model = m_form.get<FormData>().qelManager();
     if (box.ShowModal() == 1 && model)
         queueControllerCommand(*model, ControllerCommand::SaveAsFactorySettings);
 }

@@ -2,6 +2,7 @@
 // keeps its current settings as its factory settings.
 #pragma once
 
+#include "monitor/pages/base/MainForm.h"
 #include "monitor/pages/base/MonitorPage.h"
 
 #include <cstdint>
@@ -15,9 +16,12 @@ namespace monitor {
 class TfrmSystem final : public MonitorPage {
     Q_OBJECT
 public:
+    // The concerns of the main form this page uses.
+    using Form = FormConcerns<FormData, FormComputer>;
+
     static constexpr std::uint32_t kColor = 0x202020;
 
-    TfrmSystem(MainForm& main, const QString& caption, QWidget* parent);
+    TfrmSystem(Form form, const QString& caption, QWidget* parent);
 
     qel::TQelPanel* QelPanel3 = nullptr; // end the program
     qel::TQelPanel* QelPanel9 = nullptr; // save as factory settings
@@ -27,6 +31,9 @@ public:
 
 protected:
     void refreshPage() override {}
+
+private:
+    Form m_form;
 };
 
 } // namespace monitor

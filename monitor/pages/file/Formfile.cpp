@@ -87,7 +87,7 @@ QListWidget* makeFileList(QWidget* parent, const QRect& place)
 
 } // namespace
 
-TfrmFile::TfrmFile(MainForm& main, const QString& caption, QWidget* parent) : MonitorPage(main, caption, parent)
+TfrmFile::TfrmFile(Form form, const QString& caption, QWidget* parent) : MonitorPage(caption, parent), m_form(form)
 {
     fillWithColor(*this, MainForm::kColor);
 
@@ -143,7 +143,7 @@ TfrmFile::~TfrmFile()
     for (const QPointer<TfrmMsg>& box : m_notices)
         delete box.data();
     if (m_pStorage)
-        mainForm().SetStorage(nullptr);
+        m_form.get<FormRecording>().SetStorage(nullptr);
     m_commands.reset();
     m_pStorage.reset();
 }
@@ -161,22 +161,23 @@ void TfrmFile::tmrSaveTimer()
 
 void TfrmFile::StartStorage()
 {
-    qel::TQelManager* model = mainForm().qelManager();
+    qel::TQelManager* model = m_form.get<FormData>().qelManager();
     if (!model)
         return;
     tmrSave.stop();
-    const MonitorFiles& files = mainForm().monitorFiles();
+    const MonitorFiles& files = m_form.get<FormData>().monitorFiles();
     const MonitorPaths paths = MonitorPaths::fromProgramIni(platform::IniFile(files.programIni));
     m_operationFolder = paths.operationFolder();
     m_starting = true;
     m_pStorage = std::make_unique<records::TFileStorage>(
-        mainForm().recordedObjects(),
+        m_form.get<FormData>().recordedObjects(),
         records::StoragePlace{paths.blackBoxFolder(), m_operationFolder, {files.settingsFile, files.programIni}, {}},
-        records::StorageServices{*model, records::systemLocalClock(), mainForm().freeSpace(), m_operator});
+        records::StorageServices{*model, records::systemLocalClock(), m_form.get<FormRecording>().freeSpace(),
+                                 m_operator});
     m_starting = false;
-    mainForm().SetStorage(m_pStorage.get());
+    m_form.get<FormRecording>().SetStorage(m_pStorage.get());
     m_commands = std::make_unique<FileCommands>(*m_pStorage, m_operationFolder, m_operator,
-                                                [this] { return mainForm().askEngineeringPassword(); });
+                                                [this] { return m_form.get<FormDialogs>().askEngineeringPassword(); });
     if (m_recordFromStart) {
         if (m_pStorage->GetState() == records::OpState::None)
             m_commands->New();
@@ -309,7 +310,7 @@ void TfrmFile::UpdateListButtons()
 
 void TfrmFile::RefreshDrives()
 {
-    m_drives = mainForm().removableVolumes();
+    m_drives = m_form.get<FormRecording>().removableVolumes();
     m_drive = m_drives.empty() ? std::string() : m_drives.front();
     pDrive->SetText(m_drive.empty() ? QString::fromUtf8(kNoDrive) : QString::fromStdString(m_drive));
     UpdateListButtons();
@@ -342,7 +343,8 @@ void TfrmFile::pDriveMouseUp()
 {
     if (m_drives.empty())
         return;
-    if (const std::optional<std::size_t> chosen = mainForm().chooseFromList("Доступные носители", m_drives, 0);
+    if (const std::optional<std::size_t> chosen =
+            m_form.get<FormDialogs>().chooseFromList("Доступные носители", m_drives, 0);
         chosen && *chosen < m_drives.size()) {
         m_drive = m_drives[*chosen];
         pDrive->SetText(QString::fromStdString(m_drive));

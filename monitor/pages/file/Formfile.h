@@ -6,6 +6,7 @@
 #include "monitor/core/records/Storage.h"
 #include "monitor/core/records/StorageMessages.h"
 #include "monitor/pages/base/FileListPage.h"
+#include "monitor/pages/base/MainForm.h"
 #include "monitor/pages/base/MonitorPage.h"
 #include "monitor/pages/file/FileCommands.h"
 
@@ -32,9 +33,12 @@ class TfrmMsg;
 class TfrmFile final : public MonitorPage, public FileListPage {
     Q_OBJECT
 public:
+    // The concerns of the main form this page uses.
+    using Form = FormConcerns<FormData, FormRecording, FormDialogs>;
+
     static constexpr int kTickMs = 1000;
 
-    TfrmFile(MainForm& main, const QString& caption, QWidget* parent);
+    TfrmFile(Form form, const QString& caption, QWidget* parent);
     ~TfrmFile() override;
 
     // The first second records without the operator: an operation left unsaved goes on, or a new
@@ -125,6 +129,7 @@ private:
     bool m_starting = false;
     BoxOperator m_operator{*this};
     std::vector<QPointer<TfrmMsg>> m_notices;
+    Form m_form;
 };
 
 } // namespace monitor

@@ -16,7 +16,7 @@ constexpr int kGap = 8;
 
 } // namespace
 
-TfrmBot::TfrmBot(MainForm& main, const QString& caption, QWidget* parent) : MonitorPage(main, caption, parent)
+TfrmBot::TfrmBot(FormPages& form, const QString& caption, QWidget* parent) : MonitorPage(caption, parent), m_form(form)
 {
     fillWithColor(*this, MainForm::kColor);
 
@@ -25,7 +25,7 @@ TfrmBot::TfrmBot(MainForm& main, const QString& caption, QWidget* parent) : Moni
         qel::TQelPanel* b = makePageButton(this, {}, QString::fromUtf8(texts[i]));
         b->SetColorStart(kButtonColor);
         b->setProperty("Tag", static_cast<int>(i));
-        connect(b, &qel::TQelControl::OnMouseUp, this, [this, b] { mainForm().ShowPage(b->Text()); });
+        connect(b, &qel::TQelControl::OnMouseUp, this, [this, b] { m_form.ShowPage(b->Text()); });
         m_buttons[i] = b;
     }
     pMain = m_buttons[0];

@@ -1,6 +1,7 @@
 // The bottom bar: six buttons, each showing the page of its text.
 #pragma once
 
+#include "monitor/pages/base/MainForm.h"
 #include "monitor/pages/base/MonitorPage.h"
 
 #include <array>
@@ -14,7 +15,7 @@ namespace monitor {
 class TfrmBot final : public MonitorPage {
     Q_OBJECT
 public:
-    TfrmBot(MainForm& main, const QString& caption, QWidget* parent);
+    TfrmBot(FormPages& form, const QString& caption, QWidget* parent);
 
     qel::TQelPanel* pMain = nullptr;
     qel::TQelPanel* pAll = nullptr;
@@ -35,6 +36,7 @@ private:
     void FormResize();
 
     std::array<qel::TQelPanel*, 6> m_buttons{};
+    FormPages& m_form;
 };
 
 } // namespace monitor

@@ -12,7 +12,8 @@
 
 namespace monitor {
 
-TfrmMainMenu::TfrmMainMenu(MainForm& main, const QString& caption, QWidget* parent) : MonitorPage(main, caption, parent)
+TfrmMainMenu::TfrmMainMenu(Form form, const QString& caption, QWidget* parent)
+    : MonitorPage(caption, parent), m_form(form)
 {
     fillWithColor(*this, MainForm::kColor);
 
@@ -71,19 +72,19 @@ void TfrmMainMenu::ListAdapterAddresses(QStringList& lines)
 void TfrmMainMenu::buttonMouseUp(const MenuButton& entry)
 {
     if (entry.action == MenuAction::StartWlan) {
-        mainForm().StartWlan();
+        m_form.get<FormComputer>().StartWlan();
         return;
     }
     if (entry.password && !passwordGiven(entry))
         return;
-    mainForm().ShowPage(QString::fromUtf8(entry.text));
+    m_form.get<FormPages>().ShowPage(QString::fromUtf8(entry.text));
 }
 
 bool TfrmMainMenu::passwordGiven(const MenuButton& entry)
 {
     // Over the main form's page area, which this page fills.
     const QWidget* area = parentWidget() ? parentWidget() : this;
-    return AskPagePassword(mainForm().pagePasswords(), *entry.password, *area);
+    return AskPagePassword(m_form.get<FormData>().pagePasswords(), *entry.password, *area);
 }
 
 } // namespace monitor

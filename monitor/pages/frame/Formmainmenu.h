@@ -2,6 +2,7 @@
 // switches the wireless network on, and the computer's network addresses.
 #pragma once
 
+#include "monitor/pages/base/MainForm.h"
 #include "monitor/pages/base/MonitorPage.h"
 
 #include <array>
@@ -19,7 +20,10 @@ struct MenuButton;
 class TfrmMainMenu final : public MonitorPage {
     Q_OBJECT
 public:
-    TfrmMainMenu(MainForm& main, const QString& caption, QWidget* parent);
+    // The concerns of the main form this page uses.
+    using Form = FormConcerns<FormData, FormPages, FormComputer>;
+
+    TfrmMainMenu(Form form, const QString& caption, QWidget* parent);
 
     // In the order of menuButtons().
     const std::array<qel::TQelPanel*, 12>& buttons() const { return m_buttons; }
@@ -39,6 +43,7 @@ private:
     bool passwordGiven(const MenuButton& entry);
 
     std::array<qel::TQelPanel*, 12> m_buttons{};
+    Form m_form;
 };
 
 } // namespace monitor

@@ -32,7 +32,8 @@ qel::TQelPanel* makeBarButton(QWidget* parent, const QString& text)
 
 } // namespace
 
-TfrmMsgList::TfrmMsgList(MainForm& main, const QString& caption, QWidget* parent) : MonitorPage(main, caption, parent)
+TfrmMsgList::TfrmMsgList(Form form, const QString& caption, QWidget* parent)
+    : MonitorPage(caption, parent), m_form(form)
 {
     fillWithColor(*this, MainForm::kColor);
 
@@ -64,7 +65,7 @@ TfrmMsgList::TfrmMsgList(MainForm& main, const QString& caption, QWidget* parent
     connect(pDown, &qel::TQelControl::OnMouseUp, this, [this] { pDownMouseUp(); });
     connect(pAdd, &qel::TQelControl::OnMouseUp, this, [this] { pAddMouseUp(); });
 
-    if (const qel::TQelManager* model = main.qelManager())
+    if (const qel::TQelManager* model = m_form.get<FormData>().qelManager())
         m_watcher = std::make_unique<EventWatcher>(*model);
     tmrAlarm.setInterval(EventWatcher::kIntervalMs);
     connect(&tmrAlarm, &QTimer::timeout, this, &TfrmMsgList::tmrAlarmTimer);
@@ -110,7 +111,7 @@ void TfrmMsgList::showEvents()
 {
     const int count = m_watcher ? static_cast<int>(m_watcher->events().size()) : 0;
     gList->setRowCount(std::max(count, 1));
-    mainForm().SetEventCount(count);
+    m_form.get<FormPages>().SetEventCount(count);
     Label1->setText(QString::fromStdString(eventsPagingText(gList->topRow(), gList->visibleRows(), count)));
     gList->update();
 }

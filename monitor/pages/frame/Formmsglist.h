@@ -4,6 +4,7 @@
 #pragma once
 
 #include "monitor/dialogs/Formmsg.h"
+#include "monitor/pages/base/MainForm.h"
 #include "monitor/pages/base/MonitorPage.h"
 #include "monitor/pages/frame/EventWatcher.h"
 
@@ -25,9 +26,12 @@ class DrawGrid;
 class TfrmMsgList final : public MonitorPage {
     Q_OBJECT
 public:
+    // The concerns of the main form this page uses.
+    using Form = FormConcerns<FormData, FormPages>;
+
     static constexpr int kRowHeight = 31;
 
-    TfrmMsgList(MainForm& main, const QString& caption, QWidget* parent);
+    TfrmMsgList(Form form, const QString& caption, QWidget* parent);
     ~TfrmMsgList() override;
 
     // The header row apart, so that it stays while the events page under it.
@@ -64,6 +68,7 @@ private:
 
     std::unique_ptr<EventWatcher> m_watcher;
     QPointer<TfrmMsg> m_popup;
+    Form m_form;
 };
 
 } // namespace monitor

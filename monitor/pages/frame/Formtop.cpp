@@ -44,7 +44,7 @@ QLabel* addPicture(qel::TQelPanel* panel, BarPicture picture, bool shown)
 
 } // namespace
 
-TfrmTop::TfrmTop(MainForm& main, const QString& caption, QWidget* parent) : MonitorPage(main, caption, parent)
+TfrmTop::TfrmTop(Form form, const QString& caption, QWidget* parent) : MonitorPage(caption, parent), m_form(form)
 {
     // The separators between the panels are the bar itself showing through.
     fillWithColor(*this, kSeparatorColor);
@@ -99,13 +99,13 @@ void TfrmTop::Timer1Timer()
     pDate->SetText(QString::fromStdString(currentDateText()));
 
     // The socket itself, not the step of the link cycle: attempts that fail show as such.
-    const bool connected = mainForm().linkConnected();
+    const bool connected = m_form.get<FormLink>().linkConnected();
     imConnect->setVisible(connected);
     imDisconnect->setVisible(!connected);
 
-    imAlarm->setVisible(mainForm().eventCount() != 0);
+    imAlarm->setVisible(m_form.get<FormPages>().eventCount() != 0);
 
-    const records::TFileStorage* engine = mainForm().storage();
+    const records::TFileStorage* engine = m_form.get<FormRecording>().storage();
     m_record.tick(engine ? std::optional(engine->GetState()) : std::nullopt);
     imRecord->setVisible(m_record.recordShown());
     imPause->setVisible(m_record.pauseShown());
@@ -113,7 +113,7 @@ void TfrmTop::Timer1Timer()
 
 void TfrmTop::refreshPage()
 {
-    if (mainForm().qelManager())
+    if (m_form.get<FormData>().qelManager())
         for (qel::TQelControl* c : findChildren<qel::TQelControl*>())
             c->UpdateControlData();
     const QString shown = window()->windowTitle();
@@ -128,7 +128,7 @@ void TfrmTop::QelPanel1MouseUp()
     box.setGeometry(form->x() + 242, form->y() + 52, 542, 482);
     box.ShowMessage(QStringLiteral("Выключение"), QStringLiteral("Завершить работу ?"), 3, 0);
     if (box.ShowModal() == 1)
-        mainForm().PowerOff();
+        m_form.get<FormComputer>().PowerOff();
 }
 
 } // namespace monitor

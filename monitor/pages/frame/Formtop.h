@@ -2,6 +2,7 @@
 // shown page and the clock.
 #pragma once
 
+#include "monitor/pages/base/MainForm.h"
 #include "monitor/pages/base/MonitorPage.h"
 #include "monitor/pages/frame/RecordIndicator.h"
 
@@ -18,9 +19,12 @@ namespace monitor {
 class TfrmTop final : public MonitorPage {
     Q_OBJECT
 public:
+    // The concerns of the main form this page uses.
+    using Form = FormConcerns<FormData, FormRecording, FormPages, FormLink, FormComputer>;
+
     static constexpr int kTimerMs = 480;
 
-    TfrmTop(MainForm& main, const QString& caption, QWidget* parent);
+    TfrmTop(Form form, const QString& caption, QWidget* parent);
 
     qel::TQelPanel* QelPanel1 = nullptr;
     QLabel* imOff = nullptr;
@@ -50,6 +54,7 @@ private:
     void FormResize();
 
     RecordIndicator m_record;
+    Form m_form;
 };
 
 } // namespace monitor

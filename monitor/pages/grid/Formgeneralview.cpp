@@ -6,8 +6,8 @@
 
 namespace monitor {
 
-TfrmGeneralView::TfrmGeneralView(MainForm& main, const QString& caption, QWidget* parent)
-    : PairGridPage(main, caption, parent), m_manager(main.qelManager())
+TfrmGeneralView::TfrmGeneralView(const FormData& form, const QString& caption, QWidget* parent)
+    : PairGridPage(caption, parent), m_manager(form.qelManager())
 {
     if (m_manager)
         m_manager->GetExtraParamList(&m_list, qel::epSummary);

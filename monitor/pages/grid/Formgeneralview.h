@@ -2,6 +2,7 @@
 // two column pairs per screen, each value in its zone's colour, paged left and right.
 #pragma once
 
+#include "monitor/pages/base/MainForm.h"
 #include "monitor/pages/grid/PairGridPage.h"
 
 #include <string>
@@ -16,7 +17,7 @@ namespace monitor {
 class TfrmGeneralView final : public PairGridPage {
     Q_OBJECT
 public:
-    TfrmGeneralView(MainForm& main, const QString& caption, QWidget* parent);
+    TfrmGeneralView(const FormData& form, const QString& caption, QWidget* parent);
 
     const std::vector<std::string>& items() const { return m_list; }
 

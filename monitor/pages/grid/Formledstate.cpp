@@ -6,8 +6,8 @@
 
 namespace monitor {
 
-TfrmLedState::TfrmLedState(MainForm& main, const QString& caption, QWidget* parent)
-    : PairGridPage(main, caption, parent)
+TfrmLedState::TfrmLedState(const FormData& form, const QString& caption, QWidget* parent)
+    : PairGridPage(caption, parent), m_form(form)
 {
     FormResize();
 }
@@ -17,7 +17,7 @@ int TfrmLedState::itemCount() const { return static_cast<int>(stateRows().size()
 void TfrmLedState::describeItem(int col, int index, SummaryCell& cell) const
 {
     const stc_state_obj& row = stateRows()[static_cast<std::size_t>(index)];
-    const qel::TQelManager* model = mainForm().qelManager();
+    const qel::TQelManager* model = m_form.qelManager();
     const qel::TQelObj* obj = model ? model->GetObj(static_cast<std::uint32_t>(row.id)) : nullptr;
     const StateLook look = stateLook(row, DecodeRowState(row, obj));
     const std::string_view text = col % 2 == 0 ? row.name : look.text;

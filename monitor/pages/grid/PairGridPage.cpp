@@ -29,7 +29,7 @@ qel::TQelPanel* makePagingButton(QWidget* parent, int left, bool pointsLeft)
 
 } // namespace
 
-PairGridPage::PairGridPage(MainForm& main, const QString& caption, QWidget* parent) : MonitorPage(main, caption, parent)
+PairGridPage::PairGridPage(const QString& caption, QWidget* parent) : MonitorPage(caption, parent)
 {
     fillWithColor(*this, MainForm::kColor);
 

@@ -29,7 +29,7 @@ struct SummaryCell {
 class PairGridPage : public MonitorPage {
     Q_OBJECT
 public:
-    PairGridPage(MainForm& main, const QString& caption, QWidget* parent);
+    PairGridPage(const QString& caption, QWidget* parent);
 
     SummaryCell describeCell(int col, int row) const;
 

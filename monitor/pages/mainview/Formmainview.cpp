@@ -68,7 +68,8 @@ QLabel* picture(QWidget* parent, const QImage& image, QRect at)
 
 } // namespace
 
-TfrmMainView::TfrmMainView(MainForm& main, const QString& caption, QWidget* parent) : MonitorPage(main, caption, parent)
+TfrmMainView::TfrmMainView(const FormData& form, const QString& caption, QWidget* parent)
+    : MonitorPage(caption, parent), m_form(form)
 {
     fillWithColor(*this, MainForm::kColor);
 
@@ -144,7 +145,7 @@ TfrmMainView::TfrmMainView(MainForm& main, const QString& caption, QWidget* pare
 
 TfrmMainView::~TfrmMainView() { SaveMainView(); }
 
-qel::TQelManager* TfrmMainView::manager() const { return mainForm().qelManager(); }
+qel::TQelManager* TfrmMainView::manager() const { return m_form.qelManager(); }
 
 qel::TQelPanel* TfrmMainView::addPanel(QWidget* parent, const char* name, QRect at, std::uint32_t id)
 {
@@ -295,11 +296,11 @@ PanelBindings TfrmMainView::bindings() const
 
 void TfrmMainView::LoadMainView()
 {
-    const PanelBindings loaded = loadMainView(mainForm().monitorFiles().settingsFile, bindings());
+    const PanelBindings loaded = loadMainView(m_form.monitorFiles().settingsFile, bindings());
     for (std::size_t i = 0; i < m_panels.size(); ++i)
         m_panels[i]->SetQelObjId(loaded[i].second);
 }
 
-void TfrmMainView::SaveMainView() { saveMainView(mainForm().monitorFiles().settingsFile, bindings()); }
+void TfrmMainView::SaveMainView() { saveMainView(m_form.monitorFiles().settingsFile, bindings()); }
 
 } // namespace monitor

@@ -3,6 +3,7 @@
 // chooses by touching them, kept in the operator settings file.
 #pragma once
 
+#include "monitor/pages/base/MainForm.h"
 #include "monitor/pages/base/MonitorPage.h"
 #include "monitor/pages/mainview/MainView.h"
 
@@ -27,7 +28,7 @@ public:
     static constexpr int kGaugeWidth = 542;
     static constexpr int kGaugeHeight = 484;
 
-    TfrmMainView(MainForm& main, const QString& caption, QWidget* parent);
+    TfrmMainView(const FormData& form, const QString& caption, QWidget* parent);
     ~TfrmMainView() override;
 
     qel::TQelGauge* QelGauge1 = nullptr;
@@ -65,6 +66,7 @@ private:
     std::vector<qel::TQelPanel*> m_panels; // every panel, in the order of the section
     ZeroButton m_zero;
     ZeroButton::Look m_shownLook = ZeroButton::Look::Normal;
+    const FormData& m_form;
 };
 
 } // namespace monitor

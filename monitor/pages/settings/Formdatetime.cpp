@@ -32,8 +32,8 @@ void showField(qel::TQelPanel& field, bool current)
 
 } // namespace
 
-TfrmDateTime::TfrmDateTime(MainForm& main, const QString& caption, QWidget* parent)
-    : MonitorPage(main, caption, parent), m_localClock(&records::systemLocalClock())
+TfrmDateTime::TfrmDateTime(FormClock& form, const QString& caption, QWidget* parent)
+    : MonitorPage(caption, parent), m_localClock(&records::systemLocalClock()), m_form(form)
 {
     fillWithColor(*this, MainForm::kColor);
     const QString labels[] = {QStringLiteral("Часы"), QStringLiteral("Минуты"), QStringLiteral("День"),
@@ -105,7 +105,7 @@ void TfrmDateTime::pSaveMouseUp()
     const std::optional<platform::LocalMinute> time = m_entry.entered();
     if (!time)
         return;
-    const platform::SystemResult result = mainForm().clockControl().setLocalTime(*time);
+    const platform::SystemResult result = m_form.clockControl().setLocalTime(*time);
     if (result.ok())
         return;
     showNoticeOverMainForm(*this, QStringLiteral("Дата и время"),

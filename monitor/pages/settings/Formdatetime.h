@@ -2,6 +2,7 @@
 // day, month, year) typed on a digit keypad; a refusal of the system is told to the operator.
 #pragma once
 
+#include "monitor/pages/base/MainForm.h"
 #include "monitor/pages/base/MonitorPage.h"
 #include "monitor/pages/settings/DateTimeEntry.h"
 
@@ -20,7 +21,7 @@ namespace monitor {
 class TfrmDateTime final : public MonitorPage {
     Q_OBJECT
 public:
-    TfrmDateTime(MainForm& main, const QString& caption, QWidget* parent);
+    TfrmDateTime(FormClock& form, const QString& caption, QWidget* parent);
 
     // pH, pM, pD, pMon, pY
     std::array<qel::TQelPanel*, DateTimeEntry::kFieldCount> fields{};
@@ -45,6 +46,7 @@ private:
 
     DateTimeEntry m_entry;
     const records::LocalClock* m_localClock;
+    FormClock& m_form;
 };
 
 } // namespace monitor

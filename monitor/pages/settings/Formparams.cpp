@@ -27,10 +27,11 @@ std::vector<qel::TQelParam*> selectableParams(const qel::TQelManager& model)
 
 } // namespace
 
-TfrmParams::TfrmParams(MainForm& main, const QString& caption, QWidget* parent) : MonitorPage(main, caption, parent)
+TfrmParams::TfrmParams(const FormData& form, const QString& caption, QWidget* parent)
+    : MonitorPage(caption, parent), m_form(form)
 {
     fillWithColor(*this, MainForm::kColor);
-    qel::TQelManager* model = main.qelManager();
+    qel::TQelManager* model = m_form.qelManager();
 
     makePageLabel(this, {20, 20, 300, kRow}, QStringLiteral("Параметр:"));
     pParamSelect = makeBoundPanel(this, {330, 20, 674, kRow}, model, 0, qel::foName, true);
@@ -82,7 +83,7 @@ TfrmParams::TfrmParams(MainForm& main, const QString& caption, QWidget* parent) 
     }
 }
 
-qel::TQelManager* TfrmParams::manager() const { return mainForm().qelManager(); }
+qel::TQelManager* TfrmParams::manager() const { return m_form.qelManager(); }
 
 qel::TQelObj* TfrmParams::boundTo(const qel::TQelPanel* panel) const
 {

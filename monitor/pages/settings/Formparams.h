@@ -4,6 +4,7 @@
 // Every choice is applied at once and kept in the data-model file.
 #pragma once
 
+#include "monitor/pages/base/MainForm.h"
 #include "monitor/pages/base/MonitorPage.h"
 
 class QLabel;
@@ -22,7 +23,7 @@ class CheckPicture;
 class TfrmParams final : public MonitorPage {
     Q_OBJECT
 public:
-    TfrmParams(MainForm& main, const QString& caption, QWidget* parent);
+    TfrmParams(const FormData& form, const QString& caption, QWidget* parent);
 
     qel::TQelPanel* pParamSelect = nullptr;
     qel::TQelPanel* pUnitSelect = nullptr;
@@ -57,6 +58,7 @@ private:
     void showLimitsOf(const qel::TQelObj* obj);
     void showExtraButtonOf(const qel::TQelObj& obj);
     void editLimit(int zone);
+    const FormData& m_form;
 };
 
 } // namespace monitor

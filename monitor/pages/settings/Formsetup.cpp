@@ -68,11 +68,11 @@ const std::array<Row, 10> kRows{{
 
 } // namespace
 
-TfrmSetup::TfrmSetup(MainForm& main, const QString& caption, QWidget* parent, const platform::Clock& clock)
-    : MonitorPage(main, caption, parent), m_switch(clock)
+TfrmSetup::TfrmSetup(const FormData& form, const QString& caption, QWidget* parent, const platform::Clock& clock)
+    : MonitorPage(caption, parent), m_switch(clock), m_form(form)
 {
     fillWithColor(*this, MainForm::kColor);
-    qel::TQelManager* model = main.qelManager();
+    qel::TQelManager* model = m_form.qelManager();
     for (const Section& s : kSections)
         makePageLabel(this, {s.left, s.top, kColumnWidth, 36}, QString::fromUtf8(s.heading));
     for (const Row& r : kRows) {
@@ -117,7 +117,7 @@ qel::TQelPanel* TfrmSetup::panel(const QString& name) const
 
 void TfrmSetup::refreshPage()
 {
-    const qel::TQelManager* model = mainForm().qelManager();
+    const qel::TQelManager* model = m_form.qelManager();
     if (!model)
         return;
     for (qel::TQelPanel* p : m_panels)
@@ -128,7 +128,7 @@ void TfrmSetup::refreshPage()
 
 void TfrmSetup::panelMouseUp(qel::TQelPanel* pressed, InterlockEdit edit, std::uint32_t partner)
 {
-    qel::TQelManager* model = mainForm().qelManager();
+    qel::TQelManager* model = m_form.qelManager();
     if (!model)
         return;
     const qel::TQelObj* limit = model->GetObj(pressed->QelObjId());
@@ -155,7 +155,7 @@ void TfrmSetup::panelMouseUp(qel::TQelPanel* pressed, InterlockEdit edit, std::u
 
 void TfrmSetup::imMaxMouseUp()
 {
-    if (qel::TQelManager* model = mainForm().qelManager())
+    if (qel::TQelManager* model = m_form.qelManager())
         if (const std::optional<bool> ticked = m_switch.press(*model))
             imMax->setTicked(*ticked);
 }

@@ -3,6 +3,7 @@
 // switch of the load-change interlock.
 #pragma once
 
+#include "monitor/pages/base/MainForm.h"
 #include "monitor/pages/base/MonitorPage.h"
 #include "monitor/pages/settings/InterlockSettings.h"
 
@@ -21,7 +22,7 @@ class TfrmSetup final : public MonitorPage {
     Q_OBJECT
 public:
     // clock: the millisecond ticks of the switch's hold-off.
-    TfrmSetup(MainForm& main, const QString& caption, QWidget* parent,
+    TfrmSetup(const FormData& form, const QString& caption, QWidget* parent,
               const platform::Clock& clock = platform::systemClock());
 
     CheckPicture* imMax = nullptr;
@@ -39,6 +40,7 @@ private:
 
     std::vector<qel::TQelPanel*> m_panels;
     InterlockSwitch m_switch;
+    const FormData& m_form;
 };
 
 } // namespace monitor

@@ -11,6 +11,7 @@
 #include "plclink/link/protocol/Interface.h"
 #include "plclink/testing/FreshStateTest.h"
 #include "plclink/testing/ServicesOnSim.h"
+#include "plclink/testing/SilenceRunAhead.h"
 #include "sim/controller/ControllerSim.h"
 #include "testsupport/ChildProgram.h"
 #include "testsupport/EventWait.h"
@@ -365,7 +366,7 @@ protected:
         SetAppFolder(folder.path().string());
         platform::setComPortPath(kComPort, controller.slavePath());
         setenv("XDG_CONFIG_HOME", (folder.path() / "config").c_str(), 1);
-        window.runAheadWhile([this] { return controller.keepsSilent(); });
+        runAhead.watch([this] { return controller.keepsSilent(); });
         confirmBoxes.setInterval(10);
         QObject::connect(&confirmBoxes, &QTimer::timeout, [this] {
             if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
@@ -385,7 +386,8 @@ protected:
 
     std::optional<int> run(const std::vector<std::string>& arguments) { return window.Load(arguments); }
 
-    frmMain window;
+    test::SilenceRunAhead runAhead;
+    frmMain window{runAhead};
 
     QTimer confirmBoxes;
     std::vector<std::string> warnings;

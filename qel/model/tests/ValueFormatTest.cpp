@@ -43,6 +43,8 @@ TEST(ValueFormat, IntegerConversionsGetTheRoundedValue)
         {"%d", 1e300, "9223372036854775807"},
         {"%d", -1e300, "-9223372036854775808"},
         {"%#d", 5.0, "5"}, // '#' is undefined for d in C and is dropped
+        {"%'d", 1234.0, "1234"},
+        {"%--4d|", 7.0, "7   |"},
     });
 }
 
@@ -108,6 +110,7 @@ TEST(ValueFormat, UnusableFormatsGiveAnEmptyText)
         {"abc %5", 1.0, ""},
         {"%k", 1.0, ""},
         {"%ll", 1.0, ""},
+        {"%d%", 1.0, ""}, // a second conversion begun at the end
     });
     EXPECT_EQ(ValueFormat("%s").kind(), ValueFormat::Kind::Invalid);
     EXPECT_EQ(ValueFormat("abc").kind(), ValueFormat::Kind::Literal);

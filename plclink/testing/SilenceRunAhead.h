@@ -1,16 +1,17 @@
-// A main window's clock that runs ahead while a test's simulated peer says nothing can reach the PC
-// until the PC sends again, so a time-out that nothing can end early elapses without waiting on the
-// wall. Without a peer to watch (the program) it is the system clock.
+// A main window's clock for tests against a simulated peer: it runs ahead while the peer says
+// nothing can reach the PC until the PC sends again, so a time-out that nothing can end early
+// elapses without waiting on the wall. Without a peer to watch it is the system clock.
 #pragma once
 #include "platform/tick/Tick.h"
+#include "plclink/link/feedback/WindowClock.h"
 
 #include <cstdint>
 #include <functional>
 #include <utility>
 
-namespace plclink {
+namespace plclink::test {
 
-class SilenceRunAhead {
+class SilenceRunAhead final : public WindowClock {
 public:
     // How far one quiet pass of the window's events runs the clock: small against every time-out of
     // the link, so a request sent meanwhile still gets its time.
@@ -18,20 +19,19 @@ public:
 
     void watch(std::function<bool()> peerKeepsSilent) { m_peerKeepsSilent = std::move(peerKeepsSilent); }
 
-    // One pass of the window's events, localIdle telling whether the PC's own side holds nothing
-    // unread or unsent. True when the clock ran a step ahead: quiet on two passes in a row, so an
-    // answer just written has surely reached the port.
-    bool pass(const std::function<bool()>& localIdle = {})
+    // Runs the clock a step ahead when the pass was quiet, as the one before it: an answer just
+    // written has surely reached the port.
+    std::uint32_t pass(const std::function<bool()>& localIdle) override
     {
         const bool quiet = m_peerKeepsSilent && m_peerKeepsSilent() && (!localIdle || localIdle());
         m_quietPasses = quiet ? m_quietPasses + 1 : 0;
         if (m_quietPasses < 2)
-            return false;
+            return 0;
         m_clock.runAhead(kStepMs);
-        return true;
+        return kStepMs;
     }
 
-    const platform::Clock& clock() const { return m_clock; }
+    const platform::Clock& clock() const override { return m_clock; }
 
 private:
     std::function<bool()> m_peerKeepsSilent;
@@ -39,4 +39,4 @@ private:
     int m_quietPasses = 0;
 };
 
-} // namespace plclink
+} // namespace plclink::test
