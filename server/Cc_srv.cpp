@@ -33,23 +33,10 @@ CanMessage DeviceWriteMessage(qel::DataKey key, std::uint32_t value)
     return msg;
 }
 
-void AppendRawFrame(std::vector<std::uint8_t>& raw, const CanMessage& msg)
+void DecodeDeviceMessages(std::span<const CanMessage> messages, std::uint32_t serviceNo, qel_msg_map& map)
 {
-    std::uint8_t bytes[kRawFrameSize];
-    qel::putLe32(bytes, msg.Id);
-    std::copy(std::begin(msg.Data), std::end(msg.Data), bytes + 4);
-    raw.insert(raw.end(), std::begin(bytes), std::end(bytes));
-}
-
-void DecodeRawFrames(const std::vector<std::uint8_t>& raw, std::uint32_t serviceNo, qel_msg_map& map)
-{
-    for (std::size_t at = 0; at + kRawFrameSize <= raw.size(); at += kRawFrameSize) {
-        CanMessage msg{};
-        msg.Id = qel::getLe32(raw.data() + at);
-        std::copy(raw.begin() + static_cast<std::ptrdiff_t>(at + 4),
-                  raw.begin() + static_cast<std::ptrdiff_t>(at + kRawFrameSize), msg.Data);
+    for (const CanMessage& msg : messages)
         map[DeviceMessageKey(serviceNo, msg)] = DeviceMessageValue(msg);
-    }
 }
 
 TCCSrv::TCCSrv(const platform::Clock& clock) : TQelSrv(clock) {}
@@ -110,8 +97,7 @@ TCCSrv::State TCCSrv::Close()
 
 TCCSrv::State TCCSrv::Receive()
 {
-    RawFrames.clear();
-    m_batch.resize(kReceiveBatch);
+    m_received.clear();
     m_batchLengths.resize(kReceiveBatch);
     const std::uint32_t t0 = m_clock.nowMs();
     // The waits run on the monotonic clock and the window ends by the service's clock; the two
@@ -122,16 +108,18 @@ TCCSrv::State TCCSrv::Receive()
     while (!platform::elapsed(t0, m_clock.nowMs(), kReceiveWindowMs)) {
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(windowEnd - Steady::now()).count();
         const auto waitMs = static_cast<std::uint32_t>(std::max<std::int64_t>(left, 1));
-        // Whatever their length: the library fills the bytes a short message lacks with zeros.
-        const std::int32_t got =
-            CanReceiveMany(NetHandle, m_batch.data(), m_batchLengths.data(), kReceiveBatch, Selection.data(), waitMs);
+        // Taken straight into the window's messages, whatever their length: the library fills
+        // the bytes a short message lacks with zeros.
+        const std::size_t before = m_received.size();
+        m_received.resize(before + kReceiveBatch);
+        const std::int32_t got = CanReceiveMany(NetHandle, m_received.data() + before, m_batchLengths.data(),
+                                                kReceiveBatch, Selection.data(), waitMs);
+        m_received.resize(before + static_cast<std::size_t>(std::max(got, 0)));
         // The library reopens a lost network by itself; meanwhile the user is to know why nothing comes.
         if (got == CAN_ERR_NETWORK)
             SetFault("CAN-сеть «" + PortName + "» недоступна; попытки продолжаются");
         else if (got >= 0)
             SetFault({});
-        for (std::int32_t i = 0; i < got; ++i)
-            AppendRawFrame(RawFrames, m_batch[static_cast<std::size_t>(i)]);
     }
     return State::Decode;
 }
@@ -139,7 +127,7 @@ TCCSrv::State TCCSrv::Receive()
 TCCSrv::State TCCSrv::Decode()
 {
     CycleData.clear();
-    DecodeRawFrames(RawFrames, ServiceNo, CycleData);
+    DecodeDeviceMessages(m_received, ServiceNo, CycleData);
     return State::HandOver;
 }
 

@@ -6,6 +6,7 @@
 #include "server/Qel_srv.h"
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace server {
@@ -16,11 +17,8 @@ std::uint32_t DeviceMessageValue(const CanMessage& msg);
 // A write to a device: identifier 0x400 + device, 6 bytes of parameter and value.
 CanMessage DeviceWriteMessage(qel::DataKey key, std::uint32_t value);
 
-// Bytes of one received message as RawFrames keeps it: identifier, then the 8 data bytes.
-inline constexpr std::size_t kRawFrameSize = 12;
-void AppendRawFrame(std::vector<std::uint8_t>& raw, const CanMessage& msg);
-// Every message of raw, in arrival order, into map (latest value per key).
-void DecodeRawFrames(const std::vector<std::uint8_t>& raw, std::uint32_t serviceNo, qel_msg_map& map);
+// Every message, in arrival order, into map (latest value per key).
+void DecodeDeviceMessages(std::span<const CanMessage> messages, std::uint32_t serviceNo, qel_msg_map& map);
 
 class TCCSrv final : public TQelSrv {
 public:
@@ -51,7 +49,7 @@ private:
 
     std::int32_t NetHandle = 0;
     std::vector<std::uint32_t> Selection;
-    std::vector<CanMessage> m_batch;
+    std::vector<CanMessage> m_received; // the receive window's messages, in arrival order
     std::vector<std::uint32_t> m_batchLengths;
     State m_state = State::Open;
 };

@@ -2,8 +2,6 @@
 
 #include "qel/model/Qel_common.h"
 
-#include <algorithm>
-
 namespace server {
 
 void ExchangeTables::ServerClientConnect(ClientSocket* socket)
@@ -57,24 +55,7 @@ void ExchangeTables::ServerClientRead(ClientSocket* socket, std::span<const std:
     stc_qel_client* client = FindClient(socket);
     if (!client)
         return;
-    std::size_t at = 0;
-    std::vector<std::uint8_t>& carry = client->RxCarry;
-    if (!carry.empty()) {
-        const std::size_t take = std::min(qel::QEL_MSG_SIZE - carry.size(), bytes.size());
-        carry.insert(carry.end(), bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(take));
-        at = take;
-        if (carry.size() == qel::QEL_MSG_SIZE) {
-            const qel::stc_qel_msg msg = qel::decodeQelMsg(std::span<const std::uint8_t, qel::QEL_MSG_SIZE>(carry));
-            carry.clear();
-            HandleRecord(*client, msg.Key, msg.Value);
-        }
-    }
-    for (; at + qel::QEL_MSG_SIZE <= bytes.size(); at += qel::QEL_MSG_SIZE) {
-        const qel::stc_qel_msg msg = qel::decodeQelMsg(bytes.subspan(at).first<qel::QEL_MSG_SIZE>());
-        HandleRecord(*client, msg.Key, msg.Value);
-    }
-    if (at < bytes.size())
-        carry.assign(bytes.begin() + static_cast<std::ptrdiff_t>(at), bytes.end());
+    client->Received.feed(bytes, [&](const qel::stc_qel_msg& msg) { HandleRecord(*client, msg.Key, msg.Value); });
     SendToClient(socket);
 }
 

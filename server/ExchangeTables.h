@@ -3,6 +3,7 @@
 // here runs on the main thread.
 #pragma once
 
+#include "qel/model/Qel_common.h"
 #include "server/AgeOrder.h"
 #include "server/LatestValues.h"
 #include "server/QelMsgMap.h"
@@ -33,9 +34,9 @@ struct stc_qel_client {
     // before it was answered (or its values were discarded).
     std::uint64_t AnsweredUpTo = 0;
     std::uint32_t Flags = 0;
-    std::vector<std::uint8_t> RxCarry; // the 0..7 bytes of a record not yet complete
-    std::uint64_t Id = 0;              // never reused, so that its writes are told from a later client's
-    bool ReplyOwed = false;            // a reply waits for the backlog to go out
+    qel::QelMsgStream Received;
+    std::uint64_t Id = 0;   // never reused, so that its writes are told from a later client's
+    bool ReplyOwed = false; // a reply waits for the backlog to go out
 };
 
 class ExchangeTables {

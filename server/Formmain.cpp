@@ -63,7 +63,8 @@ void setUpList(QTableView* view, QAbstractItemModel* model, bool lastFills)
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view->verticalHeader()->hide();
     view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 6); // list rows
-    // The widths of the original window, widened where a header's text needs more in our font.
+    // The key's columns: server, service and device 75 pixels, parameter 65, each widened to its
+    // header's text where the font in use needs more; the value's column follows them.
     constexpr std::array<int, 4> kWidths{75, 75, 75, 65};
     for (int c = 0; c < static_cast<int>(kWidths.size()); ++c) {
         const int needed = view->horizontalHeader()->sectionSizeHint(c);

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 namespace server {
 
@@ -66,6 +67,7 @@ private:
     State DropWrites();
 
     SerialLine PortHandle;
+    std::vector<std::uint8_t> RawFrames; // the last whole reply; empty when the read gave none
     State m_state = State::Open;
 };
 

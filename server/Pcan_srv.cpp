@@ -1,8 +1,8 @@
 #include "server/Pcan_srv.h"
 
-#include "qel/model/Qel_common.h"
 #include "server/Cc_srv.h"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <thread>
@@ -12,11 +12,11 @@ namespace server {
 namespace {
 constexpr std::uint8_t kDeviceMessageLength = 6;
 
-CanMessage canMessageOf(const std::uint8_t* record)
+CanMessage canMessageOf(const TPCANMsg& pcan)
 {
     CanMessage msg{};
-    msg.Id = qel::getLe32(record);
-    std::copy(record + 6, record + kPcanRecordSize, msg.Data);
+    msg.Id = pcan.ID;
+    std::copy(std::begin(pcan.DATA), std::end(pcan.DATA), msg.Data);
     return msg;
 }
 } // namespace
@@ -34,23 +34,12 @@ TPCANHandle PcanChannelOfPort(const std::string& port)
     return static_cast<TPCANHandle>(number);
 }
 
-void AppendPcanRecord(std::vector<std::uint8_t>& raw, const TPCANMsg& msg)
+void DecodePcanMessages(std::span<const TPCANMsg> messages, std::uint32_t serviceNo, qel_msg_map& map)
 {
-    std::uint8_t bytes[kPcanRecordSize];
-    qel::putLe32(bytes, msg.ID);
-    bytes[4] = msg.MSGTYPE;
-    bytes[5] = msg.LEN;
-    std::copy(std::begin(msg.DATA), std::end(msg.DATA), bytes + 6);
-    raw.insert(raw.end(), std::begin(bytes), std::end(bytes));
-}
-
-void DecodePcanRecords(const std::vector<std::uint8_t>& raw, std::uint32_t serviceNo, qel_msg_map& map)
-{
-    for (std::size_t at = 0; at + kPcanRecordSize <= raw.size(); at += kPcanRecordSize) {
-        const std::uint8_t* record = raw.data() + at;
-        if (record[5] != kDeviceMessageLength)
+    for (const TPCANMsg& pcan : messages) {
+        if (pcan.LEN != kDeviceMessageLength)
             continue;
-        const CanMessage msg = canMessageOf(record);
+        const CanMessage msg = canMessageOf(pcan);
         map[DeviceMessageKey(serviceNo, msg)] = DeviceMessageValue(msg);
     }
 }
@@ -153,7 +142,7 @@ TPCANSrv::State TPCANSrv::Reset()
 
 TPCANSrv::State TPCANSrv::Receive()
 {
-    RawFrames.clear();
+    m_received.clear();
     if (Pcan->CAN_GetStatus(Channel) != PCAN_ERROR_OK)
         return State::Reset;
     if (RxEvent.Wait(kReceiveWaitMs)) {
@@ -161,7 +150,7 @@ TPCANSrv::State TPCANSrv::Receive()
         // failing would otherwise hold the loop for ever. The next status check tells the rest.
         TPCANMsg msg{};
         while (Pcan->CAN_Read(Channel, &msg, nullptr) == PCAN_ERROR_OK)
-            AppendPcanRecord(RawFrames, msg);
+            m_received.push_back(msg);
     }
     return State::Decode;
 }
@@ -169,7 +158,7 @@ TPCANSrv::State TPCANSrv::Receive()
 TPCANSrv::State TPCANSrv::Decode()
 {
     CycleData.clear();
-    DecodePcanRecords(RawFrames, ServiceNo, CycleData);
+    DecodePcanMessages(m_received, ServiceNo, CycleData);
     return State::HandOver;
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -15,11 +16,8 @@ namespace server {
 // The channel of a PORT text: its decimal number kept in 8 bits, 81 when it is not a number.
 TPCANHandle PcanChannelOfPort(const std::string& port);
 
-// Bytes of one received message as RawFrames keeps it: identifier (LE), type, length, 8 data bytes.
-inline constexpr std::size_t kPcanRecordSize = 14;
-void AppendPcanRecord(std::vector<std::uint8_t>& raw, const TPCANMsg& msg);
-// The messages of raw with data length 6, in arrival order, into map (latest value per key).
-void DecodePcanRecords(const std::vector<std::uint8_t>& raw, std::uint32_t serviceNo, qel_msg_map& map);
+// The messages with data length 6, in arrival order, into map (latest value per key).
+void DecodePcanMessages(std::span<const TPCANMsg> messages, std::uint32_t serviceNo, qel_msg_map& map);
 
 class TPCANSrv final : public TQelSrv {
 public:
@@ -53,6 +51,7 @@ private:
     void Notify(const std::string& text, const std::string& caption);
 
     ReceiveEvent RxEvent;
+    std::vector<TPCANMsg> m_received; // the messages of one drain of the queue, in arrival order
     std::unique_ptr<PCANBasicClass> Pcan;
     TPCANHandle Channel = PCAN_USBBUS1;
     std::string m_libraryName;

@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
-#include <vector>
 
 namespace server {
 
@@ -64,7 +63,6 @@ protected:
     TQelSrvOwner* Owner = nullptr;
     qel_msg_map CycleData;
     std::uint32_t ServiceNo = 0;
-    std::vector<std::uint8_t> RawFrames;
 
 private:
     void execute() final;

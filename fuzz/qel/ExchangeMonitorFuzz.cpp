@@ -1,6 +1,6 @@
 // The monitor's side of the exchange-record stream: blocks from the data server, however the
-// stream is cut into blocks, set every parameter as the whole stream does, and each parameter
-// holds the last value its key received.
+// stream is cut into blocks, give the whole stream's records in order and set every parameter as
+// the whole stream does, and each parameter holds the last value its key received.
 #include "fuzz/qel/ModelText.h"
 #include "fuzz/support/FuzzCheck.h"
 #include "fuzz/support/ScratchFiles.h"
@@ -86,6 +86,16 @@ std::string received(const fuzz::Blocks& blocks)
     return text;
 }
 
+// The records the stream gives in these blocks, in order.
+std::vector<qel::stc_qel_msg> records(const fuzz::Blocks& blocks)
+{
+    qel::QelMsgStream stream;
+    std::vector<qel::stc_qel_msg> msgs;
+    for (const auto block : blocks)
+        stream.feed(block, [&](const qel::stc_qel_msg& msg) { msgs.push_back(msg); });
+    return msgs;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -93,8 +103,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::span<const std::uint8_t> stream(data, std::min(size, kMaxInput));
     const std::string whole = received({stream});
 
+    const std::vector<qel::stc_qel_msg> msgs = qel::decodeQelMsgs(stream);
     std::map<std::uint32_t, std::uint32_t> last;
-    for (const qel::stc_qel_msg& msg : qel::decodeQelMsgs(stream))
+    for (const qel::stc_qel_msg& msg : msgs)
         last[msg.Key] = msg.Value;
     for (const auto& [id, param] : model().Objects()) {
         const auto it = last.find(param->DataKey);
@@ -102,7 +113,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::expect(it == last.end() || param->LastRaw == it->second, "a parameter holds its key's last value");
     }
 
-    for (const fuzz::Blocks& blocks : fuzz::cutsOf(stream))
+    for (const fuzz::Blocks& blocks : fuzz::cutsOf(stream)) {
+        fuzz::expect(records(blocks) == msgs, "a stream cut anyhow gives the same records");
         fuzz::expect(received(blocks) == whole, "a stream cut anyhow sets the same");
+    }
     return 0;
 }

@@ -1,7 +1,9 @@
 // The data key and the 8-byte exchange record that the monitor and the data server share.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -103,14 +105,36 @@ inline std::vector<stc_qel_msg> decodeQelMsgs(std::span<const std::uint8_t> bloc
     return msgs;
 }
 
-// The complete records that a stream read so far holds, taken out of it; a partial record stays for
-// the bytes that complete it.
-inline std::vector<stc_qel_msg> takeQelMsgs(std::vector<std::uint8_t>& stream)
-{
-    const std::size_t whole = stream.size() - stream.size() % QEL_MSG_SIZE;
-    std::vector<stc_qel_msg> msgs = decodeQelMsgs(std::span(stream).first(whole));
-    stream.erase(stream.begin(), stream.begin() + static_cast<std::ptrdiff_t>(whole));
-    return msgs;
-}
+// A stream of records that arrives in blocks cut anywhere: the bytes of a record that one block
+// ends inside wait for the block that completes them.
+class QelMsgStream {
+public:
+    // Hands use every record that block completes, in the stream's order.
+    template <std::invocable<const stc_qel_msg&> Use>
+    void feed(std::span<const std::uint8_t> block, Use&& use)
+    {
+        if (m_carried > 0) {
+            const std::size_t taken = std::min(QEL_MSG_SIZE - m_carried, block.size());
+            std::copy_n(block.begin(), taken, m_carry.begin() + static_cast<std::ptrdiff_t>(m_carried));
+            m_carried += taken;
+            block = block.subspan(taken);
+            if (m_carried < QEL_MSG_SIZE)
+                return;
+            m_carried = 0;
+            use(decodeQelMsg(m_carry));
+        }
+        const std::size_t whole = block.size() - block.size() % QEL_MSG_SIZE;
+        for (std::size_t at = 0; at < whole; at += QEL_MSG_SIZE)
+            use(decodeQelMsg(block.subspan(at).first<QEL_MSG_SIZE>()));
+        m_carried = block.size() - whole;
+        std::copy_n(block.begin() + static_cast<std::ptrdiff_t>(whole), m_carried, m_carry.begin());
+    }
+    // Forgets the bytes of a record begun: the next block starts a record.
+    void clear() { m_carried = 0; }
+
+private:
+    QelMsgBytes m_carry{};
+    std::size_t m_carried = 0; // 0..7
+};
 
 } // namespace qel

@@ -4,7 +4,6 @@
 #include "qel/model/ModelText.h"
 #include "qel/model/ZoneKeys.h"
 
-#include <algorithm>
 #include <filesystem>
 
 namespace qel {
@@ -243,24 +242,11 @@ void TQelManager::ReadZone(std::uint32_t id)
 
 void TQelManager::SetData(std::span<const std::uint8_t> block)
 {
-    const auto apply = [this](std::span<const std::uint8_t, QEL_MSG_SIZE> bytes) {
-        const stc_qel_msg msg = decodeQelMsg(bytes);
+    m_received.feed(block, [this](const stc_qel_msg& msg) {
         const auto it = m_pdos.find(msg.Key);
         if (it != m_pdos.end())
             it->second.SetValue(msg.Value);
-    };
-    std::size_t at = 0;
-    if (!m_rxCarry.empty()) {
-        at = std::min(QEL_MSG_SIZE - m_rxCarry.size(), block.size());
-        m_rxCarry.insert(m_rxCarry.end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(at));
-        if (m_rxCarry.size() < QEL_MSG_SIZE)
-            return;
-        apply(std::span<const std::uint8_t, QEL_MSG_SIZE>(m_rxCarry.data(), QEL_MSG_SIZE));
-        m_rxCarry.clear();
-    }
-    for (; at + QEL_MSG_SIZE <= block.size(); at += QEL_MSG_SIZE)
-        apply(block.subspan(at).first<QEL_MSG_SIZE>());
-    m_rxCarry.assign(block.begin() + static_cast<std::ptrdiff_t>(at), block.end());
+    });
 }
 
 void TQelManager::GetData(std::vector<std::uint8_t>& block)
@@ -279,7 +265,7 @@ void TQelManager::DisablePdo()
 {
     for (auto& [key, pdo] : m_pdos)
         pdo.Disable();
-    m_rxCarry.clear();
+    m_received.clear();
 }
 
 TQelSdo& TQelManager::sdoFor(std::uint32_t key)

@@ -122,7 +122,7 @@ private:
     std::map<std::uint32_t, TQelPdo> m_pdos;
     std::map<std::uint32_t, TQelSdo> m_sdos;
     std::map<std::string, qel_unit_map> m_unitSections;
-    std::vector<std::uint8_t> m_rxCarry;          // 0..7 bytes of an incomplete record
+    QelMsgStream m_received;
     std::optional<std::uint32_t> m_timeoutCursor; // Id checked last; none: on the first object
 };
 

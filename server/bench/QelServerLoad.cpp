@@ -309,7 +309,7 @@ int slow(const Settings& s)
         return 1;
     ::fcntl(fd, F_SETFL, O_NONBLOCK);
     std::map<std::uint32_t, std::uint32_t> got;
-    std::vector<std::uint8_t> stream;
+    qel::QelMsgStream stream;
     std::uint64_t taken = 0;
     // False once the server has closed the connection.
     const auto take = [&](std::size_t most) {
@@ -320,9 +320,8 @@ int slow(const Settings& s)
         if (n < 0)
             return true;
         taken += static_cast<std::uint64_t>(n);
-        stream.insert(stream.end(), buffer.begin(), buffer.begin() + n);
-        for (const qel::stc_qel_msg& msg : qel::takeQelMsgs(stream))
-            got[msg.Key] = msg.Value;
+        stream.feed(std::span(buffer).first(static_cast<std::size_t>(n)),
+                    [&](const qel::stc_qel_msg& msg) { got[msg.Key] = msg.Value; });
         return true;
     };
     // Every frame carries one parameter's send count, round robin: the highest count read, against

@@ -198,15 +198,14 @@ TEST_F(EngineClients, SlowReaderStaysAndGetsTheLatestValues)
         values[qel::makeDataKey(0, 1, 1, p)] = 0;
     std::uint32_t round = 0;
     std::map<std::uint32_t, std::uint32_t> got;
-    std::vector<std::uint8_t> stream;
+    qel::QelMsgStream stream;
     const auto take = [&](std::size_t most) {
         std::vector<std::uint8_t> buffer(most);
         const ssize_t n = ::recv(slow, buffer.data(), buffer.size(), 0);
         if (n <= 0)
             return false;
-        stream.insert(stream.end(), buffer.begin(), buffer.begin() + n);
-        for (const qel::stc_qel_msg& msg : qel::takeQelMsgs(stream))
-            got[msg.Key] = msg.Value;
+        stream.feed(std::span(buffer).first(static_cast<std::size_t>(n)),
+                    [&](const qel::stc_qel_msg& msg) { got[msg.Key] = msg.Value; });
         return true;
     };
     const auto ask = [&] {

@@ -31,15 +31,15 @@ TEST(PcanChannel, PortTextGivesTheChannelInEightBits)
 
 TEST(PcanRecords, OnlySixByteMessagesGiveValuesUnderTheLowIdentifierByte)
 {
-    std::vector<std::uint8_t> raw;
-    server::AppendPcanRecord(raw, {0x123, PCAN_MESSAGE_STANDARD, 6, {0x64, 0x00, 0x78, 0x56, 0x34, 0x12}});
-    server::AppendPcanRecord(raw, {0x05, PCAN_MESSAGE_STANDARD, 8, {0x01, 0x00, 0x11, 0, 0, 0, 0, 0}});
-    server::AppendPcanRecord(raw, {0x05, PCAN_MESSAGE_STANDARD, 5, {0x01, 0x00, 0x22, 0, 0}});
-    server::AppendPcanRecord(raw, {0x05, PCAN_MESSAGE_EXTENDED, 6, {0x02, 0x00, 0x33, 0, 0, 0}});
-    server::AppendPcanRecord(raw, {0x05, PCAN_MESSAGE_STANDARD, 6, {0x02, 0x00, 0x44, 0, 0, 0}});
-    ASSERT_EQ(raw.size(), 5 * server::kPcanRecordSize);
+    const std::vector<TPCANMsg> received{
+        {0x123, PCAN_MESSAGE_STANDARD, 6, {0x64, 0x00, 0x78, 0x56, 0x34, 0x12}},
+        {0x05, PCAN_MESSAGE_STANDARD, 8, {0x01, 0x00, 0x11, 0, 0, 0, 0, 0}},
+        {0x05, PCAN_MESSAGE_STANDARD, 5, {0x01, 0x00, 0x22, 0, 0}},
+        {0x05, PCAN_MESSAGE_EXTENDED, 6, {0x02, 0x00, 0x33, 0, 0, 0}},
+        {0x05, PCAN_MESSAGE_STANDARD, 6, {0x02, 0x00, 0x44, 0, 0, 0}},
+    };
     qel_msg_map decoded;
-    server::DecodePcanRecords(raw, 2, decoded);
+    server::DecodePcanMessages(received, 2, decoded);
     EXPECT_EQ(decoded, (qel_msg_map{{0x00642320u, 0x12345678u}, {0x00020520u, 0x44}}))
         << "0x123 is device 0x23; lengths 8 and 5 give nothing; the type is not looked at; the later value wins";
 }

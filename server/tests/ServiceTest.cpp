@@ -178,12 +178,13 @@ TEST(CanMessages, KeysAndWritesAsTheDevicesUseThem)
     EXPECT_EQ(server::DeviceWriteMessage(0xABCDFF3Fu, 0x01020304u).Id, 0x4FFu)
         << "server and service fields stay off the bus";
 
-    std::vector<std::uint8_t> raw;
-    server::AppendRawFrame(raw, {0x05, {0x01, 0x00, 0x0A, 0, 0, 0, 0, 0}});
-    server::AppendRawFrame(raw, {0x05, {0x01, 0x00, 0x0B, 0, 0, 0, 0, 0}});
-    server::AppendRawFrame(raw, {0x105, {0x02, 0x00, 0x0C, 0, 0, 0, 0, 0}});
+    const std::vector<CanMessage> received{
+        {0x05, {0x01, 0x00, 0x0A, 0, 0, 0, 0, 0}},
+        {0x05, {0x01, 0x00, 0x0B, 0, 0, 0, 0, 0}},
+        {0x105, {0x02, 0x00, 0x0C, 0, 0, 0, 0, 0}},
+    };
     qel_msg_map decoded;
-    server::DecodeRawFrames(raw, 1, decoded);
+    server::DecodeDeviceMessages(received, 1, decoded);
     EXPECT_EQ(decoded, (qel_msg_map{{0x00010510u, 0x0B}, {0x00020510u, 0x0C}}));
 }
 

@@ -41,12 +41,32 @@ TEST(QelMsg, AStreamGivesUpItsWholeRecordsAndKeepsThePartialOneForTheRest)
     std::vector<std::uint8_t> whole;
     appendQelMsg(whole, {1, 2});
     appendQelMsg(whole, {3, 4});
-    std::vector<std::uint8_t> stream(whole.begin(), whole.begin() + 12);
-    EXPECT_EQ(takeQelMsgs(stream), (std::vector<stc_qel_msg>{{1, 2}}));
-    EXPECT_EQ(stream.size(), 4u);
-    stream.insert(stream.end(), whole.begin() + 12, whole.end());
-    EXPECT_EQ(takeQelMsgs(stream), (std::vector<stc_qel_msg>{{3, 4}}));
-    EXPECT_TRUE(stream.empty());
+    appendQelMsg(whole, QEL_CONTROL_MSG);
+    const std::span<const std::uint8_t> bytes(whole);
+    // In three blocks, cut at any two places.
+    for (std::size_t first = 0; first <= bytes.size(); ++first) {
+        for (std::size_t second = first; second <= bytes.size(); ++second) {
+            SCOPED_TRACE(std::to_string(first) + " " + std::to_string(second));
+            QelMsgStream stream;
+            std::vector<stc_qel_msg> got;
+            const auto feed = [&](std::size_t from, std::size_t to) {
+                stream.feed(bytes.subspan(from, to - from), [&](const stc_qel_msg& msg) { got.push_back(msg); });
+                EXPECT_EQ(got.size(), to / QEL_MSG_SIZE) << "every record complete by then, and no more";
+            };
+            feed(0, first);
+            feed(first, second);
+            feed(second, bytes.size());
+            EXPECT_EQ(got, decodeQelMsgs(bytes));
+        }
+    }
+
+    QelMsgStream begun;
+    std::vector<stc_qel_msg> got;
+    const auto keep = [&](const stc_qel_msg& msg) { got.push_back(msg); };
+    begun.feed(bytes.first(5), keep);
+    begun.clear();
+    begun.feed(bytes.subspan(8, 8), keep);
+    EXPECT_EQ(got, (std::vector<stc_qel_msg>{{3, 4}})) << "the begun record is forgotten";
 }
 
 } // namespace
