@@ -27,9 +27,9 @@ FakeSerialLine::FakeSerialLine(std::span<const std::uint8_t> bytes, std::uint8_t
     line().readAvailable();
     m_window = std::make_unique<plclink::test::FakeMainWindow>();
     platform::setComPortPath(kPort, line().slavePath());
-    m_window->comm1.setCommPort(kPort);
-    expect(m_window->comm1.setPortOpen(true), "the pseudo-terminal opens as the RS232 port");
-    m_window->comm1.Input(); // what an earlier run left unread
+    m_ports.MSComm1().setCommPort(kPort);
+    expect(m_ports.MSComm1().setPortOpen(true), "the pseudo-terminal opens as the RS232 port");
+    m_ports.MSComm1().Input(); // what an earlier run left unread
     const std::size_t chunk = 1 + chunkChoice % 64;
     std::uint32_t at = m_window->manualClock.nowMs();
     for (std::size_t from = 0; from < bytes.size(); from += chunk) {
@@ -41,7 +41,7 @@ FakeSerialLine::FakeSerialLine(std::span<const std::uint8_t> bytes, std::uint8_t
 
 FakeSerialLine::~FakeSerialLine()
 {
-    m_window->comm1.setPortOpen(false);
+    m_ports.MSComm1().setPortOpen(false);
     platform::clearComPortPaths();
     line().readAvailable();
 }
@@ -49,7 +49,7 @@ FakeSerialLine::~FakeSerialLine()
 // Writes the chunk and waits until the port holds it, as a wire would have delivered it by now.
 void FakeSerialLine::deliver(std::span<const std::uint8_t> chunk)
 {
-    platform::CommControl& port = m_window->comm1;
+    platform::CommControl& port = m_ports.MSComm1();
     const int before = port.InBufferCount();
     line().write(std::vector<std::uint8_t>(chunk.begin(), chunk.end()));
     expect(

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "plclink/testing/FakeMainWindow.h"
+#include "plclink/testing/TestSerialPorts.h"
 #include "testsupport/PseudoTerminal.h"
 
 #include <cstdint>
@@ -14,7 +15,7 @@ namespace fuzz {
 
 class FakeSerialLine {
 public:
-    // A fresh shared state on RS232 and the window with its port open; chunk sizes from 1 to 64.
+    // A fresh shared state on RS232 and the RS232 port open; chunk sizes from 1 to 64.
     FakeSerialLine(std::span<const std::uint8_t> bytes, std::uint8_t chunkChoice);
     ~FakeSerialLine();
     FakeSerialLine(const FakeSerialLine&) = delete;
@@ -25,6 +26,7 @@ public:
 private:
     void deliver(std::span<const std::uint8_t> chunk);
 
+    plclink::test::TestSerialPorts m_ports;
     std::unique_ptr<plclink::test::FakeMainWindow> m_window;
 };
 

@@ -20,6 +20,7 @@
 #include "plclink/link/protocol/Interface.h"
 #include "plclink/link/protocol/ProtocolSwitch.h"
 #include "plclink/link/protocol/Requests.h"
+#include "plclink/link/serial/SerialPorts.h"
 #include "plclink/link/services/ControllerServices.h"
 #include "plclink/link/services/FileServices.h"
 #include "plclink/link/services/ServiceExchange.h"
@@ -246,12 +247,12 @@ void onConnectController(HandlerWindow&)
     SendControllerSelect(extended ? 3 : 2);
 }
 
-void onBootstrap(HandlerWindow& window)
+void onBootstrap(HandlerWindow&)
 {
     gBootstrapAutoMode = false;
     gBootstrapMode = !gBootstrapMode;
-    if (gBootstrapMode)
-        window.serialPorts().MSComm1().setDTREnable(true);
+    if (SerialPorts* ports = LinkSerialPorts(); gBootstrapMode && ports)
+        ports->MSComm1().setDTREnable(true);
     UpdateProtocolMenus();
 }
 

@@ -29,7 +29,6 @@ class HandlerWindow : public LifecycleWindow {
 public:
     virtual WindowControls& controls() = 0;
     virtual WindowDialogs& dialogs() = 0;
-    virtual WindowSerialPorts& serialPorts() = 0;
 
     // The file dialog: true when a file was chosen, which is then gCurrentFile.
     virtual bool chooseFile(const std::string& filter, const std::string& extension, bool save) = 0;

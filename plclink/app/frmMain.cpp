@@ -28,6 +28,7 @@
 #include "plclink/link/feedback/StatusDisplay.h"
 #include "plclink/link/feedback/Waits.h"
 #include "plclink/link/serial/SerialLink.h"
+#include "plclink/link/serial/SerialPorts.h"
 #include "plclink/window/FileDialog.h"
 #include "plclink/window/QtMessageBox.h"
 #include "plclink/window/WindowPlacement.h"
@@ -155,7 +156,8 @@ const std::vector<MenuItem>& menuBarItems()
 
 } // namespace
 
-frmMain::frmMain(plclink::WindowClock& clock, QWidget* parent) : QMainWindow(parent), m_clock(clock)
+frmMain::frmMain(plclink::SerialPorts& ports, plclink::WindowClock& clock, QWidget* parent)
+    : QMainWindow(parent), m_clock(clock), m_ports(ports)
 {
     setObjectName("frmMain");
     setWindowTitle(plclink::kAppTitle);
@@ -293,7 +295,7 @@ void frmMain::setStartUpConfig(std::unique_ptr<plclink::StartUpConfig> config) {
 
 std::optional<int> frmMain::Load(const std::vector<std::string>& arguments)
 {
-    m_comm2.setOnComm(plclink::OnUsbCommEvent);
+    m_ports.MSComm2().setOnComm(plclink::OnUsbCommEvent);
     plclink::app::CanSettingsWindow(); // holds the VCI driver object from the start
     return plclink::RunStartUp(*this, *m_config, arguments);
 }
@@ -387,7 +389,7 @@ void frmMain::showDiagnosis(plclink::DiagnosisWindow diagnosis)
         breakpoints->show();
         break;
     }
-    case SerTerminal: plclink::diag::ShowSerTerminalWindow(this, m_comm1); break;
+    case SerTerminal: plclink::diag::ShowSerTerminalWindow(this, m_ports.MSComm1()); break;
     case ComDump: plclink::diag::ShowComDumpWindow(this); break;
     case FileSystem:
         plclink::diag::ShowFileSystemWindow(this, [this](const std::string& filter, const std::string& extension,

@@ -1,7 +1,7 @@
 // PlcLink's main window: the controls that the link core drives (timers, status bar with counter and
-// progress bar, command buttons, Cancel, the menu entries it sets, the two serial-port controls).
+// progress bar, command buttons, Cancel, the menu entries it sets); the program's serial ports only
+// have their events connected to it.
 #pragma once
-#include "platform/comm/CommControl.h"
 #include "plclink/app/MainHandlers.h"
 #include "plclink/lifecycle/StartUpConfig.h"
 #include "plclink/link/feedback/MainWindowServices.h"
@@ -27,6 +27,7 @@ class QStatusBar;
 class StatusTextPanel;
 
 namespace plclink {
+class SerialPorts;
 class TopLevelCommandOperations;
 } // namespace plclink
 
@@ -39,8 +40,10 @@ class frmClose;
 
 class frmMain final : public QMainWindow, public plclink::MainWindowServices, public plclink::HandlerWindow {
 public:
-    // Waits count on the clock's time and let it run ahead where it does.
-    explicit frmMain(plclink::WindowClock& clock = plclink::systemWindowClock(), QWidget* parent = nullptr);
+    // The ports are the program's, handed to the link before the window; they outlive it. Waits count
+    // on the clock's time and let it run ahead where it does.
+    explicit frmMain(plclink::SerialPorts& ports, plclink::WindowClock& clock = plclink::systemWindowClock(),
+                     QWidget* parent = nullptr);
     ~frmMain() override;
 
     // Reads and writes DOWNLOAD.CFG and runs the command line and command files; by default through the
@@ -81,8 +84,6 @@ public:
     int messageBox(const std::string& text, int style, const std::string& title) override;
     void setBusyPointer(bool busy) override;
     void tellWithoutDisplay(const std::string& text) override;
-    platform::CommControl& MSComm1() override { return m_comm1; }
-    platform::CommControl& MSComm2() override { return m_comm2; }
 
     // The start and the end.
     void showWelcome() override;
@@ -97,7 +98,6 @@ public:
     // What the button and menu handlers use of the window.
     plclink::WindowControls& controls() override { return *this; }
     plclink::WindowDialogs& dialogs() override { return *this; }
-    plclink::WindowSerialPorts& serialPorts() override { return *this; }
     bool chooseFile(const std::string& filter, const std::string& extension, bool save) override;
     void showBinaryOptions() override;
     void runCommandFile(const std::string& path) override;
@@ -141,8 +141,7 @@ private:
     QTimer m_wakeUp;
     static constexpr int kClockWatchWakeUpMs = 50;
     std::unique_ptr<QSocketNotifier> m_canArrivals;
-    platform::CommControl m_comm1;
-    platform::CommControl m_comm2;
+    plclink::SerialPorts& m_ports;
     QStatusBar* sbStatusBar = nullptr;
     StatusTextPanel* m_statusPanel = nullptr;
     QFrame* m_counterPanel = nullptr;

@@ -2,6 +2,7 @@
 #include "plclink/app/commands/CommandUsage.h"
 #include "plclink/app/frmMain.h"
 #include "plclink/lifecycle/UserLocale.h"
+#include "plclink/link/serial/SerialPorts.h"
 
 #include <QApplication>
 
@@ -39,7 +40,10 @@ int main(int argc, char* argv[])
     std::vector<std::string> arguments;
     for (const QString& argument : QCoreApplication::arguments().mid(1))
         arguments.push_back(argument.toStdString());
-    frmMain window;
+    // The serial ports are the program's: the link works on them, the window only connects its events.
+    plclink::SerialPorts ports;
+    plclink::UseSerialPorts(&ports);
+    frmMain window(ports);
     if (const std::optional<int> exitCode = window.Load(arguments))
         return *exitCode;
     window.show();

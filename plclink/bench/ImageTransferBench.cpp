@@ -26,6 +26,7 @@
 #include "plclink/link/services/MemoryImage.h"
 #include "plclink/testing/RealTimeWindow.h"
 #include "plclink/testing/SimLinks.h"
+#include "plclink/testing/TestSerialPorts.h"
 #include "sim/controller/ControllerSim.h"
 #include "sim/controller/services/Signature.h"
 #include "testsupport/TempDir.h"
@@ -108,6 +109,7 @@ bool run(const LinkSetup& link, testsupport::TempDir& dir, Timings& timings)
     sim::controller::ControllerSim sim(config);
     std::int16_t variant = 2;
     SetProtocolVariant(variant);
+    test::TestSerialPorts ports;
     test::RealTimeWindow window;
     window.pause = std::chrono::microseconds(0);
     SetMainWindow(&window);
@@ -119,7 +121,7 @@ bool run(const LinkSetup& link, testsupport::TempDir& dir, Timings& timings)
     } else {
         if (!sim.startSerial())
             return false;
-        test::UseRs232Link(window, sim.slavePath(), link.baud);
+        test::UseRs232Link(ports, sim.slavePath(), link.baud);
     }
     gInterfaceReady = true;
     const auto finish = [&](bool ok) {

@@ -20,6 +20,7 @@
 #include "plclink/link/services/MemoryImage.h"
 #include "plclink/link/services/MemoryServices.h"
 #include "plclink/testing/SimLinks.h"
+#include "plclink/testing/TestSerialPorts.h"
 #include "sim/controller/ControllerSim.h"
 #include "testsupport/TestPorts.h"
 
@@ -90,7 +91,7 @@ bool timed(const LinkSetup& link, std::size_t total, std::size_t chunk, double& 
     return true;
 }
 
-void transfer(frmMain& window, platform::can::CanBus& hub, const LinkSetup& link, int variant, std::size_t total,
+void transfer(SerialPorts& ports, platform::can::CanBus& hub, const LinkSetup& link, int variant, std::size_t total,
               std::size_t chunk)
 {
     CloseAllInterfaces();
@@ -112,8 +113,8 @@ void transfer(frmMain& window, platform::can::CanBus& hub, const LinkSetup& link
         if (!sim.startSerial())
             return;
         platform::setComPortPath(test::kRs232Port, sim.slavePath());
-        window.MSComm1().setCommPort(test::kRs232Port);
-        window.MSComm1().setSettings(std::to_string(link.baud) + ",N,8,1");
+        ports.MSComm1().setCommPort(test::kRs232Port);
+        ports.MSComm1().setSettings(std::to_string(link.baud) + ",N,8,1");
         gInterface = ifRs232;
     }
     gInterfaceReady = true;
@@ -189,7 +190,8 @@ int main(int argc, char** argv)
         return 1;
     }
     platform::can::setAdapterInterface(bus);
-    frmMain window;
+    test::TestSerialPorts ports;
+    frmMain window{ports};
     window.show();
     const bench::MessageBoxCloser boxes;
     constexpr std::size_t k64K = 0x10000;
@@ -200,10 +202,10 @@ int main(int argc, char** argv)
     const LinkSetup canFrames{"CAN variant-1 frames", true, 57600, false};
     for (const LinkSetup* link : {&serial57600, &serial115200})
         for (const int variant : {2, 3})
-            transfer(window, hub, *link, variant, k64K, 240);
-    transfer(window, hub, serial115200, 1, 1024, 16);
+            transfer(ports, hub, *link, variant, k64K, 240);
+    transfer(ports, hub, serial115200, 1, 1024, 16);
     for (const LinkSetup* link : {&canSegmented, &canBlock})
-        transfer(window, hub, *link, 2, k64K, 240);
-    transfer(window, hub, canFrames, 1, 1024, 16);
+        transfer(ports, hub, *link, 2, k64K, 240);
+    transfer(ports, hub, canFrames, 1, 1024, 16);
     return 0;
 }

@@ -19,6 +19,7 @@
 #include "plclink/link/protocol/Interface.h"
 #include "plclink/link/protocol/ProtocolSwitch.h"
 #include "plclink/link/protocol/Requests.h"
+#include "plclink/testing/TestSerialPorts.h"
 #include "sim/controller/ControllerSim.h"
 #include "testsupport/TestPorts.h"
 
@@ -114,7 +115,7 @@ void prepare(ControllerSim& sim)
     sim.model().setResponseLength(kReadVariables, 2);
 }
 
-bool serialBench(frmMain& window, std::uint32_t baud, double seconds)
+bool serialBench(SerialPorts& ports, std::uint32_t baud, double seconds)
 {
     ResetGlobalState();
     ControllerConfig config;
@@ -128,8 +129,8 @@ bool serialBench(frmMain& window, std::uint32_t baud, double seconds)
     prepare(sim);
     constexpr int kPort = 3;
     platform::setComPortPath(kPort, sim.slavePath());
-    window.MSComm1().setCommPort(kPort);
-    window.MSComm1().setSettings(std::to_string(baud) + ",n,8,1");
+    ports.MSComm1().setCommPort(kPort);
+    ports.MSComm1().setSettings(std::to_string(baud) + ",n,8,1");
     gInterface = ifRs232;
     gProtocolVariant = pvC167;
     bool ok = true;
@@ -222,13 +223,14 @@ int main(int argc, char** argv)
     const bool haveBus = hub.open(bus, testsupport::virtualBus(true));
     platform::can::setAdapterInterface(bus);
 
-    frmMain window;
+    test::TestSerialPorts ports;
+    frmMain window{ports};
     window.show();
     const bench::MessageBoxCloser boxes;
     std::printf("PlcLink request layer against the controller simulator, variant 2 unless told, %.1f s per line\n",
                 seconds);
-    bool ok = serialBench(window, 57600, seconds);
-    ok = serialBench(window, 115200, seconds) && ok;
+    bool ok = serialBench(ports, 57600, seconds);
+    ok = serialBench(ports, 115200, seconds) && ok;
     if (haveBus) {
         ok = canBench(2, false, seconds, hub) && ok;
         ok = canBench(2, true, seconds, hub) && ok;

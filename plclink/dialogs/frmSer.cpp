@@ -2,7 +2,7 @@
 
 #include "platform/comm/CommControl.h"
 #include "plclink/dialogs/DialogWidgets.h"
-#include "plclink/link/feedback/MainWindowServices.h"
+#include "plclink/link/serial/SerialPorts.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -18,9 +18,9 @@ namespace {
 
 constexpr Qt::WindowFlags kFixedDialog = Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint;
 
-int commPort(platform::CommControl& (WindowSerialPorts::*control)())
+int commPort(platform::CommControl& (SerialPorts::*control)())
 {
-    WindowSerialPorts* ports = MainSerialPorts();
+    SerialPorts* ports = LinkSerialPorts();
     return ports ? (ports->*control)().CommPort() : 0;
 }
 
@@ -86,9 +86,9 @@ frmSer::frmSer(QWidget* owner) : QDialog(owner, kFixedDialog), m_ports(Rs232Port
 {
     setObjectName("frmSer");
     setWindowTitle("RS232");
-    WindowSerialPorts* ports = MainSerialPorts();
+    SerialPorts* ports = LinkSerialPorts();
     const SerialFormat format = SerialFormatOfSettings(ports ? ports->MSComm1().Settings() : std::string());
-    m_combo1 = portList(m_ports, commPort(&WindowSerialPorts::MSComm1), "No COM port found");
+    m_combo1 = portList(m_ports, commPort(&SerialPorts::MSComm1), "No COM port found");
     m_combo2 = formatList("Combo2", kSerialRates, format.rate);
     m_combo3 = formatList("Combo3", kDataBits, format.dataBits);
     m_combo4 = formatList("Combo4", kParities, format.parity);
@@ -126,7 +126,7 @@ frmUSB::frmUSB(QWidget* owner) : QDialog(owner, kFixedDialog | Qt::WindowCloseBu
 {
     setObjectName("frmUSB");
     setWindowTitle("USB");
-    m_combo1 = portList(UsbPortEntries(), commPort(&WindowSerialPorts::MSComm2), "No USB device found");
+    m_combo1 = portList(UsbPortEntries(), commPort(&SerialPorts::MSComm2), "No USB device found");
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(frameWith("&COM-Port", m_combo1));
     QDialogButtonBox* buttons = okCancel(this, layout);

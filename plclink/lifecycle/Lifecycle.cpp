@@ -16,6 +16,7 @@
 #include "plclink/link/feedback/Waits.h"
 #include "plclink/link/protocol/Interface.h"
 #include "plclink/link/protocol/ProtocolSwitch.h"
+#include "plclink/link/serial/SerialPorts.h"
 
 namespace plclink {
 
@@ -51,7 +52,7 @@ void setMenuDefaults(WindowControls& c)
         c.setMenuChecked(entry, checked);
 }
 
-void setSerialPortDefaults(WindowSerialPorts& ports)
+void setSerialPortDefaults(SerialPorts& ports)
 {
     platform::CommControl& rs232 = ports.MSComm1();
     rs232.setCommPort(1);
@@ -115,7 +116,7 @@ void SetStartUpDefaults()
     gBootstrapFile3 = AppFolderPath("LD3Z512_32.H86");
     if (WindowControls* c = MainControls())
         setMenuDefaults(*c);
-    if (WindowSerialPorts* ports = MainSerialPorts())
+    if (SerialPorts* ports = LinkSerialPorts())
         setSerialPortDefaults(*ports);
     gCanDriver = GetCanDriverKind();
     std::int16_t variant = 2;

@@ -9,7 +9,7 @@
 
 namespace plclink {
 
-// Every setting to its start-up value, the serial-port controls and the menu check marks included.
+// Every setting to its start-up value, the program's serial ports and the menu check marks included.
 void SetStartUpDefaults();
 
 // The load of the main window: defaults, DOWNLOAD.CFG when it exists, counter and progress bar into

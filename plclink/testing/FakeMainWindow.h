@@ -1,5 +1,5 @@
 // A headless main window for the link's tests: timers on a driven clock, recorded controls, scripted
-// message-box answers, real serial-port controls, and events scheduled at moments of the driven clock.
+// message-box answers, and events scheduled at moments of the driven clock.
 #pragma once
 #include "plclink/testing/HeadlessWindow.h"
 

@@ -6,6 +6,7 @@
 #include "plclink/testing/HeadlessWindow.h"
 
 #include "plclink/link/can/CanLink.h"
+#include "plclink/link/serial/SerialPorts.h"
 #include "plclink/testing/SilenceRunAhead.h"
 
 #include <QCoreApplication>
@@ -108,9 +109,10 @@ private:
     }
     bool portsIdle()
     {
-        for (platform::CommControl* comm : {&comm1, &comm2})
-            if (comm->OutBufferCount() > 0 || comm->InBufferCount() > 0)
-                return false;
+        if (SerialPorts* ports = LinkSerialPorts())
+            for (platform::CommControl* comm : {&ports->MSComm1(), &ports->MSComm2()})
+                if (comm->OutBufferCount() > 0 || comm->InBufferCount() > 0)
+                    return false;
         pollfd canArrivals{CanArrivalDescriptor(), POLLIN, 0};
         return canArrivals.fd < 0 || ::poll(&canArrivals, 1, 0) == 0;
     }

@@ -6,6 +6,7 @@
 #include "plclink/testing/FreshStateTest.h"
 #include "plclink/testing/RealTimeWindow.h"
 #include "plclink/testing/SimLinks.h"
+#include "plclink/testing/TestSerialPorts.h"
 #include "plclink/testing/UsbDeviceList.h"
 
 #include "platform/comm/CommControl.h"
@@ -79,14 +80,14 @@ protected:
         SetProtocolVariant(variant);
         if (GetParam() == Link::Rs232) {
             ASSERT_TRUE(m_sim->startSerial());
-            UseRs232Link(window, m_sim->slavePath(), config.baud);
+            UseRs232Link(ports, m_sim->slavePath(), config.baud);
         } else if (GetParam() == Link::Usb) {
             ASSERT_TRUE(m_sim->startSerial());
             m_usb.emplace();
             m_usb->addDevice(m_sim->slavePath(), "GOX Z512 Controller", "usb-GOX_Z512_Controller_01-if00-port0",
                              kUsbPort);
-            window.comm2.setCommPort(kUsbPort);
-            window.comm2.setSettings("115200,N,8,1");
+            ports.MSComm2().setCommPort(kUsbPort);
+            ports.MSComm2().setSettings("115200,N,8,1");
             gInterface = ifUsb;
         } else {
             ASSERT_TRUE(m_sim->startCan(testBusName(), false, "virtualcan"));
@@ -129,6 +130,7 @@ protected:
         return bytes ? ByteArray(bytes->begin(), bytes->end()) : ByteArray();
     }
 
+    TestSerialPorts ports;
     RealTimeWindow window;
     std::unique_ptr<sim::controller::ControllerSim> m_sim;
     std::optional<UsbDeviceList> m_usb;

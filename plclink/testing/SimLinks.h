@@ -1,12 +1,11 @@
 // The PC side's settings that reach the controller simulator: the RS232 port on its pseudo-terminal, or
 // the first-generation VCI adapter on the virtual CAN bus.
 #pragma once
-#include "plclink/testing/RealTimeWindow.h"
-
 #include "platform/comm/CommControl.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/can/CanLink.h"
 #include "plclink/link/protocol/ProtocolSwitch.h"
+#include "plclink/link/serial/SerialPorts.h"
 
 #include <cstdint>
 #include <string>
@@ -16,11 +15,11 @@ namespace plclink::test {
 inline constexpr int kRs232Port = 3;
 inline constexpr int kBoardIpci165 = 0;
 
-inline void UseRs232Link(RealTimeWindow& window, const std::string& slavePath, std::uint32_t baud)
+inline void UseRs232Link(SerialPorts& ports, const std::string& slavePath, std::uint32_t baud)
 {
     platform::setComPortPath(kRs232Port, slavePath);
-    window.comm1.setCommPort(kRs232Port);
-    window.comm1.setSettings(std::to_string(baud) + ",N,8,1");
+    ports.MSComm1().setCommPort(kRs232Port);
+    ports.MSComm1().setSettings(std::to_string(baud) + ",N,8,1");
     gInterface = ifRs232;
 }
 

@@ -2,7 +2,6 @@
 // lives, and every control does nothing until the test overrides it. A control name the real window
 // does not have throws, so a mistyped name fails the test instead of passing unnoticed.
 #pragma once
-#include "platform/comm/CommControl.h"
 #include "plclink/link/feedback/ControlNames.h"
 #include "plclink/link/feedback/MainWindowServices.h"
 
@@ -48,12 +47,6 @@ public:
 
     int messageBox(const std::string&, int, const std::string&) override { return 1; }
     void setBusyPointer(bool) override {}
-
-    platform::CommControl& MSComm1() override { return comm1; }
-    platform::CommControl& MSComm2() override { return comm2; }
-
-    platform::CommControl comm1;
-    platform::CommControl comm2;
 
 protected:
     static void requireMenuEntry(const std::string& entry)

@@ -16,11 +16,11 @@
 #include "plclink/link/base/TextHelpers.h"
 #include "plclink/link/can/CanLink.h"
 #include "plclink/link/feedback/ControlNames.h"
-#include "plclink/link/feedback/MainWindowServices.h"
 #include "plclink/link/feedback/Waits.h"
 #include "plclink/link/protocol/Interface.h"
 #include "plclink/link/protocol/ProtocolSwitch.h"
 #include "plclink/link/serial/SerialLink.h"
+#include "plclink/link/serial/SerialPorts.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -139,7 +139,7 @@ void setPorts(std::int16_t port)
 {
     if (gRs232PortOpen)
         CloseRs232Port();
-    if (WindowSerialPorts* ports = MainSerialPorts()) {
+    if (SerialPorts* ports = LinkSerialPorts()) {
         ports->MSComm1().setCommPort(port);
         ports->MSComm2().setCommPort(port);
     }
@@ -258,7 +258,7 @@ void applyKeptValues(const KeptValues& kept)
             gCanBaudCode = code;
     }
     if (kept.rs232Baudrate && *kept.rs232Baudrate > 0)
-        if (WindowSerialPorts* ports = MainSerialPorts())
+        if (SerialPorts* ports = LinkSerialPorts())
             ports->MSComm1().setSettings(std::to_string(*kept.rs232Baudrate) + ",N,8,1");
     if (kept.language && (*kept.language == "GERMAN" || *kept.language == "ENGLISH" || *kept.language == "OTHER"))
         gLanguage = *kept.language;
@@ -274,7 +274,7 @@ std::string hexText(double value) { return "H" + DWordToHex(value); }
 
 int portNumber(bool usb)
 {
-    WindowSerialPorts* ports = MainSerialPorts();
+    SerialPorts* ports = LinkSerialPorts();
     if (!ports)
         return 1;
     return usb ? ports->MSComm2().CommPort() : ports->MSComm1().CommPort();
@@ -282,7 +282,7 @@ int portNumber(bool usb)
 
 std::string rs232RateText()
 {
-    WindowSerialPorts* ports = MainSerialPorts();
+    SerialPorts* ports = LinkSerialPorts();
     if (!ports)
         return "57600";
     const std::string settings = Trim(ports->MSComm1().Settings());

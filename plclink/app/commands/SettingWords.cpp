@@ -13,10 +13,10 @@
 #include "plclink/link/base/ProtocolState.h"
 #include "plclink/link/base/TextHelpers.h"
 #include "plclink/link/can/CanLink.h"
-#include "plclink/link/feedback/MainWindowServices.h"
 #include "plclink/link/feedback/MessageBoxes.h"
 #include "plclink/link/protocol/Interface.h"
 #include "plclink/link/protocol/ProtocolSwitch.h"
+#include "plclink/link/serial/SerialPorts.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -167,7 +167,7 @@ std::vector<CommandWord> makeSettingWords()
     w.push_back(setsFileName("/BF3", gBootstrapFile3));
     w.push_back(setting("/PROTBOOTSTRAPAUTO", [](const std::string&) { setBootstrapModes(false, true); }));
     w.push_back(setting("/PROTBOOTSTRAP", [](const std::string&) {
-        if (WindowSerialPorts* ports = MainSerialPorts())
+        if (SerialPorts* ports = LinkSerialPorts())
             ports->MSComm1().setDTREnable(true);
         setBootstrapModes(true, false);
     }));
@@ -205,7 +205,7 @@ std::vector<CommandWord> makeSettingWords()
     w.push_back(setting("/COM", [](const std::string& value) {
         CloseInterface();
         const std::int16_t port = ReadNumber16(value);
-        if (WindowSerialPorts* ports = MainSerialPorts()) {
+        if (SerialPorts* ports = LinkSerialPorts()) {
             ports->MSComm1().setCommPort(port);
             ports->MSComm2().setCommPort(port);
         }

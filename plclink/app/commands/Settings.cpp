@@ -3,6 +3,7 @@
 #include "platform/comm/CommControl.h"
 #include "plclink/link/feedback/ControlNames.h"
 #include "plclink/link/feedback/MainWindowServices.h"
+#include "plclink/link/serial/SerialPorts.h"
 
 #include <string>
 
@@ -28,7 +29,7 @@ void SetWithCrcChecked(bool withCrc)
 
 void SetRs232Rate(std::int32_t rate)
 {
-    WindowSerialPorts* ports = MainSerialPorts();
+    SerialPorts* ports = LinkSerialPorts();
     if (!ports)
         return;
     const std::string& old = ports->MSComm1().Settings();

@@ -12,6 +12,7 @@
 #include "plclink/testing/FreshStateTest.h"
 #include "plclink/testing/ServicesOnSim.h"
 #include "plclink/testing/SilenceRunAhead.h"
+#include "plclink/testing/TestSerialPorts.h"
 #include "sim/controller/ControllerSim.h"
 #include "testsupport/ChildProgram.h"
 #include "testsupport/EventWait.h"
@@ -386,8 +387,9 @@ protected:
 
     std::optional<int> run(const std::vector<std::string>& arguments) { return window.Load(arguments); }
 
+    test::TestSerialPorts ports;
     test::SilenceRunAhead runAhead;
-    frmMain window{runAhead};
+    frmMain window{ports, runAhead};
 
     QTimer confirmBoxes;
     std::vector<std::string> warnings;
@@ -434,7 +436,8 @@ TEST_F(CommandRunInWindowTest, TheEndWritesTheConfigurationUnlessTheRunForbadeIt
         std::vector<std::string> arguments{"/COM=7"};
         if (forbidden)
             arguments.push_back("/NOWRITECFG");
-        frmMain opened;
+        test::TestSerialPorts openedPorts;
+        frmMain opened{openedPorts};
         ASSERT_EQ(opened.Load(arguments), std::nullopt);
         EXPECT_TRUE(opened.close());
         const std::string text = fileText(folder.path() / "DOWNLOAD.CFG");
@@ -460,7 +463,8 @@ TEST_F(CommandRunInWindowTest, TheFileWordsCopyAFileIntoTheControllerAndBack)
     EXPECT_EQ(std::string(held->begin(), held->end()), text);
 
     folder.write("Notes.TXT", "changed since");
-    frmMain again;
+    test::TestSerialPorts againPorts;
+    frmMain again{againPorts};
     EXPECT_EQ(again.Load({"/RS232", com, "/F=Notes.TXT", "/UPLOADFILE", "/EXIT"}), 0);
     EXPECT_EQ(fileText(folder.path() / "Notes.TXT"), text);
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "NOTES.TXT")) << "the file it found is the one replaced";

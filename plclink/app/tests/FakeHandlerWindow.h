@@ -1,6 +1,5 @@
 // The main window's side of the handlers for their tests: every call noted in order, the file
-// dialog answering with the file the test chose, the controls, dialogs and ports those of the test's
-// window.
+// dialog answering with the file the test chose, the controls and dialogs those of the test's window.
 #pragma once
 #include "plclink/app/MainHandlers.h"
 #include "plclink/link/base/ImageState.h"
@@ -18,7 +17,6 @@ public:
 
     WindowControls& controls() override { return m_window; }
     WindowDialogs& dialogs() override { return m_window; }
-    WindowSerialPorts& serialPorts() override { return m_window; }
 
     bool chooseFile(const std::string& filter, const std::string& extension, bool save) override
     {

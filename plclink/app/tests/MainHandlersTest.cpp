@@ -10,6 +10,7 @@
 #include "plclink/link/feedback/ControlNames.h"
 #include "plclink/testing/FreshStateTest.h"
 #include "plclink/testing/RealTimeWindow.h"
+#include "plclink/testing/TestSerialPorts.h"
 #include "testsupport/TempDir.h"
 
 #include <set>
@@ -31,6 +32,7 @@ class MainHandlersTest : public test::FreshStateTest {
 protected:
     MainHandlersTest() { window.checkedMenus = {c::mnuToolTips, c::mnuRS232}; }
 
+    test::TestSerialPorts ports;
     test::RealTimeWindow window;
     test::FakeHandlerWindow handlers{window};
     testsupport::TempDir m_dir{"plclink_handlers"};
@@ -97,7 +99,7 @@ TEST_F(MainHandlersTest, BootstrapModesExcludeEachOtherAndTheirMarksFollow)
 {
     RunMainHandler(c::mnuBootstrap, handlers);
     EXPECT_TRUE(gBootstrapMode);
-    EXPECT_TRUE(window.comm1.DTREnable());
+    EXPECT_TRUE(ports.MSComm1().DTREnable());
     EXPECT_TRUE(window.checkedMenus.contains(c::mnuBootstrap));
     RunMainHandler(c::mnuBootstrapAuto, handlers);
     EXPECT_FALSE(gBootstrapMode);

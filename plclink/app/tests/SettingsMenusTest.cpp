@@ -5,6 +5,7 @@
 #include "plclink/link/can/CanLink.h"
 #include "plclink/link/feedback/ControlNames.h"
 #include "plclink/testing/FreshStateTest.h"
+#include "plclink/testing/TestSerialPorts.h"
 
 #include <QAction>
 #include <QApplication>
@@ -48,7 +49,8 @@ protected:
 
     test::ProgramFolder folder;
     std::vector<std::string> written;
-    frmMain window;
+    test::TestSerialPorts ports;
+    frmMain window{ports};
 };
 
 TEST_F(SettingsMenus, EntriesOpenTheirDialogsUnlessAnOperationRuns)

@@ -18,6 +18,7 @@
 #include "plclink/link/protocol/ProtocolSwitch.h"
 #include "plclink/testing/FreshStateTest.h"
 #include "plclink/testing/LayoutCheck.h"
+#include "plclink/testing/TestSerialPorts.h"
 
 #include <QApplication>
 
@@ -45,7 +46,8 @@ protected:
 
     test::ProgramFolder folder;
     std::vector<std::string> written;
-    frmMain window;
+    test::TestSerialPorts ports;
+    frmMain window{ports};
 };
 
 TEST_F(WindowLayoutsTest, EveryWindowAndDialogInEachVariant)

@@ -13,6 +13,7 @@
 #include "plclink/link/feedback/StatusDisplay.h"
 #include "plclink/link/feedback/Waits.h"
 #include "plclink/testing/FreshStateTest.h"
+#include "plclink/testing/TestSerialPorts.h"
 #include "testsupport/ChildProgram.h"
 #include "testsupport/PseudoTerminal.h"
 
@@ -44,7 +45,8 @@ protected:
 
     plclink::test::ProgramFolder folder;
     std::vector<std::string> written;
-    frmMain window;
+    test::TestSerialPorts ports;
+    frmMain window{ports};
 };
 
 // Counts how often a window was shown.
@@ -80,7 +82,8 @@ TEST(frmMainFirstStart, GivesExactlyTheDefaultsAndTheWelcomeScreen)
     gWindowVisible = false;
     gWriteConfig = false;
     gLanguage = "ENGLISH";
-    frmMain window;
+    test::TestSerialPorts ports;
+    frmMain window{ports};
     bool welcomeSeen = false;
     QTimer::singleShot(500, [&] { welcomeSeen = window.about().isVisible() && window.about().OkButton()->isHidden(); });
     window.Load();
@@ -173,8 +176,8 @@ TEST(frmMainFirstStart, GivesExactlyTheDefaultsAndTheWelcomeScreen)
         {"gCanOpen gRs232PortOpen gUsbPortOpen", flags({gCanOpen, gRs232PortOpen, gUsbPortOpen})},
         {"gInterface", std::to_string(gInterface)},
         {"RS232 USB CAN", std::string(on("mnuRS232")) + " " + on("mnuUSB") + " " + on("mnuCAN")},
-        {"MSComm1", port(window.MSComm1())},
-        {"MSComm2", port(window.MSComm2())},
+        {"MSComm1", port(ports.MSComm1())},
+        {"MSComm2", port(ports.MSComm2())},
         {"gCanBaudCode", std::to_string(gCanBaudCode)},
         {"gCanIsaInterrupt gCanIsaBase", std::to_string(gCanIsaInterrupt) + " " + std::to_string(gCanIsaBase)},
         {"gCanBoard", std::to_string(gCanBoard)},
@@ -345,8 +348,8 @@ TEST_F(frmMainLifecycleTest, ACtsChangeReportsTheLostPortWithoutDisturbingTimer1
     auto adapter = std::make_unique<testsupport::PseudoTerminal>();
     const std::string device = adapter->slavePath();
     platform::setComPortPath(7, device);
-    window.MSComm2().setCommPort(7);
-    ASSERT_TRUE(window.MSComm2().setPortOpen(true)) << window.MSComm2().lastError();
+    ports.MSComm2().setCommPort(7);
+    ASSERT_TRUE(ports.MSComm2().setPortOpen(true)) << ports.MSComm2().lastError();
     gUsbPortOpen = true;
     StartTimeout(60000);
     QElapsedTimer clock;

@@ -8,6 +8,7 @@
 #include "plclink/link/feedback/StatusDisplay.h"
 #include "plclink/link/protocol/ProtocolSwitch.h"
 #include "plclink/testing/FreshStateTest.h"
+#include "plclink/testing/TestSerialPorts.h"
 
 #include <QAction>
 #include <QPushButton>
@@ -32,7 +33,8 @@ protected:
 
     plclink::test::ProgramFolder folder;
     std::vector<std::string> written;
-    frmMain window;
+    test::TestSerialPorts ports;
+    frmMain window{ports};
 };
 
 TEST_F(frmMainMenusTest, StartUpShowsVariant2AndRegistersTheCanWindow)

@@ -12,6 +12,7 @@
 #include "plclink/link/serial/SerialReads.h"
 #include "plclink/testing/CanTestBus.h"
 #include "plclink/testing/FreshStateTest.h"
+#include "plclink/testing/TestSerialPorts.h"
 #include "sim/controller/ControllerSim.h"
 #include "testsupport/PseudoTerminal.h"
 
@@ -50,7 +51,8 @@ protected:
 
     plclink::test::ProgramFolder folder;
     std::vector<std::string> written;
-    frmMain window;
+    test::TestSerialPorts ports;
+    frmMain window{ports};
 };
 
 // Presses `button` on the next modal message box and tells what the box showed.
@@ -166,14 +168,14 @@ TEST_F(frmMainTest, TheMenusHoldEveryEntryWithCrcAndToolTipsChecked)
 
 TEST_F(frmMainTest, ThePortsStartWithTheirControlsDefaults)
 {
-    EXPECT_EQ(window.MSComm1().CommPort(), 1);
-    EXPECT_EQ(window.MSComm1().Settings(), "57600,n,8,1");
-    EXPECT_EQ(window.MSComm1().Handshaking(), platform::comNone);
-    EXPECT_FALSE(window.MSComm1().RTSEnable());
-    EXPECT_EQ(window.MSComm2().CommPort(), 1);
-    EXPECT_EQ(window.MSComm2().Settings(), "57600,n,8,1");
-    EXPECT_EQ(window.MSComm2().Handshaking(), platform::comRTS);
-    EXPECT_TRUE(window.MSComm2().RTSEnable());
+    EXPECT_EQ(ports.MSComm1().CommPort(), 1);
+    EXPECT_EQ(ports.MSComm1().Settings(), "57600,n,8,1");
+    EXPECT_EQ(ports.MSComm1().Handshaking(), platform::comNone);
+    EXPECT_FALSE(ports.MSComm1().RTSEnable());
+    EXPECT_EQ(ports.MSComm2().CommPort(), 1);
+    EXPECT_EQ(ports.MSComm2().Settings(), "57600,n,8,1");
+    EXPECT_EQ(ports.MSComm2().Handshaking(), platform::comRTS);
+    EXPECT_TRUE(ports.MSComm2().RTSEnable());
 }
 
 TEST_F(frmMainTest, TheLinkIsReadyAndIdleAfterTheStartUp)
@@ -363,13 +365,13 @@ TEST_F(frmMainTest, BootstrapReadOverAPseudoTerminalOnTheRealEventLoop)
 {
     testsupport::PseudoTerminal loader;
     platform::setComPortPath(3, loader.slavePath());
-    window.MSComm1().setCommPort(3);
-    ASSERT_TRUE(window.MSComm1().setPortOpen(true)) << window.MSComm1().lastError();
+    ports.MSComm1().setCommPort(3);
+    ASSERT_TRUE(ports.MSComm1().setPortOpen(true)) << ports.MSComm1().lastError();
     QTimer::singleShot(20, [&] { loader.write("Boot ok#"); });
     ByteArray answer;
     EXPECT_TRUE(ReadSerialUntilHash(answer, 12000));
     EXPECT_EQ(std::string(answer.begin(), answer.end()), "Boot ok#");
-    window.MSComm1().setPortOpen(false);
+    ports.MSComm1().setPortOpen(false);
     platform::clearComPortPaths();
 }
 

@@ -7,10 +7,10 @@
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/base/ProtocolState.h"
 #include "plclink/link/base/TextHelpers.h"
-#include "plclink/link/feedback/MainWindowServices.h"
 #include "plclink/link/feedback/MessageBoxes.h"
 #include "plclink/link/protocol/ProtocolSwitch.h"
 #include "plclink/link/protocol/Requests.h"
+#include "plclink/link/serial/SerialPorts.h"
 #include "plclink/link/services/ControllerServiceLayouts.h"
 #include "plclink/link/services/ControllerServices.h"
 #include "plclink/link/services/MemoryServices.h"
@@ -255,7 +255,7 @@ void Filling::statusAndChecksums()
 void Filling::link()
 {
     if (gInterface == ifRs232) {
-        WindowSerialPorts* ports = MainSerialPorts();
+        SerialPorts* ports = LinkSerialPorts();
         const std::string settings = ports ? ports->MSComm1().Settings() : std::string();
         m_info.txt_comm_interface = "RS232";
         m_info.txt_comm_baudrate = settings.substr(0, settings.find(','));

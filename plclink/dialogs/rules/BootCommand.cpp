@@ -3,18 +3,18 @@
 #include "platform/comm/CommControl.h"
 #include "plclink/link/base/ByteArray.h"
 #include "plclink/link/base/LinkState.h"
-#include "plclink/link/feedback/MainWindowServices.h"
 #include "plclink/link/feedback/MessageBoxes.h"
 #include "plclink/link/feedback/StatusDisplay.h"
 #include "plclink/link/feedback/Waits.h"
 #include "plclink/link/protocol/Interface.h"
+#include "plclink/link/serial/SerialPorts.h"
 
 namespace plclink {
 
 namespace {
 
 // Opening RS232 leaves gInterfaceReady as it was, so the port itself tells whether it can be written.
-bool portOpen(WindowSerialPorts* ports) { return ports && gRs232PortOpen && ports->MSComm1().PortOpen(); }
+bool portOpen(SerialPorts* ports) { return ports && gRs232PortOpen && ports->MSComm1().PortOpen(); }
 
 } // namespace
 
@@ -24,7 +24,7 @@ void WorkBootCmd(const std::string& cmd, const std::function<void()>& showDialog
         ShowWarning("Please switch to RS232");
     } else {
         OpenInterface();
-        WindowSerialPorts* ports = MainSerialPorts();
+        SerialPorts* ports = LinkSerialPorts();
         if (portOpen(ports)) {
             if (showDialog)
                 showDialog();

@@ -7,6 +7,7 @@
 #include "plclink/link/feedback/StatusDisplay.h"
 #include "plclink/link/protocol/Interface.h"
 #include "plclink/link/serial/SerialLink.h"
+#include "plclink/link/serial/SerialPorts.h"
 #include "plclink/link/serial/UsbComPorts.h"
 #include "plclink/link/services/ControllerServiceLayouts.h"
 #include "plclink/link/services/ControllerServices.h"
@@ -114,16 +115,16 @@ std::string SettingsOfSerialFormat(const SerialFormat& format)
 
 void ConfirmRs232Port(std::optional<int> chosenPort, const SerialFormat& format)
 {
-    if (WindowSerialPorts* window = MainSerialPorts()) {
+    if (SerialPorts* ports = LinkSerialPorts()) {
         SelectInterface(ifRs232);
-        takePort(window->MSComm1(), CloseRs232Port, chosenPort, TestComPort);
-        window->MSComm1().setSettings(SettingsOfSerialFormat(format));
+        takePort(ports->MSComm1(), CloseRs232Port, chosenPort, TestComPort);
+        ports->MSComm1().setSettings(SettingsOfSerialFormat(format));
     }
 }
 
 bool SetRs232PlcRate(const SerialFormat& format)
 {
-    WindowSerialPorts* ports = MainSerialPorts();
+    SerialPorts* ports = LinkSerialPorts();
     if (gBusy || !ports || !format.rate)
         return false;
     SelectInterface(ifRs232);
@@ -145,9 +146,9 @@ void ConfirmUsbPort(std::optional<int> chosenPort)
 {
     if (chosenPort && !ComPortExists(*chosenPort))
         chosenPort.reset();
-    if (WindowSerialPorts* window = MainSerialPorts()) {
+    if (SerialPorts* ports = LinkSerialPorts()) {
         SelectInterface(ifUsb);
-        takePort(window->MSComm2(), CloseUsbPort, chosenPort, CheckUsbComPort);
+        takePort(ports->MSComm2(), CloseUsbPort, chosenPort, CheckUsbComPort);
     }
 }
 

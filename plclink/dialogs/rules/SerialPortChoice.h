@@ -1,5 +1,5 @@
 // The RS232 and USB dialogs without their widgets: which ports they list, what the serial settings
-// text preselects, and what OK and "Set PLC" do to the main window's serial-port controls.
+// text preselects, and what OK and "Set PLC" do to the program's serial ports.
 #pragma once
 #include <optional>
 #include <string>

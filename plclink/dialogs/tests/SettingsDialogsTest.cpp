@@ -10,6 +10,7 @@
 #include "plclink/link/base/ProtocolState.h"
 #include "plclink/testing/FakeMainWindow.h"
 #include "plclink/testing/FreshStateTest.h"
+#include "plclink/testing/TestSerialPorts.h"
 #include "plclink/testing/UsbDeviceList.h"
 
 #include <QApplication>
@@ -127,8 +128,9 @@ using SerialDialogs = test::FreshStateTest;
 
 TEST_F(SerialDialogs, Rs232PreselectsTheCurrentFormat)
 {
+    test::TestSerialPorts ports;
     test::FakeMainWindow window;
-    window.comm1.setSettings("19200,e,7,2");
+    ports.MSComm1().setSettings("19200,e,7,2");
     frmSer dialog;
     EXPECT_EQ(dialog.windowTitle(), "RS232");
     EXPECT_EQ(child<QComboBox>(dialog, "Combo2")->currentText(), "19200");
@@ -137,12 +139,12 @@ TEST_F(SerialDialogs, Rs232PreselectsTheCurrentFormat)
     EXPECT_EQ(child<QComboBox>(dialog, "Combo5")->currentText(), "2");
     child<QComboBox>(dialog, "Combo2")->setCurrentIndex(5);
     child<QPushButton>(dialog, "CancelButton")->click();
-    EXPECT_EQ(window.comm1.Settings(), "19200,e,7,2") << "Cancel changes nothing";
+    EXPECT_EQ(ports.MSComm1().Settings(), "19200,e,7,2") << "Cancel changes nothing";
 
     gBusy = true;
     frmSer busy;
     child<QPushButton>(busy, "SetButton")->click();
-    EXPECT_EQ(window.comm1.Settings(), "19200,e,7,2") << "Set PLC waits for no running operation";
+    EXPECT_EQ(ports.MSComm1().Settings(), "19200,e,7,2") << "Set PLC waits for no running operation";
 }
 
 TEST_F(SerialDialogs, AnEmptyPortListSaysThatNoDeviceIsThere)

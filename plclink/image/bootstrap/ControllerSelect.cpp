@@ -6,11 +6,11 @@
 #include "plclink/link/base/FilePaths.h"
 #include "plclink/link/base/HexText.h"
 #include "plclink/link/base/ImageState.h"
-#include "plclink/link/feedback/MainWindowServices.h"
 #include "plclink/link/feedback/MessageBoxes.h"
 #include "plclink/link/feedback/Waits.h"
 #include "plclink/link/serial/ComDump.h"
 #include "plclink/link/serial/SerialLink.h"
+#include "plclink/link/serial/SerialPorts.h"
 
 #include <cctype>
 
@@ -81,14 +81,14 @@ ByteArray SelectionSequence(const SelectionBlocks& blocks, int kind)
 
 void SendControllerSelect(std::uint8_t kind)
 {
-    WindowSerialPorts* window = MainSerialPorts();
-    if (!window || kind < 1 || kind > kSelectionSequences)
+    SerialPorts* ports = LinkSerialPorts();
+    if (!ports || kind < 1 || kind > kSelectionSequences)
         return;
     const std::optional<SelectionBlocks> blocks = loadSelectionBlocks();
     if (!blocks)
         return;
     DiscardSerialInput(kSettleMs);
-    platform::CommControl& port = window->MSComm1();
+    platform::CommControl& port = ports->MSComm1();
     const std::string settings = port.Settings();
     port.setSettings(kSelectionSettings);
     OpenRs232Port(true);

@@ -3,10 +3,10 @@
 #include "platform/comm/CommControl.h"
 #include "plclink/link/base/HexText.h"
 #include "plclink/link/base/ImageState.h"
-#include "plclink/link/feedback/MainWindowServices.h"
 #include "plclink/link/feedback/Waits.h"
 #include "plclink/link/serial/ComDump.h"
 #include "plclink/link/serial/SerialLink.h"
+#include "plclink/link/serial/SerialPorts.h"
 #include "plclink/link/serial/SerialReads.h"
 
 namespace plclink {
@@ -18,8 +18,8 @@ constexpr int kLineAttempts = 3;
 
 platform::CommControl* rs232Port()
 {
-    WindowSerialPorts* window = MainSerialPorts();
-    return window ? &window->MSComm1() : nullptr;
+    SerialPorts* ports = LinkSerialPorts();
+    return ports ? &ports->MSComm1() : nullptr;
 }
 
 ByteArray withHash(const ByteArray& command) { return AppendByte(command, '#'); }

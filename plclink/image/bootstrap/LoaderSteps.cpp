@@ -10,11 +10,11 @@
 #include "plclink/link/base/ImageState.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/base/ProtocolState.h"
-#include "plclink/link/feedback/MainWindowServices.h"
 #include "plclink/link/feedback/MessageBoxes.h"
 #include "plclink/link/feedback/StatusDisplay.h"
 #include "plclink/link/feedback/Waits.h"
 #include "plclink/link/serial/SerialLink.h"
+#include "plclink/link/serial/SerialPorts.h"
 #include "plclink/link/serial/SerialReads.h"
 
 #include <optional>
@@ -62,8 +62,8 @@ void startStep(int step, double length)
 
 bool portOpened()
 {
-    WindowSerialPorts* window = MainSerialPorts();
-    return window && window->MSComm1().PortOpen();
+    SerialPorts* ports = LinkSerialPorts();
+    return ports && ports->MSComm1().PortOpen();
 }
 
 bool identifyLoader()

@@ -11,6 +11,5 @@ WindowEventLoop* MainEventLoop() { return s_window; }
 WindowStatusBar* MainStatusBar() { return s_window; }
 WindowControls* MainControls() { return s_window; }
 WindowDialogs* MainDialogs() { return s_window; }
-WindowSerialPorts* MainSerialPorts() { return s_window; }
 
 } // namespace plclink

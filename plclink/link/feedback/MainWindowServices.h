@@ -7,10 +7,6 @@
 #include <cstdint>
 #include <string>
 
-namespace platform {
-class CommControl;
-}
-
 namespace plclink {
 
 enum class MainTimer { Timer1, Timer2, Timer3 };
@@ -85,21 +81,11 @@ public:
     virtual void tellWithoutDisplay(const std::string& text) { (void)text; }
 };
 
-// The serial-port controls: MSComm1 for RS232, MSComm2 for the USB virtual COM port.
-class WindowSerialPorts {
-public:
-    virtual ~WindowSerialPorts() = default;
-
-    virtual platform::CommControl& MSComm1() = 0;
-    virtual platform::CommControl& MSComm2() = 0;
-};
-
 // The whole main window.
 class MainWindowServices : public WindowEventLoop,
                            public WindowStatusBar,
                            public WindowControls,
-                           public WindowDialogs,
-                           public WindowSerialPorts {};
+                           public WindowDialogs {};
 
 // The window the link core acts on; nullptr (the default) makes the feedback helpers do nothing and
 // waits end at once. Each accessor gives that window's group, nullptr without a window.
@@ -108,6 +94,5 @@ WindowEventLoop* MainEventLoop();
 WindowStatusBar* MainStatusBar();
 WindowControls* MainControls();
 WindowDialogs* MainDialogs();
-WindowSerialPorts* MainSerialPorts();
 
 } // namespace plclink

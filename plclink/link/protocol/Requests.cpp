@@ -4,7 +4,6 @@
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/base/ProtocolState.h"
 #include "plclink/link/can/CanLink.h"
-#include "plclink/link/feedback/MainWindowServices.h"
 #include "plclink/link/feedback/MessageBoxes.h"
 #include "plclink/link/feedback/StatusDisplay.h"
 #include "plclink/link/feedback/Waits.h"
@@ -13,6 +12,7 @@
 #include "plclink/link/protocol/ProtocolSwitch.h"
 #include "plclink/link/protocol/Variant1Driver.h"
 #include "plclink/link/serial/SerialLink.h"
+#include "plclink/link/serial/SerialPorts.h"
 
 #include <algorithm>
 
@@ -71,8 +71,8 @@ constexpr RateOrder kRateOrders[] = {
 
 void setSerialRate(const std::string& rate)
 {
-    if (WindowSerialPorts* window = MainSerialPorts())
-        window->MSComm1().setSettings(rate + ",N,8,1");
+    if (SerialPorts* ports = LinkSerialPorts())
+        ports->MSComm1().setSettings(rate + ",N,8,1");
 }
 
 void selectVariant(std::int16_t variant) { SetProtocolVariant(variant); }
@@ -169,10 +169,10 @@ LoginAnswer loginAnswer(ByteArray& response, int tries, bool switchProtocol)
 
 std::string GetSerialBaudRate()
 {
-    WindowSerialPorts* window = MainSerialPorts();
-    if (!window)
+    SerialPorts* ports = LinkSerialPorts();
+    if (!ports)
         return {};
-    const std::string& settings = window->MSComm1().Settings();
+    const std::string& settings = ports->MSComm1().Settings();
     return settings.substr(0, settings.find(','));
 }
 

@@ -2,10 +2,10 @@
 
 #include "platform/comm/CommControl.h"
 #include "plclink/link/base/LinkState.h"
-#include "plclink/link/feedback/MainWindowServices.h"
 #include "plclink/link/feedback/MessageBoxes.h"
 #include "plclink/link/feedback/Waits.h"
 #include "plclink/link/serial/ComDump.h"
+#include "plclink/link/serial/SerialPorts.h"
 #include "plclink/link/serial/UsbComPorts.h"
 
 #include <sys/stat.h>
@@ -21,13 +21,13 @@ constexpr std::uint32_t kUsbSettleMs = 3000;
 
 platform::CommControl* selectedPort()
 {
-    WindowSerialPorts* window = MainSerialPorts();
-    if (!window)
+    SerialPorts* ports = LinkSerialPorts();
+    if (!ports)
         return nullptr;
     if (gInterface == ifRs232)
-        return &window->MSComm1();
+        return &ports->MSComm1();
     if (gInterface == ifUsb)
-        return &window->MSComm2();
+        return &ports->MSComm2();
     return nullptr;
 }
 
@@ -58,15 +58,15 @@ bool lineLost(const platform::CommControl& port)
 
 void OpenRs232Port(bool test)
 {
-    WindowSerialPorts* window = MainSerialPorts();
-    if (gRs232PortOpen || !window)
+    SerialPorts* ports = LinkSerialPorts();
+    if (gRs232PortOpen || !ports)
         return;
     if (test) {
         gInterfaceReady = TestComPort();
         if (!gInterfaceReady)
             return;
     }
-    if (window->MSComm1().setPortOpen(true))
+    if (ports->MSComm1().setPortOpen(true))
         gRs232PortOpen = true;
 }
 
@@ -74,48 +74,48 @@ bool TestComPort()
 {
     if (gRs232PortOpen)
         return true;
-    WindowSerialPorts* window = MainSerialPorts();
-    if (window && window->MSComm1().setPortOpen(true) && window->MSComm1().setPortOpen(false))
+    SerialPorts* ports = LinkSerialPorts();
+    if (ports && ports->MSComm1().setPortOpen(true) && ports->MSComm1().setPortOpen(false))
         return true;
-    showComPortError(window ? &window->MSComm1() : nullptr);
+    showComPortError(ports ? &ports->MSComm1() : nullptr);
     return false;
 }
 
 void CloseRs232Port()
 {
     gRs232PortOpen = false;
-    if (WindowSerialPorts* window = MainSerialPorts(); window && window->MSComm1().PortOpen())
-        window->MSComm1().setPortOpen(false);
+    if (SerialPorts* ports = LinkSerialPorts(); ports && ports->MSComm1().PortOpen())
+        ports->MSComm1().setPortOpen(false);
 }
 
 void OpenUsbPort()
 {
-    WindowSerialPorts* window = MainSerialPorts();
-    if (gUsbPortOpen || !window)
+    SerialPorts* ports = LinkSerialPorts();
+    if (gUsbPortOpen || !ports)
         return;
     gInterfaceReady = CheckUsbComPort();
-    if (gInterfaceReady && window->MSComm2().setPortOpen(true))
+    if (gInterfaceReady && ports->MSComm2().setPortOpen(true))
         gUsbPortOpen = true;
 }
 
 bool CheckUsbComPort()
 {
-    WindowSerialPorts* window = MainSerialPorts();
-    const int port = window ? window->MSComm2().CommPort() : 0;
+    SerialPorts* ports = LinkSerialPorts();
+    const int port = ports ? ports->MSComm2().CommPort() : 0;
     if (port > 0 && ComPortExists(port)) {
         const ByteArray usbPorts = FindUsbComPorts();
         if (std::find(usbPorts.begin(), usbPorts.end(), port) != usbPorts.end())
             return true;
     }
-    showComPortError(window ? &window->MSComm2() : nullptr);
+    showComPortError(ports ? &ports->MSComm2() : nullptr);
     return false;
 }
 
 void CloseUsbPort()
 {
     gUsbPortOpen = false;
-    if (WindowSerialPorts* window = MainSerialPorts())
-        window->MSComm2().setPortOpen(false);
+    if (SerialPorts* ports = LinkSerialPorts())
+        ports->MSComm2().setPortOpen(false);
 }
 
 bool ComPortExists(int port)
@@ -135,8 +135,8 @@ void OnUsbCommEvent(int commEvent)
     if (!gInterfaceReady) {
         gUsbPortOpen = false;
         // The device went away under the open port; a port left open would never read again.
-        if (WindowSerialPorts* window = MainSerialPorts())
-            window->MSComm2().setPortOpen(false);
+        if (SerialPorts* ports = LinkSerialPorts())
+            ports->MSComm2().setPortOpen(false);
     }
 }
 

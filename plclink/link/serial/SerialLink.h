@@ -1,5 +1,5 @@
-// The serial links: the RS232 port (MSComm1) and the USB virtual COM port (MSComm2) of the main
-// window, and the byte operations over the one that gInterface selects.
+// The serial links: the RS232 port (MSComm1) and the USB virtual COM port (MSComm2) of the ports the
+// link was handed, and the byte operations over the one that gInterface selects.
 #pragma once
 #include "plclink/link/base/ByteArray.h"
 

@@ -2,8 +2,8 @@
 
 #include "platform/comm/CommControl.h"
 #include "plclink/link/base/LinkState.h"
-#include "plclink/link/feedback/MainWindowServices.h"
 #include "plclink/link/feedback/Waits.h"
+#include "plclink/link/serial/SerialPorts.h"
 
 #include <cmath>
 
@@ -15,10 +15,10 @@ constexpr std::uint32_t kLongestTimerWaitMs = 10000;
 
 bool ReadSerialByte(std::uint8_t& value, std::uint32_t timeoutMs)
 {
-    WindowSerialPorts* window = MainSerialPorts();
-    if (!window)
+    SerialPorts* ports = LinkSerialPorts();
+    if (!ports)
         return false;
-    platform::CommControl& port = window->MSComm1();
+    platform::CommControl& port = ports->MSComm1();
     StartTimeout(timeoutMs);
     while (port.InBufferCount() == 0 && !gCancel && !gTimer1Elapsed)
         ProcessWindowEvents();
@@ -30,11 +30,11 @@ bool ReadSerialByte(std::uint8_t& value, std::uint32_t timeoutMs)
 
 bool ReadSerialUntilHash(ByteArray& answer, std::uint32_t timeoutMs)
 {
-    WindowSerialPorts* window = MainSerialPorts();
+    SerialPorts* ports = LinkSerialPorts();
     answer.clear();
-    if (!window)
+    if (!ports)
         return false;
-    platform::CommControl& port = window->MSComm1();
+    platform::CommControl& port = ports->MSComm1();
     const bool countSeconds = timeoutMs > kLongestTimerWaitMs;
     // Rounded half to even, as the seconds of the long time-outs always were.
     const int seconds = static_cast<int>(std::nearbyint(timeoutMs / 1000.0));

@@ -5,6 +5,7 @@
 #include "plclink/lifecycle/Lifecycle.h"
 #include "plclink/link/base/GlobalState.h"
 #include "plclink/testing/FakeMainWindow.h"
+#include "plclink/testing/TestSerialPorts.h"
 #include "testsupport/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -91,6 +92,7 @@ protected:
     }
 
     testsupport::TempDir folder{"plclink_commands"};
+    TestSerialPorts ports;
     FakeMainWindow window;
     RecordingOperations operations;
 

@@ -228,7 +228,7 @@ TEST_F(ActionWordsTest, SerialRateChangeMovesBothSidesAndWaitsForAnAnswer)
     operations.during["status"] = [&] { operations.outcome["status"] = ++statusRequests >= 3; };
     EXPECT_TRUE(run({"/SETRS232BAUDRATE=115200"}));
     EXPECT_EQ(operations.calls, (Calls{"setRs232Baudrate 5", "status", "status", "status"}));
-    EXPECT_EQ(window.comm1.Settings(), "115200,n,8,1");
+    EXPECT_EQ(ports.MSComm1().Settings(), "115200,n,8,1");
 
     operations = {};
     operations.outcome["status"] = false;
@@ -246,7 +246,7 @@ TEST_F(ActionWordsTest, SerialRateChangeEndsAtARefusalOrAPortThatDoesNotOpen)
     operations.outcome["setRs232Baudrate"] = false;
     EXPECT_FALSE(run({"/SETRS232BAUDRATE=115200"}));
     EXPECT_EQ(operations.calls, Calls{"setRs232Baudrate 5"});
-    EXPECT_EQ(window.comm1.Settings(), "57600,n,8,1");
+    EXPECT_EQ(ports.MSComm1().Settings(), "57600,n,8,1");
 
     // The port fails at the rate change's login, or at the first status request.
     for (const char* failing : {"setRs232Baudrate", "status"}) {
@@ -270,7 +270,7 @@ TEST_F(ActionWordsTest, SerialRateOutsideTheTableIsRefusedBeforeAnythingIsSent)
         SCOPED_TRACE(command);
         EXPECT_FALSE(run({command}));
         EXPECT_EQ(operations.calls, Calls{});
-        EXPECT_EQ(window.comm1.Settings(), "57600,n,8,1");
+        EXPECT_EQ(ports.MSComm1().Settings(), "57600,n,8,1");
     }
 }
 

@@ -83,8 +83,8 @@ TEST_F(ConfigFileTest, EverySettingWrittenComesBackUnchanged)
     gScanFrom = "5";
     gScanTo = "9";
     SelectInterface(ifUsb);
-    window.comm1.setSettings("19200,n,8,1");
-    window.comm2.setCommPort(4);
+    ports.MSComm1().setSettings("19200,n,8,1");
+    ports.MSComm2().setCommPort(4);
     gRamArea = {0x123400, 0xFFFFFFFF};
     gEepromArea.Size = 0x40;
     gBinStartAddress = 0xA0000;
@@ -111,8 +111,8 @@ TEST_F(ConfigFileTest, EverySettingWrittenComesBackUnchanged)
     ReadConfigFile(path);
     EXPECT_EQ(ConfigFileText(), before);
     EXPECT_EQ(gCanIdToPlc, 0x605);
-    EXPECT_EQ(window.comm1.CommPort(), 4) << "both ports take the written one";
-    EXPECT_EQ(window.comm1.Settings(), "19200,N,8,1");
+    EXPECT_EQ(ports.MSComm1().CommPort(), 4) << "both ports take the written one";
+    EXPECT_EQ(ports.MSComm1().Settings(), "19200,N,8,1");
 }
 
 TEST_F(ConfigFileTest, LinesApplyByTheFirstKeyTheyBeginWith)
@@ -125,10 +125,10 @@ TEST_F(ConfigFileTest, LinesApplyByTheFirstKeyTheyBeginWith)
     const std::vector<Case> cases{
         {"lower case key", "/com=3\r\n",
          [&] {
-             EXPECT_EQ(window.comm1.CommPort(), 3);
-             EXPECT_EQ(window.comm2.CommPort(), 3);
+             EXPECT_EQ(ports.MSComm1().CommPort(), 3);
+             EXPECT_EQ(ports.MSComm2().CommPort(), 3);
          }},
-        {"blank before key", " /COM=3\r\n", [&] { EXPECT_EQ(window.comm1.CommPort(), 1); }},
+        {"blank before key", " /COM=3\r\n", [&] { EXPECT_EQ(ports.MSComm1().CommPort(), 1); }},
         {"unknown bit rate", "/CANBAUDRATE=300\r\n", [] { EXPECT_EQ(gCanBaudCode, 5); }},
         {"bit rate", "/CANBAUDRATE=250\r\n", [] { EXPECT_EQ(gCanBaudCode, 6); }},
         {"last bit rate counts", "/CANBAUDRATE=250\r\n/CANBAUDRATE=500\r\n", [] { EXPECT_EQ(gCanBaudCode, 7); }},
@@ -176,7 +176,7 @@ TEST_F(ConfigFileTest, LinesApplyByTheFirstKeyTheyBeginWith)
          }},
         {"record length 24", "/H86LINELEN=24\r\n", [] { EXPECT_EQ(gH86LineLen, 16); }},
         {"no writing", "/NOWRITECFG\r\n", [] { EXPECT_FALSE(gWriteConfig); }},
-        {"serial rate", "/RS232BAUDRATE=19200\r\n", [&] { EXPECT_EQ(window.comm1.Settings(), "19200,N,8,1"); }},
+        {"serial rate", "/RS232BAUDRATE=19200\r\n", [&] { EXPECT_EQ(ports.MSComm1().Settings(), "19200,N,8,1"); }},
         {"CAN board is not CAN", "/CANBOARD=3\r\n/CANINT=H5\r\n",
          [&] {
              EXPECT_EQ(gCanBoard, 3);
@@ -202,7 +202,7 @@ TEST_F(ConfigFileTest, LinesApplyByTheFirstKeyTheyBeginWith)
          }},
         {"LF line ends and empty lines", "\n/COM=2\n\n/MODUL=7",
          [&] {
-             EXPECT_EQ(window.comm1.CommPort(), 2);
+             EXPECT_EQ(ports.MSComm1().CommPort(), 2);
              EXPECT_EQ(gDownloadId, 7);
          }},
         {"scan range text", "/SCANFROM=a\r\n/SCANTO=b \r\n",

@@ -139,7 +139,7 @@ TEST_F(SettingWordsTest, EverySettingWordHasItsEffectAndNeverCountsAsAnAction)
          [&] {
              EXPECT_TRUE(gBootstrapMode);
              EXPECT_FALSE(gBootstrapAutoMode);
-             EXPECT_TRUE(window.comm1.DTREnable());
+             EXPECT_TRUE(ports.MSComm1().DTREnable());
          }},
         {{"/PROTBOOTSTRAP", "/PROTBOOTSTRAPAUTO"},
          [] {
@@ -205,20 +205,20 @@ TEST_F(SettingWordsTest, EverySettingWordHasItsEffectAndNeverCountsAsAnAction)
          }},
         {{"/COM=2"},
          [&] {
-             EXPECT_EQ(window.comm1.CommPort(), 2);
-             EXPECT_EQ(window.comm2.CommPort(), 2);
+             EXPECT_EQ(ports.MSComm1().CommPort(), 2);
+             EXPECT_EQ(ports.MSComm2().CommPort(), 2);
          }},
-        {{"/COM3"}, [&] { EXPECT_EQ(window.comm2.CommPort(), 3); }},
+        {{"/COM3"}, [&] { EXPECT_EQ(ports.MSComm2().CommPort(), 3); }},
         {{"/BAUDRATE125"},
          [&] {
              EXPECT_EQ(gCanBaudCode, 5);
-             EXPECT_EQ(window.comm1.Settings(), "57600,n,8,1");
+             EXPECT_EQ(ports.MSComm1().Settings(), "57600,n,8,1");
          }},
         {{"/BAUDRATE=1000"}, [] { EXPECT_EQ(gCanBaudCode, 9); }},
         {{"/BAUDRATE19200"},
          [&] {
-             EXPECT_EQ(window.comm1.Settings(), "19200,n,8,1");
-             EXPECT_EQ(window.comm2.Settings(), "57600,n,8,1");
+             EXPECT_EQ(ports.MSComm1().Settings(), "19200,n,8,1");
+             EXPECT_EQ(ports.MSComm2().Settings(), "57600,n,8,1");
              EXPECT_EQ(gCanBaudCode, 5);
          }},
         {{"/MODUL=5"},

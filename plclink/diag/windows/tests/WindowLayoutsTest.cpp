@@ -79,7 +79,7 @@ TEST_P(WindowLayoutsTest, TheServiceAndLineWindows)
     expectLaidOut(breakpoints);
     frmComDump dump(nullptr);
     expectLaidOut(dump);
-    frmSerTerminal terminal(nullptr, window.comm1);
+    frmSerTerminal terminal(nullptr, ports.MSComm1());
     expectLaidOut(terminal);
 
     frmListing& listing = diag::ListingWindow();

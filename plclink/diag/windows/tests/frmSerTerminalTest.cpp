@@ -5,6 +5,7 @@
 #include "plclink/link/base/LinkState.h"
 #include "plclink/testing/FreshStateTest.h"
 #include "plclink/testing/RealTimeWindow.h"
+#include "plclink/testing/TestSerialPorts.h"
 #include "testsupport/EventWait.h"
 #include "testsupport/PseudoTerminal.h"
 
@@ -26,27 +27,28 @@ protected:
     SerTerminalWindowTest()
     {
         platform::setComPortPath(kPort, pty.slavePath());
-        window.comm1.setCommPort(kPort);
+        ports.MSComm1().setCommPort(kPort);
         gInterface = ifRs232;
         gInterfaceReady = true;
     }
     ~SerTerminalWindowTest() override
     {
-        window.comm1.setPortOpen(false);
+        ports.MSComm1().setPortOpen(false);
         platform::clearComPortPaths();
     }
 
     static std::string text(const QPlainTextEdit* pane) { return pane->toPlainText().toStdString(); }
 
     testsupport::PseudoTerminal pty;
+    TestSerialPorts ports;
     RealTimeWindow window;
 };
 
 TEST_F(SerTerminalWindowTest, ShowsEveryByteInBothPanesButNotWhileAnOperationRuns)
 {
-    frmSerTerminal form(nullptr, window.comm1);
+    frmSerTerminal form(nullptr, ports.MSComm1());
     form.show();
-    ASSERT_TRUE(window.comm1.PortOpen()); // opened by the window
+    ASSERT_TRUE(ports.MSComm1().PortOpen()); // opened by the window
     EXPECT_EQ(form.Timer1->interval(), 20);
 
     pty.write(ByteArray{'H', 'i', 0x7F});
@@ -55,9 +57,9 @@ TEST_F(SerTerminalWindowTest, ShowsEveryByteInBothPanesButNotWhileAnOperationRun
 
     gBusy = true;
     pty.write(ByteArray{0x0A, '!'});
-    ASSERT_TRUE(testsupport::waitFor([&] { return window.comm1.InBufferCount() == 2; }));
+    ASSERT_TRUE(testsupport::waitFor([&] { return ports.MSComm1().InBufferCount() == 2; }));
     form.PollReceived();
-    EXPECT_EQ(window.comm1.InBufferCount(), 2); // left for the operation
+    EXPECT_EQ(ports.MSComm1().InBufferCount(), 2); // left for the operation
     EXPECT_EQ(text(form.RxText1), "48 69 7F ");
 
     gBusy = false;
@@ -77,7 +79,7 @@ TEST_F(SerTerminalWindowTest, ShowsEveryByteInBothPanesButNotWhileAnOperationRun
 
 TEST_F(SerTerminalWindowTest, EnterSendsTheGroupsUpToTheFirstWrongOne)
 {
-    frmSerTerminal form(nullptr, window.comm1);
+    frmSerTerminal form(nullptr, ports.MSComm1());
     form.show();
     struct Case {
         const char* text;
@@ -107,7 +109,7 @@ TEST_F(SerTerminalWindowTest, EnterSendsTheGroupsUpToTheFirstWrongOne)
     form.CloseButton->click();
     EXPECT_FALSE(form.isVisible());
     EXPECT_FALSE(form.Timer1->isActive());
-    EXPECT_TRUE(window.comm1.PortOpen()); // the port stays open
+    EXPECT_TRUE(ports.MSComm1().PortOpen()); // the port stays open
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "plclink/testing/FakeMainWindow.h"
 #include "plclink/testing/FreshStateTest.h"
 #include "plclink/testing/Rs232Interface.h"
+#include "plclink/testing/TestSerialPorts.h"
 #include "testsupport/PseudoTerminal.h"
 
 #include <gtest/gtest.h>
@@ -19,8 +20,8 @@ protected:
     void SetUp() override
     {
         platform::setComPortPath(test::kRs232Port, line.slavePath());
-        window.comm1.setCommPort(test::kRs232Port);
-        window.comm1.setSettings("57600,N,8,1");
+        ports.MSComm1().setCommPort(test::kRs232Port);
+        ports.MSComm1().setSettings("57600,N,8,1");
         gInterface = ifRs232;
     }
     void TearDown() override { test::closeRs232Interface(); }
@@ -42,6 +43,7 @@ protected:
         return static_cast<int>(text.size() / cmd.size());
     }
 
+    test::TestSerialPorts ports;
     test::FakeMainWindow window;
     testsupport::PseudoTerminal line;
     // Runs `event` that long after the dialog is shown.

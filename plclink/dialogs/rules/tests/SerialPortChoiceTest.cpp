@@ -4,6 +4,7 @@
 #include "plclink/testing/FakeMainWindow.h"
 #include "plclink/testing/FreshStateTest.h"
 #include "plclink/testing/ServicesOnSim.h"
+#include "plclink/testing/TestSerialPorts.h"
 #include "plclink/testing/UsbDeviceList.h"
 #include "testsupport/PseudoTerminal.h"
 
@@ -92,6 +93,7 @@ TEST(SerialFormatText, SettingsPreselectTheirEntries)
 class PortConfirmation : public test::FreshStateTest {
 protected:
     ~PortConfirmation() override { platform::clearComPortPaths(); }
+    test::TestSerialPorts ports;
     FakeMainWindow window;
     testsupport::PseudoTerminal line;
 };
@@ -100,25 +102,25 @@ TEST_F(PortConfirmation, Rs232OkTestsThePortAndPutsThePreviousOneBack)
 {
     platform::setComPortPath(3, line.slavePath());
     platform::setComPortPath(9, "/nonexistent/plclink-tty");
-    window.comm1.setCommPort(3);
+    ports.MSComm1().setCommPort(3);
     const SerialFormat format = SerialFormatOfSettings("19200,e,7,2");
 
     ConfirmRs232Port(9, format);
-    EXPECT_EQ(window.comm1.CommPort(), 3);
+    EXPECT_EQ(ports.MSComm1().CommPort(), 3);
     EXPECT_FALSE(gInterfaceReady);
     ASSERT_EQ(window.boxes.size(), 1u);
     EXPECT_EQ(window.boxes[0].text, "Com Port Error: /nonexistent/plclink-tty");
-    EXPECT_EQ(window.comm1.Settings(), "19200,E,7,2") << "the format is taken all the same";
+    EXPECT_EQ(ports.MSComm1().Settings(), "19200,E,7,2") << "the format is taken all the same";
 
     platform::setComPortPath(4, line.slavePath());
     ConfirmRs232Port(4, SerialFormatOfSettings("57600,n,8,1"));
-    EXPECT_EQ(window.comm1.CommPort(), 4);
+    EXPECT_EQ(ports.MSComm1().CommPort(), 4);
     EXPECT_TRUE(gInterfaceReady);
-    EXPECT_EQ(window.comm1.Settings(), "57600,N,8,1");
+    EXPECT_EQ(ports.MSComm1().Settings(), "57600,N,8,1");
 
     // No port to choose: the port stays.
     ConfirmRs232Port(std::nullopt, format);
-    EXPECT_EQ(window.comm1.CommPort(), 4);
+    EXPECT_EQ(ports.MSComm1().CommPort(), 4);
     EXPECT_TRUE(gInterfaceReady);
     EXPECT_EQ(window.boxes.size(), 1u);
 }
@@ -129,18 +131,18 @@ TEST_F(PortConfirmation, UsbOkChecksThePortAndPutsThePreviousOneBack)
     usb.addDevice(line.slavePath(), "GOX Z512 Controller", "usb-a-port0", 5);
     testsupport::PseudoTerminal plainPort;
     platform::setComPortPath(8, plainPort.slavePath());
-    window.comm2.setCommPort(1);
+    ports.MSComm2().setCommPort(1);
 
     ConfirmUsbPort(5);
-    EXPECT_EQ(window.comm2.CommPort(), 5);
+    EXPECT_EQ(ports.MSComm2().CommPort(), 5);
     EXPECT_TRUE(gInterfaceReady);
 
     ConfirmUsbPort(11); // does not exist: not taken, and the current port passes
-    EXPECT_EQ(window.comm2.CommPort(), 5);
+    EXPECT_EQ(ports.MSComm2().CommPort(), 5);
     EXPECT_TRUE(gInterfaceReady);
 
     ConfirmUsbPort(8); // exists, but is no USB port
-    EXPECT_EQ(window.comm2.CommPort(), 5);
+    EXPECT_EQ(ports.MSComm2().CommPort(), 5);
     EXPECT_FALSE(gInterfaceReady);
     EXPECT_EQ(window.boxes.back().text, "Com Port Error: " + plainPort.slavePath());
 }
@@ -152,14 +154,14 @@ TEST_P(SetPlcRate, SendsTheRateCodeAndFollowsIt)
     start(variantConfig(2));
     EXPECT_TRUE(SetRs232PlcRate(SerialFormatOfSettings("57600,e,8,1")));
     EXPECT_EQ(model().baud(), 57600u);
-    EXPECT_EQ(window.comm1.Settings(), "57600,E,8,1");
+    EXPECT_EQ(ports.MSComm1().Settings(), "57600,E,8,1");
 
-    window.comm1.setSettings("57600,N,8,1");
+    ports.MSComm1().setSettings("57600,N,8,1");
     model().clearRequests();
     EXPECT_TRUE(SetRs232PlcRate(SerialFormatOfSettings("115200,n,8,1")));
     EXPECT_EQ(requestsWithCode(msSetRs232Baudrate), (std::vector<ByteArray>{{msSetRs232Baudrate, 0, 5}}));
     EXPECT_EQ(model().baud(), 115200u);
-    EXPECT_EQ(window.comm1.Settings(), "115200,N,8,1");
+    EXPECT_EQ(ports.MSComm1().Settings(), "115200,N,8,1");
     EXPECT_FALSE(requestsWithCode(ssReadPlcStatus).empty()) << "the link is checked at the new rate";
     EXPECT_FALSE(gBusy);
 
@@ -168,7 +170,7 @@ TEST_P(SetPlcRate, SendsTheRateCodeAndFollowsIt)
     gBusy = true;
     EXPECT_FALSE(SetRs232PlcRate(SerialFormatOfSettings("9600,n,8,1")));
     EXPECT_TRUE(model().requests().empty());
-    EXPECT_EQ(window.comm1.Settings(), "115200,N,8,1");
+    EXPECT_EQ(ports.MSComm1().Settings(), "115200,N,8,1");
 }
 
 INSTANTIATE_TEST_SUITE_P(Rs232, SetPlcRate, testing::Values(test::Link::Rs232), test::linkName);

@@ -14,6 +14,7 @@
 #include "plclink/testing/H86TestText.h"
 #include "plclink/testing/RealTimeWindow.h"
 #include "plclink/testing/Rs232Interface.h"
+#include "plclink/testing/TestSerialPorts.h"
 #include "sim/bootloader/LoaderThread.h"
 #include "testsupport/PseudoTerminal.h"
 #include "testsupport/TempDir.h"
@@ -65,7 +66,7 @@ protected:
                      record(0, 0x03, {0, 0, 0x01, 0}),
                      kEndRecord};
         gCurrentFile = writeLines("PROGRAM.H86", m_program);
-        window.MSComm1().setSettings("19200,N,8,1");
+        ports.MSComm1().setSettings("19200,N,8,1");
     }
     ~BootstrapSimTest() override
     {
@@ -99,7 +100,7 @@ protected:
         m_simulator = std::make_unique<sim::bootloader::LoaderThread>(*parsed.options);
         window.runAheadWhile([this] { return m_simulator && m_simulator->keepsSilent(); });
         platform::setComPortPath(test::kRs232Port, link);
-        window.MSComm1().setCommPort(test::kRs232Port);
+        ports.MSComm1().setCommPort(test::kRs232Port);
         gInterface = ifRs232;
     }
 
@@ -140,6 +141,7 @@ protected:
     Lines programmed() const { return prefixed("PROGRAM ", {m_program[1], m_program[2], m_program[3], m_program[5]}); }
 
     testsupport::TempDir m_dir{"plclink-bootstrap"};
+    test::TestSerialPorts ports;
     LoaderWindow window;
     std::string m_appDir;
     Lines m_loader3;
@@ -165,7 +167,7 @@ TEST_F(BootstrapSimTest, WholeFlashRunInAutoModeGivesTheGoldenTranscript)
     ASSERT_FALSE(window.statusTexts.empty());
     EXPECT_EQ(window.statusTexts.back(), "Bootstrap Loader: Download successful");
     EXPECT_FALSE(gSlowByteSend);
-    EXPECT_EQ(window.MSComm1().Settings(), "19200,N,8,1") << "the steps run at the port's own settings";
+    EXPECT_EQ(ports.MSComm1().Settings(), "19200,N,8,1") << "the steps run at the port's own settings";
 }
 
 TEST_F(BootstrapSimTest, OnlyTheFirstByteOfTheIdentificationAnswerCounts)
@@ -284,15 +286,15 @@ TEST_F(BootstrapSimTest, SelectionSendsItsSequenceAt9600AndLeavesThePortClosed)
 {
     startLoader();
     OpenRs232Port(false);
-    ASSERT_TRUE(window.MSComm1().PortOpen());
+    ASSERT_TRUE(ports.MSComm1().PortOpen());
     SendControllerSelect(2);
-    EXPECT_FALSE(window.MSComm1().PortOpen());
+    EXPECT_FALSE(ports.MSComm1().PortOpen());
     EXPECT_FALSE(gRs232PortOpen);
-    EXPECT_EQ(window.MSComm1().Settings(), "19200,N,8,1");
-    window.MSComm1().setSettings("9600,N,8,1");
+    EXPECT_EQ(ports.MSComm1().Settings(), "19200,N,8,1");
+    ports.MSComm1().setSettings("9600,N,8,1");
     SendControllerSelect(3);
-    EXPECT_EQ(window.MSComm1().Settings(), "9600,N,8,1");
-    EXPECT_FALSE(window.MSComm1().PortOpen());
+    EXPECT_EQ(ports.MSComm1().Settings(), "9600,N,8,1");
+    EXPECT_FALSE(ports.MSComm1().PortOpen());
     EXPECT_EQ(transcript(2), (Lines{"SELECT 2 AT 9600", "SELECT 3 AT 9600"})) << "132 bytes, the blocks of the file";
 
     gControllerSelectFile = "NOSUCH.TXT";

@@ -5,6 +5,7 @@
 #include "plclink/testing/FakeMainWindow.h"
 #include "plclink/testing/FreshStateTest.h"
 #include "plclink/testing/Rs232Interface.h"
+#include "plclink/testing/TestSerialPorts.h"
 
 #include "plclink/link/base/ByteArray.h"
 
@@ -52,7 +53,7 @@ inline Bytes joined(std::initializer_list<Bytes> parts)
 
 class DrivenSerialTest : public FreshStateTest {
 protected:
-    void SetUp() override { openRs232Interface(line, window.comm1); }
+    void SetUp() override { openRs232Interface(line, ports.MSComm1()); }
     void TearDown() override { closeRs232Interface(); }
 
     std::uint32_t now() const { return window.manualClock.nowMs(); }
@@ -76,8 +77,9 @@ protected:
     }
 
     testsupport::PseudoTerminal line;
+    TestSerialPorts ports;
     FakeMainWindow window;
-    ScriptedLine peer{window, line, window.comm1};
+    ScriptedLine peer{window, line, ports.MSComm1()};
 };
 
 } // namespace plclink::test

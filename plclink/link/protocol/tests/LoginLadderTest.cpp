@@ -2,6 +2,7 @@
 // login, the variant-3 mark, and the ladder of rates and protocols when no controller answers.
 #include "DrivenSerialFixture.h"
 #include "plclink/testing/FreshStateTest.h"
+#include "plclink/testing/TestSerialPorts.h"
 #include "plclink/testing/UsbDeviceList.h"
 
 #include "plclink/link/base/LinkState.h"
@@ -76,7 +77,7 @@ protected:
         DrivenSerialTest::SetUp();
         gProtocolVariant = pvC167;
     }
-    void startAt(const std::string& rate) { ASSERT_TRUE(window.comm1.setSettings(rate + ",n,8,1")); }
+    void startAt(const std::string& rate) { ASSERT_TRUE(ports.MSComm1().setSettings(rate + ",n,8,1")); }
 };
 
 TEST_F(LoginLadderTest, AnswerLengthDecidesTheLogin)
@@ -221,12 +222,13 @@ protected:
     {
         gProtocolVariant = pvC167;
         tree.addDevice(line.slavePath(), "GOX Z512 Controller", "usb-GOX_Z512_Controller_01-if00-port0", kUsbPort);
-        window.comm2.setCommPort(kUsbPort);
+        ports.MSComm2().setCommPort(kUsbPort);
         gInterface = ifUsb;
     }
     void TearDown() override { CloseAllInterfaces(); }
 
     testsupport::PseudoTerminal line;
+    test::TestSerialPorts ports;
     test::FakeMainWindow window;
     test::UsbDeviceList tree;
 };

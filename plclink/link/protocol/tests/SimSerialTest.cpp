@@ -2,6 +2,7 @@
 // answers only at its own bit rate and paces its bytes to it.
 #include "plclink/testing/FreshStateTest.h"
 #include "plclink/testing/RealTimeWindow.h"
+#include "plclink/testing/TestSerialPorts.h"
 
 #include "platform/comm/CommControl.h"
 #include "plclink/link/base/GlobalState.h"
@@ -44,8 +45,8 @@ protected:
         sim = std::make_unique<ControllerSim>(config);
         ASSERT_TRUE(sim->startSerial());
         platform::setComPortPath(kRs232Port, sim->slavePath());
-        window.comm1.setCommPort(kRs232Port);
-        ASSERT_TRUE(window.comm1.setSettings(pcRate + ",n,8,1"));
+        ports.MSComm1().setCommPort(kRs232Port);
+        ASSERT_TRUE(ports.MSComm1().setSettings(pcRate + ",n,8,1"));
         gInterface = ifRs232;
         gProtocolVariant = static_cast<ProtocolVariant>(pcVariant);
         gInterfaceReady = true; // as the start-up leaves it
@@ -59,6 +60,7 @@ protected:
         return seen;
     }
 
+    test::TestSerialPorts ports;
     test::RealTimeWindow window;
     std::unique_ptr<ControllerSim> sim;
 };

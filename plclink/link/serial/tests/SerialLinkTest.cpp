@@ -2,6 +2,7 @@
 #include "plclink/testing/FreshStateTest.h"
 #include "plclink/testing/RealTimeWindow.h"
 #include "plclink/testing/Rs232Interface.h"
+#include "plclink/testing/TestSerialPorts.h"
 #include "plclink/testing/UsbDeviceList.h"
 
 #include "plclink/link/base/LinkState.h"
@@ -75,7 +76,7 @@ protected:
     void SetUp() override
     {
         StartComDump();
-        test::openRs232Interface(line, window.comm1);
+        test::openRs232Interface(line, ports.MSComm1());
     }
     void TearDown() override
     {
@@ -84,6 +85,7 @@ protected:
     }
 
     testsupport::PseudoTerminal line;
+    test::TestSerialPorts ports;
     test::RealTimeWindow window;
     SplittingPeer peer{line};
 };
@@ -187,7 +189,7 @@ TEST_F(SerialLinkTest, OpenPortIsNeitherTestedNorReopened)
     platform::setComPortPath(kRs232Port, "/nonexistent/tty"); // a test would fail now
     OpenInterface();
     EXPECT_TRUE(window.boxes.empty());
-    EXPECT_TRUE(window.comm1.PortOpen());
+    EXPECT_TRUE(ports.MSComm1().PortOpen());
     EXPECT_TRUE(gInterfaceReady);
 }
 
@@ -195,21 +197,22 @@ using SerialPorts = test::FreshStateTest;
 
 TEST_F(SerialPorts, MissingRs232PortWarnsAndStaysClosed)
 {
+    test::TestSerialPorts ports;
     test::RealTimeWindow window;
     platform::setComPortPath(9, "/nonexistent/tty");
-    window.comm1.setCommPort(9);
+    ports.MSComm1().setCommPort(9);
     gInterface = ifRs232;
     gInterfaceReady = true;
     OpenInterface();
     EXPECT_EQ(window.boxes, (std::vector<std::string>{"Com Port Error: /nonexistent/tty"}));
     EXPECT_FALSE(gInterfaceReady);
     EXPECT_FALSE(gRs232PortOpen);
-    EXPECT_FALSE(window.comm1.PortOpen());
+    EXPECT_FALSE(ports.MSComm1().PortOpen());
     platform::clearComPortPaths();
 
     // Without QEL_COM60 the port is the system's own device of that number.
     ASSERT_EQ(std::getenv("QEL_COM60"), nullptr);
-    window.comm1.setCommPort(60);
+    ports.MSComm1().setCommPort(60);
     window.boxes.clear();
     gInterfaceReady = true;
     OpenInterface();
@@ -231,8 +234,9 @@ protected:
 
 TEST_F(UsbLinkTest, ControllerPortOpensAndCarriesFrames)
 {
+    test::TestSerialPorts ports;
     test::RealTimeWindow window;
-    window.comm2.setCommPort(kUsbPort);
+    ports.MSComm2().setCommPort(kUsbPort);
     OpenInterface();
     ASSERT_TRUE(gInterfaceReady);
     ASSERT_TRUE(gUsbPortOpen);
@@ -244,14 +248,15 @@ TEST_F(UsbLinkTest, ControllerPortOpensAndCarriesFrames)
     EXPECT_TRUE(ReceiveSerialFrame(reply, 2000));
     CloseInterface();
     EXPECT_FALSE(gUsbPortOpen);
-    EXPECT_FALSE(window.comm2.PortOpen());
+    EXPECT_FALSE(ports.MSComm2().PortOpen());
 }
 
 TEST_F(UsbLinkTest, PortThatIsNoControllerInterfaceIsRefused)
 {
+    test::TestSerialPorts ports;
     test::RealTimeWindow window;
     platform::setComPortPath(6, line->slavePath()); // the same device, under a number the list does not give
-    window.comm2.setCommPort(6);
+    ports.MSComm2().setCommPort(6);
     gInterfaceReady = true;
     OpenInterface();
     EXPECT_EQ(window.boxes, (std::vector<std::string>{"Com Port Error: " + line->slavePath()}));
@@ -261,8 +266,9 @@ TEST_F(UsbLinkTest, PortThatIsNoControllerInterfaceIsRefused)
 
 TEST_F(UsbLinkTest, CtsChangeAfterUnplugClosesThePortForTheNextOpen)
 {
+    test::TestSerialPorts ports;
     test::FakeMainWindow window;
-    window.comm2.setCommPort(kUsbPort);
+    ports.MSComm2().setCommPort(kUsbPort);
     OpenInterface();
     ASSERT_TRUE(gUsbPortOpen);
 
@@ -275,7 +281,7 @@ TEST_F(UsbLinkTest, CtsChangeAfterUnplugClosesThePortForTheNextOpen)
     EXPECT_GE(window.manualClock.nowMs() - before, 3000u) << "the adapter is given 3 s to settle";
     EXPECT_FALSE(gInterfaceReady);
     EXPECT_FALSE(gUsbPortOpen);
-    EXPECT_FALSE(window.comm2.PortOpen());
+    EXPECT_FALSE(ports.MSComm2().PortOpen());
     ASSERT_EQ(window.boxes.size(), 1u);
     EXPECT_EQ(window.boxes[0].text, "Com Port Error: " + line->slavePath());
 
@@ -284,16 +290,17 @@ TEST_F(UsbLinkTest, CtsChangeAfterUnplugClosesThePortForTheNextOpen)
     OpenInterface();
     EXPECT_TRUE(gInterfaceReady);
     EXPECT_TRUE(gUsbPortOpen);
-    EXPECT_TRUE(window.comm2.PortOpen());
+    EXPECT_TRUE(ports.MSComm2().PortOpen());
 }
 
 // Pulled while a receive waits: the port reads an error, which takes the path of a CTS change, so the
 // receive ends, "Com Port Error" comes and the port is closed for the next request to open anew.
 TEST_F(UsbLinkTest, APulledAdapterIsNoticedByItsOpenPort)
 {
+    test::TestSerialPorts ports;
     test::FakeMainWindow window;
-    window.comm2.setCommPort(kUsbPort);
-    window.comm2.setOnComm(OnUsbCommEvent);
+    ports.MSComm2().setCommPort(kUsbPort);
+    ports.MSComm2().setOnComm(OnUsbCommEvent);
     OpenInterface();
     ASSERT_TRUE(gUsbPortOpen);
 
@@ -304,7 +311,7 @@ TEST_F(UsbLinkTest, APulledAdapterIsNoticedByItsOpenPort)
     EXPECT_FALSE(ReceiveSerialFrame(reply, 2000));
     EXPECT_FALSE(gInterfaceReady);
     EXPECT_FALSE(gUsbPortOpen);
-    EXPECT_FALSE(window.comm2.PortOpen());
+    EXPECT_FALSE(ports.MSComm2().PortOpen());
     ASSERT_EQ(window.boxes.size(), 1u);
     EXPECT_EQ(window.boxes[0].text, "Com Port Error: " + pulled);
 }

@@ -2,6 +2,7 @@
 #include "plclink/link/serial/SerialReads.h"
 #include "plclink/testing/FakeMainWindow.h"
 #include "plclink/testing/FreshStateTest.h"
+#include "plclink/testing/TestSerialPorts.h"
 #include "testsupport/PseudoTerminal.h"
 
 #include <gtest/gtest.h>
@@ -20,28 +21,29 @@ protected:
     void SetUp() override
     {
         platform::setComPortPath(3, loader.slavePath());
-        window.comm1.setCommPort(3);
-        ASSERT_TRUE(window.comm1.setPortOpen(true)) << window.comm1.lastError();
+        ports.MSComm1().setCommPort(3);
+        ASSERT_TRUE(ports.MSComm1().setPortOpen(true)) << ports.MSComm1().lastError();
         window.manualClock.set(5000);
         start = window.manualClock.nowMs();
     }
     void TearDown() override
     {
-        window.comm1.setPortOpen(false);
+        ports.MSComm1().setPortOpen(false);
         platform::clearComPortPaths();
     }
 
     void sendAt(std::uint32_t afterMs, const std::string& text)
     {
         window.at(start + afterMs, [this, text] {
-            const int before = window.comm1.InBufferCount();
+            const int before = ports.MSComm1().InBufferCount();
             loader.write(text);
-            ASSERT_TRUE(waitUntil([&] { return window.comm1.InBufferCount() >= before + int(text.size()); }));
+            ASSERT_TRUE(waitUntil([&] { return ports.MSComm1().InBufferCount() >= before + int(text.size()); }));
         });
     }
     std::uint32_t spent() const { return window.manualClock.nowMs() - start; }
 
     PseudoTerminal loader;
+    test::TestSerialPorts ports;
     FakeMainWindow window;
     std::uint32_t start = 0;
 };
@@ -125,7 +127,7 @@ TEST_F(SerialReadsTest, ReadSerialByteGivesTheFirstByteAndDropsTheRest)
     EXPECT_TRUE(ReadSerialByte(value, 1000));
     EXPECT_EQ(value, 'A');
     EXPECT_EQ(spent(), 40u);
-    EXPECT_EQ(window.comm1.InBufferCount(), 0);
+    EXPECT_EQ(ports.MSComm1().InBufferCount(), 0);
 
     value = 7;
     EXPECT_FALSE(ReadSerialByte(value, 300));
