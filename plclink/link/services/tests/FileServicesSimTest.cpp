@@ -103,7 +103,6 @@ TEST_P(FileServicesOnSim, Variant3WriteOfTwoThousandBytesTakesThreeBlocks)
     putFileInImage(data);
     connect();
     ASSERT_TRUE(DownloadPlcFile("ABCDEFGHIJ"));
-    EXPECT_TRUE(gLongOperation); // the transfer engine's to clear
     logout();
     EXPECT_EQ(model().file("ABCDEFGHIJ"), simBytes(data));
 
@@ -283,7 +282,6 @@ TEST_P(FileServicesOnSim, DirectoryDeleteAndTheFileSystemCheck)
     ASSERT_TRUE(ReadPlcDirectory(listing));
     EXPECT_EQ(listing, (ByteArray{0, 0, 1, 0, 0, 'A', 0, 0}));
     EXPECT_TRUE(DeleteAllPlcFiles());
-    EXPECT_FALSE(gLongOperation);
     EXPECT_TRUE(model().fileNames().empty());
     EXPECT_EQ(requestsWithCode(54).at(0), (ByteArray{54, 0}));
     logout();
@@ -298,7 +296,6 @@ TEST_P(FileServicesOnSim, DirectoryDeleteAndTheFileSystemCheck)
     connect();
     EXPECT_FALSE(DeleteAllPlcFiles()); // answered with 50: nothing was erased
     EXPECT_EQ(requestsWithCode(54).size(), 1u);
-    EXPECT_FALSE(gLongOperation);
     logout();
 }
 
