@@ -25,8 +25,6 @@ constexpr std::int16_t kDataPiece = 96;
 constexpr std::int16_t kEndMarkerCount = 0;
 // In variant 3 a data area's progress stays on the erase until this many bytes are read.
 constexpr std::uint32_t kVariant3AreaBytesWhileErasing = 12288;
-// Time the controller takes to settle an area in its flash.
-constexpr std::uint32_t kSettleMs = 1000;
 
 // Where a data area comes from and whether it lies in flash.
 struct DataAreaPlan {
@@ -195,7 +193,7 @@ bool DownloadDataArea(std::int16_t& area, DownloadProgress& progress)
     DataAreaPieces pieces(*plan, progress);
     const bool ok = pieces.send() && areaStoredIntact(*plan);
     if (ok)
-        WaitMs(kSettleMs);
+        WaitMs(kFlashSettleMs);
     pieces.end();
     return ok;
 }

@@ -8,6 +8,9 @@
 
 namespace plclink {
 
+// Time the controller takes to settle a program or an area in its flash.
+inline constexpr std::uint32_t kFlashSettleMs = 1000;
+
 // For a binary file the code is found from gBinStartAddress and given back.
 bool DownloadDataArea(std::int16_t& area, DownloadProgress& progress = StatusBarProgress());
 

@@ -23,8 +23,6 @@ namespace {
 constexpr std::uint8_t kWarmReset = 0;
 constexpr std::uint8_t kHardReset = 2;
 constexpr std::uint32_t kAfterResetMs = 200;
-// Time the controller takes to settle a program in its flash.
-constexpr std::uint32_t kSettleMs = 1000;
 constexpr double kBankSize = 0x10000;
 
 bool sendApplication(DownloadProgress& progress)
@@ -51,7 +49,7 @@ bool downloadApplication(bool safety, std::string& message, DownloadProgress& pr
         WaitMs(kAfterResetMs);
     }
     bool ok = sendApplication(progress);
-    WaitMs(kSettleMs);
+    WaitMs(kFlashSettleMs);
     if (ok && WithCrcChecked() && gProtocolVariant != pvVorplex)
         ok = ReadBackAgrees(safety, message);
     if (!ok && gProtocolVariant != pvVorplex)

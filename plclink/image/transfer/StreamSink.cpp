@@ -1,5 +1,6 @@
 #include "plclink/image/transfer/StreamSink.h"
 
+#include "plclink/link/base/LinkState.h"
 #include "plclink/link/protocol/CodesysDriver.h"
 #include "plclink/link/protocol/SdoClient.h"
 #include "plclink/link/protocol/Variant1Driver.h"
