@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace plclink {
 namespace {
 
@@ -103,7 +105,10 @@ TEST_P(FileServicesOnSim, Variant3WriteOfTwoThousandBytesTakesThreeBlocks)
     putFileInImage(data);
     connect();
     ASSERT_TRUE(DownloadPlcFile("ABCDEFGHIJ"));
+    window.timer1Intervals.clear();
     logout();
+    // The file write's minute for each answer ends with it: the logout waits as long as any request.
+    EXPECT_EQ(std::count(window.timer1Intervals.begin(), window.timer1Intervals.end(), 60000u), 0);
     EXPECT_EQ(model().file("ABCDEFGHIJ"), simBytes(data));
 
     const auto sent = fileRequests();
