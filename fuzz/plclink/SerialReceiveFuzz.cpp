@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto variant = input.take<std::uint8_t>();
     fuzz::FakeSerialLine line(input.rest(), chunks);
     fuzz::pickProtocolVariant(variant);
-    gLongOperation = (path & 0x10) != 0;
+    const ReplyWait wait = (path & 0x10) != 0 ? ReplyWait::Long : ReplyWait::Short;
     gFileHasRuntimeSystem = (path & 0x20) != 0;
 
     ByteArray received;
@@ -51,13 +51,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             fuzz::expect(received.size() <= kMaxByteArrayLength, "a response fits a byte array");
         break;
     case 2:
-        if (Drv2ReceiveResponse(received))
+        if (Drv2ReceiveResponse(received, wait))
             fuzz::expect(received.size() <= kMaxByteArrayLength, "a response fits a byte array");
         break;
     default: {
         std::uint16_t block = 0;
         std::uint8_t last = 0;
-        Drv2SerialReceiveBlock(block, received, last);
+        Drv2SerialReceiveBlock(block, received, last, wait);
         break;
     }
     }

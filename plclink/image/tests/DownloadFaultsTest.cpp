@@ -81,8 +81,8 @@ TEST_P(DownloadFaults, SilenceAtAStageNeverEndsInASuccess)
     });
 }
 
-// A flash area is waited for as long as a real controller may take to erase it (a minute), so this
-// case runs on its own.
+// A flash area is waited for as long as a real controller may take to erase it (a minute): the clock
+// runs ahead through the silence.
 TEST_P(DownloadFaults, SilenceWhileTheFlashIsWrittenNeverEndsInASuccess)
 {
     downloadWith({{"Download Data unanswered", silentAt(msDownloadData)}});

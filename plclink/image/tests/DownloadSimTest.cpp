@@ -491,7 +491,6 @@ TEST_P(StreamOnSim, TheProgramStreamIsFramedInBlocksOf128WithTheCrcAtTheEnd)
         ASSERT_NE(stream, requests.end());
         EXPECT_EQ(stream->blocks, c.blocks);
         EXPECT_EQ(ByteArray(stream->bytes.begin(), stream->bytes.end()), program);
-        EXPECT_EQ(gSdoTransferSize, static_cast<std::int32_t>(c.length));
     }
 }
 

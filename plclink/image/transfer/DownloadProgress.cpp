@@ -1,5 +1,6 @@
 #include "plclink/image/transfer/DownloadProgress.h"
 
+#include "plclink/link/base/ProtocolState.h"
 #include "plclink/link/feedback/StatusDisplay.h"
 #include "plclink/link/feedback/Waits.h"
 
@@ -35,5 +36,7 @@ DownloadProgress& StatusBarProgress()
     static StatusBar bar;
     return bar;
 }
+
+std::string ShownAreaLabel(const char* label) { return gMemoryMapValid ? std::string(label) : std::string(); }
 
 } // namespace plclink

@@ -24,4 +24,7 @@ public:
 // The main window's status bar: its status text, progress bar and counter.
 DownloadProgress& StatusBarProgress();
 
+// The name a progress line gives an area: none while the controller's memory map is not known.
+std::string ShownAreaLabel(const char* label);
+
 } // namespace plclink

@@ -8,7 +8,7 @@
 
 namespace plclink {
 
-bool ReceiveBlockResponse(ByteArray& response, BlockReceiver receiveBlock, std::uint32_t finalAckWaitMs)
+bool ReceiveBlockResponse(ByteArray& response, const BlockReceiver& receiveBlock, std::uint32_t finalAckWaitMs)
 {
     response.clear();
     std::uint16_t block = 0;

@@ -4,16 +4,17 @@
 #include "plclink/link/base/ByteArray.h"
 
 #include <cstdint>
+#include <functional>
 
 namespace plclink {
 
 // One block in and acknowledged: its number, payload and last flag.
-using BlockReceiver = bool (*)(std::uint16_t& block, ByteArray& payload, std::uint8_t& last);
+using BlockReceiver = std::function<bool(std::uint16_t& block, ByteArray& payload, std::uint8_t& last)>;
 
 // Joins the blocks' payloads in arrival order, processing window events after each block, then
 // waits finalAckWaitMs for the final acknowledge. A failed block or a response beyond the largest
 // byte array fails it.
-bool ReceiveBlockResponse(ByteArray& response, BlockReceiver receiveBlock, std::uint32_t finalAckWaitMs);
+bool ReceiveBlockResponse(ByteArray& response, const BlockReceiver& receiveBlock, std::uint32_t finalAckWaitMs);
 
 // The final acknowledge after a response, on CAN as on serial: a reply must be exactly the final
 // acknowledge; silence for the whole wait still counts as success; a cancel, a bad start, a part or

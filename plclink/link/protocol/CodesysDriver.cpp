@@ -21,49 +21,54 @@ constexpr std::uint32_t kFinalAckWaitMs = 4000;
 
 } // namespace
 
-bool Drv2SendRequest(ByteView request)
+bool Drv2SendRequest(ByteView request, ReplyWait wait)
 {
-    gSdoTransferSize = static_cast<std::int32_t>(request.size());
-    return Drv2SendBlock(kSdoRequestIndex, kSdoRequestSubIndex, 1, request, 1);
+    return Drv2SendBlock(kSdoRequestIndex, kSdoRequestSubIndex, 1, request, 1,
+                         {wait, static_cast<std::uint32_t>(request.size())});
 }
 
-bool Drv2SendBlock(std::uint16_t index, std::uint16_t subIndex, std::uint16_t block, ByteView data, std::uint8_t last)
+bool Drv2SendBlock(std::uint16_t index, std::uint16_t subIndex, std::uint16_t block, ByteView data, std::uint8_t last,
+                   const BlockSendOptions& options)
 {
     if (OnSerialInterface())
-        return Drv2SerialSendBlock(block, data, last);
+        return Drv2SerialSendBlock(block, data, last, options.wait);
     if (gInterface != ifCan)
         return false;
     if (gCanBlockActive && !data.empty())
-        return SdoBlockDownload(index, subIndex, block, data, last);
-    return SdoDownload(index, subIndex, block, data, last);
+        return SdoBlockDownload(index, subIndex, block, data, last, options.transferSize);
+    return SdoDownload(index, subIndex, block, data, last, options.transferSize);
 }
 
-bool Drv2ReceiveResponse(ByteArray& response)
+bool Drv2ReceiveResponse(ByteArray& response, ReplyWait wait)
 {
     response.clear();
     if (gInterface == ifCan)
-        return SdoUpload(kSdoRequestIndex, kSdoResponseSubIndex, response);
+        return SdoUpload(kSdoRequestIndex, kSdoResponseSubIndex, response, wait);
     if (!OnSerialInterface())
         return false;
-    return ReceiveBlockResponse(response, Drv2SerialReceiveBlock, kFinalAckWaitMs);
+    const auto receiveBlock = [wait](std::uint16_t& block, ByteArray& data, std::uint8_t& last) {
+        return Drv2SerialReceiveBlock(block, data, last, wait);
+    };
+    return ReceiveBlockResponse(response, receiveBlock, kFinalAckWaitMs);
 }
 
-bool Drv2SerialSendBlock(std::uint16_t block, ByteView data, std::uint8_t last)
+bool Drv2SerialSendBlock(std::uint16_t block, ByteView data, std::uint8_t last, ReplyWait wait)
 {
     SendSerialFrame(BuildBlockFrame(block, data, last));
     ByteArray reply;
-    if (!ReceiveSerialFrame(reply, gLongOperation ? kLongAckWaitMs : kAckWaitMs) || !IsAcknowledgeOf(reply, block))
+    if (!ReceiveSerialFrame(reply, wait == ReplyWait::Long ? kLongAckWaitMs : kAckWaitMs) ||
+        !IsAcknowledgeOf(reply, block))
         return false;
     if (last != 0)
         SendSerialFrame(BuildAcknowledge(0));
     return true;
 }
 
-bool Drv2SerialReceiveBlock(std::uint16_t& block, ByteArray& data, std::uint8_t& last)
+bool Drv2SerialReceiveBlock(std::uint16_t& block, ByteArray& data, std::uint8_t& last, ReplyWait wait)
 {
     ByteArray reply;
     bool received = false;
-    if (!gLongOperation) {
+    if (wait == ReplyWait::Short) {
         received = ReceiveSerialFrame(reply, kBlockWaitMs);
     } else {
         const int steps = gFileHasRuntimeSystem ? kLongStepsWithRuntime : kLongSteps;

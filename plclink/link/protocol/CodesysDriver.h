@@ -3,21 +3,24 @@
 // with their own waits and the keep-alive of long operations.
 #pragma once
 #include "plclink/link/base/ByteArray.h"
+#include "plclink/link/protocol/SendOptions.h"
 
 #include <cstdint>
 
 namespace plclink {
 
-// gSdoTransferSize := the request's length, then the request as the whole of one transfer.
-bool Drv2SendRequest(ByteView request);
-// Serial: one frame (index and sub-index are not sent). CAN: an SDO download, a block download
-// while gCanBlockActive and the data is not empty.
-bool Drv2SendBlock(std::uint16_t index, std::uint16_t subIndex, std::uint16_t block, ByteView data, std::uint8_t last);
-bool Drv2ReceiveResponse(ByteArray& response);
+// The request as the whole of one transfer, announced with its own length.
+bool Drv2SendRequest(ByteView request, ReplyWait wait = ReplyWait::Short);
+// Serial: one frame (index and sub-index are not sent), its acknowledge awaited as the options say.
+// CAN: an SDO download announcing the options' transfer size, a block download while gCanBlockActive
+// and the data is not empty.
+bool Drv2SendBlock(std::uint16_t index, std::uint16_t subIndex, std::uint16_t block, ByteView data, std::uint8_t last,
+                   const BlockSendOptions& options);
+bool Drv2ReceiveResponse(ByteArray& response, ReplyWait wait = ReplyWait::Short);
 
-bool Drv2SerialSendBlock(std::uint16_t block, ByteView data, std::uint8_t last);
-// While gLongOperation it waits in steps of a second, up to 30 with a run-time system in the file
-// and 60 without; in variant 3 each empty step sends the final acknowledge to keep the link alive.
-bool Drv2SerialReceiveBlock(std::uint16_t& block, ByteArray& data, std::uint8_t& last);
+bool Drv2SerialSendBlock(std::uint16_t block, ByteView data, std::uint8_t last, ReplyWait wait);
+// A long wait goes in steps of a second, up to 30 with a run-time system in the file and 60 without;
+// in variant 3 each empty step sends the final acknowledge to keep the link alive.
+bool Drv2SerialReceiveBlock(std::uint16_t& block, ByteArray& data, std::uint8_t& last, ReplyWait wait);
 
 } // namespace plclink

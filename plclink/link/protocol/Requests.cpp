@@ -18,7 +18,7 @@
 
 namespace plclink {
 
-bool SendServiceRequest(ByteView request)
+bool SendServiceRequest(ByteView request, ReplyWait wait)
 {
     // Only a login tries an interface that failed again: the other requests of an operation would
     // each tell the same failure once more.
@@ -30,17 +30,17 @@ bool SendServiceRequest(ByteView request)
     switch (gProtocolVariant) {
     case pvVorplex: return Drv1SendRequest(request);
     case pvC167:
-    case pvTricore: return Drv2SendRequest(request);
+    case pvTricore: return Drv2SendRequest(request, wait);
     default: return false;
     }
 }
 
-bool ReceiveServiceResponse(ByteArray& response)
+bool ReceiveServiceResponse(ByteArray& response, ReplyWait wait)
 {
     switch (gProtocolVariant) {
     case pvVorplex: return Drv1ReceiveResponse(response);
     case pvC167:
-    case pvTricore: return Drv2ReceiveResponse(response);
+    case pvTricore: return Drv2ReceiveResponse(response, wait);
     default: return false;
     }
 }

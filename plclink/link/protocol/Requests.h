@@ -4,6 +4,7 @@
 // variant, the recognition of variant 3 from the login answer, the CAN block-transfer probe, the logout.
 #pragma once
 #include "plclink/link/base/ByteArray.h"
+#include "plclink/link/protocol/SendOptions.h"
 
 #include <array>
 #include <cstdint>
@@ -14,9 +15,9 @@ namespace plclink {
 // Byte 0 of a request is the service code; bytes 0-1 of most responses a status word, which this
 // layer leaves to the services.
 // Opens the interface first; false when it is not ready (a login tries it again), the variant is
-// not 1..3 or the driver fails.
-bool SendServiceRequest(ByteView request);
-bool ReceiveServiceResponse(ByteArray& response);
+// not 1..3 or the driver fails. A long wait gives the controller a minute to answer.
+bool SendServiceRequest(ByteView request, ReplyWait wait = ReplyWait::Short);
+bool ReceiveServiceResponse(ByteArray& response, ReplyWait wait = ReplyWait::Short);
 
 // The bit-rate part of MSComm1's settings ("57600" of "57600,n,8,1").
 std::string GetSerialBaudRate();

@@ -28,9 +28,9 @@ Multiplexer multiplexerOf(std::uint16_t index, std::uint16_t subIndex)
 
 std::uint32_t downloadWait(std::uint16_t index) { return index == kSdoBulkIndex ? kLongWaitMs : kShortWaitMs; }
 
-std::uint32_t uploadWait(std::uint16_t index)
+std::uint32_t uploadWait(std::uint16_t index, ReplyWait wait)
 {
-    if (index == kSdoBulkIndex || (index == kSdoRequestIndex && gLongOperation))
+    if (index == kSdoBulkIndex || (index == kSdoRequestIndex && wait == ReplyWait::Long))
         return kLongWaitMs;
     return kShortWaitMs;
 }
@@ -51,7 +51,7 @@ ByteArray withMultiplexer(std::uint8_t command, const Multiplexer& mux, ByteView
     return m;
 }
 
-ByteArray sizeBytes(std::int32_t size) { return DWordToBytes(static_cast<double>(static_cast<std::uint32_t>(size))); }
+ByteArray sizeBytes(std::uint32_t size) { return DWordToBytes(static_cast<double>(size)); }
 
 bool send(const ByteArray& m) { return SendCanMessage(gCanIdToPlc, m); }
 bool receive(ByteArray& answer, std::uint32_t waitMs) { return ReceiveCanMessage(gCanIdFromPlc, answer, waitMs); }
@@ -204,7 +204,8 @@ bool blockUpload(const Multiplexer& mux, std::uint32_t waitMs, ByteArray& data)
 
 } // namespace
 
-bool SdoDownload(std::uint16_t index, std::uint16_t subIndex, std::uint16_t block, ByteView data, std::uint8_t last)
+bool SdoDownload(std::uint16_t index, std::uint16_t subIndex, std::uint16_t block, ByteView data, std::uint8_t last,
+                 std::uint32_t transferSize)
 {
     const Multiplexer mux = multiplexerOf(index, subIndex);
     const std::uint32_t waitMs = downloadWait(index);
@@ -219,7 +220,7 @@ bool SdoDownload(std::uint16_t index, std::uint16_t subIndex, std::uint16_t bloc
         if (expedited)
             initiate = withMultiplexer(static_cast<std::uint8_t>(0x23 + 4 * (4 - gSdoBuffer.size())), mux, gSdoBuffer);
         else
-            initiate = withMultiplexer(0x21, mux, sizeBytes(gSdoTransferSize));
+            initiate = withMultiplexer(0x21, mux, sizeBytes(transferSize));
         send(initiate);
         ByteArray answer;
         if (!receive(answer, waitMs) || !beginsWith(answer, 0x60, mux))
@@ -238,7 +239,7 @@ bool SdoDownload(std::uint16_t index, std::uint16_t subIndex, std::uint16_t bloc
 }
 
 bool SdoBlockDownload(std::uint16_t index, std::uint16_t subIndex, std::uint16_t block, ByteView data,
-                      std::uint8_t last)
+                      std::uint8_t last, std::uint32_t transferSize)
 {
     const Multiplexer mux = multiplexerOf(index, subIndex);
     const std::uint32_t waitMs = downloadWait(index);
@@ -251,7 +252,7 @@ bool SdoBlockDownload(std::uint16_t index, std::uint16_t subIndex, std::uint16_t
     if (block == 1) {
         gSdoSequence = 0;
         ByteArray answer;
-        if (!send(withMultiplexer(0xC0, mux, sizeBytes(gSdoTransferSize))) || !receive(answer, waitMs) ||
+        if (!send(withMultiplexer(0xC0, mux, sizeBytes(transferSize))) || !receive(answer, waitMs) ||
             !beginsWith(answer, 0xA0, mux) || !validBlockSize(answer[4]))
             return fail();
         gSdoBlockSize = answer[4];
@@ -278,11 +279,11 @@ bool SdoBlockDownload(std::uint16_t index, std::uint16_t subIndex, std::uint16_t
     return true;
 }
 
-bool SdoUpload(std::uint16_t index, std::uint16_t subIndex, ByteArray& data)
+bool SdoUpload(std::uint16_t index, std::uint16_t subIndex, ByteArray& data, ReplyWait wait)
 {
     data.clear();
     const Multiplexer mux = multiplexerOf(index, subIndex);
-    const std::uint32_t waitMs = uploadWait(index);
+    const std::uint32_t waitMs = uploadWait(index, wait);
     return gCanBlockActive ? blockUpload(mux, waitMs, data) : plainUpload(mux, waitMs, data);
 }
 

@@ -3,6 +3,7 @@
 // gCanIdToPlc, the answers from gCanIdFromPlc.
 #pragma once
 #include "plclink/link/base/ByteArray.h"
+#include "plclink/link/protocol/SendOptions.h"
 
 #include <cstdint>
 
@@ -21,13 +22,15 @@ inline constexpr std::uint8_t kSdoUploadBlockSize = 127;
 
 // The state of the download in progress (gSdoBuffer ...) is the protocol layer's shared state.
 
-// Block number 1 opens a transfer (gSdoTransferSize announced), later blocks go on with it, the
-// last flag closes it. A transfer that would leave more than kMaxSdoPending bytes waiting, and an
-// empty first block, are refused (false, nothing sent).
-bool SdoDownload(std::uint16_t index, std::uint16_t subIndex, std::uint16_t block, ByteView data, std::uint8_t last);
+// Block number 1 opens a transfer of transferSize bytes (announced unless the block is the whole of
+// an expedited one), later blocks go on with it, the last flag closes it. A transfer that would leave
+// more than kMaxSdoPending bytes waiting, and an empty first block, are refused (false, nothing sent).
+bool SdoDownload(std::uint16_t index, std::uint16_t subIndex, std::uint16_t block, ByteView data, std::uint8_t last,
+                 std::uint32_t transferSize);
 bool SdoBlockDownload(std::uint16_t index, std::uint16_t subIndex, std::uint16_t block, ByteView data,
-                      std::uint8_t last);
+                      std::uint8_t last, std::uint32_t transferSize);
 // The whole object in one call: a block upload while gCanBlockActive, else expedited or segmented.
-bool SdoUpload(std::uint16_t index, std::uint16_t subIndex, ByteArray& data);
+// A long wait lengthens the answers of the request object; the bulk object's are always long.
+bool SdoUpload(std::uint16_t index, std::uint16_t subIndex, ByteArray& data, ReplyWait wait = ReplyWait::Short);
 
 } // namespace plclink

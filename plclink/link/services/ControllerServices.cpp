@@ -99,14 +99,12 @@ ServiceReply ResetPlc(std::uint8_t mode)
     const bool hard = mode == 2;
     WindowDialogs* window = MainDialogs();
     if (hard) {
-        gLongOperation = true;
         if (window)
             window->setBusyPointer(true);
         ShowTransferProgress(psEraseStart, 0, "");
     }
-    const ServiceReply reply = ExchangeService(ResetRequest(mode));
+    const ServiceReply reply = ExchangeService(ResetRequest(mode), hard ? ReplyWait::Long : ReplyWait::Short);
     if (hard) {
-        gLongOperation = false;
         if (window)
             window->setBusyPointer(false);
         ShowTransferProgress(psEraseEnd, 0, "");

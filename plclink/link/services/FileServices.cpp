@@ -67,7 +67,7 @@ bool sendFileBlocks(const std::vector<FileWriteBlock>& blocks, const std::string
             ShowTransferProgress(psEnd, 0, "");
             ShowTransferProgress(psEraseStart, 0, "");
         }
-        if (!SendBulkData(request))
+        if (!SendBulkData(request, ReplyWait::Long))
             return false;
     }
     return true;
@@ -110,10 +110,8 @@ bool ReadPlcDirectory(ByteArray& response)
 bool DeleteAllPlcFiles()
 {
     ShowTransferProgress(psEraseStart, 0, "");
-    gLongOperation = true;
     ByteArray response;
-    const bool erased = ExchangeService(ByteArray{fsDelete, 0}, response).done();
-    gLongOperation = false;
+    const bool erased = ExchangeService(ByteArray{fsDelete, 0}, response, ReplyWait::Long).done();
     ShowTransferProgress(psEraseEnd, 0, "");
     return erased;
 }
@@ -146,35 +144,34 @@ bool UploadPlcFile(const std::string& name)
 bool DownloadPlcFile(const std::string& name)
 {
     const std::int32_t limit = FileWriteBlockLimit();
-    gLongOperation = true;
     const double length = gDlFile.Length;
     ShowTransferProgress(psLoadStart, progressCount(length), name);
     // A length beyond the image would read past it; a limit without room for data never ends.
     const auto plan = length <= ImageBufferSize(maRuntimeSystem) ? PlanFileWrite(length, name, limit) : std::nullopt;
     // The controller stores the file only when it takes the closing request.
     const bool done = plan && sendFileBlocks(*plan, name, progressCount(length)) &&
-                      ExchangeService(FileTransferDoneRequest(name)).done();
+                      ExchangeService(FileTransferDoneRequest(name), ReplyWait::Long).done();
     ShowTransferProgress(psEnd, 0, "");
     ShowTransferProgress(psEraseEnd, 0, "");
     return done;
 }
 
-bool SendBulkData(ByteView request)
+bool SendBulkData(ByteView request, ReplyWait wait)
 {
     const std::vector<BulkPiece> pieces = BulkPieces(request.size());
     if (pieces.empty())
         return false;
     for (std::size_t i = 0; i < pieces.size(); ++i) {
         const BulkPiece& piece = pieces[i];
-        gSdoTransferSize = static_cast<std::int32_t>(piece.remaining);
         const std::uint8_t last = i + 1 == pieces.size() ? 1 : 0;
         if (!Drv2SendBlock(kSdoBulkIndex, kSdoBulkSubIndex, static_cast<std::uint16_t>(i + 1),
-                           request.subspan(piece.offset, piece.size), last))
+                           request.subspan(piece.offset, piece.size), last,
+                           {wait, static_cast<std::uint32_t>(piece.remaining)}))
             return false;
         ShowTransferProgress(psAdvance, static_cast<std::int32_t>(piece.size), "");
     }
     ByteArray response;
-    return ReceiveServiceResponse(response) && IsDoneResponse(response);
+    return ReceiveServiceResponse(response, wait) && IsDoneResponse(response);
 }
 
 } // namespace plclink

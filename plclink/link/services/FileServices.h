@@ -3,6 +3,7 @@
 // pieces. All but CheckPlcFileSystem run inside a session the caller opened.
 #pragma once
 #include "plclink/link/base/ByteArray.h"
+#include "plclink/link/protocol/SendOptions.h"
 
 #include <string>
 
@@ -22,12 +23,12 @@ bool DeleteAllPlcFiles();
 // the first block came. "File not available" for a refused first block only.
 bool UploadPlcFile(const std::string& name);
 // gDlFile's length of bytes from the program buffer of the image; true when every block and the
-// closing File Transfer done were answered with status 0. Leaves gLongOperation set: the transfer
-// engine clears it.
+// closing File Transfer done were answered with status 0. Every request of it waits long, as the
+// controller writes its flash.
 bool DownloadPlcFile(const std::string& name);
 
 // The whole request in pieces of at most 128 bytes to the bulk object, then the response: true on
 // status 0.
-bool SendBulkData(ByteView request);
+bool SendBulkData(ByteView request, ReplyWait wait = ReplyWait::Short);
 
 } // namespace plclink

@@ -15,9 +15,9 @@ namespace plclink {
 namespace {
 
 // Sends the request, takes the status word and tells whether the controller did the service.
-bool exchangeWithStatus(ByteView request, ByteArray& response, std::int16_t& status)
+bool exchangeWithStatus(ByteView request, ByteArray& response, std::int16_t& status, ReplyWait wait = ReplyWait::Short)
 {
-    const ServiceReply reply = ExchangeService(request, response);
+    const ServiceReply reply = ExchangeService(request, response, wait);
     if (reply.status)
         status = *reply.status;
     return reply.done();
@@ -42,10 +42,10 @@ bool ReadMemoryMap()
     return true;
 }
 
-bool DownloadData(ByteView data, std::int16_t& status)
+bool DownloadData(ByteView data, std::int16_t& status, ReplyWait wait)
 {
     ByteArray response;
-    return exchangeWithStatus(withCode(msDownloadData, data), response, status);
+    return exchangeWithStatus(withCode(msDownloadData, data), response, status, wait);
 }
 
 bool UploadData(ByteArray& data, std::int16_t& status)
@@ -90,10 +90,7 @@ bool ModifyMemory(double address, std::int16_t& area, ByteView data, std::int16_
     case MemoryWriteRoute::Kind::DownloadData: break;
     }
     area = route.area;
-    gLongOperation = route.longOperation;
-    const bool done = DownloadData(route.requests.front(), status);
-    gLongOperation = false;
-    return done;
+    return DownloadData(route.requests.front(), status, route.longOperation ? ReplyWait::Long : ReplyWait::Short);
 }
 
 double GetFileFlashUsedSize()

@@ -3,6 +3,7 @@
 // (GetFileFlashUsedSize a chain of them) inside a session the caller opened.
 #pragma once
 #include "plclink/link/base/ByteArray.h"
+#include "plclink/link/protocol/SendOptions.h"
 
 #include <cstdint>
 
@@ -13,8 +14,8 @@ namespace plclink {
 bool ReadMemoryMap();
 
 // The data after the code word; status := the response's status word. False when not sent or not
-// answered, and on status 50 or 112.
-bool DownloadData(ByteView data, std::int16_t& status);
+// answered, and on status 50 or 112. A flash area's erase needs the long wait.
+bool DownloadData(ByteView data, std::int16_t& status, ReplyWait wait = ReplyWait::Short);
 // data: in the request data after the code word, out the response data from byte 2 (at most 255
 // bytes); emptied when the call fails (not answered, status 50 or 112).
 bool UploadData(ByteArray& data, std::int16_t& status);

@@ -6,9 +6,9 @@
 
 namespace plclink {
 
-ServiceReply ExchangeService(ByteView request, ByteArray& response)
+ServiceReply ExchangeService(ByteView request, ByteArray& response, ReplyWait wait)
 {
-    if (!SendServiceRequest(request) || !ReceiveServiceResponse(response))
+    if (!SendServiceRequest(request, wait) || !ReceiveServiceResponse(response, wait))
         return {};
     return {true, StatusWordOf(response)};
 }
@@ -20,10 +20,10 @@ bool DoneOrTold(const ServiceReply& reply)
     return reply.done();
 }
 
-ServiceReply ExchangeService(ByteView request)
+ServiceReply ExchangeService(ByteView request, ReplyWait wait)
 {
     ByteArray response;
-    return ExchangeService(request, response);
+    return ExchangeService(request, response, wait);
 }
 
 } // namespace plclink

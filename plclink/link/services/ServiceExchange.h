@@ -1,13 +1,15 @@
 // One request and its response inside the session the caller opened, as every service sends it.
 #pragma once
 #include "plclink/link/base/ByteArray.h"
+#include "plclink/link/protocol/SendOptions.h"
 #include "plclink/link/services/ServiceMessages.h"
 
 namespace plclink {
 
 // Not answered when the request could not go out or no response came; the response stays in the array.
-ServiceReply ExchangeService(ByteView request, ByteArray& response);
-ServiceReply ExchangeService(ByteView request);
+// A long wait is for a service the controller may take a minute over (a flash erase, a long write).
+ServiceReply ExchangeService(ByteView request, ByteArray& response, ReplyWait wait = ReplyWait::Short);
+ServiceReply ExchangeService(ByteView request, ReplyWait wait = ReplyWait::Short);
 
 // What a request that got no answer comes to.
 inline constexpr ServiceReply kNoAnswer{};

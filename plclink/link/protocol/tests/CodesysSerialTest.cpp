@@ -25,7 +25,6 @@ TEST_F(CodesysSerialTest, RequestIsOneFrameClosedByTheFinalAcknowledge)
     const Bytes request{0xF1, 0x00};
     peer.play({{10, ackOf(1)}, {6, {}}});
     EXPECT_TRUE(Drv2SendRequest(request));
-    EXPECT_EQ(gSdoTransferSize, 2);
     EXPECT_EQ(peer.received(16), joined({frameOf(1, request, 1), ackOf(0)}));
 }
 
@@ -33,10 +32,9 @@ TEST_F(CodesysSerialTest, AcknowledgeWaitIsShortUnlessTheOperationIsLong)
 {
     for (const bool longOperation : {false, true}) {
         SCOPED_TRACE(longOperation ? "long operation" : "ordinary request");
-        gLongOperation = longOperation;
         peer.play({{9, {}}});
         const std::uint32_t start = now();
-        EXPECT_FALSE(Drv2SerialSendBlock(1, Bytes{0x10}, 1));
+        EXPECT_FALSE(Drv2SerialSendBlock(1, Bytes{0x10}, 1, longOperation ? ReplyWait::Long : ReplyWait::Short));
         const std::uint32_t waited = now() - start;
         const std::uint32_t expected = longOperation ? 60000 : 1500;
         EXPECT_GE(waited, expected);
@@ -69,13 +67,12 @@ TEST_F(CodesysSerialTest, WaitForAReplyFollowsTheOperation)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        gLongOperation = c.longOperation;
         gFileHasRuntimeSystem = c.runtimeInFile;
         std::uint16_t block = 7;
         std::uint8_t last = 0;
         ByteArray data;
         const std::uint32_t start = now();
-        EXPECT_FALSE(Drv2SerialReceiveBlock(block, data, last));
+        EXPECT_FALSE(Drv2SerialReceiveBlock(block, data, last, c.longOperation ? ReplyWait::Long : ReplyWait::Short));
         EXPECT_GE(now() - start, c.waitMs);
         EXPECT_LT(now() - start, c.waitMs + 100);
         peer.drain();
@@ -98,14 +95,13 @@ TEST_F(CodesysSerialTest, Variant3KeepsTheLinkAliveEverySecondOfALongOperation)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         gProtocolVariant = static_cast<ProtocolVariant>(c.variant);
-        gLongOperation = true;
         gFileHasRuntimeSystem = c.runtimeInFile;
         // The controller answers after three and a half seconds of work.
         peer.play({{0, frameOf(1, {0x00, 0x00}, 1), 3500}});
         std::uint16_t block = 0;
         std::uint8_t last = 0;
         ByteArray data;
-        EXPECT_TRUE(Drv2SerialReceiveBlock(block, data, last));
+        EXPECT_TRUE(Drv2SerialReceiveBlock(block, data, last, ReplyWait::Long));
         EXPECT_EQ(block, 1);
         EXPECT_EQ(last, 1);
         Bytes expected;
@@ -119,7 +115,8 @@ TEST_F(CodesysSerialTest, Variant3KeepsTheLinkAliveEverySecondOfALongOperation)
 
 TEST_F(CodesysSerialTest, ResponseCutAtAnyByteFails)
 {
-    expectCutResponsesFail(frameOf(1, {0x00, 0x00, 0x41, 0x42}, 0), frameOf(2, {0x43}, 1), Drv2ReceiveResponse);
+    expectCutResponsesFail(frameOf(1, {0x00, 0x00, 0x41, 0x42}, 0), frameOf(2, {0x43}, 1),
+                           [](ByteArray& response) { return Drv2ReceiveResponse(response); });
 }
 
 } // namespace

@@ -158,8 +158,8 @@ TEST_F(SimCanTest, SdoCommandBytesOfTheDownloads)
         SCOPED_TRACE(c.name);
         start(2);
         gCanBlockActive = c.blocks;
-        gSdoTransferSize = static_cast<std::int32_t>(c.data.size());
-        EXPECT_TRUE(Drv2SendBlock(c.index, 1, 1, c.data, 1));
+        EXPECT_TRUE(
+            Drv2SendBlock(c.index, 1, 1, c.data, 1, {ReplyWait::Short, static_cast<std::uint32_t>(c.data.size())}));
         EXPECT_EQ(sent(), c.wire);
         const auto log = sim->model().requests();
         ASSERT_EQ(log.size(), 1u);
@@ -208,10 +208,10 @@ TEST_F(SimCanTest, BlockDownloadWaitsForTheServersBlockSize)
     start(2, [](ControllerConfig& c) { c.sdoBlockSize = 2; });
     gCanBlockActive = true;
     const Bytes data = counting(30);
-    gSdoTransferSize = 30;
+    const BlockSendOptions thirtyBytes{ReplyWait::Short, 30};
     // The bulk senders feed one transfer in pieces; the tail of each waits for the next.
-    EXPECT_TRUE(Drv2SendBlock(kSdoBulkIndex, 1, 1, Bytes(data.begin(), data.begin() + 17), 0));
-    EXPECT_TRUE(Drv2SendBlock(kSdoBulkIndex, 1, 2, Bytes(data.begin() + 17, data.end()), 1));
+    EXPECT_TRUE(Drv2SendBlock(kSdoBulkIndex, 1, 1, Bytes(data.begin(), data.begin() + 17), 0, thirtyBytes));
+    EXPECT_TRUE(Drv2SendBlock(kSdoBulkIndex, 1, 2, Bytes(data.begin() + 17, data.end()), 1, thirtyBytes));
     std::vector<std::uint8_t> commands;
     for (const Bytes& m : sent())
         commands.push_back(m[0]);
@@ -317,10 +317,10 @@ TEST_F(SimCanTest, RequestsTheTransferCannotCarryAreRefused)
         EXPECT_FALSE(SendServiceRequest(Bytes(263, 0x55)));
         EXPECT_TRUE(sent().empty()) << "nothing went out";
         EXPECT_TRUE(SendServiceRequest(Bytes(262, 0x33))) << "262 bytes still go";
-        gSdoTransferSize = 600;
-        EXPECT_TRUE(Drv2SendBlock(kSdoBulkIndex, 1, 1, Bytes(256, 0x11), 0));
+        const BlockSendOptions sixHundredBytes{ReplyWait::Short, 600};
+        EXPECT_TRUE(Drv2SendBlock(kSdoBulkIndex, 1, 1, Bytes(256, 0x11), 0, sixHundredBytes));
         // 4 bytes wait from the first block; with 259 more the transfer would hold 263.
-        EXPECT_FALSE(Drv2SendBlock(kSdoBulkIndex, 1, 2, Bytes(259, 0x22), 1));
+        EXPECT_FALSE(Drv2SendBlock(kSdoBulkIndex, 1, 2, Bytes(259, 0x22), 1, sixHundredBytes));
         sim->model().clearRequests();
     }
 }

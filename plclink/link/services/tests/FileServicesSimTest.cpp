@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace plclink {
 namespace {
 
@@ -103,8 +105,10 @@ TEST_P(FileServicesOnSim, Variant3WriteOfTwoThousandBytesTakesThreeBlocks)
     putFileInImage(data);
     connect();
     ASSERT_TRUE(DownloadPlcFile("ABCDEFGHIJ"));
-    EXPECT_TRUE(gLongOperation); // the transfer engine's to clear
+    window.timer1Intervals.clear();
     logout();
+    // The file write's minute for each answer ends with it: the logout waits as long as any request.
+    EXPECT_EQ(std::count(window.timer1Intervals.begin(), window.timer1Intervals.end(), 60000u), 0);
     EXPECT_EQ(model().file("ABCDEFGHIJ"), simBytes(data));
 
     const auto sent = fileRequests();
@@ -283,7 +287,6 @@ TEST_P(FileServicesOnSim, DirectoryDeleteAndTheFileSystemCheck)
     ASSERT_TRUE(ReadPlcDirectory(listing));
     EXPECT_EQ(listing, (ByteArray{0, 0, 1, 0, 0, 'A', 0, 0}));
     EXPECT_TRUE(DeleteAllPlcFiles());
-    EXPECT_FALSE(gLongOperation);
     EXPECT_TRUE(model().fileNames().empty());
     EXPECT_EQ(requestsWithCode(54).at(0), (ByteArray{54, 0}));
     logout();
@@ -298,7 +301,6 @@ TEST_P(FileServicesOnSim, DirectoryDeleteAndTheFileSystemCheck)
     connect();
     EXPECT_FALSE(DeleteAllPlcFiles()); // answered with 50: nothing was erased
     EXPECT_EQ(requestsWithCode(54).size(), 1u);
-    EXPECT_FALSE(gLongOperation);
     logout();
 }
 

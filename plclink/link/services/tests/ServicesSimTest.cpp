@@ -125,7 +125,6 @@ TEST_P(ServicesOnSim, SingleExchanges)
 
     // A hard reset waits with the long time-outs and shows the erase.
     EXPECT_TRUE(ResetPlc(2).done());
-    EXPECT_FALSE(gLongOperation);
     EXPECT_FALSE(window.busyPointer);
     EXPECT_NE(std::find(window.statusTexts.begin(), window.statusTexts.end(), "Erasing Flash Memory"),
               window.statusTexts.end());
@@ -481,7 +480,6 @@ TEST_P(ServicesOnSim, FirstByteOfAFlashAreaGoesAlone)
     std::int16_t area = maDataFlash, status = -1;
     ASSERT_TRUE(ReadMemoryMap());
     ASSERT_TRUE(ModifyMemory(flash.base, area, data, 4, true, status));
-    EXPECT_FALSE(gLongOperation);
     EXPECT_EQ(simMemory(AreaCode::DataFlash, flash.base, 4), (ByteArray{0xA1, 0xFF, 0xFF, 0xFF}));
     ASSERT_TRUE(ModifyMemory(flash.base, area, data, 4, false, status));
     EXPECT_EQ(simMemory(AreaCode::DataFlash, flash.base, 4), data);

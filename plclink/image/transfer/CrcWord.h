@@ -1,0 +1,19 @@
+// CRC words as numbers, W = gCrcWordSize bytes of them: the file and the controller's replies carry
+// a CRC as the hex digits of its bytes, least significant first, and a CRC information value as the
+// digits of the number itself. Text is only the form they arrive in.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace plclink {
+
+// The CRC of the digits of its W bytes, least significant first; none unless there are exactly 2W
+// hex digits.
+std::optional<std::uint32_t> CrcOfByteDigits(const std::string& digits);
+// The number of exactly 2W hex digits, most significant first; none for any other text.
+std::optional<std::uint32_t> CrcOfNumberDigits(const std::string& digits);
+// The value as a word of W bytes holds it.
+std::uint32_t CrcWordOf(std::int32_t value);
+
+} // namespace plclink

@@ -1,0 +1,201 @@
+#include "plclink/image/transfer/DataAreaDownload.h"
+
+#include "plclink/image/files/CrcSetting.h"
+#include "plclink/image/files/ImagePatch.h"
+#include "plclink/image/files/MemoryMap.h"
+#include "plclink/image/transfer/DownloadChecks.h"
+#include "plclink/image/transfer/TransferAreas.h"
+#include "plclink/link/base/ImageState.h"
+#include "plclink/link/base/LinkState.h"
+#include "plclink/link/base/ProtocolState.h"
+#include "plclink/link/feedback/MessageBoxes.h"
+#include "plclink/link/feedback/Waits.h"
+#include "plclink/link/services/MemoryImage.h"
+#include "plclink/link/services/MemoryServiceLayouts.h"
+#include "plclink/link/services/MemoryServices.h"
+
+#include <optional>
+#include <string>
+
+namespace plclink {
+namespace {
+
+constexpr std::int16_t kDataPiece = 96;
+// A variant-3 flash area whose bytes end with a whole piece is closed by a piece of no bytes.
+constexpr std::int16_t kEndMarkerCount = 0;
+// In variant 3 a data area's progress stays on the erase until this many bytes are read.
+constexpr std::uint32_t kVariant3AreaBytesWhileErasing = 12288;
+
+// Where a data area comes from and whether it lies in flash.
+struct DataAreaPlan {
+    std::int16_t code = 0;
+    double count = 0; // the area's Length
+    double start = 0;
+    std::string crcText;
+    const char* label = "";
+    bool flash = false;
+};
+
+std::optional<DataAreaPlan> planDataArea(std::int16_t area)
+{
+    if (gBinFile) {
+        std::int16_t code = 0;
+        if (!FindAreaOfAddress(gBinStartAddress, code))
+            return std::nullopt;
+        const bool flash =
+            code == maRuntimeSystem || code == maApplicationProgram || code == maUserFlash || code == maDataFlash;
+        return DataAreaPlan{code, gDlFile.Length, gBinStartAddress, gDlFile.CrcText, "", flash};
+    }
+    if (area == maApplicationProgram)
+        return DataAreaPlan{area, gDlFile.Length, gDlFile.StartAddress, gDlFile.CrcText, "Application Program", true};
+    const DataAreaEntry* entry = FindDataArea(area);
+    if (!entry)
+        return std::nullopt;
+    const FileArea& file = gFileAreas[entry->file];
+    const bool flash = area == maUserFlash || area == maDataFlash || area == maFileFlash;
+    return DataAreaPlan{area, file.Length, RangeOfDataArea(area).Base, file.CrcText, entry->name, flash};
+}
+
+// The pieces of a data area from its start, and the progress that follows them: a flash area shows
+// its erase first, in variant 3 until its first bytes are read, and its pieces wait as long as the
+// controller takes to erase it.
+class DataAreaPieces {
+public:
+    DataAreaPieces(const DataAreaPlan& plan, DownloadProgress& progress)
+        : m_plan(plan),
+          m_progress(progress),
+          m_toSend(bytesToSend(plan)),
+          m_label(ShownAreaLabel(plan.label)),
+          m_address(plan.start)
+    {
+    }
+
+    bool send()
+    {
+        announce();
+        m_data = ReadImageBytes(imageAreaOf(m_plan), 0, m_toSend);
+        const bool ok = sendWholePieces();
+        advance(static_cast<std::uint32_t>(m_offset));
+        return ok && !gCancel && sendRest();
+    }
+
+    void end()
+    {
+        m_progress.transferStep(psEraseEnd, 0, "");
+        m_progress.transferStep(psEnd, 0, "");
+    }
+
+private:
+    // In variant 3 a retain area goes without its stored CRC word.
+    static std::uint32_t bytesToSend(const DataAreaPlan& plan)
+    {
+        const bool retainV3 =
+            gProtocolVariant == pvTricore && (plan.code == maMemoryRetain || plan.code == maVarRetain);
+        return static_cast<std::uint32_t>(plan.count - (retainV3 ? gCrcWordSize : 0));
+    }
+
+    // A binary file's bytes lie where the image keeps the runtime system.
+    static std::int16_t imageAreaOf(const DataAreaPlan& plan)
+    {
+        return gBinFile ? static_cast<std::int16_t>(maRuntimeSystem) : plan.code;
+    }
+
+    void announce()
+    {
+        if (m_plan.flash)
+            m_progress.transferStep(psEraseStart, 0, "");
+        else
+            m_progress.transferStep(psLoadStart, static_cast<std::int32_t>(m_toSend), m_label);
+    }
+
+    bool sendWholePieces()
+    {
+        bool ok = true;
+        for (; ok && !gCancel && m_data.size() - m_offset >= static_cast<std::size_t>(kDataPiece);
+             m_offset += kDataPiece) {
+            ok = sendPiece(kDataPiece, m_wireCode);
+            advance(static_cast<std::uint32_t>(m_offset + kDataPiece));
+        }
+        return ok;
+    }
+
+    // The bytes short of a whole piece; a variant-3 flash area of whole pieces ends with the marker.
+    bool sendRest()
+    {
+        if (m_offset < m_data.size()) {
+            const bool ok = sendPiece(static_cast<std::int16_t>(m_data.size() - m_offset), m_wireCode);
+            m_progress.transferStep(psAdvance, static_cast<std::int32_t>(m_sentSinceAdvance), "");
+            return ok;
+        }
+        if (gProtocolVariant == pvTricore && m_plan.flash)
+            return sendPiece(kEndMarkerCount, m_plan.code);
+        return true;
+    }
+
+    bool sendPiece(std::int16_t count, std::int16_t code)
+    {
+        ByteArray request = MemoryBlockHeader(WireAddress(m_plan.code, m_address), count, code);
+        const auto first = m_data.begin() + static_cast<std::ptrdiff_t>(m_offset);
+        request.insert(request.end(), first, first + count);
+        std::int16_t status = 0;
+        ProcessWindowEvents();
+        const bool done = DownloadData(request, status, m_wait);
+        m_address += count;
+        m_sentSinceAdvance += static_cast<std::uint32_t>(count);
+        return done;
+    }
+
+    void advance(std::uint32_t readSoFar)
+    {
+        if (gProtocolVariant == pvTricore && readSoFar < kVariant3AreaBytesWhileErasing)
+            return;
+        m_progress.transferStep(psEraseEnd, 0, "");
+        m_progress.transferStep(psLoadStart, static_cast<std::int32_t>(m_toSend), m_label);
+        m_progress.transferStep(psAdvance, static_cast<std::int32_t>(m_sentSinceAdvance), "");
+        m_sentSinceAdvance = 0;
+    }
+
+    const DataAreaPlan& m_plan;
+    DownloadProgress& m_progress;
+    const std::uint32_t m_toSend;
+    const std::string m_label;
+    const std::int16_t m_wireCode = WireAreaCode(m_plan.code);
+    const ReplyWait m_wait = m_plan.flash ? ReplyWait::Long : ReplyWait::Short;
+    ByteArray m_data;
+    double m_address;
+    std::size_t m_offset = 0;
+    std::uint32_t m_sentSinceAdvance = 0;
+};
+
+// Build CRC Sum over what the area holds, short of its stored CRC word; an EEPROM area goes unchecked.
+bool areaStoredIntact(const DataAreaPlan& plan)
+{
+    if (!WithCrcChecked() || plan.code == maEeprom ||
+        ControllerCrcAgrees(plan.start, plan.count - gCrcWordSize, plan.crcText))
+        return true;
+    ShowWarning("CRC failed");
+    return false;
+}
+
+} // namespace
+
+bool DownloadDataArea(std::int16_t& area, DownloadProgress& progress)
+{
+    const std::optional<DataAreaPlan> plan = planDataArea(area);
+    if (!plan) {
+        ShowWarning("Invalid options for binary download");
+        return false;
+    }
+    if (gBinFile)
+        area = plan->code;
+    if (!HoldsCrcWord(plan->count, gCurrentFile, plan->label))
+        return false;
+    DataAreaPieces pieces(*plan, progress);
+    const bool ok = pieces.send() && areaStoredIntact(*plan);
+    if (ok)
+        WaitMs(kFlashSettleMs);
+    pieces.end();
+    return ok;
+}
+
+} // namespace plclink

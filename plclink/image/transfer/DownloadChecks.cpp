@@ -1,0 +1,180 @@
+#include "plclink/image/transfer/DownloadChecks.h"
+
+#include "plclink/image/files/FileAreas.h"
+#include "plclink/image/transfer/CrcWord.h"
+#include "plclink/image/transfer/TransferAreas.h"
+#include "plclink/link/base/ImageState.h"
+#include "plclink/link/base/LinkState.h"
+#include "plclink/link/base/ProtocolState.h"
+#include "plclink/link/feedback/MessageBoxes.h"
+#include "plclink/link/feedback/Waits.h"
+#include "plclink/link/services/ControllerServices.h"
+
+#include <cstdint>
+#include <optional>
+
+namespace plclink {
+namespace {
+
+// A runtime system's identity: its system, then the version the controller must run at least.
+constexpr std::size_t kSystemLength = 10;
+constexpr std::size_t kVersionLength = 5;
+// The part of the controller's identity an application file carries.
+constexpr std::size_t kApplicationIdentityLength = 16;
+// The part PLC parameters share with every controller of the system's family.
+constexpr std::size_t kFamilyLength = 6;
+
+constexpr int kCrcSumAttempts = 6;
+constexpr std::uint32_t kCrcSumRetryMs = 500;
+
+bool identityAgrees(const std::string& plcIdentity, const std::string& fileIdentity)
+{
+    if (plcIdentity == kNoIdentity || fileIdentity.empty())
+        return true;
+    if (fileIdentity.size() >= kSystemLength &&
+        fileIdentity.compare(0, kSystemLength, plcIdentity, 0, kSystemLength) != 0)
+        return false;
+    if (fileIdentity.size() == kSystemLength + kVersionLength && plcIdentity.size() >= kSystemLength &&
+        fileIdentity.substr(kSystemLength, kVersionLength) > plcIdentity.substr(kSystemLength, kVersionLength))
+        return false;
+    return true;
+}
+
+void warnWrongIdentity(const std::string& fileIdentity, const std::string& plcIdentity)
+{
+    ShowWarning("Wrong Identity\r\n\n" + std::string("File:  ") + fileIdentity + "\r\nPLC: " + plcIdentity);
+}
+
+// A runtime system's identity against the user identity of the system the bootloader ran.
+bool runtimeSystemIdentityAgrees()
+{
+    gUserIdentity = kNoIdentity;
+    std::string identity;
+    if (GetUserIdentity(identity) && !identity.empty())
+        gUserIdentity = identity;
+    if (!identityAgrees(gUserIdentity, gFileIdentity)) {
+        warnWrongIdentity(gFileIdentity, gUserIdentity);
+        return false;
+    }
+    return true;
+}
+
+// An application's identity against the controller's: PLC parameters only by its system's family;
+// a safety application must carry the CRC information.
+bool applicationIdentityAgrees(bool safety)
+{
+    if (gBootstrapMode || gBootstrapAutoMode || gCsvFile)
+        return true;
+    const std::string controllerIdentity = gLzsIdentity.substr(0, kApplicationIdentityLength);
+    if (gProtocolVariant == pvVorplex && gFileIdentity.empty())
+        gFileIdentity = controllerIdentity;
+    if (gPlcParameterFile.Enabled && gLzsIdentity != kNoIdentity && gFileIdentity.size() >= kFamilyLength) {
+        if (gFileIdentity.compare(0, kFamilyLength, gLzsIdentity, 0, kFamilyLength) != 0) {
+            warnWrongIdentity(gFileIdentity, gLzsIdentity);
+            return false;
+        }
+    } else if (gFileIdentity != controllerIdentity) {
+        warnWrongIdentity(gFileIdentity, controllerIdentity);
+        return false;
+    }
+    if (safety && gDlFile.Enabled && gCrcInfo1 == 0 && gCrcInfo2 == 0 && gCrcInfo3 == 0) {
+        ShowWarning("File invalid");
+        return false;
+    }
+    return true;
+}
+
+// Get CRC Sum until it answers; false when it never did.
+bool readCrcSum(std::string& reply)
+{
+    bool answered = false;
+    for (int attempt = 0; attempt < kCrcSumAttempts && !answered && !gCancel; ++attempt) {
+        if (attempt == 1)
+            TellWithoutDisplay("no answer to the CRC read-back; asking " + std::to_string(kCrcSumAttempts - 1) +
+                               " times more, " + std::to_string(kCrcSumRetryMs) + " ms apart");
+        if (attempt > 0)
+            WaitMs(kCrcSumRetryMs);
+        answered = GetCrcSum(reply);
+    }
+    return answered;
+}
+
+// The file keeps each CRC information value as the digits of its record read as one number, and the
+// record holds the reply's bytes in reply order.
+bool crcInformationIs(const std::string& reply, int word, std::int32_t value)
+{
+    return CrcOfNumberDigits(CrcSumWord(reply, word)) == CrcWordOf(value);
+}
+
+} // namespace
+
+bool HoldsCrcWord(double length, const std::string& file, const char* label)
+{
+    if (length >= gCrcWordSize)
+        return true;
+    ShowWarning("File is empty: " + file + "  -> " + label);
+    return false;
+}
+
+bool FileSuitsWhatRuns(const std::string& controllerName)
+{
+    const bool onlyBootloader = StartsWith(controllerName, "NONE") || StartsWith(controllerName, kBootloaderName);
+    if (gFileHasRuntimeSystem && !onlyBootloader) {
+        ShowWarning("No Bootloader available");
+        return false;
+    }
+    if (!gFileHasRuntimeSystem && gDlFile.Enabled && onlyBootloader) {
+        ShowWarning("No Runtime System available");
+        return false;
+    }
+    return true;
+}
+
+bool SafetyControllerReady(bool withCrc)
+{
+    if (!withCrc && AskUser("Note!\rDownload without CRC checksum.\rNo monitoring of the data transfer!\r\rContinue?",
+                            vbYesNo | vbExclamation) != mbYes) {
+        gCancel = true;
+        return false;
+    }
+    return gFileHasRuntimeSystem || StopPlc().done();
+}
+
+bool IdentitiesAgree(bool safety)
+{
+    return gFileHasRuntimeSystem ? runtimeSystemIdentityAgrees() : applicationIdentityAgrees(safety);
+}
+
+bool ReadBackAgrees(bool safety, std::string& message)
+{
+    std::string reply;
+    if (!readCrcSum(reply))
+        return false;
+    const std::optional<std::uint32_t> fileCrc = CrcOfByteDigits(gDlFile.CrcText);
+    if (!fileCrc || CrcOfByteDigits(CrcSumWord(reply, 3)) != fileCrc) {
+        message = std::string(kDownloadFailed) + "\rFlash Error";
+        return false;
+    }
+    if (gProtocolVariant == pvTricore && safety) {
+        if (!crcInformationIs(reply, 4, gCrcInfo1) || !crcInformationIs(reply, 5, gCrcInfo2)) {
+            message = std::string(kDownloadFailed) + "\rInternal Link Error";
+            return false;
+        }
+        if (!crcInformationIs(reply, 6, gCrcInfo3)) {
+            message = std::string(kDownloadFailed) + "\rRTS not compatible";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ControllerCrcAgrees(double start, double count, const std::string& crcDigits)
+{
+    const std::optional<std::string> controllerDigits = BuildCrcSumText(start, count);
+    if (!controllerDigits)
+        return true;
+    const std::optional<std::uint32_t> fileCrc = CrcOfByteDigits(crcDigits);
+    return fileCrc && CrcOfByteDigits(*controllerDigits) == fileCrc;
+}
+
+} // namespace plclink

@@ -1,0 +1,28 @@
+// What a download checks before and after it sends: that the file has something to send, that it
+// suits the controller (its kind, its identity, a safety controller's consent), and the CRC sums the
+// controller reads back.
+#pragma once
+#include <string>
+
+namespace plclink {
+
+inline constexpr char kDownloadFailed[] = "Download failed";
+
+// An area shorter than its CRC word is empty: "File is empty" names the file and the area.
+bool HoldsCrcWord(double length, const std::string& file, const char* label);
+
+// A runtime system goes only to a bootloader, a program only to a runtime system.
+bool FileSuitsWhatRuns(const std::string& controllerName);
+// A safety controller takes a download without CRC only when the user agrees (else gCancel), and
+// an application only stopped.
+bool SafetyControllerReady(bool withCrc);
+// The identity checks of "With CRC"; false after their warning.
+bool IdentitiesAgree(bool safety);
+// Up to 6 answers of Get CRC Sum, 500 ms apart, must give the file's CRC, and a safety controller
+// of variant 3 its CRC information; the message names the first value that differs.
+bool ReadBackAgrees(bool safety, std::string& message);
+// Build CRC Sum over the range must give the CRC of the file's digits; only a controller without
+// the service (status 50) leaves the range unchecked.
+bool ControllerCrcAgrees(double start, double count, const std::string& crcDigits);
+
+} // namespace plclink

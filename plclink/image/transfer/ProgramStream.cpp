@@ -1,0 +1,247 @@
+#include "plclink/image/transfer/ProgramStream.h"
+
+#include "plclink/image/files/CrcSetting.h"
+#include "plclink/image/files/ImagePatch.h"
+#include "plclink/image/transfer/CrcWord.h"
+#include "plclink/image/transfer/DownloadChecks.h"
+#include "plclink/image/transfer/TransferAreas.h"
+#include "plclink/link/base/FilePaths.h"
+#include "plclink/link/base/ImageState.h"
+#include "plclink/link/base/LinkState.h"
+#include "plclink/link/base/ProtocolState.h"
+#include "plclink/link/base/Signatures.h"
+#include "plclink/link/feedback/Waits.h"
+#include "plclink/link/protocol/Requests.h"
+#include "plclink/link/services/MemoryImage.h"
+#include "plclink/link/services/ServiceMessages.h"
+
+#include <algorithm>
+#include <string>
+#include <utility>
+
+namespace plclink {
+namespace {
+
+constexpr std::size_t kStreamBlock = 128;
+constexpr std::uint8_t kServiceDownload = 100;
+// The service code and a 0 in front of a runtime system's stream.
+constexpr std::uint8_t kRuntimePrefixLength = 2;
+constexpr std::int16_t kStatusRefused = 110;
+// The first two blocks wait as long as the controller takes to erase its flash.
+constexpr std::uint16_t kBlocksWhileErasing = 2;
+
+// The bar shows the erase until this many bytes are read, and the load from then on.
+constexpr std::size_t kStreamBytesWhileErasing = 256;
+// The bar and counter follow the bytes read at this interval, not at 256.
+constexpr std::size_t kStreamProgressInterval = 257;
+
+ByteArray takeBlock(ByteArray& bytes)
+{
+    const auto take = static_cast<std::ptrdiff_t>(std::min(kStreamBlock, bytes.size()));
+    ByteArray block(bytes.begin(), bytes.begin() + take);
+    bytes.erase(bytes.begin(), bytes.begin() + take);
+    return block;
+}
+
+// The erase (animated in variant 3) until the load begins, then the bar counts the bytes read.
+class StreamProgress {
+public:
+    StreamProgress(DownloadProgress& progress, double length, std::string label)
+        : m_progress(progress), m_length(length), m_label(std::move(label))
+    {
+    }
+
+    void startErasing()
+    {
+        m_progress.showStatus("Erasing Flash Memory");
+        if (m_animate)
+            m_progress.startBusyAnimation();
+    }
+
+    void beforeByte(std::size_t read)
+    {
+        if (read == kStreamBytesWhileErasing) {
+            if (m_animate)
+                m_progress.stopBusyAnimation();
+            m_progress.showBar(static_cast<std::int32_t>(m_length));
+            const std::string bytes = std::to_string(static_cast<long long>(m_length));
+            m_progress.showStatus("Loading " + bytes + " Bytes " + m_label);
+        }
+        if (read % kStreamProgressInterval == 0)
+            m_progress.updateBar(static_cast<std::int32_t>(read));
+    }
+
+    void readingEnded(std::size_t read)
+    {
+        if (m_animate)
+            m_progress.stopBusyAnimation();
+        m_progress.updateBar(static_cast<std::int32_t>(read));
+    }
+
+    void end()
+    {
+        m_progress.hideBar();
+        m_progress.showStatus("");
+    }
+
+private:
+    DownloadProgress& m_progress;
+    double m_length;
+    std::string m_label;
+    bool m_animate = gProtocolVariant == pvTricore;
+};
+
+// The stream's bytes of the area: a runtime system whole; an application without its stored CRC
+// word, which the stream's end carries anew.
+ByteArray streamBytes(std::int16_t area, double length)
+{
+    const auto count = static_cast<std::uint32_t>(area == maRuntimeSystem ? length : length - gCrcWordSize);
+    return ReadImageBytes(area, 0, count);
+}
+
+bool sendWhileReading(ByteView bytes, ProgramStream& stream, StreamProgress& shown)
+{
+    bool ok = true;
+    std::size_t read = 0;
+    for (; ok && !gCancel && read < bytes.size(); ++read) {
+        shown.beforeByte(read);
+        ok = stream.take(bytes[read]);
+    }
+    shown.readingEnded(read);
+    return ok && !gCancel;
+}
+
+// The controller's answer to the whole stream: only the bootloader of a runtime system may lack the
+// service, and variant 1 must answer an application.
+bool streamAccepted(std::int16_t area)
+{
+    ByteArray response;
+    if (!ReceiveServiceResponse(response))
+        return !(gProtocolVariant == pvVorplex && area == maApplicationProgram);
+    const std::optional<std::int16_t> status = StatusWordOf(response);
+    if (status == std::optional<std::int16_t>(rsNoService) && !StartsWith(gLzsIdentity, "BOOTLD B"))
+        return false;
+    return status != std::optional<std::int16_t>(kStatusRefused);
+}
+
+// A runtime system goes whole with its stored CRC, so the stream's own CRC comes on top of Length:
+// announce what is sent, or a server that checks the size refuses the transfer.
+std::uint32_t streamTransferSize(bool runtime)
+{
+    return static_cast<std::uint32_t>(static_cast<std::int32_t>(gDlFile.Length) +
+                                      (runtime ? kRuntimePrefixLength + gCrcWordSize : 0));
+}
+
+// The bootstrap modes and a runtime system send the stream unchecked.
+StreamCrcCheck crcCheckOf(bool runtime)
+{
+    return {!gBootstrapMode && !gBootstrapAutoMode && !runtime, CrcOfByteDigits(gDlFile.CrcText)};
+}
+
+} // namespace
+
+ProgramStream::ProgramStream(BlockSink& sink, bool runtimeSystem, std::uint32_t transferSize, StreamCrcCheck check)
+    : m_sink(sink), m_runtimeSystem(runtimeSystem), m_transferSize(transferSize), m_check(check)
+{
+}
+
+bool ProgramStream::take(std::uint8_t byte)
+{
+    m_buffer.push_back(byte);
+    if (m_buffer.size() <= kStreamBlock)
+        return true;
+    ProcessWindowEvents();
+    const bool sent = sendBlock(false);
+    if (sent)
+        ++m_blockNo;
+    return sent;
+}
+
+bool ProgramStream::finish()
+{
+    bool ok = true;
+    while (ok && !m_buffer.empty()) {
+        const bool last = m_buffer.size() <= kStreamBlock;
+        ok = sendBlock(last);
+        if (!last && ok)
+            ++m_blockNo;
+    }
+    return ok;
+}
+
+// The stream begins with the service code: in front of a runtime system, in place of an application's
+// first byte.
+void ProgramStream::start()
+{
+    if (m_runtimeSystem)
+        m_buffer.insert(m_buffer.begin(), {kServiceDownload, 0});
+    else if (!m_buffer.empty())
+        m_buffer[0] = kServiceDownload;
+}
+
+bool ProgramStream::sendBlock(bool last)
+{
+    const BlockSendOptions options{m_blockNo <= kBlocksWhileErasing ? ReplyWait::Long : ReplyWait::Short,
+                                   m_transferSize};
+    const bool first = m_blockNo == 1;
+    if (first)
+        start();
+    ByteArray block = takeBlock(m_buffer);
+    const std::size_t skip = first && m_runtimeSystem ? std::min<std::size_t>(kRuntimePrefixLength, block.size()) : 0;
+    feedCrc(ByteView(block).subspan(skip));
+    bool sent = true;
+    if (last)
+        sent = appendCrc(block, options);
+    sent = sent && m_sink.send(m_blockNo, block, last, options);
+    if (!m_crcMatch && WithCrcChecked())
+        return false;
+    return sent;
+}
+
+void ProgramStream::feedCrc(ByteView bytes)
+{
+    for (const std::uint8_t value : bytes) {
+        m_word.push_back(value);
+        if (m_word.size() == gCrcWordSize) {
+            m_crc = CrcAddWord(m_crc, m_word);
+            m_word.clear();
+        }
+    }
+}
+
+// The CRC goes behind the last block, or alone in one more when the block has no room for it; false
+// when the block before it fails.
+bool ProgramStream::appendCrc(ByteArray& block, const BlockSendOptions& options)
+{
+    if (m_check.applies && m_check.fileCrc != CrcWordOf(m_crc))
+        m_crcMatch = false;
+    ByteArray crc = DWordToBytes(static_cast<std::uint32_t>(m_crc));
+    crc.resize(gCrcWordSize);
+    if (block.size() <= kStreamBlock - gCrcWordSize) {
+        block = AppendBytes(block, crc);
+        return true;
+    }
+    const bool sent = m_sink.send(m_blockNo, block, false, options);
+    ++m_blockNo;
+    block = crc;
+    return sent;
+}
+
+bool DownloadProgramArea(std::int16_t area, DownloadProgress& progress)
+{
+    const double length = gDlFile.Length;
+    const char* label = area == maRuntimeSystem ? "Runtime System" : "Application Program";
+    if (!HoldsCrcWord(length, ExtractFileName(gCurrentFile), label))
+        return false;
+    StreamProgress shown(progress, length, ShownAreaLabel(label));
+    const bool runtime = gFileHasRuntimeSystem;
+    const std::unique_ptr<BlockSink> sink = StreamSinkFor(gProtocolVariant, gInterface, gCanBlockActive);
+    ProgramStream stream(*sink, runtime, streamTransferSize(runtime), crcCheckOf(runtime));
+    shown.startErasing();
+    const bool ok =
+        sendWhileReading(streamBytes(area, length), stream, shown) && stream.finish() && streamAccepted(area);
+    shown.end();
+    return ok;
+}
+
+} // namespace plclink

@@ -1,0 +1,52 @@
+// The program stream of service Download: a runtime system or an application from the image, in
+// blocks of 128 bytes behind the service code, with the stream's own CRC behind the last block.
+#pragma once
+#include "plclink/image/transfer/DownloadProgress.h"
+#include "plclink/image/transfer/StreamSink.h"
+#include "plclink/link/base/ByteArray.h"
+
+#include <cstdint>
+#include <optional>
+
+namespace plclink {
+
+// What the stream's CRC must come to: unchecked, or the file's CRC (none when the file has no
+// readable one, which nothing matches).
+struct StreamCrcCheck {
+    bool applies = false;
+    std::optional<std::uint32_t> fileCrc;
+};
+
+// One stream: its block number, its CRC as it goes out, and the bytes not yet sent.
+class ProgramStream {
+public:
+    // transferSize is what block 1 announces on CAN: every byte the stream sends.
+    ProgramStream(BlockSink& sink, bool runtimeSystem, std::uint32_t transferSize, StreamCrcCheck check);
+
+    // Buffers the byte and sends the first block once more than a block is buffered.
+    bool take(std::uint8_t byte);
+    // Sends what is buffered, the last block with the CRC (alone in one more when it does not fit);
+    // false when a block fails or the CRC is not the file's.
+    bool finish();
+
+private:
+    bool sendBlock(bool last);
+    void start();
+    void feedCrc(ByteView bytes);
+    bool appendCrc(ByteArray& block, const BlockSendOptions& options);
+
+    BlockSink& m_sink;
+    const bool m_runtimeSystem;
+    const std::uint32_t m_transferSize;
+    const StreamCrcCheck m_check;
+    std::uint16_t m_blockNo = 1;
+    std::int32_t m_crc = 0;
+    ByteArray m_word;
+    bool m_crcMatch = true;
+    ByteArray m_buffer;
+};
+
+// 0 the runtime system, 1 the application, as the stream through the sink of the session.
+bool DownloadProgramArea(std::int16_t area, DownloadProgress& progress = StatusBarProgress());
+
+} // namespace plclink
