@@ -4,9 +4,11 @@
 #include "plclink/diag/listing/ListFileCheck.h"
 #include "plclink/diag/log/StatisticSave.h"
 #include "plclink/image/bootstrap/ControllerSelect.h"
+#include "plclink/image/files/CrcSetting.h"
 #include "plclink/image/transfer/DownloadFileLoading.h"
 #include "plclink/image/transfer/Upload.h"
 #include "plclink/lifecycle/Lifecycle.h"
+#include "plclink/link/base/AppState.h"
 #include "plclink/link/base/FilePaths.h"
 #include "plclink/link/base/H86Records.h"
 #include "plclink/link/base/ImageState.h"
@@ -14,6 +16,7 @@
 #include "plclink/link/base/ProtocolState.h"
 #include "plclink/link/feedback/ControlNames.h"
 #include "plclink/link/feedback/MainWindowServices.h"
+#include "plclink/link/feedback/MenuSettings.h"
 #include "plclink/link/feedback/MessageBoxes.h"
 #include "plclink/link/feedback/Waits.h"
 #include "plclink/link/protocol/Interface.h"
@@ -43,14 +46,10 @@ constexpr char kConfigFilter[] = "Configuration Files (*.CFG)|*.CFG";
 // The bootloader needs this long after the switch before it answers a login.
 constexpr std::uint32_t kBootloaderStartMs = 2000;
 
-bool menuChecked(HandlerWindow& window, const char* entry) { return window.controls().menuChecked(entry); }
-
 void setChecked(HandlerWindow& window, const char* entry, bool checked)
 {
     window.controls().setMenuChecked(entry, checked);
 }
-
-void toggleChecked(HandlerWindow& window, const char* entry) { setChecked(window, entry, !menuChecked(window, entry)); }
 
 void message(HandlerWindow& window, const std::string& text, const std::string& title)
 {
@@ -89,7 +88,7 @@ void onDownload(HandlerWindow& window)
         CloseIfPending(window);
         return;
     }
-    if (menuChecked(window, c::mnuAskBeforeDownload) && AskQuestion(gCurrentFile, "Start Downloading") == mbNo)
+    if (gAskBeforeDownload && AskQuestion(gCurrentFile, "Start Downloading") == mbNo)
         return;
     if (upperExtensionIs(gCurrentFile, "TXT")) {
         window.runCommandFile(gCurrentFile);
@@ -272,10 +271,9 @@ void onBootstrapAuto(HandlerWindow&)
 // Safety and Options menus.
 
 template <bool withCrc>
-void onCrcChoice(HandlerWindow& window)
+void onCrcChoice(HandlerWindow&)
 {
-    setChecked(window, c::mnuWithCRC, withCrc);
-    setChecked(window, c::mnuNoCRC, !withCrc);
+    SetWithCrc(withCrc);
     UpdateProtocolMenus();
 }
 
@@ -285,15 +283,13 @@ void onH86LineLength(HandlerWindow& window)
     setChecked(window, c::mnuH86LineLen, gH86LineLen == 32);
 }
 
-template <const char* entry>
-void onToggle(HandlerWindow& window)
-{
-    toggleChecked(window, entry);
-}
+void onShowCommands(HandlerWindow&) { ToggleMenuSetting(gShowCommandProgress, c::mnuShowCommands); }
+void onAskBeforeDownload(HandlerWindow&) { ToggleMenuSetting(gAskBeforeDownload, c::mnuAskBeforeDownload); }
+void onWelcomeGoodBye(HandlerWindow&) { ToggleMenuSetting(gWelcomeGoodBye, c::mnuWelcomeGoodBye); }
 
-void onToolTips(HandlerWindow& window)
+void onToolTips(HandlerWindow&)
 {
-    toggleChecked(window, c::mnuToolTips);
+    ToggleMenuSetting(gShowToolTips, c::mnuToolTips);
     UpdateToolTips();
 }
 
@@ -481,10 +477,10 @@ const MainHandler kHandlers[] = {
     {c::mnuWithCRC, AnyTime, onCrcChoice<true>},
     {c::mnuNoCRC, AnyTime, onCrcChoice<false>},
     {c::mnuH86LineLen, Command, onH86LineLength},
-    {c::mnuShowCommands, AnyTime, onToggle<c::mnuShowCommands>},
-    {c::mnuAskBeforeDownload, AnyTime, onToggle<c::mnuAskBeforeDownload>},
+    {c::mnuShowCommands, AnyTime, onShowCommands},
+    {c::mnuAskBeforeDownload, AnyTime, onAskBeforeDownload},
     {c::mnuToolTips, AnyTime, onToolTips},
-    {c::mnuWelcomeGoodBye, AnyTime, onToggle<c::mnuWelcomeGoodBye>},
+    {c::mnuWelcomeGoodBye, AnyTime, onWelcomeGoodBye},
     {c::mnuGotoBootloader, Command, onGotoBootloader},
     {c::mnuGotoBootstrapLoader, Command, thenCloseIfPending<DoGotoBootstrapLoader>},
     {c::mnuGotoRuntimeSystem, Command, thenCloseIfPending<DoGotoRuntimeSystem>},

@@ -6,6 +6,7 @@
 // (the reset's 200 ms and the 1 s before the read-back). `image_transfer_bench 115200` runs one link.
 #include "platform/comm/CommControl.h"
 #include "plclink/bench/VirtualBusProcess.h"
+#include "plclink/image/files/CrcSetting.h"
 #include "plclink/image/files/FileBytes.h"
 #include "plclink/image/files/H86Writer.h"
 #include "plclink/image/files/ImagePatch.h"
@@ -111,7 +112,7 @@ bool run(const LinkSetup& link, testsupport::TempDir& dir, Timings& timings)
     test::RealTimeWindow window;
     window.pause = std::chrono::microseconds(0);
     SetMainWindow(&window);
-    window.setMenuChecked(controls::mnuWithCRC, true);
+    SetWithCrc(true);
     if (link.can) {
         if (!sim.startCan(test::testBusName(), false, "virtualcan"))
             return false;

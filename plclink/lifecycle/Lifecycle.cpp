@@ -28,12 +28,6 @@ constexpr std::uint32_t kShowBeforeRunMs = 20;
 constexpr std::uint32_t kGoodByeStepMs = 100;
 constexpr int kGoodByeSteps = 20;
 
-bool welcomeGoodByeChecked()
-{
-    const WindowControls* controls = MainControls();
-    return controls && controls->menuChecked(controls::mnuWelcomeGoodBye);
-}
-
 void setMenuDefaults(WindowControls& c)
 {
     c.setCancelCaption("Exit");
@@ -41,12 +35,12 @@ void setMenuDefaults(WindowControls& c)
              std::pair{controls::mnuRS232, true},
              {controls::mnuUSB, false},
              {controls::mnuCAN, false},
-             {controls::mnuWithCRC, true},
-             {controls::mnuNoCRC, false},
-             {controls::mnuWelcomeGoodBye, true},
-             {controls::mnuToolTips, true},
-             {controls::mnuAskBeforeDownload, false},
-             {controls::mnuShowCommands, false},
+             {controls::mnuWithCRC, gWithCrc},
+             {controls::mnuNoCRC, !gWithCrc},
+             {controls::mnuWelcomeGoodBye, gWelcomeGoodBye},
+             {controls::mnuToolTips, gShowToolTips},
+             {controls::mnuAskBeforeDownload, gAskBeforeDownload},
+             {controls::mnuShowCommands, gShowCommandProgress},
          })
         c.setMenuChecked(entry, checked);
 }
@@ -68,7 +62,7 @@ void setSerialPortDefaults(WindowSerialPorts& ports)
 // The shut-down once no operation runs; false when DOWNLOAD.CFG was to be written and could not be.
 bool shutDown(LifecycleWindow& window, StartUpConfig& config, bool writeConfig)
 {
-    const bool goodBye = welcomeGoodByeChecked() && window.hasDisplay();
+    const bool goodBye = gWelcomeGoodBye && window.hasDisplay();
     if (goodBye && gWindowVisible)
         window.showGoodBye();
     const bool written = !writeConfig || config.writeConfigFile(AppFolderPath(kConfigFileName));
@@ -139,7 +133,7 @@ std::optional<int> RunStartUp(LifecycleWindow& window, StartUpConfig& config, co
     PlaceCounterInStatusBar();
     PlaceProgressBarInStatusBar();
     UpdateToolTips();
-    if (welcomeGoodByeChecked() && window.hasDisplay()) {
+    if (gWelcomeGoodBye && window.hasDisplay()) {
         window.showWelcome();
         WaitMs(kWelcomeMs);
         window.closeWelcome();

@@ -8,7 +8,6 @@
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/base/ProtocolState.h"
 #include "plclink/link/base/TextHelpers.h"
-#include "plclink/link/feedback/ControlNames.h"
 #include "plclink/link/feedback/MainWindowServices.h"
 #include "plclink/link/feedback/MessageBoxes.h"
 #include "plclink/link/feedback/Waits.h"
@@ -64,7 +63,7 @@ bool downloadCurrentFile(CommandOperations& ops)
         return false;
     if (gFileHasRuntimeSystem && !gBootstrapMode && !gBootstrapAutoMode) {
         ops.gotoBootloader();
-        if (MenuCheck(controls::mnuNoCRC))
+        if (!gWithCrc)
             WaitMs(kNoCrcBootloaderWaitMs);
         ops.reconnectToBootloader();
     }

@@ -10,6 +10,7 @@
 #include "plclink/link/base/ProtocolState.h"
 #include "plclink/link/base/TextHelpers.h"
 #include "plclink/link/feedback/ControlNames.h"
+#include "plclink/link/feedback/MenuSettings.h"
 #include "plclink/link/feedback/Waits.h"
 
 #include <filesystem>
@@ -24,7 +25,7 @@ constexpr std::size_t kCommandLineWords = 20;
 void showCommandProcessing()
 {
     gShowCommandProcessing = true;
-    SetMenuCheck(controls::mnuShowCommands, true);
+    SetMenuSetting(gShowCommandProgress, controls::mnuShowCommands, true);
 }
 
 bool isCurrentFolder(const std::string& folder)

@@ -4,6 +4,7 @@
 #include "plclink/app/commands/ConfigFile.h"
 #include "plclink/app/commands/Settings.h"
 #include "plclink/diag/controller/ServiceCode.h"
+#include "plclink/image/files/CrcSetting.h"
 #include "plclink/image/transfer/DownloadFileLoading.h"
 #include "plclink/lifecycle/MainState.h"
 #include "plclink/link/base/AppState.h"
@@ -191,9 +192,9 @@ std::vector<CommandWord> makeSettingWords()
     w.push_back(fileAreaWord("/EEPROMFILE", faEeprom));
     w.push_back(fileAreaWord("/PLCPARAMETERFILE", faPlcParameter));
     w.push_back(setting("/CSVCHAR", [](const std::string& value) { gCsvSeparator = firstCharacter(value); }));
-    w.push_back(setting("/NOCRC", [](const std::string&) { SetWithCrcChecked(false); }));
-    w.push_back(setting("/CRC", [](const std::string&) { SetWithCrcChecked(true); }));
-    w.push_back(setting("/WITHCRC", [](const std::string&) { SetWithCrcChecked(true); }));
+    w.push_back(setting("/NOCRC", [](const std::string&) { SetWithCrc(false); }));
+    w.push_back(setting("/CRC", [](const std::string&) { SetWithCrc(true); }));
+    w.push_back(setting("/WITHCRC", [](const std::string&) { SetWithCrc(true); }));
     w.push_back(setting("/CAN", [](const std::string& value) {
         CloseInterface();
         SelectInterface(ifCan);

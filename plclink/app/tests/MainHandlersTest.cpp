@@ -24,7 +24,8 @@ namespace c = controls;
 auto observable(const test::RealTimeWindow& window, const test::FakeHandlerWindow& handlers)
 {
     return std::make_tuple(window.boxes, window.checkedMenus, handlers.calls, gCancel, gInterface, gProtocolVariant,
-                           gBootstrapMode, gBootstrapAutoMode, gH86LineLen, gExtendedController, gClosePending);
+                           gBootstrapMode, gBootstrapAutoMode, gH86LineLen, gExtendedController, gClosePending,
+                           gWithCrc, gShowToolTips, gShowCommandProgress, gAskBeforeDownload, gWelcomeGoodBye);
 }
 
 class MainHandlersTest : public test::FreshStateTest {

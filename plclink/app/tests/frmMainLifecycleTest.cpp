@@ -235,7 +235,7 @@ TEST_F(frmMainLifecycleTest, ShutDownMatrix)
                                         << " cancel " << c.cancelSet);
         written.clear();
         window.show();
-        window.setMenuChecked("mnuWelcomeGoodBye", c.welcome);
+        gWelcomeGoodBye = c.welcome;
         gWindowVisible = c.visible;
         gBusy = c.busy;
         gCancel = c.cancelSet;

@@ -65,7 +65,7 @@ TEST_F(frmMainMenusTest, SwitchingTheVariantRedrawsTheMenus)
 
 TEST_F(frmMainMenusTest, ToolTipsReachTheButtonsAndTheListFileWindow)
 {
-    window.setMenuChecked("mnuToolTips", true);
+    gShowToolTips = true;
     UpdateToolTips();
     EXPECT_EQ(window.button("Download")->toolTip(), "From PC to PLC");
     EXPECT_EQ(window.button("Stop")->toolTip(), "Stop the application program");
@@ -74,7 +74,7 @@ TEST_F(frmMainMenusTest, ToolTipsReachTheButtonsAndTheListFileWindow)
               "The code will be patched for coverage checking");
     EXPECT_EQ(plclink::diag::ListingWindow().RefreshButton->toolTip(), "Updates the results of the coverage checking");
     EXPECT_FALSE(plclink::diag::ListingWindow().isVisible());
-    window.setMenuChecked("mnuToolTips", false);
+    gShowToolTips = false;
     UpdateToolTips();
     EXPECT_EQ(window.button("Download")->toolTip(), "");
     EXPECT_EQ(plclink::diag::ListingWindow().ShowTestPoints->toolTip(), "");

@@ -7,8 +7,6 @@
 #include "plclink/link/base/ImageState.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/base/ProtocolState.h"
-#include "plclink/link/feedback/ControlNames.h"
-#include "plclink/link/feedback/MainWindowServices.h"
 #include "plclink/link/feedback/MessageBoxes.h"
 #include "plclink/link/feedback/StatusDisplay.h"
 #include "plclink/link/feedback/Waits.h"
@@ -179,8 +177,7 @@ LoaderStepResult programFlash()
     ShowProgress(span);
     OpenRs232Port(false);
     bool failed = !programLines(LoaderFileLines(gCurrentFile));
-    WindowControls* controls = MainControls();
-    if (controls && controls->menuChecked(controls::mnuWithCRC)) {
+    if (gWithCrc) {
         ShowStatus("Bootstrap Loader Step 4: ");
         if (!endEcho("!CRC", kCrcCommandMs))
             failed = true;

@@ -2,6 +2,7 @@
 // CAN bus: what the controller holds afterwards, the stream's framing, and the refusals.
 #include "DownloadOnSim.h"
 
+#include "plclink/image/files/CrcSetting.h"
 #include "plclink/image/files/FileAreas.h"
 #include "plclink/image/files/FileBytes.h"
 #include "plclink/image/files/H86Writer.h"
@@ -96,7 +97,7 @@ TEST_P(DownloadOnSim, ASafetyControllerAnsweredNoGetsNothing)
     sim::controller::ControllerConfig safety;
     safety.name = "QM9 Safety Sim";
     startController(2, safety);
-    window.setMenuChecked(controls::mnuWithCRC, false);
+    SetWithCrc(false);
     loadApplication(300, 33);
     window.boxAnswer = mbNo;
     window.boxes.clear();
@@ -367,7 +368,7 @@ TEST_P(DownloadOnSim, PlcParametersLargerThanTheImageAreRefused)
         layout.plcParameter = {0xD8000000, ImageBufferSize(maPlcParameter) + 0x1000};
         model().setMemoryLayout(layout);
         gMemoryMapValid = false;
-        window.setMenuChecked(controls::mnuWithCRC, withCrc);
+        SetWithCrc(withCrc);
         ClearFileOptions();
         gPlcParameterFile.Enabled = true;
         const std::string written = (m_dir.path() / "Param.H86").string();

@@ -3,6 +3,7 @@
 #include "SimImages.h"
 
 #include "plclink/image/files/BinFile.h"
+#include "plclink/image/files/CrcSetting.h"
 #include "plclink/image/files/FileBytes.h"
 #include "plclink/image/files/H86Writer.h"
 #include "plclink/image/files/ImageCrc.h"
@@ -229,7 +230,7 @@ TEST_P(TransferOnSim, ASafetyControllerAnsweredNoIsNotRead)
     sim::controller::ControllerConfig safety;
     safety.name = "QM9 Safety Sim";
     startController(2, safety);
-    window.setMenuChecked(controls::mnuWithCRC, false);
+    SetWithCrc(false);
     gCurrentFile = (m_dir.path() / "SAFE.H86").string();
     window.boxAnswer = mbNo;
     model().clearRequests();

@@ -1,5 +1,5 @@
-// The application's shared state (the file options' switch, the main window's own state, the command
-// queue), listed in AppStateList.h.
+// The application's shared state (the file options' switch, the main window's own state, the Options
+// menu's settings, the command queue), listed in AppStateList.h.
 #pragma once
 #include <cstddef>
 #include <cstdint>

@@ -1,5 +1,6 @@
 // The protocol layer's shared state (the session, the loaded file's transfer areas and settings, what
-// the controller told, the modes and service switches), listed in ProtocolStateList.h.
+// the controller told, the modes and service switches, the CRC and tool-tip settings), listed in
+// ProtocolStateList.h.
 #pragma once
 #include "plclink/link/base/ByteArray.h"
 

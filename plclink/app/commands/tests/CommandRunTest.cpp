@@ -296,7 +296,7 @@ TEST_F(CommandRunTest, AFailedStartUpRunLeavesNoCommandsForTheNextCommandFile)
 
 TEST_F(CommandRunTest, ACommandFileRunFromTheMainWindowLeavesTheProgramOpen)
 {
-    window.setMenuChecked(controls::mnuShowCommands, true);
+    gShowCommandProgress = true;
     gInterfaceReady = true;
     gCurrentFile = "OLD.H86";
     RunCommandFile(folder.write("JOB.TXT", "  run  \r\n/CF X.TXT\r\n/STOP\r\n"), operations, &view);

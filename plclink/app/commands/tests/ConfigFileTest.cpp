@@ -99,10 +99,9 @@ TEST_F(ConfigFileTest, EverySettingWrittenComesBackUnchanged)
     gSupportExtendedController = gDisableMapReading = true;
     gRtsListFile = "RTS.MAP";
     gCodesysListFile = "APP.LST";
-    window.setMenuChecked(controls::mnuWithCRC, false);
-    window.setMenuChecked(controls::mnuNoCRC, true);
-    window.setMenuChecked(controls::mnuAskBeforeDownload, true);
-    window.setMenuChecked(controls::mnuToolTips, false);
+    gWithCrc = false;
+    gAskBeforeDownload = true;
+    gShowToolTips = false;
     const std::string before = ConfigFileText();
     const std::string path = folder.file("ROUND.CFG");
     ASSERT_TRUE(WriteConfigFile(path));

@@ -34,16 +34,6 @@ using Lines = std::vector<std::string>;
 
 const ByteArray kSixteen(16, 0x5A);
 
-class LoaderWindow : public test::RealTimeWindow {
-public:
-    bool menuChecked(const std::string& entry) const override
-    {
-        requireMenuEntry(entry);
-        return entry == controls::mnuWithCRC && withCrc;
-    }
-    bool withCrc = false;
-};
-
 class BootstrapSimTest : public test::FreshStateTest {
 protected:
     BootstrapSimTest()
@@ -51,6 +41,8 @@ protected:
         m_appDir = m_dir.file("app");
         std::filesystem::create_directory(m_appDir);
         SetAppFolder(m_appDir);
+        // The loader goes without its CRC step unless a case asks for it.
+        gWithCrc = false;
         gControllerSelectFile = SHIPPED_SELECTION_BLOCKS;
         gBootstrapFile1 = m_dir.write("LOADER1.H86", h86({dataRecord(0, ByteArray(32, 0x11)), kEndRecord}));
         gBootstrapFile2 =
@@ -140,7 +132,7 @@ protected:
     Lines programmed() const { return prefixed("PROGRAM ", {m_program[1], m_program[2], m_program[3], m_program[5]}); }
 
     testsupport::TempDir m_dir{"plclink-bootstrap"};
-    LoaderWindow window;
+    test::RealTimeWindow window;
     std::string m_appDir;
     Lines m_loader3;
     Lines m_program;
@@ -153,7 +145,7 @@ TEST_F(BootstrapSimTest, WholeFlashRunInAutoModeGivesTheGoldenTranscript)
 {
     startLoader();
     gBootstrapAutoMode = true;
-    window.withCrc = true;
+    gWithCrc = true;
     EXPECT_TRUE(BootstrapDownload());
     const Lines want = join({{"SELECT 1 AT 9600"},
                              loaderSteps(),
@@ -231,7 +223,7 @@ TEST_F(BootstrapSimTest, DownloadResultNamesTheStepThatFailed)
         {"erase refused", {"--fail", "erase"}, [] {}, "Error in Load 4"},
         {"!PROG refused", {"--fail", "program"}, [] {}, "Error in Load 4"},
         {"a programmed line answered wrongly", {"--fail", "flash-line"}, [] {}, "Error in Load 4"},
-        {"!CRC refused", {"--fail", "crc"}, [this] { window.withCrc = true; }, "Error in Load 4"},
+        {"!CRC refused", {"--fail", "crc"}, [] { gWithCrc = true; }, "Error in Load 4"},
         {"no second loader named", {}, [] { gBootstrapFile2.clear(); }, "No file name for Load 2"},
         {"no file to program", {}, [] { gCurrentFile.clear(); }, "No file name for Load 4"},
     };
@@ -240,7 +232,7 @@ TEST_F(BootstrapSimTest, DownloadResultNamesTheStepThatFailed)
         const std::string loader2 = gBootstrapFile2;
         const std::string program = gCurrentFile;
         gSlowByteSend = false;
-        window.withCrc = false;
+        gWithCrc = false;
         window.boxes.clear();
         c.prepare();
         startLoader(c.options);
