@@ -4,6 +4,7 @@
 #include "fuzz/support/FuzzCheck.h"
 #include "fuzz/support/FuzzInput.h"
 #include "plclink/link/base/H86Records.h"
+#include "plclink/link/services/IdentityFields.h"
 
 #include <cstdint>
 #include <string>

@@ -3,7 +3,6 @@
 #include "platform/comm/CommControl.h"
 #include "plclink/diag/controller/SystemData.h"
 #include "plclink/link/base/ByteArray.h"
-#include "plclink/link/base/H86Records.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/base/ProtocolState.h"
 #include "plclink/link/base/TextHelpers.h"
@@ -13,6 +12,7 @@
 #include "plclink/link/protocol/Requests.h"
 #include "plclink/link/services/ControllerServiceLayouts.h"
 #include "plclink/link/services/ControllerServices.h"
+#include "plclink/link/services/IdentityFields.h"
 #include "plclink/link/services/MemoryServices.h"
 
 namespace plclink {

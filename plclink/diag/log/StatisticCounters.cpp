@@ -90,7 +90,7 @@ CounterReader& reader()
     return r;
 }
 
-const ModuleStateReset resetCounterReader(StateLayer::App, [] { reader() = CounterReader{}; });
+const ModuleStateReset s_reset{StateLayer::App, [] { reader() = CounterReader{}; }};
 
 } // namespace
 

@@ -23,7 +23,7 @@ OpenFile& openFile()
     return f;
 }
 
-const ModuleStateReset resetOpenFile(StateLayer::App, [] { openFile() = OpenFile{}; });
+const ModuleStateReset s_reset{StateLayer::App, [] { openFile() = OpenFile{}; }};
 
 std::string asStoredText(const ByteArray& bytes) { return std::string(bytes.begin(), bytes.end()); }
 

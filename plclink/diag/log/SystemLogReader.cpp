@@ -46,7 +46,7 @@ ReaderState& state()
     return s;
 }
 
-const ModuleStateReset resetReader(StateLayer::App, [] { state() = ReaderState{}; });
+const ModuleStateReset s_reset{StateLayer::App, [] { state() = ReaderState{}; }};
 
 // The map's size is a 32-bit number, so the ring may hold more bytes than a header word counts.
 std::int64_t ringSize() { return static_cast<std::int64_t>(gSystemLogSize) - kHeaderSize - kTailSize; }

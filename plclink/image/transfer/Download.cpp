@@ -92,7 +92,7 @@ struct DownloadBlockState {
     ByteArray word;
 };
 DownloadBlockState gBlockState;
-const ModuleStateReset kResetBlockState(StateLayer::Image, [] { gBlockState = {}; });
+const ModuleStateReset s_reset{StateLayer::Image, [] { gBlockState = {}; }};
 
 bool runtimeSystemFile() { return gFileHasRuntimeSystem; }
 
