@@ -10,6 +10,14 @@
 namespace plclink {
 
 // Puts every module's state and every variable of the lists back to its start-up value.
-void ResetGlobalState();
+inline void ResetGlobalState()
+{
+    // The modules first: closing a CAN driver looks at the settings it was opened with.
+    RunModuleStateResets();
+    gLinkState = {};
+    gProtocolState = {};
+    gImageState = {};
+    gAppState = {};
+}
 
 } // namespace plclink
