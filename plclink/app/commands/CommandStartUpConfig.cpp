@@ -2,7 +2,7 @@
 
 #include "plclink/app/commands/CommandLine.h"
 #include "plclink/app/commands/ConfigFile.h"
-#include "plclink/link/base/AppState.h"
+#include "plclink/app/state/AppState.h"
 #include "plclink/link/base/LinkState.h"
 
 namespace plclink {

@@ -3,7 +3,7 @@
 // window.
 #pragma once
 #include "plclink/app/MainHandlers.h"
-#include "plclink/link/base/ImageState.h"
+#include "plclink/image/ImageState.h"
 #include "plclink/link/base/LinkState.h"
 
 #include <optional>

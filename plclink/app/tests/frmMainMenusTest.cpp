@@ -2,10 +2,10 @@
 #include "plclink/app/tests/QuietStart.h"
 #include "plclink/diag/windows/frmListing.h"
 #include "plclink/dialogs/frmCan.h"
-#include "plclink/link/base/GlobalState.h"
-#include "plclink/link/base/ProtocolState.h"
+#include "plclink/lifecycle/GlobalState.h"
 #include "plclink/link/can/CanWindowServices.h"
 #include "plclink/link/feedback/StatusDisplay.h"
+#include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/link/protocol/ProtocolSwitch.h"
 #include "plclink/testing/FreshStateTest.h"
 

@@ -2,8 +2,8 @@
 #include "plclink/diag/controller/SystemData.h"
 #include "plclink/image/files/CrcSetting.h"
 #include "plclink/link/base/LinkState.h"
-#include "plclink/link/base/ProtocolState.h"
 #include "plclink/link/feedback/ControlNames.h"
+#include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/testing/DiagnosisOnSim.h"
 
 #include <map>

@@ -1,8 +1,8 @@
 #include "plclink/image/files/CrcSetting.h"
 
-#include "plclink/link/base/ProtocolState.h"
 #include "plclink/link/feedback/ControlNames.h"
 #include "plclink/link/feedback/MenuSettings.h"
+#include "plclink/link/protocol/ProtocolState.h"
 
 namespace plclink {
 

@@ -1,14 +1,14 @@
 // The bootstrap path against the loader simulator on a pseudo-terminal: what the loader saw (its
 // transcript) and what the user saw (boxes and status texts). The loader is served in this process,
 // so a wait that only a time-out can end runs the window's clock ahead while the loader keeps silent.
+#include "plclink/image/ImageState.h"
 #include "plclink/image/bootstrap/BootstrapRun.h"
 #include "plclink/image/bootstrap/ControllerSelect.h"
 #include "plclink/image/bootstrap/LoaderLink.h"
 #include "plclink/link/base/FilePaths.h"
-#include "plclink/link/base/ImageState.h"
 #include "plclink/link/base/LinkState.h"
-#include "plclink/link/base/ProtocolState.h"
 #include "plclink/link/protocol/Interface.h"
+#include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/link/serial/SerialLink.h"
 #include "plclink/testing/FreshStateTest.h"
 #include "plclink/testing/H86TestText.h"

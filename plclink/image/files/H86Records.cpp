@@ -1,4 +1,4 @@
-#include "plclink/link/base/H86Records.h"
+#include "plclink/image/files/H86Records.h"
 
 #include "plclink/link/base/HexText.h"
 

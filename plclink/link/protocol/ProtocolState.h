@@ -61,7 +61,7 @@ inline FileAreaSet StartFileAreas()
 
 #define PLCLINK_LAYER ProtocolState
 #define PLCLINK_LAYER_STATE gProtocolState
-#define PLCLINK_LAYER_LIST "plclink/link/base/ProtocolStateList.h"
+#define PLCLINK_LAYER_LIST "plclink/link/protocol/ProtocolStateList.h"
 #include "plclink/link/base/StateLayer.h"
 
 // The file areas by name.

@@ -1,7 +1,7 @@
 // The application's shared state (the file options' switch, the main window's own state, the Options
 // menu's settings, the command queue), listed in AppStateList.h.
 #pragma once
-#include "plclink/link/base/CommandQueue.h"
+#include "plclink/app/state/CommandQueue.h"
 
 #include <cstdint>
 #include <string>
@@ -10,7 +10,7 @@ namespace plclink {
 
 #define PLCLINK_LAYER AppState
 #define PLCLINK_LAYER_STATE gAppState
-#define PLCLINK_LAYER_LIST "plclink/link/base/AppStateList.h"
+#define PLCLINK_LAYER_LIST "plclink/app/state/AppStateList.h"
 #include "plclink/link/base/StateLayer.h"
 
 } // namespace plclink
