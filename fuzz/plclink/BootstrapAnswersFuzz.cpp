@@ -11,7 +11,7 @@
 #include "plclink/image/bootstrap/FlashSectors.h"
 #include "plclink/image/bootstrap/LoaderLink.h"
 #include "plclink/image/files/H86Lines.h"
-#include "plclink/link/base/GlobalState.h"
+#include "plclink/lifecycle/GlobalState.h"
 
 #include <algorithm>
 #include <cstdint>

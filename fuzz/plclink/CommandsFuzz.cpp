@@ -7,10 +7,10 @@
 #include "plclink/app/commands/CommandRun.h"
 #include "plclink/app/commands/ConfigFile.h"
 #include "plclink/app/commands/testing/CommandTestFixture.h"
+#include "plclink/app/state/AppState.h"
+#include "plclink/lifecycle/GlobalState.h"
 #include "plclink/lifecycle/Lifecycle.h"
 #include "plclink/lifecycle/MainState.h"
-#include "plclink/link/base/AppState.h"
-#include "plclink/link/base/GlobalState.h"
 #include "plclink/link/base/LinkState.h"
 
 #include <algorithm>

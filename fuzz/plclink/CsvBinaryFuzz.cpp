@@ -8,7 +8,7 @@
 #include "plclink/image/files/BinFile.h"
 #include "plclink/image/files/CsvExport.h"
 #include "plclink/image/files/CsvFile.h"
-#include "plclink/link/base/GlobalState.h"
+#include "plclink/lifecycle/GlobalState.h"
 #include "plclink/link/services/MemoryImage.h"
 
 #include <algorithm>

@@ -10,7 +10,7 @@
 #include "plclink/diag/controller/MemoryDump.h"
 #include "plclink/diag/controller/SystemData.h"
 #include "plclink/diag/log/StatisticCounters.h"
-#include "plclink/link/base/GlobalState.h"
+#include "plclink/lifecycle/GlobalState.h"
 
 #include <algorithm>
 #include <cstdint>

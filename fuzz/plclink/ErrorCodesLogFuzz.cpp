@@ -7,7 +7,7 @@
 #include "platform/codepage/Codepage.h"
 #include "plclink/diag/log/ErrorCodeTexts.h"
 #include "plclink/diag/log/LogEntry.h"
-#include "plclink/link/base/GlobalState.h"
+#include "plclink/lifecycle/GlobalState.h"
 #include "plclink/link/base/TextHelpers.h"
 
 #include <algorithm>

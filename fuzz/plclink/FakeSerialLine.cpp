@@ -2,7 +2,7 @@
 
 #include "fuzz/support/FuzzCheck.h"
 #include "platform/comm/CommControl.h"
-#include "plclink/link/base/GlobalState.h"
+#include "plclink/lifecycle/GlobalState.h"
 #include "plclink/link/base/LinkState.h"
 
 namespace fuzz {

@@ -1,7 +1,7 @@
 #include "fuzz/plclink/H86FileData.h"
 
 #include "plclink/image/files/H86Reader.h"
-#include "plclink/link/base/ProtocolState.h"
+#include "plclink/link/protocol/ProtocolState.h"
 
 #include <optional>
 

@@ -8,7 +8,7 @@
 #include "plclink/image/files/H86Lines.h"
 #include "plclink/image/files/H86Reader.h"
 #include "plclink/image/files/H86Writer.h"
-#include "plclink/link/base/GlobalState.h"
+#include "plclink/lifecycle/GlobalState.h"
 #include "plclink/testing/H86TestText.h"
 
 #include <cstdint>

@@ -3,7 +3,8 @@
 #include "fuzz/plclink/ProtocolVariant.h"
 #include "fuzz/support/FuzzCheck.h"
 #include "fuzz/support/FuzzInput.h"
-#include "plclink/link/base/H86Records.h"
+#include "plclink/image/files/H86Records.h"
+#include "plclink/link/services/IdentityFields.h"
 
 #include <cstdint>
 #include <string>

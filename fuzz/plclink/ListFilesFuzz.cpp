@@ -10,8 +10,8 @@
 #include "plclink/diag/listing/ListFileView.h"
 #include "plclink/diag/listing/LogAddressLookup.h"
 #include "plclink/diag/listing/TestPoints.h"
+#include "plclink/lifecycle/GlobalState.h"
 #include "plclink/link/base/FilePaths.h"
-#include "plclink/link/base/GlobalState.h"
 
 #include <algorithm>
 #include <cstdint>

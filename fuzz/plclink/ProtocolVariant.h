@@ -3,7 +3,7 @@
 #pragma once
 
 #include "plclink/link/base/LinkState.h"
-#include "plclink/link/base/ProtocolState.h"
+#include "plclink/link/protocol/ProtocolState.h"
 
 #include <cstdint>
 

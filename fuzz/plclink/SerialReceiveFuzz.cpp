@@ -5,8 +5,8 @@
 #include "fuzz/plclink/ProtocolVariant.h"
 #include "fuzz/support/FuzzCheck.h"
 #include "fuzz/support/FuzzInput.h"
-#include "plclink/link/base/ProtocolState.h"
 #include "plclink/link/protocol/CodesysDriver.h"
+#include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/link/protocol/Variant1Driver.h"
 #include "plclink/link/serial/SerialLink.h"
 

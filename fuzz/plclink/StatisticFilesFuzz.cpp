@@ -5,7 +5,7 @@
 #include "fuzz/support/FuzzCheck.h"
 #include "fuzz/support/ScratchFiles.h"
 #include "plclink/diag/log/StatisticFile.h"
-#include "plclink/link/base/GlobalState.h"
+#include "plclink/lifecycle/GlobalState.h"
 #include "plclink/operations/Operations.h"
 
 #include <algorithm>

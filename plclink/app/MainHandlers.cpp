@@ -1,28 +1,31 @@
 #include "plclink/app/MainHandlers.h"
 
 #include "platform/comm/CommControl.h"
+#include "plclink/app/state/AppState.h"
 #include "plclink/diag/listing/ListFileCheck.h"
 #include "plclink/diag/log/StatisticSave.h"
+#include "plclink/image/ImageState.h"
 #include "plclink/image/bootstrap/ControllerSelect.h"
+#include "plclink/image/files/CrcSetting.h"
 #include "plclink/image/transfer/DownloadFileLoading.h"
 #include "plclink/image/transfer/Upload.h"
 #include "plclink/lifecycle/Lifecycle.h"
 #include "plclink/link/base/FilePaths.h"
-#include "plclink/link/base/H86Records.h"
-#include "plclink/link/base/ImageState.h"
 #include "plclink/link/base/LinkState.h"
-#include "plclink/link/base/ProtocolState.h"
 #include "plclink/link/base/TextHelpers.h"
 #include "plclink/link/feedback/ControlNames.h"
 #include "plclink/link/feedback/MainWindowServices.h"
+#include "plclink/link/feedback/MenuSettings.h"
 #include "plclink/link/feedback/MessageBoxes.h"
 #include "plclink/link/feedback/Waits.h"
 #include "plclink/link/protocol/Interface.h"
+#include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/link/protocol/ProtocolSwitch.h"
 #include "plclink/link/protocol/Requests.h"
 #include "plclink/link/serial/SerialPorts.h"
 #include "plclink/link/services/ControllerServices.h"
 #include "plclink/link/services/FileServices.h"
+#include "plclink/link/services/IdentityFields.h"
 #include "plclink/link/services/ServiceExchange.h"
 #include "plclink/operations/BusyState.h"
 #include "plclink/operations/Operations.h"
@@ -44,14 +47,10 @@ constexpr char kConfigFilter[] = "Configuration Files (*.CFG)|*.CFG";
 // The bootloader needs this long after the switch before it answers a login.
 constexpr std::uint32_t kBootloaderStartMs = 2000;
 
-bool menuChecked(HandlerWindow& window, const char* entry) { return window.controls().menuChecked(entry); }
-
 void setChecked(HandlerWindow& window, const char* entry, bool checked)
 {
     window.controls().setMenuChecked(entry, checked);
 }
-
-void toggleChecked(HandlerWindow& window, const char* entry) { setChecked(window, entry, !menuChecked(window, entry)); }
 
 void message(HandlerWindow& window, const std::string& text, const std::string& title)
 {
@@ -83,7 +82,7 @@ void onDownload(HandlerWindow& window)
         CloseIfPending(window);
         return;
     }
-    if (menuChecked(window, c::mnuAskBeforeDownload) && AskQuestion(gCurrentFile, "Start Downloading") == mbNo)
+    if (gAskBeforeDownload && AskQuestion(gCurrentFile, "Start Downloading") == mbNo)
         return;
     if (UpperCase(GetExtension(gCurrentFile)) == "TXT") {
         window.runCommandFile(gCurrentFile);
@@ -266,10 +265,9 @@ void onBootstrapAuto(HandlerWindow&)
 // Safety and Options menus.
 
 template <bool withCrc>
-void onCrcChoice(HandlerWindow& window)
+void onCrcChoice(HandlerWindow&)
 {
-    setChecked(window, c::mnuWithCRC, withCrc);
-    setChecked(window, c::mnuNoCRC, !withCrc);
+    SetWithCrc(withCrc);
     UpdateProtocolMenus();
 }
 
@@ -279,15 +277,13 @@ void onH86LineLength(HandlerWindow& window)
     setChecked(window, c::mnuH86LineLen, gH86LineLen == 32);
 }
 
-template <const char* entry>
-void onToggle(HandlerWindow& window)
-{
-    toggleChecked(window, entry);
-}
+void onShowCommands(HandlerWindow&) { ToggleMenuSetting(gShowCommandProgress, c::mnuShowCommands); }
+void onAskBeforeDownload(HandlerWindow&) { ToggleMenuSetting(gAskBeforeDownload, c::mnuAskBeforeDownload); }
+void onWelcomeGoodBye(HandlerWindow&) { ToggleMenuSetting(gWelcomeGoodBye, c::mnuWelcomeGoodBye); }
 
-void onToolTips(HandlerWindow& window)
+void onToolTips(HandlerWindow&)
 {
-    toggleChecked(window, c::mnuToolTips);
+    ToggleMenuSetting(gShowToolTips, c::mnuToolTips);
     UpdateToolTips();
 }
 
@@ -475,10 +471,10 @@ const MainHandler kHandlers[] = {
     {c::mnuWithCRC, AnyTime, onCrcChoice<true>},
     {c::mnuNoCRC, AnyTime, onCrcChoice<false>},
     {c::mnuH86LineLen, Command, onH86LineLength},
-    {c::mnuShowCommands, AnyTime, onToggle<c::mnuShowCommands>},
-    {c::mnuAskBeforeDownload, AnyTime, onToggle<c::mnuAskBeforeDownload>},
+    {c::mnuShowCommands, AnyTime, onShowCommands},
+    {c::mnuAskBeforeDownload, AnyTime, onAskBeforeDownload},
     {c::mnuToolTips, AnyTime, onToolTips},
-    {c::mnuWelcomeGoodBye, AnyTime, onToggle<c::mnuWelcomeGoodBye>},
+    {c::mnuWelcomeGoodBye, AnyTime, onWelcomeGoodBye},
     {c::mnuGotoBootloader, Command, onGotoBootloader},
     {c::mnuGotoBootstrapLoader, Command, thenCloseIfPending<DoGotoBootstrapLoader>},
     {c::mnuGotoRuntimeSystem, Command, thenCloseIfPending<DoGotoRuntimeSystem>},

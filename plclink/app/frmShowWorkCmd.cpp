@@ -1,7 +1,7 @@
 #include "plclink/app/frmShowWorkCmd.h"
 
 #include "plclink/app/commands/ProcessingGrid.h"
-#include "plclink/link/base/AppState.h"
+#include "plclink/app/state/AppState.h"
 #include "plclink/link/base/LinkState.h"
 
 #include <QCloseEvent>

@@ -1,11 +1,11 @@
 // Throughput of reading and writing an 8 MB H86 file (every image buffer full, 16-byte lines), against
 // objcopy and srec_cat doing the same conversion (read the file, write it again) on this machine.
+#include "plclink/image/ImageState.h"
 #include "plclink/image/files/FileAreas.h"
 #include "plclink/image/files/FileBytes.h"
 #include "plclink/image/files/H86Reader.h"
 #include "plclink/image/files/H86Writer.h"
-#include "plclink/link/base/ImageState.h"
-#include "plclink/link/base/ProtocolState.h"
+#include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/link/services/MemoryImage.h"
 #include "testsupport/TempDir.h"
 

@@ -6,6 +6,8 @@
 // (the reset's 200 ms and the 1 s before the read-back). `image_transfer_bench 115200` runs one link.
 #include "platform/comm/CommControl.h"
 #include "plclink/bench/VirtualBusProcess.h"
+#include "plclink/image/ImageState.h"
+#include "plclink/image/files/CrcSetting.h"
 #include "plclink/image/files/FileBytes.h"
 #include "plclink/image/files/H86Writer.h"
 #include "plclink/image/files/ImagePatch.h"
@@ -13,13 +15,12 @@
 #include "plclink/image/transfer/DownloadFileLoading.h"
 #include "plclink/image/transfer/Upload.h"
 #include "plclink/image/transfer/Verify.h"
-#include "plclink/link/base/GlobalState.h"
-#include "plclink/link/base/ImageState.h"
+#include "plclink/lifecycle/GlobalState.h"
 #include "plclink/link/base/LinkState.h"
-#include "plclink/link/base/ProtocolState.h"
 #include "plclink/link/can/CanLink.h"
 #include "plclink/link/feedback/ControlNames.h"
 #include "plclink/link/protocol/Interface.h"
+#include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/link/protocol/ProtocolSwitch.h"
 #include "plclink/link/protocol/Requests.h"
 #include "plclink/link/services/ControllerServices.h"
@@ -113,7 +114,7 @@ bool run(const LinkSetup& link, testsupport::TempDir& dir, Timings& timings)
     test::RealTimeWindow window;
     window.pause = std::chrono::microseconds(0);
     SetMainWindow(&window);
-    window.setMenuChecked(controls::mnuWithCRC, true);
+    SetWithCrc(true);
     if (link.can) {
         if (!sim.startCan(test::testBusName(), false, "virtualcan"))
             return false;

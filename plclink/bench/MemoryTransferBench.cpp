@@ -11,7 +11,7 @@
 #include "platform/comm/CommControl.h"
 #include "plclink/app/frmMain.h"
 #include "plclink/bench/WindowBench.h"
-#include "plclink/link/base/GlobalState.h"
+#include "plclink/lifecycle/GlobalState.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/can/CanLink.h"
 #include "plclink/link/protocol/Interface.h"

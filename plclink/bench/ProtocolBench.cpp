@@ -12,7 +12,7 @@
 #include "plclink/app/frmMain.h"
 #include "plclink/bench/WindowBench.h"
 #include "plclink/dialogs/frmCan.h"
-#include "plclink/link/base/GlobalState.h"
+#include "plclink/lifecycle/GlobalState.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/can/CanLink.h"
 #include "plclink/link/feedback/Waits.h"

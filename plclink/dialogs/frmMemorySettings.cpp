@@ -2,7 +2,7 @@
 
 #include "plclink/dialogs/DialogWidgets.h"
 #include "plclink/link/base/LinkState.h"
-#include "plclink/link/base/ProtocolState.h"
+#include "plclink/link/protocol/ProtocolState.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

@@ -1,11 +1,11 @@
 #include "plclink/dialogs/frmPass.h"
 
+#include "plclink/app/state/AppState.h"
 #include "plclink/dialogs/DialogWidgets.h"
 #include "plclink/dialogs/rules/PasswordEntry.h"
 #include "plclink/lifecycle/MainState.h"
-#include "plclink/link/base/AppState.h"
 #include "plclink/link/base/LinkState.h"
-#include "plclink/link/base/ProtocolState.h"
+#include "plclink/link/protocol/ProtocolState.h"
 
 #include <QCheckBox>
 #include <QClipboard>

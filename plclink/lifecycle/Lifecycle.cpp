@@ -1,12 +1,12 @@
 #include "plclink/lifecycle/Lifecycle.h"
 
 #include "platform/comm/CommControl.h"
+#include "plclink/app/state/AppState.h"
+#include "plclink/image/ImageState.h"
+#include "plclink/lifecycle/GlobalState.h"
 #include "plclink/lifecycle/MainState.h"
-#include "plclink/link/base/AppState.h"
 #include "plclink/link/base/BitOps.h"
 #include "plclink/link/base/FilePaths.h"
-#include "plclink/link/base/GlobalState.h"
-#include "plclink/link/base/ImageState.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/can/CanLink.h"
 #include "plclink/link/feedback/ControlNames.h"
@@ -29,12 +29,6 @@ constexpr std::uint32_t kShowBeforeRunMs = 20;
 constexpr std::uint32_t kGoodByeStepMs = 100;
 constexpr int kGoodByeSteps = 20;
 
-bool welcomeGoodByeChecked()
-{
-    const WindowControls* controls = MainControls();
-    return controls && controls->menuChecked(controls::mnuWelcomeGoodBye);
-}
-
 void setMenuDefaults(WindowControls& c)
 {
     c.setCancelCaption("Exit");
@@ -42,12 +36,12 @@ void setMenuDefaults(WindowControls& c)
              std::pair{controls::mnuRS232, true},
              {controls::mnuUSB, false},
              {controls::mnuCAN, false},
-             {controls::mnuWithCRC, true},
-             {controls::mnuNoCRC, false},
-             {controls::mnuWelcomeGoodBye, true},
-             {controls::mnuToolTips, true},
-             {controls::mnuAskBeforeDownload, false},
-             {controls::mnuShowCommands, false},
+             {controls::mnuWithCRC, gWithCrc},
+             {controls::mnuNoCRC, !gWithCrc},
+             {controls::mnuWelcomeGoodBye, gWelcomeGoodBye},
+             {controls::mnuToolTips, gShowToolTips},
+             {controls::mnuAskBeforeDownload, gAskBeforeDownload},
+             {controls::mnuShowCommands, gShowCommandProgress},
          })
         c.setMenuChecked(entry, checked);
 }
@@ -69,7 +63,7 @@ void setSerialPortDefaults(SerialPorts& ports)
 // The shut-down once no operation runs; false when DOWNLOAD.CFG was to be written and could not be.
 bool shutDown(LifecycleWindow& window, StartUpConfig& config, bool writeConfig)
 {
-    const bool goodBye = welcomeGoodByeChecked() && window.hasDisplay();
+    const bool goodBye = gWelcomeGoodBye && window.hasDisplay();
     if (goodBye && gWindowVisible)
         window.showGoodBye();
     const bool written = !writeConfig || config.writeConfigFile(AppFolderPath(kConfigFileName));
@@ -140,7 +134,7 @@ std::optional<int> RunStartUp(LifecycleWindow& window, StartUpConfig& config, co
     PlaceCounterInStatusBar();
     PlaceProgressBarInStatusBar();
     UpdateToolTips();
-    if (welcomeGoodByeChecked() && window.hasDisplay()) {
+    if (gWelcomeGoodBye && window.hasDisplay()) {
         window.showWelcome();
         WaitMs(kWelcomeMs);
         window.closeWelcome();

@@ -1,6 +1,7 @@
 #include "plclink/operations/BusyState.h"
 #include "plclink/operations/Operations.h"
 
+#include "plclink/image/ImageState.h"
 #include "plclink/image/files/BinFile.h"
 #include "plclink/image/files/FileAreas.h"
 #include "plclink/image/files/FileBytes.h"
@@ -10,11 +11,10 @@
 #include "plclink/image/files/ImagePatch.h"
 #include "plclink/link/base/FilePaths.h"
 #include "plclink/link/base/HexText.h"
-#include "plclink/link/base/ImageState.h"
 #include "plclink/link/base/LinkState.h"
-#include "plclink/link/base/ProtocolState.h"
 #include "plclink/link/base/Signatures.h"
 #include "plclink/link/feedback/MessageBoxes.h"
+#include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/link/services/MemoryImage.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 #include "plclink/operations/Operations.h"
 
+#include "plclink/diag/log/StatisticKeys.h"
 #include "plclink/image/files/FileBytes.h"
 #include "plclink/link/base/FilePaths.h"
-#include "plclink/link/base/StatisticKeys.h"
 
 #include <optional>
 

@@ -1,11 +1,11 @@
 #include "plclink/operations/BusyState.h"
 #include "plclink/operations/Operations.h"
 
+#include "plclink/image/ImageState.h"
 #include "plclink/image/bootstrap/BootstrapRun.h"
 #include "plclink/image/transfer/Download.h"
 #include "plclink/image/transfer/Verify.h"
-#include "plclink/link/base/ImageState.h"
-#include "plclink/link/base/ProtocolState.h"
+#include "plclink/link/protocol/ProtocolState.h"
 
 namespace plclink {
 

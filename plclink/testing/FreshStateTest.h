@@ -1,7 +1,7 @@
 // The base of the tests that touch PlcLink's shared state: each test starts from the state at
 // program start, and the next one does too.
 #pragma once
-#include "plclink/link/base/GlobalState.h"
+#include "plclink/lifecycle/GlobalState.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // H86 text for the image tests: records built from their fields, joined into files.
 #pragma once
 #include "plclink/image/files/H86Lines.h"
+#include "plclink/image/files/H86Records.h"
 #include "plclink/link/base/ByteArray.h"
-#include "plclink/link/base/H86Records.h"
 #include "plclink/link/base/HexText.h"
 
 #include <initializer_list>

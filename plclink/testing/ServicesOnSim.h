@@ -10,7 +10,7 @@
 #include "plclink/testing/UsbDeviceList.h"
 
 #include "platform/comm/CommControl.h"
-#include "plclink/link/base/GlobalState.h"
+#include "plclink/lifecycle/GlobalState.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/can/CanLink.h"
 #include "plclink/link/protocol/Interface.h"

@@ -1,7 +1,7 @@
 #include "plclink/window/FileDialog.h"
 
+#include "plclink/image/ImageState.h"
 #include "plclink/link/base/FilePaths.h"
-#include "plclink/link/base/ImageState.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/base/TextHelpers.h"
 

@@ -2,16 +2,15 @@
 #include "plclink/app/commands/CommandWordTable.h"
 #include "plclink/app/commands/Settings.h"
 #include "plclink/diag/controller/ControllerFileSystem.h"
+#include "plclink/image/ImageState.h"
 #include "plclink/image/transfer/DownloadFileLoading.h"
 #include "plclink/link/base/FilePaths.h"
-#include "plclink/link/base/ImageState.h"
 #include "plclink/link/base/LinkState.h"
-#include "plclink/link/base/ProtocolState.h"
 #include "plclink/link/base/TextHelpers.h"
-#include "plclink/link/feedback/ControlNames.h"
 #include "plclink/link/feedback/MainWindowServices.h"
 #include "plclink/link/feedback/MessageBoxes.h"
 #include "plclink/link/feedback/Waits.h"
+#include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/link/protocol/ProtocolSwitch.h"
 #include "plclink/link/services/ServiceMessages.h"
 
@@ -64,7 +63,7 @@ bool downloadCurrentFile(CommandOperations& ops)
         return false;
     if (gFileHasRuntimeSystem && !gBootstrapMode && !gBootstrapAutoMode) {
         ops.gotoBootloader();
-        if (MenuCheck(controls::mnuNoCRC))
+        if (!gWithCrc)
             WaitMs(kNoCrcBootloaderWaitMs);
         ops.reconnectToBootloader();
     }

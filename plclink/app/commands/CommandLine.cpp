@@ -2,15 +2,16 @@
 
 #include "plclink/app/commands/CommandWords.h"
 #include "plclink/app/commands/Settings.h"
+#include "plclink/app/state/AppState.h"
 #include "plclink/image/files/H86Lines.h"
 #include "plclink/lifecycle/MainState.h"
 #include "plclink/link/base/AnsiTextFile.h"
-#include "plclink/link/base/AppState.h"
 #include "plclink/link/base/FilePaths.h"
-#include "plclink/link/base/ProtocolState.h"
 #include "plclink/link/base/TextHelpers.h"
 #include "plclink/link/feedback/ControlNames.h"
+#include "plclink/link/feedback/MenuSettings.h"
 #include "plclink/link/feedback/Waits.h"
+#include "plclink/link/protocol/ProtocolState.h"
 
 #include <filesystem>
 #include <optional>
@@ -24,7 +25,7 @@ constexpr std::size_t kCommandLineWords = 20;
 void showCommandProcessing()
 {
     gShowCommandProcessing = true;
-    SetMenuCheck(controls::mnuShowCommands, true);
+    SetMenuSetting(gShowCommandProgress, controls::mnuShowCommands, true);
 }
 
 bool isCurrentFolder(const std::string& folder)

@@ -2,13 +2,11 @@
 
 #include "plclink/app/commands/CommandLine.h"
 #include "plclink/app/commands/CommandWords.h"
-#include "plclink/app/commands/Settings.h"
+#include "plclink/app/state/AppState.h"
+#include "plclink/image/ImageState.h"
 #include "plclink/image/transfer/DownloadFileLoading.h"
 #include "plclink/lifecycle/MainState.h"
-#include "plclink/link/base/AppState.h"
-#include "plclink/link/base/ImageState.h"
 #include "plclink/link/base/LinkState.h"
-#include "plclink/link/feedback/ControlNames.h"
 #include "plclink/link/feedback/MessageBoxes.h"
 #include "plclink/link/feedback/StatusDisplay.h"
 
@@ -83,7 +81,7 @@ void RunCommandFile(const std::string& path, CommandOperations& operations, Comm
     gCurrentFile.clear();
     ReadCommandFile(path);
     ShowStatus("Script Processing");
-    RunCommandQueue(MenuCheck(controls::mnuShowCommands), operations, view);
+    RunCommandQueue(gShowCommandProgress, operations, view);
     gCommandQueue.clear();
     gActionCommand = false;
     gCurrentFile.clear();

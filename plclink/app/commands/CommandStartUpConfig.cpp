@@ -2,10 +2,8 @@
 
 #include "plclink/app/commands/CommandLine.h"
 #include "plclink/app/commands/ConfigFile.h"
-#include "plclink/app/commands/Settings.h"
-#include "plclink/link/base/AppState.h"
+#include "plclink/app/state/AppState.h"
 #include "plclink/link/base/LinkState.h"
-#include "plclink/link/feedback/ControlNames.h"
 
 namespace plclink {
 
@@ -31,7 +29,7 @@ bool CommandStartUpConfig::commandsQueued() const { return !gCommandQueue.empty(
 CommandRunResult CommandStartUpConfig::runQueuedCommands()
 {
     std::string failure;
-    const bool succeeded = RunCommandQueue(MenuCheck(controls::mnuShowCommands), m_operations, m_view, &failure);
+    const bool succeeded = RunCommandQueue(gShowCommandProgress, m_operations, m_view, &failure);
     gCommandQueue.clear();
     return {.failed = !succeeded, .actionRan = gActionCommand, .failure = failure};
 }

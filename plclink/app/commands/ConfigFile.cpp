@@ -4,20 +4,23 @@
 #include "plclink/app/commands/CommandValues.h"
 #include "plclink/app/commands/PasswordProtection.h"
 #include "plclink/app/commands/Settings.h"
+#include "plclink/app/state/AppState.h"
+#include "plclink/image/ImageState.h"
+#include "plclink/image/files/CrcSetting.h"
 #include "plclink/image/files/H86Lines.h"
 #include "plclink/lifecycle/MainState.h"
 #include "plclink/link/base/AnsiTextFile.h"
-#include "plclink/link/base/AppState.h"
 #include "plclink/link/base/FilePaths.h"
 #include "plclink/link/base/HexText.h"
-#include "plclink/link/base/ImageState.h"
 #include "plclink/link/base/LinkState.h"
-#include "plclink/link/base/ProtocolState.h"
 #include "plclink/link/base/TextHelpers.h"
 #include "plclink/link/can/CanLink.h"
 #include "plclink/link/feedback/ControlNames.h"
+#include "plclink/link/feedback/MainWindowServices.h"
+#include "plclink/link/feedback/MenuSettings.h"
 #include "plclink/link/feedback/Waits.h"
 #include "plclink/link/protocol/Interface.h"
+#include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/link/protocol/ProtocolSwitch.h"
 #include "plclink/link/serial/SerialLink.h"
 #include "plclink/link/serial/SerialPorts.h"
@@ -126,10 +129,10 @@ KeyEffect setsFlag(bool& target)
     return [&target](const std::string&, const std::string&, KeptValues&) { target = true; };
 }
 
-KeyEffect checksMenu(const char* entry, std::function<void()> after = {})
+KeyEffect setsMenuSetting(bool& setting, const char* entry, std::function<void()> after = {})
 {
-    return [entry, after = std::move(after)](const std::string& value, const std::string&, KeptValues&) {
-        SetMenuCheck(entry, flagValue(value));
+    return [&setting, entry, after = std::move(after)](const std::string& value, const std::string&, KeptValues&) {
+        SetMenuSetting(setting, entry, flagValue(value));
         if (after)
             after();
     };
@@ -173,8 +176,8 @@ const std::vector<ConfigKey>& configKeys()
                      [](const std::string&, const std::string& asRead, KeptValues& kept) { kept.fileName = asRead; }});
         k.push_back(
             {"/PATH=", [](const std::string&, const std::string& asRead, KeptValues& kept) { kept.path = asRead; }});
-        k.push_back({"/NOCRC", [](const std::string&, const std::string&, KeptValues&) { SetWithCrcChecked(false); }});
-        k.push_back({"/CRC", [](const std::string&, const std::string&, KeptValues&) { SetWithCrcChecked(true); }});
+        k.push_back({"/NOCRC", [](const std::string&, const std::string&, KeptValues&) { SetWithCrc(false); }});
+        k.push_back({"/CRC", [](const std::string&, const std::string&, KeptValues&) { SetWithCrc(true); }});
         k.push_back(
             {"/COM=", [](const std::string& v, const std::string&, KeptValues&) { setPorts(ReadConfigNumber16(v)); }});
         k.push_back({"/RS232BAUDRATE=", [](const std::string& v, const std::string&, KeptValues& kept) {
@@ -204,7 +207,7 @@ const std::vector<ConfigKey>& configKeys()
                          const std::uint8_t length = ReadNumber8(v.size() > 1 ? v.substr(1) : std::string());
                          if (length == 16 || length == 32) {
                              gH86LineLen = length;
-                             SetMenuCheck(controls::mnuH86LineLen, length == 32);
+                             ShowMenuCheck(controls::mnuH86LineLen, length == 32);
                          }
                      }});
         appendAreaKeys(k, kBootAndRuntimeAreas, SIZE_MAX);
@@ -243,9 +246,9 @@ const std::vector<ConfigKey>& configKeys()
         k.push_back({"/NOWRITECFG", [](const std::string&, const std::string&, KeptValues&) { gWriteConfig = false; }});
         k.push_back({"/RTSLSTFILENAME=", setsFileName(gRtsListFile)});
         k.push_back({"/CODESYSLSTFILENAME=", setsFileName(gCodesysListFile)});
-        k.push_back({"/ASKBEFOREDOWNLOAD=", checksMenu(controls::mnuAskBeforeDownload)});
-        k.push_back({"/TOOLTIPS=", checksMenu(controls::mnuToolTips, UpdateToolTips)});
-        k.push_back({"/WELCOMEGOODBYE=", checksMenu(controls::mnuWelcomeGoodBye)});
+        k.push_back({"/ASKBEFOREDOWNLOAD=", setsMenuSetting(gAskBeforeDownload, controls::mnuAskBeforeDownload)});
+        k.push_back({"/TOOLTIPS=", setsMenuSetting(gShowToolTips, controls::mnuToolTips, UpdateToolTips)});
+        k.push_back({"/WELCOMEGOODBYE=", setsMenuSetting(gWelcomeGoodBye, controls::mnuWelcomeGoodBye)});
         return k;
     }();
     return keys;
@@ -320,7 +323,7 @@ std::string ConfigFileText()
         line("/FILENAME=" + gDialogFileName);
     if (!gCurrentFile.empty())
         line("/PATH=" + CurrentFolder());
-    line(MenuCheck(controls::mnuWithCRC) ? "/CRC" : "/NOCRC");
+    line(gWithCrc ? "/CRC" : "/NOCRC");
     if (gInterface == ifCan)
         line("/CAN");
     const std::string canRate = CanCodeToBaud(gCanBaudCode);
@@ -363,9 +366,9 @@ std::string ConfigFileText()
         line("/RTSLSTFILENAME=" + gRtsListFile);
     if (!gCodesysListFile.empty())
         line("/CODESYSLSTFILENAME=" + gCodesysListFile);
-    line("/ASKBEFOREDOWNLOAD=" + flagText(MenuCheck(controls::mnuAskBeforeDownload)));
-    line("/TOOLTIPS=" + flagText(MenuCheck(controls::mnuToolTips)));
-    line("/WELCOMEGOODBYE=" + flagText(MenuCheck(controls::mnuWelcomeGoodBye)));
+    line("/ASKBEFOREDOWNLOAD=" + flagText(gAskBeforeDownload));
+    line("/TOOLTIPS=" + flagText(gShowToolTips));
+    line("/WELCOMEGOODBYE=" + flagText(gWelcomeGoodBye));
     return out.str();
 }
 

@@ -3,18 +3,19 @@
 #include "plclink/app/commands/CommandWordTable.h"
 #include "plclink/app/commands/ConfigFile.h"
 #include "plclink/app/commands/Settings.h"
+#include "plclink/app/state/AppState.h"
 #include "plclink/diag/controller/ServiceCode.h"
+#include "plclink/image/ImageState.h"
+#include "plclink/image/files/CrcSetting.h"
 #include "plclink/image/transfer/DownloadFileLoading.h"
 #include "plclink/lifecycle/MainState.h"
-#include "plclink/link/base/AppState.h"
 #include "plclink/link/base/FilePaths.h"
-#include "plclink/link/base/ImageState.h"
 #include "plclink/link/base/LinkState.h"
-#include "plclink/link/base/ProtocolState.h"
 #include "plclink/link/base/TextHelpers.h"
 #include "plclink/link/can/CanLink.h"
 #include "plclink/link/feedback/MessageBoxes.h"
 #include "plclink/link/protocol/Interface.h"
+#include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/link/protocol/ProtocolSwitch.h"
 #include "plclink/link/serial/SerialPorts.h"
 
@@ -191,9 +192,9 @@ std::vector<CommandWord> makeSettingWords()
     w.push_back(fileAreaWord("/EEPROMFILE", faEeprom));
     w.push_back(fileAreaWord("/PLCPARAMETERFILE", faPlcParameter));
     w.push_back(setting("/CSVCHAR", [](const std::string& value) { gCsvSeparator = firstCharacter(value); }));
-    w.push_back(setting("/NOCRC", [](const std::string&) { SetWithCrcChecked(false); }));
-    w.push_back(setting("/CRC", [](const std::string&) { SetWithCrcChecked(true); }));
-    w.push_back(setting("/WITHCRC", [](const std::string&) { SetWithCrcChecked(true); }));
+    w.push_back(setting("/NOCRC", [](const std::string&) { SetWithCrc(false); }));
+    w.push_back(setting("/CRC", [](const std::string&) { SetWithCrc(true); }));
+    w.push_back(setting("/WITHCRC", [](const std::string&) { SetWithCrc(true); }));
     w.push_back(setting("/CAN", [](const std::string& value) {
         CloseInterface();
         SelectInterface(ifCan);

@@ -1,31 +1,11 @@
 #include "plclink/app/commands/Settings.h"
 
 #include "platform/comm/CommControl.h"
-#include "plclink/link/feedback/ControlNames.h"
-#include "plclink/link/feedback/MainWindowServices.h"
 #include "plclink/link/serial/SerialPorts.h"
 
 #include <string>
 
 namespace plclink {
-
-void SetMenuCheck(const char* entry, bool checked)
-{
-    if (WindowControls* c = MainControls())
-        c->setMenuChecked(entry, checked);
-}
-
-bool MenuCheck(const char* entry)
-{
-    const WindowControls* c = MainControls();
-    return c && c->menuChecked(entry);
-}
-
-void SetWithCrcChecked(bool withCrc)
-{
-    SetMenuCheck(controls::mnuWithCRC, withCrc);
-    SetMenuCheck(controls::mnuNoCRC, !withCrc);
-}
 
 void SetRs232Rate(std::int32_t rate)
 {

@@ -1,11 +1,11 @@
 #include "plclink/app/commands/TopLevelCommandOperations.h"
 
 #include "plclink/diag/controller/ControllerFileSystem.h"
+#include "plclink/image/ImageState.h"
 #include "plclink/image/bootstrap/ControllerSelect.h"
 #include "plclink/image/transfer/DownloadFileLoading.h"
 #include "plclink/link/base/FilePaths.h"
 #include "plclink/link/base/HexText.h"
-#include "plclink/link/base/ImageState.h"
 #include "plclink/link/feedback/MessageBoxes.h"
 #include "plclink/link/protocol/Requests.h"
 #include "plclink/link/services/ControllerServices.h"

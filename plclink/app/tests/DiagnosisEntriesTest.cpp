@@ -3,11 +3,11 @@
 // window opens, and the statistic file that "System Statistic" writes first.
 #include "FakeHandlerWindow.h"
 
+#include "plclink/app/state/AppState.h"
 #include "plclink/lifecycle/MainState.h"
-#include "plclink/link/base/AppState.h"
 #include "plclink/link/base/FilePaths.h"
-#include "plclink/link/base/ProtocolState.h"
 #include "plclink/link/feedback/ControlNames.h"
+#include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/testing/DiagnosisOnSim.h"
 
 #include <filesystem>

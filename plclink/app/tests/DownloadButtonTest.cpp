@@ -2,9 +2,11 @@
 // file, and a runtime system that goes through the bootloader; the Upload button's Save dialog.
 #include "FakeHandlerWindow.h"
 
+#include "plclink/app/state/AppState.h"
 #include "plclink/image/files/H86Writer.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/feedback/ControlNames.h"
+#include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/link/services/ServiceMessages.h"
 #include "plclink/testing/ServicesOnSim.h"
 #include "testsupport/TempDir.h"
@@ -20,7 +22,12 @@ namespace c = controls;
 
 class DownloadButtonTest : public test::ServicesOnSim {
 protected:
-    void SetUp() override { start(variantConfig(2)); }
+    // The files written here carry no CRC words, so the downloads go without CRC checks.
+    void SetUp() override
+    {
+        start(variantConfig(2));
+        gWithCrc = false;
+    }
 
     bool statusShown(const std::string& prefix) const
     {
@@ -37,7 +44,7 @@ protected:
 
 TEST_P(DownloadButtonTest, AskBeforeDownloadAnsweredNoLoadsAndSendsNothing)
 {
-    window.setMenuChecked(c::mnuAskBeforeDownload, true);
+    gAskBeforeDownload = true;
     window.boxAnswer = mbNo;
     handlers.chosen = m_dir.write("APP.H86", H86FileText(randomBytes(40, 1), 0x30000, 32, ""));
     RunMainHandler(c::Download, handlers);

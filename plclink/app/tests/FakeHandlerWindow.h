@@ -2,7 +2,7 @@
 // dialog answering with the file the test chose, the controls and dialogs those of the test's window.
 #pragma once
 #include "plclink/app/MainHandlers.h"
-#include "plclink/link/base/ImageState.h"
+#include "plclink/image/ImageState.h"
 #include "plclink/link/base/LinkState.h"
 
 #include <optional>

@@ -1,13 +1,13 @@
 // The busy rule over every handler, and the handlers that need no controller.
 #include "FakeHandlerWindow.h"
 
+#include "plclink/app/state/AppState.h"
+#include "plclink/image/ImageState.h"
+#include "plclink/lifecycle/GlobalState.h"
 #include "plclink/lifecycle/MainState.h"
-#include "plclink/link/base/AppState.h"
-#include "plclink/link/base/GlobalState.h"
-#include "plclink/link/base/ImageState.h"
 #include "plclink/link/base/LinkState.h"
-#include "plclink/link/base/ProtocolState.h"
 #include "plclink/link/feedback/ControlNames.h"
+#include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/testing/FreshStateTest.h"
 #include "plclink/testing/RealTimeWindow.h"
 #include "plclink/testing/TestSerialPorts.h"
@@ -25,7 +25,8 @@ namespace c = controls;
 auto observable(const test::RealTimeWindow& window, const test::FakeHandlerWindow& handlers)
 {
     return std::make_tuple(window.boxes, window.checkedMenus, handlers.calls, gCancel, gInterface, gProtocolVariant,
-                           gBootstrapMode, gBootstrapAutoMode, gH86LineLen, gExtendedController, gClosePending);
+                           gBootstrapMode, gBootstrapAutoMode, gH86LineLen, gExtendedController, gClosePending,
+                           gWithCrc, gShowToolTips, gShowCommandProgress, gAskBeforeDownload, gWelcomeGoodBye);
 }
 
 class MainHandlersTest : public test::FreshStateTest {

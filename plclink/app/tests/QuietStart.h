@@ -1,6 +1,7 @@
 // A start-up for window tests: a program folder of its own whose DOWNLOAD.CFG turns "Welcome /
 // Good-Bye" off, so a test's load shows no welcome screen; and a configuration that records its writes.
 #pragma once
+#include "plclink/app/state/AppState.h"
 #include "plclink/lifecycle/StartUpConfig.h"
 #include "plclink/link/base/FilePaths.h"
 #include "plclink/link/feedback/ControlNames.h"
@@ -19,10 +20,7 @@ public:
         : m_written(written), m_welcome(welcome)
     {
     }
-    void readConfigFile(const std::string&) override
-    {
-        MainControls()->setMenuChecked(controls::mnuWelcomeGoodBye, m_welcome);
-    }
+    void readConfigFile(const std::string&) override { gWelcomeGoodBye = m_welcome; }
     bool writeConfigFile(const std::string& path) override
     {
         m_written.push_back(path);

@@ -2,16 +2,16 @@
 #include "platform/sync/NamedMutex.h"
 #include "plclink/app/Screens.h"
 #include "plclink/app/frmMain.h"
+#include "plclink/app/state/AppState.h"
 #include "plclink/app/tests/QuietStart.h"
+#include "plclink/image/ImageState.h"
+#include "plclink/lifecycle/GlobalState.h"
 #include "plclink/lifecycle/Lifecycle.h"
 #include "plclink/lifecycle/MainState.h"
-#include "plclink/link/base/AppState.h"
-#include "plclink/link/base/GlobalState.h"
-#include "plclink/link/base/ImageState.h"
 #include "plclink/link/base/LinkState.h"
-#include "plclink/link/base/ProtocolState.h"
 #include "plclink/link/feedback/StatusDisplay.h"
 #include "plclink/link/feedback/Waits.h"
+#include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/testing/FreshStateTest.h"
 #include "plclink/testing/TestSerialPorts.h"
 #include "testsupport/ChildProgram.h"
@@ -238,7 +238,7 @@ TEST_F(frmMainLifecycleTest, ShutDownMatrix)
                                         << " cancel " << c.cancelSet);
         written.clear();
         window.show();
-        window.setMenuChecked("mnuWelcomeGoodBye", c.welcome);
+        gWelcomeGoodBye = c.welcome;
         gWindowVisible = c.visible;
         gBusy = c.busy;
         gCancel = c.cancelSet;

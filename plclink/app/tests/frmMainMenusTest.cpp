@@ -2,10 +2,10 @@
 #include "plclink/app/tests/QuietStart.h"
 #include "plclink/diag/windows/frmListing.h"
 #include "plclink/dialogs/frmCan.h"
-#include "plclink/link/base/GlobalState.h"
-#include "plclink/link/base/ProtocolState.h"
+#include "plclink/lifecycle/GlobalState.h"
 #include "plclink/link/can/CanWindowServices.h"
 #include "plclink/link/feedback/StatusDisplay.h"
+#include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/link/protocol/ProtocolSwitch.h"
 #include "plclink/testing/FreshStateTest.h"
 #include "plclink/testing/TestSerialPorts.h"
@@ -67,7 +67,7 @@ TEST_F(frmMainMenusTest, SwitchingTheVariantRedrawsTheMenus)
 
 TEST_F(frmMainMenusTest, ToolTipsReachTheButtonsAndTheListFileWindow)
 {
-    window.setMenuChecked("mnuToolTips", true);
+    gShowToolTips = true;
     UpdateToolTips();
     EXPECT_EQ(window.button("Download")->toolTip(), "From PC to PLC");
     EXPECT_EQ(window.button("Stop")->toolTip(), "Stop the application program");
@@ -76,7 +76,7 @@ TEST_F(frmMainMenusTest, ToolTipsReachTheButtonsAndTheListFileWindow)
               "The code will be patched for coverage checking");
     EXPECT_EQ(plclink::diag::ListingWindow().RefreshButton->toolTip(), "Updates the results of the coverage checking");
     EXPECT_FALSE(plclink::diag::ListingWindow().isVisible());
-    window.setMenuChecked("mnuToolTips", false);
+    gShowToolTips = false;
     UpdateToolTips();
     EXPECT_EQ(window.button("Download")->toolTip(), "");
     EXPECT_EQ(plclink::diag::ListingWindow().ShowTestPoints->toolTip(), "");

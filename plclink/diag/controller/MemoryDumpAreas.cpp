@@ -3,7 +3,7 @@
 #include "plclink/diag/controller/MemoryDumpLines.h"
 #include "plclink/image/files/MemoryMap.h"
 #include "plclink/link/base/LinkState.h"
-#include "plclink/link/base/ProtocolState.h"
+#include "plclink/link/protocol/ProtocolState.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #include "plclink/diag/controller/MemoryDumpEditor.h"
 
 #include "plclink/link/base/HexText.h"
-#include "plclink/link/base/ProtocolState.h"
+#include "plclink/link/protocol/ProtocolState.h"
 
 #include <algorithm>
 #include <cctype>

@@ -3,16 +3,16 @@
 #include "platform/comm/CommControl.h"
 #include "plclink/diag/controller/SystemData.h"
 #include "plclink/link/base/ByteArray.h"
-#include "plclink/link/base/H86Records.h"
 #include "plclink/link/base/LinkState.h"
-#include "plclink/link/base/ProtocolState.h"
 #include "plclink/link/base/TextHelpers.h"
 #include "plclink/link/feedback/MessageBoxes.h"
+#include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/link/protocol/ProtocolSwitch.h"
 #include "plclink/link/protocol/Requests.h"
 #include "plclink/link/serial/SerialPorts.h"
 #include "plclink/link/services/ControllerServiceLayouts.h"
 #include "plclink/link/services/ControllerServices.h"
+#include "plclink/link/services/IdentityFields.h"
 #include "plclink/link/services/MemoryServices.h"
 
 namespace plclink {

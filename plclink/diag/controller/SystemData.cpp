@@ -2,9 +2,7 @@
 
 #include "plclink/link/base/HexText.h"
 #include "plclink/link/base/LinkState.h"
-#include "plclink/link/base/ProtocolState.h"
-#include "plclink/link/feedback/ControlNames.h"
-#include "plclink/link/feedback/MainWindowServices.h"
+#include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/link/services/ControllerServices.h"
 #include "plclink/link/services/MemoryServices.h"
 
@@ -29,11 +27,7 @@ std::string hexValue(const ByteArray& block, std::size_t offset)
 std::string flag(const ByteArray& block, std::size_t offset) { return byteAt(block, offset) ? "TRUE" : "FALSE"; }
 std::string decimal(std::uint8_t value) { return std::to_string(value); }
 
-bool safetyControllerWithCrc()
-{
-    const WindowControls* window = MainControls();
-    return gLzsIdentity.starts_with(kSafetyNamePrefix) && window && window->menuChecked(controls::mnuWithCRC);
-}
+bool safetyControllerWithCrc() { return gLzsIdentity.starts_with(kSafetyNamePrefix) && gWithCrc; }
 
 } // namespace
 

@@ -2,9 +2,9 @@
 
 #include "plclink/diag/listing/ListFileCheck.h"
 #include "plclink/diag/listing/ListFileLines.h"
+#include "plclink/image/ImageState.h"
 #include "plclink/link/base/FilePaths.h"
 #include "plclink/link/base/HexText.h"
-#include "plclink/link/base/ImageState.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/feedback/MainWindowServices.h"
 #include "plclink/link/feedback/MessageBoxes.h"

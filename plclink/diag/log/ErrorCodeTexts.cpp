@@ -105,7 +105,7 @@ Tables& tables()
     return t;
 }
 
-const ModuleStateReset resetTables(StateLayer::App, [] { tables() = defaults(); });
+const ModuleStateReset s_reset{StateLayer::App, [] { tables() = defaults(); }};
 
 std::string withoutBlanks(const std::string& line)
 {

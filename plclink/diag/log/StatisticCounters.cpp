@@ -2,8 +2,8 @@
 
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/base/ModuleStateReset.h"
-#include "plclink/link/base/ProtocolState.h"
 #include "plclink/link/feedback/MessageBoxes.h"
+#include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/link/services/ControllerServices.h"
 #include "plclink/link/services/MemoryServices.h"
 #include "plclink/link/services/ServiceMessages.h"
@@ -90,7 +90,7 @@ CounterReader& reader()
     return r;
 }
 
-const ModuleStateReset resetCounterReader(StateLayer::App, [] { reader() = CounterReader{}; });
+const ModuleStateReset s_reset{StateLayer::App, [] { reader() = CounterReader{}; }};
 
 } // namespace
 

@@ -1,9 +1,9 @@
 #include "plclink/diag/log/StatisticFile.h"
 
+#include "plclink/diag/log/StatisticKeys.h"
 #include "plclink/image/files/FileBytes.h"
 #include "plclink/link/base/FilePaths.h"
 #include "plclink/link/base/ModuleStateReset.h"
-#include "plclink/link/base/StatisticKeys.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -23,7 +23,7 @@ OpenFile& openFile()
     return f;
 }
 
-const ModuleStateReset resetOpenFile(StateLayer::App, [] { openFile() = OpenFile{}; });
+const ModuleStateReset s_reset{StateLayer::App, [] { openFile() = OpenFile{}; }};
 
 std::string asStoredText(const ByteArray& bytes) { return std::string(bytes.begin(), bytes.end()); }
 

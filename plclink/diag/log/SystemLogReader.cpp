@@ -3,8 +3,8 @@
 #include "plclink/diag/log/ErrorCodeTexts.h"
 #include "plclink/link/base/HexText.h"
 #include "plclink/link/base/ModuleStateReset.h"
-#include "plclink/link/base/ProtocolState.h"
 #include "plclink/link/feedback/MessageBoxes.h"
+#include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/link/services/ControllerServices.h"
 #include "plclink/link/services/MemoryServices.h"
 
@@ -46,7 +46,7 @@ ReaderState& state()
     return s;
 }
 
-const ModuleStateReset resetReader(StateLayer::App, [] { state() = ReaderState{}; });
+const ModuleStateReset s_reset{StateLayer::App, [] { state() = ReaderState{}; }};
 
 // The map's size is a 32-bit number, so the ring may hold more bytes than a header word counts.
 std::int64_t ringSize() { return static_cast<std::int64_t>(gSystemLogSize) - kHeaderSize - kTailSize; }

@@ -4,9 +4,9 @@
 #include "plclink/diag/listing/ListFileCheck.h"
 #include "plclink/diag/listing/ListFileView.h"
 #include "plclink/diag/listing/LogAddressLookup.h"
-#include "plclink/link/base/ImageState.h"
+#include "plclink/image/ImageState.h"
 #include "plclink/link/base/LinkState.h"
-#include "plclink/link/base/ProtocolState.h"
+#include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/testing/DiagnosisOnSim.h"
 
 #include <map>

@@ -1,6 +1,6 @@
 // The memory viewer against a simulated controller: what it reads, and where the edits land.
 #include "plclink/diag/controller/MemoryDump.h"
-#include "plclink/link/base/ProtocolState.h"
+#include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/link/services/ControllerServices.h"
 #include "plclink/testing/DiagnosisOnSim.h"
 

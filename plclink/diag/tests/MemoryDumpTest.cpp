@@ -1,7 +1,7 @@
 // The memory viewer's area menu, line formats and caret, without a controller.
 #include "plclink/diag/controller/MemoryDump.h"
-#include "plclink/link/base/GlobalState.h"
-#include "plclink/link/base/ProtocolState.h"
+#include "plclink/lifecycle/GlobalState.h"
+#include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/testing/FreshStateTest.h"
 
 #include <gtest/gtest.h>

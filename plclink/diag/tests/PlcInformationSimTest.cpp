@@ -1,6 +1,6 @@
 // What the information window learns of simulated controllers of each persona.
 #include "plclink/diag/controller/PlcInformation.h"
-#include "plclink/link/base/ProtocolState.h"
+#include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/testing/DiagnosisOnSim.h"
 
 namespace plclink::test {

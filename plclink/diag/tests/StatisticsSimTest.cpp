@@ -4,7 +4,7 @@
 #include "plclink/diag/log/StatisticSave.h"
 #include "plclink/image/files/FileBytes.h"
 #include "plclink/link/base/LinkState.h"
-#include "plclink/link/base/ProtocolState.h"
+#include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/operations/Operations.h"
 #include "plclink/testing/DiagnosisOnSim.h"
 

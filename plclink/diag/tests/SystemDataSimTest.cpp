@@ -1,8 +1,9 @@
 // The system data fields from a simulated controller's two blocks.
 #include "plclink/diag/controller/SystemData.h"
+#include "plclink/image/files/CrcSetting.h"
 #include "plclink/link/base/LinkState.h"
-#include "plclink/link/base/ProtocolState.h"
 #include "plclink/link/feedback/ControlNames.h"
+#include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/testing/DiagnosisOnSim.h"
 
 #include <map>
@@ -28,7 +29,7 @@ protected:
         auto config = variantConfig(3);
         config.name = name;
         start(config);
-        window.setMenuChecked(controls::mnuWithCRC, withCrc);
+        SetWithCrc(withCrc);
         sim::controller::Bytes system(128, 0);
         const std::uint8_t head[] = {0x11, 0x22, 0x33, 0x44, 0xA1, 0xA2, 0xA3, 0xA4, 0x00, 0x10, 0x00, 0x00};
         std::copy(std::begin(head), std::end(head), system.begin());

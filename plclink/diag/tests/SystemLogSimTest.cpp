@@ -1,7 +1,7 @@
 // Reading the system log ring of a simulated variant-3 controller, in full and following it.
 #include "plclink/diag/log/StatisticSave.h"
 #include "plclink/diag/log/SystemLogReader.h"
-#include "plclink/link/base/ProtocolState.h"
+#include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/link/services/ControllerServices.h"
 #include "plclink/testing/DiagnosisOnSim.h"
 

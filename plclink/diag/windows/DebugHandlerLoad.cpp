@@ -2,14 +2,14 @@
 
 #include "plclink/diag/listing/DebugHandlers.h"
 #include "plclink/dialogs/frmBinOp.h"
+#include "plclink/image/ImageState.h"
 #include "plclink/image/transfer/DownloadFileLoading.h"
 #include "plclink/link/base/FilePaths.h"
-#include "plclink/link/base/ImageState.h"
 #include "plclink/link/base/LinkState.h"
-#include "plclink/link/base/ProtocolState.h"
 #include "plclink/link/feedback/ControlNames.h"
-#include "plclink/link/feedback/MainWindowServices.h"
+#include "plclink/link/feedback/MenuSettings.h"
 #include "plclink/link/feedback/MessageBoxes.h"
+#include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/operations/Operations.h"
 #include "plclink/window/FileDialog.h"
 
@@ -20,24 +20,22 @@ namespace {
 // "With CRC" off for the handler's load; as it was again when the load ends, however it ends.
 class CrcChecksOff {
 public:
-    explicit CrcChecksOff(bool active) : m_controls(active ? MainControls() : nullptr)
+    explicit CrcChecksOff(bool active) : m_active(active), m_withCrc(gWithCrc)
     {
-        if (m_controls) {
-            m_wasChecked = m_controls->menuChecked(controls::mnuWithCRC);
-            m_controls->setMenuChecked(controls::mnuWithCRC, false);
-        }
+        if (m_active)
+            SetMenuSetting(gWithCrc, controls::mnuWithCRC, false);
     }
     ~CrcChecksOff()
     {
-        if (m_controls)
-            m_controls->setMenuChecked(controls::mnuWithCRC, m_wasChecked);
+        if (m_active)
+            SetMenuSetting(gWithCrc, controls::mnuWithCRC, m_withCrc);
     }
     CrcChecksOff(const CrcChecksOff&) = delete;
     CrcChecksOff& operator=(const CrcChecksOff&) = delete;
 
 private:
-    WindowControls* m_controls;
-    bool m_wasChecked = false;
+    bool m_active;
+    bool m_withCrc;
 };
 
 } // namespace

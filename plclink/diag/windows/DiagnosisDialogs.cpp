@@ -1,6 +1,6 @@
 #include "plclink/diag/windows/DiagnosisDialogs.h"
 
-#include "plclink/link/base/ImageState.h"
+#include "plclink/image/ImageState.h"
 #include "plclink/window/FileDialog.h"
 
 #include <QInputDialog>

@@ -2,7 +2,7 @@
 
 #include "plclink/diag/controller/ControllerFileSystem.h"
 #include "plclink/diag/windows/WindowGeometry.h"
-#include "plclink/link/base/ImageState.h"
+#include "plclink/image/ImageState.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/feedback/MessageBoxes.h"
 #include "plclink/link/protocol/Requests.h"

@@ -1,11 +1,12 @@
 #include "plclink/dialogs/rules/BinOptionsForm.h"
 
+#include "plclink/image/ImageState.h"
+#include "plclink/image/files/CsvValues.h"
 #include "plclink/link/base/HexText.h"
-#include "plclink/link/base/ImageState.h"
 #include "plclink/link/base/LinkState.h"
-#include "plclink/link/base/ProtocolState.h"
 #include "plclink/link/base/TextHelpers.h"
 #include "plclink/link/feedback/MessageBoxes.h"
+#include "plclink/link/protocol/ProtocolState.h"
 
 #include <optional>
 

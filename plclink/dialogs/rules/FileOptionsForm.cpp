@@ -1,9 +1,9 @@
 #include "plclink/dialogs/rules/FileOptionsForm.h"
 
-#include "plclink/link/base/AppState.h"
-#include "plclink/link/base/ImageState.h"
+#include "plclink/app/state/AppState.h"
+#include "plclink/image/ImageState.h"
 #include "plclink/link/base/LinkState.h"
-#include "plclink/link/base/ProtocolState.h"
+#include "plclink/link/protocol/ProtocolState.h"
 
 namespace plclink {
 

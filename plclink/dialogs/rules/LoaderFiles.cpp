@@ -1,7 +1,7 @@
 #include "plclink/dialogs/rules/LoaderFiles.h"
 
+#include "plclink/image/ImageState.h"
 #include "plclink/link/base/FilePaths.h"
-#include "plclink/link/base/ImageState.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/base/TextHelpers.h"
 

@@ -2,9 +2,9 @@
 
 #include "plclink/link/base/HexText.h"
 #include "plclink/link/base/LinkState.h"
-#include "plclink/link/base/ProtocolState.h"
 #include "plclink/link/feedback/MessageBoxes.h"
 #include "plclink/link/feedback/StatusDisplay.h"
+#include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/link/services/MemoryServices.h"
 
 namespace plclink {

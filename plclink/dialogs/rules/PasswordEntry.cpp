@@ -1,8 +1,8 @@
 #include "plclink/dialogs/rules/PasswordEntry.h"
 
+#include "plclink/app/state/AppState.h"
 #include "plclink/lifecycle/MainState.h"
-#include "plclink/link/base/AppState.h"
-#include "plclink/link/base/ProtocolState.h"
+#include "plclink/link/protocol/ProtocolState.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "plclink/link/base/ImageState.h"
+#include "plclink/image/ImageState.h"
 #include "plclink/testing/FreshStateTest.h"
 #include "plclink/window/FileDialog.h"
 #include "testsupport/TempDir.h"

@@ -1,7 +1,7 @@
 #include "plclink/dialogs/frmBinOp.h"
-#include "plclink/link/base/ImageState.h"
+#include "plclink/image/ImageState.h"
 #include "plclink/link/base/LinkState.h"
-#include "plclink/link/base/ProtocolState.h"
+#include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/testing/FreshStateTest.h"
 
 #include <QCheckBox>

@@ -4,7 +4,7 @@
 #include "plclink/testing/RealTimeWindow.h"
 
 #include "plclink/dialogs/frmCan.h"
-#include "plclink/link/base/GlobalState.h"
+#include "plclink/lifecycle/GlobalState.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/can/CanLink.h"
 #include "plclink/link/can/VciRxRing.h"

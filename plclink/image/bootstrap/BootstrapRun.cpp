@@ -1,18 +1,16 @@
 #include "plclink/image/bootstrap/BootstrapRun.h"
 
+#include "plclink/image/ImageState.h"
 #include "plclink/image/bootstrap/FlashSectors.h"
 #include "plclink/image/bootstrap/LoaderLink.h"
 #include "plclink/image/files/H86Lines.h"
 #include "plclink/link/base/FilePaths.h"
-#include "plclink/link/base/ImageState.h"
 #include "plclink/link/base/LinkState.h"
-#include "plclink/link/base/ProtocolState.h"
-#include "plclink/link/feedback/ControlNames.h"
-#include "plclink/link/feedback/MainWindowServices.h"
 #include "plclink/link/feedback/MessageBoxes.h"
 #include "plclink/link/feedback/StatusDisplay.h"
 #include "plclink/link/feedback/Waits.h"
 #include "plclink/link/protocol/Interface.h"
+#include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/link/protocol/ProtocolSwitch.h"
 #include "plclink/link/serial/SerialLink.h"
 
@@ -179,8 +177,7 @@ LoaderStepResult programFlash()
     ShowProgress(span);
     OpenRs232Port(false);
     bool failed = !programLines(LoaderFileLines(gCurrentFile));
-    WindowControls* controls = MainControls();
-    if (controls && controls->menuChecked(controls::mnuWithCRC)) {
+    if (gWithCrc) {
         ShowStatus("Bootstrap Loader Step 4: ");
         if (!endEcho("!CRC", kCrcCommandMs))
             failed = true;

@@ -1,11 +1,12 @@
 #include "plclink/image/bootstrap/ControllerSelect.h"
 
 #include "platform/comm/CommControl.h"
+#include "plclink/image/ImageState.h"
 #include "plclink/image/files/H86Lines.h"
 #include "plclink/link/base/AnsiTextFile.h"
 #include "plclink/link/base/FilePaths.h"
 #include "plclink/link/base/HexText.h"
-#include "plclink/link/base/ImageState.h"
+#include "plclink/link/feedback/MainWindowServices.h"
 #include "plclink/link/feedback/MessageBoxes.h"
 #include "plclink/link/feedback/Waits.h"
 #include "plclink/link/serial/ComDump.h"

@@ -1,10 +1,10 @@
 #include "plclink/image/bootstrap/FlashSectors.h"
 
+#include "plclink/image/ImageState.h"
 #include "plclink/image/bootstrap/LoaderLink.h"
 #include "plclink/image/bootstrap/LoaderSteps.h"
 #include "plclink/image/files/H86Lines.h"
 #include "plclink/link/base/HexText.h"
-#include "plclink/link/base/ImageState.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/base/TextHelpers.h"
 #include "plclink/link/feedback/MainWindowServices.h"

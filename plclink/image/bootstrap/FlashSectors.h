@@ -1,7 +1,7 @@
 // The controller's flash sectors by protocol variant, the marks of the sectors a file needs, and
 // their erase commands to the flash programmer.
 #pragma once
-#include "plclink/link/base/ImageState.h"
+#include "plclink/image/ImageState.h"
 
 #include <cstdint>
 #include <string>

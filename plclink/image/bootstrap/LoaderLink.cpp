@@ -1,8 +1,9 @@
 #include "plclink/image/bootstrap/LoaderLink.h"
 
 #include "platform/comm/CommControl.h"
+#include "plclink/image/ImageState.h"
 #include "plclink/link/base/HexText.h"
-#include "plclink/link/base/ImageState.h"
+#include "plclink/link/feedback/MainWindowServices.h"
 #include "plclink/link/feedback/Waits.h"
 #include "plclink/link/serial/ComDump.h"
 #include "plclink/link/serial/SerialLink.h"

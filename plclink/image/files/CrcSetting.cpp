@@ -1,14 +1,17 @@
 #include "plclink/image/files/CrcSetting.h"
 
 #include "plclink/link/feedback/ControlNames.h"
-#include "plclink/link/feedback/MainWindowServices.h"
+#include "plclink/link/feedback/MenuSettings.h"
+#include "plclink/link/protocol/ProtocolState.h"
 
 namespace plclink {
 
-bool WithCrcChecked()
+bool WithCrcChecked() { return gWithCrc; }
+
+void SetWithCrc(bool withCrc)
 {
-    const WindowControls* window = MainControls();
-    return !window || window->menuChecked(controls::mnuWithCRC);
+    SetMenuSetting(gWithCrc, controls::mnuWithCRC, withCrc);
+    ShowMenuCheck(controls::mnuNoCRC, !withCrc);
 }
 
 } // namespace plclink

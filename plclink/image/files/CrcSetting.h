@@ -1,9 +1,10 @@
-// The "With CRC" mark of the main window, which the loading, the transfers and the verify obey.
+// The "With CRC" setting, which the loading, the transfers and the verify obey.
 #pragma once
 
 namespace plclink {
 
-// True without a window: the safe setting.
 bool WithCrcChecked();
+// The setting, then the marks of "With CRC" and "No CRC".
+void SetWithCrc(bool withCrc);
 
 } // namespace plclink

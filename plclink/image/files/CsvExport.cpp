@@ -1,11 +1,11 @@
 #include "plclink/image/files/CsvExport.h"
 
+#include "plclink/image/ImageState.h"
 #include "plclink/image/files/CsvValues.h"
 #include "plclink/image/files/H86Lines.h"
 #include "plclink/link/base/AnsiTextFile.h"
 #include "plclink/link/base/FilePaths.h"
 #include "plclink/link/base/HexText.h"
-#include "plclink/link/base/ImageState.h"
 #include "plclink/link/base/TextHelpers.h"
 
 namespace plclink {

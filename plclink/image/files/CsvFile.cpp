@@ -1,5 +1,6 @@
 #include "plclink/image/files/CsvFile.h"
 
+#include "plclink/image/ImageState.h"
 #include "plclink/image/files/CrcSetting.h"
 #include "plclink/image/files/CsvValues.h"
 #include "plclink/image/files/H86Lines.h"
@@ -8,10 +9,9 @@
 #include "plclink/link/base/AnsiTextFile.h"
 #include "plclink/link/base/FilePaths.h"
 #include "plclink/link/base/HexText.h"
-#include "plclink/link/base/ImageState.h"
 #include "plclink/link/base/LinkState.h"
-#include "plclink/link/base/ProtocolState.h"
 #include "plclink/link/base/TextHelpers.h"
+#include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/link/services/MemoryImage.h"
 
 namespace plclink {

@@ -3,7 +3,7 @@
 #include "plclink/image/files/FileAreas.h"
 #include "plclink/image/files/ImagePatch.h"
 #include "plclink/image/files/MemoryMap.h"
-#include "plclink/link/base/ProtocolState.h"
+#include "plclink/link/protocol/ProtocolState.h"
 
 #include <optional>
 #include <string>

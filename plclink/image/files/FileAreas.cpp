@@ -1,7 +1,7 @@
 #include "plclink/image/files/FileAreas.h"
 
-#include "plclink/link/base/ImageState.h"
-#include "plclink/link/base/ProtocolState.h"
+#include "plclink/image/ImageState.h"
+#include "plclink/link/protocol/ProtocolState.h"
 
 namespace plclink {
 

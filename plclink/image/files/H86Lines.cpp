@@ -1,8 +1,8 @@
 #include "plclink/image/files/H86Lines.h"
 
-#include "plclink/link/base/H86Records.h"
+#include "plclink/image/ImageState.h"
+#include "plclink/image/files/H86Records.h"
 #include "plclink/link/base/HexText.h"
-#include "plclink/link/base/ImageState.h"
 
 #include <algorithm>
 

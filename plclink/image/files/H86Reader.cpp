@@ -2,10 +2,10 @@
 
 #include "plclink/image/files/FileBytes.h"
 #include "plclink/image/files/H86Lines.h"
-#include "plclink/link/base/H86Records.h"
+#include "plclink/image/files/H86Records.h"
 #include "plclink/link/base/HexText.h"
 #include "plclink/link/base/LinkState.h"
-#include "plclink/link/base/ProtocolState.h"
+#include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/link/services/MemoryImage.h"
 
 #include <algorithm>

@@ -1,15 +1,15 @@
 #include "plclink/image/files/H86Writer.h"
 
+#include "plclink/image/ImageState.h"
 #include "plclink/image/files/FileAreas.h"
 #include "plclink/image/files/FileBytes.h"
 #include "plclink/image/files/H86Lines.h"
+#include "plclink/image/files/H86Records.h"
 #include "plclink/image/files/ImagePatch.h"
-#include "plclink/link/base/H86Records.h"
-#include "plclink/link/base/ImageState.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/base/ModuleStateReset.h"
-#include "plclink/link/base/ProtocolState.h"
 #include "plclink/link/feedback/StatusDisplay.h"
+#include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/link/services/MemoryImage.h"
 
 #include <algorithm>

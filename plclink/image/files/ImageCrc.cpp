@@ -1,14 +1,14 @@
 #include "plclink/image/files/ImageCrc.h"
 
+#include "plclink/image/ImageState.h"
 #include "plclink/image/files/FileAreas.h"
 #include "plclink/image/files/ImagePatch.h"
-#include "plclink/link/base/ImageState.h"
 #include "plclink/link/base/LinkState.h"
-#include "plclink/link/base/ProtocolState.h"
 #include "plclink/link/base/Signatures.h"
 #include "plclink/link/feedback/MessageBoxes.h"
 #include "plclink/link/feedback/StatusDisplay.h"
 #include "plclink/link/feedback/Waits.h"
+#include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/link/services/MemoryImage.h"
 
 #include <algorithm>

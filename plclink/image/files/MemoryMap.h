@@ -1,6 +1,6 @@
 // The controller's memory map as one value, so the file readers work on a copy of it.
 #pragma once
-#include "plclink/link/base/ProtocolState.h"
+#include "plclink/link/protocol/ProtocolState.h"
 
 namespace plclink {
 

@@ -2,7 +2,7 @@
 #include "DownloadOnSim.h"
 
 #include "plclink/image/transfer/Download.h"
-#include "plclink/link/base/ProtocolState.h"
+#include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/link/services/ServiceMessages.h"
 
 #include <gtest/gtest.h>

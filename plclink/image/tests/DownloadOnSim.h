@@ -3,11 +3,11 @@
 #pragma once
 #include "SimImages.h"
 
+#include "plclink/image/ImageState.h"
 #include "plclink/image/files/FileBytes.h"
 #include "plclink/image/files/H86Writer.h"
 #include "plclink/image/transfer/DownloadFileLoading.h"
-#include "plclink/link/base/ImageState.h"
-#include "plclink/link/base/ProtocolState.h"
+#include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/link/services/ControllerServices.h"
 
 #include <utility>

@@ -2,8 +2,11 @@
 // CAN bus: what the controller holds afterwards, the stream's framing, and the refusals.
 #include "DownloadOnSim.h"
 
+#include "plclink/image/ImageState.h"
+#include "plclink/image/files/CrcSetting.h"
 #include "plclink/image/files/FileAreas.h"
 #include "plclink/image/files/FileBytes.h"
+#include "plclink/image/files/H86Records.h"
 #include "plclink/image/files/H86Writer.h"
 #include "plclink/image/transfer/Download.h"
 #include "plclink/image/transfer/DownloadFileLoading.h"
@@ -11,11 +14,9 @@
 #include "plclink/image/transfer/Upload.h"
 #include "plclink/image/transfer/Verify.h"
 #include "plclink/link/base/FilePaths.h"
-#include "plclink/link/base/H86Records.h"
 #include "plclink/link/base/HexText.h"
-#include "plclink/link/base/ImageState.h"
 #include "plclink/link/base/LinkState.h"
-#include "plclink/link/base/ProtocolState.h"
+#include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/link/services/ControllerServices.h"
 #include "plclink/link/services/MemoryImage.h"
 #include "plclink/link/services/ServiceMessages.h"
@@ -96,7 +97,7 @@ TEST_P(DownloadOnSim, ASafetyControllerAnsweredNoGetsNothing)
     sim::controller::ControllerConfig safety;
     safety.name = "QM9 Safety Sim";
     startController(2, safety);
-    window.setMenuChecked(controls::mnuWithCRC, false);
+    SetWithCrc(false);
     loadApplication(300, 33);
     window.boxAnswer = mbNo;
     window.boxes.clear();
@@ -367,7 +368,7 @@ TEST_P(DownloadOnSim, PlcParametersLargerThanTheImageAreRefused)
         layout.plcParameter = {0xD8000000, ImageBufferSize(maPlcParameter) + 0x1000};
         model().setMemoryLayout(layout);
         gMemoryMapValid = false;
-        window.setMenuChecked(controls::mnuWithCRC, withCrc);
+        SetWithCrc(withCrc);
         ClearFileOptions();
         gPlcParameterFile.Enabled = true;
         const std::string written = (m_dir.path() / "Param.H86").string();

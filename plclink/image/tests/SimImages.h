@@ -1,6 +1,7 @@
 // What the transfer tests against the controller simulator share: image bytes as the controller keeps
 // them, and a controller started with "With CRC" checked on the link of the test's parameter.
 #pragma once
+#include "plclink/image/files/CrcSetting.h"
 #include "plclink/testing/ServicesOnSim.h"
 
 #include "plclink/link/base/ByteArray.h"
@@ -28,7 +29,7 @@ protected:
     {
         start(std::move(config));
         SetMainWindow(&window);
-        window.setMenuChecked(controls::mnuWithCRC, true);
+        SetWithCrc(true);
     }
     std::string lastBox() const { return window.boxes.empty() ? std::string() : window.boxes.back(); }
     // The attempt switched bank 0x12 on and, failed or not, off again.

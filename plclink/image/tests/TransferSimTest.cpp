@@ -2,7 +2,9 @@
 // virtual CAN bus: every result is checked against what the simulated controller holds.
 #include "SimImages.h"
 
+#include "plclink/image/ImageState.h"
 #include "plclink/image/files/BinFile.h"
+#include "plclink/image/files/CrcSetting.h"
 #include "plclink/image/files/FileBytes.h"
 #include "plclink/image/files/H86Writer.h"
 #include "plclink/image/files/ImageCrc.h"
@@ -11,9 +13,8 @@
 #include "plclink/image/transfer/Upload.h"
 #include "plclink/image/transfer/Verify.h"
 #include "plclink/link/base/FilePaths.h"
-#include "plclink/link/base/ImageState.h"
 #include "plclink/link/base/LinkState.h"
-#include "plclink/link/base/ProtocolState.h"
+#include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/link/services/ControllerServices.h"
 #include "plclink/link/services/MemoryImage.h"
 #include "plclink/link/services/ServiceMessages.h"
@@ -229,7 +230,7 @@ TEST_P(TransferOnSim, ASafetyControllerAnsweredNoIsNotRead)
     sim::controller::ControllerConfig safety;
     safety.name = "QM9 Safety Sim";
     startController(2, safety);
-    window.setMenuChecked(controls::mnuWithCRC, false);
+    SetWithCrc(false);
     gCurrentFile = (m_dir.path() / "SAFE.H86").string();
     window.boxAnswer = mbNo;
     model().clearRequests();

@@ -1,13 +1,13 @@
 #include "plclink/image/transfer/DownloadChecks.h"
 
+#include "plclink/image/ImageState.h"
 #include "plclink/image/files/FileAreas.h"
 #include "plclink/image/transfer/CrcWord.h"
 #include "plclink/image/transfer/TransferAreas.h"
-#include "plclink/link/base/ImageState.h"
 #include "plclink/link/base/LinkState.h"
-#include "plclink/link/base/ProtocolState.h"
 #include "plclink/link/feedback/MessageBoxes.h"
 #include "plclink/link/feedback/Waits.h"
+#include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/link/services/ControllerServices.h"
 
 #include <cstdint>

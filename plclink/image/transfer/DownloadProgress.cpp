@@ -1,8 +1,8 @@
 #include "plclink/image/transfer/DownloadProgress.h"
 
-#include "plclink/link/base/ProtocolState.h"
 #include "plclink/link/feedback/StatusDisplay.h"
 #include "plclink/link/feedback/Waits.h"
+#include "plclink/link/protocol/ProtocolState.h"
 
 namespace plclink {
 namespace {

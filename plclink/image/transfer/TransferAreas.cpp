@@ -1,9 +1,9 @@
 #include "plclink/image/transfer/TransferAreas.h"
 
-#include "plclink/link/base/H86Records.h"
 #include "plclink/link/base/LinkState.h"
-#include "plclink/link/base/ProtocolState.h"
+#include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/link/services/ControllerServices.h"
+#include "plclink/link/services/IdentityFields.h"
 #include "plclink/link/services/MemoryImage.h"
 #include "plclink/link/services/ServiceMessages.h"
 

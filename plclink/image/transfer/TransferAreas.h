@@ -2,7 +2,7 @@
 // where they lie in the controller, how their area code and address go on the wire, and who answered.
 #pragma once
 #include "plclink/link/base/ByteArray.h"
-#include "plclink/link/base/ProtocolState.h"
+#include "plclink/link/protocol/ProtocolState.h"
 
 #include <array>
 #include <cstdint>

@@ -15,11 +15,14 @@ enum class StateLayer : std::uint8_t {
 };
 inline constexpr std::size_t kStateLayerCount = 4;
 
-// A module registers how to put its state back with one of these at namespace scope; ResetGlobalState
-// runs every registered hook.
+// A module registers how to put its state back with one of these, file-private and named s_reset:
+// const ModuleStateReset s_reset{StateLayer::Link, [] { ... }};
 class ModuleStateReset {
 public:
     ModuleStateReset(StateLayer layer, void (*reset)());
 };
+
+// Every registered hook, lowest layer first; ResetGlobalState runs them.
+void RunModuleStateResets();
 
 } // namespace plclink

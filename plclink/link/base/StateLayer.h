@@ -11,7 +11,8 @@ struct PLCLINK_LAYER {
 };
 #undef PLCLINK_STATE
 
-extern PLCLINK_LAYER PLCLINK_LAYER_STATE;
+// The layer's one object.
+inline PLCLINK_LAYER PLCLINK_LAYER_STATE;
 
 // Every variable keeps its name as a reference to its field.
 #define PLCLINK_STATE(type, name, value) inline type& name = PLCLINK_LAYER_STATE.name;

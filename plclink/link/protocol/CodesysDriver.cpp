@@ -1,9 +1,9 @@
 #include "plclink/link/protocol/CodesysDriver.h"
 
 #include "plclink/link/base/LinkState.h"
-#include "plclink/link/base/ProtocolState.h"
 #include "plclink/link/protocol/BlockFrames.h"
 #include "plclink/link/protocol/BlockResponse.h"
+#include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/link/protocol/SdoClient.h"
 #include "plclink/link/serial/SerialLink.h"
 

@@ -1,10 +1,10 @@
 #include "plclink/link/protocol/ProtocolSwitch.h"
 
 #include "plclink/link/base/LinkState.h"
-#include "plclink/link/base/ProtocolState.h"
 #include "plclink/link/feedback/ControlNames.h"
 #include "plclink/link/feedback/MainWindowServices.h"
 #include "plclink/link/protocol/Interface.h"
+#include "plclink/link/protocol/ProtocolState.h"
 
 #include <array>
 
@@ -117,7 +117,7 @@ void UpdateProtocolMenus()
         menu.setMenuChecked(controls::mnuProtSystem3, variant == pvTricore);
 
         const bool gotos = gShowGotoCommands;
-        const bool codeCoverage = gCodeCoverageEnabled && !menu.menuChecked(controls::mnuNoCRC);
+        const bool codeCoverage = gCodeCoverageEnabled && gWithCrc;
         const VisibilityRow rows[] = {
             {controls::mnubar4, false, false, gSupportExtendedController},
             {controls::mnuProtSystem3m, false, false, gSupportExtendedController},
@@ -153,9 +153,8 @@ void UpdateToolTips()
     WindowControls* window = MainControls();
     if (!window)
         return;
-    const bool on = window->menuChecked(controls::mnuToolTips);
     for (const ToolTip& tip : kToolTips)
-        window->setToolTip(tip.control, on ? tip.text : "");
+        window->setToolTip(tip.control, gShowToolTips ? tip.text : "");
 }
 
 } // namespace plclink

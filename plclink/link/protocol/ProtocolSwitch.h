@@ -22,8 +22,8 @@ std::uint8_t SerialBaudToCode(std::int32_t baud);
 
 // The main window's menu entries for gProtocolVariant and the service switches.
 void UpdateProtocolMenus();
-// With "Tool Tips" checked the tips of the five command buttons and of the list-file window's
-// three coverage buttons; otherwise all eight cleared.
+// With gShowToolTips the tips of the five command buttons and of the list-file window's three
+// coverage buttons; otherwise all eight cleared.
 void UpdateToolTips();
 
 } // namespace plclink

@@ -1,8 +1,8 @@
 #include "plclink/link/protocol/SdoClient.h"
 
 #include "plclink/link/base/LinkState.h"
-#include "plclink/link/base/ProtocolState.h"
 #include "plclink/link/can/CanLink.h"
+#include "plclink/link/protocol/ProtocolState.h"
 
 #include <algorithm>
 #include <array>

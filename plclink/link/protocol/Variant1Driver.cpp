@@ -1,11 +1,11 @@
 #include "plclink/link/protocol/Variant1Driver.h"
 
 #include "plclink/link/base/LinkState.h"
-#include "plclink/link/base/ProtocolState.h"
 #include "plclink/link/can/CanLink.h"
 #include "plclink/link/feedback/Waits.h"
 #include "plclink/link/protocol/BlockFrames.h"
 #include "plclink/link/protocol/BlockResponse.h"
+#include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/link/serial/SerialLink.h"
 
 namespace plclink {

@@ -1,10 +1,10 @@
 #include "plclink/link/services/ControllerServiceLayouts.h"
 
-#include "plclink/link/base/H86Records.h"
 #include "plclink/link/base/LinkState.h"
-#include "plclink/link/base/ProtocolState.h"
 #include "plclink/link/base/Signatures.h"
 #include "plclink/link/base/TextHelpers.h"
+#include "plclink/link/protocol/ProtocolState.h"
+#include "plclink/link/services/IdentityFields.h"
 #include "plclink/link/services/ServiceMessages.h"
 
 #include <algorithm>

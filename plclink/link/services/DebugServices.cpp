@@ -1,9 +1,9 @@
 #include "plclink/link/services/DebugServices.h"
 
 #include "plclink/link/base/LinkState.h"
-#include "plclink/link/base/ProtocolState.h"
 #include "plclink/link/feedback/MainWindowServices.h"
 #include "plclink/link/feedback/MessageBoxes.h"
+#include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/link/protocol/Requests.h"
 #include "plclink/link/services/DebugServiceLayouts.h"
 #include "plclink/link/services/MemoryImage.h"

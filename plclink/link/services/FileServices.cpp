@@ -1,10 +1,10 @@
 #include "plclink/link/services/FileServices.h"
 
 #include "plclink/link/base/LinkState.h"
-#include "plclink/link/base/ProtocolState.h"
 #include "plclink/link/feedback/MessageBoxes.h"
 #include "plclink/link/feedback/StatusDisplay.h"
 #include "plclink/link/protocol/CodesysDriver.h"
+#include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/link/protocol/Requests.h"
 #include "plclink/link/protocol/SdoClient.h"
 #include "plclink/link/services/FileServiceLayouts.h"

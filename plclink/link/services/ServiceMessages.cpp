@@ -1,6 +1,6 @@
 #include "plclink/link/services/ServiceMessages.h"
 
-#include "plclink/link/base/ProtocolState.h"
+#include "plclink/link/protocol/ProtocolState.h"
 
 #include <algorithm>
 

@@ -1,11 +1,11 @@
 // The checksum tools on real H86 files: the CRC word they add, the image they read over, the
 // identity they keep, and Test Checksum's verdict on what Add Checksum wrote.
+#include "plclink/image/ImageState.h"
 #include "plclink/image/files/FileBytes.h"
 #include "plclink/image/files/H86Writer.h"
 #include "plclink/image/files/ImageCrc.h"
-#include "plclink/link/base/ImageState.h"
 #include "plclink/link/base/LinkState.h"
-#include "plclink/link/base/ProtocolState.h"
+#include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/operations/Operations.h"
 #include "plclink/testing/FreshStateTest.h"
 #include "plclink/testing/H86TestText.h"

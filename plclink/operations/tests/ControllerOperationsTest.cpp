@@ -1,6 +1,6 @@
 // Run, stop, reset, identity and the launches against the controller simulator, on each link.
 #include "plclink/link/base/LinkState.h"
-#include "plclink/link/base/ProtocolState.h"
+#include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/link/protocol/Variant1Driver.h"
 #include "plclink/link/services/ServiceMessages.h"
 #include "plclink/operations/Operations.h"

@@ -2,8 +2,8 @@
 // folder and the current folder in a temporary folder, and operations that record their calls.
 #pragma once
 #include "plclink/app/commands/CommandOperations.h"
+#include "plclink/lifecycle/GlobalState.h"
 #include "plclink/lifecycle/Lifecycle.h"
-#include "plclink/link/base/GlobalState.h"
 #include "plclink/testing/FakeMainWindow.h"
 #include "plclink/testing/TestSerialPorts.h"
 #include "testsupport/TempDir.h"

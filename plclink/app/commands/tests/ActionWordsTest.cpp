@@ -1,10 +1,10 @@
 #include "plclink/app/commands/CommandRun.h"
 #include "plclink/app/commands/testing/CommandTestFixture.h"
-#include "plclink/link/base/AppState.h"
-#include "plclink/link/base/ImageState.h"
+#include "plclink/app/state/AppState.h"
+#include "plclink/image/ImageState.h"
 #include "plclink/link/base/LinkState.h"
-#include "plclink/link/base/ProtocolState.h"
 #include "plclink/link/feedback/ControlNames.h"
+#include "plclink/link/protocol/ProtocolState.h"
 
 #include <functional>
 

@@ -3,11 +3,11 @@
 #include "plclink/app/commands/CommandLine.h"
 #include "plclink/app/commands/CommandStartUpConfig.h"
 #include "plclink/app/commands/testing/CommandTestFixture.h"
+#include "plclink/app/state/AppState.h"
+#include "plclink/image/ImageState.h"
 #include "plclink/lifecycle/Lifecycle.h"
 #include "plclink/lifecycle/MainState.h"
-#include "plclink/link/base/AppState.h"
 #include "plclink/link/base/FilePaths.h"
-#include "plclink/link/base/ImageState.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/feedback/ControlNames.h"
 #include "plclink/link/feedback/MessageBoxes.h"
@@ -296,7 +296,7 @@ TEST_F(CommandRunTest, AFailedStartUpRunLeavesNoCommandsForTheNextCommandFile)
 
 TEST_F(CommandRunTest, ACommandFileRunFromTheMainWindowLeavesTheProgramOpen)
 {
-    window.setMenuChecked(controls::mnuShowCommands, true);
+    gShowCommandProgress = true;
     gInterfaceReady = true;
     gCurrentFile = "OLD.H86";
     RunCommandFile(folder.write("JOB.TXT", "  run  \r\n/CF X.TXT\r\n/STOP\r\n"), operations, &view);

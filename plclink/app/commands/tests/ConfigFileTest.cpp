@@ -3,13 +3,13 @@
 #include "plclink/app/commands/PasswordProtection.h"
 #include "plclink/app/commands/Settings.h"
 #include "plclink/app/commands/testing/CommandTestFixture.h"
+#include "plclink/app/state/AppState.h"
+#include "plclink/image/ImageState.h"
 #include "plclink/lifecycle/MainState.h"
-#include "plclink/link/base/AppState.h"
-#include "plclink/link/base/ImageState.h"
 #include "plclink/link/base/LinkState.h"
-#include "plclink/link/base/ProtocolState.h"
 #include "plclink/link/feedback/ControlNames.h"
 #include "plclink/link/protocol/Interface.h"
+#include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/link/protocol/ProtocolSwitch.h"
 
 #include <fstream>
@@ -99,10 +99,9 @@ TEST_F(ConfigFileTest, EverySettingWrittenComesBackUnchanged)
     gSupportExtendedController = gDisableMapReading = true;
     gRtsListFile = "RTS.MAP";
     gCodesysListFile = "APP.LST";
-    window.setMenuChecked(controls::mnuWithCRC, false);
-    window.setMenuChecked(controls::mnuNoCRC, true);
-    window.setMenuChecked(controls::mnuAskBeforeDownload, true);
-    window.setMenuChecked(controls::mnuToolTips, false);
+    gWithCrc = false;
+    gAskBeforeDownload = true;
+    gShowToolTips = false;
     const std::string before = ConfigFileText();
     const std::string path = folder.file("ROUND.CFG");
     ASSERT_TRUE(WriteConfigFile(path));

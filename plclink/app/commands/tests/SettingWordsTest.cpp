@@ -2,13 +2,13 @@
 #include "plclink/app/commands/ConfigFile.h"
 
 #include "plclink/app/commands/testing/CommandTestFixture.h"
+#include "plclink/app/state/AppState.h"
 #include "plclink/diag/controller/ServiceCode.h"
+#include "plclink/image/ImageState.h"
 #include "plclink/lifecycle/MainState.h"
-#include "plclink/link/base/AppState.h"
-#include "plclink/link/base/ImageState.h"
 #include "plclink/link/base/LinkState.h"
-#include "plclink/link/base/ProtocolState.h"
 #include "plclink/link/feedback/ControlNames.h"
+#include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/link/protocol/ProtocolSwitch.h"
 
 #include <functional>

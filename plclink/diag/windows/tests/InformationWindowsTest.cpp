@@ -2,6 +2,7 @@
 #include "plclink/diag/windows/ControllerWindows.h"
 #include "plclink/diag/windows/frmPLCInfo.h"
 #include "plclink/diag/windows/frmShowSystemData.h"
+#include "plclink/image/files/CrcSetting.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/feedback/ControlNames.h"
 #include "plclink/testing/DiagnosisOnSim.h"
@@ -58,7 +59,7 @@ TEST_P(InformationWindowsTest, SystemDataShowsEachChannelInItsOwnField)
     auto config = variantConfig(3);
     config.name = "QM9 Safety";
     start(config);
-    window.setMenuChecked(controls::mnuWithCRC, true);
+    SetWithCrc(true);
     sim::controller::Bytes system(128, 0);
     system[0] = 0xC0;
     system[39] = 1;

@@ -4,6 +4,7 @@
 #include "plclink/diag/windows/frmListing.h"
 #include "plclink/diag/windows/frmTrace.h"
 #include "plclink/diag/windows/tests/WindowTestSupport.h"
+#include "plclink/image/files/CrcSetting.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/feedback/ControlNames.h"
 #include "plclink/testing/DiagnosisOnSim.h"
@@ -41,7 +42,7 @@ TEST_P(DebugWindowsTest, LoadingTheBreakpointHandlerRestoresWithCrc)
 {
     startVariant(2);
     for (const bool checked : {true, false}) {
-        window.setMenuChecked(controls::mnuWithCRC, checked);
+        SetWithCrc(checked);
         cancelNextDialog();
         diag::LoadDebugHandler(nullptr, true);
         EXPECT_FALSE(crcDuringDialog);
@@ -49,7 +50,7 @@ TEST_P(DebugWindowsTest, LoadingTheBreakpointHandlerRestoresWithCrc)
         EXPECT_FALSE(gBusy);
     }
     // The trace handler leaves the choice as it is.
-    window.setMenuChecked(controls::mnuWithCRC, true);
+    SetWithCrc(true);
     cancelNextDialog();
     diag::LoadDebugHandler(nullptr, false);
     EXPECT_TRUE(crcDuringDialog);

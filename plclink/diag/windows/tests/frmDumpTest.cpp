@@ -2,7 +2,7 @@
 // controller at the line's address, and Close ends the loop with a logout.
 #include "plclink/diag/windows/frmDump.h"
 #include "plclink/link/base/LinkState.h"
-#include "plclink/link/base/ProtocolState.h"
+#include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/link/services/ControllerServices.h"
 #include "plclink/testing/DiagnosisOnSim.h"
 #include "plclink/testing/LayoutCheck.h"

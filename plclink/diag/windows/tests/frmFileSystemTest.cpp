@@ -1,10 +1,10 @@
 // The file-system window against a simulated controller, its file dialog answered by the test.
 #include "plclink/diag/windows/frmFileSystem.h"
 #include "plclink/diag/windows/tests/WindowTestSupport.h"
+#include "plclink/image/ImageState.h"
 #include "plclink/image/files/FileBytes.h"
-#include "plclink/link/base/ImageState.h"
 #include "plclink/link/base/LinkState.h"
-#include "plclink/link/base/ProtocolState.h"
+#include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/testing/DiagnosisOnSim.h"
 
 #include <QPushButton>

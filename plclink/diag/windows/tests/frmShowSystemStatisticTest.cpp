@@ -2,7 +2,7 @@
 #include "plclink/diag/windows/frmListing.h"
 #include "plclink/diag/windows/frmShowSystemStatistic.h"
 #include "plclink/diag/windows/tests/WindowTestSupport.h"
-#include "plclink/link/base/ImageState.h"
+#include "plclink/image/ImageState.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/testing/DiagnosisOnSim.h"
 #include "testsupport/EventWait.h"

@@ -1,8 +1,8 @@
 #include "plclink/dialogs/rules/BinOptionsForm.h"
-#include "plclink/link/base/GlobalState.h"
-#include "plclink/link/base/ImageState.h"
+#include "plclink/image/ImageState.h"
+#include "plclink/lifecycle/GlobalState.h"
 #include "plclink/link/base/LinkState.h"
-#include "plclink/link/base/ProtocolState.h"
+#include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/testing/FreshStateTest.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
+#include "plclink/app/state/AppState.h"
 #include "plclink/dialogs/rules/PasswordEntry.h"
 #include "plclink/lifecycle/MainState.h"
-#include "plclink/link/base/AppState.h"
-#include "plclink/link/base/ProtocolState.h"
+#include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/testing/FreshStateTest.h"
 
 #include <gtest/gtest.h>

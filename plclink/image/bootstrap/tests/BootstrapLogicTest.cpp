@@ -1,10 +1,10 @@
 // The pure parts of the bootstrap path: the selection blocks file, the sector tables and marks, and
 // what the hardware test shows of an answer.
+#include "plclink/image/ImageState.h"
 #include "plclink/image/bootstrap/BootstrapRun.h"
 #include "plclink/image/bootstrap/ControllerSelect.h"
 #include "plclink/image/bootstrap/FlashSectors.h"
 #include "plclink/link/base/AnsiTextFile.h"
-#include "plclink/link/base/ImageState.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/testing/FreshStateTest.h"
 #include "plclink/testing/H86TestText.h"

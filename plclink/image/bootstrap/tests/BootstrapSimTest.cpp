@@ -1,14 +1,14 @@
 // The bootstrap path against the loader simulator on a pseudo-terminal: what the loader saw (its
 // transcript) and what the user saw (boxes and status texts). The loader is served in this process,
 // so a wait that only a time-out can end runs the window's clock ahead while the loader keeps silent.
+#include "plclink/image/ImageState.h"
 #include "plclink/image/bootstrap/BootstrapRun.h"
 #include "plclink/image/bootstrap/ControllerSelect.h"
 #include "plclink/image/bootstrap/LoaderLink.h"
 #include "plclink/link/base/FilePaths.h"
-#include "plclink/link/base/ImageState.h"
 #include "plclink/link/base/LinkState.h"
-#include "plclink/link/base/ProtocolState.h"
 #include "plclink/link/protocol/Interface.h"
+#include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/link/serial/SerialLink.h"
 #include "plclink/testing/FreshStateTest.h"
 #include "plclink/testing/H86TestText.h"
@@ -35,16 +35,6 @@ using Lines = std::vector<std::string>;
 
 const ByteArray kSixteen(16, 0x5A);
 
-class LoaderWindow : public test::RealTimeWindow {
-public:
-    bool menuChecked(const std::string& entry) const override
-    {
-        requireMenuEntry(entry);
-        return entry == controls::mnuWithCRC && withCrc;
-    }
-    bool withCrc = false;
-};
-
 class BootstrapSimTest : public test::FreshStateTest {
 protected:
     BootstrapSimTest()
@@ -52,6 +42,8 @@ protected:
         m_appDir = m_dir.file("app");
         std::filesystem::create_directory(m_appDir);
         SetAppFolder(m_appDir);
+        // The loader goes without its CRC step unless a case asks for it.
+        gWithCrc = false;
         gControllerSelectFile = SHIPPED_SELECTION_BLOCKS;
         gBootstrapFile1 = m_dir.write("LOADER1.H86", h86({dataRecord(0, ByteArray(32, 0x11)), kEndRecord}));
         gBootstrapFile2 =
@@ -142,7 +134,7 @@ protected:
 
     testsupport::TempDir m_dir{"plclink-bootstrap"};
     test::TestSerialPorts ports;
-    LoaderWindow window;
+    test::RealTimeWindow window;
     std::string m_appDir;
     Lines m_loader3;
     Lines m_program;
@@ -155,7 +147,7 @@ TEST_F(BootstrapSimTest, WholeFlashRunInAutoModeGivesTheGoldenTranscript)
 {
     startLoader();
     gBootstrapAutoMode = true;
-    window.withCrc = true;
+    gWithCrc = true;
     EXPECT_TRUE(BootstrapDownload());
     const Lines want = join({{"SELECT 1 AT 9600"},
                              loaderSteps(),
@@ -233,7 +225,7 @@ TEST_F(BootstrapSimTest, DownloadResultNamesTheStepThatFailed)
         {"erase refused", {"--fail", "erase"}, [] {}, "Error in Load 4"},
         {"!PROG refused", {"--fail", "program"}, [] {}, "Error in Load 4"},
         {"a programmed line answered wrongly", {"--fail", "flash-line"}, [] {}, "Error in Load 4"},
-        {"!CRC refused", {"--fail", "crc"}, [this] { window.withCrc = true; }, "Error in Load 4"},
+        {"!CRC refused", {"--fail", "crc"}, [] { gWithCrc = true; }, "Error in Load 4"},
         {"no second loader named", {}, [] { gBootstrapFile2.clear(); }, "No file name for Load 2"},
         {"no file to program", {}, [] { gCurrentFile.clear(); }, "No file name for Load 4"},
     };
@@ -242,7 +234,7 @@ TEST_F(BootstrapSimTest, DownloadResultNamesTheStepThatFailed)
         const std::string loader2 = gBootstrapFile2;
         const std::string program = gCurrentFile;
         gSlowByteSend = false;
-        window.withCrc = false;
+        gWithCrc = false;
         window.boxes.clear();
         c.prepare();
         startLoader(c.options);

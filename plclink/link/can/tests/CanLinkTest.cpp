@@ -7,7 +7,7 @@
 #include "platform/bcan/bcan.h"
 #include "platform/pcanusb/pcan_usb.h"
 #include "platform/vci/VciLibrary.h"
-#include "plclink/link/base/GlobalState.h"
+#include "plclink/lifecycle/GlobalState.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/can/CanLink.h"
 #include "plclink/link/feedback/StatusDisplay.h"

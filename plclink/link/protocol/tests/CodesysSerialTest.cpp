@@ -3,8 +3,8 @@
 #include "DrivenSerialFixture.h"
 
 #include "plclink/link/base/LinkState.h"
-#include "plclink/link/base/ProtocolState.h"
 #include "plclink/link/protocol/CodesysDriver.h"
+#include "plclink/link/protocol/ProtocolState.h"
 
 namespace plclink {
 namespace {

@@ -6,7 +6,7 @@
 #include "plclink/testing/UsbDeviceList.h"
 
 #include "plclink/link/base/LinkState.h"
-#include "plclink/link/base/ProtocolState.h"
+#include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/link/protocol/Requests.h"
 
 #include <array>

@@ -1,7 +1,7 @@
 #include "plclink/testing/FakeMainWindow.h"
 
 #include "plclink/link/base/LinkState.h"
-#include "plclink/link/base/ProtocolState.h"
+#include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/link/protocol/ProtocolSwitch.h"
 #include "plclink/testing/FreshStateTest.h"
 
@@ -176,10 +176,10 @@ TEST_F(ProtocolSwitchTest, CodeCoverageHiddenWhileNoCrcIsChecked)
 {
     gProtocolVariant = pvTricore;
     gCodeCoverageEnabled = true;
-    window.setMenuChecked("mnuNoCRC", true);
+    gWithCrc = false;
     UpdateProtocolMenus();
     EXPECT_FALSE(visible("mnuCodeCoverage"));
-    window.setMenuChecked("mnuNoCRC", false);
+    gWithCrc = true;
     UpdateProtocolMenus();
     EXPECT_TRUE(visible("mnuCodeCoverage"));
 }
@@ -202,14 +202,14 @@ TEST_F(ProtocolSwitchTest, ToolTipsFollowTheirMenuEntry)
 {
     const char* controls[] = {"Download", "Upload",        "Verify",         "Run",
                               "Stop",     "SetTestpoints", "ShowTestPoints", "RefreshButton"};
-    window.setMenuChecked("mnuToolTips", true);
+    gShowToolTips = true;
     UpdateToolTips();
     EXPECT_EQ(tip("Download"), "From PC to PLC");
     EXPECT_EQ(tip("ShowTestPoints"), "The patched and NOT executed code will be showed");
     for (const char* control : controls)
         EXPECT_FALSE(tip(control).empty()) << control;
     EXPECT_EQ(tip("Identity"), "") << "Identity has no tip";
-    window.setMenuChecked("mnuToolTips", false);
+    gShowToolTips = false;
     UpdateToolTips();
     for (const char* control : controls)
         EXPECT_EQ(tip(control), "") << control;

@@ -5,7 +5,7 @@
 #include "plclink/testing/TestSerialPorts.h"
 
 #include "platform/comm/CommControl.h"
-#include "plclink/link/base/GlobalState.h"
+#include "plclink/lifecycle/GlobalState.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/protocol/Interface.h"
 #include "plclink/link/protocol/Requests.h"

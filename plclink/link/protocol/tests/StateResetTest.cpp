@@ -1,8 +1,8 @@
 // The one reset reaches the state the modules keep of their own, not only the shared list.
-#include "plclink/link/base/GlobalState.h"
-#include "plclink/link/base/ProtocolState.h"
+#include "plclink/lifecycle/GlobalState.h"
 #include "plclink/link/base/Signatures.h"
 #include "plclink/link/can/VciRxRing.h"
+#include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/link/protocol/Requests.h"
 #include "plclink/link/protocol/SdoClient.h"
 #include "plclink/link/protocol/Variant1Driver.h"

@@ -1,8 +1,8 @@
 #include "ServiceLayoutFixture.h"
 
 #include "plclink/link/base/LinkState.h"
-#include "plclink/link/base/ProtocolState.h"
 #include "plclink/link/base/Signatures.h"
+#include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/link/services/ControllerServiceLayouts.h"
 
 #include <optional>

@@ -3,7 +3,7 @@
 #include "plclink/testing/ServicesOnSim.h"
 
 #include "plclink/link/base/LinkState.h"
-#include "plclink/link/base/ProtocolState.h"
+#include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/link/services/DebugServices.h"
 #include "plclink/link/services/ServiceMessages.h"
 

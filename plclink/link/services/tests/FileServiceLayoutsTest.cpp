@@ -1,6 +1,6 @@
 #include "ServiceLayoutFixture.h"
 
-#include "plclink/link/base/ProtocolState.h"
+#include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/link/services/FileServiceLayouts.h"
 #include "plclink/link/services/MemoryImage.h"
 

@@ -2,7 +2,7 @@
 // the virtual CAN bus: the requests it logged, the frames that carried them and the files it holds.
 #include "plclink/testing/ServicesOnSim.h"
 
-#include "plclink/link/base/ProtocolState.h"
+#include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/link/services/FileServices.h"
 #include "plclink/link/services/MemoryImage.h"
 #include "plclink/link/services/MemoryServiceLayouts.h"

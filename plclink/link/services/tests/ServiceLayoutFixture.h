@@ -2,7 +2,7 @@
 // offset and CRC word size the protocol switch gives it, without a window to switch the menus.
 #pragma once
 #include "plclink/link/base/LinkState.h"
-#include "plclink/link/base/ProtocolState.h"
+#include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/testing/FreshStateTest.h"
 
 #include <gtest/gtest.h>

@@ -4,10 +4,10 @@
 
 #include "platform/comm/CommControl.h"
 #include "plclink/link/base/ByteArray.h"
-#include "plclink/link/base/ProtocolState.h"
 #include "plclink/link/base/Signatures.h"
 #include "plclink/link/can/CanLink.h"
 #include "plclink/link/protocol/Interface.h"
+#include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/link/protocol/ProtocolSwitch.h"
 #include "plclink/link/protocol/Requests.h"
 #include "plclink/link/services/ControllerServiceLayouts.h"

@@ -2,7 +2,7 @@
 // it with status 0, refuses it (50, 112) or answers too short for a status word: only 0 is success.
 #include "plclink/testing/ServicesOnSim.h"
 
-#include "plclink/link/base/ProtocolState.h"
+#include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/link/services/ControllerServices.h"
 #include "plclink/link/services/DebugServices.h"
 #include "plclink/link/services/FileServiceLayouts.h"

@@ -1,8 +1,6 @@
-#include "plclink/link/base/H86Records.h"
+#include "plclink/image/files/H86Records.h"
 
 #include "plclink/link/base/HexText.h"
-#include "plclink/link/base/LinkState.h"
-#include "plclink/link/base/TextHelpers.h"
 
 namespace plclink {
 
@@ -10,7 +8,6 @@ namespace {
 
 constexpr std::size_t kIdentityMaxChars = 16;
 constexpr std::size_t kCrcInfoBytes = 16;
-constexpr std::size_t kFieldChars = 32;
 
 // Sum of the hex pairs that start at the 0-based positions 1, 3, ... before `end`.
 unsigned sumOfPairs(std::string_view record, std::size_t end)
@@ -26,13 +23,6 @@ unsigned sumOfPairs(std::string_view record, std::size_t end)
 unsigned checksumValueOf(unsigned sum) { return (256 - sum % 256) % 256; }
 
 std::string checksumOf(unsigned sum) { return FormatHex(static_cast<std::int32_t>(checksumValueOf(sum)), 2); }
-
-std::string identityField(const std::string& identity, std::size_t start)
-{
-    if (gProtocolVariant != pvC167 && gProtocolVariant != pvTricore)
-        return {};
-    return TrimAndStripNuls(MidChars(identity, start, kFieldChars));
-}
 
 } // namespace
 
@@ -82,15 +72,5 @@ std::string MakeCrcInfoRecord(ByteView bytes)
         record += "00";
     return AppendHexChecksum(record);
 }
-
-std::string GetIdentityName(const std::string& identity)
-{
-    if (gProtocolVariant == pvVorplex)
-        return TrimAndStripNuls(identity);
-    return identityField(identity, 59);
-}
-
-std::string GetIdentityVersion(const std::string& identity) { return identityField(identity, 91); }
-std::string GetIdentityVendor(const std::string& identity) { return identityField(identity, 123); }
 
 } // namespace plclink

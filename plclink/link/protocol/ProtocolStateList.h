@@ -65,5 +65,10 @@ PLCLINK_STATE(bool, gSerTerminalEnabled, false)
 PLCLINK_STATE(bool, gSupportExtendedController, false)
 PLCLINK_STATE(bool, gShowH86LineLen, false)
 
+// The settings that the Safety and Options menus show: "With CRC" (the loading, the transfers and the
+// verify check CRCs; "No CRC" shows the opposite) and "Tool Tips".
+PLCLINK_STATE(bool, gWithCrc, true)
+PLCLINK_STATE(bool, gShowToolTips, true)
+
 // A code-coverage command is under way; another one is refused until it ends.
 PLCLINK_STATE(bool, gCoverageCommandRuns, false)

@@ -1,14 +1,11 @@
-// The application's shared state (the file options' switch, the main window's own state, the command
-// queue), listed in AppStateList.h.
+// The queue of commands that a run works through.
 #pragma once
 #include <cstddef>
-#include <cstdint>
 #include <string>
 #include <vector>
 
 namespace plclink {
 
-// The queue of commands that a run works through.
 class CommandQueue {
 public:
     static constexpr std::size_t kCapacity = 201;
@@ -44,10 +41,5 @@ private:
     std::vector<std::string> m_commands;
     std::string m_refusal;
 };
-
-#define PLCLINK_LAYER AppState
-#define PLCLINK_LAYER_STATE gAppState
-#define PLCLINK_LAYER_LIST "plclink/link/base/AppStateList.h"
-#include "plclink/link/base/StateLayer.h"
 
 } // namespace plclink

@@ -1,5 +1,4 @@
-// Record-level helpers of H86 files: the Intel-HEX checksum, the maker's 0xCC records, and the fields
-// of the controller's identity answer.
+// Record-level helpers of H86 files: the Intel-HEX checksum and the maker's 0xCC records.
 #pragma once
 #include "plclink/link/base/ByteArray.h"
 
@@ -17,11 +16,5 @@ bool IsHexChecksumOk(std::string_view line);
 std::string MakeIdentityRecord(const std::string& identity);
 // The signature-information record (type 0xCC at 0010) of at most 16 bytes, padded with 00 bytes.
 std::string MakeCrcInfoRecord(ByteView bytes);
-
-// The fields of an identity answer by gProtocolVariant: in variant 1 the whole text is the name;
-// in variants 2 and 3 the name is at characters 59-90, the version at 91-122, the vendor at 123-154.
-std::string GetIdentityName(const std::string& identity);
-std::string GetIdentityVersion(const std::string& identity);
-std::string GetIdentityVendor(const std::string& identity);
 
 } // namespace plclink

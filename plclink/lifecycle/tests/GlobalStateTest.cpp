@@ -1,5 +1,5 @@
 // The one reset puts every field of every layer's state back to its start-up value.
-#include "plclink/link/base/GlobalState.h"
+#include "plclink/lifecycle/GlobalState.h"
 
 #include <gtest/gtest.h>
 
@@ -48,19 +48,19 @@ TEST(GlobalState, ResetFindsEveryDefaultBack)
 #define PLCLINK_STATE(type, name, value)                                                                               \
     name = changed(name);                                                                                              \
     EXPECT_NE(name, value) << #name;
-#include "plclink/link/base/AppStateList.h"
-#include "plclink/link/base/ImageStateList.h"
+#include "plclink/app/state/AppStateList.h"
+#include "plclink/image/ImageStateList.h"
 #include "plclink/link/base/LinkStateList.h"
-#include "plclink/link/base/ProtocolStateList.h"
+#include "plclink/link/protocol/ProtocolStateList.h"
 #undef PLCLINK_STATE
 
     ResetGlobalState();
 
 #define PLCLINK_STATE(type, name, value) EXPECT_EQ(name, value) << #name;
-#include "plclink/link/base/AppStateList.h"
-#include "plclink/link/base/ImageStateList.h"
+#include "plclink/app/state/AppStateList.h"
+#include "plclink/image/ImageStateList.h"
 #include "plclink/link/base/LinkStateList.h"
-#include "plclink/link/base/ProtocolStateList.h"
+#include "plclink/link/protocol/ProtocolStateList.h"
 #undef PLCLINK_STATE
     EXPECT_EQ(gLinkState, LinkState{});
     EXPECT_EQ(gProtocolState, ProtocolState{});

@@ -1,4 +1,4 @@
-#include "plclink/link/base/StatisticKeys.h"
+#include "plclink/diag/log/StatisticKeys.h"
 
 #include <cmath>
 

@@ -1,14 +1,9 @@
-#include "plclink/link/base/GlobalState.h"
+#include "plclink/link/base/ModuleStateReset.h"
 
 #include <array>
 #include <vector>
 
 namespace plclink {
-
-LinkState gLinkState;
-ProtocolState gProtocolState;
-ImageState gImageState;
-AppState gAppState;
 
 namespace {
 
@@ -25,16 +20,11 @@ ModuleStateReset::ModuleStateReset(StateLayer layer, void (*reset)())
     moduleResets()[static_cast<std::size_t>(layer)].push_back(reset);
 }
 
-void ResetGlobalState()
+void RunModuleStateResets()
 {
-    // The modules first: closing a CAN driver looks at the settings it was opened with.
     for (const auto& layer : moduleResets())
         for (void (*reset)() : layer)
             reset();
-    gLinkState = {};
-    gProtocolState = {};
-    gImageState = {};
-    gAppState = {};
 }
 
 } // namespace plclink

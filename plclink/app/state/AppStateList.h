@@ -1,7 +1,7 @@
-// The application's shared state (the file options' switch, the main window's own state, the command
-// queue), one line a variable: type, name, start-up value. AppState.h turns the list into the layer's
-// struct and the names that refer to its fields, defining PLCLINK_STATE before each include; so this
-// file has no include guard.
+// The application's shared state (the file options' switch, the main window's own state, the Options
+// menu's settings, the command queue), one line a variable: type, name, start-up value. AppState.h
+// turns the list into the layer's struct and the names that refer to its fields, defining
+// PLCLINK_STATE before each include; so this file has no include guard.
 
 // The file options.
 PLCLINK_STATE(bool, gShowPlcParameterOption, false) // the file options offer the PLC parameter area (variant 3)
@@ -14,6 +14,11 @@ PLCLINK_STATE(std::int32_t, gExitCode, 0)
 PLCLINK_STATE(bool, gUnansweredQuestion, false) // without a display a question took no answer: the run fails
 PLCLINK_STATE(bool, gStorePassword, false)
 PLCLINK_STATE(std::string, gLanguage, std::string("GERMAN")) // kept from the configuration file; nothing reads it
+
+// The settings that the Options menu shows.
+PLCLINK_STATE(bool, gShowCommandProgress, false) // "Show Command Processing (.TXT)": a command run shows its steps
+PLCLINK_STATE(bool, gAskBeforeDownload, false)
+PLCLINK_STATE(bool, gWelcomeGoodBye, true)
 
 // The commands that a run works through: what the command line and command files queued.
 PLCLINK_STATE(CommandQueue, gCommandQueue, CommandQueue())

@@ -1,5 +1,6 @@
 // The protocol layer's shared state (the session, the loaded file's transfer areas and settings, what
-// the controller told, the modes and service switches), listed in ProtocolStateList.h.
+// the controller told, the modes and service switches, the CRC and tool-tip settings), listed in
+// ProtocolStateList.h.
 #pragma once
 #include "plclink/link/base/ByteArray.h"
 
@@ -60,7 +61,7 @@ inline FileAreaSet StartFileAreas()
 
 #define PLCLINK_LAYER ProtocolState
 #define PLCLINK_LAYER_STATE gProtocolState
-#define PLCLINK_LAYER_LIST "plclink/link/base/ProtocolStateList.h"
+#define PLCLINK_LAYER_LIST "plclink/link/protocol/ProtocolStateList.h"
 #include "plclink/link/base/StateLayer.h"
 
 // The file areas by name.

@@ -26,7 +26,7 @@ struct SectorMarks {
 
 #define PLCLINK_LAYER ImageState
 #define PLCLINK_LAYER_STATE gImageState
-#define PLCLINK_LAYER_LIST "plclink/link/base/ImageStateList.h"
+#define PLCLINK_LAYER_LIST "plclink/image/ImageStateList.h"
 #include "plclink/link/base/StateLayer.h"
 
 } // namespace plclink

@@ -1,0 +1,16 @@
+// The application's shared state (the file options' switch, the main window's own state, the Options
+// menu's settings, the command queue), listed in AppStateList.h.
+#pragma once
+#include "plclink/app/state/CommandQueue.h"
+
+#include <cstdint>
+#include <string>
+
+namespace plclink {
+
+#define PLCLINK_LAYER AppState
+#define PLCLINK_LAYER_STATE gAppState
+#define PLCLINK_LAYER_LIST "plclink/app/state/AppStateList.h"
+#include "plclink/link/base/StateLayer.h"
+
+} // namespace plclink

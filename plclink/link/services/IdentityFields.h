@@ -1,0 +1,13 @@
+// The fields of the controller's identity answer.
+#pragma once
+#include <string>
+
+namespace plclink {
+
+// By gProtocolVariant: in variant 1 the whole text is the name; in variants 2 and 3 the name is at
+// characters 59-90, the version at 91-122, the vendor at 123-154.
+std::string GetIdentityName(const std::string& identity);
+std::string GetIdentityVersion(const std::string& identity);
+std::string GetIdentityVendor(const std::string& identity);
+
+} // namespace plclink
