@@ -242,8 +242,7 @@ void onProtocol(HandlerWindow&)
 {
     if (variant != pvVorplex)
         gExtendedController = false;
-    std::int16_t chosen = variant;
-    SetProtocolVariant(chosen);
+    SetProtocolVariant(variant);
 }
 
 template <bool extended>

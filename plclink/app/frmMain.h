@@ -108,7 +108,7 @@ public:
     void writeConfigFile(const std::string& path) override;
     void focusRun() override;
     void showAbout() override;
-    void showInterfaceSettings(int interface) override;
+    void showInterfaceSettings(plclink::LinkInterface interface) override;
     void showDiagnosis(plclink::DiagnosisWindow diagnosis) override;
     void showCodeCoverage(const std::string& listFile) override;
     void showPasswordDialog() override;

@@ -106,8 +106,7 @@ bool run(const LinkSetup& link, testsupport::TempDir& dir, Timings& timings)
     config.baud = link.baud;
     config.canBitrate = kCanBitrate;
     sim::controller::ControllerSim sim(config);
-    std::int16_t variant = 2;
-    SetProtocolVariant(variant);
+    SetProtocolVariant(pvC167);
     test::RealTimeWindow window;
     window.pause = std::chrono::microseconds(0);
     SetMainWindow(&window);

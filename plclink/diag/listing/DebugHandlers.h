@@ -1,6 +1,7 @@
 // The breakpoint and trace handlers in the controller, steered through fixed cells of its RAM, and
 // the breakpoint list built from a list file.
 #pragma once
+#include "plclink/link/base/Address.h"
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -8,8 +9,8 @@
 
 namespace plclink {
 
-inline constexpr double kHandlerStart = 0x1D0000;
-inline constexpr double kHandlerEnd = 0x1DFFFF;
+inline constexpr Address kHandlerStart = 0x1D0000;
+inline constexpr Address kHandlerEnd = 0x1DFFFF;
 
 // The rows of the breakpoint grid: the list file from the POU's ";POU '" heading line to its end,
 // at most 999 lines (tabs as three blanks, trimmed); the file's modification id, 0 without one.

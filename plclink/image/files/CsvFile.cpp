@@ -43,7 +43,7 @@ public:
     {
         std::string digits = KeepHexDigits(rest);
         double address = HexToDWord(digits);
-        if (m_settings.protocolVariant != 3 && address == kOldEepromAlias)
+        if (m_settings.protocolVariant != pvTricore && address == kOldEepromAlias)
             address = kOldEepromAddress;
         const AreaLookup found = AreaOfAddress(m_settings.map, m_settings.protocolVariant, address);
         if (!found.known)
@@ -116,7 +116,7 @@ public:
         // In variant 3 both flash ranges are data flash.
         FileArea& dataFlash = result.areas[faDataFlash];
         FileArea& fileFlash = result.areas[faFileFlash];
-        if (m_settings.protocolVariant == 3 && (m_area == maDataFlash || m_area == maFileFlash) &&
+        if (m_settings.protocolVariant == pvTricore && (m_area == maDataFlash || m_area == maFileFlash) &&
             (dataFlash.Enabled || fileFlash.Enabled)) {
             dataFlash.Enabled = true;
             fileFlash.Enabled = false;

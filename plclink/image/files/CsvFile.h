@@ -14,7 +14,7 @@ namespace plclink {
 struct CsvReadSettings {
     MemoryMap map;
     FileAreaSet areas; // the file options
-    int protocolVariant = 2;
+    ProtocolVariant protocolVariant = pvC167;
     int crcWordSize = 2;
     std::string separator = ";";
     bool withCrc = true; // the "With CRC" mark: the area gets its CRC word behind the data

@@ -83,7 +83,7 @@ std::optional<CsvType> CsvTypeOfWord(const std::string& word)
     return std::nullopt;
 }
 
-int CsvImageAlignment(CsvType type, int protocolVariant)
+int CsvImageAlignment(CsvType type, ProtocolVariant protocolVariant)
 {
     switch (type) {
     case CsvType::Word:
@@ -91,7 +91,7 @@ int CsvImageAlignment(CsvType type, int protocolVariant)
     case CsvType::DWord:
     case CsvType::DInt:
     case CsvType::Time:
-    case CsvType::Real: return protocolVariant == 3 ? 4 : 2;
+    case CsvType::Real: return protocolVariant == pvTricore ? 4 : 2;
     default: return 1;
     }
 }

@@ -1,6 +1,7 @@
 // The lines of CSV data files: block lines, fields, the value types and their bytes in the image.
 #pragma once
 #include "plclink/link/base/ByteArray.h"
+#include "plclink/link/base/LinkState.h"
 
 #include <optional>
 #include <string>
@@ -24,7 +25,7 @@ std::optional<CsvType> CsvTypeOfWord(const std::string& word);
 std::string UpperCase(std::string_view text);
 
 // Where a value starts in the image: a multiple of this (1 for none).
-int CsvImageAlignment(CsvType type, int protocolVariant);
+int CsvImageAlignment(CsvType type, ProtocolVariant protocolVariant);
 // The bytes of the value text; nullopt for a value its type cannot hold. With decimalComma a ","
 // in a number is read as the decimal point.
 std::optional<ByteArray> EncodeCsvValue(CsvType type, std::string text, bool decimalComma);

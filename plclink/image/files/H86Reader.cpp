@@ -136,7 +136,7 @@ public:
     explicit H86Router(const H86ReadSettings& settings) : m_settings(settings), m_map(settings.map)
     {
         const MemoryMap& m = settings.map;
-        const double retainExtra = settings.protocolVariant == 3 ? settings.crcWordSize : 0;
+        const double retainExtra = settings.protocolVariant == pvTricore ? settings.crcWordSize : 0;
         m_routes = {{{faFileFlash, m.fileFlash, maFileFlash},
                      {faUserFlash, m.userFlash, maUserFlash},
                      {faDataFlash, m.dataFlash, maDataFlash},

@@ -16,7 +16,7 @@ struct H86ReadSettings {
     MemoryMap map;
     // The Enabled switches (gAnyFile's is the any-file mode, numbered from gAnyFile's StartAddress).
     FileAreaSet areas;
-    int protocolVariant = 2;
+    ProtocolVariant protocolVariant = pvC167;
     int crcWordSize = 2;
     bool bootstrapMode = false; // gBootstrapMode or gBootstrapAutoMode
 };

@@ -16,7 +16,7 @@ MemoryMap CurrentMemoryMap()
             gFileFlashArea, gEepromArea, gApplcArea,        gPlcParameterArea};
 }
 
-AreaLookup AreaOfAddress(const MemoryMap& map, int protocolVariant, double address)
+AreaLookup AreaOfAddress(const MemoryMap& map, ProtocolVariant protocolVariant, double address)
 {
     const auto in = [address](const MemoryRange& range) { return InRange(range, address); };
     if (in(map.boot))
@@ -27,7 +27,7 @@ AreaLookup AreaOfAddress(const MemoryMap& map, int protocolVariant, double addre
         return {true, maApplicationProgram};
     // In variant 3 the file flash is part of the data flash.
     if (in(map.fileFlash))
-        return {true, protocolVariant == 3 ? maDataFlash : maFileFlash};
+        return {true, protocolVariant == pvTricore ? maDataFlash : maFileFlash};
     if (in(map.userFlash))
         return {true, maUserFlash};
     if (in(map.dataFlash))

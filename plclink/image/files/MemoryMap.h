@@ -1,5 +1,6 @@
 // The controller's memory map as one value, so the file readers work on a copy of it.
 #pragma once
+#include "plclink/link/base/LinkState.h"
 #include "plclink/link/base/ProtocolState.h"
 
 namespace plclink {
@@ -25,7 +26,7 @@ struct AreaLookup {
     std::int16_t code = 0;
     friend bool operator==(const AreaLookup&, const AreaLookup&) = default;
 };
-AreaLookup AreaOfAddress(const MemoryMap& map, int protocolVariant, double address);
+AreaLookup AreaOfAddress(const MemoryMap& map, ProtocolVariant protocolVariant, double address);
 
 // AreaOfAddress on the shared map and gProtocolVariant.
 bool FindAreaOfAddress(double address, std::int16_t& code);

@@ -58,8 +58,8 @@ TEST_F(MemoryMapTest, RetainRangesOutsideTheRamStillHaveTheirCodes)
 {
     gMemoryRetainArea = {0xC0000, 0x100};
     gVarRetainArea = {0xC1000, 0x100};
-    EXPECT_EQ(AreaOfAddress(CurrentMemoryMap(), 2, 0xC0010), (AreaLookup{true, maMemoryRetain}));
-    EXPECT_EQ(AreaOfAddress(CurrentMemoryMap(), 2, 0xC1010), (AreaLookup{true, maVarRetain}));
+    EXPECT_EQ(AreaOfAddress(CurrentMemoryMap(), pvC167, 0xC0010), (AreaLookup{true, maMemoryRetain}));
+    EXPECT_EQ(AreaOfAddress(CurrentMemoryMap(), pvC167, 0xC1010), (AreaLookup{true, maVarRetain}));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The requests of the debugging services: a function-block call typed in as text and encoded by its
 // arguments' types, the code-coverage command, and the two memory cells a breakpoint is set in.
 #pragma once
+#include "plclink/link/base/Address.h"
 #include "plclink/link/base/ByteArray.h"
 
 #include <cstdint>
@@ -31,8 +32,8 @@ ByteArray CodeCoverageRequest(std::uint16_t command, double low, double high);
 
 // In the run-time system's RAM: the address of the breakpoint, and the byte whose value makes the
 // controller take it.
-inline constexpr double kBreakpointSlotAddress = 0x82DAC0;
-inline constexpr double kBreakpointTriggerAddress = 0xF194;
+inline constexpr Address kBreakpointSlotAddress = 0x82DAC0;
+inline constexpr Address kBreakpointTriggerAddress = 0xF194;
 inline constexpr std::uint8_t kBreakpointTrigger = 0xF9;
 
 } // namespace plclink
