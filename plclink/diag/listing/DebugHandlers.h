@@ -24,7 +24,7 @@ BreakpointListing ReadBreakpointListing(const std::string& path, const std::stri
 bool IsMarkableRow(const std::string& text);
 // The breakpoint address of a marked row: its first eight characters once blanks are removed, which
 // must all be hex digits.
-std::optional<double> BreakpointAddress(const std::string& text);
+std::optional<Address> BreakpointAddress(const std::string& text);
 
 // The first bytes of a loaded breakpoint handler are there; also true when they cannot be read.
 bool BreakpointHandlerPresent();

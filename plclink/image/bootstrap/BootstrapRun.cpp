@@ -161,7 +161,7 @@ LoaderStepResult programFlash()
     if (!length)
         return lsFailed;
     const std::int32_t span = *length;
-    gDlFile.Length = span;
+    gDlFile.Length = static_cast<std::uint32_t>(span);
     if (gProtocolVariant == pvTricore) {
         ShowProgress(kEraseAnimationSteps);
         StepBusyProgress(true);

@@ -18,8 +18,8 @@ namespace plclink {
 namespace {
 
 // The EEPROM/FRAM data of the older controllers, written in their files at the address FF0000h.
-constexpr double kOldEepromAlias = 0xFF0000;
-constexpr double kOldEepromAddress = 0xF0000000;
+constexpr Address kOldEepromAlias = 0xFF0000;
+constexpr Address kOldEepromAddress = 0xF0000000;
 
 std::optional<FileAreaIndex> fileAreaOfCode(std::int16_t code)
 {
@@ -42,7 +42,7 @@ public:
     std::optional<ImageFileError::Kind> block(const std::string& rest)
     {
         std::string digits = KeepHexDigits(rest);
-        double address = HexToDWord(digits);
+        Address address = HexToDWord(digits);
         if (m_settings.protocolVariant != pvTricore && address == kOldEepromAlias)
             address = kOldEepromAddress;
         const AreaLookup found = AreaOfAddress(m_settings.map, m_settings.protocolVariant, address);
@@ -110,7 +110,7 @@ public:
         if (const std::optional<FileAreaIndex> index = fileAreaOfCode(m_area)) {
             FileArea& area = result.areas[*index];
             area.StartAddress = m_firstAddress;
-            area.Length = static_cast<double>(std::max<std::int64_t>(m_position, 0));
+            area.Length = static_cast<std::uint32_t>(std::max<std::int64_t>(m_position, 0));
             area.CrcText = crcText;
         }
         // In variant 3 both flash ranges are data flash.
@@ -139,7 +139,7 @@ private:
     ImagePatch m_image;
     bool m_blockSeen = false;
     std::int16_t m_area = 0;
-    double m_firstAddress = 0;
+    Address m_firstAddress = 0;
     std::int64_t m_position = 0;
 };
 

@@ -18,7 +18,7 @@ TEST_F(MemoryMapTest, FindAreaOfAddressTakesTheFirstRangeThatHoldsTheAddress)
     gVarRetainArea = {0x9F000, 0x100};
     gMemoryRetainArea = {0x9E000, 0x100};
     struct Case {
-        double address;
+        Address address;
         std::uint8_t variant;
         AreaLookup want;
     };
@@ -43,7 +43,7 @@ TEST_F(MemoryMapTest, FindAreaOfAddressTakesTheFirstRangeThatHoldsTheAddress)
         // Outside every range: 5 above (or below) all six program and flash bases, 0 between them.
         {0xA0000, 2, {false, maRamData}},
         {0x78000, 2, {false, maRuntimeSystem}},
-        {-1, 2, {false, maRamData}},
+        {0xFFFFFFFF, 2, {false, maRamData}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.address << " variant " << int(c.variant));

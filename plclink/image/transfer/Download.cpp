@@ -26,7 +26,6 @@
 #include "plclink/link/services/ServiceMessages.h"
 
 #include <algorithm>
-#include <cmath>
 #include <optional>
 #include <string>
 #include <utility>
@@ -83,7 +82,7 @@ constexpr std::uint32_t kAfterResetMs = 200;
 constexpr std::uint32_t kSettleMs = 1000;
 constexpr int kCrcSumAttempts = 6;
 constexpr std::uint32_t kCrcSumRetryMs = 500;
-constexpr double kBankSize = 0x10000;
+constexpr std::uint32_t kBankSize = 0x10000;
 
 // The CRC of the stream as it goes out.
 struct DownloadBlockState {
@@ -122,8 +121,8 @@ void warnEmpty(const std::string& file, const char* label) { ShowWarning("File i
 // Where a data area comes from and whether it lies in flash.
 struct DataAreaPlan {
     std::int16_t code = 0;
-    double count = 0; // the area's Length
-    double start = 0;
+    std::uint32_t count = 0; // the area's Length
+    Address start = 0;
     std::string crcText;
     const char* label = "";
     bool flash = false;
@@ -151,7 +150,7 @@ std::optional<DataAreaPlan> planDataArea(std::int16_t area)
 
 // Build CRC Sum over the area must give its CRC; only a controller without the service (status 50)
 // leaves the area unchecked.
-bool controllerCrcAgrees(double start, double count, const std::string& crcText)
+bool controllerCrcAgrees(Address start, std::uint32_t count, const std::string& crcText)
 {
     const std::optional<std::string> crc = BuildCrcSumText(start, count);
     return !crc || *crc == crcText;
@@ -535,7 +534,7 @@ private:
         std::int16_t status = 0;
         ProcessWindowEvents();
         const bool done = DownloadData(request, status);
-        m_address += count;
+        m_address += static_cast<Address>(count);
         m_sentSinceAdvance += static_cast<std::uint32_t>(count);
         return done;
     }
@@ -556,7 +555,7 @@ private:
     const std::string m_label;
     const std::int16_t m_wireCode = WireAreaCode(m_plan.code);
     ByteArray m_data;
-    double m_address;
+    Address m_address;
     std::size_t m_offset = 0;
     std::uint32_t m_sentSinceAdvance = 0;
 };
@@ -826,7 +825,7 @@ bool DownloadDataOnly(DownloadProgress& progress)
     // Switched off after every attempt that switched it on, so a failed download leaves no bank selected.
     const bool bankOn = banked && gBanking;
     if (ok && banked)
-        SelectBankAddress(gBanking ? 1 : 0, std::floor(gBankAddress / kBankSize));
+        SelectBankAddress(gBanking ? 1 : 0, gBankAddress / kBankSize);
     std::int16_t area = 0;
     ok = ok && DownloadDataArea(area, progress);
     if (bankOn || (ok && banked))

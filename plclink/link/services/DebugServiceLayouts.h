@@ -28,7 +28,7 @@ inline constexpr std::size_t kFunctionBlockNameSize = 32;
 std::optional<ByteArray> FunctionBlockRequest(std::string& text);
 
 // The command and the address range of the recording, 14 bytes in all.
-ByteArray CodeCoverageRequest(std::uint16_t command, double low, double high);
+ByteArray CodeCoverageRequest(std::uint16_t command, Address low, Address high);
 
 // In the run-time system's RAM: the address of the breakpoint, and the byte whose value makes the
 // controller take it.

@@ -56,6 +56,6 @@ std::uint8_t ReadNextImageByte(bool first, std::int16_t area, std::int32_t count
 // The signature as gCrcWordSize bytes, least significant first, from the offset; nothing for another
 // word size. False, and nothing stored, when the word does not fit before the buffer's end or the
 // offset is no whole number from 0.
-[[nodiscard]] bool StoreImageCrc(std::int16_t area, double offset, std::int32_t signature);
+[[nodiscard]] bool StoreImageCrc(std::int16_t area, std::uint32_t offset, std::int32_t signature);
 
 } // namespace plclink
