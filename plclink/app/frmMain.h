@@ -4,6 +4,7 @@
 #include "platform/comm/CommControl.h"
 #include "plclink/app/MainHandlers.h"
 #include "plclink/lifecycle/StartUpConfig.h"
+#include "plclink/link/base/LinkState.h"
 #include "plclink/link/feedback/MainWindowServices.h"
 #include "plclink/link/feedback/SilenceRunAhead.h"
 

@@ -3,6 +3,7 @@
 #include "plclink/image/files/FileAreas.h"
 #include "plclink/image/files/ImagePatch.h"
 #include "plclink/image/files/MemoryMap.h"
+#include "plclink/link/base/LinkState.h"
 #include "plclink/link/base/ProtocolState.h"
 
 #include <optional>

@@ -2,6 +2,7 @@
 
 #include "plclink/link/base/BitOps.h"
 #include "plclink/link/base/HexText.h"
+#include "plclink/link/base/LinkState.h"
 
 #include <algorithm>
 #include <cctype>

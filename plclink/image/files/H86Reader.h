@@ -4,6 +4,7 @@
 #include "plclink/image/files/ImagePatch.h"
 #include "plclink/image/files/MemoryMap.h"
 #include "plclink/link/base/Address.h"
+#include "plclink/link/base/LinkState.h"
 #include "plclink/link/base/ProtocolState.h"
 
 #include <optional>
