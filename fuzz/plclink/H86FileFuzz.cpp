@@ -31,17 +31,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string text = input.restText();
 
     H86ReadSettings settings = CurrentH86ReadSettings();
-    settings.map.lzs = {0x1000 * double(lzsBase % 32), 0x1000 * double(1 + lzsBase / 32)};
+    settings.map.lzs = {0x1000u * (lzsBase % 32u), 0x1000u * (1u + lzsBase / 32u)};
     for (std::size_t i = 0; i < settings.areas.size(); ++i)
         settings.areas[i].Enabled = (enabled >> i & 1) != 0;
-    settings.areas[faAny].StartAddress = 0x100 * double(enabled >> 12);
+    settings.areas[faAny].StartAddress = 0x100u * (enabled >> 12u);
     settings.bootstrapMode = (enabled & 0x8000) != 0;
 
     const H86Image read = ReadH86Text(text, settings);
-    for (const FileArea& area : read.areas)
-        fuzz::expect(area.Length >= 0, "no area's length is negative");
     const std::optional<H86AddressRange> range = H86AddressRangeOf(text);
-    fuzz::expect(!range || (range->span >= 0 && range->end - range->lowest == range->span),
+    fuzz::expect(!range || (range->span >= 0 && range->end - range->lowest == static_cast<std::uint64_t>(range->span)),
                  "a span is never negative and is the data's extent");
     LineReader lines(text);
     for (std::string_view line; lines.next(line);)

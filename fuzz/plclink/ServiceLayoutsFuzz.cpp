@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ResetGlobalState();
     fuzz::pickProtocolVariant(input.take<std::uint8_t>());
     const auto flags = input.take<std::uint8_t>();
-    const auto address = static_cast<double>(input.take<std::uint32_t>());
+    const Address address = input.take<std::uint32_t>();
     const auto area = input.take<std::int16_t>();
     const auto length = input.take<std::int16_t>();
     const std::string text = input.takeText();
@@ -52,8 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     gPassword = text;
     for (const ByteArray& request :
          {PasswordRequest(text), CommandTextRequest(text), ResetRequest(flags), BankAddressSelectRequest(area, address),
-          BuildCrcSumRequest(address, static_cast<double>(static_cast<std::uint16_t>(length))),
-          MemoryBlockHeader(address, length, area)})
+          BuildCrcSumRequest(address, static_cast<std::uint16_t>(length)), MemoryBlockHeader(address, length, area)})
         fuzz::expect(request.size() <= kMaxByteArrayLength, "a request fits a byte array");
     Variant2AreaCode(area);
 

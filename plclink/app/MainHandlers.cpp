@@ -235,8 +235,7 @@ void onProtocol(HandlerWindow&)
 {
     if (variant != pvVorplex)
         gExtendedController = false;
-    std::int16_t chosen = variant;
-    SetProtocolVariant(chosen);
+    SetProtocolVariant(variant);
 }
 
 template <bool extended>

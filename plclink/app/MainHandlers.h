@@ -3,6 +3,7 @@
 // where it ran an operation, closing the window afterwards when a close waited.
 #pragma once
 #include "plclink/lifecycle/LifecycleWindow.h"
+#include "plclink/link/base/LinkState.h"
 #include "plclink/link/feedback/MainWindowServices.h"
 
 #include <span>
@@ -41,7 +42,7 @@ public:
     virtual void focusRun() = 0;
     virtual void showAbout() = 0;
     // The settings window of the interface: 0 RS232, 1 USB, 2 CAN.
-    virtual void showInterfaceSettings(int interface) = 0;
+    virtual void showInterfaceSettings(LinkInterface interface) = 0;
     // A diagnosis window over the main window; the memory window returns only when it has closed.
     virtual void showDiagnosis(DiagnosisWindow diagnosis) = 0;
     // The list-file window in code-coverage mode on the list file.

@@ -358,7 +358,7 @@ void frmMain::writeConfigFile(const std::string& path) { m_config->writeConfigFi
 void frmMain::focusRun() { button(controls::Run)->setFocus(); }
 void frmMain::showAbout() { about().show(); }
 
-void frmMain::showInterfaceSettings(int interface)
+void frmMain::showInterfaceSettings(plclink::LinkInterface interface)
 {
     switch (interface) {
     case plclink::ifRs232: plclink::ShowRs232Dialog(this); break;

@@ -4,6 +4,7 @@
 #pragma once
 #include "plclink/app/MainHandlers.h"
 #include "plclink/lifecycle/StartUpConfig.h"
+#include "plclink/link/base/LinkState.h"
 #include "plclink/link/feedback/MainWindowServices.h"
 #include "plclink/link/feedback/WindowClock.h"
 
@@ -105,7 +106,7 @@ public:
     void writeConfigFile(const std::string& path) override;
     void focusRun() override;
     void showAbout() override;
-    void showInterfaceSettings(int interface) override;
+    void showInterfaceSettings(plclink::LinkInterface interface) override;
     void showDiagnosis(plclink::DiagnosisWindow diagnosis) override;
     void showCodeCoverage(const std::string& listFile) override;
     void showPasswordDialog() override;

@@ -40,9 +40,9 @@ std::vector<AreaPlace> placeEveryBuffer()
         {maEeprom, &gEepromFile, &gEepromArea},          {maDataFlash, &gDataFlashFile, &gDataFlashArea},
         {maFileFlash, &gFileFlashFile, &gFileFlashArea}, {maMemoryRetain, &gMemRetainFile, &gMemoryRetainArea},
         {maVarRetain, &gVarRetainFile, &gVarRetainArea}, {maPlcParameter, &gPlcParameterFile, &gPlcParameterArea}};
-    double base = 0;
+    Address base = 0;
     for (const AreaPlace& place : places) {
-        const double size = ImageBufferSize(place.code) - 1; // whole 64 KB blocks
+        const std::uint32_t size = ImageBufferSize(place.code) - 1; // whole 64 KB blocks
         *place.range = {base, size};
         place.record->Enabled = true;
         base += size + 0x10000;

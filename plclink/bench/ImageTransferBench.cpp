@@ -108,8 +108,7 @@ bool run(const LinkSetup& link, testsupport::TempDir& dir, Timings& timings)
     config.baud = link.baud;
     config.canBitrate = kCanBitrate;
     sim::controller::ControllerSim sim(config);
-    std::int16_t variant = 2;
-    SetProtocolVariant(variant);
+    SetProtocolVariant(pvC167);
     test::TestSerialPorts ports;
     test::RealTimeWindow window;
     window.pause = std::chrono::microseconds(0);

@@ -124,7 +124,7 @@ void transfer(SerialPorts& ports, platform::can::CanBus& hub, const LinkSetup& l
         std::printf("%-20s login failed\n", link.name);
         return;
     }
-    const double ram = sim.model().memoryLayout().ram.base;
+    const Address ram = sim.model().memoryLayout().ram.base;
     std::mt19937 random(7);
     ByteArray image(total);
     for (auto& b : image)
@@ -140,7 +140,8 @@ void transfer(SerialPorts& ports, platform::can::CanBus& hub, const LinkSetup& l
         std::int16_t area = maRamData;
         const ByteArray part(image.begin() + static_cast<std::ptrdiff_t>(at),
                              image.begin() + static_cast<std::ptrdiff_t>(at + count));
-        return ModifyMemory(ram + static_cast<double>(at), area, part, static_cast<std::int16_t>(count), false, status);
+        return ModifyMemory(ram + static_cast<Address>(at), area, part, static_cast<std::int16_t>(count), false,
+                            status);
     });
     if (variant == 1)
         std::snprintf(what, sizeof what, "v1 write, a Modify per byte");
@@ -155,7 +156,7 @@ void transfer(SerialPorts& ports, platform::can::CanBus& hub, const LinkSetup& l
     const std::size_t readChunk = variant == 1 ? sim::controller::ControllerModel::kDumpBlockSize : chunk;
     const bool read = timed(link, total, readChunk, seconds, requests, allowed, [&](std::size_t at, std::size_t count) {
         ByteArray data;
-        if (!DumpMemory(ram + static_cast<double>(at), maRamData, data, static_cast<std::int16_t>(count), status))
+        if (!DumpMemory(ram + static_cast<Address>(at), maRamData, data, static_cast<std::int16_t>(count), status))
             return false;
         back.insert(back.end(), data.begin(), data.begin() + static_cast<std::ptrdiff_t>(std::min(count, data.size())));
         return true;

@@ -162,7 +162,7 @@ bool canBench(int variant, bool blocks, double seconds, platform::can::CanBus& b
     ComputeCanIds(gDownloadId, gCanIdToPlc, gCanIdFromPlc);
     gCanBlockActive = blocks;
     bool ok = true;
-    const double limit = kCanBitrate / bench::kCanFrameBits * 8;
+    const double limit = kCanBitrate / static_cast<double>(bench::kCanFrameBits) * 8;
     for (const Exchange& e : kExchanges)
         // A variant-1 frame, header included, is at most kMaxVariant1CanSend bytes on CAN.
         if (variant != 1 || e.request.size() < kLargestRequest)

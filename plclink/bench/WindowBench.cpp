@@ -38,7 +38,7 @@ void closeMessageBox()
 
 } // namespace
 
-double BusCount::count()
+std::uint64_t BusCount::count()
 {
     if (!m_bus)
         return 0;
@@ -47,10 +47,10 @@ double BusCount::count()
          frames.clear())
         for (const platform::can::CanFrame& frame : frames)
             m_seen += canFrameBits(frame.len);
-    return m_seen + static_cast<double>(m_bus->droppedFrames()) * kCanFrameBits;
+    return m_seen + std::uint64_t{m_bus->droppedFrames()} * kCanFrameBits;
 }
 
-double CanBusSeconds(double bits, double bitrate) { return bits / bitrate; }
+double CanBusSeconds(std::uint64_t bits, double bitrate) { return static_cast<double>(bits) / bitrate; }
 
 double SerialWireShare(std::size_t payload, const std::function<bool()>& exchange)
 {

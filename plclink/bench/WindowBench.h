@@ -7,31 +7,32 @@
 #include <QTimer>
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 
 namespace plclink::bench {
 
 // Bits of a standard data frame with len data bytes, without stuffing: what the simulated bus
 // paces a frame by.
-inline constexpr double canFrameBits(std::size_t len) { return 47 + 8.0 * static_cast<double>(len); }
-inline constexpr double kCanFrameBits = canFrameBits(8);
+inline constexpr std::uint64_t canFrameBits(std::size_t len) { return 47 + 8 * std::uint64_t{len}; }
+inline constexpr std::uint64_t kCanFrameBits = canFrameBits(8);
 
 // Counts the bits of the messages on the bus since start(); a frame dropped unread counts as full.
 class BusCount {
 public:
     explicit BusCount(platform::can::CanBus* bus) : m_bus(bus) {}
     void start() { m_start = count(); }
-    double bits() { return count() - m_start; }
+    std::uint64_t bits() { return count() - m_start; }
 
 private:
-    double count();
+    std::uint64_t count();
     platform::can::CanBus* m_bus;
-    double m_seen = 0;
-    double m_start = 0;
+    std::uint64_t m_seen = 0;
+    std::uint64_t m_start = 0;
 };
 
 // The bus time of that many bits.
-double CanBusSeconds(double bits, double bitrate);
+double CanBusSeconds(std::uint64_t bits, double bitrate);
 
 // The share of the wire that `payload` bytes have in one run of the exchange over the serial link:
 // payload over every byte of the frames and acknowledges it sends and receives, as the serial dump

@@ -1,6 +1,8 @@
 // The image layer's shared state (file settings, the binary-file options, what the loaded file told, the
 // bootstrap loader and its flash sectors), listed in ImageStateList.h.
 #pragma once
+#include "plclink/link/base/Address.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>

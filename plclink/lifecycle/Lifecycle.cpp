@@ -113,8 +113,7 @@ void SetStartUpDefaults()
     if (SerialPorts* ports = LinkSerialPorts())
         setSerialPortDefaults(*ports);
     gCanDriver = GetCanDriverKind();
-    std::int16_t variant = 2;
-    SetProtocolVariant(variant);
+    SetProtocolVariant(pvC167);
     // The reset state is variant 2 already, so the switch sees no change and leaves the node's
     // identifiers unset.
     ComputeCanIds(gDownloadId, gCanIdToPlc, gCanIdFromPlc);

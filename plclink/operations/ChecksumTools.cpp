@@ -18,7 +18,6 @@
 #include "plclink/link/services/MemoryImage.h"
 
 #include <algorithm>
-#include <cmath>
 #include <optional>
 
 namespace plclink {
@@ -68,7 +67,7 @@ constexpr char kOptionsWarning[] = "File invalid\r\nPlease check 'File Options' 
 void warnFileEmpty(const std::string& hint) { ShowWarning("File Empty : " + gCurrentFile + hint); }
 
 // The rewrite of gCurrentFile, which says so when it fails (a read-only file or folder, a full disk).
-bool rewriteCurrentFile(std::int16_t area, double n)
+bool rewriteCurrentFile(std::int16_t area, std::uint32_t n)
 {
     if (RewriteH86File(gCurrentFile, area, n, true))
         return true;
@@ -81,9 +80,9 @@ bool rewriteCurrentFile(std::int16_t area, double n)
 // such a file is not read.
 bool readAnyFile(std::int32_t& span)
 {
-    double end = 0;
+    std::uint64_t end = 0;
     const bool ranged = GetH86AddressRange(gCurrentFile, span, gAnyFile.StartAddress, end);
-    gAnyFile.Length = span;
+    gAnyFile.Length = static_cast<std::uint32_t>(span);
     gAnyFile.CrcText.clear();
     ClearImage();
     return ranged && ReadH86File(gCurrentFile);
@@ -92,9 +91,9 @@ bool readAnyFile(std::int32_t& span)
 // Whether rewriting the file as the first n bytes of the image area, numbered from the area's base,
 // keeps every data byte the file holds at its address: the file's own bytes laid over those n bytes
 // change none of them.
-bool rewriteKeepsTheFile(std::int16_t area, double n)
+bool rewriteKeepsTheFile(std::int16_t area, std::uint32_t n)
 {
-    const std::optional<double> base = OutputBaseOfArea(area);
+    const std::optional<Address> base = OutputBaseOfArea(area);
     const std::optional<std::string> text = ReadFileBytes(gCurrentFile);
     if (!base || !text || n > ImageBufferSize(area))
         return false;
@@ -104,7 +103,7 @@ bool rewriteKeepsTheFile(std::int16_t area, double n)
     const H86Image file = ReadH86Text(*text, numbered);
     if (file.error)
         return false;
-    const ByteArray written = ReadImageBytes(area, 0, static_cast<std::uint32_t>(n));
+    const ByteArray written = ReadImageBytes(area, 0, n);
     ByteArray laidOver = written;
     for (const ImageRun& run : file.image.runs()) {
         if (run.offset + run.bytes.size() > laidOver.size())
@@ -115,9 +114,9 @@ bool rewriteKeepsTheFile(std::int16_t area, double n)
 }
 
 // 00 bytes from offset n on up to gFileFillSize, as far as the area's buffer reaches.
-double fillUpTo(std::int16_t area, double n)
+std::uint32_t fillUpTo(std::int16_t area, std::uint32_t n)
 {
-    while (n < gFileFillSize && PutImageByte(area, static_cast<std::uint32_t>(n), 0))
+    while (n < gFileFillSize && PutImageByte(area, n, 0))
         n += 1;
     return n;
 }
@@ -167,7 +166,8 @@ bool DoAddChecksumAnyFile()
             warnFileEmpty("");
             return false;
         }
-        const double n = AlignToWordSize(fillUpTo(maRuntimeSystem, std::floor(gAnyFile.Length)));
+        // Within the image buffer.
+        const auto n = static_cast<std::uint32_t>(AlignToWordSize(fillUpTo(maRuntimeSystem, gAnyFile.Length)));
         const std::int32_t crc = ComputeImageAreaCrc(maRuntimeSystem, n);
         if (!StoreImageCrc(maRuntimeSystem, n, crc)) {
             ShowWarning(kOptionsWarning);
@@ -198,7 +198,7 @@ bool DoAddChecksum()
             return false;
         }
         const std::int16_t area = gDlFile.ImageArea;
-        const double n = fillUpTo(area, std::floor(gDlFile.Length));
+        const std::uint32_t n = fillUpTo(area, gDlFile.Length);
         ShowStatus("Adding Checksum");
         // Data that begin above the range's base, or lie outside the runtime system's ranges, would
         // be cut off or moved by the rewrite from the base; the image may not hold the CRC behind them.

@@ -122,7 +122,7 @@ bool writeByte(const std::string& value, CommandOperations& ops)
     }
     if (parts.size() != 2)
         return true;
-    const double address = ReadHexValue(Trim(parts[0]));
+    const Address address = ReadHexValue(Trim(parts[0]));
     const auto byte = static_cast<std::uint8_t>(static_cast<std::uint32_t>(ReadSignedHexValue(Trim(parts[1]))) & 0xFF);
     return ops.writeByte(address, byte);
 }

@@ -1,6 +1,7 @@
 // What the action words ask of the rest of the program: one call per operation, each giving its
 // outcome. The words decide when and with what; the operations do the work and show their warnings.
 #pragma once
+#include "plclink/link/base/Address.h"
 #include <cstdint>
 #include <string>
 
@@ -45,7 +46,7 @@ public:
     virtual bool readPlcStatus() = 0;
     virtual bool clearStatistics(std::uint8_t which) = 0;
     // One byte into the RAM data at the address.
-    virtual bool writeByte(double address, std::uint8_t value) = 0;
+    virtual bool writeByte(Address address, std::uint8_t value) = 0;
     virtual bool runFunctionBlock(const std::string& call) = 0;
 
     // The main window's caption.

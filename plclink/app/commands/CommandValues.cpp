@@ -54,7 +54,7 @@ std::int16_t ReadNumber16(const std::string& text) { return heldInWidth<std::int
 std::int32_t ReadNumber32(const std::string& text) { return heldInWidth<std::int32_t>(ReadDecimalNumber(text)); }
 std::uint8_t ReadNumber8(const std::string& text) { return heldInWidth<std::uint8_t>(ReadDecimalNumber(text)); }
 
-double ReadHexValue(std::string text)
+Address ReadHexValue(std::string text)
 {
     text = withLowerHexPrefix(std::move(text));
     return HexToDWord(text);

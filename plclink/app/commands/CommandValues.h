@@ -1,5 +1,6 @@
 // How the command language and the configuration file read the value behind a word or key.
 #pragma once
+#include "plclink/link/base/Address.h"
 #include <cstdint>
 #include <string>
 
@@ -15,7 +16,7 @@ std::uint8_t ReadNumber8(const std::string& text);
 
 // An unsigned 32-bit address or size: a leading "0x" in either case dropped (the value arrives
 // upper-cased), every "H" and "&" ignored, the first eight digits.
-double ReadHexValue(std::string text);
+Address ReadHexValue(std::string text);
 // A signed 32-bit value by the same rule; 0 when the rest is not hexadecimal.
 std::int32_t ReadSignedHexValue(std::string text);
 

@@ -114,7 +114,7 @@ KeyEffect setsFileName(std::string& target)
     return [&target](const std::string&, const std::string& asRead, KeptValues&) { target = asRead; };
 }
 
-KeyEffect setsHex(double& target)
+KeyEffect setsHex(std::uint32_t& target)
 {
     return [&target](const std::string& value, const std::string&, KeptValues&) { target = ReadHexValue(value); };
 }
@@ -273,7 +273,7 @@ void applyKeptValues(const KeptValues& kept)
 
 std::string flagText(bool on) { return on ? "1" : "0"; }
 
-std::string hexText(double value) { return "H" + DWordToHex(value); }
+std::string hexText(std::uint32_t value) { return "H" + DWordToHex(value); }
 
 int portNumber(bool usb)
 {

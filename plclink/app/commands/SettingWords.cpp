@@ -64,7 +64,7 @@ CommandWord setsFileName(std::string word, std::string& target)
     return namingFile(setsText(std::move(word), target));
 }
 
-CommandWord setsHex(std::string word, double& target)
+CommandWord setsHex(std::string word, std::uint32_t& target)
 {
     return setting(std::move(word), [&target](const std::string& value) { target = ReadHexValue(value); });
 }

@@ -124,7 +124,7 @@ bool TopLevelCommandOperations::clearStatistics(std::uint8_t which)
     return inConnection([which] { return DoneOrTold(ClearStatistic(which)); });
 }
 
-bool TopLevelCommandOperations::writeByte(double address, std::uint8_t value)
+bool TopLevelCommandOperations::writeByte(Address address, std::uint8_t value)
 {
     return inConnection([address, value] {
         std::int16_t area = maRamData;

@@ -1,6 +1,7 @@
 // The action words' operations bound to the program's top-level operations and link services.
 #pragma once
 #include "plclink/app/commands/CommandOperations.h"
+#include "plclink/link/base/Address.h"
 
 #include <functional>
 
@@ -34,7 +35,7 @@ public:
     bool setRs232Baudrate(std::uint8_t code) override;
     bool readPlcStatus() override;
     bool clearStatistics(std::uint8_t which) override;
-    bool writeByte(double address, std::uint8_t value) override;
+    bool writeByte(Address address, std::uint8_t value) override;
     bool runFunctionBlock(const std::string& call) override;
     void setMainCaption(const std::string& caption) override;
 

@@ -33,7 +33,10 @@ public:
     void writeConfigFile(const std::string& path) override { note("writeConfigFile " + path); }
     void focusRun() override { note("focusRun"); }
     void showAbout() override { note("showAbout"); }
-    void showInterfaceSettings(int interface) override { note("showInterfaceSettings " + std::to_string(interface)); }
+    void showInterfaceSettings(LinkInterface interface) override
+    {
+        note("showInterfaceSettings " + std::to_string(interface));
+    }
     void showDiagnosis(DiagnosisWindow diagnosis) override { note("showDiagnosis " + std::to_string(int(diagnosis))); }
     void showCodeCoverage(const std::string& listFile) override { note("showCodeCoverage " + listFile); }
     void showPasswordDialog() override { note("showPasswordDialog"); }

@@ -25,9 +25,9 @@ constexpr std::size_t kLongestName = 255;
 // The local file goes into the image a piece at a time, with the window's events between pieces.
 constexpr std::size_t kLocalPiece = 96;
 
-std::int32_t progressCount(double bytes)
+std::int32_t progressCount(std::uint32_t bytes)
 {
-    return static_cast<std::int32_t>(std::clamp<double>(bytes, 0, std::numeric_limits<std::int32_t>::max()));
+    return static_cast<std::int32_t>(std::min<std::uint32_t>(bytes, std::numeric_limits<std::int32_t>::max()));
 }
 
 // The byte count of a File Read Info answer as the controller gave it, before any rounding.
@@ -82,7 +82,7 @@ bool keepsExistingFile(const std::string& localPath)
 
 bool tooLargeForImage(const std::string& name)
 {
-    double padded = 0;
+    std::uint32_t padded = 0;
     ByteArray response;
     if (!ReadPlcFileInfo(name, padded, response))
         return false; // the read's own answer decides
@@ -123,9 +123,9 @@ std::optional<std::vector<PlcFileRow>> ReadPlcFileList()
     }
     std::vector<PlcFileRow> rows;
     for (const std::string& name : PlcDirectoryNames(listing)) {
-        double size = 0;
+        std::uint32_t size = 0;
         const bool known = ReadPlcFileInfo(name, size, response);
-        rows.push_back({known ? " " + std::to_string(static_cast<std::uint64_t>(size)) : "", name});
+        rows.push_back({known ? " " + std::to_string(size) : "", name});
     }
     gBusy = false;
     LogoutFromController(response);
@@ -148,7 +148,7 @@ bool DoUpload3SFile(const std::string& controllerName, const std::string& localP
         return false;
     ShowTransferProgress(psLoadStart, progressCount(gDlFile.Length), "");
     const bool read = UploadPlcFile(name);
-    const bool written = read && WriteFileBytes(localPath, imageFileBytes(static_cast<std::uint32_t>(gDlFile.Length)));
+    const bool written = read && WriteFileBytes(localPath, imageFileBytes(gDlFile.Length));
     ShowTransferProgress(psEnd, 0, "");
     return read && written;
 }
@@ -156,7 +156,7 @@ bool DoUpload3SFile(const std::string& controllerName, const std::string& localP
 bool DoDownload3SFile()
 {
     const std::string name = ControllerFileName(gCurrentFile);
-    double size = 0;
+    std::uint32_t size = 0;
     ByteArray response;
     ReadPlcFileInfo(name, size, response);
     const std::optional<std::uint32_t> length = readLocalFileIntoImage(gCurrentFile);

@@ -42,10 +42,7 @@ DumpAreaMenu BuildDumpAreaMenu()
     return menu;
 }
 
-std::string DumpAreaMenuText(const DumpAreaEntry& entry)
-{
-    return DumpAddressText(static_cast<std::uint32_t>(entry.base)) + " : " + entry.name;
-}
+std::string DumpAreaMenuText(const DumpAreaEntry& entry) { return DumpAddressText(entry.base) + " : " + entry.name; }
 
 namespace {
 
@@ -56,7 +53,7 @@ constexpr const char* kAreaNames[] = {
 
 } // namespace
 
-std::string DumpAreaName(double address)
+std::string DumpAreaName(Address address)
 {
     std::int16_t code = 0;
     if (!FindAreaOfAddress(address, code) || code < 0 || code >= static_cast<int>(std::size(kAreaNames)))

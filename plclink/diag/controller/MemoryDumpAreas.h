@@ -1,6 +1,7 @@
 // The memory window's area menu: the areas of the current memory map it offers, and the name of the
 // area an address lies in.
 #pragma once
+#include "plclink/link/base/Address.h"
 #include <cstdint>
 #include <span>
 #include <string>
@@ -10,7 +11,7 @@ namespace plclink {
 
 struct DumpAreaEntry {
     std::int16_t code = 0;
-    double base = 0;
+    Address base = 0;
     std::string name;
     bool visible = true;
 };
@@ -25,7 +26,7 @@ DumpAreaMenu BuildDumpAreaMenu();
 // "0001 0000 : Runtime System".
 std::string DumpAreaMenuText(const DumpAreaEntry& entry);
 // The name of the area holding the address, "?" for none.
-std::string DumpAreaName(double address);
+std::string DumpAreaName(Address address);
 // Every name DumpAreaName gives.
 std::span<const char* const> DumpAreaNames();
 

@@ -261,7 +261,7 @@ void MemoryDumpEditor::chooseArea(int position)
 {
     if (position < 0 || position >= static_cast<int>(m_menu.entries.size()))
         return;
-    m_start = static_cast<std::uint32_t>(m_menu.entries[static_cast<std::size_t>(position)].base);
+    m_start = m_menu.entries[static_cast<std::size_t>(position)].base;
     gMapSelected = static_cast<std::int16_t>(position);
     m_restart = true;
     layOutLines();
@@ -274,7 +274,7 @@ void MemoryDumpEditor::confirmAddress(const std::string& box)
 {
     if (!box.empty() && box.size() <= 8 && IsHexString(box)) {
         std::string digits = box.substr(0, box.size() - 1) + "0";
-        m_start = static_cast<std::uint32_t>(HexToDWord(digits));
+        m_start = HexToDWord(digits);
     }
     layOutLines();
     redisplay(true);

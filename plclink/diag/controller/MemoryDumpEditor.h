@@ -4,6 +4,7 @@
 #pragma once
 #include "plclink/diag/controller/MemoryDumpAreas.h"
 #include "plclink/diag/controller/MemoryDumpLines.h"
+#include "plclink/link/base/Address.h"
 
 #include <array>
 #include <cstdint>
@@ -51,7 +52,7 @@ public:
     const std::string& status() const { return m_status; }
     DumpView view() const { return m_view; }
     const DumpAreaMenu& areaMenu() const { return m_menu; }
-    double startAddress() const { return m_start; }
+    Address startAddress() const { return m_start; }
     static std::string header() { return DumpHeader(); }
 
 protected:
@@ -102,7 +103,7 @@ private:
     std::array<Line, kLines> m_lines{};
     std::string m_text = std::string(kTextLength, ' ');
     int m_caret = kFirstCell;
-    std::uint32_t m_start = 0;
+    Address m_start = 0;
     int m_top = 0;
     std::int32_t m_ticks = 0;
     int m_holdOff = 0;

@@ -22,7 +22,7 @@ namespace {
 constexpr char kNotAvailable[] = "Not available";
 constexpr char kNoApplication[] = "No Application";
 constexpr std::int16_t kBootloaderArea = 9;
-constexpr double kBootIdentityOffset = 0x5000;
+constexpr Address kBootIdentityOffset = 0x5000;
 constexpr std::int16_t kSystemDataHead = 64;
 
 enum class Mode { None, Bootloader, RuntimeSystem };
@@ -33,7 +33,7 @@ std::string part(const std::string& text, std::size_t from, std::size_t count)
 }
 
 // Fifteen characters of the 16 bytes at the offset of the bootloader, NUL bytes kept.
-bool readBootText(double offset, std::string& text)
+bool readBootText(Address offset, std::string& text)
 {
     ByteArray data;
     std::int16_t status = 0;

@@ -39,7 +39,7 @@ ByteArray SystemBlockBytes(const ByteArray& block, std::size_t offset, std::size
     return bytes;
 }
 
-std::optional<ByteArray> ReadSystemBlock(double address, std::int16_t length)
+std::optional<ByteArray> ReadSystemBlock(Address address, std::int16_t length)
 {
     if (address <= 0)
         return std::nullopt;

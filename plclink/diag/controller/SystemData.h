@@ -1,6 +1,7 @@
 // The controller's system data block and communication settings block, field by field, as the
 // "System Data" window shows them; read inside the controller connection that the caller holds.
 #pragma once
+#include "plclink/link/base/Address.h"
 #include "plclink/link/base/ByteArray.h"
 
 #include <optional>
@@ -21,7 +22,7 @@ struct SystemDataFields {
 };
 
 // The 128 bytes of area 5 at the address; nothing for address 0 or a failed read.
-std::optional<ByteArray> ReadSystemBlock(double address, std::int16_t length);
+std::optional<ByteArray> ReadSystemBlock(Address address, std::int16_t length);
 
 // count bytes of a block from the offset; bytes past the end of a short answer read as 0.
 ByteArray SystemBlockBytes(const ByteArray& block, std::size_t offset, std::size_t count);

@@ -20,15 +20,15 @@ constexpr std::int16_t kRamData = 5;
 constexpr int kMaxRows = 999;
 constexpr std::size_t kAddressDigits = 8;
 
-constexpr double kTraceCount = 0x82DAC2;
-constexpr double kTraceCell = 0x82DAC4;
-constexpr double kBreakpointSlot = 0x82DAC0;
-constexpr double kTraceAddress = 0x82DAD0;
-constexpr double kTraceLow = 0x82DAD4;
-constexpr double kTraceHigh = 0x82DAD8;
-constexpr double kBeforeStart = 0x82DADC;
-constexpr double kTrigger = 0xF194;
-constexpr double kTriggerCompanion = 0xFF9E;
+constexpr Address kTraceCount = 0x82DAC2;
+constexpr Address kTraceCell = 0x82DAC4;
+constexpr Address kBreakpointSlot = 0x82DAC0;
+constexpr Address kTraceAddress = 0x82DAD0;
+constexpr Address kTraceLow = 0x82DAD4;
+constexpr Address kTraceHigh = 0x82DAD8;
+constexpr Address kBeforeStart = 0x82DADC;
+constexpr Address kTrigger = 0xF194;
+constexpr Address kTriggerCompanion = 0xFF9E;
 constexpr std::uint8_t kTriggerOn = 0xF9;
 constexpr std::uint32_t kTriggerSettleMs = 10;
 
@@ -39,19 +39,19 @@ std::string withoutBlanks(const std::string& text)
     return out;
 }
 
-void write(double address, const ByteArray& bytes)
+void write(Address address, const ByteArray& bytes)
 {
     std::int16_t area = kRamData, status = 0;
     ModifyMemory(address, area, bytes, static_cast<std::int16_t>(bytes.size()), true, status);
 }
 
-void writeHex(double address, const std::string& text)
+void writeHex(Address address, const std::string& text)
 {
     std::string hex = text;
     write(address, DWordToBytes(HexToDWord(hex)));
 }
 
-std::optional<ByteArray> read(double address, std::int16_t length)
+std::optional<ByteArray> read(Address address, std::int16_t length)
 {
     ByteArray bytes;
     std::int16_t status = 0;
@@ -60,7 +60,7 @@ std::optional<ByteArray> read(double address, std::int16_t length)
     return bytes;
 }
 
-std::optional<std::string> readDWordHex(double address)
+std::optional<std::string> readDWordHex(Address address)
 {
     const auto bytes = read(address, 4);
     return bytes ? std::optional(DWordToHex(ReadDWordLEUnsigned(*bytes))) : std::nullopt;
@@ -93,7 +93,7 @@ bool IsMarkableRow(const std::string& text)
     return !compact.empty() && !compact.starts_with(';');
 }
 
-std::optional<double> BreakpointAddress(const std::string& text)
+std::optional<Address> BreakpointAddress(const std::string& text)
 {
     const std::string compact = withoutBlanks(text);
     if (compact.size() < kAddressDigits || compact.starts_with(';'))
@@ -116,7 +116,7 @@ void SetBreakpoints(const std::vector<std::string>& markedRows, const std::strin
         if (const auto address = BreakpointAddress(row))
             SetBreakpoint(*address);
     std::string extra = extraText;
-    if (const double address = HexToDWord(extra); address > 0)
+    if (const Address address = HexToDWord(extra); address > 0)
         SetBreakpoint(address);
 }
 
@@ -137,7 +137,7 @@ void ResetTrace(const std::string& lowText, const std::string& highText)
     StopTraceTrigger();
     write(kTraceAddress, ByteArray(4, 0));
     write(kBeforeStart, ByteArray(4, 0));
-    for (const double cell : {kBreakpointSlot, kTraceCount, kTraceCell})
+    for (const Address cell : {kBreakpointSlot, kTraceCount, kTraceCell})
         write(cell, ByteArray(2, 0));
     writeHex(kTraceLow, lowText);
     writeHex(kTraceHigh, highText);

@@ -1,6 +1,7 @@
 // The breakpoint and trace handlers in the controller, steered through fixed cells of its RAM, and
 // the breakpoint list built from a list file.
 #pragma once
+#include "plclink/link/base/Address.h"
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -8,8 +9,8 @@
 
 namespace plclink {
 
-inline constexpr double kHandlerStart = 0x1D0000;
-inline constexpr double kHandlerEnd = 0x1DFFFF;
+inline constexpr Address kHandlerStart = 0x1D0000;
+inline constexpr Address kHandlerEnd = 0x1DFFFF;
 
 // The rows of the breakpoint grid: the list file from the POU's ";POU '" heading line to its end,
 // at most 999 lines (tabs as three blanks, trimmed); the file's modification id, 0 without one.
@@ -23,7 +24,7 @@ BreakpointListing ReadBreakpointListing(const std::string& path, const std::stri
 bool IsMarkableRow(const std::string& text);
 // The breakpoint address of a marked row: its first eight characters once blanks are removed, which
 // must all be hex digits.
-std::optional<double> BreakpointAddress(const std::string& text);
+std::optional<Address> BreakpointAddress(const std::string& text);
 
 // The first bytes of a loaded breakpoint handler are there; also true when they cannot be read.
 bool BreakpointHandlerPresent();

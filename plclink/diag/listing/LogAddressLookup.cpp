@@ -71,8 +71,8 @@ std::optional<std::uint32_t> codeRamBaseOf(const std::string& line)
     if (fields.size() <= kNameField || fields[kNameField] != kCodeRam || fields[0].size() <= kHexPrefixLength)
         return std::nullopt;
     std::string base = fields[0].substr(kHexPrefixLength);
-    if (const double value = HexToDWord(base); value > 0)
-        return static_cast<std::uint32_t>(value);
+    if (const Address value = HexToDWord(base); value > 0)
+        return value;
     return std::nullopt;
 }
 

@@ -12,10 +12,11 @@ namespace {
 constexpr std::int16_t kRamData = 5;
 constexpr std::size_t kCoverageReplySize = 14;
 
-double boxAddress(const std::string& text)
+// An empty box goes as FFFFFFFFh.
+Address boxAddress(const std::string& text)
 {
     if (text.empty())
-        return -1;
+        return 0xFFFFFFFF;
     std::string hex = text;
     return HexToDWord(hex);
 }

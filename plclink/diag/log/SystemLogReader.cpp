@@ -31,13 +31,13 @@ struct ReaderState {
     bool wrapped = false;
     std::int64_t entriesLeft = 0; // no full reading passes more entries than the ring can hold
     ByteArray block;
-    double blockAddress = 0;      // 0: the cache is empty
+    Address blockAddress = 0;     // 0: the cache is empty
     std::int32_t blockUseful = 0; // entries starting this far into the block are served from it
     std::int32_t lastCaughtUpOffset = 0;
     bool entryRead = false; // some entry was read since the program started
     // The faulty log location of the map last warned about: the statistic file and the window that
     // follows it read the same map in one go, and the engineer is told once.
-    std::optional<std::pair<double, double>> warnedLocation;
+    std::optional<std::pair<Address, std::uint32_t>> warnedLocation;
 };
 
 ReaderState& state()
@@ -53,7 +53,10 @@ std::int64_t ringSize() { return static_cast<std::int64_t>(gSystemLogSize) - kHe
 
 // A log past the end of the 32-bit address space, or one of 2^31 bytes or more, whose positions the
 // header's signed words cannot count, is no log of the controller's.
-bool logFitsMemory() { return gSystemLogAddress + gSystemLogSize <= 4294967296.0 && gSystemLogSize < 2147483648.0; }
+bool logFitsMemory()
+{
+    return std::uint64_t{gSystemLogAddress} + gSystemLogSize <= 0x100000000u && gSystemLogSize < 0x80000000u;
+}
 
 // Why the map's log location cannot be read.
 std::optional<std::string> logLocationFault()
@@ -68,7 +71,7 @@ std::optional<std::string> logLocationFault()
 // A ring has wrapped once more bytes were written than it holds.
 bool ringWrapped() { return state().fillCount > ringSize(); }
 
-bool readMemory(double address, std::int32_t length, ByteArray& data)
+bool readMemory(Address address, std::int32_t length, ByteArray& data)
 {
     std::int16_t status = 0;
     return DumpMemory(address, kRamData, data, static_cast<std::int16_t>(length), status) &&
@@ -92,18 +95,20 @@ bool readHeader()
     return true;
 }
 
-double entryAddress() { return gSystemLogAddress + kHeaderSize + state().readPos; }
+// Within 32 bits, as the log fits memory and the position stays in its ring.
+Address entryAddress() { return gSystemLogAddress + static_cast<Address>(kHeaderSize + state().readPos); }
 
 bool readThroughCache(ByteArray& entry)
 {
     ReaderState& s = state();
-    const double address = entryAddress();
-    if (s.blockAddress != 0 && address >= s.blockAddress && address < s.blockAddress + s.blockUseful) {
+    const Address address = entryAddress();
+    if (s.blockAddress != 0 && address >= s.blockAddress &&
+        std::int64_t{address} < std::int64_t{s.blockAddress} + s.blockUseful) {
         entry = MidBytes(s.block, static_cast<std::int16_t>(address - s.blockAddress), kEntryBytes);
         return true;
     }
-    const double limit = gSystemLogAddress + gSystemLogSize - kTailSize;
-    const auto useful = static_cast<std::int32_t>(std::min<double>(kBlockSize, limit - address));
+    const std::int64_t limit = std::int64_t{gSystemLogAddress} + gSystemLogSize - kTailSize;
+    const auto useful = static_cast<std::int32_t>(std::min<std::int64_t>(kBlockSize, limit - address));
     if (useful <= 0)
         return false;
     // Eight bytes more, so that a 16-byte entry in the block's last slot comes whole.

@@ -211,7 +211,7 @@ void frmDump::sync()
 void frmDump::confirmAddress()
 {
     m_model.confirmAddress(Text2->text().toStdString());
-    m_shownStart = -1;
+    m_shownStart.reset();
     sync();
     Text1->setFocus();
 }

@@ -5,6 +5,7 @@
 
 #include <QDialog>
 
+#include <optional>
 #include <vector>
 
 class QAction;
@@ -51,7 +52,7 @@ private:
 
     plclink::MemoryDump& m_model;
     QMenu* m_mapMenu = nullptr;
-    double m_shownStart = -1;
+    std::optional<plclink::Address> m_shownStart; // none: nothing shown yet
     bool m_unloading = false;
 };
 

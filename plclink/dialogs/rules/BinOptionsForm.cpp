@@ -24,7 +24,7 @@ void showOptionAddresses(BinOptionsForm& form)
 }
 
 // The box's address; nullopt for a text that is not hex, or empty where a value is needed.
-std::optional<double> addressOf(const BinOptionsBox& box, bool required)
+std::optional<Address> addressOf(const BinOptionsBox& box, bool required)
 {
     std::string text = UpperCase(box.text);
     if (!IsHexString(text) || (required && text.empty()))
@@ -76,9 +76,9 @@ void SetAddChecksum(BinOptionsForm& form, bool checked)
 
 bool CloseBinOptions(const BinOptionsForm& form, bool okPressed, bool cancelPressed)
 {
-    const std::optional<double> start = addressOf(form.start, true);
-    const std::optional<double> end = addressOf(form.end, true);
-    const std::optional<double> bank = addressOf(form.bank, form.bank.enabled);
+    const std::optional<Address> start = addressOf(form.start, true);
+    const std::optional<Address> end = addressOf(form.end, true);
+    const std::optional<Address> bank = addressOf(form.bank, form.bank.enabled);
     bool valid = okPressed && start && end && bank && *start <= *end;
     if (valid) {
         gBinIdentity = form.identity.text;

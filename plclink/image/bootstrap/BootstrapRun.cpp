@@ -159,7 +159,7 @@ LoaderStepResult programFlash()
     if (!length)
         return lsFailed;
     const std::int32_t span = *length;
-    gDlFile.Length = span;
+    gDlFile.Length = static_cast<std::uint32_t>(span);
     if (gProtocolVariant == pvTricore) {
         ShowProgress(kEraseAnimationSteps);
         StepBusyProgress(true);

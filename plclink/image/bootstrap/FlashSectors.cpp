@@ -41,7 +41,7 @@ bool markSectorOf(std::uint64_t address)
     return false;
 }
 
-double hexValue(std::string digits) { return HexToDWord(digits); }
+Address hexValue(std::string digits) { return HexToDWord(digits); }
 
 } // namespace
 

@@ -54,9 +54,9 @@ LoaderStepResult findLoaderFile(std::string& name)
     return lsDone;
 }
 
-void startStep(int step, double length)
+void startStep(int step, std::int32_t length)
 {
-    gDlFile.Length = length;
+    gDlFile.Length = static_cast<std::uint32_t>(length);
     ShowStatus(LoaderStepStatus(step, length));
     ShowProgress(static_cast<std::int32_t>(length));
 }
@@ -109,14 +109,14 @@ std::vector<std::string> LoaderFileLines(const std::string& path)
 std::optional<std::int32_t> H86AddressSpan(const std::string& path)
 {
     std::int32_t span = 0;
-    double lowest = 0;
-    double end = 0;
+    Address lowest = 0;
+    std::uint64_t end = 0;
     if (!GetH86AddressRange(path, span, lowest, end))
         return std::nullopt;
     return span;
 }
 
-std::string LoaderStepStatus(int step, double length)
+std::string LoaderStepStatus(int step, std::int32_t length)
 {
     return "Bootstrap Loader Step" + std::string(" ") + std::to_string(step) + ": " + NumberWithSignPlace(length) +
            " Bytes";
@@ -181,7 +181,7 @@ LoaderStepResult RunLoaderStep3()
     std::int32_t total = 0;
     for (const std::string& line : lines)
         total += GetH86DataLength(line);
-    gDlFile.Length = total;
+    gDlFile.Length = static_cast<std::uint32_t>(total);
     ShowStatus(LoaderStepStatus(3, total));
     OpenRs232Port(false);
     ShowProgress(total);

@@ -25,6 +25,6 @@ std::vector<std::string> LoaderFileLines(const std::string& path);
 // apart, which no controller's memory holds (the step then fails before it sends anything).
 std::optional<std::int32_t> H86AddressSpan(const std::string& path);
 // "Bootstrap Loader Step n:  length Bytes".
-std::string LoaderStepStatus(int step, double length);
+std::string LoaderStepStatus(int step, std::int32_t length);
 
 } // namespace plclink

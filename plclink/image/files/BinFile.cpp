@@ -12,7 +12,6 @@
 #include "plclink/link/services/MemoryImage.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace plclink {
 
@@ -21,16 +20,18 @@ namespace {
 constexpr std::uint8_t kApplicationMark = 0x64;
 
 // How many bytes the address range takes of `available`.
-double bytesInRange(double startAddress, double endAddress, double available)
+std::uint32_t bytesInRange(Address startAddress, Address endAddress, std::uint64_t available)
 {
-    return std::clamp(std::floor(endAddress - startAddress + 1), 0.0, available);
+    if (endAddress < startAddress)
+        return 0;
+    return static_cast<std::uint32_t>(std::min(std::uint64_t{endAddress} - startAddress + 1, available));
 }
 
 } // namespace
 
-BinImage ReadBinBytes(std::string_view file, double startAddress, double endAddress, int crcWordSize)
+BinImage ReadBinBytes(std::string_view file, Address startAddress, Address endAddress, int crcWordSize)
 {
-    const auto count = static_cast<std::size_t>(bytesInRange(startAddress, endAddress, double(file.size())));
+    const std::size_t count = bytesInRange(startAddress, endAddress, file.size());
     if (count > ImageBufferSize(maRuntimeSystem))
         return {{}, {}, ImageFileError{ImageFileError::Kind::BeyondBuffer, 0}};
     BinImage image{ByteArray(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(count)), {}, std::nullopt};
@@ -50,7 +51,7 @@ bool ReadBinFile(const std::string& path)
         return false;
     for (std::size_t i = 0; i < image.bytes.size(); ++i)
         (void)PutImageByte(maRuntimeSystem, static_cast<std::uint32_t>(i), image.bytes[i]);
-    gDlFile.Length = static_cast<double>(image.bytes.size());
+    gDlFile.Length = static_cast<std::uint32_t>(image.bytes.size());
     gDlFile.CrcText = image.crcText;
     return true;
 }
@@ -63,9 +64,9 @@ bool WriteBinAsH86(const std::string& path)
         gLzsIdentity = gBinIdentity;
     }
     gAnyFile.StartAddress = gBinStartAddress;
-    double count = bytesInRange(gBinStartAddress, gBinEndAddress, std::floor(gDlFile.Length));
+    std::uint32_t count = bytesInRange(gBinStartAddress, gBinEndAddress, gDlFile.Length);
     if (gBinAddChecksum) {
-        count = AlignToWordSize(count);
+        count = static_cast<std::uint32_t>(AlignToWordSize(count)); // within the image buffer
         if (!StoreImageCrc(maRuntimeSystem, count, ComputeImageAreaCrc(maRuntimeSystem, count)))
             return false;
     }

@@ -2,6 +2,7 @@
 // written back as H86 files.
 #pragma once
 #include "plclink/image/files/ImagePatch.h"
+#include "plclink/link/base/Address.h"
 #include "plclink/link/base/ByteArray.h"
 
 #include <optional>
@@ -16,7 +17,7 @@ struct BinImage {
     std::string crcText;                 // hex digits of the last W bytes; empty for fewer than W bytes
     std::optional<ImageFileError> error; // more bytes than image area 0 holds: nothing is taken
 };
-BinImage ReadBinBytes(std::string_view file, double startAddress, double endAddress, int crcWordSize);
+BinImage ReadBinBytes(std::string_view file, Address startAddress, Address endAddress, int crcWordSize);
 
 // Reads the file over gBinStartAddress..gBinEndAddress into image area 0 and sets gDlFile's Length and
 // CrcText; false, with nothing stored, when the file cannot be read or does not fit the image.

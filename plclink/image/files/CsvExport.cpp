@@ -59,7 +59,7 @@ CsvExport CsvExportText(std::string_view csv, const std::string& name, const std
     std::size_t lineCount = 0;
     bool blockOpen = false;
     std::string addressText;
-    double running = 0;
+    Address running = 0; // only its parity counts
     std::string firstName;
     std::optional<CsvType> lastType;
     for (const std::string_view line : SplitLines(csv)) {
@@ -89,13 +89,13 @@ CsvExport CsvExportText(std::string_view csv, const std::string& name, const std
             break;
         }
         std::string typeText = UpperCase(fields[2]);
-        const bool oddAddress = (DWordOf(running) & 1u) != 0;
+        const bool oddAddress = (running & 1u) != 0;
         switch (*type) {
         case CsvType::Bool:
         case CsvType::Byte: running += 1; break;
         case CsvType::String:
             typeText = "STRING[" + std::to_string(CharCount(fields[1])) + "]";
-            running += static_cast<double>(CharCount(fields[1]) + 1);
+            running += static_cast<Address>(CharCount(fields[1]) + 1);
             break;
         default: {
             // Words and double words of this programming system start at even addresses.
@@ -103,7 +103,7 @@ CsvExport CsvExportText(std::string_view csv, const std::string& name, const std
                 out.line("  align_" + n + " : BYTE;");
                 running += 1;
             }
-            running += *type == CsvType::Word || *type == CsvType::Int ? 2 : 4;
+            running += *type == CsvType::Word || *type == CsvType::Int ? 2u : 4u;
         }
         }
         const std::string member = memberName(fields, lineCount);

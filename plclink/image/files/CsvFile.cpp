@@ -19,8 +19,8 @@ namespace plclink {
 namespace {
 
 // The EEPROM/FRAM data of the older controllers, written in their files at the address FF0000h.
-constexpr double kOldEepromAlias = 0xFF0000;
-constexpr double kOldEepromAddress = 0xF0000000;
+constexpr Address kOldEepromAlias = 0xFF0000;
+constexpr Address kOldEepromAddress = 0xF0000000;
 
 std::optional<FileAreaIndex> fileAreaOfCode(std::int16_t code)
 {
@@ -43,8 +43,8 @@ public:
     std::optional<ImageFileError::Kind> block(const std::string& rest)
     {
         std::string digits = KeepHexDigits(rest);
-        double address = HexToDWord(digits);
-        if (m_settings.protocolVariant != 3 && address == kOldEepromAlias)
+        Address address = HexToDWord(digits);
+        if (m_settings.protocolVariant != pvTricore && address == kOldEepromAlias)
             address = kOldEepromAddress;
         const AreaLookup found = AreaOfAddress(m_settings.map, m_settings.protocolVariant, address);
         if (!found.known)
@@ -111,13 +111,13 @@ public:
         if (const std::optional<FileAreaIndex> index = fileAreaOfCode(m_area)) {
             FileArea& area = result.areas[*index];
             area.StartAddress = m_firstAddress;
-            area.Length = static_cast<double>(std::max<std::int64_t>(m_position, 0));
+            area.Length = static_cast<std::uint32_t>(std::max<std::int64_t>(m_position, 0));
             area.CrcText = crcText;
         }
         // In variant 3 both flash ranges are data flash.
         FileArea& dataFlash = result.areas[faDataFlash];
         FileArea& fileFlash = result.areas[faFileFlash];
-        if (m_settings.protocolVariant == 3 && (m_area == maDataFlash || m_area == maFileFlash) &&
+        if (m_settings.protocolVariant == pvTricore && (m_area == maDataFlash || m_area == maFileFlash) &&
             (dataFlash.Enabled || fileFlash.Enabled)) {
             dataFlash.Enabled = true;
             fileFlash.Enabled = false;
@@ -140,7 +140,7 @@ private:
     ImagePatch m_image;
     bool m_blockSeen = false;
     std::int16_t m_area = 0;
-    double m_firstAddress = 0;
+    Address m_firstAddress = 0;
     std::int64_t m_position = 0;
 };
 

@@ -3,6 +3,7 @@
 #include "plclink/image/files/FileAreas.h"
 #include "plclink/image/files/ImagePatch.h"
 #include "plclink/image/files/MemoryMap.h"
+#include "plclink/link/base/LinkState.h"
 #include "plclink/link/protocol/ProtocolState.h"
 
 #include <optional>
@@ -14,7 +15,7 @@ namespace plclink {
 struct CsvReadSettings {
     MemoryMap map;
     FileAreaSet areas; // the file options
-    int protocolVariant = 2;
+    ProtocolVariant protocolVariant = pvC167;
     int crcWordSize = 2;
     std::string separator = ";";
     bool withCrc = true; // the "With CRC" mark: the area gets its CRC word behind the data

@@ -2,6 +2,7 @@
 
 #include "plclink/link/base/BitOps.h"
 #include "plclink/link/base/HexText.h"
+#include "plclink/link/base/LinkState.h"
 #include "plclink/link/base/TextHelpers.h"
 
 #include <algorithm>
@@ -75,7 +76,7 @@ std::optional<CsvType> CsvTypeOfWord(const std::string& word)
     return std::nullopt;
 }
 
-int CsvImageAlignment(CsvType type, int protocolVariant)
+int CsvImageAlignment(CsvType type, ProtocolVariant protocolVariant)
 {
     switch (type) {
     case CsvType::Word:
@@ -83,7 +84,7 @@ int CsvImageAlignment(CsvType type, int protocolVariant)
     case CsvType::DWord:
     case CsvType::DInt:
     case CsvType::Time:
-    case CsvType::Real: return protocolVariant == 3 ? 4 : 2;
+    case CsvType::Real: return protocolVariant == pvTricore ? 4 : 2;
     default: return 1;
     }
 }

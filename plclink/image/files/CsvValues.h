@@ -1,6 +1,7 @@
 // The lines of CSV data files: block lines, fields, the value types and their bytes in the image.
 #pragma once
 #include "plclink/link/base/ByteArray.h"
+#include "plclink/link/base/LinkState.h"
 
 #include <optional>
 #include <string>
@@ -22,7 +23,7 @@ enum class CsvType { Bool, Byte, Word, Int, DWord, DInt, Time, Real, String };
 std::optional<CsvType> CsvTypeOfWord(const std::string& word);
 
 // Where a value starts in the image: a multiple of this (1 for none).
-int CsvImageAlignment(CsvType type, int protocolVariant);
+int CsvImageAlignment(CsvType type, ProtocolVariant protocolVariant);
 // The bytes of the value text; nullopt for a value its type cannot hold. With decimalComma a ","
 // in a number is read as the decimal point.
 std::optional<ByteArray> EncodeCsvValue(CsvType type, std::string text, bool decimalComma);

@@ -52,17 +52,17 @@ int GetH86DataLength(std::string_view line)
     return static_cast<int>((line.size() - 11) / 2);
 }
 
-std::string MakeExtendedLinearRecord(double address)
+std::string MakeExtendedLinearRecord(Address address)
 {
-    return AppendHexChecksum(":02000004" + FormatHex(static_cast<std::int32_t>(DWordOf(address) >> 16), 4));
+    return AppendHexChecksum(":02000004" + FormatHex(static_cast<std::int32_t>(address >> 16), 4));
 }
 
-std::string MakeH86DataRecord(ByteView bytes, double address)
+std::string MakeH86DataRecord(ByteView bytes, Address address)
 {
     std::string record;
     AppendH86DataRecord(record,
                         bytes.first(std::min(bytes.size(), static_cast<std::size_t>(std::max<int>(gH86LineLen, 0)))),
-                        static_cast<std::uint16_t>(DWordOf(address)));
+                        static_cast<std::uint16_t>(address));
     return record;
 }
 

@@ -1,5 +1,6 @@
 // Lines of H86 text: splitting, telling the record kinds apart, and making data and address records.
 #pragma once
+#include "plclink/link/base/Address.h"
 #include "plclink/link/base/ByteArray.h"
 #include "plclink/link/base/HexText.h"
 
@@ -64,9 +65,9 @@ inline std::uint8_t HexPairAt(std::string_view line, std::size_t at)
 int GetH86DataLength(std::string_view line);
 
 // ":02000004" + the upper four of the address's eight hex digits + checksum.
-std::string MakeExtendedLinearRecord(double address);
+std::string MakeExtendedLinearRecord(Address address);
 // The data record of at most gH86LineLen bytes from the start of the array at the address's low 16 bits.
-std::string MakeH86DataRecord(ByteView bytes, double address);
+std::string MakeH86DataRecord(ByteView bytes, Address address);
 // Appends the data record of all the bytes (at most 255) at the 16-bit address.
 void AppendH86DataRecord(std::string& out, ByteView bytes, std::uint16_t address);
 

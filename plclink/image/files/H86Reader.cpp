@@ -10,16 +10,18 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <limits>
 
 namespace plclink {
 
 namespace {
 
-constexpr double kNoAddress = 0xFFFFFFFF;
-constexpr double kGrowthStep = 0x10000;
-constexpr double kInfinity = std::numeric_limits<double>::infinity();
+constexpr Address kNoAddress = 0xFFFFFFFF;
+constexpr std::uint32_t kGrowthStep = 0x10000;
+
+// Where a data byte of the file lies: an address record's base and a record's 16-bit address, and
+// up to 255 bytes on from there, may reach past FFFFFFFFh.
+using Position = std::uint64_t;
 
 std::string_view mid(std::string_view line, std::size_t at, std::size_t count)
 {
@@ -27,7 +29,7 @@ std::string_view mid(std::string_view line, std::size_t at, std::size_t count)
 }
 
 // A record's base from its 4 digits at characters 10-13 followed by the given zeros.
-double recordBase(std::string_view line, const char* zeros)
+Address recordBase(std::string_view line, const char* zeros)
 {
     std::string digits = std::string(mid(line, 9, 4)) + zeros;
     return HexToDWord(digits);
@@ -68,12 +70,12 @@ struct ImagePlace {
 // Lowest and highest address of an area's data, and where their bytes went in the image.
 struct AreaExtent {
     bool any = false;
-    double lowest = 0;
-    double highest = 0;
+    Position lowest = 0;
+    Position highest = 0;
     ImagePlace lowestPlace;
     ImagePlace highestPlace;
 
-    void count(double address, const ImagePlace& place)
+    void count(Position address, const ImagePlace& place)
     {
         if (!any || address < lowest) {
             lowest = address;
@@ -110,14 +112,14 @@ struct DataRoute {
 struct ByteRoute {
     bool routed = false;
     std::int16_t code = 0;
-    double base = 0;
+    Address base = 0;
     std::uint32_t counted = 0; // bit i: file area i counts the byte
 };
 
 // What the routing tests read and change as the bytes go by.
 struct RouteState {
-    double lzsSize = 0;         // grows with the run-time system
-    double userProgramBase = 0; // moves up with it
+    std::uint32_t lzsSize = 0;   // grows with the run-time system
+    Address userProgramBase = 0; // moves up with it
     std::int16_t dlImageArea = 0;
     bool hasRuntimeSystem = false;
     bool hasApplcData = false;
@@ -136,7 +138,8 @@ public:
     explicit H86Router(const H86ReadSettings& settings) : m_settings(settings), m_map(settings.map)
     {
         const MemoryMap& m = settings.map;
-        const double retainExtra = settings.protocolVariant == 3 ? settings.crcWordSize : 0;
+        const std::uint32_t retainExtra =
+            settings.protocolVariant == pvTricore ? static_cast<std::uint32_t>(settings.crcWordSize) : 0;
         m_routes = {{{faFileFlash, m.fileFlash, maFileFlash},
                      {faUserFlash, m.userFlash, maUserFlash},
                      {faDataFlash, m.dataFlash, maDataFlash},
@@ -150,17 +153,17 @@ public:
     }
 
     // The bytes from the address on; false when one of them belongs past the end of its image buffer.
-    bool route(double address, ByteView bytes)
+    bool route(Position address, ByteView bytes)
     {
         bool fit = true;
         std::size_t i = 0;
         while (i < bytes.size()) {
-            const double at = address + static_cast<double>(i);
+            const Position at = address + i;
             std::size_t count = 1;
             if (m_stretch.valid && at >= m_stretch.low && at < m_stretch.high) {
-                const double room = m_stretch.high - at;
+                const Position room = m_stretch.high - at;
                 const std::size_t left = bytes.size() - i;
-                count = room >= static_cast<double>(left) ? left : static_cast<std::size_t>(std::ceil(room));
+                count = room >= left ? left : static_cast<std::size_t>(room);
                 fit = place(m_stretch.route, at, bytes.subspan(i, count)) && fit;
             } else {
                 fit = place(decide(m_state, at), at, bytes.subspan(i, 1)) && fit;
@@ -182,9 +185,10 @@ public:
         for (std::size_t i = faDl; i < faAny; ++i) {
             FileArea& area = result.areas[i];
             const AreaExtent& extent = m_extents[i];
-            area.Length = extent.any ? extent.highest - extent.lowest + 1 : 0;
-            area.StartAddress = extent.any ? extent.lowest : kNoAddress;
-            area.CrcText = area.Length >= m_settings.crcWordSize
+            // Modulo 2^32, as the area's fields carry them.
+            area.Length = extent.any ? static_cast<std::uint32_t>(extent.highest - extent.lowest + 1) : 0;
+            area.StartAddress = extent.any ? static_cast<Address>(extent.lowest) : kNoAddress;
+            area.CrcText = static_cast<std::int64_t>(area.Length) >= m_settings.crcWordSize
                                ? crcTextOf(extent, result.image, m_settings.crcWordSize)
                                : std::string();
         }
@@ -198,8 +202,8 @@ private:
     // Addresses at and above `low`, below `high`, that take `route` and leave the state as it is.
     struct Stretch {
         bool valid = false;
-        double low = 0;
-        double high = 0;
+        Position low = 0;
+        Position high = 0;
         ByteRoute route;
     };
 
@@ -220,10 +224,10 @@ private:
     MemoryRange userProgram(const RouteState& s) const { return {s.userProgramBase, m_map.userProgram.Size}; }
 
     // The tests for one byte in their order; a later match overrides an earlier one.
-    ByteRoute decide(RouteState& s, double address) const
+    ByteRoute decide(RouteState& s, Position address) const
     {
         ByteRoute r;
-        const auto take = [&](std::int16_t c, double b) {
+        const auto take = [&](std::int16_t c, Address b) {
             r.routed = true;
             r.code = c;
             r.base = b;
@@ -255,9 +259,9 @@ private:
 
     // The first three tests count only with their first match; the later ones override.
     template <typename Take>
-    void routeDownloadFile(RouteState& s, double address, Take& take) const
+    void routeDownloadFile(RouteState& s, Position address, Take& take) const
     {
-        const auto takeDl = [&](std::int16_t c, double b) {
+        const auto takeDl = [&](std::int16_t c, Address b) {
             take(c, b);
             s.dlImageArea = c;
         };
@@ -272,7 +276,7 @@ private:
             s.hasApplcData = true;
         }
         // A run-time system that runs on past its range takes the next 64 KB, and the application after it.
-        const double lzsEnd = m_map.lzs.Base + s.lzsSize;
+        const Position lzsEnd = Position{m_map.lzs.Base} + s.lzsSize;
         if (address >= lzsEnd && address < lzsEnd + kGrowthStep && s.seenRuntimeSystem && s.anyRouted &&
             s.lastRoutedCode == maRuntimeSystem) {
             s.lzsSize += kGrowthStep;
@@ -288,15 +292,14 @@ private:
 
     // Stores the bytes of one route from the address on and counts them; false when they lie past the
     // end of their image buffer (a stretch never runs across that end).
-    bool place(const ByteRoute& r, double address, ByteView bytes)
+    bool place(const ByteRoute& r, Position address, ByteView bytes)
     {
         bool fit = true;
         std::int64_t offset = 0;
         if (r.routed) {
             const std::uint32_t size = ImageBufferSize(r.code);
-            const double fromBase = address - r.base;
-            const bool inBuffer = fromBase > -1 && fromBase < static_cast<double>(size);
-            offset = inBuffer ? static_cast<std::int64_t>(fromBase) : 0;
+            const bool inBuffer = address >= r.base && address - r.base < size;
+            offset = inBuffer ? static_cast<std::int64_t>(address - r.base) : 0;
             fit = size == 0 || inBuffer;
             if (inBuffer)
                 fit = m_image.put(r.code, offset, bytes);
@@ -308,7 +311,7 @@ private:
                 continue;
             // The first byte may be the lowest, the last the highest.
             m_extents[i].count(address, {stored, r.code, offset});
-            m_extents[i].count(address + static_cast<double>(last), {stored, r.code, offset + last});
+            m_extents[i].count(address + static_cast<Position>(last), {stored, r.code, offset + last});
         }
         return fit;
     }
@@ -316,17 +319,16 @@ private:
     // The stretch around the address that the bytes after it may take at once: the tests' answer
     // changes only at the bounds of the ranges (and of the image buffer the answer stores into), and
     // only an answer that leaves the state as it is holds for the next byte too.
-    void findStretch(double address)
+    void findStretch(Position address)
     {
         m_stretch.valid = false;
         RouteState next = m_state;
         const ByteRoute r = decide(next, address);
-        // Offsets from a base that is no whole number do not run on one by one.
-        if (next != m_state || (r.routed && r.base != std::floor(r.base)))
+        if (next != m_state)
             return;
-        double low = -kInfinity;
-        double high = kInfinity;
-        const auto bound = [&](double at) {
+        Position low = 0;
+        Position high = std::numeric_limits<Position>::max();
+        const auto bound = [&](Position at) {
             if (at <= address)
                 low = std::max(low, at);
             else if (at > address)
@@ -334,18 +336,18 @@ private:
         };
         const auto bounds = [&](const MemoryRange& range) {
             bound(range.Base);
-            bound(range.Base + range.Size);
+            bound(Position{range.Base} + range.Size);
         };
         if (!m_settings.areas[faAny].Enabled) {
             for (const MemoryRange& range : {lzs(m_state), m_map.boot, m_map.applc, userProgram(m_state), m_map.ram})
                 bounds(range);
-            const double lzsEnd = m_map.lzs.Base + m_state.lzsSize;
+            const Position lzsEnd = Position{m_map.lzs.Base} + m_state.lzsSize;
             bound(lzsEnd + kGrowthStep);
             for (const DataRoute& d : m_routes)
                 bounds(d.range);
         }
         if (r.routed)
-            bounds({r.base, static_cast<double>(ImageBufferSize(r.code))});
+            bounds({r.base, ImageBufferSize(r.code)});
         m_stretch = {true, low, high, r};
     }
 
@@ -370,7 +372,7 @@ H86Image ReadH86Text(std::string_view text, const H86ReadSettings& settings)
     H86Router router(settings);
     LoadedFileInfo info;
     std::optional<ImageFileError> error;
-    double base = 0;
+    Address base = 0;
     std::size_t lineNumber = 0;
     ByteArray bytes;
     bool textSeen = false;
@@ -396,7 +398,7 @@ H86Image ReadH86Text(std::string_view text, const H86ReadSettings& settings)
         case H86Record::ExtendedSegment: base = recordBase(line, "0"); break;
         case H86Record::Data:
             decodeDataBytes(line, bytes);
-            if (!router.route(base + longAt(line, 3, 4), bytes) && !error)
+            if (!router.route(Position{base} + static_cast<std::uint32_t>(longAt(line, 3, 4)), bytes) && !error)
                 error = ImageFileError{ImageFileError::Kind::BeyondBuffer, lineNumber};
             break;
         case H86Record::Skipped: break;
@@ -438,17 +440,17 @@ bool ReadH86File(const std::string& path, bool& areasFromImageStart)
 std::optional<H86AddressRange> H86AddressRangeOf(std::string_view text)
 {
     bool any = false;
-    double lowest = 0;
-    double end = 0;
-    double base = 0;
+    std::uint64_t lowest = 0;
+    std::uint64_t end = 0;
+    Address base = 0;
     LineReader lines(text);
     for (std::string_view line; lines.next(line);) {
         switch (ClassifyH86Line(line)) {
         case H86Record::ExtendedLinear: base = recordBase(line, "0000"); break;
         case H86Record::ExtendedSegment: base = recordBase(line, "0"); break;
         case H86Record::Data: {
-            const double start = base + longAt(line, 3, 4);
-            const double stop = start + GetH86DataLength(line);
+            const std::uint64_t start = std::uint64_t{base} + static_cast<std::uint32_t>(longAt(line, 3, 4));
+            const std::uint64_t stop = start + static_cast<std::uint32_t>(GetH86DataLength(line));
             lowest = any ? std::min(lowest, start) : start;
             end = any ? std::max(end, stop) : stop;
             any = true;
@@ -459,10 +461,11 @@ std::optional<H86AddressRange> H86AddressRangeOf(std::string_view text)
     }
     if (end - lowest > std::numeric_limits<std::int32_t>::max())
         return std::nullopt;
-    return H86AddressRange{static_cast<std::int32_t>(end - lowest), lowest, end};
+    // Both within 32 bits: a record's address and length each take at most 16 of them.
+    return H86AddressRange{static_cast<std::int32_t>(end - lowest), static_cast<Address>(lowest), end};
 }
 
-bool GetH86AddressRange(const std::string& path, std::int32_t& span, double& lowest, double& end)
+bool GetH86AddressRange(const std::string& path, std::int32_t& span, Address& lowest, std::uint64_t& end)
 {
     const std::optional<std::string> text = ReadFileBytes(path);
     const std::optional<H86AddressRange> range = text ? H86AddressRangeOf(*text) : std::nullopt;

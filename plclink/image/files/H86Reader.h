@@ -3,6 +3,8 @@
 #include "plclink/image/files/FileAreas.h"
 #include "plclink/image/files/ImagePatch.h"
 #include "plclink/image/files/MemoryMap.h"
+#include "plclink/link/base/Address.h"
+#include "plclink/link/base/LinkState.h"
 #include "plclink/link/protocol/ProtocolState.h"
 
 #include <optional>
@@ -16,7 +18,7 @@ struct H86ReadSettings {
     MemoryMap map;
     // The Enabled switches (gAnyFile's is the any-file mode, numbered from gAnyFile's StartAddress).
     FileAreaSet areas;
-    int protocolVariant = 2;
+    ProtocolVariant protocolVariant = pvC167;
     int crcWordSize = 2;
     bool bootstrapMode = false; // gBootstrapMode or gBootstrapAutoMode
 };
@@ -45,17 +47,17 @@ bool ReadH86File(const std::string& path);
 // The same, telling whether the read's areasFromImageStart holds.
 bool ReadH86File(const std::string& path, bool& areasFromImageStart);
 
-// The lowest data address, the address after the highest data byte, and their difference; all 0
-// without data records. Checksums are not tested.
+// The lowest data address, the address after the highest data byte (2^32 after a byte at FFFFFFFFh),
+// and their difference; all 0 without data records. Checksums are not tested.
 struct H86AddressRange {
     std::int32_t span = 0;
-    double lowest = 0;
-    double end = 0;
+    Address lowest = 0;
+    std::uint64_t end = 0;
     friend bool operator==(const H86AddressRange&, const H86AddressRange&) = default;
 };
 // nullopt for data 2 GB or more apart, whose span no Long holds and no image or flash takes.
 std::optional<H86AddressRange> H86AddressRangeOf(std::string_view text);
 // The same for a file; false, and all 0, when it cannot be read or its data lie that far apart.
-bool GetH86AddressRange(const std::string& path, std::int32_t& span, double& lowest, double& end);
+bool GetH86AddressRange(const std::string& path, std::int32_t& span, Address& lowest, std::uint64_t& end);
 
 } // namespace plclink

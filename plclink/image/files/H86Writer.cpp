@@ -13,7 +13,6 @@
 #include "plclink/link/services/MemoryImage.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace plclink {
 
@@ -51,7 +50,7 @@ H86LineMaker::H86LineMaker(std::uint32_t base, int lineLength)
 
 void H86LineMaker::appendExtendedRecord(std::string& out)
 {
-    out += MakeExtendedLinearRecord(static_cast<double>(m_nextExtended & 0xFFFFFFFFu));
+    out += MakeExtendedLinearRecord(m_nextExtended & 0xFFFFFFFFu);
     m_nextExtended += 0x10000;
 }
 
@@ -92,18 +91,19 @@ bool isEndRecord(std::string_view line) { return line.size() >= 9 && line.substr
 
 // The bytes of the area that a file of `length` bytes (and the CRC word) holds, as far as its buffer
 // reaches, and where they are numbered from.
-ByteArray areaBytes(std::int16_t area, double length, bool addCrcWord, std::uint32_t& base)
+ByteArray areaBytes(std::int16_t area, std::uint32_t length, bool addCrcWord, std::uint32_t& base)
 {
-    const std::optional<double> areaBase = OutputBaseOfArea(area);
-    base = areaBase ? DWordOf(*areaBase) : 0;
-    if (length <= 0 || !areaBase)
+    const std::optional<Address> areaBase = OutputBaseOfArea(area);
+    base = areaBase.value_or(0);
+    if (length == 0 || !areaBase)
         return {};
-    const double wanted = std::floor(length) + (addCrcWord ? gCrcWordSize : 0);
+    const std::uint64_t wanted = std::uint64_t{length} + (addCrcWord ? gCrcWordSize : 0);
     ShowStatus(kWritingStatus);
-    return ReadImageBytes(area, 0, static_cast<std::uint32_t>(std::min<double>(wanted, ImageBufferSize(area))));
+    return ReadImageBytes(area, 0, static_cast<std::uint32_t>(std::min<std::uint64_t>(wanted, ImageBufferSize(area))));
 }
 
-bool writeH86(const std::string& path, std::int16_t area, double length, bool addCrcWord, const H86KeptRecords& kept)
+bool writeH86(const std::string& path, std::int16_t area, std::uint32_t length, bool addCrcWord,
+              const H86KeptRecords& kept)
 {
     std::uint32_t base = 0;
     const ByteArray bytes = areaBytes(area, length, addCrcWord, base);
@@ -149,7 +149,7 @@ H86KeptRecords KeptH86Records(std::string_view text)
     return kept;
 }
 
-std::optional<double> OutputBaseOfArea(std::int16_t area)
+std::optional<Address> OutputBaseOfArea(std::int16_t area)
 {
     if (ImageBufferSize(area) == 0)
         return std::nullopt;
@@ -173,11 +173,11 @@ int ImageToH86Line(bool first, std::int16_t area, std::int32_t count, std::strin
 {
     line.clear();
     if (first) {
-        const std::optional<double> base = OutputBaseOfArea(area);
+        const std::optional<Address> base = OutputBaseOfArea(area);
         if (!base)
             return 1;
         ShowStatus(kWritingStatus);
-        gLineState = {H86LineMaker(DWordOf(*base), gH86LineLen), area, 0, true};
+        gLineState = {H86LineMaker(*base, gH86LineLen), area, 0, true};
     }
     if (!gLineState.maker)
         return 1;
@@ -196,12 +196,12 @@ int ImageToH86Line(bool first, std::int16_t area, std::int32_t count, std::strin
     return 1;
 }
 
-bool WriteH86File(const std::string& path, std::int16_t area, double length, bool addCrcWord)
+bool WriteH86File(const std::string& path, std::int16_t area, std::uint32_t length, bool addCrcWord)
 {
     return writeH86(path, area, length, addCrcWord, identityRecordOf(hasIdentity(gLzsIdentity) ? gLzsIdentity : ""));
 }
 
-bool RewriteH86File(const std::string& path, std::int16_t area, double length, bool addCrcWord)
+bool RewriteH86File(const std::string& path, std::int16_t area, std::uint32_t length, bool addCrcWord)
 {
     const std::optional<std::string> text = ReadFileBytes(path);
     if (!text)

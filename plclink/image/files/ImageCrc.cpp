@@ -12,7 +12,6 @@
 #include "plclink/link/services/MemoryImage.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace plclink {
 
@@ -60,16 +59,15 @@ CrcCheck CheckStoredCrc(ByteView areaBytes)
     return computed == stored ? CrcCheck::Passed : CrcCheck::Failed;
 }
 
-std::int32_t ComputeImageAreaCrc(std::int16_t area, double count)
+std::int32_t ComputeImageAreaCrc(std::int16_t area, std::uint32_t count)
 {
-    const double held = std::clamp(std::floor(count), 0.0, static_cast<double>(ImageBufferSize(area)));
-    return ImageCrcOfBytes(ReadImageBytes(area, 0, static_cast<std::uint32_t>(held)));
+    return ImageCrcOfBytes(ReadImageBytes(area, 0, std::min(count, ImageBufferSize(area))));
 }
 
 bool CheckImageAreaCrc(std::int16_t area)
 {
     const FileArea* record = gAnyFile.Enabled ? &gAnyFile : fileAreaOfImageArea(area);
-    const double length = record ? std::floor(record->Length) : 0;
+    const std::uint32_t length = record ? record->Length : 0;
     if (length < gCrcWordSize) {
         ShowWarning("File invalid\r\nPlease check 'File Options' or 'Memory settings'");
         return false;

@@ -16,7 +16,7 @@ enum class CrcCheck { Passed, Failed, TooShort };
 CrcCheck CheckStoredCrc(ByteView areaBytes);
 
 // The CRC of the first `count` bytes of the image area (count at least 1, held to the buffer).
-std::int32_t ComputeImageAreaCrc(std::int16_t area, double count);
+std::int32_t ComputeImageAreaCrc(std::int16_t area, std::uint32_t count);
 
 // Checks the loaded area of the image area code (0 and 1 gDlFile; in any-file mode gAnyFile's length),
 // showing the status while it runs; an area shorter than a word gets the "File invalid" warning. A

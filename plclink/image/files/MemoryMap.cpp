@@ -16,7 +16,7 @@ MemoryMap CurrentMemoryMap()
             gFileFlashArea, gEepromArea, gApplcArea,        gPlcParameterArea};
 }
 
-AreaLookup AreaOfAddress(const MemoryMap& map, int protocolVariant, double address)
+AreaLookup AreaOfAddress(const MemoryMap& map, ProtocolVariant protocolVariant, Address address)
 {
     const auto in = [address](const MemoryRange& range) { return InRange(range, address); };
     if (in(map.boot))
@@ -27,7 +27,7 @@ AreaLookup AreaOfAddress(const MemoryMap& map, int protocolVariant, double addre
         return {true, maApplicationProgram};
     // In variant 3 the file flash is part of the data flash.
     if (in(map.fileFlash))
-        return {true, protocolVariant == 3 ? maDataFlash : maFileFlash};
+        return {true, protocolVariant == pvTricore ? maDataFlash : maFileFlash};
     if (in(map.userFlash))
         return {true, maUserFlash};
     if (in(map.dataFlash))
@@ -49,14 +49,14 @@ AreaLookup AreaOfAddress(const MemoryMap& map, int protocolVariant, double addre
         return {true, maEeprom};
     if (in(map.plcParameter))
         return {true, maPlcParameter};
-    const std::array<double, 6> bases{map.boot.Base,      map.lzs.Base,       map.userProgram.Base,
-                                      map.fileFlash.Base, map.userFlash.Base, map.dataFlash.Base};
-    const bool aboveAll = std::all_of(bases.begin(), bases.end(), [address](double b) { return address > b; });
-    const bool belowAll = std::all_of(bases.begin(), bases.end(), [address](double b) { return address < b; });
+    const std::array<Address, 6> bases{map.boot.Base,      map.lzs.Base,       map.userProgram.Base,
+                                       map.fileFlash.Base, map.userFlash.Base, map.dataFlash.Base};
+    const bool aboveAll = std::all_of(bases.begin(), bases.end(), [address](Address b) { return address > b; });
+    const bool belowAll = std::all_of(bases.begin(), bases.end(), [address](Address b) { return address < b; });
     return {false, aboveAll || belowAll ? std::int16_t{maRamData} : std::int16_t{maRuntimeSystem}};
 }
 
-bool FindAreaOfAddress(double address, std::int16_t& code)
+bool FindAreaOfAddress(Address address, std::int16_t& code)
 {
     const AreaLookup found = AreaOfAddress(CurrentMemoryMap(), gProtocolVariant, address);
     code = found.code;

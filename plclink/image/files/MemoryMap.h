@@ -1,5 +1,7 @@
 // The controller's memory map as one value, so the file readers work on a copy of it.
 #pragma once
+#include "plclink/link/base/Address.h"
+#include "plclink/link/base/LinkState.h"
 #include "plclink/link/protocol/ProtocolState.h"
 
 namespace plclink {
@@ -12,10 +14,10 @@ struct MemoryMap {
 // The map of the shared state (gBootArea ... gPlcParameterArea).
 MemoryMap CurrentMemoryMap();
 
-// base <= address < base + size.
-inline bool InRange(const MemoryRange& range, double address)
+// base <= address < base + size; the address may lie past FFFFFFFFh, where an H86 record can reach.
+inline bool InRange(const MemoryRange& range, std::uint64_t address)
 {
-    return range.Base <= address && address < range.Base + range.Size;
+    return range.Base <= address && address < std::uint64_t{range.Base} + range.Size;
 }
 
 // The area code of a controller address; `known` false for an address in no area, with the code
@@ -25,9 +27,9 @@ struct AreaLookup {
     std::int16_t code = 0;
     friend bool operator==(const AreaLookup&, const AreaLookup&) = default;
 };
-AreaLookup AreaOfAddress(const MemoryMap& map, int protocolVariant, double address);
+AreaLookup AreaOfAddress(const MemoryMap& map, ProtocolVariant protocolVariant, Address address);
 
 // AreaOfAddress on the shared map and gProtocolVariant.
-bool FindAreaOfAddress(double address, std::int16_t& code);
+bool FindAreaOfAddress(Address address, std::int16_t& code);
 
 } // namespace plclink

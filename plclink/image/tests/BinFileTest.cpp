@@ -36,7 +36,7 @@ TEST_F(BinFileTest, TheRangeDecidesHowManyBytesAreTaken)
     struct Case {
         const char* name;
         std::size_t fileSize;
-        double start, end;
+        Address start, end;
         int word;
         std::size_t stored;
         std::string crcText;

@@ -21,7 +21,7 @@ protected:
     {
         gProtocolVariant = static_cast<ProtocolVariant>(variant);
         gCrcWordSize = variant == 3 ? 4 : 2;
-        return {CurrentMemoryMap(), gFileAreas, variant, gCrcWordSize, ";", withCrc};
+        return {CurrentMemoryMap(), gFileAreas, gProtocolVariant, gCrcWordSize, ";", withCrc};
     }
 
     // The bytes the reading put into the area from offset 0.

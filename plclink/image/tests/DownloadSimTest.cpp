@@ -208,7 +208,7 @@ TEST_P(DownloadOnSim, AnApplicationInTheApplcRangeGoesAsData)
 {
     startController(2);
     const std::uint32_t base = model().memoryLayout().userProgram.base + 0x1000;
-    gApplcArea = {static_cast<double>(base), 0x1000};
+    gApplcArea = {static_cast<Address>(base), 0x1000};
     const ByteArray data = withSignature(randomBytes(298, 42), 2);
     ASSERT_TRUE(loadFile({{base, data}}, gLzsIdentity.substr(0, 16)));
     ASSERT_TRUE(gFileHasApplcData);
@@ -306,7 +306,7 @@ TEST_P(DownloadOnSim, EachDataAreaGoesInPiecesUnderItsWireCode)
         startController(c.variant);
         const sim::controller::MemoryLayout layout = model().memoryLayout();
         // The EEPROM's place in the file is a setting; the controller addresses it from 0.
-        gEepromArea = {kEepromBase, static_cast<double>(layout.eepromSize)};
+        gEepromArea = {kEepromBase, static_cast<std::uint32_t>(layout.eepromSize)};
         const std::uint32_t base = c.area == AreaCode::UserFlash   ? layout.userFlash.base
                                    : c.area == AreaCode::DataFlash ? layout.dataFlash.base
                                                                    : kEepromBase;

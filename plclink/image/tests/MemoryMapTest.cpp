@@ -18,7 +18,7 @@ TEST_F(MemoryMapTest, FindAreaOfAddressTakesTheFirstRangeThatHoldsTheAddress)
     gVarRetainArea = {0x9F000, 0x100};
     gMemoryRetainArea = {0x9E000, 0x100};
     struct Case {
-        double address;
+        Address address;
         std::uint8_t variant;
         AreaLookup want;
     };
@@ -43,7 +43,7 @@ TEST_F(MemoryMapTest, FindAreaOfAddressTakesTheFirstRangeThatHoldsTheAddress)
         // Outside every range: 5 above (or below) all six program and flash bases, 0 between them.
         {0xA0000, 2, {false, maRamData}},
         {0x78000, 2, {false, maRuntimeSystem}},
-        {-1, 2, {false, maRamData}},
+        {0xFFFFFFFF, 2, {false, maRamData}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.address << " variant " << int(c.variant));
@@ -58,8 +58,8 @@ TEST_F(MemoryMapTest, RetainRangesOutsideTheRamStillHaveTheirCodes)
 {
     gMemoryRetainArea = {0xC0000, 0x100};
     gVarRetainArea = {0xC1000, 0x100};
-    EXPECT_EQ(AreaOfAddress(CurrentMemoryMap(), 2, 0xC0010), (AreaLookup{true, maMemoryRetain}));
-    EXPECT_EQ(AreaOfAddress(CurrentMemoryMap(), 2, 0xC1010), (AreaLookup{true, maVarRetain}));
+    EXPECT_EQ(AreaOfAddress(CurrentMemoryMap(), pvC167, 0xC0010), (AreaLookup{true, maMemoryRetain}));
+    EXPECT_EQ(AreaOfAddress(CurrentMemoryMap(), pvC167, 0xC1010), (AreaLookup{true, maVarRetain}));
 }
 
 } // namespace

@@ -44,7 +44,7 @@ protected:
     }
 
     // The image as the any-file reader numbers it from the base.
-    ByteArray readBack(const std::string& path, double base) const
+    ByteArray readBack(const std::string& path, Address base) const
     {
         H86ReadSettings settings = CurrentH86ReadSettings();
         settings.areas[faAny] = {0, "", base, true, 0};

@@ -96,7 +96,7 @@ bool closeBootProject(std::uint32_t sum)
     return ExchangeService(done, ReplyWait::Long).done() && ExchangeService(check, ReplyWait::Long).done();
 }
 
-void showClosingSteps(double length, DownloadProgress& progress)
+void showClosingSteps(std::uint32_t length, DownloadProgress& progress)
 {
     progress.transferStep(psLoadStart, static_cast<std::int32_t>(length), "");
     const auto step = static_cast<std::int32_t>(length / kClosingSteps);
@@ -112,11 +112,11 @@ void showClosingSteps(double length, DownloadProgress& progress)
 
 bool DownloadBootProject(std::int16_t area, DownloadProgress& progress)
 {
-    const double length = gDlFile.Length;
+    const std::uint32_t length = gDlFile.Length;
     if (!HoldsCrcWord(length, ExtractFileName(gCurrentFile), "Application Program"))
         return false;
     progress.transferStep(psLoadStart, static_cast<std::int32_t>(length), "");
-    const ByteArray file = ReadImageBytes(area, 0, static_cast<std::uint32_t>(length));
+    const ByteArray file = ReadImageBytes(area, 0, length);
     const bool ok = sendBootProjectPieces(file, progress) && !gCancel && closeBootProject(byteSum(file));
     progress.transferStep(psEraseEnd, 0, "");
     if (ok && length >= kClosingSteps)

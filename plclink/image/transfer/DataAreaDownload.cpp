@@ -29,8 +29,8 @@ constexpr std::uint32_t kVariant3AreaBytesWhileErasing = 12288;
 // Where a data area comes from and whether it lies in flash.
 struct DataAreaPlan {
     std::int16_t code = 0;
-    double count = 0; // the area's Length
-    double start = 0;
+    std::uint32_t count = 0; // the area's Length
+    Address start = 0;
     std::string crcText;
     const char* label = "";
     bool flash = false;
@@ -140,7 +140,7 @@ private:
         std::int16_t status = 0;
         ProcessWindowEvents();
         const bool done = DownloadData(request, status, m_wait);
-        m_address += count;
+        m_address += static_cast<Address>(count);
         m_sentSinceAdvance += static_cast<std::uint32_t>(count);
         return done;
     }
@@ -162,7 +162,7 @@ private:
     const std::int16_t m_wireCode = WireAreaCode(m_plan.code);
     const ReplyWait m_wait = m_plan.flash ? ReplyWait::Long : ReplyWait::Short;
     ByteArray m_data;
-    double m_address;
+    Address m_address;
     std::size_t m_offset = 0;
     std::uint32_t m_sentSinceAdvance = 0;
 };

@@ -18,7 +18,6 @@
 #include "plclink/link/services/MemoryImage.h"
 #include "plclink/link/services/MemoryServices.h"
 
-#include <cmath>
 #include <string>
 
 namespace plclink {
@@ -27,7 +26,7 @@ namespace {
 constexpr std::uint8_t kWarmReset = 0;
 constexpr std::uint8_t kHardReset = 2;
 constexpr std::uint32_t kAfterResetMs = 200;
-constexpr double kBankSize = 0x10000;
+constexpr std::uint32_t kBankSize = 0x10000;
 
 bool sendApplication(DownloadProgress& progress)
 {
@@ -156,7 +155,7 @@ bool DownloadDataOnly(DownloadProgress& progress)
     // Switched off after every attempt that switched it on, so a failed download leaves no bank selected.
     const bool bankOn = banked && gBanking;
     if (ok && banked)
-        SelectBankAddress(gBanking ? 1 : 0, std::floor(gBankAddress / kBankSize));
+        SelectBankAddress(gBanking ? 1 : 0, gBankAddress / kBankSize);
     std::int16_t area = 0;
     ok = ok && DownloadDataArea(area, progress);
     if (bankOn || (ok && banked))

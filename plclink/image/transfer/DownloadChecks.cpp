@@ -108,7 +108,7 @@ bool crcInformationIs(const std::string& reply, int word, std::int32_t value)
 
 } // namespace
 
-bool HoldsCrcWord(double length, const std::string& file, const char* label)
+bool HoldsCrcWord(std::uint32_t length, const std::string& file, const char* label)
 {
     if (length >= gCrcWordSize)
         return true;
@@ -168,7 +168,7 @@ bool ReadBackAgrees(bool safety, std::string& message)
     return true;
 }
 
-bool ControllerCrcAgrees(double start, double count, const std::string& crcDigits)
+bool ControllerCrcAgrees(Address start, std::uint32_t count, const std::string& crcDigits)
 {
     const std::optional<std::string> controllerDigits = BuildCrcSumText(start, count);
     if (!controllerDigits)

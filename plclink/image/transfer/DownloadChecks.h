@@ -2,6 +2,9 @@
 // suits the controller (its kind, its identity, a safety controller's consent), and the CRC sums the
 // controller reads back.
 #pragma once
+#include "plclink/link/base/Address.h"
+
+#include <cstdint>
 #include <string>
 
 namespace plclink {
@@ -9,7 +12,7 @@ namespace plclink {
 inline constexpr char kDownloadFailed[] = "Download failed";
 
 // An area shorter than its CRC word is empty: "File is empty" names the file and the area.
-bool HoldsCrcWord(double length, const std::string& file, const char* label);
+bool HoldsCrcWord(std::uint32_t length, const std::string& file, const char* label);
 
 // A runtime system goes only to a bootloader, a program only to a runtime system.
 bool FileSuitsWhatRuns(const std::string& controllerName);
@@ -23,6 +26,6 @@ bool IdentitiesAgree(bool safety);
 bool ReadBackAgrees(bool safety, std::string& message);
 // Build CRC Sum over the range must give the CRC of the file's digits; only a controller without
 // the service (status 50) leaves the range unchecked.
-bool ControllerCrcAgrees(double start, double count, const std::string& crcDigits);
+bool ControllerCrcAgrees(Address start, std::uint32_t count, const std::string& crcDigits);
 
 } // namespace plclink

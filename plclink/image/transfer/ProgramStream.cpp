@@ -46,7 +46,7 @@ ByteArray takeBlock(ByteArray& bytes)
 // The erase (animated in variant 3) until the load begins, then the bar counts the bytes read.
 class StreamProgress {
 public:
-    StreamProgress(DownloadProgress& progress, double length, std::string label)
+    StreamProgress(DownloadProgress& progress, std::uint32_t length, std::string label)
         : m_progress(progress), m_length(length), m_label(std::move(label))
     {
     }
@@ -86,16 +86,16 @@ public:
 
 private:
     DownloadProgress& m_progress;
-    double m_length;
+    std::uint32_t m_length;
     std::string m_label;
     bool m_animate = gProtocolVariant == pvTricore;
 };
 
 // The stream's bytes of the area: a runtime system whole; an application without its stored CRC
 // word, which the stream's end carries anew.
-ByteArray streamBytes(std::int16_t area, double length)
+ByteArray streamBytes(std::int16_t area, std::uint32_t length)
 {
-    const auto count = static_cast<std::uint32_t>(area == maRuntimeSystem ? length : length - gCrcWordSize);
+    const std::uint32_t count = area == maRuntimeSystem ? length : length - gCrcWordSize;
     return ReadImageBytes(area, 0, count);
 }
 
@@ -229,7 +229,7 @@ bool ProgramStream::appendCrc(ByteArray& block, const BlockSendOptions& options)
 
 bool DownloadProgramArea(std::int16_t area, DownloadProgress& progress)
 {
-    const double length = gDlFile.Length;
+    const std::uint32_t length = gDlFile.Length;
     const char* label = area == maRuntimeSystem ? "Runtime System" : "Application Program";
     if (!HoldsCrcWord(length, ExtractFileName(gCurrentFile), label))
         return false;

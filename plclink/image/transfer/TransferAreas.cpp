@@ -50,7 +50,7 @@ std::int16_t WireAreaCode(std::int16_t code)
     return code;
 }
 
-double WireAddress(std::int16_t code, double address)
+Address WireAddress(std::int16_t code, Address address)
 {
     return code == maEeprom ? address - gEepromArea.Base : address;
 }
@@ -66,7 +66,7 @@ bool StartsWith(const std::string& text, const std::string& prefix)
     return text.compare(0, prefix.size(), prefix) == 0;
 }
 
-std::optional<std::string> BuildCrcSumText(double start, double count)
+std::optional<std::string> BuildCrcSumText(Address start, std::uint32_t count)
 {
     ByteArray response;
     if (BuildCrcSum(start, count, response))

@@ -1,6 +1,7 @@
 // What the download, the upload and the verify share about the data areas: their order, their names,
 // where they lie in the controller, how their area code and address go on the wire, and who answered.
 #pragma once
+#include "plclink/link/base/Address.h"
 #include "plclink/link/base/ByteArray.h"
 #include "plclink/link/protocol/ProtocolState.h"
 
@@ -29,7 +30,7 @@ const MemoryRange& RangeOfDataArea(std::int16_t code);
 // The code a memory request carries: data flash as 2; in variants 1 and 2 the retain areas as 3.
 std::int16_t WireAreaCode(std::int16_t code);
 // The address a memory request carries: the EEPROM/FRAM data by their offset from the area's base.
-double WireAddress(std::int16_t code, double address);
+Address WireAddress(std::int16_t code, Address address);
 
 // The file a variant-3 controller keeps its application in.
 inline constexpr char kBootProjectName[] = "default.prg";
@@ -40,7 +41,7 @@ bool StartsWith(const std::string& text, const std::string& prefix);
 
 // What Build CRC Sum says of the range, as CRC text: nullopt when the controller does not offer it
 // (status 50), an empty text when it did not answer.
-std::optional<std::string> BuildCrcSumText(double start, double count);
+std::optional<std::string> BuildCrcSumText(Address start, std::uint32_t count);
 
 // A CRC as the file and the controller's replies carry it: its W bytes least significant first, as
 // hex digits.

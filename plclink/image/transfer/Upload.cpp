@@ -26,7 +26,6 @@
 #include "plclink/link/services/ServiceMessages.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <optional>
 
@@ -43,22 +42,22 @@ constexpr std::uint8_t kFileReadStart = 49;
 constexpr std::uint8_t kFileReadCont = 50;
 constexpr int kFileReadTries = 3;
 
-std::string loadingText(double total) { return "Loading " + std::to_string(static_cast<long long>(total)) + " Bytes "; }
+std::string loadingText(std::int64_t total) { return "Loading " + std::to_string(total) + " Bytes "; }
 
 // Stores the bytes at the offset of the image area; false when they do not fit its buffer.
-bool storeBytes(std::int16_t area, double offset, ByteView bytes)
+bool storeBytes(std::int16_t area, std::uint32_t offset, ByteView bytes)
 {
     for (std::size_t i = 0; i < bytes.size(); ++i)
-        if (!PutImageByte(area, static_cast<std::uint32_t>(offset) + static_cast<std::uint32_t>(i), bytes[i]))
+        if (!PutImageByte(area, offset + static_cast<std::uint32_t>(i), bytes[i]))
             return false;
     return true;
 }
 
 // The H86 lines of the first `count` bytes of the image area, each ended by CR LF.
-std::string areaLines(std::int16_t area, double count)
+std::string areaLines(std::int16_t area, std::uint32_t count)
 {
     std::string text;
-    if (count <= 0)
+    if (count == 0)
         return text;
     std::string line;
     bool first = true;
@@ -99,7 +98,7 @@ void tellWrongPassword(std::optional<std::int16_t> status)
 }
 
 // A block that fails is asked for once more.
-bool uploadProgramBlock(double offset, ByteArray& block)
+bool uploadProgramBlock(std::uint32_t offset, ByteArray& block)
 {
     if (UploadProgram(offset, block).done())
         return true;
@@ -109,7 +108,7 @@ bool uploadProgramBlock(double offset, ByteArray& block)
 }
 
 // One File Read request, tried up to three times; the reply's data go on at the offset.
-bool fileReadPiece(const ByteArray& request, std::int16_t area, double& offset, bool& more)
+bool fileReadPiece(const ByteArray& request, std::int16_t area, std::uint32_t& offset, bool& more)
 {
     for (int attempt = 0; attempt < kFileReadTries; ++attempt) {
         ByteArray reply;
@@ -131,28 +130,28 @@ bool fileReadPiece(const ByteArray& request, std::int16_t area, double& offset, 
 bool confirmOverwrite() { return AskQuestion(gCurrentFile, "Overwrite") != mbNo; }
 
 // A file flash area as far as the controller says it is used.
-double uploadLength(std::int16_t area, const MemoryRange& range)
+std::uint32_t uploadLength(std::int16_t area, const MemoryRange& range)
 {
     if (area == maFileFlash && gMemoryMapValid) {
-        const double used = GetFileFlashUsedSize();
+        const std::uint32_t used = GetFileFlashUsedSize();
         if (used > 0 && used <= range.Size)
             return used;
     }
     return range.Size;
 }
 
-bool uploadPieces(std::int16_t area, double base, double total, std::int16_t wireCode)
+bool uploadPieces(std::int16_t area, Address base, std::uint32_t total, std::int16_t wireCode)
 {
     bool ok = true;
-    for (double done = 0; ok && !gCancel && done < total;) {
-        const auto piece = static_cast<std::int16_t>(std::min<double>(kPieceSize, total - done));
+    for (std::uint32_t done = 0; ok && !gCancel && done < total;) {
+        const auto piece = static_cast<std::int16_t>(std::min<std::uint32_t>(kPieceSize, total - done));
         ByteArray data = MemoryBlockHeader(WireAddress(area, base + done), piece, wireCode);
         std::int16_t status = 0;
         ok = UploadData(data, status) && data.size() == static_cast<std::size_t>(piece);
         if (!ok)
             tellWrongPassword(status);
         ok = ok && storeBytes(area, done, data);
-        done += piece;
+        done += static_cast<std::uint32_t>(piece);
         UpdateProgress(static_cast<std::int32_t>(done), static_cast<std::int32_t>(done));
     }
     return ok;
@@ -160,11 +159,11 @@ bool uploadPieces(std::int16_t area, double base, double total, std::int16_t wir
 
 // The area's last word must be the CRC of the bytes before it; unchecked, a differing word is
 // replaced by the CRC.
-bool storedCrcAgrees(std::int16_t area, double total)
+bool storedCrcAgrees(std::int16_t area, std::uint32_t total)
 {
     ShowStatus("Building Checksum");
     const std::int32_t crc = ComputeImageAreaCrc(area, total - gCrcWordSize);
-    const ByteArray stored = ReadImageBytes(area, static_cast<std::uint32_t>(total) - gCrcWordSize, gCrcWordSize);
+    const ByteArray stored = ReadImageBytes(area, total - gCrcWordSize, gCrcWordSize);
     if (BytesToHexString(stored) == CrcWordText(crc))
         return true;
     if (!WithCrcChecked())
@@ -174,7 +173,7 @@ bool storedCrcAgrees(std::int16_t area, double total)
 }
 
 // A retain area comes without a CRC word, so the image puts its own behind it.
-bool settleAreaCrc(std::int16_t area, std::int16_t wireCode, double& total)
+bool settleAreaCrc(std::int16_t area, std::int16_t wireCode, std::uint32_t& total)
 {
     if (wireCode == maMemoryRetain || wireCode == maVarRetain) {
         const bool stored = StoreImageCrc(area, total, ComputeImageAreaCrc(area, total));
@@ -274,7 +273,7 @@ bool UploadToH86File()
     bool result = true;
     if (gDlFile.Enabled) {
         if (gProtocolVariant == pvTricore) {
-            double length = gDlFile.Length;
+            std::uint32_t length = gDlFile.Length;
             result = UploadBootProject(kBootProjectName, maApplicationProgram, length, true);
             gDlFile.Length = length;
             if (result && WithCrcChecked()) {
@@ -310,7 +309,7 @@ bool UploadApplication()
         ShowWarning(kNoApplication);
         ok = false;
     }
-    double stored = 0;
+    std::uint32_t stored = 0;
     if (ok) {
         gDlFile.Length = ReadDWordLEUnsigned(block);
         ShowStatus(gMemoryMapValid ? loadingText(gDlFile.Length) + " Application Program" : std::string());
@@ -319,7 +318,7 @@ bool UploadApplication()
         bool last = false; // the first block is a full one
         while (true) {
             ok = storeBytes(maApplicationProgram, stored, block);
-            stored += static_cast<double>(block.size());
+            stored += static_cast<std::uint32_t>(block.size());
             UpdateProgress(static_cast<std::int32_t>(stored), static_cast<std::int32_t>(stored));
             if (!ok || last || gCancel)
                 break;
@@ -330,7 +329,8 @@ bool UploadApplication()
         }
         ok = ok && !gCancel;
     }
-    const double length = std::min<double>(gDlFile.Length, ImageBufferSize(maApplicationProgram) - gCrcWordSize);
+    const std::uint32_t length =
+        std::min<std::uint32_t>(gDlFile.Length, ImageBufferSize(maApplicationProgram) - gCrcWordSize);
     const std::int32_t crc = length >= 1 ? ComputeImageAreaCrc(maApplicationProgram, length) : 0;
     ok = StoreImageCrc(maApplicationProgram, length, crc) && ok;
     if (ok && WithCrcChecked() && gProtocolVariant == pvC167)
@@ -340,10 +340,10 @@ bool UploadApplication()
     return ok;
 }
 
-bool UploadBootProject(const std::string& name, std::int16_t area, double& length, bool check)
+bool UploadBootProject(const std::string& name, std::int16_t area, std::uint32_t& length, bool check)
 {
     std::string status;
-    double size = 0;
+    std::uint32_t size = 0;
     ByteArray info;
     if ((ReadPlcStatus(status) && status == "No Application") || !ReadPlcFileInfo(name, size, info)) {
         const bool wrongPassword = IsWrongPassword(StatusWordOf(info));
@@ -357,7 +357,7 @@ bool UploadBootProject(const std::string& name, std::int16_t area, double& lengt
     start = AppendBytes(start, WordToBytes(static_cast<double>(name.size() + 1)));
     start = AppendBytes(start, StringToBytes(name));
     start.push_back(0);
-    double received = 0;
+    std::uint32_t received = 0;
     bool more = false;
     bool ok = fileReadPiece(start, area, received, more);
     if (!ok)
@@ -368,7 +368,7 @@ bool UploadBootProject(const std::string& name, std::int16_t area, double& lengt
     }
     ok = ok && !gCancel;
     if (ok && check) {
-        length = AlignToWordSize(received) - gCrcWordSize;
+        length = static_cast<std::uint32_t>(AlignToWordSize(received)) - gCrcWordSize; // within the image buffer
         const std::int32_t crc = length >= 1 ? ComputeImageAreaCrc(area, length) : 0;
         ok = StoreImageCrc(area, length, crc);
         std::string reply;
@@ -392,7 +392,7 @@ bool UploadMemoryArea(std::int16_t area)
     if (!entry)
         return false;
     const MemoryRange& range = RangeOfDataArea(area);
-    double total = uploadLength(area, range);
+    std::uint32_t total = uploadLength(area, range);
     ShowStatus(loadingText(total) + " " + entry->name);
     bool ok = true;
     const std::int16_t wireCode = WireAreaCode(area);
@@ -408,14 +408,17 @@ bool UploadMemoryArea(std::int16_t area)
 
 bool UploadToBinFile()
 {
-    const double total = gBinEndAddress - gBinStartAddress + 1;
+    // Negative for an end below the start, which reads nothing.
+    const std::int64_t total = std::int64_t{gBinEndAddress} - gBinStartAddress + 1;
     ShowStatus(loadingText(total));
     ShowProgress(static_cast<std::int32_t>(total));
     const bool banked = gBanking && gProtocolVariant != pvTricore;
-    SelectBankAddress(gBanking ? 1 : 0, std::floor(gBankAddress / 0x10000));
-    double count = 0;
+    SelectBankAddress(gBanking ? 1 : 0, gBankAddress / 0x10000);
+    std::uint32_t count = 0;
     bool ok = total > 0;
-    for (double address = gBinStartAddress; ok && !gCancel && address <= gBinEndAddress; address += kBinPieceSize) {
+    // Counted in 64 bits, so a range up to FFFFFFFFh ends.
+    for (std::uint64_t at = gBinStartAddress; ok && !gCancel && at <= gBinEndAddress; at += kBinPieceSize) {
+        const auto address = static_cast<Address>(at);
         std::int16_t code = 0;
         FindAreaOfAddress(address, code);
         ByteArray data;
@@ -425,19 +428,18 @@ bool UploadToBinFile()
         if (ok && gProtocolVariant == pvVorplex && data.size() > static_cast<std::size_t>(kBinPieceSize))
             data.resize(kBinPieceSize);
         ok = ok && data.size() == static_cast<std::size_t>(kBinPieceSize) && storeBytes(maRuntimeSystem, count, data);
-        count += kBinPieceSize;
+        count += static_cast<std::uint32_t>(kBinPieceSize);
         UpdateProgress(static_cast<std::int32_t>(address - gBinStartAddress),
                        static_cast<std::int32_t>(address - gBinStartAddress));
     }
     ok = ok && !gCancel;
     if (ok && gBinAddChecksum) {
-        count = AlignToWordSize(count);
+        count = static_cast<std::uint32_t>(AlignToWordSize(count)); // within the image buffer
         ok = StoreImageCrc(maRuntimeSystem, count, ComputeImageAreaCrc(maRuntimeSystem, count));
         count += gCrcWordSize;
     }
     const bool written = ok && count > 0 && WriteFileBytes(gCurrentFile, [&] {
-                             const ByteArray bytes =
-                                 ReadImageBytes(maRuntimeSystem, 0, static_cast<std::uint32_t>(count));
+                             const ByteArray bytes = ReadImageBytes(maRuntimeSystem, 0, count);
                              return std::string(bytes.begin(), bytes.end());
                          }());
     HideProgress();

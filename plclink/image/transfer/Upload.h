@@ -27,7 +27,7 @@ bool UploadToBinFile();
 bool UploadApplication();
 // Variant 3: the controller file into the image area; with `check` its CRC word is computed anew and
 // `length` is the program's length without it.
-bool UploadBootProject(const std::string& name, std::int16_t area, double& length, bool check);
+bool UploadBootProject(const std::string& name, std::int16_t area, std::uint32_t& length, bool check);
 // One data area into its image area; gDlFile's Length its byte count with the CRC word.
 bool UploadMemoryArea(std::int16_t area);
 

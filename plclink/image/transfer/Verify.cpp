@@ -69,7 +69,7 @@ bool VerifyApplicationCrc()
     std::string reply;
     if (!GetCrcSum(reply))
         return false;
-    const double start = gDlFile.StartAddress;
+    const Address start = gDlFile.StartAddress;
     std::string controllerCrc = reply;
     if (start == gBootArea.Base)
         controllerCrc = CrcSumWord(reply, 1);
@@ -88,15 +88,19 @@ bool VerifyMemoryArea(std::int16_t area, std::string& line)
         return false;
     const FileArea& file = gFileAreas[entry->file];
     ShowStatus("Verifying");
-    const double base = RangeOfDataArea(area).Base;
-    const double count = file.Length - gCrcWordSize;
+    const Address base = RangeOfDataArea(area).Base;
+    // Negative for an area shorter than its CRC word: nothing to read, and the controller is asked
+    // for the count modulo 2^32 as the request carries it.
+    const std::int64_t count = std::int64_t{file.Length} - gCrcWordSize;
     std::optional<std::string> controllerCrc;
     if (area == maEeprom) {
         ByteArray crc;
-        controllerCrc = ComputeMemoryCrc(area, base, count, crc) ? BytesToHexString(crc).substr(0, 2u * gCrcWordSize)
-                                                                 : std::string();
+        const std::uint32_t readCount = count > 0 ? static_cast<std::uint32_t>(count) : 0;
+        controllerCrc = ComputeMemoryCrc(area, base, readCount, crc)
+                            ? BytesToHexString(crc).substr(0, 2u * gCrcWordSize)
+                            : std::string();
     } else {
-        controllerCrc = BuildCrcSumText(base, count);
+        controllerCrc = BuildCrcSumText(base, static_cast<std::uint32_t>(count));
     }
     ShowStatus("");
     if (!controllerCrc)
@@ -107,14 +111,17 @@ bool VerifyMemoryArea(std::int16_t area, std::string& line)
     return *controllerCrc == file.CrcText;
 }
 
-bool ComputeMemoryCrc(std::int16_t area, double start, double count, ByteArray& crc)
+bool ComputeMemoryCrc(std::int16_t area, Address start, std::uint32_t count, ByteArray& crc)
 {
     ByteArray bytes;
     bool answered = true;
-    for (double address = start; answered && !gCancel && address < start + count; address += kPieceSize) {
+    // Counted in 64 bits, so a range that reaches past FFFFFFFFh ends; the addresses wrap as the
+    // requests carry them.
+    const std::uint64_t end = std::uint64_t{start} + count;
+    for (std::uint64_t at = start; answered && !gCancel && at < end; at += kPieceSize) {
         ProcessWindowEvents();
-        const auto piece = static_cast<std::int16_t>(std::min<double>(kPieceSize, start + count - address));
-        ByteArray data = MemoryBlockHeader(WireAddress(area, address), piece, WireAreaCode(area));
+        const auto piece = static_cast<std::int16_t>(std::min<std::uint64_t>(kPieceSize, end - at));
+        ByteArray data = MemoryBlockHeader(WireAddress(area, static_cast<Address>(at)), piece, WireAreaCode(area));
         std::int16_t status = 0;
         answered = UploadData(data, status) && data.size() == static_cast<std::size_t>(piece);
         bytes.insert(bytes.end(), data.begin(), data.end());

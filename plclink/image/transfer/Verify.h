@@ -1,6 +1,7 @@
 // Tells whether the controller holds what the loaded file holds, by comparing CRCs: the controller's
 // own for the program, Build CRC Sum for the data areas, a CRC of the read-back EEPROM/FRAM data.
 #pragma once
+#include "plclink/link/base/Address.h"
 #include "plclink/link/base/ByteArray.h"
 
 #include <cstdint>
@@ -18,6 +19,6 @@ bool VerifyApplicationCrc();
 bool VerifyMemoryArea(std::int16_t area, std::string& line);
 // Reads `count` bytes from `start` and gives their image CRC as 4 bytes, least significant first;
 // false when a piece is not answered or comes back of another length.
-bool ComputeMemoryCrc(std::int16_t area, double start, double count, ByteArray& crc);
+bool ComputeMemoryCrc(std::int16_t area, Address start, std::uint32_t count, ByteArray& crc);
 
 } // namespace plclink

@@ -105,11 +105,11 @@ std::int32_t ReadDWordLE(ByteView bytes)
         (static_cast<std::uint32_t>(bytes[2]) << 16) | (static_cast<std::uint32_t>(bytes[3]) << 24));
 }
 
-double ReadDWordLEUnsigned(ByteView bytes)
+std::uint32_t ReadDWordLEUnsigned(ByteView bytes)
 {
     if (bytes.size() < 4)
         return 0;
-    return static_cast<double>(static_cast<std::uint32_t>(ReadDWordLE(bytes)));
+    return static_cast<std::uint32_t>(ReadDWordLE(bytes));
 }
 
 ByteArray ReverseDWordBytes(ByteView bytes)

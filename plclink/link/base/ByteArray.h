@@ -37,8 +37,8 @@ std::string BytesToHexString(ByteView bytes);
 std::int16_t ReadWordLE(ByteView bytes);
 std::int32_t ReadDWordLE(ByteView bytes);
 ByteArray ReverseDWordBytes(ByteView bytes);
-// Unsigned 32-bit value in a double; 0 for fewer than 4 bytes.
-double ReadDWordLEUnsigned(ByteView bytes);
+// 0 for fewer than 4 bytes.
+std::uint32_t ReadDWordLEUnsigned(ByteView bytes);
 
 // Low 16 bits of the number rounded (half to even) to a whole number, little-endian.
 ByteArray WordToBytes(double value);

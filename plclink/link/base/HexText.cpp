@@ -126,16 +126,16 @@ std::int32_t HexToLong(std::string text)
     return static_cast<std::int32_t>(value);
 }
 
-double HexToDWord(std::string& text)
+Address HexToDWord(std::string& text)
 {
     if (text.starts_with("0x"))
         text.erase(0, 2);
     removeAll(text, '&');
     removeAll(text, 'H');
     padFront(text, 8);
-    double value = 0;
+    Address value = 0;
     for (std::size_t i = 0; i < 8; i += 2)
-        value = value * 256 + readPairLeniently(text.substr(i, 2));
+        value = value * 256 + static_cast<Address>(readPairLeniently(text.substr(i, 2)));
     return value;
 }
 

@@ -1,5 +1,6 @@
 // Hexadecimal text of addresses, sizes and check values: PlcLink's parsers with their quirks, and its formatters.
 #pragma once
+#include "plclink/link/base/Address.h"
 #include "plclink/link/base/ByteArray.h"
 
 #include <array>
@@ -33,9 +34,9 @@ ByteArray HexPairsToBytes(const std::string& digits);
 // Signed 32-bit value; a leading "H", then a leading "0x", then every "&" and "H" removed, then upper-cased;
 // 0 when the rest is not hex; the first 8 digits of the rest padded to 8.
 std::int32_t HexToLong(std::string text);
-// Unsigned 32-bit value in a double. The caller's text becomes the cleaned form padded to 8 characters.
+// The caller's text becomes the cleaned form padded to 8 characters.
 // Each of the first four pairs is read up to its first non-hex character (lower case accepted).
-double HexToDWord(std::string& text);
+Address HexToDWord(std::string& text);
 // Upper-case digits of the value (two's complement for negatives), padded and cut to `width` digits.
 std::string FormatHex(std::int32_t value, int width);
 // Upper-case digits of the value modulo 2^32 without leading zeros; "0" for zero.

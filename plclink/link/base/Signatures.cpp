@@ -5,7 +5,6 @@
 #include "plclink/link/base/ModuleStateReset.h"
 
 #include <bit>
-#include <cmath>
 #include <stdexcept>
 
 namespace plclink {
@@ -98,10 +97,12 @@ std::int32_t SignatureOfBytes(ByteView bytes)
     return static_cast<std::int32_t>(signature);
 }
 
-double AlignToWordSize(double count)
+std::uint64_t AlignToWordSize(std::uint64_t count)
 {
-    const double word = gCrcWordSize;
-    return word > 0 ? std::ceil(count / word) * word : count;
+    if (gCrcWordSize == 0)
+        return count;
+    const std::uint64_t word = gCrcWordSize;
+    return (count + word - 1) / word * word;
 }
 
 void SetTargetIdKey(const TargetIdKey& key) { s_targetIdKey = key; }

@@ -19,8 +19,8 @@ std::int32_t CrcAddWord(std::int32_t signature, ByteView word);
 std::int32_t CrcAddByte(std::int32_t signature, std::uint8_t value, bool first);
 // From 0 over the whole words; the bytes after the last whole word are left out.
 std::int32_t SignatureOfBytes(ByteView bytes);
-// The smallest multiple of gCrcWordSize that is at least the count.
-double AlignToWordSize(double count);
+// The smallest multiple of gCrcWordSize that is at least the count; 2^32 for the largest counts.
+std::uint64_t AlignToWordSize(std::uint64_t count);
 
 // The fixed values of the Target-Id exchange: the challenge the program sends and the four byte
 // constants of the transform. A setting, so a site whose controllers use other values can change them.

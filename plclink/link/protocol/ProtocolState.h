@@ -2,6 +2,7 @@
 // the controller told, the modes and service switches, the CRC and tool-tip settings), listed in
 // ProtocolStateList.h.
 #pragma once
+#include "plclink/link/base/Address.h"
 #include "plclink/link/base/ByteArray.h"
 
 #include <array>
@@ -10,10 +11,10 @@
 
 namespace plclink {
 
-// One memory area of the controller (unsigned 32-bit values carried in doubles).
+// One memory area of the controller.
 struct MemoryRange {
-    double Base = 0;
-    double Size = 0;
+    Address Base = 0;
+    std::uint32_t Size = 0;
     friend bool operator==(const MemoryRange&, const MemoryRange&) = default;
 };
 
@@ -29,11 +30,11 @@ using LoginBaudList = std::array<std::string, 6>;
 
 // One transfer area of the loaded file.
 struct FileArea {
-    double Length = 0;                // highest - lowest address + 1 of the area's data; 0 without data
-    std::string CrcText;              // hex digits of the area's last W image bytes, lowest address first
-    double StartAddress = 0xFFFFFFFF; // lowest address of the area's data; FFFFFFFFh without data
-    bool Enabled = false;             // the file option: the area takes part in reading, checks and downloads
-    std::int16_t ImageArea = 0;       // gDlFile only: the image area of the last byte stored for it
+    std::uint32_t Length = 0;          // highest - lowest address + 1 of the area's data; 0 without data
+    std::string CrcText;               // hex digits of the area's last W image bytes, lowest address first
+    Address StartAddress = 0xFFFFFFFF; // lowest address of the area's data; FFFFFFFFh without data
+    bool Enabled = false;              // the file option: the area takes part in reading, checks and downloads
+    std::int16_t ImageArea = 0;        // gDlFile only: the image area of the last byte stored for it
     friend bool operator==(const FileArea&, const FileArea&) = default;
 };
 

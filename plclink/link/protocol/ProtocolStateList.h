@@ -15,7 +15,7 @@ PLCLINK_STATE(bool, gCanAckPause,
 // services' block size.
 PLCLINK_STATE(FileAreaSet, gFileAreas, StartFileAreas()) // the nine areas of the loaded file
 PLCLINK_STATE(bool, gFileHasRuntimeSystem, false)        // the loaded file carries a run-time system
-PLCLINK_STATE(double, gFileBlockSize, 0)
+PLCLINK_STATE(std::int32_t, gFileBlockSize, 0)
 
 // The SDO download in progress, kept between the calls of one transfer.
 PLCLINK_STATE(ByteArray, gSdoBuffer, ByteArray()) // bytes not yet sent
@@ -43,11 +43,11 @@ PLCLINK_STATE(MemoryRange, gFileFlashArea, (MemoryRange{0x50000, 0}))
 PLCLINK_STATE(MemoryRange, gEepromArea, (MemoryRange{0xF0000000, 0x2000}))
 PLCLINK_STATE(MemoryRange, gApplcArea, MemoryRange())
 PLCLINK_STATE(MemoryRange, gPlcParameterArea, (MemoryRange{0xD8018000, 0x1000}))
-PLCLINK_STATE(double, gSystemDataAddress, 0)
-PLCLINK_STATE(double, gCommSettingsAddress, 0)
-PLCLINK_STATE(double, gStatisticAddress, 0)
-PLCLINK_STATE(double, gSystemLogAddress, 0)
-PLCLINK_STATE(double, gSystemLogSize, 0)
+PLCLINK_STATE(Address, gSystemDataAddress, 0)
+PLCLINK_STATE(Address, gCommSettingsAddress, 0)
+PLCLINK_STATE(Address, gStatisticAddress, 0)
+PLCLINK_STATE(Address, gSystemLogAddress, 0)
+PLCLINK_STATE(std::uint32_t, gSystemLogSize, 0)
 
 // Modes and the service switches that show the protocol menus' entries.
 PLCLINK_STATE(bool, gBootstrapMode, false)

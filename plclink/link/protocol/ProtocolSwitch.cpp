@@ -37,15 +37,11 @@ struct VisibilityRow {
     bool v1, v2, v3;
 };
 
-} // namespace
-
-void SetProtocolVariant(std::int16_t& variant)
+void switchVariant(ProtocolVariant variant, bool change)
 {
-    if (variant != gProtocolVariant) {
+    if (change) {
         CloseInterface();
-        if (variant < pvVorplex || variant > pvTricore)
-            variant = pvC167;
-        gProtocolVariant = static_cast<ProtocolVariant>(variant);
+        gProtocolVariant = variant;
         ComputeCanIds(gDownloadId, gCanIdToPlc, gCanIdFromPlc);
     }
     UpdateProtocolMenus();
@@ -56,6 +52,18 @@ void SetProtocolVariant(std::int16_t& variant)
         gCrcWordSize = 2;
         gServiceOffset = 0;
     }
+}
+
+} // namespace
+
+void SetProtocolVariant(ProtocolVariant variant) { switchVariant(variant, variant != gProtocolVariant); }
+
+void SetProtocolVariant(std::int16_t& variant)
+{
+    const bool change = variant != gProtocolVariant;
+    if (variant < pvVorplex || variant > pvTricore)
+        variant = pvC167;
+    switchVariant(static_cast<ProtocolVariant>(variant), change);
 }
 
 void ComputeCanIds(std::int16_t& node, std::int16_t& idToPlc, std::int16_t& idFromPlc)

@@ -1,13 +1,18 @@
 // The switch between the protocol variants, the CAN identifiers of the controller's node, the
 // bit-rate codes, and the menu check marks and tool tips that follow the variant.
 #pragma once
+#include "plclink/link/base/LinkState.h"
+
 #include <cstdint>
 #include <string>
 
 namespace plclink {
 
-// A change closes the selected interface; a value outside 1..3 becomes 2 (also in the caller's
-// variable). Always sets the menus, the service offset and the signature word size.
+// A change closes the selected interface. Always sets the menus, the service offset and the signature
+// word size.
+void SetProtocolVariant(ProtocolVariant variant);
+// The number of the configuration or a command word: a value outside 1..3 becomes 2 (also in the
+// caller's variable), and counts as a change.
 void SetProtocolVariant(std::int16_t& variant);
 // Variant 1: 222 + node for nodes 1..30, else 254; from the controller 255; gScanFrom "1" becomes "0".
 // Variants 2 and 3: node 0 becomes 32; 0x600 + node and 0x580 + node. Other variants: nothing.

@@ -57,7 +57,7 @@ ByteArray CheckTargetIdRequest()
     return request;
 }
 
-ByteArray UploadProgramRequest(double offset)
+ByteArray UploadProgramRequest(Address offset)
 {
     ByteArray request = MakerCodeWord(msUploadProgram);
     AppendDWord(request, offset);
@@ -68,21 +68,21 @@ ByteArray PasswordRequest(const std::string& password)
 {
     ByteArray request = MakerCodeWord(msPassword);
     if (gProtocolVariant == pvVorplex) {
-        AppendWord(request, LeadingNumber(password));
+        AppendWord(request, static_cast<std::uint16_t>(LeadingNumber(password)));
         return request;
     }
     ByteArray padded = StringToBytes(password);
     const std::size_t wordSize = gProtocolVariant == pvTricore ? 4 : 2;
     while (padded.size() % wordSize != 0)
         padded.push_back(0xFF);
-    const double length = gCrcWordSize + static_cast<double>(padded.size());
+    const auto length = static_cast<std::uint32_t>(gCrcWordSize + padded.size());
     const std::int32_t signature = SignatureOfBytes(padded);
     if (wordSize == 4) {
         AppendDWord(request, length);
-        AppendDWord(request, static_cast<double>(static_cast<std::uint32_t>(signature)));
+        AppendDWord(request, static_cast<std::uint32_t>(signature));
     } else {
-        AppendWord(request, length);
-        AppendWord(request, signature & 0xFFFF);
+        AppendWord(request, static_cast<std::uint16_t>(length));
+        AppendWord(request, static_cast<std::uint16_t>(signature));
     }
     request.insert(request.end(), padded.begin(), padded.end());
     return request;
@@ -109,15 +109,15 @@ ByteArray SetCanBaudrateRequest(std::uint16_t kbits)
     return request;
 }
 
-ByteArray BankAddressSelectRequest(std::int16_t bankSwitch, double bank)
+ByteArray BankAddressSelectRequest(std::int16_t bankSwitch, std::uint32_t bank)
 {
     ByteArray request = MakerCodeWord(msBankAddressSelect);
-    AppendWord(request, bankSwitch);
+    AppendWord(request, static_cast<std::uint16_t>(bankSwitch));
     AppendDWord(request, bank);
     return request;
 }
 
-ByteArray BuildCrcSumRequest(double start, double size)
+ByteArray BuildCrcSumRequest(Address start, std::uint32_t size)
 {
     ByteArray request = MakerCodeWord(msBuildCrcSum);
     AppendDWord(request, start);

@@ -153,7 +153,7 @@ bool GetCrcSum(std::string& text)
     return true;
 }
 
-ServiceReply UploadProgram(double offset, ByteArray& data)
+ServiceReply UploadProgram(Address offset, ByteArray& data)
 {
     ByteArray response;
     const ServiceReply reply = ExchangeService(UploadProgramRequest(offset), response);
@@ -171,7 +171,7 @@ bool SendPassword()
 
 ServiceReply ClearStatistic(std::uint8_t selector) { return ExchangeService(ClearStatisticRequest(selector)); }
 
-bool SelectBankAddress(std::int16_t bankSwitch, double bank)
+bool SelectBankAddress(std::int16_t bankSwitch, std::uint32_t bank)
 {
     if (gProtocolVariant == pvTricore)
         return true;
@@ -190,7 +190,7 @@ bool GetUserIdentity(std::string& identity)
     return true;
 }
 
-bool BuildCrcSum(double start, double size, ByteArray& response)
+bool BuildCrcSum(Address start, std::uint32_t size, ByteArray& response)
 {
     return ExchangeService(BuildCrcSumRequest(start, size), response).done();
 }

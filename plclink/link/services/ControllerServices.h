@@ -1,6 +1,7 @@
 // One operation per controller service, and the session operations built from them. The single
 // exchanges run inside a session the caller opened; the session operations open their own.
 #pragma once
+#include "plclink/link/base/Address.h"
 #include "plclink/link/base/ByteArray.h"
 #include "plclink/link/services/ServiceMessages.h"
 
@@ -26,15 +27,15 @@ bool GetCycleTime(std::string& text);
 bool GetIdentity(std::string& first, std::string& second);
 bool GetCrcSum(std::string& text);
 // Data empty when not done.
-ServiceReply UploadProgram(double offset, ByteArray& data);
+ServiceReply UploadProgram(Address offset, ByteArray& data);
 // gPassword; false when not answered or refused (112), true also when not offered (50).
 bool SendPassword();
 ServiceReply ClearStatistic(std::uint8_t selector);
 // Variant 3 has no banks: true at once, nothing sent.
-bool SelectBankAddress(std::int16_t bankSwitch, double bank);
+bool SelectBankAddress(std::int16_t bankSwitch, std::uint32_t bank);
 bool GetUserIdentity(std::string& identity);
 // The caller reads the signature from response byte 2 and a status 50 (not offered) from the response.
-bool BuildCrcSum(double start, double size, ByteArray& response);
+bool BuildCrcSum(Address start, std::uint32_t size, ByteArray& response);
 
 // Session operations.
 // Code 0..5 for 9600..115200 baud. Not answered also when the login failed; without logout when not

@@ -206,7 +206,7 @@ std::optional<ByteArray> FunctionBlockRequest(std::string& text)
     return request;
 }
 
-ByteArray CodeCoverageRequest(std::uint16_t command, double low, double high)
+ByteArray CodeCoverageRequest(std::uint16_t command, Address low, Address high)
 {
     ByteArray request = MakerCodeWord(msCodeCoverage);
     AppendDWord(request, command);

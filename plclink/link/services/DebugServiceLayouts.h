@@ -1,6 +1,7 @@
 // The requests of the debugging services: a function-block call typed in as text and encoded by its
 // arguments' types, the code-coverage command, and the two memory cells a breakpoint is set in.
 #pragma once
+#include "plclink/link/base/Address.h"
 #include "plclink/link/base/ByteArray.h"
 
 #include <cstdint>
@@ -27,12 +28,12 @@ inline constexpr std::size_t kFunctionBlockNameSize = 32;
 std::optional<ByteArray> FunctionBlockRequest(std::string& text);
 
 // The command and the address range of the recording, 14 bytes in all.
-ByteArray CodeCoverageRequest(std::uint16_t command, double low, double high);
+ByteArray CodeCoverageRequest(std::uint16_t command, Address low, Address high);
 
 // In the run-time system's RAM: the address of the breakpoint, and the byte whose value makes the
 // controller take it.
-inline constexpr double kBreakpointSlotAddress = 0x82DAC0;
-inline constexpr double kBreakpointTriggerAddress = 0xF194;
+inline constexpr Address kBreakpointSlotAddress = 0x82DAC0;
+inline constexpr Address kBreakpointTriggerAddress = 0xF194;
 inline constexpr std::uint8_t kBreakpointTrigger = 0xF9;
 
 } // namespace plclink

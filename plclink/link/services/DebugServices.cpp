@@ -24,7 +24,7 @@ public:
     CoverageCommandGuard& operator=(const CoverageCommandGuard&) = delete;
 };
 
-void writeRam(double address, ByteView data)
+void writeRam(Address address, ByteView data)
 {
     std::int16_t area = maRamData;
     std::int16_t status = 0;
@@ -41,7 +41,7 @@ std::optional<ServiceReply> RunFunctionBlock(std::string& text)
     return ExchangeService(*request);
 }
 
-bool SendCodeCoverageCommand(std::uint16_t command, double low, double high, ByteArray& response)
+bool SendCodeCoverageCommand(std::uint16_t command, Address low, Address high, ByteArray& response)
 {
     if (gBusy || gCoverageCommandRuns)
         return false;
@@ -56,7 +56,7 @@ bool SendCodeCoverageCommand(std::uint16_t command, double low, double high, Byt
     return false;
 }
 
-void SetBreakpoint(double address)
+void SetBreakpoint(Address address)
 {
     writeRam(kBreakpointSlotAddress, DWordToBytes(address));
     writeRam(kBreakpointTriggerAddress, ByteArray{kBreakpointTrigger});

@@ -1,6 +1,7 @@
 // The debugging services: running a function block of the controller's application, steering its
 // code coverage, and setting a breakpoint. Inside a session the caller opened.
 #pragma once
+#include "plclink/link/base/Address.h"
 #include "plclink/link/base/ByteArray.h"
 #include "plclink/link/services/ServiceMessages.h"
 
@@ -17,10 +18,10 @@ std::optional<ServiceReply> RunFunctionBlock(std::string& text);
 // False at once while an operation or an earlier command runs (the buttons stay live during its
 // wait). An answer of fewer than 3 bytes or with another status than 0 shows "Not supported" ("Wrong
 // password" for status 112) and gives false.
-bool SendCodeCoverageCommand(std::uint16_t command, double low, double high, ByteArray& response);
+bool SendCodeCoverageCommand(std::uint16_t command, Address low, Address high, ByteArray& response);
 
 // Two memory writes: the address into its slot, then the trigger byte. Their outcome is not
 // looked at; in variant 3 they need gDebugMode.
-void SetBreakpoint(double address);
+void SetBreakpoint(Address address);
 
 } // namespace plclink

@@ -31,7 +31,7 @@ ByteArray FileNameField(const std::string& name)
 {
     const ByteArray bytes = StringToBytes(name);
     ByteArray field;
-    AppendWord(field, static_cast<double>(bytes.size() + 1));
+    AppendWord(field, static_cast<std::uint16_t>(bytes.size() + 1));
     field.insert(field.end(), bytes.begin(), bytes.end());
     field.push_back(0);
     return field;
@@ -56,12 +56,12 @@ ByteArray FileTransferDoneRequest(const std::string& name)
     return request;
 }
 
-std::optional<double> FileSizeOf(ByteView response)
+std::optional<std::uint32_t> FileSizeOf(ByteView response)
 {
     if (response.size() < 5)
         return std::nullopt;
-    const double size = response[2] + 256.0 * response[3] + 65536.0 * response[4];
-    return AlignToWordSize(size);
+    const std::uint32_t size = response[2] + 256u * response[3] + 65536u * response[4];
+    return static_cast<std::uint32_t>(AlignToWordSize(size)); // a 24-bit size
 }
 
 std::optional<FileReadBlock> FileReadBlockOf(ByteView response, std::uint32_t stored)
@@ -77,15 +77,15 @@ std::optional<FileReadBlock> FileReadBlockOf(ByteView response, std::uint32_t st
 std::int32_t FileWriteBlockLimit()
 {
     if (gFileBlockSize != 0)
-        return static_cast<std::int32_t>(std::clamp<double>(gFileBlockSize, std::numeric_limits<std::int32_t>::min(),
-                                                            std::numeric_limits<std::int32_t>::max()));
+        return gFileBlockSize;
     return gProtocolVariant == pvTricore ? kVariant3Limit : kDefaultLimit;
 }
 
-std::optional<std::vector<FileWriteBlock>> PlanFileWrite(double fileLength, const std::string& name, std::int32_t limit)
+std::optional<std::vector<FileWriteBlock>> PlanFileWrite(std::uint32_t fileLength, const std::string& name,
+                                                         std::int32_t limit)
 {
     const auto nameLength = static_cast<std::int64_t>(StringToBytes(name).size());
-    std::int64_t remaining = static_cast<std::int64_t>(std::max(0.0, fileLength));
+    std::int64_t remaining = fileLength;
     std::int64_t room = std::int64_t(limit) - nameLength - kStartOverhead;
     std::vector<FileWriteBlock> blocks;
     do {

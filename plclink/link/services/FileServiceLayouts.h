@@ -32,7 +32,7 @@ ByteArray FileTransferDoneRequest(const std::string& name);
 
 // The 24-bit size of bytes 2-4 of a File Read Info answer, rounded up to the signature word; none
 // when the answer ends before it.
-std::optional<double> FileSizeOf(ByteView response);
+std::optional<std::uint32_t> FileSizeOf(ByteView response);
 
 // One block of a file read: the more flag of byte 2 and the data count of bytes 4-5 with the data
 // behind it.
@@ -56,7 +56,7 @@ struct FileWriteBlock {
 };
 // None when the limit leaves a block no room for data while more must follow, or a count needs
 // more than 16 bits.
-std::optional<std::vector<FileWriteBlock>> PlanFileWrite(double fileLength, const std::string& name,
+std::optional<std::vector<FileWriteBlock>> PlanFileWrite(std::uint32_t fileLength, const std::string& name,
                                                          std::int32_t limit);
 // The bytes of a write request before its data.
 ByteArray FileWriteStartHeader(const FileWriteBlock& block, const std::string& name);

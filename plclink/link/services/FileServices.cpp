@@ -20,9 +20,9 @@ namespace {
 
 constexpr int kReadTries = 3;
 
-std::int32_t progressCount(double bytes)
+std::int32_t progressCount(std::uint32_t bytes)
 {
-    return static_cast<std::int32_t>(std::min<double>(bytes, std::numeric_limits<std::int32_t>::max()));
+    return static_cast<std::int32_t>(std::min<std::uint32_t>(bytes, std::numeric_limits<std::int32_t>::max()));
 }
 
 // Appends the block to the bytes of the file stored so far.
@@ -75,11 +75,11 @@ bool sendFileBlocks(const std::vector<FileWriteBlock>& blocks, const std::string
 
 } // namespace
 
-bool ReadPlcFileInfo(const std::string& name, double& size, ByteArray& response)
+bool ReadPlcFileInfo(const std::string& name, std::uint32_t& size, ByteArray& response)
 {
     if (!ExchangeService(FileNameRequest(fsReadInfo, name), response).done())
         return false;
-    const std::optional<double> fileSize = FileSizeOf(response);
+    const std::optional<std::uint32_t> fileSize = FileSizeOf(response);
     if (!fileSize)
         return false;
     size = *fileSize;
@@ -144,7 +144,7 @@ bool UploadPlcFile(const std::string& name)
 bool DownloadPlcFile(const std::string& name)
 {
     const std::int32_t limit = FileWriteBlockLimit();
-    const double length = gDlFile.Length;
+    const std::uint32_t length = gDlFile.Length;
     ShowTransferProgress(psLoadStart, progressCount(length), name);
     // A length beyond the image would read past it; a limit without room for data never ends.
     const auto plan = length <= ImageBufferSize(maRuntimeSystem) ? PlanFileWrite(length, name, limit) : std::nullopt;

@@ -10,7 +10,7 @@
 namespace plclink {
 
 // True on status 0 with the size, rounded up to the signature word; the answer stays in response.
-bool ReadPlcFileInfo(const std::string& name, double& size, ByteArray& response);
+bool ReadPlcFileInfo(const std::string& name, std::uint32_t& size, ByteArray& response);
 // Its own session; warns "Communication Error" when the request cannot go out and "No File System
 // available" when it is not answered with status 0.
 bool CheckPlcFileSystem();

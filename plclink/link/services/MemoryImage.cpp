@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <stdexcept>
 #include <vector>
 
@@ -129,14 +128,12 @@ std::uint8_t ReadNextImageByte(bool first, std::int16_t area, std::int32_t count
     return gReader.remaining > 0 ? irsMore : gReader.remaining == 0 ? irsLast : irsBeyond;
 }
 
-bool StoreImageCrc(std::int16_t area, double offset, std::int32_t signature)
+bool StoreImageCrc(std::int16_t area, std::uint32_t offset, std::int32_t signature)
 {
     const int wordSize = gCrcWordSize;
     if (wordSize != 2 && wordSize != 4)
         return true;
-    if (!(offset >= 0) || offset != std::floor(offset) || offset > 4294967295.0)
-        return false;
-    const auto start = static_cast<std::uint32_t>(offset);
+    const std::uint32_t start = offset;
     const Buffer which = bufferOf(area);
     if (which == bNone)
         return true;

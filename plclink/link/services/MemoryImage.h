@@ -54,8 +54,7 @@ enum ImageReadStatus : std::uint8_t {
 std::uint8_t ReadNextImageByte(bool first, std::int16_t area, std::int32_t count, std::uint8_t& value);
 
 // The signature as gCrcWordSize bytes, least significant first, from the offset; nothing for another
-// word size. False, and nothing stored, when the word does not fit before the buffer's end or the
-// offset is no whole number from 0.
-[[nodiscard]] bool StoreImageCrc(std::int16_t area, double offset, std::int32_t signature);
+// word size. False, and nothing stored, when the word does not fit before the buffer's end.
+[[nodiscard]] bool StoreImageCrc(std::int16_t area, std::uint32_t offset, std::int32_t signature);
 
 } // namespace plclink

@@ -41,14 +41,17 @@ MemoryRange rangeAt(ByteView map, std::size_t offset)
     return {DWordFieldAt(map, offset), DWordFieldAt(map, offset + 4)};
 }
 
+// A map whose next base lies below this one gives the area no bytes.
+std::uint32_t sizeUpTo(Address base, Address next) { return next > base ? next - base : 0; }
+
 } // namespace
 
-ByteArray MemoryBlockHeader(double address, std::int16_t length, std::int16_t area)
+ByteArray MemoryBlockHeader(Address address, std::int16_t length, std::int16_t area)
 {
     ByteArray header;
     AppendDWord(header, address);
-    AppendWord(header, length);
-    AppendWord(header, area);
+    AppendWord(header, static_cast<std::uint16_t>(length));
+    AppendWord(header, static_cast<std::uint16_t>(area));
     return header;
 }
 
@@ -61,7 +64,7 @@ std::int16_t Variant2AreaCode(std::int16_t area)
     return area;
 }
 
-MemoryReadRoute RouteMemoryRead(double address, std::int16_t area, std::int16_t length)
+MemoryReadRoute RouteMemoryRead(Address address, std::int16_t area, std::int16_t length)
 {
     MemoryReadRoute route;
     switch (gProtocolVariant) {
@@ -87,7 +90,7 @@ MemoryReadRoute RouteMemoryRead(double address, std::int16_t area, std::int16_t 
     return route;
 }
 
-MemoryWriteRoute RouteMemoryWrite(double address, std::int16_t area, ByteView data, std::int16_t length,
+MemoryWriteRoute RouteMemoryWrite(Address address, std::int16_t area, ByteView data, std::int16_t length,
                                   bool writeFirstByte)
 {
     MemoryWriteRoute route;
@@ -111,7 +114,7 @@ MemoryWriteRoute RouteMemoryWrite(double address, std::int16_t area, ByteView da
             const std::size_t bytes = std::min({count, static_cast<std::size_t>(kMaxModifyBytes), data.size()});
             for (std::size_t i = 0; i < bytes; ++i) {
                 ByteArray request = MakerCodeWord(msModify);
-                AppendDWord(request, address + static_cast<double>(i));
+                AppendDWord(request, address + static_cast<Address>(i));
                 request.push_back(data[i]);
                 route.requests.push_back(std::move(request));
             }
@@ -160,14 +163,14 @@ void ApplyMemoryMap(ByteView response, bool fileFlashFileEnabled)
             gMemoryRetainArea = rangeAt(map, 50);
             gVarRetainArea = rangeAt(map, 58);
         }
-        double end = 0;
+        Address end = 0;
         if (variant == pvTricore) {
             end = gUserProgramArea.Base < gLzsArea.Base ? gLzsArea.Base : gRamArea.Base;
         } else {
-            gLzsArea.Size = gUserProgramArea.Base - gLzsArea.Base;
+            gLzsArea.Size = sizeUpTo(gLzsArea.Base, gUserProgramArea.Base);
             end = std::min(gUserFlashArea.Base, gRamArea.Base);
         }
-        gUserProgramArea.Size = gUserProgramArea.Base == 0 ? 0 : end - gUserProgramArea.Base;
+        gUserProgramArea.Size = gUserProgramArea.Base == 0 ? 0 : sizeUpTo(gUserProgramArea.Base, end);
     }
     if (map.size() >= 74)
         gDataFlashArea = rangeAt(map, 66);

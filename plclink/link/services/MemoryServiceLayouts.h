@@ -1,6 +1,7 @@
 // The memory services' requests, the routing of a memory read or write by protocol variant and area,
 // and the memory map in a response, as pure functions of the bytes and of the shared state.
 #pragma once
+#include "plclink/link/base/Address.h"
 #include "plclink/link/base/ByteArray.h"
 
 #include <cstdint>
@@ -9,7 +10,7 @@
 namespace plclink {
 
 // The address (4 bytes), the length (2) and the area code (2) that Upload Data and Download Data carry.
-ByteArray MemoryBlockHeader(double address, std::int16_t length, std::int16_t area);
+ByteArray MemoryBlockHeader(Address address, std::int16_t length, std::int16_t area);
 
 // Variant 2 knows no bootloader or retain area codes: 9 goes as 0, 10 and 11 as 3.
 std::int16_t Variant2AreaCode(std::int16_t area);
@@ -20,7 +21,7 @@ struct MemoryReadRoute {
     Kind kind = Kind::Refused;
     ByteArray request; // Dump: the whole request; UploadData: the data after the service code
 };
-MemoryReadRoute RouteMemoryRead(double address, std::int16_t area, std::int16_t length);
+MemoryReadRoute RouteMemoryRead(Address address, std::int16_t area, std::int16_t length);
 
 // How a memory write goes to the controller.
 struct MemoryWriteRoute {
@@ -35,7 +36,7 @@ struct MemoryWriteRoute {
     bool longOperation = false;      // the first byte of a flash area: the controller erases it first
     std::int16_t area = 0;           // the area code as sent
 };
-MemoryWriteRoute RouteMemoryWrite(double address, std::int16_t area, ByteView data, std::int16_t length,
+MemoryWriteRoute RouteMemoryWrite(Address address, std::int16_t area, ByteView data, std::int16_t length,
                                   bool writeFirstByte);
 
 // Sets the memory-map ranges and addresses from an accepted Memory Map response, as far as it holds

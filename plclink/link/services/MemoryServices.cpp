@@ -56,7 +56,7 @@ bool UploadData(ByteArray& data, std::int16_t& status)
     return done;
 }
 
-bool DumpMemory(double address, std::int16_t area, ByteArray& data, std::int16_t length, std::int16_t& status)
+bool DumpMemory(Address address, std::int16_t area, ByteArray& data, std::int16_t length, std::int16_t& status)
 {
     MemoryReadRoute route = RouteMemoryRead(address, area, length);
     switch (route.kind) {
@@ -72,7 +72,7 @@ bool DumpMemory(double address, std::int16_t area, ByteArray& data, std::int16_t
     return false;
 }
 
-bool ModifyMemory(double address, std::int16_t& area, ByteView data, std::int16_t length, bool writeFirstByte,
+bool ModifyMemory(Address address, std::int16_t& area, ByteView data, std::int16_t length, bool writeFirstByte,
                   std::int16_t& status)
 {
     const MemoryWriteRoute route = RouteMemoryWrite(address, area, data, length, writeFirstByte);
@@ -93,13 +93,13 @@ bool ModifyMemory(double address, std::int16_t& area, ByteView data, std::int16_
     return DownloadData(route.requests.front(), status, route.longOperation ? ReplyWait::Long : ReplyWait::Short);
 }
 
-double GetFileFlashUsedSize()
+std::uint32_t GetFileFlashUsedSize()
 {
     if (gProtocolVariant == pvTricore)
         return 0;
-    const double size = gFileFlashArea.Size;
-    double address = gFileFlashArea.Base;
-    double total = 0;
+    const std::uint32_t size = gFileFlashArea.Size;
+    Address address = gFileFlashArea.Base;
+    std::uint32_t total = 0;
     while (total < size) {
         ByteArray entry = MemoryBlockHeader(address, 4, maFileFlash);
         std::int16_t status = 0;
@@ -108,14 +108,16 @@ double GetFileFlashUsedSize()
         if (entry.size() >= 4 &&
             std::all_of(entry.begin(), entry.begin() + 4, [](std::uint8_t b) { return b == 0xFF; }))
             break;
-        const double length = ReadDWordLEUnsigned(entry);
+        const std::uint32_t length = ReadDWordLEUnsigned(entry);
         // A length of 0 or one past the flash's end is no entry: the chain ends before it.
         if (length == 0 || length > size - total)
             break;
         address += length;
         total += length;
     }
-    return AlignToWordSize(total);
+    // A chain that ends at 2^32 comes out as 0, which the caller takes for no chain, as it takes a
+    // size beyond the flash.
+    return static_cast<std::uint32_t>(AlignToWordSize(total));
 }
 
 } // namespace plclink

@@ -2,6 +2,7 @@
 // writes routed by protocol variant and area, and the used size of the file flash. One exchange each
 // (GetFileFlashUsedSize a chain of them) inside a session the caller opened.
 #pragma once
+#include "plclink/link/base/Address.h"
 #include "plclink/link/base/ByteArray.h"
 #include "plclink/link/protocol/SendOptions.h"
 
@@ -21,14 +22,14 @@ bool DownloadData(ByteView data, std::int16_t& status, ReplyWait wait = ReplyWai
 bool UploadData(ByteArray& data, std::int16_t& status);
 
 // Reads controller memory at the address into data: Dump in variant 1, Upload Data otherwise.
-bool DumpMemory(double address, std::int16_t area, ByteArray& data, std::int16_t length, std::int16_t& status);
+bool DumpMemory(Address address, std::int16_t area, ByteArray& data, std::int16_t length, std::int16_t& status);
 // Writes `length` bytes of data at the address. A variant-1 write byte by byte ends at the first
 // request that is not answered. Variant 2 sends the retain areas as 3, also in the caller's area.
-bool ModifyMemory(double address, std::int16_t& area, ByteView data, std::int16_t length, bool writeFirstByte,
+bool ModifyMemory(Address address, std::int16_t& area, ByteView data, std::int16_t length, bool writeFirstByte,
                   std::int16_t& status);
 
 // The bytes taken by the file flash's chain of entries, rounded up to the signature word; 0 in
 // variant 3 and when a read fails.
-double GetFileFlashUsedSize();
+std::uint32_t GetFileFlashUsedSize();
 
 } // namespace plclink

@@ -48,23 +48,23 @@ ByteArray ResponseData(ByteView response)
     return ByteArray(response.begin() + 2, response.begin() + 2 + static_cast<std::ptrdiff_t>(count));
 }
 
-double DWordFieldAt(ByteView bytes, std::size_t offset)
+std::uint32_t DWordFieldAt(ByteView bytes, std::size_t offset)
 {
     if (offset >= bytes.size())
         return 0;
     return ReadDWordLEUnsigned(bytes.subspan(offset));
 }
 
-void AppendWord(ByteArray& bytes, double value)
+void AppendWord(ByteArray& bytes, std::uint16_t value)
 {
-    const ByteArray word = WordToBytes(value);
-    bytes.insert(bytes.end(), word.begin(), word.end());
+    bytes.push_back(static_cast<std::uint8_t>(value));
+    bytes.push_back(static_cast<std::uint8_t>(value >> 8));
 }
 
-void AppendDWord(ByteArray& bytes, double value)
+void AppendDWord(ByteArray& bytes, std::uint32_t value)
 {
-    const ByteArray word = DWordToBytes(value);
-    bytes.insert(bytes.end(), word.begin(), word.end());
+    for (int shift = 0; shift < 32; shift += 8)
+        bytes.push_back(static_cast<std::uint8_t>(value >> shift));
 }
 
 } // namespace plclink

@@ -92,10 +92,10 @@ const char* ServiceFailureText(const ServiceReply& reply);
 ByteArray ResponseData(ByteView response);
 
 // The unsigned 32-bit field at the byte offset; 0 when it lies partly or wholly past the end.
-double DWordFieldAt(ByteView bytes, std::size_t offset);
+std::uint32_t DWordFieldAt(ByteView bytes, std::size_t offset);
 
-// Appends the number as 2 or 4 bytes, low byte first.
-void AppendWord(ByteArray& bytes, double value);
-void AppendDWord(ByteArray& bytes, double value);
+// Appends the value as 2 or 4 bytes, low byte first.
+void AppendWord(ByteArray& bytes, std::uint16_t value);
+void AppendDWord(ByteArray& bytes, std::uint32_t value);
 
 } // namespace plclink

@@ -73,7 +73,7 @@ protected:
 TEST_F(ChecksumToolsTest, AddChecksumPadsToTheWordAndToTheFillSize)
 {
     struct Case {
-        double fillSize;
+        std::uint32_t fillSize;
         std::size_t written;
     };
     for (const Case c : {Case{0, 8}, Case{10, 12}}) {

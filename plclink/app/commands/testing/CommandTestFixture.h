@@ -4,6 +4,7 @@
 #include "plclink/app/commands/CommandOperations.h"
 #include "plclink/lifecycle/GlobalState.h"
 #include "plclink/lifecycle/Lifecycle.h"
+#include "plclink/link/base/Address.h"
 #include "plclink/testing/FakeMainWindow.h"
 #include "plclink/testing/TestSerialPorts.h"
 #include "testsupport/TempDir.h"
@@ -55,9 +56,9 @@ public:
     bool setRs232Baudrate(std::uint8_t code) override { return record("setRs232Baudrate " + std::to_string(code)); }
     bool readPlcStatus() override { return record("status"); }
     bool clearStatistics(std::uint8_t which) override { return record("clearStatistics " + std::to_string(which)); }
-    bool writeByte(double address, std::uint8_t value) override
+    bool writeByte(Address address, std::uint8_t value) override
     {
-        return record("writeByte " + std::to_string(static_cast<std::uint32_t>(address)) + " " + std::to_string(value));
+        return record("writeByte " + std::to_string(address) + " " + std::to_string(value));
     }
     bool runFunctionBlock(const std::string& call) override { return record("functionBlock " + call); }
     void setMainCaption(const std::string& text) override { caption = text; }

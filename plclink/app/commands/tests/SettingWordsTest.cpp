@@ -281,7 +281,7 @@ TEST_F(SettingWordsTest, MemoryMapWordsSetTheBaseOrSizeOfTheirArea)
 {
     struct Case {
         const char* word;
-        double* target;
+        std::uint32_t* target;
     };
     for (const Case& c : {
              Case{"/BASEBOOT", &gBootArea.Base},

@@ -120,7 +120,7 @@ TEST_F(FileOptions, OpeningByVariant)
     // flash, EEPROM, PLC parameter): x ticked, - unticked, / disabled.
     struct Case {
         int variant;
-        double fileFlashSize;
+        std::uint32_t fileFlashSize;
         const char* boxes;
         const char* switches;
         bool parameterVisible;

@@ -88,7 +88,7 @@ TEST_F(FileLayoutTest, WritePlansFillEveryRequestButTheLastToTheLimit)
 {
     struct Case {
         const char* name;
-        double length;
+        std::uint32_t length;
         std::string fileName;
         std::int32_t limit;
         std::vector<FileWriteBlock> blocks;

@@ -33,7 +33,7 @@ protected:
         ClearImage();
         for (std::size_t i = 0; i < data.size(); ++i)
             ASSERT_TRUE(PutImageByte(maRuntimeSystem, static_cast<std::uint32_t>(i), data[i]));
-        gDlFile.Length = static_cast<double>(data.size());
+        gDlFile.Length = static_cast<std::uint32_t>(data.size());
     }
 
     static ByteArray imageBytes(std::size_t count)
@@ -71,9 +71,9 @@ protected:
         ASSERT_TRUE(DownloadPlcFile(name));
         EXPECT_EQ(model().file(name), simBytes(data));
         ClearImage();
-        gDlFile.Length = -1;
+        gDlFile.Length = 0xFFFFFFFF;
         ASSERT_TRUE(UploadPlcFile(name));
-        EXPECT_EQ(gDlFile.Length, static_cast<double>(data.size()));
+        EXPECT_EQ(gDlFile.Length, static_cast<std::uint32_t>(data.size()));
         EXPECT_EQ(imageBytes(data.size()), data);
     }
 };
@@ -85,14 +85,14 @@ TEST_P(FileServicesOnSim, FileInfoSizeIsRoundedUpToTheSignatureWord)
         start(variantConfig(variant));
         model().writeFile("BIG.DAT", sim::controller::Bytes(0x030201, 0x5A));
         connect();
-        double got = 0;
+        std::uint32_t got = 0;
         ByteArray response;
         ASSERT_TRUE(ReadPlcFileInfo("BIG.DAT", got, response));
         EXPECT_EQ(got, size);
         EXPECT_EQ(response, (ByteArray{0, 0, 0x01, 0x02, 0x03}));
-        got = -1;
+        got = 0xFFFFFFFF;
         EXPECT_FALSE(ReadPlcFileInfo("NONE", got, response));
-        EXPECT_EQ(got, -1);
+        EXPECT_EQ(got, 0xFFFFFFFFu);
         logout();
         EXPECT_EQ(requestsWithCode(52).at(0), (ByteArray{52, 0, 8, 0, 'B', 'I', 'G', '.', 'D', 'A', 'T', 0}));
     }
@@ -237,7 +237,7 @@ TEST_P(FileServicesOnSim, AHostileByteCountEndsTheReadCleanly)
         model().setFaults(faults);
         EXPECT_FALSE(UploadPlcFile("F"));
         const std::size_t kept = block == 1 ? 0 : 512;
-        EXPECT_EQ(gDlFile.Length, static_cast<double>(kept));
+        EXPECT_EQ(gDlFile.Length, static_cast<std::uint32_t>(kept));
         ByteArray expected(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(kept));
         expected.resize(1100, 0);
         EXPECT_EQ(imageBytes(1100), expected);

@@ -115,8 +115,7 @@ TEST_F(MemoryImageTest, SignatureThatWouldPassTheEndIsRefusedWhole)
     EXPECT_FALSE(StoreImageCrc(maPlcParameter, 0x0FFE, 0x12345678));
     EXPECT_EQ(ReadImageRange(maPlcParameter, 0x0FFE, 3), ByteArray(3, 0));
     EXPECT_TRUE(StoreImageCrc(maPlcParameter, 0x0FFD, 0x12345678));
-    EXPECT_FALSE(StoreImageCrc(maPlcParameter, -1, 0x12345678));
-    EXPECT_FALSE(StoreImageCrc(maPlcParameter, 1.5, 0x12345678));
+    EXPECT_FALSE(StoreImageCrc(maPlcParameter, 0xFFFFFFFF, 0x12345678));
 }
 
 } // namespace

@@ -38,7 +38,7 @@ TEST_F(MemoryLayoutTest, SeventyByteMapInVariant2)
 {
     variant(2);
     const MemoryRange dataFlash = gDataFlashArea, fileFlash = gFileFlashArea;
-    const double statistic = gStatisticAddress = 0x1234;
+    const Address statistic = gStatisticAddress = 0x1234;
     ApplyMemoryMap(mapResponse(70, {{10, 0x8000}, {14, 0x40000}, {18, 0xC0000}, {26, 0x200000}}), false);
     EXPECT_EQ(gBootArea, (MemoryRange{0x0100, 0x1100}));
     EXPECT_EQ(gUserFlashArea, (MemoryRange{0xC0000, 0x5100}));

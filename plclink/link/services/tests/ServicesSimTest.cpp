@@ -495,7 +495,7 @@ TEST_P(ServicesOnSim, FileFlashChain)
 {
     struct Case {
         std::vector<std::uint32_t> chain;
-        double used;
+        std::uint32_t used;
     };
     start(variantConfig(2));
     connect();
@@ -537,7 +537,7 @@ TEST_P(EveryInterface, SixtyFourKilobytesRoundTrip)
             std::int16_t area = maRamData;
             const ByteArray chunk(image.begin() + static_cast<std::ptrdiff_t>(at),
                                   image.begin() + static_cast<std::ptrdiff_t>(at + count));
-            ASSERT_TRUE(ModifyMemory(static_cast<double>(base + at), area, chunk, static_cast<std::int16_t>(count),
+            ASSERT_TRUE(ModifyMemory(static_cast<Address>(base + at), area, chunk, static_cast<std::int16_t>(count),
                                      false, status))
                 << at;
         }
@@ -547,7 +547,7 @@ TEST_P(EveryInterface, SixtyFourKilobytesRoundTrip)
             const std::size_t count = std::min(kChunk, image.size() - at);
             ByteArray data;
             ASSERT_TRUE(
-                DumpMemory(static_cast<double>(base + at), maRamData, data, static_cast<std::int16_t>(count), status))
+                DumpMemory(static_cast<Address>(base + at), maRamData, data, static_cast<std::int16_t>(count), status))
                 << at;
             read.insert(read.end(), data.begin(), data.end());
         }

@@ -70,7 +70,7 @@ bool writeFile()
 
 bool readFileInfo()
 {
-    double size = 0;
+    std::uint32_t size = 0;
     ByteArray response;
     return ReadPlcFileInfo("data.bin", size, response);
 }
