@@ -6,8 +6,6 @@
 
 namespace plclink {
 
-bool WithCrcChecked() { return gWithCrc; }
-
 void SetWithCrc(bool withCrc)
 {
     SetMenuSetting(gWithCrc, controls::mnuWithCRC, withCrc);

@@ -1,9 +1,8 @@
-// The "With CRC" setting, which the loading, the transfers and the verify obey.
+// The "With CRC" setting (gWithCrc), which the loading, the transfers and the verify obey, and its marks.
 #pragma once
 
 namespace plclink {
 
-bool WithCrcChecked();
 // The setting, then the marks of "With CRC" and "No CRC".
 void SetWithCrc(bool withCrc);
 

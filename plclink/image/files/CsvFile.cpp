@@ -1,7 +1,6 @@
 #include "plclink/image/files/CsvFile.h"
 
 #include "plclink/image/ImageState.h"
-#include "plclink/image/files/CrcSetting.h"
 #include "plclink/image/files/CsvValues.h"
 #include "plclink/image/files/H86Lines.h"
 #include "plclink/image/files/H86Writer.h"
@@ -177,7 +176,7 @@ bool ReadCsvFile(std::string& path)
     if (!text)
         return false;
     const CsvReadSettings settings{CurrentMemoryMap(), gFileAreas,    gProtocolVariant,
-                                   gCrcWordSize,       gCsvSeparator, WithCrcChecked()};
+                                   gCrcWordSize,       gCsvSeparator, gWithCrc};
     const CsvImage read = ReadCsvText(*text, settings);
     read.image.applyToImage();
     gFileAreas = read.areas;

@@ -1,7 +1,6 @@
 #include "plclink/image/transfer/DataAreaDownload.h"
 
 #include "plclink/image/ImageState.h"
-#include "plclink/image/files/CrcSetting.h"
 #include "plclink/image/files/ImagePatch.h"
 #include "plclink/image/files/MemoryMap.h"
 #include "plclink/image/transfer/DownloadChecks.h"
@@ -170,8 +169,7 @@ private:
 // Build CRC Sum over what the area holds, short of its stored CRC word; an EEPROM area goes unchecked.
 bool areaStoredIntact(const DataAreaPlan& plan)
 {
-    if (!WithCrcChecked() || plan.code == maEeprom ||
-        ControllerCrcAgrees(plan.start, plan.count - gCrcWordSize, plan.crcText))
+    if (!gWithCrc || plan.code == maEeprom || ControllerCrcAgrees(plan.start, plan.count - gCrcWordSize, plan.crcText))
         return true;
     ShowWarning("CRC failed");
     return false;

@@ -1,7 +1,6 @@
 #include "plclink/image/transfer/Download.h"
 
 #include "plclink/image/ImageState.h"
-#include "plclink/image/files/CrcSetting.h"
 #include "plclink/image/transfer/DownloadChecks.h"
 #include "plclink/image/transfer/TransferAreas.h"
 #include "plclink/link/base/FilePaths.h"
@@ -53,7 +52,7 @@ bool downloadApplication(bool safety, std::string& message, DownloadProgress& pr
     }
     bool ok = sendApplication(progress);
     WaitMs(kFlashSettleMs);
-    if (ok && WithCrcChecked() && gProtocolVariant != pvVorplex)
+    if (ok && gWithCrc && gProtocolVariant != pvVorplex)
         ok = ReadBackAgrees(safety, message);
     if (!ok && gProtocolVariant != pvVorplex)
         resetHardAfterFailure();
@@ -123,7 +122,7 @@ bool DownloadFile(DownloadProgress& progress)
 {
     ByteArray login;
     const ReachedController controller = reachController(login);
-    const bool withCrc = WithCrcChecked();
+    const bool withCrc = gWithCrc;
     std::string message = kDownloadFailed;
     bool ok = controller.reached;
     if (ok && controller.safety)

@@ -2,7 +2,6 @@
 
 #include "plclink/image/ImageState.h"
 #include "plclink/image/files/BinFile.h"
-#include "plclink/image/files/CrcSetting.h"
 #include "plclink/image/files/CsvExport.h"
 #include "plclink/image/files/CsvFile.h"
 #include "plclink/image/files/FileAreas.h"
@@ -85,7 +84,7 @@ bool checkH86File()
         return refuse(kCorruptFile);
     if (!CheckFileAreasNotEmpty())
         return refuse(kFileEmpty);
-    if (WithCrcChecked() && !CheckLoadedFileCrc(gCurrentFile))
+    if (gWithCrc && !CheckLoadedFileCrc(gCurrentFile))
         return fail();
     return true;
 }

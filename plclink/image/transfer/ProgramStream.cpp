@@ -1,7 +1,6 @@
 #include "plclink/image/transfer/ProgramStream.h"
 
 #include "plclink/image/ImageState.h"
-#include "plclink/image/files/CrcSetting.h"
 #include "plclink/image/files/ImagePatch.h"
 #include "plclink/image/transfer/CrcWord.h"
 #include "plclink/image/transfer/DownloadChecks.h"
@@ -193,7 +192,7 @@ bool ProgramStream::sendBlock(bool last)
     if (last)
         sent = appendCrc(block, options);
     sent = sent && m_sink.send(m_blockNo, block, last, options);
-    if (!m_crcMatch && WithCrcChecked())
+    if (!m_crcMatch && gWithCrc)
         return false;
     return sent;
 }

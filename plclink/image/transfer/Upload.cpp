@@ -1,7 +1,6 @@
 #include "plclink/image/transfer/Upload.h"
 
 #include "plclink/image/ImageState.h"
-#include "plclink/image/files/CrcSetting.h"
 #include "plclink/image/files/FileAreas.h"
 #include "plclink/image/files/FileBytes.h"
 #include "plclink/image/files/H86Records.h"
@@ -166,7 +165,7 @@ bool storedCrcAgrees(std::int16_t area, std::uint32_t total)
     const ByteArray stored = ReadImageBytes(area, total - gCrcWordSize, gCrcWordSize);
     if (BytesToHexString(stored) == CrcWordText(crc))
         return true;
-    if (!WithCrcChecked())
+    if (!gWithCrc)
         return StoreImageCrc(area, total - gCrcWordSize, crc);
     ShowWarning("CRC failed");
     return false;
@@ -212,7 +211,7 @@ bool binaryOptionsTaken(const UploadDialogs& dialogs)
 // an unmonitored transfer.
 bool safetyControllerStopped(bool connected)
 {
-    if (!WithCrcChecked() && AskUser(kNoCrcQuestion, vbYesNo | vbExclamation) != mbYes) {
+    if (!gWithCrc && AskUser(kNoCrcQuestion, vbYesNo | vbExclamation) != mbYes) {
         gCancel = true;
         return false;
     }
@@ -276,7 +275,7 @@ bool UploadToH86File()
             std::uint32_t length = gDlFile.Length;
             result = UploadBootProject(kBootProjectName, maApplicationProgram, length, true);
             gDlFile.Length = length;
-            if (result && WithCrcChecked()) {
+            if (result && gWithCrc) {
                 ByteArray info;
                 for (const std::int32_t value : {gCrcInfo1, gCrcInfo2, gCrcInfo3})
                     info = AppendBytes(info, DWordToBytes(static_cast<std::uint32_t>(value)));
@@ -333,7 +332,7 @@ bool UploadApplication()
         std::min<std::uint32_t>(gDlFile.Length, ImageBufferSize(maApplicationProgram) - gCrcWordSize);
     const std::int32_t crc = length >= 1 ? ComputeImageAreaCrc(maApplicationProgram, length) : 0;
     ok = StoreImageCrc(maApplicationProgram, length, crc) && ok;
-    if (ok && WithCrcChecked() && gProtocolVariant == pvC167)
+    if (ok && gWithCrc && gProtocolVariant == pvC167)
         ok = controllerAgrees(CrcWordText(crc));
     HideProgress();
     ShowStatus("");
@@ -372,7 +371,7 @@ bool UploadBootProject(const std::string& name, std::int16_t area, std::uint32_t
         const std::int32_t crc = length >= 1 ? ComputeImageAreaCrc(area, length) : 0;
         ok = StoreImageCrc(area, length, crc);
         std::string reply;
-        if (ok && WithCrcChecked()) {
+        if (ok && gWithCrc) {
             ok = controllerAgrees(CrcWordText(crc), &reply);
             if (!reply.empty()) {
                 gCrcInfo1 = crcSumWordValue(reply, 4);
