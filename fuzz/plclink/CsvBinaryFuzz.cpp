@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::expect(!CsvExportText(text, "FUZZ", separator).text.empty(), "the export text is whole");
 
     const BinImage bin = ReadBinBytes(text, start, end, gCrcWordSize);
-    fuzz::expect(bin.bytes.size() <= ImageBufferSize(0), "a binary file fits image area 0");
+    fuzz::expect(bin.bytes.size() <= ImageBufferSize(maRuntimeSystem), "a binary file fits image area 0");
     fuzz::expect(double(bin.bytes.size()) <= std::max(0.0, double(end) - double(start) + 1) || bin.bytes.empty(),
                  "a binary file gives at most its range");
     fuzz::expect(bin.crcText.empty() || bin.crcText.size() == std::size_t(2 * gCrcWordSize),

@@ -54,12 +54,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
          {PasswordRequest(text), CommandTextRequest(text), ResetRequest(flags), BankAddressSelectRequest(area, address),
           BuildCrcSumRequest(address, static_cast<std::uint16_t>(length)), MemoryBlockHeader(address, length, area)})
         fuzz::expect(request.size() <= kMaxByteArrayLength, "a request fits a byte array");
-    Variant2AreaCode(area);
+    // Every 16-bit value is one of the enum's, also those the routes refuse as no area.
+    const auto memoryArea = static_cast<MemoryArea>(area);
+    Variant2AreaCode(memoryArea);
 
     // Routes of memory reads and writes.
-    const MemoryReadRoute read = RouteMemoryRead(address, area, length);
+    const MemoryReadRoute read = RouteMemoryRead(address, memoryArea, length);
     fuzz::expect(read.kind != MemoryReadRoute::Kind::Refused || read.request.empty(), "a refused read sends nothing");
-    const MemoryWriteRoute write = RouteMemoryWrite(address, area, response, length, (flags & 2) != 0);
+    const MemoryWriteRoute write = RouteMemoryWrite(address, memoryArea, response, length, (flags & 2) != 0);
     if (write.kind == MemoryWriteRoute::Kind::Refused || write.kind == MemoryWriteRoute::Kind::NotOffered)
         fuzz::expect(write.requests.empty(), "a write not sent has no requests");
     return 0;

@@ -24,7 +24,7 @@ namespace {
 using namespace plclink;
 
 struct AreaPlace {
-    std::int16_t code;
+    MemoryArea code;
     FileArea* record;
     MemoryRange* range;
 };

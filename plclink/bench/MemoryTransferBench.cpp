@@ -137,7 +137,7 @@ void transfer(SerialPorts& ports, platform::can::CanBus& hub, const LinkSetup& l
     Allowance allowed{0, link.can ? &onBus : nullptr};
 
     const bool wrote = timed(link, total, chunk, seconds, requests, allowed, [&](std::size_t at, std::size_t count) {
-        std::int16_t area = maRamData;
+        MemoryArea area = maRamData;
         const ByteArray part(image.begin() + static_cast<std::ptrdiff_t>(at),
                              image.begin() + static_cast<std::ptrdiff_t>(at + count));
         return ModifyMemory(ram + static_cast<Address>(at), area, part, static_cast<std::int16_t>(count), false,

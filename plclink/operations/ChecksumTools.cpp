@@ -67,7 +67,7 @@ constexpr char kOptionsWarning[] = "File invalid\r\nPlease check 'File Options' 
 void warnFileEmpty(const std::string& hint) { ShowWarning("File Empty : " + gCurrentFile + hint); }
 
 // The rewrite of gCurrentFile, which says so when it fails (a read-only file or folder, a full disk).
-bool rewriteCurrentFile(std::int16_t area, std::uint32_t n)
+bool rewriteCurrentFile(MemoryArea area, std::uint32_t n)
 {
     if (RewriteH86File(gCurrentFile, area, n, true))
         return true;
@@ -91,7 +91,7 @@ bool readAnyFile(std::int32_t& span)
 // Whether rewriting the file as the first n bytes of the image area, numbered from the area's base,
 // keeps every data byte the file holds at its address: the file's own bytes laid over those n bytes
 // change none of them.
-bool rewriteKeepsTheFile(std::int16_t area, std::uint32_t n)
+bool rewriteKeepsTheFile(MemoryArea area, std::uint32_t n)
 {
     const std::optional<Address> base = OutputBaseOfArea(area);
     const std::optional<std::string> text = ReadFileBytes(gCurrentFile);
@@ -114,7 +114,7 @@ bool rewriteKeepsTheFile(std::int16_t area, std::uint32_t n)
 }
 
 // 00 bytes from offset n on up to gFileFillSize, as far as the area's buffer reaches.
-std::uint32_t fillUpTo(std::int16_t area, std::uint32_t n)
+std::uint32_t fillUpTo(MemoryArea area, std::uint32_t n)
 {
     while (n < gFileFillSize && PutImageByte(area, n, 0))
         n += 1;
@@ -197,7 +197,7 @@ bool DoAddChecksum()
             warnFileEmpty("\r\nPlease check file options");
             return false;
         }
-        const std::int16_t area = gDlFile.ImageArea;
+        const MemoryArea area = gDlFile.ImageArea;
         const std::uint32_t n = fillUpTo(area, gDlFile.Length);
         ShowStatus("Adding Checksum");
         // Data that begin above the range's base, or lie outside the runtime system's ranges, would

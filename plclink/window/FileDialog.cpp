@@ -35,13 +35,13 @@ std::vector<std::string> splitAtBars(const std::string& text)
 
 } // namespace
 
-int FileDialogFilterIndex(int protocolVariant)
+int FileDialogFilterIndex(ProtocolVariant protocolVariant)
 {
     if (EndsWithIgnoringCase(gDialogFileName, ".LG")) {
         gDialogFileName.clear();
         return 1;
     }
-    const bool bootProjects = protocolVariant == 3;
+    const bool bootProjects = protocolVariant == pvTricore;
     if (EndsWithIgnoringCase(gDialogFileName, ".BIN"))
         return 2;
     if (EndsWithIgnoringCase(gDialogFileName, ".PRG"))

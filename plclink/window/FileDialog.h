@@ -2,6 +2,8 @@
 // whose chosen file becomes the current one. File names keep their real case for every file
 // operation; upper case is only for display and comparison.
 #pragma once
+#include "plclink/link/base/LinkState.h"
+
 #include <string>
 
 class QWidget;
@@ -18,7 +20,7 @@ enum class FileDialogMode { Open = 0, Save = 1 };
 
 // The filter (numbered from 1) that the last chosen file's extension selects; a statistic-log name
 // (".LG") selects the first and is forgotten (gDialogFileName emptied).
-int FileDialogFilterIndex(int protocolVariant);
+int FileDialogFilterIndex(ProtocolVariant protocolVariant);
 // The name the dialog opens with: the last choice when its extension fits the caller's ("ALL" fits
 // every one); with no extension given, the last choice when it is an H86, HEX, BIN or TXT file.
 // Empty: the dialog keeps the name it had.

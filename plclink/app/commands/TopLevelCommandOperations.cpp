@@ -127,7 +127,7 @@ bool TopLevelCommandOperations::clearStatistics(std::uint8_t which)
 bool TopLevelCommandOperations::writeByte(Address address, std::uint8_t value)
 {
     return inConnection([address, value] {
-        std::int16_t area = maRamData;
+        MemoryArea area = maRamData;
         std::int16_t status = 0;
         const ByteArray data{value};
         if (ModifyMemory(address, area, data, 1, true, status))

@@ -15,8 +15,6 @@ namespace plclink {
 namespace {
 
 constexpr int kFirstArea = 0; // of the area menu
-constexpr std::int16_t kNoKnownArea = 13;
-constexpr std::int16_t kRamData = 5;
 constexpr std::int16_t kNoService = 50;
 constexpr std::int16_t kWrongPassword = 112;
 
@@ -138,21 +136,21 @@ void MemoryDump::readDueLine(Line& line)
     showReading();
 }
 
-std::int16_t MemoryDump::areaCode(std::uint32_t address) const
+MemoryArea MemoryDump::areaCode(std::uint32_t address) const
 {
-    std::int16_t code = 0;
+    MemoryArea code = maRuntimeSystem;
     const bool known = FindAreaOfAddress(address, code);
-    return known || gDebugMode ? code : kNoKnownArea;
+    return known || gDebugMode ? code : maUnknownArea;
 }
 
 bool MemoryDump::readLine(Line& line)
 {
     if (m_relogin)
         return true;
-    const std::int16_t code = areaCode(line.address);
+    const MemoryArea code = areaCode(line.address);
     ByteArray data;
     std::int16_t status = 0;
-    if (!DumpMemory(line.address, code == kNoKnownArea ? kRamData : code, data, 16, status)) {
+    if (!DumpMemory(line.address, code == maUnknownArea ? maRamData : code, data, 16, status)) {
         if (status == kNoService)
             m_backToFirstArea = true;
         warnFor(status);
@@ -164,7 +162,7 @@ bool MemoryDump::readLine(Line& line)
 
 bool MemoryDump::writeLine(Line& line)
 {
-    std::int16_t code = areaCode(line.address);
+    MemoryArea code = areaCode(line.address);
     if (m_relogin)
         return true;
     std::int16_t status = 0;

@@ -4,6 +4,7 @@
 // afterwards.
 #pragma once
 #include "plclink/diag/controller/MemoryDumpEditor.h"
+#include "plclink/link/base/MemoryArea.h"
 
 #include <cstdint>
 #include <functional>
@@ -30,7 +31,7 @@ public:
     bool reloginPending() const { return m_relogin; }
 
 private:
-    std::int16_t areaCode(std::uint32_t address) const;
+    MemoryArea areaCode(std::uint32_t address) const;
     bool readLine(Line& line);
     bool writeLine(Line& line);
     bool login();

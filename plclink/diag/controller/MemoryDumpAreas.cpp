@@ -14,18 +14,20 @@ DumpAreaMenu BuildDumpAreaMenu()
     const ProtocolVariant variant = gProtocolVariant;
     DumpAreaMenu menu;
     menu.entries = {
-        {9, gBootArea.Base, "Bootloader", true},
-        {0, gLzsArea.Base, "Runtime System", true},
-        {1, gUserProgramArea.Base, "Application Program", !(variant == pvTricore && gUserProgramArea.Base == 0)},
-        {8, gFileFlashArea.Base, "File Flash", gFileFlashArea.Size != 0},
-        {2, gUserFlashArea.Base, "User Flash", true},
-        {7, gDataFlashArea.Base, "Data Flash", true},
-        {5, gRamArea.Base, "RAM Data", true},
-        {6, gDataArea.Base, "Application Data", !(variant == pvTricore && gDataArea.Base == 0)},
-        {10, gMemoryRetainArea.Base, "Memory Retain Data", gMemoryRetainArea.Size != 0 && variant != pvC167},
-        {11, gVarRetainArea.Base, "Var Retain Data",
+        {maBootloader, gBootArea.Base, "Bootloader", true},
+        {maRuntimeSystem, gLzsArea.Base, "Runtime System", true},
+        {maApplicationProgram, gUserProgramArea.Base, "Application Program",
+         !(variant == pvTricore && gUserProgramArea.Base == 0)},
+        {maFileFlash, gFileFlashArea.Base, "File Flash", gFileFlashArea.Size != 0},
+        {maUserFlash, gUserFlashArea.Base, "User Flash", true},
+        {maDataFlash, gDataFlashArea.Base, "Data Flash", true},
+        {maRamData, gRamArea.Base, "RAM Data", true},
+        {maApplicationData, gDataArea.Base, "Application Data", !(variant == pvTricore && gDataArea.Base == 0)},
+        {maMemoryRetain, gMemoryRetainArea.Base, "Memory Retain Data",
+         gMemoryRetainArea.Size != 0 && variant != pvC167},
+        {maVarRetain, gVarRetainArea.Base, "Var Retain Data",
          variant != pvVorplex && !(variant == pvTricore && gVarRetainArea.Base == 0)},
-        {4, gEepromArea.Base, "EEPROM / FRAM Data", true},
+        {maEeprom, gEepromArea.Base, "EEPROM / FRAM Data", true},
     };
     // Stable: equal bases keep the order above.
     std::ranges::stable_sort(menu.entries, {}, &DumpAreaEntry::base);
@@ -55,7 +57,7 @@ constexpr const char* kAreaNames[] = {
 
 std::string DumpAreaName(Address address)
 {
-    std::int16_t code = 0;
+    MemoryArea code = maRuntimeSystem;
     if (!FindAreaOfAddress(address, code) || code < 0 || code >= static_cast<int>(std::size(kAreaNames)))
         return "?";
     return kAreaNames[code];

@@ -2,6 +2,7 @@
 // area an address lies in.
 #pragma once
 #include "plclink/link/base/Address.h"
+#include "plclink/link/base/MemoryArea.h"
 #include <cstdint>
 #include <span>
 #include <string>
@@ -10,7 +11,7 @@
 namespace plclink {
 
 struct DumpAreaEntry {
-    std::int16_t code = 0;
+    MemoryArea code = maRuntimeSystem;
     Address base = 0;
     std::string name;
     bool visible = true;

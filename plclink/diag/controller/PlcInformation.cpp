@@ -21,7 +21,6 @@ namespace {
 
 constexpr char kNotAvailable[] = "Not available";
 constexpr char kNoApplication[] = "No Application";
-constexpr std::int16_t kBootloaderArea = 9;
 constexpr Address kBootIdentityOffset = 0x5000;
 constexpr std::int16_t kSystemDataHead = 64;
 
@@ -37,7 +36,7 @@ bool readBootText(Address offset, std::string& text)
 {
     ByteArray data;
     std::int16_t status = 0;
-    if (!DumpMemory(gBootArea.Base + offset, kBootloaderArea, data, 16, status))
+    if (!DumpMemory(gBootArea.Base + offset, maBootloader, data, 16, status))
         return false;
     text.assign(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(data.size(), 15)));
     return true;

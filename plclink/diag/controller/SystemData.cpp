@@ -10,7 +10,6 @@ namespace plclink {
 
 namespace {
 
-constexpr std::int16_t kRamData = 5;
 constexpr std::int16_t kBlockLength = 128;
 
 std::uint8_t byteAt(const ByteArray& block, std::size_t offset) { return SystemBlockBytes(block, offset, 1)[0]; }
@@ -43,7 +42,7 @@ std::optional<ByteArray> ReadSystemBlock(Address address, std::int16_t length)
 {
     if (address <= 0)
         return std::nullopt;
-    ByteArray data = AppendBytes(AppendBytes(DWordToBytes(address), WordToBytes(length)), WordToBytes(kRamData));
+    ByteArray data = AppendBytes(AppendBytes(DWordToBytes(address), WordToBytes(length)), WordToBytes(maRamData));
     std::int16_t status = 0;
     if (!UploadData(data, status))
         return std::nullopt;

@@ -16,7 +16,6 @@ namespace plclink {
 
 namespace {
 
-constexpr std::int16_t kRamData = 5;
 constexpr int kMaxRows = 999;
 constexpr std::size_t kAddressDigits = 8;
 
@@ -41,7 +40,8 @@ std::string withoutBlanks(const std::string& text)
 
 void write(Address address, const ByteArray& bytes)
 {
-    std::int16_t area = kRamData, status = 0;
+    MemoryArea area = maRamData;
+    std::int16_t status = 0;
     ModifyMemory(address, area, bytes, static_cast<std::int16_t>(bytes.size()), true, status);
 }
 
@@ -55,7 +55,7 @@ std::optional<ByteArray> read(Address address, std::int16_t length)
 {
     ByteArray bytes;
     std::int16_t status = 0;
-    if (!DumpMemory(address, kRamData, bytes, length, status) || bytes.size() < static_cast<std::size_t>(length))
+    if (!DumpMemory(address, maRamData, bytes, length, status) || bytes.size() < static_cast<std::size_t>(length))
         return std::nullopt;
     return bytes;
 }

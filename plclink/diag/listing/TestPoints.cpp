@@ -9,7 +9,6 @@
 namespace plclink {
 
 namespace {
-constexpr std::int16_t kRamData = 5;
 constexpr std::size_t kCoverageReplySize = 14;
 
 // An empty box goes as FFFFFFFFh.
@@ -38,7 +37,7 @@ bool TestPointReader::isPatched(std::uint32_t address)
     if (!inBlock) {
         gBusy = true;
         std::int16_t status = 0;
-        const bool read = DumpMemory(address, kRamData, m_block, kBlockSize, status) && m_block.size() >= 4;
+        const bool read = DumpMemory(address, maRamData, m_block, kBlockSize, status) && m_block.size() >= 4;
         gBusy = false;
         m_blockAddress = read ? address : 0;
         if (!read) {

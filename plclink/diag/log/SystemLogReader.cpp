@@ -16,7 +16,6 @@
 namespace plclink {
 namespace {
 
-constexpr std::int16_t kRamData = 5;
 constexpr std::int32_t kHeaderSize = 16;
 constexpr std::int32_t kTailSize = 32;
 constexpr std::int32_t kBlockSize = 96;
@@ -74,7 +73,7 @@ bool ringWrapped() { return state().fillCount > ringSize(); }
 bool readMemory(Address address, std::int32_t length, ByteArray& data)
 {
     std::int16_t status = 0;
-    return DumpMemory(address, kRamData, data, static_cast<std::int16_t>(length), status) &&
+    return DumpMemory(address, maRamData, data, static_cast<std::int16_t>(length), status) &&
            data.size() >= static_cast<std::size_t>(length);
 }
 

@@ -2,6 +2,7 @@
 
 #include "plclink/app/state/AppState.h"
 #include "plclink/lifecycle/MainState.h"
+#include "plclink/link/base/LinkState.h"
 #include "plclink/link/protocol/ProtocolState.h"
 
 #include <algorithm>
@@ -28,19 +29,19 @@ std::size_t characterCount(const std::string& text)
 
 } // namespace
 
-std::size_t PasswordMaxLength(int protocolVariant) { return protocolVariant == 1 ? 4 : 16; }
+std::size_t PasswordMaxLength(ProtocolVariant protocolVariant) { return protocolVariant == pvVorplex ? 4 : 16; }
 
-bool AcceptsPasswordKey(int protocolVariant, char key)
+bool AcceptsPasswordKey(ProtocolVariant protocolVariant, char key)
 {
     const auto code = static_cast<unsigned char>(key);
     if (code < 32)
         return true;
-    if (protocolVariant == 1)
+    if (protocolVariant == pvVorplex)
         return key >= '0' && key <= '9';
     return code < 127;
 }
 
-void TypePasswordKey(PasswordText& box, char key, int protocolVariant)
+void TypePasswordKey(PasswordText& box, char key, ProtocolVariant protocolVariant)
 {
     if (!AcceptsPasswordKey(protocolVariant, key))
         return;
@@ -70,7 +71,7 @@ void TypePasswordKey(PasswordText& box, char key, int protocolVariant)
     ++box.cursor;
 }
 
-void TypePasswordText(PasswordText& box, const std::string& text, int protocolVariant)
+void TypePasswordText(PasswordText& box, const std::string& text, ProtocolVariant protocolVariant)
 {
     // Every byte of a UTF-8 sequence beyond ASCII is 80h or above, so a byte test drops the whole character.
     for (const char c : text)

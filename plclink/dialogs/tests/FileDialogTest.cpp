@@ -1,4 +1,5 @@
 #include "plclink/image/ImageState.h"
+#include "plclink/link/base/LinkState.h"
 #include "plclink/testing/FreshStateTest.h"
 #include "plclink/window/FileDialog.h"
 #include "testsupport/TempDir.h"
@@ -27,12 +28,12 @@ TEST_F(FileDialogTest, TheLastChoiceSelectsTheFilterOfItsKind)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.last);
         gDialogFileName = c.last;
-        EXPECT_EQ(FileDialogFilterIndex(3), c.variant3);
-        EXPECT_EQ(FileDialogFilterIndex(2), c.others);
+        EXPECT_EQ(FileDialogFilterIndex(pvTricore), c.variant3);
+        EXPECT_EQ(FileDialogFilterIndex(pvC167), c.others);
         EXPECT_EQ(gDialogFileName, c.last);
     }
     gDialogFileName = "/logs/STATISTIC.lg";
-    EXPECT_EQ(FileDialogFilterIndex(3), 1);
+    EXPECT_EQ(FileDialogFilterIndex(pvTricore), 1);
     EXPECT_EQ(gDialogFileName, "");
 }
 

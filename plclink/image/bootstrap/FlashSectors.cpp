@@ -45,9 +45,9 @@ Address hexValue(std::string digits) { return HexToDWord(digits); }
 
 } // namespace
 
-FlashSectorTables FlashSectorTablesFor(std::uint8_t protocolVariant)
+FlashSectorTables FlashSectorTablesFor(ProtocolVariant protocolVariant)
 {
-    if (protocolVariant != 3)
+    if (protocolVariant != pvTricore)
         return {
             {0x0, 0x10000, 0x20000, 0x30000, 0x40000, 0x50000, 0x60000, 0x70000, 0x78000, 0x7A000, 0x7C000, 0x80000},
             {},

@@ -2,13 +2,14 @@
 // their erase commands to the flash programmer.
 #pragma once
 #include "plclink/image/ImageState.h"
+#include "plclink/link/base/LinkState.h"
 
 #include <cstdint>
 #include <string>
 
 namespace plclink {
 
-FlashSectorTables FlashSectorTablesFor(std::uint8_t protocolVariant);
+FlashSectorTables FlashSectorTablesFor(ProtocolVariant protocolVariant);
 
 // Builds gSectorMarks' tables for gProtocolVariant and clears every mark.
 void ClearSectorMarks();

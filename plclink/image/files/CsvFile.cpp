@@ -21,7 +21,7 @@ namespace {
 constexpr Address kOldEepromAlias = 0xFF0000;
 constexpr Address kOldEepromAddress = 0xF0000000;
 
-std::optional<FileAreaIndex> fileAreaOfCode(std::int16_t code)
+std::optional<FileAreaIndex> fileAreaOfCode(MemoryArea code)
 {
     switch (code) {
     case maUserFlash: return faUserFlash;
@@ -138,7 +138,7 @@ private:
     const CsvReadSettings& m_settings;
     ImagePatch m_image;
     bool m_blockSeen = false;
-    std::int16_t m_area = 0;
+    MemoryArea m_area = maRuntimeSystem;
     Address m_firstAddress = 0;
     std::int64_t m_position = 0;
 };

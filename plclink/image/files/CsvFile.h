@@ -4,6 +4,7 @@
 #include "plclink/image/files/ImagePatch.h"
 #include "plclink/image/files/MemoryMap.h"
 #include "plclink/link/base/LinkState.h"
+#include "plclink/link/base/MemoryArea.h"
 #include "plclink/link/protocol/ProtocolState.h"
 
 #include <optional>
@@ -27,7 +28,7 @@ struct CsvImage {
     // the file flash's place).
     FileAreaSet areas;
     bool blockSeen = false;
-    std::int16_t area = 0; // the memory area of the blocks
+    MemoryArea area = maRuntimeSystem; // the memory area of the blocks
     // A block in no area, below the first or in another area, a type word not in the table, a value
     // its type cannot hold, or data past the area's buffer end the reading after that line; a PLC
     // parameter area larger than its buffer fails the reading at its end (line 0).

@@ -63,7 +63,7 @@ void decodeDataBytes(std::string_view line, ByteArray& bytes)
 // Where a byte went in the image.
 struct ImagePlace {
     bool stored = false;
-    std::int16_t code = 0;
+    MemoryArea code = maRuntimeSystem;
     std::int64_t offset = 0;
 };
 
@@ -105,13 +105,13 @@ std::string crcTextOf(const AreaExtent& extent, const ImagePatch& image, int wor
 struct DataRoute {
     FileAreaIndex area;
     MemoryRange range;
-    std::int16_t code;
+    MemoryArea code;
 };
 
 // What the routing tests give a byte: where it goes, and which areas count it.
 struct ByteRoute {
     bool routed = false;
-    std::int16_t code = 0;
+    MemoryArea code = maRuntimeSystem;
     Address base = 0;
     std::uint32_t counted = 0; // bit i: file area i counts the byte
 };
@@ -120,12 +120,12 @@ struct ByteRoute {
 struct RouteState {
     std::uint32_t lzsSize = 0;   // grows with the run-time system
     Address userProgramBase = 0; // moves up with it
-    std::int16_t dlImageArea = 0;
+    MemoryArea dlImageArea = maRuntimeSystem;
     bool hasRuntimeSystem = false;
     bool hasApplcData = false;
     bool seenRuntimeSystem = false;
     bool anyRouted = false;
-    std::int16_t lastRoutedCode = 0;
+    MemoryArea lastRoutedCode = maRuntimeSystem;
     friend bool operator==(const RouteState&, const RouteState&) = default;
 };
 
@@ -210,7 +210,7 @@ private:
     // The transfers take an area's data from offset 0 of its image area: there its lowest byte must be.
     bool areasFromImageStart() const
     {
-        const auto fromStart = [&](FileAreaIndex area, std::int16_t code) {
+        const auto fromStart = [&](FileAreaIndex area, MemoryArea code) {
             const AreaExtent& extent = m_extents[area];
             return !m_settings.areas[area].Enabled || !extent.any ||
                    (extent.lowestPlace.stored && extent.lowestPlace.offset == 0 &&
@@ -227,7 +227,7 @@ private:
     ByteRoute decide(RouteState& s, Position address) const
     {
         ByteRoute r;
-        const auto take = [&](std::int16_t c, Address b) {
+        const auto take = [&](MemoryArea c, Address b) {
             r.routed = true;
             r.code = c;
             r.base = b;
@@ -261,7 +261,7 @@ private:
     template <typename Take>
     void routeDownloadFile(RouteState& s, Position address, Take& take) const
     {
-        const auto takeDl = [&](std::int16_t c, Address b) {
+        const auto takeDl = [&](MemoryArea c, Address b) {
             take(c, b);
             s.dlImageArea = c;
         };

@@ -29,7 +29,7 @@ bool hasIdentity(const std::string& identity) { return !identity.empty() && iden
 // The run of ImageToH86Line.
 struct H86LineState {
     std::optional<H86LineMaker> maker;
-    std::int16_t area = 0;
+    MemoryArea area = maRuntimeSystem;
     std::uint32_t cursor = 0;
     bool firstRead = true;
 };
@@ -91,7 +91,7 @@ bool isEndRecord(std::string_view line) { return line.size() >= 9 && line.substr
 
 // The bytes of the area that a file of `length` bytes (and the CRC word) holds, as far as its buffer
 // reaches, and where they are numbered from.
-ByteArray areaBytes(std::int16_t area, std::uint32_t length, bool addCrcWord, std::uint32_t& base)
+ByteArray areaBytes(MemoryArea area, std::uint32_t length, bool addCrcWord, std::uint32_t& base)
 {
     const std::optional<Address> areaBase = OutputBaseOfArea(area);
     base = areaBase.value_or(0);
@@ -102,7 +102,7 @@ ByteArray areaBytes(std::int16_t area, std::uint32_t length, bool addCrcWord, st
     return ReadImageBytes(area, 0, static_cast<std::uint32_t>(std::min<std::uint64_t>(wanted, ImageBufferSize(area))));
 }
 
-bool writeH86(const std::string& path, std::int16_t area, std::uint32_t length, bool addCrcWord,
+bool writeH86(const std::string& path, MemoryArea area, std::uint32_t length, bool addCrcWord,
               const H86KeptRecords& kept)
 {
     std::uint32_t base = 0;
@@ -149,7 +149,7 @@ H86KeptRecords KeptH86Records(std::string_view text)
     return kept;
 }
 
-std::optional<Address> OutputBaseOfArea(std::int16_t area)
+std::optional<Address> OutputBaseOfArea(MemoryArea area)
 {
     if (ImageBufferSize(area) == 0)
         return std::nullopt;
@@ -169,7 +169,7 @@ std::optional<Address> OutputBaseOfArea(std::int16_t area)
     }
 }
 
-int ImageToH86Line(bool first, std::int16_t area, std::int32_t count, std::string& line)
+int ImageToH86Line(bool first, MemoryArea area, std::int32_t count, std::string& line)
 {
     line.clear();
     if (first) {
@@ -196,12 +196,12 @@ int ImageToH86Line(bool first, std::int16_t area, std::int32_t count, std::strin
     return 1;
 }
 
-bool WriteH86File(const std::string& path, std::int16_t area, std::uint32_t length, bool addCrcWord)
+bool WriteH86File(const std::string& path, MemoryArea area, std::uint32_t length, bool addCrcWord)
 {
     return writeH86(path, area, length, addCrcWord, identityRecordOf(hasIdentity(gLzsIdentity) ? gLzsIdentity : ""));
 }
 
-bool RewriteH86File(const std::string& path, std::int16_t area, std::uint32_t length, bool addCrcWord)
+bool RewriteH86File(const std::string& path, MemoryArea area, std::uint32_t length, bool addCrcWord)
 {
     const std::optional<std::string> text = ReadFileBytes(path);
     if (!text)

@@ -19,7 +19,7 @@ namespace {
 
 constexpr std::uint32_t kCheckShownMs = 1000;
 
-const FileArea* fileAreaOfImageArea(std::int16_t area)
+const FileArea* fileAreaOfImageArea(MemoryArea area)
 {
     switch (area) {
     case maRuntimeSystem:
@@ -59,12 +59,12 @@ CrcCheck CheckStoredCrc(ByteView areaBytes)
     return computed == stored ? CrcCheck::Passed : CrcCheck::Failed;
 }
 
-std::int32_t ComputeImageAreaCrc(std::int16_t area, std::uint32_t count)
+std::int32_t ComputeImageAreaCrc(MemoryArea area, std::uint32_t count)
 {
     return ImageCrcOfBytes(ReadImageBytes(area, 0, std::min(count, ImageBufferSize(area))));
 }
 
-bool CheckImageAreaCrc(std::int16_t area)
+bool CheckImageAreaCrc(MemoryArea area)
 {
     const FileArea* record = gAnyFile.Enabled ? &gAnyFile : fileAreaOfImageArea(area);
     const std::uint32_t length = record ? record->Length : 0;
@@ -87,10 +87,10 @@ bool CheckLoadedFileCrc(const std::string& fileName)
     bool passed = true;
     if (gDlFile.Enabled)
         passed = CheckImageAreaCrc(gFileHasRuntimeSystem ? maRuntimeSystem : maApplicationProgram) && passed;
-    for (const std::int16_t area : {maFileFlash, maUserFlash, maDataFlash})
+    for (const MemoryArea area : {maFileFlash, maUserFlash, maDataFlash})
         if (fileAreaOfImageArea(area)->Enabled)
             passed = CheckImageAreaCrc(area) && passed;
-    for (const std::int16_t area : {maMemoryRetain, maVarRetain, maEeprom, maPlcParameter}) {
+    for (const MemoryArea area : {maMemoryRetain, maVarRetain, maEeprom, maPlcParameter}) {
         const FileArea& record = *fileAreaOfImageArea(area);
         if (record.Enabled && record.Length > 0)
             passed = CheckImageAreaCrc(area) && passed;

@@ -6,17 +6,17 @@
 
 namespace plclink {
 
-std::int16_t ImageBufferKey(std::int16_t area)
+MemoryArea ImageBufferKey(MemoryArea area)
 {
-    return area == maApplicationProgram || area == maBootloader ? std::int16_t{maRuntimeSystem} : area;
+    return area == maApplicationProgram || area == maBootloader ? maRuntimeSystem : area;
 }
 
-bool ImagePatch::put(std::int16_t area, std::int64_t offset, std::uint8_t value)
+bool ImagePatch::put(MemoryArea area, std::int64_t offset, std::uint8_t value)
 {
     return put(area, offset, ByteView(&value, 1));
 }
 
-bool ImagePatch::put(std::int16_t area, std::int64_t offset, ByteView bytes)
+bool ImagePatch::put(MemoryArea area, std::int64_t offset, ByteView bytes)
 {
     const std::uint32_t size = ImageBufferSize(area);
     if (size == 0)
@@ -35,7 +35,7 @@ bool ImagePatch::put(std::int16_t area, std::int64_t offset, ByteView bytes)
     return true;
 }
 
-std::uint8_t ImagePatch::byteAt(std::int16_t area, std::int64_t offset) const
+std::uint8_t ImagePatch::byteAt(MemoryArea area, std::int64_t offset) const
 {
     const std::int16_t key = ImageBufferKey(area);
     for (auto run = m_runs.rbegin(); run != m_runs.rend(); ++run)
@@ -51,7 +51,7 @@ void ImagePatch::applyToImage() const
         (void)PutImageBytes(run.area, run.offset, run.bytes);
 }
 
-ByteArray ReadImageBytes(std::int16_t area, std::uint32_t offset, std::uint32_t count)
+ByteArray ReadImageBytes(MemoryArea area, std::uint32_t offset, std::uint32_t count)
 {
     ByteArray bytes;
     bytes.reserve(count);

@@ -1,6 +1,7 @@
 // What a file reader gives back: the bytes it puts into the memory image, or why it stopped.
 #pragma once
 #include "plclink/link/base/ByteArray.h"
+#include "plclink/link/base/MemoryArea.h"
 
 #include <cstdint>
 #include <optional>
@@ -10,7 +11,7 @@ namespace plclink {
 
 // Bytes from `offset` of an image area, in the order the file gave them.
 struct ImageRun {
-    std::int16_t area = 0;
+    MemoryArea area = maRuntimeSystem;
     std::uint32_t offset = 0;
     ByteArray bytes;
     friend bool operator==(const ImageRun&, const ImageRun&) = default;
@@ -18,18 +19,18 @@ struct ImageRun {
 
 // One code for the areas that share an image buffer: the run-time system, the application and the
 // bootloader have one.
-std::int16_t ImageBufferKey(std::int16_t area);
+MemoryArea ImageBufferKey(MemoryArea area);
 
 class ImagePatch {
 public:
     // False, and nothing kept, for an offset at or past the end of the area's buffer; a code without
     // a buffer drops the byte and gives true.
-    bool put(std::int16_t area, std::int64_t offset, std::uint8_t value);
+    bool put(MemoryArea area, std::int64_t offset, std::uint8_t value);
     // The bytes from the offset on, as one put each; false, and nothing kept, when they do not all fit.
-    bool put(std::int16_t area, std::int64_t offset, ByteView bytes);
+    bool put(MemoryArea area, std::int64_t offset, ByteView bytes);
     // The byte last put at that place of the image (the program areas 0, 1 and 9 share their places);
     // 0 where the patch put nothing, as the callers clear the image before they read a file.
-    std::uint8_t byteAt(std::int16_t area, std::int64_t offset) const;
+    std::uint8_t byteAt(MemoryArea area, std::int64_t offset) const;
     const std::vector<ImageRun>& runs() const { return m_runs; }
     // Stores the runs into the memory image, later runs over earlier ones.
     void applyToImage() const;
@@ -58,6 +59,6 @@ struct ImageFileError {
 
 // `count` bytes of an image area from the offset (zeros for a code without a buffer); the range must
 // lie inside the buffer.
-ByteArray ReadImageBytes(std::int16_t area, std::uint32_t offset, std::uint32_t count);
+ByteArray ReadImageBytes(MemoryArea area, std::uint32_t offset, std::uint32_t count);
 
 } // namespace plclink

@@ -53,10 +53,10 @@ AreaLookup AreaOfAddress(const MemoryMap& map, ProtocolVariant protocolVariant, 
                                        map.fileFlash.Base, map.userFlash.Base, map.dataFlash.Base};
     const bool aboveAll = std::all_of(bases.begin(), bases.end(), [address](Address b) { return address > b; });
     const bool belowAll = std::all_of(bases.begin(), bases.end(), [address](Address b) { return address < b; });
-    return {false, aboveAll || belowAll ? std::int16_t{maRamData} : std::int16_t{maRuntimeSystem}};
+    return {false, aboveAll || belowAll ? maRamData : maRuntimeSystem};
 }
 
-bool FindAreaOfAddress(Address address, std::int16_t& code)
+bool FindAreaOfAddress(Address address, MemoryArea& code)
 {
     const AreaLookup found = AreaOfAddress(CurrentMemoryMap(), gProtocolVariant, address);
     code = found.code;

@@ -2,6 +2,7 @@
 #pragma once
 #include "plclink/link/base/Address.h"
 #include "plclink/link/base/LinkState.h"
+#include "plclink/link/base/MemoryArea.h"
 #include "plclink/link/protocol/ProtocolState.h"
 
 namespace plclink {
@@ -24,12 +25,12 @@ inline bool InRange(const MemoryRange& range, std::uint64_t address)
 // 5 (RAM data) above or below all six program and flash bases and 0 between them.
 struct AreaLookup {
     bool known = false;
-    std::int16_t code = 0;
+    MemoryArea code = maRuntimeSystem;
     friend bool operator==(const AreaLookup&, const AreaLookup&) = default;
 };
 AreaLookup AreaOfAddress(const MemoryMap& map, ProtocolVariant protocolVariant, Address address);
 
 // AreaOfAddress on the shared map and gProtocolVariant.
-bool FindAreaOfAddress(Address address, std::int16_t& code);
+bool FindAreaOfAddress(Address address, MemoryArea& code);
 
 } // namespace plclink

@@ -86,7 +86,7 @@ TEST_F(H86ReaderTest, EachAreaTakesTheBytesOfItsRangeAtOffsetsFromItsBase)
         std::uint16_t upper;
         std::uint16_t address;
         FileAreaIndex area;
-        std::int16_t code;
+        MemoryArea code;
         std::uint32_t offset;
     };
     const Case cases[] = {

@@ -116,7 +116,7 @@ TEST_F(H86WriterTest, WrittenImagesReadBackIntoTheSameBytes)
         for (auto& b : bytes)
             b = static_cast<std::uint8_t>(random());
         H86ReadSettings settings = CurrentH86ReadSettings();
-        settings.areas[faAny] = {0, "", 0x123456, true, 0};
+        settings.areas[faAny] = {0, "", 0x123456, true, maRuntimeSystem};
         const H86Image read = ReadH86Text(H86FileText(bytes, 0x123456, lineLength, "ID"), settings);
         ASSERT_FALSE(read.error);
         EXPECT_EQ(read.image.runs(), (std::vector<ImageRun>{{maRuntimeSystem, 0, bytes}}));

@@ -15,7 +15,7 @@ class ImageCrcTest : public test::FreshStateTest {
 protected:
     ImageCrcTest() { ClearImage(); }
 
-    static void putBytes(std::int16_t area, const ByteArray& bytes)
+    static void putBytes(MemoryArea area, const ByteArray& bytes)
     {
         for (std::size_t i = 0; i < bytes.size(); ++i)
             ASSERT_TRUE(PutImageByte(area, static_cast<std::uint32_t>(i), bytes[i]));
@@ -66,7 +66,7 @@ TEST_F(ImageCrcTest, LoadedFileAreasAreCheckedByTheirRecords)
     gCrcWordSize = 4;
     const ByteArray userFlash = withCrc({1, 2, 3, 4, 5, 6, 7, 8, 9});
     putBytes(maUserFlash, userFlash);
-    gUserFlashFile = {static_cast<std::uint32_t>(userFlash.size()), "", 0x70000, true, 0};
+    gUserFlashFile = {static_cast<std::uint32_t>(userFlash.size()), "", 0x70000, true, maRuntimeSystem};
     gDlFile.Enabled = false;
     EXPECT_TRUE(CheckImageAreaCrc(maUserFlash));
     EXPECT_TRUE(CheckLoadedFileCrc("X.H86"));
@@ -78,7 +78,7 @@ TEST_F(ImageCrcTest, LoadedFileAreasAreCheckedByTheirRecords)
     gUserFlashFile.Length = 3;
     EXPECT_FALSE(CheckImageAreaCrc(maUserFlash));
     gUserFlashFile.Enabled = false;
-    gMemRetainFile = {0, "", 0xFFFFFFFF, true, 0};
+    gMemRetainFile = {0, "", 0xFFFFFFFF, true, maRuntimeSystem};
     EXPECT_TRUE(CheckLoadedFileCrc("X.H86"));
 }
 
@@ -86,7 +86,7 @@ TEST_F(ImageCrcTest, CancelDuringTheCheckFailsIt)
 {
     const ByteArray bytes = withCrc({1, 2, 3});
     putBytes(maEeprom, bytes);
-    gEepromFile = {static_cast<std::uint32_t>(bytes.size()), "", 0xF0000000, true, 0};
+    gEepromFile = {static_cast<std::uint32_t>(bytes.size()), "", 0xF0000000, true, maRuntimeSystem};
     EXPECT_TRUE(CheckImageAreaCrc(maEeprom));
     gCancel = true;
     EXPECT_FALSE(CheckImageAreaCrc(maEeprom));
@@ -96,7 +96,7 @@ TEST_F(ImageCrcTest, AnyFileModeChecksTheLengthOfTheAnyFileRecord)
 {
     const ByteArray bytes = withCrc(ByteArray(100, 0x33));
     putBytes(maRuntimeSystem, bytes);
-    gAnyFile = {static_cast<std::uint32_t>(bytes.size()), "", 0x50000, true, 0};
+    gAnyFile = {static_cast<std::uint32_t>(bytes.size()), "", 0x50000, true, maRuntimeSystem};
     gDlFile.Length = 0;
     EXPECT_TRUE(CheckImageAreaCrc(maRuntimeSystem));
 }

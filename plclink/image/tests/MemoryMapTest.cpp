@@ -48,7 +48,7 @@ TEST_F(MemoryMapTest, FindAreaOfAddressTakesTheFirstRangeThatHoldsTheAddress)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.address << " variant " << int(c.variant));
         gProtocolVariant = static_cast<ProtocolVariant>(c.variant);
-        std::int16_t code = -1;
+        auto code = static_cast<MemoryArea>(-1);
         EXPECT_EQ(FindAreaOfAddress(c.address, code), c.want.known);
         EXPECT_EQ(code, c.want.code);
     }

@@ -47,7 +47,7 @@ protected:
     ByteArray readBack(const std::string& path, Address base) const
     {
         H86ReadSettings settings = CurrentH86ReadSettings();
-        settings.areas[faAny] = {0, "", base, true, 0};
+        settings.areas[faAny] = {0, "", base, true, maRuntimeSystem};
         const H86Image read = ReadH86Text(*ReadFileBytes(path), settings);
         EXPECT_FALSE(read.error);
         ByteArray bytes;

@@ -110,7 +110,7 @@ void showClosingSteps(std::uint32_t length, DownloadProgress& progress)
 
 } // namespace
 
-bool DownloadBootProject(std::int16_t area, DownloadProgress& progress)
+bool DownloadBootProject(MemoryArea area, DownloadProgress& progress)
 {
     const std::uint32_t length = gDlFile.Length;
     if (!HoldsCrcWord(length, ExtractFileName(gCurrentFile), "Application Program"))

@@ -2,11 +2,12 @@
 // object and checked by its byte sum, while the bar runs on as the controller saves it.
 #pragma once
 #include "plclink/image/transfer/DownloadProgress.h"
+#include "plclink/link/base/MemoryArea.h"
 
 #include <cstdint>
 
 namespace plclink {
 
-bool DownloadBootProject(std::int16_t area, DownloadProgress& progress = StatusBarProgress());
+bool DownloadBootProject(MemoryArea area, DownloadProgress& progress = StatusBarProgress());
 
 } // namespace plclink

@@ -27,7 +27,7 @@ constexpr std::uint32_t kVariant3AreaBytesWhileErasing = 12288;
 
 // Where a data area comes from and whether it lies in flash.
 struct DataAreaPlan {
-    std::int16_t code = 0;
+    MemoryArea code = maRuntimeSystem;
     std::uint32_t count = 0; // the area's Length
     Address start = 0;
     std::string crcText;
@@ -35,10 +35,10 @@ struct DataAreaPlan {
     bool flash = false;
 };
 
-std::optional<DataAreaPlan> planDataArea(std::int16_t area)
+std::optional<DataAreaPlan> planDataArea(MemoryArea area)
 {
     if (gBinFile) {
-        std::int16_t code = 0;
+        MemoryArea code = maRuntimeSystem;
         if (!FindAreaOfAddress(gBinStartAddress, code))
             return std::nullopt;
         const bool flash =
@@ -94,10 +94,7 @@ private:
     }
 
     // A binary file's bytes lie where the image keeps the runtime system.
-    static std::int16_t imageAreaOf(const DataAreaPlan& plan)
-    {
-        return gBinFile ? static_cast<std::int16_t>(maRuntimeSystem) : plan.code;
-    }
+    static MemoryArea imageAreaOf(const DataAreaPlan& plan) { return gBinFile ? maRuntimeSystem : plan.code; }
 
     void announce()
     {
@@ -131,9 +128,9 @@ private:
         return true;
     }
 
-    bool sendPiece(std::int16_t count, std::int16_t code)
+    bool sendPiece(std::int16_t count, std::int16_t wireCode)
     {
-        ByteArray request = MemoryBlockHeader(WireAddress(m_plan.code, m_address), count, code);
+        ByteArray request = MemoryBlockHeader(WireAddress(m_plan.code, m_address), count, wireCode);
         const auto first = m_data.begin() + static_cast<std::ptrdiff_t>(m_offset);
         request.insert(request.end(), first, first + count);
         std::int16_t status = 0;
@@ -177,7 +174,7 @@ bool areaStoredIntact(const DataAreaPlan& plan)
 
 } // namespace
 
-bool DownloadDataArea(std::int16_t& area, DownloadProgress& progress)
+bool DownloadDataArea(MemoryArea& area, DownloadProgress& progress)
 {
     const std::optional<DataAreaPlan> plan = planDataArea(area);
     if (!plan) {

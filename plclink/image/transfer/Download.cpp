@@ -65,7 +65,7 @@ bool downloadProgram(bool safety, std::string& message, DownloadProgress& progre
     if (gFileHasRuntimeSystem)
         return DownloadProgramArea(maRuntimeSystem, progress);
     if (gFileHasApplcData) {
-        std::int16_t area = maApplicationProgram;
+        MemoryArea area = maApplicationProgram;
         return DownloadDataArea(area, progress);
     }
     return downloadApplication(safety, message, progress);
@@ -100,7 +100,7 @@ bool downloadEnabledAreas(DownloadProgress& progress)
             continue;
         if (entry.code == maMemoryRetain || entry.code == maVarRetain)
             StopPlc();
-        std::int16_t area = entry.code;
+        MemoryArea area = entry.code;
         if (!DownloadDataArea(area, progress))
             return false;
     }
@@ -155,7 +155,7 @@ bool DownloadDataOnly(DownloadProgress& progress)
     const bool bankOn = banked && gBanking;
     if (ok && banked)
         SelectBankAddress(gBanking ? 1 : 0, gBankAddress / kBankSize);
-    std::int16_t area = 0;
+    MemoryArea area = maRuntimeSystem;
     ok = ok && DownloadDataArea(area, progress);
     if (bankOn || (ok && banked))
         SelectBankAddress(0, 0);

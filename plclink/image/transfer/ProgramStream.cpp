@@ -92,7 +92,7 @@ private:
 
 // The stream's bytes of the area: a runtime system whole; an application without its stored CRC
 // word, which the stream's end carries anew.
-ByteArray streamBytes(std::int16_t area, std::uint32_t length)
+ByteArray streamBytes(MemoryArea area, std::uint32_t length)
 {
     const std::uint32_t count = area == maRuntimeSystem ? length : length - gCrcWordSize;
     return ReadImageBytes(area, 0, count);
@@ -112,7 +112,7 @@ bool sendWhileReading(ByteView bytes, ProgramStream& stream, StreamProgress& sho
 
 // The controller's answer to the whole stream: only the bootloader of a runtime system may lack the
 // service, and variant 1 must answer an application.
-bool streamAccepted(std::int16_t area)
+bool streamAccepted(MemoryArea area)
 {
     ByteArray response;
     if (!ReceiveServiceResponse(response))
@@ -226,7 +226,7 @@ bool ProgramStream::appendCrc(ByteArray& block, const BlockSendOptions& options)
     return sent;
 }
 
-bool DownloadProgramArea(std::int16_t area, DownloadProgress& progress)
+bool DownloadProgramArea(MemoryArea area, DownloadProgress& progress)
 {
     const std::uint32_t length = gDlFile.Length;
     const char* label = area == maRuntimeSystem ? "Runtime System" : "Application Program";

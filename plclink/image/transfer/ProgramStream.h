@@ -4,6 +4,7 @@
 #include "plclink/image/transfer/DownloadProgress.h"
 #include "plclink/image/transfer/StreamSink.h"
 #include "plclink/link/base/ByteArray.h"
+#include "plclink/link/base/MemoryArea.h"
 
 #include <cstdint>
 #include <optional>
@@ -47,6 +48,6 @@ private:
 };
 
 // 0 the runtime system, 1 the application, as the stream through the sink of the session.
-bool DownloadProgramArea(std::int16_t area, DownloadProgress& progress = StatusBarProgress());
+bool DownloadProgramArea(MemoryArea area, DownloadProgress& progress = StatusBarProgress());
 
 } // namespace plclink

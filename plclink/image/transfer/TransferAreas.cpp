@@ -21,14 +21,14 @@ const std::array<DataAreaEntry, 7> kDataAreas{{
     {faPlcParameter, maPlcParameter, "PLC Parameter Data"},
 }};
 
-const DataAreaEntry* FindDataArea(std::int16_t code)
+const DataAreaEntry* FindDataArea(MemoryArea code)
 {
     const auto entry =
         std::find_if(kDataAreas.begin(), kDataAreas.end(), [code](const auto& e) { return e.code == code; });
     return entry == kDataAreas.end() ? nullptr : &*entry;
 }
 
-const MemoryRange& RangeOfDataArea(std::int16_t code)
+const MemoryRange& RangeOfDataArea(MemoryArea code)
 {
     switch (code) {
     case maFileFlash: return gFileFlashArea;
@@ -41,7 +41,7 @@ const MemoryRange& RangeOfDataArea(std::int16_t code)
     }
 }
 
-std::int16_t WireAreaCode(std::int16_t code)
+std::int16_t WireAreaCode(MemoryArea code)
 {
     if (code == maDataFlash)
         return maUserFlash;
@@ -50,7 +50,7 @@ std::int16_t WireAreaCode(std::int16_t code)
     return code;
 }
 
-Address WireAddress(std::int16_t code, Address address)
+Address WireAddress(MemoryArea code, Address address)
 {
     return code == maEeprom ? address - gEepromArea.Base : address;
 }

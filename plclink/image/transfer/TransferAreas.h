@@ -3,6 +3,7 @@
 #pragma once
 #include "plclink/link/base/Address.h"
 #include "plclink/link/base/ByteArray.h"
+#include "plclink/link/base/MemoryArea.h"
 #include "plclink/link/protocol/ProtocolState.h"
 
 #include <array>
@@ -14,7 +15,7 @@ namespace plclink {
 
 struct DataAreaEntry {
     FileAreaIndex file;
-    std::int16_t code; // MemoryArea
+    MemoryArea code;
     const char* name;
 };
 
@@ -23,14 +24,14 @@ struct DataAreaEntry {
 extern const std::array<DataAreaEntry, 7> kDataAreas;
 
 // The entry of a data area's code; nullptr for another code.
-const DataAreaEntry* FindDataArea(std::int16_t code);
+const DataAreaEntry* FindDataArea(MemoryArea code);
 // The memory-map range of a data area's code.
-const MemoryRange& RangeOfDataArea(std::int16_t code);
+const MemoryRange& RangeOfDataArea(MemoryArea code);
 
 // The code a memory request carries: data flash as 2; in variants 1 and 2 the retain areas as 3.
-std::int16_t WireAreaCode(std::int16_t code);
+std::int16_t WireAreaCode(MemoryArea code);
 // The address a memory request carries: the EEPROM/FRAM data by their offset from the area's base.
-Address WireAddress(std::int16_t code, Address address);
+Address WireAddress(MemoryArea code, Address address);
 
 // The file a variant-3 controller keeps its application in.
 inline constexpr char kBootProjectName[] = "default.prg";

@@ -44,7 +44,7 @@ constexpr int kFileReadTries = 3;
 std::string loadingText(std::int64_t total) { return "Loading " + std::to_string(total) + " Bytes "; }
 
 // Stores the bytes at the offset of the image area; false when they do not fit its buffer.
-bool storeBytes(std::int16_t area, std::uint32_t offset, ByteView bytes)
+bool storeBytes(MemoryArea area, std::uint32_t offset, ByteView bytes)
 {
     for (std::size_t i = 0; i < bytes.size(); ++i)
         if (!PutImageByte(area, offset + static_cast<std::uint32_t>(i), bytes[i]))
@@ -53,7 +53,7 @@ bool storeBytes(std::int16_t area, std::uint32_t offset, ByteView bytes)
 }
 
 // The H86 lines of the first `count` bytes of the image area, each ended by CR LF.
-std::string areaLines(std::int16_t area, std::uint32_t count)
+std::string areaLines(MemoryArea area, std::uint32_t count)
 {
     std::string text;
     if (count == 0)
@@ -107,7 +107,7 @@ bool uploadProgramBlock(std::uint32_t offset, ByteArray& block)
 }
 
 // One File Read request, tried up to three times; the reply's data go on at the offset.
-bool fileReadPiece(const ByteArray& request, std::int16_t area, std::uint32_t& offset, bool& more)
+bool fileReadPiece(const ByteArray& request, MemoryArea area, std::uint32_t& offset, bool& more)
 {
     for (int attempt = 0; attempt < kFileReadTries; ++attempt) {
         ByteArray reply;
@@ -129,7 +129,7 @@ bool fileReadPiece(const ByteArray& request, std::int16_t area, std::uint32_t& o
 bool confirmOverwrite() { return AskQuestion(gCurrentFile, "Overwrite") != mbNo; }
 
 // A file flash area as far as the controller says it is used.
-std::uint32_t uploadLength(std::int16_t area, const MemoryRange& range)
+std::uint32_t uploadLength(MemoryArea area, const MemoryRange& range)
 {
     if (area == maFileFlash && gMemoryMapValid) {
         const std::uint32_t used = GetFileFlashUsedSize();
@@ -139,7 +139,7 @@ std::uint32_t uploadLength(std::int16_t area, const MemoryRange& range)
     return range.Size;
 }
 
-bool uploadPieces(std::int16_t area, Address base, std::uint32_t total, std::int16_t wireCode)
+bool uploadPieces(MemoryArea area, Address base, std::uint32_t total, std::int16_t wireCode)
 {
     bool ok = true;
     for (std::uint32_t done = 0; ok && !gCancel && done < total;) {
@@ -158,7 +158,7 @@ bool uploadPieces(std::int16_t area, Address base, std::uint32_t total, std::int
 
 // The area's last word must be the CRC of the bytes before it; unchecked, a differing word is
 // replaced by the CRC.
-bool storedCrcAgrees(std::int16_t area, std::uint32_t total)
+bool storedCrcAgrees(MemoryArea area, std::uint32_t total)
 {
     ShowStatus("Building Checksum");
     const std::int32_t crc = ComputeImageAreaCrc(area, total - gCrcWordSize);
@@ -172,7 +172,7 @@ bool storedCrcAgrees(std::int16_t area, std::uint32_t total)
 }
 
 // A retain area comes without a CRC word, so the image puts its own behind it.
-bool settleAreaCrc(std::int16_t area, std::int16_t wireCode, std::uint32_t& total)
+bool settleAreaCrc(MemoryArea area, std::int16_t wireCode, std::uint32_t& total)
 {
     if (wireCode == maMemoryRetain || wireCode == maVarRetain) {
         const bool stored = StoreImageCrc(area, total, ComputeImageAreaCrc(area, total));
@@ -339,7 +339,7 @@ bool UploadApplication()
     return ok;
 }
 
-bool UploadBootProject(const std::string& name, std::int16_t area, std::uint32_t& length, bool check)
+bool UploadBootProject(const std::string& name, MemoryArea area, std::uint32_t& length, bool check)
 {
     std::string status;
     std::uint32_t size = 0;
@@ -385,7 +385,7 @@ bool UploadBootProject(const std::string& name, std::int16_t area, std::uint32_t
     return ok;
 }
 
-bool UploadMemoryArea(std::int16_t area)
+bool UploadMemoryArea(MemoryArea area)
 {
     const DataAreaEntry* entry = FindDataArea(area);
     if (!entry)
@@ -418,7 +418,7 @@ bool UploadToBinFile()
     // Counted in 64 bits, so a range up to FFFFFFFFh ends.
     for (std::uint64_t at = gBinStartAddress; ok && !gCancel && at <= gBinEndAddress; at += kBinPieceSize) {
         const auto address = static_cast<Address>(at);
-        std::int16_t code = 0;
+        MemoryArea code = maRuntimeSystem;
         FindAreaOfAddress(address, code);
         ByteArray data;
         std::int16_t status = 0;

@@ -3,6 +3,7 @@
 // upload leaves the file on disk as it was.
 #pragma once
 #include "plclink/image/transfer/DownloadFileLoading.h"
+#include "plclink/link/base/MemoryArea.h"
 
 #include <cstdint>
 #include <functional>
@@ -27,8 +28,8 @@ bool UploadToBinFile();
 bool UploadApplication();
 // Variant 3: the controller file into the image area; with `check` its CRC word is computed anew and
 // `length` is the program's length without it.
-bool UploadBootProject(const std::string& name, std::int16_t area, std::uint32_t& length, bool check);
+bool UploadBootProject(const std::string& name, MemoryArea area, std::uint32_t& length, bool check);
 // One data area into its image area; gDlFile's Length its byte count with the CRC word.
-bool UploadMemoryArea(std::int16_t area);
+bool UploadMemoryArea(MemoryArea area);
 
 } // namespace plclink

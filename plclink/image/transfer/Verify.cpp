@@ -80,7 +80,7 @@ bool VerifyApplicationCrc()
     return controllerCrc == gDlFile.CrcText;
 }
 
-bool VerifyMemoryArea(std::int16_t area, std::string& line)
+bool VerifyMemoryArea(MemoryArea area, std::string& line)
 {
     line.clear();
     const DataAreaEntry* entry = FindDataArea(area);
@@ -111,7 +111,7 @@ bool VerifyMemoryArea(std::int16_t area, std::string& line)
     return *controllerCrc == file.CrcText;
 }
 
-bool ComputeMemoryCrc(std::int16_t area, Address start, std::uint32_t count, ByteArray& crc)
+bool ComputeMemoryCrc(MemoryArea area, Address start, std::uint32_t count, ByteArray& crc)
 {
     ByteArray bytes;
     bool answered = true;

@@ -3,6 +3,7 @@
 #pragma once
 #include "plclink/link/base/Address.h"
 #include "plclink/link/base/ByteArray.h"
+#include "plclink/link/base/MemoryArea.h"
 
 #include <cstdint>
 #include <string>
@@ -16,9 +17,9 @@ bool VerifyFile();
 bool VerifyApplicationCrc();
 // One data area: its report line when the controller gave its CRC. Only an area whose controller
 // does not offer Build CRC Sum (status 50) counts as verified without a line.
-bool VerifyMemoryArea(std::int16_t area, std::string& line);
+bool VerifyMemoryArea(MemoryArea area, std::string& line);
 // Reads `count` bytes from `start` and gives their image CRC as 4 bytes, least significant first;
 // false when a piece is not answered or comes back of another length.
-bool ComputeMemoryCrc(std::int16_t area, Address start, std::uint32_t count, ByteArray& crc);
+bool ComputeMemoryCrc(MemoryArea area, Address start, std::uint32_t count, ByteArray& crc);
 
 } // namespace plclink

@@ -4,6 +4,7 @@
 #pragma once
 #include "plclink/link/base/Address.h"
 #include "plclink/link/base/ByteArray.h"
+#include "plclink/link/base/MemoryArea.h"
 
 #include <array>
 #include <cstdint>
@@ -30,11 +31,11 @@ using LoginBaudList = std::array<std::string, 6>;
 
 // One transfer area of the loaded file.
 struct FileArea {
-    std::uint32_t Length = 0;          // highest - lowest address + 1 of the area's data; 0 without data
-    std::string CrcText;               // hex digits of the area's last W image bytes, lowest address first
-    Address StartAddress = 0xFFFFFFFF; // lowest address of the area's data; FFFFFFFFh without data
-    bool Enabled = false;              // the file option: the area takes part in reading, checks and downloads
-    std::int16_t ImageArea = 0;        // gDlFile only: the image area of the last byte stored for it
+    std::uint32_t Length = 0;               // highest - lowest address + 1 of the area's data; 0 without data
+    std::string CrcText;                    // hex digits of the area's last W image bytes, lowest address first
+    Address StartAddress = 0xFFFFFFFF;      // lowest address of the area's data; FFFFFFFFh without data
+    bool Enabled = false;                   // the file option: the area takes part in reading, checks and downloads
+    MemoryArea ImageArea = maRuntimeSystem; // gDlFile only: the image area of the last byte stored for it
     friend bool operator==(const FileArea&, const FileArea&) = default;
 };
 

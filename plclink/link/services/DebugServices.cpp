@@ -26,7 +26,7 @@ public:
 
 void writeRam(Address address, ByteView data)
 {
-    std::int16_t area = maRamData;
+    MemoryArea area = maRamData;
     std::int16_t status = 0;
     ModifyMemory(address, area, data, static_cast<std::int16_t>(data.size()), true, status);
 }

@@ -26,7 +26,7 @@ enum Buffer : int {
 constexpr std::array<std::uint32_t, 8> kBufferSizes{0x200001, 0x10001, 0x10001, 0x40001,
                                                     0x40001,  0x10001, 0x10001, 0x1001};
 
-Buffer bufferOf(std::int16_t area)
+Buffer bufferOf(MemoryArea area)
 {
     switch (area) {
     case maRuntimeSystem:
@@ -70,7 +70,7 @@ const ModuleStateReset s_reset{StateLayer::Protocol, [] { gReader = {}; }};
 
 } // namespace
 
-std::uint32_t ImageBufferSize(std::int16_t area)
+std::uint32_t ImageBufferSize(MemoryArea area)
 {
     const Buffer which = bufferOf(area);
     return which == bNone ? 0 : kBufferSizes[static_cast<std::size_t>(which)];
@@ -84,12 +84,12 @@ void ClearImage()
     }
 }
 
-bool PutImageByte(std::int16_t area, std::uint32_t offset, std::uint8_t value)
+bool PutImageByte(MemoryArea area, std::uint32_t offset, std::uint8_t value)
 {
     return PutImageBytes(area, offset, ByteView(&value, 1));
 }
 
-bool PutImageBytes(std::int16_t area, std::uint32_t offset, ByteView bytes)
+bool PutImageBytes(MemoryArea area, std::uint32_t offset, ByteView bytes)
 {
     const Buffer which = bufferOf(area);
     if (which == bNone)
@@ -100,7 +100,7 @@ bool PutImageBytes(std::int16_t area, std::uint32_t offset, ByteView bytes)
     return true;
 }
 
-ByteArray ReadImageRange(std::int16_t area, std::uint32_t offset, std::int16_t count)
+ByteArray ReadImageRange(MemoryArea area, std::uint32_t offset, std::int16_t count)
 {
     if (count < 1)
         throw std::out_of_range("ReadImageRange: count below 1");
@@ -113,7 +113,7 @@ ByteArray ReadImageRange(std::int16_t area, std::uint32_t offset, std::int16_t c
     return ByteArray(bytes.begin() + offset, bytes.begin() + offset + count);
 }
 
-std::uint8_t ReadNextImageByte(bool first, std::int16_t area, std::int32_t count, std::uint8_t& value)
+std::uint8_t ReadNextImageByte(bool first, MemoryArea area, std::int32_t count, std::uint8_t& value)
 {
     if (first)
         gReader = {0, count};
@@ -128,7 +128,7 @@ std::uint8_t ReadNextImageByte(bool first, std::int16_t area, std::int32_t count
     return gReader.remaining > 0 ? irsMore : gReader.remaining == 0 ? irsLast : irsBeyond;
 }
 
-bool StoreImageCrc(std::int16_t area, std::uint32_t offset, std::int32_t signature)
+bool StoreImageCrc(MemoryArea area, std::uint32_t offset, std::int32_t signature)
 {
     const int wordSize = gCrcWordSize;
     if (wordSize != 2 && wordSize != 4)

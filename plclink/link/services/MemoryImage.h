@@ -2,44 +2,27 @@
 // one fixed buffer per kind of controller memory, addressed by the memory-area code.
 #pragma once
 #include "plclink/link/base/ByteArray.h"
+#include "plclink/link/base/MemoryArea.h"
 
 #include <cstdint>
 
 namespace plclink {
 
-// The memory-area codes of the image and of the controller's memory services.
-enum MemoryArea : std::int16_t {
-    maRuntimeSystem = 0,
-    maApplicationProgram = 1,
-    maUserFlash = 2,
-    maNone = 3,
-    maEeprom = 4,
-    maRamData = 5,
-    maApplicationData = 6,
-    maDataFlash = 7,
-    maFileFlash = 8,
-    maBootloader = 9,
-    maMemoryRetain = 10,
-    maVarRetain = 11,
-    maPlcParameter = 12,
-    maUnknownArea = 13,
-};
-
 // Bytes of the area's buffer (the valid offsets are 0 to size - 1); 0 for a code without a buffer.
 // The run-time system, application program and bootloader share one buffer.
-std::uint32_t ImageBufferSize(std::int16_t area);
+std::uint32_t ImageBufferSize(MemoryArea area);
 
 void ClearImage();
 
 // False, and nothing stored, for an offset past the buffer's end; a code without a buffer drops the
 // byte and gives true.
-[[nodiscard]] bool PutImageByte(std::int16_t area, std::uint32_t offset, std::uint8_t value);
+[[nodiscard]] bool PutImageByte(MemoryArea area, std::uint32_t offset, std::uint8_t value);
 // The bytes from the offset on; false, and nothing stored, when they run past the buffer's end.
-[[nodiscard]] bool PutImageBytes(std::int16_t area, std::uint32_t offset, ByteView bytes);
+[[nodiscard]] bool PutImageBytes(MemoryArea area, std::uint32_t offset, ByteView bytes);
 
 // `count` bytes from the offset (count at least 1); all 0 for a code without a buffer. A range past
 // the buffer's end throws std::out_of_range.
-ByteArray ReadImageRange(std::int16_t area, std::uint32_t offset, std::int16_t count);
+ByteArray ReadImageRange(MemoryArea area, std::uint32_t offset, std::int16_t count);
 
 // What ReadNextImageByte says about the byte it gave.
 enum ImageReadStatus : std::uint8_t {
@@ -51,10 +34,10 @@ enum ImageReadStatus : std::uint8_t {
 // The sequential reader of one area from offset 0: `first` starts it over with `count` bytes to go.
 // A code without a buffer leaves `value` as it was. Reading past the buffer's end throws
 // std::out_of_range. One reader for the whole program.
-std::uint8_t ReadNextImageByte(bool first, std::int16_t area, std::int32_t count, std::uint8_t& value);
+std::uint8_t ReadNextImageByte(bool first, MemoryArea area, std::int32_t count, std::uint8_t& value);
 
 // The signature as gCrcWordSize bytes, least significant first, from the offset; nothing for another
 // word size. False, and nothing stored, when the word does not fit before the buffer's end.
-[[nodiscard]] bool StoreImageCrc(std::int16_t area, std::uint32_t offset, std::int32_t signature);
+[[nodiscard]] bool StoreImageCrc(MemoryArea area, std::uint32_t offset, std::int32_t signature);
 
 } // namespace plclink

@@ -13,7 +13,7 @@ namespace {
 constexpr std::size_t kMaxMapResponse = 257;
 constexpr int kMaxModifyBytes = 16;
 
-bool isOneOf(std::int16_t area, std::initializer_list<std::int16_t> areas)
+bool isOneOf(MemoryArea area, std::initializer_list<MemoryArea> areas)
 {
     return std::find(areas.begin(), areas.end(), area) != areas.end();
 }
@@ -26,7 +26,7 @@ ByteArray withData(ByteArray header, ByteView data, std::size_t from, std::size_
     return header;
 }
 
-const MemoryRange* flashAreaOf(std::int16_t area)
+const MemoryRange* flashAreaOf(MemoryArea area)
 {
     switch (area) {
     case maUserFlash: return &gUserFlashArea;
@@ -46,16 +46,16 @@ std::uint32_t sizeUpTo(Address base, Address next) { return next > base ? next -
 
 } // namespace
 
-ByteArray MemoryBlockHeader(Address address, std::int16_t length, std::int16_t area)
+ByteArray MemoryBlockHeader(Address address, std::int16_t length, std::int16_t wireCode)
 {
     ByteArray header;
     AppendDWord(header, address);
     AppendWord(header, static_cast<std::uint16_t>(length));
-    AppendWord(header, static_cast<std::uint16_t>(area));
+    AppendWord(header, static_cast<std::uint16_t>(wireCode));
     return header;
 }
 
-std::int16_t Variant2AreaCode(std::int16_t area)
+MemoryArea Variant2AreaCode(MemoryArea area)
 {
     if (area == maBootloader)
         return maRuntimeSystem;
@@ -64,7 +64,7 @@ std::int16_t Variant2AreaCode(std::int16_t area)
     return area;
 }
 
-MemoryReadRoute RouteMemoryRead(Address address, std::int16_t area, std::int16_t length)
+MemoryReadRoute RouteMemoryRead(Address address, MemoryArea area, std::int16_t length)
 {
     MemoryReadRoute route;
     switch (gProtocolVariant) {
@@ -90,7 +90,7 @@ MemoryReadRoute RouteMemoryRead(Address address, std::int16_t area, std::int16_t
     return route;
 }
 
-MemoryWriteRoute RouteMemoryWrite(Address address, std::int16_t area, ByteView data, std::int16_t length,
+MemoryWriteRoute RouteMemoryWrite(Address address, MemoryArea area, ByteView data, std::int16_t length,
                                   bool writeFirstByte)
 {
     MemoryWriteRoute route;

@@ -3,6 +3,7 @@
 #pragma once
 #include "plclink/link/base/Address.h"
 #include "plclink/link/base/ByteArray.h"
+#include "plclink/link/base/MemoryArea.h"
 
 #include <cstdint>
 #include <vector>
@@ -10,10 +11,10 @@
 namespace plclink {
 
 // The address (4 bytes), the length (2) and the area code (2) that Upload Data and Download Data carry.
-ByteArray MemoryBlockHeader(Address address, std::int16_t length, std::int16_t area);
+ByteArray MemoryBlockHeader(Address address, std::int16_t length, std::int16_t wireCode);
 
 // Variant 2 knows no bootloader or retain area codes: 9 goes as 0, 10 and 11 as 3.
-std::int16_t Variant2AreaCode(std::int16_t area);
+MemoryArea Variant2AreaCode(MemoryArea area);
 
 // How a memory read goes to the controller.
 struct MemoryReadRoute {
@@ -21,7 +22,7 @@ struct MemoryReadRoute {
     Kind kind = Kind::Refused;
     ByteArray request; // Dump: the whole request; UploadData: the data after the service code
 };
-MemoryReadRoute RouteMemoryRead(Address address, std::int16_t area, std::int16_t length);
+MemoryReadRoute RouteMemoryRead(Address address, MemoryArea area, std::int16_t length);
 
 // How a memory write goes to the controller.
 struct MemoryWriteRoute {
@@ -32,11 +33,11 @@ struct MemoryWriteRoute {
         DownloadData,
     };
     Kind kind = Kind::Refused;
-    std::vector<ByteArray> requests; // ModifyEachByte: whole requests; DownloadData: one, the data after the code
-    bool longOperation = false;      // the first byte of a flash area: the controller erases it first
-    std::int16_t area = 0;           // the area code as sent
+    std::vector<ByteArray> requests;   // ModifyEachByte: whole requests; DownloadData: one, the data after the code
+    bool longOperation = false;        // the first byte of a flash area: the controller erases it first
+    MemoryArea area = maRuntimeSystem; // the area as the request names it
 };
-MemoryWriteRoute RouteMemoryWrite(Address address, std::int16_t area, ByteView data, std::int16_t length,
+MemoryWriteRoute RouteMemoryWrite(Address address, MemoryArea area, ByteView data, std::int16_t length,
                                   bool writeFirstByte);
 
 // Sets the memory-map ranges and addresses from an accepted Memory Map response, as far as it holds

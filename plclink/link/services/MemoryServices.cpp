@@ -56,7 +56,7 @@ bool UploadData(ByteArray& data, std::int16_t& status)
     return done;
 }
 
-bool DumpMemory(Address address, std::int16_t area, ByteArray& data, std::int16_t length, std::int16_t& status)
+bool DumpMemory(Address address, MemoryArea area, ByteArray& data, std::int16_t length, std::int16_t& status)
 {
     MemoryReadRoute route = RouteMemoryRead(address, area, length);
     switch (route.kind) {
@@ -72,7 +72,7 @@ bool DumpMemory(Address address, std::int16_t area, ByteArray& data, std::int16_
     return false;
 }
 
-bool ModifyMemory(Address address, std::int16_t& area, ByteView data, std::int16_t length, bool writeFirstByte,
+bool ModifyMemory(Address address, MemoryArea& area, ByteView data, std::int16_t length, bool writeFirstByte,
                   std::int16_t& status)
 {
     const MemoryWriteRoute route = RouteMemoryWrite(address, area, data, length, writeFirstByte);

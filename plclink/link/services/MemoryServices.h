@@ -4,6 +4,7 @@
 #pragma once
 #include "plclink/link/base/Address.h"
 #include "plclink/link/base/ByteArray.h"
+#include "plclink/link/base/MemoryArea.h"
 #include "plclink/link/protocol/SendOptions.h"
 
 #include <cstdint>
@@ -22,10 +23,10 @@ bool DownloadData(ByteView data, std::int16_t& status, ReplyWait wait = ReplyWai
 bool UploadData(ByteArray& data, std::int16_t& status);
 
 // Reads controller memory at the address into data: Dump in variant 1, Upload Data otherwise.
-bool DumpMemory(Address address, std::int16_t area, ByteArray& data, std::int16_t length, std::int16_t& status);
+bool DumpMemory(Address address, MemoryArea area, ByteArray& data, std::int16_t length, std::int16_t& status);
 // Writes `length` bytes of data at the address. A variant-1 write byte by byte ends at the first
 // request that is not answered. Variant 2 sends the retain areas as 3, also in the caller's area.
-bool ModifyMemory(Address address, std::int16_t& area, ByteView data, std::int16_t length, bool writeFirstByte,
+bool ModifyMemory(Address address, MemoryArea& area, ByteView data, std::int16_t length, bool writeFirstByte,
                   std::int16_t& status);
 
 // The bytes taken by the file flash's chain of entries, rounded up to the signature word; 0 in

@@ -71,12 +71,12 @@ TEST(SelectionBlocks, AnyOtherContentIsRefused)
 
 TEST(FlashSectorTables, BoundsAndCountsByVariant)
 {
-    const FlashSectorTables v2 = FlashSectorTablesFor(2);
+    const FlashSectorTables v2 = FlashSectorTablesFor(pvC167);
     EXPECT_EQ(v2.first.size(), 12u);
     EXPECT_TRUE(v2.second.empty());
     EXPECT_EQ(v2.sectorCount, 11);
-    EXPECT_EQ(FlashSectorTablesFor(1).first, v2.first);
-    const FlashSectorTables v3 = FlashSectorTablesFor(3);
+    EXPECT_EQ(FlashSectorTablesFor(pvVorplex).first, v2.first);
+    const FlashSectorTables v3 = FlashSectorTablesFor(pvTricore);
     EXPECT_EQ(v3.first.size(), 14u);
     ASSERT_EQ(v3.second.size(), 35u);
     EXPECT_EQ(v3.second[31], 0xA0BE0000u);

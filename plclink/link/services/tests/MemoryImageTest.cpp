@@ -26,7 +26,7 @@ TEST_F(MemoryImageTest, ProgramAreasShareOneBuffer)
 TEST_F(MemoryImageTest, EveryBufferReachesItsLastOffsetAndNoFurther)
 {
     struct Case {
-        std::int16_t area;
+        MemoryArea area;
         std::uint32_t size;
     };
     const Case cases[] = {{maRuntimeSystem, 0x200001}, {maUserFlash, 0x10001},  {maEeprom, 0x10001},
@@ -44,8 +44,7 @@ TEST_F(MemoryImageTest, EveryBufferReachesItsLastOffsetAndNoFurther)
 
 TEST_F(MemoryImageTest, AreasWithoutBufferDropStoresAndReadZeros)
 {
-    for (const std::int16_t area : {std::int16_t(maNone), std::int16_t(maRamData), std::int16_t(maApplicationData),
-                                    std::int16_t(maUnknownArea), std::int16_t(-1)}) {
+    for (const MemoryArea area : {maNone, maRamData, maApplicationData, maUnknownArea, static_cast<MemoryArea>(-1)}) {
         SCOPED_TRACE(area);
         EXPECT_EQ(ImageBufferSize(area), 0u);
         EXPECT_TRUE(PutImageByte(area, 0x7FFFFFFF, 0x11));
@@ -58,12 +57,12 @@ TEST_F(MemoryImageTest, AreasWithoutBufferDropStoresAndReadZeros)
 
 TEST_F(MemoryImageTest, ClearImageZeroesEveryBuffer)
 {
-    for (const std::int16_t area : {maRuntimeSystem, maUserFlash, maEeprom, maDataFlash, maFileFlash, maMemoryRetain,
-                                    maVarRetain, maPlcParameter})
+    for (const MemoryArea area : {maRuntimeSystem, maUserFlash, maEeprom, maDataFlash, maFileFlash, maMemoryRetain,
+                                  maVarRetain, maPlcParameter})
         ASSERT_TRUE(PutImageByte(area, 0x1000, 0xFF));
     ClearImage();
-    for (const std::int16_t area : {maRuntimeSystem, maUserFlash, maEeprom, maDataFlash, maFileFlash, maMemoryRetain,
-                                    maVarRetain, maPlcParameter})
+    for (const MemoryArea area : {maRuntimeSystem, maUserFlash, maEeprom, maDataFlash, maFileFlash, maMemoryRetain,
+                                  maVarRetain, maPlcParameter})
         EXPECT_EQ(ReadImageRange(area, 0x0FFF, 2), ByteArray(2, 0)) << area;
 }
 

@@ -120,8 +120,7 @@ TEST_F(MemoryLayoutTest, ReadRoutes)
     MemoryReadRoute route = RouteMemoryRead(0x200010, maRamData, 16);
     EXPECT_EQ(route.kind, Kind::Dump);
     EXPECT_EQ(route.request, (ByteArray{203, 0, 0x10, 0, 0x20, 0}));
-    for (const std::int16_t refused :
-         {std::int16_t(maNone), std::int16_t(maFileFlash), std::int16_t(maPlcParameter), std::int16_t(-1)})
+    for (const MemoryArea refused : {maNone, maFileFlash, maPlcParameter, static_cast<MemoryArea>(-1)})
         EXPECT_EQ(RouteMemoryRead(0, refused, 16).kind, Kind::Refused) << refused;
     gEepromArea.Base = 0xF0000000;
     route = RouteMemoryRead(0xF0000100, maEeprom, 16);
@@ -130,7 +129,7 @@ TEST_F(MemoryLayoutTest, ReadRoutes)
 
     variant(2);
     struct Remap {
-        std::int16_t area, sent;
+        MemoryArea area, sent;
     };
     for (const Remap r : {Remap{maBootloader, maRuntimeSystem}, Remap{maMemoryRetain, maNone},
                           Remap{maVarRetain, maNone}, Remap{maFileFlash, maFileFlash}, Remap{maRamData, maRamData}}) {
@@ -153,9 +152,9 @@ TEST_F(MemoryLayoutTest, WriteRoutesRefused)
     gDebugMode = true;
     EXPECT_EQ(RouteMemoryWrite(0xD0000000, maRamData, data, 3, false).kind, Kind::DownloadData);
     variant(2);
-    for (const std::int16_t area : std::initializer_list<std::int16_t>{0, 1, 9, 13})
+    for (const MemoryArea area : {maRuntimeSystem, maApplicationProgram, maBootloader, maUnknownArea})
         EXPECT_EQ(RouteMemoryWrite(0, area, data, 3, false).kind, Kind::NotOffered) << area;
-    for (const std::int16_t area : std::initializer_list<std::int16_t>{3, 14, -1})
+    for (const MemoryArea area : {maNone, static_cast<MemoryArea>(14), static_cast<MemoryArea>(-1)})
         EXPECT_EQ(RouteMemoryWrite(0, area, data, 3, false).kind, Kind::Refused) << area;
 }
 
@@ -200,7 +199,7 @@ TEST_F(MemoryLayoutTest, FirstByteOfAFlashAreaGoesAlone)
     variant(2);
     const ByteArray data{0xA1, 0xA2, 0xA3};
     struct Case {
-        std::int16_t area;
+        MemoryArea area;
         MemoryRange* range;
     };
     for (const Case c :

@@ -389,7 +389,7 @@ TEST_P(ServicesOnSim, Variant2RemapsTheAreaCodes)
     EXPECT_EQ(data, pattern);
     ASSERT_TRUE(DumpMemory(layout.boot.base, maBootloader, data, 16, status));
 
-    std::int16_t area = maMemoryRetain;
+    MemoryArea area = maMemoryRetain;
     const ByteArray written = randomBytes(8, 5);
     ASSERT_TRUE(ModifyMemory(layout.varRetain.base + 0x20, area, written, 8, false, status));
     EXPECT_EQ(area, maNone);
@@ -411,7 +411,8 @@ TEST_P(ServicesOnSim, Variant1ModifyOfTwentyBytesSendsSixteen)
     const ByteArray before = simMemory(AreaCode::None, address, 20);
     const ByteArray data = randomBytes(20, 6);
     connect();
-    std::int16_t area = maRamData, status = -1;
+    MemoryArea area = maRamData;
+    std::int16_t status = -1;
     ASSERT_TRUE(ModifyMemory(address, area, data, 20, true, status));
     EXPECT_EQ(status, 0);
     EXPECT_EQ(requestsWithCode(msModify).size(), 16u);
@@ -434,7 +435,8 @@ TEST_P(ServicesOnSim, Variant1ModifyStopsAtTheFirstUnansweredByte)
     sim::controller::Faults faults;
     faults.ignoreRequests = 1;
     model().setFaults(faults);
-    std::int16_t area = maRamData, status = -1;
+    MemoryArea area = maRamData;
+    std::int16_t status = -1;
     EXPECT_FALSE(ModifyMemory(address, area, randomBytes(4, 7), 4, true, status));
     EXPECT_LE(requestsWithCode(msModify).size(), 1u);
     EXPECT_EQ(simMemory(AreaCode::None, address, 4), before);
@@ -462,7 +464,8 @@ TEST_P(ServicesOnSim, Variant1ModifyFailsOnARefusedByte)
         const std::uint32_t address = c.insideMap ? layout.ram.base + 0x300 : 0xFFFFFF00u;
         const ByteArray before = simMemory(AreaCode::None, layout.ram.base + 0x300, 4);
         connect();
-        std::int16_t area = maRamData, status = -1;
+        MemoryArea area = maRamData;
+        std::int16_t status = -1;
         EXPECT_FALSE(ModifyMemory(address, area, randomBytes(4, 8), 4, true, status));
         EXPECT_EQ(status, c.status);
         EXPECT_EQ(requestsWithCode(msModify).size(), 1u);
@@ -477,7 +480,8 @@ TEST_P(ServicesOnSim, FirstByteOfAFlashAreaGoesAlone)
     const auto flash = model().memoryLayout().dataFlash;
     const ByteArray data{0xA1, 0xA2, 0xA3, 0xA4};
     connect();
-    std::int16_t area = maDataFlash, status = -1;
+    MemoryArea area = maDataFlash;
+    std::int16_t status = -1;
     ASSERT_TRUE(ReadMemoryMap());
     ASSERT_TRUE(ModifyMemory(flash.base, area, data, 4, true, status));
     EXPECT_EQ(simMemory(AreaCode::DataFlash, flash.base, 4), (ByteArray{0xA1, 0xFF, 0xFF, 0xFF}));
@@ -534,7 +538,7 @@ TEST_P(EveryInterface, SixtyFourKilobytesRoundTrip)
         std::int16_t status = -1;
         for (std::size_t at = 0; at < image.size(); at += kChunk) {
             const std::size_t count = std::min(kChunk, image.size() - at);
-            std::int16_t area = maRamData;
+            MemoryArea area = maRamData;
             const ByteArray chunk(image.begin() + static_cast<std::ptrdiff_t>(at),
                                   image.begin() + static_cast<std::ptrdiff_t>(at + count));
             ASSERT_TRUE(ModifyMemory(static_cast<Address>(base + at), area, chunk, static_cast<std::int16_t>(count),
