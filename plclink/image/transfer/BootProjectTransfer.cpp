@@ -8,26 +8,18 @@
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/feedback/Waits.h"
 #include "plclink/link/protocol/ProtocolState.h"
+#include "plclink/link/services/FileServiceLayouts.h"
 #include "plclink/link/services/FileServices.h"
 #include "plclink/link/services/ServiceExchange.h"
 
 #include <algorithm>
-#include <utility>
 
 namespace plclink {
 namespace {
 
 constexpr std::size_t kBootProjectPiece = 5000;
-// The boot project's services and the fields of their requests.
-constexpr std::uint8_t kFileWriteStart = 47;
-constexpr std::uint8_t kFileWriteCont = 48;
 constexpr std::uint8_t kCheckBootproject = 65;
-constexpr std::uint8_t kFileTransferDone = 67;
-constexpr auto kNameFieldLength = static_cast<std::uint8_t>(sizeof kBootProjectName); // with its 0
 constexpr std::uint32_t kByteSumLength = 4;
-// The header of File Write Start and Continue: whether more pieces follow, and the piece's length.
-constexpr std::size_t kMoreFollowsField = 1;
-constexpr std::size_t kPieceLengthField = 2;
 // After the boot project the bar runs to the end in this many steps, as the controller saves it.
 constexpr int kClosingSteps = 100;
 constexpr std::uint32_t kClosingStepMs = 1;
@@ -48,32 +40,22 @@ std::uint32_t byteSum(ByteView bytes)
     return sum;
 }
 
-ByteArray bootProjectHeader(bool first)
-{
-    return first ? withNameField({kFileWriteStart, 0, 0, 0, kNameFieldLength, 0}) : ByteArray{kFileWriteCont, 0, 0, 0};
-}
-
-ByteArray withPiece(ByteArray header, ByteView piece, bool more)
-{
-    header[kMoreFollowsField] = more ? 1 : 0;
-    header[kPieceLengthField] = static_cast<std::uint8_t>(piece.size());
-    header[kPieceLengthField + 1] = static_cast<std::uint8_t>(piece.size() >> 8);
-    header.insert(header.end(), piece.begin(), piece.end());
-    return header;
-}
-
 // File Write Start with the file's name, then File Write Continue, as long as bytes are left; the bar
 // of the load ends as the last piece goes, and the erase begins while the controller saves.
 bool sendBootProjectPieces(ByteView file, DownloadProgress& progress)
 {
+    const std::size_t startRoom = kBootProjectPiece - FileWriteStartHeader({}, kBootProjectName).size();
+    const std::size_t contRoom = kBootProjectPiece - FileWriteContHeader({}).size();
     bool ok = true;
     std::size_t offset = 0;
     bool first = true;
     while (ok && !gCancel && (first || offset < file.size())) {
-        ByteArray header = bootProjectHeader(first);
-        const std::size_t take = std::min(kBootProjectPiece - header.size(), file.size() - offset);
+        const std::size_t take = std::min(first ? startRoom : contRoom, file.size() - offset);
         const bool more = offset + take < file.size();
-        const ByteArray request = withPiece(std::move(header), file.subspan(offset, take), more);
+        const FileWriteBlock block{static_cast<std::uint16_t>(take), more};
+        ByteArray request = first ? FileWriteStartHeader(block, kBootProjectName) : FileWriteContHeader(block);
+        const ByteView piece = file.subspan(offset, take);
+        request.insert(request.end(), piece.begin(), piece.end());
         offset += take;
         first = false;
         if (!more) {
@@ -88,7 +70,7 @@ bool sendBootProjectPieces(ByteView file, DownloadProgress& progress)
 // File Transfer Done with the byte sum, then Check Bootproject of the same sum.
 bool closeBootProject(std::uint32_t sum)
 {
-    ByteArray done = withNameField({kFileTransferDone});
+    ByteArray done = withNameField({fsTransferDone});
     done = AppendBytes(done, DWordToBytes(kByteSumLength));
     done = AppendBytes(done, DWordToBytes(sum));
     ByteArray check{kCheckBootproject, 0};

@@ -1,5 +1,6 @@
 #include "plclink/image/transfer/CrcWord.h"
 
+#include "plclink/link/base/HexText.h"
 #include "plclink/link/base/LinkState.h"
 
 #include <cctype>
@@ -16,11 +17,10 @@ std::optional<std::uint32_t> wholeWordDigits(const std::string& digits, bool lea
     for (std::size_t at = 0; at < bytes; ++at) {
         const std::size_t pair = leastSignificantFirst ? bytes - 1 - at : at;
         for (std::size_t k = 0; k < 2; ++k) {
-            const auto digit = static_cast<unsigned char>(digits[2 * pair + k]);
-            if (!std::isxdigit(digit))
+            const auto digit = static_cast<char>(std::toupper(static_cast<unsigned char>(digits[2 * pair + k])));
+            if (!IsHexDigit(digit))
                 return std::nullopt;
-            const int nibble = std::isdigit(digit) ? digit - '0' : std::toupper(digit) - 'A' + 10;
-            value = value << 4 | static_cast<std::uint32_t>(nibble);
+            value = value << 4 | static_cast<std::uint32_t>(HexDigitValue(digit));
         }
     }
     return value;

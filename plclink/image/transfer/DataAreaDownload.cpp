@@ -90,7 +90,7 @@ private:
     {
         const bool retainV3 =
             gProtocolVariant == pvTricore && (plan.code == maMemoryRetain || plan.code == maVarRetain);
-        return static_cast<std::uint32_t>(plan.count - (retainV3 ? gCrcWordSize : 0));
+        return plan.count - (retainV3 ? gCrcWordSize : 0);
     }
 
     // A binary file's bytes lie where the image keeps the runtime system.

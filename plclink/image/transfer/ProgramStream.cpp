@@ -127,8 +127,7 @@ bool streamAccepted(MemoryArea area)
 // announce what is sent, or a server that checks the size refuses the transfer.
 std::uint32_t streamTransferSize(bool runtime)
 {
-    return static_cast<std::uint32_t>(static_cast<std::int32_t>(gDlFile.Length) +
-                                      (runtime ? kRuntimePrefixLength + gCrcWordSize : 0));
+    return gDlFile.Length + (runtime ? std::uint32_t{kRuntimePrefixLength} + gCrcWordSize : 0);
 }
 
 // The bootstrap modes and a runtime system send the stream unchecked.

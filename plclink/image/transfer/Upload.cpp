@@ -18,6 +18,7 @@
 #include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/link/protocol/Requests.h"
 #include "plclink/link/services/ControllerServices.h"
+#include "plclink/link/services/FileServiceLayouts.h"
 #include "plclink/link/services/FileServices.h"
 #include "plclink/link/services/MemoryImage.h"
 #include "plclink/link/services/MemoryServiceLayouts.h"
@@ -37,8 +38,6 @@ constexpr std::size_t kFullProgramBlock = 124;
 constexpr char kNoApplication[] = "No application program available";
 constexpr char kNoCrcQuestion[] =
     "Note!\rUpload without CRC checksum.\rNo monitoring of the data transfer!\r\rContinue?";
-constexpr std::uint8_t kFileReadStart = 49;
-constexpr std::uint8_t kFileReadCont = 50;
 constexpr int kFileReadTries = 3;
 
 std::string loadingText(std::int64_t total) { return "Loading " + std::to_string(total) + " Bytes "; }
@@ -352,17 +351,14 @@ bool UploadBootProject(const std::string& name, MemoryArea area, std::uint32_t& 
     length = size;
     ShowStatus(loadingText(size) + " ");
     ShowProgress(static_cast<std::int32_t>(size));
-    ByteArray start{kFileReadStart, 0};
-    start = AppendBytes(start, WordToBytes(static_cast<double>(name.size() + 1)));
-    start = AppendBytes(start, StringToBytes(name));
-    start.push_back(0);
+    const ByteArray start = FileNameRequest(fsReadStart, name);
     std::uint32_t received = 0;
     bool more = false;
     bool ok = fileReadPiece(start, area, received, more);
     if (!ok)
         ShowWarning(kNoApplication);
     while (ok && more && !gCancel) {
-        ok = fileReadPiece(ByteArray{kFileReadCont}, area, received, more);
+        ok = fileReadPiece(ByteArray{fsReadCont}, area, received, more);
         UpdateProgress(static_cast<std::int32_t>(received), static_cast<std::int32_t>(received));
     }
     ok = ok && !gCancel;
