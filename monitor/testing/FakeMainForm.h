@@ -9,6 +9,7 @@
 #include "monitor/pages/base/MainForm.h"
 #include "monitor/testing/RecordsFixture.h"
 #include "platform/system/ClockControl.h"
+#include "platform/tick/Tick.h"
 #include "qel/model/Qelmanager.h"
 
 #include <QString>
@@ -23,6 +24,12 @@ namespace monitor::test {
 
 class FakeMainForm final : public MainForm {
 public:
+    // modelClock: what the model's receive time-outs count on.
+    explicit FakeMainForm(const platform::Clock& modelClock = platform::systemClock())
+        : m_model(std::make_unique<qel::TQelManager>(modelClock))
+    {
+    }
+
     // Loads the model and takes its recorded parameters as the main form lists them.
     void load(const std::string& modelIni)
     {
@@ -114,7 +121,7 @@ public:
     records::test::FakeFreeSpace space;
 
 private:
-    std::unique_ptr<qel::TQelManager> m_model = std::make_unique<qel::TQelManager>();
+    std::unique_ptr<qel::TQelManager> m_model;
     records::TFileStorage* m_storage = nullptr;
 };
 

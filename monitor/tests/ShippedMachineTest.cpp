@@ -1,6 +1,7 @@
 // The shipped configuration as a new user meets it in the demo: the data model of
 // config/JomMonitor.ini with the operator settings of config/JomMonitor.cfg, fed by the bus
 // simulator's scenario config/machinebus.ini through the CAN services of config/QelServer.ini.
+#include "monitor/core/dialogs/NumericInput.h"
 #include "monitor/core/grid/StateTable.h"
 #include "monitor/core/link/ControllerCommand.h"
 #include "monitor/pages/PageTable.h"
@@ -9,12 +10,16 @@
 #include "monitor/pages/engineering/EngineeringMenu.h"
 #include "monitor/pages/engineering/VersionCheck.h"
 #include "monitor/pages/frame/EventWatcher.h"
+#include "monitor/pages/grid/Formgeneralview.h"
 #include "monitor/pages/mainview/Formmainview.h"
 #include "monitor/pages/mainview/MainView.h"
 #include "monitor/pages/settings/InterlockSettings.h"
 #include "monitor/testing/FakeMainForm.h"
+#include "monitor/testing/HistoryEngine.h"
 #include "monitor/testing/TestApp.h"
 #include "platform/ini/IniFile.h"
+#include "platform/tick/Tick.h"
+#include "qel/controls/PanelContent.h"
 #include "qel/controls/Qelgauge.h"
 #include "qel/controls/Qelpanel.h"
 #include "sim/machinebus/ScenarioFile.h"
@@ -31,6 +36,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <stdexcept>
 
 namespace monitor {
 namespace {
@@ -92,7 +98,8 @@ struct ShippedMachine : ::testing::Test {
 
     QApplication& app = test::testApp();
     testsupport::TempDir dir{"monitor_shipped_machine"};
-    test::FakeMainForm form;
+    platform::ManualClock clock; // the model's: its receive time-outs
+    test::FakeMainForm form{clock};
     sim::Scenario scenario;
     std::vector<int> canServices;
     QWidget center;
@@ -147,6 +154,83 @@ TEST_F(ShippedMachine, EveryPageShowsLiveValues)
         ASSERT_NE(p, nullptr) << "object " << id;
         EXPECT_TRUE(p->Valid) << "object " << id << " " << p->Name << ": no channel of the scenario plays it";
     }
+}
+
+template <class Page>
+Page& pageOf(const std::vector<std::unique_ptr<MonitorPage>>& pages)
+{
+    for (const auto& page : pages)
+        if (auto* p = dynamic_cast<Page*>(page.get()))
+            return *p;
+    throw std::logic_error("no such page");
+}
+
+// The data server up but the devices gone: once the receive time-out has passed, no display shows
+// a value, each as it shows none while the link is down; the next values bring every one back.
+TEST_F(ShippedMachine, PastTheReceiveTimeOutNoDisplayShowsAValue)
+{
+    test::HistoryEngine history(model(), form.recorded);
+    form.SetStorage(&history.engine());
+    center.setGeometry(0, 48, 1024, 656);
+    center.show();
+    std::vector<std::unique_ptr<MonitorPage>> pages;
+    for (const PageEntry& entry : pageTable()) {
+        pages.emplace_back(entry.make(form, QString::fromUtf8(entry.caption), &center));
+        pages.back()->show();
+    }
+    const qel::TQelGauge* gauge = pageOf<TfrmMainView>(pages).QelGauge1;
+    const TfrmGeneralView& summary = pageOf<TfrmGeneralView>(pages);
+    TfrmGraph& charts = pageOf<TfrmGraph>(pages);
+    ASSERT_FALSE(charts.frames().empty());
+    const qel::TQelParam& load = *model().GetObj(kLoadObject);
+
+    // Every value panel, the gauge, the summary, the state table, the charts and the pad.
+    const auto expectEveryDisplay = [&](bool shown) {
+        history.engine().PushHistories();
+        for (const auto& page : pages)
+            refresh(*page);
+        charts.Timer1Timer();
+        int valuePanels = 0;
+        for (const auto& page : pages)
+            for (const qel::TQelPanel* p : page->findChildren<qel::TQelPanel*>()) {
+                if (!p->Manager() || (p->QelObjProp() != qel::foValue && p->QelObjProp() != qel::foValueAndUnit))
+                    continue;
+                const qel::TQelObj* obj = model().GetObj(p->QelObjId());
+                if (!obj || obj->PendingWrite())
+                    continue;
+                ++valuePanels;
+                EXPECT_EQ(p->Text().startsWith(QStringLiteral("--")), !shown)
+                    << page->caption().toStdString() << ": " << p->objectName().toStdString() << " shows "
+                    << p->Text().toStdString();
+            }
+        EXPECT_GT(valuePanels, 20);
+        EXPECT_EQ(gauge->ReadoutText() == "--", !shown) << gauge->ReadoutText();
+        EXPECT_EQ(gauge->ReadoutColor() == qel::kNoZoneColor, !shown);
+        for (int row = 1; row <= int(summary.items().size()); ++row)
+            EXPECT_EQ(summary.describeCell(1, row).text == QStringLiteral("--"), !shown) << "summary row " << row;
+        for (const stc_state_obj& row : stateRows())
+            EXPECT_EQ(DecodeRowState(row, model().GetObj(static_cast<std::uint32_t>(row.id))) == kUnknownState, !shown)
+                << row.name;
+        for (const TfrGraph* frame : charts.frames())
+            EXPECT_EQ(frame->points().front().padded, !shown) << "the newest second of " << frame->object()->Name;
+        EXPECT_EQ(startText({InputMode::Object, &load}, std::nullopt).empty(), !shown);
+    };
+
+    play(30);
+    expectEveryDisplay(true);
+
+    // The values stop; the idle steps check one object each, round and round.
+    clock.advance(std::uint32_t(load.RxTimeout));
+    for (std::size_t step = 0; step <= model().Objects().size(); ++step)
+        model().Update();
+    {
+        SCOPED_TRACE("past the receive time-out");
+        expectEveryDisplay(false);
+    }
+
+    play(31);
+    SCOPED_TRACE("values again");
+    expectEveryDisplay(true);
 }
 
 // The engineering pages show each played setting with its unit, and a whole code without decimals.

@@ -25,7 +25,7 @@ PanelContent valueContent(const TQelObj& obj, bool withUnit)
 {
     const std::string unit = withUnit ? " " + obj.UnitUser : std::string();
     // Without a value in force there is nothing the write could be shown to change.
-    if (const std::optional<std::uint32_t> pending = obj.PendingWrite(); pending && obj.Valid)
+    if (const std::optional<std::uint32_t> pending = obj.PendingWrite(); pending && obj.HasValue())
         return {"→ " + ScaledValueText(obj, *pending) + unit, kPendingWriteColor};
     return {PanelValueText(obj) + unit, zoneColor(obj)};
 }
@@ -34,7 +34,7 @@ PanelContent valueContent(const TQelObj& obj, bool withUnit)
 
 std::string PanelValueText(const TQelObj& obj)
 {
-    if (!obj.Valid) {
+    if (!obj.HasValue()) {
         return "--";
     }
     return ShownValueText(obj);

@@ -20,11 +20,11 @@ struct PanelContent {
     std::optional<std::uint32_t> fontColor; // none: the font colour stays
 };
 
-// "--" when not valid; the object's own text at multiplier 1; else its format applied to the
+// "--" without a value to show (HasValue); the object's own text at multiplier 1; else its format applied to the
 // scaled value.
 std::string PanelValueText(const TQelObj& obj);
 
-// The value texts (foValue, foValueAndUnit) of a valid object show a write on its way to the
+// The value texts (foValue, foValueAndUnit) of an object with a value show a write on its way to the
 // controller as "→ " and the value written, in kPendingWriteColor, until the controller reports it.
 
 // The content for obj, or an empty text when there is no object.

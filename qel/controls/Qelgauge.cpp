@@ -175,10 +175,10 @@ void TQelGauge::UpdateControlData()
     if (obj == nullptr) {
         return;
     }
-    if (std::exchange(m_valueAbsent, !obj->Valid) != m_valueAbsent) {
+    if (std::exchange(m_valueAbsent, !obj->HasValue()) != m_valueAbsent) {
         update();
     }
-    if (!obj->Valid) {
+    if (!obj->HasValue()) {
         SetTargetPos(0);
         return;
     }

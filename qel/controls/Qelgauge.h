@@ -78,7 +78,7 @@ public:
     // The readout box, centred near the bottom.
     gdiplus::RectF ReadoutRect() const;
     // The target, or "--" in the colour of a value without a zone while the bound object holds
-    // no valid value: the needle rests at 0 then, which must not read as a measured 0.
+    // no value to show (HasValue): the needle rests at 0 then, which must not read as a measured 0.
     std::string ReadoutText() const;
     gdiplus::TColor ReadoutColor() const;
     // The whole control drawn off-screen, as Paint copies it to the screen.

@@ -60,6 +60,11 @@ public:
     // None for a negative index, the last zone for an index at or past the end.
     const stc_zone* GetZone(int index) const;
 
+    // A value to show: one received since the last Invalidate and not yet past its receive
+    // time-out. Every display of a value asks this one question, so that none shows a value
+    // that another has given up.
+    bool HasValue() const { return Valid && !m_timedOut; }
+
     // A value written to the controller stays pending until the controller reports it back or
     // kPendingWriteMs have passed, so a page can tell the operator that it is on its way.
     static constexpr std::uint32_t kPendingWriteMs = 15000;
@@ -92,11 +97,14 @@ protected:
     const platform::Clock& clock() const { return *m_clock; }
     // A received value ends the wait when it is the one written.
     void ConfirmPendingWrite();
+    // CheckTimeout's verdict, until the next value received or Invalidate.
+    void SetTimedOut(bool timedOut) { m_timedOut = timedOut; }
 
 private:
     const platform::Clock* m_clock;
     std::optional<std::uint32_t> m_pendingWrite;
     std::uint32_t m_pendingSince = 0;
+    bool m_timedOut = false;
 };
 
 // The value as the pages show it: read by its type and scaled by the multiplier, and that
@@ -105,7 +113,7 @@ double ScaledValue(const TQelObj& obj);
 std::string ScaledValueText(const TQelObj& obj);
 // A stored value of the object's type as the pages would show it, scaled and in its format.
 std::string ScaledValueText(const TQelObj& obj, std::uint32_t value);
-// The valid value as the pages show it: the object's own text at multiplier 1, else the scaled
+// A value to show as the pages show it: the object's own text at multiplier 1, else the scaled
 // value in its format.
 std::string ShownValueText(const TQelObj& obj);
 

@@ -44,6 +44,7 @@ void TQelParam::SetRaw(std::uint32_t raw)
     RxTick = clock().nowMs();
     SelectZone();
     Valid = true;
+    SetTimedOut(false);
     ConfirmPendingWrite();
 }
 
@@ -54,13 +55,16 @@ void TQelParam::Invalidate()
     Valid = false;
     ValueText = "--";
     ZoneIndex = -1;
+    SetTimedOut(false);
 }
 
 void TQelParam::CheckTimeout()
 {
     // Compared as 64-bit numbers, so a time-out of 0 or below counts as always passed.
-    if (std::int64_t(platform::elapsedMs(RxTick, clock().nowMs())) >= std::int64_t(RxTimeout))
+    if (std::int64_t(platform::elapsedMs(RxTick, clock().nowMs())) >= std::int64_t(RxTimeout)) {
         ZoneIndex = -1;
+        SetTimedOut(true);
+    }
 }
 
 void TQelParam::SelectZone()

@@ -104,7 +104,7 @@ InputEvaluation evaluateBounded(const InputSetup& s, std::string_view text)
 std::string startText(const InputSetup& setup, std::optional<double> current)
 {
     switch (setup.mode) {
-    case InputMode::Object: return setup.obj && setup.obj->Valid ? qel::ShownValueText(*setup.obj) : std::string();
+    case InputMode::Object: return setup.obj && setup.obj->HasValue() ? qel::ShownValueText(*setup.obj) : std::string();
     case InputMode::Bounded:
         return setup.obj && current ? qel::LimitText(*current, setup.obj->Multiplier) : std::string();
     case InputMode::FreeRange: break;

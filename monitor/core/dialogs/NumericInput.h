@@ -33,7 +33,7 @@ struct InputSetup {
 };
 
 // The value in force as the operator sees it, so that OK without a key changes nothing; empty
-// when there is none (a parameter without a valid value), never a made-up 0. Object mode opens
+// when there is none (a parameter without a value to show), never a made-up 0. Object mode opens
 // with the parameter's own value; the others with current, unscaled like their bounds.
 std::string startText(const InputSetup& setup, std::optional<double> current);
 

@@ -11,7 +11,7 @@ bool UnlockGate::shouldShow(const qel::TQelManager* model, std::uint32_t nowMs)
     if (!model)
         return false;
     const qel::TQelParam* word = model->GetObj(kControlWordObject);
-    if (!word || !word->Valid)
+    if (!word || !word->HasValue())
         return false;
     if (m_touchedAt) {
         if (!platform::elapsed(*m_touchedAt, nowMs, kQuietMs))

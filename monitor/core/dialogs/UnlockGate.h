@@ -1,4 +1,4 @@
-// When the floating unlock button shows itself: while the controller's control word is valid
+// When the floating unlock button shows itself: while the controller's control word has a value
 // with its unlocked bit clear, and not within a second of the last touch, which sends the unlock
 // command.
 #pragma once

@@ -70,7 +70,7 @@ std::span<const stc_state_obj> stateRows() { return kRows; }
 
 std::uint32_t DecodeRowState(const stc_state_obj& row, const qel::TQelObj* obj)
 {
-    if (!obj || !obj->Valid)
+    if (!obj || !obj->HasValue())
         return kUnknownState;
     const std::uint32_t s = (obj->Value & row.mask) >> row.shift;
     return s < row.states.size() ? s : kUnknownState;

@@ -14,8 +14,8 @@ class TQelObj;
 
 namespace monitor::records {
 
-// One second of a parameter: its raw value, or none when it held no valid value then (before the
-// first value, while the link is down).
+// One second of a parameter: its raw value, or none when it held no value to show then (before the
+// first value, past its receive time-out, while the link is down).
 using HistoryValue = std::optional<std::int32_t>;
 
 class ParameterHistory {

@@ -166,10 +166,10 @@ bool TFileStorage::MeasureSpaceShort()
 void TFileStorage::PushHistories()
 {
     // Unlike the files, which go on with the last value received, the charts must not draw a
-    // second without a valid value as a measurement.
+    // second without a value to show as a measurement.
     for (const qel::TQelParam* parameter : m_recorded)
         m_history.PushHistory(parameter,
-                              parameter->Valid ? HistoryValue(std::int32_t(parameter->Value)) : std::nullopt);
+                              parameter->HasValue() ? HistoryValue(std::int32_t(parameter->Value)) : std::nullopt);
 }
 
 std::string TFileStorage::NewOperation()

@@ -56,7 +56,7 @@ public:
     // One second of recording.
     void Tick();
     // Pushes every recorded parameter's current value into its history, none for one that holds
-    // no valid value; after each Tick.
+    // no value to show (HasValue); after each Tick.
     void PushHistories();
 
     // A new operation file, paused; its time-stamp name.

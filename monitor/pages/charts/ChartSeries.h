@@ -34,7 +34,7 @@ struct ChartPoint {
 std::size_t chartSeconds(unsigned spanMinutes);
 
 // chartSeconds(spanMinutes) points, point i the second i seconds before the newest second of history
-// (oldest first; none: no valid value that second). Every real value takes the object's current
+// (oldest first; none: no value that second). Every real value takes the object's current
 // zone colour. A second without a value, in the history or before it, is grey at the value of the
 // nearest newer second that has one, or, for the newest seconds, of the nearest older one; no
 // points at all when the span holds no value. A value that is not a finite number counts as 0,

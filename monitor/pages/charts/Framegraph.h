@@ -71,7 +71,7 @@ private:
     TfrmGraph* m_page = nullptr;
     const qel::TQelObj* m_obj = nullptr;
     std::string m_unit;
-    std::vector<std::optional<std::int32_t>> m_history; // none: no valid value that second
+    std::vector<std::optional<std::int32_t>> m_history; // none: no value that second
     const records::TFileStorage* m_storage = nullptr;
     unsigned m_span = 1;
     std::vector<ChartPoint> m_points;

@@ -85,7 +85,7 @@ std::string controllerModeText(const qel::TQelManager& model)
     const qel::TQelParam* mode = model.GetObj(kControllerModeObject);
     if (!mode)
         return "Неизвестный параметр";
-    if (!mode->Valid)
+    if (!mode->HasValue())
         return "--";
     if (mode->Value < kControllerModes.size())
         return kControllerModes[mode->Value];

@@ -33,21 +33,21 @@ const InputPageLayout& frequencyInputPage()
 const qel::stc_in_channel_desc* selectedChannel(const qel::TQelObj* select,
                                                 const std::vector<qel::stc_in_channel_desc>& channels)
 {
-    if (!select || !select->Valid || select->Value >= channels.size())
+    if (!select || !select->HasValue() || select->Value >= channels.size())
         return nullptr;
     return &channels[select->Value];
 }
 
 int preselectedChannel(const qel::TQelObj* select, std::size_t channelCount)
 {
-    if (!select || !select->Valid)
+    if (!select || !select->HasValue())
         return 0;
     return select->Value < channelCount ? static_cast<int>(select->Value) : -1;
 }
 
 std::string inputTypeText(const qel::TQelObj* type)
 {
-    if (!type || !type->Valid)
+    if (!type || !type->HasValue())
         return {};
     return kInputTypeTexts[type->Value == kMultiplierType ? 1 : 0];
 }

@@ -29,17 +29,17 @@ struct InputPageLayout {
 const InputPageLayout& analogueInputPage();
 const InputPageLayout& frequencyInputPage();
 
-// The selected channel's entry, none when the select parameter is missing, not valid or past
+// The selected channel's entry, none when the select parameter is missing, has no value or lies past
 // the list.
 const qel::stc_in_channel_desc* selectedChannel(const qel::TQelObj* select,
                                                 const std::vector<qel::stc_in_channel_desc>& channels);
 // The row the channel list opens on: the controller's channel when it lies in the list, nothing
-// (-1) when it lies past it, the first without a valid value.
+// (-1) when it lies past it, the first without a value.
 int preselectedChannel(const qel::TQelObj* select, std::size_t channelCount);
 
 // The type of the additional parameter: 2 is a multiplier, every other value unused.
 inline constexpr const char* kInputTypeTexts[2] = {"Не используется", "Множитель"};
-// The text shown for the type parameter; empty while it has no valid value.
+// The text shown for the type parameter; empty while it has no value to show.
 std::string inputTypeText(const qel::TQelObj* type);
 // The value written for the chosen row of the type list.
 std::uint32_t inputTypeValue(int row);

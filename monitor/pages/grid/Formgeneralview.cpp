@@ -26,7 +26,7 @@ void TfrmGeneralView::describeItem(int col, int index, SummaryCell& cell) const
         return;
     }
     cell.alignment = 2;
-    if (!obj->Valid) {
+    if (!obj->HasValue()) {
         cell.text = QStringLiteral("--");
         return;
     }

@@ -13,7 +13,7 @@ namespace {
 
 bool validFloat(const qel::TQelObj* obj, float& value)
 {
-    if (!obj || !obj->Valid)
+    if (!obj || !obj->HasValue())
         return false;
     value = qel::floatFromBits(obj->Value);
     return true;

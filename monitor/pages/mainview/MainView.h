@@ -24,10 +24,10 @@ inline constexpr float kZeroDepthLimit = 50.0f;       // deepest depth that may 
 enum class SpeedArrow { None, Up, Down };
 
 // Pulling out (a negative speed) shows the up arrow, running in the down arrow; a missing,
-// invalid or zero speed neither. The value is the stored bits as a single-precision number.
+// absent or zero speed neither. The value is the stored bits as a single-precision number.
 SpeedArrow speedArrow(const qel::TQelObj* speed);
 
-// Zeroing is allowed while the depth is valid and at most the limit.
+// Zeroing is allowed while the depth has a value at most the limit.
 bool zeroAllowed(const qel::TQelObj* depth);
 
 // Queues the command that zeroes load and depth, as every command goes to the controller.

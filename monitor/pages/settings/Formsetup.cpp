@@ -146,7 +146,7 @@ void TfrmSetup::panelMouseUp(qel::TQelPanel* pressed, InterlockEdit edit, std::u
             return;
         dialog.SetBounded(limit, minimum ? QStringLiteral("Минимум оператора") : QStringLiteral("Максимум оператора"),
                           bounds->low, bounds->high, bounds->mode, true);
-        if (limit->Valid)
+        if (limit->HasValue())
             dialog.SetCurrent(qel::RawToDouble(limit->ValType, limit->Value, 1.0));
     }
     // The new value shows when the controller reports it back.

@@ -12,7 +12,7 @@ constexpr std::uint32_t kIntervalMs = 100;
 
 std::optional<double> partnerValue(const qel::TQelObj* partner)
 {
-    if (!partner || !partner->Valid)
+    if (!partner || !partner->HasValue())
         return std::nullopt;
     return qel::RawToDouble(partner->ValType, partner->Value, 1.0);
 }
@@ -20,7 +20,7 @@ std::optional<double> partnerValue(const qel::TQelObj* partner)
 const qel::TQelObj* validObj(const qel::TQelManager& manager, std::uint32_t id)
 {
     const qel::TQelObj* obj = manager.GetObj(id);
-    return obj && obj->Valid ? obj : nullptr;
+    return obj && obj->HasValue() ? obj : nullptr;
 }
 
 } // namespace
@@ -55,7 +55,7 @@ std::optional<CheckState> InterlockSwitch::refresh(const qel::TQelManager& manag
     if (!state)
         return std::nullopt;
     CheckState picture = CheckState::Unknown;
-    if (state->Valid)
+    if (state->HasValue())
         picture = state->Value != 0 ? CheckState::Ticked : CheckState::Empty;
     if (picture == m_shown)
         return std::nullopt;

@@ -26,7 +26,7 @@ enum class InterlockEdit { Minimum, Maximum, Plain };
 
 // A new minimum lies from the parameter's configured minimum up to, not including, the partner's
 // current value; a new maximum above the partner's value up to the configured maximum. None
-// while the partner has no valid value. The partner is read by its own type.
+// while the partner has no value to show. The partner is read by its own type.
 std::optional<LimitBounds> interlockMinimumBounds(const qel::TQelObj& limit, const qel::TQelObj* partner);
 std::optional<LimitBounds> interlockMaximumBounds(const qel::TQelObj& limit, const qel::TQelObj* partner);
 

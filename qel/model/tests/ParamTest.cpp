@@ -261,13 +261,19 @@ TEST_F(ParamTest, ReceiveTimeOutAcrossTheTickWrap)
     ASSERT_LT(clock.nowMs(), 0xFFFFF000u);
     p->CheckTimeout();
     EXPECT_EQ(p->ZoneIndex, 0);
+    EXPECT_TRUE(p->HasValue());
     clock.advance(1);
     p->CheckTimeout();
     EXPECT_EQ(p->ZoneIndex, -1);
     EXPECT_TRUE(p->Valid);
     EXPECT_EQ(p->ValueText, "3");
+    EXPECT_FALSE(p->HasValue()) << "no display shows a value past its time-out";
     p->SetRaw(3);
     EXPECT_EQ(p->ZoneIndex, 0);
+    EXPECT_TRUE(p->HasValue());
+    p->CheckTimeout();
+    p->Invalidate();
+    EXPECT_FALSE(p->HasValue());
 }
 
 TEST_F(ParamTest, DefaultOperatorZonesAreWrittenOnce)
