@@ -126,10 +126,11 @@ void TfrmInput::SetBounded(const qel::TQelObj* obj, const QString& caption, doub
     SendOnOk = send;
 }
 
-void TfrmInput::SetRange(const QString& caption, double low, double high)
+void TfrmInput::SetRange(const qel::TQelObj* obj, const QString& caption, double low, double high)
 {
-    m_setup = {InputMode::FreeRange, nullptr, low, high};
+    m_setup = {InputMode::FreeRange, obj, low, high};
     pCaption->SetText(QStringLiteral("  ") + caption);
+    bindName(obj);
     SendOnOk = false;
 }
 

@@ -38,7 +38,8 @@ public:
     void SetObject(const qel::TQelObj* obj);
     void SetBounded(const qel::TQelObj* obj, const QString& caption, double low, double high, BoundMode mode,
                     bool send);
-    void SetRange(const QString& caption, double low, double high);
+    // obj: the parameter the number is for, which the pad names; the range alone bounds it.
+    void SetRange(const qel::TQelObj* obj, const QString& caption, double low, double high);
     // Bounded and free-range mode: the value in force, unscaled like the bounds.
     void SetCurrent(double value);
     int ShowModal() { return exec(); }

@@ -139,7 +139,7 @@ TEST_F(LayoutFixture, EveryDialogFitsItsPlace)
     }
     {
         TfrmInput input(main.get(), &model);
-        input.SetRange(QStringLiteral("Число знаков после запятой"), 0, 3);
+        input.SetRange(load, QStringLiteral("Число знаков после запятой"), 0, 3);
         input.show();
         expectLaidOut(input, QStringLiteral("input_range"));
     }

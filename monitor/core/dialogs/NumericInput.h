@@ -18,7 +18,7 @@ namespace monitor {
 enum class InputMode {
     Object,    // a new value within the parameter's Min and Max, sent on OK
     Bounded,   // a limit between two bounds of the caller, one of them open
-    FreeRange, // a whole number in [low, high), not tied to a parameter
+    FreeRange, // a whole number in [low, high), whatever the parameter's range and type
 };
 
 // Bounded mode: which bound is included.
@@ -26,7 +26,7 @@ enum class BoundMode : std::uint8_t { LowIncluded = 0, HighIncluded = 1 };
 
 struct InputSetup {
     InputMode mode = InputMode::Object;
-    const qel::TQelObj* obj = nullptr; // null in free-range mode
+    const qel::TQelObj* obj = nullptr; // the parameter the entry is for, which the pad names
     double low = 0.0;
     double high = 0.0;
     BoundMode boundMode = BoundMode::LowIncluded;

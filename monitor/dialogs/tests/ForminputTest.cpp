@@ -185,7 +185,7 @@ TEST_F(InputFixture, CloseQueuesNothingInAnyMode)
         else if (mode == 1)
             d.SetBounded(model.GetObj(3u), QStringLiteral("Предел"), -10, 10, BoundMode::LowIncluded, true);
         else
-            d.SetRange(QStringLiteral("Канал"), 0, 3);
+            d.SetRange(model.GetObj(2u), QStringLiteral("Канал"), 0, 3);
         QTimer::singleShot(20, &d, [&] { press(d.btnClose); });
         EXPECT_EQ(d.ShowModal(), 8);
         EXPECT_TRUE(model.Sdos().empty());
@@ -208,11 +208,11 @@ TEST_F(InputFixture, BoundedAndFreeRangeGiveTheirResultToTheCaller)
     EXPECT_TRUE(model.Sdos().empty()) << "not asked to send";
 
     TfrmInput range(nullptr, &model);
-    range.SetRange(QStringLiteral("Номер канала"), 0, 3);
+    range.SetRange(model.GetObj(2u), QStringLiteral("Номер канала"), 0, 3);
     range.SetCurrent(1);
     range.show();
     EXPECT_EQ(range.edValue->text(), QStringLiteral("1"));
-    EXPECT_EQ(range.pName->QelObjId(), 7u) << "the free range leaves the name panel as it was";
+    EXPECT_EQ(range.pName->QelObjId(), 2u) << "the pad names the parameter the number is for";
     range.KeyClick(Bksp);
     for (int t : {Digit0 + 2, int(Comma), Digit0 + 9})
         range.KeyClick(t);

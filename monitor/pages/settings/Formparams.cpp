@@ -226,7 +226,7 @@ void TfrmParams::pDecSelectMouseUp()
     if (!obj)
         return;
     TfrmInput dialog(nullptr, manager());
-    dialog.SetRange(QStringLiteral("Число знаков после запятой"), 0, kMaxDecimals);
+    dialog.SetRange(obj, QStringLiteral("Число знаков после запятой"), 0, kMaxDecimals);
     if (const std::string decimals = DigitsOnly(obj->Format); !decimals.empty())
         dialog.SetCurrent(inputNumber(decimals));
     if (showInputOverPage(dialog, *this) != 1)

@@ -243,6 +243,23 @@ TEST_F(ParamsFixture, DecimalsZeroToTwoAreTakenAndKept)
     EXPECT_EQ(opened, QStringLiteral("1")) << "the decimals in force";
 }
 
+// The decimals pad names the parameter whose decimals it sets, whichever is chosen.
+TEST_F(ParamsFixture, TheDecimalsPadNamesTheChosenParameter)
+{
+    const std::pair<Row, const char*> cases[] = {{Count, "Ходы"}, {Force, "Нагрузка, кН"}, {Speed, "Скорость, м/мин"}};
+    for (const auto& [row, named] : cases) {
+        SCOPED_TRACE(named);
+        choose(row);
+        QString shown;
+        withAnswers({answerOf<TfrmInput>([&](TfrmInput& d) {
+                        shown = d.pName->Text();
+                        press(d.btnClose);
+                    })},
+                    [&] { page->pDecSelectMouseUp(); });
+        EXPECT_EQ(shown.toStdString(), named);
+    }
+}
+
 TEST_F(ParamsFixture, UnitChoiceSetsTheMultiplierAndIsKept)
 {
     withAnswers({answerOf<TfrmList>([](TfrmList& list) {
