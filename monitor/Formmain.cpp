@@ -248,8 +248,14 @@ bool TfrmMain::askEngineeringPassword() { return askPagePassword(PagePassword::E
 void TfrmMain::ShowPageAsked(const QString& text)
 {
     const std::optional<PagePassword> guard = passwordGuarding(text.toStdString());
-    if (guard && !askPagePassword(*guard))
-        return;
+    if (guard) {
+        // The pad stands over the page that shows, drawn as it is now: at start-up the first
+        // refresh tick would come only once the pad is up.
+        tmrRefreshTimer();
+        QCoreApplication::sendPostedEvents(nullptr, kRefreshEvent);
+        if (!askPagePassword(*guard))
+            return;
+    }
     ShowPage(text);
 }
 

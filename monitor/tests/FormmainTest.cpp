@@ -274,6 +274,28 @@ TEST_F(FormmainFixture, APageAskedForByCaptionAsksForItsPassword)
     }
 }
 
+// Asked for at start-up (--page), before the first refresh tick, the password pad stands over the
+// start page drawn as it is now, as it stands over the menu when the menu asks.
+TEST_F(FormmainFixture, APasswordAskedAtStartUpStandsOverTheDrawnStartPage)
+{
+    writeWindows1251File(files.programIni, "[TIMER_INTERVAL]\r\nUPDATE=60000\r\n" + test::floatParams(1, 12, 0));
+    auto main = start();
+    main->show();
+    const auto* top = main->findChild<TfrmTop*>();
+    const auto* startPage = dynamic_cast<TfrmMainView*>(main->page(QString::fromUtf8(kStartPage)));
+    ASSERT_TRUE(top && startPage);
+    QString caption;
+    bool startShown = false;
+    test::withAnswers({test::answerOf<TfrmPass>([&](TfrmPass& pass) {
+                          caption = top->pCaption->Text();
+                          startShown = startPage->isVisible();
+                          test::press(pass.btnClose);
+                      })},
+                      [&] { main->ShowPageAsked(QStringLiteral("Система")); });
+    EXPECT_TRUE(startShown);
+    EXPECT_EQ(caption.toStdString(), kStartPage) << "the top bar names the page under the pad";
+}
+
 TEST_F(FormmainFixture, RefreshReachesShownPagesAndTheHiddenUnlockButton)
 {
     writeWindows1251File(files.programIni, "[TIMER_INTERVAL]\r\nUPDATE=20\r\n");
