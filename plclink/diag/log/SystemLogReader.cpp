@@ -9,6 +9,7 @@
 #include "plclink/link/services/MemoryServices.h"
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 #include <string>
 #include <utility>
@@ -26,7 +27,7 @@ struct ReaderState {
     std::int32_t readPos = 0;
     std::int32_t writeOffset = 0;
     std::int32_t fillCount = 0;
-    std::int32_t progressCount = 0;
+    std::int64_t progressCount = 0; // a ring near 2^31 bytes passes more than 32 bits count
     bool wrapped = false;
     std::int64_t entriesLeft = 0; // no full reading passes more entries than the ring can hold
     ByteArray block;
@@ -90,8 +91,17 @@ bool readHeader()
     ReaderState& s = state();
     s.writeOffset = writeOffset;
     s.fillCount = fillCount;
-    s.progressCount = fillCount - 7;
+    // Bounded by the ring: a wrapped one holds fewer bytes than were ever written into it, and a
+    // count from a fill count near 2^31 would run past its word.
+    s.progressCount = std::min<std::int64_t>(fillCount, ringSize()) - 7;
     return true;
+}
+
+// For the progress display's 32-bit counts; only a ring of more than 2^30 bytes reaches the limit.
+std::int32_t shownProgress()
+{
+    return static_cast<std::int32_t>(
+        std::min<std::int64_t>(state().progressCount, std::numeric_limits<std::int32_t>::max()));
 }
 
 // Within 32 bits, as the log fits memory and the position stays in its ring.
@@ -210,7 +220,7 @@ int ReadLogEntry(bool first, DecodedLogEntry& entry, std::int32_t& progress, boo
         s.readPos = s.writeOffset;
         s.lastCaughtUpOffset = s.writeOffset;
     }
-    progress = s.progressCount;
+    progress = shownProgress();
     return result;
 }
 
@@ -221,7 +231,7 @@ int ReadNewLogEntry(bool check, DecodedLogEntry& entry, std::int32_t& progress, 
     if (check) {
         if (!readHeader())
             return kLogNoAnswer;
-        progress = s.progressCount;
+        progress = shownProgress();
         if (s.writeOffset == s.lastCaughtUpOffset)
             return kLogUnknown;
         // A log emptied on the controller starts again at its beginning.
@@ -241,7 +251,7 @@ int ReadNewLogEntry(bool check, DecodedLogEntry& entry, std::int32_t& progress, 
         caughtUp = true;
         s.lastCaughtUpOffset = s.writeOffset;
     }
-    progress = s.progressCount;
+    progress = shownProgress();
     return result;
 }
 
