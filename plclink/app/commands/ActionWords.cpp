@@ -39,12 +39,6 @@ CommandWord word(std::string name, WordKind kind, WordEffect effect)
     return {std::move(name), kind, std::move(effect)};
 }
 
-// A word of one word of value: a number, a code.
-CommandWord takingToken(CommandWord word, ValueCheck check = {})
-{
-    return Taking(WordValue::Token, std::move(word), std::move(check));
-}
-
 // A rate the controller does not know would put it at 9600 while the PC moves to the rate.
 std::optional<std::string> serialRateRefusal(const std::string& value)
 {
@@ -206,28 +200,28 @@ std::vector<CommandWord> makeActionWords()
     w.push_back(runs("/RUN", ReadyAction, &CommandOperations::run));
     w.push_back(runs("/STOP", ReadyAction, &CommandOperations::stop));
     w.push_back(
-        takingToken(word("/RESET", ReadyAction, [](const std::string& value, CommandRunState&, CommandOperations& ops) {
+        TakingToken(word("/RESET", ReadyAction, [](const std::string& value, CommandRunState&, CommandOperations& ops) {
             const std::int16_t mode = ReadNumber16(value);
             return mode < 0 || mode > 2 || ops.reset(mode);
         })));
-    w.push_back(takingToken(
+    w.push_back(TakingToken(
         word("/SETCANBAUDRATE", ReadyAction, [](const std::string& value, CommandRunState&, CommandOperations& ops) {
             return ops.setCanBaudrate(ReadNumber16(value));
         })));
-    w.push_back(takingToken(
+    w.push_back(TakingToken(
         word("/SETCANDOWNLOADID", ReadyAction, [](const std::string& value, CommandRunState&, CommandOperations& ops) {
             return ops.setDownloadId(value);
         })));
-    w.push_back(takingToken(word("/SETRS232BAUDRATE", ReadyAction,
+    w.push_back(TakingToken(word("/SETRS232BAUDRATE", ReadyAction,
                                  [](const std::string& value, CommandRunState&, CommandOperations& ops) {
                                      return changeSerialRate(value, ops);
                                  }),
                             serialRateRefusal));
-    w.push_back(takingToken(
+    w.push_back(TakingToken(
         word("/CLEARSTATISTICS", ReadyAction, [](const std::string& value, CommandRunState&, CommandOperations& ops) {
             return ops.clearStatistics(ReadNumber8(value));
         })));
-    w.push_back(takingToken(word("/DELAY", Plain, [](const std::string& value, CommandRunState&, CommandOperations&) {
+    w.push_back(TakingToken(word("/DELAY", Plain, [](const std::string& value, CommandRunState&, CommandOperations&) {
         WaitMs(static_cast<std::uint32_t>(std::max<std::int16_t>(ReadNumber16(value), 0)));
         return true;
     })));

@@ -35,6 +35,8 @@ struct CommandWord {
 
 // The word with its value's reach, and the check of its value when it has one.
 CommandWord Taking(WordValue value, CommandWord word, ValueCheck check = {});
+// A word of one word of value: a number, an address, a code.
+CommandWord TakingToken(CommandWord word, ValueCheck check = {});
 
 // In the order they are tried.
 const std::vector<CommandWord>& SettingWords();

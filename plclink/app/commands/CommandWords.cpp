@@ -78,6 +78,11 @@ CommandWord Taking(WordValue value, CommandWord word, ValueCheck check)
     return word;
 }
 
+CommandWord TakingToken(CommandWord word, ValueCheck check)
+{
+    return Taking(WordValue::Token, std::move(word), std::move(check));
+}
+
 std::vector<std::string_view> CommandWordOrder()
 {
     std::vector<std::string_view> order;

@@ -52,12 +52,6 @@ CommandWord setsText(std::string word, std::string& target)
     return Taking(WordValue::Text, setting(std::move(word), [&target](const std::string& value) { target = value; }));
 }
 
-// A word of one word of value: a number, an address, a code.
-CommandWord takingToken(CommandWord word, ValueCheck check = {})
-{
-    return Taking(WordValue::Token, std::move(word), std::move(check));
-}
-
 // A word whose value is a file name: it keeps the case it was given.
 CommandWord namingFile(CommandWord word)
 {
@@ -73,7 +67,7 @@ CommandWord setsFileName(std::string word, std::string& target)
 
 CommandWord setsHex(std::string word, std::uint32_t& target)
 {
-    return takingToken(setting(std::move(word), [&target](const std::string& value) { target = ReadHexValue(value); }));
+    return TakingToken(setting(std::move(word), [&target](const std::string& value) { target = ReadHexValue(value); }));
 }
 
 // The first file-area word of a run clears every area; each one then enables its own.
@@ -162,7 +156,7 @@ std::vector<CommandWord> makeSettingWords()
     std::vector<CommandWord> w;
     w.push_back(noEffect("/NOVISIBLE"));
     w.push_back(noEffect("/SHOWCMD"));
-    w.push_back(takingToken(setting("/LZSVERSION", [](const std::string& value) {
+    w.push_back(TakingToken(setting("/LZSVERSION", [](const std::string& value) {
         std::int16_t variant = ReadNumber16(value);
         SetProtocolVariant(variant);
         setBootstrapModes(false, false);
@@ -176,7 +170,7 @@ std::vector<CommandWord> makeSettingWords()
         gSupportExtendedController = true;
         UpdateProtocolMenus();
     }));
-    w.push_back(takingToken(setting("/STATISTIC", [](const std::string& value) {
+    w.push_back(TakingToken(setting("/STATISTIC", [](const std::string& value) {
         if (value.substr(0, 4) == GetServiceCode())
             gServiceMode = gShowGotoCommands = gTraceEnabled = gBreakpointsEnabled = gCodeCoverageEnabled =
                 gShowPlcParameterOption = true;
@@ -191,7 +185,7 @@ std::vector<CommandWord> makeSettingWords()
             ports->MSComm1().setDTREnable(true);
         setBootstrapModes(true, false);
     }));
-    w.push_back(takingToken(setting("/H86LINELEN", [](const std::string& value) {
+    w.push_back(TakingToken(setting("/H86LINELEN", [](const std::string& value) {
         const std::int16_t length = ReadNumber16(value);
         if (length == 16 || length == 32)
             gH86LineLen = length;
@@ -216,7 +210,7 @@ std::vector<CommandWord> makeSettingWords()
     w.push_back(setting("/NOCRC", [](const std::string&) { SetWithCrc(false); }));
     w.push_back(setting("/CRC", [](const std::string&) { SetWithCrc(true); }));
     w.push_back(setting("/WITHCRC", [](const std::string&) { SetWithCrc(true); }));
-    w.push_back(takingToken(setting("/CAN", [](const std::string& value) {
+    w.push_back(TakingToken(setting("/CAN", [](const std::string& value) {
         CloseInterface();
         SelectInterface(ifCan);
         gCanBoard = ReadNumber16(value);
@@ -224,7 +218,7 @@ std::vector<CommandWord> makeSettingWords()
     })));
     w.push_back(selectsInterface("/RS232", ifRs232));
     w.push_back(selectsInterface("/USB", ifUsb));
-    w.push_back(takingToken(setting("/COM",
+    w.push_back(TakingToken(setting("/COM",
                                     [](const std::string& value) {
                                         CloseInterface();
                                         const std::int16_t port = ReadNumber16(value);
@@ -234,7 +228,7 @@ std::vector<CommandWord> makeSettingWords()
                                         }
                                     }),
                             comPortRefusal));
-    w.push_back(takingToken(setting("/BAUDRATE", [](const std::string& value) {
+    w.push_back(TakingToken(setting("/BAUDRATE", [](const std::string& value) {
         CloseInterface();
         const std::int32_t rate = ReadNumber32(value);
         if (const std::uint8_t code = CanBaudToCode(rate))
@@ -243,22 +237,22 @@ std::vector<CommandWord> makeSettingWords()
             SetRs232Rate(rate);
     })));
     w.push_back(
-        takingToken(setting("/CANINT", [](const std::string& value) { gCanIsaInterrupt = ReadNumber16(value); })));
-    w.push_back(takingToken(setting("/CANBASE", [](const std::string& value) {
+        TakingToken(setting("/CANINT", [](const std::string& value) { gCanIsaInterrupt = ReadNumber16(value); })));
+    w.push_back(TakingToken(setting("/CANBASE", [](const std::string& value) {
         // An I/O base above 7FFF is an address like any other: its 16 bits are kept, not clamped.
         gCanIsaBase = static_cast<std::int16_t>(static_cast<std::uint16_t>(ReadSignedHexValue(value)));
     })));
-    w.push_back(takingToken(setting("/MODUL", [](const std::string& value) {
+    w.push_back(TakingToken(setting("/MODUL", [](const std::string& value) {
         gDownloadId = ReadNumber16(value);
         ComputeCanIds(gDownloadId, gCanIdToPlc, gCanIdFromPlc);
     })));
     w.push_back(
-        takingToken(setting("/VCIVERSION", [](const std::string& value) { gVciVersion = ReadNumber16(value); })));
+        TakingToken(setting("/VCIVERSION", [](const std::string& value) { gVciVersion = ReadNumber16(value); })));
     w.push_back(setsFlag("/CANBLOCKSUPPORT", gCanBlockSupport, true));
     w.push_back(setsFlag("/WRITECFG", gWriteConfig, true));
     w.push_back(setsFlag("/NOWRITECFG", gWriteConfig, false));
     w.push_back(setsFlag("/DISABLEMAPREADING", gDisableMapReading, true));
-    w.push_back(takingToken(
+    w.push_back(TakingToken(
         setting("/AUTOANSWER", [](const std::string& value) { gAutoAnswer = AutoAnswerFromWord(Trim(value)); })));
     w.push_back(Taking(WordValue::Text, noEffect("/WNDHANDLE")));
     w.push_back(Taking(WordValue::Text, noEffect("/PROCMSGID")));
@@ -273,7 +267,7 @@ std::vector<CommandWord> makeSettingWords()
     w.push_back(setsHex("/LZSSIZE", gLzsArea.Size));
     w.push_back(setsHex("/FILEFILLSIZE", gFileFillSize));
     w.push_back(
-        takingToken(setting("/FILEBLOCKSIZE", [](const std::string& value) { gFileBlockSize = ReadNumber16(value); })));
+        TakingToken(setting("/FILEBLOCKSIZE", [](const std::string& value) { gFileBlockSize = ReadNumber16(value); })));
     w.push_back(Taking(WordValue::Text, setting("/LZSIDENTITY", [](const std::string& value) {
                            gLzsIdentity = value;
                            std::ranges::replace(gLzsIdentity, '_', ' ');
