@@ -254,21 +254,15 @@ void appendWordRows(const std::function<void(Row)>& add)
             "115200\n");
 
     // A command file in UTF-8, with a byte-order mark or without, names its files in UTF-8.
-    for (const char* mark : {"", "\xEF\xBB\xBF"})
-        add({"command file in UTF-8",
-             {"/CF=job.txt"},
-             {"DOWNLOAD: File not found: \xC3\x9Cn\xC3\xAF.h86\n"},
-             {},
-             {},
-             std::nullopt,
-             kScriptBoundMs,
-             std::nullopt,
-             false,
-             {{"job.txt", std::string(mark) + "/F=\xC3\x9Cn\xC3\xAF.h86\r\n/ADDCHECKSUMANYFILE\r\n"}}});
+    for (const char* mark : {"", "\xEF\xBB\xBF"}) {
+        Row row{"command file in UTF-8", {"/CF=job.txt"}, {"DOWNLOAD: File not found: \xC3\x9Cn\xC3\xAF.h86\n"}};
+        row.files = {{"job.txt", std::string(mark) + "/F=\xC3\x9Cn\xC3\xAF.h86\r\n/ADDCHECKSUMANYFILE\r\n"}};
+        add(std::move(row));
+    }
 }
 
-// Every row: a failure kind and the words it applies to. Each program runs in its folder, with COM3 the
-// simulator and COM7 a device that is not there; the simulator holds no file system, a password or
+// Every row: a failure kind and the words it applies to. Each program runs in its folder, with COM1 and
+// COM3 the simulator and COM7 a device that is not there; the simulator holds no file system, a password or
 // answers nothing where the row says so.
 std::vector<Row> failureRows()
 {
