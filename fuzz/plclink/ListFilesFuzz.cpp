@@ -1,7 +1,8 @@
 // List files with any content: read line by line they give as many lines as the file has (CR LF,
 // LF or a lone CR ending one); the identification rules, the test-point lines, the symbol and line
 // lookups of log addresses and the list-file window's view of the file end without a fault, a line
-// found lies inside the file, and every row the view shows is a line of the file.
+// found lies inside the file and no later with a larger code RAM base, and every row the view shows
+// is a line of the file.
 #include "fuzz/support/FuzzCheck.h"
 #include "fuzz/support/FuzzInput.h"
 #include "fuzz/support/ScratchFiles.h"
@@ -46,6 +47,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FindRtsSymbol(path, address);
     const int found = FindListFileLine(path, address, codeRamBase);
     fuzz::expect(found >= 0 && found <= lines, "a line found lies inside the file");
+    // Each line's offset plus the base grows with the base, past FFFFFFFFh too.
+    const int foundWithoutBase = FindListFileLine(path, address, 0);
+    fuzz::expect(foundWithoutBase == 0 || (found != 0 && found <= foundWithoutBase),
+                 "a larger base finds a line no later");
 
     ListFileView view;
     view.open(path, markLine, (flags & 1) != 0, false);

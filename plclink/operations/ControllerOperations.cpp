@@ -121,8 +121,14 @@ bool DoIdentity()
     std::string identity;
     std::string status;
     std::string cycle;
-    if (!ReadIdentityAndStatus(identity, status, cycle)) {
+    ServiceReply statusReply;
+    if (!ReadIdentityAndStatus(identity, status, cycle, &statusReply)) {
         ShowWarning(kCommunicationErrorText);
+        return false;
+    }
+    // An identity without its state would say "Status: " and nothing.
+    if (!statusReply.done()) {
+        ShowWarning(ServiceFailureText(statusReply));
         return false;
     }
     // Shown directly, not as an information box: a command run waits for its OK too.

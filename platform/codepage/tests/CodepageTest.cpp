@@ -58,3 +58,27 @@ TEST(Codepage, UnmappableInputIsReplacedNotLost)
     EXPECT_EQ(fromUtf8("a\xFFz", Codepage::Windows1251), "a?z");
     EXPECT_EQ(fromUtf8("a\xD0", Codepage::Windows1251), "a?"); // cut sequence at the end
 }
+
+// What tells a UTF-8 file from a Windows-1252 one: Windows-1252 letters beyond ASCII stand alone,
+// where UTF-8 wants a lead byte and its continuation bytes.
+TEST(Codepage, Utf8IsToldFromOtherBytes)
+{
+    struct Case {
+        const char* bytes;
+        bool utf8;
+    };
+    const Case cases[] = {
+        {"", true},
+        {"plain", true},
+        {"\xC3\x9Cn\xC3\xAF", true},             // Ünï
+        {"\xE2\x82\xAC \xF0\x9F\x98\x80", true}, // the euro sign, an emoji
+        {"\xDCn\xEF", false},                    // Ünï in Windows-1252
+        {"\x80", false},                         // a continuation byte alone
+        {"\xC3", false},                         // a sequence cut at the end
+        {"\xC0\xAF", false},                     // overlong
+        {"\xED\xA0\x80", false},                 // a surrogate
+        {"\xF4\x90\x80\x80", false},             // beyond U+10FFFF
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(platform::isUtf8(c.bytes), c.utf8) << c.bytes;
+}

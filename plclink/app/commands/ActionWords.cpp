@@ -39,6 +39,18 @@ CommandWord word(std::string name, WordKind kind, WordEffect effect)
     return {std::move(name), kind, std::move(effect)};
 }
 
+// A rate the controller does not know would put it at 9600 while the PC moves to the rate.
+std::optional<std::string> serialRateRefusal(const std::string& value)
+{
+    const std::optional<std::int32_t> rate = ReadWholeNumber(value);
+    if (rate && std::ranges::find(kSerialRates, *rate) != std::end(kSerialRates))
+        return std::nullopt;
+    std::string rates;
+    for (std::size_t i = 0; i < std::size(kSerialRates); ++i)
+        rates += (i == 0 ? "" : i + 1 == std::size(kSerialRates) ? " and " : ", ") + std::to_string(kSerialRates[i]);
+    return "the rates are " + rates;
+}
+
 // The transfer words give the next transfer the default file areas again, whatever their outcome.
 void restoreFileOptions(CommandRunState& run)
 {
@@ -89,13 +101,13 @@ bool uploadAreas(CommandOperations& ops)
     return ops.readIdentityAndMemoryMap() && CheckFileOptions() && ops.upload();
 }
 
-// A rate the controller does not know would put it at 9600 while the PC moves to the rate; one it
-// refused leaves it at its own, so the PC stays there too. A port that does not open is not asked again.
+// A rate the controller refused leaves it at its own, so the PC stays there too. A port that does not
+// open is not asked again.
 bool changeSerialRate(const std::string& value, CommandOperations& ops)
 {
-    const std::int32_t rate = ReadNumber32(value);
-    if (std::ranges::find(kSerialRates, rate) == std::end(kSerialRates))
+    if (serialRateRefusal(value))
         return false;
+    const std::int32_t rate = ReadNumber32(value);
     if (!ops.setRs232Baudrate(SerialBaudToCode(rate)))
         return false;
     SetRs232Rate(rate);
@@ -177,49 +189,57 @@ std::vector<CommandWord> makeActionWords()
         return result;
     }));
     // Its value starts one character later than other words' (the command line's "=" is gone by now).
-    w.push_back(word("/HARDWARETEST", Action, [](const std::string& value, CommandRunState&, CommandOperations& ops) {
-        return ops.hardwareTest(value.size() > 1 ? value.substr(1) : std::string());
-    }));
+    w.push_back(
+        Taking(WordValue::Text,
+               word("/HARDWARETEST", Action, [](const std::string& value, CommandRunState&, CommandOperations& ops) {
+                   return ops.hardwareTest(value.size() > 1 ? value.substr(1) : std::string());
+               })));
     w.push_back(runs("/ADDCHECKSUMANYFILE", Action, &CommandOperations::addChecksumAnyFile));
     w.push_back(runs("/ADDCHECKSUM", Action, &CommandOperations::addChecksum));
     w.push_back(runs("/IDENTITY", ReadyAction, &CommandOperations::identity));
     w.push_back(runs("/RUN", ReadyAction, &CommandOperations::run));
     w.push_back(runs("/STOP", ReadyAction, &CommandOperations::stop));
-    w.push_back(word("/RESET", ReadyAction, [](const std::string& value, CommandRunState&, CommandOperations& ops) {
-        const std::int16_t mode = ReadNumber16(value);
-        return mode < 0 || mode > 2 || ops.reset(mode);
-    }));
     w.push_back(
+        TakingToken(word("/RESET", ReadyAction, [](const std::string& value, CommandRunState&, CommandOperations& ops) {
+            const std::int16_t mode = ReadNumber16(value);
+            return mode < 0 || mode > 2 || ops.reset(mode);
+        })));
+    w.push_back(TakingToken(
         word("/SETCANBAUDRATE", ReadyAction, [](const std::string& value, CommandRunState&, CommandOperations& ops) {
             return ops.setCanBaudrate(ReadNumber16(value));
-        }));
-    w.push_back(
+        })));
+    w.push_back(TakingToken(
         word("/SETCANDOWNLOADID", ReadyAction, [](const std::string& value, CommandRunState&, CommandOperations& ops) {
             return ops.setDownloadId(value);
-        }));
-    w.push_back(
-        word("/SETRS232BAUDRATE", ReadyAction, [](const std::string& value, CommandRunState&, CommandOperations& ops) {
-            return changeSerialRate(value, ops);
-        }));
-    w.push_back(
+        })));
+    w.push_back(TakingToken(word("/SETRS232BAUDRATE", ReadyAction,
+                                 [](const std::string& value, CommandRunState&, CommandOperations& ops) {
+                                     return changeSerialRate(value, ops);
+                                 }),
+                            serialRateRefusal));
+    w.push_back(TakingToken(
         word("/CLEARSTATISTICS", ReadyAction, [](const std::string& value, CommandRunState&, CommandOperations& ops) {
             return ops.clearStatistics(ReadNumber8(value));
-        }));
-    w.push_back(word("/DELAY", Plain, [](const std::string& value, CommandRunState&, CommandOperations&) {
+        })));
+    w.push_back(TakingToken(word("/DELAY", Plain, [](const std::string& value, CommandRunState&, CommandOperations&) {
         WaitMs(static_cast<std::uint32_t>(std::max<std::int16_t>(ReadNumber16(value), 0)));
         return true;
-    }));
-    w.push_back(word("/MESSAGE", Plain, [](const std::string& value, CommandRunState&, CommandOperations&) {
-        if (WindowDialogs* dialogs = MainDialogs())
-            dialogs->messageBox(MidChars(value, 1, kMessageLength), vbOKOnly, kAppTitle);
-        return true;
-    }));
-    w.push_back(word("/WRITEBYTE,", Plain, [](const std::string& value, CommandRunState&, CommandOperations& ops) {
-        return writeByte(value, ops);
-    }));
-    w.push_back(word("/FUNCTIONBLOCK", Plain, [](const std::string& value, CommandRunState&, CommandOperations& ops) {
-        return gInterfaceReady && ops.runFunctionBlock(value);
-    }));
+    })));
+    w.push_back(Taking(WordValue::Text,
+                       word("/MESSAGE", Plain, [](const std::string& value, CommandRunState&, CommandOperations&) {
+                           if (WindowDialogs* dialogs = MainDialogs())
+                               dialogs->messageBox(MidChars(value, 1, kMessageLength), vbOKOnly, kAppTitle);
+                           return true;
+                       })));
+    // Its two parts are trimmed: blanks may stand around the commas.
+    w.push_back(Taking(WordValue::Text, word("/WRITEBYTE,", Plain,
+                                             [](const std::string& value, CommandRunState&, CommandOperations& ops) {
+                                                 return writeByte(value, ops);
+                                             })));
+    w.push_back(Taking(WordValue::Text, word("/FUNCTIONBLOCK", Plain,
+                                             [](const std::string& value, CommandRunState&, CommandOperations& ops) {
+                                                 return gInterfaceReady && ops.runFunctionBlock(value);
+                                             })));
     w.push_back(word("/EXIT", Plain, [](const std::string&, CommandRunState& run, CommandOperations&) {
         run.exitRequested = true;
         return true;

@@ -44,13 +44,15 @@ std::string fromStartFolder(const std::string& name, const std::string& startFol
     return FileExists(inStartFolder) ? inStartFolder : name;
 }
 
-// Upper-cased, but for a file name, which keeps its case.
+// Upper-cased, but for a file name, which keeps its case. A value its word cannot take refuses the job.
 void queueCommand(const std::string& command, const std::string& startFolder)
 {
     if (const std::optional<FileNameCommand> named = FileNameCommandOf(command))
         gCommandQueue.queue(std::string(named->word) + "=" + fromStartFolder(named->fileName, startFolder));
     else
         gCommandQueue.queue(UpperCase(command, CaseRule::Latin1));
+    if (const std::optional<std::string> refusal = ValueRefusal(command))
+        gCommandQueue.refuse(*refusal);
 }
 
 // A job whose command file is missing did not run as written: its queue is refused.
@@ -92,7 +94,13 @@ std::vector<std::string> SplitCommandLine(const std::string& commandLine, std::s
 void ParseCommandLine(const std::string& commandLine, const std::string& startedIn)
 {
     const std::string startFolder = isCurrentFolder(startedIn) ? std::string() : startedIn;
-    const std::vector<std::string> words = SplitCommandLine(commandLine, kCommandLineWords);
+    // One word more than are read: a job that would run in part runs not at all.
+    std::vector<std::string> words = SplitCommandLine(commandLine, kCommandLineWords + 1);
+    if (words.size() > kCommandLineWords) {
+        gCommandQueue.refuse("More than " + std::to_string(kCommandLineWords) +
+                             " words on the command line; the first that would not run: " + words.back());
+        words.pop_back();
+    }
     for (std::size_t i = 0; i < words.size(); ++i) {
         const std::string upper = UpperCase(words[i], CaseRule::Latin1);
         if (upper.starts_with("/NOVISIBLE")) {
@@ -114,16 +122,22 @@ void ParseCommandLine(const std::string& commandLine, const std::string& started
 
 bool ReadCommandFile(const std::string& path, const std::string& startFolder)
 {
-    const std::optional<std::string> text = ReadAnsiTextFile(path);
+    const std::optional<std::string> text = ReadUtf8OrAnsiTextFile(path);
     if (!text)
         return false;
+    int number = 0;
     for (const std::string_view line : SplitLines(*text)) {
         ProcessPendingWindowEvents();
+        ++number;
         std::string command = Trim(std::string(line));
         if (command.empty())
             continue;
         if (!command.starts_with("/"))
             command.insert(command.begin(), '/');
+        // A line is one command: a further word on it would be ignored.
+        if (!IsOneCommand(command))
+            gCommandQueue.refuse("Command file " + path + ", line " + std::to_string(number) +
+                                 ": more than one command: " + command);
         if (UpperCase(command, CaseRule::Latin1).starts_with("/SHOWCMD"))
             showCommandProcessing();
         else

@@ -9,7 +9,8 @@ namespace plclink {
 // there are maxWords words the rest of the line is ignored.
 std::vector<std::string> SplitCommandLine(const std::string& commandLine, std::size_t maxWords = 15);
 
-// The first 20 words into gCommandQueue, upper-cased but for file names, which keep their case.
+// The first 20 words into gCommandQueue, upper-cased but for file names, which keep their case; a
+// 21st word refuses the queue, as does a value a word cannot take (ValueRefusal).
 // /NOVISIBLE, /SHOWCMD and /CF act here and are never queued: /CF names its file in its rest (after
 // an "=") or, when that is empty, in the next word, and the file's commands take its place; a
 // command file that is not there refuses the queue. A relative file name, also in such a file, that
@@ -19,7 +20,9 @@ void ParseCommandLine(const std::string& commandLine, const std::string& startFo
 
 // The file's lines, trimmed of spaces, with "/" in front, into gCommandQueue as ParseCommandLine
 // queues its words (relative file names looked for in startFolder first); empty lines skipped,
-// /SHOWCMD acted on. Returns false when the file cannot be read.
+// /SHOWCMD acted on. The file is UTF-8 (with a byte-order mark or without), else Windows-1252. A line
+// that holds more than one command (IsOneCommand) refuses the queue. Returns false when the file
+// cannot be read.
 bool ReadCommandFile(const std::string& path, const std::string& startFolder = {});
 
 } // namespace plclink

@@ -50,6 +50,23 @@ double ReadDecimalNumber(const std::string& text)
     return roundHalfEven(Val(text));
 }
 
+std::optional<std::int32_t> ReadWholeNumber(const std::string& text)
+{
+    const std::size_t start = text.find_first_not_of(" \t");
+    if (start == std::string::npos)
+        return std::nullopt;
+    const std::size_t end = text.find_last_not_of(" \t") + 1;
+    std::int64_t number = 0;
+    for (std::size_t i = start; i < end; ++i) {
+        if (text[i] < '0' || text[i] > '9')
+            return std::nullopt;
+        number = number * 10 + (text[i] - '0');
+        if (number > std::numeric_limits<std::int32_t>::max())
+            return std::nullopt;
+    }
+    return static_cast<std::int32_t>(number);
+}
+
 std::int16_t ReadNumber16(const std::string& text) { return heldInWidth<std::int16_t>(ReadDecimalNumber(text)); }
 std::int32_t ReadNumber32(const std::string& text) { return heldInWidth<std::int32_t>(ReadDecimalNumber(text)); }
 std::uint8_t ReadNumber8(const std::string& text) { return heldInWidth<std::uint8_t>(ReadDecimalNumber(text)); }

@@ -2,6 +2,7 @@
 #pragma once
 #include "plclink/link/base/Address.h"
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace plclink {
@@ -13,6 +14,11 @@ double ReadDecimalNumber(const std::string& text);
 std::int16_t ReadNumber16(const std::string& text);
 std::int32_t ReadNumber32(const std::string& text);
 std::uint8_t ReadNumber8(const std::string& text);
+
+// The text as a whole number of decimal digits only, blanks and tabs around it allowed; nothing for
+// any other text or a number beyond 32 bits (a port or a rate, where a sign, a fraction or a stray
+// character means another value than the one written).
+std::optional<std::int32_t> ReadWholeNumber(const std::string& text);
 
 // An unsigned 32-bit address or size: a leading "0x" in either case dropped (the value arrives
 // upper-cased), every "H" and "&" ignored, the first eight digits.

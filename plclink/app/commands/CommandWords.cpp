@@ -1,5 +1,6 @@
 #include "plclink/app/commands/CommandWords.h"
 
+#include "plclink/app/commands/CommandLine.h"
 #include "plclink/app/commands/CommandWordTable.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/base/TextHelpers.h"
@@ -70,6 +71,18 @@ Matched match(const std::string& command)
 
 } // namespace
 
+CommandWord Taking(WordValue value, CommandWord word, ValueCheck check)
+{
+    word.value = value;
+    word.check = std::move(check);
+    return word;
+}
+
+CommandWord TakingToken(CommandWord word, ValueCheck check)
+{
+    return Taking(WordValue::Token, std::move(word), std::move(check));
+}
+
 std::vector<std::string_view> CommandWordOrder()
 {
     std::vector<std::string_view> order;
@@ -91,6 +104,32 @@ std::optional<FileNameCommand> FileNameCommandOf(const std::string& command)
     if (!matched.word || !matched.word->namesFile)
         return std::nullopt;
     return FileNameCommand{matched.word->word, matched.value};
+}
+
+std::optional<std::string> ValueRefusal(const std::string& command)
+{
+    const Matched matched = match(command);
+    if (!matched.word || !matched.word->check)
+        return std::nullopt;
+    const std::optional<std::string> reason = matched.word->check(matched.value);
+    if (!reason)
+        return std::nullopt;
+    const std::string given = Trim(fileNameAfter(command, matched.word->word.size()));
+    return matched.word->word + " cannot take \"" + given + "\": " + *reason;
+}
+
+bool IsOneCommand(const std::string& line)
+{
+    const Matched matched = match(line);
+    if (!matched.word)
+        return true;
+    const std::vector<std::string> words = SplitCommandLine(matched.value, std::string::npos);
+    switch (matched.word->value) {
+    case WordValue::None: return words.empty() || (words.size() == 1 && matched.value.starts_with(words.front()));
+    case WordValue::Token: return words.size() <= 1;
+    case WordValue::Text: break;
+    }
+    return true;
 }
 
 bool CarryOutCommand(const std::string& command, CommandRunState& run, CommandOperations& operations)

@@ -36,6 +36,15 @@ struct FileNameCommand {
 };
 std::optional<FileNameCommand> FileNameCommandOf(const std::string& command);
 
+// Why the command cannot run as written, which refuses its whole job before the job's first
+// command: a value its word cannot take ("/COM cannot take "0": a port number is 1 to 255"). Nothing
+// when it can, or when it matches no word (the run fails at it).
+std::optional<std::string> ValueRefusal(const std::string& command);
+
+// Whether a command-file line is one command: a word that takes no value, or a value of one word,
+// leaves no further word on the line.
+bool IsOneCommand(const std::string& line);
+
 // Carries out the command; false when it matches no word or its word failed.
 bool CarryOutCommand(const std::string& command, CommandRunState& run, CommandOperations& operations);
 

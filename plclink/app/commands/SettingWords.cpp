@@ -49,13 +49,14 @@ CommandWord setsFlag(std::string word, bool& flag, bool on)
 
 CommandWord setsText(std::string word, std::string& target)
 {
-    return setting(std::move(word), [&target](const std::string& value) { target = value; });
+    return Taking(WordValue::Text, setting(std::move(word), [&target](const std::string& value) { target = value; }));
 }
 
 // A word whose value is a file name: it keeps the case it was given.
 CommandWord namingFile(CommandWord word)
 {
     word.namesFile = true;
+    word.value = WordValue::Text;
     return word;
 }
 
@@ -66,7 +67,7 @@ CommandWord setsFileName(std::string word, std::string& target)
 
 CommandWord setsHex(std::string word, std::uint32_t& target)
 {
-    return setting(std::move(word), [&target](const std::string& value) { target = ReadHexValue(value); });
+    return TakingToken(setting(std::move(word), [&target](const std::string& value) { target = ReadHexValue(value); }));
 }
 
 // The first file-area word of a run clears every area; each one then enables its own.
@@ -113,6 +114,18 @@ std::string firstCharacter(const std::string& text)
     return text.substr(0, length);
 }
 
+constexpr std::int32_t kHighestComPort = 255;
+
+// A port the control refuses would leave the last one set, so the job would go out on a port it
+// did not name.
+std::optional<std::string> comPortRefusal(const std::string& value)
+{
+    const std::optional<std::int32_t> port = ReadWholeNumber(value);
+    if (port && *port >= 1 && *port <= kHighestComPort)
+        return std::nullopt;
+    return "a port number is 1 to " + std::to_string(kHighestComPort);
+}
+
 void appendMemoryWords(std::vector<CommandWord>& words)
 {
     words.push_back(setsHex("/BASEUSERPROGRAM", gUserProgramArea.Base));
@@ -143,11 +156,11 @@ std::vector<CommandWord> makeSettingWords()
     std::vector<CommandWord> w;
     w.push_back(noEffect("/NOVISIBLE"));
     w.push_back(noEffect("/SHOWCMD"));
-    w.push_back(setting("/LZSVERSION", [](const std::string& value) {
+    w.push_back(TakingToken(setting("/LZSVERSION", [](const std::string& value) {
         std::int16_t variant = ReadNumber16(value);
         SetProtocolVariant(variant);
         setBootstrapModes(false, false);
-    }));
+    })));
     w.push_back(setting("/DEBUG", [](const std::string&) {
         gDebugMode = gShowCommandProcessing = gComDumpEnabled = gSerTerminalEnabled = true;
         gShowMemorySettings = gShowH86LineLen = true;
@@ -157,12 +170,12 @@ std::vector<CommandWord> makeSettingWords()
         gSupportExtendedController = true;
         UpdateProtocolMenus();
     }));
-    w.push_back(setting("/STATISTIC", [](const std::string& value) {
+    w.push_back(TakingToken(setting("/STATISTIC", [](const std::string& value) {
         if (value.substr(0, 4) == GetServiceCode())
             gServiceMode = gShowGotoCommands = gTraceEnabled = gBreakpointsEnabled = gCodeCoverageEnabled =
                 gShowPlcParameterOption = true;
         UpdateProtocolMenus();
-    }));
+    })));
     w.push_back(setsFileName("/BF1", gBootstrapFile1));
     w.push_back(setsFileName("/BF2", gBootstrapFile2));
     w.push_back(setsFileName("/BF3", gBootstrapFile3));
@@ -172,11 +185,11 @@ std::vector<CommandWord> makeSettingWords()
             ports->MSComm1().setDTREnable(true);
         setBootstrapModes(true, false);
     }));
-    w.push_back(setting("/H86LINELEN", [](const std::string& value) {
+    w.push_back(TakingToken(setting("/H86LINELEN", [](const std::string& value) {
         const std::int16_t length = ReadNumber16(value);
         if (length == 16 || length == 32)
             gH86LineLen = length;
-    }));
+    })));
     w.push_back(fileAreaWord("/DLFILE", faDl));
     w.push_back(fileAreaWord("/FILEFLASHFILE", faFileFlash));
     w.push_back(fileAreaWord("/USERFLASHFILE", faUserFlash));
@@ -191,52 +204,58 @@ std::vector<CommandWord> makeSettingWords()
     w.push_back(fileAreaWord("/VARRETAINFILE", faVarRetain));
     w.push_back(fileAreaWord("/EEPROMFILE", faEeprom));
     w.push_back(fileAreaWord("/PLCPARAMETERFILE", faPlcParameter));
-    w.push_back(setting("/CSVCHAR", [](const std::string& value) { gCsvSeparator = firstCharacter(value); }));
+    // Its first character may be a blank.
+    w.push_back(Taking(WordValue::Text,
+                       setting("/CSVCHAR", [](const std::string& value) { gCsvSeparator = firstCharacter(value); })));
     w.push_back(setting("/NOCRC", [](const std::string&) { SetWithCrc(false); }));
     w.push_back(setting("/CRC", [](const std::string&) { SetWithCrc(true); }));
     w.push_back(setting("/WITHCRC", [](const std::string&) { SetWithCrc(true); }));
-    w.push_back(setting("/CAN", [](const std::string& value) {
+    w.push_back(TakingToken(setting("/CAN", [](const std::string& value) {
         CloseInterface();
         SelectInterface(ifCan);
         gCanBoard = ReadNumber16(value);
         gCanDriver = GetCanDriverKind();
-    }));
+    })));
     w.push_back(selectsInterface("/RS232", ifRs232));
     w.push_back(selectsInterface("/USB", ifUsb));
-    w.push_back(setting("/COM", [](const std::string& value) {
-        CloseInterface();
-        const std::int16_t port = ReadNumber16(value);
-        if (SerialPorts* ports = LinkSerialPorts()) {
-            ports->MSComm1().setCommPort(port);
-            ports->MSComm2().setCommPort(port);
-        }
-    }));
-    w.push_back(setting("/BAUDRATE", [](const std::string& value) {
+    w.push_back(TakingToken(setting("/COM",
+                                    [](const std::string& value) {
+                                        CloseInterface();
+                                        const std::int16_t port = ReadNumber16(value);
+                                        if (SerialPorts* ports = LinkSerialPorts()) {
+                                            ports->MSComm1().setCommPort(port);
+                                            ports->MSComm2().setCommPort(port);
+                                        }
+                                    }),
+                            comPortRefusal));
+    w.push_back(TakingToken(setting("/BAUDRATE", [](const std::string& value) {
         CloseInterface();
         const std::int32_t rate = ReadNumber32(value);
         if (const std::uint8_t code = CanBaudToCode(rate))
             gCanBaudCode = code;
         else
             SetRs232Rate(rate);
-    }));
-    w.push_back(setting("/CANINT", [](const std::string& value) { gCanIsaInterrupt = ReadNumber16(value); }));
-    w.push_back(setting("/CANBASE", [](const std::string& value) {
+    })));
+    w.push_back(
+        TakingToken(setting("/CANINT", [](const std::string& value) { gCanIsaInterrupt = ReadNumber16(value); })));
+    w.push_back(TakingToken(setting("/CANBASE", [](const std::string& value) {
         // An I/O base above 7FFF is an address like any other: its 16 bits are kept, not clamped.
         gCanIsaBase = static_cast<std::int16_t>(static_cast<std::uint16_t>(ReadSignedHexValue(value)));
-    }));
-    w.push_back(setting("/MODUL", [](const std::string& value) {
+    })));
+    w.push_back(TakingToken(setting("/MODUL", [](const std::string& value) {
         gDownloadId = ReadNumber16(value);
         ComputeCanIds(gDownloadId, gCanIdToPlc, gCanIdFromPlc);
-    }));
-    w.push_back(setting("/VCIVERSION", [](const std::string& value) { gVciVersion = ReadNumber16(value); }));
+    })));
+    w.push_back(
+        TakingToken(setting("/VCIVERSION", [](const std::string& value) { gVciVersion = ReadNumber16(value); })));
     w.push_back(setsFlag("/CANBLOCKSUPPORT", gCanBlockSupport, true));
     w.push_back(setsFlag("/WRITECFG", gWriteConfig, true));
     w.push_back(setsFlag("/NOWRITECFG", gWriteConfig, false));
     w.push_back(setsFlag("/DISABLEMAPREADING", gDisableMapReading, true));
-    w.push_back(
-        setting("/AUTOANSWER", [](const std::string& value) { gAutoAnswer = AutoAnswerFromWord(Trim(value)); }));
-    w.push_back(noEffect("/WNDHANDLE"));
-    w.push_back(noEffect("/PROCMSGID"));
+    w.push_back(TakingToken(
+        setting("/AUTOANSWER", [](const std::string& value) { gAutoAnswer = AutoAnswerFromWord(Trim(value)); })));
+    w.push_back(Taking(WordValue::Text, noEffect("/WNDHANDLE")));
+    w.push_back(Taking(WordValue::Text, noEffect("/PROCMSGID")));
     appendMemoryWords(w);
     w.push_back(setsFlag("/BANKING", gBanking, true));
     w.push_back(setsHex("/BINANFADR", gBinStartAddress));
@@ -247,11 +266,12 @@ std::vector<CommandWord> makeSettingWords()
     w.push_back(setsHex("/BASELZS", gLzsArea.Base));
     w.push_back(setsHex("/LZSSIZE", gLzsArea.Size));
     w.push_back(setsHex("/FILEFILLSIZE", gFileFillSize));
-    w.push_back(setting("/FILEBLOCKSIZE", [](const std::string& value) { gFileBlockSize = ReadNumber16(value); }));
-    w.push_back(setting("/LZSIDENTITY", [](const std::string& value) {
-        gLzsIdentity = value;
-        std::ranges::replace(gLzsIdentity, '_', ' ');
-    }));
+    w.push_back(
+        TakingToken(setting("/FILEBLOCKSIZE", [](const std::string& value) { gFileBlockSize = ReadNumber16(value); })));
+    w.push_back(Taking(WordValue::Text, setting("/LZSIDENTITY", [](const std::string& value) {
+                           gLzsIdentity = value;
+                           std::ranges::replace(gLzsIdentity, '_', ' ');
+                       })));
     w.push_back(noEffect("/LANGUAGEGERMAN"));
     w.push_back(noEffect("/LANGUAGEENGLISH"));
     w.push_back(setsFileName("/FRTSLST", gRtsListFile));
@@ -268,7 +288,7 @@ std::vector<CommandWord> makeSettingWords()
              return true;
          }}));
     w.push_back(setsFlag("/MOTOROLABYTEORDER", gMotorolaByteOrder, true));
-    w.push_back(noEffect("/REM"));
+    w.push_back(Taking(WordValue::Text, noEffect("/REM")));
     return w;
 }
 

@@ -24,6 +24,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -33,9 +35,12 @@ using test::identityKey;
 using test::kServiceDownload;
 using test::plainController;
 
+constexpr int kFirstComPort = 1;
 constexpr int kComPort = 3;
 constexpr int kClosedComPort = 7; // names a device that does not exist
 constexpr std::uint8_t kServiceLogin = 1;
+constexpr std::uint8_t kServiceStop = 4;
+constexpr std::uint8_t kServiceReadPlcStatus = 16;
 constexpr std::uint8_t kServiceGetCrcSum = 207;
 constexpr std::uint8_t kServiceUploadProgram = 208;
 constexpr std::uint8_t kServiceReset = 19;
@@ -80,6 +85,7 @@ struct Row {
     int boundMs = kScriptBoundMs;
     std::optional<std::uint8_t> neverAsked = std::nullopt; // a service the failure must keep from the controller
     bool fallsSilent = false;                              // at cutAt the controller stops answering and the line stays
+    std::vector<std::pair<std::string, std::string>> files = {}; // written into the row's folder: name, bytes
 };
 
 struct Outcome {
@@ -124,10 +130,14 @@ public:
         const std::uint32_t base = m_controller->model().memoryLayout().userProgram.base;
         m_folder.write("app.h86", applicationFile(base, identityKey(plainController())));
         m_folder.write("wrong.h86", applicationFile(base, "OTHER  V9.9.9.9 "));
+        for (const auto& [name, bytes] : row.files)
+            m_folder.write(name, bytes);
         testsupport::placeProgram(PLCLINK_BIN, m_folder.path().string());
 
         QProcessEnvironment environment = testsupport::childEnvironment(m_folder.path().string());
-        environment.insert("QEL_COM" + QString::number(kComPort), QString::fromStdString(m_controller->slavePath()));
+        // COM1 too: a port word whose value is refused must not fall back on the first port unseen.
+        for (const int port : {kFirstComPort, kComPort})
+            environment.insert("QEL_COM" + QString::number(port), QString::fromStdString(m_controller->slavePath()));
         environment.insert("QEL_COM" + QString::number(kClosedComPort),
                            QString::fromStdString((m_folder.path() / "no-such-tty").string()));
         environment.insert("XDG_CONFIG_HOME", QString::fromStdString((m_folder.path() / "config").string()));
@@ -210,8 +220,49 @@ std::vector<Outcome> runRows(const std::vector<Row>& rows)
     return outcomes;
 }
 
-// Every row: a failure kind and the words it applies to. Each program runs in its folder, with COM3 the
-// simulator and COM7 a device that is not there; the simulator holds no file system, a password or
+QStringList repeated(const char* word, int count)
+{
+    QStringList words;
+    for (int i = 0; i < count; ++i)
+        words << word;
+    return words;
+}
+
+// A job that cannot run as written fails before its first command: no word is dropped or taken for
+// another unsaid, and nothing reaches the controller.
+void appendWordRows(const std::function<void(Row)>& add)
+{
+    const auto refused = [&add](QStringList words, std::string told,
+                                std::vector<std::pair<std::string, std::string>> files = {}) {
+        Row row{"refused job", std::move(words), {std::move(told), "PlcLink: no command was run\n"}};
+        row.neverAsked = kServiceLogin;
+        row.files = std::move(files);
+        add(std::move(row));
+    };
+    refused(onPort(kComPort,
+                   QStringList{"/F=app.h86", "/DOWNLOAD", "/VERIFY"} + repeated("/REM", 15) + QStringList{"/RUN"}),
+            "DOWNLOAD: More than 20 words on the command line; the first that would not run: /RUN\n");
+    refused(repeated("/REM", 19) + QStringList{"/IDENTITY", "/RUN", "/BOGUS"},
+            "DOWNLOAD: More than 20 words on the command line; the first that would not run: /RUN\n");
+    refused({"/CF=job.txt"}, "DOWNLOAD: Command file job.txt, line 2: more than one command: /RS232 /COM=3 /IDENTITY\n",
+            {{"job.txt", "/REM a job\r\n/RS232 /COM=3 /IDENTITY\r\n"}});
+    for (const char* value : {"0", "-1", "abc", ""})
+        refused({"/RS232", QString("/COM=") + value, "/IDENTITY"},
+                std::string("DOWNLOAD: /COM cannot take \"") + value + "\": a port number is 1 to 255\n");
+    refused(onPort(kComPort, {"/SETRS232BAUDRATE=12345"}),
+            "DOWNLOAD: /SETRS232BAUDRATE cannot take \"12345\": the rates are 9600, 19200, 28800, 38400, 57600 and "
+            "115200\n");
+
+    // A command file in UTF-8, with a byte-order mark or without, names its files in UTF-8.
+    for (const char* mark : {"", "\xEF\xBB\xBF"}) {
+        Row row{"command file in UTF-8", {"/CF=job.txt"}, {"DOWNLOAD: File not found: \xC3\x9Cn\xC3\xAF.h86\n"}};
+        row.files = {{"job.txt", std::string(mark) + "/F=\xC3\x9Cn\xC3\xAF.h86\r\n/ADDCHECKSUMANYFILE\r\n"}};
+        add(std::move(row));
+    }
+}
+
+// Every row: a failure kind and the words it applies to. Each program runs in its folder, with COM1 and
+// COM3 the simulator and COM7 a device that is not there; the simulator holds no file system, a password or
 // answers nothing where the row says so.
 std::vector<Row> failureRows()
 {
@@ -279,6 +330,7 @@ std::vector<Row> failureRows()
         {{"/TOBOOTLOADER"}, kServiceToBootloader},
         {{"/TOBOOTSTRAPLOADER"}, kServiceToBootstraploader},
         {{"/RESET0"}, kServiceReset},
+        {{"/IDENTITY"}, kServiceReadPlcStatus},
     };
     for (const Refused& refused : refusedServices)
         for (const std::uint16_t status : {kStatusNoService, kStatusWrongPassword})
@@ -319,6 +371,15 @@ std::vector<Row> failureRows()
          std::nullopt,
          kScriptBoundMs,
          kServiceDownload});
+
+    // A safety controller is stopped before a transfer without CRC; a refused password says so.
+    for (const auto& [file, word, failure] : {std::tuple{"app.h86", "/DOWNLOAD", "DOWNLOAD: Download failed\n"},
+                                              std::tuple{"up.h86", "/UPLOAD", "DOWNLOAD: Upload failed\n"}})
+        add({"refused Stop with 112",
+             onPort(kComPort, {"/NOCRC", "/AUTOANSWER=YES", QString("/F=") + file, word}),
+             {"DOWNLOAD: Wrong password\n", failure},
+             safetyController,
+             [](sim::controller::ControllerSim& c) { c.model().setRefusal(kServiceStop, kStatusWrongPassword); }});
 
     add({"wrong identity", onPort(kComPort, {"/F=wrong.h86", "/DOWNLOAD"}), {"DOWNLOAD: Wrong Identity\n"}});
 
@@ -361,6 +422,7 @@ std::vector<Row> failureRows()
          {},
          {},
          kServiceUploadProgram});
+    appendWordRows(add);
     return rows;
 }
 

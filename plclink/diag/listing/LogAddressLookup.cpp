@@ -171,7 +171,8 @@ int FindListFileLine(const std::string& listFile, std::uint32_t address, std::ui
         if (fields.size() < 2 || !IsHexString(fields[0]))
             continue;
         std::string offset = fields[0];
-        if (HexToDWord(offset) + codeRamBase > address)
+        // Past FFFFFFFFh the sum lies above every address; in 32 bits it would wrap below them.
+        if (std::uint64_t{HexToDWord(offset)} + codeRamBase > address)
             return number;
     }
     return 0;

@@ -1,6 +1,7 @@
 #include "plclink/diag/log/SystemLogReader.h"
 
 #include "plclink/diag/log/ErrorCodeTexts.h"
+#include "plclink/diag/log/LogRingPosition.h"
 #include "plclink/link/base/HexText.h"
 #include "plclink/link/base/ModuleStateReset.h"
 #include "plclink/link/feedback/MessageBoxes.h"
@@ -16,19 +17,14 @@
 namespace plclink {
 namespace {
 
-constexpr std::int32_t kHeaderSize = 16;
+constexpr std::int32_t kHeaderSize = LogRingPosition::kHeaderSize;
 constexpr std::int32_t kTailSize = 32;
 constexpr std::int32_t kBlockSize = 96;
-constexpr std::int32_t kEntryBytes = 16;
-constexpr std::int32_t kShortestEntry = 8;
+constexpr std::int32_t kEntryBytes = LogRingPosition::kLongestEntry;
+constexpr std::int32_t kShortestEntry = LogRingPosition::kShortestEntry;
 
 struct ReaderState {
-    std::int32_t readPos = 0;
-    std::int32_t writeOffset = 0;
-    std::int32_t fillCount = 0;
-    std::int32_t progressCount = 0;
-    bool wrapped = false;
-    std::int64_t entriesLeft = 0; // no full reading passes more entries than the ring can hold
+    LogRingPosition position;
     ByteArray block;
     Address blockAddress = 0;     // 0: the cache is empty
     std::int32_t blockUseful = 0; // entries starting this far into the block are served from it
@@ -67,9 +63,6 @@ std::optional<std::string> logLocationFault()
     return std::nullopt;
 }
 
-// A ring has wrapped once more bytes were written than it holds.
-bool ringWrapped() { return state().fillCount > ringSize(); }
-
 bool readMemory(Address address, std::int32_t length, ByteArray& data)
 {
     std::int16_t status = 0;
@@ -81,21 +74,12 @@ bool readMemory(Address address, std::int32_t length, ByteArray& data)
 bool readHeader()
 {
     ByteArray header;
-    if (!logFitsMemory() || !readMemory(gSystemLogAddress, kHeaderSize, header))
-        return false;
-    const std::int32_t writeOffset = ReadDWordLE(ByteView(header).subspan(8));
-    const std::int32_t fillCount = ReadDWordLE(ByteView(header).subspan(12));
-    if (ringSize() < kEntryBytes || writeOffset < 0 || writeOffset >= ringSize() || fillCount < 0)
-        return false;
-    ReaderState& s = state();
-    s.writeOffset = writeOffset;
-    s.fillCount = fillCount;
-    s.progressCount = fillCount - 7;
-    return true;
+    return logFitsMemory() && readMemory(gSystemLogAddress, kHeaderSize, header) &&
+           state().position.takeHeader(header, ringSize());
 }
 
 // Within 32 bits, as the log fits memory and the position stays in its ring.
-Address entryAddress() { return gSystemLogAddress + static_cast<Address>(kHeaderSize + state().readPos); }
+Address entryAddress() { return gSystemLogAddress + static_cast<Address>(kHeaderSize + state().position.readPos()); }
 
 bool readThroughCache(ByteArray& entry)
 {
@@ -121,43 +105,6 @@ bool readThroughCache(ByteArray& entry)
     return true;
 }
 
-// Moves past an entry of the length; true when it was the newest.
-bool advanceFull(std::int32_t length)
-{
-    ReaderState& s = state();
-    s.readPos += length;
-    s.progressCount += length;
-    --s.entriesLeft;
-    bool newest = false;
-    if (!ringWrapped()) {
-        newest = s.readPos >= s.fillCount || s.readPos >= ringSize();
-    } else {
-        if (s.readPos >= ringSize()) {
-            s.readPos = 0;
-            s.wrapped = true;
-        }
-        newest = s.wrapped && s.readPos >= s.writeOffset;
-    }
-    return newest || s.entriesLeft <= 0;
-}
-
-// Moves past an entry of the length without passing the write offset; true when it reached it.
-bool advanceNew(std::int32_t length)
-{
-    ReaderState& s = state();
-    const std::int64_t distance =
-        s.writeOffset >= s.readPos ? s.writeOffset - s.readPos : ringSize() - s.readPos + s.writeOffset;
-    s.progressCount += length;
-    if (length >= distance) {
-        s.readPos = s.writeOffset;
-        return true;
-    }
-    s.readPos += length;
-    if (s.readPos >= ringSize())
-        s.readPos = 0;
-    return s.readPos == s.writeOffset;
-}
-
 bool startFullReading()
 {
     if (!gMemoryMapValid && !ReadIdentityAndMemoryMap()) {
@@ -175,18 +122,12 @@ bool startFullReading()
     InitErrorCodeTexts();
     if (fault || !readHeader())
         return false;
-    s.wrapped = false;
     s.block.clear();
     s.blockAddress = 0;
-    s.entriesLeft = ringSize() / kShortestEntry;
-    if (s.fillCount == 0) {
-        s.progressCount = 0;
-        s.readPos = 0;
-        s.lastCaughtUpOffset = s.writeOffset;
-        return false;
-    }
-    s.readPos = ringWrapped() ? s.writeOffset : 0;
-    return true;
+    if (s.position.startFull())
+        return true;
+    s.lastCaughtUpOffset = s.position.writeOffset();
+    return false;
 }
 
 } // namespace
@@ -204,13 +145,13 @@ int ReadLogEntry(bool first, DecodedLogEntry& entry, std::int32_t& progress, boo
         return s.entryRead ? kLogNoAnswer : kLogNothing;
     s.entryRead = true;
     const int result = DecodeLogEntry(bytes, entry);
-    if (advanceFull(entry.length)) {
+    if (s.position.advanceFull(entry.length)) {
         last = true;
         // The following goes on from the newest entry, not from the slots after it.
-        s.readPos = s.writeOffset;
-        s.lastCaughtUpOffset = s.writeOffset;
+        s.position.catchUp();
+        s.lastCaughtUpOffset = s.position.writeOffset();
     }
-    progress = s.progressCount;
+    progress = s.position.progress();
     return result;
 }
 
@@ -221,27 +162,25 @@ int ReadNewLogEntry(bool check, DecodedLogEntry& entry, std::int32_t& progress, 
     if (check) {
         if (!readHeader())
             return kLogNoAnswer;
-        progress = s.progressCount;
-        if (s.writeOffset == s.lastCaughtUpOffset)
+        progress = s.position.progress();
+        if (s.position.writeOffset() == s.lastCaughtUpOffset)
             return kLogUnknown;
-        // A log emptied on the controller starts again at its beginning.
-        if (!ringWrapped() && s.readPos > s.writeOffset)
-            s.readPos = 0;
+        s.position.followFromHeader();
     }
-    if (s.readPos == s.writeOffset) {
+    if (s.position.atWriteOffset()) {
         caughtUp = true;
-        s.lastCaughtUpOffset = s.writeOffset;
+        s.lastCaughtUpOffset = s.position.writeOffset();
         return kLogUnknown;
     }
     ByteArray bytes;
     if (!readMemory(entryAddress(), kEntryBytes, bytes))
         return kLogNoAnswer;
     const int result = DecodeLogEntry(bytes, entry);
-    if (advanceNew(entry.length)) {
+    if (s.position.advanceNew(entry.length)) {
         caughtUp = true;
-        s.lastCaughtUpOffset = s.writeOffset;
+        s.lastCaughtUpOffset = s.position.writeOffset();
     }
-    progress = s.progressCount;
+    progress = s.position.progress();
     return result;
 }
 

@@ -16,7 +16,8 @@ enum LogReadResult : int {
 };
 
 // Call with first true once, then false until `last` is set or the result is 0 or 3. progress: a
-// running byte count for the progress display.
+// running byte count for the progress display, from the bytes the ring holds (at most its size, also
+// when more were written) less 7, growing by each entry passed.
 int ReadLogEntry(bool first, DecodedLogEntry& entry, std::int32_t& progress, bool& last);
 // Call with check true for the first call of a pass, then false until caughtUp is set or the result
 // is 2 or 3.

@@ -180,6 +180,10 @@ TEST_P(ListFileOnSim, ALogAddressFindsARuntimeSymbolOrTheListLineInCodeRam)
     const std::string list = writeFile("app.lst", {"; header", "0000 a NOP x", "0004 b MOV y", "0008 c MOV z"});
     EXPECT_EQ(FindListFileLine(list, 0xA1000006, 0xA1000000), 4);
     EXPECT_EQ(FindListFileLine(list, 0xA1000100, 0xA1000000), 0);
+    // An offset and a base whose sum passes FFFFFFFFh lie above every 32-bit address: the sum does not wrap.
+    const std::string high = writeFile("high.lst", {"FFF7FFF0 a NOP x", "FFF80010 b MOV y"});
+    EXPECT_EQ(FindListFileLine(high, 0xFFFFFFF0, 0x80000), 2);
+    EXPECT_EQ(FindListFileLine(writeFile("wraps.lst", {"FFF80010 b MOV y"}), 0x100000, 0x80000), 1);
 
     std::vector<std::pair<std::string, int>> shown;
     AddressLookupWindows windows{[](std::string&) { return false; },

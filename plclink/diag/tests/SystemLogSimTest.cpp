@@ -11,6 +11,7 @@ namespace {
 struct Reading {
     std::vector<int> results;
     std::vector<DecodedLogEntry> entries; // the delivered ones
+    std::vector<std::int32_t> progress;   // after each call
     bool last = false;
 };
 
@@ -23,6 +24,7 @@ Reading readLog()
         DecodedLogEntry e;
         const int result = ReadLogEntry(first, e, progress, r.last);
         r.results.push_back(result);
+        r.progress.push_back(progress);
         if (result == kLogEntry)
             r.entries.push_back(e);
         if (result == kLogNothing || result == kLogNoAnswer)
@@ -119,6 +121,28 @@ TEST_P(SystemLogSimTest, AWrappedRingReadsFromTheWriteOffsetRoundToItAboutOneReq
         return lengthOf(a) < lengthOf(b);
     });
     EXPECT_LT(lengthOf(*shortest), 104);
+}
+
+// The progress counts the bytes the ring holds, not all that were ever written: a wrapped ring's fill
+// count may be anything up to the top of its signed word.
+TEST_P(SystemLogSimTest, TheProgressCountsTheRingAlsoForAFillCountAtTheTopOfItsWord)
+{
+    startVariant(3);
+    const std::uint32_t ring = layout().systemLogSize - 48;
+    std::vector<sim::controller::Bytes> entries;
+    for (std::uint32_t slot = 0; slot < ring / 8; ++slot)
+        entries.push_back(entry(128, 1, slot));
+    writeLogEntries(0, entries);
+    for (const std::uint32_t fill : {0x7FFFFFFFu, ring + 1000, 40u}) {
+        SCOPED_TRACE(fill);
+        writeLogHeader(fill == 40 ? 40 : 200, fill);
+        const Reading r = readLog();
+        const std::size_t read = fill == 40 ? 5 : ring / 8;
+        ASSERT_EQ(r.entries.size(), read);
+        EXPECT_EQ(r.progress.front(), static_cast<std::int32_t>(std::min(fill, ring)) - 7 + 8);
+        for (std::size_t i = 1; i < r.progress.size(); ++i)
+            EXPECT_EQ(r.progress[i] - r.progress[i - 1], 8) << "entry " << i;
+    }
 }
 
 TEST_P(SystemLogSimTest, AHeaderThatDoesNotFitTheRingIsRefused)

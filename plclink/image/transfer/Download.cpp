@@ -149,7 +149,7 @@ bool DownloadDataOnly(DownloadProgress& progress)
         return false;
     bool ok = true;
     if (StartsWith(ControllerNameOf(login), kSafetyNamePrefix))
-        ok = StopPlc().done();
+        ok = StopSafetyController();
     const bool banked = gProtocolVariant != pvTricore;
     // Switched off after every attempt that switched it on, so a failed download leaves no bank selected.
     const bool bankOn = banked && gBanking;

@@ -137,7 +137,7 @@ bool SafetyControllerReady(bool withCrc)
         gCancel = true;
         return false;
     }
-    return gFileHasRuntimeSystem || StopPlc().done();
+    return gFileHasRuntimeSystem || StopSafetyController();
 }
 
 bool IdentitiesAgree(bool safety)

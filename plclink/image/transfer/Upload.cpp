@@ -23,6 +23,7 @@
 #include "plclink/link/services/MemoryImage.h"
 #include "plclink/link/services/MemoryServiceLayouts.h"
 #include "plclink/link/services/MemoryServices.h"
+#include "plclink/link/services/ServiceExchange.h"
 #include "plclink/link/services/ServiceMessages.h"
 
 #include <algorithm>
@@ -88,20 +89,13 @@ std::int32_t crcSumWordValue(const std::string& reply, int word)
     return ReadDWordLE(bytes);
 }
 
-// A refused password fails every later request too: the engineer learns it before "Upload failed".
-void tellWrongPassword(std::optional<std::int16_t> status)
-{
-    if (IsWrongPassword(status))
-        ShowWarning(kWrongPasswordText);
-}
-
 // A block that fails is asked for once more.
 bool uploadProgramBlock(std::uint32_t offset, ByteArray& block)
 {
     if (UploadProgram(offset, block).done())
         return true;
     const ServiceReply retry = UploadProgram(offset, block);
-    tellWrongPassword(retry.status);
+    TellWrongPassword(retry.status);
     return retry.done();
 }
 
@@ -147,7 +141,7 @@ bool uploadPieces(MemoryArea area, Address base, std::uint32_t total, std::int16
         std::int16_t status = 0;
         ok = UploadData(data, status) && data.size() == static_cast<std::size_t>(piece);
         if (!ok)
-            tellWrongPassword(status);
+            TellWrongPassword(status);
         ok = ok && storeBytes(area, done, data);
         done += static_cast<std::uint32_t>(piece);
         UpdateProgress(static_cast<std::int32_t>(done), static_cast<std::int32_t>(done));
@@ -214,7 +208,7 @@ bool safetyControllerStopped(bool connected)
         gCancel = true;
         return false;
     }
-    return connected && StopPlc().done();
+    return connected && StopSafetyController();
 }
 
 bool readIntoFile()

@@ -6,10 +6,15 @@
 
 #include <fstream>
 #include <iterator>
+#include <string_view>
 
 namespace plclink {
 
-std::optional<std::string> ReadAnsiTextFile(const std::string& path)
+namespace {
+
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+
+std::optional<std::string> readBytes(const std::string& path)
 {
     std::ifstream in(ResolvePath(path), std::ios::binary);
     if (!in)
@@ -22,7 +27,29 @@ std::optional<std::string> ReadAnsiTextFile(const std::string& path)
     }
     if (in.bad())
         return std::nullopt;
-    return platform::toUtf8(bytes, platform::Codepage::Windows1252);
+    return bytes;
+}
+
+} // namespace
+
+std::optional<std::string> ReadAnsiTextFile(const std::string& path)
+{
+    const std::optional<std::string> bytes = readBytes(path);
+    if (!bytes)
+        return std::nullopt;
+    return platform::toUtf8(*bytes, platform::Codepage::Windows1252);
+}
+
+std::optional<std::string> ReadUtf8OrAnsiTextFile(const std::string& path)
+{
+    std::optional<std::string> bytes = readBytes(path);
+    if (!bytes)
+        return std::nullopt;
+    if (bytes->starts_with(kUtf8Mark))
+        bytes->erase(0, kUtf8Mark.size());
+    if (platform::isUtf8(*bytes))
+        return bytes;
+    return platform::toUtf8(*bytes, platform::Codepage::Windows1252);
 }
 
 bool WriteAnsiTextFile(const std::string& path, const std::string& utf8)

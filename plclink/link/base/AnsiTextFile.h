@@ -8,6 +8,10 @@ namespace plclink {
 
 // The whole file as UTF-8 text (found through ResolvePath); nullopt when it cannot be read.
 std::optional<std::string> ReadAnsiTextFile(const std::string& path);
+// The whole file as UTF-8 text: bytes that are UTF-8 as they are, after a UTF-8 byte-order mark
+// (not part of the text) or without one; any other as Windows-1252. A Windows-1252 text with
+// letters beyond ASCII is almost never also UTF-8, so both kinds of command file read as written.
+std::optional<std::string> ReadUtf8OrAnsiTextFile(const std::string& path);
 // Writes the UTF-8 text as Windows-1252 ('?' for characters the code page lacks), the whole file or
 // nothing; false, and the file as it was, on failure and for a read-only file.
 bool WriteAnsiTextFile(const std::string& path, const std::string& utf8);

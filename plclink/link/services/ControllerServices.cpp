@@ -76,10 +76,20 @@ ServiceReply StartPlc() { return ExchangeService(ByteArray{ssStart}); }
 
 ServiceReply StopPlc() { return ExchangeService(ByteArray{ssStop}); }
 
-bool ReadPlcStatus(std::string& status)
+bool StopSafetyController()
+{
+    const ServiceReply reply = StopPlc();
+    TellWrongPassword(reply.status);
+    return reply.done();
+}
+
+bool ReadPlcStatus(std::string& status, ServiceReply* reply)
 {
     ByteArray response;
-    if (!ExchangeService(ByteArray{ssReadPlcStatus}, response).done())
+    const ServiceReply exchanged = ExchangeService(ByteArray{ssReadPlcStatus}, response);
+    if (reply)
+        *reply = exchanged;
+    if (!exchanged.done())
         return false;
     const auto text = PlcStatusText(response);
     if (!text)
@@ -268,7 +278,7 @@ bool SetDownloadId(const std::string& id)
            IsDownloadIdConfirmation(response);
 }
 
-bool ReadIdentityAndStatus(std::string& identity, std::string& status, std::string& cycle)
+bool ReadIdentityAndStatus(std::string& identity, std::string& status, std::string& cycle, ServiceReply* statusReply)
 {
     ByteArray response;
     if (!ConnectToController(response)) {
@@ -283,7 +293,7 @@ bool ReadIdentityAndStatus(std::string& identity, std::string& status, std::stri
     } else {
         gUserIdentity = kNoIdentity;
     }
-    ReadPlcStatus(status);
+    ReadPlcStatus(status, statusReply);
     cycle.clear();
     if (status == kStatusRunning)
         GetCycleTime(cycle);

@@ -15,8 +15,12 @@ namespace plclink {
 // from silence.
 ServiceReply StartPlc();
 ServiceReply StopPlc();
-// False, and the text as it was, for a short response or an unknown state.
-bool ReadPlcStatus(std::string& status);
+// The stop before a transfer of a safety controller: true when it stopped; a refused password is
+// told (TellWrongPassword), the caller's own failure comes after it.
+bool StopSafetyController();
+// False, and the text as it was, for a short response or an unknown state; reply, when given, takes
+// the exchange's reply, so that a refusal shows apart from silence.
+bool ReadPlcStatus(std::string& status, ServiceReply* reply = nullptr);
 // 0 when not done.
 std::int32_t ReadProgramId();
 // Mode 2 (hard reset, the controller erases its flash) waits with the long time-outs.
@@ -59,7 +63,9 @@ LaunchResult LaunchRuntimeSystem();
 bool ReconnectToBootloader();
 bool GetDownloadId(std::string& id);
 bool SetDownloadId(const std::string& id);
-bool ReadIdentityAndStatus(std::string& identity, std::string& status, std::string& cycle);
+// statusReply, when given, takes the reply of the status request (not answered when it was not made).
+bool ReadIdentityAndStatus(std::string& identity, std::string& status, std::string& cycle,
+                           ServiceReply* statusReply = nullptr);
 // Refreshes gLzsIdentity and, for another controller than the last one or while the last map read
 // failed, the memory map.
 bool ReadIdentityAndMemoryMap();

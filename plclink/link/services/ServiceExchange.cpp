@@ -20,6 +20,12 @@ bool DoneOrTold(const ServiceReply& reply)
     return reply.done();
 }
 
+void TellWrongPassword(std::optional<std::int16_t> status)
+{
+    if (IsWrongPassword(status))
+        ShowWarning(kWrongPasswordText);
+}
+
 ServiceReply ExchangeService(ByteView request, ReplyWait wait)
 {
     ByteArray response;

@@ -41,6 +41,13 @@ TEST_F(CommandLineTest, TheCommandLineQueuesTwentyWordsUpperCasedAndActsOnItsOwn
     ASSERT_EQ(gCommandQueue.count(), 18u) << "/NOVISIBLE and /SHOWCMD count among the 20";
     EXPECT_EQ(gCommandQueue.at(0), "/W3");
     EXPECT_EQ(gCommandQueue.at(17), "/W20");
+    // The job would run in part: it runs not at all.
+    EXPECT_EQ(gCommandQueue.refusal(), "More than 20 words on the command line; the first that would not run: /w21");
+
+    gCommandQueue.clear();
+    ParseCommandLine(line.substr(0, line.find(" /w21")));
+    EXPECT_EQ(gCommandQueue.count(), 18u);
+    EXPECT_FALSE(gCommandQueue.refused()) << "20 words are read whole";
 }
 
 TEST_F(CommandLineTest, ACommandFileTakesThePlaceOfItsCfWordWhateverTheCaseOfItsName)
@@ -90,6 +97,93 @@ TEST_F(CommandLineTest, FileNamesKeepTheirCaseAndAreLookedForInTheStartFolderFir
     EXPECT_EQ(gCurrentFile, (start / "App.h86").string());
     EXPECT_EQ(gRtsListFile, "Rts=2.map") << "a file name keeps its own \"=\"";
     EXPECT_EQ(gCodesysListFile, "/abs/Prog.lst");
+}
+
+// A line is one command, its value included: a word that takes no value, or one word of value, and
+// another word behind it would have that word ignored, so the job is refused, naming the line.
+TEST_F(CommandLineTest, ALineOfACommandFileThatHoldsMoreThanOneCommandRefusesTheJob)
+{
+    const char* const oneCommand[] = {"/COM 2",
+                                      "/COM=2",
+                                      "run;",
+                                      "/DEBUG=1",
+                                      "/RS232\t",
+                                      "/MESSAGE DOWNLOAD DONE",
+                                      "/F=my app.h86",
+                                      "/HARDWARETEST MONITOR",
+                                      "/WRITEBYTE, 82DAC0, 1",
+                                      "/REM two words here",
+                                      "/FUNCTIONBLOCK MYFB(INT:5; BOOL:1)",
+                                      "/LZSIDENTITY SIM167 V2.3.9.1",
+                                      "/BASERAM H90000",
+                                      "/AUTOANSWER YES",
+                                      "/CSVCHAR  ",
+                                      "/NO SUCH WORD"};
+    const char* const moreThanOne[] = {"/RS232 /COM=1 /IDENTITY", "/RUN /STOP",           "/COM2 /IDENTITY",
+                                       "/COM 2 /IDENTITY",        "/AUTOANSWER YES /RUN", "/RESET 0 1",
+                                       "/NOCRC DOWNLOAD",         "/BASERAM H90000 /RUN"};
+    for (const char* line : oneCommand) {
+        SCOPED_TRACE(line);
+        gCommandQueue.clear();
+        ASSERT_TRUE(ReadCommandFile(folder.write("job.txt", std::string(line) + "\r\n")));
+        EXPECT_FALSE(gCommandQueue.refused()) << gCommandQueue.refusal();
+    }
+    for (const char* line : moreThanOne) {
+        SCOPED_TRACE(line);
+        gCommandQueue.clear();
+        ASSERT_TRUE(ReadCommandFile(folder.write("job.txt", "/REM first\r\n\r\n  " + std::string(line) + "\r\n")));
+        EXPECT_EQ(gCommandQueue.refusal(),
+                  "Command file " + folder.file("job.txt") + ", line 3: more than one command: " + line);
+    }
+}
+
+// A command file may be UTF-8, with a byte-order mark or without, or Windows-1252 as before.
+TEST_F(CommandLineTest, ACommandFileReadsAsUtf8OrAsWindows1252)
+{
+    const std::string name = "\xC3\x9Cn\xC3\xAF.h86"; // Ünï.h86
+    const std::string lines = "/F=" + name + "\r\n/MESSAGE \xC3\x9C\r\n";
+    const std::string ansi = "/F=\xDCn\xEF.h86\r\n/MESSAGE \xDC\r\n";
+    for (const std::string& file : {lines, "\xEF\xBB\xBF" + lines, ansi}) {
+        SCOPED_TRACE(file);
+        gCommandQueue.clear();
+        ASSERT_TRUE(ReadCommandFile(folder.write("job.txt", file)));
+        EXPECT_EQ(gCommandQueue.commands(), (Words{"/F=" + name, "/MESSAGE \xC3\x9C"}));
+    }
+}
+
+// A value its word cannot take refuses the job before its first command: no port or rate other than
+// the one written is used, and nothing is sent.
+TEST_F(CommandLineTest, AValueAWordCannotTakeRefusesTheJobNamingWordAndValue)
+{
+    const std::string portNumbers = "a port number is 1 to 255";
+    const std::string rates = "the rates are 9600, 19200, 28800, 38400, 57600 and 115200";
+    const std::pair<const char*, std::string> refused[] = {
+        {"/COM=0", "/COM cannot take \"0\": " + portNumbers},
+        {"/COM=-1", "/COM cannot take \"-1\": " + portNumbers},
+        {"/com=abc", "/COM cannot take \"abc\": " + portNumbers},
+        {"/COM", "/COM cannot take \"\": " + portNumbers},
+        {"/COM256", "/COM cannot take \"256\": " + portNumbers},
+        {"/COM=2X", "/COM cannot take \"2X\": " + portNumbers},
+        {"/SETRS232BAUDRATE=12345", "/SETRS232BAUDRATE cannot take \"12345\": " + rates},
+        {"/SETRS232BAUDRATE=115200.5", "/SETRS232BAUDRATE cannot take \"115200.5\": " + rates},
+    };
+    for (const auto& [word, reason] : refused) {
+        SCOPED_TRACE(word);
+        gCommandQueue.clear();
+        ParseCommandLine(std::string("/RS232 ") + word + " /IDENTITY");
+        EXPECT_EQ(gCommandQueue.refusal(), reason);
+        EXPECT_FALSE(RunCommandQueue(false, operations, nullptr));
+        EXPECT_EQ(operations.calls, Words{}) << "nothing ran";
+    }
+    for (const char* word : {"/COM=1", "/COM255", "/SETRS232BAUDRATE=9600", "/SETRS232BAUDRATE=115200"}) {
+        SCOPED_TRACE(word);
+        gCommandQueue.clear();
+        ParseCommandLine(std::string("/RS232 ") + word);
+        EXPECT_FALSE(gCommandQueue.refused()) << gCommandQueue.refusal();
+    }
+    gCommandQueue.clear();
+    ASSERT_TRUE(ReadCommandFile(folder.write("job.txt", "/COM  7 \r\n/COM x\r\n")));
+    EXPECT_EQ(gCommandQueue.refusal(), "/COM cannot take \"x\": " + portNumbers);
 }
 
 TEST_F(CommandLineTest, TheQueueHolds201CommandsAndMarksAnOverflow)
