@@ -2,27 +2,17 @@
 
 #include "platform/codepage/Codepage.h"
 #include "plclink/link/base/FilePaths.h"
+#include "plclink/link/base/WholeFileRead.h"
 #include "plclink/link/base/WholeFileWrite.h"
-
-#include <fstream>
-#include <iterator>
 
 namespace plclink {
 
 std::optional<std::string> ReadAnsiTextFile(const std::string& path)
 {
-    std::ifstream in(ResolvePath(path), std::ios::binary);
-    if (!in)
+    const std::optional<std::string> bytes = ReadFileWhole(path);
+    if (!bytes)
         return std::nullopt;
-    std::string bytes;
-    try {
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    } catch (const std::ios_base::failure&) {
-        return std::nullopt; // a folder opens, and its first read throws
-    }
-    if (in.bad())
-        return std::nullopt;
-    return platform::toUtf8(bytes, platform::Codepage::Windows1252);
+    return platform::toUtf8(*bytes, platform::Codepage::Windows1252);
 }
 
 bool WriteAnsiTextFile(const std::string& path, const std::string& utf8)

@@ -6,7 +6,7 @@
 
 namespace plclink {
 
-// The whole file as UTF-8 text (found through ResolvePath); nullopt when it cannot be read.
+// The whole file as UTF-8 text (read with ReadFileWhole); nullopt when it cannot be read.
 std::optional<std::string> ReadAnsiTextFile(const std::string& path);
 // Writes the UTF-8 text as Windows-1252 ('?' for characters the code page lacks), the whole file or
 // nothing; false, and the file as it was, on failure and for a read-only file.
