@@ -1,6 +1,7 @@
 // The path helper with any Windows path: nothing that starts with a drive leaves the folder the
-// drive maps to, the file helpers never fault, and reading any path as a text file fails quietly
-// when it is no readable file.
+// drive maps to, the file helpers never fault, a hint of another spelling names an existing file only
+// for a name that names nothing, and reading any path as a text file fails quietly when it is no
+// readable file.
 #include "fuzz/support/FuzzCheck.h"
 #include "fuzz/support/ScratchFiles.h"
 #include "plclink/link/base/AnsiTextFile.h"
@@ -16,7 +17,7 @@ using namespace plclink;
 
 namespace {
 
-// A drive with a few folders and a file, in upper and lower case, for the case matching.
+// A drive with a few folders and a file, in upper and lower case, for the hints of other spellings.
 const fs::path& driveFolder()
 {
     static const fs::path drive = [] {
@@ -46,7 +47,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':')
         fuzz::expect(inside(resolved, driveFolder()), "a drive's path stays inside the drive's folder");
 
-    FileExists(path);
+    const std::string other = OtherSpelling(path);
+    if (!other.empty())
+        fuzz::expect(!FileExists(path) && FileExists(other), "another spelling is offered only for a missing name");
+    IsRegularFile(path);
     ExtractDirectory(path);
     ExtractFileName(path);
     AppFolderPath(path);

@@ -14,6 +14,7 @@
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/base/TextHelpers.h"
 #include "plclink/link/feedback/ControlNames.h"
+#include "plclink/link/feedback/FileChecks.h"
 #include "plclink/link/feedback/MainWindowServices.h"
 #include "plclink/link/feedback/MenuSettings.h"
 #include "plclink/link/feedback/MessageBoxes.h"
@@ -58,13 +59,7 @@ void message(HandlerWindow& window, const std::string& text, const std::string& 
 }
 
 // A chosen file that exists; else the warning, and false.
-bool chosenFileExists()
-{
-    if (FileExists(gCurrentFile))
-        return true;
-    ShowWarning("File not found: " + gCurrentFile);
-    return false;
-}
+bool chosenFileExists() { return CheckFileToRead(gCurrentFile); }
 
 BinaryOptionsPrompt binaryOptions(HandlerWindow& window)
 {
@@ -154,10 +149,8 @@ void onLoadConfig(HandlerWindow& window)
     if (!window.chooseFile(kConfigFilter, "CFG", false))
         return;
     const std::string name = takeConfigFileName();
-    if (!FileExists(name)) {
-        ShowWarning("File not found: " + name);
+    if (!CheckFileToRead(name))
         return;
-    }
     CloseInterface();
     window.readConfigFile(name);
     gMemoryMapValid = false;
@@ -368,10 +361,8 @@ void onCodeCoverage(HandlerWindow& window)
         if (!chosen)
             return;
     }
-    if (!FileExists(gCodesysListFile)) {
-        ShowWarning("File not found: " + gCodesysListFile);
+    if (!CheckFileToRead(gCodesysListFile))
         return;
-    }
     window.dialogs().setBusyPointer(true);
     if (!CheckListFileUpToDate(gCodesysListFile)) {
         ShowWarning("File is out of date: " + gCodesysListFile);

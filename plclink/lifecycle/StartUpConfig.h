@@ -21,7 +21,7 @@ public:
     // False when the file could not be written.
     virtual bool writeConfigFile(const std::string& /*path*/) { return true; }
     // Called only when there are arguments; queues the commands they give. startFolder: the
-    // current folder when the program started, where relative file names are looked for first.
+    // current folder when the program started, which relative file names are taken from.
     virtual void parseCommandLine(const std::vector<std::string>& /*arguments*/, const std::string& /*startFolder*/) {}
     virtual bool commandsQueued() const { return false; }
     // Runs the queue, with the busy flag set, and empties it.

@@ -9,10 +9,10 @@
 #include "plclink/image/files/H86Writer.h"
 #include "plclink/image/files/ImageCrc.h"
 #include "plclink/image/files/ImagePatch.h"
-#include "plclink/link/base/FilePaths.h"
 #include "plclink/link/base/HexText.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/base/Signatures.h"
+#include "plclink/link/feedback/FileChecks.h"
 #include "plclink/link/feedback/MessageBoxes.h"
 #include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/link/services/MemoryImage.h"
@@ -42,20 +42,12 @@ public:
     StatusUntilEnd& operator=(const StatusUntilEnd&) = delete;
 };
 
-bool currentFileExists()
-{
-    if (FileExists(gCurrentFile))
-        return true;
-    ShowWarning("File not found: " + gCurrentFile);
-    return false;
-}
-
 // The frame of a checksum tool: busy, the file there, the status text shown until the end.
 template <typename Body>
 bool checksumTool(const char* statusText, Body body)
 {
     BusyState busy;
-    if (!currentFileExists())
+    if (!CheckFileToRead(gCurrentFile))
         return false;
     StatusUntilEnd status(statusText);
     return body();
@@ -213,7 +205,7 @@ bool DoAddChecksum()
 bool DoBinToH86(const BinaryOptionsPrompt& showBinaryOptions)
 {
     BusyState busy;
-    if (!currentFileExists())
+    if (!CheckFileToRead(gCurrentFile))
         return false;
     AnyFileMode anyFile;
     if (KindOfFile(gCurrentFile) != DownloadFileKind::Bin)

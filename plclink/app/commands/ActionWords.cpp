@@ -4,9 +4,9 @@
 #include "plclink/diag/controller/ControllerFileSystem.h"
 #include "plclink/image/ImageState.h"
 #include "plclink/image/transfer/DownloadFileLoading.h"
-#include "plclink/link/base/FilePaths.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/base/TextHelpers.h"
+#include "plclink/link/feedback/FileChecks.h"
 #include "plclink/link/feedback/MainWindowServices.h"
 #include "plclink/link/feedback/MessageBoxes.h"
 #include "plclink/link/feedback/Waits.h"
@@ -60,14 +60,7 @@ void restoreFileOptions(CommandRunState& run)
     }
 }
 
-bool loadCurrentFile(CommandOperations& ops)
-{
-    if (!FileExists(gCurrentFile)) {
-        ShowWarning("File not found: " + gCurrentFile);
-        return false;
-    }
-    return ops.loadDownloadFile();
-}
+bool loadCurrentFile(CommandOperations& ops) { return CheckFileToRead(gCurrentFile) && ops.loadDownloadFile(); }
 
 bool downloadCurrentFile(CommandOperations& ops)
 {
@@ -98,7 +91,7 @@ bool uploadAreas(CommandOperations& ops)
         ShowWarning("For Bootstrap please use RS232");
         return false;
     }
-    return ops.readIdentityAndMemoryMap() && CheckFileOptions() && ops.upload();
+    return CheckFileToWrite(gCurrentFile) && ops.readIdentityAndMemoryMap() && CheckFileOptions() && ops.upload();
 }
 
 // A rate the controller refused leaves it at its own, so the PC stays there too. A port that does not
@@ -162,7 +155,7 @@ std::vector<CommandWord> makeActionWords()
             connectController(true, ops);
             return true;
         }));
-    // Only the controller's name changes case: the local path is found whatever its case.
+    // Only the controller's name changes case: the local path is the file as named.
     w.push_back(word("/DOWNLOADFILE", ReadyAction, [](const std::string&, CommandRunState&, CommandOperations& ops) {
         return ops.downloadControllerFile(gCurrentFile, diag::ControllerFileName(gCurrentFile));
     }));

@@ -13,7 +13,6 @@
 #include "plclink/link/feedback/Waits.h"
 #include "plclink/link/protocol/ProtocolState.h"
 
-#include <filesystem>
 #include <optional>
 
 namespace plclink {
@@ -28,20 +27,13 @@ void showCommandProcessing()
     SetMenuSetting(gShowCommandProgress, controls::mnuShowCommands, true);
 }
 
-bool isCurrentFolder(const std::string& folder)
-{
-    std::error_code error;
-    return std::filesystem::equivalent(folder, std::filesystem::current_path(error), error);
-}
-
-// The program made its own folder current; a name the user meant for the folder they started it
-// from is taken from there when it names a file there. No start folder: the current one.
+// The program made its own folder current: a relative name, of a file to read or to write, is the
+// user's and means that name in the folder they started it from. No start folder: the current one.
 std::string fromStartFolder(const std::string& name, const std::string& startFolder)
 {
     if (startFolder.empty() || !IsRelativePath(name))
         return name;
-    const std::string inStartFolder = startFolder + "/" + name;
-    return FileExists(inStartFolder) ? inStartFolder : name;
+    return startFolder + "/" + name;
 }
 
 // Upper-cased, but for a file name, which keeps its case. A value its word cannot take refuses the job.
@@ -91,9 +83,8 @@ std::vector<std::string> SplitCommandLine(const std::string& commandLine, std::s
     return words;
 }
 
-void ParseCommandLine(const std::string& commandLine, const std::string& startedIn)
+void ParseCommandLine(const std::string& commandLine, const std::string& startFolder)
 {
-    const std::string startFolder = isCurrentFolder(startedIn) ? std::string() : startedIn;
     // One word more than are read: a job that would run in part runs not at all.
     std::vector<std::string> words = SplitCommandLine(commandLine, kCommandLineWords + 1);
     if (words.size() > kCommandLineWords) {

@@ -13,16 +13,15 @@ std::vector<std::string> SplitCommandLine(const std::string& commandLine, std::s
 // 21st word refuses the queue, as does a value a word cannot take (ValueRefusal).
 // /NOVISIBLE, /SHOWCMD and /CF act here and are never queued: /CF names its file in its rest (after
 // an "=") or, when that is empty, in the next word, and the file's commands take its place; a
-// command file that is not there refuses the queue. A relative file name, also in such a file, that
-// names a file in startFolder (the folder the program was started from) is taken from there; any
-// other is left for the current folder.
+// command file that is not there refuses the queue. A relative file name, also in such a file, is
+// taken as that name in startFolder (the folder the program was started from), whether the run
+// reads the file or writes it; without a start folder it is left for the current folder.
 void ParseCommandLine(const std::string& commandLine, const std::string& startFolder = {});
 
 // The file's lines, trimmed of spaces, with "/" in front, into gCommandQueue as ParseCommandLine
-// queues its words (relative file names looked for in startFolder first); empty lines skipped,
-// /SHOWCMD acted on. The file is UTF-8 (with a byte-order mark or without), else Windows-1252. A line
-// that holds more than one command (IsOneCommand) refuses the queue. Returns false when the file
-// cannot be read.
+// queues its words (relative file names in startFolder); empty lines skipped, /SHOWCMD acted on.
+// The file is UTF-8 (with a byte-order mark or without), else Windows-1252. A line that holds more
+// than one command (IsOneCommand) refuses the queue. Returns false when the file cannot be read.
 bool ReadCommandFile(const std::string& path, const std::string& startFolder = {});
 
 } // namespace plclink

@@ -4,8 +4,8 @@
 #include "plclink/image/ImageState.h"
 #include "plclink/image/bootstrap/ControllerSelect.h"
 #include "plclink/image/transfer/DownloadFileLoading.h"
-#include "plclink/link/base/FilePaths.h"
 #include "plclink/link/base/HexText.h"
+#include "plclink/link/feedback/FileChecks.h"
 #include "plclink/link/feedback/MessageBoxes.h"
 #include "plclink/link/protocol/Requests.h"
 #include "plclink/link/services/ControllerServices.h"
@@ -61,10 +61,8 @@ void TopLevelCommandOperations::sendControllerSelect(int kind)
 // The copy writes gCurrentFile, the local path the word passes, under its controller name.
 bool TopLevelCommandOperations::downloadControllerFile(const std::string&, const std::string&)
 {
-    if (!FileExists(gCurrentFile)) {
-        ShowWarning("File not found: " + gCurrentFile);
+    if (!CheckFileToRead(gCurrentFile))
         return false;
-    }
     return inConnection([] {
         if (diag::DoDownload3SFile())
             return true;
@@ -75,7 +73,7 @@ bool TopLevelCommandOperations::downloadControllerFile(const std::string&, const
 
 bool TopLevelCommandOperations::uploadControllerFile(const std::string& controllerName, const std::string& localPath)
 {
-    return inConnection([&] { return diag::DoUpload3SFile(controllerName, localPath); });
+    return CheckFileToWrite(localPath) && inConnection([&] { return diag::DoUpload3SFile(controllerName, localPath); });
 }
 
 bool TopLevelCommandOperations::gotoBootloader() { return DoGotoBootloader(); }

@@ -328,12 +328,14 @@ TEST_F(CommandLineRunTest, FileNamesKeepTheCaseTheyWereGiven)
     const ProgramRun missing = runProgram({"/RS232", com, "/F=Missing.h86", "/VERIFY"});
     ASSERT_TRUE(missing.ended);
     EXPECT_EQ(missing.exitCode, 1);
-    EXPECT_NE(missing.errors.find("DOWNLOAD: File not found: Missing.h86\n"), std::string::npos) << missing.errors;
+    const std::string missingFile = (folder.path() / "Missing.h86").string();
+    EXPECT_NE(missing.errors.find("DOWNLOAD: File not found: " + missingFile + "\n"), std::string::npos)
+        << missing.errors;
 }
 
-// A relative name on the command line is the user's: looked for in the folder the program was
-// started from, and where it names no file there, in the program's own folder.
-TEST_F(CommandLineRunTest, ARelativeNameIsLookedForWhereTheProgramWasStartedThenInItsFolder)
+// A relative name on the command line is the user's: it means that name in the folder the program was
+// started from, for a file the run reads and for one it writes, never the program's own folder.
+TEST_F(CommandLineRunTest, ARelativeNameIsTakenFromWhereTheProgramWasStarted)
 {
     startFolder = folder.path() / "work";
     std::filesystem::create_directory(startFolder);
@@ -343,19 +345,29 @@ TEST_F(CommandLineRunTest, ARelativeNameIsLookedForWhereTheProgramWasStartedThen
                  H86FileText(program, controller.model().memoryLayout().userProgram.base, 32, "OTHER  V9.9.9.9 "));
     std::ofstream(startFolder / "job.txt") << "/F=started.h86\r\n/VERIFY\r\n";
     const QString com = "/COM=" + QString::number(kComPort);
-    const QStringList cases[] = {
-        {"/RS232", com, "/F=started.h86", "/DOWNLOAD"},
-        {"/RS232", com, "/F=app.h86", "/VERIFY"}, // only in the program's folder
-        {"/RS232", com, "/CF", "job.txt"},
+    const std::string onlyInProgramFolder = (startFolder / "app.h86").string();
+    struct Case {
+        QStringList arguments;
+        int exitCode;
+        std::string said;
     };
-    for (const QStringList& arguments : cases) {
-        SCOPED_TRACE(arguments.join(' ').toStdString());
+    const Case cases[] = {
+        {{"/RS232", com, "/F=started.h86", "/DOWNLOAD"}, 0, ""},
+        {{"/RS232", com, "/CF", "job.txt"}, 0, ""},
+        {{"/RS232", com, "/F=up.h86", "/UPLOAD"}, 0, ""},
+        {{"/RS232", com, "/F=app.h86", "/VERIFY"}, 1, "DOWNLOAD: File not found: " + onlyInProgramFolder + "\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
         const ProgramRun run = runProgram(
-            arguments, [] {}, kEndBoundMs);
+            c.arguments, [] {}, kEndBoundMs);
         ASSERT_TRUE(run.ended);
-        EXPECT_EQ(run.exitCode, 0) << run.errors;
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.errors;
+        EXPECT_NE(run.errors.find(c.said), std::string::npos) << run.errors;
     }
     EXPECT_EQ(applicationInController(), program);
+    EXPECT_TRUE(std::filesystem::exists(startFolder / "up.h86"));
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "up.h86"));
 }
 
 // The window in this process: the failures show their warnings, which wait for the user also in a
@@ -365,6 +377,7 @@ protected:
     CommandRunInWindowTest()
     {
         SetAppFolder(folder.path().string());
+        std::filesystem::current_path(folder.path()); // where a user would start it
         platform::setComPortPath(kComPort, controller.slavePath());
         setenv("XDG_CONFIG_HOME", (folder.path() / "config").c_str(), 1);
         runAhead.watch([this] { return controller.keepsSilent(); });
@@ -404,7 +417,7 @@ TEST_F(CommandRunInWindowTest, AMissingFileExitsOneAfterItsWarningAndSendsNothin
     const std::optional<int> exitCode =
         run({"/RS232", "/COM=" + std::to_string(kComPort), "/F=NOFILE.H86", "/DOWNLOAD", "/RUN"});
     EXPECT_EQ(exitCode, 1);
-    EXPECT_EQ(warnings, std::vector<std::string>{"File not found: NOFILE.H86"});
+    EXPECT_EQ(warnings, std::vector<std::string>{"File not found: " + folder.file("NOFILE.H86")});
     EXPECT_TRUE(controller.model().requests().empty());
     EXPECT_FALSE(controller.model().isRunning()) << "the run ends at the failed download";
     EXPECT_EQ(fileText(folder.path() / "DOWNLOAD.CFG"), kConfigText);
@@ -451,7 +464,7 @@ TEST_F(CommandRunInWindowTest, TheEndWritesTheConfigurationUnlessTheRunForbadeIt
 }
 
 // The controller-file words copy a file both ways under its lower-cased controller name; the
-// command line upper-cases its words, and the local file is found whatever its case.
+// command line upper-cases its words, and the local file is the one of the name's own case.
 TEST_F(CommandRunInWindowTest, TheFileWordsCopyAFileIntoTheControllerAndBack)
 {
     const std::string text = "recipe 1\r\nrecipe 2\r\n";

@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <deque>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -27,6 +28,8 @@
 #include <tuple>
 #include <utility>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -74,18 +77,28 @@ std::string applicationFile(std::uint32_t base, const std::string& identity)
 
 using Configure = std::function<void(sim::controller::ControllerConfig&)>;
 using Arm = std::function<void(sim::controller::ControllerSim&)>;
+// What the row's folder holds besides app.h86 and wrong.h86 before the program starts.
+using Prepare = std::function<void(const std::filesystem::path& folder)>;
+// What is wrong with the files, or with what the program said, once it ended; empty when nothing is.
+using Check = std::function<std::string(const std::filesystem::path& folder, const std::string& errors)>;
+
+// Stands in an argument for the row's folder.
+constexpr char kFolderMark[] = "%FOLDER%";
 
 struct Row {
     std::string kind;
     QStringList arguments;
-    std::vector<std::string> told; // each on standard error
+    std::vector<std::string> told = {}; // each on standard error
     Configure configure = {};
     Arm arm = {};
     std::optional<std::uint8_t> cutAt = std::nullopt; // the link goes once this service was asked for
     int boundMs = kScriptBoundMs;
     std::optional<std::uint8_t> neverAsked = std::nullopt; // a service the failure must keep from the controller
     bool fallsSilent = false;                              // at cutAt the controller stops answering and the line stays
-    std::vector<std::pair<std::string, std::string>> files = {}; // written into the row's folder: name, bytes
+    Prepare prepare = {};
+    QString startIn = {}; // the folder the program starts from, below the row's (the program's own folder)
+    int exitCode = 1;
+    Check check = {};
 };
 
 struct Outcome {
@@ -96,6 +109,7 @@ struct Outcome {
     std::string errors;
     bool configWritten = false;
     bool neverAskedWasAsked = false;
+    std::string fileFaults;
 };
 
 QStringList onPort(int port, QStringList words)
@@ -130,8 +144,8 @@ public:
         const std::uint32_t base = m_controller->model().memoryLayout().userProgram.base;
         m_folder.write("app.h86", applicationFile(base, identityKey(plainController())));
         m_folder.write("wrong.h86", applicationFile(base, "OTHER  V9.9.9.9 "));
-        for (const auto& [name, bytes] : row.files)
-            m_folder.write(name, bytes);
+        if (row.prepare)
+            row.prepare(m_folder.path());
         testsupport::placeProgram(PLCLINK_BIN, m_folder.path().string());
 
         QProcessEnvironment environment = testsupport::childEnvironment(m_folder.path().string());
@@ -142,10 +156,13 @@ public:
                            QString::fromStdString((m_folder.path() / "no-such-tty").string()));
         environment.insert("XDG_CONFIG_HOME", QString::fromStdString((m_folder.path() / "config").string()));
         m_program.setProcessEnvironment(environment);
-        m_program.setWorkingDirectory(QString::fromStdString(m_folder.path().string()));
+        const QString folder = QString::fromStdString(m_folder.path().string());
+        m_program.setWorkingDirectory(row.startIn.isEmpty() ? folder : folder + "/" + row.startIn);
+        QStringList arguments = row.arguments;
+        arguments.replaceInStrings(kFolderMark, folder);
         m_program.start(
             QString::fromStdString((m_folder.path() / std::filesystem::path(PLCLINK_BIN).filename()).string()),
-            row.arguments);
+            arguments);
         m_clock.start();
     }
     ~RowRun() { m_controller->stop(); }
@@ -176,6 +193,8 @@ public:
         outcome.errors = m_program.readAllStandardError().toStdString();
         outcome.configWritten = std::filesystem::exists(m_folder.path() / "DOWNLOAD.CFG");
         outcome.neverAskedWasAsked = m_row.neverAsked && askedFor(*m_row.neverAsked);
+        if (m_row.check)
+            outcome.fileFaults = m_row.check(m_folder.path(), outcome.errors);
         return outcome;
     }
 
@@ -228,15 +247,22 @@ QStringList repeated(const char* word, int count)
     return words;
 }
 
+// job.txt in the row's folder, holding these bytes.
+Prepare commandFile(std::string bytes)
+{
+    return [bytes = std::move(bytes)](const std::filesystem::path& folder) {
+        std::ofstream(folder / "job.txt", std::ios::binary) << bytes;
+    };
+}
+
 // A job that cannot run as written fails before its first command: no word is dropped or taken for
 // another unsaid, and nothing reaches the controller.
 void appendWordRows(const std::function<void(Row)>& add)
 {
-    const auto refused = [&add](QStringList words, std::string told,
-                                std::vector<std::pair<std::string, std::string>> files = {}) {
+    const auto refused = [&add](QStringList words, std::string told, Prepare prepare = {}) {
         Row row{"refused job", std::move(words), {std::move(told), "PlcLink: no command was run\n"}};
         row.neverAsked = kServiceLogin;
-        row.files = std::move(files);
+        row.prepare = std::move(prepare);
         add(std::move(row));
     };
     refused(onPort(kComPort,
@@ -245,7 +271,7 @@ void appendWordRows(const std::function<void(Row)>& add)
     refused(repeated("/REM", 19) + QStringList{"/IDENTITY", "/RUN", "/BOGUS"},
             "DOWNLOAD: More than 20 words on the command line; the first that would not run: /RUN\n");
     refused({"/CF=job.txt"}, "DOWNLOAD: Command file job.txt, line 2: more than one command: /RS232 /COM=3 /IDENTITY\n",
-            {{"job.txt", "/REM a job\r\n/RS232 /COM=3 /IDENTITY\r\n"}});
+            commandFile("/REM a job\r\n/RS232 /COM=3 /IDENTITY\r\n"));
     for (const char* value : {"0", "-1", "abc", ""})
         refused({"/RS232", QString("/COM=") + value, "/IDENTITY"},
                 std::string("DOWNLOAD: /COM cannot take \"") + value + "\": a port number is 1 to 255\n");
@@ -255,8 +281,8 @@ void appendWordRows(const std::function<void(Row)>& add)
 
     // A command file in UTF-8, with a byte-order mark or without, names its files in UTF-8.
     for (const char* mark : {"", "\xEF\xBB\xBF"}) {
-        Row row{"command file in UTF-8", {"/CF=job.txt"}, {"DOWNLOAD: File not found: \xC3\x9Cn\xC3\xAF.h86\n"}};
-        row.files = {{"job.txt", std::string(mark) + "/F=\xC3\x9Cn\xC3\xAF.h86\r\n/ADDCHECKSUMANYFILE\r\n"}};
+        Row row{"command file in UTF-8", {"/CF=job.txt"}, {"DOWNLOAD: File not found: ", "/\xC3\x9Cn\xC3\xAF.h86\n"}};
+        row.prepare = commandFile(std::string(mark) + "/F=\xC3\x9Cn\xC3\xAF.h86\r\n/ADDCHECKSUMANYFILE\r\n");
         add(std::move(row));
     }
 }
@@ -434,10 +460,181 @@ std::size_t occurrences(const std::string& text, const std::string& part)
     return count;
 }
 
-TEST(HeadlessFailuresTest, EveryFailureEndsTheRunSoonWithExitOneAndSaysWhy)
+std::string fileText(const std::filesystem::path& file)
 {
-    const std::vector<Row> rows = failureRows();
-    const std::vector<Outcome> outcomes = runRows(rows);
+    std::ifstream in(file, std::ios::binary);
+    return in ? std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()) : "<none>";
+}
+
+// The fault, on a line of its own, unless the condition holds.
+std::string unless(bool holds, const std::string& fault) { return holds ? std::string() : fault + "\n"; }
+
+constexpr char kNotAFile[] = "DOWNLOAD: Not a regular file: ";
+constexpr char kFileNotFound[] = "DOWNLOAD: File not found: ";
+constexpr char kWork[] = "work";
+
+// The rows about which file a name means. The program's folder holds app.h86 (and wrong.h86); a row
+// that starts elsewhere starts in its folder's "work".
+std::vector<Row> fileRows()
+{
+    namespace fs = std::filesystem;
+    std::vector<Row> rows;
+    const auto add = [&rows](Row row) { rows.push_back(std::move(row)); };
+    const Prepare copyOfApp = [](const fs::path& folder) { fs::copy_file(folder / "app.h86", folder / "app.copy"); };
+    const Check appKept = [](const fs::path& folder, const std::string&) {
+        return unless(fileText(folder / "app.h86") == fileText(folder / "app.copy"), "app.h86 was rewritten");
+    };
+    const Prepare work = [](const fs::path& folder) { fs::create_directory(folder / kWork); };
+    const Prepare folderW4 = [](const fs::path& folder) {
+        fs::create_directory(folder / "w4");
+        fs::copy_file(folder / "app.h86", folder / "w4" / "app.h86");
+    };
+    // An application for /UPLOAD to read.
+    const Arm withApplication = [](sim::controller::ControllerSim& c) {
+        c.model().loadApplication(sim::controller::Bytes(test::kApplicationSize - test::kApplicationWordSize, 0x5A));
+    };
+    const auto controllerFile = [](std::string name, std::string text) {
+        return [name, text](sim::controller::ControllerSim& c) {
+            c.model().writeFile(name, sim::controller::Bytes(text.begin(), text.end()));
+        };
+    };
+
+    // Another spelling is another file: a write leaves it alone, a read does not take it.
+    add({.kind = "another spelling",
+         .arguments = onPort(kComPort, {"/F=up.h86", "/UPLOAD"}),
+         .arm = withApplication,
+         .prepare = [](const fs::path& folder) { std::ofstream(folder / "UP.H86") << "former"; },
+         .exitCode = 0,
+         .check =
+             [](const fs::path& folder, const std::string& errors) {
+                 return unless(fileText(folder / "UP.H86") == "former", "UP.H86 was replaced") +
+                        unless(fs::is_regular_file(folder / "up.h86"), "no up.h86 written") +
+                        unless(errors.find("overwritten") == std::string::npos, "a new file told as overwritten");
+             }});
+    add({.kind = "another spelling",
+         .arguments = onPort(kComPort, {"/F=APP.H86", "/VERIFY"}),
+         .told = {kFileNotFound, "/APP.H86 (", "/app.h86 differs in case)\n"},
+         .neverAsked = kServiceLogin});
+    add({.kind = "another spelling",
+         .arguments = onPort(kComPort, {"/F=" + QString(kFolderMark) + "/W4/app.h86", "/VERIFY"}),
+         .told = {kFileNotFound, "/W4/app.h86 (", "/w4/app.h86 differs in case)\n"},
+         .neverAsked = kServiceLogin,
+         .prepare = folderW4});
+    add({.kind = "another spelling",
+         .arguments = {"/F=aPp.H86", "/ADDCHECKSUMANYFILE"},
+         .told = {kFileNotFound, "/aPp.H86 ("},
+         .prepare = copyOfApp,
+         .check = appKept});
+    add({.kind = "another spelling",
+         .arguments = onPort(kComPort, {"/F=W4/up.h86", "/UPLOAD"}),
+         .told = {"DOWNLOAD: Path not found: ", "/W4\n"},
+         .arm = withApplication,
+         .prepare = folderW4,
+         .check = [](const fs::path& folder, const std::string&) {
+             return unless(!fs::exists(folder / "w4" / "up.h86"), "w4/up.h86 written");
+         }});
+
+    // A relative name is taken from the folder the program was started from, not the program's own.
+    add({.kind = "started elsewhere",
+         .arguments = onPort(kComPort, {"/F=up.h86", "/UPLOAD"}),
+         .arm = withApplication,
+         .prepare = work,
+         .startIn = kWork,
+         .exitCode = 0,
+         .check = [](const fs::path& folder, const std::string&) {
+             return unless(fs::is_regular_file(folder / kWork / "up.h86"), "no work/up.h86") +
+                    unless(!fs::exists(folder / "up.h86"), "up.h86 written in the program's folder");
+         }});
+    add({.kind = "started elsewhere",
+         .arguments = onPort(kComPort, {"/F=notes.txt", "/UPLOADFILE"}),
+         .arm = controllerFile("notes.txt", "recipe\r\n"),
+         .prepare = work,
+         .startIn = kWork,
+         .exitCode = 0,
+         .check = [](const fs::path& folder, const std::string&) {
+             return unless(fileText(folder / kWork / "notes.txt") == "recipe\r\n", "no work/notes.txt") +
+                    unless(!fs::exists(folder / "notes.txt"), "notes.txt written in the program's folder");
+         }});
+    add({.kind = "started elsewhere",
+         .arguments = onPort(kComPort, {"/F=app.h86", "/VERIFY"}),
+         .told = {kFileNotFound, "/work/app.h86\n"},
+         .neverAsked = kServiceLogin,
+         .prepare = work,
+         .startIn = kWork});
+
+    // What is no regular file is refused before a byte is read or the controller is asked: a folder's
+    // reading asked for 2^63 bytes, a FIFO's open waited for a writer.
+    const Prepare noFiles = [](const fs::path& folder) {
+        fs::create_directory(folder / "dir.h86");
+        ASSERT_EQ(mkfifo((folder / "fifo.h86").c_str(), 0600), 0);
+    };
+    const Check noFilesKept = [](const fs::path& folder, const std::string&) {
+        return unless(fs::is_directory(folder / "dir.h86"), "the folder is gone") +
+               unless(fs::is_fifo(folder / "fifo.h86"), "the FIFO is gone");
+    };
+    for (const char* name : {"dir.h86", "fifo.h86"}) {
+        const std::string told = std::string("/") + name + "\n";
+        for (const char* word : {"/ADDCHECKSUMANYFILE", "/ADDCHECKSUM"})
+            add({.kind = "no regular file",
+                 .arguments = {QString("/F=") + name, word},
+                 .told = {kNotAFile, told},
+                 .prepare = noFiles,
+                 .check = noFilesKept});
+        for (const char* word : {"/DOWNLOAD", "/VERIFY", "/UPLOAD", "/DOWNLOADFILE", "/UPLOADFILE"})
+            add({.kind = "no regular file",
+                 .arguments = onPort(kComPort, {QString("/F=") + name, word}),
+                 .told = {kNotAFile, told},
+                 .arm = withApplication,
+                 .neverAsked = kServiceLogin,
+                 .prepare = noFiles,
+                 .check = noFilesKept});
+    }
+
+    // A rewrite goes through a symbolic link: the target gets it and keeps its mode, the link stays.
+    add({.kind = "symbolic link",
+         .arguments = {"/F=link.h86", "/ADDCHECKSUMANYFILE"},
+         .prepare =
+             [](const fs::path& folder) {
+                 fs::copy_file(folder / "app.h86", folder / "target.h86");
+                 fs::permissions(folder / "target.h86",
+                                 fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+                 fs::create_symlink("target.h86", folder / "link.h86");
+             },
+         .exitCode = 0,
+         .check =
+             [](const fs::path& folder, const std::string&) {
+                 std::error_code error;
+                 return unless(fs::read_symlink(folder / "link.h86", error) == "target.h86", "the link is gone") +
+                        unless(fileText(folder / "target.h86") != fileText(folder / "app.h86"),
+                               "the target was not rewritten") +
+                        unless(fs::status(folder / "target.h86").permissions() ==
+                                   (fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read),
+                               "the target's mode changed");
+             }});
+
+    // A command run's copy from the controller tells the local file it replaced, as /UPLOAD does.
+    add({.kind = "replaced unasked",
+         .arguments = onPort(kComPort, {"/F=notes.txt", "/UPLOADFILE"}),
+         .told = {"overwritten: ", "/notes.txt\n"},
+         .arm = controllerFile("notes.txt", "recipe\r\n"),
+         .prepare = [](const fs::path& folder) { std::ofstream(folder / "notes.txt") << "changed"; },
+         .exitCode = 0,
+         .check =
+             [](const fs::path& folder, const std::string&) {
+                 return unless(fileText(folder / "notes.txt") == "recipe\r\n", "notes.txt not replaced");
+             }});
+    add({.kind = "replaced unasked",
+         .arguments = onPort(kComPort, {"/F=up.h86", "/UPLOAD"}),
+         .told = {"overwritten: ", "/up.h86\n"},
+         .arm = withApplication,
+         .prepare = [](const fs::path& folder) { std::ofstream(folder / "up.h86") << "former"; },
+         .exitCode = 0});
+    return rows;
+}
+
+// Each row's outcome against what it expects, a line a row with its time and exit code first.
+void expectOutcomes(const std::vector<Row>& rows, const std::vector<Outcome>& outcomes)
+{
     ASSERT_EQ(outcomes.size(), rows.size());
     std::printf("%-24s %7s %4s  %s\n", "failure", "seconds", "exit", "command line");
     for (const Outcome& o : outcomes) {
@@ -445,13 +642,30 @@ TEST(HeadlessFailuresTest, EveryFailureEndsTheRunSoonWithExitOneAndSaysWhy)
         std::printf("%-24s %7.2f %4d  %s\n", o.row->kind.c_str(), o.seconds, o.exitCode, line.c_str());
         SCOPED_TRACE(o.row->kind + ": " + line);
         EXPECT_TRUE(o.ended) << "still running after " << o.row->boundMs << " ms";
-        EXPECT_EQ(o.exitCode, 1);
+        EXPECT_EQ(o.exitCode, o.row->exitCode) << o.errors;
         // Each failure is told, and told once.
         for (const std::string& text : o.row->told)
             EXPECT_EQ(occurrences(o.errors, text), 1u) << "\"" << text << "\" in\n" << o.errors;
         EXPECT_FALSE(o.configWritten) << "an action run writes no configuration";
         EXPECT_FALSE(o.neverAskedWasAsked) << "the controller was asked for service " << int(*o.row->neverAsked);
+        EXPECT_EQ(o.fileFaults, "") << o.errors;
     }
+}
+
+TEST(HeadlessFailuresTest, EveryFailureEndsTheRunSoonWithExitOneAndSaysWhy)
+{
+    const std::vector<Row> rows = failureRows();
+    expectOutcomes(rows, runRows(rows));
+}
+
+// A file is the one the user named: exactly that spelling in every folder part, relative names from
+// the folder the program was started from, for reading and for writing; what is no regular file is
+// refused before a byte is read or the controller is asked; a rewrite goes through a symbolic link and
+// keeps the mode; a command run tells each file it replaced unasked.
+TEST(HeadlessFailuresTest, AFileIsTheOneTheUserNamed)
+{
+    const std::vector<Row> rows = fileRows();
+    expectOutcomes(rows, runRows(rows));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "plclink/image/files/FileBytes.h"
 #include "plclink/link/base/FilePaths.h"
 #include "plclink/link/base/LinkState.h"
+#include "plclink/link/feedback/FileChecks.h"
 #include "plclink/link/feedback/MessageBoxes.h"
 #include "plclink/link/feedback/StatusDisplay.h"
 #include "plclink/link/feedback/Waits.h"
@@ -143,6 +144,8 @@ bool DoUpload3SFile(const std::string& controllerName, const std::string& localP
 {
     if (keepsExistingFile(localPath))
         return false;
+    // A command run replaces the file without asking; the run's log says so.
+    const bool replacesUnasked = gActionCommand && FileExists(localPath);
     const std::string name = ExtractFileName(controllerName);
     if (tooLargeForImage(name))
         return false;
@@ -150,6 +153,8 @@ bool DoUpload3SFile(const std::string& controllerName, const std::string& localP
     const bool read = UploadPlcFile(name);
     const bool written = read && WriteFileBytes(localPath, imageFileBytes(gDlFile.Length));
     ShowTransferProgress(psEnd, 0, "");
+    if (written && replacesUnasked)
+        TellOverwritten(localPath);
     return read && written;
 }
 

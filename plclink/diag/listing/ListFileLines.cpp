@@ -5,7 +5,12 @@
 
 namespace plclink {
 
-ListFileLines::ListFileLines(const std::string& path) : m_in(ResolvePath(path), std::ios::binary) {}
+// A FIFO's open would wait for a writer, a folder gives no lines: only a regular file is read.
+ListFileLines::ListFileLines(const std::string& path)
+{
+    if (IsRegularFile(path))
+        m_in.open(ResolvePath(path), std::ios::binary);
+}
 
 bool ListFileLines::next(std::string& line)
 {

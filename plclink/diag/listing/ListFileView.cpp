@@ -19,7 +19,7 @@ int roundEven(double value) { return static_cast<int>(std::nearbyint(value)); }
 void ListFileView::open(const std::string& path, int markLine, bool syntaxColouring, bool coverageMode)
 {
     m_path = path;
-    m_lines = FileExists(path) ? CountFileLines(path) : 0;
+    m_lines = IsRegularFile(path) ? CountFileLines(path) : 0;
     m_scrollMax = std::min(m_lines, kMaxScroll);
     m_markLine = markLine;
     m_syntax = syntaxColouring;

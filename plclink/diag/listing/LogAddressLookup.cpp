@@ -3,9 +3,9 @@
 #include "plclink/diag/listing/ListFileCheck.h"
 #include "plclink/diag/listing/ListFileLines.h"
 #include "plclink/image/ImageState.h"
-#include "plclink/link/base/FilePaths.h"
 #include "plclink/link/base/HexText.h"
 #include "plclink/link/base/LinkState.h"
+#include "plclink/link/feedback/FileChecks.h"
 #include "plclink/link/feedback/MainWindowServices.h"
 #include "plclink/link/feedback/MessageBoxes.h"
 
@@ -55,11 +55,7 @@ bool haveFile(std::string& setting, const char* missing, const AddressLookupWind
             return false;
         setting = chosen;
     }
-    if (!FileExists(setting)) {
-        ShowWarning("File not found: " + setting);
-        return false;
-    }
-    return true;
+    return CheckFileToRead(setting);
 }
 
 // The base of the code RAM from its line in the symbols table.

@@ -97,6 +97,39 @@ TEST_P(ControllerFileSystemTest, AnExistingLocalFileIsReplacedOnlyByAWholeSucces
     EXPECT_EQ(filesInFolder(), files);
 }
 
+// A command run asks no "Overwrite" question; it says on standard error which local file it replaced,
+// as its upload of the controller's memory does.
+TEST_P(ControllerFileSystemTest, ACommandRunSaysWhichLocalFileItsCopyReplaced)
+{
+    startVariant(2);
+    const ByteArray fresh = randomBytes(40, 9);
+    model().writeFile("data.txt", sim::controller::Bytes(fresh.begin(), fresh.end()));
+    gActionCommand = true;
+    const std::string local = dir.file("Data.TXT");
+    struct Case {
+        const char* name;
+        bool existing;
+        const char* controllerFile;
+        std::string note;
+    };
+    const Case cases[] = {
+        {"a new file", false, "data.txt", ""},
+        {"an existing file", true, "data.txt", "overwritten: " + local + "\n"},
+        {"an existing file the copy fails to replace", true, "missing.txt", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(local);
+        if (c.existing)
+            dir.write("Data.TXT", "former");
+        const bool copied = std::string(c.controllerFile) == "data.txt";
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(DoUpload3SFile(c.controllerFile, local), copied);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.note);
+        EXPECT_EQ(localFile(local), copied ? bytesText(fresh) : c.existing ? "former" : "<missing>");
+    }
+}
+
 TEST_P(ControllerFileSystemTest, ACancelledOrTooLargeLocalFileSendsNothing)
 {
     startVariant(2);

@@ -9,7 +9,10 @@
 #include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/testing/DiagnosisOnSim.h"
 
+#include <filesystem>
 #include <map>
+
+#include <sys/stat.h>
 
 namespace plclink::test {
 namespace {
@@ -79,6 +82,22 @@ TEST_P(ListFileOnSim, AnEmptyListFileShowsLineZeroWithoutDividing)
     EXPECT_EQ(view.positionFor(1), 0);
     view.showFrom(view.firstLineAt(0));
     EXPECT_EQ(view.row(1), nullptr);
+}
+
+// A folder gives no lines and a FIFO's open would wait for a writer: neither is opened.
+TEST_P(ListFileOnSim, AFolderOrAFifoShowsAsAnEmptyListFile)
+{
+    startVariant(3);
+    std::filesystem::create_directory(dir.path() / "folder.lst");
+    ASSERT_EQ(mkfifo(dir.file("fifo.lst").c_str(), 0600), 0);
+    for (const char* name : {"folder.lst", "fifo.lst"}) {
+        SCOPED_TRACE(name);
+        ListFileView view;
+        view.open(dir.file(name), 0, true, false);
+        EXPECT_EQ(view.lineCount(), 0);
+        view.showFrom(0);
+        EXPECT_EQ(view.row(1), nullptr);
+    }
 }
 
 TEST_P(ListFileOnSim, TheViewMapsTheScrollBarOntoTheLinesAndMarksOneLine)

@@ -4,9 +4,9 @@
 #include "plclink/dialogs/frmBinOp.h"
 #include "plclink/image/ImageState.h"
 #include "plclink/image/transfer/DownloadFileLoading.h"
-#include "plclink/link/base/FilePaths.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/feedback/ControlNames.h"
+#include "plclink/link/feedback/FileChecks.h"
 #include "plclink/link/feedback/MenuSettings.h"
 #include "plclink/link/feedback/MessageBoxes.h"
 #include "plclink/link/protocol/ProtocolState.h"
@@ -50,10 +50,8 @@ void LoadDebugHandler(QWidget* owner, bool withoutCrc)
     {
         const CrcChecksOff crc(withoutCrc);
         if (ShowFileDialog(owner, "Binary Files (*.BIN)|*.BIN", "", FileDialogMode::Open)) {
-            if (!FileExists(gCurrentFile))
-                ShowWarning("File not found: " + gCurrentFile);
-            else if (LoadDownloadFile([owner] { ShowBinOptionsDialog(owner); }) && !gFileHasRuntimeSystem &&
-                     !gBootstrapMode && !gBootstrapAutoMode)
+            if (CheckFileToRead(gCurrentFile) && LoadDownloadFile([owner] { ShowBinOptionsDialog(owner); }) &&
+                !gFileHasRuntimeSystem && !gBootstrapMode && !gBootstrapAutoMode)
                 DoDownload();
         }
     }

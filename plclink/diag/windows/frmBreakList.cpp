@@ -5,8 +5,8 @@
 #include "plclink/diag/windows/DiagnosisDialogs.h"
 #include "plclink/diag/windows/WindowGeometry.h"
 #include "plclink/image/ImageState.h"
-#include "plclink/link/base/FilePaths.h"
 #include "plclink/link/base/LinkState.h"
+#include "plclink/link/feedback/FileChecks.h"
 #include "plclink/link/feedback/MessageBoxes.h"
 #include "plclink/link/protocol/Requests.h"
 #include "plclink/link/services/ControllerServices.h"
@@ -137,10 +137,8 @@ bool frmBreakList::chooseListFile()
     const std::optional<std::string> chosen = diag::ChooseOtherFile(this, "Files (*.*)|*.*", ".LST");
     if (!chosen)
         return false;
-    if (!FileExists(*chosen)) {
-        ShowWarning("File not found: " + *chosen);
+    if (!CheckFileToRead(*chosen))
         return false;
-    }
     listFile = *chosen;
     return true;
 }

@@ -4,10 +4,10 @@
 #include "plclink/diag/windows/DiagnosisDialogs.h"
 #include "plclink/diag/windows/WindowGeometry.h"
 #include "plclink/image/ImageState.h"
-#include "plclink/link/base/FilePaths.h"
 #include "plclink/link/base/HexText.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/feedback/ControlNames.h"
+#include "plclink/link/feedback/FileChecks.h"
 #include "plclink/link/feedback/MessageBoxes.h"
 #include "plclink/link/protocol/Requests.h"
 #include "plclink/window/AppWindow.h"
@@ -300,8 +300,7 @@ void frmListing::chooseListFile()
         return;
     const std::string& file = *chosen;
     gCodesysListFile = file;
-    if (!FileExists(file)) {
-        ShowWarning("File not found: " + file);
+    if (!CheckFileToRead(file)) {
         gCodesysListFile.clear();
         return;
     }

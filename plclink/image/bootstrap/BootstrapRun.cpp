@@ -4,8 +4,8 @@
 #include "plclink/image/bootstrap/FlashSectors.h"
 #include "plclink/image/bootstrap/LoaderLink.h"
 #include "plclink/image/files/H86Lines.h"
-#include "plclink/link/base/FilePaths.h"
 #include "plclink/link/base/LinkState.h"
+#include "plclink/link/feedback/FileChecks.h"
 #include "plclink/link/feedback/MessageBoxes.h"
 #include "plclink/link/feedback/StatusDisplay.h"
 #include "plclink/link/feedback/Waits.h"
@@ -151,10 +151,8 @@ LoaderStepResult programFlash()
 {
     if (gCurrentFile.empty())
         return lsNothingDone;
-    if (!FileExists(gCurrentFile)) {
-        ShowWarning("File not found: " + gCurrentFile);
+    if (!CheckFileToRead(gCurrentFile))
         return lsFailed;
-    }
     const std::optional<std::int32_t> length = H86AddressSpan(gCurrentFile);
     if (!length)
         return lsFailed;

@@ -9,6 +9,7 @@
 #include "plclink/link/base/AnsiTextFile.h"
 #include "plclink/link/base/FilePaths.h"
 #include "plclink/link/base/LinkState.h"
+#include "plclink/link/feedback/FileChecks.h"
 #include "plclink/link/feedback/MainWindowServices.h"
 #include "plclink/link/feedback/MessageBoxes.h"
 #include "plclink/link/feedback/StatusDisplay.h"
@@ -43,13 +44,11 @@ LoaderStepResult findLoaderFile(std::string& name)
 {
     if (name.empty())
         return lsNothingDone;
-    if (!FileExists(name)) {
+    if (!FileExists(name))
         name = AppFolderPath(name);
-        if (!FileExists(name)) {
-            ShowWarning("File not found: " + name);
-            name.clear();
-            return lsFailed;
-        }
+    if (!CheckFileToRead(name)) {
+        name.clear();
+        return lsFailed;
     }
     return lsDone;
 }

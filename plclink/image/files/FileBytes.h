@@ -6,7 +6,7 @@
 
 namespace plclink {
 
-// The whole file (found through ResolvePath); nullopt when it cannot be read.
+// The whole file (ReadFileWhole: a regular file only); nullopt when it cannot be read.
 std::optional<std::string> ReadFileBytes(const std::string& path);
 // Creates or overwrites the file, a read-only one too; false, and the file as it was, when it cannot be
 // written.

@@ -13,6 +13,7 @@
 #include "plclink/link/base/HexText.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/base/Signatures.h"
+#include "plclink/link/feedback/FileChecks.h"
 #include "plclink/link/feedback/MessageBoxes.h"
 #include "plclink/link/feedback/StatusDisplay.h"
 #include "plclink/link/protocol/ProtocolState.h"
@@ -27,7 +28,6 @@
 #include "plclink/link/services/ServiceMessages.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <optional>
 
 namespace plclink {
@@ -217,12 +217,6 @@ bool readIntoFile()
     return gBinFile ? UploadToBinFile() : UploadToH86File();
 }
 
-void noteOverwritten(const std::string& path)
-{
-    std::fputs(("overwritten: " + path + "\n").c_str(), stderr);
-    std::fflush(stderr);
-}
-
 // A cancel, before the logout or during it, ends the upload without a word.
 void finishUpload(ByteArray& login, bool result)
 {
@@ -254,7 +248,7 @@ bool UploadFile(const UploadDialogs& dialogs)
         result = safetyControllerStopped(result);
     result = result && readIntoFile();
     if (result && replacesUnasked)
-        noteOverwritten(gCurrentFile);
+        TellOverwritten(gCurrentFile);
     finishUpload(login, result);
     return result;
 }

@@ -2,10 +2,9 @@
 
 #include "platform/codepage/Codepage.h"
 #include "plclink/link/base/FilePaths.h"
+#include "plclink/link/base/WholeFileRead.h"
 #include "plclink/link/base/WholeFileWrite.h"
 
-#include <fstream>
-#include <iterator>
 #include <string_view>
 
 namespace plclink {
@@ -14,27 +13,11 @@ namespace {
 
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 
-std::optional<std::string> readBytes(const std::string& path)
-{
-    std::ifstream in(ResolvePath(path), std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::string bytes;
-    try {
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    } catch (const std::ios_base::failure&) {
-        return std::nullopt; // a folder opens, and its first read throws
-    }
-    if (in.bad())
-        return std::nullopt;
-    return bytes;
-}
-
 } // namespace
 
 std::optional<std::string> ReadAnsiTextFile(const std::string& path)
 {
-    const std::optional<std::string> bytes = readBytes(path);
+    const std::optional<std::string> bytes = ReadFileWhole(path);
     if (!bytes)
         return std::nullopt;
     return platform::toUtf8(*bytes, platform::Codepage::Windows1252);
@@ -42,7 +25,7 @@ std::optional<std::string> ReadAnsiTextFile(const std::string& path)
 
 std::optional<std::string> ReadUtf8OrAnsiTextFile(const std::string& path)
 {
-    std::optional<std::string> bytes = readBytes(path);
+    std::optional<std::string> bytes = ReadFileWhole(path);
     if (!bytes)
         return std::nullopt;
     if (bytes->starts_with(kUtf8Mark))

@@ -6,7 +6,7 @@
 
 namespace plclink {
 
-// The whole file as UTF-8 text (found through ResolvePath); nullopt when it cannot be read.
+// The whole file as UTF-8 text (read with ReadFileWhole); nullopt when it cannot be read.
 std::optional<std::string> ReadAnsiTextFile(const std::string& path);
 // The whole file as UTF-8 text: bytes that are UTF-8 as they are, after a UTF-8 byte-order mark
 // (not part of the text) or without one; any other as Windows-1252. A Windows-1252 text with

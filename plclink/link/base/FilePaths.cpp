@@ -35,12 +35,10 @@ bool sameIgnoringCase(const std::string& a, const std::string& b)
            });
 }
 
-// The entry of the folder that the component names whatever its case; empty when none does.
-std::string matchingEntry(const fs::path& folder, const std::string& component)
+// The entry of the folder that the component names but for its case; empty when none does.
+std::string entrySpelledOtherwise(const fs::path& folder, const std::string& component)
 {
     std::error_code ec;
-    if (fs::exists(folder / component, ec))
-        return component;
     std::vector<std::string> matches;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
@@ -71,11 +69,15 @@ PathStart takeStart(std::string& text)
     return {".", false};
 }
 
-// Each component takes the case of the entry it names on this system, until one names nothing
-// there: the ones after it cannot exist either and are taken as they are.
+// The components in order, each as written; ".." at a rooted path's top stays there. A walk that
+// looks for other spellings takes, for a component that names nothing, an entry of the same name in
+// another case, until one names nothing in any case.
 class PathWalk {
 public:
-    explicit PathWalk(const PathStart& start) : m_resolved(start.folder), m_rooted(start.rooted) {}
+    PathWalk(const PathStart& start, bool otherSpellings)
+        : m_resolved(start.folder), m_rooted(start.rooted), m_otherSpellings(otherSpellings)
+    {
+    }
 
     void step(const std::string& component)
     {
@@ -88,6 +90,7 @@ public:
     }
 
     const fs::path& resolved() const { return m_resolved; }
+    bool spelledOtherwise() const { return m_spelledOtherwise; }
 
 private:
     void climb()
@@ -101,15 +104,22 @@ private:
     void descend(const std::string& component)
     {
         ++m_depth;
-        const std::string entry = m_stillExisting ? matchingEntry(m_resolved, component) : std::string();
-        m_stillExisting = !entry.empty();
-        m_resolved /= m_stillExisting ? entry : component;
+        std::error_code ec;
+        if (m_otherSpellings && !fs::exists(m_resolved / component, ec)) {
+            const std::string entry = entrySpelledOtherwise(m_resolved, component);
+            m_otherSpellings = !entry.empty();
+            m_spelledOtherwise = m_spelledOtherwise || m_otherSpellings;
+            m_resolved /= m_otherSpellings ? entry : component;
+            return;
+        }
+        m_resolved /= component;
     }
 
     fs::path m_resolved;
     bool m_rooted;
+    bool m_otherSpellings;
+    bool m_spelledOtherwise = false;
     std::size_t m_depth = 0; // components below the start
-    bool m_stillExisting = true;
 };
 
 std::size_t lastSeparator(const std::string& path) { return path.find_last_of("\\/"); }
@@ -121,23 +131,35 @@ std::string withSlashes(std::string path)
     return path;
 }
 
-} // namespace
-
-void SetDriveRoot(const fs::path& root) { driveRoot() = root; }
-void SetAppFolder(const std::string& folder) { appFolder() = folder; }
-const std::string& AppFolder() { return appFolder(); }
-
-fs::path ResolvePath(const std::string& path)
+PathWalk walkPath(const std::string& path, bool otherSpellings)
 {
     std::string text = withSlashes(path);
-    PathWalk walk(takeStart(text));
+    PathWalk walk(takeStart(text), otherSpellings);
     std::size_t pos = 0;
     while (pos <= text.size()) {
         const std::size_t next = std::min(text.find('/', pos), text.size());
         walk.step(text.substr(pos, next - pos));
         pos = next + 1;
     }
-    return walk.resolved().lexically_normal();
+    return walk;
+}
+
+} // namespace
+
+void SetDriveRoot(const fs::path& root) { driveRoot() = root; }
+void SetAppFolder(const std::string& folder) { appFolder() = folder; }
+const std::string& AppFolder() { return appFolder(); }
+
+fs::path ResolvePath(const std::string& path) { return walkPath(path, false).resolved().lexically_normal(); }
+
+std::string OtherSpelling(const std::string& path)
+{
+    std::error_code ec;
+    if (path.empty() || fs::exists(ResolvePath(path), ec))
+        return {};
+    const PathWalk walk = walkPath(path, true);
+    const fs::path found = walk.resolved().lexically_normal();
+    return walk.spelledOtherwise() && fs::exists(found, ec) ? found.string() : std::string();
 }
 
 bool IsRelativePath(const std::string& path)
@@ -152,6 +174,14 @@ bool FileExists(const std::string& path)
         return false;
     std::error_code ec;
     return fs::exists(ResolvePath(path), ec);
+}
+
+bool IsRegularFile(const std::string& path)
+{
+    if (path.empty())
+        return false;
+    std::error_code ec;
+    return fs::is_regular_file(ResolvePath(path), ec);
 }
 
 std::string ExtractDirectory(const std::string& path)
@@ -201,8 +231,10 @@ bool TryChangeDir(const std::string& folder)
 int CountFileLines(const std::string& path)
 {
     const fs::path resolved = ResolvePath(path);
-    std::ifstream in(resolved, std::ios::binary);
-    if (!in)
+    std::ifstream in;
+    if (IsRegularFile(path))
+        in.open(resolved, std::ios::binary);
+    if (!in.is_open())
         throw fs::filesystem_error("file not found", resolved,
                                    std::make_error_code(std::errc::no_such_file_or_directory));
     int lines = 0;

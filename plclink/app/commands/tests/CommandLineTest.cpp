@@ -50,18 +50,23 @@ TEST_F(CommandLineTest, TheCommandLineQueuesTwentyWordsUpperCasedAndActsOnItsOwn
     EXPECT_FALSE(gCommandQueue.refused()) << "20 words are read whole";
 }
 
-TEST_F(CommandLineTest, ACommandFileTakesThePlaceOfItsCfWordWhateverTheCaseOfItsName)
+TEST_F(CommandLineTest, ACommandFileTakesThePlaceOfItsCfWord)
 {
     folder.write("Job.txt",
                  "/MODUL=5\r\n   run   \r\n\r\nrun;\r\n\t/STOP\r\n/MESSAGE DOWNLOAD DONE\r\n/cf other.txt\r\n"
                  "/NOVISIBLE\r\nshowcmd\n/LAST");
-    ParseCommandLine("/COM2 /CF" + folder.file("JOB.TXT") + " /RUN /CFMISSING.TXT /CF");
+    ParseCommandLine("/COM2 /CF" + folder.file("Job.txt") + " /RUN /CFMISSING.TXT /CF");
     EXPECT_EQ(gCommandQueue.commands(),
               (Words{"/COM2", "/MODUL=5", "/RUN", "/RUN;", "/\t/STOP", "/MESSAGE DOWNLOAD DONE", "/CF OTHER.TXT",
                      "/NOVISIBLE", "/LAST", "/RUN"}));
     EXPECT_TRUE(gWindowVisible) << "/NOVISIBLE means nothing in a file";
     EXPECT_TRUE(gShowCommandProcessing) << "a file's SHOWCMD line acts";
     EXPECT_EQ(gCommandQueue.refusal(), "Command file not found: MISSING.TXT") << "the first reason counts";
+
+    // A name in another case is another file, which is not there.
+    gCommandQueue.clear();
+    ParseCommandLine("/CF" + folder.file("JOB.TXT"));
+    EXPECT_EQ(gCommandQueue.refusal(), "Command file not found: " + folder.file("JOB.TXT"));
 }
 
 // /CF names its file after "=" or, with nothing behind it, in the next word.
@@ -80,22 +85,26 @@ TEST_F(CommandLineTest, CfTakesItsFileAfterAnEqualsSignOrFromTheNextWord)
     EXPECT_EQ(gCommandQueue.refusal(), "No command file named after /CF");
 }
 
-// The words are upper-cased, file names keep their case; a relative one that names a file where the
-// program was started is taken from there, any other is left for the current folder.
-TEST_F(CommandLineTest, FileNamesKeepTheirCaseAndAreLookedForInTheStartFolderFirst)
+// The words are upper-cased, file names keep their case; a relative one means that name in the folder
+// the program was started from, whether a file of that name is there or not (the run may write it),
+// and never one in the current folder.
+TEST_F(CommandLineTest, FileNamesKeepTheirCaseAndRelativeOnesAreInTheStartFolder)
 {
     const std::filesystem::path start = folder.path() / "Start";
     std::filesystem::create_directory(start);
     std::ofstream(start / "App.h86") << ":00000001FF\r\n";
     std::ofstream(start / "Job.txt") << "bf1=App.h86\r\nfrtslst=Rts=2.map\r\n";
     folder.write("Other.cfg", "");
-    ParseCommandLine("/f=App.h86 /FCFG=Other.cfg /Fcodesyslst=/abs/Prog.lst /modul=5 /CF Job.txt", start.string());
+    folder.write("Up.h86", "");
+    ParseCommandLine("/f=App.h86 /FCFG=Other.cfg /Fcodesyslst=/abs/Prog.lst /modul=5 /CF Job.txt /F=Up.h86",
+                     start.string());
     EXPECT_EQ(gCommandQueue.commands(),
-              (Words{"/F=" + (start / "App.h86").string(), "/FCFG=Other.cfg", "/FCODESYSLST=/abs/Prog.lst", "/MODUL=5",
-                     "/BF1=" + (start / "App.h86").string(), "/FRTSLST=Rts=2.map"}));
+              (Words{"/F=" + (start / "App.h86").string(), "/FCFG=" + (start / "Other.cfg").string(),
+                     "/FCODESYSLST=/abs/Prog.lst", "/MODUL=5", "/BF1=" + (start / "App.h86").string(),
+                     "/FRTSLST=" + (start / "Rts=2.map").string(), "/F=" + (start / "Up.h86").string()}));
     EXPECT_TRUE(RunCommandQueue(false, operations, nullptr));
-    EXPECT_EQ(gCurrentFile, (start / "App.h86").string());
-    EXPECT_EQ(gRtsListFile, "Rts=2.map") << "a file name keeps its own \"=\"";
+    EXPECT_EQ(gCurrentFile, (start / "Up.h86").string());
+    EXPECT_EQ(gRtsListFile, (start / "Rts=2.map").string()) << "a file name keeps its own \"=\"";
     EXPECT_EQ(gCodesysListFile, "/abs/Prog.lst");
 }
 

@@ -218,13 +218,16 @@ TEST_F(ConfigFileTest, LinesApplyByTheFirstKeyTheyBeginWith)
     }
 }
 
-TEST_F(ConfigFileTest, PathLineFindsTheFolderWhateverItsCase)
+// The folder of exactly that name: one that differs in case is another folder, missing as the others.
+TEST_F(ConfigFileTest, PathLineChangesToTheFolderOfThatName)
 {
     std::filesystem::create_directories(folder.path() / "Work" / "Sub");
-    read("/PATH=" + (folder.path() / "work\\sub").string() + "\r\n");
+    read("/PATH=" + (folder.path() / "Work\\Sub").string() + "\r\n");
     EXPECT_EQ(std::filesystem::current_path(), folder.path() / "Work" / "Sub");
-    read("/PATH=" + (folder.path() / "missing").string() + "\r\n");
-    EXPECT_EQ(std::filesystem::current_path(), folder.path() / "Work" / "Sub");
+    for (const char* missing : {"work\\sub", "missing"}) {
+        read("/PATH=" + (folder.path() / missing).string() + "\r\n");
+        EXPECT_EQ(std::filesystem::current_path(), folder.path() / "Work" / "Sub") << missing;
+    }
 }
 
 TEST_F(ConfigFileTest, ReadInAnotherVariantKeepsTheWrittenVariantsIdentifiers)

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sys/stat.h>
+
 namespace fs = std::filesystem;
 
 namespace plclink {
@@ -36,26 +38,65 @@ protected:
     fs::path previous;
 };
 
-TEST_F(FilePathsTest, UpperCasedWindowsPathFindsTheFileWhateverItsCase)
+// A name means exactly that file: a component in another case names another file, also where only
+// that other spelling exists, in the last component and in every folder above it.
+TEST_F(FilePathsTest, ANameMeansExactlyThatFileInEveryComponent)
 {
-    const std::string windowsPath = root.string() + "\\PROJECTS\\V1.2\\APP.H86";
+    const std::string windowsPath = root.string() + "\\Projects\\v1.2\\app.h86";
     EXPECT_EQ(ResolvePath(windowsPath), root / "Projects" / "v1.2" / "app.h86");
     EXPECT_TRUE(FileExists(windowsPath));
-    EXPECT_TRUE(FileExists(root.string() + "/projects"));
-    EXPECT_FALSE(FileExists(root.string() + "\\PROJECTS\\MISSING.H86"));
+    struct Case {
+        const char* path;
+        fs::path want;
+    };
+    for (const Case& c : {Case{"\\PROJECTS\\V1.2\\APP.H86", root / "PROJECTS" / "V1.2" / "APP.H86"},
+                          Case{"/Projects/v1.2/APP.h86", root / "Projects" / "v1.2" / "APP.h86"},
+                          Case{"/projects/v1.2/app.h86", root / "projects" / "v1.2" / "app.h86"},
+                          Case{"/Projects/V1.2/app.h86", root / "Projects" / "V1.2" / "app.h86"}}) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(ResolvePath(root.string() + c.path), c.want);
+        EXPECT_FALSE(FileExists(root.string() + c.path));
+    }
+    EXPECT_EQ(ResolvePath(root.string() + "\\PROJECTS\\NEW\\OUT.BIN"), root / "PROJECTS" / "NEW" / "OUT.BIN");
+    EXPECT_FALSE(FileExists(root.string() + "/projects"));
     EXPECT_FALSE(FileExists(""));
 }
 
-TEST_F(FilePathsTest, NewFilesKeepTheirGivenNameInTheExistingFolder)
+// The other spelling is a hint for a name that names nothing; it is never what the name resolves to.
+TEST_F(FilePathsTest, OtherSpellingNamesTheFileThatDiffersOnlyInCase)
 {
-    EXPECT_EQ(ResolvePath(root.string() + "\\PROJECTS\\NEW\\OUT.BIN"), root / "Projects" / "NEW" / "OUT.BIN");
+    write(root / "Projects" / "v1.2" / "App.h86", "");
+    fs::create_directories(root / "only" / "w4");
+    write(root / "only" / "w4" / "up.h86", "");
+    struct Case {
+        const char* path;
+        fs::path want;
+    };
+    const Case cases[] = {
+        {"/only/W4/up.h86", root / "only" / "w4" / "up.h86"},
+        {"\\ONLY\\W4\\UP.H86", root / "only" / "w4" / "up.h86"},
+        {"/only/w4/UP.H86", root / "only" / "w4" / "up.h86"},
+        {"/only/W4", root / "only" / "w4"},
+        {"/Projects/v1.2/APP.H86", root / "Projects" / "v1.2" / "App.h86"}, // of two spellings, one
+        {"/only/w4/up.h86", ""},                                            // exists as named
+        {"/only/W4/missing.h86", ""},
+        {"/none/W4/up.h86", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(OtherSpelling(root.string() + c.path), c.want.string());
+    }
+    ASSERT_TRUE(TryChangeDir(root.string() + "/only"));
+    EXPECT_EQ(OtherSpelling("W4/UP.H86"), "w4/up.h86");
+    EXPECT_EQ(OtherSpelling(""), "");
 }
 
 TEST_F(FilePathsTest, DriveLetterStandsForTheDriveRoot)
 {
     SetDriveRoot(root);
-    EXPECT_EQ(ResolvePath("C:\\projects\\V1.2\\App.H86"), root / "Projects" / "v1.2" / "app.h86");
-    EXPECT_TRUE(FileExists("d:/PROJECTS"));
+    EXPECT_EQ(ResolvePath("C:\\Projects\\v1.2\\app.h86"), root / "Projects" / "v1.2" / "app.h86");
+    EXPECT_TRUE(FileExists("d:/Projects"));
+    EXPECT_FALSE(FileExists("d:/PROJECTS"));
 }
 
 TEST_F(FilePathsTest, DotDotStopsAtTheTopOfADrive)
@@ -77,9 +118,10 @@ TEST_F(FilePathsTest, DotDotStopsAtTheTopOfADrive)
 
 TEST_F(FilePathsTest, RelativePathsStartInTheCurrentFolder)
 {
-    ASSERT_TRUE(TryChangeDir(root.string() + "\\PROJECTS"));
+    ASSERT_TRUE(TryChangeDir(root.string() + "\\Projects"));
     EXPECT_EQ(fs::current_path(), root / "Projects");
-    EXPECT_TRUE(FileExists("V1.2\\APP.H86"));
+    EXPECT_TRUE(FileExists("v1.2\\app.h86"));
+    EXPECT_FALSE(FileExists("V1.2\\APP.H86"));
     EXPECT_FALSE(TryChangeDir("NO_SUCH_FOLDER"));
     EXPECT_EQ(fs::current_path(), root / "Projects");
 }
@@ -137,15 +179,19 @@ TEST_F(FilePathsTest, CountFileLinesCountsEveryLineEndAndAnOpenLastLine)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.content);
         write(root / "LINES.TXT", c.content);
-        EXPECT_EQ(CountFileLines(root.string() + "\\lines.txt"), c.lines);
+        EXPECT_EQ(CountFileLines(root.string() + "\\LINES.TXT"), c.lines);
     }
-    EXPECT_THROW(CountFileLines(root.string() + "/missing.txt"), fs::filesystem_error);
+    EXPECT_THROW(CountFileLines(root.string() + "/lines.txt"), fs::filesystem_error);
+    // A folder is no file of lines, and a FIFO's open would wait for a writer.
+    ASSERT_EQ(mkfifo((root / "fifo.txt").c_str(), 0600), 0);
+    EXPECT_THROW(CountFileLines(root.string() + "/fifo.txt"), fs::filesystem_error);
+    EXPECT_THROW(CountFileLines(root.string() + "/Projects"), fs::filesystem_error);
 }
 
 TEST_F(FilePathsTest, ReadOnlyFlagAndItsClearing)
 {
     const fs::path file = root / "Projects" / "v1.2" / "app.h86";
-    const std::string name = root.string() + "\\PROJECTS\\V1.2\\APP.H86";
+    const std::string name = root.string() + "\\Projects\\v1.2\\app.h86";
     EXPECT_FALSE(IsReadOnlyFile(name));
     fs::permissions(file, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                     fs::perm_options::remove);
@@ -158,16 +204,16 @@ TEST_F(FilePathsTest, ReadOnlyFlagAndItsClearing)
 
 TEST_F(FilePathsTest, TextFilesAreWindows1252OnDisk)
 {
-    const std::string name = root.string() + "\\PROJECTS\\NOTES.TXT";
+    const std::string name = root.string() + "\\Projects\\NOTES.TXT";
     ASSERT_TRUE(WriteAnsiTextFile(name, "Gr\u00F6\u00DFe \u20AC\r\n\u0416"));
     std::ifstream in(root / "Projects" / "NOTES.TXT", std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(bytes, "Gr\xF6\xDF"
                      "e \x80\r\n?");
-    EXPECT_EQ(ReadAnsiTextFile(root.string() + "/projects/notes.txt"), "Gr\u00F6\u00DFe \u20AC\r\n?");
-    EXPECT_EQ(ReadAnsiTextFile(root.string() + "/projects/missing.txt"), std::nullopt);
+    EXPECT_EQ(ReadAnsiTextFile(root.string() + "/Projects/NOTES.TXT"), "Gr\u00F6\u00DFe \u20AC\r\n?");
+    EXPECT_EQ(ReadAnsiTextFile(root.string() + "/Projects/notes.txt"), std::nullopt);
     // A folder, and the empty path (the current folder), fail like any file that cannot be read.
-    EXPECT_EQ(ReadAnsiTextFile(root.string() + "\\PROJECTS"), std::nullopt);
+    EXPECT_EQ(ReadAnsiTextFile(root.string() + "\\Projects"), std::nullopt);
     ASSERT_TRUE(TryChangeDir(root.string()));
     EXPECT_EQ(ReadAnsiTextFile(""), std::nullopt);
     EXPECT_FALSE(WriteAnsiTextFile(root.string() + "/no/such/folder/x.txt", "x"));

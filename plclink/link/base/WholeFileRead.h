@@ -1,0 +1,13 @@
+// Reading a file's bytes at once, for every file PlcLink reads whole.
+#pragma once
+#include <optional>
+#include <string>
+
+namespace plclink {
+
+// The bytes of the file (found through ResolvePath); nullopt when it cannot be read. Only a regular file
+// (also behind a symbolic link) is opened: a folder, a FIFO or a device is refused before any read,
+// since a folder's size is no size and a FIFO's open waits for a writer.
+std::optional<std::string> ReadFileWhole(const std::string& path);
+
+} // namespace plclink

@@ -1,0 +1,85 @@
+// The checks of a named file before a command reads or writes it, on real files.
+#include "plclink/link/feedback/FileChecks.h"
+#include "plclink/testing/FakeMainWindow.h"
+#include "plclink/testing/FreshStateTest.h"
+#include "testsupport/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include <sys/stat.h>
+
+namespace plclink {
+namespace {
+
+namespace fs = std::filesystem;
+
+class FileChecksTest : public test::FreshStateTest {
+protected:
+    void SetUp() override
+    {
+        fs::create_directories(dir.path() / "w4");
+        dir.write("app.h86", "");
+        dir.write("w4/app.h86", "");
+        fs::create_directory(dir.path() / "dir.h86");
+        ASSERT_EQ(mkfifo(dir.file("fifo.h86").c_str(), 0600), 0);
+        fs::create_symlink("app.h86", dir.path() / "link.h86");
+    }
+    std::vector<std::string> warnings() const
+    {
+        std::vector<std::string> texts;
+        for (const auto& box : window.boxes)
+            texts.push_back(box.text);
+        return texts;
+    }
+
+    test::FakeMainWindow window;
+    testsupport::TempDir dir{"plclink-file-checks"};
+};
+
+// A name is read only when it is a regular file of exactly that spelling; another spelling is named
+// as a hint, and what is no file is refused, both before any byte is read.
+TEST_F(FileChecksTest, OnlyARegularFileOfThatSpellingIsRead)
+{
+    const std::string d = dir.path().string();
+    struct Case {
+        std::string name;
+        std::string warning; // empty: read
+    };
+    const Case cases[] = {
+        {d + "/app.h86", ""},
+        {d + "/link.h86", ""},
+        {d + "/w4/app.h86", ""},
+        {d + "/missing.h86", "File not found: " + d + "/missing.h86"},
+        {d + "/APP.H86", "File not found: " + d + "/APP.H86 (" + d + "/app.h86 differs in case)"},
+        {d + "/W4/app.h86", "File not found: " + d + "/W4/app.h86 (" + d + "/w4/app.h86 differs in case)"},
+        {d + "/dir.h86", "Not a regular file: " + d + "/dir.h86"},
+        {d + "/fifo.h86", "Not a regular file: " + d + "/fifo.h86"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        window.boxes.clear();
+        EXPECT_EQ(CheckFileToRead(c.name), c.warning.empty());
+        EXPECT_EQ(warnings(), c.warning.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.warning});
+    }
+}
+
+// A write may create a file or replace one; a name that something else holds is refused.
+TEST_F(FileChecksTest, AWriteIsRefusedOnlyWhereSomethingElseThanAFileHoldsTheName)
+{
+    const std::string d = dir.path().string();
+    for (const char* name : {"/app.h86", "/link.h86", "/new.h86", "/APP.H86"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(CheckFileToWrite(d + name));
+    }
+    for (const char* name : {"/dir.h86", "/fifo.h86"}) {
+        SCOPED_TRACE(name);
+        window.boxes.clear();
+        EXPECT_FALSE(CheckFileToWrite(d + name));
+        EXPECT_EQ(warnings(), std::vector<std::string>{"Not a regular file: " + d + name});
+    }
+}
+
+} // namespace
+} // namespace plclink
