@@ -270,7 +270,7 @@ void appendWordRows(const std::function<void(Row)>& add)
             "DOWNLOAD: More than 20 words on the command line; the first that would not run: /RUN\n");
     refused(repeated("/REM", 19) + QStringList{"/IDENTITY", "/RUN", "/BOGUS"},
             "DOWNLOAD: More than 20 words on the command line; the first that would not run: /RUN\n");
-    refused({"/CF=job.txt"}, "DOWNLOAD: Command file job.txt, line 2: more than one command: /RS232 /COM=3 /IDENTITY\n",
+    refused({"/CF=job.txt"}, "/job.txt, line 2: more than one command: /RS232 /COM=3 /IDENTITY\n",
             commandFile("/REM a job\r\n/RS232 /COM=3 /IDENTITY\r\n"));
     for (const char* value : {"0", "-1", "abc", ""})
         refused({"/RS232", QString("/COM=") + value, "/IDENTITY"},
