@@ -16,6 +16,12 @@ void setLowDelay(int fd)
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
 }
 
+void acknowledgeNow(int fd)
+{
+    const int on = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
+}
+
 int startConnect(const std::string& host, std::uint16_t port, bool& inProgress)
 {
     inProgress = false;

@@ -29,7 +29,8 @@ constexpr std::size_t kReadChunk = 64 * 1024;
 // Per turn of one client, so that one busy sender does not hold up the others.
 constexpr std::size_t kReadPerTurn = 1u << 20;
 
-// Written on the I/O thread; read by hubs also on the threads of senders that forward through them.
+// Written on the I/O thread; read by hubs on their thread and on the threads of senders that
+// forward through them.
 std::mutex localClientsMutex;
 std::map<std::pair<std::uint16_t, std::uint16_t>, std::shared_ptr<ReceiveQueue>>& localClients()
 {
@@ -37,8 +38,8 @@ std::map<std::pair<std::uint16_t, std::uint16_t>, std::shared_ptr<ReceiveQueue>>
     return *clients;
 }
 
-// Everything a hub does runs under its lock: on the I/O thread for its sockets, and on the
-// thread of an in-process client that forwards through it. Only the I/O thread touches the
+// Everything a hub does runs under its lock: on the hubs' thread for its sockets, and on the
+// thread of an in-process client that forwards through it. Only the hubs' thread touches the
 // notifiers' state; a sender's write that the socket does not take whole is finished there.
 class Hub final : public QObject, public IoResident, public LocalHub {
 public:
@@ -46,11 +47,11 @@ public:
         : m_listenFd(listenFd), m_port(port), m_accept(listenFd, QSocketNotifier::Read)
     {
         connect(&m_accept, &QSocketNotifier::activated, this, &Hub::acceptClients);
-        IoThread::instance().add(this);
+        IoThread::hubs().add(this);
     }
     ~Hub() override
     {
-        IoThread::instance().remove(this);
+        IoThread::hubs().remove(this);
         shutdown();
     }
 
@@ -76,7 +77,7 @@ public:
         std::size_t start = 0;
         for (std::size_t end; (end = lines.find('\n', start)) != std::string_view::npos; start = end + 1)
             handleLine(*from, virtualbus::trimmed(lines.substr(start, end - start)));
-        bool finishOnIoThread = false;
+        bool finishOnHubThread = false;
         for (auto& client : m_clients) {
             pushDirect(*client);
             if (client->fd < 0 || client->out.empty() || client->writable->isEnabled() || client->flushDue)
@@ -84,11 +85,11 @@ public:
             const long n = sockets::writeSome(client->fd, client->out.data(), client->out.size());
             if (n > 0)
                 client->out.erase(0, static_cast<std::size_t>(n));
-            // A broken socket or the rest of the bytes: the I/O thread's flush deals with them.
+            // A broken socket or the rest of the bytes: the hubs' thread's flush deals with them.
             if (n < 0 || !client->out.empty())
-                client->flushDue = finishOnIoThread = true;
+                client->flushDue = finishOnHubThread = true;
         }
-        if (finishOnIoThread)
+        if (finishOnHubThread)
             QMetaObject::invokeMethod(
                 this, [this] { finishFlushes(); }, Qt::QueuedConnection);
     }
@@ -104,7 +105,7 @@ private:
         std::vector<CanFrame> direct; // for a client of this process, handed to its queue
         std::vector<std::string> interfaces;
         bool closing = false;  // after its disconnect line: ends once its backlog is out
-        bool flushDue = false; // a sender's write left bytes or an error for the I/O thread
+        bool flushDue = false; // a sender's write left bytes or an error for the hubs' thread
     };
 
     void acceptClients()
@@ -142,6 +143,7 @@ private:
                 broken = true;
             if (n <= 0)
                 break;
+            sockets::acknowledgeNow(from.fd);
             total += static_cast<std::size_t>(n);
             from.in.append(chunk, static_cast<std::size_t>(n));
             handleLines(from);
@@ -209,7 +211,7 @@ private:
     {
         if (client.direct.empty())
             return;
-        if (ReceiveQueue* queue = localQueue(client))
+        if (const auto queue = localQueue(client))
             queue->push(client.direct.data(), client.direct.size());
         client.direct.clear();
     }
@@ -223,11 +225,12 @@ private:
         sweep();
     }
 
-    ReceiveQueue* localQueue(const Client& client) const
+    // Shared: the client may let go of it meanwhile.
+    std::shared_ptr<ReceiveQueue> localQueue(const Client& client) const
     {
         std::lock_guard lock(localClientsMutex);
         const auto it = localClients().find({client.peerPort, m_port});
-        return it == localClients().end() ? nullptr : it->second.get();
+        return it == localClients().end() ? nullptr : it->second;
     }
 
     void flush(Client& to)
@@ -286,8 +289,8 @@ private:
     bool m_sweepDue = false;
 };
 
-// I/O thread only; never destroyed before the thread stops.
-std::map<std::uint16_t, Hub*>& hubs()
+// I/O thread only; never destroyed before the threads stop.
+std::map<std::uint16_t, Hub*>& hostedHubs()
 {
     static auto* hosted = new std::map<std::uint16_t, Hub*>;
     return *hosted;
@@ -297,13 +300,15 @@ std::map<std::uint16_t, Hub*>& hubs()
 
 std::uint16_t hostVirtualHub(std::uint16_t port)
 {
-    if (port != 0 && hubs().contains(port))
+    if (port != 0 && hostedHubs().contains(port))
         return port;
     const int fd = sockets::listenLoopback(port);
     if (fd < 0)
         return 0;
     const std::uint16_t bound = sockets::localPort(fd);
-    hubs().emplace(bound, new Hub(fd, bound));
+    Hub* hub = nullptr;
+    IoThread::hubs().call([&] { hub = new Hub(fd, bound); });
+    hostedHubs().emplace(bound, hub);
     return bound;
 }
 
@@ -312,8 +317,8 @@ LocalHub* localHub(const std::string& host, std::uint16_t port)
     // A hub listens on the IPv4 loopback address alone: another may hold the port elsewhere.
     if (host != "127.0.0.1")
         return nullptr;
-    const auto it = hubs().find(port);
-    return it == hubs().end() ? nullptr : it->second;
+    const auto it = hostedHubs().find(port);
+    return it == hostedHubs().end() ? nullptr : it->second;
 }
 
 void addLocalClient(std::uint16_t clientPort, std::uint16_t hubPort, std::shared_ptr<ReceiveQueue> queue)
