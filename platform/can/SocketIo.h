@@ -16,6 +16,11 @@ void setLowDelay(int fd);
 // so it is called after every read.
 void acknowledgeNow(int fd);
 
+// The address of host as digits: host itself when it is an address, else the first IPv4 address
+// the system's resolver gives for the name (hubs listen on IPv4), else its first IPv6 one; empty
+// when the name has none. It may block while the resolver asks.
+std::string numericAddress(const std::string& host);
+
 // Starts connecting to host:port (an IPv4 or IPv6 address); -1 when it failed at once.
 // inProgress tells that the connection completes later (the socket turns writable).
 int startConnect(const std::string& host, std::uint16_t port, bool& inProgress);

@@ -1,11 +1,15 @@
 #include "platform/can/VirtualHub.h"
 
+#include "platform/can/BusNotice.h"
+#include "platform/can/HubReport.h"
 #include "platform/can/IoThread.h"
 #include "platform/can/ReceiveQueue.h"
 #include "platform/can/SocketIo.h"
 #include "platform/can/VirtualBusText.h"
+#include "platform/tick/Tick.h"
 
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <algorithm>
 #include <map>
@@ -20,10 +24,10 @@ namespace platform::can {
 
 namespace {
 
-// Bytes of one client's backlog past which frames for it are dropped: a client that stopped
-// reading must not grow the hub without end.
+// Bytes of one client's backlog past which frames for it are dropped (and told): a client that
+// stopped reading must not grow the hub without end.
 constexpr std::size_t kBacklogLimit = 8u << 20;
-// A line longer than this is no line of the bus; the client's bytes so far are dropped.
+// A line longer than this is no line of the bus; the client's bytes so far are dropped as one.
 constexpr std::size_t kLineLimit = 4096;
 constexpr std::size_t kReadChunk = 64 * 1024;
 // Per turn of one client, so that one busy sender does not hold up the others.
@@ -44,7 +48,7 @@ std::map<std::pair<std::uint16_t, std::uint16_t>, std::shared_ptr<ReceiveQueue>>
 class Hub final : public QObject, public IoResident, public LocalHub {
 public:
     Hub(int listenFd, std::uint16_t port)
-        : m_listenFd(listenFd), m_port(port), m_accept(listenFd, QSocketNotifier::Read)
+        : m_listenFd(listenFd), m_port(port), m_accept(listenFd, QSocketNotifier::Read), m_report(port, kBacklogLimit)
     {
         connect(&m_accept, &QSocketNotifier::activated, this, &Hub::acceptClients);
         IoThread::hubs().add(this);
@@ -64,6 +68,8 @@ public:
         m_clients.clear();
         sockets::closeSocket(m_listenFd);
         m_listenFd = -1;
+        for (const std::string& line : m_report.rest())
+            tellOnStandardError(line);
     }
 
     void forward(std::uint16_t clientPort, std::string_view lines) override
@@ -164,8 +170,10 @@ private:
         for (std::size_t end; (end = from.in.find('\n', start)) != std::string::npos; start = end + 1)
             handleLine(from, virtualbus::trimmed(std::string_view(from.in).substr(start, end - start)));
         from.in.erase(0, start);
-        if (from.in.size() > kLineLimit)
+        if (from.in.size() > kLineLimit) {
             from.in.clear();
+            refuse(from);
+        }
     }
 
     void handleLine(Client& from, std::string_view line)
@@ -187,24 +195,65 @@ private:
             from.closing = true;
             return;
         }
-        const auto colon = line.find(':');
-        if (colon == std::string_view::npos || line.find(':', colon + 1) != std::string_view::npos)
+        if (line.empty())
             return;
+        // Only frame lines go further: a client of Qt's plugin takes whatever it gets for one.
+        const auto colon = line.find(':');
+        const auto parsed =
+            colon == std::string_view::npos ? std::nullopt : virtualbus::parseFrameLine(line.substr(colon + 1));
+        if (!parsed) {
+            refuse(from);
+            return;
+        }
         const std::string_view interface = line.substr(0, colon);
         const std::string_view body = line.substr(colon + 1);
         for (auto& to : m_clients) {
             // Never back to its origin; to every client of the same interface.
-            if (to.get() == &from || to->fd < 0 || to->out.size() > kBacklogLimit ||
+            if (to.get() == &from || to->fd < 0 ||
                 std::find(to->interfaces.begin(), to->interfaces.end(), interface) == to->interfaces.end())
                 continue;
-            if (localQueue(*to)) {
-                if (const auto frame = virtualbus::parseForwardedLine(body))
-                    to->direct.push_back(*frame);
+            if (const auto queue = localQueue(*to)) {
+                if (parsed->flexibleData)
+                    queue->leaveAsideFlexibleData(parsed->frame.id);
+                else
+                    to->direct.push_back(parsed->frame);
+                continue;
+            }
+            if (to->out.size() > kBacklogLimit) {
+                m_report.dropped(to->peerPort);
+                reportSoon();
                 continue;
             }
             to->out.append(body);
             to->out.push_back('\n');
         }
+    }
+
+    void refuse(const Client& from)
+    {
+        m_report.refused(from.peerPort);
+        reportSoon();
+    }
+
+    // Under the lock, on any thread.
+    void reportSoon()
+    {
+        if (std::exchange(m_reportDue, true))
+            return;
+        QMetaObject::invokeMethod(
+            this, [this] { report(); }, Qt::QueuedConnection);
+    }
+
+    void report()
+    {
+        std::lock_guard lock(m_mutex);
+        const std::uint32_t now = systemClock().nowMs();
+        for (const std::string& line : m_report.due(now))
+            tellOnStandardError(line);
+        if (const auto wait = m_report.untilDue(now))
+            QTimer::singleShot(std::chrono::milliseconds(*wait), this, [this] { report(); });
+        else
+            m_reportDue = false;
     }
 
     void pushDirect(Client& client)
@@ -287,6 +336,8 @@ private:
     std::vector<std::unique_ptr<Client>> m_clients;
     Client m_unseenSender; // the origin of what a client forwards before the hub accepted it
     bool m_sweepDue = false;
+    HubReport m_report;
+    bool m_reportDue = false; // a report is posted or waits on its timer
 };
 
 // I/O thread only; never destroyed before the threads stop.
