@@ -179,18 +179,9 @@ struct RateFigures {
     Summary qt;
 };
 
-// The figures of one hub at each rate; none when the hub or a client did not start.
-std::optional<std::map<int, RateFigures>> measureHub(const HubProgram& hub, int frames)
+// The figures on the hub of busName at each rate; none when a client did not join.
+std::optional<std::map<int, RateFigures>> measureOn(const std::string& busName, int frames)
 {
-    const quint16 port = testsupport::freePort();
-    const std::string busName = testsupport::busName(port);
-    QStringList args;
-    for (QString arg : hub.args)
-        args << arg.replace("{bus}", QString::fromStdString(busName)).replace("{port}", QString::number(port));
-    testsupport::ChildProgram program;
-    if (!program.start(hub.program, args, testsupport::childEnvironment()) || !program.waitForOutput(hub.ready, 10000))
-        return std::nullopt;
-
     LayerReceiver layer;
     QtReceiver qt;
     const auto sender = connectedQtDevice(busName);
@@ -223,6 +214,20 @@ std::optional<std::map<int, RateFigures>> measureHub(const HubProgram& hub, int 
     return figures;
 }
 
+// The figures of a hub that program hosts at each rate; none when it or a client did not start.
+std::optional<std::map<int, RateFigures>> measureHub(const HubProgram& hub, int frames)
+{
+    const quint16 port = testsupport::freePort();
+    const std::string busName = testsupport::busName(port);
+    QStringList args;
+    for (QString arg : hub.args)
+        args << arg.replace("{bus}", QString::fromStdString(busName)).replace("{port}", QString::number(port));
+    testsupport::ChildProgram program;
+    if (!program.start(hub.program, args, testsupport::childEnvironment()) || !program.waitForOutput(hub.ready, 10000))
+        return std::nullopt;
+    return measureOn(busName, frames);
+}
+
 void printSummary(const char* to, const Summary& s, const Summary* peer, int frames)
 {
     std::printf("      to %-22s p50 %6.2f  p99 %6.2f  max %6.2f ms  over 10 ms %5.1f%%", to, s.p50, s.p99, s.max,
@@ -248,6 +253,18 @@ std::unique_ptr<QCanBusDevice> connectedQtDevice(const std::string& busName)
     return device->state() == QCanBusDevice::ConnectedState ? std::move(device) : nullptr;
 }
 
+void printFigures(const char* hub, const std::map<int, RateFigures>& figures,
+                  const std::optional<std::map<int, RateFigures>>& peer, int frames)
+{
+    for (const int rate : kRates) {
+        const RateFigures& f = figures.at(rate);
+        std::printf("  %s, %d frames/s\n", hub, rate);
+        printSummary("a client of this layer", f.layer, peer ? &peer->at(rate).layer : nullptr, frames);
+        printSummary("a client of Qt's plugin", f.qt, peer ? &peer->at(rate).qt : nullptr, frames);
+    }
+    std::fflush(stdout);
+}
+
 bool printQtSenderLatency(int frames, const QString& self, const QString& farEndOption, const QString& busOption,
                           const QString& hostHubOption)
 {
@@ -267,18 +284,27 @@ bool printQtSenderLatency(int frames, const QString& self, const QString& farEnd
             allMeasured = false;
             continue;
         }
-        const bool isPeer = &hub == &hubs.front();
-        if (isPeer)
+        if (&hub == &hubs.front()) {
             peer = figures;
-        for (const int rate : kRates) {
-            const RateFigures& f = figures->at(rate);
-            std::printf("  %s, %d frames/s\n", hub.name, rate);
-            printSummary("a client of this layer", f.layer, isPeer || !peer ? nullptr : &peer->at(rate).layer, frames);
-            printSummary("a client of Qt's plugin", f.qt, isPeer || !peer ? nullptr : &peer->at(rate).qt, frames);
+            printFigures(hub.name, *figures, std::nullopt, frames);
+        } else {
+            printFigures(hub.name, *figures, peer, frames);
         }
-        std::fflush(stdout);
     }
     return allMeasured;
+}
+
+bool printQtSenderLatencyOn(const std::string& busName, int frames)
+{
+    std::printf("A sender of Qt's plugin, %d frames at each rate, to the other clients of the hub of %s:\n", frames,
+                busName.c_str());
+    const auto figures = measureOn(busName, frames);
+    if (!figures) {
+        std::printf("  failed: no hub, or a client did not join\n");
+        return false;
+    }
+    printFigures(busName.c_str(), *figures, std::nullopt, frames);
+    return true;
 }
 
 } // namespace bench

@@ -21,4 +21,7 @@ std::unique_ptr<QCanBusDevice> connectedQtDevice(const std::string& busName);
 bool printQtSenderLatency(int frames, const QString& self, const QString& farEndOption, const QString& busOption,
                           const QString& hostHubOption);
 
+// The same on the hub of busName that some program hosts already (a chain such as tools/demo's).
+bool printQtSenderLatencyOn(const std::string& busName, int frames);
+
 } // namespace bench

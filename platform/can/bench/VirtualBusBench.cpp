@@ -1,6 +1,7 @@
 // The virtual bus between two processes: Qt's virtualcan plugin alone (no code of this project
 // on either side) against this bus layer, side by side. Prints the round trip of one frame and
-// the frames per second one way, and this layer's figures as a share of the plugin's.
+// the frames per second one way, and this layer's figures as a share of the plugin's; then how
+// late a sender of Qt's plugin reaches the other clients of each hub (QtSenderLatency.h).
 // The bench starts itself again as the far end, which answers pings and counts frames.
 #include "platform/can/CanBus.h"
 #include "platform/can/bench/QtSenderLatency.h"
@@ -219,14 +220,20 @@ int main(int argc, char** argv)
     const QCommandLineOption latencyOption(
         "latency-frames", "Frames of a Qt sender at each rate whose latency is measured on each hub (default 1000).",
         "n", "1000");
+    const QCommandLineOption latencyBusOption(
+        "latency-bus", "Only the latency, on the hub of this bus that a running program hosts.", "name");
     const QCommandLineOption hostHubOption(QString(testsupport::kHostHubOption).mid(2),
                                            "(internal) only host the test programs' hub on the port.", "port");
-    parser.addOptions({roundsOption, framesOption, farEndOption, busOption, latencyOption, hostHubOption});
+    parser.addOptions(
+        {roundsOption, framesOption, farEndOption, busOption, latencyOption, latencyBusOption, hostHubOption});
     parser.process(app);
     if (parser.isSet(farEndOption))
         return farEnd(parser.value(farEndOption) == "qt", parser.value(busOption).toStdString());
     if (parser.isSet(hostHubOption))
         return testsupport::runHub(static_cast<quint16>(parser.value(hostHubOption).toUInt()));
+    const int latencyFrames = std::max(1, parser.value(latencyOption).toInt());
+    if (parser.isSet(latencyBusOption))
+        return bench::printQtSenderLatencyOn(parser.value(latencyBusOption).toStdString(), latencyFrames) ? 0 : 1;
 
     const int rounds = std::max(1, parser.value(roundsOption).toInt());
     const auto frames = static_cast<std::uint32_t>(std::max(1, parser.value(framesOption).toInt()));
