@@ -13,7 +13,7 @@ HubProcess::HubProcess(quint16 port) : m_port(port) {}
 bool HubProcess::start()
 {
     return m_program.start(QCoreApplication::applicationFilePath(), {kHostHubOption, QString::number(m_port)},
-                           childEnvironment()) &&
+                           childEnvironment(), QProcess::MergedChannels) &&
            m_program.waitForOutput("hub", 5000);
 }
 

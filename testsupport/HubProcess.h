@@ -16,6 +16,8 @@ public:
     explicit HubProcess(quint16 port);
     bool start();
     void kill();
+    // What the hub printed so far, on standard output and standard error.
+    QByteArray output() { return m_program.output(); }
 
 private:
     quint16 m_port;

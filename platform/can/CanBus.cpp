@@ -54,7 +54,7 @@ bool CanBus::open(const std::string& interfaceName, const BusOptions& options)
     BusOptions opts = options;
     if (opts.plugin.empty())
         opts.plugin = pluginFromEnvironment();
-    m_queue->restart();
+    m_queue->restart(interfaceName);
     if (isInProcessName(interfaceName))
         m_link = openInProcessBus(m_queue, interfaceName);
     else if (opts.plugin == "virtualcan")
@@ -103,6 +103,8 @@ CanBus::Receive CanBus::noFrame() const
 }
 
 std::size_t CanBus::droppedFrames() const { return m_queue->dropped(); }
+
+std::size_t CanBus::flexibleDataFramesLeftAside() const { return m_queue->flexibleDataLeftAside(); }
 
 int CanBus::arrivalDescriptor() { return m_queue->arrivalDescriptor(); }
 

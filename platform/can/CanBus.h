@@ -2,14 +2,15 @@
 // and close only while no other thread uses the object. A QCoreApplication must exist.
 //
 // Interfaces by name:
-// - tcp://127.0.0.1:PORT/can0 (or can1; plain can0 means the default hub port 35468) with the
-//   plugin virtualcan: the virtual bus. This layer speaks the hub's text lines itself and hosts
-//   the hub when it may, and clients of Qt's virtualcan plugin share that hub.
+// - tcp://127.0.0.1:PORT/can0 (or can1; plain can0 means the default hub port 35468; a host name
+//   such as localhost is looked up at the open) with the plugin virtualcan: the virtual bus. This
+//   layer speaks the hub's text lines itself and hosts the hub when it may, and clients of Qt's
+//   virtualcan plugin share that hub. The bus is classic CAN: CAN FD frames are left aside.
 // - inprocess:NAME, whatever the plugin: a bus shared only by the buses of this process opened on
 //   the same name; a frame reaches them within the sending call.
 // - anything else: the Qt SerialBus plugin's interface (socketcan: can0, vcan0 ...).
 // The plugin comes from the options, else CANBUS_PLUGIN, else socketcan. Qt devices and virtual
-// bus sockets live on one process-wide I/O thread.
+// bus sockets live on one process-wide I/O thread, the hubs this process hosts on another.
 //
 // Arrivals: receive and receiveMany wait on a condition variable that the arrival of frames
 // signals; arrivalDescriptor gives an event loop the same signal as a descriptor to watch.
@@ -68,6 +69,9 @@ public:
                         std::chrono::microseconds wait);
     // Frames dropped because the receive queue was full (nobody read them).
     std::size_t droppedFrames() const;
+    // CAN FD frames that came and were left aside: the bus is classic CAN. The first since the
+    // bus was opened is told on standard error.
+    std::size_t flexibleDataFramesLeftAside() const;
 
     // An eventfd that is readable while received frames wait in the queue, for an event loop to
     // watch (a QSocketNotifier, poll); taking the last queued frame makes it unreadable again.

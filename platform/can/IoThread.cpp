@@ -15,6 +15,8 @@ std::atomic<int> g_batchMs{0};
 // that frames arriving one by one are read many at a time, and it still sleeps while idle.
 class IoThread::EventThread : public QThread {
 public:
+    explicit EventThread(bool batched) : m_batched(batched) {}
+
     // context: an object of the thread; an empty call posted to it ends a wait for events, which
     // the thread's own dispatcher could not do safely once the thread may be ending.
     void stop(QObject* context)
@@ -28,7 +30,7 @@ public:
 protected:
     void run() override
     {
-        const int batchMs = g_batchMs.load();
+        const int batchMs = m_batched ? g_batchMs.load() : 0;
         if (batchMs <= 0) {
             exec();
             return;
@@ -40,26 +42,33 @@ protected:
     }
 
 private:
+    const bool m_batched;
     std::atomic<bool> m_stop{false};
 };
 
+// Never destroyed: buses may close after static destruction began; the threads themselves are
+// stopped when the application object goes.
 IoThread& IoThread::instance()
 {
-    // Never destroyed: buses may close after static destruction began; the thread itself is
-    // stopped when the application object goes.
-    static IoThread* thread = new IoThread;
+    static IoThread* thread = new IoThread("can-bus-io", true, [] { instance().stop(); });
     return *thread;
 }
 
-IoThread::IoThread()
+IoThread& IoThread::hubs()
 {
-    m_thread = new EventThread;
+    static IoThread* thread = new IoThread("can-bus-hub", false, [] { hubs().stop(); });
+    return *thread;
+}
+
+IoThread::IoThread(const char* name, bool batched, void (*stopAtExit)())
+{
+    m_thread = new EventThread(batched);
     m_context = new QObject;
     m_context->moveToThread(m_thread);
-    m_thread->setObjectName(QStringLiteral("can-bus-io"));
+    m_thread->setObjectName(QString::fromLatin1(name));
     m_thread->start();
     m_running = true;
-    qAddPostRoutine(&IoThread::stopAtExit);
+    qAddPostRoutine(stopAtExit);
 }
 
 bool IoThread::isCurrent() const { return QThread::currentThread() == m_thread; }
@@ -87,21 +96,20 @@ void IoThread::remove(IoResident* resident)
 
 void IoThread::setBatching(std::chrono::milliseconds interval) { g_batchMs = static_cast<int>(interval.count()); }
 
-void IoThread::stopAtExit()
+void IoThread::stop()
 {
-    IoThread& io = instance();
-    io.call([&io] {
+    call([this] {
         std::set<IoResident*> residents;
         {
-            std::lock_guard lock(io.m_mutex);
-            residents = io.m_residents;
+            std::lock_guard lock(m_mutex);
+            residents = m_residents;
         }
         for (IoResident* resident : residents)
             resident->shutdown();
     });
-    io.m_thread->stop(io.m_context);
-    io.m_thread->wait();
-    io.m_running = false;
+    m_thread->stop(m_context);
+    m_thread->wait();
+    m_running = false;
 }
 
 } // namespace platform::can

@@ -1,5 +1,6 @@
-// The one thread of the process on which the bus layer's Qt devices, virtual bus sockets and
-// virtual hubs live and get their events.
+// The threads of the process on which the bus layer's Qt devices and virtual bus sockets live and
+// get their events (one, which may take them in rounds), and the virtual hubs it hosts (one, which
+// takes them as they come).
 #pragma once
 
 #include <QObject>
@@ -22,7 +23,11 @@ protected:
 
 class IoThread {
 public:
+    // Of the Qt devices and the clients of virtual hubs.
     static IoThread& instance();
+    // Of the hubs: never in rounds, as a hub that reads late acknowledges late, and a sender
+    // whose socket waits for the acknowledgement of its last frame holds back its next.
+    static IoThread& hubs();
 
     // The object that posted calls run on.
     QObject* context() const { return m_context; }
@@ -34,13 +39,13 @@ public:
     void add(IoResident* resident);
     void remove(IoResident* resident);
 
-    // Before the thread starts: it takes its events in rounds this far apart instead of as they
-    // come, once woken by the first of them.
+    // Before the thread of instance() starts: it takes its events in rounds this far apart
+    // instead of as they come, once woken by the first of them.
     static void setBatching(std::chrono::milliseconds interval);
 
 private:
-    IoThread();
-    static void stopAtExit();
+    IoThread(const char* name, bool batched, void (*stopAtExit)());
+    void stop();
 
     class EventThread;
     EventThread* m_thread = nullptr;

@@ -123,8 +123,10 @@ private:
             if (type != QCanBusFrame::DataFrame && type != QCanBusFrame::RemoteRequestFrame)
                 continue;
             const QByteArray payload = in.payload();
-            if (payload.size() > 8)
+            if (in.hasFlexibleDataRateFormat() || payload.size() > 8) {
+                m_queue->leaveAsideFlexibleData(in.frameId());
                 continue;
+            }
             CanFrame f;
             f.id = in.frameId();
             f.extended = in.hasExtendedFrameFormat();

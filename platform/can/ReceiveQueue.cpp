@@ -1,10 +1,14 @@
 #include "platform/can/ReceiveQueue.h"
 
+#include "platform/can/BusNotice.h"
+
 #include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <utility>
 
 namespace platform::can {
 
@@ -20,12 +24,14 @@ ReceiveQueue::~ReceiveQueue()
         ::close(m_eventFd);
 }
 
-void ReceiveQueue::restart()
+void ReceiveQueue::restart(const std::string& interfaceName)
 {
     std::lock_guard lock(m_mutex);
     m_frames.clear();
     m_head = 0;
     m_status = LinkStatus::Connecting;
+    m_interfaceName = interfaceName;
+    m_flexibleDataTold = false;
     clearSignalLocked();
 }
 
@@ -123,6 +129,29 @@ std::size_t ReceiveQueue::dropped() const
 {
     std::lock_guard lock(m_mutex);
     return m_dropped;
+}
+
+void ReceiveQueue::leaveAsideFlexibleData(std::uint32_t id)
+{
+    std::string interfaceName;
+    {
+        std::lock_guard lock(m_mutex);
+        ++m_flexibleDataLeftAside;
+        if (std::exchange(m_flexibleDataTold, true))
+            return;
+        interfaceName = m_interfaceName;
+    }
+    char hexId[16];
+    std::snprintf(hexId, sizeof hexId, "0x%X", static_cast<unsigned>(id));
+    tellOnStandardError("bus " + interfaceName + ": a CAN FD frame came (identifier " + hexId +
+                        "); this bus is classic CAN, so it takes no CAN FD frame: each is left aside and "
+                        "counted, and this is told once");
+}
+
+std::size_t ReceiveQueue::flexibleDataLeftAside() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_flexibleDataLeftAside;
 }
 
 int ReceiveQueue::arrivalDescriptor()

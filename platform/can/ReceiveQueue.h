@@ -8,7 +8,9 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace platform::can {
@@ -25,8 +27,8 @@ public:
     ReceiveQueue(const ReceiveQueue&) = delete;
     ReceiveQueue& operator=(const ReceiveQueue&) = delete;
 
-    // Empties the queue and starts connecting.
-    void restart();
+    // Empties the queue and starts connecting to the interface of that name.
+    void restart(const std::string& interfaceName);
     void setStatus(LinkStatus status);
     LinkStatus status() const;
     // Waits while the bus is connecting, up to timeout; the status it ended with.
@@ -42,6 +44,11 @@ public:
     bool takeOne(CanFrame& frame, std::chrono::microseconds wait);
 
     std::size_t dropped() const;
+
+    // A CAN FD frame with that identifier came, which this classic bus does not take: it is
+    // counted, and the first since the bus was opened is told on standard error.
+    void leaveAsideFlexibleData(std::uint32_t id);
+    std::size_t flexibleDataLeftAside() const;
 
     // An eventfd that is readable while frames are queued; made at the first call, -1 when the
     // system refuses one. The queue owns it: never read or close it.
@@ -60,6 +67,9 @@ private:
     std::size_t m_head = 0; // frames before it were taken
     LinkStatus m_status = LinkStatus::Closed;
     std::size_t m_dropped = 0;
+    std::string m_interfaceName;
+    std::size_t m_flexibleDataLeftAside = 0;
+    bool m_flexibleDataTold = false;
     std::vector<std::size_t> m_waiters; // how many frames each waiting thread waits for
     int m_eventFd = -1;
     bool m_signalRaised = false;

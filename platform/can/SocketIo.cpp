@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
+#include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
@@ -14,6 +15,35 @@ void setLowDelay(int fd)
 {
     const int on = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+}
+
+void acknowledgeNow(int fd)
+{
+    const int on = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
+}
+
+std::string numericAddress(const std::string& host)
+{
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (host.empty() || ::getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0)
+        return {};
+    const addrinfo* chosen = nullptr;
+    for (const addrinfo* a = found; a; a = a->ai_next)
+        if (!chosen || (a->ai_family == AF_INET && chosen->ai_family != AF_INET))
+            chosen = a;
+    char text[INET6_ADDRSTRLEN] = {};
+    const void* address = nullptr;
+    if (chosen && chosen->ai_family == AF_INET)
+        address = &reinterpret_cast<const sockaddr_in*>(chosen->ai_addr)->sin_addr;
+    else if (chosen && chosen->ai_family == AF_INET6)
+        address = &reinterpret_cast<const sockaddr_in6*>(chosen->ai_addr)->sin6_addr;
+    const bool written = address && ::inet_ntop(chosen->ai_family, address, text, sizeof text);
+    ::freeaddrinfo(found);
+    return written ? text : std::string();
 }
 
 int startConnect(const std::string& host, std::uint16_t port, bool& inProgress)

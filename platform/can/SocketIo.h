@@ -10,6 +10,17 @@ namespace platform::can::sockets {
 // Small writes leave at once: a frame must not wait for the peer's acknowledgement of the last.
 void setLowDelay(int fd);
 
+// Acknowledges what was read at once instead of with the next data or the delayed
+// acknowledgement's timer: a peer that holds back small writes until its last is acknowledged
+// (Nagle's algorithm) sends its next then. The system forgets it again as the socket sends data,
+// so it is called after every read.
+void acknowledgeNow(int fd);
+
+// The address of host as digits: host itself when it is an address, else the first IPv4 address
+// the system's resolver gives for the name (hubs listen on IPv4), else its first IPv6 one; empty
+// when the name has none. It may block while the resolver asks.
+std::string numericAddress(const std::string& host);
+
 // Starts connecting to host:port (an IPv4 or IPv6 address); -1 when it failed at once.
 // inProgress tells that the connection completes later (the socket turns writable).
 int startConnect(const std::string& host, std::uint16_t port, bool& inProgress);

@@ -52,9 +52,11 @@ std::optional<HubAddress> parseInterface(const std::string& interfaceName)
     address.channel = match.captured(1).toInt();
     if (address.channel >= virtualbus::kChannels)
         return std::nullopt;
-    const QHostAddress host = url.host().isEmpty() ? QHostAddress(QHostAddress::LocalHost) : QHostAddress(url.host());
-    address.host = host.toString().toStdString();
-    address.loopback = host.isLoopback();
+    // A name such as localhost is looked up once, at the open.
+    address.host = sockets::numericAddress(url.host().isEmpty() ? "127.0.0.1" : url.host().toStdString());
+    if (address.host.empty())
+        return std::nullopt;
+    address.loopback = QHostAddress(QString::fromStdString(address.host)).isLoopback();
     address.port = static_cast<std::uint16_t>(url.port(virtualbus::kDefaultHubPort));
     return address;
 }
@@ -226,9 +228,12 @@ private:
              (eol = static_cast<const char*>(std::memchr(begin, '\n', static_cast<std::size_t>(end - begin))));
              begin = eol + 1) {
             const std::string_view line(begin, static_cast<std::size_t>(eol - begin));
-            if (const auto frame = virtualbus::parseForwardedLine(line))
-                m_frames.push_back(*frame);
-            else if (virtualbus::trimmed(line) == virtualbus::kPongLine)
+            if (const auto parsed = virtualbus::parseFrameLine(line)) {
+                if (parsed->flexibleData)
+                    m_queue->leaveAsideFlexibleData(parsed->frame.id);
+                else
+                    m_frames.push_back(parsed->frame);
+            } else if (virtualbus::trimmed(line) == virtualbus::kPongLine)
                 joined();
         }
         m_inHave = static_cast<std::size_t>(end - begin);

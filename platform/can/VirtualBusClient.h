@@ -12,9 +12,9 @@
 
 namespace platform::can {
 
-// Starts connecting to the hub that interfaceName names (tcp://127.0.0.1:PORT/can0 or can1, or
-// can0 alone for the default port), hosting the hub first when the options allow; none when the
-// name is no virtual bus interface.
+// Starts connecting to the hub that interfaceName names (tcp://127.0.0.1:PORT/can0 or can1, a host
+// name in place of the address, or can0 alone for the default port), hosting the hub first when
+// the options allow; none when the name is no virtual bus interface or its host has no address.
 std::unique_ptr<BusLink> openVirtualBus(std::shared_ptr<ReceiveQueue> queue, const std::string& interfaceName,
                                         const BusOptions& options);
 

@@ -9,6 +9,16 @@ namespace {
 
 constexpr char kHexDigits[] = "0123456789abcdef";
 
+// A classic frame holds up to 8 bytes; a CAN FD frame as many or one of the longer lengths its
+// length code gives.
+bool validLength(std::size_t bytes, bool flexibleData)
+{
+    if (bytes <= 8)
+        return true;
+    return flexibleData &&
+           (bytes == 12 || bytes == 16 || bytes == 20 || bytes == 24 || bytes == 32 || bytes == 48 || bytes == 64);
+}
+
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
 
 } // namespace
@@ -37,7 +47,7 @@ void appendSendLine(std::string& out, int channel, const CanFrame& frame)
     out.append(line, p);
 }
 
-std::optional<CanFrame> parseForwardedLine(std::string_view line)
+std::optional<FrameLine> parseFrameLine(std::string_view line)
 {
     line = trimmed(line);
     const auto idEnd = line.find('#');
@@ -50,7 +60,8 @@ std::optional<CanFrame> parseForwardedLine(std::string_view line)
     const std::string_view flags = line.substr(idEnd + 1, flagsEnd - idEnd - 1);
     const std::string_view data = line.substr(flagsEnd + 1);
 
-    CanFrame frame;
+    FrameLine parsed;
+    CanFrame& frame = parsed.frame;
     const auto [idParsed, error] = std::from_chars(id.data(), id.data() + id.size(), frame.id);
     if (id.empty() || error != std::errc() || idParsed != id.data() + id.size())
         return std::nullopt;
@@ -59,21 +70,29 @@ std::optional<CanFrame> parseForwardedLine(std::string_view line)
             frame.remote = true;
         else if (flag == 'X')
             frame.extended = true;
-        else if (flag != 'F' && flag != 'B' && flag != 'E' && flag != 'L')
+        else if (flag == 'F' || flag == 'B' || flag == 'E')
+            parsed.flexibleData = true; // the bit rate switch and the error state are CAN FD's alone
+        else if (flag != 'L')
             return std::nullopt;
     }
     if (frame.id > (frame.extended ? 0x1FFFFFFFu : 0x7FFu))
         return std::nullopt;
-    if (data.size() % 2 != 0 || data.size() / 2 > frame.data.size())
+    // CAN FD has no remote frames.
+    if (data.size() % 2 != 0 || !validLength(data.size() / 2, parsed.flexibleData) ||
+        (parsed.flexibleData && frame.remote))
         return std::nullopt;
     for (std::size_t i = 0; i < data.size(); i += 2) {
+        std::uint8_t byte = 0;
         const char* pair = data.data() + i;
-        const auto [pairEnd, pairError] = std::from_chars(pair, pair + 2, frame.data[i / 2], 16);
+        const auto [pairEnd, pairError] = std::from_chars(pair, pair + 2, byte, 16);
         if (pairError != std::errc() || pairEnd != pair + 2)
             return std::nullopt;
+        if (!parsed.flexibleData)
+            frame.data[i / 2] = byte;
     }
-    frame.len = static_cast<std::uint8_t>(data.size() / 2);
-    return frame;
+    if (!parsed.flexibleData)
+        frame.len = static_cast<std::uint8_t>(data.size() / 2);
+    return parsed;
 }
 
 std::string joinLines(int channel)

@@ -22,8 +22,17 @@ inline constexpr int kChannels = 2; // can0 and can1
 
 // The line that sends frame on the channel, appended to out with its line feed.
 void appendSendLine(std::string& out, int channel, const CanFrame& frame);
-// A line forwarded by the hub (without its line feed); none when it is not a classic frame.
-std::optional<CanFrame> parseForwardedLine(std::string_view line);
+
+// A frame line: a classic frame, or a CAN FD frame (F, B or E among its flags, up to 64 bytes of
+// a length that CAN FD has), which the buses of this layer, classic CAN, leave aside.
+struct FrameLine {
+    bool flexibleData = false;
+    CanFrame frame; // of a CAN FD frame the identifier and its format alone
+    friend bool operator==(const FrameLine&, const FrameLine&) = default;
+};
+// A line forwarded by the hub (without its line feed), or the body of a sending line after its
+// channel; none when it is no frame line.
+std::optional<FrameLine> parseFrameLine(std::string_view line);
 
 // The lines that join the channel and ask the hub to answer once it has read them.
 std::string joinLines(int channel);

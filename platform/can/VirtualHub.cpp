@@ -1,11 +1,15 @@
 #include "platform/can/VirtualHub.h"
 
+#include "platform/can/BusNotice.h"
+#include "platform/can/HubReport.h"
 #include "platform/can/IoThread.h"
 #include "platform/can/ReceiveQueue.h"
 #include "platform/can/SocketIo.h"
 #include "platform/can/VirtualBusText.h"
+#include "platform/tick/Tick.h"
 
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <algorithm>
 #include <map>
@@ -20,16 +24,17 @@ namespace platform::can {
 
 namespace {
 
-// Bytes of one client's backlog past which frames for it are dropped: a client that stopped
-// reading must not grow the hub without end.
+// Bytes of one client's backlog past which frames for it are dropped (and told): a client that
+// stopped reading must not grow the hub without end.
 constexpr std::size_t kBacklogLimit = 8u << 20;
-// A line longer than this is no line of the bus; the client's bytes so far are dropped.
+// A line longer than this is no line of the bus; the client's bytes so far are dropped as one.
 constexpr std::size_t kLineLimit = 4096;
 constexpr std::size_t kReadChunk = 64 * 1024;
 // Per turn of one client, so that one busy sender does not hold up the others.
 constexpr std::size_t kReadPerTurn = 1u << 20;
 
-// Written on the I/O thread; read by hubs also on the threads of senders that forward through them.
+// Written on the I/O thread; read by hubs on their thread and on the threads of senders that
+// forward through them.
 std::mutex localClientsMutex;
 std::map<std::pair<std::uint16_t, std::uint16_t>, std::shared_ptr<ReceiveQueue>>& localClients()
 {
@@ -37,20 +42,20 @@ std::map<std::pair<std::uint16_t, std::uint16_t>, std::shared_ptr<ReceiveQueue>>
     return *clients;
 }
 
-// Everything a hub does runs under its lock: on the I/O thread for its sockets, and on the
-// thread of an in-process client that forwards through it. Only the I/O thread touches the
+// Everything a hub does runs under its lock: on the hubs' thread for its sockets, and on the
+// thread of an in-process client that forwards through it. Only the hubs' thread touches the
 // notifiers' state; a sender's write that the socket does not take whole is finished there.
 class Hub final : public QObject, public IoResident, public LocalHub {
 public:
     Hub(int listenFd, std::uint16_t port)
-        : m_listenFd(listenFd), m_port(port), m_accept(listenFd, QSocketNotifier::Read)
+        : m_listenFd(listenFd), m_port(port), m_accept(listenFd, QSocketNotifier::Read), m_report(port, kBacklogLimit)
     {
         connect(&m_accept, &QSocketNotifier::activated, this, &Hub::acceptClients);
-        IoThread::instance().add(this);
+        IoThread::hubs().add(this);
     }
     ~Hub() override
     {
-        IoThread::instance().remove(this);
+        IoThread::hubs().remove(this);
         shutdown();
     }
 
@@ -63,6 +68,8 @@ public:
         m_clients.clear();
         sockets::closeSocket(m_listenFd);
         m_listenFd = -1;
+        for (const std::string& line : m_report.rest())
+            tellOnStandardError(line);
     }
 
     void forward(std::uint16_t clientPort, std::string_view lines) override
@@ -76,7 +83,7 @@ public:
         std::size_t start = 0;
         for (std::size_t end; (end = lines.find('\n', start)) != std::string_view::npos; start = end + 1)
             handleLine(*from, virtualbus::trimmed(lines.substr(start, end - start)));
-        bool finishOnIoThread = false;
+        bool finishOnHubThread = false;
         for (auto& client : m_clients) {
             pushDirect(*client);
             if (client->fd < 0 || client->out.empty() || client->writable->isEnabled() || client->flushDue)
@@ -84,11 +91,11 @@ public:
             const long n = sockets::writeSome(client->fd, client->out.data(), client->out.size());
             if (n > 0)
                 client->out.erase(0, static_cast<std::size_t>(n));
-            // A broken socket or the rest of the bytes: the I/O thread's flush deals with them.
+            // A broken socket or the rest of the bytes: the hubs' thread's flush deals with them.
             if (n < 0 || !client->out.empty())
-                client->flushDue = finishOnIoThread = true;
+                client->flushDue = finishOnHubThread = true;
         }
-        if (finishOnIoThread)
+        if (finishOnHubThread)
             QMetaObject::invokeMethod(
                 this, [this] { finishFlushes(); }, Qt::QueuedConnection);
     }
@@ -104,7 +111,7 @@ private:
         std::vector<CanFrame> direct; // for a client of this process, handed to its queue
         std::vector<std::string> interfaces;
         bool closing = false;  // after its disconnect line: ends once its backlog is out
-        bool flushDue = false; // a sender's write left bytes or an error for the I/O thread
+        bool flushDue = false; // a sender's write left bytes or an error for the hubs' thread
     };
 
     void acceptClients()
@@ -142,6 +149,7 @@ private:
                 broken = true;
             if (n <= 0)
                 break;
+            sockets::acknowledgeNow(from.fd);
             total += static_cast<std::size_t>(n);
             from.in.append(chunk, static_cast<std::size_t>(n));
             handleLines(from);
@@ -162,8 +170,10 @@ private:
         for (std::size_t end; (end = from.in.find('\n', start)) != std::string::npos; start = end + 1)
             handleLine(from, virtualbus::trimmed(std::string_view(from.in).substr(start, end - start)));
         from.in.erase(0, start);
-        if (from.in.size() > kLineLimit)
+        if (from.in.size() > kLineLimit) {
             from.in.clear();
+            refuse(from);
+        }
     }
 
     void handleLine(Client& from, std::string_view line)
@@ -185,19 +195,33 @@ private:
             from.closing = true;
             return;
         }
-        const auto colon = line.find(':');
-        if (colon == std::string_view::npos || line.find(':', colon + 1) != std::string_view::npos)
+        if (line.empty())
             return;
+        // Only frame lines go further: a client of Qt's plugin takes whatever it gets for one.
+        const auto colon = line.find(':');
+        const auto parsed =
+            colon == std::string_view::npos ? std::nullopt : virtualbus::parseFrameLine(line.substr(colon + 1));
+        if (!parsed) {
+            refuse(from);
+            return;
+        }
         const std::string_view interface = line.substr(0, colon);
         const std::string_view body = line.substr(colon + 1);
         for (auto& to : m_clients) {
             // Never back to its origin; to every client of the same interface.
-            if (to.get() == &from || to->fd < 0 || to->out.size() > kBacklogLimit ||
+            if (to.get() == &from || to->fd < 0 ||
                 std::find(to->interfaces.begin(), to->interfaces.end(), interface) == to->interfaces.end())
                 continue;
-            if (localQueue(*to)) {
-                if (const auto frame = virtualbus::parseForwardedLine(body))
-                    to->direct.push_back(*frame);
+            if (const auto queue = localQueue(*to)) {
+                if (parsed->flexibleData)
+                    queue->leaveAsideFlexibleData(parsed->frame.id);
+                else
+                    to->direct.push_back(parsed->frame);
+                continue;
+            }
+            if (to->out.size() > kBacklogLimit) {
+                m_report.dropped(to->peerPort);
+                reportSoon();
                 continue;
             }
             to->out.append(body);
@@ -205,11 +229,38 @@ private:
         }
     }
 
+    void refuse(const Client& from)
+    {
+        m_report.refused(from.peerPort);
+        reportSoon();
+    }
+
+    // Under the lock, on any thread.
+    void reportSoon()
+    {
+        if (std::exchange(m_reportDue, true))
+            return;
+        QMetaObject::invokeMethod(
+            this, [this] { report(); }, Qt::QueuedConnection);
+    }
+
+    void report()
+    {
+        std::lock_guard lock(m_mutex);
+        const std::uint32_t now = systemClock().nowMs();
+        for (const std::string& line : m_report.due(now))
+            tellOnStandardError(line);
+        if (const auto wait = m_report.untilDue(now))
+            QTimer::singleShot(std::chrono::milliseconds(*wait), this, [this] { report(); });
+        else
+            m_reportDue = false;
+    }
+
     void pushDirect(Client& client)
     {
         if (client.direct.empty())
             return;
-        if (ReceiveQueue* queue = localQueue(client))
+        if (const auto queue = localQueue(client))
             queue->push(client.direct.data(), client.direct.size());
         client.direct.clear();
     }
@@ -223,11 +274,12 @@ private:
         sweep();
     }
 
-    ReceiveQueue* localQueue(const Client& client) const
+    // Shared: the client may let go of it meanwhile.
+    std::shared_ptr<ReceiveQueue> localQueue(const Client& client) const
     {
         std::lock_guard lock(localClientsMutex);
         const auto it = localClients().find({client.peerPort, m_port});
-        return it == localClients().end() ? nullptr : it->second.get();
+        return it == localClients().end() ? nullptr : it->second;
     }
 
     void flush(Client& to)
@@ -284,10 +336,12 @@ private:
     std::vector<std::unique_ptr<Client>> m_clients;
     Client m_unseenSender; // the origin of what a client forwards before the hub accepted it
     bool m_sweepDue = false;
+    HubReport m_report;
+    bool m_reportDue = false; // a report is posted or waits on its timer
 };
 
-// I/O thread only; never destroyed before the thread stops.
-std::map<std::uint16_t, Hub*>& hubs()
+// I/O thread only; never destroyed before the threads stop.
+std::map<std::uint16_t, Hub*>& hostedHubs()
 {
     static auto* hosted = new std::map<std::uint16_t, Hub*>;
     return *hosted;
@@ -297,13 +351,15 @@ std::map<std::uint16_t, Hub*>& hubs()
 
 std::uint16_t hostVirtualHub(std::uint16_t port)
 {
-    if (port != 0 && hubs().contains(port))
+    if (port != 0 && hostedHubs().contains(port))
         return port;
     const int fd = sockets::listenLoopback(port);
     if (fd < 0)
         return 0;
     const std::uint16_t bound = sockets::localPort(fd);
-    hubs().emplace(bound, new Hub(fd, bound));
+    Hub* hub = nullptr;
+    IoThread::hubs().call([&] { hub = new Hub(fd, bound); });
+    hostedHubs().emplace(bound, hub);
     return bound;
 }
 
@@ -312,8 +368,8 @@ LocalHub* localHub(const std::string& host, std::uint16_t port)
     // A hub listens on the IPv4 loopback address alone: another may hold the port elsewhere.
     if (host != "127.0.0.1")
         return nullptr;
-    const auto it = hubs().find(port);
-    return it == hubs().end() ? nullptr : it->second;
+    const auto it = hostedHubs().find(port);
+    return it == hostedHubs().end() ? nullptr : it->second;
 }
 
 void addLocalClient(std::uint16_t clientPort, std::uint16_t hubPort, std::shared_ptr<ReceiveQueue> queue)

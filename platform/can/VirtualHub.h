@@ -1,7 +1,8 @@
 // The virtual CAN bus's hub, hosted by the bus layer: it speaks the hub side of the lines in
 // VirtualBusText.h, so that clients of Qt's virtualcan plugin and of this bus layer share it.
 // Unlike Qt's hub it writes with low delay and forwards what one read brought in one write per
-// client.
+// client. Hubs live on a thread of their own that reads what comes as it comes, whatever rounds
+// the process's I/O thread takes its events in.
 #pragma once
 
 #include <cstdint>

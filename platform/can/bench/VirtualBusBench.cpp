@@ -1,9 +1,12 @@
 // The virtual bus between two processes: Qt's virtualcan plugin alone (no code of this project
 // on either side) against this bus layer, side by side. Prints the round trip of one frame and
-// the frames per second one way, and this layer's figures as a share of the plugin's.
+// the frames per second one way, and this layer's figures as a share of the plugin's; then how
+// late a sender of Qt's plugin reaches the other clients of each hub (QtSenderLatency.h).
 // The bench starts itself again as the far end, which answers pings and counts frames.
 #include "platform/can/CanBus.h"
+#include "platform/can/bench/QtSenderLatency.h"
 #include "testsupport/ChildProgram.h"
+#include "testsupport/HubProcess.h"
 #include "testsupport/TestPorts.h"
 
 #include <QCanBus>
@@ -47,14 +50,8 @@ class QtEnd final : public End {
 public:
     bool open(const std::string& busName)
     {
-        m_device.reset(
-            QCanBus::instance()->createDevice(QStringLiteral("virtualcan"), QString::fromStdString(busName)));
-        if (!m_device || !m_device->connectDevice())
-            return false;
-        const QDeadlineTimer deadline(3000);
-        while (m_device->state() != QCanBusDevice::ConnectedState && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
-        return m_device->state() == QCanBusDevice::ConnectedState;
+        m_device = bench::connectedQtDevice(busName);
+        return m_device != nullptr;
     }
     bool send(const CanFrame& f) override
     {
@@ -220,10 +217,23 @@ int main(int argc, char** argv)
     const QCommandLineOption framesOption("frames", "Frames sent one way (default 200000).", "n", "200000");
     const QCommandLineOption farEndOption("far-end", "(internal) run as the far end: qt or ours.", "kind");
     const QCommandLineOption busOption("bus", "(internal) the far end's bus.", "name");
-    parser.addOptions({roundsOption, framesOption, farEndOption, busOption});
+    const QCommandLineOption latencyOption(
+        "latency-frames", "Frames of a Qt sender at each rate whose latency is measured on each hub (default 1000).",
+        "n", "1000");
+    const QCommandLineOption latencyBusOption(
+        "latency-bus", "Only the latency, on the hub of this bus that a running program hosts.", "name");
+    const QCommandLineOption hostHubOption(QString(testsupport::kHostHubOption).mid(2),
+                                           "(internal) only host the test programs' hub on the port.", "port");
+    parser.addOptions(
+        {roundsOption, framesOption, farEndOption, busOption, latencyOption, latencyBusOption, hostHubOption});
     parser.process(app);
     if (parser.isSet(farEndOption))
         return farEnd(parser.value(farEndOption) == "qt", parser.value(busOption).toStdString());
+    if (parser.isSet(hostHubOption))
+        return testsupport::runHub(static_cast<quint16>(parser.value(hostHubOption).toUInt()));
+    const int latencyFrames = std::max(1, parser.value(latencyOption).toInt());
+    if (parser.isSet(latencyBusOption))
+        return bench::printQtSenderLatencyOn(parser.value(latencyBusOption).toStdString(), latencyFrames) ? 0 : 1;
 
     const int rounds = std::max(1, parser.value(roundsOption).toInt());
     const auto frames = static_cast<std::uint32_t>(std::max(1, parser.value(framesOption).toInt()));
@@ -241,5 +251,9 @@ int main(int argc, char** argv)
     if (qt && ours)
         std::printf("this bus layer against the plugin: round trip %.0f%% of its time, one way %.0f%% of its rate\n",
                     100.0 * ours->roundTripUs / qt->roundTripUs, 100.0 * ours->framesPerSecond / qt->framesPerSecond);
-    return qt && ours ? 0 : 1;
+    std::fflush(stdout);
+    const bool latencies = bench::printQtSenderLatency(
+        std::max(1, parser.value(latencyOption).toInt()), QCoreApplication::applicationFilePath(),
+        farEndOption.names().front(), busOption.names().front(), hostHubOption.names().front());
+    return qt && ours && latencies ? 0 : 1;
 }
