@@ -26,6 +26,8 @@ Multiplexer multiplexerOf(std::uint16_t index, std::uint16_t subIndex)
             static_cast<std::uint8_t>(subIndex & 0xFF)};
 }
 
+// The initiate opens the transfer and is answered by the link within the ordinary time; a bulk
+// transfer's later answers may take the minute of a flash erase.
 std::uint32_t downloadWait(std::uint16_t index) { return index == kSdoBulkIndex ? kLongWaitMs : kShortWaitMs; }
 
 std::uint32_t uploadWait(std::uint16_t index, ReplyWait wait)
@@ -223,7 +225,7 @@ bool SdoDownload(std::uint16_t index, std::uint16_t subIndex, std::uint16_t bloc
             initiate = withMultiplexer(0x21, mux, sizeBytes(transferSize));
         send(initiate);
         ByteArray answer;
-        if (!receive(answer, waitMs) || !beginsWith(answer, 0x60, mux))
+        if (!receive(answer, kShortWaitMs) || !beginsWith(answer, 0x60, mux))
             return false;
         if (expedited) {
             gSdoBuffer.clear();
@@ -252,7 +254,7 @@ bool SdoBlockDownload(std::uint16_t index, std::uint16_t subIndex, std::uint16_t
     if (block == 1) {
         gSdoSequence = 0;
         ByteArray answer;
-        if (!send(withMultiplexer(0xC0, mux, sizeBytes(transferSize))) || !receive(answer, waitMs) ||
+        if (!send(withMultiplexer(0xC0, mux, sizeBytes(transferSize))) || !receive(answer, kShortWaitMs) ||
             !beginsWith(answer, 0xA0, mux) || !validBlockSize(answer[4]))
             return fail();
         gSdoBlockSize = answer[4];

@@ -1,0 +1,55 @@
+// The SDO client's waits on the driven clock, with no server on the bus: the initiate that opens a
+// transfer is the link's acknowledge of the request and comes within the ordinary time, also for
+// the bulk object whose later answers may take a flash erase's minute.
+#include "plclink/testing/CanInterface.h"
+#include "plclink/testing/FakeMainWindow.h"
+#include "plclink/testing/FreshStateTest.h"
+
+#include "plclink/link/protocol/Interface.h"
+#include "plclink/link/protocol/ProtocolState.h"
+#include "plclink/link/protocol/SdoClient.h"
+
+#include <gtest/gtest.h>
+
+namespace plclink {
+namespace {
+
+class SdoWaitsTest : public test::FreshStateTest {
+protected:
+    void SetUp() override
+    {
+        test::selectCanBoard(test::kBoardPcanUsb, 2);
+        OpenInterface();
+        ASSERT_TRUE(gCanOpen);
+    }
+    void TearDown() override { CloseAllInterfaces(); }
+
+    test::FakeMainWindow window;
+};
+
+TEST_F(SdoWaitsTest, AnUnansweredInitiateFailsAtTheOrdinaryTimeForEveryObject)
+{
+    using Download = bool (*)(std::uint16_t, std::uint16_t, std::uint16_t, ByteView, std::uint8_t, std::uint32_t);
+    struct Case {
+        const char* name;
+        Download download;
+        std::uint16_t index;
+    };
+    const Case cases[] = {
+        {"request, segmented", SdoDownload, kSdoRequestIndex},
+        {"bulk, segmented", SdoDownload, kSdoBulkIndex},
+        {"bulk, block transfer", SdoBlockDownload, kSdoBulkIndex},
+    };
+    const ByteArray data(20, 0x5A);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::uint32_t start = window.manualClock.nowMs();
+        EXPECT_FALSE(c.download(c.index, 1, 1, data, 1, 20));
+        const std::uint32_t waited = window.manualClock.nowMs() - start;
+        EXPECT_GE(waited, 1500u);
+        EXPECT_LT(waited, 1600u);
+    }
+}
+
+} // namespace
+} // namespace plclink
