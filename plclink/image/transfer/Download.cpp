@@ -34,14 +34,6 @@ bool sendApplication(DownloadProgress& progress)
     return DownloadProgramArea(maApplicationProgram, progress);
 }
 
-// The hard reset's answer may take the long operations' minute; a scripted run learns why it waits.
-void resetHardAfterFailure()
-{
-    if (gInterfaceReady)
-        TellWithoutDisplay("the download failed; resetting the controller hard, whose answer may take a minute");
-    ResetPlc(kHardReset);
-}
-
 // In variants 2 and 3 the application goes to a controller reset warm, is read back, and a failed
 // one leaves the controller reset hard.
 bool downloadApplication(bool safety, std::string& message, DownloadProgress& progress)
@@ -55,7 +47,7 @@ bool downloadApplication(bool safety, std::string& message, DownloadProgress& pr
     if (ok && gWithCrc && gProtocolVariant != pvVorplex)
         ok = ReadBackAgrees(safety, message);
     if (!ok && gProtocolVariant != pvVorplex)
-        resetHardAfterFailure();
+        ResetPlc(kHardReset);
     return ok;
 }
 

@@ -12,7 +12,6 @@ namespace plclink {
 namespace {
 
 constexpr std::uint32_t kAckWaitMs = 1500;
-constexpr std::uint32_t kLongAckWaitMs = 60000;
 constexpr std::uint32_t kBlockWaitMs = 3000;
 constexpr std::uint32_t kLongStepMs = 1000;
 constexpr int kLongStepsWithRuntime = 30;
@@ -24,7 +23,7 @@ constexpr std::uint32_t kFinalAckWaitMs = 4000;
 // long operation's minute over the next ones (it erases while they come).
 std::uint32_t acknowledgeWaitMs(std::uint16_t block, ReplyWait wait)
 {
-    return wait == ReplyWait::Long && block > 1 ? kLongAckWaitMs : kAckWaitMs;
+    return wait == ReplyWait::Long && block > 1 ? kLongReplyWaitMs : kAckWaitMs;
 }
 
 } // namespace

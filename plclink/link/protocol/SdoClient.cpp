@@ -12,7 +12,6 @@ namespace plclink {
 namespace {
 
 constexpr std::uint32_t kShortWaitMs = 1500;
-constexpr std::uint32_t kLongWaitMs = 60000;
 constexpr int kUploadInitiateAttempts = 3;
 constexpr std::uint8_t kUploadSwitchThreshold = 8;
 constexpr std::size_t kSegmentBytes = 7;
@@ -28,12 +27,12 @@ Multiplexer multiplexerOf(std::uint16_t index, std::uint16_t subIndex)
 
 // The initiate opens the transfer and is answered by the link within the ordinary time; a bulk
 // transfer's later answers may take the minute of a flash erase.
-std::uint32_t downloadWait(std::uint16_t index) { return index == kSdoBulkIndex ? kLongWaitMs : kShortWaitMs; }
+std::uint32_t downloadWait(std::uint16_t index) { return index == kSdoBulkIndex ? kLongReplyWaitMs : kShortWaitMs; }
 
 std::uint32_t uploadWait(std::uint16_t index, ReplyWait wait)
 {
     if (index == kSdoBulkIndex || (index == kSdoRequestIndex && wait == ReplyWait::Long))
-        return kLongWaitMs;
+        return kLongReplyWaitMs;
     return kShortWaitMs;
 }
 
