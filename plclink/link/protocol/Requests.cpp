@@ -2,7 +2,6 @@
 
 #include "platform/comm/CommControl.h"
 #include "plclink/link/base/LinkState.h"
-#include "plclink/link/base/ModuleStateReset.h"
 #include "plclink/link/can/CanLink.h"
 #include "plclink/link/feedback/MessageBoxes.h"
 #include "plclink/link/feedback/StatusDisplay.h"
@@ -19,25 +18,6 @@
 
 namespace plclink {
 
-namespace {
-
-// The controller left the last request unacknowledged, and not for a cancel: it takes no part in the
-// session any more, so no logout waits for it; the next login opens a session anew.
-bool s_sessionLost = false;
-const ModuleStateReset s_reset{StateLayer::Protocol, [] { s_sessionLost = false; }};
-
-bool sendWithDriver(ByteView request, ReplyWait wait)
-{
-    switch (gProtocolVariant) {
-    case pvVorplex: return Drv1SendRequest(request);
-    case pvC167:
-    case pvTricore: return Drv2SendRequest(request, wait);
-    default: return false;
-    }
-}
-
-} // namespace
-
 bool SendServiceRequest(ByteView request, ReplyWait wait)
 {
     // Only a login tries an interface that failed again: the other requests of an operation would
@@ -47,9 +27,12 @@ bool SendServiceRequest(ByteView request, ReplyWait wait)
     OpenInterface();
     if (!gInterfaceReady)
         return false;
-    const bool sent = sendWithDriver(request, wait);
-    s_sessionLost = !sent && !gCancel;
-    return sent;
+    switch (gProtocolVariant) {
+    case pvVorplex: return Drv1SendRequest(request);
+    case pvC167:
+    case pvTricore: return Drv2SendRequest(request, wait);
+    default: return false;
+    }
 }
 
 bool ReceiveServiceResponse(ByteArray& response, ReplyWait wait)
@@ -277,8 +260,6 @@ bool ConnectToController(ByteArray& response)
 
 bool LogoutFromController(ByteArray& response)
 {
-    if (s_sessionLost)
-        return false;
     const bool cancelled = gCancel;
     gCancel = false;
     const ByteArray request{kLogoutRequest};

@@ -31,8 +31,7 @@ bool LoginToController(ByteArray& response, bool switchProtocol, bool scanRates)
 // The login of every operation, with every retry and the block-transfer probe. False, with the
 // variant it started with, when the interface is not ready or the user cancelled.
 bool ConnectToController(ByteArray& response);
-// The logout request, even after a cancel; its status word is not looked at. Nothing is sent when
-// the controller did not acknowledge the request before it: that session has gone.
+// The logout request, even after a cancel; its status word is not looked at.
 bool LogoutFromController(ByteArray& response);
 
 } // namespace plclink
