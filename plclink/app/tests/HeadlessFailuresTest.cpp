@@ -235,6 +235,26 @@ std::vector<Row> failureRows()
     const auto withoutFileSystem = [](sim::controller::ControllerConfig& c) { c.fileSystem = false; };
     const auto silent = [](sim::controller::ControllerSim& controller) { controller.model().setFaults(silence()); };
 
+    // The longest rows go first: a silent controller is asked again at every rate and in the other
+    // protocol.
+    for (const char* word : {"/DOWNLOAD", "/VERIFY", "/UPLOAD", "/IDENTITY", "/RUN", "/DOWNLOADFILE"})
+        add({"silent controller",
+             onPort(kComPort, {"/F=app.h86", word}),
+             {kLoginRetriesTold, "DOWNLOAD: Communication Error\n"},
+             {},
+             silent,
+             std::nullopt,
+             kLoginRetriesBoundMs});
+    // The reset logs in once only; an unanswered one is the link's failure. The hard reset's minute is
+    // told, but its request goes unacknowledged, so the minute never starts.
+    for (const char* word : {"/RESET0", "/RESET2"}) {
+        std::vector<std::string> told{"DOWNLOAD: Communication Error\n",
+                                      std::string("PlcLink: command failed: ") + word + "\n"};
+        if (word == std::string("/RESET2"))
+            told.push_back(kHardResetTold);
+        add({"silent controller", onPort(kComPort, {word}), told, {}, silent});
+    }
+
     // A line that stays while the controller falls silent: a request it does not acknowledge fails at
     // the acknowledge's time, also the CRC read-back's and the hard reset's, whose minute is told.
     add({"silent during /DOWNLOAD",
@@ -370,23 +390,6 @@ std::vector<Row> failureRows()
          std::nullopt,
          kScriptBoundMs,
          kServiceDownload});
-
-    for (const char* word : {"/DOWNLOAD", "/VERIFY", "/UPLOAD", "/IDENTITY", "/RUN", "/DOWNLOADFILE"})
-        add({"silent controller",
-             onPort(kComPort, {"/F=app.h86", word}),
-             {kLoginRetriesTold, "DOWNLOAD: Communication Error\n"},
-             {},
-             silent,
-             std::nullopt,
-             kLoginRetriesBoundMs});
-    // The reset logs in once only; an unanswered one is the link's failure. The hard reset's request goes
-    // unacknowledged, so its minute never starts.
-    for (const char* word : {"/RESET0", "/RESET2"})
-        add({"silent controller",
-             onPort(kComPort, {word}),
-             {"DOWNLOAD: Communication Error\n", std::string("PlcLink: command failed: ") + word + "\n"},
-             {},
-             silent});
 
     add({"cut link",
          onPort(kComPort, {"/F=app.h86", "/DOWNLOAD"}),
