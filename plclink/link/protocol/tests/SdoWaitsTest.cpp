@@ -5,8 +5,8 @@
 #include "plclink/testing/FakeMainWindow.h"
 #include "plclink/testing/FreshStateTest.h"
 
+#include "plclink/link/base/LinkState.h"
 #include "plclink/link/protocol/Interface.h"
-#include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/link/protocol/SdoClient.h"
 
 #include <gtest/gtest.h>
