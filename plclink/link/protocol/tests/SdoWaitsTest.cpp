@@ -2,6 +2,7 @@
 // transfer is the link's acknowledge of the request and comes within the ordinary time, also for
 // the bulk object whose later answers may take a flash erase's minute.
 #include "plclink/testing/CanInterface.h"
+#include "plclink/testing/CanTestBus.h"
 #include "plclink/testing/FakeMainWindow.h"
 #include "plclink/testing/FreshStateTest.h"
 
@@ -24,6 +25,7 @@ protected:
     }
     void TearDown() override { CloseAllInterfaces(); }
 
+    test::CanPeer bus; // the test's bus, on which no server answers
     test::FakeMainWindow window;
 };
 
