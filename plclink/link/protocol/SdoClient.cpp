@@ -143,11 +143,20 @@ bool finishUpload(const ByteArray& initiateAnswer, const Multiplexer& mux, std::
     }
 }
 
+// The initiate is asked again for a lost message, but not after a long wait ran out: the controller
+// had its minute, and two more would make it three.
 bool plainUpload(const Multiplexer& mux, std::uint32_t waitMs, ByteArray& data)
 {
     for (int attempt = 0; attempt < kUploadInitiateAttempts; ++attempt) {
         ByteArray answer;
-        if (send(withMultiplexer(0x40, mux)) && receive(answer, waitMs) && multiplexerMatches(answer, mux))
+        if (!send(withMultiplexer(0x40, mux)))
+            continue;
+        if (!receive(answer, waitMs)) {
+            if (waitMs == kLongReplyWaitMs)
+                return false;
+            continue;
+        }
+        if (multiplexerMatches(answer, mux))
             return finishUpload(answer, mux, waitMs, data);
     }
     return false;

@@ -32,7 +32,8 @@ bool SdoDownload(std::uint16_t index, std::uint16_t subIndex, std::uint16_t bloc
 bool SdoBlockDownload(std::uint16_t index, std::uint16_t subIndex, std::uint16_t block, ByteView data,
                       std::uint8_t last, std::uint32_t transferSize);
 // The whole object in one call: a block upload while gCanBlockActive, else expedited or segmented.
-// A long wait lengthens the answers of the request object; the bulk object's are always long.
+// A long wait lengthens the answers of the request object; the bulk object's are always long. The
+// initiate is asked up to three times, but only once when its long wait ran out.
 bool SdoUpload(std::uint16_t index, std::uint16_t subIndex, ByteArray& data, ReplyWait wait = ReplyWait::Short);
 
 } // namespace plclink

@@ -1,6 +1,7 @@
 // The SDO client's waits on the driven clock, with no server on the bus: the initiate that opens a
 // transfer is the link's acknowledge of the request and comes within the ordinary time, also for
-// the bulk object whose later answers may take a flash erase's minute.
+// the bulk object whose later answers may take a flash erase's minute; a long answer has that minute
+// once.
 #include "plclink/testing/CanInterface.h"
 #include "plclink/testing/CanTestBus.h"
 #include "plclink/testing/FakeMainWindow.h"
@@ -50,6 +51,27 @@ TEST_F(SdoWaitsTest, AnUnansweredInitiateFailsAtTheOrdinaryTimeForEveryObject)
         const std::uint32_t waited = window.manualClock.nowMs() - start;
         EXPECT_GE(waited, 1500u);
         EXPECT_LT(waited, 1600u);
+    }
+}
+
+// A long operation's answer has its minute once, not once for each try of the initiate.
+TEST_F(SdoWaitsTest, AnUnansweredLongUploadEndsAfterItsMinute)
+{
+    struct Case {
+        const char* name;
+        ReplyWait wait;
+        std::uint32_t waitMs;
+    };
+    const Case cases[] = {{"ordinary answer, three tries", ReplyWait::Short, 3 * 1500},
+                          {"long operation's answer", ReplyWait::Long, 60000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ByteArray data;
+        const std::uint32_t start = window.manualClock.nowMs();
+        EXPECT_FALSE(SdoUpload(kSdoRequestIndex, kSdoResponseSubIndex, data, c.wait));
+        const std::uint32_t waited = window.manualClock.nowMs() - start;
+        EXPECT_GE(waited, c.waitMs);
+        EXPECT_LT(waited, c.waitMs + 100);
     }
 }
 
