@@ -86,17 +86,19 @@ function(qel_program name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
 endfunction()
 
-# qel_test(name SOURCES ... [LIBS ...] [MAIN kind] [SERIAL]): a GoogleTest program registered with
-# CTest. Tests run offscreen on the virtual CAN bus. MAIN picks the program's main from testsupport/:
+# qel_test(name SOURCES ... [LIBS ...] [MAIN kind] [SERIAL] [COST seconds]): a GoogleTest program
+# registered with CTest. Tests run offscreen on the virtual CAN bus. MAIN picks the program's main from testsupport/:
 #   none     GoogleTest's own (the default): no Qt application
 #   core     a QCoreApplication; with --host-hub PORT the program only hosts a virtual hub
 #   bus      a QCoreApplication, and a virtual hub this process hosts for all its tests
 #   gui      an offscreen QGuiApplication (painting, fonts)
 #   widgets  an offscreen QApplication (widgets, windows)
 # SERIAL keeps the test's cases from running beside other tests (for tests that need fixed resources).
+# COST, about the seconds the program takes, starts the slow ones first in a parallel run, so the run
+# does not end waiting for one that started last; CTest's own timings take over once it has them.
 set(QEL_TEST_MAINS none core bus gui widgets)
 function(qel_test name)
-  cmake_parse_arguments(ARG "SERIAL" "MAIN" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "SERIAL" "MAIN;COST" "SOURCES;LIBS" ${ARGN})
   if(NOT ARG_MAIN)
     set(ARG_MAIN none)
   endif()
@@ -113,6 +115,9 @@ function(qel_test name)
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "${QEL_TEST_ENVIRONMENT}" TIMEOUT 300)
   if(ARG_SERIAL)
     set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE)
+  endif()
+  if(ARG_COST)
+    set_tests_properties(${name} PROPERTIES COST ${ARG_COST})
   endif()
 endfunction()
 

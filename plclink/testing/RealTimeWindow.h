@@ -88,6 +88,7 @@ public:
         return checkedMenus.count(entry) > 0;
     }
     void setBusyPointer(bool busy) override { busyPointer = busy; }
+    void tellWithoutDisplay(const std::string& text) override { told.push_back(text); }
 
     std::vector<std::string> boxes;
     std::vector<std::string> boxTitles;
@@ -96,6 +97,7 @@ public:
     int boxAnswer = 1; // the button every message box gives
     std::set<std::string> checkedMenus;
     std::vector<std::string> statusTexts;
+    std::vector<std::string> told; // what a run without a display writes to standard error
     // Sees each status text as it is shown.
     std::function<void(const std::string&)> onStatusText;
     bool busyPointer = false;

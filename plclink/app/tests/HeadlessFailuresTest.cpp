@@ -30,6 +30,7 @@
 #include <vector>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -63,16 +64,24 @@ constexpr int kScriptBoundMs = 10000;
 // own time-out (about 18 s in all on RS232 at 57600 bps); the run says so before it waits.
 constexpr int kLoginRetriesBoundMs = 40000;
 constexpr char kLoginRetriesTold[] = "PlcLink: no answer to the login; trying the other serial rates";
-// A failed download resets the controller hard, whose answer may take the long operations' minute.
-constexpr int kHardResetBoundMs = 90000;
-constexpr char kReadBackTold[] = "PlcLink: no answer to the CRC read-back; asking 5 times more";
-constexpr char kHardResetTold[] = "PlcLink: the download failed; resetting the controller hard";
+// A failed download resets the controller hard, whose answer may take the long operations' minute once
+// the controller acknowledged the request.
+constexpr char kHardResetTold[] =
+    "PlcLink: the controller's answer to the hard reset, once it acknowledged the request, may take up to 60 s\n";
 constexpr int kRowsAtOnce = 4;
 
 // The signed application in a download file with the identity given.
 std::string applicationFile(std::uint32_t base, const std::string& identity)
 {
     return H86FileText(test::signedApplication(), base, 32, identity);
+}
+
+// A file in a folder this process cannot write: the folder each row makes read-only, or for root,
+// whom no mode stops, the system's own.
+constexpr char kLockedFolder[] = "locked";
+std::string unwritablePath()
+{
+    return ::geteuid() == 0 ? std::string("/sys/up.h86") : std::string(kLockedFolder) + "/up.h86";
 }
 
 using Configure = std::function<void(sim::controller::ControllerConfig&)>;
@@ -146,6 +155,9 @@ public:
         m_folder.write("wrong.h86", applicationFile(base, "OTHER  V9.9.9.9 "));
         if (row.prepare)
             row.prepare(m_folder.path());
+        const std::filesystem::path locked = m_folder.path() / kLockedFolder;
+        std::filesystem::create_directory(locked);
+        std::filesystem::permissions(locked, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
         testsupport::placeProgram(PLCLINK_BIN, m_folder.path().string());
 
         QProcessEnvironment environment = testsupport::childEnvironment(m_folder.path().string());
@@ -299,15 +311,35 @@ std::vector<Row> failureRows()
     const auto withoutFileSystem = [](sim::controller::ControllerConfig& c) { c.fileSystem = false; };
     const auto silent = [](sim::controller::ControllerSim& controller) { controller.model().setFaults(silence()); };
 
-    // A line that stays while the controller falls silent: its waits are the link's own, told before
-    // they start (the CRC read-back's retries, the hard reset's minute). The longest row goes first.
+    // The longest rows go first: a silent controller is asked again at every rate and in the other
+    // protocol.
+    for (const char* word : {"/DOWNLOAD", "/VERIFY", "/UPLOAD", "/IDENTITY", "/RUN", "/DOWNLOADFILE"})
+        add({"silent controller",
+             onPort(kComPort, {"/F=app.h86", word}),
+             {kLoginRetriesTold, "DOWNLOAD: Communication Error\n"},
+             {},
+             silent,
+             std::nullopt,
+             kLoginRetriesBoundMs});
+    // The reset logs in once only; an unanswered one is the link's failure. The hard reset's minute is
+    // told, but its request goes unacknowledged, so the minute never starts.
+    for (const char* word : {"/RESET0", "/RESET2"}) {
+        std::vector<std::string> told{"DOWNLOAD: Communication Error\n",
+                                      std::string("PlcLink: command failed: ") + word + "\n"};
+        if (word == std::string("/RESET2"))
+            told.push_back(kHardResetTold);
+        add({"silent controller", onPort(kComPort, {word}), told, {}, silent});
+    }
+
+    // A line that stays while the controller falls silent: a request it does not acknowledge fails at
+    // the acknowledge's time, also the CRC read-back's and the hard reset's, whose minute is told.
     add({"silent during /DOWNLOAD",
          onPort(kComPort, {"/F=app.h86", "/DOWNLOAD"}),
-         {kReadBackTold, kHardResetTold, "DOWNLOAD: Download failed\n"},
+         {kHardResetTold, "DOWNLOAD: Download failed\n"},
          {},
          {},
          kServiceDownload,
-         kHardResetBoundMs,
+         kScriptBoundMs,
          std::nullopt,
          true});
 
@@ -409,20 +441,41 @@ std::vector<Row> failureRows()
 
     add({"wrong identity", onPort(kComPort, {"/F=wrong.h86", "/DOWNLOAD"}), {"DOWNLOAD: Wrong Identity\n"}});
 
-    for (const char* word : {"/DOWNLOAD", "/VERIFY", "/UPLOAD", "/IDENTITY", "/RUN", "/DOWNLOADFILE"})
-        add({"silent controller",
-             onPort(kComPort, {"/F=app.h86", word}),
-             {kLoginRetriesTold, "DOWNLOAD: Communication Error\n"},
-             {},
-             silent,
-             std::nullopt,
-             kLoginRetriesBoundMs});
-    // The reset logs in once only; an unanswered one is the link's failure.
-    add({"silent controller",
-         onPort(kComPort, {"/RESET0"}),
-         {"DOWNLOAD: Communication Error\n", "PlcLink: command failed: /RESET0\n"},
+    // The preset answer No ends the download before anything goes, and the run names the question.
+    add({"question answered No",
+         onPort(kComPort, {"/NOCRC", "/AUTOANSWER=NO", "/F=app.h86", "/DOWNLOAD"}),
+         {"PlcLink: the question \"Note! Download without CRC checksum. No monitoring of the data transfer! "
+          "Continue?\" was answered NO by /AUTOANSWER\n"},
+         safetyController,
          {},
-         silent});
+         std::nullopt,
+         kScriptBoundMs,
+         kServiceDownload});
+
+    // The uploaded file cannot be written: the warning names it and the system's reason.
+    const auto withApplication = [](sim::controller::ControllerSim& c) {
+        c.model().loadApplication(test::signedApplication());
+    };
+    add({"upload not written",
+         onPort(kComPort, {"/F=" + QString::fromStdString(unwritablePath()), "/UPLOAD"}),
+         {"up.h86 could not be written: Permission denied\n", "DOWNLOAD: Upload failed\n"},
+         {},
+         withApplication});
+    add({"upload not written",
+         onPort(kComPort, {"/F=" + QString(296, 'a') + ".h86", "/UPLOAD"}),
+         {".h86 could not be written: File name too long\n", "DOWNLOAD: Upload failed\n"},
+         {},
+         withApplication});
+
+    // A memory map cut short is no map: the download blames it, not the file, and sends nothing.
+    add({"memory map cut short",
+         onPort(kComPort, {"/F=app.h86", "/DOWNLOAD"}),
+         {"DOWNLOAD: The controller's memory map could not be read\n"},
+         {},
+         [](sim::controller::ControllerSim& c) { c.model().setMapResponseLength(10); },
+         std::nullopt,
+         kScriptBoundMs,
+         kServiceDownload});
 
     add({"cut link",
          onPort(kComPort, {"/F=app.h86", "/DOWNLOAD"}),

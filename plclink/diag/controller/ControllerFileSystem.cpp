@@ -151,7 +151,7 @@ bool DoUpload3SFile(const std::string& controllerName, const std::string& localP
         return false;
     ShowTransferProgress(psLoadStart, progressCount(gDlFile.Length), "");
     const bool read = UploadPlcFile(name);
-    const bool written = read && WriteFileBytes(localPath, imageFileBytes(gDlFile.Length));
+    const bool written = read && WriteFileBytesOrWarn(localPath, imageFileBytes(gDlFile.Length));
     ShowTransferProgress(psEnd, 0, "");
     if (written && replacesUnasked)
         TellOverwritten(localPath);

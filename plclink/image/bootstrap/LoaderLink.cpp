@@ -4,6 +4,7 @@
 #include "plclink/image/ImageState.h"
 #include "plclink/link/base/HexText.h"
 #include "plclink/link/feedback/MainWindowServices.h"
+#include "plclink/link/feedback/MessageBoxes.h"
 #include "plclink/link/feedback/Waits.h"
 #include "plclink/link/serial/ComDump.h"
 #include "plclink/link/serial/SerialLink.h"
@@ -28,6 +29,7 @@ ByteArray withHash(const ByteArray& command) { return AppendByte(command, '#'); 
 // Sends command + "#" on an emptied input and waits for an answer ending in "#".
 bool exchangeCommand(const ByteArray& command, std::uint32_t timeoutMs, ByteArray& answer)
 {
+    TellLongWait("the bootstrap loader's answer to " + std::string(command.begin(), command.end()), timeoutMs);
     EmptyLoaderInput();
     SendLoaderBytes(withHash(command));
     return ReadSerialUntilHash(answer, timeoutMs);

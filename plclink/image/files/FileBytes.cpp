@@ -3,16 +3,36 @@
 #include "plclink/link/base/FilePaths.h"
 #include "plclink/link/base/WholeFileRead.h"
 #include "plclink/link/base/WholeFileWrite.h"
+#include "plclink/link/feedback/MessageBoxes.h"
 
 namespace plclink {
 
 std::optional<std::string> ReadFileBytes(const std::string& path) { return ReadFileWhole(path); }
 
-bool WriteFileBytes(const std::string& path, std::string_view bytes)
+namespace {
+
+bool writeFileBytes(const std::string& path, std::string_view bytes, std::error_code& error)
 {
     if (FileExists(path) && IsReadOnlyFile(path))
         ClearFileAttributes(path);
-    return WriteFileWhole(path, bytes);
+    return WriteFileWhole(path, bytes, error);
+}
+
+} // namespace
+
+bool WriteFileBytes(const std::string& path, std::string_view bytes)
+{
+    std::error_code ignored;
+    return writeFileBytes(path, bytes, ignored);
+}
+
+bool WriteFileBytesOrWarn(const std::string& path, std::string_view bytes)
+{
+    std::error_code error;
+    if (writeFileBytes(path, bytes, error))
+        return true;
+    ShowWarning(ResolvePath(path).string() + " could not be written: " + error.message());
+    return false;
 }
 
 } // namespace plclink

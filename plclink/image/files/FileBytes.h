@@ -11,5 +11,8 @@ std::optional<std::string> ReadFileBytes(const std::string& path);
 // Creates or overwrites the file, a read-only one too; false, and the file as it was, when it cannot be
 // written.
 bool WriteFileBytes(const std::string& path, std::string_view bytes);
+// The same, and a failure told: the warning names the file where it was to be written and the
+// system's reason ("PATH could not be written: Permission denied").
+bool WriteFileBytesOrWarn(const std::string& path, std::string_view bytes);
 
 } // namespace plclink

@@ -9,6 +9,7 @@
 #include "plclink/image/files/H86Records.h"
 #include "plclink/image/files/H86Writer.h"
 #include "plclink/image/transfer/Download.h"
+#include "plclink/image/transfer/DownloadChecks.h"
 #include "plclink/image/transfer/DownloadFileLoading.h"
 #include "plclink/image/transfer/TransferAreas.h"
 #include "plclink/image/transfer/Upload.h"
@@ -90,6 +91,47 @@ TEST_P(DownloadOnSim, ADefectiveFlashCellIsAFlashErrorAndAHardReset)
     ASSERT_FALSE(resets.empty());
     EXPECT_EQ(resets.back()[1], 2);
     EXPECT_FALSE(model().isRunning());
+}
+
+// The read-back asks again while the controller takes Get CRC Sum without answering it yet, but not
+// once its link leaves the request unacknowledged: that controller has gone silent.
+TEST_P(DownloadOnSim, TheReadBackAsksAgainOnlyWhileTheControllerAcknowledges)
+{
+    startController(2);
+    loadApplication(300, 36);
+    connect();
+    std::string message;
+    model().setUnanswered(msGetCrcSum, true);
+    window.told.clear();
+    EXPECT_FALSE(ReadBackAgrees(false, message));
+    EXPECT_EQ(requestsWithCode(msGetCrcSum).size(), 6u);
+    EXPECT_EQ(window.told,
+              (std::vector<std::string>{"no answer to the CRC read-back; asking 5 times more, 500 ms apart"}));
+
+    model().setUnanswered(msGetCrcSum, false);
+    sim::controller::Faults silent;
+    silent.silent = true;
+    model().setFaults(silent);
+    window.told.clear();
+    EXPECT_FALSE(ReadBackAgrees(false, message));
+    EXPECT_TRUE(window.told.empty()) << "asked once only";
+}
+
+// A memory map cut short is no map: the file's bytes then lie in no range of PlcLink's own map, and the
+// warning names the map that could not be read, not the file.
+TEST_P(DownloadOnSim, AMapCutShortIsBlamedNotTheFile)
+{
+    sim::controller::ControllerConfig config;
+    config.variant = 2;
+    startWithCrc(config);
+    model().setMapResponseLength(10);
+    const ByteArray program = withSignature(randomBytes(298, 37), 2);
+    EXPECT_FALSE(loadFile({{model().memoryLayout().userProgram.base, program}}, "SIM167 V2.3.9.1 "));
+    EXPECT_EQ(lastBox(), "The controller's memory map could not be read");
+    EXPECT_FALSE(gMemoryMapValid);
+
+    model().setMapResponseLength(130);
+    EXPECT_TRUE(loadFile({{model().memoryLayout().userProgram.base, program}}, "SIM167 V2.3.9.1 ")) << lastBox();
 }
 
 TEST_P(DownloadOnSim, ASafetyControllerAnsweredNoGetsNothing)

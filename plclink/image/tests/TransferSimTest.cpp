@@ -23,6 +23,8 @@
 
 #include <filesystem>
 
+#include <unistd.h>
+
 namespace plclink {
 namespace {
 
@@ -170,6 +172,34 @@ TEST_P(TransferOnSim, AFailedUploadLeavesTheOldFileAsItWas)
         EXPECT_EQ(ReadFileBytes(file), good);
         EXPECT_FALSE(FileExists(file + ".part"));
     }
+}
+
+// An upload whose file cannot be written names the file where it was to go and the system's reason
+// before "Upload failed"; nothing is left beside it.
+TEST_P(TransferOnSim, AnUploadThatCannotBeWrittenSaysWhereAndWhy)
+{
+    startController(2);
+    gActionCommand = true;
+    const std::filesystem::path locked = m_dir.path() / "locked";
+    std::filesystem::create_directory(locked);
+    std::filesystem::permissions(locked, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    // Root writes into any folder whatever its mode, but not into the system's own.
+    const std::string unwritable = ::geteuid() == 0 ? "/sys/UP.H86" : (locked / "UP.H86").string();
+    const std::string longName = (m_dir.path() / (std::string(296, 'a') + ".H86")).string();
+    struct Case {
+        std::string file;
+        std::string reason;
+    };
+    const Case cases[] = {{unwritable, "Permission denied"}, {longName, "File name too long"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        window.boxes.clear();
+        gCurrentFile = c.file;
+        EXPECT_FALSE(UploadFile());
+        EXPECT_EQ(window.boxes,
+                  (std::vector<std::string>{c.file + " could not be written: " + c.reason, "Upload failed"}));
+    }
+    std::filesystem::permissions(locked, std::filesystem::perms::owner_all);
 }
 
 // A command run asks no "Overwrite" question; it says on standard error which file it replaced.

@@ -97,6 +97,7 @@ bool DownloadBootProject(MemoryArea area, DownloadProgress& progress)
     const std::uint32_t length = gDlFile.Length;
     if (!HoldsCrcWord(length, ExtractFileName(gCurrentFile), "Application Program"))
         return false;
+    TellLongOperation("each answer while the controller writes the boot project");
     progress.transferStep(psLoadStart, static_cast<std::int32_t>(length), "");
     const ByteArray file = ReadImageBytes(area, 0, length);
     const bool ok = sendBootProjectPieces(file, progress) && !gCancel && closeBootProject(byteSum(file));

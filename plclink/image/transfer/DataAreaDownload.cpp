@@ -12,6 +12,7 @@
 #include "plclink/link/services/MemoryImage.h"
 #include "plclink/link/services/MemoryServiceLayouts.h"
 #include "plclink/link/services/MemoryServices.h"
+#include "plclink/link/services/ServiceExchange.h"
 
 #include <optional>
 #include <string>
@@ -98,10 +99,12 @@ private:
 
     void announce()
     {
-        if (m_plan.flash)
+        if (m_plan.flash) {
+            TellLongOperation("each answer while the controller writes " + std::string(m_plan.label) + " to its flash");
             m_progress.transferStep(psEraseStart, 0, "");
-        else
+        } else {
             m_progress.transferStep(psLoadStart, static_cast<std::int32_t>(m_toSend), m_label);
+        }
     }
 
     bool sendWholePieces()

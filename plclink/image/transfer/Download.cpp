@@ -34,17 +34,10 @@ bool sendApplication(DownloadProgress& progress)
     return DownloadProgramArea(maApplicationProgram, progress);
 }
 
-// The hard reset's answer may take the long operations' minute; a scripted run learns why it waits.
-void resetHardAfterFailure()
-{
-    if (gInterfaceReady)
-        TellWithoutDisplay("the download failed; resetting the controller hard, whose answer may take a minute");
-    ResetPlc(kHardReset);
-}
-
 // In variants 2 and 3 the application goes to a controller reset warm, is read back, and a failed
-// one leaves the controller reset hard.
-bool downloadApplication(bool safety, std::string& message, DownloadProgress& progress)
+// one leaves the controller reset hard. A controller that did not even acknowledge that reset has
+// fallen silent: `silent` tells the session's end that no logout would reach it.
+bool downloadApplication(bool safety, std::string& message, DownloadProgress& progress, bool& silent)
 {
     if (gProtocolVariant != pvVorplex) {
         ResetPlc(kWarmReset);
@@ -55,12 +48,12 @@ bool downloadApplication(bool safety, std::string& message, DownloadProgress& pr
     if (ok && gWithCrc && gProtocolVariant != pvVorplex)
         ok = ReadBackAgrees(safety, message);
     if (!ok && gProtocolVariant != pvVorplex)
-        resetHardAfterFailure();
+        silent = !ResetPlc(kHardReset).acknowledged;
     return ok;
 }
 
 // The program of the file: a runtime system or an application as the stream, or data in the APPLC range.
-bool downloadProgram(bool safety, std::string& message, DownloadProgress& progress)
+bool downloadProgram(bool safety, std::string& message, DownloadProgress& progress, bool& silent)
 {
     if (gFileHasRuntimeSystem)
         return DownloadProgramArea(maRuntimeSystem, progress);
@@ -68,7 +61,7 @@ bool downloadProgram(bool safety, std::string& message, DownloadProgress& progre
         MemoryArea area = maApplicationProgram;
         return DownloadDataArea(area, progress);
     }
-    return downloadApplication(safety, message, progress);
+    return downloadApplication(safety, message, progress, silent);
 }
 
 // The controller as the download finds it; a bootloader that is to take a runtime system tells
@@ -130,10 +123,12 @@ bool DownloadFile(DownloadProgress& progress)
     ok = ok && FileSuitsWhatRuns(controller.name);
     if (ok && withCrc)
         ok = IdentitiesAgree(controller.safety);
+    bool silent = false;
     if (ok && gDlFile.Enabled)
-        ok = downloadProgram(controller.safety, message, progress);
+        ok = downloadProgram(controller.safety, message, progress, silent);
     ok = ok && downloadEnabledAreas(progress);
-    LogoutFromController(login);
+    if (!silent)
+        LogoutFromController(login);
     if (gCancel) {
         gCancel = false;
         return false;

@@ -84,17 +84,22 @@ bool applicationIdentityAgrees(bool safety)
     return true;
 }
 
-// Get CRC Sum until it answers; false when it never did.
+// Get CRC Sum until it answers; false when it never did. A controller that just wrote its flash may
+// not answer at once, but one whose link did not even take the request has gone silent: asking again
+// would only wait out its silence.
 bool readCrcSum(std::string& reply)
 {
     bool answered = false;
-    for (int attempt = 0; attempt < kCrcSumAttempts && !answered && !gCancel; ++attempt) {
+    bool acknowledged = true;
+    for (int attempt = 0; attempt < kCrcSumAttempts && !answered && acknowledged && !gCancel; ++attempt) {
         if (attempt == 1)
             TellWithoutDisplay("no answer to the CRC read-back; asking " + std::to_string(kCrcSumAttempts - 1) +
                                " times more, " + std::to_string(kCrcSumRetryMs) + " ms apart");
         if (attempt > 0)
             WaitMs(kCrcSumRetryMs);
-        answered = GetCrcSum(reply);
+        const ServiceReply crcSum = GetCrcSumReply(reply);
+        answered = crcSum.done();
+        acknowledged = crcSum.acknowledged;
     }
     return answered;
 }

@@ -23,6 +23,7 @@ namespace {
 
 constexpr char kInvalidBinaryOptions[] = "Invalid options for binary download";
 constexpr char kFileEmpty[] = "File empty";
+constexpr char kMapUnread[] = "The controller's memory map could not be read";
 constexpr char kCorruptFile[] =
     "File invalid!\r\n\r\nThe file may be corrupt or\r\nthe 'File Options' or 'Memory settings' are wrong.";
 
@@ -37,6 +38,14 @@ bool refuse(const std::string& warning)
 {
     ShowWarning(warning);
     return fail();
+}
+
+// The file's bytes lie in no range: of the controller's map, or of PlcLink's own where the controller's
+// could not be read, which is then the cause, not the file.
+const char* emptyFileWarning()
+{
+    const bool mapRead = gDisableMapReading || gBootstrapMode || gBootstrapAutoMode || gMemoryMapValid;
+    return mapRead ? kFileEmpty : kMapUnread;
 }
 
 enum class BootProjectConversion { Written, Empty, Failed };
@@ -83,7 +92,7 @@ bool checkH86File()
     if (!ReadH86File(gCurrentFile, fromImageStart) || !fromImageStart)
         return refuse(kCorruptFile);
     if (!CheckFileAreasNotEmpty())
-        return refuse(kFileEmpty);
+        return refuse(emptyFileWarning());
     if (gWithCrc && !CheckLoadedFileCrc(gCurrentFile))
         return fail();
     return true;
@@ -116,7 +125,7 @@ bool LoadDownloadFile(const BinaryOptionsPrompt& showBinaryOptions)
     case DownloadFileKind::Prg:
         switch (convertBootProject()) {
         case BootProjectConversion::Written: break;
-        case BootProjectConversion::Empty: return refuse(kFileEmpty);
+        case BootProjectConversion::Empty: return refuse(emptyFileWarning());
         case BootProjectConversion::Failed: return refuse(kInvalidBinaryOptions);
         }
         break;

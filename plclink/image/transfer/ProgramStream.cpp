@@ -12,6 +12,7 @@
 #include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/link/protocol/Requests.h"
 #include "plclink/link/services/MemoryImage.h"
+#include "plclink/link/services/ServiceExchange.h"
 #include "plclink/link/services/ServiceMessages.h"
 
 #include <algorithm>
@@ -235,6 +236,7 @@ bool DownloadProgramArea(MemoryArea area, DownloadProgress& progress)
     const bool runtime = gFileHasRuntimeSystem;
     const std::unique_ptr<BlockSink> sink = StreamSinkFor(gProtocolVariant, gInterface, gCanBlockActive);
     ProgramStream stream(*sink, runtime, streamTransferSize(runtime), crcCheckOf(runtime));
+    TellLongOperation("each acknowledge of the first blocks while the controller erases its flash");
     shown.startErasing();
     const bool ok =
         sendWhileReading(streamBytes(area, length), stream, shown) && stream.finish() && streamAccepted(area);

@@ -284,7 +284,7 @@ bool UploadToH86File()
             text += areaLines(entry.code, gDlFile.Length);
     }
     text += ":00000001FF\r\n";
-    return result && WriteFileBytes(gCurrentFile, text);
+    return result && WriteFileBytesOrWarn(gCurrentFile, text);
 }
 
 bool UploadApplication()
@@ -421,7 +421,7 @@ bool UploadToBinFile()
         ok = StoreImageCrc(maRuntimeSystem, count, ComputeImageAreaCrc(maRuntimeSystem, count));
         count += gCrcWordSize;
     }
-    const bool written = ok && count > 0 && WriteFileBytes(gCurrentFile, [&] {
+    const bool written = ok && count > 0 && WriteFileBytesOrWarn(gCurrentFile, [&] {
                              const ByteArray bytes = ReadImageBytes(maRuntimeSystem, 0, count);
                              return std::string(bytes.begin(), bytes.end());
                          }());

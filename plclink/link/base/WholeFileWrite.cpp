@@ -2,6 +2,7 @@
 
 #include "plclink/link/base/FilePaths.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -35,26 +36,44 @@ std::optional<fs::path> fileBehindLinks(fs::path path)
 
 bool WriteFileWhole(const std::string& path, std::string_view bytes)
 {
+    std::error_code ignored;
+    return WriteFileWhole(path, bytes, ignored);
+}
+
+bool WriteFileWhole(const std::string& path, std::string_view bytes, std::error_code& error)
+{
+    error.clear();
     const std::optional<fs::path> target = fileBehindLinks(ResolvePath(path));
-    if (!target)
+    if (!target) {
+        error = std::make_error_code(std::errc::too_many_symbolic_link_levels);
         return false;
+    }
     std::error_code missing; // a new file is no error
     const fs::file_status old = fs::status(*target, missing);
     const bool replaces = fs::exists(old);
-    if (replaces && !fs::is_regular_file(old))
+    if (replaces && !fs::is_regular_file(old)) {
+        error = std::make_error_code(fs::is_directory(old) ? std::errc::is_a_directory
+                                                           : std::errc::operation_not_supported);
         return false;
+    }
     fs::path partial = *target;
     partial += ".part";
+    errno = 0;
     std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+    // The stream keeps no reason of its own; the system call that failed left it in errno.
+    if (!out)
+        error = std::error_code(errno != 0 ? errno : EIO, std::generic_category());
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     out.close();
-    std::error_code error;
     if (out && replaces)
         fs::permissions(partial, old.permissions(), error);
     if (out && !error)
         fs::rename(partial, *target, error);
-    if (!out || error) {
-        fs::remove(partial, error);
+    else if (!out && !error)
+        error = std::error_code(errno != 0 ? errno : EIO, std::generic_category());
+    if (error) {
+        std::error_code ignored;
+        fs::remove(partial, ignored);
         return false;
     }
     return true;

@@ -3,6 +3,7 @@
 #pragma once
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace plclink {
 
@@ -11,5 +12,7 @@ namespace plclink {
 // through: its target gets the bytes and the link stays. A file that is replaced keeps its mode. A
 // name taken by something that is no regular file (a folder, a FIFO, a device) is refused.
 bool WriteFileWhole(const std::string& path, std::string_view bytes);
+// The same, with the system's reason of a failure in `error`.
+bool WriteFileWhole(const std::string& path, std::string_view bytes, std::error_code& error);
 
 } // namespace plclink

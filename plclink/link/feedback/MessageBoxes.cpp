@@ -20,6 +20,20 @@ int show(const std::string& text, int style)
     return window ? window->messageBox(text, style, kAppTitle) : mbNone;
 }
 
+// A box's lines as one, for a line of standard error.
+std::string oneLine(const std::string& text)
+{
+    std::string line;
+    for (const char c : text) {
+        const bool breaks = c == '\r' || c == '\n';
+        if (!breaks)
+            line += c;
+        else if (!line.empty() && line.back() != ' ')
+            line += ' ';
+    }
+    return line;
+}
+
 } // namespace
 
 std::string ShowWarning(const std::string& text)
@@ -40,8 +54,13 @@ int AskUser(const std::string& text, int buttons)
 {
     if (gCancel)
         return mbNone;
-    if (gAutoAnswer != mbNone)
+    if (gAutoAnswer != mbNone) {
+        // The preset decides for the user: a run without a display says what it decided, and a run
+        // that a No ends names the question that ended it.
+        TellWithoutDisplay("the question \"" + oneLine(text) + "\" was answered " + AutoAnswerWord(gAutoAnswer) +
+                           " by /AUTOANSWER");
         return gAutoAnswer;
+    }
     return show(text, buttons);
 }
 
@@ -66,6 +85,12 @@ void TellWithoutDisplay(const std::string& text)
 {
     if (WindowDialogs* dialogs = MainDialogs())
         dialogs->tellWithoutDisplay(text);
+}
+
+void TellLongWait(const std::string& what, std::uint32_t upToMs)
+{
+    if (upToMs > kToldWaitMs)
+        TellWithoutDisplay(what + " may take up to " + std::to_string(upToMs / 1000) + " s");
 }
 
 int AutoAnswerFromWord(const std::string& word)

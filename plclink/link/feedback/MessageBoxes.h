@@ -42,5 +42,9 @@ std::string AutoAnswerWord(int answer);
 // Without a display, a line "PlcLink: " + text on standard error; nothing with one. For a wait that
 // a scripted run would otherwise sit through unknowing.
 void TellWithoutDisplay(const std::string& text);
+// A wait that may last longer than this is told before it starts.
+inline constexpr std::uint32_t kToldWaitMs = 5000;
+// Told without a display when the wait may last longer than kToldWaitMs: "WHAT may take up to N s".
+void TellLongWait(const std::string& what, std::uint32_t upToMs);
 
 } // namespace plclink

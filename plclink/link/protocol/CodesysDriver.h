@@ -18,6 +18,7 @@ bool Drv2SendBlock(std::uint16_t index, std::uint16_t subIndex, std::uint16_t bl
                    const BlockSendOptions& options);
 bool Drv2ReceiveResponse(ByteArray& response, ReplyWait wait = ReplyWait::Short);
 
+// The acknowledge of block 1 is awaited 1500 ms, a long wait's of a later block a minute.
 bool Drv2SerialSendBlock(std::uint16_t block, ByteView data, std::uint8_t last, ReplyWait wait);
 // A long wait goes in steps of a second, up to 30 with a run-time system in the file and 60 without;
 // in variant 3 each empty step sends the final acknowledge to keep the link alive.

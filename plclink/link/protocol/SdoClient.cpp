@@ -12,7 +12,6 @@ namespace plclink {
 namespace {
 
 constexpr std::uint32_t kShortWaitMs = 1500;
-constexpr std::uint32_t kLongWaitMs = 60000;
 constexpr int kUploadInitiateAttempts = 3;
 constexpr std::uint8_t kUploadSwitchThreshold = 8;
 constexpr std::size_t kSegmentBytes = 7;
@@ -26,12 +25,14 @@ Multiplexer multiplexerOf(std::uint16_t index, std::uint16_t subIndex)
             static_cast<std::uint8_t>(subIndex & 0xFF)};
 }
 
-std::uint32_t downloadWait(std::uint16_t index) { return index == kSdoBulkIndex ? kLongWaitMs : kShortWaitMs; }
+// The initiate opens the transfer and is answered by the link within the ordinary time; a bulk
+// transfer's later answers may take the minute of a flash erase.
+std::uint32_t downloadWait(std::uint16_t index) { return index == kSdoBulkIndex ? kLongReplyWaitMs : kShortWaitMs; }
 
 std::uint32_t uploadWait(std::uint16_t index, ReplyWait wait)
 {
     if (index == kSdoBulkIndex || (index == kSdoRequestIndex && wait == ReplyWait::Long))
-        return kLongWaitMs;
+        return kLongReplyWaitMs;
     return kShortWaitMs;
 }
 
@@ -142,11 +143,20 @@ bool finishUpload(const ByteArray& initiateAnswer, const Multiplexer& mux, std::
     }
 }
 
+// The initiate is asked again for a lost message, but not after a long wait ran out: the controller
+// had its minute, and two more would make it three.
 bool plainUpload(const Multiplexer& mux, std::uint32_t waitMs, ByteArray& data)
 {
     for (int attempt = 0; attempt < kUploadInitiateAttempts; ++attempt) {
         ByteArray answer;
-        if (send(withMultiplexer(0x40, mux)) && receive(answer, waitMs) && multiplexerMatches(answer, mux))
+        if (!send(withMultiplexer(0x40, mux)))
+            continue;
+        if (!receive(answer, waitMs)) {
+            if (waitMs == kLongReplyWaitMs)
+                return false;
+            continue;
+        }
+        if (multiplexerMatches(answer, mux))
             return finishUpload(answer, mux, waitMs, data);
     }
     return false;
@@ -223,7 +233,7 @@ bool SdoDownload(std::uint16_t index, std::uint16_t subIndex, std::uint16_t bloc
             initiate = withMultiplexer(0x21, mux, sizeBytes(transferSize));
         send(initiate);
         ByteArray answer;
-        if (!receive(answer, waitMs) || !beginsWith(answer, 0x60, mux))
+        if (!receive(answer, kShortWaitMs) || !beginsWith(answer, 0x60, mux))
             return false;
         if (expedited) {
             gSdoBuffer.clear();
@@ -252,7 +262,7 @@ bool SdoBlockDownload(std::uint16_t index, std::uint16_t subIndex, std::uint16_t
     if (block == 1) {
         gSdoSequence = 0;
         ByteArray answer;
-        if (!send(withMultiplexer(0xC0, mux, sizeBytes(transferSize))) || !receive(answer, waitMs) ||
+        if (!send(withMultiplexer(0xC0, mux, sizeBytes(transferSize))) || !receive(answer, kShortWaitMs) ||
             !beginsWith(answer, 0xA0, mux) || !validBlockSize(answer[4]))
             return fail();
         gSdoBlockSize = answer[4];

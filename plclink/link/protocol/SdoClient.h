@@ -25,12 +25,15 @@ inline constexpr std::uint8_t kSdoUploadBlockSize = 127;
 // Block number 1 opens a transfer of transferSize bytes (announced unless the block is the whole of
 // an expedited one), later blocks go on with it, the last flag closes it. A transfer that would leave
 // more than kMaxSdoPending bytes waiting, and an empty first block, are refused (false, nothing sent).
+// The initiate's answer comes within the ordinary 1500 ms; after it the bulk object's answers may
+// take a minute.
 bool SdoDownload(std::uint16_t index, std::uint16_t subIndex, std::uint16_t block, ByteView data, std::uint8_t last,
                  std::uint32_t transferSize);
 bool SdoBlockDownload(std::uint16_t index, std::uint16_t subIndex, std::uint16_t block, ByteView data,
                       std::uint8_t last, std::uint32_t transferSize);
 // The whole object in one call: a block upload while gCanBlockActive, else expedited or segmented.
-// A long wait lengthens the answers of the request object; the bulk object's are always long.
+// A long wait lengthens the answers of the request object; the bulk object's are always long. The
+// initiate is asked up to three times, but only once when its long wait ran out.
 bool SdoUpload(std::uint16_t index, std::uint16_t subIndex, ByteArray& data, ReplyWait wait = ReplyWait::Short);
 
 } // namespace plclink

@@ -7,6 +7,8 @@ namespace plclink {
 
 // The ordinary time-outs, or the minute a flash erase or a long write may take the controller.
 enum class ReplyWait { Short, Long };
+// The long wait of one answer (or of one acknowledge after the first block of a transfer).
+inline constexpr std::uint32_t kLongReplyWaitMs = 60000;
 
 struct BlockSendOptions {
     ReplyWait wait = ReplyWait::Short;

@@ -109,6 +109,7 @@ ServiceReply ResetPlc(std::uint8_t mode)
     const bool hard = mode == 2;
     WindowDialogs* window = MainDialogs();
     if (hard) {
+        TellLongOperation("the controller's answer to the hard reset, once it acknowledged the request,");
         if (window)
             window->setBusyPointer(true);
         ShowTransferProgress(psEraseStart, 0, "");
@@ -153,14 +154,16 @@ bool GetIdentity(std::string& first, std::string& second)
     return true;
 }
 
-bool GetCrcSum(std::string& text)
+bool GetCrcSum(std::string& text) { return GetCrcSumReply(text).done(); }
+
+ServiceReply GetCrcSumReply(std::string& text)
 {
     text.clear();
     ByteArray response;
-    if (!ExchangeService(MakerCodeByte(msGetCrcSum), response).done())
-        return false;
-    text = CrcSumText(response);
-    return true;
+    const ServiceReply reply = ExchangeService(MakerCodeByte(msGetCrcSum), response);
+    if (reply.done())
+        text = CrcSumText(response);
+    return reply;
 }
 
 ServiceReply UploadProgram(Address offset, ByteArray& data)

@@ -30,6 +30,8 @@ bool CheckTargetId(std::int32_t& targetId);
 bool GetCycleTime(std::string& text);
 bool GetIdentity(std::string& first, std::string& second);
 bool GetCrcSum(std::string& text);
+// The same exchange with what became of it.
+ServiceReply GetCrcSumReply(std::string& text);
 // Data empty when not done.
 ServiceReply UploadProgram(Address offset, ByteArray& data);
 // gPassword; false when not answered or refused (112), true also when not offered (50).

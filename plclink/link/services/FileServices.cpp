@@ -109,6 +109,7 @@ bool ReadPlcDirectory(ByteArray& response)
 
 bool DeleteAllPlcFiles()
 {
+    TellLongOperation("the controller's answer to the deletion of its files");
     ShowTransferProgress(psEraseStart, 0, "");
     ByteArray response;
     const bool erased = ExchangeService(ByteArray{fsDelete, 0}, response, ReplyWait::Long).done();
@@ -145,6 +146,7 @@ bool DownloadPlcFile(const std::string& name)
 {
     const std::int32_t limit = FileWriteBlockLimit();
     const std::uint32_t length = gDlFile.Length;
+    TellLongOperation("each answer while the controller writes the file " + name);
     ShowTransferProgress(psLoadStart, progressCount(length), name);
     // A length beyond the image would read past it; a limit without room for data never ends.
     const auto plan = length <= ImageBufferSize(maRuntimeSystem) ? PlanFileWrite(length, name, limit) : std::nullopt;

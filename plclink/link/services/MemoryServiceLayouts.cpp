@@ -11,6 +11,7 @@ namespace plclink {
 namespace {
 
 constexpr std::size_t kMaxMapResponse = 257;
+constexpr std::size_t kMapAreasEnd = 66;
 constexpr int kMaxModifyBytes = 16;
 
 bool isOneOf(MemoryArea area, std::initializer_list<MemoryArea> areas)
@@ -140,11 +141,13 @@ MemoryWriteRoute RouteMemoryWrite(Address address, MemoryArea area, ByteView dat
     return route;
 }
 
+bool HoldsMemoryAreas(ByteView response) { return response.size() >= kMapAreasEnd; }
+
 void ApplyMemoryMap(ByteView response, bool fileFlashFileEnabled)
 {
     const ByteView map = response.first(std::min(response.size(), kMaxMapResponse));
     const ProtocolVariant variant = gProtocolVariant;
-    if (map.size() >= 66) {
+    if (HoldsMemoryAreas(map)) {
         gBootArea = rangeAt(map, 2);
         gLzsArea.Base = DWordFieldAt(map, 10);
         gUserProgramArea.Base = DWordFieldAt(map, 14);

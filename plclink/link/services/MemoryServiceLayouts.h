@@ -43,5 +43,8 @@ MemoryWriteRoute RouteMemoryWrite(Address address, MemoryArea area, ByteView dat
 // Sets the memory-map ranges and addresses from an accepted Memory Map response, as far as it holds
 // them. fileFlashFileEnabled: the loaded file's file-flash area is to be transferred.
 void ApplyMemoryMap(ByteView response, bool fileFlashFileEnabled);
+// The answer holds the ranges every map carries (through the retain range, up to byte 66); a shorter
+// one was cut short and gives no map.
+bool HoldsMemoryAreas(ByteView response);
 
 } // namespace plclink

@@ -35,7 +35,7 @@ ByteArray withCode(MakerService service, ByteView data)
 bool ReadMemoryMap()
 {
     ByteArray response;
-    if (!ExchangeService(MakerCodeByte(msMemoryMap), response).done())
+    if (!ExchangeService(MakerCodeByte(msMemoryMap), response).done() || !HoldsMemoryAreas(response))
         return false;
     // A file flash inside the application area ends it when the loaded file transfers one.
     ApplyMemoryMap(response, gFileFlashFile.Enabled);
@@ -90,6 +90,8 @@ bool ModifyMemory(Address address, MemoryArea& area, ByteView data, std::int16_t
     case MemoryWriteRoute::Kind::DownloadData: break;
     }
     area = route.area;
+    if (route.longOperation)
+        TellLongOperation("the controller's answer to the write of its flash area's first byte");
     return DownloadData(route.requests.front(), status, route.longOperation ? ReplyWait::Long : ReplyWait::Short);
 }
 

@@ -12,7 +12,7 @@
 namespace plclink {
 
 // The fourteen memory ranges and the system addresses from the controller's map. True when the
-// controller answered with a status other than 50 and 112; nothing changes otherwise.
+// controller answered with status 0 and at least the areas; nothing changes otherwise.
 bool ReadMemoryMap();
 
 // The data after the code word; status := the response's status word. False when not sent or not

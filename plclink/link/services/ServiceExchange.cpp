@@ -8,9 +8,11 @@ namespace plclink {
 
 ServiceReply ExchangeService(ByteView request, ByteArray& response, ReplyWait wait)
 {
-    if (!SendServiceRequest(request, wait) || !ReceiveServiceResponse(response, wait))
+    if (!SendServiceRequest(request, wait))
         return {};
-    return {true, StatusWordOf(response)};
+    if (!ReceiveServiceResponse(response, wait))
+        return {false, std::nullopt, true};
+    return {true, StatusWordOf(response), true};
 }
 
 bool DoneOrTold(const ServiceReply& reply)
@@ -24,6 +26,12 @@ void TellWrongPassword(std::optional<std::int16_t> status)
 {
     if (IsWrongPassword(status))
         ShowWarning(kWrongPasswordText);
+}
+
+void TellLongOperation(const std::string& what)
+{
+    if (gProtocolVariant != pvVorplex)
+        TellLongWait(what, kLongReplyWaitMs);
 }
 
 ServiceReply ExchangeService(ByteView request, ReplyWait wait)

@@ -11,6 +11,9 @@ namespace plclink {
 ServiceReply ExchangeService(ByteView request, ByteArray& response, ReplyWait wait = ReplyWait::Short);
 ServiceReply ExchangeService(ByteView request, ReplyWait wait = ReplyWait::Short);
 
+// Before a long operation, without a display: "WHAT may take up to 60 s". In variant 1 no wait is long.
+void TellLongOperation(const std::string& what);
+
 // What a request that got no answer comes to.
 inline constexpr ServiceReply kNoAnswer{};
 // True when the controller did the service; else its failure is told ("Wrong password" for 112, else

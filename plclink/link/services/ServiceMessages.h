@@ -73,6 +73,9 @@ inline bool IsWrongPassword(std::optional<std::int16_t> status)
 struct ServiceReply {
     bool answered = false;
     std::optional<std::int16_t> status;
+    // The link acknowledged the request, as it did for every answered one; one it did not take has
+    // no answer to wait for.
+    bool acknowledged = false;
 
     bool done() const { return answered && status == std::optional<std::int16_t>(rsDone); }
     // Answered, but not with status 0.

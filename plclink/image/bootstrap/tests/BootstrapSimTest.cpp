@@ -156,6 +156,10 @@ TEST_F(BootstrapSimTest, WholeFlashRunInAutoModeGivesTheGoldenTranscript)
                              {"COMMAND !CRC", "COMMAND !END"}});
     EXPECT_EQ(transcript(want.size()), want);
     EXPECT_TRUE(window.boxes.empty());
+    // The waits of more than five seconds, told before each starts.
+    EXPECT_EQ(window.told, (Lines{"the bootstrap loader's answer to !ERASE0 may take up to 60 s",
+                                  "the bootstrap loader's answer to !ERASE1 may take up to 60 s",
+                                  "the bootstrap loader's answer to !CRC may take up to 6 s"}));
     ASSERT_FALSE(window.statusTexts.empty());
     EXPECT_EQ(window.statusTexts.back(), "Bootstrap Loader: Download successful");
     EXPECT_FALSE(gSlowByteSend);

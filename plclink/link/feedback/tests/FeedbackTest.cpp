@@ -11,6 +11,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace plclink {
 namespace {
@@ -66,26 +67,48 @@ TEST_F(FeedbackTest, AskUserPrecedenceIsCancelThenPresetAnswerThenTheBox)
         int preset;
         int want;
         std::size_t boxes;
+        std::vector<std::string> told; // without a display
     };
     const Case cases[] = {
-        {"asks", false, 0, mbNo, 1},
-        {"preset answer", false, mbYes, mbYes, 0},
-        {"cancel wins over a preset answer", true, mbYes, mbNone, 0},
-        {"cancel", true, 0, mbNone, 0},
+        {"asks", false, 0, mbNo, 1, {}},
+        {"preset answer",
+         false,
+         mbYes,
+         mbYes,
+         0,
+         {"the question \"Note! Overwrite? Continue?\" was answered YES by /AUTOANSWER"}},
+        {"preset No",
+         false,
+         mbNo,
+         mbNo,
+         0,
+         {"the question \"Note! Overwrite? Continue?\" was answered NO by /AUTOANSWER"}},
+        {"cancel wins over a preset answer", true, mbYes, mbNone, 0, {}},
+        {"cancel", true, 0, mbNone, 0, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         window.boxes.clear();
+        window.told.clear();
         window.nextAnswer = mbNo;
         gCancel = c.cancel;
         gAutoAnswer = c.preset;
-        EXPECT_EQ(AskUser("Overwrite?", vbYesNo | vbQuestion), c.want);
+        EXPECT_EQ(AskUser("Note!\rOverwrite?\r\rContinue?", vbYesNo | vbQuestion), c.want);
+        EXPECT_EQ(window.told, c.told);
         ASSERT_EQ(window.boxes.size(), c.boxes);
         if (c.boxes) {
             EXPECT_EQ(window.boxes[0].style, vbYesNo | vbQuestion);
             EXPECT_EQ(window.boxes[0].title, "DOWNLOAD");
         }
     }
+}
+
+TEST_F(FeedbackTest, OnlyAWaitOfMoreThanFiveSecondsIsTold)
+{
+    TellLongWait("the answer", 5000);
+    EXPECT_TRUE(window.told.empty());
+    TellLongWait("the answer", 60000);
+    EXPECT_EQ(window.told, (std::vector<std::string>{"the answer may take up to 60 s"}));
 }
 
 TEST_F(FeedbackTest, WarningsYieldToCancelAndInformationToActionCommands)

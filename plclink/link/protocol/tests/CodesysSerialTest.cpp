@@ -5,6 +5,7 @@
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/protocol/CodesysDriver.h"
 #include "plclink/link/protocol/ProtocolState.h"
+#include "plclink/link/protocol/Requests.h"
 
 namespace plclink {
 namespace {
@@ -28,19 +29,56 @@ TEST_F(CodesysSerialTest, RequestIsOneFrameClosedByTheFinalAcknowledge)
     EXPECT_EQ(peer.received(16), joined({frameOf(1, request, 1), ackOf(0)}));
 }
 
-TEST_F(CodesysSerialTest, AcknowledgeWaitIsShortUnlessTheOperationIsLong)
+// The acknowledge is the link's: the first block of a transfer has it in the ordinary time whatever
+// the service; only a block after one the controller took may wait a long operation's minute.
+TEST_F(CodesysSerialTest, AcknowledgeWaitIsLongOnlyAfterTheControllerTookABlock)
 {
-    for (const bool longOperation : {false, true}) {
-        SCOPED_TRACE(longOperation ? "long operation" : "ordinary request");
+    struct Case {
+        const char* name;
+        std::uint16_t block;
+        ReplyWait wait;
+        std::uint32_t waitMs;
+    };
+    const Case cases[] = {
+        {"ordinary request", 1, ReplyWait::Short, 1500},
+        {"first block of a long operation", 1, ReplyWait::Long, 1500},
+        {"later block of an ordinary transfer", 2, ReplyWait::Short, 1500},
+        {"later block of a long operation", 2, ReplyWait::Long, 60000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         peer.play({{9, {}}});
         const std::uint32_t start = now();
-        EXPECT_FALSE(Drv2SerialSendBlock(1, Bytes{0x10}, 1, longOperation ? ReplyWait::Long : ReplyWait::Short));
+        EXPECT_FALSE(Drv2SerialSendBlock(c.block, Bytes{0x10}, 1, c.wait));
         const std::uint32_t waited = now() - start;
-        const std::uint32_t expected = longOperation ? 60000 : 1500;
-        EXPECT_GE(waited, expected);
-        EXPECT_LT(waited, expected + 100);
+        EXPECT_GE(waited, c.waitMs);
+        EXPECT_LT(waited, c.waitMs + 100);
         peer.drain();
     }
+}
+
+// A request of a long operation (the hard reset, 19 2): unacknowledged it fails at the acknowledge's
+// time, nothing more sent; acknowledged, the controller still has its minute for the answer.
+TEST_F(CodesysSerialTest, ALongOperationsAnswerIsAwaitedOnlyOnceTheRequestWasAcknowledged)
+{
+    gInterface = ifRs232;
+    const Bytes request{19, 2};
+    peer.play({{10, {}}});
+    std::uint32_t start = now();
+    EXPECT_FALSE(SendServiceRequest(request, ReplyWait::Long));
+    EXPECT_GE(now() - start, 1500u);
+    EXPECT_LT(now() - start, 1600u);
+    EXPECT_EQ(peer.received(10), frameOf(1, request, 1)) << "no final acknowledge after an unanswered block";
+    peer.drain();
+
+    // The answer comes 55 s after the request's final acknowledge.
+    peer.play({{10, ackOf(1)}, {6, frameOf(1, {0x00, 0x00}, 1), 55000}, {6, ackOf(0)}});
+    start = now();
+    ASSERT_TRUE(SendServiceRequest(request, ReplyWait::Long));
+    ByteArray response;
+    ASSERT_TRUE(ReceiveServiceResponse(response, ReplyWait::Long));
+    EXPECT_EQ(response, (Bytes{0x00, 0x00}));
+    EXPECT_GE(now() - start, 55000u);
 }
 
 TEST_F(CodesysSerialTest, ResponseBlocksAreJoinedAndAcknowledged)

@@ -32,7 +32,7 @@ TEST_P(DebugServicesOnSim, TheRecordedCallIsTheOneAskedFor)
         EXPECT_TRUE(RunFunctionBlock(text)->done());
         text = "UNKNOWN(BYTE:1)";
         // The controller has no such block.
-        EXPECT_EQ(RunFunctionBlock(text), (ServiceReply{true, 1}));
+        EXPECT_EQ(RunFunctionBlock(text), (ServiceReply{true, 1, true}));
         const std::vector<FunctionBlockCall> expected{
             {"FBinit", {0x05, 0x00}}, {"CALC", {0x01, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}}, {"UNKNOWN", {0x01}}};
         EXPECT_EQ(model().functionBlockCalls(), expected);

@@ -367,12 +367,37 @@ TEST_P(ServicesOnSim, MemoryMapReadOncePerControllerAndAgainAfterAFailure)
     model().setMapResponseLength(1); // no status word: not an answer the map can come from
     ASSERT_TRUE(ReadIdentityAndMemoryMap());
     EXPECT_FALSE(gMemoryMapValid);
+    // Status 0, but cut before the ranges every map carries: no map either, and nothing taken from it.
+    const MemoryRange userProgram = gUserProgramArea;
+    model().setMapResponseLength(10);
+    ASSERT_TRUE(ReadIdentityAndMemoryMap());
+    EXPECT_FALSE(gMemoryMapValid);
+    EXPECT_EQ(gUserProgramArea.Base, userProgram.Base);
     model().setMapResponseLength(130);
     ASSERT_TRUE(ReadIdentityAndMemoryMap());
     EXPECT_TRUE(gMemoryMapValid);
     ASSERT_TRUE(ReadIdentityAndMemoryMap());
-    EXPECT_EQ(requestsWithCode(msMemoryMap).size(), 2u);
+    EXPECT_EQ(requestsWithCode(msMemoryMap).size(), 3u);
     EXPECT_EQ(gLzsIdentity, "SIM167 V2.3.9.1 ");
+}
+
+// The hard reset's answer may take a long operation's minute: a run without a display is told so
+// before the request goes. Variant 1 has no long waits, nor the other resets.
+TEST_P(ServicesOnSim, TheHardResetTellsItsMinuteBeforeItsRequest)
+{
+    const std::string told =
+        "the controller's answer to the hard reset, once it acknowledged the request, may take up to 60 s";
+    for (const int variant : {1, 2}) {
+        SCOPED_TRACE(variant);
+        start(variantConfig(variant));
+        connect();
+        window.told.clear();
+        EXPECT_TRUE(ResetPlc(0).done());
+        EXPECT_TRUE(window.told.empty());
+        EXPECT_TRUE(ResetPlc(2).done());
+        EXPECT_EQ(window.told, variant == 1 ? std::vector<std::string>{} : std::vector<std::string>{told});
+        logout();
+    }
 }
 
 TEST_P(ServicesOnSim, Variant2RemapsTheAreaCodes)
