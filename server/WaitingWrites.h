@@ -28,6 +28,8 @@ public:
     void TakeFor(std::uint32_t service, qel_msg_map& writes);
     // The writes waiting for service, which stay.
     qel_msg_map WaitingFor(std::uint32_t service) const;
+    // Every waiting write is given up and counted: the program ends.
+    void GiveUpAll();
     // A client that went: its writes wait on, bounded by the total only.
     void ForgetClient(std::uint64_t client) { m_byClient.erase(client); }
 
