@@ -300,7 +300,9 @@ TEST_F(QelServerProgram, StartUpTellsWhereItCannotListenAndAMissingTray)
                                 ":" + QByteArray::number(c.port) + ": " + c.why + "\n";
         EXPECT_TRUE(waitFor([&] {
             told += server.standardError();
-            return told.contains(line) && told.contains("QelServer: no system tray");
+            return told.contains(line) && told.contains("QelServer: нет области уведомлений, и меню значка не "
+                                                        "откроет окно (--show открывает его при запуске, если "
+                                                        "[SERVER] SHOW=1)\n");
         })) << told.toStdString();
         EXPECT_TRUE(server.running());
         m_servers.clear(); // before its folder goes
