@@ -57,10 +57,8 @@ void TCCSrv::CloseDevice()
 {
     // The writes of a hand-over whose send step never came, and those the network still held,
     // will never go: they are counted with the refused ones.
-    if (m_state == State::Idle || m_state == State::Send) {
-        CountRefusedWrites(CycleData.size());
-        CycleData.clear();
-    }
+    if (m_state == State::Idle || m_state == State::Send)
+        DropHandedOverWrites();
     CountLostSends(true);
     CanClose(NetHandle);
     NetHandle = 0;

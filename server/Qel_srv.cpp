@@ -40,6 +40,12 @@ void TQelSrv::CountRefusedWrites(std::uint64_t count)
     m_health.RefusedWrites += count;
 }
 
+void TQelSrv::DropHandedOverWrites()
+{
+    CountRefusedWrites(CycleData.size());
+    CycleData.clear();
+}
+
 void TQelSrv::CountBadReply()
 {
     std::lock_guard lock(m_healthLock);

@@ -56,6 +56,8 @@ protected:
     // The service's own thread tells what it found of its bus or port.
     void SetFault(std::string fault);
     void CountRefusedWrites(std::uint64_t count);
+    // After the hand-over: the writes in CycleData will never go, and are counted as refused.
+    void DropHandedOverWrites();
     void CountBadReply();
 
     const platform::Clock& m_clock;

@@ -34,7 +34,7 @@ public:
     void ForgetClient(std::uint64_t client) { m_byClient.erase(client); }
 
     std::size_t Size() const { return m_writes.size(); }
-    // Writes given up to keep within the bounds.
+    // Writes given up to keep within the bounds, and those GiveUpAll gave up.
     std::uint64_t Dropped() const { return m_dropped; }
     const WriteLimits& Limits() const { return m_limits; }
 
