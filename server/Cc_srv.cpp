@@ -55,8 +55,22 @@ void TCCSrv::Configure(const std::string& port, std::uint32_t serviceNo, TQelSrv
 
 void TCCSrv::CloseDevice()
 {
+    // The writes of a hand-over whose send step never came, and those the network still held,
+    // will never go: they are counted with the refused ones.
+    if (m_state == State::Idle || m_state == State::Send)
+        DropHandedOverWrites();
+    CountLostSends(true);
     CanClose(NetHandle);
     NetHandle = 0;
+}
+
+void TCCSrv::CountLostSends(bool dropWaiting)
+{
+    if (NetHandle == 0)
+        return;
+    const std::int32_t lost = CanLostSends(NetHandle, dropWaiting ? 1 : 0);
+    if (lost > 0)
+        CountRefusedWrites(static_cast<std::uint64_t>(lost));
 }
 
 void TCCSrv::Step()
@@ -142,9 +156,10 @@ TCCSrv::State TCCSrv::Send()
     for (const auto& [key, value] : CycleData) {
         const CanMessage msg = DeviceWriteMessage(key, value);
         if (CanSend(NetHandle, &msg, kDeviceMessageLength, 0) != CAN_OK)
-            CountRefusedWrite();
+            CountRefusedWrites(1);
     }
     CycleData.clear();
+    CountLostSends(false);
     return State::Receive;
 }
 

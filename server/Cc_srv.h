@@ -46,6 +46,8 @@ private:
     State Decode();
     State HandOver();
     State Send();
+    // Counts the writes the network took but lost, with dropWaiting also those it still holds.
+    void CountLostSends(bool dropWaiting);
 
     std::int32_t NetHandle = 0;
     std::vector<std::uint32_t> Selection;

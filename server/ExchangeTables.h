@@ -60,6 +60,8 @@ public:
     void ExchangeWithService(std::uint32_t serviceNo, qel_msg_map& cycleData);
 
     void FreeClients();
+    // At the end of the program: the writes still waiting are given up (and counted).
+    void GiveUpWaitingWrites() { m_waiting.GiveUpAll(); }
     void ClearPdo() { m_PdoData.clear(); }
     void ClearSdo()
     {

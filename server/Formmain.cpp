@@ -102,8 +102,8 @@ TfrmMain::TfrmMain(const std::string& iniPath, ServiceFactory factory, UserMessa
     }
     aStart->trigger();
     if (!QSystemTrayIcon::isSystemTrayAvailable())
-        std::fprintf(stderr, "QelServer: no system tray here, so no tray menu opens the window "
-                             "(--show opens it at start-up when [SERVER] SHOW=1)\n");
+        std::fprintf(stderr, "QelServer: нет области уведомлений, и меню значка не откроет окно "
+                             "(--show открывает его при запуске, если [SERVER] SHOW=1)\n");
 }
 
 TfrmMain::~TfrmMain()

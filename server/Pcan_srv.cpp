@@ -63,6 +63,9 @@ void TPCANSrv::Configure(const std::string& port, std::uint32_t serviceNo, TQelS
 
 void TPCANSrv::CloseDevice()
 {
+    // The writes of a hand-over whose send step never came will never go.
+    if (m_state == State::Idle || m_state == State::Send)
+        DropHandedOverWrites();
     RxEvent.Close();
     if (Pcan) {
         Pcan->CAN_Uninitialize(Channel);
@@ -170,14 +173,16 @@ TPCANSrv::State TPCANSrv::HandOver()
 
 TPCANSrv::State TPCANSrv::Send()
 {
-    // The writes stay in CycleData, and the next decode drops them.
-    if (Pcan->CAN_GetStatus(Channel) != PCAN_ERROR_OK)
+    if (Pcan->CAN_GetStatus(Channel) != PCAN_ERROR_OK) {
+        DropHandedOverWrites();
         return State::Reset;
+    }
     for (const auto& [key, value] : CycleData) {
         const CanMessage device = DeviceWriteMessage(key, value);
         TPCANMsg msg{device.Id, PCAN_MESSAGE_STANDARD, kDeviceMessageLength, {}};
         std::copy(device.Data, device.Data + kDeviceMessageLength, msg.DATA);
-        Pcan->CAN_Write(Channel, &msg);
+        if (Pcan->CAN_Write(Channel, &msg) != PCAN_ERROR_OK)
+            CountRefusedWrites(1);
     }
     CycleData.clear();
     return State::Receive;

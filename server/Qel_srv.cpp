@@ -34,10 +34,16 @@ void TQelSrv::SetFault(std::string fault)
     m_health.Fault = std::move(fault);
 }
 
-void TQelSrv::CountRefusedWrite()
+void TQelSrv::CountRefusedWrites(std::uint64_t count)
 {
     std::lock_guard lock(m_healthLock);
-    ++m_health.RefusedWrites;
+    m_health.RefusedWrites += count;
+}
+
+void TQelSrv::DropHandedOverWrites()
+{
+    CountRefusedWrites(CycleData.size());
+    CycleData.clear();
 }
 
 void TQelSrv::CountBadReply()

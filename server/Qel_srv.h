@@ -24,7 +24,7 @@ public:
 // What the user is to know of a service's bus or port.
 struct ServiceHealth {
     std::string Fault;               // why the bus or port cannot be used now; empty while it can
-    std::uint64_t RefusedWrites = 0; // writes the bus would not take, since the service started
+    std::uint64_t RefusedWrites = 0; // writes the bus would not take or lost, since the service started
     std::uint64_t BadReplies = 0;    // device replies of the wrong length, since the service started
     friend bool operator==(const ServiceHealth&, const ServiceHealth&) = default;
 };
@@ -55,7 +55,9 @@ protected:
     void SyncExchange();
     // The service's own thread tells what it found of its bus or port.
     void SetFault(std::string fault);
-    void CountRefusedWrite();
+    void CountRefusedWrites(std::uint64_t count);
+    // After the hand-over: the writes in CycleData will never go, and are counted as refused.
+    void DropHandedOverWrites();
     void CountBadReply();
 
     const platform::Clock& m_clock;

@@ -140,7 +140,13 @@ ServerEngine::ServerEngine(std::string iniPath, ServiceFactory factory, const pl
     m_healthReport.setInterval(1000);
 }
 
-ServerEngine::~ServerEngine() { StopServer(); }
+ServerEngine::~ServerEngine()
+{
+    StopServer();
+    // The writes still waiting for their service end with the program: they are given up, and told.
+    m_tables.GiveUpWaitingWrites();
+    ReportServiceHealth();
+}
 
 quint16 ServerEngine::ListeningPort() const { return m_Server->isListening() ? m_Server->serverPort() : 0; }
 
@@ -202,6 +208,8 @@ void ServerEngine::StopServer()
     for (auto& service : m_Services) {
         service->terminate();
         service->waitFor(m_sync);
+        // What it could not send before it ended is told before it goes.
+        ReportHealthOf(*service);
         service.reset();
     }
     m_Services.clear();
@@ -295,20 +303,24 @@ void ServerEngine::SweepClients()
     }
 }
 
+void ServerEngine::ReportHealthOf(const TQelSrv& service)
+{
+    const ServiceHealth now = service.Health();
+    ServiceHealth& told = m_reportedHealth[service.GetServiceNo()];
+    const std::uint32_t no = service.GetServiceNo();
+    if (now.Fault != told.Fault)
+        tell(serviceLine(no, now.Fault.empty() ? "«" + service.GetPortName() + "» снова в работе" : now.Fault));
+    if (now.RefusedWrites > told.RefusedWrites)
+        tell(serviceLine(no, newCountText(kRefusedWrites, told.RefusedWrites, now.RefusedWrites)));
+    if (now.BadReplies > told.BadReplies)
+        tell(serviceLine(no, newCountText(kBadReplies, told.BadReplies, now.BadReplies)));
+    told = now;
+}
+
 void ServerEngine::ReportServiceHealth()
 {
-    for (const auto& service : m_Services) {
-        const ServiceHealth now = service->Health();
-        ServiceHealth& told = m_reportedHealth[service->GetServiceNo()];
-        const std::uint32_t no = service->GetServiceNo();
-        if (now.Fault != told.Fault)
-            tell(serviceLine(no, now.Fault.empty() ? "«" + service->GetPortName() + "» снова в работе" : now.Fault));
-        if (now.RefusedWrites > told.RefusedWrites)
-            tell(serviceLine(no, newCountText(kRefusedWrites, told.RefusedWrites, now.RefusedWrites)));
-        if (now.BadReplies > told.BadReplies)
-            tell(serviceLine(no, newCountText(kBadReplies, told.BadReplies, now.BadReplies)));
-        told = now;
-    }
+    for (const auto& service : m_Services)
+        ReportHealthOf(*service);
     const WaitingWrites& waiting = m_tables.PendingSdos();
     if (waiting.Dropped() > m_reportedGivenUp)
         tell(newCountText(kGivenUpWrites, m_reportedGivenUp, waiting.Dropped(), givenUpLimits(waiting.Limits())));

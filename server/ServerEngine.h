@@ -70,6 +70,7 @@ public:
 private:
     class Connection;
 
+    void ReportHealthOf(const TQelSrv& service);
     void ServerAccept();
     void ReadSlice(QTcpSocket* socket);
     void DropConnection(QTcpSocket* socket);

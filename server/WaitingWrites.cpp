@@ -46,6 +46,14 @@ void WaitingWrites::Remove(Slot slot)
     m_writes.erase(it);
 }
 
+void WaitingWrites::GiveUpAll()
+{
+    m_dropped += m_writes.size();
+    m_writes.clear();
+    m_age.clear();
+    m_byClient.clear();
+}
+
 void WaitingWrites::TakeFor(std::uint32_t service, qel_msg_map& writes)
 {
     writes.clear();

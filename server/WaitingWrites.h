@@ -28,11 +28,13 @@ public:
     void TakeFor(std::uint32_t service, qel_msg_map& writes);
     // The writes waiting for service, which stay.
     qel_msg_map WaitingFor(std::uint32_t service) const;
+    // Every waiting write is given up and counted: the program ends.
+    void GiveUpAll();
     // A client that went: its writes wait on, bounded by the total only.
     void ForgetClient(std::uint64_t client) { m_byClient.erase(client); }
 
     std::size_t Size() const { return m_writes.size(); }
-    // Writes given up to keep within the bounds.
+    // Writes given up to keep within the bounds, and those GiveUpAll gave up.
     std::uint64_t Dropped() const { return m_dropped; }
     const WriteLimits& Limits() const { return m_limits; }
 

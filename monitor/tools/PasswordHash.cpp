@@ -1,5 +1,6 @@
 // Prints the line of the program's INI file that sets a page password, for [PASSWORDS]:
 //   jom_password_hash system|engineering DIGITS
+// Exit codes: 0 a line printed or --help, 2 bad arguments.
 #include "monitor/core/settings/PagePasswords.h"
 
 #include <cstdio>
@@ -7,11 +8,12 @@
 
 namespace {
 
+constexpr const char* kUsage = "usage: jom_password_hash system|engineering DIGITS\n"
+                               "prints the line to put into the [PASSWORDS] section of JomMonitor's INI file\n";
+
 int usage()
 {
-    std::fputs("usage: jom_password_hash system|engineering DIGITS\n"
-               "prints the line to put into the [PASSWORDS] section of JomMonitor's INI file\n",
-               stderr);
+    std::fputs(kUsage, stderr);
     return 2;
 }
 
@@ -19,6 +21,10 @@ int usage()
 
 int main(int argc, char** argv)
 {
+    if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     if (argc != 3)
         return usage();
     const std::string_view which = argv[1];

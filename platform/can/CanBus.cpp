@@ -85,6 +85,8 @@ bool CanBus::send(const std::vector<CanFrame>& frames)
     return std::all_of(frames.begin(), frames.end(), valid) && m_link && m_link->send(frames.data(), frames.size());
 }
 
+std::size_t CanBus::takeLostSends(bool dropWaiting) { return m_link ? m_link->takeLostSends(dropWaiting) : 0; }
+
 CanBus::Receive CanBus::receive(CanFrame& frame, std::chrono::microseconds wait)
 {
     return m_queue->takeOne(frame, wait) ? Receive::Frame : noFrame();

@@ -59,6 +59,13 @@ public:
     // connected or a frame is invalid, and then none is sent.
     bool send(const std::vector<CanFrame>& frames);
 
+    // Frames send took that will never reach the bus, since the last call: those still waiting
+    // to go out when the connection to the bus broke and, with dropWaiting, those waiting now,
+    // which are dropped, and no frame is sent after them (before a close, which would drop them
+    // untold). What the bus's far end acknowledged counts as sent (on the virtual bus: what the
+    // hub's system took; a hub that dies before reading it loses it unseen).
+    std::size_t takeLostSends(bool dropWaiting);
+
     // Takes the oldest received frame, waiting up to wait for one when none is queued.
     // Lost: nothing queued and the bus is gone (or closed).
     Receive receive(CanFrame& frame, std::chrono::microseconds wait);

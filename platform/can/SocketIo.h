@@ -38,6 +38,12 @@ long writeSome(int fd, const char* data, std::size_t size);
 // an error.
 long readSome(int fd, char* buffer, std::size_t size);
 
+// Bytes handed to the socket that the peer has not acknowledged yet (also after the connection
+// broke: those it lost); -1 when the system cannot tell.
+long unacknowledged(int fd);
+// The next close resets the connection: what the system still holds for the peer is dropped.
+void resetOnClose(int fd);
+
 // The port of the socket's own end and of its peer's; 0 when the system cannot tell.
 std::uint16_t localPort(int fd);
 std::uint16_t peerPort(int fd);

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <mutex>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace platform::can {
@@ -118,10 +119,9 @@ public:
             m_localHub->forward(m_localPort, m_localLines);
             return true;
         }
-        if (m_pending.size() > kBacklogLimit)
+        if (unsent() > kBacklogLimit)
             return false;
-        const bool queued = !m_pending.empty();
-        const std::size_t before = m_pending.size();
+        const bool queued = unsent() > 0;
         for (std::size_t i = 0; i < count; ++i)
             virtualbus::appendSendLine(m_pending, m_address.channel, frames[i]);
         if (queued)
@@ -129,11 +129,9 @@ public:
         const auto now = std::chrono::steady_clock::now();
         if (now - m_lastDirectWrite >= kBurstWindow) {
             m_lastDirectWrite = now;
-            const long n = sockets::writeSome(m_fd, m_pending.data() + before, m_pending.size() - before);
-            // A broken connection is found and reported by the reading side.
-            m_pending.erase(0, n < 0 ? m_pending.size() : static_cast<std::size_t>(n));
+            writeUnsent();
         }
-        if (!m_pending.empty())
+        if (unsent() > 0)
             QMetaObject::invokeMethod(
                 this,
                 [this] {
@@ -147,10 +145,57 @@ public:
     void shutdown() override
     {
         m_closing = true;
-        closeSocket();
+        closeSocket(false);
+    }
+
+    // With dropWaiting (on the I/O thread) the connection ends at once, reset, so that what the
+    // system still held cannot reach the hub later, after it was counted.
+    std::size_t takeLostSends(bool dropWaiting)
+    {
+        if (dropWaiting) {
+            m_closing = true;
+            closeSocket(true);
+        }
+        std::lock_guard lock(m_writeMutex);
+        return std::exchange(m_lostSends, 0);
     }
 
 private:
+    // With m_writeMutex held from here to dropPending.
+    std::size_t unsent() const { return m_pending.size() - m_sent; }
+
+    // Hands the socket what it takes of the unsent bytes, and forgets those the hub's side has
+    // acknowledged. False when the connection is broken, which the reading side finds and reports.
+    bool writeUnsent()
+    {
+        const long n = sockets::writeSome(m_fd, m_pending.data() + m_sent, unsent());
+        if (n < 0)
+            return false;
+        m_sent += static_cast<std::size_t>(n);
+        const long held = sockets::unacknowledged(m_fd);
+        if (held < 0 || static_cast<std::size_t>(held) >= m_sent)
+            return true;
+        const std::size_t acknowledged = m_sent - static_cast<std::size_t>(held);
+        m_pending.erase(0, acknowledged);
+        m_sent -= acknowledged;
+        m_joinBytesPending -= std::min(m_joinBytesPending, acknowledged);
+        return true;
+    }
+
+    // What waits to go out, and what the hub's side has not acknowledged (which a broken or
+    // reset connection loses), never reaches the hub: its frames are counted for the sender,
+    // also one whose line went out in part, which the hub never reads as a frame.
+    void dropPending()
+    {
+        const long held = m_fd >= 0 ? sockets::unacknowledged(m_fd) : 0;
+        const std::size_t lostFrom = m_sent - std::min(m_sent, held < 0 ? m_sent : static_cast<std::size_t>(held));
+        const auto frames = m_pending.begin() + static_cast<std::ptrdiff_t>(std::max(lostFrom, m_joinBytesPending));
+        m_lostSends += static_cast<std::size_t>(std::count(frames, m_pending.end(), '\n'));
+        m_pending.clear();
+        m_sent = 0;
+        m_joinBytesPending = 0;
+    }
+
     void connected()
     {
         m_connecting = false;
@@ -163,11 +208,11 @@ private:
             // Only the lines that join go through the socket then: no frame can pass another.
             m_localHub = m_localPort != 0 ? localHub(m_address.host, m_address.port) : nullptr;
             m_pending = virtualbus::joinLines(m_address.channel);
-            const long n = sockets::writeSome(m_fd, m_pending.data(), m_pending.size());
-            m_pending.erase(0, n < 0 ? m_pending.size() : static_cast<std::size_t>(n));
+            m_sent = 0;
+            m_joinBytesPending = m_pending.size();
             m_sending = true;
+            m_writable->setEnabled(writeUnsent() && unsent() > 0);
         }
-        m_writable->setEnabled(!m_pending.empty());
         m_inHave = 0;
         m_readable = std::make_unique<QSocketNotifier>(m_fd, QSocketNotifier::Read);
         connect(m_readable.get(), &QSocketNotifier::activated, this, &Client::readable);
@@ -196,9 +241,7 @@ private:
             return;
         }
         std::lock_guard lock(m_writeMutex);
-        const long n = sockets::writeSome(m_fd, m_pending.data(), m_pending.size());
-        m_pending.erase(0, n < 0 ? m_pending.size() : static_cast<std::size_t>(n));
-        m_writable->setEnabled(!m_pending.empty());
+        m_writable->setEnabled(writeUnsent() && unsent() > 0);
     }
 
     void readable()
@@ -245,11 +288,12 @@ private:
 
     void failed()
     {
-        closeSocket();
+        closeSocket(false);
         m_recovery.failed();
     }
 
-    void closeSocket()
+    // reset: what the system holds goes with the connection instead of after it.
+    void closeSocket(bool reset)
     {
         if (m_localPort != 0)
             removeLocalClient(m_localPort, m_address.port);
@@ -265,7 +309,9 @@ private:
         std::lock_guard lock(m_writeMutex);
         m_sending = false;
         m_localHub = nullptr;
-        m_pending.clear();
+        dropPending();
+        if (reset)
+            sockets::resetOnClose(m_fd);
         sockets::closeSocket(m_fd);
         m_fd = -1;
     }
@@ -287,9 +333,12 @@ private:
     std::mutex m_writeMutex; // guards the members below, which senders use
     int m_fd = -1;
     bool m_sending = false;
-    std::string m_pending;          // bytes the socket did not take yet
-    LocalHub* m_localHub = nullptr; // while connected to a hub of this process
-    std::string m_localLines;       // of one send to it
+    std::string m_pending;              // bytes the hub's side has not acknowledged yet
+    std::size_t m_sent = 0;             // of them handed to the socket, at their start
+    std::size_t m_joinBytesPending = 0; // of the join lines at the start of m_pending
+    std::size_t m_lostSends = 0;        // frames sent that will never reach the hub, untold yet
+    LocalHub* m_localHub = nullptr;     // while connected to a hub of this process
+    std::string m_localLines;           // of one send to it
     std::chrono::steady_clock::time_point m_lastDirectWrite{};
 };
 
@@ -309,6 +358,14 @@ public:
     }
 
     bool send(const CanFrame* frames, std::size_t count) override { return m_client->send(frames, count); }
+    std::size_t takeLostSends(bool dropWaiting) override
+    {
+        if (!dropWaiting)
+            return m_client->takeLostSends(false);
+        std::size_t lost = 0; // the connection's notifiers live on the I/O thread
+        IoThread::instance().call([&] { lost = m_client->takeLostSends(true); });
+        return lost;
+    }
 
 private:
     Client* m_client = nullptr; // lives on the I/O thread

@@ -165,6 +165,14 @@ std::int32_t CanSend(std::int32_t handle, const CanMessage* msg, std::uint32_t d
     return bus->send(frame) ? CAN_OK : CAN_ERR_NETWORK;
 }
 
+std::int32_t CanLostSends(std::int32_t handle, std::int32_t dropWaiting)
+{
+    const auto bus = networks().find(handle);
+    if (!bus)
+        return CAN_ERR_HANDLE;
+    return static_cast<std::int32_t>(std::min<std::size_t>(bus->takeLostSends(dropWaiting != 0), INT32_MAX));
+}
+
 std::int32_t CanClose(std::int32_t handle)
 {
     const auto bus = networks().take(handle);

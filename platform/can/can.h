@@ -42,4 +42,10 @@ std::int32_t CanReceiveMany(std::int32_t handle, CanMessage* msgs, std::uint32_t
 // Sends msg with dataLength (0..8) bytes; remote non-zero sends a remote request.
 std::int32_t CanSend(std::int32_t handle, const CanMessage* msg, std::uint32_t dataLength, std::int32_t remote);
 
+// Messages CanSend took that will never reach the network, since the last call: those still
+// waiting to go out when the connection to the bus broke and, with dropWaiting non-zero, those
+// waiting now, which are dropped, and CanSend fails from then on (before CanClose, which would
+// drop them untold). Negative: an error.
+std::int32_t CanLostSends(std::int32_t handle, std::int32_t dropWaiting);
+
 std::int32_t CanClose(std::int32_t handle);

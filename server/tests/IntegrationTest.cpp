@@ -8,11 +8,19 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
 #include <QTcpServer>
 
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <csignal>
 #include <map>
 #include <set>
+#include <thread>
 
 namespace {
 
@@ -292,7 +300,9 @@ TEST_F(QelServerProgram, StartUpTellsWhereItCannotListenAndAMissingTray)
                                 ":" + QByteArray::number(c.port) + ": " + c.why + "\n";
         EXPECT_TRUE(waitFor([&] {
             told += server.standardError();
-            return told.contains(line) && told.contains("QelServer: no system tray");
+            return told.contains(line) && told.contains("QelServer: нет области уведомлений, и меню значка не "
+                                                        "откроет окно (--show открывает его при запуске, если "
+                                                        "[SERVER] SHOW=1)\n");
         })) << told.toStdString();
         EXPECT_TRUE(server.running());
         m_servers.clear(); // before its folder goes
@@ -317,6 +327,139 @@ TEST_F(QelServerProgram, WritesGivenUpAreTold)
         return told.contains("QelServer: Записей клиентов отброшено за секунду: 904 (всего 904; ожидают не более "
                              "4096 от клиента и 32768 всего)");
     })) << told.toStdString();
+}
+
+// The hub of a virtual bus whose reader stops, as a hub whose process hangs on its way in: its
+// sockets take what their small buffers hold and no more, while a device's frame still goes out
+// to every client every few milliseconds.
+class StalledHub {
+public:
+    StalledHub()
+    {
+        m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const int small = 4096; // inherited by the accepted sockets: little waits in the system
+        ::setsockopt(m_listener, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (::bind(m_listener, reinterpret_cast<sockaddr*>(&address), length) == 0 && ::listen(m_listener, 8) == 0 &&
+            ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+            m_port = ntohs(address.sin_port);
+        m_feeder = std::thread([this] { feed(); });
+    }
+    ~StalledHub()
+    {
+        stopFeeding();
+        for (const int fd : m_clients)
+            ::close(fd);
+        ::close(m_listener);
+    }
+    quint16 port() const { return m_port; }
+    std::size_t clients() const { return m_clientCount; }
+    // Reads every connection to its end (or until it stays quiet for quietMs) and counts the
+    // frames sent on the bus: whole lines "can0:<id>#<flags>#<data>".
+    std::uint64_t framesReadToTheEnd(int quietMs)
+    {
+        stopFeeding();
+        std::uint64_t frames = 0;
+        for (const int fd : m_clients) {
+            std::string text;
+            char buffer[1 << 16];
+            for (pollfd p{fd, POLLIN, 0}; ::poll(&p, 1, quietMs) > 0; p.revents = 0) {
+                const ssize_t n = ::read(fd, buffer, sizeof buffer);
+                if (n <= 0)
+                    break;
+                text.append(buffer, static_cast<std::size_t>(n));
+                std::size_t start = 0;
+                for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+                    if (text.compare(start, 5, "can0:") == 0 && text.find('#', start) < end)
+                        ++frames;
+                text.erase(0, start);
+            }
+        }
+        return frames;
+    }
+
+private:
+    void feed()
+    {
+        const std::string line = "5##640001000000\n"; // device 5, parameter 100, value 1
+        while (!m_stop) {
+            for (pollfd p{m_listener, POLLIN, 0}; ::poll(&p, 1, 0) > 0; p.revents = 0) {
+                m_clients.push_back(::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC));
+                m_clientCount = m_clients.size();
+            }
+            for (const int fd : m_clients)
+                ::send(fd, line.data(), line.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+    void stopFeeding()
+    {
+        m_stop = true;
+        if (m_feeder.joinable())
+            m_feeder.join();
+    }
+
+    int m_listener = -1;
+    quint16 m_port = 0;
+    std::vector<int> m_clients; // the feeder's until it stops
+    std::atomic<std::size_t> m_clientCount{0};
+    std::atomic<bool> m_stop{false};
+    std::thread m_feeder;
+};
+
+// The last total a line of the server's standard error gave for what.
+std::uint64_t lastTotal(const QByteArray& told, const QString& what)
+{
+    const QRegularExpression total(what + QStringLiteral(" за секунду: \\d+ \\(всего (\\d+)"));
+    std::uint64_t last = 0;
+    for (auto it = total.globalMatch(QString::fromUtf8(told)); it.hasNext();)
+        last = it.next().captured(1).toULongLong();
+    return last;
+}
+
+// With the bus's hub stalled, every client write ends on the bus or counted as given up, also
+// those still waiting in the server or in the bus layer when it ends.
+TEST_F(QelServerProgram, EveryWriteEndsOnTheBusOrGivenUpWhileTheBusStalls)
+{
+    StalledHub hub;
+    ASSERT_NE(hub.port(), 0);
+    m_serverPort = freePort();
+    ServerProcess& server = addServer(m_dir, serverIni(m_serverPort, {canService(1, hub.port())}));
+    ASSERT_TRUE(server.start());
+    ASSERT_TRUE(server.waitUntilListening(m_serverPort));
+    ASSERT_TRUE(waitFor([&] { return hub.clients() > 0; }));
+
+    // Distinct keys of service 1 from a few clients, more than the bus layer and the system hold.
+    constexpr std::uint32_t kWriters = 4;
+    constexpr std::uint32_t kPerWriter = 60000;
+    std::vector<std::unique_ptr<LinkClient>> writers;
+    for (std::uint32_t w = 0; w < kWriters; ++w) {
+        writers.push_back(std::make_unique<LinkClient>());
+        ASSERT_TRUE(writers.back()->connectTo(m_serverPort));
+        std::vector<qel::stc_qel_msg> writes;
+        for (std::uint32_t i = w * kPerWriter; i < (w + 1) * kPerWriter; ++i)
+            writes.push_back({qel::makeDataKey(0, 1, i & 0xFF, i >> 8), i});
+        writers.back()->send(writes);
+    }
+    // A writer's first reply comes once the server has read all it sent: it asks only at the end.
+    for (const auto& writer : writers)
+        ASSERT_FALSE(writer->request(20000).empty());
+    QByteArray told;
+    server.sendSignal(SIGTERM);
+    ASSERT_EQ(server.waitForExit(), 0);
+    told += server.standardError();
+
+    const std::uint64_t onTheBus = hub.framesReadToTheEnd(2000);
+    const std::uint64_t refused = lastTotal(told, QStringLiteral("Сервис 1: шина не приняла записей"));
+    const std::uint64_t givenUp = lastTotal(told, QStringLiteral("Записей клиентов отброшено"));
+    std::printf("written %u: on the bus %llu, refused %llu, given up %llu\n", kWriters * kPerWriter,
+                static_cast<unsigned long long>(onTheBus), static_cast<unsigned long long>(refused),
+                static_cast<unsigned long long>(givenUp));
+    EXPECT_GT(refused, 0u) << "the stalled bus held writes back";
+    EXPECT_EQ(onTheBus + refused + givenUp, std::uint64_t(kWriters) * kPerWriter) << told.toStdString();
 }
 
 // However the window was used, a termination signal ends the program as "Выход" does.

@@ -167,6 +167,7 @@ TEST_F(PcanService, BusErrorReinitialisesAndTheWritesHandedOverAreLost)
     stepTo(*service, State::Send);
     service->Step();
     EXPECT_FALSE(peer.receiveFrom(0x40A, 300)) << "the write handed over during the bus error is gone";
+    EXPECT_EQ(service->Health().RefusedWrites, 1u) << "and counted";
 }
 
 TEST_F(PcanService, ReadsFailingWithoutAnEmptyQueueEndTheDrain)

@@ -31,7 +31,7 @@ int main(int argc, char** argv)
         "Each device sends frames with identifier = device number and data = parameter (16 bits)\n"
         "and value (32 bits), little-endian; writes to a device (0x400 + device) are printed as\n"
         "WRITE lines and fix that parameter's value. At the end it prints SENT and LAST lines.");
-    parser.addHelpOption();
+    const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption bus("bus", "Interface, e.g. tcp://127.0.0.1:40000/can0 (plugin: CANBUS_PLUGIN).", "name");
     const QCommandLineOption rate("rate", "Frames per second on the whole bus (default 100).", "n", "100");
     const QCommandLineOption scenario("scenario", "Channels from a scenario INI file instead of the built-in machine.",
@@ -41,7 +41,16 @@ int main(int argc, char** argv)
     const QCommandLineOption duration("duration", "Seconds to run (default: until a signal).", "s", "0");
     const QCommandLineOption quiet("quiet", "No WRITE lines.");
     parser.addOptions({bus, rate, scenario, devices, params, duration, quiet});
-    parser.process(app);
+    // Not process(): it ends a bad command line with exit code 1, where bad arguments are 2.
+    if (!parser.parse(QCoreApplication::arguments()) || !parser.positionalArguments().isEmpty()) {
+        const QString why = parser.errorText().isEmpty()
+                                ? QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().first())
+                                : parser.errorText();
+        std::fprintf(stderr, "machinebus_sim: %s (--help lists the options)\n", why.toLocal8Bit().constData());
+        return 2;
+    }
+    if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all")))
+        parser.showHelp(0);
 
     sim::SimOptions options;
     options.bus = parser.value(bus).toStdString();
@@ -87,7 +96,11 @@ int main(int argc, char** argv)
 
     sim::MachineBusSim simulator(options, stdout);
     if (!simulator.start()) {
-        std::fprintf(stderr, "machinebus_sim: cannot open bus %s\n", options.bus.c_str());
+        const std::string plugin = platform::can::CanBus::pluginFromEnvironment();
+        const std::string why = platform::can::CanBus::pluginKnown(plugin)
+                                    ? "no such interface or bus for the CAN plugin \"" + plugin + "\""
+                                    : "no CAN plugin \"" + plugin + "\" (CANBUS_PLUGIN)";
+        std::fprintf(stderr, "machinebus_sim: cannot open bus %s: %s\n", options.bus.c_str(), why.c_str());
         return 1;
     }
     platform::quitOnTerminationSignals();

@@ -85,14 +85,14 @@ TEST(DemoScript, BuildsEveryProgramTheReadmeNamesWhereItSays)
     }
 }
 
-// Every program's exit codes are in the table, and in the README it links.
+// Every program's exit codes are in the table, its success first, and in the README it links.
 TEST(DemoScript, TheReadmesGiveEveryProgramsExitCodes)
 {
     for (const std::string& row : readmeTableRows()) {
         const std::string program = row.substr(3, row.find('`', 3) - 3);
         SCOPED_TRACE(program);
         const std::string codes = row.substr(row.rfind('|', row.size() - 2));
-        EXPECT_NE(codes.find_first_of("012"), std::string::npos) << codes;
+        EXPECT_EQ(codes.rfind("| 0 ", 0), 0u) << codes;
         const std::size_t link = row.find("](") + 2;
         std::string readme = readText(QEL_SOURCE_DIR "/" + row.substr(link, row.find(')', link) - link));
         ASSERT_FALSE(readme.empty());

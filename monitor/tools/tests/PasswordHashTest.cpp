@@ -32,6 +32,16 @@ TEST(PasswordHashTool, PrintsALineThatTheMonitorReadsBack)
     EXPECT_EQ(run({"system", "0"}).out.rfind("SYSTEM=$argon2id$", 0), 0u);
 }
 
+TEST(PasswordHashTool, HelpPrintsTheUsageAndSucceeds)
+{
+    for (const char* option : {"--help", "-h"}) {
+        SCOPED_TRACE(option);
+        const ToolRun r = run({option});
+        EXPECT_EQ(r.exitCode, 0);
+        EXPECT_EQ(r.out.rfind("usage: jom_password_hash system|engineering DIGITS\n", 0), 0u) << r.out;
+    }
+}
+
 TEST(PasswordHashTool, RefusesWhatTheKeypadCannotType)
 {
     for (const QStringList& args :

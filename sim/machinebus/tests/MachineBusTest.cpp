@@ -87,12 +87,44 @@ TEST(SimulatorCommandLine, BadArgumentsEndWithAnError)
         {"scenario file missing", "--bus tcp://127.0.0.1:1/can0 --scenario /nonexistent/machinebus.ini"},
         {"scenario and counters",
          "--bus tcp://127.0.0.1:1/can0 --scenario " MACHINEBUS_CONFIG_DIR "/machinebus.ini --devices 1"},
+        {"unknown option", "--bogus"},
+        {"unknown option with a bus", "--bus tcp://127.0.0.1:1/can0 --bogus"},
+        {"option without its value", "--bus"},
+        {"stray argument", "--bus tcp://127.0.0.1:1/can0 --duration 0.1 can1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(runSimulator(c.args), 2);
     }
-    EXPECT_NE(runSimulator("--no-such-option"), 0);
+}
+
+// A bus that cannot be opened ends it with exit code 1, and the line says whether the plugin
+// itself is missing, as QelServer tells it.
+TEST(SimulatorCommandLine, UnopenableBusNamesThePlugin)
+{
+    struct Case {
+        const char* plugin;
+        const char* bus;
+        QByteArray told;
+    };
+    const Case cases[] = {
+        {"nosuchplugin", "can0", "cannot open bus can0: no CAN plugin \"nosuchplugin\" (CANBUS_PLUGIN)\n"},
+        {"virtualcan", "nosuchbus",
+         "cannot open bus nosuchbus: no such interface or bus for the CAN plugin "
+         "\"virtualcan\"\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.plugin);
+        QProcess sim;
+        QProcessEnvironment environment = testsupport::childEnvironment();
+        environment.insert("CANBUS_PLUGIN", c.plugin);
+        sim.setProcessEnvironment(environment);
+        sim.start(MACHINEBUS_SIM_BIN, {"--bus", c.bus, "--duration", "0.1"});
+        ASSERT_TRUE(sim.waitForFinished(10000));
+        EXPECT_EQ(sim.exitCode(), 1);
+        const QByteArray err = sim.readAllStandardError();
+        EXPECT_TRUE(err.contains("machinebus_sim: " + c.told)) << err.constData();
+    }
 }
 
 // Started by its whole path, it names itself by its name only.
