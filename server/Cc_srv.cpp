@@ -41,9 +41,7 @@ void DecodeDeviceMessages(std::span<const CanMessage> messages, std::uint32_t se
 
 TCCSrv::TCCSrv(const platform::Clock& clock) : TQelSrv(clock) {}
 
-// Its own destructor still reaches this class's CloseDevice: for a service whose loop never ran
-// to its end (stepped by hand, or never started) the network is closed here.
-TCCSrv::~TCCSrv() { CloseDevice(); }
+TCCSrv::~TCCSrv() { EndService(); }
 
 void TCCSrv::Configure(const std::string& port, std::uint32_t serviceNo, TQelSrvOwner* owner)
 {
@@ -55,10 +53,7 @@ void TCCSrv::Configure(const std::string& port, std::uint32_t serviceNo, TQelSrv
 
 void TCCSrv::CloseDevice()
 {
-    // The writes of a hand-over whose send step never came, and those the network still held,
-    // will never go: they are counted with the refused ones.
-    if (m_state == State::Idle || m_state == State::Send)
-        DropHandedOverWrites();
+    // The writes the network still held will never go: they are counted with the refused ones.
     CountLostSends(true);
     CanClose(NetHandle);
     NetHandle = 0;
@@ -73,26 +68,13 @@ void TCCSrv::CountLostSends(bool dropWaiting)
         CountRefusedWrites(static_cast<std::uint64_t>(lost));
 }
 
-void TCCSrv::Step()
-{
-    switch (m_state) {
-    case State::Open: m_state = Open(); break;
-    case State::Close: m_state = Close(); break;
-    case State::Receive: m_state = Receive(); break;
-    case State::Decode: m_state = Decode(); break;
-    case State::HandOver: m_state = HandOver(); break;
-    case State::Idle: m_state = State::Send; break;
-    case State::Send: m_state = Send(); break;
-    }
-}
-
-TCCSrv::State TCCSrv::Open()
+bool TCCSrv::OpenDevice()
 {
     const std::string ansiName = platform::fromUtf8(PortName, platform::Codepage::Windows1251);
     NetHandle = CanOpenA(ansiName.c_str(), CAN_INTERFACE_VERSION_MAJOR, 1);
     if (NetHandle != 0) {
         SetFault({});
-        return State::Receive;
+        return true;
     }
     const std::string plugin = platform::can::CanBus::pluginFromEnvironment();
     const std::string why = platform::can::CanBus::pluginKnown(plugin)
@@ -100,16 +82,11 @@ TCCSrv::State TCCSrv::Open()
                                 : "нет модуля CAN «" + plugin + "» (CANBUS_PLUGIN)";
     SetFault("CAN-сеть «" + PortName + "» не открывается: " + why + "; попытки продолжаются");
     std::this_thread::sleep_for(std::chrono::milliseconds(kOpenRetryMs));
-    return State::Close;
+    return false;
 }
 
-TCCSrv::State TCCSrv::Close()
-{
-    CloseDevice();
-    return State::Open;
-}
-
-TCCSrv::State TCCSrv::Receive()
+// Never false: the library reopens a lost network by itself.
+bool TCCSrv::ReceiveFrames()
 {
     m_received.clear();
     m_batchLengths.resize(kReceiveBatch);
@@ -135,32 +112,20 @@ TCCSrv::State TCCSrv::Receive()
         else if (got >= 0)
             SetFault({});
     }
-    return State::Decode;
+    return true;
 }
 
-TCCSrv::State TCCSrv::Decode()
-{
-    CycleData.clear();
-    DecodeDeviceMessages(m_received, ServiceNo, CycleData);
-    return State::HandOver;
-}
+void TCCSrv::DecodeFrames() { DecodeDeviceMessages(m_received, ServiceNo, CycleData); }
 
-TCCSrv::State TCCSrv::HandOver()
-{
-    SyncExchange();
-    return State::Idle;
-}
-
-TCCSrv::State TCCSrv::Send()
+bool TCCSrv::SendWrites()
 {
     for (const auto& [key, value] : CycleData) {
         const CanMessage msg = DeviceWriteMessage(key, value);
         if (CanSend(NetHandle, &msg, kDeviceMessageLength, 0) != CAN_OK)
             CountRefusedWrites(1);
     }
-    CycleData.clear();
     CountLostSends(false);
-    return State::Receive;
+    return true;
 }
 
 } // namespace server

@@ -22,14 +22,10 @@ void DecodeDeviceMessages(std::span<const CanMessage> messages, std::uint32_t se
 
 class TCCSrv final : public TQelSrv {
 public:
-    enum class State { Open, Close, Receive, Decode, HandOver, Idle, Send };
-
     explicit TCCSrv(const platform::Clock& clock = platform::systemClock());
     ~TCCSrv() override;
 
     void Configure(const std::string& port, std::uint32_t serviceNo, TQelSrvOwner* owner) override;
-    void Step() override;
-    State CurrentState() const { return m_state; }
 
     static constexpr std::uint32_t kReceiveWindowMs = 100;
     static constexpr std::uint32_t kOpenRetryMs = 100;
@@ -37,15 +33,13 @@ public:
     static constexpr std::uint32_t kReceiveBatch = 512;
 
 protected:
+    bool OpenDevice() override;
+    bool ReceiveFrames() override;
+    void DecodeFrames() override;
+    bool SendWrites() override;
     void CloseDevice() override;
 
 private:
-    State Open();
-    State Close();
-    State Receive();
-    State Decode();
-    State HandOver();
-    State Send();
     // Counts the writes the network took but lost, with dropWaiting also those it still holds.
     void CountLostSends(bool dropWaiting);
 
@@ -53,7 +47,6 @@ private:
     std::vector<std::uint32_t> Selection;
     std::vector<CanMessage> m_received; // the receive window's messages, in arrival order
     std::vector<std::uint32_t> m_batchLengths;
-    State m_state = State::Open;
 };
 
 } // namespace server

@@ -66,60 +66,38 @@ void DecodeJom2780Reply(std::span<const std::uint8_t> reply, std::uint32_t servi
     }
 }
 
-TJom2780Srv::TJom2780Srv(const platform::Clock& clock) : TQelSrv(clock), PortHandle(clock) {}
+TJom2780Srv::TJom2780Srv(const platform::Clock& clock) : TQelSrv(clock, CycleStart::Send), PortHandle(clock) {}
 
-// For a service whose loop never ran to its end (stepped by hand, or never started).
-TJom2780Srv::~TJom2780Srv() { CloseDevice(); }
+TJom2780Srv::~TJom2780Srv() { EndService(); }
 
 void TJom2780Srv::CloseDevice() { PortHandle.Close(); }
 
-void TJom2780Srv::Step()
-{
-    switch (m_state) {
-    case State::Open: m_state = Open(); break;
-    case State::Close: m_state = Close(); break;
-    case State::Request: m_state = Request(); break;
-    case State::Read: m_state = Read(); break;
-    case State::Decode: m_state = Decode(); break;
-    case State::HandOver: m_state = HandOver(); break;
-    case State::DropWrites: m_state = DropWrites(); break;
-    }
-}
+void TJom2780Srv::DropWrites() { CycleData.clear(); }
 
-TJom2780Srv::State TJom2780Srv::Open()
+bool TJom2780Srv::OpenDevice()
 {
     const std::string path = SerialDevicePath(PortName);
     std::this_thread::sleep_for(std::chrono::milliseconds(kOpenPauseMs));
-    if (PortHandle.IsOpen())
-        CloseDevice();
     if (!PortHandle.Open(path) || !PortHandle.ApplySettings())
-        return State::Close;
+        return false;
     PortHandle.SetReadTimeout(kReadTimeoutMs);
     PortHandle.Purge();
-    return State::Request;
+    return true;
 }
 
-TJom2780Srv::State TJom2780Srv::Close()
-{
-    CloseDevice();
-    return State::Open;
-}
-
-TJom2780Srv::State TJom2780Srv::Request()
+bool TJom2780Srv::SendWrites()
 {
     std::this_thread::sleep_for(std::chrono::milliseconds(kRequestPauseMs));
     // Discarded after the pause, not before it: the tail of a reply that came too late for the last
     // read may arrive during the pause, and left in the queue it would shift this reply's bit fields.
     PortHandle.Purge();
     const std::uint8_t request = kJom2780Request;
-    return PortHandle.Write(std::span(&request, 1)) == 1 ? State::Read : State::Open;
+    return PortHandle.Write(std::span(&request, 1)) == 1;
 }
 
-TJom2780Srv::State TJom2780Srv::Read()
+bool TJom2780Srv::ReceiveFrames()
 {
     RawFrames.clear();
-    if (!PortHandle.IsOpen())
-        return State::Open;
     // One byte more than a reply: a longer answer is told from a whole one and gives nothing,
     // where a stray byte in front would shift every field. After a whole reply the 64th byte is
     // waited for only as long as it would take on the line.
@@ -129,27 +107,9 @@ TJom2780Srv::State TJom2780Srv::Read()
         RawFrames.assign(reply.begin(), reply.begin() + kJom2780ReplySize);
     else if (got > 0)
         CountBadReply();
-    return State::Decode;
+    return true;
 }
 
-TJom2780Srv::State TJom2780Srv::Decode()
-{
-    CycleData.clear();
-    DecodeJom2780Reply(RawFrames, ServiceNo, CycleData);
-    return State::HandOver;
-}
-
-TJom2780Srv::State TJom2780Srv::HandOver()
-{
-    SyncExchange();
-    return State::DropWrites;
-}
-
-TJom2780Srv::State TJom2780Srv::DropWrites()
-{
-    // The device takes no writes.
-    CycleData.clear();
-    return State::Request;
-}
+void TJom2780Srv::DecodeFrames() { DecodeJom2780Reply(RawFrames, ServiceNo, CycleData); }
 
 } // namespace server

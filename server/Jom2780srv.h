@@ -38,15 +38,11 @@ std::uint32_t Jom2780FieldValue(const Jom2780Field& field, std::uint32_t raw);
 // gives nothing.
 void DecodeJom2780Reply(std::span<const std::uint8_t> reply, std::uint32_t serviceNo, qel_msg_map& map);
 
+// The device speaks only when asked: each cycle starts with its send, the request byte.
 class TJom2780Srv final : public TQelSrv {
 public:
-    enum class State { Open, Close, Request, Read, Decode, HandOver, DropWrites };
-
     explicit TJom2780Srv(const platform::Clock& clock = platform::systemClock());
     ~TJom2780Srv() override;
-
-    void Step() override;
-    State CurrentState() const { return m_state; }
 
     static constexpr std::uint32_t kOpenPauseMs = 100;
     static constexpr std::uint32_t kRequestPauseMs = 100;
@@ -55,20 +51,17 @@ public:
     static constexpr std::uint32_t kReplyEndMs = SerialLine::CharacterTimesMs(4);
 
 protected:
+    bool OpenDevice() override;
+    bool ReceiveFrames() override;
+    void DecodeFrames() override;
+    // The request; the writes handed over are dropped, and not counted: the device takes none.
+    bool SendWrites() override;
+    void DropWrites() override;
     void CloseDevice() override;
 
 private:
-    State Open();
-    State Close();
-    State Request();
-    State Read();
-    State Decode();
-    State HandOver();
-    State DropWrites();
-
     SerialLine PortHandle;
     std::vector<std::uint8_t> RawFrames; // the last whole reply; empty when the read gave none
-    State m_state = State::Open;
 };
 
 } // namespace server

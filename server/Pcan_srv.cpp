@@ -52,8 +52,7 @@ TPCANSrv::TPCANSrv(std::string libraryName, LoaderNotice notice, Sleep sleep)
 {
 }
 
-// For a service whose loop never ran to its end (stepped by hand, or never started).
-TPCANSrv::~TPCANSrv() { CloseDevice(); }
+TPCANSrv::~TPCANSrv() { EndService(); }
 
 void TPCANSrv::Configure(const std::string& port, std::uint32_t serviceNo, TQelSrvOwner* owner)
 {
@@ -63,26 +62,10 @@ void TPCANSrv::Configure(const std::string& port, std::uint32_t serviceNo, TQelS
 
 void TPCANSrv::CloseDevice()
 {
-    // The writes of a hand-over whose send step never came will never go.
-    if (m_state == State::Idle || m_state == State::Send)
-        DropHandedOverWrites();
     RxEvent.Close();
     if (Pcan) {
         Pcan->CAN_Uninitialize(Channel);
         Pcan.reset();
-    }
-}
-
-void TPCANSrv::Step()
-{
-    switch (m_state) {
-    case State::Init: m_state = Init(); break;
-    case State::Reset: m_state = Reset(); break;
-    case State::Receive: m_state = Receive(); break;
-    case State::Decode: m_state = Decode(); break;
-    case State::HandOver: m_state = HandOver(); break;
-    case State::Idle: m_state = State::Send; break;
-    case State::Send: m_state = Send(); break;
     }
 }
 
@@ -102,17 +85,17 @@ void TPCANSrv::Notify(const std::string& text, const std::string& caption)
         m_notice(text, caption);
 }
 
-TPCANSrv::State TPCANSrv::Init()
+bool TPCANSrv::OpenDevice()
 {
     Pcan.reset();
     Pcan = std::make_unique<PCANBasicClass>(
         m_libraryName, [this](const std::string& text, const std::string& caption) { Notify(text, caption); });
     Pause();
     if (Pcan->CAN_Initialize(Channel, PCAN_BAUD_250K, 0, 0, 0) != PCAN_ERROR_OK)
-        return State::Reset;
+        return false;
     Pause();
     if (Pcan->CAN_GetStatus(Channel) != PCAN_ERROR_OK)
-        return State::Reset;
+        return false;
     Pause();
     std::uint32_t autoReset = 1;
     Pcan->CAN_SetValue(Channel, PCAN_BUSOFF_AUTORESET, &autoReset, sizeof autoReset);
@@ -123,31 +106,28 @@ TPCANSrv::State TPCANSrv::Init()
     Pcan->CAN_FilterMessages(Channel, 0, 255, PCAN_MODE_STANDARD);
     Pause();
     if (Pcan->CAN_Reset(Channel) != PCAN_ERROR_OK)
-        return State::Reset;
+        return false;
     std::uint32_t condition = 0;
     if (Pcan->CAN_GetValue(Channel, PCAN_CHANNEL_CONDITION, &condition, sizeof condition) != PCAN_ERROR_OK ||
         condition != PCAN_CHANNEL_OCCUPIED)
-        return State::Reset;
+        return false;
     Pause();
-    if (Pcan->CAN_SetValue(Channel, PCAN_RECEIVE_EVENT, &RxEvent) != PCAN_ERROR_OK)
-        return State::Reset;
-    return State::Receive;
+    return Pcan->CAN_SetValue(Channel, PCAN_RECEIVE_EVENT, &RxEvent) == PCAN_ERROR_OK;
 }
 
-TPCANSrv::State TPCANSrv::Reset()
+void TPCANSrv::ResetDevice()
 {
     Pause();
     Pcan->CAN_SetValue(Channel, PCAN_RECEIVE_EVENT, nullptr);
     Pause();
     Pcan->CAN_Uninitialize(Channel);
-    return State::Init;
 }
 
-TPCANSrv::State TPCANSrv::Receive()
+bool TPCANSrv::ReceiveFrames()
 {
     m_received.clear();
     if (Pcan->CAN_GetStatus(Channel) != PCAN_ERROR_OK)
-        return State::Reset;
+        return false;
     if (RxEvent.Wait(kReceiveWaitMs)) {
         // Any result but success ends the drain, not only an empty queue: a library that keeps
         // failing would otherwise hold the loop for ever. The next status check tells the rest.
@@ -155,28 +135,15 @@ TPCANSrv::State TPCANSrv::Receive()
         while (Pcan->CAN_Read(Channel, &msg, nullptr) == PCAN_ERROR_OK)
             m_received.push_back(msg);
     }
-    return State::Decode;
+    return true;
 }
 
-TPCANSrv::State TPCANSrv::Decode()
-{
-    CycleData.clear();
-    DecodePcanMessages(m_received, ServiceNo, CycleData);
-    return State::HandOver;
-}
+void TPCANSrv::DecodeFrames() { DecodePcanMessages(m_received, ServiceNo, CycleData); }
 
-TPCANSrv::State TPCANSrv::HandOver()
+bool TPCANSrv::SendWrites()
 {
-    SyncExchange();
-    return State::Idle;
-}
-
-TPCANSrv::State TPCANSrv::Send()
-{
-    if (Pcan->CAN_GetStatus(Channel) != PCAN_ERROR_OK) {
-        DropHandedOverWrites();
-        return State::Reset;
-    }
+    if (Pcan->CAN_GetStatus(Channel) != PCAN_ERROR_OK)
+        return false;
     for (const auto& [key, value] : CycleData) {
         const CanMessage device = DeviceWriteMessage(key, value);
         TPCANMsg msg{device.Id, PCAN_MESSAGE_STANDARD, kDeviceMessageLength, {}};
@@ -184,8 +151,7 @@ TPCANSrv::State TPCANSrv::Send()
         if (Pcan->CAN_Write(Channel, &msg) != PCAN_ERROR_OK)
             CountRefusedWrites(1);
     }
-    CycleData.clear();
-    return State::Receive;
+    return true;
 }
 
 } // namespace server

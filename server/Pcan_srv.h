@@ -21,7 +21,6 @@ void DecodePcanMessages(std::span<const TPCANMsg> messages, std::uint32_t servic
 
 class TPCANSrv final : public TQelSrv {
 public:
-    enum class State { Init, Reset, Receive, Decode, HandOver, Idle, Send };
     using Sleep = std::function<void(std::uint32_t ms)>;
 
     // sleep: the pauses of the initialisation and reset (empty: the thread sleeps).
@@ -29,23 +28,22 @@ public:
     ~TPCANSrv() override;
 
     void Configure(const std::string& port, std::uint32_t serviceNo, TQelSrvOwner* owner) override;
-    void Step() override;
-    State CurrentState() const { return m_state; }
     TPCANHandle GetChannel() const { return Channel; }
 
     static constexpr std::uint32_t kStepPauseMs = 300;
     static constexpr std::uint32_t kReceiveWaitMs = 100;
 
 protected:
+    // The open step initialises the channel, and the close step resets it: any failure of the
+    // channel means a complete new initialisation.
+    bool OpenDevice() override;
+    void ResetDevice() override;
+    bool ReceiveFrames() override;
+    void DecodeFrames() override;
+    bool SendWrites() override;
     void CloseDevice() override;
 
 private:
-    State Init();
-    State Reset();
-    State Receive();
-    State Decode();
-    State HandOver();
-    State Send();
     void Pause() const;
     // On the main thread when there is an owner, this thread waiting until the user has seen it.
     void Notify(const std::string& text, const std::string& caption);
@@ -57,7 +55,6 @@ private:
     std::string m_libraryName;
     LoaderNotice m_notice;
     Sleep m_sleep;
-    State m_state = State::Init;
 };
 
 } // namespace server

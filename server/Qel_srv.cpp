@@ -5,7 +5,7 @@
 
 namespace server {
 
-TQelSrv::TQelSrv(const platform::Clock& clock) : m_clock(clock) {}
+TQelSrv::TQelSrv(const platform::Clock& clock, CycleStart start) : m_clock(clock), m_cycleStart(start) {}
 
 TQelSrv::~TQelSrv() = default;
 
@@ -40,7 +40,7 @@ void TQelSrv::CountRefusedWrites(std::uint64_t count)
     m_health.RefusedWrites += count;
 }
 
-void TQelSrv::DropHandedOverWrites()
+void TQelSrv::DropWrites()
 {
     CountRefusedWrites(CycleData.size());
     CycleData.clear();
@@ -52,6 +52,44 @@ void TQelSrv::CountBadReply()
     ++m_health.BadReplies;
 }
 
+void TQelSrv::Step() { m_state = NextState(); }
+
+TQelSrv::State TQelSrv::NextState()
+{
+    switch (m_state) {
+    case State::Open:
+        if (!OpenDevice())
+            return State::Close;
+        return m_cycleStart == CycleStart::Receive ? State::Receive : State::Send;
+    case State::Close: ResetDevice(); return State::Open;
+    case State::Receive: return ReceiveFrames() ? State::Decode : State::Close;
+    case State::Decode:
+        CycleData.clear();
+        DecodeFrames();
+        return State::HandOver;
+    case State::HandOver:
+        // Afterwards CycleData holds the writes for this service.
+        SyncExchange();
+        return State::Idle;
+    case State::Idle: return State::Send;
+    case State::Send:
+        if (!SendWrites()) {
+            DropWrites();
+            return State::Close;
+        }
+        CycleData.clear();
+        return State::Receive;
+    }
+    return m_state;
+}
+
+void TQelSrv::EndService()
+{
+    if (m_state == State::Idle || m_state == State::Send)
+        DropWrites();
+    CloseDevice();
+}
+
 void TQelSrv::execute()
 {
     while (!terminated()) {
@@ -59,7 +97,7 @@ void TQelSrv::execute()
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     // Here and not in a destructor: the base's destructor would no longer reach the subclass.
-    CloseDevice();
+    EndService();
 }
 
 void TQelSrv::ExchangeData()

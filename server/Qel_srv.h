@@ -1,5 +1,7 @@
 // The base of the bus services: a thread running a loop of steps that hands its cycle's values
-// to the main thread once per cycle, in exchange for the writes queued for it.
+// to the main thread once per cycle, in exchange for the writes queued for it. The base owns the
+// steps and their order; each service fills in how its bus or port opens, receives, decodes and
+// sends.
 #pragma once
 
 #include "platform/sync/Synchronizer.h"
@@ -31,7 +33,13 @@ struct ServiceHealth {
 
 class TQelSrv : public platform::WorkerThread {
 public:
-    explicit TQelSrv(const platform::Clock& clock);
+    // Open, and after a failure close and open again; once open, cycles of receive, decode,
+    // hand-over, an empty step and send, until the receive or the send finds the bus or port lost.
+    enum class State { Open, Close, Receive, Decode, HandOver, Idle, Send };
+    // A device that speaks only when asked starts each cycle with its send, the request.
+    enum class CycleStart { Receive, Send };
+
+    explicit TQelSrv(const platform::Clock& clock, CycleStart start = CycleStart::Receive);
     // The thread must have ended; the bus or port was closed when it did.
     ~TQelSrv() override;
 
@@ -40,7 +48,8 @@ public:
     void Start() { start(Priority::Lower); }
 
     // One step of the loop; the thread runs it between its checks of the terminate request.
-    virtual void Step() = 0;
+    void Step();
+    State CurrentState() const { return m_state; }
 
     std::uint32_t GetServiceNo() const { return ServiceNo; }
     const std::string& GetPortName() const { return PortName; }
@@ -48,16 +57,31 @@ public:
     ServiceHealth Health() const;
 
 protected:
-    // Runs on the service's own thread once its step loop has ended, while the subclass is whole.
+    // The open step; false: the close step comes, then the open again.
+    virtual bool OpenDevice() = 0;
+    // The close step between two opens.
+    virtual void ResetDevice() { CloseDevice(); }
+    // The receive step; false: the bus or port is lost, and is closed and opened again.
+    virtual bool ReceiveFrames() = 0;
+    // The decode step: what the receive took, into the emptied CycleData.
+    virtual void DecodeFrames() = 0;
+    // The send step: the writes in CycleData, each one the bus refuses counted; false: the bus or
+    // port is lost, and the writes not sent are dropped.
+    virtual bool SendWrites() = 0;
+    // The writes in CycleData will never go: counted as refused.
+    virtual void DropWrites();
+    // Closes the bus or port, on the service's own thread once its loop has ended.
     virtual void CloseDevice() {}
     virtual void ExchangeData();
+    // The end of the service: the writes of a hand-over whose send never came are dropped, and the
+    // device is closed. The loop's end runs it; each subclass's destructor too, for a service
+    // whose loop never ran to its end (stepped by hand, or never started), while it is whole.
+    void EndService();
     // The hand-over step: one service at a time, on the main thread, this thread waiting.
     void SyncExchange();
     // The service's own thread tells what it found of its bus or port.
     void SetFault(std::string fault);
     void CountRefusedWrites(std::uint64_t count);
-    // After the hand-over: the writes in CycleData will never go, and are counted as refused.
-    void DropHandedOverWrites();
     void CountBadReply();
 
     const platform::Clock& m_clock;
@@ -68,7 +92,11 @@ protected:
 
 private:
     void execute() final;
+    State NextState();
     static std::mutex& SharedSection();
+
+    const CycleStart m_cycleStart;
+    State m_state = State::Open;
 
     mutable std::mutex m_healthLock;
     ServiceHealth m_health;

@@ -142,11 +142,11 @@ protected:
     // One cycle: the request the service sends, the reply given to it, through the hand-over.
     void cycle(const Bytes& reply)
     {
-        stepTo(State::Request);
+        stepTo(State::Send);
         service.Step();
         EXPECT_EQ(device.read(1), Bytes{0xAA});
         device.write(reply);
-        stepTo(State::DropWrites);
+        stepTo(State::Idle);
     }
 
     testsupport::PseudoTerminal device;
@@ -165,7 +165,7 @@ TEST_F(Jom2780Service, SetsTheLineKeepingItsSoftwareFlowControl)
         tcsetattr(fd, TCSANOW, &tio);
         ::close(fd);
     }
-    stepTo(State::Request);
+    stepTo(State::Send);
     const termios tio = lineSettings();
     EXPECT_EQ(cfgetospeed(&tio), B9600);
     EXPECT_EQ(cfgetispeed(&tio), B9600);
@@ -182,8 +182,8 @@ TEST_F(Jom2780Service, DeliversEachReplyDropsWritesAndSkipsAShortReply)
     EXPECT_EQ(owner.tables.PdoData().at(deviceKey(3, 100)), bitsOf(256.0f));
     EXPECT_EQ(owner.tables.PdoData().size(), server::Jom2780FieldTable.size());
     EXPECT_EQ(owner.tables.SdoData().count(deviceKey(3, 101)), 1u) << "the write is shown";
-    service.Step(); // drop writes
-    EXPECT_EQ(service.CurrentState(), State::Request);
+    service.Step(); // the empty step; the request drops the writes
+    EXPECT_EQ(service.CurrentState(), State::Send);
 
     Bytes shortReply = replyWith(12, {0x00, 0x02, 0x00});
     shortReply.pop_back();
@@ -193,7 +193,7 @@ TEST_F(Jom2780Service, DeliversEachReplyDropsWritesAndSkipsAShortReply)
 
     cycle(replyWith(31, {0xFF, 0xCE}));
     EXPECT_EQ(owner.tables.PdoData().at(deviceKey(3, 101)), bitsOf(-50.0f));
-    stepTo(State::Request);
+    stepTo(State::Send);
     service.Step();
     EXPECT_EQ(device.read(2, 300), Bytes{0xAA}) << "only requests ever reach the device";
 }
@@ -217,7 +217,7 @@ TEST_F(Jom2780Service, ReplyLongerThanWholeGivesNothing)
 // time-out: a byte that comes well after it belongs to no reply of this cycle.
 TEST_F(Jom2780Service, WholeReplyIsTakenWithoutWaitingOutTheReadTimeOut)
 {
-    stepTo(State::Request);
+    stepTo(State::Send);
     service.Step();
     EXPECT_EQ(device.read(1), Bytes{0xAA});
     device.write(replyWith(31, {0xFF, 0xCE}));
@@ -225,7 +225,7 @@ TEST_F(Jom2780Service, WholeReplyIsTakenWithoutWaitingOutTheReadTimeOut)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         device.write(Bytes{0x00});
     });
-    stepTo(State::DropWrites);
+    stepTo(State::Idle);
     late.join();
     EXPECT_EQ(owner.tables.PdoData().count(deviceKey(3, 101)), 1u) << "taken as 63 bytes";
     EXPECT_EQ(service.Health().BadReplies, 0u);
@@ -233,7 +233,7 @@ TEST_F(Jom2780Service, WholeReplyIsTakenWithoutWaitingOutTheReadTimeOut)
 
 TEST_F(Jom2780Service, TailOfALateReplyArrivingInThePauseDoesNotShiftTheNextReply)
 {
-    stepTo(State::Request);
+    stepTo(State::Send);
     // The byte comes while the service pauses before its request, after the first discard.
     std::thread late([this] {
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
@@ -243,7 +243,7 @@ TEST_F(Jom2780Service, TailOfALateReplyArrivingInThePauseDoesNotShiftTheNextRepl
     late.join();
     EXPECT_EQ(device.read(1), Bytes{0xAA});
     device.write(replyWith(31, {0xFF, 0xCE}));
-    stepTo(State::DropWrites);
+    stepTo(State::Idle);
     EXPECT_EQ(owner.tables.PdoData().at(deviceKey(3, 101)), bitsOf(-50.0f));
 }
 
@@ -257,7 +257,7 @@ TEST_F(Jom2780Service, MissingOrBusyPortIsRetried)
     EXPECT_EQ(service.CurrentState(), State::Open);
     ::close(holder);
     service.Step();
-    EXPECT_EQ(service.CurrentState(), State::Request);
+    EXPECT_EQ(service.CurrentState(), State::Send);
 
     TJom2780Srv missing;
     missing.Configure("/dev/nonexistent-serial", 1, &owner);

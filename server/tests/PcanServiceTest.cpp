@@ -130,11 +130,11 @@ TEST_F(PcanService, ChannelConditionOtherThanOccupiedLeadsToReset)
     control.setCondition(kChannel, PCAN_CHANNEL_AVAILABLE);
     auto service = makeService();
     service->Step();
-    EXPECT_EQ(service->CurrentState(), State::Reset);
+    EXPECT_EQ(service->CurrentState(), State::Close);
     control.logCalls(true);
     pauses.clear();
     service->Step();
-    EXPECT_EQ(service->CurrentState(), State::Init);
+    EXPECT_EQ(service->CurrentState(), State::Open);
     EXPECT_EQ(control.takeCallLog(), "CAN_Uninitialize 83\n");
     EXPECT_EQ(pauses, (std::vector<std::uint32_t>{300, 300}));
     control.setCondition(kChannel, -1);
@@ -150,7 +150,7 @@ TEST_F(PcanService, BusErrorReinitialisesAndTheWritesHandedOverAreLost)
     // Before a receive.
     control.setBusError(kChannel, PCAN_ERROR_BUSOFF);
     service->Step();
-    EXPECT_EQ(service->CurrentState(), State::Reset);
+    EXPECT_EQ(service->CurrentState(), State::Close);
     control.setBusError(kChannel, 0);
     stepTo(*service, State::Receive);
 
@@ -160,7 +160,7 @@ TEST_F(PcanService, BusErrorReinitialisesAndTheWritesHandedOverAreLost)
     control.setBusError(kChannel, PCAN_ERROR_BUSOFF);
     control.logCalls(true);
     service->Step();
-    EXPECT_EQ(service->CurrentState(), State::Reset);
+    EXPECT_EQ(service->CurrentState(), State::Close);
     control.setBusError(kChannel, 0);
     stepTo(*service, State::Receive);
     EXPECT_NE(control.takeCallLog().find("CAN_Initialize 83"), std::string::npos) << "a complete new initialisation";
@@ -205,10 +205,10 @@ TEST_F(PcanService, UnusableLibraryIsToldOncePerAttempt)
         notices.clear();
         auto service = makeService(c.library);
         service->Step();
-        EXPECT_EQ(service->CurrentState(), State::Reset) << "every call answers that the library is not loaded";
+        EXPECT_EQ(service->CurrentState(), State::Close) << "every call answers that the library is not loaded";
         EXPECT_EQ(notices, std::vector<std::string>{c.notice});
         service->Step();
-        EXPECT_EQ(service->CurrentState(), State::Init);
+        EXPECT_EQ(service->CurrentState(), State::Open);
         EXPECT_EQ(notices.size(), 1u) << "the reset tells nothing";
         service->Step();
         EXPECT_EQ(notices, std::vector<std::string>(2, c.notice)) << "the next attempt tells again";

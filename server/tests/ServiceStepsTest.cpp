@@ -22,19 +22,9 @@ using server::TCCSrv;
 using server::TJom2780Srv;
 using server::TPCANSrv;
 
-std::string stateName(TCCSrv::State s)
+std::string stateName(server::TQelSrv::State s)
 {
     static const char* const names[] = {"Open", "Close", "Receive", "Decode", "HandOver", "Idle", "Send"};
-    return names[static_cast<int>(s)];
-}
-std::string stateName(TPCANSrv::State s)
-{
-    static const char* const names[] = {"Init", "Reset", "Receive", "Decode", "HandOver", "Idle", "Send"};
-    return names[static_cast<int>(s)];
-}
-std::string stateName(TJom2780Srv::State s)
-{
-    static const char* const names[] = {"Open", "Close", "Request", "Read", "Decode", "HandOver", "DropWrites"};
     return names[static_cast<int>(s)];
 }
 
@@ -113,7 +103,7 @@ TEST_F(ServiceSteps, OneCycleFromTheOpen)
     const Steps expected[] = {
         {"Receive", "Decode", "HandOver", "Idle", "Send", "Receive"},
         {"Receive", "Decode", "HandOver", "Idle", "Send", "Receive"},
-        {"Request", "Read", "Decode", "HandOver", "DropWrites", "Request"},
+        {"Send", "Receive", "Decode", "HandOver", "Idle", "Send"}, // asked first, with the request
     };
     auto services = working();
     for (std::size_t i = 0; i < services.size(); ++i)
@@ -126,7 +116,7 @@ TEST_F(ServiceSteps, AFailedOpenGoesThroughTheCloseStepToTheOpenAgain)
     services.push_back(stepped("network", std::make_unique<TCCSrv>(), testsupport::busName(testsupport::freePort())));
     services.push_back(stepped("channel", pcan("/nonexistent/libpcanbasic.so"), std::to_string(kChannel)));
     services.push_back(stepped("serial", std::make_unique<TJom2780Srv>(), "/dev/nonexistent-serial"));
-    const Steps expected[] = {{"Close", "Open", "Close"}, {"Reset", "Init", "Reset"}, {"Close", "Open", "Close"}};
+    const Steps expected[] = {{"Close", "Open", "Close"}, {"Close", "Open", "Close"}, {"Close", "Open", "Close"}};
     for (std::size_t i = 0; i < services.size(); ++i)
         EXPECT_EQ(walk(services[i], 3), expected[i]) << services[i].kind;
 }
@@ -138,12 +128,12 @@ TEST_F(ServiceSteps, ADeviceLostBeforeTheSendReopens)
     owner.queueWrite(qel::makeDataKey(0, kServiceNo, 10, 100), 7);
     EXPECT_EQ(walk(services[1], 4).back(), "Idle");
     control.setBusError(kChannel, PCAN_ERROR_BUSOFF);
-    EXPECT_EQ(walk(services[1], 2), (Steps{"Send", "Reset"}));
+    EXPECT_EQ(walk(services[1], 2), (Steps{"Send", "Close"}));
     EXPECT_EQ(services[1].service->Health().RefusedWrites, 1u) << "the write handed over is counted";
 
-    EXPECT_EQ(walk(services[2], 5).back(), "DropWrites");
+    EXPECT_EQ(walk(services[2], 5).back(), "Idle");
     device.reset();
-    EXPECT_EQ(walk(services[2], 2), (Steps{"Request", "Open"}));
+    EXPECT_EQ(walk(services[2], 3), (Steps{"Send", "Close", "Open"}));
     EXPECT_EQ(services[2].service->Health().RefusedWrites, 0u) << "the device takes no writes";
 }
 
@@ -159,7 +149,7 @@ TEST_F(ServiceSteps, AStopAfterTheHandOverCountsTheWritesThatWillNeverGo)
         owner.stopping = services[i].service.get();
         services[i].service->Start();
         services[i].service->waitFor(owner.MainThread());
-        EXPECT_EQ(services[i].state(), i < 2 ? "Idle" : "DropWrites");
+        EXPECT_EQ(services[i].state(), "Idle");
         EXPECT_EQ(services[i].service->Health().RefusedWrites, expected[i]);
     }
 }

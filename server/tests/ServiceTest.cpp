@@ -33,27 +33,11 @@ public:
     std::atomic<int> handOvers{0};
 };
 
-// A service whose cycle is: a step that waits until released, the hand-over, keep the writes.
+// A service whose open waits until released, whose cycle delivers its values and keeps the writes.
 class GatedService : public server::TQelSrv {
 public:
     GatedService() : TQelSrv(platform::systemClock()) {}
     ~GatedService() override = default;
-    void Step() override
-    {
-        if (m_inLongStep) {
-            gate.wait();
-            m_inLongStep = false;
-            return;
-        }
-        CycleData = values;
-        SyncExchange();
-        {
-            std::lock_guard lock(m_mutex);
-            for (const auto& kv : CycleData)
-                received.push_back(kv);
-        }
-        CycleData.clear();
-    }
     std::vector<std::pair<std::uint32_t, std::uint32_t>> writes()
     {
         std::lock_guard lock(m_mutex);
@@ -64,10 +48,23 @@ public:
     std::atomic<bool> closedOnOwnThread{false};
 
 protected:
+    bool OpenDevice() override
+    {
+        gate.wait();
+        return true;
+    }
+    bool ReceiveFrames() override { return true; }
+    void DecodeFrames() override { CycleData = values; }
+    bool SendWrites() override
+    {
+        std::lock_guard lock(m_mutex);
+        for (const auto& kv : CycleData)
+            received.push_back(kv);
+        return true;
+    }
     void CloseDevice() override { closedOnOwnThread = std::this_thread::get_id() != m_owner; }
 
 private:
-    bool m_inLongStep = true;
     const std::thread::id m_owner = std::this_thread::get_id();
     std::mutex m_mutex;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> received;
