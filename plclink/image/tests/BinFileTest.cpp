@@ -74,9 +74,10 @@ TEST_F(BinFileTest, TheRangeDecidesHowManyBytesAreTaken)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const BinImage image = ReadBinBytes(countingFile(c.fileSize), c.start, c.end, c.word);
+        const std::string file = countingFile(c.fileSize);
+        const BinImage image = ReadBinBytes(file, c.start, c.end, c.word);
         EXPECT_FALSE(image.error);
-        EXPECT_EQ(image.bytes, bytesOf(countingFile(c.stored)));
+        EXPECT_EQ(ByteArray(image.bytes.begin(), image.bytes.end()), bytesOf(countingFile(c.stored)));
         EXPECT_EQ(image.crcText, c.crcText);
     }
 }
