@@ -220,13 +220,15 @@ int main(int argc, char** argv)
     const QCommandLineOption framesOption("frames", "Frames sent one way (default 200000).", "n", "200000");
     const QCommandLineOption farEndOption("far-end", "(internal) run as the far end: qt or ours.", "kind");
     const QCommandLineOption busOption("bus", "(internal) the far end's bus.", "name");
-    parser.addOptions({roundsOption, framesOption, farEndOption, busOption});
+    const QCommandLineOption shortOption("short", "200 round trips and 20000 frames, the form tools/bench runs.");
+    parser.addOptions({roundsOption, framesOption, shortOption, farEndOption, busOption});
     parser.process(app);
     if (parser.isSet(farEndOption))
         return farEnd(parser.value(farEndOption) == "qt", parser.value(busOption).toStdString());
 
-    const int rounds = std::max(1, parser.value(roundsOption).toInt());
-    const auto frames = static_cast<std::uint32_t>(std::max(1, parser.value(framesOption).toInt()));
+    const bool brief = parser.isSet(shortOption);
+    const int rounds = brief ? 200 : std::max(1, parser.value(roundsOption).toInt());
+    const auto frames = static_cast<std::uint32_t>(brief ? 20000 : std::max(1, parser.value(framesOption).toInt()));
     const auto qt = measure(true, rounds, frames);
     const auto ours = measure(false, rounds, frames);
     const auto line = [](const char* what, const std::optional<Figures>& f) {
