@@ -501,7 +501,7 @@ int main(int argc, char** argv)
         s.floodMiB = 0.25;
         s.stalled = 20;
         s.stallSeconds = 1;
-        s.sweepKeys = 4000;
+        s.sweepKeys = 20000; // past what the server holds for one client, as the full form
         s.vanished = 10;
         s.vanishedSeconds = 1.5;
         s.slowSeconds = 2;
