@@ -121,10 +121,25 @@ function(qel_test name)
   endif()
 endfunction()
 
-# qel_bench(name SOURCES ... [LIBS ...]): a benchmark program; built, never run by CTest.
+# qel_bench(name SOURCES ... [LIBS ...]): a benchmark program; built, never run by CTest. Each one
+# takes --short, a brief form of every line; tools/bench runs them all so from benches.txt in the
+# build folder (the tests' environment first, then the programs).
 function(qel_bench name)
   if(NOT QEL_BUILD_BENCH)
     return()
   endif()
   qel_program(${name} ${ARGN})
+  set_property(GLOBAL APPEND PROPERTY QEL_BENCHES "bench $<TARGET_FILE:${name}>")
 endfunction()
+
+function(qel_write_bench_list)
+  get_property(benches GLOBAL PROPERTY QEL_BENCHES)
+  set(lines)
+  foreach(variable IN LISTS QEL_TEST_ENVIRONMENT)
+    list(APPEND lines "env ${variable}")
+  endforeach()
+  list(APPEND lines ${benches})
+  list(JOIN lines "\n" text)
+  file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/benches.txt CONTENT "${text}\n")
+endfunction()
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL qel_write_bench_list)

@@ -2,6 +2,8 @@
 
 #include <QTcpServer>
 
+#include <cstdio>
+
 namespace testsupport {
 
 quint16 freePort()
@@ -28,6 +30,24 @@ std::string busName(quint16 port, int channel)
 std::string processBusName(int channel) { return busName(processHubPort(), channel); }
 
 std::string unusedBusName() { return busName(freePort()); }
+
+std::string whyPortTaken(quint16 port)
+{
+    QTcpServer probe;
+    return probe.listen(QHostAddress::LocalHost, port) ? std::string{} : probe.errorString().toStdString();
+}
+
+std::string benchBusName(quint16 port)
+{
+    if (port == 0)
+        return processBusName();
+    const std::string taken = whyPortTaken(port);
+    if (!taken.empty()) {
+        std::fprintf(stderr, "the virtual bus's hub port %u cannot be opened: %s\n", unsigned{port}, taken.c_str());
+        return {};
+    }
+    return busName(port);
+}
 
 platform::can::BusOptions virtualBus(bool hostsHub)
 {

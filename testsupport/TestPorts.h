@@ -19,6 +19,13 @@ std::string busName(quint16 port, int channel = 0);
 std::string processBusName(int channel = 0);
 // A bus on a port that nobody serves now.
 std::string unusedBusName();
+// Why nothing can listen on the loopback port now (the system's words, "The bound address is already
+// in use"); empty when something can.
+std::string whyPortTaken(quint16 port);
+// The bus a benchmark hosts its hub on: the process hub (port 0), or a hub on the given port. Empty,
+// with the reason on standard error, when the port is taken: the bench would otherwise join whatever
+// hub holds it.
+std::string benchBusName(quint16 port);
 // Opening the virtual bus; hostsHub: the opener may host the hub when nobody does yet.
 platform::can::BusOptions virtualBus(bool hostsHub = false);
 

@@ -3,7 +3,7 @@
 // timers, the file page's recording engine ticking and taking every recorded parameter's value
 // once a second; the values follow a slow wave, set as the link would.
 //
-//   monitor_chart_cpu_bench [--seconds N]
+//   monitor_chart_cpu_bench [--seconds N] [--short]   (20 s a case; --short: 1 s)
 #include "monitor/Formmain.h"
 #include "monitor/pages/charts/ChartSeries.h"
 #include "monitor/pages/charts/Formgraph.h"
@@ -107,7 +107,7 @@ bool runCase(const Case& c, int seconds)
     QObject::connect(&link, &QTimer::timeout, [&] { setValues(main.recordedObjects(), ++second); });
     link.start(1000);
 
-    run(3000);
+    run(seconds > 1 ? 3000 : 1000); // settled, or barely for the short form
     const int rebuildsBefore = charts->frames()[0]->rebuilds();
     const double cpuBefore = cpuSeconds();
     QElapsedTimer wall;
@@ -131,9 +131,11 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     int seconds = 20;
-    for (int i = 1; i + 1 < argc; i += 2)
-        if (std::string(argv[i]) == "--seconds" && std::atoi(argv[i + 1]) > 0)
-            seconds = std::atoi(argv[i + 1]);
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]) == "--short")
+            seconds = 1;
+        else if (std::string(argv[i]) == "--seconds" && i + 1 < argc && std::atoi(argv[i + 1]) > 0)
+            seconds = std::atoi(argv[++i]);
     std::printf("JomMonitor with the recording engine ticking, %d s per case\n", seconds);
     const Case cases[] = {
         {"summary page (the charts hidden)", "Сводка", 60},

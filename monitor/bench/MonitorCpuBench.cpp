@@ -2,10 +2,11 @@
 // it does on the machine (summary page shown, default refresh), fed by a data server stand-in
 // that answers every request with all 1,000 values of the current 100 ms step.
 //
-//   monitor_cpu_bench [--seconds N] [--request MS]...
+//   monitor_cpu_bench [--seconds N] [--request MS]... [--short]   (20 s a case; --short: 1 s)
 #include "qel/model/Qel_common.h"
 #include "testsupport/ProcessUsage.h"
 #include "testsupport/TempDir.h"
+#include "testsupport/TestPorts.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -32,10 +33,13 @@ qel::DataKey keyOf(int id)
     return qel::makeDataKey(0, 1, 1 + index / 100, 1 + index % 100);
 }
 
-std::string modelIni(quint16 port, int requestMs)
+// The monitor's query port is a free one and its folders lie in the bench's own: the shipped 61001
+// and the user's data folder may be another run's.
+std::string modelIni(quint16 port, int requestMs, const std::string& folder)
 {
     std::ostringstream s;
     s << "[TIMER_INTERVAL]\r\nREQUEST=" << requestMs << "\r\n[SERVER_1]\r\nADDR=127.0.0.1\r\nPORT=" << port
+      << "\r\n[JOM_SERVER]\r\nPORT=" << testsupport::freePort() << "\r\n[PATHS]\r\nBASE_DIR=" << folder
       << "\r\n[COMMON]\r\nRECEIVE_TIMEOUT=5000\r\n";
     for (int id = 1; id <= kParams; ++id) {
         const qel::DataKeyFields k = qel::splitDataKey(keyOf(id));
@@ -105,7 +109,8 @@ bool runCase(int requestMs, int seconds)
 {
     ServerStandIn server;
     const testsupport::TempDir dir("monitor_cpu_bench");
-    const std::string ini = dir.writeWindows1251("JomMonitor.ini", modelIni(server.port(), requestMs));
+    const std::string ini =
+        dir.writeWindows1251("JomMonitor.ini", modelIni(server.port(), requestMs, dir.file("base")));
 
     QProcess monitor;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -119,7 +124,7 @@ bool runCase(int requestMs, int seconds)
         std::fprintf(stderr, "cannot start %s\n", JOMMONITOR_BIN);
         return false;
     }
-    pump(4000); // start-up, first exchange at 2.5 s
+    pump(seconds > 1 ? 4000 : 3000); // start-up, first exchange at 2.5 s
     const long requestsBefore = server.requests;
     const double cpuBefore = cpuSeconds(monitor.processId());
     QElapsedTimer wall;
@@ -146,8 +151,15 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     int seconds = 20;
     std::vector<int> requests;
-    for (int i = 1; i + 1 < argc; i += 2) {
+    for (int i = 1; i < argc; i += 2) {
         const std::string opt = argv[i];
+        if (opt == "--short") {
+            seconds = 1;
+            --i;
+            continue;
+        }
+        if (i + 1 >= argc)
+            break;
         const int v = std::atoi(argv[i + 1]);
         if (opt == "--seconds" && v > 0)
             seconds = v;

@@ -3,6 +3,7 @@
 // its own, against Python's csv module writing the same text.
 //   monitor_records_bench [folder]   (default: /dev/shm when present, so the disk's flushes do not
 //                                     drown the figures; a disk folder shows what they cost)
+//   monitor_records_bench --short [folder]   (300 records: no roll-over, every other figure)
 #include "monitor/core/records/OperationFiles.h"
 #include "monitor/core/records/Storage.h"
 #include "monitor/core/records/format/CsvExport.h"
@@ -23,6 +24,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -111,6 +113,12 @@ double runPeer(const std::string& jom, const std::string& csv)
 
 int main(int argc, char** argv)
 {
+    const bool brief = argc > 1 && std::string_view(argv[1]) == "--short";
+    if (brief) {
+        --argc;
+        ++argv;
+    }
+    const int records = brief ? 300 : kRecords;
     const fs::path base = argc > 1                 ? fs::path(argv[1])
                           : fs::exists("/dev/shm") ? fs::path("/dev/shm")
                                                    : fs::temp_directory_path();
@@ -137,7 +145,7 @@ int main(int argc, char** argv)
     storage.Record();
 
     const auto recordStart = std::chrono::steady_clock::now();
-    for (int second = 1; second <= kRecords; ++second) {
+    for (int second = 1; second <= records; ++second) {
         clock.seconds = second;
         for (qel::TQelParam* p : recorded)
             p->Value = valueAt(*p, second);
@@ -157,10 +165,11 @@ int main(int argc, char** argv)
     const bool same = peerSeconds >= 0 && readAll(peerCsv) == readAll(csv);
 
     std::printf("records bench in %s%s: %d parameters (%u channels in the files, all in the histories), %d records\n",
-                base.c_str(), kBuildNote, kChannels, storage.Channels().count, kRecords);
+                base.c_str(), kBuildNote, kChannels, storage.Channels().count, records);
     std::printf("  recording: %.2f s for %d ticks (%.1f us a tick), operation file %.1f MB, %.1f MB/s of both files\n",
-                recordSeconds, kRecords, recordSeconds * 1e6 / kRecords, fileMb, 2 * fileMb / recordSeconds);
-    std::printf("  rolled over at TOTAL_RECORDS: %s\n", storage.OpPath() != full ? "yes, with its CSV" : "no");
+                recordSeconds, records, recordSeconds * 1e6 / records, fileMb, 2 * fileMb / recordSeconds);
+    std::printf("  rolled over at TOTAL_RECORDS (%d records): %s\n", kRecords,
+                storage.OpPath() != full ? "yes, with its CSV" : "no");
     std::printf("  CSV export: %.2f s, %.1f MB of CSV, %.1f MB/s\n", exportSeconds, csvMb, csvMb / exportSeconds);
     if (peerSeconds >= 0)
         std::printf("  Python csv writer: %.2f s, %.1f MB/s; same text: %s; ratio Python/ours: %.1f\n", peerSeconds,

@@ -1,12 +1,17 @@
 // Throughput of reading and writing an 8 MB H86 file (every image buffer full, 16-byte lines), against
-// objcopy and srec_cat doing the same conversion (read the file, write it again) on this machine.
+// objcopy and srec_cat doing the same conversion (read the file, write it again) on this machine; and
+// Bin to H86 of a 2 MB binary against objcopy -I binary -O ihex.
+//
+// h86_bench [--runs N] [--short]   (3 runs a figure, 7 for Bin to H86; --short: 1)
 #include "plclink/image/ImageState.h"
+#include "plclink/image/files/BinFile.h"
 #include "plclink/image/files/FileAreas.h"
 #include "plclink/image/files/FileBytes.h"
 #include "plclink/image/files/H86Reader.h"
 #include "plclink/image/files/H86Writer.h"
 #include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/link/services/MemoryImage.h"
+#include "testsupport/BenchOptions.h"
 #include "testsupport/TempDir.h"
 
 #include <QProcess>
@@ -83,6 +88,36 @@ Timing toolTiming(const QString& program, const QStringList& arguments, int runs
         runs);
 }
 
+// Bin to H86 as its menu entry runs it: the file into image area 0, the area out as the H86 file of the
+// same name, 16-byte lines from address 0 as objcopy numbers them.
+void binToH86(const testsupport::TempDir& dir, int runs)
+{
+    constexpr std::uint32_t kSize = 2u << 20;
+    std::mt19937 random(5);
+    std::string binary(kSize, '\0');
+    for (char& b : binary)
+        b = static_cast<char>(random());
+    const std::string path = dir.write("app.bin", binary);
+    gAnyFile.Enabled = true;
+    gBinStartAddress = 0;
+    gBinEndAddress = kSize - 1;
+    gH86LineLen = 16;
+    gLzsIdentity.clear();
+    const Timing ours = timingOf(
+        [&] {
+            if (!ReadBinFile(path) || !WriteBinAsH86(path))
+                std::abort();
+        },
+        runs);
+    gAnyFile.Enabled = false;
+    const Timing objcopy = toolTiming(
+        "objcopy",
+        {"-I", "binary", "-O", "ihex", QString::fromStdString(path), QString::fromStdString(dir.file("objcopy.hex"))},
+        runs);
+    std::printf("Bin to H86 2 MB: ours %.1f ms, objcopy %.1f ms, ratio objcopy/ours %.2f\n", ours.median * 1e3,
+                objcopy.median * 1e3, objcopy.median / ours.median);
+}
+
 void printTiming(const char* what, Timing t, double megabytes)
 {
     std::printf("%-30s min %7.1f ms, median %7.1f ms (%4.0f MB/s)\n", what, t.min * 1e3, t.median * 1e3,
@@ -91,8 +126,10 @@ void printTiming(const char* what, Timing t, double megabytes)
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    const testsupport::BenchOptions options(argc, argv, {"--runs"});
+    const int runs = std::max(1, static_cast<int>(options.number("--runs", options.isShort() ? 1 : 3)));
     const testsupport::TempDir dir("image_bench");
     const std::vector<AreaPlace> places = placeEveryBuffer();
     gH86LineLen = 16;
@@ -110,7 +147,6 @@ int main()
     const std::string input = dir.write("input.h86", source);
     const double megabytes = static_cast<double>(source.size()) / (1024.0 * 1024.0);
 
-    const int runs = 3;
     const Timing read = timingOf(
         [&] {
             ClearImage();
@@ -158,5 +194,6 @@ int main()
                 objcopy.median / both.median);
     std::printf("speed ratio PlcLink / srec_cat: min %.2f, median %.2f\n", srecCat.min / both.min,
                 srecCat.median / both.median);
+    binToH86(dir, options.isShort() ? runs : std::max(runs, 7));
     return 0;
 }

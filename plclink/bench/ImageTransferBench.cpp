@@ -3,7 +3,8 @@
 // 500 kbit/s; three runs each, their minimum and median. The rate is the payload's; it is set against
 // the wire (baud/10 bytes/s, or 7 bytes in a frame of 111 bits) and against what the protocol's framing
 // leaves of it: the payload over the wire time of every byte or frame the step put on the line, both ways. The download's stream alone is timed too: the operation around it waits 1.2 s by design
-// (the reset's 200 ms and the 1 s before the read-back). `image_transfer_bench 115200` runs one link.
+// (the reset's 200 ms and the 1 s before the read-back). `image_transfer_bench 115200` runs one link;
+// --short one run of a 2 KB application on each.
 #include "platform/comm/CommControl.h"
 #include "plclink/bench/VirtualBusProcess.h"
 #include "plclink/image/ImageState.h"
@@ -38,6 +39,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -47,6 +49,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kRuns = 3;
 constexpr std::size_t kImageSize = 256 * 1024;
+constexpr std::size_t kShortImageSize = 2 * 1024;
 constexpr std::uint32_t kCanBitrate = 500000;
 constexpr double kCanWireLimit = kCanBitrate / 111.0 * 7.0;
 
@@ -69,22 +72,25 @@ struct Timings {
 
 double wireLimit(const LinkSetup& link) { return link.can ? kCanWireLimit : link.baud / 10.0; }
 
-void report(const LinkSetup& link, const char* what, std::vector<Step> steps, bool payload = true)
+// False when no run of the step succeeded.
+bool report(const LinkSetup& link, std::size_t imageSize, const char* what, std::vector<Step> steps,
+            bool payload = true)
 {
     if (steps.empty()) {
         std::printf("%-20s %-9s failed\n", link.name, what);
-        return;
+        return false;
     }
     std::sort(steps.begin(), steps.end(), [](const Step& a, const Step& b) { return a.seconds < b.seconds; });
     const Step& median = steps[steps.size() / 2];
     std::printf("%-20s %-9s min %7.2f s median %7.2f s", link.name, what, steps.front().seconds, median.seconds);
     if (payload) {
-        const double rate = kImageSize / median.seconds;
-        const double framingLimit = kImageSize / median.wireSeconds;
+        const double rate = static_cast<double>(imageSize) / median.seconds;
+        const double framingLimit = static_cast<double>(imageSize) / median.wireSeconds;
         std::printf(" %6.0f B/s %5.1f%% of the wire, %5.1f%% of the framing's %6.0f B/s", rate,
                     100.0 * rate / wireLimit(link), 100.0 * rate / framingLimit, framingLimit);
     }
     std::printf("\n");
+    return true;
 }
 
 // The wire time of what the simulator saw so far: 10 bits a serial byte, or the bus bits of CAN.
@@ -99,7 +105,7 @@ double wireSecondsSoFar(const LinkSetup& link, sim::controller::ControllerModel&
     return 10.0 * static_cast<double>(bytes) / link.baud;
 }
 
-bool run(const LinkSetup& link, testsupport::TempDir& dir, Timings& timings)
+bool run(const LinkSetup& link, std::size_t imageSize, testsupport::TempDir& dir, Timings& timings)
 {
     CloseAllInterfaces();
     ResetGlobalState();
@@ -143,7 +149,7 @@ bool run(const LinkSetup& link, testsupport::TempDir& dir, Timings& timings)
     };
 
     std::mt19937 random(7);
-    ByteArray program(kImageSize - 2);
+    ByteArray program(imageSize - 2);
     for (auto& b : program)
         b = static_cast<std::uint8_t>(random());
     program[0] = 100; // the stream's first byte, which the download puts there anyway
@@ -165,7 +171,8 @@ bool run(const LinkSetup& link, testsupport::TempDir& dir, Timings& timings)
     ok = ok && timed(timings.verify, [] { return VerifyFile(); });
     gCurrentFile = (dir.path() / "Back.H86").string();
     ok = ok && timed(timings.upload, [] { return UploadFile(); });
-    ok = ok && LoadDownloadFile() && ReadImageBytes(maApplicationProgram, 0, kImageSize) == program;
+    ok = ok && LoadDownloadFile() &&
+         ReadImageBytes(maApplicationProgram, 0, static_cast<std::uint32_t>(imageSize)) == program;
     if (!ok)
         std::printf("%-20s run failed: %s\n", link.name, window.boxes.empty() ? "" : window.boxes.back().c_str());
     return finish(ok);
@@ -184,17 +191,26 @@ int main(int argc, char** argv)
         {"CAN SDO block", true, 57600},
     };
     // An argument picks the links whose name contains it.
-    const std::string only = argc > 1 ? argv[1] : "";
+    std::string only;
+    bool brief = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string_view(argv[i]) == "--short")
+            brief = true;
+        else
+            only = argv[i];
+    }
+    const std::size_t imageSize = brief ? kShortImageSize : kImageSize;
+    bool ok = true;
     for (const LinkSetup& link : links) {
         if (std::string(link.name).find(only) == std::string::npos)
             continue;
         Timings timings;
-        for (int i = 0; i < kRuns; ++i)
-            run(link, dir, timings);
-        report(link, "stream", timings.stream);
-        report(link, "download", timings.download);
-        report(link, "upload", timings.upload);
-        report(link, "verify", timings.verify, false);
+        for (int i = 0; i < (brief ? 1 : kRuns); ++i)
+            run(link, imageSize, dir, timings);
+        ok = report(link, imageSize, "stream", timings.stream) && ok;
+        ok = report(link, imageSize, "download", timings.download) && ok;
+        ok = report(link, imageSize, "upload", timings.upload) && ok;
+        ok = report(link, imageSize, "verify", timings.verify, false) && ok;
     }
-    return 0;
+    return ok ? 0 : 1;
 }

@@ -5,7 +5,8 @@
 // bytes in a frame of 111 bits; beside it the share of the bus time of every message the transfer
 // put on the bus, handshakes included).
 //
-// memory_transfer_bench [hub port]
+// memory_transfer_bench [--hub-port P] [--short]   (a free hub port; --short: 2 KB in place of 64 KB, 256 B
+// in place of 1 KB)
 #include "platform/can/CanBus.h"
 #include "platform/canadapter/AdapterBus.h"
 #include "platform/comm/CommControl.h"
@@ -22,6 +23,7 @@
 #include "plclink/testing/SimLinks.h"
 #include "plclink/testing/TestSerialPorts.h"
 #include "sim/controller/ControllerSim.h"
+#include "testsupport/BenchOptions.h"
 #include "testsupport/TestPorts.h"
 
 #include <QApplication>
@@ -91,7 +93,8 @@ bool timed(const LinkSetup& link, std::size_t total, std::size_t chunk, double& 
     return true;
 }
 
-void transfer(SerialPorts& ports, platform::can::CanBus& hub, const LinkSetup& link, int variant, std::size_t total,
+// False when the link, the login, a transfer or its read-back failed.
+bool transfer(SerialPorts& ports, platform::can::CanBus& hub, const LinkSetup& link, int variant, std::size_t total,
               std::size_t chunk)
 {
     CloseAllInterfaces();
@@ -106,12 +109,16 @@ void transfer(SerialPorts& ports, platform::can::CanBus& hub, const LinkSetup& l
     std::int16_t v = static_cast<std::int16_t>(variant);
     SetProtocolVariant(v);
     if (link.can) {
-        if (!sim.startCan(platform::can::adapterInterface(), false, "virtualcan"))
-            return;
+        if (!sim.startCan(platform::can::adapterInterface(), false, "virtualcan")) {
+            std::printf("%-20s the simulator failed to join the bus\n", link.name);
+            return false;
+        }
         test::UseCanLink(config.nodeId, link.blockTransfers);
     } else {
-        if (!sim.startSerial())
-            return;
+        if (!sim.startSerial()) {
+            std::printf("%-20s the simulator failed to open a pseudo-terminal\n", link.name);
+            return false;
+        }
         platform::setComPortPath(test::kRs232Port, sim.slavePath());
         ports.MSComm1().setCommPort(test::kRs232Port);
         ports.MSComm1().setSettings(std::to_string(link.baud) + ",N,8,1");
@@ -122,7 +129,7 @@ void transfer(SerialPorts& ports, platform::can::CanBus& hub, const LinkSetup& l
     ByteArray login;
     if (!ConnectToController(login)) {
         std::printf("%-20s login failed\n", link.name);
-        return;
+        return false;
     }
     const Address ram = sim.model().memoryLayout().ram.base;
     std::mt19937 random(7);
@@ -165,13 +172,15 @@ void transfer(SerialPorts& ports, platform::can::CanBus& hub, const LinkSetup& l
     // The serial probe's first piece comes back twice.
     if (!link.can)
         back.erase(back.begin(), back.begin() + static_cast<std::ptrdiff_t>(std::min(readChunk, back.size())));
-    if (read && back == image)
+    const bool readBack = read && back == image;
+    if (readBack)
         report(link, what, total, seconds, requests, allowed);
     else
         std::printf("%-20s %s failed or differs\n", link.name, what);
     LogoutFromController(login);
     CloseAllInterfaces();
     platform::clearComPortPaths();
+    return wrote && readBack;
 }
 
 } // namespace
@@ -183,10 +192,10 @@ int main(int argc, char** argv)
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
     QLoggingCategory::setFilterRules(QStringLiteral("qt.canbus*=false"));
-    const int hubPort = argc > 1 ? std::atoi(argv[1]) : 0;
+    const testsupport::BenchOptions options(argc, argv, {"--hub-port"});
     platform::can::CanBus hub;
-    const std::string bus = testsupport::busName(hubPort > 0 ? static_cast<quint16>(hubPort) : testsupport::freePort());
-    if (!hub.open(bus, testsupport::virtualBus(true))) {
+    const std::string bus = testsupport::benchBusName(static_cast<quint16>(options.number("--hub-port", 0)));
+    if (bus.empty() || !hub.open(bus, testsupport::virtualBus(true))) {
         std::printf("no virtual CAN hub\n");
         return 1;
     }
@@ -195,7 +204,9 @@ int main(int argc, char** argv)
     frmMain window{ports};
     window.show();
     const bench::MessageBoxCloser boxes;
-    constexpr std::size_t k64K = 0x10000;
+    const std::size_t large = options.isShort() ? 0x800 : 0x10000;
+    const std::size_t small = options.isShort() ? 256 : 1024;
+    bool ok = true;
     const LinkSetup serial57600{"RS232 57600 (pty)", false, 57600, false};
     const LinkSetup serial115200{"RS232 115200 (pty)", false, 115200, false};
     const LinkSetup canSegmented{"CAN SDO segmented", true, 57600, false};
@@ -203,10 +214,10 @@ int main(int argc, char** argv)
     const LinkSetup canFrames{"CAN variant-1 frames", true, 57600, false};
     for (const LinkSetup* link : {&serial57600, &serial115200})
         for (const int variant : {2, 3})
-            transfer(ports, hub, *link, variant, k64K, 240);
-    transfer(ports, hub, serial115200, 1, 1024, 16);
+            ok = transfer(ports, hub, *link, variant, large, 240) && ok;
+    ok = transfer(ports, hub, serial115200, 1, small, 16) && ok;
     for (const LinkSetup* link : {&canSegmented, &canBlock})
-        transfer(ports, hub, *link, 2, k64K, 240);
-    transfer(ports, hub, canFrames, 1, 1024, 16);
-    return 0;
+        ok = transfer(ports, hub, *link, 2, large, 240) && ok;
+    ok = transfer(ports, hub, canFrames, 1, small, 16) && ok;
+    return ok ? 0 : 1;
 }

@@ -6,7 +6,8 @@
 // the bus time of every message the exchanges put on the bus, handshakes included), and the
 // turnaround of one exchange.
 //
-// protocol_bench [seconds per line] [hub port]
+// protocol_bench [--seconds S] [--hub-port P] [--short]   (3 s a line, a free hub port; --short: 0.2 s a
+// line and a 2 KB response in place of 16 KB, the form tools/bench runs)
 #include "platform/can/CanBus.h"
 #include "platform/canadapter/AdapterBus.h"
 #include "plclink/app/frmMain.h"
@@ -19,8 +20,10 @@
 #include "plclink/link/protocol/Interface.h"
 #include "plclink/link/protocol/ProtocolSwitch.h"
 #include "plclink/link/protocol/Requests.h"
+#include "plclink/testing/SimLinks.h"
 #include "plclink/testing/TestSerialPorts.h"
 #include "sim/controller/ControllerSim.h"
+#include "testsupport/BenchOptions.h"
 #include "testsupport/TestPorts.h"
 
 #include <QApplication>
@@ -33,6 +36,7 @@
 #include <functional>
 #include <string>
 #include <sys/resource.h>
+#include <vector>
 
 namespace {
 
@@ -48,15 +52,23 @@ constexpr std::size_t kLargestRequest = 262;
 constexpr std::uint32_t kCanBitrate = 1'000'000;
 
 struct Exchange {
-    const char* name;
+    std::string name;
     ByteArray request;
     std::size_t responseLength;
 };
 
-const Exchange kExchanges[] = {
-    {"16 KB response to a 1-byte request", {kReadStatus}, kLargeResponse},
-    {"262-byte requests, 2-byte responses", ByteArray(kLargestRequest, 0xA5), 2},
-    {"1-byte requests, 2-byte responses", {kReadVariables}, 2},
+std::vector<Exchange> exchangesOf(std::size_t largeResponse)
+{
+    return {
+        {std::to_string(largeResponse / 1024) + " KB response to a 1-byte request", {kReadStatus}, largeResponse},
+        {"262-byte requests, 2-byte responses", ByteArray(kLargestRequest, 0xA5), 2},
+        {"1-byte requests, 2-byte responses", {kReadVariables}, 2},
+    };
+}
+
+struct Run {
+    double seconds;
+    std::vector<Exchange> exchanges;
 };
 
 ByteArray requestOf(const Exchange& e)
@@ -89,7 +101,7 @@ bool measure(const std::string& link, const Exchange& e, double limit, double se
     double elapsed = 0;
     do {
         if (!exchangeOnce(request, e)) {
-            std::printf("%-26s %-40s FAILED at exchange %d\n", link.c_str(), e.name, count + 1);
+            std::printf("%-26s %-40s FAILED at exchange %d\n", link.c_str(), e.name.c_str(), count + 1);
             return false;
         }
         payload += request.size() + e.responseLength;
@@ -97,8 +109,8 @@ bool measure(const std::string& link, const Exchange& e, double limit, double se
         elapsed = std::chrono::duration<double>(Clock::now() - start).count();
     } while (elapsed < seconds);
     const double rate = static_cast<double>(payload) / elapsed;
-    std::printf("%-32s %-37s %5d x %6.0f B/s  limit %6.0f B/s  %5.1f%%  %.2f ms an exchange", link.c_str(), e.name,
-                count, rate, limit, 100.0 * rate / limit, 1000.0 * elapsed / count);
+    std::printf("%-32s %-37s %5d x %6.0f B/s  limit %6.0f B/s  %5.1f%%  %.2f ms an exchange", link.c_str(),
+                e.name.c_str(), count, rate, limit, 100.0 * rate / limit, 1000.0 * elapsed / count);
     if (ceiling > 0)
         std::printf("  (framing allows %.1f%%: %.1f%% of it)", 100.0 * ceiling, 100.0 * rate / limit / ceiling);
     if (bus) {
@@ -109,13 +121,13 @@ bool measure(const std::string& link, const Exchange& e, double limit, double se
     return true;
 }
 
-void prepare(ControllerSim& sim)
+void prepare(ControllerSim& sim, const Run& run)
 {
-    sim.model().setResponseLength(kReadStatus, kLargeResponse);
+    sim.model().setResponseLength(kReadStatus, run.exchanges.front().responseLength);
     sim.model().setResponseLength(kReadVariables, 2);
 }
 
-bool serialBench(SerialPorts& ports, std::uint32_t baud, double seconds)
+bool serialBench(SerialPorts& ports, std::uint32_t baud, const Run& run)
 {
     ResetGlobalState();
     ControllerConfig config;
@@ -126,22 +138,20 @@ bool serialBench(SerialPorts& ports, std::uint32_t baud, double seconds)
         std::printf("no pseudo-terminal\n");
         return false;
     }
-    prepare(sim);
-    constexpr int kPort = 3;
-    platform::setComPortPath(kPort, sim.slavePath());
-    ports.MSComm1().setCommPort(kPort);
-    ports.MSComm1().setSettings(std::to_string(baud) + ",n,8,1");
-    gInterface = ifRs232;
+    prepare(sim, run);
+    test::UseRs232Link(ports, sim.slavePath(), baud);
     gProtocolVariant = pvC167;
+    // The request layer sends only once a login or an operation has found the interface ready.
+    gInterfaceReady = true;
     bool ok = true;
-    for (const Exchange& e : kExchanges)
-        ok = measure("RS232 " + std::to_string(baud) + " baud", e, baud / 10.0, seconds) && ok;
+    for (const Exchange& e : run.exchanges)
+        ok = measure("RS232 " + std::to_string(baud) + " baud", e, baud / 10.0, run.seconds) && ok;
     CloseAllInterfaces();
     platform::clearComPortPaths();
     return ok;
 }
 
-bool canBench(int variant, bool blocks, double seconds, platform::can::CanBus& bus)
+bool canBench(int variant, bool blocks, const Run& run, platform::can::CanBus& bus)
 {
     ResetGlobalState();
     ControllerConfig config;
@@ -152,24 +162,21 @@ bool canBench(int variant, bool blocks, double seconds, platform::can::CanBus& b
         std::printf("no virtual CAN bus\n");
         return false;
     }
-    prepare(sim);
-    gInterface = ifCan;
-    gProtocolVariant = static_cast<ProtocolVariant>(variant);
-    gCanBoard = 0; // a VCI board, library path: no pause between messages
-    gVciVersion = 1;
-    gCanDriver = GetCanDriverKind();
-    gDownloadId = static_cast<std::int16_t>(config.nodeId);
-    ComputeCanIds(gDownloadId, gCanIdToPlc, gCanIdFromPlc);
+    prepare(sim, run);
+    gProtocolVariant = static_cast<ProtocolVariant>(variant); // before the CAN ids, which follow it
+    // A VCI board on the library path: no pause between messages.
+    test::UseCanLink(config.nodeId, blocks);
     gCanBlockActive = blocks;
+    gInterfaceReady = true;
     bool ok = true;
     const double limit = kCanBitrate / static_cast<double>(bench::kCanFrameBits) * 8;
-    for (const Exchange& e : kExchanges)
+    for (const Exchange& e : run.exchanges)
         // A variant-1 frame, header included, is at most kMaxVariant1CanSend bytes on CAN.
         if (variant != 1 || e.request.size() < kLargestRequest)
             ok = measure(std::string("CAN 1 Mbit/s, ") + (variant == 1 ? "variant 1"
                                                           : blocks     ? "block SDO"
                                                                        : "segmented SDO"),
-                         e, limit, seconds, &bus) &&
+                         e, limit, run.seconds, &bus) &&
                  ok;
     CloseAllInterfaces();
     ResetGlobalState();
@@ -184,8 +191,9 @@ double processCpuSeconds()
            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-// The window's own event loop with the CAN interface open and nothing on the bus.
-void idleBench(double seconds, std::int16_t board, const char* adapter)
+// The window's own event loop with the CAN interface open and nothing on the bus; false when the
+// interface did not open.
+bool idleBench(double seconds, std::int16_t board, const char* adapter)
 {
     ResetGlobalState();
     gInterface = ifCan;
@@ -194,7 +202,7 @@ void idleBench(double seconds, std::int16_t board, const char* adapter)
     OpenInterface();
     if (!gCanOpen) {
         std::printf("idle with the %s: the interface did not open\n", adapter);
-        return;
+        return false;
     }
     const double cpu0 = processCpuSeconds();
     const auto start = Clock::now();
@@ -205,6 +213,7 @@ void idleBench(double seconds, std::int16_t board, const char* adapter)
                 100.0 * (processCpuSeconds() - cpu0) / elapsed, elapsed);
     CloseAllInterfaces();
     ResetGlobalState();
+    return true;
 }
 
 } // namespace
@@ -215,12 +224,13 @@ int main(int argc, char** argv)
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
     QLoggingCategory::setFilterRules(QStringLiteral("qt.canbus*=false"));
-    const double seconds = argc > 1 ? std::atof(argv[1]) : 3.0;
-    const int hubPort = argc > 2 ? std::atoi(argv[2]) : 0;
+    const testsupport::BenchOptions options(argc, argv, {"--seconds", "--hub-port"});
+    const Run run{options.number("--seconds", options.isShort() ? 0.2 : 3.0),
+                  exchangesOf(options.isShort() ? 2048 : kLargeResponse)};
 
     platform::can::CanBus hub;
-    const std::string bus = testsupport::busName(hubPort > 0 ? static_cast<quint16>(hubPort) : testsupport::freePort());
-    const bool haveBus = hub.open(bus, testsupport::virtualBus(true));
+    const std::string bus = testsupport::benchBusName(static_cast<quint16>(options.number("--hub-port", 0)));
+    const bool haveBus = !bus.empty() && hub.open(bus, testsupport::virtualBus(true));
     platform::can::setAdapterInterface(bus);
 
     test::TestSerialPorts ports;
@@ -228,18 +238,18 @@ int main(int argc, char** argv)
     window.show();
     const bench::MessageBoxCloser boxes;
     std::printf("PlcLink request layer against the controller simulator, variant 2 unless told, %.1f s per line\n",
-                seconds);
-    bool ok = serialBench(ports, 57600, seconds);
-    ok = serialBench(ports, 115200, seconds) && ok;
+                run.seconds);
+    bool ok = serialBench(ports, 57600, run);
+    ok = serialBench(ports, 115200, run) && ok;
     if (haveBus) {
-        ok = canBench(2, false, seconds, hub) && ok;
-        ok = canBench(2, true, seconds, hub) && ok;
-        ok = canBench(1, false, seconds, hub) && ok;
+        ok = canBench(2, false, run, hub) && ok;
+        ok = canBench(2, true, run, hub) && ok;
+        ok = canBench(1, false, run, hub) && ok;
         // The PCAN adapter's arrivals the window watches itself; the VCI generation-2 object, held
         // by the CAN window, raises its receive event.
-        idleBench(seconds, 9, "PCAN adapter");
+        ok = idleBench(run.seconds, 9, "PCAN adapter") && ok;
         app::CanSettingsWindow();
-        idleBench(seconds, kBoardCanBlue, "VCI generation-2 board");
+        ok = idleBench(run.seconds, kBoardCanBlue, "VCI generation-2 board") && ok;
     } else {
         std::printf("no virtual CAN hub\n");
         ok = false;

@@ -1,6 +1,8 @@
 // Throughput of the image signatures over an 8 MB image, word by word and through the byte accumulator.
+// signature_bench [--short]   (--short: one round of each)
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/base/Signatures.h"
+#include "testsupport/BenchOptions.h"
 
 #include <chrono>
 #include <cstdio>
@@ -23,8 +25,11 @@ double megabytesPerSecond(Run run, int rounds)
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    const testsupport::BenchOptions options(argc, argv, {});
+    const int wordRounds = options.isShort() ? 1 : 20;
+    const int byteRounds = options.isShort() ? 1 : 5;
     std::vector<std::uint8_t> image(kImageBytes);
     std::mt19937 random(1);
     for (auto& b : image)
@@ -32,7 +37,7 @@ int main()
 
     plclink::gCrcWordSize = 4;
     volatile std::int32_t sink = 0;
-    const double words = megabytesPerSecond([&] { sink = plclink::SignatureOfBytes(image); }, 20);
+    const double words = megabytesPerSecond([&] { sink = plclink::SignatureOfBytes(image); }, wordRounds);
     const double bytes = megabytesPerSecond(
         [&] {
             std::int32_t signature = 0;
@@ -43,9 +48,9 @@ int main()
             }
             sink = signature;
         },
-        5);
+        byteRounds);
     plclink::gCrcWordSize = 2;
-    const double words16 = megabytesPerSecond([&] { sink = plclink::SignatureOfBytes(image); }, 20);
+    const double words16 = megabytesPerSecond([&] { sink = plclink::SignatureOfBytes(image); }, wordRounds);
 
     std::printf("32-bit signature, SignatureOfBytes over 8 MB: %.0f MB/s\n", words);
     std::printf("32-bit signature, CrcAddByte per byte over 8 MB: %.0f MB/s\n", bytes);

@@ -129,8 +129,9 @@ int main(int argc, char** argv)
     parser.addOptions({clients, seconds, period});
     parser.process(app);
     const serverbench::RigOptions options = serverbench::rigOptionsOf(parser);
-    const int nClients = std::max(1, parser.value(clients).toInt());
-    const double runSeconds = std::max(1.0, parser.value(seconds).toDouble());
+    const int nClients = options.brief && !parser.isSet(clients) ? 2 : std::max(1, parser.value(clients).toInt());
+    const double runSeconds =
+        options.brief && !parser.isSet(seconds) ? 1.0 : std::max(1.0, parser.value(seconds).toDouble());
     const int requestMs = std::max(10, parser.value(period).toInt());
 
     serverbench::ServerRig rig(options);

@@ -172,6 +172,12 @@ double mib(std::uint64_t kib) { return double(kib) / 1024; }
 
 struct Settings {
     std::string serverProgram;
+    quint16 serverPort = 0; // 0: free ones, as the rig picks them
+    quint16 hubPort = 0;
+    double quietSeconds = 3;    // the monitor's gaps before the flood; the stalled clients' wake
+    double settleSeconds = 6;   // until every key of the vanished scenario's bus has come once
+    double cpuSeconds = 4;      // each window of the server's CPU share
+    double ageFromSeconds = 10; // the slow reader's values count as old from here on
     int pollMs = 150;
     double floodMiB = 32;
     int stalled = 500;
@@ -191,6 +197,8 @@ serverbench::RigOptions busOf(const Settings& s, double rate, int devices, int p
     rig.devices = devices;
     rig.params = params;
     rig.serverProgram = s.serverProgram;
+    rig.serverPort = s.serverPort;
+    rig.hubPort = s.hubPort;
     return rig;
 }
 
@@ -212,7 +220,7 @@ int flood(const Settings& s)
     if (!poller.connected())
         return 1;
     poller.reset();
-    sleepMs(3000);
+    sleepMs(static_cast<int>(s.quietSeconds * 1000));
     const double quietGap = poller.worstGapSeconds();
 
     const int flooder = connectTo(rig.serverPort());
@@ -282,13 +290,13 @@ int stalled(const Settings& s)
     const auto dropped = std::count_if(clients.begin(), clients.end(), closedByServer);
     for (const int fd : clients)
         ::close(fd);
-    sleepMs(3000);
+    sleepMs(static_cast<int>(s.quietSeconds * 1000));
     const std::uint64_t afterKiB = serverbench::residentKiB(pid);
     std::printf("stalled: %zu clients requesting every 100 ms and never reading, %.0f s; %zu keys on the bus\n",
                 clients.size(), s.stallSeconds, std::size_t(kBuses * kDevices * kParams));
-    std::printf("stalled: server resident %.1f MiB before, %.1f MiB at the peak, %.1f MiB 3 s after they closed; "
+    std::printf("stalled: server resident %.1f MiB before, %.1f MiB at the peak, %.1f MiB %.1f s after they closed; "
                 "%ld of them dropped by the server\n",
-                mib(startKiB), mib(peakKiB), mib(afterKiB), static_cast<long>(dropped));
+                mib(startKiB), mib(peakKiB), mib(afterKiB), s.quietSeconds, static_cast<long>(dropped));
     std::printf("stalled: the monitor's worst gap between replies meanwhile: %.2f s (%llu replies)\n", gap,
                 static_cast<unsigned long long>(poller.replies()));
     return 0;
@@ -350,7 +358,7 @@ int slow(const Settings& s)
     const double countsPerSecond = kRate / (kDevices * kParams);
     double worstAge = 0;
     for (const auto& [at, count] : newestAt)
-        if (at > 10)
+        if (at > s.ageFromSeconds)
             worstAge = std::max(worstAge, (lastCount - (keptSeconds - at) * countsPerSecond - count) / countsPerSecond);
     // Then it reads at full speed until nothing more comes: every key with the last value sent?
     for (int quiet = 0; kept && quiet < 10;) {
@@ -373,9 +381,9 @@ int slow(const Settings& s)
                 "it read %.0f KiB (%.1f KiB/s)\n",
                 s.slowKiBps, std::size_t(kDevices * kParams), kept ? "still connected" : "dropped", keptSeconds,
                 double(takenSlowly) / 1024, double(takenSlowly) / 1024 / keptSeconds);
-    std::printf("slow: its freshest value at most %.1f s old after the first 10 s; after the bus stopped and it "
+    std::printf("slow: its freshest value at most %.1f s old after the first %.0f s; after the bus stopped and it "
                 "read on, %zu of %zu keys without their last value\n",
-                worstAge, stale, sent.last.size());
+                worstAge, s.ageFromSeconds, stale, sent.last.size());
     return kept && stale == 0 ? 0 : 1;
 }
 
@@ -425,9 +433,9 @@ int vanished(const Settings& s)
         return 1;
     const qint64 pid = rig.serverPid();
     Poller poller(rig.serverPort(), s.pollMs);
-    sleepMs(6000); // every key has come once
+    sleepMs(static_cast<int>(s.settleSeconds * 1000)); // every key has come once
     const std::uint64_t startKiB = serverbench::residentKiB(pid);
-    const double startCpu = cpuShare(pid, 4);
+    const double startCpu = cpuShare(pid, s.cpuSeconds);
     std::vector<int> clients;
     for (int c = 0; c < s.vanished; ++c) {
         const int fd = connectTo(rig.serverPort(), 4096);
@@ -438,11 +446,11 @@ int vanished(const Settings& s)
     }
     std::uint64_t peakKiB = 0;
     const auto t = Steady::now();
-    while (secondsSince(t) < s.vanishedSeconds - 4) {
+    while (secondsSince(t) < s.vanishedSeconds - s.cpuSeconds) {
         peakKiB = std::max(peakKiB, serverbench::residentKiB(pid));
         sleepMs(200);
     }
-    const double endCpu = cpuShare(pid, 4);
+    const double endCpu = cpuShare(pid, s.cpuSeconds);
     const std::uint64_t endKiB = serverbench::residentKiB(pid);
     const auto dropped = std::count_if(clients.begin(), clients.end(), closedByServer);
     for (const int fd : clients)
@@ -450,8 +458,8 @@ int vanished(const Settings& s)
     std::printf("vanished: %zu clients silent after one control record, %.0f s; %d keys on the bus\n", clients.size(),
                 s.vanishedSeconds, kDevices * kParams);
     std::printf("vanished: server resident %.1f MiB before, %.1f MiB at the peak, %.1f MiB at the end; CPU %.1f%% "
-                "of a core before, %.1f%% over the last 4 s; %ld of them dropped by the server\n",
-                mib(startKiB), mib(peakKiB), mib(endKiB), startCpu, endCpu, static_cast<long>(dropped));
+                "of a core before, %.1f%% over the last %.1f s; %ld of them dropped by the server\n",
+                mib(startKiB), mib(peakKiB), mib(endKiB), startCpu, endCpu, s.cpuSeconds, static_cast<long>(dropped));
     return 0;
 }
 
@@ -477,20 +485,41 @@ int main(int argc, char** argv)
                                              "25");
     const QCommandLineOption slowKiBps("slow-kibps", "KiB a second the slow reader takes (default 10).", "n", "10");
     const QCommandLineOption slowSeconds("slow-seconds", "Seconds it reads slowly (default 60).", "s", "60");
+    const QCommandLineOption serverPort("server-port", "QelServer's port (default: a free one).", "port", "0");
+    const QCommandLineOption hubPort("hub-port", "The bus's hub port (default: a free one).", "port", "0");
+    const QCommandLineOption brief("short", "Every scenario cut down to a second or two, the form tools/bench runs.");
     parser.addOptions({scenarios, server, floodMiB, stalledClients, stallSeconds, sweepKeys, vanishedClients,
-                       vanishedSeconds, slowKiBps, slowSeconds});
+                       vanishedSeconds, slowKiBps, slowSeconds, serverPort, hubPort, brief});
     parser.process(app);
 
     Settings s;
+    if (parser.isSet(brief)) {
+        s.quietSeconds = 0.5;
+        s.settleSeconds = 1;
+        s.cpuSeconds = 0.5;
+        s.ageFromSeconds = 1;
+        s.floodMiB = 0.25;
+        s.stalled = 20;
+        s.stallSeconds = 1;
+        s.sweepKeys = 20000; // past what the server holds for one client, as the full form
+        s.vanished = 10;
+        s.vanishedSeconds = 1.5;
+        s.slowSeconds = 2;
+    }
+    const auto given = [&](const QCommandLineOption& option, double fallback) {
+        return parser.isSet(option) ? parser.value(option).toDouble() : fallback;
+    };
     s.serverProgram = parser.value(server).toStdString();
-    s.floodMiB = std::max(1.0, parser.value(floodMiB).toDouble());
-    s.stalled = std::max(1, parser.value(stalledClients).toInt());
-    s.stallSeconds = std::max(1.0, parser.value(stallSeconds).toDouble());
-    s.sweepKeys = std::max(1u, parser.value(sweepKeys).toUInt());
-    s.vanished = std::max(1, parser.value(vanishedClients).toInt());
-    s.vanishedSeconds = std::max(5.0, parser.value(vanishedSeconds).toDouble());
-    s.slowKiBps = std::max(1.0, parser.value(slowKiBps).toDouble());
-    s.slowSeconds = std::max(11.0, parser.value(slowSeconds).toDouble());
+    s.serverPort = static_cast<quint16>(std::clamp(parser.value(serverPort).toInt(), 0, 65535));
+    s.hubPort = static_cast<quint16>(std::clamp(parser.value(hubPort).toInt(), 0, 65535));
+    s.floodMiB = std::max(0.1, given(floodMiB, s.floodMiB));
+    s.stalled = std::max(1, static_cast<int>(given(stalledClients, s.stalled)));
+    s.stallSeconds = std::max(1.0, given(stallSeconds, s.stallSeconds));
+    s.sweepKeys = std::max(1u, static_cast<std::uint32_t>(given(sweepKeys, s.sweepKeys)));
+    s.vanished = std::max(1, static_cast<int>(given(vanishedClients, s.vanished)));
+    s.vanishedSeconds = std::max(s.cpuSeconds + 1, given(vanishedSeconds, s.vanishedSeconds));
+    s.slowKiBps = std::max(1.0, given(slowKiBps, s.slowKiBps));
+    s.slowSeconds = std::max(s.ageFromSeconds + 1, given(slowSeconds, s.slowSeconds));
 
     int result = 0;
     for (const QString& name : parser.value(scenarios).split(',', Qt::SkipEmptyParts)) {

@@ -202,9 +202,13 @@ int main(int argc, char** argv)
     parser.addOptions({clients, seconds, warmUp, tickMs});
     parser.process(app);
     const serverbench::RigOptions options = serverbench::rigOptionsOf(parser);
-    const int nClients = std::max(1, parser.value(clients).toInt());
-    const qint64 runMs = static_cast<qint64>(std::max(1.0, parser.value(seconds).toDouble()) * 1000);
-    const qint64 warmUpMs = static_cast<qint64>(std::max(0.0, parser.value(warmUp).toDouble()) * 1000);
+    // --short: 10 clients, 2 s of churn, warm after 1 s, unless told.
+    const auto given = [&](const QCommandLineOption& option, double brief) {
+        return options.brief && !parser.isSet(option) ? brief : parser.value(option).toDouble();
+    };
+    const int nClients = std::max(1, static_cast<int>(given(clients, 10)));
+    const qint64 runMs = static_cast<qint64>(std::max(1.0, given(seconds, 2)) * 1000);
+    const qint64 warmUpMs = static_cast<qint64>(std::max(0.0, given(warmUp, 1)) * 1000);
     const int tick = std::max(5, parser.value(tickMs).toInt());
 
     serverbench::ServerRig rig(options);

@@ -1,5 +1,6 @@
 #include "ServerRig.h"
 
+#include "platform/can/CanBus.h"
 #include "qel/model/Qel_common.h"
 #include "testsupport/ChildProgram.h"
 #include "testsupport/EventWait.h"
@@ -9,6 +10,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcessEnvironment>
+#include <QTcpSocket>
 #include <QThread>
 
 #include <algorithm>
@@ -25,14 +27,20 @@ void addRigOptions(QCommandLineParser& parser)
          {"params", "Parameters per device (default 10).", "n", "10"},
          {"server-port", "QelServer's port (default: a free one).", "port", "0"},
          {"hub-port", "The first bus's hub port, the next buses on the ports after it (default: free ones).", "port",
-          "0"}});
+          "0"},
+         {"short", "The brief form that tools/bench runs: 2 buses of 2000 frames/s unless told, every figure."}});
 }
 
 RigOptions rigOptionsOf(const QCommandLineParser& parser)
 {
     RigOptions options;
+    options.brief = parser.isSet("short");
     options.buses = std::clamp(parser.value("buses").toInt(), 1, 9);
     options.rate = parser.value("rate").toDouble();
+    if (options.brief) {
+        options.buses = parser.isSet("buses") ? options.buses : 2;
+        options.rate = parser.isSet("rate") ? options.rate : 2000;
+    }
     options.devices = std::clamp(parser.value("devices").toInt(), 1, 200);
     options.params = std::max(1, parser.value("params").toInt());
     options.serverPort = static_cast<quint16>(std::clamp(parser.value("server-port").toInt(), 0, 65535));
@@ -51,8 +59,26 @@ ServerRig::~ServerRig()
     }
 }
 
+namespace {
+
+// False, with the reason on stderr, when the port is given but something else holds it.
+bool portFree(quint16 port, const char* what)
+{
+    const std::string taken = port ? testsupport::whyPortTaken(port) : std::string{};
+    if (!taken.empty())
+        std::fprintf(stderr, "bench: %s port %u cannot be opened: %s\n", what, unsigned{port}, taken.c_str());
+    return taken.empty();
+}
+
+} // namespace
+
 bool ServerRig::start()
 {
+    if (!portFree(m_options.serverPort, "QelServer's"))
+        return false;
+    for (int b = 0; m_options.hubPort && b < m_options.buses; ++b)
+        if (!portFree(static_cast<quint16>(m_options.hubPort + b), "the virtual bus's hub"))
+            return false;
     m_dir = std::make_unique<testsupport::TempDir>("qelserver-bench");
     const std::string dir = m_dir->path().string();
     // The server finds its INI file by its own name and folder.
@@ -65,8 +91,13 @@ bool ServerRig::start()
     for (int d = 1; d <= m_options.devices; ++d)
         deviceList += (d > 1 ? "," : "") + QString::number(d);
     for (int b = 0; b < m_options.buses; ++b) {
-        const std::string bus = testsupport::busName(m_options.hubPort ? static_cast<quint16>(m_options.hubPort + b)
-                                                                       : testsupport::freePort());
+        const quint16 hub = m_options.hubPort ? static_cast<quint16>(m_options.hubPort + b)
+                                              : platform::can::CanBus::hostVirtualHubOnFreePort();
+        if (hub == 0) {
+            std::fprintf(stderr, "bench: no loopback port for a virtual bus's hub\n");
+            return false;
+        }
+        const std::string bus = testsupport::busName(hub);
         m_busNames.push_back(bus);
         ini += "[SERVICE_" + std::to_string(b + 1) + "]\r\nDRIVER=CC_QEL\r\nPORT=" + bus + "\r\n";
         auto sim = std::make_unique<QProcess>();
@@ -89,6 +120,24 @@ bool ServerRig::start()
     m_server.start(QString::fromStdString(m_dir->file("QelServer")), {});
     if (!m_server.waitForStarted(5000)) {
         std::fprintf(stderr, "bench: QelServer did not start\n");
+        return false;
+    }
+    // A server that ends at once says why on its standard error, which the rig passes on.
+    QTcpSocket probe;
+    const bool listens = testsupport::waitFor(
+        [&] {
+            probe.abort();
+            probe.connectToHost(QHostAddress::LocalHost, m_serverPort);
+            return m_server.state() != QProcess::Running || probe.waitForConnected(100);
+        },
+        10000);
+    if (m_server.state() != QProcess::Running) {
+        std::fprintf(stderr, "bench: QelServer ended with exit code %d (2: port %u already served)\n",
+                     m_server.exitCode(), unsigned{m_serverPort});
+        return false;
+    }
+    if (!listens) {
+        std::fprintf(stderr, "bench: QelServer does not listen on port %u\n", unsigned{m_serverPort});
         return false;
     }
     return true;

@@ -27,8 +27,11 @@ struct RigOptions {
     double rate = 9000; // frames per second on each bus
     int devices = 10;
     int params = 10;
-    quint16 serverPort = 0;    // 0: a free port
-    quint16 hubPort = 0;       // the first bus's hub, the next buses on the ports after it; 0: free ports
+    quint16 serverPort = 0; // 0: a free port
+    // The first bus's hub, the next buses on the ports after it, each hosted by its simulator; 0: hubs
+    // that this process hosts on ports the system picks, which no other program can take meanwhile.
+    quint16 hubPort = 0;
+    bool brief = false;        // --short: the form tools/bench runs, each bench's own figures cut down
     std::string serverProgram; // the QelServer to run; empty: the one built beside the rig
 };
 
@@ -40,8 +43,8 @@ struct BusesSent {
     std::map<std::uint32_t, std::uint32_t> last;
 };
 
-// The rig's command-line options --buses, --rate, --devices, --params, --server-port and --hub-port,
-// and what they set.
+// The rig's command-line options --buses, --rate, --devices, --params, --server-port, --hub-port and
+// --short (2 buses of 2000 frames/s unless told), and what they set.
 void addRigOptions(QCommandLineParser& parser);
 RigOptions rigOptionsOf(const QCommandLineParser& parser);
 
@@ -52,7 +55,8 @@ public:
     ServerRig(const ServerRig&) = delete;
     ServerRig& operator=(const ServerRig&) = delete;
 
-    // Starts the simulators, then the server; false with a message on stderr when one does not start.
+    // Starts the simulators, then the server, and waits until the server listens; false with a message on
+    // stderr when a port is taken or a program does not start.
     bool start();
     quint16 serverPort() const { return m_serverPort; }
     qint64 serverPid() const { return m_server.processId(); }

@@ -131,6 +131,85 @@ TEST(DemoScript, TheReadmeRunsTheProgramsOnCopiesOfTheirFiles)
     EXPECT_TRUE(fresh) << "into a fresh folder";
 }
 
+// The lines of the README's chain by hand, continuation lines joined.
+std::vector<std::string> readmeChainLines()
+{
+    std::string readme = readText(QEL_SOURCE_DIR "/README.md");
+    const std::size_t chain = readme.find("A typical chain by hand");
+    const std::size_t start = readme.find("```\n", chain);
+    const std::size_t end = readme.find("```", start + 4);
+    if (chain == std::string::npos || start == std::string::npos || end == std::string::npos)
+        return {};
+    std::string block = readme.substr(start + 4, end - start - 4);
+    for (std::size_t at; (at = block.find("\\\n")) != std::string::npos;)
+        block.replace(at, 2, " ");
+    std::istringstream lines(block);
+    std::vector<std::string> chainLines;
+    for (std::string line; std::getline(lines, line);)
+        chainLines.push_back(line);
+    return chainLines;
+}
+
+// Without a display Qt aborts a program that has no platform set, and the monitor's data folder
+// defaults to the user's own: the chain sets the one before its first program, and keeps the other
+// in its fresh folder.
+TEST(DemoScript, TheReadmesChainRunsWithoutADisplayAndKeepsTheMonitorsFilesInItsFolder)
+{
+    const std::vector<std::string> lines = readmeChainLines();
+    ASSERT_FALSE(lines.empty()) << "no chain by hand in the README";
+    bool headless = false, monitorRan = false;
+    for (const std::string& line : lines) {
+        if (line.find("export QT_QPA_PLATFORM=offscreen") != std::string::npos &&
+            line.find("DISPLAY") != std::string::npos)
+            headless = true;
+        // A line that starts a program: in the background, or the monitor last.
+        if (line.ends_with(" &") || line.find("JomMonitor --ini") != std::string::npos) {
+            EXPECT_TRUE(headless) << "runs before the platform is set without a display: " << line;
+        }
+        if (line.find("JomMonitor --ini") != std::string::npos) {
+            monitorRan = true;
+            EXPECT_EQ(line.find("XDG_DATA_HOME=\"$run/"), 0u) << line;
+        }
+    }
+    EXPECT_TRUE(monitorRan);
+}
+
+// The demo's exit codes and the logs it leaves in its run folder, as the script has them, are in the
+// README.
+TEST(DemoScript, TheReadmeGivesTheDemosExitCodesAndLogs)
+{
+    const std::string script = readText(QEL_SOURCE_DIR "/tools/demo");
+    const std::string readme = readText(QEL_SOURCE_DIR "/README.md");
+    const std::size_t demo = readme.find("`tools/demo` starts");
+    ASSERT_NE(demo, std::string::npos);
+    const std::string about = readme.substr(demo, readme.find("\n\n", demo) - demo);
+    std::set<std::string> codes{"0"};
+    std::set<std::string> logs;
+    std::istringstream words(script);
+    const auto unquoted = [](std::string word) {
+        std::erase_if(word, [](char c) { return c == '\'' || c == ';'; });
+        return word;
+    };
+    for (std::string word, last; words >> word; last = unquoted(word)) {
+        const std::string bare = unquoted(word);
+        if (last == "exit" && !bare.empty() &&
+            std::all_of(bare.begin(), bare.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            codes.insert(bare);
+        for (std::size_t at = word.find("$run/"); at != std::string::npos; at = word.find("$run/", at + 1)) {
+            const std::size_t end = word.find(".log", at);
+            if (end != std::string::npos)
+                logs.insert(word.substr(at + 5, end + 4 - at - 5));
+        }
+    }
+    for (const char* code : {"1", "2", "130"})
+        EXPECT_TRUE(codes.contains(code)) << "the script has no exit " << code;
+    for (const std::string& code : codes)
+        EXPECT_NE(about.find(code), std::string::npos) << "the README does not give exit code " << code;
+    EXPECT_GE(logs.size(), 4u);
+    for (const std::string& log : logs)
+        EXPECT_NE(about.find("`" + log + "`"), std::string::npos) << "the README does not name " << log;
+}
+
 // The demo without a display, on ports of its own, its run folder under dir, this build tree.
 QProcessEnvironment demoEnvironment(const testsupport::TempDir& dir, quint16 queryPort)
 {
@@ -185,6 +264,14 @@ TEST(DemoScript, WithoutADisplayItSaysHowItStopsAndEndsOnTimeQuietly)
     EXPECT_FALSE(err.contains("X11") || err.contains("xcb")) << err.constData();
     EXPECT_FALSE(out.contains("ninja") || err.contains("ninja")) << out.constData() << err.constData();
     EXPECT_TRUE(out.contains("build.log")) << out.constData();
+    // The programs' own lines are in their logs, not among the demo's.
+    EXPECT_FALSE(err.contains("QelServer:")) << err.constData();
+    const qsizetype at = out.indexOf("files in ");
+    ASSERT_GE(at, 0) << out.constData();
+    const std::string run = out.mid(at + 9).split('\n').front().toStdString();
+    for (const char* log : {"simulator.log", "server.log", "monitor.log"})
+        EXPECT_TRUE(std::filesystem::exists(run + "/" + log)) << run << "/" << log;
+    EXPECT_NE(readText(run + "/server.log").find("QelServer"), std::string::npos);
 }
 
 // A run shorter than the screenshot's wait says that it ends without one.

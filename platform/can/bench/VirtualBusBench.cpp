@@ -224,19 +224,22 @@ int main(int argc, char** argv)
         "latency-bus", "Only the latency, on the hub of this bus that a running program hosts.", "name");
     const QCommandLineOption hostHubOption(QString(testsupport::kHostHubOption).mid(2),
                                            "(internal) only host the test programs' hub on the port.", "port");
-    parser.addOptions(
-        {roundsOption, framesOption, farEndOption, busOption, latencyOption, latencyBusOption, hostHubOption});
+    const QCommandLineOption shortOption(
+        "short", "200 round trips, 20000 frames and 100 latency frames, the form tools/bench runs.");
+    parser.addOptions({roundsOption, framesOption, shortOption, farEndOption, busOption, latencyOption,
+                       latencyBusOption, hostHubOption});
     parser.process(app);
     if (parser.isSet(farEndOption))
         return farEnd(parser.value(farEndOption) == "qt", parser.value(busOption).toStdString());
     if (parser.isSet(hostHubOption))
         return testsupport::runHub(static_cast<quint16>(parser.value(hostHubOption).toUInt()));
-    const int latencyFrames = std::max(1, parser.value(latencyOption).toInt());
+    const bool brief = parser.isSet(shortOption);
+    const int latencyFrames = brief ? 100 : std::max(1, parser.value(latencyOption).toInt());
     if (parser.isSet(latencyBusOption))
         return bench::printQtSenderLatencyOn(parser.value(latencyBusOption).toStdString(), latencyFrames) ? 0 : 1;
 
-    const int rounds = std::max(1, parser.value(roundsOption).toInt());
-    const auto frames = static_cast<std::uint32_t>(std::max(1, parser.value(framesOption).toInt()));
+    const int rounds = brief ? 200 : std::max(1, parser.value(roundsOption).toInt());
+    const auto frames = static_cast<std::uint32_t>(brief ? 20000 : std::max(1, parser.value(framesOption).toInt()));
     const auto qt = measure(true, rounds, frames);
     const auto ours = measure(false, rounds, frames);
     const auto line = [](const char* what, const std::optional<Figures>& f) {
@@ -252,8 +255,8 @@ int main(int argc, char** argv)
         std::printf("this bus layer against the plugin: round trip %.0f%% of its time, one way %.0f%% of its rate\n",
                     100.0 * ours->roundTripUs / qt->roundTripUs, 100.0 * ours->framesPerSecond / qt->framesPerSecond);
     std::fflush(stdout);
-    const bool latencies = bench::printQtSenderLatency(
-        std::max(1, parser.value(latencyOption).toInt()), QCoreApplication::applicationFilePath(),
-        farEndOption.names().front(), busOption.names().front(), hostHubOption.names().front());
+    const bool latencies = bench::printQtSenderLatency(latencyFrames, QCoreApplication::applicationFilePath(),
+                                                       farEndOption.names().front(), busOption.names().front(),
+                                                       hostHubOption.names().front());
     return qt && ours && latencies ? 0 : 1;
 }

@@ -34,7 +34,7 @@ BinImage ReadBinBytes(std::string_view file, Address startAddress, Address endAd
     const std::size_t count = bytesInRange(startAddress, endAddress, file.size());
     if (count > ImageBufferSize(maRuntimeSystem))
         return {{}, {}, ImageFileError{ImageFileError::Kind::BeyondBuffer, 0}};
-    BinImage image{ByteArray(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(count)), {}, std::nullopt};
+    BinImage image{ByteView(reinterpret_cast<const std::uint8_t*>(file.data()), count), {}, std::nullopt};
     const auto word = static_cast<std::size_t>(std::max(crcWordSize, 0));
     if (count >= word)
         image.crcText = BytesToHexString(ByteView(image.bytes).last(word));
@@ -49,8 +49,7 @@ bool ReadBinFile(const std::string& path)
     const BinImage image = ReadBinBytes(*file, gBinStartAddress, gBinEndAddress, gCrcWordSize);
     if (image.error)
         return false;
-    for (std::size_t i = 0; i < image.bytes.size(); ++i)
-        (void)PutImageByte(maRuntimeSystem, static_cast<std::uint32_t>(i), image.bytes[i]);
+    (void)PutImageBytes(maRuntimeSystem, 0, image.bytes); // ReadBinBytes held them to the buffer
     gDlFile.Length = static_cast<std::uint32_t>(image.bytes.size());
     gDlFile.CrcText = image.crcText;
     return true;

@@ -13,7 +13,7 @@ namespace plclink {
 
 // The bytes a binary file gives for image area 0 from offset 0: at most end - start + 1 of them.
 struct BinImage {
-    ByteArray bytes;
+    ByteView bytes;                      // within the file's text
     std::string crcText;                 // hex digits of the last W bytes; empty for fewer than W bytes
     std::optional<ImageFileError> error; // more bytes than image area 0 holds: nothing is taken
 };

@@ -12,10 +12,11 @@ namespace {
 
 constexpr char kDigits[] = "0123456789ABCDEF";
 
-void appendHexByte(std::string& out, unsigned value)
+char* putHexByte(char* at, unsigned value)
 {
-    out.push_back(kDigits[(value >> 4) & 0xF]);
-    out.push_back(kDigits[value & 0xF]);
+    at[0] = kDigits[(value >> 4) & 0xF];
+    at[1] = kDigits[value & 0xF];
+    return at + 2;
 }
 
 } // namespace
@@ -70,16 +71,22 @@ void AppendH86DataRecord(std::string& out, ByteView bytes, std::uint16_t address
 {
     const auto count = static_cast<unsigned>(bytes.size());
     unsigned sum = count + (address >> 8) + (address & 0xFFu);
-    out.push_back(':');
-    appendHexByte(out, count);
-    appendHexByte(out, address >> 8);
-    appendHexByte(out, address);
-    out += "00";
+    // Written in place: a converter makes millions of these, and growing the text a character at a
+    // time costs more than the digits themselves.
+    const std::size_t at = out.size();
+    out.resize(at + 11 + 2 * bytes.size());
+    char* p = out.data() + at;
+    *p++ = ':';
+    p = putHexByte(p, count);
+    p = putHexByte(p, address >> 8);
+    p = putHexByte(p, address);
+    *p++ = '0';
+    *p++ = '0';
     for (const std::uint8_t b : bytes) {
-        appendHexByte(out, b);
+        p = putHexByte(p, b);
         sum += b;
     }
-    appendHexByte(out, (0x100 - (sum & 0xFF)) & 0xFF);
+    putHexByte(p, (0x100 - (sum & 0xFF)) & 0xFF);
 }
 
 std::string KeepHexDigits(std::string_view text)

@@ -5,7 +5,6 @@
 #include "plclink/image/files/FileBytes.h"
 #include "plclink/image/files/H86Lines.h"
 #include "plclink/image/files/H86Records.h"
-#include "plclink/image/files/ImagePatch.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/base/ModuleStateReset.h"
 #include "plclink/link/feedback/StatusDisplay.h"
@@ -48,16 +47,32 @@ H86LineMaker::H86LineMaker(std::uint32_t base, int lineLength)
     m_line.reserve(m_lineLength);
 }
 
+std::size_t H86LineMaker::appendNextLine(std::string& out, ByteView bytes)
+{
+    if (m_extendedDue) {
+        appendExtendedRecord(out);
+        return 0;
+    }
+    const std::size_t taken = std::min(bytes.size(), m_lineLength);
+    appendDataRecord(out, bytes.first(taken));
+    return taken;
+}
+
 void H86LineMaker::appendExtendedRecord(std::string& out)
 {
+    m_extendedDue = false;
     out += MakeExtendedLinearRecord(m_nextExtended & 0xFFFFFFFFu);
     m_nextExtended += 0x10000;
 }
 
-void H86LineMaker::appendDataRecord(std::string& out)
+void H86LineMaker::appendDataRecord(std::string& out, ByteView line)
 {
-    AppendH86DataRecord(out, m_line, m_nextRecord);
-    m_nextRecord = static_cast<std::uint16_t>(m_nextRecord + m_line.size());
+    AppendH86DataRecord(out, line, m_nextRecord);
+    m_nextRecord = static_cast<std::uint16_t>(m_nextRecord + line.size());
+    // A line that reaches the next 64 KB block ends before its address record.
+    const std::uint64_t end = m_running + line.size();
+    m_extendedDue = m_running < m_nextExtended && end >= m_nextExtended;
+    m_running = end;
 }
 
 namespace {
@@ -69,19 +84,9 @@ std::string h86Text(ByteView bytes, std::uint32_t base, int lineLength, const H8
     text.reserve(bytes.size() * 2 + bytes.size() / heldLineLength(lineLength) * 13 + 64);
     for (const std::string& record : kept.leading)
         text.append(record).append(kLineEnd);
-    if (!bytes.empty()) {
-        H86LineMaker maker(base, lineLength);
-        std::size_t next = 0;
-        const auto readByte = [&](std::uint8_t& value) {
-            value = bytes[next++];
-            return next == bytes.size();
-        };
-        bool last = false;
-        while (!last) {
-            last = maker.appendNextLine(text, readByte);
-            text += kLineEnd;
-        }
-    }
+    H86LineMaker maker(base, lineLength);
+    for (std::size_t next = 0; next < bytes.size(); text += kLineEnd)
+        next += maker.appendNextLine(text, bytes.subspan(next));
     for (const std::string& record : kept.trailing)
         text.append(record).append(kLineEnd);
     return text.append(kEndRecord).append(kLineEnd);
@@ -91,7 +96,7 @@ bool isEndRecord(std::string_view line) { return line.size() >= 9 && line.substr
 
 // The bytes of the area that a file of `length` bytes (and the CRC word) holds, as far as its buffer
 // reaches, and where they are numbered from.
-ByteArray areaBytes(MemoryArea area, std::uint32_t length, bool addCrcWord, std::uint32_t& base)
+ByteView areaBytes(MemoryArea area, std::uint32_t length, bool addCrcWord, std::uint32_t& base)
 {
     const std::optional<Address> areaBase = OutputBaseOfArea(area);
     base = areaBase.value_or(0);
@@ -99,14 +104,14 @@ ByteArray areaBytes(MemoryArea area, std::uint32_t length, bool addCrcWord, std:
         return {};
     const std::uint64_t wanted = std::uint64_t{length} + (addCrcWord ? gCrcWordSize : 0);
     ShowStatus(kWritingStatus);
-    return ReadImageBytes(area, 0, static_cast<std::uint32_t>(std::min<std::uint64_t>(wanted, ImageBufferSize(area))));
+    return ImageBytesAt(area, 0, static_cast<std::uint32_t>(std::min<std::uint64_t>(wanted, ImageBufferSize(area))));
 }
 
 bool writeH86(const std::string& path, MemoryArea area, std::uint32_t length, bool addCrcWord,
               const H86KeptRecords& kept)
 {
     std::uint32_t base = 0;
-    const ByteArray bytes = areaBytes(area, length, addCrcWord, base);
+    const ByteView bytes = areaBytes(area, length, addCrcWord, base);
     const bool written = WriteFileBytes(path, h86Text(bytes, base, gH86LineLen, kept));
     ShowStatus("");
     return written;

@@ -26,7 +26,6 @@ public:
     bool appendNextLine(std::string& out, ReadByte&& readByte)
     {
         if (m_extendedDue) {
-            m_extendedDue = false;
             appendExtendedRecord(out);
             return false;
         }
@@ -36,16 +35,18 @@ public:
             std::uint8_t value = 0;
             last = readByte(value);
             m_line.push_back(value);
-            if (++m_running == m_nextExtended)
-                m_extendedDue = true;
         }
-        appendDataRecord(out);
+        appendDataRecord(out, m_line);
         return last;
     }
 
+    // The same for bytes at hand, which need no copy: the next line of the first of `bytes` (at least
+    // one), without its line end. How many of them it took: none for an address record.
+    std::size_t appendNextLine(std::string& out, ByteView bytes);
+
 private:
     void appendExtendedRecord(std::string& out);
-    void appendDataRecord(std::string& out);
+    void appendDataRecord(std::string& out, ByteView line);
 
     std::uint64_t m_nextExtended;
     std::uint16_t m_nextRecord;

@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <random>
+
 namespace plclink {
 namespace {
 
@@ -24,6 +27,24 @@ std::string countingFile(std::size_t size)
 }
 
 ByteArray bytesOf(std::string_view text) { return ByteArray(text.begin(), text.end()); }
+
+std::string randomFile(std::size_t size)
+{
+    std::mt19937 random(11);
+    std::string bytes(size, '\0');
+    for (char& b : bytes)
+        b = static_cast<char>(random());
+    return bytes;
+}
+
+// FNV-1a, 64 bits: the same on every machine, unlike std::hash.
+std::uint64_t fnv1a(std::string_view text)
+{
+    std::uint64_t hash = 0xCBF29CE484222325u;
+    for (const char c : text)
+        hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001B3u;
+    return hash;
+}
 
 class BinFileTest : public test::FreshStateTest {
 protected:
@@ -53,9 +74,10 @@ TEST_F(BinFileTest, TheRangeDecidesHowManyBytesAreTaken)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const BinImage image = ReadBinBytes(countingFile(c.fileSize), c.start, c.end, c.word);
+        const std::string file = countingFile(c.fileSize);
+        const BinImage image = ReadBinBytes(file, c.start, c.end, c.word);
         EXPECT_FALSE(image.error);
-        EXPECT_EQ(image.bytes, bytesOf(countingFile(c.stored)));
+        EXPECT_EQ(ByteArray(image.bytes.begin(), image.bytes.end()), bytesOf(countingFile(c.stored)));
         EXPECT_EQ(image.crcText, c.crcText);
     }
 }
@@ -99,6 +121,50 @@ TEST_F(BinFileTest, BinToH86WritesTheRangeWithItsChecksumWord)
     gBinAddChecksum = false;
     ASSERT_TRUE(WriteBinAsH86(path));
     EXPECT_EQ(ReadFileBytes(gCurrentFile), H86FileText(bytesOf(file), 0x50000, 16, ""));
+}
+
+// The text of large conversions as the writer of byte-by-byte records gave it: every record kind,
+// line lengths from 1 to 255, 64 KB blocks entered in and between records, the CRC word.
+TEST_F(BinFileTest, BinToH86OfLargeFilesKeepsItsText)
+{
+    struct Case {
+        const char* name;
+        std::size_t size;
+        Address start;
+        int lineLength;
+        bool addChecksum;
+        bool application;
+        std::size_t wantSize;
+        std::uint64_t wantHash;
+    };
+    const Case cases[] = {
+        {"2 MB from 0, 16-byte lines", 0x200000, 0, 16, false, false, 5898797, 0x2BC50594E8E5E56Cu},
+        {"odd size from inside a block, 32-byte lines, CRC word", 0x12345, 0x7FFF0, 32, true, false, 179511,
+         0x1C9DFBD9B9CC1DDFu},
+        {"255-byte lines, application with its identity", 70000, 0x50000, 255, false, true, 143645,
+         0xE45C038F28082A60u},
+        {"1-byte lines across a block", 0x10010, 0xFFF8, 1, false, false, 983367, 0x3DA3B4692BE559A4u},
+    };
+    gProtocolVariant = pvTricore;
+    gCrcWordSize = 4;
+    gAnyFile.Enabled = true;
+    gBinIdentity = "MYAPP";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearImage();
+        const std::string path = m_dir.write("LARGE.BIN", randomFile(c.size));
+        gBinStartAddress = c.start;
+        gBinEndAddress = 0xFFFFFFFF;
+        gH86LineLen = static_cast<std::int16_t>(c.lineLength);
+        gBinAddChecksum = c.addChecksum;
+        gBinApplication = c.application;
+        ASSERT_TRUE(ReadBinFile(path));
+        ASSERT_TRUE(WriteBinAsH86(path));
+        const std::optional<std::string> text = ReadFileBytes(gCurrentFile);
+        ASSERT_TRUE(text);
+        EXPECT_EQ(text->size(), c.wantSize);
+        EXPECT_EQ(fnv1a(*text), c.wantHash);
+    }
 }
 
 TEST_F(BinFileTest, ApplicationProgramMarksTheFirstByteAndCarriesTheTypedIdentity)

@@ -100,6 +100,16 @@ bool PutImageBytes(MemoryArea area, std::uint32_t offset, ByteView bytes)
     return true;
 }
 
+ByteView ImageBytesAt(MemoryArea area, std::uint32_t offset, std::uint32_t count)
+{
+    const Buffer which = bufferOf(area);
+    if (which == bNone)
+        return {};
+    if (!fits(which, offset, count))
+        throw std::out_of_range("ImageBytesAt: range past the image buffer");
+    return ByteView(buffer(which)).subspan(offset, count);
+}
+
 ByteArray ReadImageRange(MemoryArea area, std::uint32_t offset, std::int16_t count)
 {
     if (count < 1)

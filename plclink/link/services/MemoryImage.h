@@ -20,6 +20,11 @@ void ClearImage();
 // The bytes from the offset on; false, and nothing stored, when they run past the buffer's end.
 [[nodiscard]] bool PutImageBytes(MemoryArea area, std::uint32_t offset, ByteView bytes);
 
+// The `count` bytes from the offset where the buffer holds them, for a reader of a whole area that
+// needs no copy; valid until the image is cleared. Empty for a code without a buffer; a range past
+// the buffer's end throws std::out_of_range.
+ByteView ImageBytesAt(MemoryArea area, std::uint32_t offset, std::uint32_t count);
+
 // `count` bytes from the offset (count at least 1); all 0 for a code without a buffer. A range past
 // the buffer's end throws std::out_of_range.
 ByteArray ReadImageRange(MemoryArea area, std::uint32_t offset, std::int16_t count);

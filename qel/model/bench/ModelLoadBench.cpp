@@ -1,6 +1,8 @@
 // Time to load a data model of 1,000 parameters, against the 50 ms the monitor's start-up allows.
+// qel_model_bench [--short]   (--short: 3 loads of 100 parameters in place of 20 of 1,000)
 #include "qel/model/Qelmanager.h"
 
+#include "testsupport/BenchOptions.h"
 #include "testsupport/TempDir.h"
 
 #include <algorithm>
@@ -28,13 +30,13 @@ constexpr const char* kBuild = "unoptimised build";
 // A model as the machine's files have it: units, parameters with two zones and the default
 // zone, operator limits, and a few queued writes. withZones false leaves some operator-limit
 // parameters without zones, so the first load writes their defaults.
-std::string modelText(bool withZones)
+std::string modelText(bool withZones, int params)
 {
     std::string t = "[UNIT_SECT]\r\nITEM0=ДАВЛЕНИЕ\r\nITEM1=ВЕС\r\n"
                     "[ДАВЛЕНИЕ]\r\nNAME0=бар\r\nITEM0=1\r\nNAME1=МПа\r\nITEM1=0.1\r\nNAME2=psi\r\nITEM2=14.5038\r\n"
                     "[ВЕС]\r\nNAME0=т\r\nITEM0=1\r\nNAME1=кН\r\nITEM1=9.80665\r\n"
                     "[COMMON]\r\nRECEIVE_TIMEOUT=5000\r\nFUNC_NUM=0\r\n";
-    for (int n = 1; n <= kParams; ++n) {
+    for (int n = 1; n <= params; ++n) {
         const std::string s = std::to_string(n);
         t += "[PARAM_" + s + "]\r\n";
         t += "NAME=Параметр " + s + "\r\n";
@@ -60,9 +62,9 @@ std::string modelText(bool withZones)
     return t;
 }
 
-std::string writeModel(const testsupport::TempDir& dir, bool withZones)
+std::string writeModel(const testsupport::TempDir& dir, bool withZones, int params)
 {
-    return dir.writeWindows1251("model.ini", modelText(withZones));
+    return dir.writeWindows1251("model.ini", modelText(withZones, params));
 }
 
 double loadMs(qel::TQelManager& manager, const std::string& path)
@@ -74,31 +76,32 @@ double loadMs(qel::TQelManager& manager, const std::string& path)
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    const testsupport::BenchOptions options(argc, argv, {});
     const testsupport::TempDir dir("qel_model_bench");
     qel::TQelManager manager;
 
-    const std::string path = writeModel(dir, true);
+    const int params = options.isShort() ? 100 : kParams;
+    const std::string path = writeModel(dir, true, params);
     std::vector<double> runs;
-    for (int i = 0; i < 20; ++i)
+    for (int i = 0; i < (options.isShort() ? 3 : 20); ++i)
         runs.push_back(loadMs(manager, path));
-    if (manager.Objects().size() != kParams) {
-        std::fprintf(stderr, "loaded %zu parameters instead of %d\n", manager.Objects().size(), kParams);
+    if (manager.Objects().size() != static_cast<std::size_t>(params)) {
+        std::fprintf(stderr, "loaded %zu parameters instead of %d\n", manager.Objects().size(), params);
         return 1;
     }
     std::sort(runs.begin(), runs.end());
     const double median = runs[runs.size() / 2];
-    std::printf("%s\n", kBuild);
-    std::printf("load of %d parameters: median %.2f ms, best %.2f ms, worst %.2f ms over %zu runs; "
-                "%.2f of the %.0f ms target\n",
-                kParams, median, runs.front(), runs.back(), runs.size(), median / kTargetMs, kTargetMs);
+    std::printf("load of %d parameters (%s): median %.2f ms, best %.2f ms, worst %.2f ms over %zu runs; "
+                "%.2f of the %.0f ms target for %d\n",
+                params, kBuild, median, runs.front(), runs.back(), runs.size(), median / kTargetMs, kTargetMs, kParams);
 
     // First start with operator-limit parameters that still lack their zones.
-    writeModel(dir, false);
+    writeModel(dir, false, params);
     const double first = loadMs(manager, path);
     const double second = loadMs(manager, path);
     std::printf("first load writing default zones of %d parameters: %.2f ms; the load after it: %.2f ms\n",
-                kParams / kWithoutZonesEvery, first, second);
+                params / kWithoutZonesEvery, first, second);
     return 0;
 }

@@ -1,8 +1,10 @@
 // Throughput of the simulator's links against their limit: a scripted PC side moves controller
 // memory over the paced pseudo-terminal (limit baud/10 bytes/s) and over the virtual CAN bus.
+// controller_sim_bench [--short]   (--short: 1 KB a line in place of 16 KB)
 #include "sim/controller/ControllerSim.h"
 #include "sim/controller/testing/CanClient.h"
 #include "sim/controller/testing/PcSerialPort.h"
+#include "testsupport/BenchOptions.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
@@ -44,8 +46,10 @@ void serialBench(std::uint32_t baud, std::size_t total)
     config.baud = baud;
     config.responseBlockSize = 4096;
     ControllerSim sim(config);
-    if (!sim.startSerial())
+    if (!sim.startSerial()) {
+        std::printf("serial %6u: the simulator failed to open a pseudo-terminal\n", baud);
         return;
+    }
     PcSerialPort pc(sim.slavePath(), baud);
     const std::uint32_t ram = sim.model().memoryLayout().ram.base;
     const double limit = baud / 10.0;
@@ -106,8 +110,10 @@ void canBench(bool block, std::uint32_t bitrate, std::size_t total)
     config.nodeId = static_cast<std::uint16_t>((block ? 51 : 50) + (bitrate ? 2 : 0));
     config.canBitrate = bitrate;
     ControllerSim sim(config);
-    if (!sim.startCan(testsupport::processBusName(), false, "virtualcan"))
+    if (!sim.startCan(testsupport::processBusName(), false, "virtualcan")) {
+        std::printf("virtual CAN: the simulator failed to join the bus\n");
         return;
+    }
     CountingClient can(0x600u + config.nodeId, 0x580u + config.nodeId);
     const std::uint32_t ram = sim.model().memoryLayout().ram.base;
     std::size_t moved = 0;
@@ -177,17 +183,21 @@ void canBench(bool block, std::uint32_t bitrate, std::size_t total)
 // NOLINTNEXTLINE(bugprone-exception-escape): a failed run ends the bench with the exception's message
 int main(int argc, char** argv)
 {
+    const testsupport::BenchOptions options(argc, argv, {});
+    const std::size_t total = options.isShort() ? 1024 : 16 * 1024;
     QCoreApplication app(argc, argv);
     QLoggingCategory::setFilterRules(QStringLiteral("qt.canbus*=false"));
     platform::can::CanBus hub;
     const bool haveBus = hub.open(testsupport::processBusName(), testsupport::virtualBus(true));
     for (const std::uint32_t baud : {57600u, 115200u})
-        serialBench(baud, 16 * 1024);
+        serialBench(baud, total);
     if (haveBus) {
         for (const std::uint32_t bitrate : {125000u, 0u}) {
-            canBench(false, bitrate, 16 * 1024);
-            canBench(true, bitrate, 16 * 1024);
+            canBench(false, bitrate, total);
+            canBench(true, bitrate, total);
         }
+    } else {
+        std::printf("no virtual CAN hub\n");
     }
-    return 0;
+    return haveBus ? 0 : 1;
 }
