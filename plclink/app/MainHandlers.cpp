@@ -269,7 +269,7 @@ void onH86LineLength(HandlerWindow& window)
     setChecked(window, c::mnuH86LineLen, gH86LineLen == 32);
 }
 
-void onShowCommands(HandlerWindow&) { ToggleMenuSetting(gShowCommandProgress, c::mnuShowCommands); }
+void onShowCommands(HandlerWindow&) { ToggleMenuSetting(gShowCommandProcessingChecked, c::mnuShowCommands); }
 void onAskBeforeDownload(HandlerWindow&) { ToggleMenuSetting(gAskBeforeDownload, c::mnuAskBeforeDownload); }
 void onWelcomeGoodBye(HandlerWindow&) { ToggleMenuSetting(gWelcomeGoodBye, c::mnuWelcomeGoodBye); }
 

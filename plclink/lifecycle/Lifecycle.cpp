@@ -41,7 +41,7 @@ void setMenuDefaults(WindowControls& c)
              {controls::mnuWelcomeGoodBye, gWelcomeGoodBye},
              {controls::mnuToolTips, gShowToolTips},
              {controls::mnuAskBeforeDownload, gAskBeforeDownload},
-             {controls::mnuShowCommands, gShowCommandProgress},
+             {controls::mnuShowCommands, gShowCommandProcessingChecked},
          })
         c.setMenuChecked(entry, checked);
 }

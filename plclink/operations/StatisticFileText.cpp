@@ -1,7 +1,7 @@
 #include "plclink/operations/Operations.h"
 
-#include "plclink/diag/log/StatisticKeys.h"
 #include "plclink/image/files/FileBytes.h"
+#include "plclink/image/files/StatisticKeys.h"
 #include "plclink/link/base/FilePaths.h"
 
 #include <optional>

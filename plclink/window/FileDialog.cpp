@@ -8,18 +8,10 @@
 #include <QFileDialog>
 #include <QStringList>
 
-#include <algorithm>
-#include <cctype>
 #include <vector>
 
 namespace plclink {
 namespace {
-
-std::string lowerCase(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
-}
 
 std::vector<std::string> splitAtBars(const std::string& text)
 {
@@ -71,7 +63,7 @@ std::string ToolkitFilter(const std::string& filter)
         const std::string text = parts[i].substr(0, parts[i].find(" ("));
         if (!out.empty())
             out += ";;";
-        out += text + " (" + parts[i + 1] + " " + lowerCase(parts[i + 1]) + ")";
+        out += text + " (" + parts[i + 1] + " " + LowerCase(parts[i + 1]) + ")";
     }
     return out;
 }

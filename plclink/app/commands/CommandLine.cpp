@@ -24,7 +24,7 @@ constexpr std::size_t kCommandLineWords = 20;
 void showCommandProcessing()
 {
     gShowCommandProcessing = true;
-    SetMenuSetting(gShowCommandProgress, controls::mnuShowCommands, true);
+    SetMenuSetting(gShowCommandProcessingChecked, controls::mnuShowCommands, true);
 }
 
 // The program made its own folder current: a relative name, of a file to read or to write, is the

@@ -81,7 +81,7 @@ void RunCommandFile(const std::string& path, CommandOperations& operations, Comm
     gCurrentFile.clear();
     ReadCommandFile(path);
     ShowStatus("Script Processing");
-    RunCommandQueue(gShowCommandProgress, operations, view);
+    RunCommandQueue(gShowCommandProcessingChecked, operations, view);
     gCommandQueue.clear();
     gActionCommand = false;
     gCurrentFile.clear();

@@ -29,7 +29,7 @@ bool CommandStartUpConfig::commandsQueued() const { return !gCommandQueue.empty(
 CommandRunResult CommandStartUpConfig::runQueuedCommands()
 {
     std::string failure;
-    const bool succeeded = RunCommandQueue(gShowCommandProgress, m_operations, m_view, &failure);
+    const bool succeeded = RunCommandQueue(gShowCommandProcessingChecked, m_operations, m_view, &failure);
     gCommandQueue.clear();
     return {.failed = !succeeded, .actionRan = gActionCommand, .failure = failure};
 }

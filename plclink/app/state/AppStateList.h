@@ -16,7 +16,9 @@ PLCLINK_STATE(bool, gStorePassword, false)
 PLCLINK_STATE(std::string, gLanguage, std::string("GERMAN")) // kept from the configuration file; nothing reads it
 
 // The settings that the Options menu shows.
-PLCLINK_STATE(bool, gShowCommandProgress, false) // "Show Command Processing (.TXT)": a command run shows its steps
+// The check mark of "Show Command Processing (.TXT)": a command run shows its steps. Whether the
+// entry shows at all is gShowCommandProcessing, a switch of the Protocol layer.
+PLCLINK_STATE(bool, gShowCommandProcessingChecked, false)
 PLCLINK_STATE(bool, gAskBeforeDownload, false)
 PLCLINK_STATE(bool, gWelcomeGoodBye, true)
 

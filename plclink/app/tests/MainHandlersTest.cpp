@@ -26,7 +26,7 @@ auto observable(const test::RealTimeWindow& window, const test::FakeHandlerWindo
 {
     return std::make_tuple(window.boxes, window.checkedMenus, handlers.calls, gCancel, gInterface, gProtocolVariant,
                            gBootstrapMode, gBootstrapAutoMode, gH86LineLen, gExtendedController, gClosePending,
-                           gWithCrc, gShowToolTips, gShowCommandProgress, gAskBeforeDownload, gWelcomeGoodBye);
+                           gWithCrc, gShowToolTips, gShowCommandProcessingChecked, gAskBeforeDownload, gWelcomeGoodBye);
 }
 
 class MainHandlersTest : public test::FreshStateTest {

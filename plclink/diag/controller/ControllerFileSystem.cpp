@@ -4,6 +4,7 @@
 #include "plclink/image/files/FileBytes.h"
 #include "plclink/link/base/FilePaths.h"
 #include "plclink/link/base/LinkState.h"
+#include "plclink/link/base/TextHelpers.h"
 #include "plclink/link/feedback/FileChecks.h"
 #include "plclink/link/feedback/MessageBoxes.h"
 #include "plclink/link/feedback/StatusDisplay.h"
@@ -14,7 +15,6 @@
 #include "plclink/link/services/MemoryImage.h"
 
 #include <algorithm>
-#include <cctype>
 #include <limits>
 
 namespace plclink::diag {
@@ -133,12 +133,7 @@ std::optional<std::vector<PlcFileRow>> ReadPlcFileList()
     return rows;
 }
 
-std::string ControllerFileName(const std::string& localPath)
-{
-    std::string name = ExtractFileName(localPath);
-    std::ranges::transform(name, name.begin(), [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
-    return name;
-}
+std::string ControllerFileName(const std::string& localPath) { return LowerCase(ExtractFileName(localPath)); }
 
 bool DoUpload3SFile(const std::string& controllerName, const std::string& localPath)
 {

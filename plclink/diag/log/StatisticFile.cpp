@@ -1,7 +1,7 @@
 #include "plclink/diag/log/StatisticFile.h"
 
-#include "plclink/diag/log/StatisticKeys.h"
 #include "plclink/image/files/FileBytes.h"
+#include "plclink/image/files/StatisticKeys.h"
 #include "plclink/link/base/FilePaths.h"
 #include "plclink/link/base/ModuleStateReset.h"
 

@@ -46,46 +46,59 @@ private:
     std::string m_text;
 };
 
-} // namespace
+// The block line that the members follow, with the hex digits of its address.
+struct BlockStart {
+    std::string addressText;      // empty without a block line
+    std::size_t next = 0;         // the index of the line after it
+    std::size_t linesCounted = 0; // the lines not empty up to it, itself among them
+};
 
-CsvExport CsvExportText(std::string_view csv, const std::string& name, const std::string& separator)
-{
-    ExportWriter out;
-    out.line("(* @PATH := '' *)");
-    out.line("TYPE typeCSV_" + name + ":");
-    out.line("STRUCT");
-    std::optional<ImageFileError> error;
-    std::size_t lineNumber = 0;
-    std::size_t lineCount = 0;
-    bool blockOpen = false;
-    std::string addressText;
-    Address running = 0; // only its parity counts
+// The structure's members, each with the padding byte before it that a word at an odd address needs.
+struct Members {
+    std::vector<std::string> declarations;
     std::string firstName;
     std::optional<CsvType> lastType;
-    for (const std::string_view line : SplitLines(csv)) {
-        ++lineNumber;
+    std::optional<ImageFileError> error; // the data line that ends them early
+};
+
+BlockStart findBlockStart(const std::vector<std::string_view>& lines, const std::string& separator)
+{
+    BlockStart start;
+    for (; start.next < lines.size(); ++start.next) {
+        if (lines[start.next].empty())
+            continue;
+        ++start.linesCounted;
+        if (std::optional<std::string> rest = CsvBlockRest(lines[start.next])) {
+            std::erase_if(*rest, [&](char c) { return separator.find(c) != std::string::npos; });
+            start.addressText = *rest;
+            ++start.next;
+            break;
+        }
+    }
+    return start;
+}
+
+Members declareMembers(const std::vector<std::string_view>& lines, const BlockStart& start,
+                       const std::string& separator)
+{
+    Members members;
+    std::string digits = start.addressText;
+    Address running = HexToDWord(digits); // only its parity counts
+    std::size_t lineCount = start.linesCounted;
+    for (std::size_t index = start.next; index < lines.size(); ++index) {
+        const std::string_view line = lines[index];
         if (line.empty())
             continue;
         ++lineCount;
-        const std::string n = std::to_string(lineCount);
-        if (!blockOpen) {
-            if (std::optional<std::string> rest = CsvBlockRest(line)) {
-                std::erase_if(*rest, [&](char c) { return separator.find(c) != std::string::npos; });
-                addressText = *rest;
-                std::string digits = addressText;
-                running = HexToDWord(digits);
-                blockOpen = true;
-            }
-            continue;
-        }
+        const std::size_t lineNumber = index + 1;
         const std::vector<std::string> fields = SplitCsvFields(line, separator);
         if (fields.size() < 3) {
-            error = ImageFileError{ImageFileError::Kind::MissingFields, lineNumber};
+            members.error = ImageFileError{ImageFileError::Kind::MissingFields, lineNumber};
             break;
         }
         const std::optional<CsvType> type = CsvTypeOfWord(UpperCase(fields[2]));
         if (!type) {
-            error = ImageFileError{ImageFileError::Kind::UnknownType, lineNumber};
+            members.error = ImageFileError{ImageFileError::Kind::UnknownType, lineNumber};
             break;
         }
         std::string typeText = UpperCase(fields[2]);
@@ -100,18 +113,29 @@ CsvExport CsvExportText(std::string_view csv, const std::string& name, const std
         default: {
             // Words and double words of this programming system start at even addresses.
             if (oddAddress) {
-                out.line("  align_" + n + " : BYTE;");
+                members.declarations.push_back("  align_" + std::to_string(lineCount) + " : BYTE;");
                 running += 1;
             }
             running += *type == CsvType::Word || *type == CsvType::Int ? 2u : 4u;
         }
         }
         const std::string member = memberName(fields, lineCount);
-        out.line("  " + member + " : " + typeText + ";");
-        if (!lastType)
-            firstName = member;
-        lastType = type;
+        members.declarations.push_back("  " + member + " : " + typeText + ";");
+        if (!members.lastType)
+            members.firstName = member;
+        members.lastType = type;
     }
+    return members;
+}
+
+std::string exportText(const std::string& name, const std::string& addressText, const Members& members)
+{
+    ExportWriter out;
+    out.line("(* @PATH := '' *)");
+    out.line("TYPE typeCSV_" + name + ":");
+    out.line("STRUCT");
+    for (const std::string& declaration : members.declarations)
+        out.line(declaration);
     out.line("END_STRUCT");
     out.line("END_TYPE");
     out.line("");
@@ -122,8 +146,8 @@ CsvExport CsvExportText(std::string_view csv, const std::string& name, const std
     out.line("(* @SYMFILEFLAGS := '2048' *)");
     out.line("VAR_GLOBAL");
     out.line("  CSV_" + name + " : POINTER TO typeCSV_" + name + " := 16#" + addressText + ";");
-    out.line("(* Example: CSV_" + name + "^." + firstName + " := " + (lastType ? exampleValue(*lastType) : "") +
-             "; *)");
+    out.line("(* Example: CSV_" + name + "^." + members.firstName +
+             " := " + (members.lastType ? exampleValue(*members.lastType) : "") + "; *)");
     out.line("END_VAR");
     out.line("");
     out.line("(* @OBJECT_END := 'CSV_" + name + "' *)");
@@ -133,7 +157,18 @@ CsvExport CsvExportText(std::string_view csv, const std::string& name, const std
     out.line("EXPORT : 0");
     out.line("NUMOFCONNECTIONS : 0");
     out.line("*)");
-    return {out.take(), error};
+    return out.take();
+}
+
+} // namespace
+
+// In three steps: where the block begins, its members, the text that declares them.
+CsvExport CsvExportText(std::string_view csv, const std::string& name, const std::string& separator)
+{
+    const std::vector<std::string_view> lines = SplitLines(csv);
+    const BlockStart start = findBlockStart(lines, separator);
+    const Members members = declareMembers(lines, start, separator);
+    return {exportText(name, start.addressText, members), members.error};
 }
 
 bool WriteCsvExport(const std::string& path)

@@ -12,15 +12,9 @@
 
 #include <gtest/gtest.h>
 
-namespace plclink {
+// Inside the tests' namespace, so that the H86 text helpers need no list of their names.
+namespace plclink::test {
 namespace {
-
-using test::dataRecord;
-using test::h86;
-using test::kEndRecord;
-using test::linearBase;
-using test::record;
-using test::segmentBase;
 
 class H86ReaderTest : public test::FreshStateTest {
 protected:
@@ -390,4 +384,4 @@ TEST_F(H86ReaderTest, DataTwoGigabytesApartHaveNoAddressRange)
 }
 
 } // namespace
-} // namespace plclink
+} // namespace plclink::test

@@ -5,6 +5,7 @@
 #include "plclink/image/transfer/ProgramStream.h"
 #include "plclink/testing/FreshStateTest.h"
 
+#include "plclink/link/base/HexText.h"
 #include "plclink/link/base/LinkState.h"
 #include "sim/controller/services/Signature.h"
 
@@ -195,6 +196,49 @@ TEST(CrcWord, DigitsBecomeNumbersOnlyAsAWholeWord)
     EXPECT_EQ(CrcWordOf(-1), 0xFFFFu);
     gCrcWordSize = 4;
     EXPECT_EQ(CrcWordOf(-1), 0xFFFFFFFFu);
+}
+
+// Upload and Verify take a CRC as the download does, by its number: on every text the file readers
+// and the controller's replies make (the upper-case digits of W bytes) that is the text compare;
+// digits of another case are the same number, and a text that is no CRC word agrees with nothing.
+TEST(CrcWord, TextsOfOneCrcAgreeAsTheirTextsDo)
+{
+    const std::uint32_t values[] = {0, 1, 0x1200, 0x00001234, 0x12340000, 0x00FF00FF, 0xFFFFFFFF};
+    for (const std::uint8_t wordSize : {std::uint8_t{2}, std::uint8_t{4}}) {
+        gCrcWordSize = wordSize;
+        std::vector<std::string> texts;
+        for (const std::uint32_t value : values) {
+            ByteArray bytes = DWordToBytes(value);
+            bytes.resize(wordSize);
+            texts.push_back(BytesToHexString(bytes));
+        }
+        for (const std::string& digits : texts)
+            for (const std::string& other : texts) {
+                SCOPED_TRACE(digits + " " + other);
+                EXPECT_EQ(SameCrcOfByteDigits(digits, other), digits == other);
+            }
+    }
+    gCrcWordSize = 4;
+    struct Case {
+        const char* digits;
+        const char* other;
+        bool same;
+    };
+    const Case cases[] = {
+        {"00AB12CD", "00ab12cd", true},
+        {"00AB12CD", "00Ab12cD", true},
+        {"00AB12CD", "AB12CD", false},
+        {"AB12CD", "AB12CD", false},
+        {"", "", false},
+        {"00AB12CD", "00AB12CDEE", false},
+        {"00AB12CD", "", false},
+        {"0XAB12CD", "0XAB12CD", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.digits) + " " + c.other);
+        EXPECT_EQ(SameCrcOfByteDigits(c.digits, c.other), c.same);
+        EXPECT_EQ(SameCrcOfByteDigits(c.other, c.digits), c.same);
+    }
 }
 
 } // namespace

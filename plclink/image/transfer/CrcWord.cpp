@@ -38,4 +38,10 @@ std::uint32_t CrcWordOf(std::int32_t value)
     return gCrcWordSize >= 4 ? word : word & ((std::uint32_t{1} << (8 * gCrcWordSize)) - 1);
 }
 
+bool SameCrcOfByteDigits(const std::string& digits, const std::string& otherDigits)
+{
+    const std::optional<std::uint32_t> crc = CrcOfByteDigits(digits);
+    return crc && CrcOfByteDigits(otherDigits) == crc;
+}
+
 } // namespace plclink

@@ -15,5 +15,7 @@ std::optional<std::uint32_t> CrcOfByteDigits(const std::string& digits);
 std::optional<std::uint32_t> CrcOfNumberDigits(const std::string& digits);
 // The value as a word of W bytes holds it.
 std::uint32_t CrcWordOf(std::int32_t value);
+// Whether two texts of byte digits hold one CRC; a text that holds none agrees with nothing.
+bool SameCrcOfByteDigits(const std::string& digits, const std::string& otherDigits);
 
 } // namespace plclink

@@ -1,5 +1,6 @@
 // The program stream of service Download: a runtime system or an application from the image, in
-// blocks of 128 bytes behind the service code, with the stream's own CRC behind the last block.
+// blocks of 128 bytes that begin with the service code (in front of a runtime system, in place of an
+// application's first byte), with the stream's own CRC behind the last block.
 #pragma once
 #include "plclink/image/transfer/DownloadProgress.h"
 #include "plclink/image/transfer/StreamSink.h"
@@ -24,7 +25,7 @@ public:
     // transferSize is what block 1 announces on CAN: every byte the stream sends.
     ProgramStream(BlockSink& sink, bool runtimeSystem, std::uint32_t transferSize, StreamCrcCheck check);
 
-    // Buffers the byte and sends the first block once more than a block is buffered.
+    // Buffers the byte and sends a block whenever more than a block is buffered.
     bool take(std::uint8_t byte);
     // Sends what is buffered, the last block with the CRC (alone in one more when it does not fit);
     // false when a block fails or the CRC is not the file's.
@@ -47,7 +48,8 @@ private:
     ByteArray m_buffer;
 };
 
-// 0 the runtime system, 1 the application, as the stream through the sink of the session.
+// The runtime system or the application area of the image, as one stream through the sink that the
+// session's variant and interface choose.
 bool DownloadProgramArea(MemoryArea area, DownloadProgress& progress = StatusBarProgress());
 
 } // namespace plclink

@@ -17,7 +17,8 @@ public:
     virtual bool send(std::uint16_t blockNo, ByteView block, bool last, const BlockSendOptions& options) = 0;
 };
 
-// A sink that refuses every block for an interface variants 2 and 3 have no way over.
+// The sink of the variant and interface; for an interface that variants 2 and 3 have no way over, one
+// that refuses every block.
 std::unique_ptr<BlockSink> StreamSinkFor(ProtocolVariant variant, LinkInterface interface, bool canBlockTransfers);
 
 } // namespace plclink

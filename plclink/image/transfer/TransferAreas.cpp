@@ -76,13 +76,6 @@ std::optional<std::string> BuildCrcSumText(Address start, std::uint32_t count)
     return std::string();
 }
 
-std::string CrcWordText(std::int32_t crc)
-{
-    ByteArray bytes = DWordToBytes(static_cast<std::uint32_t>(crc));
-    bytes.resize(gCrcWordSize);
-    return BytesToHexString(bytes);
-}
-
 std::string CrcSumWord(const std::string& replyText, int word)
 {
     const std::size_t digits = 2u * gCrcWordSize;

@@ -44,10 +44,6 @@ bool StartsWith(const std::string& text, const std::string& prefix);
 // (status 50), an empty text when it did not answer.
 std::optional<std::string> BuildCrcSumText(Address start, std::uint32_t count);
 
-// A CRC as the file and the controller's replies carry it: its W bytes least significant first, as
-// hex digits.
-std::string CrcWordText(std::int32_t crc);
-
 // The word of a Get CRC Sum reply text (numbered from 1), as 2W hex digits; empty past the reply.
 std::string CrcSumWord(const std::string& replyText, int word);
 

@@ -8,6 +8,7 @@
 #include "plclink/image/files/ImageCrc.h"
 #include "plclink/image/files/ImagePatch.h"
 #include "plclink/image/files/MemoryMap.h"
+#include "plclink/image/transfer/CrcWord.h"
 #include "plclink/image/transfer/TransferAreas.h"
 #include "plclink/link/base/FilePaths.h"
 #include "plclink/link/base/HexText.h"
@@ -71,14 +72,14 @@ std::string areaLines(MemoryArea area, std::uint32_t count)
 }
 
 // The controller's application CRC (word 3 of Get CRC Sum) must be the computed one.
-bool controllerAgrees(const std::string& computed, std::string* reply = nullptr)
+bool controllerAgrees(std::int32_t computed, std::string* reply = nullptr)
 {
     std::string text;
     if (!GetCrcSum(text))
         return false;
     if (reply)
         *reply = text;
-    return CrcSumWord(text, 3) == computed;
+    return CrcOfByteDigits(CrcSumWord(text, 3)) == CrcWordOf(computed);
 }
 
 // A word of the Get CRC Sum reply as a number: its bytes in reply order, least significant first.
@@ -156,7 +157,7 @@ bool storedCrcAgrees(MemoryArea area, std::uint32_t total)
     ShowStatus("Building Checksum");
     const std::int32_t crc = ComputeImageAreaCrc(area, total - gCrcWordSize);
     const ByteArray stored = ReadImageBytes(area, total - gCrcWordSize, gCrcWordSize);
-    if (BytesToHexString(stored) == CrcWordText(crc))
+    if (CrcOfByteDigits(BytesToHexString(stored)) == CrcWordOf(crc))
         return true;
     if (!gWithCrc)
         return StoreImageCrc(area, total - gCrcWordSize, crc);
@@ -320,7 +321,7 @@ bool UploadApplication()
     const std::int32_t crc = length >= 1 ? ComputeImageAreaCrc(maApplicationProgram, length) : 0;
     ok = StoreImageCrc(maApplicationProgram, length, crc) && ok;
     if (ok && gWithCrc && gProtocolVariant == pvC167)
-        ok = controllerAgrees(CrcWordText(crc));
+        ok = controllerAgrees(crc);
     HideProgress();
     ShowStatus("");
     return ok;
@@ -356,7 +357,7 @@ bool UploadBootProject(const std::string& name, MemoryArea area, std::uint32_t& 
         ok = StoreImageCrc(area, length, crc);
         std::string reply;
         if (ok && gWithCrc) {
-            ok = controllerAgrees(CrcWordText(crc), &reply);
+            ok = controllerAgrees(crc, &reply);
             if (!reply.empty()) {
                 gCrcInfo1 = crcSumWordValue(reply, 4);
                 gCrcInfo2 = crcSumWordValue(reply, 5);

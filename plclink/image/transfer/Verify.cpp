@@ -1,6 +1,7 @@
 #include "plclink/image/transfer/Verify.h"
 
 #include "plclink/image/files/ImageCrc.h"
+#include "plclink/image/transfer/CrcWord.h"
 #include "plclink/image/transfer/TransferAreas.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/feedback/MessageBoxes.h"
@@ -77,7 +78,7 @@ bool VerifyApplicationCrc()
         controllerCrc = CrcSumWord(reply, 2);
     else if (start >= gUserProgramArea.Base)
         controllerCrc = CrcSumWord(reply, 3);
-    return controllerCrc == gDlFile.CrcText;
+    return SameCrcOfByteDigits(controllerCrc, gDlFile.CrcText);
 }
 
 bool VerifyMemoryArea(MemoryArea area, std::string& line)
@@ -108,7 +109,7 @@ bool VerifyMemoryArea(MemoryArea area, std::string& line)
     if (controllerCrc->empty())
         return false;
     line = std::string(entry->name) + " Memory CRC: " + *controllerCrc + "  =  File CRC: " + file.CrcText;
-    return *controllerCrc == file.CrcText;
+    return SameCrcOfByteDigits(*controllerCrc, file.CrcText);
 }
 
 bool ComputeMemoryCrc(MemoryArea area, Address start, std::uint32_t count, ByteArray& crc)

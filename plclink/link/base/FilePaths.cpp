@@ -1,5 +1,7 @@
 #include "plclink/link/base/FilePaths.h"
 
+#include "plclink/link/base/TextHelpers.h"
+
 #include <algorithm>
 #include <cctype>
 #include <fstream>
@@ -28,13 +30,6 @@ std::string& appFolder()
     return folder;
 }
 
-bool sameIgnoringCase(const std::string& a, const std::string& b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
 // The entry of the folder that the component names but for its case; empty when none does.
 std::string entrySpelledOtherwise(const fs::path& folder, const std::string& component)
 {
@@ -42,7 +37,7 @@ std::string entrySpelledOtherwise(const fs::path& folder, const std::string& com
     std::vector<std::string> matches;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
-        if (sameIgnoringCase(name, component))
+        if (SameIgnoringCase(name, component))
             matches.push_back(name);
     }
     if (matches.empty())

@@ -95,9 +95,20 @@ std::string UpperCase(std::string_view text, CaseRule rule)
     return upper;
 }
 
+std::string LowerCase(std::string_view text)
+{
+    std::string lower(text);
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return lower;
+}
+
+bool SameIgnoringCase(std::string_view text, std::string_view other) { return UpperCase(text) == UpperCase(other); }
+
 bool EndsWithIgnoringCase(std::string_view text, std::string_view tail)
 {
-    return text.size() >= tail.size() && UpperCase(text.substr(text.size() - tail.size())) == UpperCase(tail);
+    return text.size() >= tail.size() && SameIgnoringCase(text.substr(text.size() - tail.size()), tail);
 }
 
 } // namespace plclink

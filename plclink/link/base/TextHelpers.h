@@ -25,7 +25,10 @@ std::string MidChars(const std::string& text, std::size_t start, std::size_t cou
 // command words and the configuration file compare them.
 enum class CaseRule { Ascii, Latin1 };
 std::string UpperCase(std::string_view text, CaseRule rule = CaseRule::Ascii);
+// A to Z lower-cased, every other byte kept (the controller's file names, the dialogs' patterns).
+std::string LowerCase(std::string_view text);
 // The letters a to z compared regardless of case, every other character exactly.
+bool SameIgnoringCase(std::string_view text, std::string_view other);
 bool EndsWithIgnoringCase(std::string_view text, std::string_view tail);
 
 } // namespace plclink

@@ -1,6 +1,6 @@
 // LG to TXT on scrambled statistic files made the way the statistic writer makes them.
-#include "plclink/diag/log/StatisticKeys.h"
 #include "plclink/image/files/FileBytes.h"
+#include "plclink/image/files/StatisticKeys.h"
 #include "plclink/operations/Operations.h"
 #include "plclink/testing/FreshStateTest.h"
 #include "testsupport/TempDir.h"

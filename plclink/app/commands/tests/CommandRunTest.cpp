@@ -296,7 +296,7 @@ TEST_F(CommandRunTest, AFailedStartUpRunLeavesNoCommandsForTheNextCommandFile)
 
 TEST_F(CommandRunTest, ACommandFileRunFromTheMainWindowLeavesTheProgramOpen)
 {
-    gShowCommandProgress = true;
+    gShowCommandProcessingChecked = true;
     gInterfaceReady = true;
     gCurrentFile = "OLD.H86";
     RunCommandFile(folder.write("JOB.TXT", "  run  \r\n/CF X.TXT\r\n/STOP\r\n"), operations, &view);

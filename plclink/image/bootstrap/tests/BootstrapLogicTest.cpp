@@ -11,12 +11,9 @@
 
 #include <gtest/gtest.h>
 
-namespace plclink {
+// Inside the tests' namespace, so that the H86 text helpers need no list of their names.
+namespace plclink::test {
 namespace {
-
-using test::dataRecord;
-using test::linearBase;
-using test::record;
 
 std::string blockLine(std::uint8_t fill, std::size_t bytes = kSelectionBlockLength)
 {
@@ -181,4 +178,4 @@ TEST_F(SectorMarkTest, HardwareTestShowsTheBytesBehindTheEcho)
 }
 
 } // namespace
-} // namespace plclink
+} // namespace plclink::test

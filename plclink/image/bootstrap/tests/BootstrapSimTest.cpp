@@ -23,14 +23,10 @@
 
 #include <fstream>
 
-namespace plclink {
+// Inside the tests' namespace, so that the H86 text helpers need no list of their names.
+namespace plclink::test {
 namespace {
 
-using test::dataRecord;
-using test::h86;
-using test::kEndRecord;
-using test::linearBase;
-using test::record;
 using Lines = std::vector<std::string>;
 
 const ByteArray kSixteen(16, 0x5A);
@@ -405,4 +401,4 @@ TEST_F(BootstrapSimTest, CommandRunsExecuteTheirWordAfterTheLoaderSteps)
 }
 
 } // namespace
-} // namespace plclink
+} // namespace plclink::test

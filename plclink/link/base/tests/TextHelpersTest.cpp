@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cctype>
 #include <cmath>
 #include <limits>
 
@@ -89,6 +90,48 @@ TEST(TextHelpers, EndsWithIgnoringCase)
     };
     for (const Case& c : cases)
         EXPECT_EQ(EndsWithIgnoringCase(c.text, c.tail), c.ends) << c.text << " " << c.tail;
+}
+
+// One case-blind compare and one lower-casing serve the file paths, the file dialog's patterns and
+// the controller's file names; each did it byte by byte with the C library in the classic locale,
+// and every name gives what that gave: a to z alone change, the bytes of UTF-8 and of Latin-1 letters
+// stay as they are.
+TEST(TextHelpers, CaseBlindCompareAndLowerCaseKeepWhatTheirCallersDid)
+{
+    const auto oldLower = [](std::string text) {
+        for (char& c : text)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return text;
+    };
+    const char* names[] = {
+        "App.H86",
+        "app.h86",
+        "APP.H86",
+        "app.h8",
+        "",
+        "\u00E4pp.h86",
+        "\u00C4PP.H86",
+        "\u00C4pp.h86",
+        "M\u00FCller",
+        "m\u00FCLLER",
+        "M\u00DCLLER",
+        "\xE4pp.h86",
+        "\xC4PP.H86",
+        "\xC4pp.h86",
+        "\u0434\u0430\u0442\u0430.csv",
+        "\u0414\u0410\u0422\u0410.CSV",
+        "[]^_`{|}@.BIN",
+        "{}@.bin",
+    };
+    for (const char* name : names) {
+        EXPECT_EQ(LowerCase(name), oldLower(name)) << name;
+        for (const char* other : names)
+            EXPECT_EQ(SameIgnoringCase(name, other), oldLower(name) == oldLower(other)) << name << " " << other;
+    }
+    EXPECT_TRUE(SameIgnoringCase("\u00E4pp.H86", "\u00E4PP.h86"));
+    EXPECT_FALSE(SameIgnoringCase("\u00E4pp.h86", "\u00C4pp.h86"));
+    EXPECT_FALSE(SameIgnoringCase("[]^_", "{}~\x7F"));
+    EXPECT_EQ(LowerCase("MyApp.H86"), "myapp.h86");
 }
 
 TEST(Shifts, ThirtyTwoBitPatterns)

@@ -24,9 +24,9 @@ protected:
 TEST_F(CodesysSerialTest, RequestIsOneFrameClosedByTheFinalAcknowledge)
 {
     const Bytes request{0xF1, 0x00};
-    peer.play({{10, ackOf(1)}, {6, {}}});
+    peer.play({{10, pcAck(1)}, {6, {}}});
     EXPECT_TRUE(Drv2SendRequest(request));
-    EXPECT_EQ(peer.received(16), joined({frameOf(1, request, 1), ackOf(0)}));
+    EXPECT_EQ(peer.received(16), joined({pcFrame(1, true, request), pcAck(0)}));
 }
 
 // The acknowledge is the link's: the first block of a transfer has it in the ordinary time whatever
@@ -68,11 +68,11 @@ TEST_F(CodesysSerialTest, ALongOperationsAnswerIsAwaitedOnlyOnceTheRequestWasAck
     EXPECT_FALSE(SendServiceRequest(request, ReplyWait::Long));
     EXPECT_GE(now() - start, 1500u);
     EXPECT_LT(now() - start, 1600u);
-    EXPECT_EQ(peer.received(10), frameOf(1, request, 1)) << "no final acknowledge after an unanswered block";
+    EXPECT_EQ(peer.received(10), pcFrame(1, true, request)) << "no final acknowledge after an unanswered block";
     peer.drain();
 
     // The answer comes 55 s after the request's final acknowledge.
-    peer.play({{10, ackOf(1)}, {6, frameOf(1, {0x00, 0x00}, 1), 55000}, {6, ackOf(0)}});
+    peer.play({{10, pcAck(1)}, {6, pcFrame(1, true, {0x00, 0x00}), 55000}, {6, pcAck(0)}});
     start = now();
     ASSERT_TRUE(SendServiceRequest(request, ReplyWait::Long));
     ByteArray response;
@@ -83,11 +83,11 @@ TEST_F(CodesysSerialTest, ALongOperationsAnswerIsAwaitedOnlyOnceTheRequestWasAck
 
 TEST_F(CodesysSerialTest, ResponseBlocksAreJoinedAndAcknowledged)
 {
-    peer.play({{0, frameOf(1, {1, 2}, 0)}, {6, frameOf(2, {3}, 1)}, {6, ackOf(0)}});
+    peer.play({{0, pcFrame(1, false, {1, 2})}, {6, pcFrame(2, true, {3})}, {6, pcAck(0)}});
     ByteArray response;
     EXPECT_TRUE(Drv2ReceiveResponse(response));
     EXPECT_EQ(response, (Bytes{1, 2, 3}));
-    EXPECT_EQ(peer.received(12), joined({ackOf(1), ackOf(2)}));
+    EXPECT_EQ(peer.received(12), joined({pcAck(1), pcAck(2)}));
 }
 
 TEST_F(CodesysSerialTest, WaitForAReplyFollowsTheOperation)
@@ -135,7 +135,7 @@ TEST_F(CodesysSerialTest, Variant3KeepsTheLinkAliveEverySecondOfALongOperation)
         gProtocolVariant = static_cast<ProtocolVariant>(c.variant);
         gFileHasRuntimeSystem = c.runtimeInFile;
         // The controller answers after three and a half seconds of work.
-        peer.play({{0, frameOf(1, {0x00, 0x00}, 1), 3500}});
+        peer.play({{0, pcFrame(1, true, {0x00, 0x00}), 3500}});
         std::uint16_t block = 0;
         std::uint8_t last = 0;
         ByteArray data;
@@ -144,8 +144,8 @@ TEST_F(CodesysSerialTest, Variant3KeepsTheLinkAliveEverySecondOfALongOperation)
         EXPECT_EQ(last, 1);
         Bytes expected;
         for (int i = 0; i < c.keepAlives; ++i)
-            expected = joined({expected, ackOf(0)});
-        expected = joined({expected, ackOf(1)});
+            expected = joined({expected, pcAck(0)});
+        expected = joined({expected, pcAck(1)});
         EXPECT_EQ(peer.received(expected.size(), 100), expected);
         peer.drain();
     }
@@ -153,7 +153,7 @@ TEST_F(CodesysSerialTest, Variant3KeepsTheLinkAliveEverySecondOfALongOperation)
 
 TEST_F(CodesysSerialTest, ResponseCutAtAnyByteFails)
 {
-    expectCutResponsesFail(frameOf(1, {0x00, 0x00, 0x41, 0x42}, 0), frameOf(2, {0x43}, 1),
+    expectCutResponsesFail(pcFrame(1, false, {0x00, 0x00, 0x41, 0x42}), pcFrame(2, true, {0x43}),
                            [](ByteArray& response) { return Drv2ReceiveResponse(response); });
 }
 

@@ -8,6 +8,7 @@
 #include "plclink/testing/TestSerialPorts.h"
 
 #include "plclink/link/base/ByteArray.h"
+#include "sim/controller/testing/PcSerialPort.h"
 
 #include <gtest/gtest.h>
 
@@ -18,30 +19,10 @@ namespace plclink::test {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// The controller's side of the framing, written out here so that a mistake in the driver's own
-// builder cannot hide in the test.
-inline Bytes frameOf(std::uint16_t block, const Bytes& payload, std::uint8_t last)
-{
-    Bytes f{0xAA,
-            0xAA,
-            static_cast<std::uint8_t>(payload.size()),
-            static_cast<std::uint8_t>(payload.size() >> 8),
-            static_cast<std::uint8_t>(block),
-            static_cast<std::uint8_t>(block >> 8),
-            0,
-            last};
-    f.insert(f.end(), payload.begin(), payload.end());
-    unsigned sum = 0;
-    for (const std::uint8_t b : f)
-        sum += b;
-    f[6] = static_cast<std::uint8_t>(sum);
-    return f;
-}
-
-inline Bytes ackOf(std::uint16_t block)
-{
-    return {0x55, 0x55, 0x0A, 0x00, static_cast<std::uint8_t>(block), static_cast<std::uint8_t>(block >> 8)};
-}
+// The controller's side of the framing as the simulator's tests write it out by hand, so that a
+// mistake in the driver's own builder cannot hide in the test.
+using sim::controller::testing::pcAck;
+using sim::controller::testing::pcFrame;
 
 inline Bytes joined(std::initializer_list<Bytes> parts)
 {
@@ -68,7 +49,7 @@ protected:
         const std::size_t total = framesEnd + 6;
         for (std::size_t cut = 0; cut <= total; ++cut) {
             SCOPED_TRACE("cut after " + std::to_string(cut) + " bytes");
-            peer.play({{0, first}, {6, second}, {6, ackOf(0)}}, cut);
+            peer.play({{0, first}, {6, second}, {6, pcAck(0)}}, cut);
             ByteArray response;
             const bool whole = cut == framesEnd || cut == total;
             EXPECT_EQ(receive(response), whole);

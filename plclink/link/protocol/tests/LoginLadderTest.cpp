@@ -110,7 +110,7 @@ TEST_F(LoginLadderTest, AnswerLengthDecidesTheLogin)
         answer[0] = answer[1] = 0;
         if (c.length > 56)
             answer[56] = c.mark;
-        peer.play({{9, ackOf(1)}, {6, frameOf(1, answer, 1)}, {6, ackOf(0)}});
+        peer.play({{9, pcAck(1)}, {6, pcFrame(1, true, answer)}, {6, pcAck(0)}});
         ByteArray response{0x99};
         EXPECT_EQ(LoginToController(response, false, false), c.valid);
         EXPECT_EQ(response.size(), c.kept);
@@ -118,7 +118,7 @@ TEST_F(LoginLadderTest, AnswerLengthDecidesTheLogin)
             EXPECT_EQ(response, Bytes(answer.begin() + 2, answer.end())) << "the status word is removed";
         }
         EXPECT_EQ(gProtocolVariant, c.variantAfter);
-        EXPECT_EQ(peer.received(21, 50), joined({kLoginFrame, ackOf(0), ackOf(1)})) << "one request, no retry";
+        EXPECT_EQ(peer.received(21, 50), joined({kLoginFrame, pcAck(0), pcAck(1)})) << "one request, no retry";
         EXPECT_EQ(window.statusText, "");
         peer.drain();
     }

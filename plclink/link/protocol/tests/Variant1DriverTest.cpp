@@ -41,10 +41,10 @@ TEST_F(Variant1SerialTest, BlockFailsOnAnyReplyButItsOwnAcknowledge)
         Bytes reply;
     };
     const Case cases[] = {
-        {"another block's acknowledge", ackOf(2)},
-        {"the final acknowledge", ackOf(0)},
+        {"another block's acknowledge", pcAck(2)},
+        {"the final acknowledge", pcAck(0)},
         {"an acknowledge cut short", {0x55, 0x55, 0x0A, 0x00, 0x01}},
-        {"a frame", frameOf(1, {0x00, 0x00}, 1)},
+        {"a frame", pcFrame(1, true, {0x00, 0x00})},
         {"silence", {}},
     };
     for (const Case& c : cases) {
@@ -60,16 +60,17 @@ TEST_F(Variant1SerialTest, BlockFailsOnAnyReplyButItsOwnAcknowledge)
 
 TEST_F(Variant1SerialTest, ResponseInThreeBlocksIsJoinedInArrivalOrder)
 {
-    peer.play({{0, frameOf(1, {1, 2, 3}, 0)}, {6, frameOf(2, {4, 5}, 0)}, {6, frameOf(3, {6}, 1)}, {6, ackOf(0)}});
+    peer.play(
+        {{0, pcFrame(1, false, {1, 2, 3})}, {6, pcFrame(2, false, {4, 5})}, {6, pcFrame(3, true, {6})}, {6, pcAck(0)}});
     ByteArray response;
     EXPECT_TRUE(Drv1ReceiveResponse(response));
     EXPECT_EQ(response, (Bytes{1, 2, 3, 4, 5, 6}));
-    EXPECT_EQ(peer.received(18), joined({ackOf(1), ackOf(2), ackOf(3)}));
+    EXPECT_EQ(peer.received(18), joined({pcAck(1), pcAck(2), pcAck(3)}));
 }
 
 TEST_F(Variant1SerialTest, MissingFinalAcknowledgeSucceedsAfterFourSeconds)
 {
-    peer.play({{0, frameOf(1, {0x00, 0x00}, 1)}});
+    peer.play({{0, pcFrame(1, true, {0x00, 0x00})}});
     const std::uint32_t start = now();
     ByteArray response;
     EXPECT_TRUE(Drv1ReceiveResponse(response));
@@ -79,14 +80,14 @@ TEST_F(Variant1SerialTest, MissingFinalAcknowledgeSucceedsAfterFourSeconds)
 
 TEST_F(Variant1SerialTest, FinalAcknowledgeMustBeExact)
 {
-    peer.play({{0, frameOf(1, {0x00, 0x00}, 1)}, {6, ackOf(1)}});
+    peer.play({{0, pcFrame(1, true, {0x00, 0x00})}, {6, pcAck(1)}});
     ByteArray response;
     EXPECT_FALSE(Drv1ReceiveResponse(response));
 }
 
 TEST_F(Variant1SerialTest, ResponseCutAtAnyByteFails)
 {
-    expectCutResponsesFail(frameOf(1, {1, 2, 3, 4, 5}, 0), frameOf(2, {6, 7, 8}, 1), Drv1ReceiveResponse);
+    expectCutResponsesFail(pcFrame(1, false, {1, 2, 3, 4, 5}), pcFrame(2, true, {6, 7, 8}), Drv1ReceiveResponse);
 }
 
 } // namespace

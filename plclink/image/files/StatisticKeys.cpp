@@ -1,4 +1,4 @@
-#include "plclink/diag/log/StatisticKeys.h"
+#include "plclink/image/files/StatisticKeys.h"
 
 #include <cmath>
 
