@@ -234,8 +234,8 @@ bool DownloadProgramArea(MemoryArea area, DownloadProgress& progress)
         return false;
     StreamProgress shown(progress, length, ShownAreaLabel(label));
     const bool runtime = gFileHasRuntimeSystem;
-    const std::unique_ptr<BlockSink> sink = StreamSinkFor(gProtocolVariant, gInterface, gCanBlockActive);
-    ProgramStream stream(*sink, runtime, streamTransferSize(runtime), crcCheckOf(runtime));
+    BlockDriver driver = BlockDriver::ForStream(gProtocolVariant, gInterface, gCanBlockActive);
+    ProgramStream stream(driver, runtime, streamTransferSize(runtime), crcCheckOf(runtime));
     TellLongOperation("each acknowledge of the first blocks while the controller erases its flash");
     shown.startErasing();
     const bool ok =

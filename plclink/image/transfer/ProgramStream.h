@@ -2,9 +2,9 @@
 // blocks of 128 bytes behind the service code, with the stream's own CRC behind the last block.
 #pragma once
 #include "plclink/image/transfer/DownloadProgress.h"
-#include "plclink/image/transfer/StreamSink.h"
 #include "plclink/link/base/ByteArray.h"
 #include "plclink/link/base/MemoryArea.h"
+#include "plclink/link/protocol/BlockDriver.h"
 
 #include <cstdint>
 #include <optional>
