@@ -2,6 +2,7 @@
 // blocks of 128 bytes behind the service code, with the stream's own CRC behind the last block.
 #pragma once
 #include "plclink/image/transfer/DownloadProgress.h"
+#include "plclink/image/transfer/LoadedFile.h"
 #include "plclink/link/base/ByteArray.h"
 #include "plclink/link/base/MemoryArea.h"
 #include "plclink/link/protocol/BlockDriver.h"
@@ -47,7 +48,7 @@ private:
     ByteArray m_buffer;
 };
 
-// 0 the runtime system, 1 the application, as the stream through the sink of the session.
-bool DownloadProgramArea(MemoryArea area, DownloadProgress& progress = StatusBarProgress());
+// 0 the runtime system, 1 the application, as the stream through the driver of the session.
+bool DownloadProgramArea(const LoadedFile& file, MemoryArea area, DownloadProgress& progress = StatusBarProgress());
 
 } // namespace plclink
