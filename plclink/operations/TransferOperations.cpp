@@ -21,7 +21,7 @@ bool DoDownload(const LoadedFile& file)
     if (gBinFile)
         return DownloadDataOnly(file);
     if (bootstrapping())
-        return BootstrapDownload();
+        return BootstrapDownload(file.path);
     return DownloadFile(file);
 }
 
