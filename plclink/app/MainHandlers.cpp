@@ -33,6 +33,7 @@
 #include "plclink/window/FileDialog.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace plclink {
 
@@ -83,7 +84,7 @@ void onDownload(HandlerWindow& window)
         window.runCommandFile(gCurrentFile);
         return;
     }
-    if (LoadDownloadFile(binaryOptions(window))) {
+    if (const std::optional<LoadedFile> file = LoadDownloadFile(binaryOptions(window))) {
         if (gFileHasRuntimeSystem && !gBootstrapMode && !gBootstrapAutoMode) {
             DoGotoBootloader();
             {
@@ -92,7 +93,7 @@ void onDownload(HandlerWindow& window)
             }
             ReconnectToBootloader();
         }
-        DoDownload();
+        DoDownload(*file);
         window.focusRun();
     }
     CloseIfPending(window);
@@ -104,7 +105,13 @@ void onUpload(HandlerWindow& window)
     gBootstrapAutoMode = false;
     UpdateProtocolMenus();
     if (ReadControllerIdentityAndMap() && CheckFileOptions())
-        DoUpload({[&window] { return window.chooseFile(kUploadFileFilter, "H86", true); }, binaryOptions(window)});
+        DoUpload(gCurrentFile, gFileAreas,
+                 {[&window]() -> std::optional<std::string> {
+                      if (!window.chooseFile(kUploadFileFilter, "H86", true))
+                          return std::nullopt;
+                      return gCurrentFile;
+                  },
+                  binaryOptions(window)});
     CloseIfPending(window);
 }
 
@@ -112,8 +119,8 @@ void onVerify(HandlerWindow& window)
 {
     if (!window.chooseFile(kH86Filter, "H86", false) || !chosenFileExists())
         return;
-    if (LoadDownloadFile(binaryOptions(window)))
-        DoVerify();
+    if (const std::optional<LoadedFile> file = LoadDownloadFile(binaryOptions(window)))
+        DoVerify(*file);
     CloseIfPending(window);
 }
 

@@ -37,6 +37,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
@@ -158,19 +159,21 @@ bool run(const LinkSetup& link, std::size_t imageSize, testsupport::TempDir& dir
     program.push_back(static_cast<std::uint8_t>(signature >> 8));
     gCurrentFile = (dir.path() / "App.H86").string();
     if (!WriteFileBytes(gCurrentFile, H86FileText(program, sim.model().memoryLayout().userProgram.base, 32,
-                                                  gLzsIdentity.substr(0, 16))) ||
-        !LoadDownloadFile())
+                                                  gLzsIdentity.substr(0, 16))))
+        return finish(false);
+    const std::optional<LoadedFile> file = LoadDownloadFile();
+    if (!file)
         return finish(false);
 
     // The stream alone, inside a session of its own, then the whole operation.
     ByteArray login;
-    bool ok =
-        ConnectToController(login) && timed(timings.stream, [] { return DownloadProgramArea(maApplicationProgram); });
+    bool ok = ConnectToController(login) &&
+              timed(timings.stream, [&] { return DownloadProgramArea(*file, maApplicationProgram); });
     LogoutFromController(login);
-    ok = ok && timed(timings.download, [] { return DownloadFile(); });
-    ok = ok && timed(timings.verify, [] { return VerifyFile(); });
+    ok = ok && timed(timings.download, [&] { return DownloadFile(*file); });
+    ok = ok && timed(timings.verify, [&] { return VerifyFile(*file); });
     gCurrentFile = (dir.path() / "Back.H86").string();
-    ok = ok && timed(timings.upload, [] { return UploadFile(); });
+    ok = ok && timed(timings.upload, [] { return UploadFile(gCurrentFile, gFileAreas); });
     ok = ok && LoadDownloadFile() &&
          ReadImageBytes(maApplicationProgram, 0, static_cast<std::uint32_t>(imageSize)) == program;
     if (!ok)

@@ -5,18 +5,20 @@
 #pragma once
 #include "plclink/image/transfer/DownloadFileLoading.h"
 #include "plclink/image/transfer/Upload.h"
+#include "plclink/link/protocol/ProtocolState.h"
 
 #include <cstdint>
 #include <string>
 
 namespace plclink {
 
-// The loaded file: a binary file as data, through the bootstrap loader in a bootstrap mode, else the
-// whole download.
-bool DoDownload();
-bool DoUpload(const UploadDialogs& dialogs = {});
+// The loaded file: a binary file as data, through the bootstrap loader in a bootstrap mode (which
+// programs the lines of the current file), else the whole download.
+bool DoDownload(const LoadedFile& file);
+// Into `path` (or the file the dialog chooses), the areas' switches the file options.
+bool DoUpload(const std::string& path, const FileAreaSet& areas, const UploadDialogs& dialogs = {});
 // False at once, without a message, in a bootstrap mode.
-bool DoVerify();
+bool DoVerify(const LoadedFile& file);
 
 // Start or stop the controller program, then show identity and status. A controller that refuses
 // the request fails the operation: "Wrong password" for status 112, else "Communication Error".

@@ -15,26 +15,26 @@ bool bootstrapping() { return gBootstrapMode || gBootstrapAutoMode; }
 
 } // namespace
 
-bool DoDownload()
+bool DoDownload(const LoadedFile& file)
 {
     BusyState busy;
     if (gBinFile)
-        return DownloadDataOnly();
+        return DownloadDataOnly(file);
     if (bootstrapping())
-        return BootstrapDownload();
-    return DownloadFile();
+        return BootstrapDownload(file.path);
+    return DownloadFile(file);
 }
 
-bool DoUpload(const UploadDialogs& dialogs)
+bool DoUpload(const std::string& path, const FileAreaSet& areas, const UploadDialogs& dialogs)
 {
     BusyState busy;
-    return UploadFile(dialogs);
+    return UploadFile(path, areas, dialogs);
 }
 
-bool DoVerify()
+bool DoVerify(const LoadedFile& file)
 {
     BusyState busy;
-    return !bootstrapping() && VerifyFile();
+    return !bootstrapping() && VerifyFile(file);
 }
 
 bool DoHardwareTest(const std::string& word)

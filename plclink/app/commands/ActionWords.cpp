@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 
 namespace plclink {
 
@@ -60,11 +61,17 @@ void restoreFileOptions(CommandRunState& run)
     }
 }
 
-bool loadCurrentFile(CommandOperations& ops) { return CheckFileToRead(gCurrentFile) && ops.loadDownloadFile(); }
+std::optional<LoadedFile> loadCurrentFile(CommandOperations& ops)
+{
+    if (!CheckFileToRead(gCurrentFile))
+        return std::nullopt;
+    return ops.loadDownloadFile();
+}
 
 bool downloadCurrentFile(CommandOperations& ops)
 {
-    if (!loadCurrentFile(ops))
+    const std::optional<LoadedFile> file = loadCurrentFile(ops);
+    if (!file)
         return false;
     if (gFileHasRuntimeSystem && !gBootstrapMode && !gBootstrapAutoMode) {
         ops.gotoBootloader();
@@ -72,7 +79,13 @@ bool downloadCurrentFile(CommandOperations& ops)
             WaitMs(kNoCrcBootloaderWaitMs);
         ops.reconnectToBootloader();
     }
-    return ops.download();
+    return ops.download(*file);
+}
+
+bool verifyCurrentFile(CommandOperations& ops)
+{
+    const std::optional<LoadedFile> file = loadCurrentFile(ops);
+    return file && ops.verify(*file);
 }
 
 // A CSV data file is consumed by its download: the next file word needs a new /F.
@@ -177,7 +190,7 @@ std::vector<CommandWord> makeActionWords()
         return result;
     }));
     w.push_back(word("/VERIFY", Action, [](const std::string&, CommandRunState& run, CommandOperations& ops) {
-        const bool result = gInterfaceReady && loadCurrentFile(ops) && ops.verify();
+        const bool result = gInterfaceReady && verifyCurrentFile(ops);
         restoreFileOptions(run);
         return result;
     }));

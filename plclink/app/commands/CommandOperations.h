@@ -1,8 +1,10 @@
 // What the action words ask of the rest of the program: one call per operation, each giving its
 // outcome. The words decide when and with what; the operations do the work and show their warnings.
 #pragma once
+#include "plclink/image/transfer/LoadedFile.h"
 #include "plclink/link/base/Address.h"
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace plclink {
@@ -21,13 +23,14 @@ public:
     virtual bool gotoBootstrapLoader() = 0;
     virtual bool reconnectToBootloader() = 0;
 
-    // gCurrentFile into the memory image, without the binary-options dialog.
-    virtual bool loadDownloadFile() = 0;
-    virtual bool download() = 0;
+    // gCurrentFile into the memory image, without the binary-options dialog: the file as loaded,
+    // which the download and the verify take.
+    virtual std::optional<LoadedFile> loadDownloadFile() = 0;
+    virtual bool download(const LoadedFile& file) = 0;
     virtual bool readIdentityAndMemoryMap() = 0;
     // The enabled file areas into gCurrentFile, without file dialog or question.
     virtual bool upload() = 0;
-    virtual bool verify() = 0;
+    virtual bool verify(const LoadedFile& file) = 0;
 
     virtual bool hardwareTest(const std::string& monitorCommand) = 0;
     virtual bool addChecksumAnyFile() = 0;

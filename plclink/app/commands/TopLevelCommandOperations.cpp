@@ -7,6 +7,7 @@
 #include "plclink/link/base/HexText.h"
 #include "plclink/link/feedback/FileChecks.h"
 #include "plclink/link/feedback/MessageBoxes.h"
+#include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/link/protocol/Requests.h"
 #include "plclink/link/services/ControllerServices.h"
 #include "plclink/link/services/DebugServices.h"
@@ -79,11 +80,11 @@ bool TopLevelCommandOperations::uploadControllerFile(const std::string& controll
 bool TopLevelCommandOperations::gotoBootloader() { return DoGotoBootloader(); }
 bool TopLevelCommandOperations::gotoBootstrapLoader() { return DoGotoBootstrapLoader(); }
 bool TopLevelCommandOperations::reconnectToBootloader() { return ReconnectToBootloader(); }
-bool TopLevelCommandOperations::loadDownloadFile() { return LoadDownloadFile(); }
-bool TopLevelCommandOperations::download() { return DoDownload(); }
+std::optional<LoadedFile> TopLevelCommandOperations::loadDownloadFile() { return LoadDownloadFile(); }
+bool TopLevelCommandOperations::download(const LoadedFile& file) { return DoDownload(file); }
 bool TopLevelCommandOperations::readIdentityAndMemoryMap() { return ReadControllerIdentityAndMap(); }
-bool TopLevelCommandOperations::upload() { return DoUpload(); }
-bool TopLevelCommandOperations::verify() { return DoVerify(); }
+bool TopLevelCommandOperations::upload() { return DoUpload(gCurrentFile, gFileAreas); }
+bool TopLevelCommandOperations::verify(const LoadedFile& file) { return DoVerify(file); }
 bool TopLevelCommandOperations::hardwareTest(const std::string& monitorCommand)
 {
     return DoHardwareTest(monitorCommand);

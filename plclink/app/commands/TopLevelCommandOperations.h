@@ -18,11 +18,11 @@ public:
     bool gotoBootloader() override;
     bool gotoBootstrapLoader() override;
     bool reconnectToBootloader() override;
-    bool loadDownloadFile() override;
-    bool download() override;
+    std::optional<LoadedFile> loadDownloadFile() override;
+    bool download(const LoadedFile& file) override;
     bool readIdentityAndMemoryMap() override;
     bool upload() override;
-    bool verify() override;
+    bool verify(const LoadedFile& file) override;
     bool hardwareTest(const std::string& monitorCommand) override;
     bool addChecksumAnyFile() override;
     bool addChecksum() override;

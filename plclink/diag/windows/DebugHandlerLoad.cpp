@@ -13,6 +13,8 @@
 #include "plclink/operations/Operations.h"
 #include "plclink/window/FileDialog.h"
 
+#include <optional>
+
 namespace plclink::diag {
 
 namespace {
@@ -49,10 +51,11 @@ void LoadDebugHandler(QWidget* owner, bool withoutCrc)
     gBinEndAddress = kHandlerEnd;
     {
         const CrcChecksOff crc(withoutCrc);
-        if (ShowFileDialog(owner, "Binary Files (*.BIN)|*.BIN", "", FileDialogMode::Open)) {
-            if (CheckFileToRead(gCurrentFile) && LoadDownloadFile([owner] { ShowBinOptionsDialog(owner); }) &&
-                !gFileHasRuntimeSystem && !gBootstrapMode && !gBootstrapAutoMode)
-                DoDownload();
+        if (ShowFileDialog(owner, "Binary Files (*.BIN)|*.BIN", "", FileDialogMode::Open) &&
+            CheckFileToRead(gCurrentFile)) {
+            const std::optional<LoadedFile> file = LoadDownloadFile([owner] { ShowBinOptionsDialog(owner); });
+            if (file && !gFileHasRuntimeSystem && !gBootstrapMode && !gBootstrapAutoMode)
+                DoDownload(*file);
         }
     }
     gBusy = false;

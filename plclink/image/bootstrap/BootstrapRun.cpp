@@ -31,22 +31,22 @@ constexpr std::uint32_t kEraseAnimationMs = 20;
 constexpr char kEraseWordPrefix[] = "FLASH_ERASE_";
 
 using LoaderStep = LoaderStepResult (*)();
-constexpr std::array<LoaderStep, 4> kSteps = {RunLoaderStep1, RunLoaderStep2, RunLoaderStep3, RunLoaderStep4};
+constexpr std::array<LoaderStep, 3> kLoaderSteps = {RunLoaderStep1, RunLoaderStep2, RunLoaderStep3};
 
 struct RunEnd {
     int step = 0; // 1 to 4: the last step run
     LoaderStepResult result = lsNothingDone;
 };
 
-RunEnd runSteps()
+RunEnd runSteps(const std::string& programFile)
 {
     RunEnd end;
-    for (std::size_t i = 0; i < kSteps.size(); ++i) {
-        end = {static_cast<int>(i) + 1, kSteps[i]()};
+    for (std::size_t i = 0; i < kLoaderSteps.size(); ++i) {
+        end = {static_cast<int>(i) + 1, kLoaderSteps[i]()};
         if (end.result != lsDone)
-            break;
+            return end;
     }
-    return end;
+    return {4, RunLoaderStep4(programFile)};
 }
 
 // Items both runs start with; false when the RS232 link is not there.
@@ -147,23 +147,23 @@ bool programLines(const std::vector<std::string>& lines)
     return true;
 }
 
-LoaderStepResult programFlash()
+LoaderStepResult programFlash(const std::string& path)
 {
-    if (gCurrentFile.empty())
+    if (path.empty())
         return lsNothingDone;
-    if (!CheckFileToRead(gCurrentFile))
+    if (!CheckFileToRead(path))
         return lsFailed;
-    const std::optional<std::int32_t> length = H86AddressSpan(gCurrentFile);
+    const std::optional<std::int32_t> length = H86AddressSpan(path);
     if (!length)
         return lsFailed;
     const std::int32_t span = *length;
-    gDlFile.Length = static_cast<std::uint32_t>(span);
     if (gProtocolVariant == pvTricore) {
         ShowProgress(kEraseAnimationSteps);
         StepBusyProgress(true);
         StartBusyTimer(kEraseAnimationMs);
     }
-    const bool prepared = EraseUsedSectors() && endEcho(gLastEraseExtended ? "!PROG_EXT" : "!PROG", kProgramCommandMs);
+    const bool prepared =
+        EraseUsedSectors(path) && endEcho(gLastEraseExtended ? "!PROG_EXT" : "!PROG", kProgramCommandMs);
     if (!prepared) {
         StopBusyTimer();
         HideProgress();
@@ -174,7 +174,7 @@ LoaderStepResult programFlash()
     StopBusyTimer();
     ShowProgress(span);
     OpenRs232Port(false);
-    bool failed = !programLines(LoaderFileLines(gCurrentFile));
+    bool failed = !programLines(LoaderFileLines(path));
     if (gWithCrc) {
         ShowStatus("Bootstrap Loader Step 4: ");
         if (!endEcho("!CRC", kCrcCommandMs))
@@ -201,14 +201,17 @@ ByteArray HardwareTestResultBytes(ByteView answer, const std::string& word)
     return ByteArray(from, from + static_cast<std::ptrdiff_t>(std::min(shown, answer.size() - echo)));
 }
 
-LoaderStepResult RunLoaderStep4() { return gBootstrapCmdActive ? runCommandWord() : programFlash(); }
+LoaderStepResult RunLoaderStep4(const std::string& programFile)
+{
+    return gBootstrapCmdActive ? runCommandWord() : programFlash(programFile);
+}
 
-bool BootstrapDownload()
+bool BootstrapDownload(const std::string& programFile)
 {
     if (!prepareRun())
         return false;
     forceAutoModeInVariant3();
-    const RunEnd end = runSteps();
+    const RunEnd end = runSteps(programFile);
     const std::string step = NumberWithSignPlace(end.step);
     switch (end.result) {
     case lsDone: ShowStatus("Bootstrap Loader: Download successful"); return true;
@@ -227,7 +230,8 @@ bool BootstrapCommandRun(const std::string& word)
     gBootstrapCmdActive = true;
     gBootstrapCmdWord = word;
     forceAutoModeInVariant3();
-    const RunEnd end = runSteps();
+    // Step 4 of a command run executes the word; it programs no file.
+    const RunEnd end = runSteps({});
     if (end.step == 4 && end.result == lsDone)
         gActionCommand = false;
     gBootstrapCmdActive = false;

@@ -87,12 +87,12 @@ bool NoteSectorOfRecord(const std::string& line)
     }
 }
 
-bool EraseUsedSectors()
+bool EraseUsedSectors(const std::string& programFile)
 {
     ClearSectorMarks();
     gH86BaseAddress = 0;
     bool outOfRange = false;
-    for (const std::string& line : LoaderFileLines(gCurrentFile)) {
+    for (const std::string& line : LoaderFileLines(programFile)) {
         if (gCancel)
             break;
         ProcessWindowEvents();

@@ -16,9 +16,9 @@ void ClearSectorMarks();
 // Address records set the base; a data record marks the sectors of its first and its last byte;
 // other records mark nothing. False when a data byte lies in no sector.
 bool NoteSectorOfRecord(const std::string& line);
-// Marks the sectors of gCurrentFile and erases them by index, first table before second. False
-// (with "Data record outside of range" for a stray record) when a record or an erase fails.
-bool EraseUsedSectors();
+// Marks the sectors of the file and erases them by index, first table before second. False (with
+// "Data record outside of range" for a stray record) when a record or an erase fails.
+bool EraseUsedSectors(const std::string& programFile);
 // "!ERASE" + sector (first table) or "!ERASE_EXT" + sector (second): true when echoed.
 bool EraseFlashSector(const std::string& sector, bool secondTable);
 

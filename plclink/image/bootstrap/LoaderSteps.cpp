@@ -55,7 +55,6 @@ LoaderStepResult findLoaderFile(std::string& name)
 
 void startStep(int step, std::int32_t length)
 {
-    gDlFile.Length = static_cast<std::uint32_t>(length);
     ShowStatus(LoaderStepStatus(step, length));
     ShowProgress(static_cast<std::int32_t>(length));
 }
@@ -180,7 +179,6 @@ LoaderStepResult RunLoaderStep3()
     std::int32_t total = 0;
     for (const std::string& line : lines)
         total += GetH86DataLength(line);
-    gDlFile.Length = static_cast<std::uint32_t>(total);
     ShowStatus(LoaderStepStatus(3, total));
     OpenRs232Port(false);
     ShowProgress(total);

@@ -60,7 +60,7 @@ protected:
             ASSERT_TRUE(loadFile({{model().memoryLayout().userProgram.base, program}, {flash, data}},
                                  gLzsIdentity.substr(0, 16)));
             c.arm(model());
-            if (DownloadFile()) {
+            if (DownloadFile(m_file)) {
                 EXPECT_EQ(lastBox(), "Download successful");
                 EXPECT_EQ(simMemory(AreaCode::ApplicationProgram, model().memoryLayout().userProgram.base, 400),
                           program);

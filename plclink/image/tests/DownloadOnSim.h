@@ -38,7 +38,7 @@ protected:
         EXPECT_TRUE(WriteFileBytes(
             path, H86FileText(program, model().memoryLayout().userProgram.base, 32, gLzsIdentity.substr(0, 16))));
         gCurrentFile = path;
-        EXPECT_TRUE(LoadDownloadFile());
+        EXPECT_TRUE(load());
         return program;
     }
 
@@ -53,7 +53,7 @@ protected:
         }
         gCurrentFile = (m_dir.path() / "File.H86").string();
         EXPECT_TRUE(WriteFileBytes(gCurrentFile, text + kEndRecord));
-        return LoadDownloadFile();
+        return load();
     }
 
     std::size_t m_w = 2;

@@ -47,20 +47,35 @@ TEST_P(DownloadOnSim, DownloadThenVerifyAndUploadGiveTheFileBack)
         SCOPED_TRACE(variant);
         startController(variant);
         const ByteArray program = loadApplication(600, 31);
-        ASSERT_TRUE(DownloadFile()) << lastBox();
+        ASSERT_TRUE(DownloadFile(m_file)) << lastBox();
         EXPECT_EQ(lastBox(), "Download successful");
         EXPECT_EQ(simMemory(AreaCode::ApplicationProgram, model().memoryLayout().userProgram.base, 600), program);
 
-        EXPECT_TRUE(VerifyFile());
+        EXPECT_TRUE(VerifyFile(m_file));
         EXPECT_TRUE(lastBox().rfind("Verify successful", 0) == 0) << lastBox();
 
         const ByteArray downloaded = ReadImageRange(maApplicationProgram, 0, 600);
         gCurrentFile = (m_dir.path() / "Back.H86").string();
-        ASSERT_TRUE(UploadFile()) << lastBox();
-        ASSERT_TRUE(LoadDownloadFile());
+        ASSERT_TRUE(UploadFile(gCurrentFile, gFileAreas)) << lastBox();
+        ASSERT_TRUE(load());
         EXPECT_EQ(ReadImageRange(maApplicationProgram, 0, 600), downloaded);
         EXPECT_EQ(gDlFile.Length, 600);
     }
+}
+
+// The download and the verify take the file as it was loaded: a file dialog or a file word that
+// changes the current file or the file options after the loading changes neither.
+TEST_P(DownloadOnSim, TheLoadedFileIsWhatGoesWhateverTheSettingsDoAfterItsLoading)
+{
+    startController(2);
+    const ByteArray program = loadApplication(600, 39);
+    ClearFileOptions();
+    gDlFile = {};
+    gCurrentFile = (m_dir.path() / "Other.H86").string();
+    ASSERT_TRUE(DownloadFile(m_file)) << lastBox();
+    EXPECT_EQ(simMemory(AreaCode::ApplicationProgram, model().memoryLayout().userProgram.base, 600), program);
+    EXPECT_TRUE(VerifyFile(m_file));
+    EXPECT_TRUE(StartsWith(lastBox(), "Verify successful")) << lastBox();
 }
 
 // What the controller holds of its own (controller_sim --application) goes back after its upload.
@@ -71,10 +86,10 @@ TEST_P(DownloadOnSim, TheControllersOwnApplicationDownloadsAgainAfterItsUpload)
         startController(variant);
         model().loadApplication(randomBytes(500, 38));
         gCurrentFile = (m_dir.path() / "Own.H86").string();
-        ASSERT_TRUE(UploadFile()) << lastBox();
-        ASSERT_TRUE(LoadDownloadFile());
-        EXPECT_TRUE(DownloadFile()) << lastBox();
-        EXPECT_TRUE(VerifyFile());
+        ASSERT_TRUE(UploadFile(gCurrentFile, gFileAreas)) << lastBox();
+        ASSERT_TRUE(load());
+        EXPECT_TRUE(DownloadFile(m_file)) << lastBox();
+        EXPECT_TRUE(VerifyFile(m_file));
         EXPECT_TRUE(StartsWith(lastBox(), "Verify successful")) << lastBox();
     }
 }
@@ -85,7 +100,7 @@ TEST_P(DownloadOnSim, ADefectiveFlashCellIsAFlashErrorAndAHardReset)
     loadApplication(300, 32);
     model().setFlashDefect(model().memoryLayout().userProgram.base + 7);
     model().clearRequests();
-    EXPECT_FALSE(DownloadFile());
+    EXPECT_FALSE(DownloadFile(m_file));
     EXPECT_EQ(lastBox(), "Download failed\rFlash Error");
     const auto resets = requestsWithCode(ssReset);
     ASSERT_FALSE(resets.empty());
@@ -103,7 +118,7 @@ TEST_P(DownloadOnSim, TheReadBackAsksAgainOnlyWhileTheControllerAcknowledges)
     std::string message;
     model().setUnanswered(msGetCrcSum, true);
     window.told.clear();
-    EXPECT_FALSE(ReadBackAgrees(false, message));
+    EXPECT_FALSE(ReadBackAgrees(m_file, false, message));
     EXPECT_EQ(requestsWithCode(msGetCrcSum).size(), 6u);
     EXPECT_EQ(window.told,
               (std::vector<std::string>{"no answer to the CRC read-back; asking 5 times more, 500 ms apart"}));
@@ -113,7 +128,7 @@ TEST_P(DownloadOnSim, TheReadBackAsksAgainOnlyWhileTheControllerAcknowledges)
     silent.silent = true;
     model().setFaults(silent);
     window.told.clear();
-    EXPECT_FALSE(ReadBackAgrees(false, message));
+    EXPECT_FALSE(ReadBackAgrees(m_file, false, message));
     EXPECT_TRUE(window.told.empty()) << "asked once only";
 }
 
@@ -144,7 +159,7 @@ TEST_P(DownloadOnSim, ASafetyControllerAnsweredNoGetsNothing)
     window.boxAnswer = mbNo;
     window.boxes.clear();
     model().clearRequests();
-    EXPECT_FALSE(DownloadFile());
+    EXPECT_FALSE(DownloadFile(m_file));
     EXPECT_TRUE(requestsWithCode(kServiceDownload).empty());
     EXPECT_TRUE(requestsWithCode(msDownloadData).empty());
     EXPECT_FALSE(gCancel);
@@ -188,19 +203,19 @@ TEST_P(DownloadOnSim, ASafetyApplicationCarriesTheCrcInformationInReplyOrder)
         const std::size_t afterIdentity = text.find("\r\n") + 2;
         gCurrentFile = (m_dir.path() / "Safety.H86").string();
         ASSERT_TRUE(WriteFileBytes(gCurrentFile, text.substr(0, afterIdentity) + record + text.substr(afterIdentity)));
-        ASSERT_TRUE(LoadDownloadFile());
-        EXPECT_EQ(DownloadFile(), c.reversed == 3);
+        ASSERT_TRUE(load());
+        EXPECT_EQ(DownloadFile(m_file), c.reversed == 3);
         EXPECT_EQ(lastBox(), c.box);
     }
 
     // The upload writes the values as the controller answers them, and the file goes back.
     gCurrentFile = (m_dir.path() / "Back.H86").string();
-    ASSERT_TRUE(UploadFile()) << lastBox();
+    ASSERT_TRUE(UploadFile(gCurrentFile, gFileAreas)) << lastBox();
     const std::string uploaded = *ReadFileBytes(gCurrentFile);
     const std::size_t second = uploaded.find("\r\n") + 2;
     EXPECT_EQ(uploaded.substr(second, uploaded.find("\r\n", second) - second), MakeCrcInfoRecord(replyBytes(3)));
-    ASSERT_TRUE(LoadDownloadFile());
-    EXPECT_TRUE(DownloadFile()) << lastBox();
+    ASSERT_TRUE(load());
+    EXPECT_TRUE(DownloadFile(m_file)) << lastBox();
 }
 
 TEST_P(DownloadOnSim, ABinaryFileOutsideEveryAreaIsRefused)
@@ -213,13 +228,13 @@ TEST_P(DownloadOnSim, ABinaryFileOutsideEveryAreaIsRefused)
     gActionCommand = true;
     gBinStartAddress = model().memoryLayout().userFlash.base;
     gBinEndAddress = gBinStartAddress + 15;
-    ASSERT_TRUE(LoadDownloadFile());
-    ASSERT_TRUE(DownloadDataOnly()) << lastBox();
+    ASSERT_TRUE(load());
+    ASSERT_TRUE(DownloadDataOnly(m_file)) << lastBox();
     EXPECT_EQ(simMemory(AreaCode::UserFlash, static_cast<std::uint32_t>(gBinStartAddress), 16), sent);
 
     gBinStartAddress = 0xFFFF0000;
     model().clearRequests();
-    EXPECT_FALSE(DownloadDataOnly());
+    EXPECT_FALSE(DownloadDataOnly(m_file));
     EXPECT_TRUE(requestsWithCode(msDownloadData).empty());
     EXPECT_NE(std::find(window.boxes.begin(), window.boxes.end(), "Invalid options for binary download"),
               window.boxes.end());
@@ -236,10 +251,10 @@ TEST_P(DownloadOnSim, ASilentBuildCrcSumFailsTheAreaAndTheBankIsSwitchedOffAfter
     gBinEndAddress = gBinStartAddress + 0xFFF;
     gBanking = true;
     gBankAddress = 0x00120000;
-    ASSERT_TRUE(LoadDownloadFile());
+    ASSERT_TRUE(load());
     model().setUnanswered(msBuildCrcSum, true);
     model().clearRequests();
-    EXPECT_FALSE(DownloadDataOnly());
+    EXPECT_FALSE(DownloadDataOnly(m_file));
     EXPECT_NE(std::find(window.boxes.begin(), window.boxes.end(), "CRC failed"), window.boxes.end());
     EXPECT_EQ(lastBox(), "Download failed");
     expectBankSwitchedOnThenOff();
@@ -255,7 +270,7 @@ TEST_P(DownloadOnSim, AnApplicationInTheApplcRangeGoesAsData)
     ASSERT_TRUE(loadFile({{base, data}}, gLzsIdentity.substr(0, 16)));
     ASSERT_TRUE(gFileHasApplcData);
     model().clearRequests();
-    ASSERT_TRUE(DownloadFile()) << lastBox();
+    ASSERT_TRUE(DownloadFile(m_file)) << lastBox();
     EXPECT_EQ(simMemory(AreaCode::ApplicationProgram, base, data.size()), data);
     EXPECT_TRUE(requestsWithCode(kServiceDownload).empty());
     const auto pieces = requestsWithCode(msDownloadData);
@@ -297,7 +312,7 @@ TEST_P(DownloadOnSim, TheRetainAreasGoAfterAStop)
         }
         ASSERT_TRUE(loadFile(pieces, gLzsIdentity.substr(0, 16))) << lastBox();
         model().clearRequests();
-        ASSERT_TRUE(DownloadFile()) << lastBox();
+        ASSERT_TRUE(DownloadFile(m_file)) << lastBox();
         const std::size_t stored = variant == 3 ? 200 - m_w : 200;
         for (std::size_t i = 0; i < retains.size(); ++i) {
             const ByteArray& data = pieces[i].second;
@@ -358,7 +373,7 @@ TEST_P(DownloadOnSim, EachDataAreaGoesInPiecesUnderItsWireCode)
         const ByteArray data = withSignature(randomBytes(c.length - m_w, 60), m_w);
         ASSERT_TRUE(loadFile({{base, data}}, gLzsIdentity.substr(0, 16))) << lastBox();
         model().clearRequests();
-        ASSERT_TRUE(DownloadFile()) << lastBox();
+        ASSERT_TRUE(DownloadFile(m_file)) << lastBox();
         EXPECT_EQ(simMemory(c.area, controllerBase, c.length), data);
         const auto pieces = requestsWithCode(MakerCodeByte(msDownloadData)[0]);
         ASSERT_EQ(pieces.size(), c.counts.size());
@@ -392,8 +407,8 @@ TEST_P(DownloadOnSim, ACsvFileGoesIntoItsAreaWithItsCrc)
     gCurrentFile = (m_dir.path() / "Values.csv").string();
     ASSERT_TRUE(
         WriteFileBytes(gCurrentFile, "GOXDATAATC0000\r\nspeed;1200;WORD\r\nlimit;-1;INT\r\ncount;100000;DINT\r\n"));
-    ASSERT_TRUE(LoadDownloadFile());
-    ASSERT_TRUE(DownloadFile()) << lastBox();
+    ASSERT_TRUE(load());
+    ASSERT_TRUE(DownloadFile(m_file)) << lastBox();
     const ByteArray values{0xB0, 0x04, 0xFF, 0xFF, 0xA0, 0x86, 0x01, 0x00};
     EXPECT_EQ(simMemory(AreaCode::UserFlash, flash, values.size() + 2), withSignature(values, 2));
 }
@@ -419,7 +434,7 @@ TEST_P(DownloadOnSim, PlcParametersLargerThanTheImageAreRefused)
         ASSERT_TRUE(WriteFileBytes(gCurrentFile, "GOXDATAAT " +
                                                      FormatHex(static_cast<std::int32_t>(layout.plcParameter.base), 8) +
                                                      "\r\nspeed;1200;WORD\r\n"));
-        EXPECT_FALSE(LoadDownloadFile());
+        EXPECT_FALSE(load());
         EXPECT_EQ(lastBox(), "File invalid");
         EXPECT_TRUE(ReadFileBytes(written) == ":00000001FF\r\n") << "the earlier H86 file was rewritten";
     }
@@ -497,7 +512,7 @@ TEST_P(IdentityOnSim, AFileForAnotherControllerIsRefused)
         const std::string warning = c.warning();
         window.boxes.clear();
         model().clearRequests();
-        EXPECT_EQ(DownloadFile(), warning.empty());
+        EXPECT_EQ(DownloadFile(m_file), warning.empty());
         if (warning.empty()) {
             EXPECT_EQ(window.boxes, std::vector<std::string>{"Download successful"});
             continue;
@@ -526,7 +541,7 @@ TEST_P(StreamOnSim, TheProgramStreamIsFramedInBlocksOf128WithTheCrcAtTheEnd)
         startController(2);
         const ByteArray program = loadApplication(c.length, 34);
         model().clearRequests();
-        ASSERT_TRUE(DownloadProgramArea(maApplicationProgram));
+        ASSERT_TRUE(DownloadProgramArea(m_file, maApplicationProgram));
         const auto requests = model().requests();
         const auto stream = std::find_if(requests.begin(), requests.end(), [](const auto& r) {
             return !r.bytes.empty() && r.bytes[0] == kServiceDownload;
@@ -559,7 +574,7 @@ TEST_P(StreamOnSim, TheStreamShowsTheEraseForItsFirst256BytesThenCountsTheBytesE
     startController(2);
     loadApplication(600, 35);
     RecordedProgress progress;
-    ASSERT_TRUE(DownloadProgramArea(maApplicationProgram, progress));
+    ASSERT_TRUE(DownloadProgramArea(m_file, maApplicationProgram, progress));
     const std::vector<std::string> want{"status Erasing Flash Memory",
                                         "at 0",
                                         "bar of 600",
@@ -585,7 +600,7 @@ TEST_P(RuntimeSystemOnSim, ARuntimeSystemGoesOnlyThroughTheBootloader)
     ASSERT_TRUE(loadFile({{layout.runtimeSystem.base, runtime}}, ""));
     ASSERT_TRUE(gFileHasRuntimeSystem);
     model().clearRequests();
-    EXPECT_FALSE(DownloadFile());
+    EXPECT_FALSE(DownloadFile(m_file));
     EXPECT_EQ(window.boxes, (std::vector<std::string>{"No Bootloader available", "Download failed"}));
     EXPECT_TRUE(requestsWithCode(kServiceDownload).empty());
 
@@ -593,7 +608,7 @@ TEST_P(RuntimeSystemOnSim, ARuntimeSystemGoesOnlyThroughTheBootloader)
     ASSERT_EQ(model().mode(), sim::controller::ControllerMode::Bootloader);
     ASSERT_TRUE(loadFile({{layout.runtimeSystem.base, runtime}}, ""));
     model().clearRequests();
-    ASSERT_TRUE(DownloadFile()) << lastBox();
+    ASSERT_TRUE(DownloadFile(m_file)) << lastBox();
     EXPECT_EQ(lastBox(), "Download successful");
     EXPECT_EQ(simMemory(AreaCode::RuntimeSystem, layout.runtimeSystem.base, runtime.size()), runtime);
     const auto streams = requestsWithCode(kServiceDownload);
@@ -612,7 +627,7 @@ TEST_P(RuntimeSystemOnSim, ARuntimeSystemGoesOnlyThroughTheBootloader)
     window.boxes.clear();
     loadApplication(300, 41);
     model().clearRequests();
-    EXPECT_FALSE(DownloadFile());
+    EXPECT_FALSE(DownloadFile(m_file));
     EXPECT_EQ(window.boxes, (std::vector<std::string>{"No Runtime System available", "Download failed"}));
     EXPECT_TRUE(requestsWithCode(kServiceDownload).empty());
 }

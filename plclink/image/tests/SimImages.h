@@ -2,6 +2,7 @@
 // them, and a controller started with "With CRC" checked on the link of the test's parameter.
 #pragma once
 #include "plclink/image/files/CrcSetting.h"
+#include "plclink/image/transfer/DownloadFileLoading.h"
 #include "plclink/testing/ServicesOnSim.h"
 
 #include "plclink/link/base/ByteArray.h"
@@ -10,6 +11,7 @@
 #include "sim/controller/services/Signature.h"
 #include "testsupport/TempDir.h"
 
+#include <optional>
 #include <string>
 
 namespace plclink::test {
@@ -32,6 +34,14 @@ protected:
         SetWithCrc(true);
     }
     std::string lastBox() const { return window.boxes.empty() ? std::string() : window.boxes.back(); }
+    // Loads gCurrentFile as the program does and keeps the file for the transfers that take it.
+    bool load(const BinaryOptionsPrompt& showBinaryOptions = {})
+    {
+        const std::optional<LoadedFile> file = LoadDownloadFile(showBinaryOptions);
+        if (file)
+            m_file = *file;
+        return file.has_value();
+    }
     // The attempt switched bank 0x12 on and, failed or not, off again.
     void expectBankSwitchedOnThenOff()
     {
@@ -43,6 +53,7 @@ protected:
     }
 
     testsupport::TempDir m_dir{"transfer_sim"};
+    LoadedFile m_file;
 };
 
 } // namespace plclink::test

@@ -70,7 +70,7 @@ protected:
         EXPECT_TRUE(ReadIdentityAndMemoryMap());
         // The variant-2 map does not carry the EEPROM's size.
         gEepromArea.Size = kEepromSize;
-        EXPECT_TRUE(UploadFile());
+        EXPECT_TRUE(UploadFile(gCurrentFile, gFileAreas));
         return gCurrentFile;
     }
 };
@@ -83,15 +83,15 @@ TEST_P(TransferOnSim, UploadThenVerifyAgreesAndOneFlashByteDisagrees)
         const std::string file = uploadAreas();
         EXPECT_EQ(lastBox(), "Upload successful");
 
-        ASSERT_TRUE(LoadDownloadFile());
-        EXPECT_TRUE(VerifyFile());
+        ASSERT_TRUE(load());
+        EXPECT_TRUE(VerifyFile(m_file));
         ASSERT_TRUE(StartsWith(lastBox(), "Verify successful\r\nUser Flash Memory CRC: ")) << lastBox();
         EXPECT_EQ(lastBox().find("\r\nEEPROM/FRAM Data Memory CRC: ") != std::string::npos, variant == 2);
 
         const std::uint32_t corrupt = model().memoryLayout().userFlash.base + 17;
         const ByteArray old = simMemory(AreaCode::UserFlash, corrupt, 1);
         model().writeMemory(AreaCode::UserFlash, corrupt, {static_cast<std::uint8_t>(old[0] ^ 0x01)});
-        EXPECT_FALSE(VerifyFile());
+        EXPECT_FALSE(VerifyFile(m_file));
         EXPECT_TRUE(StartsWith(lastBox(), "Verify failed\r\nUser Flash Memory CRC: ")) << lastBox();
     }
 }
@@ -122,10 +122,10 @@ TEST_P(TransferOnSim, VerifyFailsOnSilenceAndCancelButNotOnAMissingService)
         SCOPED_TRACE(c.name);
         startController(2);
         uploadAreas();
-        ASSERT_TRUE(LoadDownloadFile());
+        ASSERT_TRUE(load());
         window.boxes.clear();
         c.arm(model(), window);
-        EXPECT_EQ(VerifyFile(), c.verified);
+        EXPECT_EQ(VerifyFile(m_file), c.verified);
         window.onStatusText = nullptr;
         if (c.box)
             EXPECT_TRUE(StartsWith(lastBox(), c.box)) << lastBox();
@@ -138,8 +138,8 @@ TEST_P(TransferOnSim, VerifyFailsOnSilenceAndCancelButNotOnAMissingService)
     noService.buildCrcSum = false;
     startController(2, noService);
     uploadAreas();
-    ASSERT_TRUE(LoadDownloadFile());
-    EXPECT_TRUE(VerifyFile());
+    ASSERT_TRUE(load());
+    EXPECT_TRUE(VerifyFile(m_file));
     EXPECT_TRUE(StartsWith(lastBox(), "Verify successful\r\nEEPROM/FRAM Data Memory CRC: ")) << lastBox();
     EXPECT_EQ(lastBox().find("User Flash"), std::string::npos);
 }
@@ -168,7 +168,7 @@ TEST_P(TransferOnSim, AFailedUploadLeavesTheOldFileAsItWas)
         const std::optional<std::string> good = ReadFileBytes(file);
         ASSERT_TRUE(good);
         c.arm(model(), window);
-        EXPECT_FALSE(UploadFile());
+        EXPECT_FALSE(UploadFile(gCurrentFile, gFileAreas));
         EXPECT_EQ(ReadFileBytes(file), good);
         EXPECT_FALSE(FileExists(file + ".part"));
     }
@@ -195,7 +195,7 @@ TEST_P(TransferOnSim, AnUploadThatCannotBeWrittenSaysWhereAndWhy)
         SCOPED_TRACE(c.file);
         window.boxes.clear();
         gCurrentFile = c.file;
-        EXPECT_FALSE(UploadFile());
+        EXPECT_FALSE(UploadFile(gCurrentFile, gFileAreas));
         EXPECT_EQ(window.boxes,
                   (std::vector<std::string>{c.file + " could not be written: " + c.reason, "Upload failed"}));
     }
@@ -229,7 +229,7 @@ TEST_P(TransferOnSim, ACommandRunSaysWhichFileItsUploadReplaced)
         window.boxes.clear();
         gCurrentFile = file;
         testing::internal::CaptureStderr();
-        EXPECT_EQ(UploadFile(), c.answered);
+        EXPECT_EQ(UploadFile(gCurrentFile, gFileAreas), c.answered);
         EXPECT_EQ(testing::internal::GetCapturedStderr(), c.note);
         EXPECT_EQ(window.boxes.empty(), c.answered) << "no question, only a failure's warning";
         EXPECT_EQ(ReadFileBytes(file) == "former", c.existing && !c.answered);
@@ -246,12 +246,12 @@ TEST_P(TransferOnSim, BinaryUploadSwitchesTheBankOffAfterEveryAttempt)
     gBinEndAddress = base + 0x0A;
     gBanking = true;
     gBankAddress = 0x00120000;
-    EXPECT_TRUE(UploadFile());
+    EXPECT_TRUE(UploadFile(gCurrentFile, gFileAreas));
     EXPECT_EQ(ReadFileBytes(gCurrentFile), textOf(simMemory(AreaCode::UserFlash, base, 16)));
 
     model().setUnanswered(msUploadData, true);
     model().clearRequests();
-    EXPECT_FALSE(UploadFile());
+    EXPECT_FALSE(UploadFile(gCurrentFile, gFileAreas));
     expectBankSwitchedOnThenOff();
 }
 
@@ -264,7 +264,7 @@ TEST_P(TransferOnSim, ASafetyControllerAnsweredNoIsNotRead)
     gCurrentFile = (m_dir.path() / "SAFE.H86").string();
     window.boxAnswer = mbNo;
     model().clearRequests();
-    EXPECT_FALSE(UploadFile());
+    EXPECT_FALSE(UploadFile(gCurrentFile, gFileAreas));
     EXPECT_TRUE(gCancel);
     EXPECT_TRUE(requestsWithCode(msUploadProgram).empty());
     EXPECT_FALSE(FileExists(gCurrentFile));
@@ -325,7 +325,7 @@ TEST_P(LoadingOnSim, EachKindIsReadAndEachFaultHasItsWarning)
         window.boxes.clear();
         gCurrentFile = c.file();
         c.options();
-        EXPECT_EQ(LoadDownloadFile(), c.loaded);
+        EXPECT_EQ(load(), c.loaded);
         std::string warning = c.warning;
         if (const std::size_t at = warning.find('%'); at != std::string::npos)
             warning.replace(at, 1, gCurrentFile);
@@ -342,7 +342,7 @@ TEST_P(LoadingOnSim, ABootProjectBecomesTheH86FileBesideItWithItsCrc)
     startController(2);
     const ByteArray project = randomBytes(500, 22);
     gCurrentFile = writeFile("Boot.prg", textOf(project));
-    ASSERT_TRUE(LoadDownloadFile());
+    ASSERT_TRUE(load());
     EXPECT_EQ(gCurrentFile, (m_dir.path() / "Boot.H86").string());
     EXPECT_TRUE(FileExists(gCurrentFile));
     EXPECT_EQ(gDlFile.Length, 502);
@@ -356,7 +356,7 @@ TEST_P(LoadingOnSim, AnEmptyBootProjectIsRefusedAndLeavesTheH86FileBesideIt)
     const std::string h86 = programFile("Boot.H86", withSignature(randomBytes(300, 23), 2));
     const std::optional<std::string> before = ReadFileBytes(h86);
     gCurrentFile = writeFile("Boot.prg", "");
-    EXPECT_FALSE(LoadDownloadFile());
+    EXPECT_FALSE(load());
     EXPECT_EQ(window.boxes, std::vector<std::string>{"File empty"});
     EXPECT_EQ(ReadFileBytes(h86), before);
     EXPECT_EQ(gCurrentFile, (m_dir.path() / "Boot.prg").string());
@@ -367,13 +367,13 @@ TEST_P(LoadingOnSim, NothingIsReadWithoutTheControllerOrAfterACancelledPrompt)
 {
     startController(2);
     gCurrentFile = "NONAME.H86";
-    EXPECT_TRUE(LoadDownloadFile());
+    EXPECT_TRUE(load());
 
     gCurrentFile = (m_dir.path() / "Data.bin").string();
     ASSERT_TRUE(WriteFileBytes(gCurrentFile, "abcdefgh"));
     gBinStartAddress = gUserProgramArea.Base;
     bool prompted = false;
-    EXPECT_FALSE(LoadDownloadFile([&] {
+    EXPECT_FALSE(load([&] {
         prompted = true;
         gCancel = true;
     }));
@@ -386,7 +386,7 @@ TEST_P(LoadingOnSim, NothingIsReadWithoutTheControllerOrAfterACancelledPrompt)
     CloseAllInterfaces();
     gCancel = false;
     window.boxes.clear();
-    EXPECT_FALSE(LoadDownloadFile());
+    EXPECT_FALSE(load());
     // A run would otherwise end without a word about the controller that did not answer.
     EXPECT_EQ(window.boxes, std::vector<std::string>{"Communication Error"});
 }

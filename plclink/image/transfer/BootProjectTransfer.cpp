@@ -1,13 +1,11 @@
 #include "plclink/image/transfer/BootProjectTransfer.h"
 
-#include "plclink/image/ImageState.h"
 #include "plclink/image/files/ImagePatch.h"
 #include "plclink/image/transfer/DownloadChecks.h"
 #include "plclink/image/transfer/TransferAreas.h"
 #include "plclink/link/base/FilePaths.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/feedback/Waits.h"
-#include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/link/services/FileServiceLayouts.h"
 #include "plclink/link/services/FileServices.h"
 #include "plclink/link/services/ServiceExchange.h"
@@ -92,15 +90,15 @@ void showClosingSteps(std::uint32_t length, DownloadProgress& progress)
 
 } // namespace
 
-bool DownloadBootProject(MemoryArea area, DownloadProgress& progress)
+bool DownloadBootProject(const LoadedFile& file, MemoryArea area, DownloadProgress& progress)
 {
-    const std::uint32_t length = gDlFile.Length;
-    if (!HoldsCrcWord(length, ExtractFileName(gCurrentFile), "Application Program"))
+    const std::uint32_t length = file.program().Length;
+    if (!HoldsCrcWord(length, ExtractFileName(file.path), "Application Program"))
         return false;
     TellLongOperation("each answer while the controller writes the boot project");
     progress.transferStep(psLoadStart, static_cast<std::int32_t>(length), "");
-    const ByteArray file = ReadImageBytes(area, 0, length);
-    const bool ok = sendBootProjectPieces(file, progress) && !gCancel && closeBootProject(byteSum(file));
+    const ByteArray project = ReadImageBytes(area, 0, length);
+    const bool ok = sendBootProjectPieces(project, progress) && !gCancel && closeBootProject(byteSum(project));
     progress.transferStep(psEraseEnd, 0, "");
     if (ok && length >= kClosingSteps)
         showClosingSteps(length, progress);

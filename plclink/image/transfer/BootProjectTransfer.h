@@ -2,12 +2,13 @@
 // object and checked by its byte sum, while the bar runs on as the controller saves it.
 #pragma once
 #include "plclink/image/transfer/DownloadProgress.h"
+#include "plclink/image/transfer/LoadedFile.h"
 #include "plclink/link/base/MemoryArea.h"
 
 #include <cstdint>
 
 namespace plclink {
 
-bool DownloadBootProject(MemoryArea area, DownloadProgress& progress = StatusBarProgress());
+bool DownloadBootProject(const LoadedFile& file, MemoryArea area, DownloadProgress& progress = StatusBarProgress());
 
 } // namespace plclink

@@ -36,22 +36,23 @@ struct DataAreaPlan {
     bool flash = false;
 };
 
-std::optional<DataAreaPlan> planDataArea(MemoryArea area)
+std::optional<DataAreaPlan> planDataArea(const LoadedFile& loaded, MemoryArea area)
 {
+    const FileArea& program = loaded.program();
     if (gBinFile) {
         MemoryArea code = maRuntimeSystem;
         if (!FindAreaOfAddress(gBinStartAddress, code))
             return std::nullopt;
         const bool flash =
             code == maRuntimeSystem || code == maApplicationProgram || code == maUserFlash || code == maDataFlash;
-        return DataAreaPlan{code, gDlFile.Length, gBinStartAddress, gDlFile.CrcText, "", flash};
+        return DataAreaPlan{code, program.Length, gBinStartAddress, program.CrcText, "", flash};
     }
     if (area == maApplicationProgram)
-        return DataAreaPlan{area, gDlFile.Length, gDlFile.StartAddress, gDlFile.CrcText, "Application Program", true};
+        return DataAreaPlan{area, program.Length, program.StartAddress, program.CrcText, "Application Program", true};
     const DataAreaEntry* entry = FindDataArea(area);
     if (!entry)
         return std::nullopt;
-    const FileArea& file = gFileAreas[entry->file];
+    const FileArea& file = loaded.area(entry->file);
     const bool flash = area == maUserFlash || area == maDataFlash || area == maFileFlash;
     return DataAreaPlan{area, file.Length, RangeOfDataArea(area).Base, file.CrcText, entry->name, flash};
 }
@@ -177,16 +178,16 @@ bool areaStoredIntact(const DataAreaPlan& plan)
 
 } // namespace
 
-bool DownloadDataArea(MemoryArea& area, DownloadProgress& progress)
+bool DownloadDataArea(const LoadedFile& file, MemoryArea& area, DownloadProgress& progress)
 {
-    const std::optional<DataAreaPlan> plan = planDataArea(area);
+    const std::optional<DataAreaPlan> plan = planDataArea(file, area);
     if (!plan) {
         ShowWarning("Invalid options for binary download");
         return false;
     }
     if (gBinFile)
         area = plan->code;
-    if (!HoldsCrcWord(plan->count, gCurrentFile, plan->label))
+    if (!HoldsCrcWord(plan->count, file.path, plan->label))
         return false;
     DataAreaPieces pieces(*plan, progress);
     const bool ok = pieces.send() && areaStoredIntact(*plan);

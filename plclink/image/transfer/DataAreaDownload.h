@@ -3,6 +3,7 @@
 // binary file wherever its start address lies.
 #pragma once
 #include "plclink/image/transfer/DownloadProgress.h"
+#include "plclink/image/transfer/LoadedFile.h"
 #include "plclink/link/base/MemoryArea.h"
 
 #include <cstdint>
@@ -13,6 +14,6 @@ namespace plclink {
 inline constexpr std::uint32_t kFlashSettleMs = 1000;
 
 // For a binary file the code is found from gBinStartAddress and given back.
-bool DownloadDataArea(MemoryArea& area, DownloadProgress& progress = StatusBarProgress());
+bool DownloadDataArea(const LoadedFile& file, MemoryArea& area, DownloadProgress& progress = StatusBarProgress());
 
 } // namespace plclink

@@ -22,41 +22,43 @@ constexpr std::uint8_t kHardReset = 2;
 constexpr std::uint32_t kAfterResetMs = 200;
 constexpr std::uint32_t kBankSize = 0x10000;
 
-bool sendApplication(DownloadProgress& progress)
+bool sendApplication(const LoadedFile& file, DownloadProgress& progress)
 {
     if (gProtocolVariant == pvTricore)
-        return DownloadBootProject(maApplicationProgram, progress);
-    return DownloadProgramArea(maApplicationProgram, progress);
+        return DownloadBootProject(file, maApplicationProgram, progress);
+    return DownloadProgramArea(file, maApplicationProgram, progress);
 }
 
 // In variants 2 and 3 the application goes to a controller reset warm, is read back, and a failed
 // one leaves the controller reset hard. A controller that did not even acknowledge that reset has
 // fallen silent: `silent` tells the session's end that no logout would reach it.
-bool downloadApplication(bool safety, std::string& message, DownloadProgress& progress, bool& silent)
+bool downloadApplication(const LoadedFile& file, bool safety, std::string& message, DownloadProgress& progress,
+                         bool& silent)
 {
     if (gProtocolVariant != pvVorplex) {
         ResetPlc(kWarmReset);
         WaitMs(kAfterResetMs);
     }
-    bool ok = sendApplication(progress);
+    bool ok = sendApplication(file, progress);
     WaitMs(kFlashSettleMs);
     if (ok && gWithCrc && gProtocolVariant != pvVorplex)
-        ok = ReadBackAgrees(safety, message);
+        ok = ReadBackAgrees(file, safety, message);
     if (!ok && gProtocolVariant != pvVorplex)
         silent = !ResetPlc(kHardReset).acknowledged;
     return ok;
 }
 
 // The program of the file: a runtime system or an application as the stream, or data in the APPLC range.
-bool downloadProgram(bool safety, std::string& message, DownloadProgress& progress, bool& silent)
+bool downloadProgram(const LoadedFile& file, bool safety, std::string& message, DownloadProgress& progress,
+                     bool& silent)
 {
     if (gFileHasRuntimeSystem)
-        return DownloadProgramArea(maRuntimeSystem, progress);
+        return DownloadProgramArea(file, maRuntimeSystem, progress);
     if (gFileHasApplcData) {
         MemoryArea area = maApplicationProgram;
-        return DownloadDataArea(area, progress);
+        return DownloadDataArea(file, area, progress);
     }
-    return downloadApplication(safety, message, progress, silent);
+    return downloadApplication(file, safety, message, progress, silent);
 }
 
 // The controller as the download finds it; a bootloader that is to take a runtime system tells
@@ -81,15 +83,15 @@ ReachedController reachController(ByteArray& login)
 }
 
 // The retain areas go with the controller stopped.
-bool downloadEnabledAreas(DownloadProgress& progress)
+bool downloadEnabledAreas(const LoadedFile& file, DownloadProgress& progress)
 {
     for (const DataAreaEntry& entry : kDataAreas) {
-        if (!gFileAreas[entry.file].Enabled)
+        if (!file.area(entry.file).Enabled)
             continue;
         if (entry.code == maMemoryRetain || entry.code == maVarRetain)
             StopPlc();
         MemoryArea area = entry.code;
-        if (!DownloadDataArea(area, progress))
+        if (!DownloadDataArea(file, area, progress))
             return false;
     }
     return true;
@@ -106,7 +108,7 @@ bool reportOutcome(bool ok, const std::string& failure)
 
 } // namespace
 
-bool DownloadFile(DownloadProgress& progress)
+bool DownloadFile(const LoadedFile& file, DownloadProgress& progress)
 {
     ByteArray login;
     const ReachedController controller = reachController(login);
@@ -115,13 +117,13 @@ bool DownloadFile(DownloadProgress& progress)
     bool ok = controller.reached;
     if (ok && controller.safety)
         ok = SafetyControllerReady(withCrc);
-    ok = ok && FileSuitsWhatRuns(controller.name);
+    ok = ok && FileSuitsWhatRuns(file, controller.name);
     if (ok && withCrc)
-        ok = IdentitiesAgree(controller.safety);
+        ok = IdentitiesAgree(file, controller.safety);
     bool silent = false;
-    if (ok && gDlFile.Enabled)
-        ok = downloadProgram(controller.safety, message, progress, silent);
-    ok = ok && downloadEnabledAreas(progress);
+    if (ok && file.program().Enabled)
+        ok = downloadProgram(file, controller.safety, message, progress, silent);
+    ok = ok && downloadEnabledAreas(file, progress);
     if (!silent)
         LogoutFromController(login);
     if (gCancel) {
@@ -131,7 +133,7 @@ bool DownloadFile(DownloadProgress& progress)
     return reportOutcome(ok, message);
 }
 
-bool DownloadDataOnly(DownloadProgress& progress)
+bool DownloadDataOnly(const LoadedFile& file, DownloadProgress& progress)
 {
     ByteArray login;
     ConnectToController(login);
@@ -146,7 +148,7 @@ bool DownloadDataOnly(DownloadProgress& progress)
     if (ok && banked)
         SelectBankAddress(gBanking ? 1 : 0, gBankAddress / kBankSize);
     MemoryArea area = maRuntimeSystem;
-    ok = ok && DownloadDataArea(area, progress);
+    ok = ok && DownloadDataArea(file, area, progress);
     if (bankOn || (ok && banked))
         SelectBankAddress(0, 0);
     LogoutFromController(login);

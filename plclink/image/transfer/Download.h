@@ -6,6 +6,7 @@
 #include "plclink/image/transfer/BootProjectTransfer.h"
 #include "plclink/image/transfer/DataAreaDownload.h"
 #include "plclink/image/transfer/DownloadProgress.h"
+#include "plclink/image/transfer/LoadedFile.h"
 #include "plclink/image/transfer/ProgramStream.h"
 
 namespace plclink {
@@ -13,8 +14,8 @@ namespace plclink {
 // Each shows its progress on the one it is given, the main window's status bar unless told otherwise.
 
 // The whole download of an H86, CSV or converted boot-project file, with its result message.
-bool DownloadFile(DownloadProgress& progress = StatusBarProgress());
+bool DownloadFile(const LoadedFile& file, DownloadProgress& progress = StatusBarProgress());
 // A binary file (gBinFile) as data, with its result message.
-bool DownloadDataOnly(DownloadProgress& progress = StatusBarProgress());
+bool DownloadDataOnly(const LoadedFile& file, DownloadProgress& progress = StatusBarProgress());
 
 } // namespace plclink

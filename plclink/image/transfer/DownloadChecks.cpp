@@ -61,14 +61,14 @@ bool runtimeSystemIdentityAgrees()
 
 // An application's identity against the controller's: PLC parameters only by its system's family;
 // a safety application must carry the CRC information.
-bool applicationIdentityAgrees(bool safety)
+bool applicationIdentityAgrees(const LoadedFile& file, bool safety)
 {
     if (gBootstrapMode || gBootstrapAutoMode || gCsvFile)
         return true;
     const std::string controllerIdentity = gLzsIdentity.substr(0, kApplicationIdentityLength);
     if (gProtocolVariant == pvVorplex && gFileIdentity.empty())
         gFileIdentity = controllerIdentity;
-    if (gPlcParameterFile.Enabled && gLzsIdentity != kNoIdentity && gFileIdentity.size() >= kFamilyLength) {
+    if (file.area(faPlcParameter).Enabled && gLzsIdentity != kNoIdentity && gFileIdentity.size() >= kFamilyLength) {
         if (gFileIdentity.compare(0, kFamilyLength, gLzsIdentity, 0, kFamilyLength) != 0) {
             warnWrongIdentity(gFileIdentity, gLzsIdentity);
             return false;
@@ -77,7 +77,7 @@ bool applicationIdentityAgrees(bool safety)
         warnWrongIdentity(gFileIdentity, controllerIdentity);
         return false;
     }
-    if (safety && gDlFile.Enabled && gCrcInfo1 == 0 && gCrcInfo2 == 0 && gCrcInfo3 == 0) {
+    if (safety && file.program().Enabled && gCrcInfo1 == 0 && gCrcInfo2 == 0 && gCrcInfo3 == 0) {
         ShowWarning("File invalid");
         return false;
     }
@@ -121,14 +121,14 @@ bool HoldsCrcWord(std::uint32_t length, const std::string& file, const char* lab
     return false;
 }
 
-bool FileSuitsWhatRuns(const std::string& controllerName)
+bool FileSuitsWhatRuns(const LoadedFile& file, const std::string& controllerName)
 {
     const bool onlyBootloader = StartsWith(controllerName, "NONE") || StartsWith(controllerName, kBootloaderName);
     if (gFileHasRuntimeSystem && !onlyBootloader) {
         ShowWarning("No Bootloader available");
         return false;
     }
-    if (!gFileHasRuntimeSystem && gDlFile.Enabled && onlyBootloader) {
+    if (!gFileHasRuntimeSystem && file.program().Enabled && onlyBootloader) {
         ShowWarning("No Runtime System available");
         return false;
     }
@@ -145,17 +145,17 @@ bool SafetyControllerReady(bool withCrc)
     return gFileHasRuntimeSystem || StopSafetyController();
 }
 
-bool IdentitiesAgree(bool safety)
+bool IdentitiesAgree(const LoadedFile& file, bool safety)
 {
-    return gFileHasRuntimeSystem ? runtimeSystemIdentityAgrees() : applicationIdentityAgrees(safety);
+    return gFileHasRuntimeSystem ? runtimeSystemIdentityAgrees() : applicationIdentityAgrees(file, safety);
 }
 
-bool ReadBackAgrees(bool safety, std::string& message)
+bool ReadBackAgrees(const LoadedFile& file, bool safety, std::string& message)
 {
     std::string reply;
     if (!readCrcSum(reply))
         return false;
-    const std::optional<std::uint32_t> fileCrc = CrcOfByteDigits(gDlFile.CrcText);
+    const std::optional<std::uint32_t> fileCrc = CrcOfByteDigits(file.program().CrcText);
     if (!fileCrc || CrcOfByteDigits(CrcSumWord(reply, 3)) != fileCrc) {
         message = std::string(kDownloadFailed) + "\rFlash Error";
         return false;

@@ -2,6 +2,7 @@
 // suits the controller (its kind, its identity, a safety controller's consent), and the CRC sums the
 // controller reads back.
 #pragma once
+#include "plclink/image/transfer/LoadedFile.h"
 #include "plclink/link/base/Address.h"
 
 #include <cstdint>
@@ -15,15 +16,15 @@ inline constexpr char kDownloadFailed[] = "Download failed";
 bool HoldsCrcWord(std::uint32_t length, const std::string& file, const char* label);
 
 // A runtime system goes only to a bootloader, a program only to a runtime system.
-bool FileSuitsWhatRuns(const std::string& controllerName);
+bool FileSuitsWhatRuns(const LoadedFile& file, const std::string& controllerName);
 // A safety controller takes a download without CRC only when the user agrees (else gCancel), and
 // an application only stopped.
 bool SafetyControllerReady(bool withCrc);
 // The identity checks of "With CRC"; false after their warning.
-bool IdentitiesAgree(bool safety);
+bool IdentitiesAgree(const LoadedFile& file, bool safety);
 // Up to 6 answers of Get CRC Sum, 500 ms apart, must give the file's CRC, and a safety controller
 // of variant 3 its CRC information; the message names the first value that differs.
-bool ReadBackAgrees(bool safety, std::string& message);
+bool ReadBackAgrees(const LoadedFile& file, bool safety, std::string& message);
 // Build CRC Sum over the range must give the CRC of the file's digits; only a controller without
 // the service (status 50) leaves the range unchecked.
 bool ControllerCrcAgrees(Address start, std::uint32_t count, const std::string& crcDigits);

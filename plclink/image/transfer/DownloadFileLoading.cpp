@@ -98,20 +98,7 @@ bool checkH86File()
     return true;
 }
 
-} // namespace
-
-DownloadFileKind KindOfFile(const std::string& name)
-{
-    if (EndsWithIgnoringCase(name, ".BIN"))
-        return DownloadFileKind::Bin;
-    if (EndsWithIgnoringCase(name, ".CSV"))
-        return DownloadFileKind::Csv;
-    if (EndsWithIgnoringCase(name, ".PRG"))
-        return DownloadFileKind::Prg;
-    return DownloadFileKind::H86;
-}
-
-bool LoadDownloadFile(const BinaryOptionsPrompt& showBinaryOptions)
+bool loadIntoImage(const BinaryOptionsPrompt& showBinaryOptions)
 {
     const DownloadFileKind kind = KindOfFile(gCurrentFile);
     gBinFile = kind == DownloadFileKind::Bin;
@@ -147,6 +134,27 @@ bool LoadDownloadFile(const BinaryOptionsPrompt& showBinaryOptions)
         return false;
     ShowStatus("");
     return true;
+}
+
+} // namespace
+
+DownloadFileKind KindOfFile(const std::string& name)
+{
+    if (EndsWithIgnoringCase(name, ".BIN"))
+        return DownloadFileKind::Bin;
+    if (EndsWithIgnoringCase(name, ".CSV"))
+        return DownloadFileKind::Csv;
+    if (EndsWithIgnoringCase(name, ".PRG"))
+        return DownloadFileKind::Prg;
+    return DownloadFileKind::H86;
+}
+
+std::optional<LoadedFile> LoadDownloadFile(const BinaryOptionsPrompt& showBinaryOptions)
+{
+    // The readers leave what they found in the areas; from here on the file travels as a value.
+    if (!loadIntoImage(showBinaryOptions))
+        return std::nullopt;
+    return LoadedFile{gCurrentFile, gFileAreas};
 }
 
 bool ReadControllerIdentityAndMap() { return ReadIdentityAndMemoryMap() || DoneOrTold(kNoAnswer); }

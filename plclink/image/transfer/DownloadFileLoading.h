@@ -1,7 +1,10 @@
 // Loading gCurrentFile into the memory image by its kind (H86, binary, CSV, boot project) with the
 // checks that the file options and "With CRC" ask for, and the eight file-option switches.
 #pragma once
+#include "plclink/image/transfer/LoadedFile.h"
+
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace plclink {
@@ -14,9 +17,9 @@ DownloadFileKind KindOfFile(const std::string& name);
 using BinaryOptionsPrompt = std::function<void()>;
 
 // Loads gCurrentFile; a boot project is converted to the H86 file beside it, which becomes gCurrentFile.
-// One warning and false for each failure. The prompt runs for a binary file unless an action command
-// runs; without one the options stay as they are.
-bool LoadDownloadFile(const BinaryOptionsPrompt& showBinaryOptions = {});
+// The file as loaded, or one warning and none for each failure. The prompt runs for a binary file
+// unless an action command runs; without one the options stay as they are.
+std::optional<LoadedFile> LoadDownloadFile(const BinaryOptionsPrompt& showBinaryOptions = {});
 
 // The controller's identity and memory map, which a load or an upload needs first: false with
 // "Communication Error" when no controller answered on an interface that is ready (one that did not

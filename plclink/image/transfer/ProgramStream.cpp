@@ -1,6 +1,5 @@
 #include "plclink/image/transfer/ProgramStream.h"
 
-#include "plclink/image/ImageState.h"
 #include "plclink/image/files/ImagePatch.h"
 #include "plclink/image/transfer/CrcWord.h"
 #include "plclink/image/transfer/DownloadChecks.h"
@@ -126,15 +125,15 @@ bool streamAccepted(MemoryArea area)
 
 // A runtime system goes whole with its stored CRC, so the stream's own CRC comes on top of Length:
 // announce what is sent, or a server that checks the size refuses the transfer.
-std::uint32_t streamTransferSize(bool runtime)
+std::uint32_t streamTransferSize(const FileArea& program, bool runtime)
 {
-    return gDlFile.Length + (runtime ? std::uint32_t{kRuntimePrefixLength} + gCrcWordSize : 0);
+    return program.Length + (runtime ? std::uint32_t{kRuntimePrefixLength} + gCrcWordSize : 0);
 }
 
 // The bootstrap modes and a runtime system send the stream unchecked.
-StreamCrcCheck crcCheckOf(bool runtime)
+StreamCrcCheck crcCheckOf(const FileArea& program, bool runtime)
 {
-    return {!gBootstrapMode && !gBootstrapAutoMode && !runtime, CrcOfByteDigits(gDlFile.CrcText)};
+    return {!gBootstrapMode && !gBootstrapAutoMode && !runtime, CrcOfByteDigits(program.CrcText)};
 }
 
 } // namespace
@@ -226,16 +225,17 @@ bool ProgramStream::appendCrc(ByteArray& block, const BlockSendOptions& options)
     return sent;
 }
 
-bool DownloadProgramArea(MemoryArea area, DownloadProgress& progress)
+bool DownloadProgramArea(const LoadedFile& file, MemoryArea area, DownloadProgress& progress)
 {
-    const std::uint32_t length = gDlFile.Length;
+    const std::uint32_t length = file.program().Length;
     const char* label = area == maRuntimeSystem ? "Runtime System" : "Application Program";
-    if (!HoldsCrcWord(length, ExtractFileName(gCurrentFile), label))
+    if (!HoldsCrcWord(length, ExtractFileName(file.path), label))
         return false;
     StreamProgress shown(progress, length, ShownAreaLabel(label));
     const bool runtime = gFileHasRuntimeSystem;
-    const std::unique_ptr<BlockSink> sink = StreamSinkFor(gProtocolVariant, gInterface, gCanBlockActive);
-    ProgramStream stream(*sink, runtime, streamTransferSize(runtime), crcCheckOf(runtime));
+    BlockDriver driver = BlockDriver::ForStream(gProtocolVariant, gInterface, gCanBlockActive);
+    ProgramStream stream(driver, runtime, streamTransferSize(file.program(), runtime),
+                         crcCheckOf(file.program(), runtime));
     TellLongOperation("each acknowledge of the first blocks while the controller erases its flash");
     shown.startErasing();
     const bool ok =

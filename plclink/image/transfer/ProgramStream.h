@@ -3,9 +3,10 @@
 // application's first byte), with the stream's own CRC behind the last block.
 #pragma once
 #include "plclink/image/transfer/DownloadProgress.h"
-#include "plclink/image/transfer/StreamSink.h"
+#include "plclink/image/transfer/LoadedFile.h"
 #include "plclink/link/base/ByteArray.h"
 #include "plclink/link/base/MemoryArea.h"
+#include "plclink/link/protocol/BlockDriver.h"
 
 #include <cstdint>
 #include <optional>
@@ -48,8 +49,8 @@ private:
     ByteArray m_buffer;
 };
 
-// The runtime system or the application area of the image, as one stream through the sink that the
+// The runtime system or the application area of the image, as one stream through the driver that the
 // session's variant and interface choose.
-bool DownloadProgramArea(MemoryArea area, DownloadProgress& progress = StatusBarProgress());
+bool DownloadProgramArea(const LoadedFile& file, MemoryArea area, DownloadProgress& progress = StatusBarProgress());
 
 } // namespace plclink

@@ -120,7 +120,7 @@ bool fileReadPiece(const ByteArray& request, MemoryArea area, std::uint32_t& off
     return false;
 }
 
-bool confirmOverwrite() { return AskQuestion(gCurrentFile, "Overwrite") != mbNo; }
+bool confirmOverwrite(const std::string& path) { return AskQuestion(path, "Overwrite") != mbNo; }
 
 // A file flash area as far as the controller says it is used.
 std::uint32_t uploadLength(MemoryArea area, const MemoryRange& range)
@@ -176,17 +176,23 @@ bool settleAreaCrc(MemoryArea area, std::int16_t wireCode, std::uint32_t& total)
     return total <= gCrcWordSize || storedCrcAgrees(area, total);
 }
 
-// The chosen file's folder exists and the engineer lets an existing file be replaced.
-bool targetAccepted(const UploadDialogs& dialogs)
+// The file chosen (the one given, when no dialog asks), once its folder exists and the engineer lets
+// an existing file be replaced.
+std::optional<std::string> acceptedTarget(const std::string& given, const UploadDialogs& dialogs)
 {
-    if (!gActionCommand && dialogs.chooseFile && !dialogs.chooseFile())
-        return false;
-    const std::string folder = ExtractDirectory(gCurrentFile);
+    std::optional<std::string> path = given;
+    if (!gActionCommand && dialogs.chooseFile)
+        path = dialogs.chooseFile();
+    if (!path)
+        return std::nullopt;
+    const std::string folder = ExtractDirectory(*path);
     if (!folder.empty() && !FileExists(folder)) {
         ShowWarning("Path not found: " + folder);
-        return false;
+        return std::nullopt;
     }
-    return gActionCommand || !FileExists(gCurrentFile) || confirmOverwrite();
+    if (gActionCommand || !FileExists(*path) || confirmOverwrite(*path))
+        return path;
+    return std::nullopt;
 }
 
 // A binary file needs its address range; false when the engineer cancelled its dialog.
@@ -212,10 +218,10 @@ bool safetyControllerStopped(bool connected)
     return connected && StopSafetyController();
 }
 
-bool readIntoFile()
+bool readIntoFile(const std::string& path, const FileAreaSet& areas)
 {
     SendPassword();
-    return gBinFile ? UploadToBinFile() : UploadToH86File();
+    return gBinFile ? UploadToBinFile(path) : UploadToH86File(path, areas);
 }
 
 // A cancel, before the logout or during it, ends the upload without a word.
@@ -234,35 +240,35 @@ void finishUpload(ByteArray& login, bool result)
 
 } // namespace
 
-bool UploadFile(const UploadDialogs& dialogs)
+bool UploadFile(const std::string& path, const FileAreaSet& areas, const UploadDialogs& dialogs)
 {
-    if (!targetAccepted(dialogs))
+    const std::optional<std::string> target = acceptedTarget(path, dialogs);
+    if (!target)
         return false;
     // A command run replaces the file without asking; the run's log says so.
-    const bool replacesUnasked = gActionCommand && FileExists(gCurrentFile);
-    gBinFile = KindOfFile(gCurrentFile) == DownloadFileKind::Bin;
+    const bool replacesUnasked = gActionCommand && FileExists(*target);
+    gBinFile = KindOfFile(*target) == DownloadFileKind::Bin;
     if (!binaryOptionsTaken(dialogs))
         return false;
     ByteArray login;
     bool result = ConnectToController(login);
     if (StartsWith(ControllerNameOf(login), kSafetyNamePrefix))
         result = safetyControllerStopped(result);
-    result = result && readIntoFile();
+    result = result && readIntoFile(*target, areas);
     if (result && replacesUnasked)
-        TellOverwritten(gCurrentFile);
+        TellOverwritten(*target);
     finishUpload(login, result);
     return result;
 }
 
-bool UploadToH86File()
+bool UploadToH86File(const std::string& path, const FileAreaSet& areas)
 {
     std::string text = MakeIdentityRecord(gLzsIdentity) + "\r\n";
     bool result = true;
-    if (gDlFile.Enabled) {
+    if (areas[faDl].Enabled) {
+        std::uint32_t length = 0;
         if (gProtocolVariant == pvTricore) {
-            std::uint32_t length = gDlFile.Length;
             result = UploadBootProject(kBootProjectName, maApplicationProgram, length, true);
-            gDlFile.Length = length;
             if (result && gWithCrc) {
                 ByteArray info;
                 for (const std::int32_t value : {gCrcInfo1, gCrcInfo2, gCrcInfo3})
@@ -270,25 +276,26 @@ bool UploadToH86File()
                 text += MakeCrcInfoRecord(info) + "\r\n";
             }
         } else {
-            result = UploadApplication();
+            result = UploadApplication(length);
         }
         if (result)
-            text += areaLines(maApplicationProgram, gDlFile.Length + gCrcWordSize);
+            text += areaLines(maApplicationProgram, length + gCrcWordSize);
     }
     for (const DataAreaEntry& entry : kDataAreas) {
         if (!result)
             break;
-        if (!gFileAreas[entry.file].Enabled)
+        if (!areas[entry.file].Enabled)
             continue;
-        result = UploadMemoryArea(entry.code);
+        std::uint32_t length = 0;
+        result = UploadMemoryArea(entry.code, length);
         if (result)
-            text += areaLines(entry.code, gDlFile.Length);
+            text += areaLines(entry.code, length);
     }
     text += ":00000001FF\r\n";
-    return result && WriteFileBytesOrWarn(gCurrentFile, text);
+    return result && WriteFileBytesOrWarn(path, text);
 }
 
-bool UploadApplication()
+bool UploadApplication(std::uint32_t& length)
 {
     ByteArray block;
     bool ok = uploadProgramBlock(0, block);
@@ -298,9 +305,9 @@ bool UploadApplication()
     }
     std::uint32_t stored = 0;
     if (ok) {
-        gDlFile.Length = ReadDWordLEUnsigned(block);
-        ShowStatus(gMemoryMapValid ? loadingText(gDlFile.Length) + " Application Program" : std::string());
-        ShowProgress(static_cast<std::int32_t>(gDlFile.Length));
+        length = ReadDWordLEUnsigned(block);
+        ShowStatus(gMemoryMapValid ? loadingText(length) + " Application Program" : std::string());
+        ShowProgress(static_cast<std::int32_t>(length));
         block.erase(block.begin(), block.begin() + 4);
         bool last = false; // the first block is a full one
         while (true) {
@@ -316,10 +323,9 @@ bool UploadApplication()
         }
         ok = ok && !gCancel;
     }
-    const std::uint32_t length =
-        std::min<std::uint32_t>(gDlFile.Length, ImageBufferSize(maApplicationProgram) - gCrcWordSize);
-    const std::int32_t crc = length >= 1 ? ComputeImageAreaCrc(maApplicationProgram, length) : 0;
-    ok = StoreImageCrc(maApplicationProgram, length, crc) && ok;
+    const std::uint32_t held = std::min<std::uint32_t>(length, ImageBufferSize(maApplicationProgram) - gCrcWordSize);
+    const std::int32_t crc = held >= 1 ? ComputeImageAreaCrc(maApplicationProgram, held) : 0;
+    ok = StoreImageCrc(maApplicationProgram, held, crc) && ok;
     if (ok && gWithCrc && gProtocolVariant == pvC167)
         ok = controllerAgrees(crc);
     HideProgress();
@@ -370,7 +376,7 @@ bool UploadBootProject(const std::string& name, MemoryArea area, std::uint32_t& 
     return ok;
 }
 
-bool UploadMemoryArea(MemoryArea area)
+bool UploadMemoryArea(MemoryArea area, std::uint32_t& length)
 {
     const DataAreaEntry* entry = FindDataArea(area);
     if (!entry)
@@ -385,12 +391,12 @@ bool UploadMemoryArea(MemoryArea area)
         ok = uploadPieces(area, range.Base, total, wireCode) && !gCancel && settleAreaCrc(area, wireCode, total);
     }
     HideProgress();
-    gDlFile.Length = total;
+    length = total;
     ShowStatus("");
     return ok;
 }
 
-bool UploadToBinFile()
+bool UploadToBinFile(const std::string& path)
 {
     // Negative for an end below the start, which reads nothing.
     const std::int64_t total = std::int64_t{gBinEndAddress} - gBinStartAddress + 1;
@@ -422,7 +428,7 @@ bool UploadToBinFile()
         ok = StoreImageCrc(maRuntimeSystem, count, ComputeImageAreaCrc(maRuntimeSystem, count));
         count += gCrcWordSize;
     }
-    const bool written = ok && count > 0 && WriteFileBytesOrWarn(gCurrentFile, [&] {
+    const bool written = ok && count > 0 && WriteFileBytesOrWarn(path, [&] {
                              const ByteArray bytes = ReadImageBytes(maRuntimeSystem, 0, count);
                              return std::string(bytes.begin(), bytes.end());
                          }());

@@ -1,12 +1,14 @@
-// Reads a controller's program and data areas back into the memory image and writes them to
-// gCurrentFile: an H86 file with every enabled area, or a binary file of one address range. A failed
-// upload leaves the file on disk as it was.
+// Reads a controller's program and data areas back into the memory image and writes them to the
+// file it is given: an H86 file with every area its file options enable, or a binary file of one
+// address range. A failed upload leaves the file on disk as it was.
 #pragma once
 #include "plclink/image/transfer/DownloadFileLoading.h"
 #include "plclink/link/base/MemoryArea.h"
+#include "plclink/link/protocol/ProtocolState.h"
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace plclink {
@@ -15,21 +17,22 @@ inline constexpr char kUploadFileFilter[] = "H86 Files (*.H86)|*.H86|Binary File
 
 // The dialogs of an upload started from the window; none runs during an action command.
 struct UploadDialogs {
-    // The Save dialog (it sets gCurrentFile); false when cancelled.
-    std::function<bool()> chooseFile;
+    // The Save dialog: the file chosen, none when cancelled.
+    std::function<std::optional<std::string>()> chooseFile;
     BinaryOptionsPrompt showBinaryOptions;
 };
 
-// The whole upload with its question, messages and result box.
-bool UploadFile(const UploadDialogs& dialogs = {});
-bool UploadToH86File();
-bool UploadToBinFile();
-// Variants 1 and 2: the application program into image area 1; gDlFile's Length its byte count.
-bool UploadApplication();
+// The whole upload into `path` (or the file its dialog chooses) with its question, messages and
+// result box; the areas' switches are the file options.
+bool UploadFile(const std::string& path, const FileAreaSet& areas, const UploadDialogs& dialogs = {});
+bool UploadToH86File(const std::string& path, const FileAreaSet& areas);
+bool UploadToBinFile(const std::string& path);
+// Variants 1 and 2: the application program into image area 1; `length` its byte count.
+bool UploadApplication(std::uint32_t& length);
 // Variant 3: the controller file into the image area; with `check` its CRC word is computed anew and
 // `length` is the program's length without it.
 bool UploadBootProject(const std::string& name, MemoryArea area, std::uint32_t& length, bool check);
-// One data area into its image area; gDlFile's Length its byte count with the CRC word.
-bool UploadMemoryArea(MemoryArea area);
+// One data area into its image area; `length` its byte count with the CRC word.
+bool UploadMemoryArea(MemoryArea area, std::uint32_t& length);
 
 } // namespace plclink

@@ -25,7 +25,7 @@ constexpr std::int16_t kPieceSize = 96;
 
 } // namespace
 
-bool VerifyFile()
+bool VerifyFile(const LoadedFile& file)
 {
     ShowStatus("");
     ByteArray login;
@@ -38,13 +38,13 @@ bool VerifyFile()
     bool verified = true;
     std::string report;
     if (communicated) {
-        if (gDlFile.Enabled)
-            verified = VerifyApplicationCrc();
+        if (file.program().Enabled)
+            verified = VerifyApplicationCrc(file.program());
         for (const DataAreaEntry& entry : kDataAreas) {
-            if (!gFileAreas[entry.file].Enabled)
+            if (!file.area(entry.file).Enabled)
                 continue;
             std::string line;
-            if (!VerifyMemoryArea(entry.code, line))
+            if (!VerifyMemoryArea(file, entry.code, line))
                 verified = false;
             if (!line.empty())
                 report += line + "\r\n";
@@ -65,12 +65,12 @@ bool VerifyFile()
     return verified;
 }
 
-bool VerifyApplicationCrc()
+bool VerifyApplicationCrc(const FileArea& program)
 {
     std::string reply;
     if (!GetCrcSum(reply))
         return false;
-    const Address start = gDlFile.StartAddress;
+    const Address start = program.StartAddress;
     std::string controllerCrc = reply;
     if (start == gBootArea.Base)
         controllerCrc = CrcSumWord(reply, 1);
@@ -78,16 +78,16 @@ bool VerifyApplicationCrc()
         controllerCrc = CrcSumWord(reply, 2);
     else if (start >= gUserProgramArea.Base)
         controllerCrc = CrcSumWord(reply, 3);
-    return SameCrcOfByteDigits(controllerCrc, gDlFile.CrcText);
+    return SameCrcOfByteDigits(controllerCrc, program.CrcText);
 }
 
-bool VerifyMemoryArea(MemoryArea area, std::string& line)
+bool VerifyMemoryArea(const LoadedFile& loaded, MemoryArea area, std::string& line)
 {
     line.clear();
     const DataAreaEntry* entry = FindDataArea(area);
     if (!entry)
         return false;
-    const FileArea& file = gFileAreas[entry->file];
+    const FileArea& file = loaded.area(entry->file);
     ShowStatus("Verifying");
     const Address base = RangeOfDataArea(area).Base;
     // Negative for an area shorter than its CRC word: nothing to read, and the controller is asked

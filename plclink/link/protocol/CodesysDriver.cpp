@@ -1,6 +1,7 @@
 #include "plclink/link/protocol/CodesysDriver.h"
 
 #include "plclink/link/base/LinkState.h"
+#include "plclink/link/protocol/BlockDriver.h"
 #include "plclink/link/protocol/BlockFrames.h"
 #include "plclink/link/protocol/BlockResponse.h"
 #include "plclink/link/protocol/ProtocolState.h"
@@ -30,20 +31,8 @@ std::uint32_t acknowledgeWaitMs(std::uint16_t block, ReplyWait wait)
 
 bool Drv2SendRequest(ByteView request, ReplyWait wait)
 {
-    return Drv2SendBlock(kSdoRequestIndex, kSdoRequestSubIndex, 1, request, 1,
-                         {wait, static_cast<std::uint32_t>(request.size())});
-}
-
-bool Drv2SendBlock(std::uint16_t index, std::uint16_t subIndex, std::uint16_t block, ByteView data, std::uint8_t last,
-                   const BlockSendOptions& options)
-{
-    if (OnSerialInterface())
-        return Drv2SerialSendBlock(block, data, last, options.wait);
-    if (gInterface != ifCan)
-        return false;
-    if (gCanBlockActive && !data.empty())
-        return SdoBlockDownload(index, subIndex, block, data, last, options.transferSize);
-    return SdoDownload(index, subIndex, block, data, last, options.transferSize);
+    return BlockDriver::Codesys(gInterface, gCanBlockActive, kRequestObject)
+        .send(1, request, true, {wait, static_cast<std::uint32_t>(request.size())});
 }
 
 bool Drv2ReceiveResponse(ByteArray& response, ReplyWait wait)

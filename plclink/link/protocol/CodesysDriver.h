@@ -11,11 +11,6 @@ namespace plclink {
 
 // The request as the whole of one transfer, announced with its own length.
 bool Drv2SendRequest(ByteView request, ReplyWait wait = ReplyWait::Short);
-// Serial: one frame (index and sub-index are not sent), its acknowledge awaited as the options say.
-// CAN: an SDO download announcing the options' transfer size, a block download while gCanBlockActive
-// and the data is not empty.
-bool Drv2SendBlock(std::uint16_t index, std::uint16_t subIndex, std::uint16_t block, ByteView data, std::uint8_t last,
-                   const BlockSendOptions& options);
 bool Drv2ReceiveResponse(ByteArray& response, ReplyWait wait = ReplyWait::Short);
 
 // The acknowledge of block 1 is awaited 1500 ms, a long wait's of a later block a minute.

@@ -3,10 +3,9 @@
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/feedback/MessageBoxes.h"
 #include "plclink/link/feedback/StatusDisplay.h"
-#include "plclink/link/protocol/CodesysDriver.h"
+#include "plclink/link/protocol/BlockDriver.h"
 #include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/link/protocol/Requests.h"
-#include "plclink/link/protocol/SdoClient.h"
 #include "plclink/link/services/FileServiceLayouts.h"
 #include "plclink/link/services/MemoryImage.h"
 #include "plclink/link/services/ServiceExchange.h"
@@ -163,12 +162,11 @@ bool SendBulkData(ByteView request, ReplyWait wait)
     const std::vector<BulkPiece> pieces = BulkPieces(request.size());
     if (pieces.empty())
         return false;
+    BlockDriver driver = BlockDriver::Codesys(gInterface, gCanBlockActive, kBulkObject);
     for (std::size_t i = 0; i < pieces.size(); ++i) {
         const BulkPiece& piece = pieces[i];
-        const std::uint8_t last = i + 1 == pieces.size() ? 1 : 0;
-        if (!Drv2SendBlock(kSdoBulkIndex, kSdoBulkSubIndex, static_cast<std::uint16_t>(i + 1),
-                           request.subspan(piece.offset, piece.size), last,
-                           {wait, static_cast<std::uint32_t>(piece.remaining)}))
+        if (!driver.send(static_cast<std::uint16_t>(i + 1), request.subspan(piece.offset, piece.size),
+                         i + 1 == pieces.size(), {wait, static_cast<std::uint32_t>(piece.remaining)}))
             return false;
         ShowTransferProgress(psAdvance, static_cast<std::int32_t>(piece.size), "");
     }

@@ -39,11 +39,14 @@ public:
     bool gotoBootloader() override { return record("gotoBootloader"); }
     bool gotoBootstrapLoader() override { return record("gotoBootstrapLoader"); }
     bool reconnectToBootloader() override { return record("reconnect"); }
-    bool loadDownloadFile() override { return record("load"); }
-    bool download() override { return record("download"); }
+    std::optional<LoadedFile> loadDownloadFile() override
+    {
+        return record("load") ? std::optional<LoadedFile>(LoadedFile{}) : std::nullopt;
+    }
+    bool download(const LoadedFile&) override { return record("download"); }
     bool readIdentityAndMemoryMap() override { return record("readMap"); }
     bool upload() override { return record("upload"); }
-    bool verify() override { return record("verify"); }
+    bool verify(const LoadedFile&) override { return record("verify"); }
     bool hardwareTest(const std::string& command) override { return record("hardwareTest " + command); }
     bool addChecksumAnyFile() override { return record("addChecksumAnyFile"); }
     bool addChecksum() override { return record("addChecksum"); }

@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 
 // Inside the tests' namespace, so that the H86 text helpers need no list of their names.
 namespace plclink::test {
@@ -144,7 +145,7 @@ TEST_F(BootstrapSimTest, WholeFlashRunInAutoModeGivesTheGoldenTranscript)
     startLoader();
     gBootstrapAutoMode = true;
     gWithCrc = true;
-    EXPECT_TRUE(BootstrapDownload());
+    EXPECT_TRUE(BootstrapDownload(gCurrentFile));
     const Lines want = join({{"SELECT 1 AT 9600"},
                              loaderSteps(),
                              {"COMMAND !ERASE0", "COMMAND !ERASE1", "COMMAND !PROG"},
@@ -241,7 +242,7 @@ TEST_F(BootstrapSimTest, DownloadResultNamesTheStepThatFailed)
         // The first case waits out its time-out on the wall, so the real timer stays covered.
         if (&c == &cases[0])
             window.runAheadWhile(nullptr);
-        EXPECT_FALSE(BootstrapDownload());
+        EXPECT_FALSE(BootstrapDownload(gCurrentFile));
         EXPECT_EQ(window.boxes, Lines{c.warning});
         EXPECT_EQ(window.statusTexts.back(), "Bootstrap Loader: Download failed");
         gBootstrapFile2 = loader2;
@@ -253,13 +254,13 @@ TEST_F(BootstrapSimTest, ALoaderFileFoundNowhereIsClearedAndTheNextRunFails)
 {
     gBootstrapFile3 = "LOST3.H86";
     startLoader();
-    EXPECT_FALSE(BootstrapDownload());
+    EXPECT_FALSE(BootstrapDownload(gCurrentFile));
     EXPECT_EQ(window.boxes, (Lines{"File not found: " + m_appDir + "/LOST3.H86", "Error in Load 3"}));
     EXPECT_TRUE(gBootstrapFile3.empty());
 
     window.boxes.clear();
     startLoader();
-    EXPECT_FALSE(BootstrapDownload()) << "a run that programs nothing is no success";
+    EXPECT_FALSE(BootstrapDownload(gCurrentFile)) << "a run that programs nothing is no success";
     EXPECT_EQ(window.boxes, Lines{"No file name for Load 3"});
     EXPECT_EQ(window.statusTexts.back(), "Bootstrap Loader: Download failed");
 }
@@ -323,7 +324,7 @@ TEST_F(BootstrapSimTest, ProgrammingErasesTheSectorsTheFileNeeds)
         gProtocolVariant = static_cast<ProtocolVariant>(c.variant);
         gCurrentFile = writeLines("CASE.H86", c.file);
         startLoader({"--programmer-loaded"});
-        EXPECT_EQ(RunLoaderStep4(), lsDone);
+        EXPECT_EQ(RunLoaderStep4(gCurrentFile), lsDone);
         const Lines seen = transcript(c.commands.size());
         EXPECT_EQ(
             Lines(seen.begin(), seen.begin() + static_cast<std::ptrdiff_t>(std::min(seen.size(), c.commands.size()))),
@@ -335,9 +336,9 @@ TEST_F(BootstrapSimTest, EachFileIsMarkedFromBaseZero)
 {
     startLoader({"--programmer-loaded"});
     gCurrentFile = writeLines("HIGH.H86", {linearBase(0x0001), dataRecord(0, kSixteen), kEndRecord});
-    ASSERT_EQ(RunLoaderStep4(), lsDone);
+    ASSERT_EQ(RunLoaderStep4(gCurrentFile), lsDone);
     gCurrentFile = writeLines("LOW.H86", {dataRecord(0, kSixteen), kEndRecord});
-    ASSERT_EQ(RunLoaderStep4(), lsDone);
+    ASSERT_EQ(RunLoaderStep4(gCurrentFile), lsDone);
     const Lines seen = transcript(8);
     EXPECT_EQ(seen, join({{"COMMAND !ERASE1", "COMMAND !PROG"},
                           prefixed("PROGRAM ", {linearBase(1), dataRecord(0, kSixteen), kEndRecord}),
@@ -349,7 +350,7 @@ TEST_F(BootstrapSimTest, ARecordOutsideEverySectorProgramsNothing)
 {
     startLoader({"--programmer-loaded"});
     gCurrentFile = writeLines("OUT.H86", {linearBase(0x0008), dataRecord(0, kSixteen), kEndRecord});
-    EXPECT_EQ(RunLoaderStep4(), lsFailed);
+    EXPECT_EQ(RunLoaderStep4(gCurrentFile), lsFailed);
     EXPECT_EQ(window.boxes, Lines{"Data record outside of range"});
     EXPECT_TRUE(transcriptNow().empty());
 }
@@ -363,12 +364,12 @@ TEST_F(BootstrapSimTest, AFileWithDataTwoGigabytesApartFailsItsStepBeforeSending
     struct Case {
         const char* name;
         std::string* file;
-        LoaderStepResult (*step)();
+        std::function<LoaderStepResult()> step;
     };
     const Case cases[] = {
         {"first loader", &gBootstrapFile1, RunLoaderStep1},
         {"second loader", &gBootstrapFile2, RunLoaderStep2},
-        {"the programmed file", &gCurrentFile, RunLoaderStep4},
+        {"the programmed file", &gCurrentFile, [] { return RunLoaderStep4(gCurrentFile); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -8,6 +8,7 @@
 #include "plclink/lifecycle/GlobalState.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/can/CanLink.h"
+#include "plclink/link/protocol/BlockDriver.h"
 #include "plclink/link/protocol/CodesysDriver.h"
 #include "plclink/link/protocol/Interface.h"
 #include "plclink/link/protocol/ProtocolState.h"
@@ -158,8 +159,8 @@ TEST_F(SimCanTest, SdoCommandBytesOfTheDownloads)
         SCOPED_TRACE(c.name);
         start(2);
         gCanBlockActive = c.blocks;
-        EXPECT_TRUE(
-            Drv2SendBlock(c.index, 1, 1, c.data, 1, {ReplyWait::Short, static_cast<std::uint32_t>(c.data.size())}));
+        EXPECT_TRUE(BlockDriver::Codesys(ifCan, c.blocks, {c.index, 1})
+                        .send(1, c.data, true, {ReplyWait::Short, static_cast<std::uint32_t>(c.data.size())}));
         EXPECT_EQ(sent(), c.wire);
         const auto log = sim->model().requests();
         ASSERT_EQ(log.size(), 1u);
@@ -203,6 +204,36 @@ TEST_F(SimCanTest, UploadsOfEachKind)
     }
 }
 
+// A program stream goes the way of its variant: variant 1's block frames, else the bulk object's
+// download (a block download when the controller took them).
+TEST_F(SimCanTest, AStreamTakesTheDriverOfItsVariant)
+{
+    struct Case {
+        const char* name;
+        int variant;
+        bool blocks;
+    };
+    const std::vector<Case> cases{
+        {"variant 1", 1, true}, {"variant 2, segmented", 2, false}, {"variant 3, block download", 3, true}};
+    const Bytes data = counting(14);
+    const BlockSendOptions options{ReplyWait::Short, static_cast<std::uint32_t>(data.size())};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start(c.variant);
+        const auto variant = static_cast<ProtocolVariant>(c.variant);
+        EXPECT_TRUE(BlockDriver::ForStream(variant, ifCan, c.blocks).send(1, data, true, options));
+        const auto log = sim->model().requests();
+        EXPECT_EQ(sent(1).front()[0] == 0xC0, c.variant != 1 && c.blocks) << "a block download's initiate";
+        if (c.variant == 1) {
+            EXPECT_TRUE(log.empty()) << "a block frame, no SDO transfer";
+            continue;
+        }
+        ASSERT_EQ(log.size(), 1u);
+        EXPECT_EQ(log[0].channel, Channel::SdoBulk);
+        EXPECT_EQ(log[0].bytes, data);
+    }
+}
+
 TEST_F(SimCanTest, BlockDownloadWaitsForTheServersBlockSize)
 {
     start(2, [](ControllerConfig& c) { c.sdoBlockSize = 2; });
@@ -210,8 +241,9 @@ TEST_F(SimCanTest, BlockDownloadWaitsForTheServersBlockSize)
     const Bytes data = counting(30);
     const BlockSendOptions thirtyBytes{ReplyWait::Short, 30};
     // The bulk senders feed one transfer in pieces; the tail of each waits for the next.
-    EXPECT_TRUE(Drv2SendBlock(kSdoBulkIndex, 1, 1, Bytes(data.begin(), data.begin() + 17), 0, thirtyBytes));
-    EXPECT_TRUE(Drv2SendBlock(kSdoBulkIndex, 1, 2, Bytes(data.begin() + 17, data.end()), 1, thirtyBytes));
+    BlockDriver bulk = BlockDriver::Codesys(ifCan, true, kBulkObject);
+    EXPECT_TRUE(bulk.send(1, Bytes(data.begin(), data.begin() + 17), false, thirtyBytes));
+    EXPECT_TRUE(bulk.send(2, Bytes(data.begin() + 17, data.end()), true, thirtyBytes));
     std::vector<std::uint8_t> commands;
     for (const Bytes& m : sent())
         commands.push_back(m[0]);
@@ -318,9 +350,10 @@ TEST_F(SimCanTest, RequestsTheTransferCannotCarryAreRefused)
         EXPECT_TRUE(sent().empty()) << "nothing went out";
         EXPECT_TRUE(SendServiceRequest(Bytes(262, 0x33))) << "262 bytes still go";
         const BlockSendOptions sixHundredBytes{ReplyWait::Short, 600};
-        EXPECT_TRUE(Drv2SendBlock(kSdoBulkIndex, 1, 1, Bytes(256, 0x11), 0, sixHundredBytes));
+        BlockDriver bulk = BlockDriver::Codesys(ifCan, blocks, kBulkObject);
+        EXPECT_TRUE(bulk.send(1, Bytes(256, 0x11), false, sixHundredBytes));
         // 4 bytes wait from the first block; with 259 more the transfer would hold 263.
-        EXPECT_FALSE(Drv2SendBlock(kSdoBulkIndex, 1, 2, Bytes(259, 0x22), 1, sixHundredBytes));
+        EXPECT_FALSE(bulk.send(2, Bytes(259, 0x22), true, sixHundredBytes));
         sim->model().clearRequests();
     }
 }
