@@ -3,11 +3,41 @@
 #include <QTcpServer>
 
 #include <cstdio>
+#include <fstream>
+#include <random>
 
 namespace testsupport {
 
+namespace {
+
+// The lowest port the system hands out by itself (for a bind to port 0 and for every outgoing
+// connection); 0 when it cannot be read.
+unsigned lowestEphemeralPort()
+{
+    std::ifstream range("/proc/sys/net/ipv4/ip_local_port_range");
+    unsigned low = 0;
+    range >> low;
+    return range ? low : 0;
+}
+
+} // namespace
+
 quint16 freePort()
 {
+    // A port the system hands out itself may go to another program's socket the moment the probe
+    // releases it, so ports are drawn below that range, where only a port asked for by number lands.
+    constexpr unsigned kLowest = 10000;
+    static const unsigned below = lowestEphemeralPort();
+    if (below > kLowest + 1000) {
+        thread_local std::mt19937 draw{std::random_device{}()};
+        std::uniform_int_distribution<unsigned> pick(kLowest, below - 1);
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const auto port = static_cast<quint16>(pick(draw));
+            QTcpServer probe;
+            if (probe.listen(QHostAddress::LocalHost, port))
+                return port;
+        }
+    }
     QTcpServer probe;
     probe.listen(QHostAddress::LocalHost, 0);
     return probe.serverPort();

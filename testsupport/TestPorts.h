@@ -9,7 +9,7 @@
 
 namespace testsupport {
 
-// An ephemeral loopback port that was free a moment ago.
+// A loopback port that was free a moment ago, outside the range the system hands out by itself.
 quint16 freePort();
 // The virtual hub that this process hosts from the first call on, which its tests share (each
 // opens and closes its own buses on it).
