@@ -407,11 +407,17 @@ int sweep(const Settings& s)
             block.clear();
         }
     }
-    // The server has taken everything once a reply to a block after it comes, or the time is up.
-    sendAll(writer, kControl.data(), kControl.size());
-    pollfd p{writer, POLLIN, 0};
-    ::poll(&p, 1, 30000);
+    // The server has taken everything once a reply to a control record after it comes, or the
+    // time is up. It answers only with values delivered since its last answer, so a record read
+    // before the bus's next hand-over gets none: ask again every poll period, as a monitor does.
+    bool answered = false;
+    while (!answered && secondsSince(t) < 30) {
+        sendAll(writer, kControl.data(), kControl.size());
+        pollfd p{writer, POLLIN, 0};
+        answered = ::poll(&p, 1, s.pollMs) > 0;
+    }
     const double seconds = secondsSince(t);
+    answered = answered && !closedByServer(writer);
     sleepMs(1000);
     const std::uint64_t afterKiB = serverbench::residentKiB(pid);
     ::close(writer);
@@ -419,7 +425,9 @@ int sweep(const Settings& s)
                 "%.1f MiB after (%.0f bytes a key)\n",
                 s.sweepKeys, seconds, mib(startKiB), mib(afterKiB),
                 (double(afterKiB) - double(startKiB)) * 1024 / s.sweepKeys);
-    return 0;
+    if (!answered)
+        std::printf("sweep: the writer got no reply within 30 s\n");
+    return answered ? 0 : 1;
 }
 
 // Clients that set their flag once and then say and read nothing, as a monitor whose computer
