@@ -85,6 +85,21 @@ bool closedByServer(int fd)
     }
 }
 
+// Sends a control record every periodMs until the server answers one, as a monitor does: an
+// answer carries only the values delivered since the last, so a record read before the bus's next
+// hand-over gets none. False when no answer came within limitSeconds of since, or the server
+// closed the connection.
+bool askUntilAnswered(int fd, int periodMs, Steady::time_point since, double limitSeconds)
+{
+    while (secondsSince(since) < limitSeconds) {
+        sendAll(fd, kControl.data(), kControl.size());
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, periodMs) > 0)
+            return !closedByServer(fd);
+    }
+    return false;
+}
+
 // A monitor: a control record every periodMs, reading every reply, on a thread of its own. It
 // keeps the worst gap between two replies since the last reset.
 class Poller {
@@ -240,9 +255,7 @@ int flood(const Settings& s)
         sent += chunk;
     }
     // The server has worked through the flood once it answers a request sent after it.
-    sendAll(flooder, kControl.data(), kControl.size());
-    pollfd p{flooder, POLLIN, 0};
-    ::poll(&p, 1, 50000);
+    const bool answered = askUntilAnswered(flooder, s.pollMs, t, 50);
     const double floodSeconds = secondsSince(t);
     const double floodGap = poller.worstGapSeconds();
     ::close(flooder);
@@ -251,7 +264,9 @@ int flood(const Settings& s)
     std::printf("flood: another client's worst gap between replies: %.2f s quiet, %.2f s during the flood "
                 "(polling every %d ms)\n",
                 quietGap, floodGap, s.pollMs);
-    return 0;
+    if (!answered)
+        std::printf("flood: the flooder got no reply within 50 s\n");
+    return answered ? 0 : 1;
 }
 
 // Clients that request every 100 ms and never read, a monitor beside them.
@@ -407,10 +422,8 @@ int sweep(const Settings& s)
             block.clear();
         }
     }
-    // The server has taken everything once a reply to a block after it comes, or the time is up.
-    sendAll(writer, kControl.data(), kControl.size());
-    pollfd p{writer, POLLIN, 0};
-    ::poll(&p, 1, 30000);
+    // The server has taken everything once a reply to a control record after it comes.
+    const bool answered = askUntilAnswered(writer, s.pollMs, t, 30);
     const double seconds = secondsSince(t);
     sleepMs(1000);
     const std::uint64_t afterKiB = serverbench::residentKiB(pid);
@@ -419,7 +432,9 @@ int sweep(const Settings& s)
                 "%.1f MiB after (%.0f bytes a key)\n",
                 s.sweepKeys, seconds, mib(startKiB), mib(afterKiB),
                 (double(afterKiB) - double(startKiB)) * 1024 / s.sweepKeys);
-    return 0;
+    if (!answered)
+        std::printf("sweep: the writer got no reply within 30 s\n");
+    return answered ? 0 : 1;
 }
 
 // Clients that set their flag once and then say and read nothing, as a monitor whose computer

@@ -6,6 +6,7 @@
 #include "platform/can/CanBus.h"
 #include "platform/can/bench/QtSenderLatency.h"
 #include "testsupport/ChildProgram.h"
+#include "testsupport/EventWait.h"
 #include "testsupport/HubProcess.h"
 #include "testsupport/TestPorts.h"
 
@@ -37,6 +38,8 @@ constexpr std::uint32_t kPing = 0x200;
 constexpr std::uint32_t kPong = 0x201;
 constexpr std::uint32_t kCounted = 0x300; // data: the count, 4 bytes
 constexpr std::uint32_t kQuit = 0x3FF;
+// A far end whose bench has gone ends by itself after this long without a frame.
+constexpr int kFarEndIdleMs = 10000;
 
 // One end of the bus, whichever the implementation; receive waits for an arrival, never polls.
 class End {
@@ -116,7 +119,7 @@ int farEnd(bool qt, const std::string& busName)
     std::uint32_t counted = 0;
     for (;;) {
         CanFrame f;
-        if (!end->receive(f, 10000))
+        if (!end->receive(f, kFarEndIdleMs))
             return 0;
         if (f.id == kData) {
             ++counted;
@@ -147,30 +150,37 @@ bool awaitFrame(End& end, std::uint32_t id, CanFrame& f)
     return false;
 }
 
+// None when a step failed, which it tells on standard error.
 std::optional<Figures> measure(bool qt, int rounds, std::uint32_t frames)
 {
+    const char* const what = qt ? "Qt's plugin" : "this bus layer";
+    const auto failed = [what](const char* step) {
+        std::fprintf(stderr, "%s: %s\n", what, step);
+        return std::nullopt;
+    };
     const std::string busName = testsupport::busName(testsupport::freePort());
     const auto end = openEnd(qt, busName, true);
     if (!end)
-        return std::nullopt;
+        return failed("the bus does not open");
     testsupport::ChildProgram far;
     if (!far.start(QCoreApplication::applicationFilePath(),
                    {"--far-end", qt ? "qt" : "ours", "--bus", QString::fromStdString(busName)},
                    testsupport::childEnvironment()))
-        return std::nullopt;
-    // The far end's hub is this process: its events must run while the child starts.
-    const auto ready = Clock::now() + std::chrono::seconds(10);
-    while (!far.output().contains("ready") && Clock::now() < ready) {
-        CanFrame ignored;
-        end->receive(ignored, 10);
-    }
+        return failed("the far end does not start");
+    // This process's events run meanwhile: they read the child's output and, with Qt's plugin,
+    // run the far end's hub. The far end gives up after kFarEndIdleMs without a frame, so the
+    // pings must follow its ready at once.
+    if (!far.waitForOutput("ready", kFarEndIdleMs))
+        return failed("the far end does not open its bus");
     CanFrame f;
     // Until both ends hear each other.
-    for (int i = 0; i < 100; ++i) {
+    bool heard = false;
+    for (int i = 0; i < 100 && !heard; ++i) {
         end->send({kPing, false, false, 0, {}});
-        if (end->receive(f, 50) && f.id == kPong)
-            break;
+        heard = end->receive(f, 50) && f.id == kPong;
     }
+    if (!heard)
+        return failed("the far end does not answer");
     while (end->receive(f, 50)) {
     }
 
@@ -179,7 +189,7 @@ std::optional<Figures> measure(bool qt, int rounds, std::uint32_t frames)
         const auto sent = Clock::now();
         end->send({kPing, false, false, 0, {}});
         if (!awaitFrame(*end, kPong, f))
-            return std::nullopt;
+            return failed("a ping got no answer");
         trips.push_back(std::chrono::duration<double, std::micro>(Clock::now() - sent).count());
     }
     std::nth_element(trips.begin(), trips.begin() + std::ssize(trips) / 2, trips.end());
@@ -189,12 +199,14 @@ std::optional<Figures> measure(bool qt, int rounds, std::uint32_t frames)
         end->send({kData, false, false, 8, {1, 2, 3, 4, 5, 6, 7, 8}});
     end->send({kPing, false, false, 1, {1}});
     if (!awaitFrame(*end, kCounted, f))
-        return std::nullopt;
+        return failed("the far end does not tell its count");
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     std::uint32_t counted = 0;
     std::copy_n(f.data.begin(), 4, reinterpret_cast<std::uint8_t*>(&counted));
     end->send({kQuit, false, false, 0, {}});
-    far.process()->waitForFinished(5000);
+    // With Qt's plugin the quit frame reaches the far end only through this process's events.
+    if (!testsupport::waitFor([&far] { return !far.running(); }, 5000))
+        return failed("the far end does not end when told");
     if (counted != frames)
         std::printf("  (the far end counted %u of %u frames)\n", counted, frames);
     return Figures{trips[trips.size() / 2], counted / seconds};
