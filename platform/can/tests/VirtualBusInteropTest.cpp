@@ -220,15 +220,25 @@ std::map<quint16, qint64> toldCounts(const QByteArray& output, const QString& tr
     return counts;
 }
 
+// A hub of this layer in its own program, and a device of Qt's plugin on its bus.
+class QtDeviceOnHubProgram : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(hub.start());
+        qt = qtDevice(cantest::busName(port));
+        ASSERT_TRUE(qt);
+    }
+
+    const quint16 port = cantest::freePort();
+    cantest::HubProcess hub{port};
+    std::unique_ptr<QCanBusDevice> qt;
+};
+
 // A hub of this layer in its own program, its clients of Qt's plugin: bodies that are no frames go
 // to nobody and are told, under the name of their client, on the program's standard error.
-TEST(VirtualBusHub, ForwardsOnlyFrameLinesAndTellsTheLinesThatAreNone)
+TEST_F(QtDeviceOnHubProgram, ForwardsOnlyFrameLinesAndTellsTheLinesThatAreNone)
 {
-    const quint16 port = cantest::freePort();
-    cantest::HubProcess hub(port);
-    ASSERT_TRUE(hub.start());
-    const auto qt = qtDevice(cantest::busName(port));
-    ASSERT_TRUE(qt);
     RawClient sender;
     ASSERT_TRUE(sender.join(port));
     RawClient listener;
@@ -250,16 +260,12 @@ TEST(VirtualBusHub, ForwardsOnlyFrameLinesAndTellsTheLinesThatAreNone)
 
 // A live reader of Qt's plugin that falls behind a flood: the hub keeps its bound, and every frame
 // it drops for the reader is told, and only those.
-TEST(VirtualBusHub, TellsEveryFrameItDropsForAReaderThatFallsBehind)
+TEST_F(QtDeviceOnHubProgram, TellsEveryFrameItDropsForAReaderThatFallsBehind)
 {
-    const quint16 port = cantest::freePort();
-    cantest::HubProcess hub(port);
-    ASSERT_TRUE(hub.start());
-    const auto reader = qtDevice(cantest::busName(port));
-    ASSERT_TRUE(reader);
+    QCanBusDevice& reader = *qt;
     RawClient sender;
     ASSERT_TRUE(sender.join(port));
-    ASSERT_TRUE(qtHears(sender, *reader));
+    ASSERT_TRUE(qtHears(sender, reader));
 
     // CAN FD frames have the longest lines. While the flood goes out this thread takes no events,
     // so the reader reads none of it: far more waits for it than the hub keeps.
@@ -275,7 +281,7 @@ TEST(VirtualBusHub, TellsEveryFrameItDropsForAReaderThatFallsBehind)
     qint64 dropped = 0;
     cantest::waitFor(
         [&] {
-            received += reader->readAllFrames().size();
+            received += reader.readAllFrames().size();
             const auto told = toldCounts(hub.output(), "frames for it dropped");
             dropped = told.empty() ? 0 : told.begin()->second;
             return told.size() == 1 && received + dropped >= kFrames;
@@ -285,18 +291,13 @@ TEST(VirtualBusHub, TellsEveryFrameItDropsForAReaderThatFallsBehind)
     EXPECT_EQ(received + dropped, kFrames);
     EXPECT_EQ(toldCounts(hub.output(), "frames for it dropped").size(), 1u) << "only the reader fell behind";
     EXPECT_FALSE(toldCounts(hub.output(), "frames for it dropped").contains(sender.port()));
-    EXPECT_EQ(reader->state(), QCanBusDevice::ConnectedState);
+    EXPECT_EQ(reader.state(), QCanBusDevice::ConnectedState);
 }
 
 // The program that hosts the hub has a bus of its own on it, which leaves the CAN FD frames aside
 // and says so once.
-TEST(VirtualBusHub, ABusTellsOnceThatItLeavesCanFdFramesAside)
+TEST_F(QtDeviceOnHubProgram, ABusTellsOnceThatItLeavesCanFdFramesAside)
 {
-    const quint16 port = cantest::freePort();
-    cantest::HubProcess hub(port);
-    ASSERT_TRUE(hub.start());
-    const auto qt = qtDevice(cantest::busName(port));
-    ASSERT_TRUE(qt);
     RawClient listener;
     ASSERT_TRUE(listener.join(port));
     // A sender needs not join: its frames follow its connect line.
