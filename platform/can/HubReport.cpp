@@ -14,17 +14,11 @@ HubReport::HubReport(std::uint16_t hubPort, std::size_t backlogLimitBytes, std::
 std::vector<std::string> HubReport::due(std::uint32_t nowMs)
 {
     std::vector<std::string> lines;
-    for (auto it = m_clients.begin(); it != m_clients.end();) {
-        Counts& counts = it->second;
-        const bool intervalOver = !counts.toldMs || elapsed(*counts.toldMs, nowMs, m_intervalMs);
-        if (counts.untold() && intervalOver) {
-            lines.push_back(tell(it->first, counts));
+    // A client stays known with its totals: there are no more of them than ports.
+    for (auto& [port, counts] : m_clients) {
+        if (counts.untold() && (!counts.toldMs || elapsed(*counts.toldMs, nowMs, m_intervalMs))) {
+            lines.push_back(tell(port, counts));
             counts.toldMs = nowMs;
-            ++it;
-        } else if (!counts.untold() && intervalOver) {
-            it = m_clients.erase(it); // its next count may be told at once
-        } else {
-            ++it;
         }
     }
     return lines;

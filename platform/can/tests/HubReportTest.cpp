@@ -44,6 +44,22 @@ TEST(HubReport, TellsEachClientAtOnceThenAtMostOnceASecondWithTheCountsOfTheWhil
     EXPECT_EQ(report.due(2100).size(), 1u);
 }
 
+TEST(HubReport, AClientsTotalKeepsItsPastWhateverOtherClientsAreTold)
+{
+    HubReport report(1, k8MiB);
+    report.dropped(2);
+    EXPECT_EQ(report.due(0).size(), 1u);
+    // Another client told while the first stays quiet past the interval.
+    report.refused(3);
+    EXPECT_EQ(report.due(2000).size(), 1u);
+    report.dropped(2);
+    const Lines told = report.due(2001);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told.front().find("1 frames for it dropped, as more than 8 MiB waited for it (2 in all)"),
+              std::string::npos)
+        << told.front();
+}
+
 TEST(HubReport, AcrossTheWrapOfTheMillisecondTick)
 {
     HubReport report(1, k8MiB);
