@@ -12,7 +12,7 @@
 
 namespace platform::can {
 
-// What lives on the I/O thread and must let go of its devices and sockets before the thread ends.
+// What lives on one of these threads and must let go of its devices and sockets before the thread ends.
 class IoResident {
 public:
     virtual void shutdown() = 0;
@@ -33,7 +33,7 @@ public:
     QObject* context() const { return m_context; }
     bool isCurrent() const;
 
-    // Runs fn on the I/O thread and waits; at once when already there or once the thread ended.
+    // Runs fn on this thread and waits; at once when already there or once the thread ended.
     void call(const std::function<void()>& fn);
 
     void add(IoResident* resident);
