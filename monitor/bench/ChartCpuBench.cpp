@@ -55,9 +55,8 @@ void setValues(std::span<qel::TQelParam* const> recorded, long second)
     for (std::size_t i = 0; i < recorded.size(); ++i) {
         qel::TQelParam& p = *recorded[i];
         const double v = 10.0 + 8.0 * std::sin(double(second) * 0.01 * double(i + 1)) + 0.5 * std::sin(double(second));
-        p.Value = p.ValType == qel::vtFloat ? qel::bitsFromFloat(float(v)) : std::uint32_t(std::lround(v));
-        p.Valid = true;
-        p.SelectZone();
+        // Received, as the link hands a value over: else its receive time-out would blank it.
+        p.SetRaw(p.ValType == qel::vtFloat ? qel::bitsFromFloat(float(v)) : std::uint32_t(std::lround(v)));
     }
 }
 
