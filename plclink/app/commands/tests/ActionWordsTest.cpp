@@ -287,4 +287,11 @@ TEST_F(ActionWordsTest, MessageAndDelayNeedNoController)
     }
 }
 
+TEST_F(ActionWordsTest, DelayLongerThanFiveSecondsIsToldBeforeItStarts)
+{
+    gInterfaceReady = false;
+    EXPECT_TRUE(run({"/DELAY=5000", "/DELAY=6000"}));
+    EXPECT_EQ(window.told, (std::vector<std::string>{"the pause that /DELAY asks for may take up to 6 s"}));
+}
+
 } // namespace
