@@ -228,7 +228,9 @@ std::vector<CommandWord> makeActionWords()
             return ops.clearStatistics(ReadNumber8(value));
         })));
     w.push_back(TakingToken(word("/DELAY", Plain, [](const std::string& value, CommandRunState&, CommandOperations&) {
-        WaitMs(static_cast<std::uint32_t>(std::max<std::int16_t>(ReadNumber16(value), 0)));
+        const auto pause = static_cast<std::uint32_t>(std::max<std::int16_t>(ReadNumber16(value), 0));
+        TellLongWait("the pause that /DELAY asks for", pause);
+        WaitMs(pause);
         return true;
     })));
     w.push_back(Taking(WordValue::Text,

@@ -58,6 +58,10 @@ bool WriteFileWhole(const std::string& path, std::string_view bytes, std::error_
     }
     fs::path partial = *target;
     partial += ".part";
+    // The name beside the file is this writer's own: what holds it (a file a killed run left, a FIFO
+    // whose open would wait for a reader, a link that would take the bytes elsewhere) goes first.
+    std::error_code stale;
+    fs::remove(partial, stale);
     errno = 0;
     std::ofstream out(partial, std::ios::binary | std::ios::trunc);
     // The stream keeps no reason of its own; the system call that failed left it in errno.

@@ -7,7 +7,8 @@
 
 namespace plclink {
 
-// Writes the bytes beside the file (found through ResolvePath) and moves them into its place whole;
+// Writes the bytes beside the file (found through ResolvePath; the name beside it, the file's name and
+// ".part", is the writer's own, whatever held it goes) and moves them into its place whole;
 // false, the file as it was and nothing left beside it, when that fails. A symbolic link is written
 // through: its target gets the bytes and the link stays. A file that is replaced keeps its mode. A
 // name taken by something that is no regular file (a folder, a FIFO, a device) is refused.

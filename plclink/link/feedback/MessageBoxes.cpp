@@ -90,7 +90,7 @@ void TellWithoutDisplay(const std::string& text)
 void TellLongWait(const std::string& what, std::uint32_t upToMs)
 {
     if (upToMs > kToldWaitMs)
-        TellWithoutDisplay(what + " may take up to " + std::to_string(upToMs / 1000) + " s");
+        TellWithoutDisplay(what + " may take up to " + std::to_string((upToMs + 999) / 1000) + " s");
 }
 
 int AutoAnswerFromWord(const std::string& word)

@@ -44,7 +44,8 @@ std::string AutoAnswerWord(int answer);
 void TellWithoutDisplay(const std::string& text);
 // A wait that may last longer than this is told before it starts.
 inline constexpr std::uint32_t kToldWaitMs = 5000;
-// Told without a display when the wait may last longer than kToldWaitMs: "WHAT may take up to N s".
+// Told without a display when the wait may last longer than kToldWaitMs: "WHAT may take up to N s",
+// a part of a second counted whole.
 void TellLongWait(const std::string& what, std::uint32_t upToMs);
 
 } // namespace plclink

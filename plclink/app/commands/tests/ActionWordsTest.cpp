@@ -287,4 +287,13 @@ TEST_F(ActionWordsTest, MessageAndDelayNeedNoController)
     }
 }
 
+TEST_F(ActionWordsTest, DelayLongerThanFiveSecondsIsToldBeforeItStarts)
+{
+    gInterfaceReady = false;
+    // A part of a second counts as one: "up to" never says less than the wait.
+    EXPECT_TRUE(run({"/DELAY=5000", "/DELAY=6000", "/DELAY=5001"}));
+    EXPECT_EQ(window.told, (std::vector<std::string>{"the pause that /DELAY asks for may take up to 6 s",
+                                                     "the pause that /DELAY asks for may take up to 6 s"}));
+}
+
 } // namespace

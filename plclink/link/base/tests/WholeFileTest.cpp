@@ -10,7 +10,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -98,6 +100,30 @@ TEST_F(WholeFileTest, AReplacedFileKeepsItsMode)
     fs::permissions(path("kept.h86"), kModes[0]);
     ASSERT_TRUE(WriteFileWhole(path("link.h86"), "through"));
     EXPECT_EQ(fs::status(path("kept.h86")).permissions(), kModes[0]);
+}
+
+// The name beside the file is the writer's own: a FIFO left there (whose open would wait for a
+// reader) or a link never becomes the file, and the link's target keeps its bytes.
+TEST_F(WholeFileTest, WhatHoldsTheNameBesideTheFileIsReplaced)
+{
+    dir.write("app.h86", "old");
+    ASSERT_EQ(mkfifo(path("app.h86.part").c_str(), 0600), 0);
+    // A reader, so that a write into the FIFO fails the test rather than waiting for one.
+    const int reader = ::open(path("app.h86.part").c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    dir.write("aside.txt", "aside");
+    fs::create_symlink("aside.txt", dir.path() / "other.h86.part");
+    EXPECT_TRUE(WriteFileWhole(path("app.h86"), "new"));
+    EXPECT_TRUE(WriteFileWhole(path("other.h86"), "other"));
+    ::close(reader);
+    for (const char* name : {"app.h86", "other.h86"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir.path() / name)));
+    }
+    EXPECT_EQ(bytesOf("app.h86"), "new");
+    EXPECT_EQ(bytesOf("other.h86"), "other");
+    EXPECT_EQ(bytesOf("aside.txt"), "aside");
+    EXPECT_EQ(entries(), 3u) << "nothing left beside them";
 }
 
 // Writing one spelling never touches a file of another: each name is its own file.
