@@ -4,7 +4,6 @@
 #include "plclink/image/ImageState.h"
 #include "plclink/image/files/BinFile.h"
 #include "plclink/image/files/FileAreas.h"
-#include "plclink/image/files/FileBytes.h"
 #include "plclink/image/files/H86Reader.h"
 #include "plclink/image/files/H86Writer.h"
 #include "plclink/image/files/ImageCrc.h"
@@ -12,6 +11,7 @@
 #include "plclink/link/base/HexText.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/base/Signatures.h"
+#include "plclink/link/base/WholeFileRead.h"
 #include "plclink/link/feedback/FileChecks.h"
 #include "plclink/link/feedback/MessageBoxes.h"
 #include "plclink/link/protocol/ProtocolState.h"
@@ -86,7 +86,7 @@ bool readAnyFile(std::int32_t& span)
 bool rewriteKeepsTheFile(MemoryArea area, std::uint32_t n)
 {
     const std::optional<Address> base = OutputBaseOfArea(area);
-    const std::optional<std::string> text = ReadFileBytes(gCurrentFile);
+    const std::optional<std::string> text = ReadFileWhole(gCurrentFile);
     if (!base || !text || n > ImageBufferSize(area))
         return false;
     H86ReadSettings numbered = CurrentH86ReadSettings();

@@ -3,6 +3,7 @@
 #include "plclink/image/files/FileBytes.h"
 #include "plclink/image/files/StatisticKeys.h"
 #include "plclink/link/base/FilePaths.h"
+#include "plclink/link/base/WholeFileRead.h"
 
 #include <optional>
 
@@ -17,7 +18,7 @@ constexpr char kLineEnd[] = "\r\n";
 
 void DoLgToTxt(const std::string& path)
 {
-    const std::optional<std::string> scrambled = ReadFileBytes(path);
+    const std::optional<std::string> scrambled = ReadFileWhole(path);
     if (!scrambled)
         return;
     StatisticKeys keys;

@@ -5,6 +5,7 @@
 #include "plclink/link/base/FilePaths.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/base/TextHelpers.h"
+#include "plclink/link/base/WholeFileRead.h"
 #include "plclink/link/feedback/FileChecks.h"
 #include "plclink/link/feedback/MessageBoxes.h"
 #include "plclink/link/feedback/StatusDisplay.h"
@@ -57,7 +58,7 @@ std::string imageFileBytes(std::uint32_t count)
 // hold it or gCancel ended the reading.
 std::optional<std::uint32_t> readLocalFileIntoImage(const std::string& path)
 {
-    const std::optional<std::string> bytes = ReadFileBytes(path);
+    const std::optional<std::string> bytes = ReadFileWhole(path);
     if (!bytes || bytes->size() > ImageBufferSize(maRuntimeSystem))
         return std::nullopt;
     std::uint32_t stored = 0;

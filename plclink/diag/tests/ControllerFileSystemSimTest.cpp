@@ -2,9 +2,9 @@
 #include "plclink/diag/controller/ComDumpRows.h"
 #include "plclink/diag/controller/ControllerFileSystem.h"
 #include "plclink/image/ImageState.h"
-#include "plclink/image/files/FileBytes.h"
 #include "plclink/lifecycle/GlobalState.h"
 #include "plclink/link/base/LinkState.h"
+#include "plclink/link/base/WholeFileRead.h"
 #include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/link/serial/ComDump.h"
 #include "plclink/link/services/ControllerServices.h"
@@ -30,7 +30,7 @@ protected:
         const auto bytes = model().file(name);
         return bytes ? std::optional<ByteArray>(ByteArray(bytes->begin(), bytes->end())) : std::nullopt;
     }
-    std::string localFile(const std::string& path) { return ReadFileBytes(path).value_or("<missing>"); }
+    std::string localFile(const std::string& path) { return ReadFileWhole(path).value_or("<missing>"); }
     // Every file of the test's folder, to see that no partial file stays behind.
     std::size_t filesInFolder()
     {

@@ -2,8 +2,8 @@
 #include "plclink/diag/log/StatisticCounters.h"
 #include "plclink/diag/log/StatisticFile.h"
 #include "plclink/diag/log/StatisticSave.h"
-#include "plclink/image/files/FileBytes.h"
 #include "plclink/link/base/LinkState.h"
+#include "plclink/link/base/WholeFileRead.h"
 #include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/operations/Operations.h"
 #include "plclink/testing/DiagnosisOnSim.h"
@@ -26,7 +26,7 @@ std::vector<StatisticCounter> readCounters()
     return counters;
 }
 
-std::string fileText(const std::string& path) { return ReadFileBytes(path).value_or("<missing>"); }
+std::string fileText(const std::string& path) { return ReadFileWhole(path).value_or("<missing>"); }
 
 using StatisticsSimTest = DiagnosisOnSim;
 

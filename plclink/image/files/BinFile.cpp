@@ -2,12 +2,12 @@
 
 #include "plclink/image/ImageState.h"
 #include "plclink/image/files/FileAreas.h"
-#include "plclink/image/files/FileBytes.h"
 #include "plclink/image/files/H86Writer.h"
 #include "plclink/image/files/ImageCrc.h"
 #include "plclink/link/base/FilePaths.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/base/Signatures.h"
+#include "plclink/link/base/WholeFileRead.h"
 #include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/link/services/MemoryImage.h"
 
@@ -43,7 +43,7 @@ BinImage ReadBinBytes(std::string_view file, Address startAddress, Address endAd
 
 bool ReadBinFile(const std::string& path)
 {
-    const std::optional<std::string> file = ReadFileBytes(path);
+    const std::optional<std::string> file = ReadFileWhole(path);
     if (!file)
         return false;
     const BinImage image = ReadBinBytes(*file, gBinStartAddress, gBinEndAddress, gCrcWordSize);

@@ -1,13 +1,10 @@
 #include "plclink/image/files/FileBytes.h"
 
 #include "plclink/link/base/FilePaths.h"
-#include "plclink/link/base/WholeFileRead.h"
 #include "plclink/link/base/WholeFileWrite.h"
 #include "plclink/link/feedback/MessageBoxes.h"
 
 namespace plclink {
-
-std::optional<std::string> ReadFileBytes(const std::string& path) { return ReadFileWhole(path); }
 
 namespace {
 

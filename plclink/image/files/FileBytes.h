@@ -1,13 +1,11 @@
-// Image files as bytes on disk: H86 text is plain ASCII, binary files are raw, so no code page applies.
+// Image files written as bytes on disk (ReadFileWhole reads them): H86 text is plain ASCII, binary
+// files are raw, so no code page applies.
 #pragma once
-#include <optional>
 #include <string>
 #include <string_view>
 
 namespace plclink {
 
-// The whole file (ReadFileWhole: a regular file only); nullopt when it cannot be read.
-std::optional<std::string> ReadFileBytes(const std::string& path);
 // Creates or overwrites the file, a read-only one too; false, and the file as it was, when it cannot be
 // written.
 bool WriteFileBytes(const std::string& path, std::string_view bytes);

@@ -1,10 +1,10 @@
 #include "plclink/image/files/H86Reader.h"
 
-#include "plclink/image/files/FileBytes.h"
 #include "plclink/image/files/H86Lines.h"
 #include "plclink/image/files/H86Records.h"
 #include "plclink/link/base/HexText.h"
 #include "plclink/link/base/LinkState.h"
+#include "plclink/link/base/WholeFileRead.h"
 #include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/link/services/MemoryImage.h"
 
@@ -420,7 +420,7 @@ bool ReadH86File(const std::string& path)
 
 bool ReadH86File(const std::string& path, bool& areasFromImageStart)
 {
-    const std::optional<std::string> text = ReadFileBytes(path);
+    const std::optional<std::string> text = ReadFileWhole(path);
     if (!text)
         return false;
     const H86Image read = ReadH86Text(*text, CurrentH86ReadSettings());
@@ -467,7 +467,7 @@ std::optional<H86AddressRange> H86AddressRangeOf(std::string_view text)
 
 bool GetH86AddressRange(const std::string& path, std::int32_t& span, Address& lowest, std::uint64_t& end)
 {
-    const std::optional<std::string> text = ReadFileBytes(path);
+    const std::optional<std::string> text = ReadFileWhole(path);
     const std::optional<H86AddressRange> range = text ? H86AddressRangeOf(*text) : std::nullopt;
     span = range ? range->span : 0;
     lowest = range ? range->lowest : 0;

@@ -7,6 +7,7 @@
 #include "plclink/image/files/H86Records.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/base/ModuleStateReset.h"
+#include "plclink/link/base/WholeFileRead.h"
 #include "plclink/link/feedback/StatusDisplay.h"
 #include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/link/services/MemoryImage.h"
@@ -208,7 +209,7 @@ bool WriteH86File(const std::string& path, MemoryArea area, std::uint32_t length
 
 bool RewriteH86File(const std::string& path, MemoryArea area, std::uint32_t length, bool addCrcWord)
 {
-    const std::optional<std::string> text = ReadFileBytes(path);
+    const std::optional<std::string> text = ReadFileWhole(path);
     if (!text)
         return false;
     H86KeptRecords kept = KeptH86Records(*text);

@@ -1,10 +1,10 @@
 #include "plclink/image/ImageState.h"
 #include "plclink/image/files/BinFile.h"
 #include "plclink/image/files/FileAreas.h"
-#include "plclink/image/files/FileBytes.h"
 #include "plclink/image/files/H86Writer.h"
 #include "plclink/image/files/ImageCrc.h"
 #include "plclink/link/base/LinkState.h"
+#include "plclink/link/base/WholeFileRead.h"
 #include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/link/services/MemoryImage.h"
 #include "plclink/testing/FreshStateTest.h"
@@ -116,11 +116,11 @@ TEST_F(BinFileTest, BinToH86WritesTheRangeWithItsChecksumWord)
     for (int i = 0; i < 4; ++i)
         want.push_back(static_cast<std::uint8_t>(crc >> (8 * i)));
     EXPECT_EQ(ReadImageRange(maRuntimeSystem, 100, 4), ByteArray(want.end() - 4, want.end()));
-    EXPECT_EQ(ReadFileBytes(gCurrentFile), H86FileText(want, 0x50000, 16, ""));
+    EXPECT_EQ(ReadFileWhole(gCurrentFile), H86FileText(want, 0x50000, 16, ""));
 
     gBinAddChecksum = false;
     ASSERT_TRUE(WriteBinAsH86(path));
-    EXPECT_EQ(ReadFileBytes(gCurrentFile), H86FileText(bytesOf(file), 0x50000, 16, ""));
+    EXPECT_EQ(ReadFileWhole(gCurrentFile), H86FileText(bytesOf(file), 0x50000, 16, ""));
 }
 
 // The text of large conversions as the writer of byte-by-byte records gave it: every record kind,
@@ -160,7 +160,7 @@ TEST_F(BinFileTest, BinToH86OfLargeFilesKeepsItsText)
         gBinApplication = c.application;
         ASSERT_TRUE(ReadBinFile(path));
         ASSERT_TRUE(WriteBinAsH86(path));
-        const std::optional<std::string> text = ReadFileBytes(gCurrentFile);
+        const std::optional<std::string> text = ReadFileWhole(gCurrentFile);
         ASSERT_TRUE(text);
         EXPECT_EQ(text->size(), c.wantSize);
         EXPECT_EQ(fnv1a(*text), c.wantHash);
@@ -180,7 +180,7 @@ TEST_F(BinFileTest, ApplicationProgramMarksTheFirstByteAndCarriesTheTypedIdentit
     EXPECT_EQ(gLzsIdentity, "MYAPP");
     ByteArray want = bytesOf(countingFile(40));
     want[0] = 0x64;
-    EXPECT_EQ(ReadFileBytes(m_dir.file("APP.H86")), H86FileText(want, 0x30000, 16, "MYAPP"));
+    EXPECT_EQ(ReadFileWhole(m_dir.file("APP.H86")), H86FileText(want, 0x30000, 16, "MYAPP"));
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "plclink/image/files/CsvExport.h"
-#include "plclink/image/files/FileBytes.h"
 #include "plclink/link/base/FilePaths.h"
+#include "plclink/link/base/WholeFileRead.h"
 #include "plclink/testing/FreshStateTest.h"
 #include "testsupport/TempDir.h"
 
@@ -54,7 +54,7 @@ TEST_F(CsvExportTest, ExportFileAgainstGoldenText)
                              "  Reserve_7 : INT;\r\n"
                              "  Gain : REAL;\r\n" +
                              closingLines("70000", "Start := 3.14");
-    EXPECT_EQ(ReadFileBytes(m_dir.file("Test.EXP")), want);
+    EXPECT_EQ(ReadFileWhole(m_dir.file("Test.EXP")), want);
 }
 
 TEST_F(CsvExportTest, BadDataLinesFailTheExportAfterItsClosingLines)

@@ -1,8 +1,8 @@
 #include "plclink/image/files/CsvFile.h"
-#include "plclink/image/files/FileBytes.h"
 #include "plclink/image/files/H86Reader.h"
 #include "plclink/image/files/ImageCrc.h"
 #include "plclink/link/base/LinkState.h"
+#include "plclink/link/base/WholeFileRead.h"
 #include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/link/services/MemoryImage.h"
 #include "plclink/testing/FreshStateTest.h"
@@ -158,7 +158,7 @@ TEST_F(CsvFileTest, PlcParameterFileFillsItsAreaAndIsWrittenAsH86)
     // The H86 file holds the whole area.
     ClearImage();
     H86ReadSettings h86 = CurrentH86ReadSettings();
-    const H86Image written = ReadH86Text(*ReadFileBytes(path), h86);
+    const H86Image written = ReadH86Text(*ReadFileWhole(path), h86);
     EXPECT_FALSE(written.error);
     EXPECT_EQ(written.image.runs(), (std::vector<ImageRun>{{maPlcParameter, 0, area}}));
 }

@@ -17,6 +17,7 @@
 #include "plclink/link/base/FilePaths.h"
 #include "plclink/link/base/HexText.h"
 #include "plclink/link/base/LinkState.h"
+#include "plclink/link/base/WholeFileRead.h"
 #include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/link/services/ControllerServices.h"
 #include "plclink/link/services/MemoryImage.h"
@@ -211,7 +212,7 @@ TEST_P(DownloadOnSim, ASafetyApplicationCarriesTheCrcInformationInReplyOrder)
     // The upload writes the values as the controller answers them, and the file goes back.
     gCurrentFile = (m_dir.path() / "Back.H86").string();
     ASSERT_TRUE(UploadFile(gCurrentFile, gFileAreas)) << lastBox();
-    const std::string uploaded = *ReadFileBytes(gCurrentFile);
+    const std::string uploaded = *ReadFileWhole(gCurrentFile);
     const std::size_t second = uploaded.find("\r\n") + 2;
     EXPECT_EQ(uploaded.substr(second, uploaded.find("\r\n", second) - second), MakeCrcInfoRecord(replyBytes(3)));
     ASSERT_TRUE(load());
@@ -436,7 +437,7 @@ TEST_P(DownloadOnSim, PlcParametersLargerThanTheImageAreRefused)
                                                      "\r\nspeed;1200;WORD\r\n"));
         EXPECT_FALSE(load());
         EXPECT_EQ(lastBox(), "File invalid");
-        EXPECT_TRUE(ReadFileBytes(written) == ":00000001FF\r\n") << "the earlier H86 file was rewritten";
+        EXPECT_TRUE(ReadFileWhole(written) == ":00000001FF\r\n") << "the earlier H86 file was rewritten";
     }
 }
 

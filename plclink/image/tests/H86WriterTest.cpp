@@ -1,8 +1,8 @@
 #include "plclink/image/ImageState.h"
 #include "plclink/image/files/FileAreas.h"
-#include "plclink/image/files/FileBytes.h"
 #include "plclink/image/files/H86Reader.h"
 #include "plclink/image/files/H86Writer.h"
+#include "plclink/link/base/WholeFileRead.h"
 #include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/link/services/MemoryImage.h"
 #include "plclink/testing/FreshStateTest.h"
@@ -99,13 +99,13 @@ TEST_F(H86WriterTest, WriteH86FileWritesTheAreaWithIdentityAndCrcWord)
 
     gLzsIdentity = "AB";
     ASSERT_TRUE(WriteH86File(path, maUserFlash, 38, true));
-    EXPECT_EQ(ReadFileBytes(path), H86FileText(bytes, 0x70000, 16, "AB"));
+    EXPECT_EQ(ReadFileWhole(path), H86FileText(bytes, 0x70000, 16, "AB"));
 
     gLzsIdentity = "NoIdentity";
     gAnyFile.Enabled = true;
     gAnyFile.StartAddress = 0x7FFF0;
     ASSERT_TRUE(WriteH86File(path, maUserFlash, 40, false));
-    EXPECT_EQ(ReadFileBytes(path), H86FileText(bytes, 0x7FFF0, 16, ""));
+    EXPECT_EQ(ReadFileWhole(path), H86FileText(bytes, 0x7FFF0, 16, ""));
 }
 
 TEST_F(H86WriterTest, WrittenImagesReadBackIntoTheSameBytes)

@@ -1,9 +1,9 @@
 // H86 files against the established Intel-HEX tools: what PlcLink writes they read, what they write
 // PlcLink reads into the same bytes.
-#include "plclink/image/files/FileBytes.h"
 #include "plclink/image/files/H86Lines.h"
 #include "plclink/image/files/H86Reader.h"
 #include "plclink/image/files/H86Writer.h"
+#include "plclink/link/base/WholeFileRead.h"
 #include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/link/services/MemoryImage.h"
 #include "plclink/testing/FreshStateTest.h"
@@ -48,7 +48,7 @@ protected:
     {
         H86ReadSettings settings = CurrentH86ReadSettings();
         settings.areas[faAny] = {0, "", base, true, maRuntimeSystem};
-        const H86Image read = ReadH86Text(*ReadFileBytes(path), settings);
+        const H86Image read = ReadH86Text(*ReadFileWhole(path), settings);
         EXPECT_FALSE(read.error);
         ByteArray bytes;
         for (std::size_t i = 0; i < m_bytes.size(); ++i)
@@ -84,10 +84,10 @@ TEST_F(PeerToolsTest, ToolsReadWhatPlcLinkWrites)
         ASSERT_EQ(runTool("srec_cat",
                           {q(hex), "-intel", "-offset", "-" + QString::number(kBase), "-o", q(fromSrec), "-binary"}),
                   0);
-        EXPECT_EQ(ReadFileBytes(fromSrec), ReadFileBytes(reference));
+        EXPECT_EQ(ReadFileWhole(fromSrec), ReadFileWhole(reference));
         const std::string fromObjcopy = m_dir.file("objcopy.bin");
         ASSERT_EQ(runTool("objcopy", {"-I", "ihex", "-O", "binary", q(hex), q(fromObjcopy)}), 0);
-        EXPECT_EQ(ReadFileBytes(fromObjcopy), ReadFileBytes(reference));
+        EXPECT_EQ(ReadFileWhole(fromObjcopy), ReadFileWhole(reference));
     }
 }
 

@@ -14,6 +14,7 @@
 #include "plclink/image/transfer/Verify.h"
 #include "plclink/link/base/FilePaths.h"
 #include "plclink/link/base/LinkState.h"
+#include "plclink/link/base/WholeFileRead.h"
 #include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/link/services/ControllerServices.h"
 #include "plclink/link/services/MemoryImage.h"
@@ -165,11 +166,11 @@ TEST_P(TransferOnSim, AFailedUploadLeavesTheOldFileAsItWas)
         SCOPED_TRACE(c.name);
         startController(2);
         const std::string file = uploadAreas();
-        const std::optional<std::string> good = ReadFileBytes(file);
+        const std::optional<std::string> good = ReadFileWhole(file);
         ASSERT_TRUE(good);
         c.arm(model(), window);
         EXPECT_FALSE(UploadFile(gCurrentFile, gFileAreas));
-        EXPECT_EQ(ReadFileBytes(file), good);
+        EXPECT_EQ(ReadFileWhole(file), good);
         EXPECT_FALSE(FileExists(file + ".part"));
     }
 }
@@ -232,7 +233,7 @@ TEST_P(TransferOnSim, ACommandRunSaysWhichFileItsUploadReplaced)
         EXPECT_EQ(UploadFile(gCurrentFile, gFileAreas), c.answered);
         EXPECT_EQ(testing::internal::GetCapturedStderr(), c.note);
         EXPECT_EQ(window.boxes.empty(), c.answered) << "no question, only a failure's warning";
-        EXPECT_EQ(ReadFileBytes(file) == "former", c.existing && !c.answered);
+        EXPECT_EQ(ReadFileWhole(file) == "former", c.existing && !c.answered);
     }
 }
 
@@ -247,7 +248,7 @@ TEST_P(TransferOnSim, BinaryUploadSwitchesTheBankOffAfterEveryAttempt)
     gBanking = true;
     gBankAddress = 0x00120000;
     EXPECT_TRUE(UploadFile(gCurrentFile, gFileAreas));
-    EXPECT_EQ(ReadFileBytes(gCurrentFile), textOf(simMemory(AreaCode::UserFlash, base, 16)));
+    EXPECT_EQ(ReadFileWhole(gCurrentFile), textOf(simMemory(AreaCode::UserFlash, base, 16)));
 
     model().setUnanswered(msUploadData, true);
     model().clearRequests();
@@ -354,11 +355,11 @@ TEST_P(LoadingOnSim, AnEmptyBootProjectIsRefusedAndLeavesTheH86FileBesideIt)
 {
     startController(2);
     const std::string h86 = programFile("Boot.H86", withSignature(randomBytes(300, 23), 2));
-    const std::optional<std::string> before = ReadFileBytes(h86);
+    const std::optional<std::string> before = ReadFileWhole(h86);
     gCurrentFile = writeFile("Boot.prg", "");
     EXPECT_FALSE(load());
     EXPECT_EQ(window.boxes, std::vector<std::string>{"File empty"});
-    EXPECT_EQ(ReadFileBytes(h86), before);
+    EXPECT_EQ(ReadFileWhole(h86), before);
     EXPECT_EQ(gCurrentFile, (m_dir.path() / "Boot.prg").string());
     EXPECT_EQ(window.statusTexts.back(), "");
 }

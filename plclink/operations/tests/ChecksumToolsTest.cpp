@@ -1,10 +1,10 @@
 // The checksum tools on real H86 files: the CRC word they add, the image they read over, the
 // identity they keep, and Test Checksum's verdict on what Add Checksum wrote.
 #include "plclink/image/ImageState.h"
-#include "plclink/image/files/FileBytes.h"
 #include "plclink/image/files/H86Writer.h"
 #include "plclink/image/files/ImageCrc.h"
 #include "plclink/link/base/LinkState.h"
+#include "plclink/link/base/WholeFileRead.h"
 #include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/operations/Operations.h"
 #include "plclink/testing/FreshStateTest.h"
@@ -63,7 +63,7 @@ protected:
         gCurrentFile = m_dir.write(name, text);
         return gCurrentFile;
     }
-    std::string fileText(const std::string& path) { return ReadFileBytes(path).value_or("<unreadable>"); }
+    std::string fileText(const std::string& path) { return ReadFileWhole(path).value_or("<unreadable>"); }
 
     test::RealTimeWindow m_window;
     testsupport::TempDir m_dir{"plclink_checksum"};

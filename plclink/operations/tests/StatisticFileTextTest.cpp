@@ -1,6 +1,6 @@
 // LG to TXT on scrambled statistic files made the way the statistic writer makes them.
-#include "plclink/image/files/FileBytes.h"
 #include "plclink/image/files/StatisticKeys.h"
+#include "plclink/link/base/WholeFileRead.h"
 #include "plclink/operations/Operations.h"
 #include "plclink/testing/FreshStateTest.h"
 #include "testsupport/TempDir.h"
@@ -47,7 +47,7 @@ TEST_F(StatisticFileTextTest, GivesBackTheWrittenLinesWithTheirFillBlanks)
     m_dir.write("STATISTIC.TXT", "an older conversion that is replaced");
 
     DoLgToTxt(path);
-    EXPECT_EQ(ReadFileBytes(m_dir.file("STATISTIC.TXT")), plain);
+    EXPECT_EQ(ReadFileWhole(m_dir.file("STATISTIC.TXT")), plain);
 }
 
 // The key sequence starts over for every file: the same content scrambles the same way twice.
@@ -70,13 +70,13 @@ TEST_F(StatisticFileTextTest, DropsTextWithoutALineEnd)
                                                                          "ated"
                                                                          "XY"));
     DoLgToTxt(path);
-    EXPECT_EQ(ReadFileBytes(m_dir.file("PART.TXT")), complete);
+    EXPECT_EQ(ReadFileWhole(m_dir.file("PART.TXT")), complete);
 }
 
 TEST_F(StatisticFileTextTest, AMissingFileWritesNothing)
 {
     DoLgToTxt(m_dir.file("NONE.LG"));
-    EXPECT_FALSE(ReadFileBytes(m_dir.file("NONE.TXT")));
+    EXPECT_FALSE(ReadFileWhole(m_dir.file("NONE.TXT")));
 }
 
 } // namespace

@@ -2,8 +2,8 @@
 #include "plclink/diag/windows/frmFileSystem.h"
 #include "plclink/diag/windows/tests/WindowTestSupport.h"
 #include "plclink/image/ImageState.h"
-#include "plclink/image/files/FileBytes.h"
 #include "plclink/link/base/LinkState.h"
+#include "plclink/link/base/WholeFileRead.h"
 #include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/testing/DiagnosisOnSim.h"
 
@@ -92,7 +92,7 @@ TEST_P(FileSystemWindowTest, TheButtonsCopyFilesBothWaysAndEraseThem)
     selectRow(form, 0);
     emit form.fg1->cellDoubleClicked(0, 2);
     EXPECT_EQ(dialogs.back(), "save Files (*.*)|*.* ALL sub.dir.txt");
-    EXPECT_EQ(ReadFileBytes(*chosen), std::string(bytes.begin(), bytes.end()));
+    EXPECT_EQ(ReadFileWhole(*chosen), std::string(bytes.begin(), bytes.end()));
 
     // Write requests too short to carry the name: the download fails with the window's own warning.
     gFileBlockSize = 8;
