@@ -205,7 +205,7 @@ TEST_F(SimCanTest, UploadsOfEachKind)
 }
 
 // A program stream goes the way of its variant: variant 1's block frames, else the bulk object's
-// download (a block download when the controller took them).
+// download (a block download when the controller took them); either way the controller gets it whole.
 TEST_F(SimCanTest, AStreamTakesTheDriverOfItsVariant)
 {
     struct Case {
@@ -222,14 +222,12 @@ TEST_F(SimCanTest, AStreamTakesTheDriverOfItsVariant)
         start(c.variant);
         const auto variant = static_cast<ProtocolVariant>(c.variant);
         EXPECT_TRUE(BlockDriver::ForStream(variant, ifCan, c.blocks).send(1, data, true, options));
-        const auto log = sim->model().requests();
         EXPECT_EQ(sent(1).front()[0] == 0xC0, c.variant != 1 && c.blocks) << "a block download's initiate";
-        if (c.variant == 1) {
-            EXPECT_TRUE(log.empty()) << "a block frame, no SDO transfer";
-            continue;
-        }
+        // The controller logs the stream once it has acknowledged it, which may be after the send returns.
+        testsupport::waitUntil([&] { return !sim->model().requests().empty(); });
+        const auto log = sim->model().requests();
         ASSERT_EQ(log.size(), 1u);
-        EXPECT_EQ(log[0].channel, Channel::SdoBulk);
+        EXPECT_EQ(log[0].channel, c.variant == 1 ? Channel::CanBlock : Channel::SdoBulk);
         EXPECT_EQ(log[0].bytes, data);
     }
 }
