@@ -184,6 +184,7 @@ frmMain::frmMain(plclink::SerialPorts& ports, plclink::WindowClock& clock, QWidg
     buildButtons();
     buildStatusBar();
     plclink::SetMainWindow(this);
+    plclink::InstallFeedback(&m_feedback);
     plclink::SetCanArrivalsClosing([this] {
         if (m_canArrivals)
             m_canArrivals->setEnabled(false);
@@ -195,6 +196,8 @@ frmMain::~frmMain()
     plclink::SetCanArrivalsClosing({});
     if (plclink::MainEventLoop() == this)
         plclink::SetMainWindow(nullptr);
+    if (&plclink::InstalledFeedback() == &m_feedback)
+        plclink::InstallFeedback(nullptr);
 }
 
 void frmMain::buildButtons()

@@ -1,7 +1,8 @@
-// The main window of a test that checks little of it: it stands in as the main window while it
-// lives, and every control does nothing until the test overrides it. A control name the real window
+// The main window of a test that checks little of it: it stands in as the main window, and its
+// feedback as the installed one, while it lives, and every control does nothing until the test overrides it. A control name the real window
 // does not have throws, so a mistyped name fails the test instead of passing unnoticed.
 #pragma once
+#include "plclink/app/feedback/WindowFeedback.h"
 #include "plclink/link/feedback/ControlNames.h"
 #include "plclink/link/feedback/MainWindowServices.h"
 
@@ -62,6 +63,8 @@ protected:
 
 private:
     platform::ManualClock m_stoppedClock{0};
+    // The marks and tips the link reports land on this window, as on the program's.
+    InstalledWindowFeedback m_feedback{*this};
 };
 
 } // namespace plclink::test

@@ -5,6 +5,7 @@
 #include "plclink/image/bootstrap/LoaderLink.h"
 #include "plclink/image/files/H86Lines.h"
 #include "plclink/link/base/LinkState.h"
+#include "plclink/link/feedback/Feedback.h"
 #include "plclink/link/feedback/FileChecks.h"
 #include "plclink/link/feedback/MessageBoxes.h"
 #include "plclink/link/feedback/StatusDisplay.h"
@@ -69,7 +70,7 @@ void forceAutoModeInVariant3()
         return;
     gBootstrapMode = false;
     gBootstrapAutoMode = true;
-    UpdateProtocolMenus();
+    StateChanged(ShownState::ProtocolMenus);
 }
 
 bool endEcho(const char* command, std::uint32_t timeoutMs)
@@ -237,7 +238,7 @@ bool BootstrapCommandRun(const std::string& word)
     gBootstrapCmdActive = false;
     gBootstrapMode = false;
     gBootstrapAutoMode = false;
-    UpdateProtocolMenus();
+    StateChanged(ShownState::ProtocolMenus);
     return end.result == lsNothingDone || end.result == lsDone;
 }
 
