@@ -15,7 +15,6 @@
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/base/TextHelpers.h"
 #include "plclink/link/can/CanLink.h"
-#include "plclink/link/feedback/ControlNames.h"
 #include "plclink/link/feedback/Feedback.h"
 #include "plclink/link/feedback/MainWindowServices.h"
 #include "plclink/link/feedback/Waits.h"
@@ -35,8 +34,6 @@
 namespace plclink {
 
 namespace {
-
-namespace controls = plclink::controls;
 
 // Values that take effect only after the last line, each from the last line of its key.
 struct KeptValues {
