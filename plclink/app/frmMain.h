@@ -121,7 +121,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // What the link reports about the settings it changed, drawn on this window's menus.
+    // What the link reports, shown on this window.
     plclink::WindowFeedback m_feedback{*this};
     void buildButtons();
     void buildMenus();

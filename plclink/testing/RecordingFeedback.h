@@ -1,6 +1,6 @@
-// The feedback of a test that checks what the code reports: it keeps each report, passes it on to the
-// feedback installed before it (a test window's, or the silent one), and is the installed one while
-// it lives.
+// The feedback of a test that checks what the code reports: it reports on the window of the feedback
+// installed before it, keeps each state change and passes it on to that feedback, and is the
+// installed one while it lives.
 #pragma once
 #include "plclink/link/feedback/Feedback.h"
 
@@ -10,7 +10,10 @@ namespace plclink::test {
 
 class RecordingFeedback : public Feedback {
 public:
-    RecordingFeedback() : m_previous(InstalledFeedback()) { InstallFeedback(this); }
+    RecordingFeedback() : Feedback(InstalledFeedback().window()), m_previous(InstalledFeedback())
+    {
+        InstallFeedback(this);
+    }
     ~RecordingFeedback() override { InstallFeedback(&m_previous); }
     RecordingFeedback(const RecordingFeedback&) = delete;
     RecordingFeedback& operator=(const RecordingFeedback&) = delete;

@@ -13,8 +13,8 @@ namespace plclink::test {
 
 class WindowStub : public MainWindowServices {
 public:
-    WindowStub() { SetMainWindow(this); }
-    ~WindowStub() override { SetMainWindow(nullptr); }
+    WindowStub() { installFeedback(); }
+    ~WindowStub() override { InstallFeedback(nullptr); }
     WindowStub(const WindowStub&) = delete;
     WindowStub& operator=(const WindowStub&) = delete;
 
@@ -49,6 +49,9 @@ public:
     int messageBox(const std::string&, int, const std::string&) override { return 1; }
     void setBusyPointer(bool) override {}
 
+    // Installs this window's feedback again, after a test's code installed another.
+    void installFeedback() { InstallFeedback(&m_feedback); }
+
 protected:
     static void requireMenuEntry(const std::string& entry)
     {
@@ -63,8 +66,8 @@ protected:
 
 private:
     platform::ManualClock m_stoppedClock{0};
-    // The marks and tips the link reports land on this window, as on the program's.
-    InstalledWindowFeedback m_feedback{*this};
+    // What the link reports lands on this window, as on the program's.
+    WindowFeedback m_feedback{*this};
 };
 
 } // namespace plclink::test

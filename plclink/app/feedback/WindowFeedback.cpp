@@ -4,6 +4,6 @@
 
 namespace plclink {
 
-void WindowFeedback::stateChanged(ShownState shown) { ShowState(m_window, shown); }
+void WindowFeedback::stateChanged(ShownState shown) { ShowState(*controls(), shown); }
 
 } // namespace plclink

@@ -1,4 +1,5 @@
-// The feedback of a run with the main window: it shows what it is told on the window's controls.
+// The feedback of a run with the main window: it reports on the window's controls and redraws the
+// menus from the state it is told changed.
 #pragma once
 #include "plclink/link/feedback/Feedback.h"
 #include "plclink/link/feedback/MainWindowServices.h"
@@ -7,24 +8,9 @@ namespace plclink {
 
 class WindowFeedback : public Feedback {
 public:
-    explicit WindowFeedback(WindowControls& window) : m_window(window) {}
+    explicit WindowFeedback(MainWindowServices& window) : Feedback(&window) {}
 
     void stateChanged(ShownState shown) override;
-
-private:
-    WindowControls& m_window;
-};
-
-// The window's feedback installed while it lives, the silent one again after.
-class InstalledWindowFeedback {
-public:
-    explicit InstalledWindowFeedback(WindowControls& window) : m_feedback(window) { InstallFeedback(&m_feedback); }
-    ~InstalledWindowFeedback() { InstallFeedback(nullptr); }
-    InstalledWindowFeedback(const InstalledWindowFeedback&) = delete;
-    InstalledWindowFeedback& operator=(const InstalledWindowFeedback&) = delete;
-
-private:
-    WindowFeedback m_feedback;
 };
 
 } // namespace plclink

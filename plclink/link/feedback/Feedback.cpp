@@ -4,15 +4,21 @@ namespace plclink {
 
 namespace {
 
-SilentFeedback s_silent;
-Feedback* s_installed = &s_silent;
+Feedback s_windowless;
+Feedback* s_installed = &s_windowless;
 
 } // namespace
 
-void InstallFeedback(Feedback* feedback) { s_installed = feedback ? feedback : &s_silent; }
+void InstallFeedback(Feedback* feedback) { s_installed = feedback ? feedback : &s_windowless; }
 
 Feedback& InstalledFeedback() { return *s_installed; }
 
 void StateChanged(ShownState shown) { s_installed->stateChanged(shown); }
+
+void Feedback::setBusyPointer(bool busy)
+{
+    if (WindowDialogs* window = dialogs())
+        window->setBusyPointer(busy);
+}
 
 } // namespace plclink
