@@ -6,6 +6,7 @@
 #include "plclink/image/transfer/DownloadFileLoading.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/base/TextHelpers.h"
+#include "plclink/link/feedback/Feedback.h"
 #include "plclink/link/feedback/FileChecks.h"
 #include "plclink/link/feedback/MainWindowServices.h"
 #include "plclink/link/feedback/MessageBoxes.h"
@@ -208,7 +209,7 @@ void connectController(bool extended, CommandOperations& ops)
     if (!gInterfaceReady || gProtocolVariant != pvTricore)
         return;
     gExtendedController = extended;
-    UpdateProtocolMenus();
+    StateChanged(ShownState::ProtocolMenus);
     ops.sendControllerSelect(extended ? 3 : 2);
 }
 

@@ -1,5 +1,5 @@
-// The switch between the protocol variants, the CAN identifiers of the controller's node, the
-// bit-rate codes, and the menu check marks and tool tips that follow the variant.
+// The switch between the protocol variants, the CAN identifiers of the controller's node and the
+// bit-rate codes.
 #pragma once
 #include "plclink/link/base/LinkState.h"
 
@@ -8,7 +8,7 @@
 
 namespace plclink {
 
-// A change closes the selected interface. Always sets the menus, the service offset and the signature
+// A change closes the selected interface. Always reports the protocol menus changed, sets the service offset and the signature
 // word size.
 void SetProtocolVariant(ProtocolVariant variant);
 // The number of the configuration or a command word: a value outside 1..3 becomes 2 (also in the
@@ -24,11 +24,5 @@ std::uint8_t CanBaudToCode(std::int32_t kbits);
 std::string CanCodeToBaud(int code);
 // 9600..115200 baud to the codes 0..5; 0 (9600) for any other rate.
 std::uint8_t SerialBaudToCode(std::int32_t baud);
-
-// The main window's menu entries for gProtocolVariant and the service switches.
-void UpdateProtocolMenus();
-// With gShowToolTips the tips of the five command buttons and of the list-file window's three
-// coverage buttons; otherwise all eight cleared.
-void UpdateToolTips();
 
 } // namespace plclink
