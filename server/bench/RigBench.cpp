@@ -1,14 +1,15 @@
-#include "RigCommandLine.h"
+#include "RigBench.h"
 
-#include <QCoreApplication>
+#include <QLoggingCategory>
 
 #include <algorithm>
 
 namespace serverbench {
 
-RigCommandLine::RigCommandLine(const QCoreApplication& app, const QString& description,
-                               const QList<QCommandLineOption>& own)
+RigBench::RigBench(int& argc, char** argv, const QString& description, const QList<QCommandLineOption>& own)
+    : m_app(argc, argv)
 {
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.canbus*=false"));
     m_parser.setApplicationDescription(description);
     m_parser.addHelpOption();
     m_parser.addOptions(
@@ -21,7 +22,7 @@ RigCommandLine::RigCommandLine(const QCoreApplication& app, const QString& descr
           "0"},
          {"short", "The brief form that tools/bench runs: 2 buses of 2000 frames/s unless told, every figure."}});
     m_parser.addOptions(own);
-    m_parser.process(app);
+    m_parser.process(m_app);
 
     m_rig.brief = m_parser.isSet("short");
     m_rig.buses = std::clamp(m_parser.value("buses").toInt(), 1, 9);
@@ -36,7 +37,7 @@ RigCommandLine::RigCommandLine(const QCoreApplication& app, const QString& descr
     m_rig.hubPort = static_cast<quint16>(std::clamp(m_parser.value("hub-port").toInt(), 0, 65535 - 8));
 }
 
-double RigCommandLine::given(const QCommandLineOption& option, double brief) const
+double RigBench::given(const QCommandLineOption& option, double brief) const
 {
     return m_rig.brief && !m_parser.isSet(option) ? brief : m_parser.value(option).toDouble();
 }
