@@ -23,7 +23,7 @@ int& onVirtualBus(int& argc)
     return argc;
 }
 
-// False when the hub's port is taken; the adapters' bus is the hub's even then, as nothing can join it.
+// The adapters join the hub's bus; false when its port is taken (told on standard error) or it did not open.
 bool hostHub(platform::can::CanBus& hub, const testsupport::BenchOptions& options)
 {
     QLoggingCategory::setFilterRules(QStringLiteral("qt.canbus*=false"));

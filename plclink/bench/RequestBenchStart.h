@@ -21,11 +21,12 @@ namespace plclink::bench {
 class WindowBenchProcess {
 public:
     // numbered: the bench's options that take a number, --hub-port among them (the port of the hub this
-    // process hosts; 0 or none: one the system picks).
+    // process hosts; 0 or none: a free one).
     WindowBenchProcess(int& argc, char** argv, std::initializer_list<std::string_view> numbered);
 
     const testsupport::BenchOptions& options() const { return m_options; }
-    // False, told on standard error, when the hub's port is taken; the bench then has no CAN link.
+    // False when the hub's port is taken (told on standard error) or the hub did not open: the bench
+    // then has no CAN link.
     bool hubOpen() const { return m_hubOpen; }
     platform::can::CanBus& hub() { return m_hub; }
     SerialPorts& ports() { return m_ports; }
