@@ -12,7 +12,6 @@
 #include "plclink/bench/RequestBenchStart.h"
 #include "plclink/bench/WindowBench.h"
 #include "plclink/lifecycle/GlobalState.h"
-#include "plclink/link/base/LinkState.h"
 #include "plclink/link/protocol/Interface.h"
 #include "plclink/link/protocol/ProtocolSwitch.h"
 #include "plclink/link/protocol/Requests.h"
