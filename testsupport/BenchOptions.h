@@ -1,5 +1,6 @@
 // The command line of a benchmark without Qt's parser: --short, the brief form that tools/bench runs
-// to see that every line still gives its figure, and options that take a number.
+// to see that every line still gives its figure, options that take a number, and at most one argument
+// of the bench's own (a folder, a name to pick by).
 #pragma once
 
 #include <cstdio>
@@ -14,14 +15,21 @@ namespace testsupport {
 
 class BenchOptions {
 public:
-    // Ends the program with exit code 2 and a message on standard error for an argument that is
-    // none of --short and the numbered options given.
-    BenchOptions(int argc, char** argv, std::initializer_list<std::string_view> numbered)
+    // operand: what the bench's own argument is, for the message; empty: the bench takes none. Ends
+    // the program with exit code 2 and a message on standard error for an argument that is none of
+    // --short, the numbered options given and the one operand.
+    BenchOptions(int argc, char** argv, std::initializer_list<std::string_view> numbered, std::string_view operand = {})
     {
+        bool operandGiven = false;
         for (int i = 1; i < argc; ++i) {
             const std::string_view arg = argv[i];
             if (arg == "--short") {
                 m_short = true;
+                continue;
+            }
+            if (!operand.empty() && !operandGiven && !arg.starts_with("--")) {
+                m_operand = arg;
+                operandGiven = true;
                 continue;
             }
             bool known = false;
@@ -33,6 +41,8 @@ public:
                              argv[i]);
                 for (const std::string_view option : numbered)
                     std::fprintf(stderr, " %.*s N", static_cast<int>(option.size()), option.data());
+                if (!operand.empty())
+                    std::fprintf(stderr, " [%.*s]", static_cast<int>(operand.size()), operand.data());
                 std::fprintf(stderr, "\n");
                 std::exit(2);
             }
@@ -49,9 +59,21 @@ public:
                 fallback = value;
         return fallback;
     }
+    // Every number the option was given, in order; an option that may come again.
+    std::vector<double> numbers(std::string_view option) const
+    {
+        std::vector<double> given;
+        for (const auto& [name, value] : m_values)
+            if (name == option)
+                given.push_back(value);
+        return given;
+    }
+    // The bench's own argument; empty when none was given.
+    const std::string& operand() const { return m_operand; }
 
 private:
     bool m_short = false;
+    std::string m_operand;
     std::vector<std::pair<std::string, double>> m_values;
 };
 

@@ -67,16 +67,19 @@ std::string whyPortTaken(quint16 port)
     return probe.listen(QHostAddress::LocalHost, port) ? std::string{} : probe.errorString().toStdString();
 }
 
+bool givenPortFree(quint16 port, const char* what)
+{
+    const std::string taken = port ? whyPortTaken(port) : std::string{};
+    if (!taken.empty())
+        std::fprintf(stderr, "%s port %u cannot be opened: %s\n", what, unsigned{port}, taken.c_str());
+    return taken.empty();
+}
+
 std::string benchBusName(quint16 port)
 {
     if (port == 0)
         return processBusName();
-    const std::string taken = whyPortTaken(port);
-    if (!taken.empty()) {
-        std::fprintf(stderr, "the virtual bus's hub port %u cannot be opened: %s\n", unsigned{port}, taken.c_str());
-        return {};
-    }
-    return busName(port);
+    return givenPortFree(port, "the virtual bus's hub") ? busName(port) : std::string{};
 }
 
 platform::can::BusOptions virtualBus(bool hostsHub)

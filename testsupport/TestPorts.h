@@ -22,6 +22,9 @@ std::string unusedBusName();
 // Why nothing can listen on the loopback port now (the system's words, "The bound address is already
 // in use"); empty when something can.
 std::string whyPortTaken(quint16 port);
+// True when a benchmark may serve the port: 0 (none given: it takes a free one) or one nothing holds.
+// False, with "<what> port P cannot be opened: <the system's reason>" on standard error, otherwise.
+bool givenPortFree(quint16 port, const char* what);
 // The bus a benchmark hosts its hub on: the process hub (port 0), or a hub on the given port. Empty,
 // with the reason on standard error, when the port is taken: the bench would otherwise join whatever
 // hub holds it.

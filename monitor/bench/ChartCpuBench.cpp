@@ -13,6 +13,7 @@
 #include "platform/ini/IniFile.h"
 #include "qel/model/Qelmanager.h"
 #include "qel/model/ValueType.h"
+#include "testsupport/BenchOptions.h"
 #include "testsupport/TempDir.h"
 #include "testsupport/TestPorts.h"
 
@@ -23,9 +24,9 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <span>
 #include <string>
@@ -129,12 +130,8 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    int seconds = 20;
-    for (int i = 1; i < argc; ++i)
-        if (std::string(argv[i]) == "--short")
-            seconds = 1;
-        else if (std::string(argv[i]) == "--seconds" && i + 1 < argc && std::atoi(argv[i + 1]) > 0)
-            seconds = std::atoi(argv[++i]);
+    const testsupport::BenchOptions options(argc, argv, {"--seconds"});
+    const int seconds = std::max(1, static_cast<int>(options.number("--seconds", options.isShort() ? 1 : 20)));
     std::printf("JomMonitor with the recording engine ticking, %d s per case\n", seconds);
     const Case cases[] = {
         {"summary page (the charts hidden)", "Сводка", 60},

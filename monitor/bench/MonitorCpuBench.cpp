@@ -4,6 +4,7 @@
 //
 //   monitor_cpu_bench [--seconds N] [--request MS]... [--short]   (20 s a case; --short: 1 s)
 #include "qel/model/Qel_common.h"
+#include "testsupport/BenchOptions.h"
 #include "testsupport/ProcessUsage.h"
 #include "testsupport/TempDir.h"
 #include "testsupport/TestPorts.h"
@@ -15,10 +16,10 @@
 #include <QTcpSocket>
 #include <QThread>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -149,23 +150,12 @@ bool runCase(int requestMs, int seconds)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    int seconds = 20;
+    const testsupport::BenchOptions options(argc, argv, {"--seconds", "--request"});
+    const int seconds = std::max(1, static_cast<int>(options.number("--seconds", options.isShort() ? 1 : 20)));
     std::vector<int> requests;
-    for (int i = 1; i < argc; i += 2) {
-        const std::string opt = argv[i];
-        if (opt == "--short") {
-            seconds = 1;
-            --i;
-            continue;
-        }
-        if (i + 1 >= argc)
-            break;
-        const int v = std::atoi(argv[i + 1]);
-        if (opt == "--seconds" && v > 0)
-            seconds = v;
-        else if (opt == "--request" && v > 0)
-            requests.push_back(v);
-    }
+    for (const double ms : options.numbers("--request"))
+        if (ms >= 1)
+            requests.push_back(static_cast<int>(ms));
     if (requests.empty())
         requests = {kStepMs, 5000}; // every change received; the program's default period
     std::printf("JomMonitor CPU share, values changing every %d ms, %d s per case\n", kStepMs, seconds);

@@ -10,6 +10,7 @@
 #include "platform/codepage/Codepage.h"
 #include "qel/model/Qelmanager.h"
 #include "qel/model/ValueType.h"
+#include "testsupport/BenchOptions.h"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -24,7 +25,6 @@
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace {
@@ -113,15 +113,11 @@ double runPeer(const std::string& jom, const std::string& csv)
 
 int main(int argc, char** argv)
 {
-    const bool brief = argc > 1 && std::string_view(argv[1]) == "--short";
-    if (brief) {
-        --argc;
-        ++argv;
-    }
-    const int records = brief ? 300 : kRecords;
-    const fs::path base = argc > 1                 ? fs::path(argv[1])
-                          : fs::exists("/dev/shm") ? fs::path("/dev/shm")
-                                                   : fs::temp_directory_path();
+    const testsupport::BenchOptions options(argc, argv, {}, "FOLDER");
+    const int records = options.isShort() ? 300 : kRecords;
+    const fs::path base = !options.operand().empty() ? fs::path(options.operand())
+                          : fs::exists("/dev/shm")   ? fs::path("/dev/shm")
+                                                     : fs::temp_directory_path();
     const fs::path folder = base / ("records_bench_" + std::to_string(::getpid()));
     fs::create_directories(folder);
     std::ofstream(folder / "model.ini", std::ios::binary)

@@ -31,6 +31,7 @@
 #include "plclink/testing/TestSerialPorts.h"
 #include "sim/controller/ControllerSim.h"
 #include "sim/controller/services/Signature.h"
+#include "testsupport/BenchOptions.h"
 #include "testsupport/TempDir.h"
 
 #include <algorithm>
@@ -40,7 +41,6 @@
 #include <optional>
 #include <random>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace {
@@ -194,14 +194,9 @@ int main(int argc, char** argv)
         {"CAN SDO block", true, 57600},
     };
     // An argument picks the links whose name contains it.
-    std::string only;
-    bool brief = false;
-    for (int i = 1; i < argc; ++i) {
-        if (std::string_view(argv[i]) == "--short")
-            brief = true;
-        else
-            only = argv[i];
-    }
+    const testsupport::BenchOptions options(argc, argv, {}, "LINK");
+    const std::string& only = options.operand();
+    const bool brief = options.isShort();
     const std::size_t imageSize = brief ? kShortImageSize : kImageSize;
     bool ok = true;
     for (const LinkSetup& link : links) {

@@ -8,26 +8,17 @@
 // memory_transfer_bench [--hub-port P] [--short]   (a free hub port; --short: 2 KB in place of 64 KB, 256 B
 // in place of 1 KB)
 #include "platform/can/CanBus.h"
-#include "platform/canadapter/AdapterBus.h"
 #include "platform/comm/CommControl.h"
-#include "plclink/app/frmMain.h"
+#include "plclink/bench/RequestBenchStart.h"
 #include "plclink/bench/WindowBench.h"
 #include "plclink/lifecycle/GlobalState.h"
-#include "plclink/link/base/LinkState.h"
-#include "plclink/link/can/CanLink.h"
 #include "plclink/link/protocol/Interface.h"
 #include "plclink/link/protocol/ProtocolSwitch.h"
 #include "plclink/link/protocol/Requests.h"
 #include "plclink/link/services/MemoryImage.h"
 #include "plclink/link/services/MemoryServices.h"
-#include "plclink/testing/SimLinks.h"
-#include "plclink/testing/TestSerialPorts.h"
 #include "sim/controller/ControllerSim.h"
 #include "testsupport/BenchOptions.h"
-#include "testsupport/TestPorts.h"
-
-#include <QApplication>
-#include <QLoggingCategory>
 
 #include <chrono>
 #include <cstdio>
@@ -108,23 +99,8 @@ bool transfer(SerialPorts& ports, platform::can::CanBus& hub, const LinkSetup& l
     sim::controller::ControllerSim sim(config);
     std::int16_t v = static_cast<std::int16_t>(variant);
     SetProtocolVariant(v);
-    if (link.can) {
-        if (!sim.startCan(platform::can::adapterInterface(), false, "virtualcan")) {
-            std::printf("%-20s the simulator failed to join the bus\n", link.name);
-            return false;
-        }
-        test::UseCanLink(config.nodeId, link.blockTransfers);
-    } else {
-        if (!sim.startSerial()) {
-            std::printf("%-20s the simulator failed to open a pseudo-terminal\n", link.name);
-            return false;
-        }
-        platform::setComPortPath(test::kRs232Port, sim.slavePath());
-        ports.MSComm1().setCommPort(test::kRs232Port);
-        ports.MSComm1().setSettings(std::to_string(link.baud) + ",N,8,1");
-        gInterface = ifRs232;
-    }
-    gInterfaceReady = true;
+    if (!bench::StartOnLink(sim, ports, {link.can, link.baud, link.blockTransfers}, config.nodeId, link.name))
+        return false;
     gDebugMode = true; // variant 3 writes memory only then
     ByteArray login;
     if (!ConnectToController(login)) {
@@ -187,23 +163,12 @@ bool transfer(SerialPorts& ports, platform::can::CanBus& hub, const LinkSetup& l
 
 int main(int argc, char** argv)
 {
-    // The adapters take their bus plugin from the environment; the bench runs on the virtual bus.
-    setenv("CANBUS_PLUGIN", "virtualcan", 0);
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    QLoggingCategory::setFilterRules(QStringLiteral("qt.canbus*=false"));
-    const testsupport::BenchOptions options(argc, argv, {"--hub-port"});
-    platform::can::CanBus hub;
-    const std::string bus = testsupport::benchBusName(static_cast<quint16>(options.number("--hub-port", 0)));
-    if (bus.empty() || !hub.open(bus, testsupport::virtualBus(true))) {
+    bench::WindowBenchProcess process(argc, argv, {"--hub-port"});
+    const testsupport::BenchOptions& options = process.options();
+    if (!process.hubOpen()) {
         std::printf("no virtual CAN hub\n");
         return 1;
     }
-    platform::can::setAdapterInterface(bus);
-    test::TestSerialPorts ports;
-    frmMain window{ports};
-    window.show();
-    const bench::MessageBoxCloser boxes;
     const std::size_t large = options.isShort() ? 0x800 : 0x10000;
     const std::size_t small = options.isShort() ? 256 : 1024;
     bool ok = true;
@@ -214,10 +179,10 @@ int main(int argc, char** argv)
     const LinkSetup canFrames{"CAN variant-1 frames", true, 57600, false};
     for (const LinkSetup* link : {&serial57600, &serial115200})
         for (const int variant : {2, 3})
-            ok = transfer(ports, hub, *link, variant, large, 240) && ok;
-    ok = transfer(ports, hub, serial115200, 1, small, 16) && ok;
+            ok = transfer(process.ports(), process.hub(), *link, variant, large, 240) && ok;
+    ok = transfer(process.ports(), process.hub(), serial115200, 1, small, 16) && ok;
     for (const LinkSetup* link : {&canSegmented, &canBlock})
-        ok = transfer(ports, hub, *link, 2, large, 240) && ok;
-    ok = transfer(ports, hub, canFrames, 1, small, 16) && ok;
+        ok = transfer(process.ports(), process.hub(), *link, 2, large, 240) && ok;
+    ok = transfer(process.ports(), process.hub(), canFrames, 1, small, 16) && ok;
     return ok ? 0 : 1;
 }

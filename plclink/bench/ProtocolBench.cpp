@@ -9,8 +9,8 @@
 // protocol_bench [--seconds S] [--hub-port P] [--short]   (3 s a line, a free hub port; --short: 0.2 s a
 // line and a 2 KB response in place of 16 KB, the form tools/bench runs)
 #include "platform/can/CanBus.h"
-#include "platform/canadapter/AdapterBus.h"
-#include "plclink/app/frmMain.h"
+#include "platform/comm/CommControl.h"
+#include "plclink/bench/RequestBenchStart.h"
 #include "plclink/bench/WindowBench.h"
 #include "plclink/dialogs/frmCan.h"
 #include "plclink/lifecycle/GlobalState.h"
@@ -20,14 +20,9 @@
 #include "plclink/link/protocol/Interface.h"
 #include "plclink/link/protocol/ProtocolSwitch.h"
 #include "plclink/link/protocol/Requests.h"
-#include "plclink/testing/SimLinks.h"
-#include "plclink/testing/TestSerialPorts.h"
 #include "sim/controller/ControllerSim.h"
 #include "testsupport/BenchOptions.h"
-#include "testsupport/TestPorts.h"
 
-#include <QApplication>
-#include <QLoggingCategory>
 #include <QTimer>
 
 #include <chrono>
@@ -134,40 +129,32 @@ bool serialBench(SerialPorts& ports, std::uint32_t baud, const Run& run)
     config.variant = 2;
     config.baud = baud;
     ControllerSim sim(config);
-    if (!sim.startSerial()) {
-        std::printf("no pseudo-terminal\n");
-        return false;
-    }
-    prepare(sim, run);
-    test::UseRs232Link(ports, sim.slavePath(), baud);
     gProtocolVariant = pvC167;
-    // The request layer sends only once a login or an operation has found the interface ready.
-    gInterfaceReady = true;
+    const std::string name = "RS232 " + std::to_string(baud) + " baud";
+    if (!bench::StartOnLink(sim, ports, {false, baud, false}, config.nodeId, name.c_str()))
+        return false;
+    prepare(sim, run);
     bool ok = true;
     for (const Exchange& e : run.exchanges)
-        ok = measure("RS232 " + std::to_string(baud) + " baud", e, baud / 10.0, run.seconds) && ok;
+        ok = measure(name, e, baud / 10.0, run.seconds) && ok;
     CloseAllInterfaces();
     platform::clearComPortPaths();
     return ok;
 }
 
-bool canBench(int variant, bool blocks, const Run& run, platform::can::CanBus& bus)
+bool canBench(SerialPorts& ports, int variant, bool blocks, const Run& run, platform::can::CanBus& bus)
 {
     ResetGlobalState();
     ControllerConfig config;
     config.variant = variant;
     config.canBitrate = kCanBitrate;
     ControllerSim sim(config);
-    if (!sim.startCan(platform::can::adapterInterface(), false, "virtualcan")) {
-        std::printf("no virtual CAN bus\n");
-        return false;
-    }
-    prepare(sim, run);
     gProtocolVariant = static_cast<ProtocolVariant>(variant); // before the CAN ids, which follow it
     // A VCI board on the library path: no pause between messages.
-    test::UseCanLink(config.nodeId, blocks);
+    if (!bench::StartOnLink(sim, ports, {true, config.baud, blocks}, config.nodeId, "CAN 1 Mbit/s"))
+        return false;
+    prepare(sim, run);
     gCanBlockActive = blocks;
-    gInterfaceReady = true;
     bool ok = true;
     const double limit = kCanBitrate / static_cast<double>(bench::kCanFrameBits) * 8;
     for (const Exchange& e : run.exchanges)
@@ -220,31 +207,20 @@ bool idleBench(double seconds, std::int16_t board, const char* adapter)
 
 int main(int argc, char** argv)
 {
-    setenv("CANBUS_PLUGIN", "virtualcan", 0);
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    QLoggingCategory::setFilterRules(QStringLiteral("qt.canbus*=false"));
-    const testsupport::BenchOptions options(argc, argv, {"--seconds", "--hub-port"});
+    bench::WindowBenchProcess process(argc, argv, {"--seconds", "--hub-port"});
+    const testsupport::BenchOptions& options = process.options();
     const Run run{options.number("--seconds", options.isShort() ? 0.2 : 3.0),
                   exchangesOf(options.isShort() ? 2048 : kLargeResponse)};
-
-    platform::can::CanBus hub;
-    const std::string bus = testsupport::benchBusName(static_cast<quint16>(options.number("--hub-port", 0)));
-    const bool haveBus = !bus.empty() && hub.open(bus, testsupport::virtualBus(true));
-    platform::can::setAdapterInterface(bus);
-
-    test::TestSerialPorts ports;
-    frmMain window{ports};
-    window.show();
-    const bench::MessageBoxCloser boxes;
+    SerialPorts& ports = process.ports();
+    platform::can::CanBus& hub = process.hub();
     std::printf("PlcLink request layer against the controller simulator, variant 2 unless told, %.1f s per line\n",
                 run.seconds);
     bool ok = serialBench(ports, 57600, run);
     ok = serialBench(ports, 115200, run) && ok;
-    if (haveBus) {
-        ok = canBench(2, false, run, hub) && ok;
-        ok = canBench(2, true, run, hub) && ok;
-        ok = canBench(1, false, run, hub) && ok;
+    if (process.hubOpen()) {
+        ok = canBench(ports, 2, false, run, hub) && ok;
+        ok = canBench(ports, 2, true, run, hub) && ok;
+        ok = canBench(ports, 1, false, run, hub) && ok;
         // The PCAN adapter's arrivals the window watches itself; the VCI generation-2 object, held
         // by the CAN window, raises its receive event.
         ok = idleBench(run.seconds, 9, "PCAN adapter") && ok;

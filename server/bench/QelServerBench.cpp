@@ -6,6 +6,7 @@
 // The devices are counters: a key's value is the number of frames of that key its device has
 // sent, so the values the clients get tell how many frames QelServer received and passed on.
 // A listener of the bench's own on every bus sees what the devices sent.
+#include "RigBench.h"
 #include "ServerRig.h"
 
 #include "platform/can/CanBus.h"
@@ -13,10 +14,7 @@
 #include "testsupport/EventWait.h"
 #include "testsupport/TestPorts.h"
 
-#include <QCommandLineParser>
-#include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QLoggingCategory>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -117,22 +115,16 @@ private:
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    QLoggingCategory::setFilterRules(QStringLiteral("qt.canbus*=false"));
-    QCommandLineParser parser;
-    parser.setApplicationDescription("QelServer benchmark: N simulated buses into QelServer with M clients.");
-    parser.addHelpOption();
     const QCommandLineOption clients("clients", "Clients (default 8).", "n", "8");
     const QCommandLineOption seconds("seconds", "Seconds the buses run (default 10).", "s", "10");
     const QCommandLineOption period("request-ms", "Period of every client's request (default 100).", "ms", "100");
-    serverbench::addRigOptions(parser);
-    parser.addOptions({clients, seconds, period});
-    parser.process(app);
-    const serverbench::RigOptions options = serverbench::rigOptionsOf(parser);
-    const int nClients = options.brief && !parser.isSet(clients) ? 2 : std::max(1, parser.value(clients).toInt());
-    const double runSeconds =
-        options.brief && !parser.isSet(seconds) ? 1.0 : std::max(1.0, parser.value(seconds).toDouble());
-    const int requestMs = std::max(10, parser.value(period).toInt());
+    const serverbench::RigBench bench(argc, argv,
+                                      "QelServer benchmark: N simulated buses into QelServer with M clients.",
+                                      {clients, seconds, period});
+    const serverbench::RigOptions& options = bench.rig();
+    const int nClients = std::max(1, static_cast<int>(bench.given(clients, 2)));
+    const double runSeconds = std::max(1.0, bench.given(seconds, 1));
+    const int requestMs = std::max(10, bench.parser().value(period).toInt());
 
     serverbench::ServerRig rig(options);
     if (!rig.start())

@@ -3,14 +3,12 @@
 // (must be 0), the records sent to clients that had left (a client that leaves half-closes its
 // connection and counts what still arrives), the connections the server kept after their client
 // left, and QelServer's resident memory at the start, after the warm-up, every minute and at the end.
+#include "RigBench.h"
 #include "ServerRig.h"
 
 #include "qel/model/Qel_common.h"
 
-#include <QCommandLineParser>
-#include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QLoggingCategory>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -188,28 +186,19 @@ void printMemory(const char* when, qint64 pid)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    QLoggingCategory::setFilterRules(QStringLiteral("qt.canbus*=false"));
-    QCommandLineParser parser;
-    parser.setApplicationDescription("QelServer soak: simulated buses at full rate and churning clients.");
-    parser.addHelpOption();
     const QCommandLineOption clients("clients", "Clients (default 100).", "n", "100");
     const QCommandLineOption seconds("seconds", "Seconds of churn (default 600).", "s", "600");
     const QCommandLineOption warmUp("warm-up", "Seconds before the memory counts as warmed up (default 60).", "s",
                                     "60");
     const QCommandLineOption tickMs("tick-ms", "Period of every client's step (default 20).", "ms", "20");
-    serverbench::addRigOptions(parser);
-    parser.addOptions({clients, seconds, warmUp, tickMs});
-    parser.process(app);
-    const serverbench::RigOptions options = serverbench::rigOptionsOf(parser);
+    const serverbench::RigBench bench(argc, argv, "QelServer soak: simulated buses at full rate and churning clients.",
+                                      {clients, seconds, warmUp, tickMs});
+    const serverbench::RigOptions& options = bench.rig();
     // --short: 10 clients, 2 s of churn, warm after 1 s, unless told.
-    const auto given = [&](const QCommandLineOption& option, double brief) {
-        return options.brief && !parser.isSet(option) ? brief : parser.value(option).toDouble();
-    };
-    const int nClients = std::max(1, static_cast<int>(given(clients, 10)));
-    const qint64 runMs = static_cast<qint64>(std::max(1.0, given(seconds, 2)) * 1000);
-    const qint64 warmUpMs = static_cast<qint64>(std::max(0.0, given(warmUp, 1)) * 1000);
-    const int tick = std::max(5, parser.value(tickMs).toInt());
+    const int nClients = std::max(1, static_cast<int>(bench.given(clients, 10)));
+    const qint64 runMs = static_cast<qint64>(std::max(1.0, bench.given(seconds, 2)) * 1000);
+    const qint64 warmUpMs = static_cast<qint64>(std::max(0.0, bench.given(warmUp, 1)) * 1000);
+    const int tick = std::max(5, bench.parser().value(tickMs).toInt());
 
     serverbench::ServerRig rig(options);
     if (!rig.start())

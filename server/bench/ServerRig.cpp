@@ -6,7 +6,6 @@
 #include "testsupport/EventWait.h"
 #include "testsupport/TestPorts.h"
 
-#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcessEnvironment>
@@ -17,36 +16,6 @@
 #include <cstdio>
 
 namespace serverbench {
-
-void addRigOptions(QCommandLineParser& parser)
-{
-    parser.addOptions(
-        {{"buses", "Simulated buses, one service each (1..9, default 9).", "n", "9"},
-         {"rate", "Frames per second on each bus (default 9000, a full 1 Mbit/s bus).", "n", "9000"},
-         {"devices", "Devices per bus (default 10).", "n", "10"},
-         {"params", "Parameters per device (default 10).", "n", "10"},
-         {"server-port", "QelServer's port (default: a free one).", "port", "0"},
-         {"hub-port", "The first bus's hub port, the next buses on the ports after it (default: free ones).", "port",
-          "0"},
-         {"short", "The brief form that tools/bench runs: 2 buses of 2000 frames/s unless told, every figure."}});
-}
-
-RigOptions rigOptionsOf(const QCommandLineParser& parser)
-{
-    RigOptions options;
-    options.brief = parser.isSet("short");
-    options.buses = std::clamp(parser.value("buses").toInt(), 1, 9);
-    options.rate = parser.value("rate").toDouble();
-    if (options.brief) {
-        options.buses = parser.isSet("buses") ? options.buses : 2;
-        options.rate = parser.isSet("rate") ? options.rate : 2000;
-    }
-    options.devices = std::clamp(parser.value("devices").toInt(), 1, 200);
-    options.params = std::max(1, parser.value("params").toInt());
-    options.serverPort = static_cast<quint16>(std::clamp(parser.value("server-port").toInt(), 0, 65535));
-    options.hubPort = static_cast<quint16>(std::clamp(parser.value("hub-port").toInt(), 0, 65535 - 8));
-    return options;
-}
 
 ServerRig::ServerRig(const RigOptions& options) : m_options(options) {}
 
@@ -59,25 +28,12 @@ ServerRig::~ServerRig()
     }
 }
 
-namespace {
-
-// False, with the reason on stderr, when the port is given but something else holds it.
-bool portFree(quint16 port, const char* what)
-{
-    const std::string taken = port ? testsupport::whyPortTaken(port) : std::string{};
-    if (!taken.empty())
-        std::fprintf(stderr, "bench: %s port %u cannot be opened: %s\n", what, unsigned{port}, taken.c_str());
-    return taken.empty();
-}
-
-} // namespace
-
 bool ServerRig::start()
 {
-    if (!portFree(m_options.serverPort, "QelServer's"))
+    if (!testsupport::givenPortFree(m_options.serverPort, "QelServer's"))
         return false;
     for (int b = 0; m_options.hubPort && b < m_options.buses; ++b)
-        if (!portFree(static_cast<quint16>(m_options.hubPort + b), "the virtual bus's hub"))
+        if (!testsupport::givenPortFree(static_cast<quint16>(m_options.hubPort + b), "the virtual bus's hub"))
             return false;
     m_dir = std::make_unique<testsupport::TempDir>("qelserver-bench");
     const std::string dir = m_dir->path().string();

@@ -7,8 +7,6 @@
 
 #include <QProcess>
 
-class QCommandLineParser;
-
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -42,11 +40,6 @@ struct BusesSent {
     // Data key -> the last value sent, for the keys that were sent at all.
     std::map<std::uint32_t, std::uint32_t> last;
 };
-
-// The rig's command-line options --buses, --rate, --devices, --params, --server-port, --hub-port and
-// --short (2 buses of 2000 frames/s unless told), and what they set.
-void addRigOptions(QCommandLineParser& parser);
-RigOptions rigOptionsOf(const QCommandLineParser& parser);
 
 class ServerRig {
 public:
