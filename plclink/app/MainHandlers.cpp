@@ -134,7 +134,7 @@ void thenCloseIfPending(HandlerWindow& window)
 void onCancel(HandlerWindow& window)
 {
     if (gBusy)
-        gCancel = true;
+        gCancel.request();
     else
         window.closeMainWindow();
 }
@@ -214,7 +214,7 @@ void onLgToTxt(HandlerWindow& window)
 
 void onExit(HandlerWindow& window)
 {
-    gCancel = true;
+    gCancel.request();
     if (!gBusy)
         window.closeMainWindow();
 }
@@ -304,7 +304,7 @@ template <const char* command>
 void onBootCommand(HandlerWindow& window)
 {
     gBusy = true;
-    gCancel = false;
+    gCancel.clear();
     window.sendBootCommand(command);
     gBusy = false;
     CloseIfPending(window);
@@ -320,7 +320,7 @@ void onGotoBootloader(HandlerWindow& window)
 template <std::uint8_t mode>
 void onReset(HandlerWindow& window)
 {
-    gCancel = false;
+    gCancel.clear();
     DoReset(mode);
     CloseIfPending(window);
 }

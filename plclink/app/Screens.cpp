@@ -57,7 +57,7 @@ frmAbout::frmAbout(QWidget* parent) : QDialog(parent)
     column->addWidget(m_ok, 0, Qt::AlignHCenter);
     connect(m_ok, &QPushButton::clicked, this, [this] {
         if (gBusy)
-            gCancel = true;
+            gCancel.request();
         else
             close();
     });
@@ -91,6 +91,6 @@ void frmClose::paintEvent(QPaintEvent*)
     drawLine(p, height() - 2, width());
 }
 
-void frmClose::mousePressEvent(QMouseEvent*) { gCancel = true; }
+void frmClose::mousePressEvent(QMouseEvent*) { gCancel.request(); }
 
 } // namespace plclink::app

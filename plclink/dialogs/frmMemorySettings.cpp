@@ -116,10 +116,10 @@ void frmMemorySettings::readBoxes()
 void frmMemorySettings::done(int result)
 {
     if (gBusy) {
-        gCancel = true;
+        gCancel.request();
         return;
     }
-    gCancel = false;
+    gCancel.clear();
     QDialog::done(result);
 }
 

@@ -108,9 +108,9 @@ frmBoot::frmBoot(QWidget* owner)
     layout->setSizeConstraint(QLayout::SetFixedSize);
     connect(m_ok, &QPushButton::clicked, this, [this] {
         close();
-        gCancel = true;
+        gCancel.request();
     });
-    gCancel = false;
+    gCancel.clear();
 }
 
 void frmBoot::keyPressEvent(QKeyEvent* event)

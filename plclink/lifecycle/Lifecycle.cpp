@@ -72,7 +72,7 @@ bool shutDown(LifecycleWindow& window, StartUpConfig& config, bool writeConfig)
         for (const MainTimer t : {MainTimer::Timer1, MainTimer::Timer2, MainTimer::Timer3})
             loop->stopTimer(t);
     if (goodBye)
-        for (int step = 0; step < kGoodByeSteps && !gCancel; ++step)
+        for (int step = 0; step < kGoodByeSteps && !gCancel.requested(); ++step)
             WaitMs(kGoodByeStepMs);
     window.unloadWindows();
     return written;
@@ -168,7 +168,7 @@ std::optional<int> RunStartUp(LifecycleWindow& window, StartUpConfig& config, co
 bool RunShutDown(LifecycleWindow& window, StartUpConfig& config)
 {
     if (gBusy) {
-        gCancel = true;
+        gCancel.request();
         gClosePending = true;
         return false;
     }

@@ -213,7 +213,7 @@ bool DoBinToH86(const BinaryOptionsPrompt& showBinaryOptions)
     if (showBinaryOptions)
         showBinaryOptions();
     const bool read = ReadBinFile(gCurrentFile);
-    if (!read || gCancel)
+    if (!read || gCancel.requested())
         return read;
     // An H86 file of no data would be its end record alone.
     if (gDlFile.Length == 0) {

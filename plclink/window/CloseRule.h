@@ -10,11 +10,11 @@ namespace plclink::app {
 inline bool CloseUnlessBusy(QCloseEvent* event)
 {
     if (gBusy) {
-        gCancel = true;
+        gCancel.request();
         event->ignore();
         return false;
     }
-    gCancel = false;
+    gCancel.clear();
     event->accept();
     return true;
 }

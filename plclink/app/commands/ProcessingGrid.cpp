@@ -33,10 +33,10 @@ bool MarkScrollsTo(int row, int rowCount) { return row >= kFirstRowThatScrolls &
 bool RequestProcessingWindowClose()
 {
     if (gBusy) {
-        gCancel = true;
+        gCancel.request();
         return false;
     }
-    gCancel = false;
+    gCancel.clear();
     return true;
 }
 

@@ -43,7 +43,7 @@ public:
     void showFileOptions() override { note("showFileOptions"); }
     void sendBootCommand(const std::string& command) override
     {
-        note("sendBootCommand " + command + (gBusy ? " busy" : "") + (gCancel ? " cancelled" : ""));
+        note("sendBootCommand " + command + (gBusy ? " busy" : "") + (gCancel.requested() ? " cancelled" : ""));
     }
     void showWelcome() override { note("showWelcome"); }
     void closeWelcome() override { note("closeWelcome"); }

@@ -24,7 +24,7 @@ namespace c = controls;
 // What a handler may change: a handler that did nothing leaves all of it as it was.
 auto observable(const test::RealTimeWindow& window, const test::FakeHandlerWindow& handlers)
 {
-    return std::make_tuple(window.boxes, window.checkedMenus, handlers.calls, gCancel, gInterface, gProtocolVariant,
+    return std::make_tuple(window.boxes, window.checkedMenus, handlers.calls, gCancel.requested(), gInterface, gProtocolVariant,
                            gBootstrapMode, gBootstrapAutoMode, gH86LineLen, gExtendedController, gClosePending,
                            gWithCrc, gShowToolTips, gShowCommandProcessingChecked, gAskBeforeDownload, gWelcomeGoodBye);
 }
@@ -59,7 +59,7 @@ TEST_F(MainHandlersTest, WhileBusyOnlyTheCheckMarksCancelAndExitAct)
         EXPECT_TRUE(gBusy);
         EXPECT_TRUE(std::ranges::find(handlers.calls, "closeMainWindow") == handlers.calls.end());
         if (handler.control == c::Cancel || handler.control == c::mnuExit) {
-            EXPECT_TRUE(gCancel);
+            EXPECT_TRUE(gCancel.requested());
         }
         ResetGlobalState();
         window.boxes.clear();
@@ -71,9 +71,9 @@ TEST_F(MainHandlersTest, WhileBusyOnlyTheCheckMarksCancelAndExitAct)
 TEST_F(MainHandlersTest, IdleCancelAndExitCloseTheWindowAndExitAlsoCancels)
 {
     RunMainHandler(c::Cancel, handlers);
-    EXPECT_FALSE(gCancel);
+    EXPECT_FALSE(gCancel.requested());
     RunMainHandler(c::mnuExit, handlers);
-    EXPECT_TRUE(gCancel);
+    EXPECT_TRUE(gCancel.requested());
     EXPECT_EQ(handlers.calls, (std::vector<std::string>{"closeMainWindow", "closeMainWindow"}));
 }
 
@@ -192,7 +192,7 @@ TEST_F(MainHandlersTest, TheSettingsDialogsAndBootCommandsThenCloseIfPending)
         for (const bool pending : {false, true}) {
             handlers.calls.clear();
             gClosePending = pending;
-            gCancel = true;
+            gCancel.request();
             RunMainHandler(entry, handlers);
             std::vector<std::string> expected{call};
             if (pending)

@@ -211,14 +211,14 @@ TEST_F(SettingsMenus, CanWindowAppliesOnOkButNotWhileBusy)
     gBusy = true;
     can.findChild<QPushButton*>("OKButton")->click();
     EXPECT_TRUE(can.isVisible());
-    EXPECT_TRUE(gCancel);
+    EXPECT_TRUE(gCancel.requested());
     EXPECT_EQ(gDownloadId, 5);
 
     gBusy = false;
     can.findChild<QPushButton*>("OKButton")->click();
     EXPECT_FALSE(can.isVisible());
     EXPECT_EQ(gDownloadId, 9);
-    EXPECT_FALSE(gCancel);
+    EXPECT_FALSE(gCancel.requested());
 }
 
 } // namespace

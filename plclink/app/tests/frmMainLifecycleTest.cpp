@@ -167,7 +167,7 @@ TEST(frmMainFirstStart, GivesExactlyTheDefaultsAndTheWelcomeScreen)
         {"gBootstrapFile1", gBootstrapFile1},
         {"gBootstrapFile2", gBootstrapFile2},
         {"gBootstrapFile3", gBootstrapFile3},
-        {"gBusy gClosePending gCancel", flags({gBusy, gClosePending, gCancel})},
+        {"gBusy gClosePending gCancel", flags({gBusy, gClosePending, gCancel.requested()})},
         {"Cancel", window.button("Cancel")->text().toStdString()},
         {"gExitCode", std::to_string(gExitCode)},
         {"gLoginScan gActionCommand", flags({gLoginScan, gActionCommand})},
@@ -241,7 +241,7 @@ TEST_F(frmMainLifecycleTest, ShutDownMatrix)
         gWelcomeGoodBye = c.welcome;
         gWindowVisible = c.visible;
         gBusy = c.busy;
-        gCancel = c.cancelSet;
+        gCancel.set(c.cancelSet);
         gClosePending = false;
         ShowCounter goodBye(window.goodBye());
         bool eventsRanInside = false;
@@ -261,7 +261,7 @@ TEST_F(frmMainLifecycleTest, ShutDownMatrix)
         EXPECT_EQ(eventsRanInside, waits) << "the good-bye wait";
         EXPECT_FALSE(window.goodBye().isVisible());
         if (c.busy) {
-            EXPECT_TRUE(gCancel);
+            EXPECT_TRUE(gCancel.requested());
         }
         later.stop();
         gBusy = false;
@@ -286,7 +286,7 @@ TEST_F(frmMainLifecycleTest, ClosingDuringALongOperationStopsItThenCloses)
     bool refused = false;
     QTimer::singleShot(50, [&] { refused = !window.close() && window.isVisible(); });
     SetBusyState(true);
-    while (!gCancel)
+    while (!gCancel.requested())
         WaitMs(10);
     SetBusyState(false);
     EXPECT_TRUE(refused);
@@ -310,7 +310,7 @@ TEST_F(frmMainLifecycleTest, ExitSetsCancelSoTheGoodByeDoesNotWait)
     probe.start(1500);
     window.menuEntry("mnuExit")->trigger();
     EXPECT_FALSE(window.isVisible());
-    EXPECT_TRUE(gCancel);
+    EXPECT_TRUE(gCancel.requested());
     EXPECT_FALSE(eventsRanInside);
     QApplication::processEvents();
 }
@@ -322,17 +322,17 @@ TEST_F(frmMainLifecycleTest, TheScreensSetTheCancelFlag)
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton,
                       Qt::NoModifier);
     QApplication::sendEvent(&window.goodBye(), &press);
-    EXPECT_TRUE(gCancel);
+    EXPECT_TRUE(gCancel.requested());
 
     window.about().show();
     window.about().close();
-    EXPECT_FALSE(gCancel);
+    EXPECT_FALSE(gCancel.requested());
     EXPECT_FALSE(window.about().isVisible());
 
     window.about().show();
     gBusy = true;
     window.about().OkButton()->click();
-    EXPECT_TRUE(gCancel);
+    EXPECT_TRUE(gCancel.requested());
     EXPECT_TRUE(window.about().isVisible());
     gBusy = false;
     window.about().OkButton()->click();

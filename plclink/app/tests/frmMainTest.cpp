@@ -181,7 +181,7 @@ TEST_F(frmMainTest, ThePortsStartWithTheirControlsDefaults)
 TEST_F(frmMainTest, TheLinkIsReadyAndIdleAfterTheStartUp)
 {
     EXPECT_FALSE(gBusy);
-    EXPECT_FALSE(gCancel);
+    EXPECT_FALSE(gCancel.requested());
     EXPECT_TRUE(gInterfaceReady);
     EXPECT_EQ(gProtocolVariant, pvC167);
 }
@@ -318,12 +318,12 @@ TEST_F(frmMainTest, CancelSetsTheCancelFlagWhileBusyAndClosingIsRefused)
     window.show();
     SetBusyState(true);
     window.button("Cancel")->click();
-    EXPECT_TRUE(gCancel);
+    EXPECT_TRUE(gCancel.requested());
     EXPECT_TRUE(window.isVisible());
 
-    gCancel = false;
+    gCancel.clear();
     EXPECT_FALSE(window.close());
-    EXPECT_TRUE(gCancel);
+    EXPECT_TRUE(gCancel.requested());
     EXPECT_TRUE(window.isVisible());
 
     SetBusyState(false);

@@ -127,11 +127,11 @@ TEST_F(frmShowWorkCmdTest, ClosingWhileBusyOnlyAsksTheRunToStop)
     gBusy = true;
     form.CloseButton->click();
     EXPECT_TRUE(form.isVisible());
-    EXPECT_TRUE(gCancel);
+    EXPECT_TRUE(gCancel.requested());
     gBusy = false;
     form.close();
     EXPECT_FALSE(form.isVisible());
-    EXPECT_FALSE(gCancel);
+    EXPECT_FALSE(gCancel.requested());
 }
 
 TEST_F(frmShowWorkCmdTest, ARunMarksItsCommandsInTheWindow)

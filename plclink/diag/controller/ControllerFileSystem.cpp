@@ -68,7 +68,7 @@ std::optional<std::uint32_t> readLocalFileIntoImage(const std::string& path)
             if (!PutImageByte(maRuntimeSystem, stored, static_cast<std::uint8_t>((*bytes)[stored])))
                 return std::nullopt;
         ProcessWindowEvents();
-        if (gCancel)
+        if (gCancel.requested())
             return std::nullopt;
     }
     return stored;

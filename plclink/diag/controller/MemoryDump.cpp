@@ -190,7 +190,7 @@ void MemoryDump::requestClose()
 {
     m_closeRequested = true;
     if (m_relogin)
-        gCancel = true;
+        gCancel.request();
 }
 
 bool MemoryDump::workDue() const

@@ -85,7 +85,7 @@ void ListFileView::loadCache(int first)
     m_cacheFirst = first;
     ListFileLines file(m_path);
     std::string raw;
-    for (int index = 0; !gCancel && file.next(raw); ++index) {
+    for (int index = 0; !gCancel.requested() && file.next(raw); ++index) {
         if (index >= first && static_cast<int>(m_cache.size()) < kCacheLines)
             m_cache.push_back(colouredLine(raw, index));
         if (progress && (index + 1) % kProgressStep == 0 && m_lines > 0) {
@@ -103,7 +103,7 @@ int ListFileView::findPou(const std::string& name) const
     const std::string heading = kCodeFor + name;
     ListFileLines file(m_path);
     std::string line;
-    for (int index = 0; !gCancel && file.next(line); ++index)
+    for (int index = 0; !gCancel.requested() && file.next(line); ++index)
         if (line.compare(0, heading.size(), heading) == 0)
             return index;
     return -1;
@@ -113,7 +113,7 @@ int ListFileView::findNextPatchedTestPoint()
 {
     ListFileLines file(m_path);
     std::string line;
-    for (int index = 0; !gCancel && file.next(line); ++index) {
+    for (int index = 0; !gCancel.requested() && file.next(line); ++index) {
         if (progress && (index + 1) % kProgressStep == 0 && m_lines > 0)
             progress(static_cast<int>(static_cast<double>(index + 1) * m_scrollMax / m_lines));
         if (m_lastTestPoint != 0 && index <= m_lastTestPoint)

@@ -141,18 +141,18 @@ TEST_P(ControllerFileSystemTest, ACancelledOrTooLargeLocalFileSendsNothing)
     cancel.setInterval(0);
     QObject::connect(&cancel, &QTimer::timeout, [] {
         if (ReadImageRange(maRuntimeSystem, 0, 1).front() == 0xA5)
-            gCancel = true;
+            gCancel.request();
     });
     cancel.start();
     EXPECT_FALSE(DoDownload3SFile());
     cancel.stop();
-    EXPECT_TRUE(gCancel);
+    EXPECT_TRUE(gCancel.requested());
     EXPECT_EQ(ReadImageRange(maRuntimeSystem, 96, 1).front(), 0); // the second piece was never read
     EXPECT_EQ(requestsWithCode(52).size(), 1u);
     EXPECT_TRUE(requestsWithCode(47).empty());
     EXPECT_FALSE(model().file("part.bin"));
 
-    gCancel = false;
+    gCancel.clear();
     gCurrentFile = dir.write("huge.bin", std::string(ImageBufferSize(maRuntimeSystem) + 1, 'x'));
     EXPECT_FALSE(DoDownload3SFile());
     EXPECT_TRUE(requestsWithCode(47).empty());

@@ -116,11 +116,11 @@ void frmComDump::clearClicked()
 void frmComDump::closeEvent(QCloseEvent* event)
 {
     if (gBusy) {
-        gCancel = true;
+        gCancel.request();
         event->ignore();
         return;
     }
-    gCancel = false;
+    gCancel.clear();
     Timer1->stop();
     StopComDump();
     ClearComDump();

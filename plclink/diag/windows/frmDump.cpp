@@ -266,7 +266,7 @@ void frmDump::WorkDump()
 void frmDump::closeEvent(QCloseEvent* event)
 {
     if (m_unloading || !plclink::gBusy) {
-        plclink::gCancel = false;
+        plclink::gCancel.clear();
         event->accept();
         return;
     }

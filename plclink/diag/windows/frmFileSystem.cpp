@@ -166,19 +166,19 @@ void frmFileSystem::closeClicked()
         close();
         return;
     }
-    gCancel = true;
+    gCancel.request();
     m_closePending = true;
 }
 
 void frmFileSystem::closeEvent(QCloseEvent* event)
 {
     if (gBusy) {
-        gCancel = true;
+        gCancel.request();
         m_closePending = true;
         event->ignore();
         return;
     }
-    gCancel = false;
+    gCancel.clear();
     m_closePending = false;
     event->accept();
 }

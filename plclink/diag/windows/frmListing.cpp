@@ -123,11 +123,11 @@ frmListing::frmListing(QWidget* parent) : QWidget(parent, Qt::Window)
     VScroll1->setTracking(false);
     connect(CloseButton, &QPushButton::clicked, this, [this] {
         if (gBusy)
-            gCancel = true;
+            gCancel.request();
         else
             close();
     });
-    connect(CancelButton, &QPushButton::clicked, this, [] { gCancel = true; });
+    connect(CancelButton, &QPushButton::clicked, this, [] { gCancel.request(); });
     connect(SetTestpoints, &QPushButton::clicked, this, [this] { setTestpointsClicked(); });
     connect(RefreshButton, &QPushButton::clicked, this, [this] { refreshClicked(); });
     connect(ShowTestPoints, &QPushButton::clicked, this, [this] { showTestPointsClicked(); });

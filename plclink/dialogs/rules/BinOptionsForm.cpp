@@ -86,7 +86,7 @@ bool CloseBinOptions(const BinOptionsForm& form, bool okPressed, bool cancelPres
             valid = false;
     }
     if (!valid || cancelPressed) {
-        gCancel = true;
+        gCancel.request();
         return false;
     }
     gBinStartAddress = *start;

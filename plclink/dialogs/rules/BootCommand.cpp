@@ -35,7 +35,7 @@ void WorkBootCmd(const std::string& cmd, const std::function<void()>& showDialog
                 if (!portOpen(ports))
                     break;
                 ports->MSComm1().Output(bytes);
-            } while (!gCancel);
+            } while (!gCancel.requested());
         }
         CloseInterface();
     }

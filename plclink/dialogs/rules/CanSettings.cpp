@@ -80,7 +80,7 @@ bool closeRequestedWhileBusy(CanSettingsForm& form, bool confirm)
 {
     if (!gBusy)
         return false;
-    gCancel = true;
+    gCancel.request();
     form.closeRequested = true;
     form.confirmRequested = confirm;
     return true;
@@ -94,7 +94,7 @@ void scanWithLogin(CanSettingsForm& form, FoundModules& modules, int from, int t
     OpenInterface();
     modules.clear(kLastVariant1Id);
     const std::int16_t remembered = gDownloadId;
-    for (int id = from; id <= to && !gCancel; ++id) {
+    for (int id = from; id <= to && !gCancel.requested(); ++id) {
         form.downloadIdText = std::to_string(id);
         gDownloadId = static_cast<std::int16_t>(id);
         computeIds();
@@ -117,7 +117,7 @@ void scanWithSdoProbe(CanSettingsForm& form, FoundModules& modules, int from, in
     gVciRxMask = ModuleScanRxMask();
     OpenInterface();
     modules.clear(kLastCanopenId);
-    for (int id = from; id <= to && !gCancel; ++id) {
+    for (int id = from; id <= to && !gCancel.requested(); ++id) {
         form.downloadIdText = std::to_string(id);
         show(view, form);
         modules.set(id, ProbeCanopenNode(id));
@@ -215,7 +215,7 @@ bool ConfirmCanSettings(CanSettingsForm& form)
         return false;
     ApplyCanSettings(form);
     SelectInterface(ifCan);
-    gCancel = false;
+    gCancel.clear();
     return true;
 }
 
@@ -223,7 +223,7 @@ bool CloseCanSettings(CanSettingsForm& form)
 {
     if (closeRequestedWhileBusy(form, false))
         return false;
-    gCancel = false;
+    gCancel.clear();
     return true;
 }
 

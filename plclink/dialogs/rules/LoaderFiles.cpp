@@ -14,7 +14,7 @@ std::string* const kLoaderFiles[] = {&gBootstrapFile1, &gBootstrapFile2, &gBoots
 bool refusedWhileBusy()
 {
     if (gBusy)
-        gCancel = true;
+        gCancel.request();
     return gBusy;
 }
 
@@ -43,7 +43,7 @@ bool CloseLoaderFiles()
 {
     if (refusedWhileBusy())
         return false;
-    gCancel = false;
+    gCancel.clear();
     return true;
 }
 

@@ -211,11 +211,11 @@ TEST_F(MemorySettingsDialog, HiddenBoxesAndTheCloseWhileBusy)
     gBusy = true;
     child<QPushButton>(dialog, "CloseButton")->click();
     EXPECT_TRUE(dialog.isVisible());
-    EXPECT_TRUE(gCancel);
+    EXPECT_TRUE(gCancel.requested());
     gBusy = false;
     dialog.close();
     EXPECT_FALSE(dialog.isVisible());
-    EXPECT_FALSE(gCancel);
+    EXPECT_FALSE(gCancel.requested());
 }
 
 using LoaderFilesDialog = test::FreshStateTest;
@@ -232,7 +232,7 @@ TEST_F(LoaderFilesDialog, OkWhileBusyCancelsAndStoresNothing)
     gBusy = true;
     child<QPushButton>(dialog, "OKButton")->click();
     EXPECT_TRUE(dialog.isVisible());
-    EXPECT_TRUE(gCancel);
+    EXPECT_TRUE(gCancel.requested());
     EXPECT_EQ(gBootstrapFile1, "A.H86");
     gBusy = false;
     child<QPushButton>(dialog, "OKButton")->click();
@@ -244,17 +244,17 @@ using BootCommandDialog = test::FreshStateTest;
 
 TEST_F(BootCommandDialog, EscapeEndsTheRepetitionLikeOkAndTheCloseBoxDoesNot)
 {
-    gCancel = true;
+    gCancel.request();
     frmBoot dialog;
-    EXPECT_FALSE(gCancel) << "its load clears the flag";
+    EXPECT_FALSE(gCancel.requested()) << "its load clears the flag";
     dialog.show();
     dialog.close();
-    EXPECT_FALSE(gCancel);
+    EXPECT_FALSE(gCancel.requested());
 
     frmBoot second;
     second.show();
     typeKey(&second, Qt::Key_Escape);
-    EXPECT_TRUE(gCancel);
+    EXPECT_TRUE(gCancel.requested());
     EXPECT_FALSE(second.isVisible());
 }
 

@@ -56,7 +56,7 @@ TEST_F(frmBinOpTest, OpensWithTheOptionsAndStoresATypedRangeOnOk)
     child<QCheckBox>("Check3")->click();
     child<QPushButton>("OKButton")->click();
     EXPECT_FALSE(m_dialog->isVisible());
-    EXPECT_FALSE(gCancel);
+    EXPECT_FALSE(gCancel.requested());
     EXPECT_EQ(gBinStartAddress, 0x60000);
     EXPECT_EQ(gBinEndAddress, 0x6FFFF);
     EXPECT_EQ(gBankAddress, 2);
@@ -78,7 +78,7 @@ TEST_F(frmBinOpTest, ApplicationProgramShowsTheApplicationRangeAndUntickingGives
     EXPECT_EQ(text("Text1"), "50000");
     EXPECT_TRUE(child<QLineEdit>("Text1")->isEnabled());
     child<QPushButton>("OKButton")->click();
-    EXPECT_FALSE(gCancel);
+    EXPECT_FALSE(gCancel.requested());
     EXPECT_EQ(gBinStartAddress, 0x50000);
 }
 
@@ -87,13 +87,13 @@ TEST_F(frmBinOpTest, CancelAndTheCloseBoxSetTheCancelFlag)
     open();
     child<QLineEdit>("Text1")->setText("1000");
     child<QPushButton>("CancelButton")->click();
-    EXPECT_TRUE(gCancel);
+    EXPECT_TRUE(gCancel.requested());
     EXPECT_EQ(gBinStartAddress, 0x50000);
 
-    gCancel = false;
+    gCancel.clear();
     open();
     m_dialog->close();
-    EXPECT_TRUE(gCancel);
+    EXPECT_TRUE(gCancel.requested());
 }
 
 TEST_F(frmBinOpTest, VariantThreeDisablesTheOptions)

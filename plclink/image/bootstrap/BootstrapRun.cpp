@@ -136,7 +136,7 @@ bool programLines(const std::vector<std::string>& lines)
 {
     std::int32_t sent = 0;
     for (const std::string& line : lines) {
-        if (gCancel)
+        if (gCancel.requested())
             break;
         ProcessWindowEvents();
         if (!isSkippedRecord(line) && !SendCheckedLine(line, kFlashLineWaitMs))
@@ -186,7 +186,7 @@ LoaderStepResult programFlash(const std::string& path)
     ClearSectorMarks();
     if (failed)
         return lsFailed;
-    return gCancel ? lsCancelled : lsDone;
+    return gCancel.requested() ? lsCancelled : lsDone;
 }
 
 } // namespace

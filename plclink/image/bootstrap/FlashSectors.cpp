@@ -93,7 +93,7 @@ bool EraseUsedSectors(const std::string& programFile)
     gH86BaseAddress = 0;
     bool outOfRange = false;
     for (const std::string& line : LoaderFileLines(programFile)) {
-        if (gCancel)
+        if (gCancel.requested())
             break;
         ProcessWindowEvents();
         if (!NoteSectorOfRecord(line))

@@ -81,7 +81,7 @@ void sendLoaderData(const std::vector<std::string>& lines, std::uint32_t gapMs)
 {
     std::int32_t sent = 0;
     for (const std::string& line : lines) {
-        if (gCancel)
+        if (gCancel.requested())
             break;
         ProcessWindowEvents();
         if (isDataLine(line))
@@ -138,7 +138,7 @@ LoaderStepResult RunLoaderStep1()
         if (identifyLoader()) {
             sendLoaderData(LoaderFileLines(path), 0);
             result = lsDone;
-        } else if (gCancel) {
+        } else if (gCancel.requested()) {
             result = lsCancelled;
         }
     }
@@ -164,7 +164,7 @@ LoaderStepResult RunLoaderStep2()
         SendSerialFrame(ByteArray{kHandshakeRequest});
         std::uint8_t answer = 0;
         if (ReadSerialByte(answer, kHandshakeWaitMs) && answer == kHandshakeAnswer)
-            result = gCancel ? lsCancelled : lsDone;
+            result = gCancel.requested() ? lsCancelled : lsDone;
     }
     HideProgress();
     return result;
@@ -184,7 +184,7 @@ LoaderStepResult RunLoaderStep3()
     ShowProgress(total);
     bool lineFailed = !portOpened();
     std::int32_t sent = 0;
-    for (std::size_t i = 0; i < lines.size() && !gCancel && !lineFailed; ++i) {
+    for (std::size_t i = 0; i < lines.size() && !gCancel.requested() && !lineFailed; ++i) {
         ProcessWindowEvents();
         lineFailed = !SendCheckedLine(lines[i], kLoaderLineWaitMs);
         sent += GetH86DataLength(lines[i]);
@@ -194,7 +194,7 @@ LoaderStepResult RunLoaderStep3()
     ShowStatus("");
     if (lineFailed)
         return lsFailed;
-    return gCancel ? lsCancelled : lsDone;
+    return gCancel.requested() ? lsCancelled : lsDone;
 }
 
 } // namespace plclink

@@ -79,7 +79,7 @@ bool CheckImageAreaCrc(MemoryArea area)
         fits && CheckStoredCrc(ReadImageBytes(area, 0, static_cast<std::uint32_t>(length))) == CrcCheck::Passed;
     WaitMs(kCheckShownMs);
     ShowStatus("");
-    return passed && !gCancel;
+    return passed && !gCancel.requested();
 }
 
 bool CheckLoadedFileCrc(const std::string& fileName)

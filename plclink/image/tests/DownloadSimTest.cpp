@@ -163,7 +163,7 @@ TEST_P(DownloadOnSim, ASafetyControllerAnsweredNoGetsNothing)
     EXPECT_FALSE(DownloadFile(m_file));
     EXPECT_TRUE(requestsWithCode(kServiceDownload).empty());
     EXPECT_TRUE(requestsWithCode(msDownloadData).empty());
-    EXPECT_FALSE(gCancel);
+    EXPECT_FALSE(gCancel.requested());
     EXPECT_EQ(window.boxes.size(), 1u); // the question only
 }
 

@@ -88,7 +88,7 @@ TEST_F(ImageCrcTest, CancelDuringTheCheckFailsIt)
     putBytes(maEeprom, bytes);
     gEepromFile = {static_cast<std::uint32_t>(bytes.size()), "", 0xF0000000, true, maRuntimeSystem};
     EXPECT_TRUE(CheckImageAreaCrc(maEeprom));
-    gCancel = true;
+    gCancel.request();
     EXPECT_FALSE(CheckImageAreaCrc(maEeprom));
 }
 

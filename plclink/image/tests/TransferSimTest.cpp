@@ -114,7 +114,7 @@ TEST_P(TransferOnSim, VerifyFailsOnSilenceAndCancelButNotOnAMissingService)
          [](auto&, auto& w) {
              w.onStatusText = [](const std::string& text) {
                  if (text == "Verifying")
-                     gCancel = true;
+                     gCancel.request();
              };
          },
          false, nullptr},
@@ -266,7 +266,7 @@ TEST_P(TransferOnSim, ASafetyControllerAnsweredNoIsNotRead)
     window.boxAnswer = mbNo;
     model().clearRequests();
     EXPECT_FALSE(UploadFile(gCurrentFile, gFileAreas));
-    EXPECT_TRUE(gCancel);
+    EXPECT_TRUE(gCancel.requested());
     EXPECT_TRUE(requestsWithCode(msUploadProgram).empty());
     EXPECT_FALSE(FileExists(gCurrentFile));
 }
@@ -376,7 +376,7 @@ TEST_P(LoadingOnSim, NothingIsReadWithoutTheControllerOrAfterACancelledPrompt)
     bool prompted = false;
     EXPECT_FALSE(load([&] {
         prompted = true;
-        gCancel = true;
+        gCancel.request();
     }));
     EXPECT_TRUE(prompted);
     EXPECT_EQ(gDlFile.Length, 0);
@@ -385,7 +385,7 @@ TEST_P(LoadingOnSim, NothingIsReadWithoutTheControllerOrAfterACancelledPrompt)
     silent.silent = true;
     model().setFaults(silent);
     CloseAllInterfaces();
-    gCancel = false;
+    gCancel.clear();
     window.boxes.clear();
     EXPECT_FALSE(load());
     // A run would otherwise end without a word about the controller that did not answer.

@@ -47,7 +47,7 @@ bool sendBootProjectPieces(ByteView file, DownloadProgress& progress)
     bool ok = true;
     std::size_t offset = 0;
     bool first = true;
-    while (ok && !gCancel && (first || offset < file.size())) {
+    while (ok && !gCancel.requested() && (first || offset < file.size())) {
         const std::size_t take = std::min(first ? startRoom : contRoom, file.size() - offset);
         const bool more = offset + take < file.size();
         const FileWriteBlock block{static_cast<std::uint16_t>(take), more};
@@ -98,7 +98,7 @@ bool DownloadBootProject(const LoadedFile& file, MemoryArea area, DownloadProgre
     TellLongOperation("each answer while the controller writes the boot project");
     progress.transferStep(psLoadStart, static_cast<std::int32_t>(length), "");
     const ByteArray project = ReadImageBytes(area, 0, length);
-    const bool ok = sendBootProjectPieces(project, progress) && !gCancel && closeBootProject(byteSum(project));
+    const bool ok = sendBootProjectPieces(project, progress) && !gCancel.requested() && closeBootProject(byteSum(project));
     progress.transferStep(psEraseEnd, 0, "");
     if (ok && length >= kClosingSteps)
         showClosingSteps(length, progress);

@@ -77,7 +77,7 @@ public:
         m_data = ReadImageBytes(imageAreaOf(m_plan), 0, m_toSend);
         const bool ok = sendWholePieces();
         advance(static_cast<std::uint32_t>(m_offset));
-        return ok && !gCancel && sendRest();
+        return ok && !gCancel.requested() && sendRest();
     }
 
     void end()
@@ -111,7 +111,7 @@ private:
     bool sendWholePieces()
     {
         bool ok = true;
-        for (; ok && !gCancel && m_data.size() - m_offset >= static_cast<std::size_t>(kDataPiece);
+        for (; ok && !gCancel.requested() && m_data.size() - m_offset >= static_cast<std::size_t>(kDataPiece);
              m_offset += kDataPiece) {
             ok = sendPiece(kDataPiece, m_wireCode);
             advance(static_cast<std::uint32_t>(m_offset + kDataPiece));

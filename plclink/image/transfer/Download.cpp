@@ -126,8 +126,8 @@ bool DownloadFile(const LoadedFile& file, DownloadProgress& progress)
     ok = ok && downloadEnabledAreas(file, progress);
     if (!silent)
         LogoutFromController(login);
-    if (gCancel) {
-        gCancel = false;
+    if (gCancel.requested()) {
+        gCancel.clear();
         return false;
     }
     return reportOutcome(ok, message);
@@ -152,7 +152,7 @@ bool DownloadDataOnly(const LoadedFile& file, DownloadProgress& progress)
     if (bankOn || (ok && banked))
         SelectBankAddress(0, 0);
     LogoutFromController(login);
-    if (gCancel)
+    if (gCancel.requested())
         return false;
     return reportOutcome(ok, kDownloadFailed);
 }

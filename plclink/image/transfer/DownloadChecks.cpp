@@ -91,7 +91,7 @@ bool readCrcSum(std::string& reply)
 {
     bool answered = false;
     bool acknowledged = true;
-    for (int attempt = 0; attempt < kCrcSumAttempts && !answered && acknowledged && !gCancel; ++attempt) {
+    for (int attempt = 0; attempt < kCrcSumAttempts && !answered && acknowledged && !gCancel.requested(); ++attempt) {
         if (attempt == 1)
             TellWithoutDisplay("no answer to the CRC read-back; asking " + std::to_string(kCrcSumAttempts - 1) +
                                " times more, " + std::to_string(kCrcSumRetryMs) + " ms apart");
@@ -139,7 +139,7 @@ bool SafetyControllerReady(bool withCrc)
 {
     if (!withCrc && AskUser("Note!\rDownload without CRC checksum.\rNo monitoring of the data transfer!\r\rContinue?",
                             vbYesNo | vbExclamation) != mbYes) {
-        gCancel = true;
+        gCancel.request();
         return false;
     }
     return gFileHasRuntimeSystem || StopSafetyController();

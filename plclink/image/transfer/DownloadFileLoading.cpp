@@ -62,7 +62,7 @@ BootProjectConversion convertBootProject()
     gBinIdentity = gLzsIdentity;
     gAnyFile.Enabled = true;
     BootProjectConversion result = BootProjectConversion::Failed;
-    if (ReadBinFile(gCurrentFile) && !gCancel) {
+    if (ReadBinFile(gCurrentFile) && !gCancel.requested()) {
         if (gDlFile.Length == 0)
             result = BootProjectConversion::Empty;
         else if (WriteBinAsH86(gCurrentFile))
@@ -76,7 +76,7 @@ bool loadBinFile(const BinaryOptionsPrompt& showBinaryOptions)
 {
     if (!gActionCommand && showBinaryOptions)
         showBinaryOptions();
-    if (gCancel)
+    if (gCancel.requested())
         return false;
     if (gProtocolVariant != pvTricore && gBinStartAddress < gLzsArea.Base)
         return false;

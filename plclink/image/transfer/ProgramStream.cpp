@@ -102,12 +102,12 @@ bool sendWhileReading(ByteView bytes, ProgramStream& stream, StreamProgress& sho
 {
     bool ok = true;
     std::size_t read = 0;
-    for (; ok && !gCancel && read < bytes.size(); ++read) {
+    for (; ok && !gCancel.requested() && read < bytes.size(); ++read) {
         shown.beforeByte(read);
         ok = stream.take(bytes[read]);
     }
     shown.readingEnded(read);
-    return ok && !gCancel;
+    return ok && !gCancel.requested();
 }
 
 // The controller's answer to the whole stream: only the bootloader of a runtime system may lack the

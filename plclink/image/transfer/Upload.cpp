@@ -136,7 +136,7 @@ std::uint32_t uploadLength(MemoryArea area, const MemoryRange& range)
 bool uploadPieces(MemoryArea area, Address base, std::uint32_t total, std::int16_t wireCode)
 {
     bool ok = true;
-    for (std::uint32_t done = 0; ok && !gCancel && done < total;) {
+    for (std::uint32_t done = 0; ok && !gCancel.requested() && done < total;) {
         const auto piece = static_cast<std::int16_t>(std::min<std::uint32_t>(kPieceSize, total - done));
         ByteArray data = MemoryBlockHeader(WireAddress(area, base + done), piece, wireCode);
         std::int16_t status = 0;
@@ -201,9 +201,9 @@ bool binaryOptionsTaken(const UploadDialogs& dialogs)
     if (!gBinFile || gActionCommand || !dialogs.showBinaryOptions)
         return true;
     dialogs.showBinaryOptions();
-    if (!gCancel)
+    if (!gCancel.requested())
         return true;
-    gCancel = false;
+    gCancel.clear();
     return false;
 }
 
@@ -212,7 +212,7 @@ bool binaryOptionsTaken(const UploadDialogs& dialogs)
 bool safetyControllerStopped(bool connected)
 {
     if (!gWithCrc && AskUser(kNoCrcQuestion, vbYesNo | vbExclamation) != mbYes) {
-        gCancel = true;
+        gCancel.request();
         return false;
     }
     return connected && StopSafetyController();
@@ -227,10 +227,10 @@ bool readIntoFile(const std::string& path, const FileAreaSet& areas)
 // A cancel, before the logout or during it, ends the upload without a word.
 void finishUpload(ByteArray& login, bool result)
 {
-    if (gCancel)
+    if (gCancel.requested())
         return;
     LogoutFromController(login);
-    if (gCancel)
+    if (gCancel.requested())
         return;
     if (result)
         ShowInfo("Upload successful");
@@ -314,14 +314,14 @@ bool UploadApplication(std::uint32_t& length)
             ok = storeBytes(maApplicationProgram, stored, block);
             stored += static_cast<std::uint32_t>(block.size());
             UpdateProgress(static_cast<std::int32_t>(stored), static_cast<std::int32_t>(stored));
-            if (!ok || last || gCancel)
+            if (!ok || last || gCancel.requested())
                 break;
             ok = uploadProgramBlock(stored, block);
             if (!ok)
                 break;
             last = block.size() < kFullProgramBlock;
         }
-        ok = ok && !gCancel;
+        ok = ok && !gCancel.requested();
     }
     const std::uint32_t held = std::min<std::uint32_t>(length, ImageBufferSize(maApplicationProgram) - gCrcWordSize);
     const std::int32_t crc = held >= 1 ? ComputeImageAreaCrc(maApplicationProgram, held) : 0;
@@ -352,11 +352,11 @@ bool UploadBootProject(const std::string& name, MemoryArea area, std::uint32_t& 
     bool ok = fileReadPiece(start, area, received, more);
     if (!ok)
         ShowWarning(kNoApplication);
-    while (ok && more && !gCancel) {
+    while (ok && more && !gCancel.requested()) {
         ok = fileReadPiece(ByteArray{fsReadCont}, area, received, more);
         UpdateProgress(static_cast<std::int32_t>(received), static_cast<std::int32_t>(received));
     }
-    ok = ok && !gCancel;
+    ok = ok && !gCancel.requested();
     if (ok && check) {
         length = static_cast<std::uint32_t>(AlignToWordSize(received)) - gCrcWordSize; // within the image buffer
         const std::int32_t crc = length >= 1 ? ComputeImageAreaCrc(area, length) : 0;
@@ -388,7 +388,7 @@ bool UploadMemoryArea(MemoryArea area, std::uint32_t& length)
     const std::int16_t wireCode = WireAreaCode(area);
     if (total > 0) {
         ShowProgress(static_cast<std::int32_t>(total));
-        ok = uploadPieces(area, range.Base, total, wireCode) && !gCancel && settleAreaCrc(area, wireCode, total);
+        ok = uploadPieces(area, range.Base, total, wireCode) && !gCancel.requested() && settleAreaCrc(area, wireCode, total);
     }
     HideProgress();
     length = total;
@@ -407,7 +407,7 @@ bool UploadToBinFile(const std::string& path)
     std::uint32_t count = 0;
     bool ok = total > 0;
     // Counted in 64 bits, so a range up to FFFFFFFFh ends.
-    for (std::uint64_t at = gBinStartAddress; ok && !gCancel && at <= gBinEndAddress; at += kBinPieceSize) {
+    for (std::uint64_t at = gBinStartAddress; ok && !gCancel.requested() && at <= gBinEndAddress; at += kBinPieceSize) {
         const auto address = static_cast<Address>(at);
         MemoryArea code = maRuntimeSystem;
         FindAreaOfAddress(address, code);
@@ -422,7 +422,7 @@ bool UploadToBinFile(const std::string& path)
         UpdateProgress(static_cast<std::int32_t>(address - gBinStartAddress),
                        static_cast<std::int32_t>(address - gBinStartAddress));
     }
-    ok = ok && !gCancel;
+    ok = ok && !gCancel.requested();
     if (ok && gBinAddChecksum) {
         count = static_cast<std::uint32_t>(AlignToWordSize(count)); // within the image buffer
         ok = StoreImageCrc(maRuntimeSystem, count, ComputeImageAreaCrc(maRuntimeSystem, count));

@@ -52,7 +52,7 @@ bool VerifyFile(const LoadedFile& file)
     }
     LogoutFromController(login);
     ShowStatus("");
-    if (gCancel)
+    if (gCancel.requested())
         return false;
     if (!communicated) {
         ShowWarning("Communication error");
@@ -119,7 +119,7 @@ bool ComputeMemoryCrc(MemoryArea area, Address start, std::uint32_t count, ByteA
     // Counted in 64 bits, so a range that reaches past FFFFFFFFh ends; the addresses wrap as the
     // requests carry them.
     const std::uint64_t end = std::uint64_t{start} + count;
-    for (std::uint64_t at = start; answered && !gCancel && at < end; at += kPieceSize) {
+    for (std::uint64_t at = start; answered && !gCancel.requested() && at < end; at += kPieceSize) {
         ProcessWindowEvents();
         const auto piece = static_cast<std::int16_t>(std::min<std::uint64_t>(kPieceSize, end - at));
         ByteArray data = MemoryBlockHeader(WireAddress(area, static_cast<Address>(at)), piece, WireAreaCode(area));
@@ -128,7 +128,7 @@ bool ComputeMemoryCrc(MemoryArea area, Address start, std::uint32_t count, ByteA
         bytes.insert(bytes.end(), data.begin(), data.end());
     }
     crc = DWordToBytes(static_cast<std::uint32_t>(ImageCrcOfBytes(bytes)));
-    return answered && !gCancel;
+    return answered && !gCancel.requested();
 }
 
 } // namespace plclink

@@ -1,6 +1,8 @@
 // The link layer's shared state (the protocol variant, the interface, its ports and CAN settings, the
 // operation flags), listed in LinkStateList.h, with the codes that its users pass.
 #pragma once
+#include "plclink/link/base/CancelRequest.h"
+
 #include <cstdint>
 #include <string>
 

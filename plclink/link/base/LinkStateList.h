@@ -41,7 +41,7 @@ PLCLINK_STATE(std::int32_t, gVciTxQueue, 0)
 PLCLINK_STATE(std::int32_t, gVciRxQueue, 0)
 
 // Operation state.
-PLCLINK_STATE(bool, gCancel, false)
+PLCLINK_STATE(CancelRequest, gCancel, CancelRequest())
 PLCLINK_STATE(bool, gBusy, false)
 PLCLINK_STATE(bool, gTimer1Elapsed, false)
 PLCLINK_STATE(bool, gTimer2Elapsed, false)

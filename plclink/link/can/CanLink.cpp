@@ -231,9 +231,9 @@ CanReply ReceiveCanReply(std::int16_t id, ByteArray& data, std::uint32_t timeout
             break;
         case Variant1Reply::Collecting: break;
         }
-    } while (!gTimer1Elapsed && !gCancel && timeoutMs != 0);
+    } while (!gTimer1Elapsed && !gCancel.requested() && timeoutMs != 0);
     // A wait that heard nothing at all differs from one that heard only what it could not use.
-    return heard || gCancel ? CanReply::Failed : CanReply::Silence;
+    return heard || gCancel.requested() ? CanReply::Failed : CanReply::Silence;
 }
 
 bool ReceiveCanMessage(std::int16_t id, ByteArray& data, std::uint32_t timeoutMs)

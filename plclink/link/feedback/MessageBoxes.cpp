@@ -38,7 +38,7 @@ std::string oneLine(const std::string& text)
 
 std::string ShowWarning(const std::string& text)
 {
-    if (gCancel)
+    if (gCancel.requested())
         return {};
     return std::to_string(show(text, vbExclamation | vbOKOnly));
 }
@@ -52,7 +52,7 @@ std::string ShowInfo(const std::string& text)
 
 int AskUser(const std::string& text, int buttons)
 {
-    if (gCancel)
+    if (gCancel.requested())
         return mbNone;
     if (gAutoAnswer != mbNone) {
         // The preset decides for the user: a run without a display says what it decided, and a run

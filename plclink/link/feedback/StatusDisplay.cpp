@@ -96,7 +96,7 @@ void SetBusyState(bool busy)
         window->setCancelCaption(busy ? controls::Cancel : kCommandExit);
     }
     if (busy)
-        gCancel = false;
+        gCancel.clear();
 }
 
 void ShowProgress(std::int32_t maximum)

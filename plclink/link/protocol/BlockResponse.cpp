@@ -37,7 +37,7 @@ bool AwaitFinalAcknowledge(std::uint32_t timeoutMs)
     }
     if (ReceiveSerialFrame(reply, timeoutMs))
         return IsAcknowledgeOf(reply, 0);
-    return !gCancel && reply.empty();
+    return !gCancel.requested() && reply.empty();
 }
 
 } // namespace plclink

@@ -68,9 +68,9 @@ bool Drv2SerialReceiveBlock(std::uint16_t& block, ByteArray& data, std::uint8_t&
     } else {
         const int steps = gFileHasRuntimeSystem ? kLongStepsWithRuntime : kLongSteps;
         const bool keepAlive = !gFileHasRuntimeSystem && gProtocolVariant == pvTricore;
-        for (int step = 0; step < steps && !received && !gCancel; ++step) {
+        for (int step = 0; step < steps && !received && !gCancel.requested(); ++step) {
             received = ReceiveSerialFrame(reply, kLongStepMs);
-            if (!received && reply.empty() && keepAlive && !gCancel)
+            if (!received && reply.empty() && keepAlive && !gCancel.requested())
                 SendSerialFrame(BuildAcknowledge(0));
         }
     }

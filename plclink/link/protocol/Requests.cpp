@@ -159,7 +159,7 @@ LoginAnswer loginAnswer(ByteArray& response, int tries, bool switchProtocol)
             continue;
         if (SendServiceRequest(request) && ReceiveServiceResponse(response))
             return acceptLoginAnswer(response) ? LoginAnswer::Valid : LoginAnswer::Invalid;
-        if (gCancel)
+        if (gCancel.requested())
             break;
     }
     return LoginAnswer::None;
@@ -208,7 +208,7 @@ bool LoginToController(ByteArray& response, bool switchProtocol, bool scanRates)
         response.clear();
 
     gLoginScan = false;
-    if ((!received || gCancel) && !rememberedRate.empty())
+    if ((!received || gCancel.requested()) && !rememberedRate.empty())
         setSerialRate(rememberedRate);
     if (scanRates)
         WaitMs(kAfterScanMs);
@@ -221,7 +221,7 @@ bool ConnectToController(ByteArray& response)
     const std::int16_t startVariant = gProtocolVariant;
     gCanBlockActive = false;
     const auto mayGoOn = [startVariant] {
-        if (gInterfaceReady && !gCancel)
+        if (gInterfaceReady && !gCancel.requested())
             return true;
         selectVariant(startVariant);
         return false;
@@ -260,11 +260,11 @@ bool ConnectToController(ByteArray& response)
 
 bool LogoutFromController(ByteArray& response)
 {
-    const bool cancelled = gCancel;
-    gCancel = false;
+    const bool cancelled = gCancel.requested();
+    gCancel.clear();
     const ByteArray request{kLogoutRequest};
     const bool done = SendServiceRequest(request) && ReceiveServiceResponse(response);
-    gCancel = cancelled;
+    gCancel.set(cancelled);
     return done;
 }
 

@@ -166,7 +166,7 @@ bool ReceiveSerialFrame(ByteArray& frame, std::uint32_t timeoutMs)
     StartTimeout(timeoutMs);
     bool complete = false;
     bool bad = false;
-    while (!gTimer1Elapsed && !bad && !gCancel && !complete) {
+    while (!gTimer1Elapsed && !bad && !gCancel.requested() && !complete) {
         ProcessWindowEvents();
         if (!port->PortOpen())
             return false; // the control cannot be read: ends without a log
@@ -203,7 +203,7 @@ void DiscardSerialInput(std::uint32_t durationMs)
     if (!port)
         return;
     StartTimeout(durationMs);
-    while (!gTimer1Elapsed && !gCancel) {
+    while (!gTimer1Elapsed && !gCancel.requested()) {
         ProcessWindowEvents();
         if (!port->PortOpen())
             return;

@@ -20,7 +20,7 @@ bool ReadSerialByte(std::uint8_t& value, std::uint32_t timeoutMs)
         return false;
     platform::CommControl& port = ports->MSComm1();
     StartTimeout(timeoutMs);
-    while (port.InBufferCount() == 0 && !gCancel && !gTimer1Elapsed)
+    while (port.InBufferCount() == 0 && !gCancel.requested() && !gTimer1Elapsed)
         ProcessWindowEvents();
     if (port.InBufferCount() == 0)
         return false;
@@ -44,7 +44,7 @@ bool ReadSerialUntilHash(ByteArray& answer, std::uint32_t timeoutMs)
         StartTimeout(timeoutMs);
     bool result = false;
     bool done = false;
-    while (!gCancel && !done) {
+    while (!gCancel.requested() && !done) {
         ProcessWindowEvents();
         if (port.InBufferCount() > 0) {
             const ByteArray input = port.Input();

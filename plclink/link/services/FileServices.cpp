@@ -130,9 +130,9 @@ bool UploadPlcFile(const std::string& name)
     const std::optional<FileReadBlock> firstBlock = FileReadBlockOf(response, stored);
     bool succeeded = firstBlock && storeBlock(*firstBlock, stored);
     bool more = succeeded && firstBlock->more;
-    while (succeeded && more && !gCancel) {
+    while (succeeded && more && !gCancel.requested()) {
         ReadTry outcome = ReadTry::Failed;
-        for (int attempt = 0; attempt < kReadTries && outcome == ReadTry::Failed && !(attempt > 0 && gCancel);
+        for (int attempt = 0; attempt < kReadTries && outcome == ReadTry::Failed && !(attempt > 0 && gCancel.requested());
              ++attempt)
             outcome = readNextBlock(stored, more);
         succeeded = outcome == ReadTry::Stored;

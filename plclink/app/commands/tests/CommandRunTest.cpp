@@ -256,7 +256,7 @@ TEST_F(CommandRunTest, ShowCmdOpensTheWindowForTheStartUpRun)
 TEST_F(CommandRunTest, ACancelBetweenCommandsFailsTheRunWhenCommandsRemain)
 {
     gInterfaceReady = true;
-    operations.during["run"] = [] { gCancel = true; };
+    operations.during["run"] = [] { gCancel.request(); };
     for (const char* command : {"/RUN", "/STOP"})
         gCommandQueue.queue(command);
     EXPECT_FALSE(RunCommandQueue(false, operations, nullptr));
@@ -269,7 +269,7 @@ TEST_F(CommandRunTest, ACancelBetweenCommandsFailsTheRunWhenCommandsRemain)
 
 TEST_F(CommandRunTest, ACancelledStartUpRunEndsTheProcessWithOne)
 {
-    operations.during["run"] = [] { gCancel = true; };
+    operations.during["run"] = [] { gCancel.request(); };
     EXPECT_EQ(startWith("/RUN /STOP"), 1);
 }
 

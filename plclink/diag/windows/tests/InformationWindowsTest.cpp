@@ -40,7 +40,7 @@ TEST_P(InformationWindowsTest, PlcInformationMarksTheRunningPartAndShowsTheBootl
     QCloseEvent close;
     QApplication::sendEvent(&form, &close);
     EXPECT_FALSE(close.isAccepted());
-    EXPECT_TRUE(gCancel);
+    EXPECT_TRUE(gCancel.requested());
     gBusy = false;
 }
 

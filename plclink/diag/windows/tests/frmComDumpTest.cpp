@@ -38,7 +38,7 @@ TEST_P(ComDumpWindowTest, FramesShowWhileOpenAndClosingEndsTheLogging)
 
     gBusy = true;
     EXPECT_FALSE(form.close());
-    EXPECT_TRUE(gCancel);
+    EXPECT_TRUE(gCancel.requested());
     EXPECT_TRUE(ComDumpLogging());
     gBusy = false;
 
@@ -46,7 +46,7 @@ TEST_P(ComDumpWindowTest, FramesShowWhileOpenAndClosingEndsTheLogging)
     EXPECT_EQ(cell(form.fg, 0, 1), "");
     EXPECT_EQ(cell(form.fg, 0, 0), "1");
     EXPECT_TRUE(form.close());
-    EXPECT_FALSE(gCancel);
+    EXPECT_FALSE(gCancel.requested());
     EXPECT_FALSE(ComDumpLogging());
     EXPECT_EQ(ComDumpCount(), 0);
     EXPECT_FALSE(form.Timer1->isActive());

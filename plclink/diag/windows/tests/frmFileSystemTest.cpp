@@ -130,7 +130,7 @@ TEST_P(FileSystemWindowTest, CloseDuringAnOperationCancelsItAndClosesAfterIt)
     EXPECT_FALSE(model().file("a.txt"));
     EXPECT_TRUE(window.boxes.empty());
     EXPECT_FALSE(closing.isVisible());
-    EXPECT_FALSE(gCancel);
+    EXPECT_FALSE(gCancel.requested());
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, FileSystemWindowTest, testing::Values(Link::Rs232), linkName);

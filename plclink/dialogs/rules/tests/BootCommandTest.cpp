@@ -52,7 +52,7 @@ protected:
     int dialogsShown = 0;
     std::function<void()> showDialog = [this] {
         ++dialogsShown;
-        gCancel = false;
+        gCancel.clear();
         if (m_afterShown.second)
             window.at(window.manualClock.nowMs() + m_afterShown.first, m_afterShown.second);
     };
@@ -63,8 +63,8 @@ private:
 
 TEST_F(BootCommand, RepeatsEvery25MsUntilCancelled)
 {
-    gCancel = true; // the dialog's load clears it
-    afterShown(4 * kBootCommandPauseMs + 5, [] { gCancel = true; });
+    gCancel.request(); // the dialog's load clears it
+    afterShown(4 * kBootCommandPauseMs + 5, [] { gCancel.request(); });
     WorkBootCmd("stp", showDialog);
     EXPECT_EQ(dialogsShown, 1);
     // Each round is the 25 ms pause and the event processing (which moves the driven clock on).
@@ -83,7 +83,7 @@ TEST_F(BootCommand, StopsWhenThePortCloses)
     const std::string sent = received();
     EXPECT_GE(repetitions(sent, "clr"), 1) << sent;
     EXPECT_LE(repetitions(sent, "clr"), 2) << sent;
-    EXPECT_FALSE(gCancel);
+    EXPECT_FALSE(gCancel.requested());
 }
 
 TEST_F(BootCommand, OtherInterfacesOnlyWarn)

@@ -152,9 +152,9 @@ TEST_F(CanSettingsWindowRules, OkAppliesOnceAndSelectsCanOtherClosesChangeNothin
     CanSettingsForm form = OpenCanSettings(modules);
     form.boardEntry = kBoardIpci165;
     form.downloadIdText = "9";
-    gCancel = true;
+    gCancel.request();
     EXPECT_TRUE(CloseCanSettings(form));
-    EXPECT_FALSE(gCancel);
+    EXPECT_FALSE(gCancel.requested());
     EXPECT_EQ(gCanBoard, kBoardCpcPp) << "a cancelled window changes nothing";
     EXPECT_EQ(gDownloadId, 5);
     EXPECT_EQ(gInterface, ifRs232);
@@ -163,7 +163,7 @@ TEST_F(CanSettingsWindowRules, OkAppliesOnceAndSelectsCanOtherClosesChangeNothin
 
     gBusy = true;
     EXPECT_FALSE(ConfirmCanSettings(form));
-    EXPECT_TRUE(gCancel);
+    EXPECT_TRUE(gCancel.requested());
     EXPECT_TRUE(form.closeRequested);
     EXPECT_TRUE(form.confirmRequested);
     EXPECT_FALSE(CloseCanSettings(form));
@@ -174,7 +174,7 @@ TEST_F(CanSettingsWindowRules, OkAppliesOnceAndSelectsCanOtherClosesChangeNothin
     gBusy = false;
     form.boardEntry = kBoardCpcPp;
     EXPECT_TRUE(ConfirmCanSettings(form));
-    EXPECT_FALSE(gCancel);
+    EXPECT_FALSE(gCancel.requested());
     EXPECT_EQ(gDownloadId, 9);
     EXPECT_EQ(gInterface, ifCan);
     EXPECT_TRUE(window.menuChecked(controls::mnuCAN));
@@ -306,7 +306,7 @@ TEST_F(ModuleScanOnBus, CancelEndsTheScanAfterTheCurrentId)
     form.scanTo = "127";
     RunModuleScan(form, modules, [](const CanSettingsForm& shown) {
         if (shown.downloadIdText == "5")
-            gCancel = true;
+            gCancel.request();
     });
     EXPECT_EQ(form.downloadIds, (std::vector<int>{3}));
     EXPECT_TRUE(probesTo(1).empty());

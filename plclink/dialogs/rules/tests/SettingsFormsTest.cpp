@@ -214,16 +214,16 @@ TEST_F(LoaderFileChoice, AnOperationRunningRefusesAndCancelsIt)
 {
     gBusy = true;
     EXPECT_FALSE(ConfirmLoaderFiles({"", "", ""}));
-    EXPECT_TRUE(gCancel);
+    EXPECT_TRUE(gCancel.requested());
     EXPECT_FALSE(CancelLoaderFiles());
     EXPECT_FALSE(CloseLoaderFiles());
     gBootstrapFile1 = "A.H86";
     EXPECT_EQ(OpenLoaderFiles()[0], "A.H86");
     gBusy = false;
     EXPECT_TRUE(CancelLoaderFiles());
-    EXPECT_TRUE(gCancel) << "Cancel leaves the flag";
+    EXPECT_TRUE(gCancel.requested()) << "Cancel leaves the flag";
     EXPECT_TRUE(CloseLoaderFiles());
-    EXPECT_FALSE(gCancel) << "the close box clears it";
+    EXPECT_FALSE(gCancel.requested()) << "the close box clears it";
     EXPECT_EQ(ChosenLoaderFileText("/tmp/boot/Step1.h86"), "/TMP/BOOT/STEP1.H86");
 }
 

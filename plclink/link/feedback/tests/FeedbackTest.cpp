@@ -38,18 +38,18 @@ TEST_F(FeedbackTest, StatusTextIsCutAfter55Characters)
 
 TEST_F(FeedbackTest, BusyStateDrivesButtonsCancelAndTheFlags)
 {
-    gCancel = true;
+    gCancel.request();
     SetBusyState(true);
     EXPECT_TRUE(gBusy);
-    EXPECT_FALSE(gCancel);
+    EXPECT_FALSE(gCancel.requested());
     EXPECT_FALSE(window.commandButtonsEnabled);
     EXPECT_TRUE(window.cancelEnabled);
     EXPECT_EQ(window.cancelCaption, "Cancel");
 
-    gCancel = true;
+    gCancel.request();
     SetBusyState(false);
     EXPECT_FALSE(gBusy);
-    EXPECT_TRUE(gCancel) << "a cancel request stays visible until the next operation starts";
+    EXPECT_TRUE(gCancel.requested()) << "a cancel request stays visible until the next operation starts";
     EXPECT_TRUE(window.commandButtonsEnabled);
     EXPECT_TRUE(window.cancelEnabled);
     EXPECT_EQ(window.cancelCaption, "Exit");
@@ -91,7 +91,7 @@ TEST_F(FeedbackTest, AskUserPrecedenceIsCancelThenPresetAnswerThenTheBox)
         window.boxes.clear();
         window.told.clear();
         window.nextAnswer = mbNo;
-        gCancel = c.cancel;
+        gCancel.set(c.cancel);
         gAutoAnswer = c.preset;
         EXPECT_EQ(AskUser("Note!\rOverwrite?\r\rContinue?", vbYesNo | vbQuestion), c.want);
         EXPECT_EQ(window.told, c.told);
@@ -123,7 +123,7 @@ TEST_F(FeedbackTest, WarningsYieldToCancelAndInformationToActionCommands)
     EXPECT_EQ(window.boxes.size(), 1u);
 
     gActionCommand = false;
-    gCancel = true;
+    gCancel.request();
     EXPECT_EQ(ShowWarning("Com Port Error"), "");
     EXPECT_EQ(ShowInfo("Done"), "1");
     ASSERT_EQ(window.boxes.size(), 2u);
@@ -287,7 +287,7 @@ TEST_F(FeedbackTest, TransferProgressEraseAnimationInVariantThree)
 TEST_F(FeedbackTest, WaitMsRunsItsFullTimeWhateverTheCancelFlag)
 {
     const std::uint32_t start = window.manualClock.nowMs();
-    window.at(start + 50, [] { gCancel = true; });
+    window.at(start + 50, [] { gCancel.request(); });
     WaitMs(300);
     EXPECT_EQ(window.manualClock.nowMs() - start, 300u);
     EXPECT_TRUE(gTimer1Elapsed);

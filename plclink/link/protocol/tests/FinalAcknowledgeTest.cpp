@@ -100,7 +100,7 @@ TEST_P(FinalAcknowledgeCanTest, AMessageOfItsSequenceByteAloneIsNoSilence)
 
 TEST_P(FinalAcknowledgeCanTest, ACancelledWaitFails)
 {
-    gCancel = true;
+    gCancel.request();
     EXPECT_FALSE(AwaitFinalAcknowledge(kWaitMs));
 }
 

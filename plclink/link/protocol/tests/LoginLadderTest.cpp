@@ -195,11 +195,11 @@ TEST_F(LoginLadderTest, CancelStopsAfterTheCurrentTryAndRestoresTheVariant)
         SCOPED_TRACE(c.name);
         startAt("57600");
         gProtocolVariant = pvC167;
-        gCancel = false;
+        gCancel.clear();
         LadderRecorder recorder(window);
         recorder.onSample = [&](const Moment& m) {
             if (m == c.cancelAt)
-                gCancel = true;
+                gCancel.request();
         };
         ByteArray response;
         EXPECT_FALSE(ConnectToController(response));

@@ -160,7 +160,7 @@ TEST_F(SerialLinkTest, NoReplyIsTimeOver)
 
 TEST_F(SerialLinkTest, CancelEndsWithoutLog)
 {
-    gCancel = true;
+    gCancel.request();
     ByteArray reply;
     EXPECT_FALSE(ReceiveSerialFrame(reply, 5000));
     EXPECT_TRUE(dumpComments().empty());

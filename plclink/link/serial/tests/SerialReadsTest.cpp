@@ -103,7 +103,7 @@ TEST_F(SerialReadsTest, HashArrivingWithTheTimeoutStillCounts)
 
 TEST_F(SerialReadsTest, CancelEndsTheReadWithFalse)
 {
-    window.at(start + 250, [] { gCancel = true; });
+    window.at(start + 250, [] { gCancel.request(); });
     sendAt(400, "late#");
     ByteArray answer;
     EXPECT_FALSE(ReadSerialUntilHash(answer, 20000));
