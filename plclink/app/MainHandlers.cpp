@@ -10,6 +10,7 @@
 #include "plclink/image/transfer/DownloadFileLoading.h"
 #include "plclink/image/transfer/Upload.h"
 #include "plclink/lifecycle/Lifecycle.h"
+#include "plclink/lifecycle/ProgramLink.h"
 #include "plclink/link/base/FilePaths.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/base/TextHelpers.h"
@@ -71,6 +72,7 @@ BinaryOptionsPrompt binaryOptions(HandlerWindow& window)
 
 void onDownload(HandlerWindow& window)
 {
+    LinkContext link = StartLink();
     const char* filter = gProtocolVariant == pvTricore ? kMainFileFilterWithBootProjects : kMainFileFilter;
     if (!window.chooseFile(filter, "", false))
         return;
@@ -84,16 +86,16 @@ void onDownload(HandlerWindow& window)
         window.runCommandFile(gCurrentFile);
         return;
     }
-    if (const std::optional<LoadedFile> file = LoadDownloadFile(binaryOptions(window))) {
+    if (const std::optional<LoadedFile> file = LoadDownloadFile(link, binaryOptions(window))) {
         if (gFileHasRuntimeSystem && !gBootstrapMode && !gBootstrapAutoMode) {
-            DoGotoBootloader();
+            DoGotoBootloader(link);
             {
                 BusyPointer pointer;
                 WaitMs(kBootloaderStartMs);
             }
-            ReconnectToBootloader();
+            ReconnectToBootloader(link);
         }
-        DoDownload(*file);
+        DoDownload(link, *file);
         window.focusRun();
     }
     CloseIfPending(window);
@@ -101,11 +103,12 @@ void onDownload(HandlerWindow& window)
 
 void onUpload(HandlerWindow& window)
 {
+    LinkContext link = StartLink();
     gBootstrapMode = false;
     gBootstrapAutoMode = false;
-    UpdateProtocolMenus();
-    if (ReadControllerIdentityAndMap() && CheckFileOptions())
-        DoUpload(gCurrentFile, gFileAreas,
+    UpdateProtocolMenus(gProtocolVariant);
+    if (ReadControllerIdentityAndMap(link) && CheckFileOptions())
+        DoUpload(link, gCurrentFile, gFileAreas,
                  {[&window]() -> std::optional<std::string> {
                       if (!window.chooseFile(kUploadFileFilter, "H86", true))
                           return std::nullopt;
@@ -117,24 +120,26 @@ void onUpload(HandlerWindow& window)
 
 void onVerify(HandlerWindow& window)
 {
+    LinkContext link = StartLink();
     if (!window.chooseFile(kH86Filter, "H86", false) || !chosenFileExists())
         return;
-    if (const std::optional<LoadedFile> file = LoadDownloadFile(binaryOptions(window)))
-        DoVerify(*file);
+    if (const std::optional<LoadedFile> file = LoadDownloadFile(link, binaryOptions(window)))
+        DoVerify(link, *file);
     CloseIfPending(window);
 }
 
-template <bool (*operation)()>
+template <bool (*operation)(LinkContext&)>
 void thenCloseIfPending(HandlerWindow& window)
 {
-    operation();
+    LinkContext link = StartLink();
+    operation(link);
     CloseIfPending(window);
 }
 
 void onCancel(HandlerWindow& window)
 {
     if (gBusy)
-        gCancel.request();
+        ProgramCancelRequest().request();
     else
         window.closeMainWindow();
 }
@@ -158,7 +163,7 @@ void onLoadConfig(HandlerWindow& window)
     const std::string name = takeConfigFileName();
     if (!CheckFileToRead(name))
         return;
-    CloseInterface();
+    CloseInterface(StartLink());
     window.readConfigFile(name);
     gMemoryMapValid = false;
     CloseIfPending(window);
@@ -174,7 +179,7 @@ void onSaveConfig(HandlerWindow& window)
     CloseIfPending(window);
 }
 
-template <bool (*tool)()>
+template <bool (*tool)(LinkContext&)>
 void checksumTool(HandlerWindow& window, const char* filter)
 {
     if (CountFileOptions() > 1) {
@@ -183,7 +188,8 @@ void checksumTool(HandlerWindow& window, const char* filter)
     }
     if (!window.chooseFile(filter, "", false) || !chosenFileExists())
         return;
-    tool();
+    LinkContext link = StartLink();
+    tool(link);
     CloseIfPending(window);
 }
 
@@ -192,15 +198,16 @@ void onAddChecksum(HandlerWindow& window) { checksumTool<DoAddChecksumAnyFile>(w
 
 void onBinToH86(HandlerWindow& window)
 {
+    LinkContext link = StartLink();
     if (!window.chooseFile(kBinFilter, "BIN", false))
         return;
     // The options dialog proposes the controller's identity and application range.
     ByteArray response;
-    if (LoginToController(response, false, false)) {
-        ReadIdentityAndMemoryMap();
-        LogoutFromController(response);
+    if (LoginToController(link, response, false, false)) {
+        ReadIdentityAndMemoryMap(link);
+        LogoutFromController(link, response);
     }
-    DoBinToH86(binaryOptions(window));
+    DoBinToH86(link, binaryOptions(window));
     CloseIfPending(window);
 }
 
@@ -214,7 +221,7 @@ void onLgToTxt(HandlerWindow& window)
 
 void onExit(HandlerWindow& window)
 {
-    gCancel.request();
+    ProgramCancelRequest().request();
     if (!gBusy)
         window.closeMainWindow();
 }
@@ -235,30 +242,31 @@ void onProtocol(HandlerWindow&)
 {
     if (variant != pvVorplex)
         gExtendedController = false;
-    SetProtocolVariant(variant);
+    SelectProtocolVariant(variant);
 }
 
 template <bool extended>
 void onConnectController(HandlerWindow&)
 {
     gExtendedController = extended;
-    SendControllerSelect(extended ? 3 : 2);
+    LinkContext link = StartLink();
+    SendControllerSelect(link, extended ? 3 : 2);
 }
 
 void onBootstrap(HandlerWindow&)
 {
     gBootstrapAutoMode = false;
     gBootstrapMode = !gBootstrapMode;
-    if (SerialPorts* ports = LinkSerialPorts(); gBootstrapMode && ports)
+    if (SerialPorts* ports = ProgramSerialPorts(); gBootstrapMode && ports)
         ports->MSComm1().setDTREnable(true);
-    UpdateProtocolMenus();
+    UpdateProtocolMenus(gProtocolVariant);
 }
 
 void onBootstrapAuto(HandlerWindow&)
 {
     gBootstrapMode = false;
     gBootstrapAutoMode = !gBootstrapAutoMode;
-    UpdateProtocolMenus();
+    UpdateProtocolMenus(gProtocolVariant);
 }
 
 // Safety and Options menus.
@@ -267,7 +275,7 @@ template <bool withCrc>
 void onCrcChoice(HandlerWindow&)
 {
     SetWithCrc(withCrc);
-    UpdateProtocolMenus();
+    UpdateProtocolMenus(gProtocolVariant);
 }
 
 void onH86LineLength(HandlerWindow& window)
@@ -304,7 +312,7 @@ template <const char* command>
 void onBootCommand(HandlerWindow& window)
 {
     gBusy = true;
-    gCancel.clear();
+    ProgramCancelRequest().clear();
     window.sendBootCommand(command);
     gBusy = false;
     CloseIfPending(window);
@@ -312,7 +320,8 @@ void onBootCommand(HandlerWindow& window)
 
 void onGotoBootloader(HandlerWindow& window)
 {
-    DoGotoBootloader();
+    LinkContext link = StartLink();
+    DoGotoBootloader(link);
     ShowStatus("");
     CloseIfPending(window);
 }
@@ -320,23 +329,25 @@ void onGotoBootloader(HandlerWindow& window)
 template <std::uint8_t mode>
 void onReset(HandlerWindow& window)
 {
-    gCancel.clear();
-    DoReset(mode);
+    LinkContext link = StartLink();
+    ProgramCancelRequest().clear();
+    DoReset(link, mode);
     CloseIfPending(window);
 }
 
 // Failures end the handler without a word; no logout follows, as the controller expects.
 void onTargetId(HandlerWindow& window)
 {
+    LinkContext link = StartLink();
     ByteArray response;
-    if (!ConnectToController(response))
+    if (!ConnectToController(link, response))
         return;
-    if (GetIdentityName(BytesToString(response, false)).starts_with(kBootloaderName)) {
+    if (GetIdentityName(link.variant, BytesToString(response, false)).starts_with(kBootloaderName)) {
         message(window, "Not available", "Target Id");
         return;
     }
     std::int32_t targetId = 0;
-    if (!CheckTargetId(targetId))
+    if (!CheckTargetId(link, targetId))
         return;
     message(window, std::to_string(targetId), "Target Id");
     CloseIfPending(window);
@@ -371,7 +382,8 @@ void onCodeCoverage(HandlerWindow& window)
     if (!CheckFileToRead(gCodesysListFile))
         return;
     window.dialogs().setBusyPointer(true);
-    if (!CheckListFileUpToDate(gCodesysListFile)) {
+    LinkContext link = StartLink();
+    if (!CheckListFileUpToDate(link, gCodesysListFile)) {
         ShowWarning("File is out of date: " + gCodesysListFile);
         gCodesysListFile.clear();
     } else {
@@ -383,16 +395,18 @@ void onCodeCoverage(HandlerWindow& window)
 
 void onFileSystem(HandlerWindow& window)
 {
-    ReadIdentityAndMemoryMap();
-    if (CheckPlcFileSystem())
+    LinkContext link = StartLink();
+    ReadIdentityAndMemoryMap(link);
+    if (CheckPlcFileSystem(link))
         window.showDiagnosis(DiagnosisWindow::FileSystem);
 }
 
 template <DiagnosisWindow diagnosis>
 void onDiagnosis(HandlerWindow& window)
 {
+    LinkContext link = StartLink();
     if (diagnosis == DiagnosisWindow::Memory)
-        ReadIdentityAndMemoryMap();
+        ReadIdentityAndMemoryMap(link);
     window.showDiagnosis(diagnosis);
     CloseIfPending(window);
 }
@@ -402,10 +416,11 @@ void onDiagnosis(HandlerWindow& window)
 template <void (*work)(HandlerWindow&)>
 void inConnection(HandlerWindow& window)
 {
+    LinkContext link = StartLink();
     ByteArray response;
-    if (ConnectToController(response)) {
+    if (ConnectToController(link, response)) {
         work(window);
-        LogoutFromController(response);
+        LogoutFromController(link, response);
     } else {
         DoneOrTold(kNoAnswer);
     }
@@ -417,7 +432,8 @@ void systemData(HandlerWindow& window) { window.showDiagnosis(DiagnosisWindow::S
 // A file is worth its window or its message only when it holds what the controller gave.
 bool statisticSaved(bool plain)
 {
-    const StatisticSaveResult saved = SaveStatisticFile(plain);
+    LinkContext link = StartLink();
+    const StatisticSaveResult saved = SaveStatisticFile(link, plain);
     return saved.delivered && saved.written;
 }
 

@@ -21,6 +21,7 @@
 #include "plclink/link/services/MemoryImage.h"
 #include "plclink/link/services/MemoryServices.h"
 #include "plclink/testing/SimLinks.h"
+#include "plclink/testing/TestLink.h"
 #include "plclink/testing/TestSerialPorts.h"
 #include "sim/controller/ControllerSim.h"
 #include "testsupport/BenchOptions.h"
@@ -97,7 +98,7 @@ bool timed(const LinkSetup& link, std::size_t total, std::size_t chunk, double& 
 bool transfer(SerialPorts& ports, platform::can::CanBus& hub, const LinkSetup& link, int variant, std::size_t total,
               std::size_t chunk)
 {
-    CloseAllInterfaces();
+    CloseAllInterfaces(TestLink());
     ResetGlobalState();
     sim::controller::ControllerConfig config;
     config.variant = variant;
@@ -107,7 +108,7 @@ bool transfer(SerialPorts& ports, platform::can::CanBus& hub, const LinkSetup& l
     config.nodeId = variant == 1 ? 5 : 32;
     sim::controller::ControllerSim sim(config);
     std::int16_t v = static_cast<std::int16_t>(variant);
-    SetProtocolVariant(v);
+    SetProtocolVariant(TestLink(), v);
     if (link.can) {
         if (!sim.startCan(platform::can::adapterInterface(), false, "virtualcan")) {
             std::printf("%-20s the simulator failed to join the bus\n", link.name);
@@ -127,7 +128,7 @@ bool transfer(SerialPorts& ports, platform::can::CanBus& hub, const LinkSetup& l
     gInterfaceReady = true;
     gDebugMode = true; // variant 3 writes memory only then
     ByteArray login;
-    if (!ConnectToController(login)) {
+    if (!ConnectToController(TestLink(), login)) {
         std::printf("%-20s login failed\n", link.name);
         return false;
     }
@@ -147,8 +148,8 @@ bool transfer(SerialPorts& ports, platform::can::CanBus& hub, const LinkSetup& l
         MemoryArea area = maRamData;
         const ByteArray part(image.begin() + static_cast<std::ptrdiff_t>(at),
                              image.begin() + static_cast<std::ptrdiff_t>(at + count));
-        return ModifyMemory(ram + static_cast<Address>(at), area, part, static_cast<std::int16_t>(count), false,
-                            status);
+        return ModifyMemory(TestLink(), ram + static_cast<Address>(at), area, part, static_cast<std::int16_t>(count),
+                            false, status);
     });
     if (variant == 1)
         std::snprintf(what, sizeof what, "v1 write, a Modify per byte");
@@ -163,7 +164,8 @@ bool transfer(SerialPorts& ports, platform::can::CanBus& hub, const LinkSetup& l
     const std::size_t readChunk = variant == 1 ? sim::controller::ControllerModel::kDumpBlockSize : chunk;
     const bool read = timed(link, total, readChunk, seconds, requests, allowed, [&](std::size_t at, std::size_t count) {
         ByteArray data;
-        if (!DumpMemory(ram + static_cast<Address>(at), maRamData, data, static_cast<std::int16_t>(count), status))
+        if (!DumpMemory(TestLink(), ram + static_cast<Address>(at), maRamData, data, static_cast<std::int16_t>(count),
+                        status))
             return false;
         back.insert(back.end(), data.begin(), data.begin() + static_cast<std::ptrdiff_t>(std::min(count, data.size())));
         return true;
@@ -177,8 +179,8 @@ bool transfer(SerialPorts& ports, platform::can::CanBus& hub, const LinkSetup& l
         report(link, what, total, seconds, requests, allowed);
     else
         std::printf("%-20s %s failed or differs\n", link.name, what);
-    LogoutFromController(login);
-    CloseAllInterfaces();
+    LogoutFromController(TestLink(), login);
+    CloseAllInterfaces(TestLink());
     platform::clearComPortPaths();
     return wrote && readBack;
 }

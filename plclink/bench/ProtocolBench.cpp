@@ -21,6 +21,7 @@
 #include "plclink/link/protocol/ProtocolSwitch.h"
 #include "plclink/link/protocol/Requests.h"
 #include "plclink/testing/SimLinks.h"
+#include "plclink/testing/TestLink.h"
 #include "plclink/testing/TestSerialPorts.h"
 #include "sim/controller/ControllerSim.h"
 #include "testsupport/BenchOptions.h"
@@ -82,7 +83,8 @@ ByteArray requestOf(const Exchange& e)
 bool exchangeOnce(const ByteArray& request, const Exchange& e)
 {
     ByteArray response;
-    return SendServiceRequest(request) && ReceiveServiceResponse(response) && response.size() == e.responseLength;
+    return SendServiceRequest(TestLink(), request) && ReceiveServiceResponse(TestLink(), response) &&
+           response.size() == e.responseLength;
 }
 
 // Runs the exchange again and again for about the duration; false when one fails. Without a bus the
@@ -146,7 +148,7 @@ bool serialBench(SerialPorts& ports, std::uint32_t baud, const Run& run)
     bool ok = true;
     for (const Exchange& e : run.exchanges)
         ok = measure("RS232 " + std::to_string(baud) + " baud", e, baud / 10.0, run.seconds) && ok;
-    CloseAllInterfaces();
+    CloseAllInterfaces(TestLink());
     platform::clearComPortPaths();
     return ok;
 }
@@ -166,7 +168,7 @@ bool canBench(int variant, bool blocks, const Run& run, platform::can::CanBus& b
     gProtocolVariant = static_cast<ProtocolVariant>(variant); // before the CAN ids, which follow it
     // A VCI board on the library path: no pause between messages.
     test::UseCanLink(config.nodeId, blocks);
-    gCanBlockActive = blocks;
+    TestLink().canBlockActive = blocks;
     gInterfaceReady = true;
     bool ok = true;
     const double limit = kCanBitrate / static_cast<double>(bench::kCanFrameBits) * 8;
@@ -178,7 +180,7 @@ bool canBench(int variant, bool blocks, const Run& run, platform::can::CanBus& b
                                                                        : "segmented SDO"),
                          e, limit, run.seconds, &bus) &&
                  ok;
-    CloseAllInterfaces();
+    CloseAllInterfaces(TestLink());
     ResetGlobalState();
     return ok;
 }
@@ -199,7 +201,7 @@ bool idleBench(double seconds, std::int16_t board, const char* adapter)
     gInterface = ifCan;
     gCanBoard = board;
     gCanDriver = GetCanDriverKind();
-    OpenInterface();
+    OpenInterface(TestLink());
     if (!gCanOpen) {
         std::printf("idle with the %s: the interface did not open\n", adapter);
         return false;
@@ -211,7 +213,7 @@ bool idleBench(double seconds, std::int16_t board, const char* adapter)
     const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
     std::printf("idle with the window and the %s open: %.2f%% of one core over %.1f s\n", adapter,
                 100.0 * (processCpuSeconds() - cpu0) / elapsed, elapsed);
-    CloseAllInterfaces();
+    CloseAllInterfaces(TestLink());
     ResetGlobalState();
     return true;
 }

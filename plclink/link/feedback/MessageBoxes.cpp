@@ -14,6 +14,10 @@ constexpr std::pair<const char*, int> kAutoAnswers[] = {
     {"OK", mbOK}, {"CANCEL", mbCancel}, {"RETRY", mbRetry}, {"IGNORE", mbIgnore}, {"YES", mbYes}, {"NO", mbNo},
 };
 
+CancelRequest* s_cancel = nullptr;
+
+bool cancelRequested() { return s_cancel && s_cancel->requested(); }
+
 int show(const std::string& text, int style)
 {
     WindowDialogs* window = MainDialogs();
@@ -36,9 +40,12 @@ std::string oneLine(const std::string& text)
 
 } // namespace
 
+void FollowCancelRequest(CancelRequest* cancel) { s_cancel = cancel; }
+CancelRequest* FollowedCancelRequest() { return s_cancel; }
+
 std::string ShowWarning(const std::string& text)
 {
-    if (gCancel.requested())
+    if (cancelRequested())
         return {};
     return std::to_string(show(text, vbExclamation | vbOKOnly));
 }
@@ -52,7 +59,7 @@ std::string ShowInfo(const std::string& text)
 
 int AskUser(const std::string& text, int buttons)
 {
-    if (gCancel.requested())
+    if (cancelRequested())
         return mbNone;
     if (gAutoAnswer != mbNone) {
         // The preset decides for the user: a run without a display says what it decided, and a run

@@ -5,6 +5,7 @@
 #include "plclink/link/base/TextHelpers.h"
 #include "plclink/link/feedback/ControlNames.h"
 #include "plclink/link/feedback/MainWindowServices.h"
+#include "plclink/link/feedback/MessageBoxes.h"
 #include "plclink/link/feedback/Waits.h"
 
 #include <algorithm>
@@ -38,11 +39,11 @@ std::int32_t clampToLong(std::int64_t value)
                                                               std::numeric_limits<std::int32_t>::max()));
 }
 
-bool acceptStep(std::uint8_t step, std::int32_t count)
+bool acceptStep(ProtocolVariant variant, std::uint8_t step, std::int32_t count)
 {
     switch (step) {
-    case psEraseStart: return s_lastStep != psEraseStart && gProtocolVariant == pvTricore;
-    case psEraseEnd: return s_lastStep == psEraseStart && gProtocolVariant == pvTricore;
+    case psEraseStart: return s_lastStep != psEraseStart && variant == pvTricore;
+    case psEraseEnd: return s_lastStep == psEraseStart && variant == pvTricore;
     case psLoadStart: return s_lastStep != psAdvance && count > 0;
     case psAdvance: return s_lastStep >= psEraseEnd;
     case psEnd: return s_lastStep == psLoadStart || s_lastStep == psAdvance;
@@ -95,8 +96,8 @@ void SetBusyState(bool busy)
         window->setCancelEnabled(true);
         window->setCancelCaption(busy ? controls::Cancel : kCommandExit);
     }
-    if (busy)
-        gCancel.clear();
+    if (CancelRequest* cancel = FollowedCancelRequest(); busy && cancel)
+        cancel->clear();
 }
 
 void ShowProgress(std::int32_t maximum)
@@ -164,9 +165,9 @@ void PlaceProgressBarInStatusBar()
     }
 }
 
-void ShowTransferProgress(std::uint8_t step, std::int32_t count, const std::string& text)
+void ShowTransferProgress(ProtocolVariant variant, std::uint8_t step, std::int32_t count, const std::string& text)
 {
-    if (!acceptStep(step, count))
+    if (!acceptStep(variant, step, count))
         return;
     s_lastStep = step;
     switch (step) {

@@ -37,18 +37,18 @@ struct VisibilityRow {
     bool v1, v2, v3;
 };
 
-void switchVariant(ProtocolVariant variant, bool change)
+void switchVariant(LinkContext& link, ProtocolVariant variant, bool change)
 {
     if (change) {
-        CloseInterface();
-        gProtocolVariant = variant;
-        ComputeCanIds(gDownloadId, gCanIdToPlc, gCanIdFromPlc);
+        CloseInterface(link);
+        link.variant = variant;
+        ComputeCanIds(link.variant, gDownloadId, gCanIdToPlc, gCanIdFromPlc);
     }
-    UpdateProtocolMenus();
-    if (gProtocolVariant == pvTricore) {
+    UpdateProtocolMenus(link.variant);
+    if (link.variant == pvTricore) {
         gCrcWordSize = 4;
         gServiceOffset = 30;
-    } else if (gProtocolVariant == pvVorplex || gProtocolVariant == pvC167) {
+    } else if (link.variant == pvVorplex || link.variant == pvC167) {
         gCrcWordSize = 2;
         gServiceOffset = 0;
     }
@@ -56,19 +56,22 @@ void switchVariant(ProtocolVariant variant, bool change)
 
 } // namespace
 
-void SetProtocolVariant(ProtocolVariant variant) { switchVariant(variant, variant != gProtocolVariant); }
-
-void SetProtocolVariant(std::int16_t& variant)
+void SetProtocolVariant(LinkContext& link, ProtocolVariant variant)
 {
-    const bool change = variant != gProtocolVariant;
-    if (variant < pvVorplex || variant > pvTricore)
-        variant = pvC167;
-    switchVariant(static_cast<ProtocolVariant>(variant), change);
+    switchVariant(link, variant, variant != link.variant);
 }
 
-void ComputeCanIds(std::int16_t& node, std::int16_t& idToPlc, std::int16_t& idFromPlc)
+void SetProtocolVariant(LinkContext& link, std::int16_t& variant)
 {
-    switch (gProtocolVariant) {
+    const bool change = variant != link.variant;
+    if (variant < pvVorplex || variant > pvTricore)
+        variant = pvC167;
+    switchVariant(link, static_cast<ProtocolVariant>(variant), change);
+}
+
+void ComputeCanIds(ProtocolVariant variant, std::int16_t& node, std::int16_t& idToPlc, std::int16_t& idFromPlc)
+{
+    switch (variant) {
     case pvVorplex:
         if (gScanFrom == "1")
             gScanFrom = "0";
@@ -109,13 +112,12 @@ std::uint8_t SerialBaudToCode(std::int32_t baud)
     return 0;
 }
 
-void UpdateProtocolMenus()
+void UpdateProtocolMenus(ProtocolVariant variant)
 {
     WindowControls* window = MainControls();
     if (!window)
         return;
     WindowControls& menu = *window;
-    const ProtocolVariant variant = gProtocolVariant;
     if (variant >= pvVorplex && variant <= pvTricore) {
         menu.setMenuChecked(controls::mnuProtSystem3m, false);
         menu.setMenuChecked(controls::mnuProtSystem3s, false);
