@@ -9,6 +9,7 @@
 #include "platform/drives/DriveWatcher.h"
 #include "platform/gdiplus/Gdiplusext.h"
 #include "platform/sync/QuitOnSignal.h"
+#include "platform/system/DisplayPresence.h"
 #include "platform/system/HostSystem.h"
 
 #include <QGuiApplication>
@@ -98,6 +99,12 @@ int runMonitor(int argc, char** argv)
     // Before the application object, which cannot start without a display.
     if (parseMonitorOptions(argumentsOf(argc, argv)).outcome == ParsedOptions::Outcome::Help)
         return printHelp();
+    // The operator's screen has nothing to show on: say so instead of the application object's abort.
+    if (!platform::DisplayAvailable(argc, argv)) {
+        printError(QStringLiteral("no display (DISPLAY, WAYLAND_DISPLAY and QT_QPA_PLATFORM are unset); "
+                                  "QT_QPA_PLATFORM=offscreen runs it without one"));
+        return 1;
+    }
     gdiplus::GdiplusInit();
     int rc = 0;
     {

@@ -4,6 +4,7 @@
 // option, 2 when another QelServer runs on the same port.
 #include "platform/can/CanBus.h"
 #include "platform/sync/QuitOnSignal.h"
+#include "platform/system/DisplayPresence.h"
 #include "server/Formmain.h"
 #include "server/ServerConfig.h"
 #include "server/ServerOptions.h"
@@ -30,6 +31,8 @@ int main(int argc, char** argv)
     // Without TZ the C library looks at /etc/localtime again at every local time conversion, and
     // the bus plugin makes one per frame; the zone itself stays the same.
     ::setenv("TZ", ":/etc/localtime", 0);
+    // Serving needs no window: without a display the server runs on, with neither tray nor window.
+    platform::RunOffscreenWithoutDisplay(argc, argv);
     QApplication app(argc, argv);
     // The services read the buses in windows of 100 ms: a few milliseconds more on each frame
     // cost nothing, and the bus thread wakes for rounds of all buses' frames instead of each.

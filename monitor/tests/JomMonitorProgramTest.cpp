@@ -111,6 +111,17 @@ TEST_F(JomMonitorProgram, HelpPrintsTheOptionsAndEndsWithZero)
     }
 }
 
+// Without a display the operator's screen says why it cannot start instead of aborting.
+TEST_F(JomMonitorProgram, WithoutADisplayItEndsWithOneAndSaysSo)
+{
+    QProcessEnvironment noDisplay = environment();
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        noDisplay.remove(QString::fromLatin1(name));
+    const Ended ended = runToEnd({"--ini", QString::fromStdString(writeIni())}, noDisplay);
+    EXPECT_EQ(ended.code, 1) << ended.err.toStdString();
+    EXPECT_TRUE(ended.err.startsWith(QStringLiteral("JomMonitor: no display"))) << ended.err.toStdString();
+}
+
 TEST_F(JomMonitorProgram, BadCommandLinesEndWithOneAndSayWhyOnStandardError)
 {
     const QString ini = QString::fromStdString(writeIni());

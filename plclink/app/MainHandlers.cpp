@@ -15,9 +15,9 @@
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/base/TextHelpers.h"
 #include "plclink/link/feedback/ControlNames.h"
+#include "plclink/link/feedback/Feedback.h"
 #include "plclink/link/feedback/FileChecks.h"
 #include "plclink/link/feedback/MainWindowServices.h"
-#include "plclink/link/feedback/MenuSettings.h"
 #include "plclink/link/feedback/MessageBoxes.h"
 #include "plclink/link/feedback/Waits.h"
 #include "plclink/link/protocol/Interface.h"
@@ -53,6 +53,12 @@ constexpr std::uint32_t kBootloaderStartMs = 2000;
 void setChecked(HandlerWindow& window, const char* entry, bool checked)
 {
     window.controls().setMenuChecked(entry, checked);
+}
+
+void toggleSetting(bool& setting, ShownState mark)
+{
+    setting = !setting;
+    StateChanged(mark);
 }
 
 void message(HandlerWindow& window, const std::string& text, const std::string& title)
@@ -106,7 +112,7 @@ void onUpload(HandlerWindow& window)
     LinkContext link = StartLink();
     gBootstrapMode = false;
     gBootstrapAutoMode = false;
-    UpdateProtocolMenus(gProtocolVariant);
+    StateChanged(ShownState::ProtocolMenus);
     if (ReadControllerIdentityAndMap(link) && CheckFileOptions())
         DoUpload(link, gCurrentFile, gFileAreas,
                  {[&window]() -> std::optional<std::string> {
@@ -259,14 +265,14 @@ void onBootstrap(HandlerWindow&)
     gBootstrapMode = !gBootstrapMode;
     if (SerialPorts* ports = ProgramSerialPorts(); gBootstrapMode && ports)
         ports->MSComm1().setDTREnable(true);
-    UpdateProtocolMenus(gProtocolVariant);
+    StateChanged(ShownState::ProtocolMenus);
 }
 
 void onBootstrapAuto(HandlerWindow&)
 {
     gBootstrapMode = false;
     gBootstrapAutoMode = !gBootstrapAutoMode;
-    UpdateProtocolMenus(gProtocolVariant);
+    StateChanged(ShownState::ProtocolMenus);
 }
 
 // Safety and Options menus.
@@ -275,7 +281,7 @@ template <bool withCrc>
 void onCrcChoice(HandlerWindow&)
 {
     SetWithCrc(withCrc);
-    UpdateProtocolMenus(gProtocolVariant);
+    StateChanged(ShownState::ProtocolMenus);
 }
 
 void onH86LineLength(HandlerWindow& window)
@@ -284,14 +290,14 @@ void onH86LineLength(HandlerWindow& window)
     setChecked(window, c::mnuH86LineLen, gH86LineLen == 32);
 }
 
-void onShowCommands(HandlerWindow&) { ToggleMenuSetting(gShowCommandProcessingChecked, c::mnuShowCommands); }
-void onAskBeforeDownload(HandlerWindow&) { ToggleMenuSetting(gAskBeforeDownload, c::mnuAskBeforeDownload); }
-void onWelcomeGoodBye(HandlerWindow&) { ToggleMenuSetting(gWelcomeGoodBye, c::mnuWelcomeGoodBye); }
+void onShowCommands(HandlerWindow&) { toggleSetting(gShowCommandProcessingChecked, ShownState::ShowCommandsMark); }
+void onAskBeforeDownload(HandlerWindow&) { toggleSetting(gAskBeforeDownload, ShownState::AskBeforeDownloadMark); }
+void onWelcomeGoodBye(HandlerWindow&) { toggleSetting(gWelcomeGoodBye, ShownState::WelcomeGoodByeMark); }
 
 void onToolTips(HandlerWindow&)
 {
-    ToggleMenuSetting(gShowToolTips, c::mnuToolTips);
-    UpdateToolTips();
+    toggleSetting(gShowToolTips, ShownState::ToolTipsMark);
+    StateChanged(ShownState::ToolTips);
 }
 
 void onPassword(HandlerWindow& window)

@@ -183,7 +183,7 @@ frmMain::frmMain(plclink::SerialPorts& ports, plclink::WindowClock& clock, QWidg
     plclink::app::ConnectSettingsMenus(*this);
     buildButtons();
     buildStatusBar();
-    plclink::SetMainWindow(this);
+    plclink::InstallFeedback(&m_feedback);
     plclink::SetCanArrivalsClosing([this] {
         if (m_canArrivals)
             m_canArrivals->setEnabled(false);
@@ -193,8 +193,8 @@ frmMain::frmMain(plclink::SerialPorts& ports, plclink::WindowClock& clock, QWidg
 frmMain::~frmMain()
 {
     plclink::SetCanArrivalsClosing({});
-    if (plclink::MainEventLoop() == this)
-        plclink::SetMainWindow(nullptr);
+    if (&plclink::InstalledFeedback() == &m_feedback)
+        plclink::InstallFeedback(nullptr);
 }
 
 void frmMain::buildButtons()

@@ -3,6 +3,7 @@
 // have their events connected to it.
 #pragma once
 #include "plclink/app/MainHandlers.h"
+#include "plclink/app/feedback/WindowFeedback.h"
 #include "plclink/lifecycle/StartUpConfig.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/feedback/MainWindowServices.h"
@@ -120,6 +121,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // What the link reports, shown on this window.
+    plclink::WindowFeedback m_feedback{*this};
     void buildButtons();
     void buildMenus();
     void connectHandler(QAction* action);

@@ -1,4 +1,5 @@
 #include "platform/sync/NamedMutex.h"
+#include "platform/system/DisplayPresence.h"
 #include "plclink/app/commands/CommandUsage.h"
 #include "plclink/app/frmMain.h"
 #include "plclink/lifecycle/ProgramLink.h"
@@ -8,18 +9,10 @@
 #include <QApplication>
 
 #include <cstdio>
-#include <cstdlib>
 
 namespace {
 
 constexpr char kInstanceLockName[] = "PlcLink";
-
-// Without a display the program still runs its command line, on the offscreen platform.
-void runHeadlessWithoutDisplay()
-{
-    if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-}
 
 } // namespace
 
@@ -35,7 +28,8 @@ int main(int argc, char* argv[])
         std::fputs("plclink: another instance is running; this one ends without doing anything\n", stderr);
         return 1;
     }
-    runHeadlessWithoutDisplay();
+    // Without a display the program still runs its command line.
+    platform::RunOffscreenWithoutDisplay(argc, argv);
     plclink::InstallUserLocale();
     QApplication application(argc, argv);
     std::vector<std::string> arguments;

@@ -120,7 +120,7 @@ bool run(const LinkSetup& link, std::size_t imageSize, testsupport::TempDir& dir
     test::TestSerialPorts ports;
     test::RealTimeWindow window;
     window.pause = std::chrono::microseconds(0);
-    SetMainWindow(&window);
+    window.installFeedback();
     SetWithCrc(true);
     if (link.can) {
         if (!sim.startCan(test::testBusName(), false, "virtualcan"))
@@ -134,7 +134,7 @@ bool run(const LinkSetup& link, std::size_t imageSize, testsupport::TempDir& dir
     gInterfaceReady = true;
     const auto finish = [&](bool ok) {
         CloseAllInterfaces(TestLink());
-        SetMainWindow(nullptr);
+        InstallFeedback(nullptr);
         platform::clearComPortPaths();
         return ok;
     };

@@ -11,6 +11,7 @@
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/can/CanLink.h"
 #include "plclink/link/feedback/ControlNames.h"
+#include "plclink/link/feedback/Feedback.h"
 #include "plclink/link/feedback/MainWindowServices.h"
 #include "plclink/link/feedback/MessageBoxes.h"
 #include "plclink/link/feedback/StatusDisplay.h"
@@ -133,7 +134,7 @@ std::optional<int> RunStartUp(LifecycleWindow& window, StartUpConfig& config, co
         config.readConfigFile(configPath);
     PlaceCounterInStatusBar();
     PlaceProgressBarInStatusBar();
-    UpdateToolTips();
+    StateChanged(ShownState::ToolTips);
     if (gWelcomeGoodBye && window.hasDisplay()) {
         window.showWelcome();
         WaitMs(kWelcomeMs);

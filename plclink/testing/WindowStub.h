@@ -1,7 +1,8 @@
-// The main window of a test that checks little of it: it stands in as the main window while it
-// lives, and every control does nothing until the test overrides it. A control name the real window
+// The main window of a test that checks little of it: it stands in as the main window, and its
+// feedback as the installed one, while it lives, and every control does nothing until the test overrides it. A control name the real window
 // does not have throws, so a mistyped name fails the test instead of passing unnoticed.
 #pragma once
+#include "plclink/app/feedback/WindowFeedback.h"
 #include "plclink/link/feedback/ControlNames.h"
 #include "plclink/link/feedback/MainWindowServices.h"
 
@@ -12,8 +13,8 @@ namespace plclink::test {
 
 class WindowStub : public MainWindowServices {
 public:
-    WindowStub() { SetMainWindow(this); }
-    ~WindowStub() override { SetMainWindow(nullptr); }
+    WindowStub() { installFeedback(); }
+    ~WindowStub() override { InstallFeedback(nullptr); }
     WindowStub(const WindowStub&) = delete;
     WindowStub& operator=(const WindowStub&) = delete;
 
@@ -48,6 +49,9 @@ public:
     int messageBox(const std::string&, int, const std::string&) override { return 1; }
     void setBusyPointer(bool) override {}
 
+    // Installs this window's feedback again, after a test's code installed another.
+    void installFeedback() { InstallFeedback(&m_feedback); }
+
 protected:
     static void requireMenuEntry(const std::string& entry)
     {
@@ -62,6 +66,8 @@ protected:
 
 private:
     platform::ManualClock m_stoppedClock{0};
+    // What the link reports lands on this window, as on the program's.
+    WindowFeedback m_feedback{*this};
 };
 
 } // namespace plclink::test

@@ -37,16 +37,17 @@ protected:
         m_sim.reset();
     }
 
-    // The simulator on a bus of its own, and a server with one CAN service on it.
-    void startRig(QStringList simArgs)
+    // The simulator on a bus of its own, and a server with one CAN service on it, started without
+    // the environment variables named in unset.
+    void startRig(QStringList simArgs, const QStringList& unset = {})
     {
         m_hubPort = freePort();
         m_sim = std::make_unique<Simulator>(m_hubPort, std::move(simArgs));
         ASSERT_TRUE(m_sim->start());
         m_serverPort = freePort();
         ServerProcess& server = addServer(m_dir, serverIni(m_serverPort, {canService(1, m_hubPort)}));
-        ASSERT_TRUE(server.start());
-        ASSERT_TRUE(server.waitUntilListening(m_serverPort));
+        ASSERT_TRUE(server.start({}, unset));
+        ASSERT_TRUE(server.waitUntilListening(m_serverPort)) << server.standardError().toStdString();
     }
     ServerProcess& addServer(const TempDir& dir, const std::string& ini, const std::string& runtimeDir = {})
     {
@@ -149,6 +150,15 @@ TEST_F(QelServerProgram, CommandLineAndMissingIniAreTold)
         EXPECT_TRUE(err.contains(want)) << err.toStdString();
         EXPECT_EQ(want.isEmpty(), err.isEmpty()) << err.toStdString();
     }
+}
+
+// Serving needs no window: without any display the server starts and serves as with one.
+TEST_F(QelServerProgram, WithoutADisplayItServesAllTheSame)
+{
+    startRig(kCounters, {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"});
+    LinkClient client;
+    ASSERT_TRUE(client.connectTo(m_serverPort));
+    EXPECT_FALSE(client.request().empty()) << "the simulator's values are served";
 }
 
 // A network that cannot be opened is told, naming it, and tried again until it comes.

@@ -41,10 +41,12 @@ ServerProcess::ServerProcess(const testsupport::TempDir& dir, const std::string&
 
 ServerProcess::~ServerProcess() { terminate(); }
 
-bool ServerProcess::start(const QStringList& args)
+bool ServerProcess::start(const QStringList& args, const QStringList& unset)
 {
-    return m_program.start(QString::fromStdString(m_dir + "/QelServer"), args,
-                           testsupport::childEnvironment(m_runtimeDir), QProcess::SeparateChannels);
+    QProcessEnvironment environment = testsupport::childEnvironment(m_runtimeDir);
+    for (const QString& name : unset)
+        environment.remove(name);
+    return m_program.start(QString::fromStdString(m_dir + "/QelServer"), args, environment, QProcess::SeparateChannels);
 }
 
 bool ServerProcess::running() const { return m_program.running(); }

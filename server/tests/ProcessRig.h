@@ -39,7 +39,8 @@ public:
     // runtimeDir holds the instance locks; empty: the program's own folder. No INI file without iniText.
     ServerProcess(const testsupport::TempDir& dir, const std::string& iniText, const std::string& runtimeDir = {});
     ~ServerProcess();
-    bool start(const QStringList& args = {});
+    // Without the variables named in unset (a display's, for instance).
+    bool start(const QStringList& args = {}, const QStringList& unset = {});
     // Polls until the data link port accepts a connection.
     bool waitUntilListening(quint16 port, int timeoutMs = 10000);
     // Exit code once it ended by itself, -1 when it did not within the time.

@@ -23,7 +23,8 @@ const std::array<ListCommand, 5> kListCommands{{
     // The data model's unit, whatever the operator chose to see.
     {"GetUnits", [](const qel::TQelParam& p) { return p.UnitDefault; }},
     {"GetTypes", [](const qel::TQelParam& p) { return std::to_string(static_cast<int>(p.ValType)); }},
-    {"GetValues", [](const qel::TQelParam& p) { return p.ValueText; }},
+    // What the screens show: no value past its receive time-out either, not the last one received.
+    {"GetValues", [](const qel::TQelParam& p) { return p.HasValue() ? p.ValueText : std::string("--"); }},
 }};
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "plclink/lifecycle/ProgramLink.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/base/TextHelpers.h"
+#include "plclink/link/feedback/Feedback.h"
 #include "plclink/link/feedback/FileChecks.h"
 #include "plclink/link/feedback/MainWindowServices.h"
 #include "plclink/link/feedback/MessageBoxes.h"
@@ -17,7 +18,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <limits>
 #include <optional>
+#include <utility>
 
 namespace plclink {
 
@@ -27,6 +30,9 @@ constexpr std::uint32_t kNoCrcBootloaderWaitMs = 2000;
 constexpr int kStatusRequestsAfterRateChange = 20;
 constexpr std::size_t kMessageLength = 255;
 constexpr std::int32_t kSerialRates[] = {9600, 19200, 28800, 38400, 57600, 115200};
+// The CAN bit rates a controller can be set to, in kbit/s.
+constexpr std::int32_t kLowestCanRate = 10;
+constexpr std::int32_t kHighestCanRate = 1000;
 
 using Operation = bool (CommandOperations::*)();
 
@@ -51,6 +57,65 @@ std::optional<std::string> serialRateRefusal(const std::string& value)
     for (std::size_t i = 0; i < std::size(kSerialRates); ++i)
         rates += (i == 0 ? "" : i + 1 == std::size(kSerialRates) ? " and " : ", ") + std::to_string(kSerialRates[i]);
     return "the rates are " + rates;
+}
+
+// A value read as another number would reset, pause, clear or write other than the job says.
+std::optional<std::string> outsideRange(const std::string& value, std::int32_t low, std::int32_t high, std::string what)
+{
+    const std::optional<std::int32_t> number = ReadWholeNumber(value);
+    if (number && *number >= low && *number <= high)
+        return std::nullopt;
+    return what;
+}
+
+// A bare /RESET has always been the warm reset and a bare /DELAY no pause; command files keep them.
+std::optional<std::string> resetModeRefusal(const std::string& value)
+{
+    if (Trim(value).empty())
+        return std::nullopt;
+    return outsideRange(value, 0, 2, "0 resets warm, 1 cold and 2 hard");
+}
+
+std::optional<std::string> canRateRefusal(const std::string& value)
+{
+    return outsideRange(value, kLowestCanRate, kHighestCanRate,
+                        "a bit rate is " + std::to_string(kLowestCanRate) + " to " + std::to_string(kHighestCanRate) +
+                            " kbit/s");
+}
+
+std::optional<std::string> statisticsRefusal(const std::string& value)
+{
+    return outsideRange(value, 0, 255, "the statistics are chosen by a number from 0 to 255");
+}
+
+std::optional<std::string> delayRefusal(const std::string& value)
+{
+    if (Trim(value).empty())
+        return std::nullopt;
+    return outsideRange(value, 0, std::numeric_limits<std::int16_t>::max(),
+                        "a pause is 0 to " + std::to_string(std::numeric_limits<std::int16_t>::max()) + " ms");
+}
+
+// The address and the value behind /WRITEBYTE,, trimmed; nothing unless both are hexadecimal.
+std::optional<std::pair<std::string, std::string>> writeByteParts(const std::string& value)
+{
+    std::vector<std::string> parts{{}};
+    for (const char c : value) {
+        if (c == ',')
+            parts.emplace_back();
+        else
+            parts.back() += c;
+    }
+    if (parts.size() != 2 || !IsHexNumber(Trim(parts[0])) || !IsHexNumber(Trim(parts[1])))
+        return std::nullopt;
+    return std::pair{Trim(parts[0]), Trim(parts[1])};
+}
+
+std::optional<std::string> writeByteRefusal(const std::string& value)
+{
+    if (writeByteParts(value))
+        return std::nullopt;
+    return "an address and a value, both hexadecimal, as in /WRITEBYTE,82DAC0,1";
 }
 
 // The transfer words give the next transfer the default file areas again, whatever their outcome.
@@ -132,17 +197,11 @@ bool changeSerialRate(const std::string& value, CommandOperations& ops)
 
 bool writeByte(const std::string& value, CommandOperations& ops)
 {
-    std::vector<std::string> parts{{}};
-    for (const char c : value) {
-        if (c == ',')
-            parts.emplace_back();
-        else
-            parts.back() += c;
-    }
-    if (parts.size() != 2)
-        return true;
-    const Address address = ReadHexValue(Trim(parts[0]));
-    const auto byte = static_cast<std::uint8_t>(static_cast<std::uint32_t>(ReadSignedHexValue(Trim(parts[1]))) & 0xFF);
+    const auto parts = writeByteParts(value);
+    if (!parts)
+        return false;
+    const Address address = ReadHexValue(parts->first);
+    const auto byte = static_cast<std::uint8_t>(static_cast<std::uint32_t>(ReadSignedHexValue(parts->second)) & 0xFF);
     return ops.writeByte(address, byte);
 }
 
@@ -151,7 +210,7 @@ void connectController(bool extended, CommandOperations& ops)
     if (!gInterfaceReady || gProtocolVariant != pvTricore)
         return;
     gExtendedController = extended;
-    UpdateProtocolMenus(gProtocolVariant);
+    StateChanged(ShownState::ProtocolMenus);
     ops.sendControllerSelect(extended ? 3 : 2);
 }
 
@@ -206,15 +265,16 @@ std::vector<CommandWord> makeActionWords()
     w.push_back(runs("/IDENTITY", ReadyAction, &CommandOperations::identity));
     w.push_back(runs("/RUN", ReadyAction, &CommandOperations::run));
     w.push_back(runs("/STOP", ReadyAction, &CommandOperations::stop));
-    w.push_back(
-        TakingToken(word("/RESET", ReadyAction, [](const std::string& value, CommandRunState&, CommandOperations& ops) {
-            const std::int16_t mode = ReadNumber16(value);
-            return mode < 0 || mode > 2 || ops.reset(mode);
-        })));
-    w.push_back(TakingToken(
-        word("/SETCANBAUDRATE", ReadyAction, [](const std::string& value, CommandRunState&, CommandOperations& ops) {
-            return ops.setCanBaudrate(ReadNumber16(value));
-        })));
+    w.push_back(TakingToken(word("/RESET", ReadyAction,
+                                 [](const std::string& value, CommandRunState&, CommandOperations& ops) {
+                                     return !resetModeRefusal(value) && ops.reset(ReadNumber16(value));
+                                 }),
+                            resetModeRefusal));
+    w.push_back(TakingToken(word("/SETCANBAUDRATE", ReadyAction,
+                                 [](const std::string& value, CommandRunState&, CommandOperations& ops) {
+                                     return !canRateRefusal(value) && ops.setCanBaudrate(ReadNumber16(value));
+                                 }),
+                            canRateRefusal));
     w.push_back(TakingToken(
         word("/SETCANDOWNLOADID", ReadyAction, [](const std::string& value, CommandRunState&, CommandOperations& ops) {
             return ops.setDownloadId(value);
@@ -224,16 +284,21 @@ std::vector<CommandWord> makeActionWords()
                                      return changeSerialRate(value, ops);
                                  }),
                             serialRateRefusal));
-    w.push_back(TakingToken(
-        word("/CLEARSTATISTICS", ReadyAction, [](const std::string& value, CommandRunState&, CommandOperations& ops) {
-            return ops.clearStatistics(ReadNumber8(value));
-        })));
-    w.push_back(TakingToken(word("/DELAY", Plain, [](const std::string& value, CommandRunState&, CommandOperations&) {
-        const auto pause = static_cast<std::uint32_t>(std::max<std::int16_t>(ReadNumber16(value), 0));
-        TellLongWait("the pause that /DELAY asks for", pause);
-        WaitMs(pause);
-        return true;
-    })));
+    w.push_back(TakingToken(word("/CLEARSTATISTICS", ReadyAction,
+                                 [](const std::string& value, CommandRunState&, CommandOperations& ops) {
+                                     return !statisticsRefusal(value) && ops.clearStatistics(ReadNumber8(value));
+                                 }),
+                            statisticsRefusal));
+    w.push_back(TakingToken(word("/DELAY", Plain,
+                                 [](const std::string& value, CommandRunState&, CommandOperations&) {
+                                     if (delayRefusal(value))
+                                         return false;
+                                     const auto pause = static_cast<std::uint32_t>(ReadNumber16(value));
+                                     TellLongWait("the pause that /DELAY asks for", pause);
+                                     WaitMs(pause);
+                                     return true;
+                                 }),
+                            delayRefusal));
     w.push_back(Taking(WordValue::Text,
                        word("/MESSAGE", Plain, [](const std::string& value, CommandRunState&, CommandOperations&) {
                            if (WindowDialogs* dialogs = MainDialogs())
@@ -241,10 +306,11 @@ std::vector<CommandWord> makeActionWords()
                            return true;
                        })));
     // Its two parts are trimmed: blanks may stand around the commas.
-    w.push_back(Taking(WordValue::Text, word("/WRITEBYTE,", Plain,
-                                             [](const std::string& value, CommandRunState&, CommandOperations& ops) {
-                                                 return writeByte(value, ops);
-                                             })));
+    w.push_back(Taking(
+        WordValue::Text,
+        word("/WRITEBYTE,", Plain,
+             [](const std::string& value, CommandRunState&, CommandOperations& ops) { return writeByte(value, ops); }),
+        writeByteRefusal));
     w.push_back(Taking(WordValue::Text, word("/FUNCTIONBLOCK", Plain,
                                              [](const std::string& value, CommandRunState&, CommandOperations& ops) {
                                                  return gInterfaceReady && ops.runFunctionBlock(value);

@@ -8,8 +8,7 @@
 #include "plclink/link/base/AnsiTextFile.h"
 #include "plclink/link/base/FilePaths.h"
 #include "plclink/link/base/TextHelpers.h"
-#include "plclink/link/feedback/ControlNames.h"
-#include "plclink/link/feedback/MenuSettings.h"
+#include "plclink/link/feedback/Feedback.h"
 #include "plclink/link/feedback/Waits.h"
 #include "plclink/link/protocol/ProtocolState.h"
 
@@ -24,7 +23,8 @@ constexpr std::size_t kCommandLineWords = 20;
 void showCommandProcessing()
 {
     gShowCommandProcessing = true;
-    SetMenuSetting(gShowCommandProcessingChecked, controls::mnuShowCommands, true);
+    gShowCommandProcessingChecked = true;
+    StateChanged(ShownState::ShowCommandsMark);
 }
 
 // The program made its own folder current: a relative name, of a file to read or to write, is the

@@ -3,6 +3,7 @@
 #include "plclink/link/base/HexText.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cfenv>
 #include <cmath>
 #include <limits>
@@ -78,6 +79,17 @@ Address ReadHexValue(std::string text)
 }
 
 std::int32_t ReadSignedHexValue(std::string text) { return HexToLong(withLowerHexPrefix(std::move(text))); }
+
+bool IsHexNumber(std::string text)
+{
+    text = withLowerHexPrefix(std::move(text));
+    if (text.starts_with("0x"))
+        text.erase(0, 2);
+    std::erase(text, '&');
+    std::erase(text, 'H');
+    return !text.empty() && text.size() <= 8 &&
+           std::ranges::all_of(text, [](unsigned char c) { return std::isxdigit(c) != 0; });
+}
 
 double ReadConfigNumber(std::string text)
 {

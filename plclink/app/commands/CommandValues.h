@@ -25,6 +25,9 @@ std::optional<std::int32_t> ReadWholeNumber(const std::string& text);
 Address ReadHexValue(std::string text);
 // A signed 32-bit value by the same rule; 0 when the rest is not hexadecimal.
 std::int32_t ReadSignedHexValue(std::string text);
+// Whether the text is a number by the hex rule: one to eight hexadecimal digits once the prefix and
+// every "H" and "&" are dropped. Other text reads as 0 or as its first eight digits.
+bool IsHexNumber(std::string text);
 
 // A number of the configuration file: "H" and hexadecimal digits, else the decimal rule.
 double ReadConfigNumber(std::string text);

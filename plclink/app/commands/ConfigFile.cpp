@@ -16,9 +16,8 @@
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/base/TextHelpers.h"
 #include "plclink/link/can/CanLink.h"
-#include "plclink/link/feedback/ControlNames.h"
+#include "plclink/link/feedback/Feedback.h"
 #include "plclink/link/feedback/MainWindowServices.h"
-#include "plclink/link/feedback/MenuSettings.h"
 #include "plclink/link/feedback/Waits.h"
 #include "plclink/link/protocol/Interface.h"
 #include "plclink/link/protocol/ProtocolState.h"
@@ -36,8 +35,6 @@
 namespace plclink {
 
 namespace {
-
-namespace controls = plclink::controls;
 
 // Values that take effect only after the last line, each from the last line of its key.
 struct KeptValues {
@@ -130,12 +127,13 @@ KeyEffect setsFlag(bool& target)
     return [&target](const std::string&, const std::string&, KeptValues&) { target = true; };
 }
 
-KeyEffect setsMenuSetting(bool& setting, const char* entry, std::function<void()> after = {})
+KeyEffect setsMenuSetting(bool& setting, ShownState mark, std::optional<ShownState> after = {})
 {
-    return [&setting, entry, after = std::move(after)](const std::string& value, const std::string&, KeptValues&) {
-        SetMenuSetting(setting, entry, flagValue(value));
+    return [&setting, mark, after](const std::string& value, const std::string&, KeptValues&) {
+        setting = flagValue(value);
+        StateChanged(mark);
         if (after)
-            after();
+            StateChanged(*after);
     };
 }
 
@@ -208,7 +206,7 @@ const std::vector<ConfigKey>& configKeys()
                          const std::uint8_t length = ReadNumber8(v.size() > 1 ? v.substr(1) : std::string());
                          if (length == 16 || length == 32) {
                              gH86LineLen = length;
-                             ShowMenuCheck(controls::mnuH86LineLen, length == 32);
+                             StateChanged(ShownState::H86LineLengthMark);
                          }
                      }});
         appendAreaKeys(k, kBootAndRuntimeAreas, SIZE_MAX);
@@ -240,16 +238,16 @@ const std::vector<ConfigKey>& configKeys()
         k.push_back({"/BOOTSTRAPFILENAME3=", setsFileName(gBootstrapFile3)});
         k.push_back({"/SUPPORTEXTENDEDCONTROLLER", [](const std::string&, const std::string&, KeptValues&) {
                          gSupportExtendedController = true;
-                         UpdateProtocolMenus(gProtocolVariant);
+                         StateChanged(ShownState::ProtocolMenus);
                      }});
         k.push_back({"/DISABLEMAPREADING", setsFlag(gDisableMapReading)});
         k.push_back({"/WRITECFG", [](const std::string&, const std::string&, KeptValues&) { gWriteConfig = true; }});
         k.push_back({"/NOWRITECFG", [](const std::string&, const std::string&, KeptValues&) { gWriteConfig = false; }});
         k.push_back({"/RTSLSTFILENAME=", setsFileName(gRtsListFile)});
         k.push_back({"/CODESYSLSTFILENAME=", setsFileName(gCodesysListFile)});
-        k.push_back({"/ASKBEFOREDOWNLOAD=", setsMenuSetting(gAskBeforeDownload, controls::mnuAskBeforeDownload)});
-        k.push_back({"/TOOLTIPS=", setsMenuSetting(gShowToolTips, controls::mnuToolTips, UpdateToolTips)});
-        k.push_back({"/WELCOMEGOODBYE=", setsMenuSetting(gWelcomeGoodBye, controls::mnuWelcomeGoodBye)});
+        k.push_back({"/ASKBEFOREDOWNLOAD=", setsMenuSetting(gAskBeforeDownload, ShownState::AskBeforeDownloadMark)});
+        k.push_back({"/TOOLTIPS=", setsMenuSetting(gShowToolTips, ShownState::ToolTipsMark, ShownState::ToolTips)});
+        k.push_back({"/WELCOMEGOODBYE=", setsMenuSetting(gWelcomeGoodBye, ShownState::WelcomeGoodByeMark)});
         return k;
     }();
     return keys;

@@ -14,6 +14,7 @@
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/base/TextHelpers.h"
 #include "plclink/link/can/CanLink.h"
+#include "plclink/link/feedback/Feedback.h"
 #include "plclink/link/feedback/MessageBoxes.h"
 #include "plclink/link/protocol/Interface.h"
 #include "plclink/link/protocol/ProtocolState.h"
@@ -102,7 +103,7 @@ void setBootstrapModes(bool bootstrap, bool automatic)
 {
     gBootstrapMode = bootstrap;
     gBootstrapAutoMode = automatic;
-    UpdateProtocolMenus(gProtocolVariant);
+    StateChanged(ShownState::ProtocolMenus);
 }
 
 std::string firstCharacter(const std::string& text)
@@ -165,17 +166,17 @@ std::vector<CommandWord> makeSettingWords()
     w.push_back(setting("/DEBUG", [](const std::string&) {
         gDebugMode = gShowCommandProcessing = gComDumpEnabled = gSerTerminalEnabled = true;
         gShowMemorySettings = gShowH86LineLen = true;
-        UpdateProtocolMenus(gProtocolVariant);
+        StateChanged(ShownState::ProtocolMenus);
     }));
     w.push_back(setting("/SUPPORTEXTENDEDCONTROLLER", [](const std::string&) {
         gSupportExtendedController = true;
-        UpdateProtocolMenus(gProtocolVariant);
+        StateChanged(ShownState::ProtocolMenus);
     }));
     w.push_back(TakingToken(setting("/STATISTIC", [](const std::string& value) {
         if (value.substr(0, 4) == GetServiceCode())
             gServiceMode = gShowGotoCommands = gTraceEnabled = gBreakpointsEnabled = gCodeCoverageEnabled =
                 gShowPlcParameterOption = true;
-        UpdateProtocolMenus(gProtocolVariant);
+        StateChanged(ShownState::ProtocolMenus);
     })));
     w.push_back(setsFileName("/BF1", gBootstrapFile1));
     w.push_back(setsFileName("/BF2", gBootstrapFile2));

@@ -4,6 +4,7 @@
 #include "plclink/dialogs/frmCan.h"
 #include "plclink/lifecycle/GlobalState.h"
 #include "plclink/link/can/CanWindowServices.h"
+#include "plclink/link/feedback/Feedback.h"
 #include "plclink/link/feedback/StatusDisplay.h"
 #include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/link/protocol/ProtocolSwitch.h"
@@ -69,7 +70,7 @@ TEST_F(frmMainMenusTest, SwitchingTheVariantRedrawsTheMenus)
 TEST_F(frmMainMenusTest, ToolTipsReachTheButtonsAndTheListFileWindow)
 {
     gShowToolTips = true;
-    UpdateToolTips();
+    StateChanged(ShownState::ToolTips);
     EXPECT_EQ(window.button("Download")->toolTip(), "From PC to PLC");
     EXPECT_EQ(window.button("Stop")->toolTip(), "Stop the application program");
     EXPECT_EQ(window.button("Identity")->toolTip(), "");
@@ -78,7 +79,7 @@ TEST_F(frmMainMenusTest, ToolTipsReachTheButtonsAndTheListFileWindow)
     EXPECT_EQ(plclink::diag::ListingWindow().RefreshButton->toolTip(), "Updates the results of the coverage checking");
     EXPECT_FALSE(plclink::diag::ListingWindow().isVisible());
     gShowToolTips = false;
-    UpdateToolTips();
+    StateChanged(ShownState::ToolTips);
     EXPECT_EQ(window.button("Download")->toolTip(), "");
     EXPECT_EQ(plclink::diag::ListingWindow().ShowTestPoints->toolTip(), "");
 }

@@ -6,9 +6,8 @@
 #include "plclink/image/transfer/DownloadFileLoading.h"
 #include "plclink/lifecycle/ProgramLink.h"
 #include "plclink/link/base/LinkState.h"
-#include "plclink/link/feedback/ControlNames.h"
+#include "plclink/link/feedback/Feedback.h"
 #include "plclink/link/feedback/FileChecks.h"
-#include "plclink/link/feedback/MenuSettings.h"
 #include "plclink/link/feedback/MessageBoxes.h"
 #include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/operations/Operations.h"
@@ -26,17 +25,24 @@ public:
     explicit CrcChecksOff(bool active) : m_active(active), m_withCrc(gWithCrc)
     {
         if (m_active)
-            SetMenuSetting(gWithCrc, controls::mnuWithCRC, false);
+            setWithCrc(false);
     }
     ~CrcChecksOff()
     {
         if (m_active)
-            SetMenuSetting(gWithCrc, controls::mnuWithCRC, m_withCrc);
+            setWithCrc(m_withCrc);
     }
     CrcChecksOff(const CrcChecksOff&) = delete;
     CrcChecksOff& operator=(const CrcChecksOff&) = delete;
 
 private:
+    // Only the "With CRC" mark follows: "No CRC" keeps its mark through the load.
+    static void setWithCrc(bool withCrc)
+    {
+        gWithCrc = withCrc;
+        StateChanged(ShownState::WithCrcMark);
+    }
+
     bool m_active;
     bool m_withCrc;
 };

@@ -5,13 +5,13 @@
 #include "plclink/image/bootstrap/LoaderLink.h"
 #include "plclink/image/files/H86Lines.h"
 #include "plclink/link/base/LinkState.h"
+#include "plclink/link/feedback/Feedback.h"
 #include "plclink/link/feedback/FileChecks.h"
 #include "plclink/link/feedback/MessageBoxes.h"
 #include "plclink/link/feedback/StatusDisplay.h"
 #include "plclink/link/feedback/Waits.h"
 #include "plclink/link/protocol/Interface.h"
 #include "plclink/link/protocol/ProtocolState.h"
-#include "plclink/link/protocol/ProtocolSwitch.h"
 #include "plclink/link/serial/SerialLink.h"
 
 #include <array>
@@ -69,7 +69,7 @@ void forceAutoModeInVariant3(LinkContext& link)
         return;
     gBootstrapMode = false;
     gBootstrapAutoMode = true;
-    UpdateProtocolMenus(link.variant);
+    StateChanged(ShownState::ProtocolMenus);
 }
 
 bool endEcho(LinkContext& link, const char* command, std::uint32_t timeoutMs)
@@ -237,7 +237,7 @@ bool BootstrapCommandRun(LinkContext& link, const std::string& word)
     gBootstrapCmdActive = false;
     gBootstrapMode = false;
     gBootstrapAutoMode = false;
-    UpdateProtocolMenus(link.variant);
+    StateChanged(ShownState::ProtocolMenus);
     return end.result == lsNothingDone || end.result == lsDone;
 }
 

@@ -1,15 +1,14 @@
 #include "plclink/image/files/CrcSetting.h"
 
-#include "plclink/link/feedback/ControlNames.h"
-#include "plclink/link/feedback/MenuSettings.h"
+#include "plclink/link/feedback/Feedback.h"
 #include "plclink/link/protocol/ProtocolState.h"
 
 namespace plclink {
 
 void SetWithCrc(bool withCrc)
 {
-    SetMenuSetting(gWithCrc, controls::mnuWithCRC, withCrc);
-    ShowMenuCheck(controls::mnuNoCRC, !withCrc);
+    gWithCrc = withCrc;
+    StateChanged(ShownState::CrcChoice);
 }
 
 } // namespace plclink

@@ -3,7 +3,7 @@
 
 namespace plclink {
 
-// The setting, then the marks of "With CRC" and "No CRC".
+// The setting, then reports the marks of "With CRC" and "No CRC" changed.
 void SetWithCrc(bool withCrc);
 
 } // namespace plclink

@@ -31,7 +31,7 @@ protected:
     void startWithCrc(sim::controller::ControllerConfig config)
     {
         start(std::move(config));
-        SetMainWindow(&window);
+        window.installFeedback();
         SetWithCrc(true);
     }
     std::string lastBox() const { return window.boxes.empty() ? std::string() : window.boxes.back(); }

@@ -1,15 +1,12 @@
 #include "plclink/link/feedback/MainWindowServices.h"
 
+#include "plclink/link/feedback/Feedback.h"
+
 namespace plclink {
 
-namespace {
-MainWindowServices* s_window = nullptr;
-}
-
-void SetMainWindow(MainWindowServices* window) { s_window = window; }
-WindowEventLoop* MainEventLoop() { return s_window; }
-WindowStatusBar* MainStatusBar() { return s_window; }
-WindowControls* MainControls() { return s_window; }
-WindowDialogs* MainDialogs() { return s_window; }
+WindowEventLoop* MainEventLoop() { return InstalledFeedback().eventLoop(); }
+WindowStatusBar* MainStatusBar() { return InstalledFeedback().statusBar(); }
+WindowControls* MainControls() { return InstalledFeedback().controls(); }
+WindowDialogs* MainDialogs() { return InstalledFeedback().dialogs(); }
 
 } // namespace plclink

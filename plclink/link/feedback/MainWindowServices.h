@@ -87,9 +87,7 @@ class MainWindowServices : public WindowEventLoop,
                            public WindowControls,
                            public WindowDialogs {};
 
-// The window the link core acts on; nullptr (the default) makes the feedback helpers do nothing and
-// waits end at once. Each accessor gives that window's group, nullptr without a window.
-void SetMainWindow(MainWindowServices* window);
+// The groups of the installed feedback's window (Feedback.h), nullptr without one.
 WindowEventLoop* MainEventLoop();
 WindowStatusBar* MainStatusBar();
 WindowControls* MainControls();

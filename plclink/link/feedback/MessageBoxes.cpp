@@ -2,6 +2,7 @@
 
 #include "plclink/link/base/HexText.h"
 #include "plclink/link/base/LinkState.h"
+#include "plclink/link/feedback/Feedback.h"
 #include "plclink/link/feedback/MainWindowServices.h"
 
 #include <utility>
@@ -18,9 +19,8 @@ CancelRequest* s_cancel = nullptr;
 
 bool cancelRequested() { return s_cancel && s_cancel->requested(); }
 
-int show(const std::string& text, int style)
+int show(WindowDialogs* window, const std::string& text, int style)
 {
-    WindowDialogs* window = MainDialogs();
     return window ? window->messageBox(text, style, kAppTitle) : mbNone;
 }
 
@@ -43,38 +43,38 @@ std::string oneLine(const std::string& text)
 void FollowCancelRequest(CancelRequest* cancel) { s_cancel = cancel; }
 CancelRequest* FollowedCancelRequest() { return s_cancel; }
 
-std::string ShowWarning(const std::string& text)
+std::string Feedback::showWarning(const std::string& text)
 {
     if (cancelRequested())
         return {};
-    return std::to_string(show(text, vbExclamation | vbOKOnly));
+    return std::to_string(show(dialogs(), text, vbExclamation | vbOKOnly));
 }
 
-std::string ShowInfo(const std::string& text)
+std::string Feedback::showInfo(const std::string& text)
 {
     if (gActionCommand)
         return {};
-    return std::to_string(show(text, vbOKOnly));
+    return std::to_string(show(dialogs(), text, vbOKOnly));
 }
 
-int AskUser(const std::string& text, int buttons)
+int Feedback::askUser(const std::string& text, int buttons)
 {
     if (cancelRequested())
         return mbNone;
     if (gAutoAnswer != mbNone) {
         // The preset decides for the user: a run without a display says what it decided, and a run
         // that a No ends names the question that ended it.
-        TellWithoutDisplay("the question \"" + oneLine(text) + "\" was answered " + AutoAnswerWord(gAutoAnswer) +
+        tellWithoutDisplay("the question \"" + oneLine(text) + "\" was answered " + AutoAnswerWord(gAutoAnswer) +
                            " by /AUTOANSWER");
         return gAutoAnswer;
     }
-    return show(text, buttons);
+    return show(dialogs(), text, buttons);
 }
 
-int AskQuestion(const std::string& text, const std::string& title)
+int Feedback::askQuestion(const std::string& text, const std::string& title)
 {
-    WindowDialogs* dialogs = MainDialogs();
-    return dialogs ? dialogs->messageBox(text, vbYesNo | vbQuestion, title) : mbNone;
+    WindowDialogs* window = dialogs();
+    return window ? window->messageBox(text, vbYesNo | vbQuestion, title) : mbNone;
 }
 
 void ShowBytes(ByteView bytes)
@@ -85,19 +85,19 @@ void ShowBytes(ByteView bytes)
             list += '\n';
         list += FormatHex(bytes[i], 2) + " ";
     }
-    show(list, vbOKOnly);
+    show(MainDialogs(), list, vbOKOnly);
 }
 
-void TellWithoutDisplay(const std::string& text)
+void Feedback::tellWithoutDisplay(const std::string& text)
 {
-    if (WindowDialogs* dialogs = MainDialogs())
-        dialogs->tellWithoutDisplay(text);
+    if (WindowDialogs* window = dialogs())
+        window->tellWithoutDisplay(text);
 }
 
-void TellLongWait(const std::string& what, std::uint32_t upToMs)
+void Feedback::tellLongWait(const std::string& what, std::uint32_t upToMs)
 {
     if (upToMs > kToldWaitMs)
-        TellWithoutDisplay(what + " may take up to " + std::to_string((upToMs + 999) / 1000) + " s");
+        tellWithoutDisplay(what + " may take up to " + std::to_string((upToMs + 999) / 1000) + " s");
 }
 
 int AutoAnswerFromWord(const std::string& word)
@@ -115,5 +115,15 @@ std::string AutoAnswerWord(int answer)
             return name;
     return {};
 }
+
+std::string ShowWarning(const std::string& text) { return InstalledFeedback().showWarning(text); }
+std::string ShowInfo(const std::string& text) { return InstalledFeedback().showInfo(text); }
+int AskUser(const std::string& text, int buttons) { return InstalledFeedback().askUser(text, buttons); }
+int AskQuestion(const std::string& text, const std::string& title)
+{
+    return InstalledFeedback().askQuestion(text, title);
+}
+void TellWithoutDisplay(const std::string& text) { InstalledFeedback().tellWithoutDisplay(text); }
+void TellLongWait(const std::string& what, std::uint32_t upToMs) { InstalledFeedback().tellLongWait(what, upToMs); }
 
 } // namespace plclink

@@ -4,6 +4,7 @@
 #include "plclink/link/base/ModuleStateReset.h"
 #include "plclink/link/base/TextHelpers.h"
 #include "plclink/link/feedback/ControlNames.h"
+#include "plclink/link/feedback/Feedback.h"
 #include "plclink/link/feedback/MainWindowServices.h"
 #include "plclink/link/feedback/MessageBoxes.h"
 #include "plclink/link/feedback/Waits.h"
@@ -65,34 +66,34 @@ std::string NumberWithSignPlace(double value)
     return shown;
 }
 
-void ShowStatus(const std::string& text)
+void Feedback::showStatus(const std::string& text)
 {
     if (text.empty() && s_failureShown)
         return;
     s_failureShown = false;
-    if (WindowStatusBar* window = MainStatusBar())
+    if (WindowStatusBar* window = statusBar())
         window->setStatusText(CharCount(text) > kStatusChars ? MidChars(text, 1, kStatusChars) + " ... " : text);
 }
 
-void ShowFailureStatus(const std::string& text)
+void Feedback::showFailureStatus(const std::string& text)
 {
-    ShowStatus(text);
+    showStatus(text);
     s_failureShown = true;
 }
 
-void EnableCommandButtons(bool enabled)
+void Feedback::enableCommandButtons(bool enabled)
 {
-    if (WindowControls* window = MainControls()) {
+    if (WindowControls* window = controls()) {
         window->setCommandButtonsEnabled(enabled);
         window->setCancelEnabled(enabled);
     }
 }
 
-void SetBusyState(bool busy)
+void Feedback::setBusyState(bool busy)
 {
     gBusy = busy;
-    EnableCommandButtons(!busy);
-    if (WindowControls* window = MainControls()) {
+    enableCommandButtons(!busy);
+    if (WindowControls* window = controls()) {
         window->setCancelEnabled(true);
         window->setCancelCaption(busy ? controls::Cancel : kCommandExit);
     }
@@ -100,9 +101,9 @@ void SetBusyState(bool busy)
         cancel->clear();
 }
 
-void ShowProgress(std::int32_t maximum)
+void Feedback::showProgress(std::int32_t maximum)
 {
-    if (WindowStatusBar* window = MainStatusBar()) {
+    if (WindowStatusBar* window = statusBar()) {
         window->setProgressMaximum(static_cast<float>(maximum));
         window->setProgressValue(0);
         window->setProgressVisible(true);
@@ -111,18 +112,18 @@ void ShowProgress(std::int32_t maximum)
     }
 }
 
-void HideProgress()
+void Feedback::hideProgress()
 {
-    if (WindowStatusBar* window = MainStatusBar()) {
+    if (WindowStatusBar* window = statusBar()) {
         window->setProgressValue(0);
         window->setProgressVisible(false);
         window->setCounterText("");
     }
 }
 
-void UpdateProgress(std::int32_t position, std::int32_t shown)
+void Feedback::updateProgress(std::int32_t position, std::int32_t shown)
 {
-    WindowStatusBar* window = MainStatusBar();
+    WindowStatusBar* window = statusBar();
     if (!window)
         return;
     const float maximum = window->progressMaximum();
@@ -135,9 +136,9 @@ void UpdateProgress(std::int32_t position, std::int32_t shown)
     }
 }
 
-void StepBusyProgress(bool restart)
+void Feedback::stepBusyProgress(bool restart)
 {
-    WindowStatusBar* window = MainStatusBar();
+    WindowStatusBar* window = statusBar();
     if (!window)
         return;
     const float maximum = window->progressMaximum();
@@ -165,38 +166,52 @@ void PlaceProgressBarInStatusBar()
     }
 }
 
-void ShowTransferProgress(ProtocolVariant variant, std::uint8_t step, std::int32_t count, const std::string& text)
+void Feedback::showTransferProgress(ProtocolVariant variant, std::uint8_t step, std::int32_t count,
+                                    const std::string& text)
 {
     if (!acceptStep(variant, step, count))
         return;
     s_lastStep = step;
     switch (step) {
     case psEraseStart:
-        StopBusyTimer();
-        ShowStatus("Erasing Flash Memory");
-        ShowProgress(40);
-        StepBusyProgress(false);
-        StartBusyTimer(20);
+        stopBusyTimer();
+        showStatus("Erasing Flash Memory");
+        showProgress(40);
+        stepBusyProgress(false);
+        startBusyTimer(20);
         break;
     case psEraseEnd:
-        StopBusyTimer();
-        HideProgress();
-        ShowStatus("");
+        stopBusyTimer();
+        hideProgress();
+        showStatus("");
         break;
     case psLoadStart:
         s_transferTotal = 0;
-        ShowProgress(count);
-        ShowStatus("Loading" + NumberWithSignPlace(count) + " Bytes  " + text);
+        showProgress(count);
+        showStatus("Loading" + NumberWithSignPlace(count) + " Bytes  " + text);
         break;
     case psAdvance:
         s_transferTotal += count;
-        UpdateProgress(clampToLong(s_transferTotal), clampToLong(s_transferTotal));
+        updateProgress(clampToLong(s_transferTotal), clampToLong(s_transferTotal));
         break;
     case psEnd:
-        HideProgress();
-        ShowStatus("");
+        hideProgress();
+        showStatus("");
         break;
     }
+}
+
+void ShowStatus(const std::string& text) { InstalledFeedback().showStatus(text); }
+void ShowFailureStatus(const std::string& text) { InstalledFeedback().showFailureStatus(text); }
+void EnableCommandButtons(bool enabled) { InstalledFeedback().enableCommandButtons(enabled); }
+void SetBusyState(bool busy) { InstalledFeedback().setBusyState(busy); }
+void ShowProgress(std::int32_t maximum) { InstalledFeedback().showProgress(maximum); }
+void HideProgress() { InstalledFeedback().hideProgress(); }
+void UpdateProgress(std::int32_t position, std::int32_t shown) { InstalledFeedback().updateProgress(position, shown); }
+void StepBusyProgress(bool restart) { InstalledFeedback().stepBusyProgress(restart); }
+void ShowTransferProgress(ProtocolVariant variant, std::uint8_t step, std::int32_t count, const std::string& text)
+{
+    InstalledFeedback().showTransferProgress(variant, step, count, text);
 }
 
 } // namespace plclink

@@ -2,6 +2,7 @@
 
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/base/ModuleStateReset.h"
+#include "plclink/link/feedback/Feedback.h"
 #include "plclink/link/feedback/MainWindowServices.h"
 #include "plclink/link/feedback/StatusDisplay.h"
 
@@ -50,9 +51,8 @@ std::uint32_t remainingMs(const WindowEventLoop& window, std::uint32_t startMs, 
     return gone >= durationMs ? 0 : durationMs - gone;
 }
 
-void waitOn(OneShotTimer& t, std::uint32_t durationMs)
+void waitOn(WindowEventLoop* window, OneShotTimer& t, std::uint32_t durationMs)
 {
-    WindowEventLoop* window = MainEventLoop();
     if (!window)
         return;
     const OneShotTimer interrupted = t;
@@ -97,9 +97,9 @@ void fired(OneShotTimer& t)
 
 } // namespace
 
-void ProcessWindowEvents()
+void Feedback::processWindowEvents()
 {
-    if (WindowEventLoop* window = MainEventLoop())
+    if (WindowEventLoop* window = eventLoop())
         window->processEvents();
 }
 
@@ -109,12 +109,12 @@ void ProcessPendingWindowEvents()
         window->processPendingEvents();
 }
 
-void WaitMs(std::uint32_t durationMs) { waitOn(s_timer1, durationMs); }
-void WaitMsTimer2(std::uint32_t durationMs) { waitOn(s_timer2, durationMs); }
+void Feedback::waitMs(std::uint32_t durationMs) { waitOn(eventLoop(), s_timer1, durationMs); }
+void WaitMsTimer2(std::uint32_t durationMs) { waitOn(MainEventLoop(), s_timer2, durationMs); }
 
-void StartTimeout(std::uint32_t durationMs)
+void Feedback::startTimeout(std::uint32_t durationMs)
 {
-    WindowEventLoop* window = MainEventLoop();
+    WindowEventLoop* window = eventLoop();
     if (!window) {
         gTimer1Elapsed = true;
         return;
@@ -134,22 +134,28 @@ bool CheckElapsedSeconds(int seconds, bool reset)
     return static_cast<std::int64_t>(boundaries) >= seconds;
 }
 
-void StartBusyTimer(std::uint32_t intervalMs)
+void Feedback::startBusyTimer(std::uint32_t intervalMs)
 {
-    if (WindowEventLoop* window = MainEventLoop()) {
+    if (WindowEventLoop* window = eventLoop()) {
         window->stopTimer(MainTimer::Timer3);
         window->startTimer(MainTimer::Timer3, intervalMs);
     }
 }
 
-void StopBusyTimer()
+void Feedback::stopBusyTimer()
 {
-    if (WindowEventLoop* window = MainEventLoop())
+    if (WindowEventLoop* window = eventLoop())
         window->stopTimer(MainTimer::Timer3);
 }
 
 void OnTimer1Tick() { fired(s_timer1); }
 void OnTimer2Tick() { fired(s_timer2); }
 void OnTimer3Tick() { StepBusyProgress(false); }
+
+void ProcessWindowEvents() { InstalledFeedback().processWindowEvents(); }
+void WaitMs(std::uint32_t durationMs) { InstalledFeedback().waitMs(durationMs); }
+void StartTimeout(std::uint32_t durationMs) { InstalledFeedback().startTimeout(durationMs); }
+void StartBusyTimer(std::uint32_t intervalMs) { InstalledFeedback().startBusyTimer(intervalMs); }
+void StopBusyTimer() { InstalledFeedback().stopBusyTimer(); }
 
 } // namespace plclink

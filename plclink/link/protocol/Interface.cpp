@@ -2,8 +2,7 @@
 
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/can/CanLink.h"
-#include "plclink/link/feedback/ControlNames.h"
-#include "plclink/link/feedback/MainWindowServices.h"
+#include "plclink/link/feedback/Feedback.h"
 #include "plclink/link/serial/SerialLink.h"
 
 namespace plclink {
@@ -11,11 +10,7 @@ namespace plclink {
 void SelectInterface(LinkInterface selected)
 {
     gInterface = selected;
-    if (WindowControls* window = MainControls()) {
-        window->setMenuChecked(controls::mnuRS232, selected == ifRs232);
-        window->setMenuChecked(controls::mnuUSB, selected == ifUsb);
-        window->setMenuChecked(controls::mnuCAN, selected == ifCan);
-    }
+    StateChanged(ShownState::Interface);
 }
 
 void OpenInterface(const LinkContext& link)

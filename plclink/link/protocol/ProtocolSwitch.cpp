@@ -1,8 +1,7 @@
 #include "plclink/link/protocol/ProtocolSwitch.h"
 
 #include "plclink/link/base/LinkState.h"
-#include "plclink/link/feedback/ControlNames.h"
-#include "plclink/link/feedback/MainWindowServices.h"
+#include "plclink/link/feedback/Feedback.h"
 #include "plclink/link/protocol/Interface.h"
 #include "plclink/link/protocol/ProtocolState.h"
 
@@ -15,28 +14,6 @@ namespace {
 constexpr std::array<std::int32_t, 9> kCanRates = {10, 20, 50, 100, 125, 250, 500, 800, 1000};
 constexpr std::array<std::int32_t, 6> kSerialRates = {9600, 19200, 28800, 38400, 57600, 115200};
 
-struct ToolTip {
-    const char* control;
-    const char* text;
-};
-
-constexpr ToolTip kToolTips[] = {
-    {controls::Download, "From PC to PLC"},
-    {controls::Upload, "From PLC to PC"},
-    {controls::Verify, "Compare file with PLC memory"},
-    {controls::Run, "Start the application program"},
-    {controls::Stop, "Stop the application program"},
-    {controls::SetTestpoints, "The code will be patched for coverage checking"},
-    {controls::ShowTestPoints, "The patched and NOT executed code will be showed"},
-    {controls::RefreshButton, "Updates the results of the coverage checking"},
-};
-
-// One menu entry's visibility in variants 1, 2 and 3.
-struct VisibilityRow {
-    const char* entry;
-    bool v1, v2, v3;
-};
-
 void switchVariant(LinkContext& link, ProtocolVariant variant, bool change)
 {
     if (change) {
@@ -44,7 +21,7 @@ void switchVariant(LinkContext& link, ProtocolVariant variant, bool change)
         link.variant = variant;
         ComputeCanIds(link.variant, gDownloadId, gCanIdToPlc, gCanIdFromPlc);
     }
-    UpdateProtocolMenus(link.variant);
+    StateChanged(ShownState::ProtocolMenus);
     if (link.variant == pvTricore) {
         gCrcWordSize = 4;
         gServiceOffset = 30;
@@ -110,61 +87,6 @@ std::uint8_t SerialBaudToCode(std::int32_t baud)
         if (kSerialRates[i] == baud)
             return static_cast<std::uint8_t>(i);
     return 0;
-}
-
-void UpdateProtocolMenus(ProtocolVariant variant)
-{
-    WindowControls* window = MainControls();
-    if (!window)
-        return;
-    WindowControls& menu = *window;
-    if (variant >= pvVorplex && variant <= pvTricore) {
-        menu.setMenuChecked(controls::mnuProtSystem3m, false);
-        menu.setMenuChecked(controls::mnuProtSystem3s, false);
-        menu.setMenuVisible(controls::mnuProtSystem3, true);
-        menu.setMenuChecked(controls::mnuProtSystem1, variant == pvVorplex);
-        menu.setMenuChecked(controls::mnuProtSystem2, variant == pvC167);
-        menu.setMenuChecked(controls::mnuProtSystem3, variant == pvTricore);
-
-        const bool gotos = gShowGotoCommands;
-        const bool codeCoverage = gCodeCoverageEnabled && gWithCrc;
-        const VisibilityRow rows[] = {
-            {controls::mnubar4, false, false, gSupportExtendedController},
-            {controls::mnuProtSystem3m, false, false, gSupportExtendedController},
-            {controls::mnuProtSystem3s, false, false, gSupportExtendedController},
-            {controls::mnuBar10, true, gotos, gotos},
-            {controls::mnuGotoBootloader, false, gotos, gotos},
-            {controls::mnuGotoRuntimeSystem, false, gotos, gotos},
-            {controls::mnuGotoBootstrapLoader, true, false, false},
-            {controls::mnuShowCommands, gShowCommandProcessing, gShowCommandProcessing, gShowCommandProcessing},
-            {controls::mnuTargetId, false, gServiceMode, gServiceMode},
-            {controls::mnuSystemData, false, false, gServiceMode},
-            {controls::mnuSystemStatistic, false, gDebugMode, true},
-            {controls::mnuSerTerminal, gSerTerminalEnabled, gSerTerminalEnabled, gSerTerminalEnabled},
-            {controls::mnuComDump, gComDumpEnabled, gComDumpEnabled, gComDumpEnabled},
-            {controls::mnuTrace, false, gTraceEnabled, false},
-            {controls::mnuBreakpoint, false, gBreakpointsEnabled, false},
-            {controls::mnuCodeCoverage, false, false, codeCoverage},
-            {controls::mnuFileSystem, false, true, true},
-            {controls::mnuBar1, false, true, true},
-            {controls::mnuLgToTxt, false, gServiceMode, gServiceMode},
-            {controls::mnuMemorySettings, gShowMemorySettings, gShowMemorySettings, gShowMemorySettings},
-            {controls::mnuH86LineLen, gShowH86LineLen, gShowH86LineLen, gShowH86LineLen},
-        };
-        for (const VisibilityRow& row : rows)
-            menu.setMenuVisible(row.entry, variant == pvVorplex ? row.v1 : variant == pvC167 ? row.v2 : row.v3);
-    }
-    menu.setMenuChecked(controls::mnuBootstrap, gBootstrapMode);
-    menu.setMenuChecked(controls::mnuBootstrapAuto, gBootstrapAutoMode);
-}
-
-void UpdateToolTips()
-{
-    WindowControls* window = MainControls();
-    if (!window)
-        return;
-    for (const ToolTip& tip : kToolTips)
-        window->setToolTip(tip.control, gShowToolTips ? tip.text : "");
 }
 
 } // namespace plclink

@@ -1,5 +1,5 @@
-// The switch between the protocol variants, the CAN identifiers of the controller's node, the
-// bit-rate codes, and the menu check marks and tool tips that follow the variant.
+// The switch between the protocol variants, the CAN identifiers of the controller's node and the
+// bit-rate codes.
 #pragma once
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/serial/LinkContext.h"
@@ -9,8 +9,8 @@
 
 namespace plclink {
 
-// The link's variant. A change closes the link's interface. Always sets the menus, the service offset
-// and the signature word size.
+// The link's variant. A change closes the link's interface. Always reports the protocol menus changed,
+// sets the service offset and the signature word size.
 void SetProtocolVariant(LinkContext& link, ProtocolVariant variant);
 // The number of the configuration or a command word: a value outside 1..3 becomes 2 (also in the
 // caller's variable), and counts as a change.
@@ -25,11 +25,5 @@ std::uint8_t CanBaudToCode(std::int32_t kbits);
 std::string CanCodeToBaud(int code);
 // 9600..115200 baud to the codes 0..5; 0 (9600) for any other rate.
 std::uint8_t SerialBaudToCode(std::int32_t baud);
-
-// The main window's menu entries for the variant and the service switches.
-void UpdateProtocolMenus(ProtocolVariant variant);
-// With gShowToolTips the tips of the five command buttons and of the list-file window's three
-// coverage buttons; otherwise all eight cleared.
-void UpdateToolTips();
 
 } // namespace plclink

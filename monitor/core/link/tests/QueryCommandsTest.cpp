@@ -1,6 +1,7 @@
 #include "monitor/core/link/QueryCommands.h"
 #include "monitor/core/records/format/LocalTime.h"
 #include "monitor/testing/RecordsFixture.h"
+#include "platform/tick/Tick.h"
 #include "qel/model/Qel_param.h"
 
 #include <gtest/gtest.h>
@@ -15,13 +16,14 @@ struct QueryFixture : ::testing::Test {
     qel::TQelParam& add(std::int32_t id, const char* name, const char* unit, const char* userUnit, qel::TValType type,
                         const char* text)
     {
-        auto& p = *owned.emplace_back(std::make_unique<qel::TQelParam>());
+        auto& p = *owned.emplace_back(std::make_unique<qel::TQelParam>(clock));
         p.Id = id;
         p.Name = name;
         p.UnitDefault = unit;
         p.UnitUser = userUnit;
         p.ValType = type;
         p.ValueText = text;
+        p.Valid = std::string_view(text) != "--";
         params.push_back(&p);
         return p;
     }
@@ -32,6 +34,7 @@ struct QueryFixture : ::testing::Test {
         add(300, "", "", "", qel::vtUnknown, "--");
     }
 
+    platform::ManualClock clock{1000};
     std::vector<std::unique_ptr<qel::TQelParam>> owned;
     std::vector<qel::TQelParam*> params;
 };
@@ -63,6 +66,20 @@ TEST_F(QueryFixture, EveryCommandWithoutAndWithThreeParameters)
         addThree();
         EXPECT_EQ(answerQuery(c.command, params, kStamp), c.three);
     }
+}
+
+// A parameter past its receive time-out answers "--" as the screens show it, not its last text.
+TEST_F(QueryFixture, AValuePastItsReceiveTimeOutIsNoValue)
+{
+    qel::TQelParam& load = add(7, "Нагрузка", "кН", "тс", qel::vtUInt8, "");
+    load.Format = "%.0f";
+    load.SetRaw(89);
+    ASSERT_EQ(answerQuery("GetValues", params, kStamp), "3178142698253824;89;");
+    clock.advance(static_cast<std::uint32_t>(load.RxTimeout));
+    load.CheckTimeout();
+    EXPECT_EQ(answerQuery("GetValues", params, kStamp), "3178142698253824;--;");
+    load.SetRaw(90);
+    EXPECT_EQ(answerQuery("GetValues", params, kStamp), "3178142698253824;90;");
 }
 
 TEST_F(QueryFixture, OnlyTheExactCommandIsAnswered)

@@ -166,6 +166,8 @@ TEST_F(CommandLineTest, AValueAWordCannotTakeRefusesTheJobNamingWordAndValue)
 {
     const std::string portNumbers = "a port number is 1 to 255";
     const std::string rates = "the rates are 9600, 19200, 28800, 38400, 57600 and 115200";
+    const std::string resetModes = "0 resets warm, 1 cold and 2 hard";
+    const std::string addressAndValue = "an address and a value, both hexadecimal, as in /WRITEBYTE,82DAC0,1";
     const std::pair<const char*, std::string> refused[] = {
         {"/COM=0", "/COM cannot take \"0\": " + portNumbers},
         {"/COM=-1", "/COM cannot take \"-1\": " + portNumbers},
@@ -175,6 +177,19 @@ TEST_F(CommandLineTest, AValueAWordCannotTakeRefusesTheJobNamingWordAndValue)
         {"/COM=2X", "/COM cannot take \"2X\": " + portNumbers},
         {"/SETRS232BAUDRATE=12345", "/SETRS232BAUDRATE cannot take \"12345\": " + rates},
         {"/SETRS232BAUDRATE=115200.5", "/SETRS232BAUDRATE cannot take \"115200.5\": " + rates},
+        {"/RESET7", "/RESET cannot take \"7\": " + resetModes},
+        {"/RESET=-1", "/RESET cannot take \"-1\": " + resetModes},
+        {"/RESET=HARD", "/RESET cannot take \"HARD\": " + resetModes},
+        {"/DELAY=1S", "/DELAY cannot take \"1S\": a pause is 0 to 32767 ms"},
+        {"/DELAY=40000", "/DELAY cannot take \"40000\": a pause is 0 to 32767 ms"},
+        {"/SETCANBAUDRATE=5", "/SETCANBAUDRATE cannot take \"5\": a bit rate is 10 to 1000 kbit/s"},
+        {"/SETCANBAUDRATE", "/SETCANBAUDRATE cannot take \"\": a bit rate is 10 to 1000 kbit/s"},
+        {"/CLEARSTATISTICS=256",
+         "/CLEARSTATISTICS cannot take \"256\": the statistics are chosen by a number from 0 to 255"},
+        {"/WRITEBYTE,100", "/WRITEBYTE, cannot take \"100\": " + addressAndValue},
+        {"/WRITEBYTE,1,2,3", "/WRITEBYTE, cannot take \"1,2,3\": " + addressAndValue},
+        {"/WRITEBYTE,ZZ,1", "/WRITEBYTE, cannot take \"ZZ,1\": " + addressAndValue},
+        {"/WRITEBYTE,100,-1", "/WRITEBYTE, cannot take \"100,-1\": " + addressAndValue},
     };
     for (const auto& [word, reason] : refused) {
         SCOPED_TRACE(word);
@@ -184,7 +199,9 @@ TEST_F(CommandLineTest, AValueAWordCannotTakeRefusesTheJobNamingWordAndValue)
         EXPECT_FALSE(RunCommandQueue(false, operations, nullptr));
         EXPECT_EQ(operations.calls, Words{}) << "nothing ran";
     }
-    for (const char* word : {"/COM=1", "/COM255", "/SETRS232BAUDRATE=9600", "/SETRS232BAUDRATE=115200"}) {
+    for (const char* word : {"/COM=1", "/COM255", "/SETRS232BAUDRATE=9600", "/SETRS232BAUDRATE=115200", "/RESET",
+                             "/RESET2", "/DELAY", "/DELAY=32767", "/SETCANBAUDRATE=1000", "/CLEARSTATISTICS=0",
+                             "/WRITEBYTE,0X82DAC0,FF01", "/WRITEBYTE,&H10,H1"}) {
         SCOPED_TRACE(word);
         gCommandQueue.clear();
         ParseCommandLine(std::string("/RS232 ") + word);

@@ -14,6 +14,7 @@
 #include "plclink/testing/FreshStateTest.h"
 #include "plclink/testing/H86TestText.h"
 #include "plclink/testing/RealTimeWindow.h"
+#include "plclink/testing/RecordingFeedback.h"
 #include "plclink/testing/Rs232Interface.h"
 #include "plclink/testing/TestLink.h"
 #include "plclink/testing/TestSerialPorts.h"
@@ -401,6 +402,24 @@ TEST_F(BootstrapSimTest, CommandRunsExecuteTheirWordAfterTheLoaderSteps)
     EXPECT_TRUE(BootstrapCommandRun(TestLink(), "FLASH_ERASE_10"));
     EXPECT_EQ(window.boxes, Lines{"Done"});
     EXPECT_EQ(transcript(loaderSteps().size() + 2), join({loaderSteps(), {"COMMAND !ERASEA", "COMMAND !END"}}));
+}
+
+TEST_F(BootstrapSimTest, CommandRunsLeaveBothBootstrapModesAndSayTheProtocolMenusChanged)
+{
+    // Variant 3 runs in the automatic mode, so it reports the menus once for that and once at the end.
+    for (const int variant : {2, 3}) {
+        SCOPED_TRACE(testing::Message() << "variant " << variant);
+        gProtocolVariant = static_cast<ProtocolVariant>(variant);
+        gBootstrapMode = true;
+        window.setMenuChecked("mnuBootstrap", true);
+        startLoader();
+        RecordingFeedback feedback;
+        EXPECT_TRUE(BootstrapCommandRun(TestLink(), "FLASH_ERASE_10"));
+        EXPECT_EQ(feedback.changes, std::vector<ShownState>(variant == 3 ? 2 : 1, ShownState::ProtocolMenus));
+        EXPECT_FALSE(gBootstrapMode);
+        EXPECT_FALSE(window.menuChecked("mnuBootstrap"));
+        EXPECT_FALSE(window.menuChecked("mnuBootstrapAuto"));
+    }
 }
 
 } // namespace

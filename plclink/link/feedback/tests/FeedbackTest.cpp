@@ -1,6 +1,7 @@
 #include "plclink/lifecycle/ProgramLink.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/feedback/ControlNames.h"
+#include "plclink/link/feedback/Feedback.h"
 #include "plclink/link/feedback/MessageBoxes.h"
 #include "plclink/link/feedback/StatusDisplay.h"
 #include "plclink/link/feedback/Waits.h"
@@ -35,6 +36,38 @@ TEST_F(FeedbackTest, StatusTextIsCutAfter55Characters)
     EXPECT_EQ(window.statusText, std::string(54, 's') + "\u00E4 ... ");
     ShowStatus("");
     EXPECT_EQ(window.statusText, "");
+}
+
+// A feedback reports on its own window, whichever is installed, and by the same rules as the free
+// functions; without a window it shows nothing, answers mbNone and its waits end at once.
+TEST_F(FeedbackTest, AFeedbackReportsOnItsOwnWindow)
+{
+    FakeMainWindow other;
+    window.installFeedback();
+    Feedback feedback(&other);
+    feedback.showStatus(std::string(56, 's'));
+    feedback.setBusyState(true);
+    gAutoAnswer = mbYes;
+    EXPECT_EQ(feedback.askUser("Go on?", vbYesNo), mbYes);
+    gAutoAnswer = mbNone;
+    other.nextAnswer = mbNo;
+    EXPECT_EQ(feedback.askQuestion("Overwrite?", "File"), mbNo);
+    const std::uint32_t before = other.manualClock.nowMs();
+    feedback.waitMs(300);
+    EXPECT_EQ(other.statusText, std::string(55, 's') + " ... ");
+    EXPECT_FALSE(other.commandButtonsEnabled);
+    EXPECT_EQ(other.cancelCaption, "Cancel");
+    ASSERT_EQ(other.boxes.size(), 1u);
+    EXPECT_EQ(other.boxes[0].title, "File");
+    EXPECT_GE(other.manualClock.nowMs() - before, 300u);
+    EXPECT_EQ(window.statusText, "") << "the installed window saw nothing";
+    EXPECT_TRUE(window.boxes.empty());
+
+    Feedback windowless;
+    windowless.showStatus("nowhere");
+    EXPECT_EQ(windowless.askQuestion("Overwrite?", "File"), mbNone);
+    windowless.startTimeout(1000);
+    EXPECT_TRUE(gTimer1Elapsed);
 }
 
 TEST_F(FeedbackTest, BusyStateDrivesButtonsCancelAndTheFlags)

@@ -13,17 +13,6 @@ namespace {
 
 class ProtocolSwitchTest : public test::FreshStateTest {
 protected:
-    bool visible(const std::string& entry) const
-    {
-        const auto it = window.menuVisible.find(entry);
-        return it != window.menuVisible.end() && it->second;
-    }
-    std::string tip(const std::string& control) const
-    {
-        const auto it = window.toolTips.find(control);
-        return it == window.toolTips.end() ? std::string() : it->second;
-    }
-
     test::FakeMainWindow window;
 };
 
@@ -114,106 +103,6 @@ TEST_F(ProtocolSwitchTest, BitRateCodes)
     for (int code = 0; code <= 5; ++code)
         EXPECT_EQ(SerialBaudToCode(serial[code]), code);
     EXPECT_EQ(SerialBaudToCode(4800), 0);
-}
-
-void setAllSwitches(bool on)
-{
-    gSupportExtendedController = gShowGotoCommands = gShowCommandProcessing = gServiceMode = gDebugMode = on;
-    gSerTerminalEnabled = gComDumpEnabled = gTraceEnabled = gBreakpointsEnabled = gCodeCoverageEnabled = on;
-    gShowMemorySettings = gShowH86LineLen = on;
-}
-
-TEST_F(ProtocolSwitchTest, MenuVisibilityFollowsVariantAndSwitches)
-{
-    // Visible with every switch on / with every switch off, in variants 1, 2, 3.
-    struct Row {
-        const char* entry;
-        bool on1, off1, on2, off2, on3, off3;
-    };
-    const Row rows[] = {
-        {"mnubar4", false, false, false, false, true, false},
-        {"mnuProtSystem3m", false, false, false, false, true, false},
-        {"mnuProtSystem3s", false, false, false, false, true, false},
-        {"mnuBar10", true, true, true, false, true, false},
-        {"mnuGotoBootloader", false, false, true, false, true, false},
-        {"mnuGotoRuntimeSystem", false, false, true, false, true, false},
-        {"mnuGotoBootstrapLoader", true, true, false, false, false, false},
-        {"mnuShowCommands", true, false, true, false, true, false},
-        {"mnuTargetId", false, false, true, false, true, false},
-        {"mnuSystemData", false, false, false, false, true, false},
-        {"mnuSystemStatistic", false, false, true, false, true, true},
-        {"mnuSerTerminal", true, false, true, false, true, false},
-        {"mnuComDump", true, false, true, false, true, false},
-        {"mnuTrace", false, false, true, false, false, false},
-        {"mnuBreakpoint", false, false, true, false, false, false},
-        {"mnuCodeCoverage", false, false, false, false, true, false},
-        {"mnuFileSystem", false, false, true, true, true, true},
-        {"mnuBar1", false, false, true, true, true, true},
-        {"mnuLgToTxt", false, false, true, false, true, false},
-        {"mnuMemorySettings", true, false, true, false, true, false},
-        {"mnuH86LineLen", true, false, true, false, true, false},
-        {"mnuProtSystem3", true, true, true, true, true, true},
-    };
-    for (int variant = 1; variant <= 3; ++variant) {
-        for (bool on : {true, false}) {
-            SCOPED_TRACE(testing::Message() << "variant " << variant << (on ? " switches on" : " switches off"));
-            setAllSwitches(on);
-            gProtocolVariant = static_cast<ProtocolVariant>(variant);
-            UpdateProtocolMenus(gProtocolVariant);
-            for (const Row& row : rows) {
-                const bool want[] = {row.on1, row.off1, row.on2, row.off2, row.on3, row.off3};
-                EXPECT_EQ(visible(row.entry), want[(variant - 1) * 2 + (on ? 0 : 1)]) << row.entry;
-            }
-            EXPECT_EQ(window.menuChecked("mnuProtSystem1"), variant == 1);
-            EXPECT_EQ(window.menuChecked("mnuProtSystem2"), variant == 2);
-            EXPECT_EQ(window.menuChecked("mnuProtSystem3"), variant == 3);
-            EXPECT_FALSE(window.menuChecked("mnuProtSystem3m"));
-            EXPECT_FALSE(window.menuChecked("mnuProtSystem3s"));
-        }
-    }
-}
-
-TEST_F(ProtocolSwitchTest, CodeCoverageHiddenWhileNoCrcIsChecked)
-{
-    gProtocolVariant = pvTricore;
-    gCodeCoverageEnabled = true;
-    gWithCrc = false;
-    UpdateProtocolMenus(gProtocolVariant);
-    EXPECT_FALSE(visible("mnuCodeCoverage"));
-    gWithCrc = true;
-    UpdateProtocolMenus(gProtocolVariant);
-    EXPECT_TRUE(visible("mnuCodeCoverage"));
-}
-
-TEST_F(ProtocolSwitchTest, OtherVariantSetsOnlyTheBootstrapMarks)
-{
-    window.setMenuChecked("mnuProtSystem2", true);
-    window.setMenuVisible("mnuTrace", true);
-    gBootstrapMode = true;
-    gBootstrapAutoMode = false;
-    gProtocolVariant = static_cast<ProtocolVariant>(5);
-    UpdateProtocolMenus(gProtocolVariant);
-    EXPECT_TRUE(window.menuChecked("mnuBootstrap"));
-    EXPECT_FALSE(window.menuChecked("mnuBootstrapAuto"));
-    EXPECT_TRUE(window.menuChecked("mnuProtSystem2"));
-    EXPECT_TRUE(visible("mnuTrace"));
-}
-
-TEST_F(ProtocolSwitchTest, ToolTipsFollowTheirMenuEntry)
-{
-    const char* controls[] = {"Download", "Upload",        "Verify",         "Run",
-                              "Stop",     "SetTestpoints", "ShowTestPoints", "RefreshButton"};
-    gShowToolTips = true;
-    UpdateToolTips();
-    EXPECT_EQ(tip("Download"), "From PC to PLC");
-    EXPECT_EQ(tip("ShowTestPoints"), "The patched and NOT executed code will be showed");
-    for (const char* control : controls)
-        EXPECT_FALSE(tip(control).empty()) << control;
-    EXPECT_EQ(tip("Identity"), "") << "Identity has no tip";
-    gShowToolTips = false;
-    UpdateToolTips();
-    for (const char* control : controls)
-        EXPECT_EQ(tip(control), "") << control;
 }
 
 } // namespace
