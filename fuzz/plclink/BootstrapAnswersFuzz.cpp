@@ -12,6 +12,7 @@
 #include "plclink/image/bootstrap/LoaderLink.h"
 #include "plclink/image/files/H86Lines.h"
 #include "plclink/lifecycle/GlobalState.h"
+#include "plclink/testing/TestLink.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -37,15 +38,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const ByteArray request(word.begin(), word.end());
         if (command == 0) {
             ByteArray taken;
-            if (SendMonitorCommand(request, 500, taken))
+            if (SendMonitorCommand(TestLink(), request, 500, taken))
                 fuzz::expect(!taken.empty() && taken.back() == '#' && taken.size() <= answer.size(),
                              "a monitor answer taken ends with # and is what came");
         } else if (command == 1) {
-            SendEchoedCommand(request, 500);
+            SendEchoedCommand(TestLink(), request, 500);
         } else {
-            SendCheckedLine(":" + word, 500);
+            SendCheckedLine(TestLink(), ":" + word, 500);
         }
-        const ByteArray shown = HardwareTestResultBytes(answer, word);
+        const ByteArray shown = HardwareTestResultBytes(TestLink(), answer, word);
         fuzz::expect(shown.size() <= (gProtocolVariant == pvTricore ? 9u : 7u),
                      "the hardware test shows at most 7 or 9 bytes");
         fuzz::expect(shown.empty() || std::equal(shown.begin(), shown.end(), answer.begin() + std::ssize(word) + 1),
@@ -55,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             for (int kind = 1; kind <= 4; ++kind)
                 fuzz::expect(SelectionSequence(*blocks, kind).size() == 132, "a selection sequence is 132 bytes");
 
-        ClearSectorMarks();
+        ClearSectorMarks(TestLink());
         for (const std::string_view record : SplitLines(text))
             NoteSectorOfRecord(std::string(record));
     }

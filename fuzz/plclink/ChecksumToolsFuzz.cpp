@@ -11,6 +11,7 @@
 #include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/operations/Operations.h"
 #include "plclink/testing/FakeMainWindow.h"
+#include "plclink/testing/TestLink.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -23,10 +24,10 @@ namespace {
 constexpr std::size_t kMaxInput = 8192;
 
 // The tool on a fresh copy of the file; what it left there.
-std::string runOn(const std::string& text, bool (*tool)(), bool& result)
+std::string runOn(const std::string& text, bool (*tool)(LinkContext&), bool& result)
 {
     gCurrentFile = fuzz::scratchFile("FILE.H86", text);
-    result = tool();
+    result = tool(TestLink());
     return fuzz::fileBytes(gCurrentFile);
 }
 
@@ -79,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     gBinAddChecksum = (variant & 0x40) != 0;
     gCurrentFile = fuzz::scratchFile("FILE.BIN", text);
     std::filesystem::remove(fuzz::scratchFolder() / "FILE.H86");
-    result = DoBinToH86();
+    result = DoBinToH86(TestLink());
     fuzz::expect(result == !text.empty(), "Bin to H86 converts a file that holds bytes, and only such");
     fuzz::expect(result == std::filesystem::exists(fuzz::scratchFolder() / "FILE.H86"),
                  "Bin to H86 writes a file only when it converts");

@@ -1,6 +1,7 @@
 #include "fuzz/plclink/H86FileData.h"
 
 #include "plclink/image/files/H86Reader.h"
+#include "plclink/link/base/LinkState.h"
 #include "plclink/link/protocol/ProtocolState.h"
 
 #include <optional>
@@ -29,7 +30,7 @@ H86FileData h86FileData(std::string_view text)
     const std::optional<H86AddressRange> range = H86AddressRangeOf(text);
     if (!range)
         return data;
-    H86ReadSettings settings = CurrentH86ReadSettings();
+    H86ReadSettings settings = CurrentH86ReadSettings(gProtocolVariant);
     settings.areas[faAny].Enabled = true;
     settings.areas[faAny].StartAddress = range->lowest;
     const H86Image image = ReadH86Text(text, settings);

@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto lzsBase = input.take<std::uint8_t>();
     const std::string text = input.restText();
 
-    H86ReadSettings settings = CurrentH86ReadSettings();
+    H86ReadSettings settings = CurrentH86ReadSettings(gProtocolVariant);
     settings.map.lzs = {0x1000u * (lzsBase % 32u), 0x1000u * (1u + lzsBase / 32u)};
     for (std::size_t i = 0; i < settings.areas.size(); ++i)
         settings.areas[i].Enabled = (enabled >> i & 1) != 0;

@@ -4,6 +4,7 @@
 #include "fuzz/support/FuzzCheck.h"
 #include "fuzz/support/FuzzInput.h"
 #include "plclink/image/files/H86Records.h"
+#include "plclink/link/base/LinkState.h"
 #include "plclink/link/services/IdentityFields.h"
 
 #include <cstdint>
@@ -37,8 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::expect(IsHexChecksumOk(MakeIdentityRecord(line)), "an identity record passes its check");
     fuzz::expect(IsHexChecksumOk(MakeCrcInfoRecord(ByteView(bytes).first(std::min<std::size_t>(16, bytes.size())))),
                  "a signature record passes its check");
-    GetIdentityName(line);
-    GetIdentityVersion(line);
-    GetIdentityVendor(line);
+    GetIdentityName(gProtocolVariant, line);
+    GetIdentityVersion(gProtocolVariant, line);
+    GetIdentityVendor(gProtocolVariant, line);
     return 0;
 }

@@ -12,7 +12,9 @@
 #include "plclink/diag/listing/LogAddressLookup.h"
 #include "plclink/diag/listing/TestPoints.h"
 #include "plclink/lifecycle/GlobalState.h"
+#include "plclink/lifecycle/ProgramLink.h"
 #include "plclink/link/base/FilePaths.h"
+#include "plclink/testing/TestLink.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -53,12 +55,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                  "a larger base finds a line no later");
 
     ListFileView view;
-    view.open(path, markLine, (flags & 1) != 0, false);
+    view.open(TestLink(), path, markLine, (flags & 1) != 0, false);
     fuzz::expect(view.lineCount() == lines, "the view counts the file's lines");
-    view.showFrom(view.firstLineAt(view.startPosition()));
+    view.showFrom(TestLink(), view.firstLineAt(view.startPosition()));
     for (int row = 1; row <= ListFileView::kGridLines; ++row)
         fuzz::expect((view.row(row) != nullptr) == (view.firstShown() + row <= lines), "a row is a line of the file");
-    view.findPou("PLC_PRG");
+    view.findPou(ProgramCancelRequest(), "PLC_PRG");
     ResetGlobalState();
     return 0;
 }

@@ -5,6 +5,7 @@
 #include "fuzz/support/FuzzCheck.h"
 #include "fuzz/support/FuzzInput.h"
 #include "plclink/link/serial/SerialReads.h"
+#include "plclink/testing/TestLink.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -24,12 +25,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::FakeSerialLine line(answer, chunks);
 
     ByteArray taken;
-    if (ReadSerialUntilHash(taken, timeoutMs)) {
+    if (ReadSerialUntilHash(TestLink(), taken, timeoutMs)) {
         fuzz::expect(!taken.empty() && taken.back() == '#', "an answer taken ends with #");
         fuzz::expect(taken.size() <= answer.size() && std::equal(taken.begin(), taken.end(), answer.begin()),
                      "an answer taken is the start of what came");
     }
     std::uint8_t value = 0;
-    ReadSerialByte(value, timeoutMs);
+    ReadSerialByte(TestLink(), value, timeoutMs);
     return 0;
 }

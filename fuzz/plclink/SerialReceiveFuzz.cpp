@@ -9,6 +9,7 @@
 #include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/link/protocol/Variant1Driver.h"
 #include "plclink/link/serial/SerialLink.h"
+#include "plclink/testing/TestLink.h"
 
 #include <cstdint>
 
@@ -43,21 +44,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ByteArray received;
     switch (path % 4) {
     case 0:
-        if (ReceiveSerialFrame(received, 1000))
+        if (ReceiveSerialFrame(TestLink(), received, 1000))
             fuzz::expect(isWholeFrameOrAcknowledge(received), "a received frame is whole");
         break;
     case 1:
-        if (Drv1ReceiveResponse(received))
+        if (Drv1ReceiveResponse(TestLink(), received))
             fuzz::expect(received.size() <= kMaxByteArrayLength, "a response fits a byte array");
         break;
     case 2:
-        if (Drv2ReceiveResponse(received, wait))
+        if (Drv2ReceiveResponse(TestLink(), received, wait))
             fuzz::expect(received.size() <= kMaxByteArrayLength, "a response fits a byte array");
         break;
     default: {
         std::uint16_t block = 0;
         std::uint8_t last = 0;
-        Drv2SerialReceiveBlock(block, received, last, wait);
+        Drv2SerialReceiveBlock(TestLink(), block, received, last, wait);
         break;
     }
     }

@@ -30,38 +30,40 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         response.resize(kMaxByteArrayLength);
 
     // Readers of responses.
-    PlcStatusText(response);
+    PlcStatusText(gProtocolVariant, response);
     ProgramIdOf(response);
     CycleTimeText(response);
     std::string first, second;
     IdentityTextsOf(response, first, second);
     CrcSumText(response);
     UserIdentityText(response);
-    DownloadIdOf(response);
+    DownloadIdOf(gProtocolVariant, response);
     IsDownloadIdConfirmation(response);
     StatusWordOf(response);
     IsDoneResponse(response);
     ResponseData(response);
     DWordFieldAt(response, static_cast<std::size_t>(length < 0 ? -(length + 1) : length));
-    ApplyMemoryMap(response, (flags & 1) != 0);
+    ApplyMemoryMap(gProtocolVariant, response, (flags & 1) != 0);
 
     // Texts and requests.
     LeadingNumber(text);
-    GetIdentityKey(text);
-    FormatIdentityText(text, first, second);
+    GetIdentityKey(gProtocolVariant, text);
+    FormatIdentityText(gProtocolVariant, text, first, second);
     gPassword = text;
     for (const ByteArray& request :
-         {PasswordRequest(text), CommandTextRequest(text), ResetRequest(flags), BankAddressSelectRequest(area, address),
-          BuildCrcSumRequest(address, static_cast<std::uint16_t>(length)), MemoryBlockHeader(address, length, area)})
+         {PasswordRequest(gProtocolVariant, text), CommandTextRequest(text), ResetRequest(flags),
+          BankAddressSelectRequest(area, address), BuildCrcSumRequest(address, static_cast<std::uint16_t>(length)),
+          MemoryBlockHeader(address, length, area)})
         fuzz::expect(request.size() <= kMaxByteArrayLength, "a request fits a byte array");
     // Every 16-bit value is one of the enum's, also those the routes refuse as no area.
     const auto memoryArea = static_cast<MemoryArea>(area);
     Variant2AreaCode(memoryArea);
 
     // Routes of memory reads and writes.
-    const MemoryReadRoute read = RouteMemoryRead(address, memoryArea, length);
+    const MemoryReadRoute read = RouteMemoryRead(gProtocolVariant, address, memoryArea, length);
     fuzz::expect(read.kind != MemoryReadRoute::Kind::Refused || read.request.empty(), "a refused read sends nothing");
-    const MemoryWriteRoute write = RouteMemoryWrite(address, memoryArea, response, length, (flags & 2) != 0);
+    const MemoryWriteRoute write =
+        RouteMemoryWrite(gProtocolVariant, address, memoryArea, response, length, (flags & 2) != 0);
     if (write.kind == MemoryWriteRoute::Kind::Refused || write.kind == MemoryWriteRoute::Kind::NotOffered)
         fuzz::expect(write.requests.empty(), "a write not sent has no requests");
     return 0;

@@ -10,6 +10,7 @@
 #include "plclink/image/transfer/DownloadFileLoading.h"
 #include "plclink/image/transfer/Upload.h"
 #include "plclink/lifecycle/Lifecycle.h"
+#include "plclink/lifecycle/ProgramLink.h"
 #include "plclink/link/base/FilePaths.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/base/TextHelpers.h"
@@ -77,6 +78,7 @@ BinaryOptionsPrompt binaryOptions(HandlerWindow& window)
 
 void onDownload(HandlerWindow& window)
 {
+    LinkContext link = StartLink();
     const char* filter = gProtocolVariant == pvTricore ? kMainFileFilterWithBootProjects : kMainFileFilter;
     if (!window.chooseFile(filter, "", false))
         return;
@@ -90,16 +92,16 @@ void onDownload(HandlerWindow& window)
         window.runCommandFile(gCurrentFile);
         return;
     }
-    if (const std::optional<LoadedFile> file = LoadDownloadFile(binaryOptions(window))) {
+    if (const std::optional<LoadedFile> file = LoadDownloadFile(link, binaryOptions(window))) {
         if (gFileHasRuntimeSystem && !gBootstrapMode && !gBootstrapAutoMode) {
-            DoGotoBootloader();
+            DoGotoBootloader(link);
             {
                 BusyPointer pointer;
                 WaitMs(kBootloaderStartMs);
             }
-            ReconnectToBootloader();
+            ReconnectToBootloader(link);
         }
-        DoDownload(*file);
+        DoDownload(link, *file);
         window.focusRun();
     }
     CloseIfPending(window);
@@ -107,11 +109,12 @@ void onDownload(HandlerWindow& window)
 
 void onUpload(HandlerWindow& window)
 {
+    LinkContext link = StartLink();
     gBootstrapMode = false;
     gBootstrapAutoMode = false;
     StateChanged(ShownState::ProtocolMenus);
-    if (ReadControllerIdentityAndMap() && CheckFileOptions())
-        DoUpload(gCurrentFile, gFileAreas,
+    if (ReadControllerIdentityAndMap(link) && CheckFileOptions())
+        DoUpload(link, gCurrentFile, gFileAreas,
                  {[&window]() -> std::optional<std::string> {
                       if (!window.chooseFile(kUploadFileFilter, "H86", true))
                           return std::nullopt;
@@ -123,24 +126,26 @@ void onUpload(HandlerWindow& window)
 
 void onVerify(HandlerWindow& window)
 {
+    LinkContext link = StartLink();
     if (!window.chooseFile(kH86Filter, "H86", false) || !chosenFileExists())
         return;
-    if (const std::optional<LoadedFile> file = LoadDownloadFile(binaryOptions(window)))
-        DoVerify(*file);
+    if (const std::optional<LoadedFile> file = LoadDownloadFile(link, binaryOptions(window)))
+        DoVerify(link, *file);
     CloseIfPending(window);
 }
 
-template <bool (*operation)()>
+template <bool (*operation)(LinkContext&)>
 void thenCloseIfPending(HandlerWindow& window)
 {
-    operation();
+    LinkContext link = StartLink();
+    operation(link);
     CloseIfPending(window);
 }
 
 void onCancel(HandlerWindow& window)
 {
     if (gBusy)
-        gCancel = true;
+        ProgramCancelRequest().request();
     else
         window.closeMainWindow();
 }
@@ -164,7 +169,7 @@ void onLoadConfig(HandlerWindow& window)
     const std::string name = takeConfigFileName();
     if (!CheckFileToRead(name))
         return;
-    CloseInterface();
+    CloseInterface(StartLink());
     window.readConfigFile(name);
     gMemoryMapValid = false;
     CloseIfPending(window);
@@ -180,7 +185,7 @@ void onSaveConfig(HandlerWindow& window)
     CloseIfPending(window);
 }
 
-template <bool (*tool)()>
+template <bool (*tool)(LinkContext&)>
 void checksumTool(HandlerWindow& window, const char* filter)
 {
     if (CountFileOptions() > 1) {
@@ -189,7 +194,8 @@ void checksumTool(HandlerWindow& window, const char* filter)
     }
     if (!window.chooseFile(filter, "", false) || !chosenFileExists())
         return;
-    tool();
+    LinkContext link = StartLink();
+    tool(link);
     CloseIfPending(window);
 }
 
@@ -198,15 +204,16 @@ void onAddChecksum(HandlerWindow& window) { checksumTool<DoAddChecksumAnyFile>(w
 
 void onBinToH86(HandlerWindow& window)
 {
+    LinkContext link = StartLink();
     if (!window.chooseFile(kBinFilter, "BIN", false))
         return;
     // The options dialog proposes the controller's identity and application range.
     ByteArray response;
-    if (LoginToController(response, false, false)) {
-        ReadIdentityAndMemoryMap();
-        LogoutFromController(response);
+    if (LoginToController(link, response, false, false)) {
+        ReadIdentityAndMemoryMap(link);
+        LogoutFromController(link, response);
     }
-    DoBinToH86(binaryOptions(window));
+    DoBinToH86(link, binaryOptions(window));
     CloseIfPending(window);
 }
 
@@ -220,7 +227,7 @@ void onLgToTxt(HandlerWindow& window)
 
 void onExit(HandlerWindow& window)
 {
-    gCancel = true;
+    ProgramCancelRequest().request();
     if (!gBusy)
         window.closeMainWindow();
 }
@@ -241,21 +248,22 @@ void onProtocol(HandlerWindow&)
 {
     if (variant != pvVorplex)
         gExtendedController = false;
-    SetProtocolVariant(variant);
+    SelectProtocolVariant(variant);
 }
 
 template <bool extended>
 void onConnectController(HandlerWindow&)
 {
     gExtendedController = extended;
-    SendControllerSelect(extended ? 3 : 2);
+    LinkContext link = StartLink();
+    SendControllerSelect(link, extended ? 3 : 2);
 }
 
 void onBootstrap(HandlerWindow&)
 {
     gBootstrapAutoMode = false;
     gBootstrapMode = !gBootstrapMode;
-    if (SerialPorts* ports = LinkSerialPorts(); gBootstrapMode && ports)
+    if (SerialPorts* ports = ProgramSerialPorts(); gBootstrapMode && ports)
         ports->MSComm1().setDTREnable(true);
     StateChanged(ShownState::ProtocolMenus);
 }
@@ -310,7 +318,7 @@ template <const char* command>
 void onBootCommand(HandlerWindow& window)
 {
     gBusy = true;
-    gCancel = false;
+    ProgramCancelRequest().clear();
     window.sendBootCommand(command);
     gBusy = false;
     CloseIfPending(window);
@@ -318,7 +326,8 @@ void onBootCommand(HandlerWindow& window)
 
 void onGotoBootloader(HandlerWindow& window)
 {
-    DoGotoBootloader();
+    LinkContext link = StartLink();
+    DoGotoBootloader(link);
     ShowStatus("");
     CloseIfPending(window);
 }
@@ -326,23 +335,25 @@ void onGotoBootloader(HandlerWindow& window)
 template <std::uint8_t mode>
 void onReset(HandlerWindow& window)
 {
-    gCancel = false;
-    DoReset(mode);
+    LinkContext link = StartLink();
+    ProgramCancelRequest().clear();
+    DoReset(link, mode);
     CloseIfPending(window);
 }
 
 // Failures end the handler without a word; no logout follows, as the controller expects.
 void onTargetId(HandlerWindow& window)
 {
+    LinkContext link = StartLink();
     ByteArray response;
-    if (!ConnectToController(response))
+    if (!ConnectToController(link, response))
         return;
-    if (GetIdentityName(BytesToString(response, false)).starts_with(kBootloaderName)) {
+    if (GetIdentityName(link.variant, BytesToString(response, false)).starts_with(kBootloaderName)) {
         message(window, "Not available", "Target Id");
         return;
     }
     std::int32_t targetId = 0;
-    if (!CheckTargetId(targetId))
+    if (!CheckTargetId(link, targetId))
         return;
     message(window, std::to_string(targetId), "Target Id");
     CloseIfPending(window);
@@ -377,7 +388,8 @@ void onCodeCoverage(HandlerWindow& window)
     if (!CheckFileToRead(gCodesysListFile))
         return;
     window.dialogs().setBusyPointer(true);
-    if (!CheckListFileUpToDate(gCodesysListFile)) {
+    LinkContext link = StartLink();
+    if (!CheckListFileUpToDate(link, gCodesysListFile)) {
         ShowWarning("File is out of date: " + gCodesysListFile);
         gCodesysListFile.clear();
     } else {
@@ -389,16 +401,18 @@ void onCodeCoverage(HandlerWindow& window)
 
 void onFileSystem(HandlerWindow& window)
 {
-    ReadIdentityAndMemoryMap();
-    if (CheckPlcFileSystem())
+    LinkContext link = StartLink();
+    ReadIdentityAndMemoryMap(link);
+    if (CheckPlcFileSystem(link))
         window.showDiagnosis(DiagnosisWindow::FileSystem);
 }
 
 template <DiagnosisWindow diagnosis>
 void onDiagnosis(HandlerWindow& window)
 {
+    LinkContext link = StartLink();
     if (diagnosis == DiagnosisWindow::Memory)
-        ReadIdentityAndMemoryMap();
+        ReadIdentityAndMemoryMap(link);
     window.showDiagnosis(diagnosis);
     CloseIfPending(window);
 }
@@ -408,10 +422,11 @@ void onDiagnosis(HandlerWindow& window)
 template <void (*work)(HandlerWindow&)>
 void inConnection(HandlerWindow& window)
 {
+    LinkContext link = StartLink();
     ByteArray response;
-    if (ConnectToController(response)) {
+    if (ConnectToController(link, response)) {
         work(window);
-        LogoutFromController(response);
+        LogoutFromController(link, response);
     } else {
         DoneOrTold(kNoAnswer);
     }
@@ -423,7 +438,8 @@ void systemData(HandlerWindow& window) { window.showDiagnosis(DiagnosisWindow::S
 // A file is worth its window or its message only when it holds what the controller gave.
 bool statisticSaved(bool plain)
 {
-    const StatisticSaveResult saved = SaveStatisticFile(plain);
+    LinkContext link = StartLink();
+    const StatisticSaveResult saved = SaveStatisticFile(link, plain);
     return saved.delivered && saved.written;
 }
 

@@ -3,6 +3,7 @@
 // where it ran an operation, closing the window afterwards when a close waited.
 #pragma once
 #include "plclink/lifecycle/LifecycleWindow.h"
+#include "plclink/lifecycle/ProgramLink.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/feedback/MainWindowServices.h"
 
@@ -33,7 +34,7 @@ public:
 
     // The file dialog: true when a file was chosen, which is then gCurrentFile.
     virtual bool chooseFile(const std::string& filter, const std::string& extension, bool save) = 0;
-    // The binary-options dialog, modal; cancelling it sets gCancel.
+    // The binary-options dialog, modal; cancelling it requests the cancel.
     virtual void showBinaryOptions() = 0;
     // The lines of a command file run as commands.
     virtual void runCommandFile(const std::string& path) = 0;

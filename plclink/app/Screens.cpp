@@ -1,6 +1,7 @@
 #include "plclink/app/Screens.h"
 
 #include "plclink/app/Pictures.h"
+#include "plclink/lifecycle/ProgramLink.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/serial/SerialLink.h"
 #include "plclink/window/CloseRule.h"
@@ -57,7 +58,7 @@ frmAbout::frmAbout(QWidget* parent) : QDialog(parent)
     column->addWidget(m_ok, 0, Qt::AlignHCenter);
     connect(m_ok, &QPushButton::clicked, this, [this] {
         if (gBusy)
-            gCancel = true;
+            ProgramCancelRequest().request();
         else
             close();
     });
@@ -91,6 +92,6 @@ void frmClose::paintEvent(QPaintEvent*)
     drawLine(p, height() - 2, width());
 }
 
-void frmClose::mousePressEvent(QMouseEvent*) { gCancel = true; }
+void frmClose::mousePressEvent(QMouseEvent*) { ProgramCancelRequest().request(); }
 
 } // namespace plclink::app

@@ -2,6 +2,7 @@
 #include "platform/system/DisplayPresence.h"
 #include "plclink/app/commands/CommandUsage.h"
 #include "plclink/app/frmMain.h"
+#include "plclink/lifecycle/ProgramLink.h"
 #include "plclink/lifecycle/UserLocale.h"
 #include "plclink/link/serial/SerialPorts.h"
 

@@ -9,6 +9,7 @@
 #include "plclink/image/files/FileBytes.h"
 #include "plclink/image/files/H86Reader.h"
 #include "plclink/image/files/H86Writer.h"
+#include "plclink/link/base/LinkState.h"
 #include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/link/services/MemoryImage.h"
 #include "testsupport/BenchOptions.h"
@@ -150,7 +151,7 @@ int main(int argc, char** argv)
     const Timing read = timingOf(
         [&] {
             ClearImage();
-            if (!ReadH86File(input))
+            if (!ReadH86File(gProtocolVariant, input))
                 std::abort();
         },
         runs);
@@ -169,7 +170,7 @@ int main(int argc, char** argv)
     const Timing both = timingOf(
         [&] {
             ClearImage();
-            if (!ReadH86File(input))
+            if (!ReadH86File(gProtocolVariant, input))
                 std::abort();
             for (const AreaPlace& place : places)
                 WriteH86File(dir.file("both" + std::to_string(place.code) + ".h86"), place.code, place.record->Length,

@@ -28,6 +28,7 @@
 #include "plclink/link/services/MemoryImage.h"
 #include "plclink/testing/RealTimeWindow.h"
 #include "plclink/testing/SimLinks.h"
+#include "plclink/testing/TestLink.h"
 #include "plclink/testing/TestSerialPorts.h"
 #include "sim/controller/ControllerSim.h"
 #include "sim/controller/services/Signature.h"
@@ -108,14 +109,14 @@ double wireSecondsSoFar(const LinkSetup& link, sim::controller::ControllerModel&
 
 bool run(const LinkSetup& link, std::size_t imageSize, testsupport::TempDir& dir, Timings& timings)
 {
-    CloseAllInterfaces();
+    CloseAllInterfaces(TestLink());
     ResetGlobalState();
     sim::controller::ControllerConfig config;
     config.variant = 2;
     config.baud = link.baud;
     config.canBitrate = kCanBitrate;
     sim::controller::ControllerSim sim(config);
-    SetProtocolVariant(pvC167);
+    SetProtocolVariant(TestLink(), pvC167);
     test::TestSerialPorts ports;
     test::RealTimeWindow window;
     window.pause = std::chrono::microseconds(0);
@@ -132,12 +133,12 @@ bool run(const LinkSetup& link, std::size_t imageSize, testsupport::TempDir& dir
     }
     gInterfaceReady = true;
     const auto finish = [&](bool ok) {
-        CloseAllInterfaces();
+        CloseAllInterfaces(TestLink());
         InstallFeedback(nullptr);
         platform::clearComPortPaths();
         return ok;
     };
-    if (!ReadIdentityAndMemoryMap())
+    if (!ReadIdentityAndMemoryMap(TestLink()))
         return finish(false);
     const auto timed = [&](std::vector<Step>& into, const std::function<bool()>& step) {
         const double wireBefore = wireSecondsSoFar(link, sim.model());
@@ -161,20 +162,20 @@ bool run(const LinkSetup& link, std::size_t imageSize, testsupport::TempDir& dir
     if (!WriteFileBytes(gCurrentFile, H86FileText(program, sim.model().memoryLayout().userProgram.base, 32,
                                                   gLzsIdentity.substr(0, 16))))
         return finish(false);
-    const std::optional<LoadedFile> file = LoadDownloadFile();
+    const std::optional<LoadedFile> file = LoadDownloadFile(TestLink());
     if (!file)
         return finish(false);
 
     // The stream alone, inside a session of its own, then the whole operation.
     ByteArray login;
-    bool ok = ConnectToController(login) &&
-              timed(timings.stream, [&] { return DownloadProgramArea(*file, maApplicationProgram); });
-    LogoutFromController(login);
-    ok = ok && timed(timings.download, [&] { return DownloadFile(*file); });
-    ok = ok && timed(timings.verify, [&] { return VerifyFile(*file); });
+    bool ok = ConnectToController(TestLink(), login) &&
+              timed(timings.stream, [&] { return DownloadProgramArea(TestLink(), *file, maApplicationProgram); });
+    LogoutFromController(TestLink(), login);
+    ok = ok && timed(timings.download, [&] { return DownloadFile(TestLink(), *file); });
+    ok = ok && timed(timings.verify, [&] { return VerifyFile(TestLink(), *file); });
     gCurrentFile = (dir.path() / "Back.H86").string();
-    ok = ok && timed(timings.upload, [] { return UploadFile(gCurrentFile, gFileAreas); });
-    ok = ok && LoadDownloadFile() &&
+    ok = ok && timed(timings.upload, [] { return UploadFile(TestLink(), gCurrentFile, gFileAreas); });
+    ok = ok && LoadDownloadFile(TestLink()) &&
          ReadImageBytes(maApplicationProgram, 0, static_cast<std::uint32_t>(imageSize)) == program;
     if (!ok)
         std::printf("%-20s run failed: %s\n", link.name, window.boxes.empty() ? "" : window.boxes.back().c_str());

@@ -12,11 +12,13 @@
 #include "plclink/bench/RequestBenchStart.h"
 #include "plclink/bench/WindowBench.h"
 #include "plclink/lifecycle/GlobalState.h"
+#include "plclink/lifecycle/ProgramLink.h"
 #include "plclink/link/protocol/Interface.h"
 #include "plclink/link/protocol/ProtocolSwitch.h"
 #include "plclink/link/protocol/Requests.h"
 #include "plclink/link/services/MemoryImage.h"
 #include "plclink/link/services/MemoryServices.h"
+#include "plclink/testing/TestLink.h"
 #include "sim/controller/ControllerSim.h"
 #include "testsupport/BenchOptions.h"
 
@@ -88,7 +90,7 @@ bool timed(const LinkSetup& link, std::size_t total, std::size_t chunk, double& 
 bool transfer(SerialPorts& ports, platform::can::CanBus& hub, const LinkSetup& link, int variant, std::size_t total,
               std::size_t chunk)
 {
-    CloseAllInterfaces();
+    CloseAllInterfaces(TestLink());
     ResetGlobalState();
     sim::controller::ControllerConfig config;
     config.variant = variant;
@@ -98,12 +100,14 @@ bool transfer(SerialPorts& ports, platform::can::CanBus& hub, const LinkSetup& l
     config.nodeId = variant == 1 ? 5 : 32;
     sim::controller::ControllerSim sim(config);
     std::int16_t v = static_cast<std::int16_t>(variant);
-    SetProtocolVariant(v);
+    SetProtocolVariant(TestLink(), v);
     if (!bench::StartOnLink(sim, ports, {link.can, link.baud, link.blockTransfers}, config.nodeId, link.name))
         return false;
     gDebugMode = true; // variant 3 writes memory only then
+    // One operation's link for the whole run, as the program would make it.
+    LinkContext session = StartLink();
     ByteArray login;
-    if (!ConnectToController(login)) {
+    if (!ConnectToController(session, login)) {
         std::printf("%-20s login failed\n", link.name);
         return false;
     }
@@ -123,8 +127,8 @@ bool transfer(SerialPorts& ports, platform::can::CanBus& hub, const LinkSetup& l
         MemoryArea area = maRamData;
         const ByteArray part(image.begin() + static_cast<std::ptrdiff_t>(at),
                              image.begin() + static_cast<std::ptrdiff_t>(at + count));
-        return ModifyMemory(ram + static_cast<Address>(at), area, part, static_cast<std::int16_t>(count), false,
-                            status);
+        return ModifyMemory(session, ram + static_cast<Address>(at), area, part, static_cast<std::int16_t>(count),
+                            false, status);
     });
     if (variant == 1)
         std::snprintf(what, sizeof what, "v1 write, a Modify per byte");
@@ -139,7 +143,8 @@ bool transfer(SerialPorts& ports, platform::can::CanBus& hub, const LinkSetup& l
     const std::size_t readChunk = variant == 1 ? sim::controller::ControllerModel::kDumpBlockSize : chunk;
     const bool read = timed(link, total, readChunk, seconds, requests, allowed, [&](std::size_t at, std::size_t count) {
         ByteArray data;
-        if (!DumpMemory(ram + static_cast<Address>(at), maRamData, data, static_cast<std::int16_t>(count), status))
+        if (!DumpMemory(session, ram + static_cast<Address>(at), maRamData, data, static_cast<std::int16_t>(count),
+                        status))
             return false;
         back.insert(back.end(), data.begin(), data.begin() + static_cast<std::ptrdiff_t>(std::min(count, data.size())));
         return true;
@@ -153,8 +158,8 @@ bool transfer(SerialPorts& ports, platform::can::CanBus& hub, const LinkSetup& l
         report(link, what, total, seconds, requests, allowed);
     else
         std::printf("%-20s %s failed or differs\n", link.name, what);
-    LogoutFromController(login);
-    CloseAllInterfaces();
+    LogoutFromController(session, login);
+    CloseAllInterfaces(session);
     platform::clearComPortPaths();
     return wrote && readBack;
 }

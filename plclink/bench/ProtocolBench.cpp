@@ -14,12 +14,14 @@
 #include "plclink/bench/WindowBench.h"
 #include "plclink/dialogs/frmCan.h"
 #include "plclink/lifecycle/GlobalState.h"
+#include "plclink/lifecycle/ProgramLink.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/can/CanLink.h"
 #include "plclink/link/feedback/Waits.h"
 #include "plclink/link/protocol/Interface.h"
 #include "plclink/link/protocol/ProtocolSwitch.h"
 #include "plclink/link/protocol/Requests.h"
+#include "plclink/testing/TestLink.h"
 #include "sim/controller/ControllerSim.h"
 #include "testsupport/BenchOptions.h"
 
@@ -74,10 +76,11 @@ ByteArray requestOf(const Exchange& e)
     return r;
 }
 
-bool exchangeOnce(const ByteArray& request, const Exchange& e)
+bool exchangeOnce(LinkContext& link, const ByteArray& request, const Exchange& e)
 {
     ByteArray response;
-    return SendServiceRequest(request) && ReceiveServiceResponse(response) && response.size() == e.responseLength;
+    return SendServiceRequest(link, request) && ReceiveServiceResponse(link, response) &&
+           response.size() == e.responseLength;
 }
 
 // Runs the exchange again and again for about the duration; false when one fails. Without a bus the
@@ -86,8 +89,11 @@ bool measure(const std::string& link, const Exchange& e, double limit, double se
              platform::can::CanBus* bus = nullptr)
 {
     const ByteArray request = requestOf(e);
-    const double ceiling =
-        bus ? 0.0 : bench::SerialWireShare(request.size() + e.responseLength, [&] { return exchangeOnce(request, e); });
+    // One operation's link for the whole run, as the program would make it.
+    LinkContext session = StartLink();
+    const double ceiling = bus ? 0.0 : bench::SerialWireShare(request.size() + e.responseLength, [&] {
+        return exchangeOnce(session, request, e);
+    });
     bench::BusCount onBus(bus);
     onBus.start();
     std::size_t payload = 0;
@@ -95,7 +101,7 @@ bool measure(const std::string& link, const Exchange& e, double limit, double se
     const auto start = Clock::now();
     double elapsed = 0;
     do {
-        if (!exchangeOnce(request, e)) {
+        if (!exchangeOnce(session, request, e)) {
             std::printf("%-26s %-40s FAILED at exchange %d\n", link.c_str(), e.name.c_str(), count + 1);
             return false;
         }
@@ -137,7 +143,7 @@ bool serialBench(SerialPorts& ports, std::uint32_t baud, const Run& run)
     bool ok = true;
     for (const Exchange& e : run.exchanges)
         ok = measure(name, e, baud / 10.0, run.seconds) && ok;
-    CloseAllInterfaces();
+    CloseAllInterfaces(TestLink());
     platform::clearComPortPaths();
     return ok;
 }
@@ -154,7 +160,7 @@ bool canBench(SerialPorts& ports, int variant, bool blocks, const Run& run, plat
     if (!bench::StartOnLink(sim, ports, {true, config.baud, blocks}, config.nodeId, "CAN 1 Mbit/s"))
         return false;
     prepare(sim, run);
-    gCanBlockActive = blocks;
+    TestLink().canBlockActive = blocks;
     bool ok = true;
     const double limit = kCanBitrate / static_cast<double>(bench::kCanFrameBits) * 8;
     for (const Exchange& e : run.exchanges)
@@ -165,7 +171,7 @@ bool canBench(SerialPorts& ports, int variant, bool blocks, const Run& run, plat
                                                                        : "segmented SDO"),
                          e, limit, run.seconds, &bus) &&
                  ok;
-    CloseAllInterfaces();
+    CloseAllInterfaces(TestLink());
     ResetGlobalState();
     return ok;
 }
@@ -186,7 +192,7 @@ bool idleBench(double seconds, std::int16_t board, const char* adapter)
     gInterface = ifCan;
     gCanBoard = board;
     gCanDriver = GetCanDriverKind();
-    OpenInterface();
+    OpenInterface(TestLink());
     if (!gCanOpen) {
         std::printf("idle with the %s: the interface did not open\n", adapter);
         return false;
@@ -198,7 +204,7 @@ bool idleBench(double seconds, std::int16_t board, const char* adapter)
     const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
     std::printf("idle with the window and the %s open: %.2f%% of one core over %.1f s\n", adapter,
                 100.0 * (processCpuSeconds() - cpu0) / elapsed, elapsed);
-    CloseAllInterfaces();
+    CloseAllInterfaces(TestLink());
     ResetGlobalState();
     return true;
 }

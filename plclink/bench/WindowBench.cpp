@@ -1,5 +1,6 @@
 #include "plclink/bench/WindowBench.h"
 
+#include "plclink/link/base/LinkState.h"
 #include "plclink/link/serial/ComDump.h"
 
 #include <QApplication>
@@ -62,7 +63,7 @@ double SerialWireShare(std::size_t payload, const std::function<bool()>& exchang
     std::string text;
     std::string comment;
     std::uint32_t colour = 0;
-    for (bool restart = true; GetNextComDumpLine(restart, text, comment, colour); restart = false)
+    for (bool restart = true; GetNextComDumpLine(gProtocolVariant, restart, text, comment, colour); restart = false)
         onWire += wireBytesOf(text);
     ClearComDump();
     return done && onWire > 0 ? double(payload) / double(onWire) : 0.0;

@@ -1,6 +1,7 @@
 // "Binary Options": the address range, bank switching and the application options of a binary file.
 #pragma once
 #include "plclink/dialogs/rules/BinOptionsForm.h"
+#include "plclink/lifecycle/ProgramLink.h"
 
 #include <QDialog>
 
@@ -16,7 +17,7 @@ class frmBinOp final : public QDialog {
 public:
     explicit frmBinOp(QWidget* owner = nullptr);
 
-    // Every way of closing ends here: the options are stored, or gCancel is set.
+    // Every way of closing ends here: the options are stored, or the cancel is requested.
     void done(int result) override;
 
 private:
@@ -40,7 +41,7 @@ private:
     QLabel* m_label6;
 };
 
-// Shows the dialog modally; the callers test gCancel afterwards.
+// Shows the dialog modally; the callers look at the cancel request afterwards.
 void ShowBinOptionsDialog(QWidget* owner);
 
 } // namespace plclink

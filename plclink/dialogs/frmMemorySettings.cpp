@@ -1,6 +1,7 @@
 #include "plclink/dialogs/frmMemorySettings.h"
 
 #include "plclink/dialogs/DialogWidgets.h"
+#include "plclink/lifecycle/ProgramLink.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/protocol/ProtocolState.h"
 
@@ -116,10 +117,10 @@ void frmMemorySettings::readBoxes()
 void frmMemorySettings::done(int result)
 {
     if (gBusy) {
-        gCancel = true;
+        ProgramCancelRequest().request();
         return;
     }
-    gCancel = false;
+    ProgramCancelRequest().clear();
     QDialog::done(result);
 }
 

@@ -2,6 +2,7 @@
 // switch that turns that reading off.
 #pragma once
 #include "plclink/dialogs/rules/MemorySettingsForm.h"
+#include "plclink/lifecycle/ProgramLink.h"
 
 #include <QDialog>
 
@@ -14,7 +15,7 @@ class frmMemorySettings final : public QDialog {
 public:
     explicit frmMemorySettings(QWidget* owner = nullptr);
 
-    // Every way of closing: refused while an operation runs (gCancel is set); else gCancel is cleared.
+    // Every way of closing: refused while an operation runs (the cancel is requested); else the cancel request is cleared.
     void done(int result) override;
 
 private:

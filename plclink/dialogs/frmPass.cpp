@@ -4,7 +4,7 @@
 #include "plclink/dialogs/DialogWidgets.h"
 #include "plclink/dialogs/rules/PasswordEntry.h"
 #include "plclink/lifecycle/MainState.h"
-#include "plclink/link/base/LinkState.h"
+#include "plclink/lifecycle/ProgramLink.h"
 #include "plclink/link/protocol/ProtocolState.h"
 
 #include <QCheckBox>
@@ -55,14 +55,14 @@ PasswordBox::PasswordBox(QWidget* parent) : QLineEdit(parent)
 void PasswordBox::type(const QString& text)
 {
     PasswordText box = boxOf(*this);
-    TypePasswordText(box, text.toStdString(), gProtocolVariant);
+    TypePasswordText(box, text.toStdString(), StartLink().variant);
     showTyped(*this, box);
 }
 
 void PasswordBox::typeBackspace()
 {
     PasswordText box = boxOf(*this);
-    TypePasswordKey(box, kBackspaceKey, gProtocolVariant);
+    TypePasswordKey(box, kBackspaceKey, StartLink().variant);
     showTyped(*this, box);
 }
 

@@ -3,7 +3,7 @@
 #include "plclink/dialogs/DialogWidgets.h"
 #include "plclink/dialogs/rules/BootCommand.h"
 #include "plclink/dialogs/rules/LoaderFiles.h"
-#include "plclink/link/base/LinkState.h"
+#include "plclink/lifecycle/ProgramLink.h"
 #include "plclink/window/FileDialog.h"
 
 #include <QCloseEvent>
@@ -108,9 +108,9 @@ frmBoot::frmBoot(QWidget* owner)
     layout->setSizeConstraint(QLayout::SetFixedSize);
     connect(m_ok, &QPushButton::clicked, this, [this] {
         close();
-        gCancel = true;
+        ProgramCancelRequest().request();
     });
-    gCancel = false;
+    ProgramCancelRequest().clear();
 }
 
 void frmBoot::keyPressEvent(QKeyEvent* event)

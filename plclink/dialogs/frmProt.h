@@ -1,6 +1,7 @@
 // "Bootstrap Protocol Handler": the three loader files of the bootstrap run; and "BootCmd", shown
 // while a boot command is sent.
 #pragma once
+#include "plclink/lifecycle/ProgramLink.h"
 #include <QDialog>
 
 #include <array>
@@ -17,7 +18,7 @@ public:
     // A row's "...": the file dialog preset from the row's text; a chosen file goes into the row.
     void BrowseLoaderFile(int row);
 
-    // OK, Cancel and the close box are refused while an operation runs (gCancel is set).
+    // OK, Cancel and the close box are refused while an operation runs (the cancel is requested).
     void accept() override;
     void reject() override;
 
@@ -28,7 +29,7 @@ private:
     std::array<QLineEdit*, 3> m_fileTexts{};
 };
 
-// Its load clears gCancel; OK and Esc close it and set gCancel.
+// Its load clears the cancel request; OK and Esc close it and request the cancel.
 class frmBoot final : public QDialog {
 public:
     explicit frmBoot(QWidget* owner = nullptr);

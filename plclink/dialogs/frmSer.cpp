@@ -2,6 +2,7 @@
 
 #include "platform/comm/CommControl.h"
 #include "plclink/dialogs/DialogWidgets.h"
+#include "plclink/lifecycle/ProgramLink.h"
 #include "plclink/link/serial/SerialPorts.h"
 
 #include <QComboBox>
@@ -20,7 +21,7 @@ constexpr Qt::WindowFlags kFixedDialog = Qt::Dialog | Qt::MSWindowsFixedSizeDial
 
 int commPort(platform::CommControl& (SerialPorts::*control)())
 {
-    SerialPorts* ports = LinkSerialPorts();
+    SerialPorts* ports = ProgramSerialPorts();
     return ports ? (ports->*control)().CommPort() : 0;
 }
 
@@ -86,7 +87,7 @@ frmSer::frmSer(QWidget* owner) : QDialog(owner, kFixedDialog), m_ports(Rs232Port
 {
     setObjectName("frmSer");
     setWindowTitle("RS232");
-    SerialPorts* ports = LinkSerialPorts();
+    SerialPorts* ports = ProgramSerialPorts();
     const SerialFormat format = SerialFormatOfSettings(ports ? ports->MSComm1().Settings() : std::string());
     m_combo1 = portList(m_ports, commPort(&SerialPorts::MSComm1), "No COM port found");
     m_combo2 = formatList("Combo2", kSerialRates, format.rate);

@@ -5,6 +5,7 @@
 #include "plclink/image/ImageState.h"
 #include "plclink/lifecycle/GlobalState.h"
 #include "plclink/lifecycle/MainState.h"
+#include "plclink/lifecycle/ProgramLink.h"
 #include "plclink/link/base/BitOps.h"
 #include "plclink/link/base/FilePaths.h"
 #include "plclink/link/base/LinkState.h"
@@ -68,12 +69,12 @@ bool shutDown(LifecycleWindow& window, StartUpConfig& config, bool writeConfig)
     if (goodBye && gWindowVisible)
         window.showGoodBye();
     const bool written = !writeConfig || config.writeConfigFile(AppFolderPath(kConfigFileName));
-    CloseAllInterfaces();
+    CloseAllInterfaces(StartLink());
     if (WindowEventLoop* loop = MainEventLoop())
         for (const MainTimer t : {MainTimer::Timer1, MainTimer::Timer2, MainTimer::Timer3})
             loop->stopTimer(t);
     if (goodBye)
-        for (int step = 0; step < kGoodByeSteps && !gCancel; ++step)
+        for (int step = 0; step < kGoodByeSteps && !ProgramCancelRequest().requested(); ++step)
             WaitMs(kGoodByeStepMs);
     window.unloadWindows();
     return written;
@@ -111,13 +112,13 @@ void SetStartUpDefaults()
     gBootstrapFile3 = AppFolderPath("LD3Z512_32.H86");
     if (WindowControls* c = MainControls())
         setMenuDefaults(*c);
-    if (SerialPorts* ports = LinkSerialPorts())
+    if (SerialPorts* ports = ProgramSerialPorts())
         setSerialPortDefaults(*ports);
     gCanDriver = GetCanDriverKind();
-    SetProtocolVariant(pvC167);
+    SelectProtocolVariant(pvC167);
     // The reset state is variant 2 already, so the switch sees no change and leaves the node's
     // identifiers unset.
-    ComputeCanIds(gDownloadId, gCanIdToPlc, gCanIdFromPlc);
+    ComputeCanIds(gProtocolVariant, gDownloadId, gCanIdToPlc, gCanIdFromPlc);
     gScanFrom = "0";
     gScanTo = gProtocolVariant == pvVorplex ? "30" : "127";
     InitShiftRoutines();
@@ -161,7 +162,7 @@ std::optional<int> RunStartUp(LifecycleWindow& window, StartUpConfig& config, co
         TellWithoutDisplay(run.failure);
     const bool ends = run.actionRan || unseenFailure;
     if (ends)
-        CloseInterface();
+        CloseInterface(StartLink());
     gBusy = false;
     return ends ? std::optional<int>(gExitCode) : leaveWindowOpen(window, config, true);
 }
@@ -169,7 +170,7 @@ std::optional<int> RunStartUp(LifecycleWindow& window, StartUpConfig& config, co
 bool RunShutDown(LifecycleWindow& window, StartUpConfig& config)
 {
     if (gBusy) {
-        gCancel = true;
+        ProgramCancelRequest().request();
         gClosePending = true;
         return false;
     }

@@ -1,6 +1,7 @@
 // The main window's parts that only its start and its end use: the welcome and good-bye screens,
 // showing and closing the window, and the other windows it unloads at the end.
 #pragma once
+#include "plclink/lifecycle/ProgramLink.h"
 
 namespace plclink {
 
@@ -10,9 +11,9 @@ public:
 
     // The about box without its OK button, not waited for.
     virtual void showWelcome() = 0;
-    // The OK button back and the box unloaded (which clears gCancel).
+    // The OK button back and the box unloaded (which clears the cancel request).
     virtual void closeWelcome() = 0;
-    // Not waited for; a mouse press on it sets gCancel.
+    // Not waited for; a mouse press on it requests the cancel.
     virtual void showGoodBye() = 0;
     virtual void showMainWindow() = 0;
     // Gives Download the focus when it is enabled.

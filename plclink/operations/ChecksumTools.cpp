@@ -70,26 +70,26 @@ bool rewriteCurrentFile(MemoryArea area, std::uint32_t n)
 // The file's whole span as the any-file area, read into image area 0 over an empty image, so a gap
 // of the file never keeps bytes of the file read before it. Data 2 GB or more apart fit no image:
 // such a file is not read.
-bool readAnyFile(std::int32_t& span)
+bool readAnyFile(LinkContext& link, std::int32_t& span)
 {
     std::uint64_t end = 0;
     const bool ranged = GetH86AddressRange(gCurrentFile, span, gAnyFile.StartAddress, end);
     gAnyFile.Length = static_cast<std::uint32_t>(span);
     gAnyFile.CrcText.clear();
     ClearImage();
-    return ranged && ReadH86File(gCurrentFile);
+    return ranged && ReadH86File(link.variant, gCurrentFile);
 }
 
 // Whether rewriting the file as the first n bytes of the image area, numbered from the area's base,
 // keeps every data byte the file holds at its address: the file's own bytes laid over those n bytes
 // change none of them.
-bool rewriteKeepsTheFile(MemoryArea area, std::uint32_t n)
+bool rewriteKeepsTheFile(LinkContext& link, MemoryArea area, std::uint32_t n)
 {
     const std::optional<Address> base = OutputBaseOfArea(area);
     const std::optional<std::string> text = ReadFileWhole(gCurrentFile);
     if (!base || !text || n > ImageBufferSize(area))
         return false;
-    H86ReadSettings numbered = CurrentH86ReadSettings();
+    H86ReadSettings numbered = CurrentH86ReadSettings(link.variant);
     numbered.areas[faAny].Enabled = true;
     numbered.areas[faAny].StartAddress = *base;
     const H86Image file = ReadH86Text(*text, numbered);
@@ -124,18 +124,18 @@ std::string crcBytesText(std::int32_t crc)
 
 } // namespace
 
-bool DoTestChecksum()
+bool DoTestChecksum(LinkContext& link)
 {
-    return checksumTool("Reading", [] {
+    return checksumTool("Reading", [&link] {
         AnyFileMode anyFile;
         std::int32_t span = 0;
-        const bool read = readAnyFile(span);
+        const bool read = readAnyFile(link, span);
         const std::string prefix = gDebugMode ? std::to_string(span) + " Bytes checked.\r\n\r\n" : std::string();
         if (!read) {
             ShowWarning(kFileInvalid);
             return false;
         }
-        if (CheckImageAreaCrc(maRuntimeSystem)) {
+        if (CheckImageAreaCrc(link.cancel, maRuntimeSystem)) {
             ShowInfo(prefix + "CRC ok: " + gAnyFile.CrcText);
             return true;
         }
@@ -144,12 +144,12 @@ bool DoTestChecksum()
     });
 }
 
-bool DoAddChecksumAnyFile()
+bool DoAddChecksumAnyFile(LinkContext& link)
 {
-    return checksumTool("Reading", [] {
+    return checksumTool("Reading", [&link] {
         AnyFileMode anyFile;
         std::int32_t span = 0;
-        if (!readAnyFile(span)) {
+        if (!readAnyFile(link, span)) {
             ShowWarning(kFileInvalid);
             return false;
         }
@@ -174,14 +174,14 @@ bool DoAddChecksumAnyFile()
     });
 }
 
-bool DoAddChecksum()
+bool DoAddChecksum(LinkContext& link)
 {
-    return checksumTool("Adding Checksum", [] {
+    return checksumTool("Adding Checksum", [&link] {
         for (std::size_t i = faDl; i < faAny; ++i)
             gFileAreas[i].Enabled = i == faDl;
         ClearImage();
         // A wrong line checksum, or data too far apart for the image.
-        if (!ReadH86File(gCurrentFile)) {
+        if (!ReadH86File(link.variant, gCurrentFile)) {
             ShowWarning(kFileInvalid);
             return false;
         }
@@ -194,7 +194,7 @@ bool DoAddChecksum()
         ShowStatus("Adding Checksum");
         // Data that begin above the range's base, or lie outside the runtime system's ranges, would
         // be cut off or moved by the rewrite from the base; the image may not hold the CRC behind them.
-        if (!StoreImageCrc(area, n, ComputeImageAreaCrc(area, n)) || !rewriteKeepsTheFile(area, n)) {
+        if (!StoreImageCrc(area, n, ComputeImageAreaCrc(area, n)) || !rewriteKeepsTheFile(link, area, n)) {
             ShowWarning(kOptionsWarning);
             return false;
         }
@@ -202,7 +202,7 @@ bool DoAddChecksum()
     });
 }
 
-bool DoBinToH86(const BinaryOptionsPrompt& showBinaryOptions)
+bool DoBinToH86(LinkContext& link, const BinaryOptionsPrompt& showBinaryOptions)
 {
     BusyState busy;
     if (!CheckFileToRead(gCurrentFile))
@@ -213,7 +213,7 @@ bool DoBinToH86(const BinaryOptionsPrompt& showBinaryOptions)
     if (showBinaryOptions)
         showBinaryOptions();
     const bool read = ReadBinFile(gCurrentFile);
-    if (!read || gCancel)
+    if (!read || link.cancel.requested())
         return read;
     // An H86 file of no data would be its end record alone.
     if (gDlFile.Length == 0) {

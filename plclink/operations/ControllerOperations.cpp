@@ -29,64 +29,64 @@ void pointBusy(bool busy)
 }
 
 // Identity and status after Start or Stop; true when a status read succeeded.
-bool showIdentityAndStatus(const std::string& identity)
+bool showIdentityAndStatus(LinkContext& link, const std::string& identity)
 {
     bool statusRead = false;
     for (int attempt = 0; attempt < kStatusTries && !statusRead; ++attempt) {
         std::string user;
         std::string userText;
-        if (GetUserIdentity(user)) {
+        if (GetUserIdentity(link, user)) {
             gUserIdentity = user;
             userText = user + "\r\n";
         } else {
             gUserIdentity = kNoIdentity;
         }
         std::string status;
-        statusRead = ReadPlcStatus(status);
+        statusRead = ReadPlcStatus(link, status);
         if (statusRead)
-            ShowInfo(FormatIdentityText(identity + userText, status, ""));
+            ShowInfo(FormatIdentityText(link.variant, identity + userText, status, ""));
     }
     return statusRead;
 }
 
 enum class ProgramCommand { Start, Stop };
 
-bool runOrStop(ProgramCommand command)
+bool runOrStop(LinkContext& link, ProgramCommand command)
 {
     BusyState busy;
     ByteArray login;
     bool result = false;
     ServiceReply reply;
     std::optional<BusyPointer> pointer;
-    if (ConnectToController(login)) {
+    if (ConnectToController(link, login)) {
         const std::string identity = BytesToString(login, false);
         pointer.emplace();
         if (command == ProgramCommand::Start) {
-            gCanAckPause = gProtocolVariant == pvVorplex && gInterface == ifCan;
-            reply = StartPlc();
-            result = reply.done() && showIdentityAndStatus(identity);
+            gCanAckPause = link.variant == pvVorplex && link.interface == ifCan;
+            reply = StartPlc(link);
+            result = reply.done() && showIdentityAndStatus(link, identity);
         } else {
             // A Stop without answer leaves the status to tell whether the program stopped; a refused
             // one did not stop it.
-            reply = StopPlc();
-            result = !reply.refused() && showIdentityAndStatus(identity);
+            reply = StopPlc(link);
+            result = !reply.refused() && showIdentityAndStatus(link, identity);
         }
     }
     ByteArray logout;
-    LogoutFromController(logout);
+    LogoutFromController(link, logout);
     pointer.reset();
     if (!result)
         ShowWarning(ServiceFailureText(reply));
     return result;
 }
 
-bool gotoWithPointer(LaunchResult (*launch)(), const char* waitingText)
+bool gotoWithPointer(LinkContext& link, LaunchResult (*launch)(LinkContext&), const char* waitingText)
 {
     BusyState busy;
     LaunchResult result;
     {
         BusyPointer pointer;
-        result = launch();
+        result = launch(link);
     }
     if (!result.launched)
         ShowWarning(ServiceFailureText(result.reply));
@@ -100,29 +100,29 @@ bool gotoWithPointer(LaunchResult (*launch)(), const char* waitingText)
 BusyPointer::BusyPointer() { pointBusy(true); }
 BusyPointer::~BusyPointer() { pointBusy(false); }
 
-bool DoRun() { return runOrStop(ProgramCommand::Start); }
-bool DoStop() { return runOrStop(ProgramCommand::Stop); }
+bool DoRun(LinkContext& link) { return runOrStop(link, ProgramCommand::Start); }
+bool DoStop(LinkContext& link) { return runOrStop(link, ProgramCommand::Stop); }
 
-bool DoReset(std::uint8_t mode)
+bool DoReset(LinkContext& link, std::uint8_t mode)
 {
     BusyState busy;
     ByteArray response;
-    LoginToController(response, false, false);
-    const ServiceReply reply = ResetPlc(mode);
-    LogoutFromController(response);
+    LoginToController(link, response, false, false);
+    const ServiceReply reply = ResetPlc(link, mode);
+    LogoutFromController(link, response);
     if (!reply.done())
         ShowWarning(ServiceFailureText(reply));
     return reply.done();
 }
 
-bool DoIdentity()
+bool DoIdentity(LinkContext& link)
 {
     BusyState busy;
     std::string identity;
     std::string status;
     std::string cycle;
     ServiceReply statusReply;
-    if (!ReadIdentityAndStatus(identity, status, cycle, &statusReply)) {
+    if (!ReadIdentityAndStatus(link, identity, status, cycle, &statusReply)) {
         ShowWarning(kCommunicationErrorText);
         return false;
     }
@@ -133,22 +133,22 @@ bool DoIdentity()
     }
     // Shown directly, not as an information box: a command run waits for its OK too.
     if (WindowDialogs* dialogs = MainDialogs())
-        dialogs->messageBox(FormatIdentityText(identity, status, cycle), vbOKOnly, kAppTitle);
+        dialogs->messageBox(FormatIdentityText(link.variant, identity, status, cycle), vbOKOnly, kAppTitle);
     return true;
 }
 
-bool DoGotoBootloader() { return gotoWithPointer(LaunchBootloader, "Waiting for Bootloader"); }
-bool DoGotoRuntimeSystem() { return gotoWithPointer(LaunchRuntimeSystem, nullptr); }
+bool DoGotoBootloader(LinkContext& link) { return gotoWithPointer(link, LaunchBootloader, "Waiting for Bootloader"); }
+bool DoGotoRuntimeSystem(LinkContext& link) { return gotoWithPointer(link, LaunchRuntimeSystem, nullptr); }
 
-bool DoGotoBootstrapLoader()
+bool DoGotoBootstrapLoader(LinkContext& link)
 {
     BusyState busy;
-    const LaunchResult result = LaunchBootstrapLoader();
+    const LaunchResult result = LaunchBootstrapLoader(link);
     if (result.launched)
         return true;
     ShowWarning(ServiceFailureText(result.reply));
-    if (gInterface == ifCan)
-        ResetCanInterface(); // nothing of the aborted exchange may wait in the receive path
+    if (link.interface == ifCan)
+        ResetCanInterface(link); // nothing of the aborted exchange may wait in the receive path
     return false;
 }
 

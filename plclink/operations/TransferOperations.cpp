@@ -15,32 +15,32 @@ bool bootstrapping() { return gBootstrapMode || gBootstrapAutoMode; }
 
 } // namespace
 
-bool DoDownload(const LoadedFile& file)
+bool DoDownload(LinkContext& link, const LoadedFile& file)
 {
     BusyState busy;
     if (gBinFile)
-        return DownloadDataOnly(file);
+        return DownloadDataOnly(link, file);
     if (bootstrapping())
-        return BootstrapDownload(file.path);
-    return DownloadFile(file);
+        return BootstrapDownload(link, file.path);
+    return DownloadFile(link, file);
 }
 
-bool DoUpload(const std::string& path, const FileAreaSet& areas, const UploadDialogs& dialogs)
+bool DoUpload(LinkContext& link, const std::string& path, const FileAreaSet& areas, const UploadDialogs& dialogs)
 {
     BusyState busy;
-    return UploadFile(path, areas, dialogs);
+    return UploadFile(link, path, areas, dialogs);
 }
 
-bool DoVerify(const LoadedFile& file)
+bool DoVerify(LinkContext& link, const LoadedFile& file)
 {
     BusyState busy;
-    return !bootstrapping() && VerifyFile(file);
+    return !bootstrapping() && VerifyFile(link, file);
 }
 
-bool DoHardwareTest(const std::string& word)
+bool DoHardwareTest(LinkContext& link, const std::string& word)
 {
     BusyState busy;
-    return BootstrapCommandRun(word);
+    return BootstrapCommandRun(link, word);
 }
 
 } // namespace plclink

@@ -21,7 +21,7 @@ inline void selectCanBoard(int board, int variant, std::int16_t node = 5)
     gVciVersion = 1;
     gCanDriver = GetCanDriverKind();
     gDownloadId = node;
-    ComputeCanIds(gDownloadId, gCanIdToPlc, gCanIdFromPlc);
+    ComputeCanIds(gProtocolVariant, gDownloadId, gCanIdToPlc, gCanIdFromPlc);
 }
 
 } // namespace plclink::test

@@ -5,6 +5,7 @@
 #pragma once
 #include "plclink/testing/HeadlessWindow.h"
 
+#include "plclink/lifecycle/ProgramLink.h"
 #include "plclink/link/can/CanLink.h"
 #include "plclink/link/serial/SerialPorts.h"
 #include "plclink/testing/SilenceRunAhead.h"
@@ -111,7 +112,7 @@ private:
     }
     bool portsIdle()
     {
-        if (SerialPorts* ports = LinkSerialPorts())
+        if (SerialPorts* ports = ProgramSerialPorts())
             for (platform::CommControl* comm : {&ports->MSComm1(), &ports->MSComm2()})
                 if (comm->OutBufferCount() > 0 || comm->InBufferCount() > 0)
                     return false;

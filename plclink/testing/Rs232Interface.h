@@ -3,6 +3,7 @@
 #include "platform/comm/CommControl.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/protocol/Interface.h"
+#include "plclink/testing/TestLink.h"
 #include "testsupport/PseudoTerminal.h"
 
 #include <gtest/gtest.h>
@@ -17,14 +18,14 @@ inline void openRs232Interface(const testsupport::PseudoTerminal& line, platform
     platform::setComPortPath(kRs232Port, line.slavePath());
     comm.setCommPort(kRs232Port);
     gInterface = ifRs232;
-    OpenInterface();
+    OpenInterface(TestLink());
     ASSERT_TRUE(gRs232PortOpen);
     ASSERT_TRUE(gInterfaceReady);
 }
 
 inline void closeRs232Interface()
 {
-    CloseAllInterfaces();
+    CloseAllInterfaces(TestLink());
     platform::clearComPortPaths();
 }
 

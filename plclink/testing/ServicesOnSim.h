@@ -16,6 +16,7 @@
 #include "plclink/link/protocol/Interface.h"
 #include "plclink/link/protocol/ProtocolSwitch.h"
 #include "plclink/link/protocol/Requests.h"
+#include "plclink/testing/TestLink.h"
 #include "sim/controller/ControllerSim.h"
 
 #include <gtest/gtest.h>
@@ -55,7 +56,7 @@ class ServicesOnSim : public FreshStateTest, public testing::WithParamInterface<
 protected:
     void TearDown() override
     {
-        CloseAllInterfaces();
+        CloseAllInterfaces(TestLink());
         if (m_sim)
             m_sim->stop();
         m_usb.reset();
@@ -65,7 +66,7 @@ protected:
     // A simulated controller of the config's variant, and the PC side set up to reach it.
     void start(sim::controller::ControllerConfig config)
     {
-        CloseAllInterfaces();
+        CloseAllInterfaces(TestLink());
         ResetGlobalState();
         if (m_sim)
             m_sim->stop();
@@ -77,7 +78,7 @@ protected:
         m_sim = std::make_unique<sim::controller::ControllerSim>(config);
         window.runAheadWhile([this] { return m_sim && m_sim->keepsSilent(); });
         std::int16_t variant = static_cast<std::int16_t>(config.variant);
-        SetProtocolVariant(variant);
+        SetProtocolVariant(TestLink(), variant);
         if (GetParam() == Link::Rs232) {
             ASSERT_TRUE(m_sim->startSerial());
             UseRs232Link(ports, m_sim->slavePath(), config.baud);
@@ -106,13 +107,13 @@ protected:
     void connect()
     {
         ByteArray response;
-        ASSERT_TRUE(ConnectToController(response));
+        ASSERT_TRUE(ConnectToController(TestLink(), response));
         model().clearRequests();
     }
     void logout()
     {
         ByteArray response;
-        EXPECT_TRUE(LogoutFromController(response));
+        EXPECT_TRUE(LogoutFromController(TestLink(), response));
     }
 
     sim::controller::ControllerModel& model() { return m_sim->model(); }

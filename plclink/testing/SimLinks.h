@@ -31,7 +31,7 @@ inline void UseCanLink(std::uint16_t nodeId, bool blockSupport)
     gCanDriver = GetCanDriverKind();
     gCanBlockSupport = blockSupport;
     gDownloadId = static_cast<std::int16_t>(nodeId);
-    ComputeCanIds(gDownloadId, gCanIdToPlc, gCanIdFromPlc);
+    ComputeCanIds(gProtocolVariant, gDownloadId, gCanIdToPlc, gCanIdFromPlc);
 }
 
 } // namespace plclink::test

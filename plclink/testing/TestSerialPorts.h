@@ -1,5 +1,6 @@
-// The program's serial ports in a test: the link works on them while they live, with no window.
+// The program's serial ports in a test: the operations work on them while they live, with no window.
 #pragma once
+#include "plclink/lifecycle/ProgramLink.h"
 #include "plclink/link/serial/SerialPorts.h"
 
 namespace plclink::test {
@@ -7,6 +8,13 @@ namespace plclink::test {
 class TestSerialPorts : public SerialPorts {
 public:
     TestSerialPorts() { UseSerialPorts(this); }
+    ~TestSerialPorts()
+    {
+        if (ProgramSerialPorts() == this)
+            UseSerialPorts(nullptr);
+    }
+    TestSerialPorts(const TestSerialPorts&) = delete;
+    TestSerialPorts& operator=(const TestSerialPorts&) = delete;
 };
 
 } // namespace plclink::test

@@ -1,5 +1,6 @@
 // The close box of a window that talks to the controller: while an operation runs it only cancels.
 #pragma once
+#include "plclink/lifecycle/ProgramLink.h"
 #include "plclink/link/base/LinkState.h"
 
 #include <QCloseEvent>
@@ -10,11 +11,11 @@ namespace plclink::app {
 inline bool CloseUnlessBusy(QCloseEvent* event)
 {
     if (gBusy) {
-        gCancel = true;
+        ProgramCancelRequest().request();
         event->ignore();
         return false;
     }
-    gCancel = false;
+    ProgramCancelRequest().clear();
     event->accept();
     return true;
 }

@@ -1,6 +1,7 @@
 #include "plclink/window/FileDialog.h"
 
 #include "plclink/image/ImageState.h"
+#include "plclink/lifecycle/ProgramLink.h"
 #include "plclink/link/base/FilePaths.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/base/TextHelpers.h"
@@ -92,7 +93,7 @@ bool ShowFileDialog(QWidget* owner, const std::string& filter, const std::string
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     const QStringList filters = QString::fromStdString(ToolkitFilter(filter)).split(";;");
     dialog.setNameFilters(filters);
-    const int index = FileDialogFilterIndex(gProtocolVariant);
+    const int index = FileDialogFilterIndex(StartLink().variant);
     if (index >= 1 && index <= filters.size())
         dialog.selectNameFilter(filters[index - 1]);
     const std::string preset = FileDialogPresetName(extension);

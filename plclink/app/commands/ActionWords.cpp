@@ -4,6 +4,7 @@
 #include "plclink/diag/controller/ControllerFileSystem.h"
 #include "plclink/image/ImageState.h"
 #include "plclink/image/transfer/DownloadFileLoading.h"
+#include "plclink/lifecycle/ProgramLink.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/base/TextHelpers.h"
 #include "plclink/link/feedback/Feedback.h"

@@ -6,6 +6,7 @@
 #include "plclink/image/ImageState.h"
 #include "plclink/image/transfer/DownloadFileLoading.h"
 #include "plclink/lifecycle/MainState.h"
+#include "plclink/lifecycle/ProgramLink.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/feedback/MessageBoxes.h"
 #include "plclink/link/feedback/StatusDisplay.h"
@@ -47,7 +48,8 @@ bool RunCommandQueue(bool show, CommandOperations& operations, CommandProgressVi
     CommandRunState run;
     gUnansweredQuestion = false;
     std::size_t position = 0;
-    while (failed.empty() && position < gCommandQueue.count() && !gCancel && !run.exitRequested) {
+    while (failed.empty() && position < gCommandQueue.count() && !ProgramCancelRequest().requested() &&
+           !run.exitRequested) {
         const int row = static_cast<int>(position) + 1;
         const std::string& command = gCommandQueue.at(position);
         if (show)
@@ -64,7 +66,7 @@ bool RunCommandQueue(bool show, CommandOperations& operations, CommandProgressVi
         ++position;
     }
     // A cancelled run that left commands out did not do what it was asked.
-    if (failed.empty() && gCancel && !run.exitRequested && position < gCommandQueue.count())
+    if (failed.empty() && ProgramCancelRequest().requested() && !run.exitRequested && position < gCommandQueue.count())
         failed = "cancelled before " + gCommandQueue.at(position);
     SetBusyState(false);
     ShowStatus("");

@@ -9,6 +9,7 @@
 #include "plclink/image/files/CrcSetting.h"
 #include "plclink/image/files/H86Lines.h"
 #include "plclink/lifecycle/MainState.h"
+#include "plclink/lifecycle/ProgramLink.h"
 #include "plclink/link/base/AnsiTextFile.h"
 #include "plclink/link/base/FilePaths.h"
 #include "plclink/link/base/HexText.h"
@@ -139,8 +140,8 @@ KeyEffect setsMenuSetting(bool& setting, ShownState mark, std::optional<ShownSta
 void setPorts(std::int16_t port)
 {
     if (gRs232PortOpen)
-        CloseRs232Port();
-    if (SerialPorts* ports = LinkSerialPorts()) {
+        CloseRs232Port(ProgramSerialPorts());
+    if (SerialPorts* ports = ProgramSerialPorts()) {
         ports->MSComm1().setCommPort(port);
         ports->MSComm2().setCommPort(port);
     }
@@ -166,7 +167,7 @@ const std::vector<ConfigKey>& configKeys()
         std::vector<ConfigKey> k;
         k.push_back({"/LZSVERSION=", [](const std::string& v, const std::string&, KeptValues&) {
                          std::int16_t variant = ReadConfigNumber16(v);
-                         SetProtocolVariant(variant);
+                         SelectProtocolVariant(variant);
                      }});
         k.push_back(
             {"/LANGUAGE=", [](const std::string& v, const std::string&, KeptValues& kept) { kept.language = v; }});
@@ -190,7 +191,7 @@ const std::vector<ConfigKey>& configKeys()
         k.push_back({"/CANBASE=", setsNumber16(gCanIsaBase)});
         k.push_back({"/MODUL=", [](const std::string& v, const std::string&, KeptValues&) {
                          gDownloadId = ReadConfigNumber16(v);
-                         ComputeCanIds(gDownloadId, gCanIdToPlc, gCanIdFromPlc);
+                         ComputeCanIds(gProtocolVariant, gDownloadId, gCanIdToPlc, gCanIdFromPlc);
                      }});
         k.push_back({"/VCIVERSION=", setsNumber16(gVciVersion)});
         k.push_back({"/CANBOARD=", [](const std::string& v, const std::string&, KeptValues&) {
@@ -259,7 +260,7 @@ void applyKeptValues(const KeptValues& kept)
             gCanBaudCode = code;
     }
     if (kept.rs232Baudrate && *kept.rs232Baudrate > 0)
-        if (SerialPorts* ports = LinkSerialPorts())
+        if (SerialPorts* ports = ProgramSerialPorts())
             ports->MSComm1().setSettings(std::to_string(*kept.rs232Baudrate) + ",N,8,1");
     if (kept.language && (*kept.language == "GERMAN" || *kept.language == "ENGLISH" || *kept.language == "OTHER"))
         gLanguage = *kept.language;
@@ -275,7 +276,7 @@ std::string hexText(std::uint32_t value) { return "H" + DWordToHex(value); }
 
 int portNumber(bool usb)
 {
-    SerialPorts* ports = LinkSerialPorts();
+    SerialPorts* ports = ProgramSerialPorts();
     if (!ports)
         return 1;
     return usb ? ports->MSComm2().CommPort() : ports->MSComm1().CommPort();
@@ -283,7 +284,7 @@ int portNumber(bool usb)
 
 std::string rs232RateText()
 {
-    SerialPorts* ports = LinkSerialPorts();
+    SerialPorts* ports = ProgramSerialPorts();
     if (!ports)
         return "57600";
     const std::string settings = Trim(ports->MSComm1().Settings());

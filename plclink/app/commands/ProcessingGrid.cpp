@@ -1,5 +1,6 @@
 #include "plclink/app/commands/ProcessingGrid.h"
 
+#include "plclink/lifecycle/ProgramLink.h"
 #include "plclink/link/base/LinkState.h"
 
 namespace plclink {
@@ -33,10 +34,10 @@ bool MarkScrollsTo(int row, int rowCount) { return row >= kFirstRowThatScrolls &
 bool RequestProcessingWindowClose()
 {
     if (gBusy) {
-        gCancel = true;
+        ProgramCancelRequest().request();
         return false;
     }
-    gCancel = false;
+    ProgramCancelRequest().clear();
     return true;
 }
 

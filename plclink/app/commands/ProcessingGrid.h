@@ -1,6 +1,7 @@
 // What the command-processing window shows, without the widgets: its rows, its column widths and
 // when it scrolls or closes.
 #pragma once
+#include "plclink/lifecycle/ProgramLink.h"
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -30,7 +31,7 @@ int CommandColumnWidth(std::size_t commandCount);
 // Marking a row (1 = the first command) brings it into view below the first screenful, except the
 // last row. rowCount counts the header.
 bool MarkScrollsTo(int row, int rowCount);
-// Closing while the busy flag is set only asks the run to stop (gCancel); true when the window closes,
+// Closing while the busy flag is set only asks the run to stop (the cancel request); true when the window closes,
 // which clears the cancel flag.
 bool RequestProcessingWindowClose();
 

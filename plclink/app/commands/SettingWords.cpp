@@ -9,6 +9,7 @@
 #include "plclink/image/files/CrcSetting.h"
 #include "plclink/image/transfer/DownloadFileLoading.h"
 #include "plclink/lifecycle/MainState.h"
+#include "plclink/lifecycle/ProgramLink.h"
 #include "plclink/link/base/FilePaths.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/base/TextHelpers.h"
@@ -93,7 +94,7 @@ CommandWord fileAreaWord(std::string word, FileAreaIndex area)
 CommandWord selectsInterface(std::string word, LinkInterface interface)
 {
     return setting(std::move(word), [interface](const std::string&) {
-        CloseInterface();
+        CloseInterface(StartLink());
         SelectInterface(interface);
     });
 }
@@ -159,7 +160,7 @@ std::vector<CommandWord> makeSettingWords()
     w.push_back(noEffect("/SHOWCMD"));
     w.push_back(TakingToken(setting("/LZSVERSION", [](const std::string& value) {
         std::int16_t variant = ReadNumber16(value);
-        SetProtocolVariant(variant);
+        SelectProtocolVariant(variant);
         setBootstrapModes(false, false);
     })));
     w.push_back(setting("/DEBUG", [](const std::string&) {
@@ -182,7 +183,7 @@ std::vector<CommandWord> makeSettingWords()
     w.push_back(setsFileName("/BF3", gBootstrapFile3));
     w.push_back(setting("/PROTBOOTSTRAPAUTO", [](const std::string&) { setBootstrapModes(false, true); }));
     w.push_back(setting("/PROTBOOTSTRAP", [](const std::string&) {
-        if (SerialPorts* ports = LinkSerialPorts())
+        if (SerialPorts* ports = ProgramSerialPorts())
             ports->MSComm1().setDTREnable(true);
         setBootstrapModes(true, false);
     }));
@@ -212,7 +213,7 @@ std::vector<CommandWord> makeSettingWords()
     w.push_back(setting("/CRC", [](const std::string&) { SetWithCrc(true); }));
     w.push_back(setting("/WITHCRC", [](const std::string&) { SetWithCrc(true); }));
     w.push_back(TakingToken(setting("/CAN", [](const std::string& value) {
-        CloseInterface();
+        CloseInterface(StartLink());
         SelectInterface(ifCan);
         gCanBoard = ReadNumber16(value);
         gCanDriver = GetCanDriverKind();
@@ -221,16 +222,16 @@ std::vector<CommandWord> makeSettingWords()
     w.push_back(selectsInterface("/USB", ifUsb));
     w.push_back(TakingToken(setting("/COM",
                                     [](const std::string& value) {
-                                        CloseInterface();
+                                        CloseInterface(StartLink());
                                         const std::int16_t port = ReadNumber16(value);
-                                        if (SerialPorts* ports = LinkSerialPorts()) {
+                                        if (SerialPorts* ports = ProgramSerialPorts()) {
                                             ports->MSComm1().setCommPort(port);
                                             ports->MSComm2().setCommPort(port);
                                         }
                                     }),
                             comPortRefusal));
     w.push_back(TakingToken(setting("/BAUDRATE", [](const std::string& value) {
-        CloseInterface();
+        CloseInterface(StartLink());
         const std::int32_t rate = ReadNumber32(value);
         if (const std::uint8_t code = CanBaudToCode(rate))
             gCanBaudCode = code;
@@ -245,7 +246,7 @@ std::vector<CommandWord> makeSettingWords()
     })));
     w.push_back(TakingToken(setting("/MODUL", [](const std::string& value) {
         gDownloadId = ReadNumber16(value);
-        ComputeCanIds(gDownloadId, gCanIdToPlc, gCanIdFromPlc);
+        ComputeCanIds(gProtocolVariant, gDownloadId, gCanIdToPlc, gCanIdFromPlc);
     })));
     w.push_back(
         TakingToken(setting("/VCIVERSION", [](const std::string& value) { gVciVersion = ReadNumber16(value); })));

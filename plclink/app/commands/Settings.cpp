@@ -1,6 +1,7 @@
 #include "plclink/app/commands/Settings.h"
 
 #include "platform/comm/CommControl.h"
+#include "plclink/lifecycle/ProgramLink.h"
 #include "plclink/link/serial/SerialPorts.h"
 
 #include <string>
@@ -9,7 +10,7 @@ namespace plclink {
 
 void SetRs232Rate(std::int32_t rate)
 {
-    SerialPorts* ports = LinkSerialPorts();
+    SerialPorts* ports = ProgramSerialPorts();
     if (!ports)
         return;
     const std::string& old = ports->MSComm1().Settings();

@@ -4,6 +4,7 @@
 #include "plclink/image/ImageState.h"
 #include "plclink/image/bootstrap/ControllerSelect.h"
 #include "plclink/image/transfer/DownloadFileLoading.h"
+#include "plclink/lifecycle/ProgramLink.h"
 #include "plclink/link/base/HexText.h"
 #include "plclink/link/feedback/FileChecks.h"
 #include "plclink/link/feedback/MessageBoxes.h"
@@ -27,11 +28,12 @@ namespace {
 template <typename Exchange>
 bool inConnection(Exchange exchange)
 {
+    LinkContext link = StartLink();
     ByteArray response;
-    if (!ConnectToController(response))
+    if (!ConnectToController(link, response))
         return DoneOrTold(kNoAnswer);
-    const bool result = exchange();
-    LogoutFromController(response);
+    const bool result = exchange(link);
+    LogoutFromController(link, response);
     return result;
 }
 
@@ -39,11 +41,12 @@ bool inConnection(Exchange exchange)
 template <typename Exchange>
 bool inConnectionAtThisRate(Exchange exchange)
 {
+    LinkContext link = StartLink();
     ByteArray response;
-    if (!LoginToController(response, false, false))
+    if (!LoginToController(link, response, false, false))
         return false;
-    const bool result = exchange();
-    LogoutFromController(response);
+    const bool result = exchange(link);
+    LogoutFromController(link, response);
     return result;
 }
 
@@ -56,7 +59,8 @@ TopLevelCommandOperations::TopLevelCommandOperations(std::function<void(const st
 
 void TopLevelCommandOperations::sendControllerSelect(int kind)
 {
-    SendControllerSelect(static_cast<std::uint8_t>(kind));
+    LinkContext link = StartLink();
+    SendControllerSelect(link, static_cast<std::uint8_t>(kind));
 }
 
 // The copy writes gCurrentFile, the local path the word passes, under its controller name.
@@ -64,8 +68,8 @@ bool TopLevelCommandOperations::downloadControllerFile(const std::string&, const
 {
     if (!CheckFileToRead(gCurrentFile))
         return false;
-    return inConnection([] {
-        if (diag::DoDownload3SFile())
+    return inConnection([](LinkContext& link) {
+        if (diag::DoDownload3SFile(link))
             return true;
         ShowWarning("Download failed"); // as the file system window tells it
         return false;
@@ -74,62 +78,126 @@ bool TopLevelCommandOperations::downloadControllerFile(const std::string&, const
 
 bool TopLevelCommandOperations::uploadControllerFile(const std::string& controllerName, const std::string& localPath)
 {
-    return CheckFileToWrite(localPath) && inConnection([&] { return diag::DoUpload3SFile(controllerName, localPath); });
+    return CheckFileToWrite(localPath) &&
+           inConnection([&](LinkContext& link) { return diag::DoUpload3SFile(link, controllerName, localPath); });
 }
 
-bool TopLevelCommandOperations::gotoBootloader() { return DoGotoBootloader(); }
-bool TopLevelCommandOperations::gotoBootstrapLoader() { return DoGotoBootstrapLoader(); }
-bool TopLevelCommandOperations::reconnectToBootloader() { return ReconnectToBootloader(); }
-std::optional<LoadedFile> TopLevelCommandOperations::loadDownloadFile() { return LoadDownloadFile(); }
-bool TopLevelCommandOperations::download(const LoadedFile& file) { return DoDownload(file); }
-bool TopLevelCommandOperations::readIdentityAndMemoryMap() { return ReadControllerIdentityAndMap(); }
-bool TopLevelCommandOperations::upload() { return DoUpload(gCurrentFile, gFileAreas); }
-bool TopLevelCommandOperations::verify(const LoadedFile& file) { return DoVerify(file); }
+bool TopLevelCommandOperations::gotoBootloader()
+{
+    LinkContext link = StartLink();
+    return DoGotoBootloader(link);
+}
+bool TopLevelCommandOperations::gotoBootstrapLoader()
+{
+    LinkContext link = StartLink();
+    return DoGotoBootstrapLoader(link);
+}
+bool TopLevelCommandOperations::reconnectToBootloader()
+{
+    LinkContext link = StartLink();
+    return ReconnectToBootloader(link);
+}
+std::optional<LoadedFile> TopLevelCommandOperations::loadDownloadFile()
+{
+    LinkContext link = StartLink();
+    return LoadDownloadFile(link);
+}
+bool TopLevelCommandOperations::download(const LoadedFile& file)
+{
+    LinkContext link = StartLink();
+    return DoDownload(link, file);
+}
+bool TopLevelCommandOperations::readIdentityAndMemoryMap()
+{
+    LinkContext link = StartLink();
+    return ReadControllerIdentityAndMap(link);
+}
+bool TopLevelCommandOperations::upload()
+{
+    LinkContext link = StartLink();
+    return DoUpload(link, gCurrentFile, gFileAreas);
+}
+bool TopLevelCommandOperations::verify(const LoadedFile& file)
+{
+    LinkContext link = StartLink();
+    return DoVerify(link, file);
+}
 bool TopLevelCommandOperations::hardwareTest(const std::string& monitorCommand)
 {
-    return DoHardwareTest(monitorCommand);
+    LinkContext link = StartLink();
+    return DoHardwareTest(link, monitorCommand);
 }
-bool TopLevelCommandOperations::addChecksumAnyFile() { return DoAddChecksumAnyFile(); }
-bool TopLevelCommandOperations::addChecksum() { return DoAddChecksum(); }
-bool TopLevelCommandOperations::identity() { return DoIdentity(); }
-bool TopLevelCommandOperations::run() { return DoRun(); }
-bool TopLevelCommandOperations::stop() { return DoStop(); }
-bool TopLevelCommandOperations::reset(int mode) { return DoReset(static_cast<std::uint8_t>(mode)); }
+bool TopLevelCommandOperations::addChecksumAnyFile()
+{
+    LinkContext link = StartLink();
+    return DoAddChecksumAnyFile(link);
+}
+bool TopLevelCommandOperations::addChecksum()
+{
+    LinkContext link = StartLink();
+    return DoAddChecksum(link);
+}
+bool TopLevelCommandOperations::identity()
+{
+    LinkContext link = StartLink();
+    return DoIdentity(link);
+}
+bool TopLevelCommandOperations::run()
+{
+    LinkContext link = StartLink();
+    return DoRun(link);
+}
+bool TopLevelCommandOperations::stop()
+{
+    LinkContext link = StartLink();
+    return DoStop(link);
+}
+bool TopLevelCommandOperations::reset(int mode)
+{
+    LinkContext link = StartLink();
+    return DoReset(link, static_cast<std::uint8_t>(mode));
+}
 
 bool TopLevelCommandOperations::setCanBaudrate(std::int16_t kbits)
 {
-    return DoneOrTold(SetCanBaudrate(static_cast<std::uint16_t>(kbits)));
+    LinkContext link = StartLink();
+    return DoneOrTold(SetCanBaudrate(link, static_cast<std::uint16_t>(kbits)));
 }
 
-bool TopLevelCommandOperations::setDownloadId(const std::string& id) { return SetDownloadId(id); }
+bool TopLevelCommandOperations::setDownloadId(const std::string& id)
+{
+    LinkContext link = StartLink();
+    return SetDownloadId(link, id);
+}
 
 bool TopLevelCommandOperations::setRs232Baudrate(std::uint8_t code)
 {
-    const ServiceReply reply = SetRs232Baudrate(code);
+    LinkContext link = StartLink();
+    const ServiceReply reply = SetRs232Baudrate(link, code);
     // Unanswered, the controller may have moved already: the status reads at the new rate tell.
     return !reply.refused() || DoneOrTold(reply);
 }
 
 bool TopLevelCommandOperations::readPlcStatus()
 {
-    return inConnectionAtThisRate([] {
+    return inConnectionAtThisRate([](LinkContext& link) {
         std::string status;
-        return ReadPlcStatus(status);
+        return ReadPlcStatus(link, status);
     });
 }
 
 bool TopLevelCommandOperations::clearStatistics(std::uint8_t which)
 {
-    return inConnection([which] { return DoneOrTold(ClearStatistic(which)); });
+    return inConnection([which](LinkContext& link) { return DoneOrTold(ClearStatistic(link, which)); });
 }
 
 bool TopLevelCommandOperations::writeByte(Address address, std::uint8_t value)
 {
-    return inConnection([address, value] {
+    return inConnection([address, value](LinkContext& link) {
         MemoryArea area = maRamData;
         std::int16_t status = 0;
         const ByteArray data{value};
-        if (ModifyMemory(address, area, data, 1, true, status))
+        if (ModifyMemory(link, address, area, data, 1, true, status))
             return true;
         ShowWarning("Write Byte failed at " + DWordToHex(address) + "h" +
                     (status != rsDone ? ": " + RefusalText(status) : std::string()));
@@ -139,10 +207,10 @@ bool TopLevelCommandOperations::writeByte(Address address, std::uint8_t value)
 
 bool TopLevelCommandOperations::runFunctionBlock(const std::string& call)
 {
-    return inConnection([call] {
+    return inConnection([call](LinkContext& link) {
         std::string text = call;
         // An invalid call sends nothing: the run names the command.
-        const std::optional<ServiceReply> reply = RunFunctionBlock(text);
+        const std::optional<ServiceReply> reply = RunFunctionBlock(link, text);
         return reply && DoneOrTold(*reply);
     });
 }

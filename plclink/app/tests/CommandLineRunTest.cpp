@@ -12,6 +12,7 @@
 #include "plclink/testing/FreshStateTest.h"
 #include "plclink/testing/ServicesOnSim.h"
 #include "plclink/testing/SilenceRunAhead.h"
+#include "plclink/testing/TestLink.h"
 #include "plclink/testing/TestSerialPorts.h"
 #include "sim/controller/ControllerSim.h"
 #include "testsupport/ChildProgram.h"
@@ -392,7 +393,7 @@ protected:
     }
     ~CommandRunInWindowTest() override
     {
-        CloseAllInterfaces();
+        CloseAllInterfaces(TestLink());
         platform::clearComPortPaths();
         SetAppFolder(m_previousFolder);
         std::filesystem::current_path(m_previousCurrent);

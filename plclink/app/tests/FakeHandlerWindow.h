@@ -3,6 +3,7 @@
 #pragma once
 #include "plclink/app/MainHandlers.h"
 #include "plclink/image/ImageState.h"
+#include "plclink/lifecycle/ProgramLink.h"
 #include "plclink/link/base/LinkState.h"
 
 #include <optional>
@@ -43,7 +44,8 @@ public:
     void showFileOptions() override { note("showFileOptions"); }
     void sendBootCommand(const std::string& command) override
     {
-        note("sendBootCommand " + command + (gBusy ? " busy" : "") + (gCancel ? " cancelled" : ""));
+        note("sendBootCommand " + command + (gBusy ? " busy" : "") +
+             (ProgramCancelRequest().requested() ? " cancelled" : ""));
     }
     void showWelcome() override { note("showWelcome"); }
     void closeWelcome() override { note("closeWelcome"); }

@@ -5,6 +5,7 @@
 #include "plclink/image/ImageState.h"
 #include "plclink/lifecycle/GlobalState.h"
 #include "plclink/lifecycle/MainState.h"
+#include "plclink/lifecycle/ProgramLink.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/feedback/ControlNames.h"
 #include "plclink/link/protocol/ProtocolState.h"
@@ -24,9 +25,10 @@ namespace c = controls;
 // What a handler may change: a handler that did nothing leaves all of it as it was.
 auto observable(const test::RealTimeWindow& window, const test::FakeHandlerWindow& handlers)
 {
-    return std::make_tuple(window.boxes, window.checkedMenus, handlers.calls, gCancel, gInterface, gProtocolVariant,
-                           gBootstrapMode, gBootstrapAutoMode, gH86LineLen, gExtendedController, gClosePending,
-                           gWithCrc, gShowToolTips, gShowCommandProcessingChecked, gAskBeforeDownload, gWelcomeGoodBye);
+    return std::make_tuple(window.boxes, window.checkedMenus, handlers.calls, ProgramCancelRequest().requested(),
+                           gInterface, gProtocolVariant, gBootstrapMode, gBootstrapAutoMode, gH86LineLen,
+                           gExtendedController, gClosePending, gWithCrc, gShowToolTips, gShowCommandProcessingChecked,
+                           gAskBeforeDownload, gWelcomeGoodBye);
 }
 
 class MainHandlersTest : public test::FreshStateTest {
@@ -59,7 +61,7 @@ TEST_F(MainHandlersTest, WhileBusyOnlyTheCheckMarksCancelAndExitAct)
         EXPECT_TRUE(gBusy);
         EXPECT_TRUE(std::ranges::find(handlers.calls, "closeMainWindow") == handlers.calls.end());
         if (handler.control == c::Cancel || handler.control == c::mnuExit) {
-            EXPECT_TRUE(gCancel);
+            EXPECT_TRUE(ProgramCancelRequest().requested());
         }
         ResetGlobalState();
         window.boxes.clear();
@@ -71,9 +73,9 @@ TEST_F(MainHandlersTest, WhileBusyOnlyTheCheckMarksCancelAndExitAct)
 TEST_F(MainHandlersTest, IdleCancelAndExitCloseTheWindowAndExitAlsoCancels)
 {
     RunMainHandler(c::Cancel, handlers);
-    EXPECT_FALSE(gCancel);
+    EXPECT_FALSE(ProgramCancelRequest().requested());
     RunMainHandler(c::mnuExit, handlers);
-    EXPECT_TRUE(gCancel);
+    EXPECT_TRUE(ProgramCancelRequest().requested());
     EXPECT_EQ(handlers.calls, (std::vector<std::string>{"closeMainWindow", "closeMainWindow"}));
 }
 
@@ -192,7 +194,7 @@ TEST_F(MainHandlersTest, TheSettingsDialogsAndBootCommandsThenCloseIfPending)
         for (const bool pending : {false, true}) {
             handlers.calls.clear();
             gClosePending = pending;
-            gCancel = true;
+            ProgramCancelRequest().request();
             RunMainHandler(entry, handlers);
             std::vector<std::string> expected{call};
             if (pending)

@@ -1,6 +1,7 @@
 #include "plclink/app/frmMain.h"
 #include "plclink/app/tests/QuietStart.h"
 #include "plclink/dialogs/frmCan.h"
+#include "plclink/lifecycle/ProgramLink.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/can/CanLink.h"
 #include "plclink/link/feedback/ControlNames.h"
@@ -211,14 +212,14 @@ TEST_F(SettingsMenus, CanWindowAppliesOnOkButNotWhileBusy)
     gBusy = true;
     can.findChild<QPushButton*>("OKButton")->click();
     EXPECT_TRUE(can.isVisible());
-    EXPECT_TRUE(gCancel);
+    EXPECT_TRUE(ProgramCancelRequest().requested());
     EXPECT_EQ(gDownloadId, 5);
 
     gBusy = false;
     can.findChild<QPushButton*>("OKButton")->click();
     EXPECT_FALSE(can.isVisible());
     EXPECT_EQ(gDownloadId, 9);
-    EXPECT_FALSE(gCancel);
+    EXPECT_FALSE(ProgramCancelRequest().requested());
 }
 
 } // namespace

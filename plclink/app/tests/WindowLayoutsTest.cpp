@@ -18,6 +18,7 @@
 #include "plclink/link/protocol/ProtocolSwitch.h"
 #include "plclink/testing/FreshStateTest.h"
 #include "plclink/testing/LayoutCheck.h"
+#include "plclink/testing/TestLink.h"
 #include "plclink/testing/TestSerialPorts.h"
 
 #include <QApplication>
@@ -54,7 +55,7 @@ TEST_F(WindowLayoutsTest, EveryWindowAndDialogInEachVariant)
 {
     for (std::int16_t variant : std::initializer_list<std::int16_t>{1, 2, 3}) {
         SCOPED_TRACE(variant);
-        SetProtocolVariant(variant);
+        SetProtocolVariant(TestLink(), variant);
         expectLaidOut(window);
         app::frmAbout about;
         expectLaidOut(about);
@@ -87,10 +88,11 @@ TEST_F(WindowLayoutsTest, TheMainWindowWithALongStatusDuringATransfer)
 {
     ShowStatus("Reading File /home/engineer/projects/line 4/controllers/station 12/APP.H86");
     expectLaidOut(window);
-    ShowTransferProgress(psLoadStart, 5000, "/home/engineer/projects/line 4/controllers/station 12/APP.H86");
-    ShowTransferProgress(psAdvance, 1000, "");
+    ShowTransferProgress(gProtocolVariant, psLoadStart, 5000,
+                         "/home/engineer/projects/line 4/controllers/station 12/APP.H86");
+    ShowTransferProgress(gProtocolVariant, psAdvance, 1000, "");
     expectLaidOut(window);
-    ShowTransferProgress(psEnd, 0, "");
+    ShowTransferProgress(gProtocolVariant, psEnd, 0, "");
 }
 
 TEST_F(WindowLayoutsTest, TheCommandProcessingWindowWithAShortAndALongRun)

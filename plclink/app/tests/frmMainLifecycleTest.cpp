@@ -8,11 +8,13 @@
 #include "plclink/lifecycle/GlobalState.h"
 #include "plclink/lifecycle/Lifecycle.h"
 #include "plclink/lifecycle/MainState.h"
+#include "plclink/lifecycle/ProgramLink.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/feedback/StatusDisplay.h"
 #include "plclink/link/feedback/Waits.h"
 #include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/testing/FreshStateTest.h"
+#include "plclink/testing/TestLink.h"
 #include "plclink/testing/TestSerialPorts.h"
 #include "testsupport/ChildProgram.h"
 #include "testsupport/PseudoTerminal.h"
@@ -103,7 +105,7 @@ TEST(frmMainFirstStart, GivesExactlyTheDefaultsAndTheWelcomeScreen)
         {"gBootstrapFile1", programFolder + "/LD1Z512_32.H86"},
         {"gBootstrapFile2", programFolder + "/LD2Z512_32.H86"},
         {"gBootstrapFile3", programFolder + "/LD3Z512_32.H86"},
-        {"gBusy gClosePending gCancel", "0 0 0"},
+        {"gBusy gClosePending ProgramCancelRequest()", "0 0 0"},
         {"Cancel", "Exit"},
         {"gExitCode", "0"},
         {"gLoginScan gActionCommand", "0 0"},
@@ -167,7 +169,8 @@ TEST(frmMainFirstStart, GivesExactlyTheDefaultsAndTheWelcomeScreen)
         {"gBootstrapFile1", gBootstrapFile1},
         {"gBootstrapFile2", gBootstrapFile2},
         {"gBootstrapFile3", gBootstrapFile3},
-        {"gBusy gClosePending gCancel", flags({gBusy, gClosePending, gCancel})},
+        {"gBusy gClosePending ProgramCancelRequest()",
+         flags({gBusy, gClosePending, ProgramCancelRequest().requested()})},
         {"Cancel", window.button("Cancel")->text().toStdString()},
         {"gExitCode", std::to_string(gExitCode)},
         {"gLoginScan gActionCommand", flags({gLoginScan, gActionCommand})},
@@ -184,7 +187,7 @@ TEST(frmMainFirstStart, GivesExactlyTheDefaultsAndTheWelcomeScreen)
         {"gVciVersion", std::to_string(gVciVersion)},
         {"gVciRxMask", hex(gVciRxMask)},
         {"gCanDriver", std::to_string(gCanDriver)},
-        {"gCanBlockSupport gCanBlockActive", flags({gCanBlockSupport, gCanBlockActive})},
+        {"gCanBlockSupport gCanBlockActive", flags({gCanBlockSupport, TestLink().canBlockActive})},
         {"variant", std::to_string(gProtocolVariant) + " " + std::to_string(gDownloadId) + " " + hex(gCanIdToPlc) +
                         " " + hex(gCanIdFromPlc) + " " + std::to_string(gCrcWordSize) + " " +
                         std::to_string(gServiceOffset)},
@@ -241,7 +244,7 @@ TEST_F(frmMainLifecycleTest, ShutDownMatrix)
         gWelcomeGoodBye = c.welcome;
         gWindowVisible = c.visible;
         gBusy = c.busy;
-        gCancel = c.cancelSet;
+        ProgramCancelRequest().set(c.cancelSet);
         gClosePending = false;
         ShowCounter goodBye(window.goodBye());
         bool eventsRanInside = false;
@@ -261,7 +264,7 @@ TEST_F(frmMainLifecycleTest, ShutDownMatrix)
         EXPECT_EQ(eventsRanInside, waits) << "the good-bye wait";
         EXPECT_FALSE(window.goodBye().isVisible());
         if (c.busy) {
-            EXPECT_TRUE(gCancel);
+            EXPECT_TRUE(ProgramCancelRequest().requested());
         }
         later.stop();
         gBusy = false;
@@ -286,7 +289,7 @@ TEST_F(frmMainLifecycleTest, ClosingDuringALongOperationStopsItThenCloses)
     bool refused = false;
     QTimer::singleShot(50, [&] { refused = !window.close() && window.isVisible(); });
     SetBusyState(true);
-    while (!gCancel)
+    while (!ProgramCancelRequest().requested())
         WaitMs(10);
     SetBusyState(false);
     EXPECT_TRUE(refused);
@@ -310,29 +313,29 @@ TEST_F(frmMainLifecycleTest, ExitSetsCancelSoTheGoodByeDoesNotWait)
     probe.start(1500);
     window.menuEntry("mnuExit")->trigger();
     EXPECT_FALSE(window.isVisible());
-    EXPECT_TRUE(gCancel);
+    EXPECT_TRUE(ProgramCancelRequest().requested());
     EXPECT_FALSE(eventsRanInside);
     QApplication::processEvents();
 }
 
-// The good-bye screen's click ends the wait; the about box's close clears or sets gCancel.
+// The good-bye screen's click ends the wait; the about box's close clears or sets the cancel request.
 TEST_F(frmMainLifecycleTest, TheScreensSetTheCancelFlag)
 {
     start(false);
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton,
                       Qt::NoModifier);
     QApplication::sendEvent(&window.goodBye(), &press);
-    EXPECT_TRUE(gCancel);
+    EXPECT_TRUE(ProgramCancelRequest().requested());
 
     window.about().show();
     window.about().close();
-    EXPECT_FALSE(gCancel);
+    EXPECT_FALSE(ProgramCancelRequest().requested());
     EXPECT_FALSE(window.about().isVisible());
 
     window.about().show();
     gBusy = true;
     window.about().OkButton()->click();
-    EXPECT_TRUE(gCancel);
+    EXPECT_TRUE(ProgramCancelRequest().requested());
     EXPECT_TRUE(window.about().isVisible());
     gBusy = false;
     window.about().OkButton()->click();

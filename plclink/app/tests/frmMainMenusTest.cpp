@@ -9,6 +9,7 @@
 #include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/link/protocol/ProtocolSwitch.h"
 #include "plclink/testing/FreshStateTest.h"
+#include "plclink/testing/TestLink.h"
 #include "plclink/testing/TestSerialPorts.h"
 
 #include <QAction>
@@ -52,14 +53,14 @@ TEST_F(frmMainMenusTest, SwitchingTheVariantRedrawsTheMenus)
     gServiceMode = true;
     gTraceEnabled = true;
     std::int16_t variant = 3;
-    SetProtocolVariant(variant);
+    SetProtocolVariant(TestLink(), variant);
     EXPECT_TRUE(window.menuEntry("mnuProtSystem3")->isChecked());
     EXPECT_FALSE(window.menuEntry("mnuProtSystem2")->isChecked());
     EXPECT_TRUE(shown("mnuSystemData"));
     EXPECT_TRUE(shown("mnuSystemStatistic"));
     EXPECT_FALSE(shown("mnuTrace"));
     variant = 1;
-    SetProtocolVariant(variant);
+    SetProtocolVariant(TestLink(), variant);
     EXPECT_TRUE(window.menuEntry("mnuProtSystem1")->isChecked());
     EXPECT_TRUE(shown("mnuGotoBootstrapLoader"));
     EXPECT_FALSE(shown("mnuFileSystem"));

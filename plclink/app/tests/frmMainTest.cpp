@@ -1,6 +1,7 @@
 #include "plclink/app/StatusTextPanel.h"
 #include "plclink/app/frmMain.h"
 #include "plclink/app/tests/QuietStart.h"
+#include "plclink/lifecycle/ProgramLink.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/can/CanLink.h"
 #include "plclink/link/feedback/ControlNames.h"
@@ -12,6 +13,7 @@
 #include "plclink/link/serial/SerialReads.h"
 #include "plclink/testing/CanTestBus.h"
 #include "plclink/testing/FreshStateTest.h"
+#include "plclink/testing/TestLink.h"
 #include "plclink/testing/TestSerialPorts.h"
 #include "sim/controller/ControllerSim.h"
 #include "testsupport/PseudoTerminal.h"
@@ -181,7 +183,7 @@ TEST_F(frmMainTest, ThePortsStartWithTheirControlsDefaults)
 TEST_F(frmMainTest, TheLinkIsReadyAndIdleAfterTheStartUp)
 {
     EXPECT_FALSE(gBusy);
-    EXPECT_FALSE(gCancel);
+    EXPECT_FALSE(ProgramCancelRequest().requested());
     EXPECT_TRUE(gInterfaceReady);
     EXPECT_EQ(gProtocolVariant, pvC167);
 }
@@ -204,14 +206,14 @@ TEST_F(frmMainTest, HelpersDriveStatusBusyStateAndProgress)
     EXPECT_TRUE(window.button("Cancel")->isEnabled());
     EXPECT_EQ(window.button("Cancel")->text(), "Cancel");
 
-    ShowTransferProgress(psLoadStart, 5000, "APP.H86");
-    ShowTransferProgress(psAdvance, 1000, "");
+    ShowTransferProgress(gProtocolVariant, psLoadStart, 5000, "APP.H86");
+    ShowTransferProgress(gProtocolVariant, psAdvance, 1000, "");
     EXPECT_EQ(window.statusPanel()->text(), "Loading 5000 Bytes  APP.H86");
     EXPECT_EQ(progressBar()->maximum(), 5000);
     EXPECT_EQ(progressBar()->value(), 1000);
     EXPECT_EQ(counter()->text(), " 1000");
     EXPECT_FALSE(progressBar()->isHidden());
-    ShowTransferProgress(psEnd, 0, "");
+    ShowTransferProgress(gProtocolVariant, psEnd, 0, "");
     EXPECT_TRUE(progressBar()->isHidden());
     EXPECT_EQ(counter()->text(), "");
     EXPECT_EQ(window.statusPanel()->text(), "");
@@ -247,8 +249,8 @@ TEST_F(frmMainTest, TheFirstCanLoginGoesToTheStartUpNode)
     gVciVersion = 1;
     gCanDriver = GetCanDriverKind();
     ByteArray response;
-    EXPECT_TRUE(ConnectToController(response));
-    CloseAllInterfaces();
+    EXPECT_TRUE(ConnectToController(TestLink(), response));
+    CloseAllInterfaces(TestLink());
     controller.stop();
 
     const auto frames = bus.receive(2);
@@ -318,12 +320,12 @@ TEST_F(frmMainTest, CancelSetsTheCancelFlagWhileBusyAndClosingIsRefused)
     window.show();
     SetBusyState(true);
     window.button("Cancel")->click();
-    EXPECT_TRUE(gCancel);
+    EXPECT_TRUE(ProgramCancelRequest().requested());
     EXPECT_TRUE(window.isVisible());
 
-    gCancel = false;
+    ProgramCancelRequest().clear();
     EXPECT_FALSE(window.close());
-    EXPECT_TRUE(gCancel);
+    EXPECT_TRUE(ProgramCancelRequest().requested());
     EXPECT_TRUE(window.isVisible());
 
     SetBusyState(false);
@@ -369,7 +371,7 @@ TEST_F(frmMainTest, BootstrapReadOverAPseudoTerminalOnTheRealEventLoop)
     ASSERT_TRUE(ports.MSComm1().setPortOpen(true)) << ports.MSComm1().lastError();
     QTimer::singleShot(20, [&] { loader.write("Boot ok#"); });
     ByteArray answer;
-    EXPECT_TRUE(ReadSerialUntilHash(answer, 12000));
+    EXPECT_TRUE(ReadSerialUntilHash(TestLink(), answer, 12000));
     EXPECT_EQ(std::string(answer.begin(), answer.end()), "Boot ok#");
     ports.MSComm1().setPortOpen(false);
     platform::clearComPortPaths();

@@ -4,6 +4,7 @@
 #include "plclink/app/commands/ProcessingGrid.h"
 #include "plclink/app/commands/testing/CommandTestFixture.h"
 #include "plclink/app/state/AppState.h"
+#include "plclink/lifecycle/ProgramLink.h"
 #include "plclink/link/base/LinkState.h"
 
 #include <QCoreApplication>
@@ -127,11 +128,11 @@ TEST_F(frmShowWorkCmdTest, ClosingWhileBusyOnlyAsksTheRunToStop)
     gBusy = true;
     form.CloseButton->click();
     EXPECT_TRUE(form.isVisible());
-    EXPECT_TRUE(gCancel);
+    EXPECT_TRUE(ProgramCancelRequest().requested());
     gBusy = false;
     form.close();
     EXPECT_FALSE(form.isVisible());
-    EXPECT_FALSE(gCancel);
+    EXPECT_FALSE(ProgramCancelRequest().requested());
 }
 
 TEST_F(frmShowWorkCmdTest, ARunMarksItsCommandsInTheWindow)

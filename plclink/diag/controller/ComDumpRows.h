@@ -1,6 +1,7 @@
 // The rows of the RS232 dump window, filled from the dump ring (whose Password requests are already
 // masked) without its grid.
 #pragma once
+#include "plclink/link/base/LinkState.h"
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -14,6 +15,6 @@ struct ComDumpRow {
 };
 
 // One row per slot of the ring, oldest frame first; rows without a frame are empty.
-std::vector<ComDumpRow> ComDumpRows();
+std::vector<ComDumpRow> ComDumpRows(ProtocolVariant variant);
 
 } // namespace plclink::diag

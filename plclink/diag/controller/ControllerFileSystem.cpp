@@ -2,6 +2,7 @@
 
 #include "plclink/image/ImageState.h"
 #include "plclink/image/files/FileBytes.h"
+#include "plclink/lifecycle/ProgramLink.h"
 #include "plclink/link/base/FilePaths.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/base/TextHelpers.h"
@@ -55,8 +56,8 @@ std::string imageFileBytes(std::uint32_t count)
 }
 
 // Stores the local file into the image; its length, or none when it cannot be read, the image cannot
-// hold it or gCancel ended the reading.
-std::optional<std::uint32_t> readLocalFileIntoImage(const std::string& path)
+// hold it or a cancel ended the reading.
+std::optional<std::uint32_t> readLocalFileIntoImage(LinkContext& link, const std::string& path)
 {
     const std::optional<std::string> bytes = ReadFileWhole(path);
     if (!bytes || bytes->size() > ImageBufferSize(maRuntimeSystem))
@@ -68,7 +69,7 @@ std::optional<std::uint32_t> readLocalFileIntoImage(const std::string& path)
             if (!PutImageByte(maRuntimeSystem, stored, static_cast<std::uint8_t>((*bytes)[stored])))
                 return std::nullopt;
         ProcessWindowEvents();
-        if (gCancel)
+        if (link.cancel.requested())
             return std::nullopt;
     }
     return stored;
@@ -82,11 +83,11 @@ bool keepsExistingFile(const std::string& localPath)
     return answer == mbNone || answer == mbNo;
 }
 
-bool tooLargeForImage(const std::string& name)
+bool tooLargeForImage(LinkContext& link, const std::string& name)
 {
     std::uint32_t padded = 0;
     ByteArray response;
-    if (!ReadPlcFileInfo(name, padded, response))
+    if (!ReadPlcFileInfo(link, name, padded, response))
         return false; // the read's own answer decides
     const std::optional<std::uint32_t> size = rawFileSize(response);
     return size && *size > ImageBufferSize(maRuntimeSystem);
@@ -113,67 +114,67 @@ std::vector<std::string> PlcDirectoryNames(ByteView response)
     return names;
 }
 
-std::optional<std::vector<PlcFileRow>> ReadPlcFileList()
+std::optional<std::vector<PlcFileRow>> ReadPlcFileList(LinkContext& link)
 {
     gBusy = true;
     ByteArray response;
-    ConnectToController(response);
+    ConnectToController(link, response);
     ByteArray listing;
-    if (!ReadPlcDirectory(listing)) {
+    if (!ReadPlcDirectory(link, listing)) {
         gBusy = false;
         return std::nullopt;
     }
     std::vector<PlcFileRow> rows;
     for (const std::string& name : PlcDirectoryNames(listing)) {
         std::uint32_t size = 0;
-        const bool known = ReadPlcFileInfo(name, size, response);
+        const bool known = ReadPlcFileInfo(link, name, size, response);
         rows.push_back({known ? " " + std::to_string(size) : "", name});
     }
     gBusy = false;
-    LogoutFromController(response);
+    LogoutFromController(link, response);
     return rows;
 }
 
 std::string ControllerFileName(const std::string& localPath) { return LowerCase(ExtractFileName(localPath)); }
 
-bool DoUpload3SFile(const std::string& controllerName, const std::string& localPath)
+bool DoUpload3SFile(LinkContext& link, const std::string& controllerName, const std::string& localPath)
 {
     if (keepsExistingFile(localPath))
         return false;
     // A command run replaces the file without asking; the run's log says so.
     const bool replacesUnasked = gActionCommand && FileExists(localPath);
     const std::string name = ExtractFileName(controllerName);
-    if (tooLargeForImage(name))
+    if (tooLargeForImage(link, name))
         return false;
-    ShowTransferProgress(psLoadStart, progressCount(gDlFile.Length), "");
-    const bool read = UploadPlcFile(name);
+    ShowTransferProgress(link.variant, psLoadStart, progressCount(gDlFile.Length), "");
+    const bool read = UploadPlcFile(link, name);
     const bool written = read && WriteFileBytesOrWarn(localPath, imageFileBytes(gDlFile.Length));
-    ShowTransferProgress(psEnd, 0, "");
+    ShowTransferProgress(link.variant, psEnd, 0, "");
     if (written && replacesUnasked)
         TellOverwritten(localPath);
     return read && written;
 }
 
-bool DoDownload3SFile()
+bool DoDownload3SFile(LinkContext& link)
 {
     const std::string name = ControllerFileName(gCurrentFile);
     std::uint32_t size = 0;
     ByteArray response;
-    ReadPlcFileInfo(name, size, response);
-    const std::optional<std::uint32_t> length = readLocalFileIntoImage(gCurrentFile);
+    ReadPlcFileInfo(link, name, size, response);
+    const std::optional<std::uint32_t> length = readLocalFileIntoImage(link, gCurrentFile);
     if (!length)
         return false;
     gDlFile.Length = *length;
-    return DownloadPlcFile(name);
+    return DownloadPlcFile(link, name);
 }
 
-bool DoEraseAllFile()
+bool DoEraseAllFile(LinkContext& link)
 {
     ByteArray response;
-    if (!ConnectToController(response))
+    if (!ConnectToController(link, response))
         return false;
-    const bool erased = DeleteAllPlcFiles();
-    LogoutFromController(response);
+    const bool erased = DeleteAllPlcFiles(link);
+    LogoutFromController(link, response);
     return erased;
 }
 

@@ -2,7 +2,9 @@
 // listing, one file copied between the controller and a local file through the program buffer of
 // the image, and the erasing of every file.
 #pragma once
+#include "plclink/lifecycle/ProgramLink.h"
 #include "plclink/link/base/ByteArray.h"
+#include "plclink/link/serial/LinkContext.h"
 
 #include <optional>
 #include <string>
@@ -21,7 +23,7 @@ struct PlcFileRow {
 };
 // Inside its own connection (opened, and closed after a read listing); gBusy is held meanwhile.
 // None when the directory cannot be read.
-std::optional<std::vector<PlcFileRow>> ReadPlcFileList();
+std::optional<std::vector<PlcFileRow>> ReadPlcFileList(LinkContext& link);
 
 // The name a local file gets in the controller: the file-name part of the path in lower case. Only
 // that name changes case; the local path is used as it is.
@@ -31,12 +33,12 @@ std::string ControllerFileName(const std::string& localPath);
 // existing local file is asked about ("Overwrite") unless an action command runs, and is replaced
 // only once the whole controller file was read; a file larger than the image's program buffer is
 // refused before it is read. Runs inside a connection the caller opened.
-bool DoUpload3SFile(const std::string& controllerName, const std::string& localPath);
+bool DoUpload3SFile(LinkContext& link, const std::string& controllerName, const std::string& localPath);
 // Writes the local file gCurrentFile into the controller as ControllerFileName(gCurrentFile). A read
-// of the local file cancelled through gCancel, a file the image cannot hold and an unreadable file
+// of the local file cancelled through the cancel request, a file the image cannot hold and an unreadable file
 // send nothing. Runs inside a connection the caller opened.
-bool DoDownload3SFile();
+bool DoDownload3SFile(LinkContext& link);
 // Its own connection; true when the delete request was answered.
-bool DoEraseAllFile();
+bool DoEraseAllFile(LinkContext& link);
 
 } // namespace plclink::diag

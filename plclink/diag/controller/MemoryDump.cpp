@@ -2,7 +2,6 @@
 
 #include "plclink/image/files/MemoryMap.h"
 #include "plclink/link/base/ByteArray.h"
-#include "plclink/link/base/LinkState.h"
 #include "plclink/link/feedback/MessageBoxes.h"
 #include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/link/protocol/Requests.h"
@@ -33,12 +32,13 @@ void warnFor(std::int16_t status)
 bool MemoryDump::login()
 {
     ByteArray response;
-    return ConnectToController(response) && SendPassword();
+    return ConnectToController(*m_link, response) && SendPassword(*m_link);
 }
 
-bool MemoryDump::open()
+bool MemoryDump::open(const LinkContext& link)
 {
-    setAreaMenu(BuildDumpAreaMenu());
+    m_link = std::make_unique<LinkContext>(link);
+    setAreaMenu(BuildDumpAreaMenu(m_link->variant));
     m_closeRequested = false;
     if (!login()) {
         ShowWarning("Communication error");
@@ -79,7 +79,7 @@ void MemoryDump::endLoop()
 {
     ByteArray response;
     if (m_loggedIn)
-        LogoutFromController(response);
+        LogoutFromController(*m_link, response);
     m_closeRequested = false;
 }
 
@@ -89,7 +89,7 @@ void MemoryDump::relogin()
     ByteArray response;
     // A close asked for meanwhile leaves the link as it is: the next pass ends the loop.
     if (!m_closeRequested)
-        m_loggedIn = LogoutFromController(response);
+        m_loggedIn = LogoutFromController(*m_link, response);
     if (!m_closeRequested)
         m_loggedIn = login();
     if (m_loggedIn)
@@ -139,7 +139,7 @@ void MemoryDump::readDueLine(Line& line)
 MemoryArea MemoryDump::areaCode(std::uint32_t address) const
 {
     MemoryArea code = maRuntimeSystem;
-    const bool known = FindAreaOfAddress(address, code);
+    const bool known = FindAreaOfAddress(m_link->variant, address, code);
     return known || gDebugMode ? code : maUnknownArea;
 }
 
@@ -150,7 +150,7 @@ bool MemoryDump::readLine(Line& line)
     const MemoryArea code = areaCode(line.address);
     ByteArray data;
     std::int16_t status = 0;
-    if (!DumpMemory(line.address, code == maUnknownArea ? maRamData : code, data, 16, status)) {
+    if (!DumpMemory(*m_link, line.address, code == maUnknownArea ? maRamData : code, data, 16, status)) {
         if (status == kNoService)
             m_backToFirstArea = true;
         warnFor(status);
@@ -166,7 +166,7 @@ bool MemoryDump::writeLine(Line& line)
     if (m_relogin)
         return true;
     std::int16_t status = 0;
-    const bool written = ModifyMemory(line.address, code, line.bytes, 16, line.firstByte, status);
+    const bool written = ModifyMemory(*m_link, line.address, code, line.bytes, 16, line.firstByte, status);
     line.firstByte = false;
     if (written)
         return true;
@@ -189,8 +189,8 @@ void MemoryDump::tick100ms()
 void MemoryDump::requestClose()
 {
     m_closeRequested = true;
-    if (m_relogin)
-        gCancel = true;
+    if (m_relogin && m_link)
+        m_link->cancel.request();
 }
 
 bool MemoryDump::workDue() const

@@ -4,10 +4,13 @@
 // afterwards.
 #pragma once
 #include "plclink/diag/controller/MemoryDumpEditor.h"
+#include "plclink/link/base/LinkState.h"
 #include "plclink/link/base/MemoryArea.h"
+#include "plclink/link/serial/LinkContext.h"
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 namespace plclink {
 
@@ -16,9 +19,11 @@ public:
     static constexpr int kWriteDelayTicks = 7;
     static constexpr int kStallTicks = 30;
 
+    explicit MemoryDump(const ProtocolVariant& variant) : MemoryDumpEditor(variant) {}
+
     // Logs in, builds the area menu and lays the lines out; false after the warning when the login
-    // fails (the window is then not shown).
-    bool open();
+    // fails (the window is then not shown). The session goes over the link until its logout.
+    bool open(const LinkContext& link);
     // One pass of the loop; processEvents lets the window handle its events. False when the loop
     // has ended (after the logout when it was logged in).
     bool pass(const std::function<void()>& processEvents);
@@ -42,6 +47,7 @@ private:
     void writeEditedLine(Line& line);
     void readDueLine(Line& line);
 
+    std::unique_ptr<LinkContext> m_link;
     int m_current = 0;
     int m_stall = 0;
     bool m_closeRequested = false;

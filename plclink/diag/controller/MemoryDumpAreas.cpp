@@ -9,9 +9,8 @@
 
 namespace plclink {
 
-DumpAreaMenu BuildDumpAreaMenu()
+DumpAreaMenu BuildDumpAreaMenu(ProtocolVariant variant)
 {
-    const ProtocolVariant variant = gProtocolVariant;
     DumpAreaMenu menu;
     menu.entries = {
         {maBootloader, gBootArea.Base, "Bootloader", true},
@@ -55,10 +54,10 @@ constexpr const char* kAreaNames[] = {
 
 } // namespace
 
-std::string DumpAreaName(Address address)
+std::string DumpAreaName(ProtocolVariant variant, Address address)
 {
     MemoryArea code = maRuntimeSystem;
-    if (!FindAreaOfAddress(address, code) || code < 0 || code >= static_cast<int>(std::size(kAreaNames)))
+    if (!FindAreaOfAddress(variant, address, code) || code < 0 || code >= static_cast<int>(std::size(kAreaNames)))
         return "?";
     return kAreaNames[code];
 }

@@ -2,6 +2,7 @@
 // area an address lies in.
 #pragma once
 #include "plclink/link/base/Address.h"
+#include "plclink/link/base/LinkState.h"
 #include "plclink/link/base/MemoryArea.h"
 #include <cstdint>
 #include <span>
@@ -23,11 +24,11 @@ struct DumpAreaMenu {
     std::vector<DumpAreaEntry> entries;
     int initial = 0;
 };
-DumpAreaMenu BuildDumpAreaMenu();
+DumpAreaMenu BuildDumpAreaMenu(ProtocolVariant variant);
 // "0001 0000 : Runtime System".
 std::string DumpAreaMenuText(const DumpAreaEntry& entry);
 // The name of the area holding the address, "?" for none.
-std::string DumpAreaName(Address address);
+std::string DumpAreaName(ProtocolVariant variant, Address address);
 // Every name DumpAreaName gives.
 std::span<const char* const> DumpAreaNames();
 

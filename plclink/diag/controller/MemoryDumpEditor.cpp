@@ -75,7 +75,7 @@ void MemoryDumpEditor::begin()
 
 void MemoryDumpEditor::redisplay(bool evenWhileTyping)
 {
-    m_type = DumpAreaName(m_start);
+    m_type = DumpAreaName(*m_variant, m_start);
     if (m_holdOff != 0 && !evenWhileTyping)
         return;
     std::string text;

@@ -5,6 +5,7 @@
 #include "plclink/diag/controller/MemoryDumpAreas.h"
 #include "plclink/diag/controller/MemoryDumpLines.h"
 #include "plclink/link/base/Address.h"
+#include "plclink/link/base/LinkState.h"
 
 #include <array>
 #include <cstdint>
@@ -29,6 +30,9 @@ public:
     static constexpr int kTextLength = kLines * kStride;
     static constexpr int kFirstCell = 14;
     static constexpr int kHoldOffReads = 32;
+
+    // The areas are named in the variant the program has at each display.
+    explicit MemoryDumpEditor(const ProtocolVariant& variant) : m_variant(&variant) {}
 
     // Events of the window.
     void tick500ms();
@@ -87,6 +91,7 @@ protected:
     void setStatus(std::string status) { m_status = std::move(status); }
 
 private:
+    const ProtocolVariant* m_variant;
     int lastEditable() const;
     bool editable(int position) const;
     Line& lineAt(int displayLine) { return m_lines[static_cast<std::size_t>((m_top + displayLine) % kLines)]; }

@@ -32,11 +32,11 @@ std::string part(const std::string& text, std::size_t from, std::size_t count)
 }
 
 // Fifteen characters of the 16 bytes at the offset of the bootloader, NUL bytes kept.
-bool readBootText(Address offset, std::string& text)
+bool readBootText(LinkContext& link, Address offset, std::string& text)
 {
     ByteArray data;
     std::int16_t status = 0;
-    if (!DumpMemory(gBootArea.Base + offset, maBootloader, data, 16, status))
+    if (!DumpMemory(link, gBootArea.Base + offset, maBootloader, data, 16, status))
         return false;
     text.assign(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(data.size(), 15)));
     return true;
@@ -44,6 +44,7 @@ bool readBootText(Address offset, std::string& text)
 
 class Filling {
 public:
+    explicit Filling(LinkContext& link) : m_link(link) {}
     PlcInformation run();
 
 private:
@@ -54,11 +55,12 @@ private:
     void showTargetId();
     void systemDataBlock();
     void statusAndChecksums();
-    void link();
+    void interfaceFields();
 
+    LinkContext& m_link;
     PlcInformation m_info;
     Mode m_mode = Mode::None;
-    bool m_link = false;
+    bool m_answered = false;
     bool m_mapRead = false;
     bool m_applicationPresent = false;
     std::string m_name, m_release, m_vendor;
@@ -66,20 +68,20 @@ private:
 
 PlcInformation Filling::run()
 {
-    m_mapRead = ReadIdentityAndMemoryMap();
+    m_mapRead = ReadIdentityAndMemoryMap(m_link);
     std::string identity, status, cycle;
-    if (ReadIdentityAndStatus(identity, status, cycle)) {
-        m_link = m_info.identityRead = true;
-        if (gProtocolVariant == pvVorplex)
+    if (ReadIdentityAndStatus(m_link, identity, status, cycle)) {
+        m_answered = m_info.identityRead = true;
+        if (m_link.variant == pvVorplex)
             identityVariant1(identity);
-        else if (gProtocolVariant == pvC167 || gProtocolVariant == pvTricore)
+        else if (m_link.variant == pvC167 || m_link.variant == pvTricore)
             identityVariant2Or3(identity);
     } else {
         ShowWarning("Communication Error");
     }
     m_info.bootloaderRuns = m_mode == Mode::Bootloader;
     m_info.runtimeSystemRuns = m_mode == Mode::RuntimeSystem;
-    switch (gProtocolVariant) {
+    switch (m_link.variant) {
     case pvVorplex: m_info.txt_comm_protocol = "V2.1"; break;
     case pvC167: m_info.txt_comm_protocol = "V2.3  C167"; break;
     case pvTricore: m_info.txt_comm_protocol = "V2.3  Tricore"; break;
@@ -87,16 +89,16 @@ PlcInformation Filling::run()
         if (gBootstrapMode || gBootstrapAutoMode)
             m_info.txt_comm_protocol = "Bootstrap";
     }
-    if (m_link)
+    if (m_answered)
         statusAndChecksums();
     m_info.txt_appl_userid =
         m_applicationPresent && gUserIdentity != kNoIdentity ? gUserIdentity : std::string(kNotAvailable);
-    if (gProtocolVariant == pvVorplex || !m_link) {
+    if (m_link.variant == pvVorplex || !m_answered) {
         m_info.txt_comm_id = kNotAvailable;
-    } else if (std::string id; GetDownloadId(id)) {
+    } else if (std::string id; GetDownloadId(m_link, id)) {
         m_info.txt_comm_id = id;
     }
-    link();
+    interfaceFields();
     return m_info;
 }
 
@@ -117,17 +119,17 @@ void Filling::identityVariant1(const std::string& identity)
     m_info.txt_lzs_firmwareversion = m_release;
     m_info.txt_lzs_vendor = kNotAvailable;
     ByteArray response;
-    ConnectToController(response);
+    ConnectToController(m_link, response);
     bootIdentityFromMemory();
-    LogoutFromController(response);
+    LogoutFromController(m_link, response);
 }
 
 void Filling::identityVariant2Or3(const std::string& identity)
 {
-    m_name = GetIdentityName(identity);
-    m_release = GetIdentityVersion(identity);
-    m_vendor = GetIdentityVendor(identity);
-    const bool variant3 = gProtocolVariant == pvTricore;
+    m_name = GetIdentityName(m_link.variant, identity);
+    m_release = GetIdentityVersion(m_link.variant, identity);
+    m_vendor = GetIdentityVendor(m_link.variant, identity);
+    const bool variant3 = m_link.variant == pvTricore;
     if (m_name.starts_with(kBootloaderName)) {
         m_mode = Mode::Bootloader;
         m_info.txt_boot_firmware = m_name;
@@ -136,7 +138,7 @@ void Filling::identityVariant2Or3(const std::string& identity)
         bootloaderOnly();
         if (variant3) {
             std::string first, second;
-            m_info.txt_boot_serialnr = GetIdentity(first, second) ? second : std::string(kNotAvailable);
+            m_info.txt_boot_serialnr = GetIdentity(m_link, first, second) ? second : std::string(kNotAvailable);
             if (m_mapRead)
                 systemDataBlock();
         }
@@ -149,7 +151,7 @@ void Filling::identityVariant2Or3(const std::string& identity)
     if (variant3) {
         m_info.txt_boot_firmware = m_info.txt_boot_vendor = kNotAvailable;
         std::string first, second;
-        const bool read = GetIdentity(first, second);
+        const bool read = GetIdentity(m_link, first, second);
         m_info.txt_boot_hardware = read ? first : std::string(kNotAvailable);
         m_info.txt_boot_serialnr = read ? second : std::string(kNotAvailable);
     } else {
@@ -167,15 +169,15 @@ void Filling::bootloaderOnly()
 void Filling::bootIdentityFromMemory()
 {
     std::string firmware;
-    m_link = readBootText(kBootIdentityOffset, firmware);
+    m_answered = readBootText(m_link, kBootIdentityOffset, firmware);
     bool secondRead = false;
-    if (m_link) {
+    if (m_answered) {
         if (firmware.starts_with(kBootloaderName)) {
             m_info.txt_boot_firmware = firmware;
             std::string hardware;
-            m_link = readBootText(kBootIdentityOffset + 16, hardware);
+            m_answered = readBootText(m_link, kBootIdentityOffset + 16, hardware);
             secondRead = true;
-            m_info.txt_boot_hardware = m_link ? hardware : std::string(kNotAvailable);
+            m_info.txt_boot_hardware = m_answered ? hardware : std::string(kNotAvailable);
         } else {
             m_info.txt_boot_firmware = kNotAvailable;
         }
@@ -188,7 +190,7 @@ void Filling::bootIdentityFromMemory()
 void Filling::showTargetId()
 {
     std::int32_t targetId = 0;
-    const bool checked = CheckTargetId(targetId);
+    const bool checked = CheckTargetId(m_link, targetId);
     m_info.txt_lzs_target_id = checked && gServiceMode ? std::to_string(targetId) : std::string();
 }
 
@@ -197,8 +199,8 @@ void Filling::systemDataBlock()
 {
     if (gSystemDataAddress <= 0)
         return;
-    const std::optional<ByteArray> block = ReadSystemBlock(gSystemDataAddress, kSystemDataHead);
-    m_link = block.has_value();
+    const std::optional<ByteArray> block = ReadSystemBlock(m_link, gSystemDataAddress, kSystemDataHead);
+    m_answered = block.has_value();
     if (!block)
         return;
     m_info.txt_lzs_crc = BytesToHexString(SystemBlockBytes(*block, 20, 4));
@@ -209,23 +211,23 @@ void Filling::systemDataBlock()
 
 void Filling::statusAndChecksums()
 {
-    const bool olderVariant = gProtocolVariant == pvVorplex || gProtocolVariant == pvC167;
+    const bool olderVariant = m_link.variant == pvVorplex || m_link.variant == pvC167;
     ByteArray response;
-    ConnectToController(response);
+    ConnectToController(m_link, response);
     std::string status;
-    m_link = ReadPlcStatus(status);
-    if (m_link && m_mode == Mode::Bootloader) {
+    m_answered = ReadPlcStatus(m_link, status);
+    if (m_answered && m_mode == Mode::Bootloader) {
         if (olderVariant)
             m_info.txt_lzs_status = m_info.txt_appl_status = kNotAvailable;
         m_info.txt_appl_cycletime = kNotAvailable;
-    } else if (m_link && m_mode == Mode::RuntimeSystem) {
+    } else if (m_answered && m_mode == Mode::RuntimeSystem) {
         m_info.txt_lzs_status = "Activ";
         if (status != kNoApplication) {
             m_info.txt_appl_status = status;
             // A stopped program has no cycle time; what the controller would report is its last one.
             if (status != kStatusRunning)
                 m_info.txt_appl_cycletime = kNotAvailable;
-            else if (std::string cycle; GetCycleTime(cycle))
+            else if (std::string cycle; GetCycleTime(m_link, cycle))
                 m_info.txt_appl_cycletime = cycle;
             m_applicationPresent = true;
         } else {
@@ -233,10 +235,10 @@ void Filling::statusAndChecksums()
             m_info.txt_appl_cycletime = kNoApplication;
         }
     }
-    if (m_link) {
+    if (m_answered) {
         std::string sums;
-        m_link = GetCrcSum(sums);
-        if (m_link) {
+        m_answered = GetCrcSum(m_link, sums);
+        if (m_answered) {
             const std::size_t digits = 2u * gCrcWordSize;
             m_info.txt_boot_crc = part(sums, 0, digits);
             if (m_mode == Mode::Bootloader && olderVariant) {
@@ -248,20 +250,20 @@ void Filling::statusAndChecksums()
             }
         }
     }
-    LogoutFromController(response);
+    LogoutFromController(m_link, response);
 }
 
-void Filling::link()
+void Filling::interfaceFields()
 {
-    if (gInterface == ifRs232) {
-        SerialPorts* ports = LinkSerialPorts();
+    if (m_link.interface == ifRs232) {
+        SerialPorts* ports = m_link.ports;
         const std::string settings = ports ? ports->MSComm1().Settings() : std::string();
         m_info.txt_comm_interface = "RS232";
         m_info.txt_comm_baudrate = settings.substr(0, settings.find(','));
-    } else if (gInterface == ifUsb) {
+    } else if (m_link.interface == ifUsb) {
         m_info.txt_comm_interface = "USB";
         m_info.txt_comm_baudrate = "-";
-    } else if (gInterface == ifCan) {
+    } else if (m_link.interface == ifCan) {
         m_info.txt_comm_interface = "CAN";
         m_info.txt_comm_baudrate = CanCodeToBaud(gCanBaudCode);
     }
@@ -269,6 +271,6 @@ void Filling::link()
 
 } // namespace
 
-PlcInformation FillPlcInformation() { return Filling().run(); }
+PlcInformation FillPlcInformation(LinkContext& link) { return Filling(link).run(); }
 
 } // namespace plclink

@@ -2,6 +2,7 @@
 // run-time system, its application and the link in use. Each member is the text of the window's
 // field of the same name; empty fields stay empty in the window.
 #pragma once
+#include "plclink/link/serial/LinkContext.h"
 #include <string>
 
 namespace plclink {
@@ -19,6 +20,6 @@ struct PlcInformation {
 
 // Reads everything, opening and closing the connections it needs; "Communication Error" when the
 // identity cannot be read.
-PlcInformation FillPlcInformation();
+PlcInformation FillPlcInformation(LinkContext& link);
 
 } // namespace plclink

@@ -38,13 +38,13 @@ ByteArray SystemBlockBytes(const ByteArray& block, std::size_t offset, std::size
     return bytes;
 }
 
-std::optional<ByteArray> ReadSystemBlock(Address address, std::int16_t length)
+std::optional<ByteArray> ReadSystemBlock(LinkContext& link, Address address, std::int16_t length)
 {
     if (address <= 0)
         return std::nullopt;
     ByteArray data = AppendBytes(AppendBytes(DWordToBytes(address), WordToBytes(length)), WordToBytes(maRamData));
     std::int16_t status = 0;
-    if (!UploadData(data, status))
+    if (!UploadData(link, data, status))
         return std::nullopt;
     return data;
 }
@@ -100,15 +100,15 @@ SystemDataFields SystemDataFromBlocks(const std::optional<ByteArray>& systemData
     return fields;
 }
 
-SystemDataFields FillSystemData()
+SystemDataFields FillSystemData(LinkContext& link)
 {
-    if (!ReadIdentityAndMemoryMap())
+    if (!ReadIdentityAndMemoryMap(link))
         return SystemDataFromBlocks(std::nullopt, std::nullopt, false);
     const bool safetyWithCrc = safetyControllerWithCrc();
-    const std::optional<ByteArray> systemData = ReadSystemBlock(gSystemDataAddress, kBlockLength);
+    const std::optional<ByteArray> systemData = ReadSystemBlock(link, gSystemDataAddress, kBlockLength);
     if (systemData)
         gBusy = true;
-    const std::optional<ByteArray> commSettings = ReadSystemBlock(gCommSettingsAddress, kBlockLength);
+    const std::optional<ByteArray> commSettings = ReadSystemBlock(link, gCommSettingsAddress, kBlockLength);
     if (commSettings)
         gBusy = true;
     gBusy = false;

@@ -3,6 +3,7 @@
 #pragma once
 #include "plclink/link/base/Address.h"
 #include "plclink/link/base/ByteArray.h"
+#include "plclink/link/serial/LinkContext.h"
 
 #include <optional>
 #include <string>
@@ -22,7 +23,7 @@ struct SystemDataFields {
 };
 
 // The 128 bytes of area 5 at the address; nothing for address 0 or a failed read.
-std::optional<ByteArray> ReadSystemBlock(Address address, std::int16_t length);
+std::optional<ByteArray> ReadSystemBlock(LinkContext& link, Address address, std::int16_t length);
 
 // count bytes of a block from the offset; bytes past the end of a short answer read as 0.
 ByteArray SystemBlockBytes(const ByteArray& block, std::size_t offset, std::size_t count);
@@ -34,6 +35,6 @@ SystemDataFields SystemDataFromBlocks(const std::optional<ByteArray>& systemData
 
 // Reads the identity, the map and both blocks; anyBlockRead false when the identity, the map or
 // both blocks could not be read. gBusy is held from the first block read to the end.
-SystemDataFields FillSystemData();
+SystemDataFields FillSystemData(LinkContext& link);
 
 } // namespace plclink

@@ -38,31 +38,31 @@ std::string withoutBlanks(const std::string& text)
     return out;
 }
 
-void write(Address address, const ByteArray& bytes)
+void write(LinkContext& link, Address address, const ByteArray& bytes)
 {
     MemoryArea area = maRamData;
     std::int16_t status = 0;
-    ModifyMemory(address, area, bytes, static_cast<std::int16_t>(bytes.size()), true, status);
+    ModifyMemory(link, address, area, bytes, static_cast<std::int16_t>(bytes.size()), true, status);
 }
 
-void writeHex(Address address, const std::string& text)
+void writeHex(LinkContext& link, Address address, const std::string& text)
 {
     std::string hex = text;
-    write(address, DWordToBytes(HexToDWord(hex)));
+    write(link, address, DWordToBytes(HexToDWord(hex)));
 }
 
-std::optional<ByteArray> read(Address address, std::int16_t length)
+std::optional<ByteArray> read(LinkContext& link, Address address, std::int16_t length)
 {
     ByteArray bytes;
     std::int16_t status = 0;
-    if (!DumpMemory(address, maRamData, bytes, length, status) || bytes.size() < static_cast<std::size_t>(length))
+    if (!DumpMemory(link, address, maRamData, bytes, length, status) || bytes.size() < static_cast<std::size_t>(length))
         return std::nullopt;
     return bytes;
 }
 
-std::optional<std::string> readDWordHex(Address address)
+std::optional<std::string> readDWordHex(LinkContext& link, Address address)
 {
-    const auto bytes = read(address, 4);
+    const auto bytes = read(link, address, 4);
     return bytes ? std::optional(DWordToHex(ReadDWordLEUnsigned(*bytes))) : std::nullopt;
 }
 
@@ -104,60 +104,60 @@ std::optional<Address> BreakpointAddress(const std::string& text)
     return HexToDWord(digits);
 }
 
-bool BreakpointHandlerPresent()
+bool BreakpointHandlerPresent(LinkContext& link)
 {
-    const auto start = read(kHandlerStart, 4);
+    const auto start = read(link, kHandlerStart, 4);
     return !start || ((*start)[0] == 0xFA && (*start)[1] == 0x1D && (*start)[3] == 0x02);
 }
 
-void SetBreakpoints(const std::vector<std::string>& markedRows, const std::string& extraText)
+void SetBreakpoints(LinkContext& link, const std::vector<std::string>& markedRows, const std::string& extraText)
 {
     for (const std::string& row : markedRows)
         if (const auto address = BreakpointAddress(row))
-            SetBreakpoint(*address);
+            SetBreakpoint(link, *address);
     std::string extra = extraText;
     if (const Address address = HexToDWord(extra); address > 0)
-        SetBreakpoint(address);
+        SetBreakpoint(link, address);
 }
 
-std::pair<std::optional<std::string>, std::optional<std::string>> ReadTraceRange()
+std::pair<std::optional<std::string>, std::optional<std::string>> ReadTraceRange(LinkContext& link)
 {
-    return {readDWordHex(kTraceLow), readDWordHex(kTraceHigh)};
+    return {readDWordHex(link, kTraceLow), readDWordHex(link, kTraceHigh)};
 }
 
-void StopTraceTrigger()
+void StopTraceTrigger(LinkContext& link)
 {
-    write(kTrigger, {0});
-    write(kTriggerCompanion, {0});
+    write(link, kTrigger, {0});
+    write(link, kTriggerCompanion, {0});
     WaitMs(kTriggerSettleMs);
 }
 
-void ResetTrace(const std::string& lowText, const std::string& highText)
+void ResetTrace(LinkContext& link, const std::string& lowText, const std::string& highText)
 {
-    StopTraceTrigger();
-    write(kTraceAddress, ByteArray(4, 0));
-    write(kBeforeStart, ByteArray(4, 0));
+    StopTraceTrigger(link);
+    write(link, kTraceAddress, ByteArray(4, 0));
+    write(link, kBeforeStart, ByteArray(4, 0));
     for (const Address cell : {kBreakpointSlot, kTraceCount, kTraceCell})
-        write(cell, ByteArray(2, 0));
-    writeHex(kTraceLow, lowText);
-    writeHex(kTraceHigh, highText);
+        write(link, cell, ByteArray(2, 0));
+    writeHex(link, kTraceLow, lowText);
+    writeHex(link, kTraceHigh, highText);
 }
 
-void StartTrace(const std::string& lowText, const std::string& highText)
+void StartTrace(LinkContext& link, const std::string& lowText, const std::string& highText)
 {
-    write(kTraceAddress, ByteArray(4, 0));
-    writeHex(kTraceLow, lowText);
-    writeHex(kTraceHigh, highText);
-    write(kTrigger, {kTriggerOn});
+    write(link, kTraceAddress, ByteArray(4, 0));
+    writeHex(link, kTraceLow, lowText);
+    writeHex(link, kTraceHigh, highText);
+    write(link, kTrigger, {kTriggerOn});
 }
 
-TraceState ReadTraceState()
+TraceState ReadTraceState(LinkContext& link)
 {
     TraceState state;
-    state.address = readDWordHex(kTraceAddress);
-    if (const auto count = read(kTraceCount, 2))
+    state.address = readDWordHex(link, kTraceAddress);
+    if (const auto count = read(link, kTraceCount, 2))
         state.count = FormatHex(ReadWordLE(*count), 4);
-    state.beforeStart = readDWordHex(kBeforeStart);
+    state.beforeStart = readDWordHex(link, kBeforeStart);
     return state;
 }
 

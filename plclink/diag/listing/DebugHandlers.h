@@ -2,6 +2,7 @@
 // the breakpoint list built from a list file.
 #pragma once
 #include "plclink/link/base/Address.h"
+#include "plclink/link/serial/LinkContext.h"
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -27,18 +28,18 @@ bool IsMarkableRow(const std::string& text);
 std::optional<Address> BreakpointAddress(const std::string& text);
 
 // The first bytes of a loaded breakpoint handler are there; also true when they cannot be read.
-bool BreakpointHandlerPresent();
+bool BreakpointHandlerPresent(LinkContext& link);
 // Sets a breakpoint at every marked row's address and at the extra box's address when above 0.
-void SetBreakpoints(const std::vector<std::string>& markedRows, const std::string& extraText);
+void SetBreakpoints(LinkContext& link, const std::vector<std::string>& markedRows, const std::string& extraText);
 
 struct TraceState {
     std::optional<std::string> address, count, beforeStart; // none: the read failed
 };
 // The trace range the handler holds (low, high), each none when its read failed.
-std::pair<std::optional<std::string>, std::optional<std::string>> ReadTraceRange();
-void StopTraceTrigger();
-void ResetTrace(const std::string& lowText, const std::string& highText);
-void StartTrace(const std::string& lowText, const std::string& highText);
-TraceState ReadTraceState();
+std::pair<std::optional<std::string>, std::optional<std::string>> ReadTraceRange(LinkContext& link);
+void StopTraceTrigger(LinkContext& link);
+void ResetTrace(LinkContext& link, const std::string& lowText, const std::string& highText);
+void StartTrace(LinkContext& link, const std::string& lowText, const std::string& highText);
+TraceState ReadTraceState(LinkContext& link);
 
 } // namespace plclink

@@ -34,7 +34,7 @@ bool GetIdentityIdFinder::operator()(const std::string& line, std::int32_t& id)
     return true;
 }
 
-bool CheckListFileUpToDate(const std::string& path)
+bool CheckListFileUpToDate(LinkContext& link, const std::string& path)
 {
     ListFileLines file(path);
     GetIdentityIdFinder findGetIdentityId;
@@ -42,11 +42,11 @@ bool CheckListFileUpToDate(const std::string& path)
     std::int32_t id = 0;
     while (file.next(line)) {
         line = ReplaceTabs(line);
-        const bool found = gProtocolVariant == pvC167      ? FindModificationId(line, id)
-                           : gProtocolVariant == pvTricore ? findGetIdentityId(line, id)
-                                                           : false;
+        const bool found = link.variant == pvC167      ? FindModificationId(line, id)
+                           : link.variant == pvTricore ? findGetIdentityId(line, id)
+                                                       : false;
         if (found)
-            return ReadProgramId() == id;
+            return ReadProgramId(link) == id;
     }
     return true;
 }

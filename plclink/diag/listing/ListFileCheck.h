@@ -1,6 +1,7 @@
 // Whether a list file belongs to the program loaded in the controller: the compiler writes the
 // program identification into the file, and the controller reports its own.
 #pragma once
+#include "plclink/link/serial/LinkContext.h"
 #include <cstdint>
 #include <string>
 
@@ -24,6 +25,6 @@ private:
 // True when the file's first identification equals the controller's (ReadProgramId), and when the
 // file carries none for the protocol variant (the controller is then not asked). The caller makes
 // sure that the file exists and that the link is usable.
-bool CheckListFileUpToDate(const std::string& path);
+bool CheckListFileUpToDate(LinkContext& link, const std::string& path);
 
 } // namespace plclink

@@ -2,7 +2,6 @@
 
 #include "plclink/diag/listing/ListFileLines.h"
 #include "plclink/link/base/FilePaths.h"
-#include "plclink/link/base/LinkState.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,7 +15,8 @@ constexpr char kCodeFor[] = ";Code for ";
 int roundEven(double value) { return static_cast<int>(std::nearbyint(value)); }
 } // namespace
 
-void ListFileView::open(const std::string& path, int markLine, bool syntaxColouring, bool coverageMode)
+void ListFileView::open(LinkContext& link, const std::string& path, int markLine, bool syntaxColouring,
+                        bool coverageMode)
 {
     m_path = path;
     m_lines = IsRegularFile(path) ? CountFileLines(path) : 0;
@@ -26,7 +26,7 @@ void ListFileView::open(const std::string& path, int markLine, bool syntaxColour
     m_coverage = coverageMode;
     m_lastTestPoint = 0;
     m_offset = 0;
-    loadCache(0);
+    loadCache(link, 0);
 }
 
 int ListFileView::firstLineAt(int position) const
@@ -48,11 +48,11 @@ int ListFileView::positionFor(int line) const
 
 int ListFileView::startPosition() const { return m_markLine >= 6 ? positionFor(m_markLine - 5) : 0; }
 
-void ListFileView::showFrom(int index)
+void ListFileView::showFrom(LinkContext& link, int index)
 {
     m_offset = index - m_cacheFirst;
     if (index < m_cacheFirst || m_offset + kGridLines >= kCacheLines) {
-        loadCache(std::max(0, index - kCacheLines / 2));
+        loadCache(link, std::max(0, index - kCacheLines / 2));
         m_offset = index - m_cacheFirst;
     }
 }
@@ -66,28 +66,28 @@ const ListLine* ListFileView::row(int gridRow) const
     return &m_cache[static_cast<std::size_t>(at)];
 }
 
-ListLine ListFileView::colouredLine(const std::string& raw, int index)
+ListLine ListFileView::colouredLine(LinkContext& link, const std::string& raw, int index)
 {
     ListLine line{ReplaceTabs(raw)};
     if (m_syntax && line.text.starts_with(';'))
         line.foreground = kCommentColour;
     if (m_coverage)
-        if (const auto address = TestPointAddress(line.text); address && m_reader.isPatched(*address))
+        if (const auto address = TestPointAddress(line.text); address && m_reader.isPatched(link, *address))
             line.background = kPatchedColour;
     if (index + 1 == m_markLine)
         line.background = kMarkedColour;
     return line;
 }
 
-void ListFileView::loadCache(int first)
+void ListFileView::loadCache(LinkContext& link, int first)
 {
     m_cache.clear();
     m_cacheFirst = first;
     ListFileLines file(m_path);
     std::string raw;
-    for (int index = 0; !gCancel && file.next(raw); ++index) {
+    for (int index = 0; !link.cancel.requested() && file.next(raw); ++index) {
         if (index >= first && static_cast<int>(m_cache.size()) < kCacheLines)
-            m_cache.push_back(colouredLine(raw, index));
+            m_cache.push_back(colouredLine(link, raw, index));
         if (progress && (index + 1) % kProgressStep == 0 && m_lines > 0) {
             int value = static_cast<int>(static_cast<double>(index + 1) * m_scrollMax / m_lines);
             progress(value > 0 ? value - 1 : value);
@@ -98,27 +98,27 @@ void ListFileView::loadCache(int first)
     m_cache.resize(kCacheLines);
 }
 
-int ListFileView::findPou(const std::string& name) const
+int ListFileView::findPou(const CancelRequest& cancel, const std::string& name) const
 {
     const std::string heading = kCodeFor + name;
     ListFileLines file(m_path);
     std::string line;
-    for (int index = 0; !gCancel && file.next(line); ++index)
+    for (int index = 0; !cancel.requested() && file.next(line); ++index)
         if (line.compare(0, heading.size(), heading) == 0)
             return index;
     return -1;
 }
 
-int ListFileView::findNextPatchedTestPoint()
+int ListFileView::findNextPatchedTestPoint(LinkContext& link)
 {
     ListFileLines file(m_path);
     std::string line;
-    for (int index = 0; !gCancel && file.next(line); ++index) {
+    for (int index = 0; !link.cancel.requested() && file.next(line); ++index) {
         if (progress && (index + 1) % kProgressStep == 0 && m_lines > 0)
             progress(static_cast<int>(static_cast<double>(index + 1) * m_scrollMax / m_lines));
         if (m_lastTestPoint != 0 && index <= m_lastTestPoint)
             continue;
-        if (const auto address = TestPointAddress(ReplaceTabs(line)); address && m_reader.isPatched(*address)) {
+        if (const auto address = TestPointAddress(ReplaceTabs(line)); address && m_reader.isPatched(link, *address)) {
             m_lastTestPoint = index;
             return index;
         }

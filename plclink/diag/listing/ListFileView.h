@@ -3,6 +3,7 @@
 // light red; the marked line red), and the mapping between the scroll bar and the file's lines.
 #pragma once
 #include "plclink/diag/listing/TestPoints.h"
+#include "plclink/link/serial/LinkContext.h"
 
 #include <cstdint>
 #include <functional>
@@ -31,7 +32,8 @@ public:
     std::function<void(int)> progress;
 
     // Starts again with the file: no view change yet (the caller shows from firstLineAt()).
-    void open(const std::string& path, int markLine, bool syntaxColouring, bool coverageMode);
+    // The link reads the test points of a coverage view; its cancel ends a loading or a search.
+    void open(LinkContext& link, const std::string& path, int markLine, bool syntaxColouring, bool coverageMode);
     const std::string& path() const { return m_path; }
     int lineCount() const { return m_lines; }
     int scrollMax() const { return m_scrollMax; }
@@ -45,24 +47,24 @@ public:
     int startPosition() const;
 
     // Shows from the 0-based line index, reloading the cache when the view leaves it.
-    void showFrom(int index);
+    void showFrom(LinkContext& link, int index);
     // The cache loaded again from its first line, so every test point in it is read again.
-    void reload() { loadCache(m_cacheFirst); }
+    void reload(LinkContext& link) { loadCache(link, m_cacheFirst); }
     int firstShown() const { return m_cacheFirst + m_offset; }
     // Grid row 1 to 100: its line, or none past the end of the file.
     const ListLine* row(int gridRow) const;
 
     // The index of the first ";Code for " line of the POU (compared over the name's length), -1 when none.
-    int findPou(const std::string& name) const;
+    int findPou(const CancelRequest& cancel, const std::string& name) const;
     // The next patched test-point line after the one found last (from the top when none was);
     // -1 when none is left, and the next search starts from the top.
-    int findNextPatchedTestPoint();
+    int findNextPatchedTestPoint(LinkContext& link);
 
     TestPointReader& testPoints() { return m_reader; }
 
 private:
-    void loadCache(int first);
-    ListLine colouredLine(const std::string& raw, int index);
+    void loadCache(LinkContext& link, int first);
+    ListLine colouredLine(LinkContext& link, const std::string& raw, int index);
 
     std::string m_path;
     int m_lines = 0;

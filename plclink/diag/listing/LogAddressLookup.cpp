@@ -174,7 +174,7 @@ int FindListFileLine(const std::string& listFile, std::uint32_t address, std::ui
     return 0;
 }
 
-void ShowAddressInListFile(std::uint32_t address, const AddressLookupWindows& windows)
+void ShowAddressInListFile(LinkContext& link, std::uint32_t address, const AddressLookupWindows& windows)
 {
     if (!haveFile(gRtsListFile, "Missing name of RTS listfile", windows))
         return;
@@ -187,7 +187,7 @@ void ShowAddressInListFile(std::uint32_t address, const AddressLookupWindows& wi
         return;
     if (!haveFile(gCodesysListFile, "Missing name of CoDeSys listfile", windows))
         return;
-    if (!CheckListFileUpToDate(gCodesysListFile) &&
+    if (!CheckListFileUpToDate(link, gCodesysListFile) &&
         AskUser("File is out of date: " + gCodesysListFile + "\r\r" + "Continue?", vbYesNo | vbExclamation) != mbYes) {
         gCodesysListFile.clear();
         return;

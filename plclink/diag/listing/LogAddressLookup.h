@@ -2,6 +2,7 @@
 // its map listing, or a line of the application's list file when the address falls into the code
 // RAM the application runs from.
 #pragma once
+#include "plclink/link/serial/LinkContext.h"
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -27,6 +28,6 @@ struct AddressLookupWindows {
     std::function<void(const std::string& path, int line)> showListFile;
 };
 // The whole lookup with its questions and messages.
-void ShowAddressInListFile(std::uint32_t address, const AddressLookupWindows& windows);
+void ShowAddressInListFile(LinkContext& link, std::uint32_t address, const AddressLookupWindows& windows);
 
 } // namespace plclink

@@ -30,14 +30,14 @@ std::optional<std::uint32_t> TestPointAddress(const std::string& line)
     return static_cast<std::uint32_t>(HexToDWord(offset)) + kTestPointBase;
 }
 
-bool TestPointReader::isPatched(std::uint32_t address)
+bool TestPointReader::isPatched(LinkContext& link, std::uint32_t address)
 {
     const bool inBlock = m_blockAddress != 0 && address >= m_blockAddress &&
                          std::uint64_t(address) + 4 <= std::uint64_t(m_blockAddress) + m_block.size();
     if (!inBlock) {
         gBusy = true;
         std::int16_t status = 0;
-        const bool read = DumpMemory(address, maRamData, m_block, kBlockSize, status) && m_block.size() >= 4;
+        const bool read = DumpMemory(link, address, maRamData, m_block, kBlockSize, status) && m_block.size() >= 4;
         gBusy = false;
         m_blockAddress = read ? address : 0;
         if (!read) {
@@ -49,11 +49,11 @@ bool TestPointReader::isPatched(std::uint32_t address)
     return static_cast<std::uint32_t>(ReadDWordLEUnsigned(ByteView(m_block).subspan(at, 4))) == kPatchedTestPoint;
 }
 
-std::optional<CoverageReply> RunCoverageCommand(CoverageCommand command, const std::string& firstText,
-                                                const std::string& lastText)
+std::optional<CoverageReply> RunCoverageCommand(LinkContext& link, CoverageCommand command,
+                                                const std::string& firstText, const std::string& lastText)
 {
     ByteArray reply;
-    if (!SendCodeCoverageCommand(static_cast<std::uint16_t>(command), boxAddress(firstText), boxAddress(lastText),
+    if (!SendCodeCoverageCommand(link, static_cast<std::uint16_t>(command), boxAddress(firstText), boxAddress(lastText),
                                  reply) ||
         reply.size() < kCoverageReplySize)
         return std::nullopt;

@@ -2,6 +2,7 @@
 // memory, and the controller's coverage commands.
 #pragma once
 #include "plclink/link/base/ByteArray.h"
+#include "plclink/link/serial/LinkContext.h"
 
 #include <cstdint>
 #include <optional>
@@ -24,7 +25,7 @@ public:
     static constexpr std::int16_t kBlockSize = 96;
     // True when the test point still holds the pattern; a failed read counts as not patched.
     // Holds gBusy while it reads.
-    bool isPatched(std::uint32_t address);
+    bool isPatched(LinkContext& link, std::uint32_t address);
     // Forgets the block (a new window starts afresh).
     void clear() { m_blockAddress = 0, m_block.clear(); }
 
@@ -43,7 +44,7 @@ enum class CoverageCommand : std::uint16_t { SetTestPoints = 0, ReportExecuted =
 
 // The command with the range of the boxes' texts (an empty box sends FFFFFFFFh). Nothing when the
 // command failed or its reply is too short for the count and the addresses.
-std::optional<CoverageReply> RunCoverageCommand(CoverageCommand command, const std::string& firstText,
-                                                const std::string& lastText);
+std::optional<CoverageReply> RunCoverageCommand(LinkContext& link, CoverageCommand command,
+                                                const std::string& firstText, const std::string& lastText);
 
 } // namespace plclink

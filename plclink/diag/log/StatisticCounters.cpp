@@ -1,6 +1,5 @@
 #include "plclink/diag/log/StatisticCounters.h"
 
-#include "plclink/link/base/LinkState.h"
 #include "plclink/link/base/ModuleStateReset.h"
 #include "plclink/link/feedback/MessageBoxes.h"
 #include "plclink/link/protocol/ProtocolState.h"
@@ -106,25 +105,25 @@ bool DecodeStatisticCounter(ByteView block, int variant, int number, StatisticCo
     return true;
 }
 
-bool ReadStatisticCounter(bool first, StatisticCounter& counter, bool& last)
+bool ReadStatisticCounter(LinkContext& link, bool first, StatisticCounter& counter, bool& last)
 {
     CounterReader& r = reader();
     if (first) {
         r.readable = false;
         r.next = 1;
         last = false;
-        if (ReadIdentityAndMemoryMap() && gStatisticAddress != 0) {
+        if (ReadIdentityAndMemoryMap(link) && gStatisticAddress != 0) {
             ByteArray data = AppendBytes(AppendBytes(DWordToBytes(gStatisticAddress), WordToBytes(kStatisticBlockSize)),
                                          WordToBytes(5));
             std::int16_t status = 0;
-            r.readable = UploadData(data, status) && data.size() >= std::size_t(kStatisticBlockSize);
+            r.readable = UploadData(link, data, status) && data.size() >= std::size_t(kStatisticBlockSize);
             r.block = std::move(data);
             // A controller that answers but keeps its counters back must not end the reading unsaid.
             if (!r.readable)
                 ShowWarning("Statistic read failed" + (status != rsDone ? ": " + RefusalText(status) : std::string()));
         }
     }
-    if (!r.readable || !DecodeStatisticCounter(r.block, gProtocolVariant, r.next, counter, last))
+    if (!r.readable || !DecodeStatisticCounter(r.block, link.variant, r.next, counter, last))
         return false;
     ++r.next;
     return true;

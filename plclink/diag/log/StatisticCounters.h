@@ -2,6 +2,7 @@
 // a value text.
 #pragma once
 #include "plclink/link/base/ByteArray.h"
+#include "plclink/link/serial/LinkContext.h"
 
 #include <cstdint>
 #include <string>
@@ -20,6 +21,6 @@ bool DecodeStatisticCounter(ByteView block, int variant, int number, StatisticCo
 
 // Call with first true once (it reads the block), then false until last is set or the result is
 // false. False: the block could not be read; nothing delivered.
-bool ReadStatisticCounter(bool first, StatisticCounter& counter, bool& last);
+bool ReadStatisticCounter(LinkContext& link, bool first, StatisticCounter& counter, bool& last);
 
 } // namespace plclink

@@ -28,21 +28,21 @@ struct StatisticReading {
 };
 
 // The counters, an empty line and in variant 3 the log up to the first entry not delivered.
-StatisticReading readStatisticLines()
+StatisticReading readStatisticLines(LinkContext& link)
 {
     StatisticReading reading;
     StatisticCounter counter;
     bool last = false;
     bool countersRead = false;
     for (bool first = true; !last; first = false) {
-        if (!ReadStatisticCounter(first, counter, last))
+        if (!ReadStatisticCounter(link, first, counter, last))
             break;
         countersRead = true;
         reading.lines.push_back(counter.name + " " + counter.value);
     }
     reading.lines.emplace_back();
 
-    if (gProtocolVariant == pvTricore) {
+    if (link.variant == pvTricore) {
         DecodedLogEntry entry;
         std::int32_t progress = 0, shown = 0;
         bool any = false;
@@ -50,18 +50,18 @@ StatisticReading readStatisticLines()
         for (bool first = true; !last; first = false) {
             if (WindowEventLoop* loop = MainEventLoop())
                 loop->processPendingEvents();
-            reading.delivered = ReadLogEntry(first, entry, progress, last) == kLogEntry;
+            reading.delivered = ReadLogEntry(link, first, entry, progress, last) == kLogEntry;
             if (!reading.delivered)
                 break;
             reading.lines.push_back(StatisticLogLine(entry.time, entry.event, entry.detail, entry.data1, entry.data2));
             if (!any)
-                ShowTransferProgress(psLoadStart, progress, "of logging, writing to file");
+                ShowTransferProgress(link.variant, psLoadStart, progress, "of logging, writing to file");
             else
-                ShowTransferProgress(psAdvance, progress - shown, "");
+                ShowTransferProgress(link.variant, psAdvance, progress - shown, "");
             shown = progress;
             any = true;
         }
-        ShowTransferProgress(psEnd, 0, "");
+        ShowTransferProgress(link.variant, psEnd, 0, "");
     }
     reading.delivered = reading.delivered || countersRead;
     return reading;
@@ -79,12 +79,12 @@ bool writeStatisticLines(const std::string& path, const std::vector<std::string>
 
 // Read first: a controller that gives nothing leaves the file it wrote before, and no question
 // about replacing it is asked.
-StatisticSaveResult SaveStatisticFile(bool plain)
+StatisticSaveResult SaveStatisticFile(LinkContext& link, bool plain)
 {
     const std::string path = AppFolderPath(plain ? "STATISTIC.TXT" : "STATISTIC.LG");
     gBusy = true;
-    SendPassword();
-    const StatisticReading reading = readStatisticLines();
+    SendPassword(link);
+    const StatisticReading reading = readStatisticLines(link);
     gBusy = false;
     if (!reading.delivered)
         return {};

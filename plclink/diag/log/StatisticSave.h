@@ -1,6 +1,7 @@
 // Writing the counters and, in variant 3, the system log into STATISTIC.TXT or STATISTIC.LG in the
 // program folder, inside the controller connection that the caller holds.
 #pragma once
+#include "plclink/link/serial/LinkContext.h"
 #include <string>
 
 namespace plclink {
@@ -13,7 +14,7 @@ struct StatisticSaveResult {
 // plain: STATISTIC.TXT (replaced without a question), else STATISTIC.LG (an existing one only after
 // "Overwrite" is answered Yes; No leaves it and gives nothing delivered or written). The controller
 // is read first: when it delivers nothing, no question is asked and the file stays as it was.
-StatisticSaveResult SaveStatisticFile(bool plain);
+StatisticSaveResult SaveStatisticFile(LinkContext& link, bool plain);
 
 // The line of one log entry: its five texts joined by single blanks.
 std::string StatisticLogLine(const std::string& time, const std::string& event, const std::string& detail,

@@ -63,25 +63,25 @@ std::optional<std::string> logLocationFault()
     return std::nullopt;
 }
 
-bool readMemory(Address address, std::int32_t length, ByteArray& data)
+bool readMemory(LinkContext& link, Address address, std::int32_t length, ByteArray& data)
 {
     std::int16_t status = 0;
-    return DumpMemory(address, maRamData, data, static_cast<std::int16_t>(length), status) &&
+    return DumpMemory(link, address, maRamData, data, static_cast<std::int16_t>(length), status) &&
            data.size() >= static_cast<std::size_t>(length);
 }
 
 // The header's write offset and fill count, when the controller answers and they fit the ring.
-bool readHeader()
+bool readHeader(LinkContext& link)
 {
     ByteArray header;
-    return logFitsMemory() && readMemory(gSystemLogAddress, kHeaderSize, header) &&
+    return logFitsMemory() && readMemory(link, gSystemLogAddress, kHeaderSize, header) &&
            state().position.takeHeader(header, ringSize());
 }
 
 // Within 32 bits, as the log fits memory and the position stays in its ring.
 Address entryAddress() { return gSystemLogAddress + static_cast<Address>(kHeaderSize + state().position.readPos()); }
 
-bool readThroughCache(ByteArray& entry)
+bool readThroughCache(LinkContext& link, ByteArray& entry)
 {
     ReaderState& s = state();
     const Address address = entryAddress();
@@ -96,7 +96,7 @@ bool readThroughCache(ByteArray& entry)
         return false;
     // Eight bytes more, so that a 16-byte entry in the block's last slot comes whole.
     ByteArray block;
-    if (!readMemory(address, useful + kShortestEntry, block))
+    if (!readMemory(link, address, useful + kShortestEntry, block))
         return false;
     s.block = std::move(block);
     s.blockAddress = address;
@@ -105,9 +105,9 @@ bool readThroughCache(ByteArray& entry)
     return true;
 }
 
-bool startFullReading()
+bool startFullReading(LinkContext& link)
 {
-    if (!gMemoryMapValid && !ReadIdentityAndMemoryMap()) {
+    if (!gMemoryMapValid && !ReadIdentityAndMemoryMap(link)) {
         InitErrorCodeTexts();
         return false;
     }
@@ -120,7 +120,7 @@ bool startFullReading()
         s.warnedLocation = location;
     }
     InitErrorCodeTexts();
-    if (fault || !readHeader())
+    if (fault || !readHeader(link))
         return false;
     s.block.clear();
     s.blockAddress = 0;
@@ -132,16 +132,16 @@ bool startFullReading()
 
 } // namespace
 
-int ReadLogEntry(bool first, DecodedLogEntry& entry, std::int32_t& progress, bool& last)
+int ReadLogEntry(LinkContext& link, bool first, DecodedLogEntry& entry, std::int32_t& progress, bool& last)
 {
     ReaderState& s = state();
     if (first) {
         last = false;
-        if (!startFullReading())
+        if (!startFullReading(link))
             return kLogNothing;
     }
     ByteArray bytes;
-    if (!readThroughCache(bytes))
+    if (!readThroughCache(link, bytes))
         return s.entryRead ? kLogNoAnswer : kLogNothing;
     s.entryRead = true;
     const int result = DecodeLogEntry(bytes, entry);
@@ -155,12 +155,12 @@ int ReadLogEntry(bool first, DecodedLogEntry& entry, std::int32_t& progress, boo
     return result;
 }
 
-int ReadNewLogEntry(bool check, DecodedLogEntry& entry, std::int32_t& progress, bool& caughtUp)
+int ReadNewLogEntry(LinkContext& link, bool check, DecodedLogEntry& entry, std::int32_t& progress, bool& caughtUp)
 {
     ReaderState& s = state();
     caughtUp = false;
     if (check) {
-        if (!readHeader())
+        if (!readHeader(link))
             return kLogNoAnswer;
         progress = s.position.progress();
         if (s.position.writeOffset() == s.lastCaughtUpOffset)
@@ -173,7 +173,7 @@ int ReadNewLogEntry(bool check, DecodedLogEntry& entry, std::int32_t& progress, 
         return kLogUnknown;
     }
     ByteArray bytes;
-    if (!readMemory(entryAddress(), kEntryBytes, bytes))
+    if (!readMemory(link, entryAddress(), kEntryBytes, bytes))
         return kLogNoAnswer;
     const int result = DecodeLogEntry(bytes, entry);
     if (s.position.advanceNew(entry.length)) {

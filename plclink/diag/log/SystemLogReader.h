@@ -3,6 +3,7 @@
 // on where the full reading ended. Variant 3's log; the callers test the variant.
 #pragma once
 #include "plclink/diag/log/LogEntry.h"
+#include "plclink/link/serial/LinkContext.h"
 
 #include <cstdint>
 
@@ -18,9 +19,9 @@ enum LogReadResult : int {
 // Call with first true once, then false until `last` is set or the result is 0 or 3. progress: a
 // running byte count for the progress display, from the bytes the ring holds (at most its size, also
 // when more were written) less 7, growing by each entry passed.
-int ReadLogEntry(bool first, DecodedLogEntry& entry, std::int32_t& progress, bool& last);
+int ReadLogEntry(LinkContext& link, bool first, DecodedLogEntry& entry, std::int32_t& progress, bool& last);
 // Call with check true for the first call of a pass, then false until caughtUp is set or the result
 // is 2 or 3.
-int ReadNewLogEntry(bool check, DecodedLogEntry& entry, std::int32_t& progress, bool& caughtUp);
+int ReadNewLogEntry(LinkContext& link, bool check, DecodedLogEntry& entry, std::int32_t& progress, bool& caughtUp);
 
 } // namespace plclink

@@ -3,6 +3,7 @@
 #include "plclink/diag/controller/ControllerFileSystem.h"
 #include "plclink/image/ImageState.h"
 #include "plclink/lifecycle/GlobalState.h"
+#include "plclink/lifecycle/ProgramLink.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/base/WholeFileRead.h"
 #include "plclink/link/protocol/ProtocolState.h"
@@ -10,6 +11,7 @@
 #include "plclink/link/services/ControllerServices.h"
 #include "plclink/link/services/MemoryImage.h"
 #include "plclink/testing/DiagnosisOnSim.h"
+#include "plclink/testing/TestLink.h"
 
 #include <QTimer>
 
@@ -48,7 +50,7 @@ TEST_P(ControllerFileSystemTest, RoundTripsKeepEveryByteAndOnlyTheControllerName
             const ByteArray bytes = randomBytes(size, static_cast<unsigned>(size) + 1);
             gCurrentFile = dir.write("Local" + std::to_string(size) + ".BIN", bytesText(bytes));
             const std::string original = gCurrentFile;
-            ASSERT_TRUE(DoDownload3SFile());
+            ASSERT_TRUE(DoDownload3SFile(TestLink()));
             EXPECT_EQ(gCurrentFile, original);
             const std::string controllerName = "local" + std::to_string(size) + ".bin";
             EXPECT_EQ(simFile(controllerName), bytes);
@@ -56,7 +58,7 @@ TEST_P(ControllerFileSystemTest, RoundTripsKeepEveryByteAndOnlyTheControllerName
 
             ClearImage();
             const std::string copy = dir.file("Copy" + std::to_string(variant) + "-" + std::to_string(size) + ".BIN");
-            ASSERT_TRUE(DoUpload3SFile("C:\\PLC\\" + controllerName, copy));
+            ASSERT_TRUE(DoUpload3SFile(TestLink(), "C:\\PLC\\" + controllerName, copy));
             EXPECT_EQ(localFile(copy), bytesText(bytes));
             EXPECT_FALSE(std::filesystem::exists(
                 dir.file("copy" + std::to_string(variant) + "-" + std::to_string(size) + ".bin")));
@@ -75,15 +77,15 @@ TEST_P(ControllerFileSystemTest, AnExistingLocalFileIsReplacedOnlyByAWholeSucces
     const std::size_t files = filesInFolder();
 
     window.boxAnswer = mbNo;
-    EXPECT_FALSE(DoUpload3SFile("data.txt", local));
+    EXPECT_FALSE(DoUpload3SFile(TestLink(), "data.txt", local));
     EXPECT_EQ(window.boxes, std::vector<std::string>{local});
     EXPECT_TRUE(requestsWithCode(49).empty());
 
     window.boxAnswer = mbYes;
     window.boxes.clear();
-    EXPECT_FALSE(DoUpload3SFile("missing.txt", local));
+    EXPECT_FALSE(DoUpload3SFile(TestLink(), "missing.txt", local));
     EXPECT_EQ(window.boxes, (std::vector<std::string>{local, "File not available"}));
-    EXPECT_FALSE(DoUpload3SFile("big.bin", local)); // refused before it is read
+    EXPECT_FALSE(DoUpload3SFile(TestLink(), "big.bin", local)); // refused before it is read
     EXPECT_EQ(requestsWithCode(49).size(), 1u);
     EXPECT_EQ(localFile(local), "old contents");
     EXPECT_EQ(filesInFolder(), files);
@@ -91,7 +93,7 @@ TEST_P(ControllerFileSystemTest, AnExistingLocalFileIsReplacedOnlyByAWholeSucces
     window.boxes.clear();
     gActionCommand = true;
     gAutoAnswer = mbNo; // a command run replaces the file without asking anything
-    EXPECT_TRUE(DoUpload3SFile("data.txt", local));
+    EXPECT_TRUE(DoUpload3SFile(TestLink(), "data.txt", local));
     EXPECT_TRUE(window.boxes.empty());
     EXPECT_EQ(localFile(local), bytesText(fresh));
     EXPECT_EQ(filesInFolder(), files);
@@ -124,7 +126,7 @@ TEST_P(ControllerFileSystemTest, ACommandRunSaysWhichLocalFileItsCopyReplaced)
             dir.write("Data.TXT", "former");
         const bool copied = std::string(c.controllerFile) == "data.txt";
         testing::internal::CaptureStderr();
-        EXPECT_EQ(DoUpload3SFile(c.controllerFile, local), copied);
+        EXPECT_EQ(DoUpload3SFile(TestLink(), c.controllerFile, local), copied);
         EXPECT_EQ(testing::internal::GetCapturedStderr(), c.note);
         EXPECT_EQ(localFile(local), copied ? bytesText(fresh) : c.existing ? "former" : "<missing>");
     }
@@ -141,20 +143,20 @@ TEST_P(ControllerFileSystemTest, ACancelledOrTooLargeLocalFileSendsNothing)
     cancel.setInterval(0);
     QObject::connect(&cancel, &QTimer::timeout, [] {
         if (ReadImageRange(maRuntimeSystem, 0, 1).front() == 0xA5)
-            gCancel = true;
+            ProgramCancelRequest().request();
     });
     cancel.start();
-    EXPECT_FALSE(DoDownload3SFile());
+    EXPECT_FALSE(DoDownload3SFile(TestLink()));
     cancel.stop();
-    EXPECT_TRUE(gCancel);
+    EXPECT_TRUE(ProgramCancelRequest().requested());
     EXPECT_EQ(ReadImageRange(maRuntimeSystem, 96, 1).front(), 0); // the second piece was never read
     EXPECT_EQ(requestsWithCode(52).size(), 1u);
     EXPECT_TRUE(requestsWithCode(47).empty());
     EXPECT_FALSE(model().file("part.bin"));
 
-    gCancel = false;
+    ProgramCancelRequest().clear();
     gCurrentFile = dir.write("huge.bin", std::string(ImageBufferSize(maRuntimeSystem) + 1, 'x'));
-    EXPECT_FALSE(DoDownload3SFile());
+    EXPECT_FALSE(DoDownload3SFile(TestLink()));
     EXPECT_TRUE(requestsWithCode(47).empty());
 }
 
@@ -163,7 +165,7 @@ TEST_P(ControllerFileSystemTest, TheListGivesPaddedSizesAndFailsWithoutAFileSyst
     startVariant(3);
     model().writeFile("a.txt", {1, 2, 3});
     model().writeFile("b", {});
-    const auto rows = diag::ReadPlcFileList();
+    const auto rows = diag::ReadPlcFileList(TestLink());
     ASSERT_TRUE(rows);
     ASSERT_EQ(rows->size(), 2u);
     EXPECT_EQ((*rows)[0].name, "a.txt");
@@ -172,13 +174,13 @@ TEST_P(ControllerFileSystemTest, TheListGivesPaddedSizesAndFailsWithoutAFileSyst
     EXPECT_FALSE(gBusy);
     EXPECT_EQ(requestsWithCode(2).size(), 1u);
 
-    ASSERT_TRUE(diag::DoEraseAllFile());
+    ASSERT_TRUE(diag::DoEraseAllFile(TestLink()));
     EXPECT_TRUE(model().fileNames().empty());
 
     auto config = variantConfig(2);
     config.fileSystem = false;
     start(config);
-    EXPECT_FALSE(diag::ReadPlcFileList());
+    EXPECT_FALSE(diag::ReadPlcFileList(TestLink()));
     EXPECT_FALSE(gBusy);
     EXPECT_TRUE(requestsWithCode(2).empty()); // no logout after a failed listing
 }
@@ -192,8 +194,8 @@ TEST_P(ControllerFileSystemTest, TheDumpRowsMaskThePasswordRequest)
     connect();
     StartComDump();
     gPassword = "4711";
-    ASSERT_TRUE(SendPassword());
-    const std::vector<diag::ComDumpRow> rows = diag::ComDumpRows();
+    ASSERT_TRUE(SendPassword(TestLink()));
+    const std::vector<diag::ComDumpRow> rows = diag::ComDumpRows(gProtocolVariant);
     const auto request = std::ranges::find(rows, std::string("Password"), &diag::ComDumpRow::comment);
     ASSERT_NE(request, rows.end());
     EXPECT_NE(request->text.find("** "), std::string::npos);
@@ -246,9 +248,9 @@ TEST(ComDumpRowsTest, TheRowsShowTheLastHundredFramesOldestFirst)
     ResetGlobalState();
     StartComDump();
     for (int i = 0; i < 104; ++i)
-        LogComDumpFrame(ByteArray{static_cast<std::uint8_t>(i)}, cdReceived);
-    LogComDumpFrame(ByteArray(200, 0x5A), cdTimeOver);
-    const std::vector<diag::ComDumpRow> rows = diag::ComDumpRows();
+        LogComDumpFrame(ByteArray{static_cast<std::uint8_t>(i)}, cdReceived, gProtocolVariant);
+    LogComDumpFrame(ByteArray(200, 0x5A), cdTimeOver, gProtocolVariant);
+    const std::vector<diag::ComDumpRow> rows = diag::ComDumpRows(gProtocolVariant);
     ASSERT_EQ(rows.size(), 100u);
     EXPECT_EQ(rows[0].text, "05 ");
     EXPECT_EQ(rows[98].text, "67 ");
@@ -259,8 +261,8 @@ TEST(ComDumpRowsTest, TheRowsShowTheLastHundredFramesOldestFirst)
     EXPECT_EQ(rows[99].comment, "Time over");
 
     ClearComDump();
-    LogComDumpFrame(ByteArray{1, 2}, cdFailed);
-    const std::vector<diag::ComDumpRow> after = diag::ComDumpRows();
+    LogComDumpFrame(ByteArray{1, 2}, cdFailed, gProtocolVariant);
+    const std::vector<diag::ComDumpRow> after = diag::ComDumpRows(gProtocolVariant);
     EXPECT_EQ(after[0].text, "01 02 ");
     EXPECT_EQ(after[0].comment, "Failed");
     EXPECT_EQ(after[1].text, "");

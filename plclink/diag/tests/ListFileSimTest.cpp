@@ -5,9 +5,11 @@
 #include "plclink/diag/listing/ListFileView.h"
 #include "plclink/diag/listing/LogAddressLookup.h"
 #include "plclink/image/ImageState.h"
+#include "plclink/lifecycle/ProgramLink.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/testing/DiagnosisOnSim.h"
+#include "plclink/testing/TestLink.h"
 
 #include <filesystem>
 #include <map>
@@ -64,7 +66,7 @@ TEST_P(ListFileOnSim, TheFilesIdentificationIsComparedWithTheControllers)
         SCOPED_TRACE(testing::Message() << "variant " << c.variant << " controller " << c.controller);
         startWithProgram(c.variant, c.controller);
         const std::string path = listingWith(120, c.lines);
-        EXPECT_EQ(CheckListFileUpToDate(path), c.upToDate);
+        EXPECT_EQ(CheckListFileUpToDate(TestLink(), path), c.upToDate);
         const std::uint8_t code = static_cast<std::uint8_t>(17);
         EXPECT_EQ(requestsWithCode(code).size(), c.asked ? 1u : 0u);
     }
@@ -74,13 +76,13 @@ TEST_P(ListFileOnSim, AnEmptyListFileShowsLineZeroWithoutDividing)
 {
     startVariant(3);
     ListFileView view;
-    view.open(writeFile("empty.lst", {}), 0, true, true);
+    view.open(TestLink(), writeFile("empty.lst", {}), 0, true, true);
     EXPECT_EQ(view.lineCount(), 0);
     EXPECT_EQ(view.scrollMax(), 0);
     EXPECT_EQ(view.firstLineAt(0), 0);
     EXPECT_EQ(view.firstLineAt(5), 0);
     EXPECT_EQ(view.positionFor(1), 0);
-    view.showFrom(view.firstLineAt(0));
+    view.showFrom(TestLink(), view.firstLineAt(0));
     EXPECT_EQ(view.row(1), nullptr);
 }
 
@@ -93,9 +95,9 @@ TEST_P(ListFileOnSim, AFolderOrAFifoShowsAsAnEmptyListFile)
     for (const char* name : {"folder.lst", "fifo.lst"}) {
         SCOPED_TRACE(name);
         ListFileView view;
-        view.open(dir.file(name), 0, true, false);
+        view.open(TestLink(), dir.file(name), 0, true, false);
         EXPECT_EQ(view.lineCount(), 0);
-        view.showFrom(0);
+        view.showFrom(TestLink(), 0);
         EXPECT_EQ(view.row(1), nullptr);
     }
 }
@@ -108,25 +110,25 @@ TEST_P(ListFileOnSim, TheViewMapsTheScrollBarOntoTheLinesAndMarksOneLine)
         lines.push_back("line " + std::to_string(i));
     const std::string big = writeFile("big.lst", lines);
     ListFileView view;
-    view.open(big, 25, false, false);
+    view.open(TestLink(), big, 25, false, false);
     EXPECT_EQ(view.scrollMax(), 32767);
     EXPECT_EQ(view.firstLineAt(32767), 100000);
     EXPECT_EQ(view.firstLineAt(16384), 50002); // 16384 / 32767 x 100000, rounded
-    view.showFrom(view.firstLineAt(view.startPosition()));
+    view.showFrom(TestLink(), view.firstLineAt(view.startPosition()));
     // Line 20 is the top row with 32767 positions for 100000 lines only approximately.
     EXPECT_NEAR(view.firstShown(), 19, 2);
 
     const std::string small = writeFile("small.lst", std::vector<std::string>(lines.begin(), lines.begin() + 600));
-    view.open(small, 25, true, false);
-    view.showFrom(view.firstLineAt(view.startPosition()));
+    view.open(TestLink(), small, 25, true, false);
+    view.showFrom(TestLink(), view.firstLineAt(view.startPosition()));
     EXPECT_EQ(view.firstShown(), 19);
     EXPECT_EQ(view.row(1)->text, "line 20");
     EXPECT_EQ(view.row(6)->background, kMarkedColour);
     EXPECT_EQ(view.row(5)->background, 0xFFFFFFu);
-    view.showFrom(550); // leaves the cache: loaded again around the line
+    view.showFrom(TestLink(), 550); // leaves the cache: loaded again around the line
     EXPECT_EQ(view.row(1)->text, "line 551");
     EXPECT_EQ(view.row(51), nullptr); // past the end of the file
-    view.open(small, 5, true, false);
+    view.open(TestLink(), small, 5, true, false);
     EXPECT_EQ(view.startPosition(), 0);
 }
 
@@ -141,9 +143,9 @@ TEST_P(ListFileOnSim, PatchedTestPointsAreReadInBlocksAndFoundOneAfterTheOther)
         writeFile("cov.lst", {";Code for PLC_PRG", "\tx\tNOP\t1", "0008 x NOP 2", "005E x NOP 3", "0100 x NOP 4",
                               "0200 x NOP 5", "0300 x MOV 6", ";Code for PLC_PRG2"});
     ListFileView view;
-    view.open(path, 0, true, true);
+    view.open(TestLink(), path, 0, true, true);
     EXPECT_EQ(view.row(2)->background, 0xFFFFFFu); // nothing is patched yet
-    const auto set = RunCoverageCommand(CoverageCommand::SetTestPoints, "", "");
+    const auto set = RunCoverageCommand(TestLink(), CoverageCommand::SetTestPoints, "", "");
     ASSERT_TRUE(set);
     EXPECT_EQ(set->count, 4u);
     EXPECT_EQ(set->first, base);
@@ -151,7 +153,7 @@ TEST_P(ListFileOnSim, PatchedTestPointsAreReadInBlocksAndFoundOneAfterTheOther)
     EXPECT_EQ(model().coverageCommands().back().low, 0xFFFFFFFFu);
     EXPECT_EQ(model().coverageCommands().back().high, 0xFFFFFFFFu);
     model().clearRequests();
-    view.reload();
+    view.reload(TestLink());
     EXPECT_EQ(view.row(1)->foreground, kCommentColour);
     for (const int row : {2, 3, 4, 6})
         EXPECT_EQ(view.row(row)->background, kPatchedColour) << row;
@@ -160,18 +162,18 @@ TEST_P(ListFileOnSim, PatchedTestPointsAreReadInBlocksAndFoundOneAfterTheOther)
     EXPECT_EQ(requestsWithCode(210 + 30).size(), 4u);
 
     ASSERT_TRUE(model().writeMemory(sim::controller::AreaCode::RamData, base + 0x8, {1, 2, 3, 4}));
-    EXPECT_EQ(view.findNextPatchedTestPoint(), 1);
-    EXPECT_EQ(view.findNextPatchedTestPoint(), 3); // the line of 0008 ran, but its block is still held
-    EXPECT_EQ(view.findNextPatchedTestPoint(), 5);
-    EXPECT_EQ(view.findNextPatchedTestPoint(), -1);
-    EXPECT_EQ(view.findNextPatchedTestPoint(), 1); // from the top again
+    EXPECT_EQ(view.findNextPatchedTestPoint(TestLink()), 1);
+    EXPECT_EQ(view.findNextPatchedTestPoint(TestLink()), 3); // the line of 0008 ran, but its block is still held
+    EXPECT_EQ(view.findNextPatchedTestPoint(TestLink()), 5);
+    EXPECT_EQ(view.findNextPatchedTestPoint(TestLink()), -1);
+    EXPECT_EQ(view.findNextPatchedTestPoint(TestLink()), 1); // from the top again
 
-    const auto executed = RunCoverageCommand(CoverageCommand::ReportExecuted, "", "");
+    const auto executed = RunCoverageCommand(TestLink(), CoverageCommand::ReportExecuted, "", "");
     ASSERT_TRUE(executed);
     EXPECT_EQ(executed->count, 1u);
-    EXPECT_EQ(view.findPou("PLC_PRG"), 0);
-    EXPECT_EQ(view.findPou("PLC_PRG2"), 7);
-    EXPECT_EQ(view.findPou("MISSING"), -1);
+    EXPECT_EQ(view.findPou(ProgramCancelRequest(), "PLC_PRG"), 0);
+    EXPECT_EQ(view.findPou(ProgramCancelRequest(), "PLC_PRG2"), 7);
+    EXPECT_EQ(view.findPou(ProgramCancelRequest(), "MISSING"), -1);
 }
 
 TEST_P(ListFileOnSim, ALogAddressFindsARuntimeSymbolOrTheListLineInCodeRam)
@@ -209,20 +211,20 @@ TEST_P(ListFileOnSim, ALogAddressFindsARuntimeSymbolOrTheListLineInCodeRam)
                                  [&](const std::string& path, int line) { shown.emplace_back(path, line); }};
     gRtsListFile = map;
     gCodesysListFile = list;
-    ShowAddressInListFile(0xA1000006, windows);
+    ShowAddressInListFile(TestLink(), 0xA1000006, windows);
     EXPECT_EQ(shown, (std::vector<std::pair<std::string, int>>{{list, 4}}));
-    ShowAddressInListFile(0xA0100010, windows);
+    ShowAddressInListFile(TestLink(), 0xA0100010, windows);
     EXPECT_EQ(window.boxes.back(), "tsk_main");
 
     // A list file of another program: declining forgets it, so the next lookup asks again.
     const std::string other = writeFile("other.lst", {";Code for GetIdentity", "", "", "", "", "", "MOV.U d2,#0x0043"});
     gCodesysListFile = other;
     window.boxAnswer = mbNo;
-    ShowAddressInListFile(0xA1000006, windows);
+    ShowAddressInListFile(TestLink(), 0xA1000006, windows);
     EXPECT_EQ(gCodesysListFile, "");
     EXPECT_EQ(shown.size(), 1u);
     window.boxes.clear();
-    ShowAddressInListFile(0xA1000006, windows);
+    ShowAddressInListFile(TestLink(), 0xA1000006, windows);
     EXPECT_EQ(window.boxes, std::vector<std::string>{"Missing name of CoDeSys listfile"});
 }
 
@@ -253,19 +255,19 @@ TEST_P(ListFileOnSim, BreakpointsAndTraceWriteTheHandlersCells)
     EXPECT_EQ(listing.rows, (std::vector<std::string>{";POU 'PLC_PRG'", "   0001D2C4   mov r4,r5", "; end"}));
     EXPECT_TRUE(ReadBreakpointListing(path, "MISSING").rows.empty());
 
-    EXPECT_FALSE(BreakpointHandlerPresent()); // a cleared handler range reads as zeros
+    EXPECT_FALSE(BreakpointHandlerPresent(TestLink())); // a cleared handler range reads as zeros
     model().writeMemory(sim::controller::AreaCode::RamData, 0x1D0000, {0xFA, 0x1D, 0x77, 0x02});
-    EXPECT_TRUE(BreakpointHandlerPresent());
+    EXPECT_TRUE(BreakpointHandlerPresent(TestLink()));
     model().writeMemory(sim::controller::AreaCode::RamData, 0x1D0000, {0xFA, 0x1D, 0x77, 0x03});
-    EXPECT_FALSE(BreakpointHandlerPresent());
+    EXPECT_FALSE(BreakpointHandlerPresent(TestLink()));
 
-    SetBreakpoints({"   0001D2C4   mov r4,r5", "0001D2ZZ bad"}, "0");
+    SetBreakpoints(TestLink(), {"   0001D2C4   mov r4,r5", "0001D2ZZ bad"}, "0");
     EXPECT_EQ(model().breakpoints(), std::vector<std::uint32_t>{0x1D2C4});
-    SetBreakpoints({}, "1D2C8");
+    SetBreakpoints(TestLink(), {}, "1D2C8");
     EXPECT_EQ(model().breakpoints(), (std::vector<std::uint32_t>{0x1D2C4, 0x1D2C8}));
 
     const auto before = model().handlerCellWrites().size();
-    ResetTrace("30000", "100000");
+    ResetTrace(TestLink(), "30000", "100000");
     const std::vector<CellWrite> all = model().handlerCellWrites();
     const std::vector<CellWrite> reset(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
     EXPECT_EQ(reset, (std::vector<CellWrite>{{0xF194, {0}},
@@ -277,19 +279,19 @@ TEST_P(ListFileOnSim, BreakpointsAndTraceWriteTheHandlersCells)
                                              {0x82DAC4, {0, 0}},
                                              {0x82DAD4, {0, 0, 3, 0}},
                                              {0x82DAD8, {0, 0, 0x10, 0}}}));
-    const auto [low, high] = ReadTraceRange();
+    const auto [low, high] = ReadTraceRange(TestLink());
     EXPECT_EQ(low, "30000");
     EXPECT_EQ(high, "100000");
-    StartTrace("50000", "60000");
+    StartTrace(TestLink(), "50000", "60000");
     EXPECT_EQ(model().handlerCellWrites().back(), (CellWrite{0xF194, {0xF9}}));
-    const TraceState state = ReadTraceState();
+    const TraceState state = ReadTraceState(TestLink());
     EXPECT_EQ(state.address, "0");
     EXPECT_EQ(state.count, "0000");
     EXPECT_EQ(state.beforeStart, "0");
 
     // Where the handler's start cannot be read the check is skipped.
     startVariant(3);
-    EXPECT_TRUE(BreakpointHandlerPresent());
+    EXPECT_TRUE(BreakpointHandlerPresent(TestLink()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, ListFileOnSim, testing::Values(Link::Rs232), linkName);

@@ -1,8 +1,10 @@
 // The memory viewer against a simulated controller: what it reads, and where the edits land.
 #include "plclink/diag/controller/MemoryDump.h"
+#include "plclink/link/base/LinkState.h"
 #include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/link/services/ControllerServices.h"
 #include "plclink/testing/DiagnosisOnSim.h"
+#include "plclink/testing/TestLink.h"
 
 namespace plclink::test {
 namespace {
@@ -15,20 +17,20 @@ protected:
     void SetUp() override
     {
         startVariant(2);
-        ASSERT_TRUE(ReadIdentityAndMemoryMap());
+        ASSERT_TRUE(ReadIdentityAndMemoryMap(TestLink()));
         ram = static_cast<std::uint32_t>(gRamArea.Base);
         sim::controller::Bytes pattern(512);
         for (std::size_t i = 0; i < pattern.size(); ++i)
             pattern[i] = static_cast<std::uint8_t>(i);
         ASSERT_TRUE(model().writeMemory(AreaCode::RamData, ram, pattern));
         gMapSelected = static_cast<std::int16_t>(positionOf("RAM Data"));
-        ASSERT_TRUE(dump.open());
+        ASSERT_TRUE(dump.open(TestLink()));
         ASSERT_EQ(dump.startAddress(), ram);
     }
 
     int positionOf(const std::string& name)
     {
-        const DumpAreaMenu menu = BuildDumpAreaMenu();
+        const DumpAreaMenu menu = BuildDumpAreaMenu(gProtocolVariant);
         for (std::size_t i = 0; i < menu.entries.size(); ++i)
             if (menu.entries[i].name == name)
                 return static_cast<int>(i);
@@ -65,7 +67,7 @@ protected:
         return bytes;
     }
 
-    MemoryDump dump;
+    MemoryDump dump{gProtocolVariant};
     std::uint32_t ram = 0;
 };
 

@@ -35,7 +35,7 @@ TEST_F(MemoryDumpTest, AreaMenuSortsByBaseKeepingTableOrderOfEqualBases)
     gMemoryRetainArea = {0x214000, 0x2000};
     gVarRetainArea = {0x214000, 0x2000};
     gEepromArea = {0, 0x2000};
-    const DumpAreaMenu menu = BuildDumpAreaMenu();
+    const DumpAreaMenu menu = BuildDumpAreaMenu(gProtocolVariant);
     EXPECT_EQ(names(menu),
               (std::vector<std::string>{"Bootloader", "EEPROM / FRAM Data", "Runtime System", "Application Program",
                                         "User Flash", "Data Flash", "RAM Data", "Application Data",
@@ -67,7 +67,7 @@ TEST_F(MemoryDumpTest, TheMenuOpensAtTheRememberedEntryOrTheFirst)
             gEepromArea = {0, 0x8000};
         }
         gMapSelected = c.selected;
-        EXPECT_EQ(BuildDumpAreaMenu().initial, c.initial) << c.variant << " " << c.selected;
+        EXPECT_EQ(BuildDumpAreaMenu(gProtocolVariant).initial, c.initial) << c.variant << " " << c.selected;
     }
 }
 
@@ -104,7 +104,7 @@ TEST_F(MemoryDumpTest, LinesInEachView)
 
 TEST_F(MemoryDumpTest, TheCaretStaysOnEditableColumns)
 {
-    MemoryDump dump;
+    MemoryDump dump{gProtocolVariant};
     dump.click(3);
     EXPECT_EQ(dump.caret(), 14);
     dump.click(16); // the blank between two cells
@@ -132,7 +132,7 @@ TEST_F(MemoryDumpTest, TheCaretStaysOnEditableColumns)
 
 TEST_F(MemoryDumpTest, AddressBoxAndPagesWrapModulo32Bits)
 {
-    MemoryDump dump;
+    MemoryDump dump{gProtocolVariant};
     dump.confirmAddress("12345");
     EXPECT_EQ(dump.startAddress(), 0x12340);
     EXPECT_EQ(dump.addressText(), "12340");

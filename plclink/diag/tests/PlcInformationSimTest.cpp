@@ -2,6 +2,7 @@
 #include "plclink/diag/controller/PlcInformation.h"
 #include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/testing/DiagnosisOnSim.h"
+#include "plclink/testing/TestLink.h"
 
 namespace plclink::test {
 namespace {
@@ -19,7 +20,7 @@ protected:
         model().loadApplication(sim::controller::Bytes(256, 0x5A));
         model().setRunning(true);
         gServiceMode = serviceMode;
-        return FillPlcInformation();
+        return FillPlcInformation(TestLink());
     }
     static std::string padded(const std::string& text) { return text + std::string(15 - text.size(), '\0'); }
 };
@@ -77,7 +78,7 @@ TEST_P(PlcInformationSimTest, AStoppedApplicationHasNoCycleTime)
     model().loadApplication(sim::controller::Bytes(256, 0x5A));
     model().setRunning(true);
     model().setRunning(false);
-    const PlcInformation info = FillPlcInformation();
+    const PlcInformation info = FillPlcInformation(TestLink());
     EXPECT_EQ(info.txt_appl_status, "Not Running");
     EXPECT_EQ(info.txt_appl_cycletime, "Not available");
     EXPECT_EQ(info.txt_lzs_status, "Activ") << "the controller's own word";
@@ -88,7 +89,7 @@ TEST_P(PlcInformationSimTest, RuntimeSystemWithoutApplication)
     auto config = variantConfig(2);
     start(config);
     model().clearApplication();
-    const PlcInformation info = FillPlcInformation();
+    const PlcInformation info = FillPlcInformation(TestLink());
     EXPECT_EQ(info.txt_appl_status, "Not available");
     EXPECT_EQ(info.txt_appl_cycletime, "No Application");
     EXPECT_EQ(info.txt_appl_crc, "Not available");
@@ -129,7 +130,7 @@ TEST_P(PlcInformationSystemBlockTest, Variant3BootloaderTakesChecksumsAndStatesF
     config.name = "BOOTLD T1.00";
     start(config);
     writeSystemData();
-    const PlcInformation info = FillPlcInformation();
+    const PlcInformation info = FillPlcInformation(TestLink());
     ASSERT_TRUE(info.bootloaderRuns);
     EXPECT_EQ(info.txt_lzs_crc, "DEADBEEF");
     EXPECT_EQ(info.txt_appl_crc, "01020304");
@@ -150,7 +151,7 @@ TEST_P(PlcInformationSystemBlockTest, Variant3BootloaderWithoutSystemDataAddress
     auto map = layout();
     map.systemDataAddress = 0;
     model().setMemoryLayout(map);
-    const PlcInformation info = FillPlcInformation();
+    const PlcInformation info = FillPlcInformation(TestLink());
     ASSERT_TRUE(info.bootloaderRuns);
     EXPECT_EQ(info.txt_lzs_crc, "");
     EXPECT_EQ(info.txt_lzs_status, "");
@@ -165,7 +166,7 @@ TEST_P(PlcInformationSimTest, AnUnreadableIdentityWarnsAndShowsNothing)
 {
     start(variantConfig(2));
     m_sim->stop();
-    const PlcInformation info = FillPlcInformation();
+    const PlcInformation info = FillPlcInformation(TestLink());
     EXPECT_FALSE(info.identityRead);
     EXPECT_EQ(window.boxes.back(), "Communication Error");
     EXPECT_EQ(info.txt_comm_id, "Not available");

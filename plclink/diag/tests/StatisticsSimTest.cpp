@@ -7,6 +7,7 @@
 #include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/operations/Operations.h"
 #include "plclink/testing/DiagnosisOnSim.h"
+#include "plclink/testing/TestLink.h"
 
 #include <algorithm>
 
@@ -19,7 +20,7 @@ std::vector<StatisticCounter> readCounters()
     bool last = false;
     for (bool first = true; !last; first = false) {
         StatisticCounter c;
-        if (!ReadStatisticCounter(first, c, last))
+        if (!ReadStatisticCounter(TestLink(), first, c, last))
             break;
         counters.push_back(c);
     }
@@ -70,7 +71,7 @@ TEST_P(StatisticsSimTest, StatisticTxtHoldsCountersAnEmptyLineAndTheLogUpToAnUnk
     writeStatistics({{4, le32(3600)}});
     writeLogEntries(0, {entry(130, 2, 1), entry(0, 0, 2), entry(128, 5, 3)});
     writeLogHeader(24, 24);
-    const StatisticSaveResult saved = SaveStatisticFile(true);
+    const StatisticSaveResult saved = SaveStatisticFile(TestLink(), true);
     EXPECT_TRUE(saved.delivered);
     EXPECT_TRUE(saved.written);
     EXPECT_FALSE(gBusy);
@@ -86,12 +87,12 @@ TEST_P(StatisticsSimTest, StatisticLgIsTheSameEachTimeAndTurnsBackIntoTheTextLin
     writeStatistics({{44, le32(2)}});
     writeLogEntries(0, {entry(129, 5, 3725, true, 1, 2), entry(145, 1, 3726, true, 0x03001234, 0)});
     writeLogHeader(32, 32);
-    ASSERT_TRUE(SaveStatisticFile(true).written);
-    ASSERT_TRUE(SaveStatisticFile(false).written);
+    ASSERT_TRUE(SaveStatisticFile(TestLink(), true).written);
+    ASSERT_TRUE(SaveStatisticFile(TestLink(), false).written);
     const std::string first = fileText(dir.file("STATISTIC.LG"));
 
     window.boxAnswer = 6; // Yes, overwrite
-    ASSERT_TRUE(SaveStatisticFile(false).written);
+    ASSERT_TRUE(SaveStatisticFile(TestLink(), false).written);
     EXPECT_EQ(window.boxes, std::vector<std::string>{dir.file("STATISTIC.LG")});
     EXPECT_EQ(fileText(dir.file("STATISTIC.LG")), first);
     EXPECT_EQ(first.size() % 4, 0u);
@@ -110,7 +111,7 @@ TEST_P(StatisticsSimTest, StatisticLgIsTheSameEachTimeAndTurnsBackIntoTheTextLin
 
     window.boxAnswer = 7; // No: the file stays as it is
     writeStatistics({{44, le32(9)}});
-    EXPECT_FALSE(SaveStatisticFile(false).delivered);
+    EXPECT_FALSE(SaveStatisticFile(TestLink(), false).delivered);
     EXPECT_EQ(fileText(dir.file("STATISTIC.LG")), first);
 }
 
@@ -122,7 +123,7 @@ TEST_P(StatisticsSimTest, TheOverwriteQuestionOfStatisticLgIsAlwaysAsked)
     const std::string path = dir.write("STATISTIC.LG", "kept");
     gAutoAnswer = mbYes;
     window.boxAnswer = mbNo;
-    EXPECT_FALSE(SaveStatisticFile(false).written);
+    EXPECT_FALSE(SaveStatisticFile(TestLink(), false).written);
     EXPECT_EQ(window.boxes, std::vector<std::string>{path});
     EXPECT_EQ(window.boxTitles, std::vector<std::string>{"Overwrite"});
     EXPECT_EQ(fileText(path), "kept");
@@ -142,7 +143,7 @@ TEST_P(StatisticsSimTest, AReadingThatDeliversNothingAsksNothingAndLeavesTheForm
         window.boxes.clear();
         window.boxAnswer = mbYes;
         for (const bool plain : {false, true}) {
-            const StatisticSaveResult saved = SaveStatisticFile(plain);
+            const StatisticSaveResult saved = SaveStatisticFile(TestLink(), plain);
             EXPECT_FALSE(saved.delivered);
             EXPECT_FALSE(saved.written);
             EXPECT_FALSE(gBusy);
@@ -160,7 +161,7 @@ TEST_P(StatisticsSimTest, AFileThatCannotBeWrittenIsReported)
     startVariant(2);
     writeStatistics({});
     SetAppFolder((dir.path() / "missing" / "folder").string());
-    const StatisticSaveResult saved = SaveStatisticFile(true);
+    const StatisticSaveResult saved = SaveStatisticFile(TestLink(), true);
     EXPECT_TRUE(saved.delivered);
     EXPECT_FALSE(saved.written);
 }

@@ -5,6 +5,7 @@
 #include "plclink/link/feedback/ControlNames.h"
 #include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/testing/DiagnosisOnSim.h"
+#include "plclink/testing/TestLink.h"
 
 #include <map>
 
@@ -63,7 +64,7 @@ protected:
 TEST_P(SystemDataSimTest, BothBlocksFieldByField)
 {
     startWith("QM9 Safety", true);
-    const SystemDataFields fields = FillSystemData();
+    const SystemDataFields fields = FillSystemData(TestLink());
     EXPECT_FALSE(gBusy);
     ASSERT_TRUE(fields.anyBlockRead);
     const Fields basics = byCaption(fields.basics);
@@ -99,7 +100,7 @@ TEST_P(SystemDataSimTest, ApplicationFieldsAreUnusedUnlessASafetyControllerIsChe
 {
     for (const auto& [name, withCrc] : {std::pair{"QM9 Safety", false}, std::pair{"SIMTC3 Tricore Sim", true}}) {
         startWith(name, withCrc);
-        const SystemDataFields fields = FillSystemData();
+        const SystemDataFields fields = FillSystemData(TestLink());
         const Fields basics = byCaption(fields.basics);
         EXPECT_EQ(basics.count("ApplRamCRC"), 0u) << name;
         EXPECT_EQ(basics.at("Unused"), "") << name;
@@ -116,7 +117,7 @@ TEST_P(SystemDataSimTest, AMissingAddressLeavesItsBlockEmpty)
     auto map = layout();
     map.commSettingsAddress = 0;
     model().setMemoryLayout(map);
-    SystemDataFields fields = FillSystemData();
+    SystemDataFields fields = FillSystemData(TestLink());
     EXPECT_TRUE(fields.anyBlockRead);
     EXPECT_EQ(byCaption(fields.basics).at("SaveCRC"), "11223344");
     EXPECT_EQ(byCaption(fields.can).at("Can1Baudrate"), "");
@@ -125,7 +126,7 @@ TEST_P(SystemDataSimTest, AMissingAddressLeavesItsBlockEmpty)
     map.systemDataAddress = 0;
     model().setMemoryLayout(map);
     gMemoryMapValid = false;
-    fields = FillSystemData();
+    fields = FillSystemData(TestLink());
     EXPECT_FALSE(fields.anyBlockRead);
     EXPECT_EQ(byCaption(fields.basics).at("SaveCRC"), "");
 }

@@ -4,6 +4,7 @@
 #include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/link/services/ControllerServices.h"
 #include "plclink/testing/DiagnosisOnSim.h"
+#include "plclink/testing/TestLink.h"
 
 namespace plclink::test {
 namespace {
@@ -22,7 +23,7 @@ Reading readLog()
     std::int32_t progress = 0;
     for (bool first = true; !r.last && r.results.size() < 2000; first = false) {
         DecodedLogEntry e;
-        const int result = ReadLogEntry(first, e, progress, r.last);
+        const int result = ReadLogEntry(TestLink(), first, e, progress, r.last);
         r.results.push_back(result);
         r.progress.push_back(progress);
         if (result == kLogEntry)
@@ -41,7 +42,7 @@ std::vector<DecodedLogEntry> readNew()
     bool caughtUp = false;
     for (bool check = true; !caughtUp && found.size() < 2000; check = false) {
         DecodedLogEntry e;
-        const int result = ReadNewLogEntry(check, e, progress, caughtUp);
+        const int result = ReadNewLogEntry(TestLink(), check, e, progress, caughtUp);
         if (result == kLogEntry)
             found.push_back(e);
         if (result == kLogUnknown || result == kLogNoAnswer)
@@ -211,7 +212,7 @@ TEST_P(SystemLogSimTest, TheFaultOfALogLocationIsToldOnceForTheReadingsThatMeetI
         SCOPED_TRACE(warning);
         readMap(map);
         window.boxes.clear();
-        EXPECT_TRUE(SaveStatisticFile(true).written);
+        EXPECT_TRUE(SaveStatisticFile(TestLink(), true).written);
         EXPECT_EQ(readLog().results, std::vector<int>{kLogNothing});
         EXPECT_EQ(window.boxes, std::vector<std::string>{warning});
 
@@ -239,7 +240,7 @@ TEST_P(SystemLogSimTest, FollowingShowsEachNewEntryOnceAndNeverRunsPastTheWriteO
     EXPECT_EQ(detailsOf(readNew()), std::vector<std::string>{"Resetcaused by Power-On"});
 
     // A log emptied on the controller is followed again from its start.
-    ASSERT_TRUE(ClearStatistic(2).done());
+    ASSERT_TRUE(ClearStatistic(TestLink(), 2).done());
     EXPECT_TRUE(readNew().empty());
     ASSERT_TRUE(model().appendLogEntry(entry(128, 4, 12)));
     EXPECT_EQ(detailsOf(readNew()), std::vector<std::string>{"TEST = 4"});

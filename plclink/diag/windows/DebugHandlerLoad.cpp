@@ -4,6 +4,7 @@
 #include "plclink/dialogs/frmBinOp.h"
 #include "plclink/image/ImageState.h"
 #include "plclink/image/transfer/DownloadFileLoading.h"
+#include "plclink/lifecycle/ProgramLink.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/feedback/Feedback.h"
 #include "plclink/link/feedback/FileChecks.h"
@@ -50,6 +51,7 @@ private:
 
 void LoadDebugHandler(QWidget* owner, bool withoutCrc)
 {
+    LinkContext link = StartLink();
     if (gBusy)
         return;
     gBusy = true;
@@ -59,9 +61,9 @@ void LoadDebugHandler(QWidget* owner, bool withoutCrc)
         const CrcChecksOff crc(withoutCrc);
         if (ShowFileDialog(owner, "Binary Files (*.BIN)|*.BIN", "", FileDialogMode::Open) &&
             CheckFileToRead(gCurrentFile)) {
-            const std::optional<LoadedFile> file = LoadDownloadFile([owner] { ShowBinOptionsDialog(owner); });
+            const std::optional<LoadedFile> file = LoadDownloadFile(link, [owner] { ShowBinOptionsDialog(owner); });
             if (file && !gFileHasRuntimeSystem && !gBootstrapMode && !gBootstrapAutoMode)
-                DoDownload(*file);
+                DoDownload(link, *file);
         }
     }
     gBusy = false;

@@ -5,6 +5,7 @@
 #include "plclink/diag/windows/DiagnosisDialogs.h"
 #include "plclink/diag/windows/WindowGeometry.h"
 #include "plclink/image/ImageState.h"
+#include "plclink/lifecycle/ProgramLink.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/feedback/FileChecks.h"
 #include "plclink/link/feedback/MessageBoxes.h"
@@ -145,13 +146,14 @@ bool frmBreakList::chooseListFile()
 
 void frmBreakList::loadLstClicked()
 {
+    LinkContext link = StartLink();
     if (gBusy)
         return;
     gBusy = true;
     if (chooseListFile()) {
         loadListFile(listFile);
         ByteArray response;
-        if (ConnectToController(response) && ReadProgramId() != programId)
+        if (ConnectToController(link, response) && ReadProgramId(link) != programId)
             ShowWarning("File is out of date: " + listFile);
     }
     gBusy = false;
@@ -167,15 +169,16 @@ void frmBreakList::selectPouClicked()
 
 void frmBreakList::setBreakpointsClicked()
 {
+    LinkContext link = StartLink();
     if (gBusy)
         return;
     gBusy = true;
     gBinStartAddress = kHandlerStart;
     gBinEndAddress = kHandlerEnd;
-    if (!BreakpointHandlerPresent())
+    if (!BreakpointHandlerPresent(link))
         ShowWarning("Breakpoint Handler not loaded");
     else
-        SetBreakpoints(markedRows(), Text1->text().toStdString());
+        SetBreakpoints(link, markedRows(), Text1->text().toStdString());
     gBusy = false;
 }
 

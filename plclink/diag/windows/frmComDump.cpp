@@ -2,6 +2,7 @@
 
 #include "plclink/diag/controller/ComDumpRows.h"
 #include "plclink/diag/windows/WindowGeometry.h"
+#include "plclink/lifecycle/ProgramLink.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/serial/ComDump.h"
 
@@ -92,7 +93,7 @@ void frmComDump::layOutColumns()
 
 void frmComDump::ShowComDump()
 {
-    const std::vector<diag::ComDumpRow> rows = diag::ComDumpRows();
+    const std::vector<diag::ComDumpRow> rows = diag::ComDumpRows(StartLink().variant);
     for (int row = 0; row < static_cast<int>(rows.size()); ++row) {
         const diag::ComDumpRow& shown = rows[static_cast<std::size_t>(row)];
         fg->setItem(row, 0, diag::GridItem(std::to_string(row + 1)));
@@ -116,11 +117,11 @@ void frmComDump::clearClicked()
 void frmComDump::closeEvent(QCloseEvent* event)
 {
     if (gBusy) {
-        gCancel = true;
+        ProgramCancelRequest().request();
         event->ignore();
         return;
     }
-    gCancel = false;
+    ProgramCancelRequest().clear();
     Timer1->stop();
     StopComDump();
     ClearComDump();

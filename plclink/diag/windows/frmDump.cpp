@@ -2,6 +2,7 @@
 
 #include "plclink/diag/controller/MemoryDumpAreas.h"
 #include "plclink/diag/controller/MemoryDumpEditor.h"
+#include "plclink/lifecycle/ProgramLink.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/base/ModuleStateReset.h"
 #include "plclink/link/feedback/MainWindowServices.h"
@@ -238,7 +239,7 @@ bool frmDump::eventFilter(QObject* watched, QEvent* event)
 
 void frmDump::WorkDump()
 {
-    if (!m_model.open())
+    if (!m_model.open(plclink::StartLink()))
         return;
     buildAreaMenu();
     show();
@@ -266,7 +267,7 @@ void frmDump::WorkDump()
 void frmDump::closeEvent(QCloseEvent* event)
 {
     if (m_unloading || !plclink::gBusy) {
-        plclink::gCancel = false;
+        plclink::ProgramCancelRequest().clear();
         event->accept();
         return;
     }
@@ -278,8 +279,8 @@ namespace plclink::diag {
 
 namespace {
 // The window keeps its lines and flags from one opening to the next.
-MemoryDump s_model;
-const ModuleStateReset s_reset{StateLayer::App, [] { s_model = MemoryDump(); }};
+MemoryDump s_model{StartLink().variant};
+const ModuleStateReset s_reset{StateLayer::App, [] { s_model = MemoryDump(StartLink().variant); }};
 } // namespace
 
 bool DoMemoryDump(QWidget* owner)

@@ -3,6 +3,7 @@
 #include "plclink/diag/controller/ControllerFileSystem.h"
 #include "plclink/diag/windows/WindowGeometry.h"
 #include "plclink/image/ImageState.h"
+#include "plclink/lifecycle/ProgramLink.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/feedback/MessageBoxes.h"
 #include "plclink/link/protocol/Requests.h"
@@ -70,12 +71,13 @@ bool frmFileSystem::Form_Load()
         left += gap + buttonWidth;
     }
     SetupFileGrid(false);
-    return RefreshFileList();
+    plclink::LinkContext link = plclink::StartLink();
+    return RefreshFileList(link);
 }
 
-bool frmFileSystem::RefreshFileList()
+bool frmFileSystem::RefreshFileList(plclink::LinkContext& link)
 {
-    const auto rows = diag::ReadPlcFileList();
+    const auto rows = diag::ReadPlcFileList(link);
     if (!rows)
         return false;
     SetupFileGrid(rows->size() > kShownFileRows);
@@ -114,48 +116,51 @@ std::string frmFileSystem::selectedName() const
 
 void frmFileSystem::downloadClicked()
 {
+    LinkContext link = StartLink();
     ByteArray response;
-    ConnectToController(response);
+    ConnectToController(link, response);
     const bool chosen = m_chooser(kAnyFile, "", false);
     gBusy = true;
     if (chosen) {
-        const bool downloaded = diag::DoDownload3SFile();
-        RefreshFileList();
+        const bool downloaded = diag::DoDownload3SFile(link);
+        RefreshFileList(link);
         if (!downloaded)
             ShowWarning("Download failed");
     }
-    endOperation();
+    endOperation(link);
 }
 
 void frmFileSystem::uploadClicked()
 {
+    LinkContext link = StartLink();
     ByteArray response;
-    ConnectToController(response);
+    ConnectToController(link, response);
     const std::string controllerName = selectedName();
     gDialogFileName = controllerName;
     const bool chosen = m_chooser(kAnyFile, "ALL", true);
     gBusy = true;
     if (chosen) {
-        diag::DoUpload3SFile(controllerName, gCurrentFile);
-        RefreshFileList();
+        diag::DoUpload3SFile(link, controllerName, gCurrentFile);
+        RefreshFileList(link);
     }
-    endOperation();
+    endOperation(link);
 }
 
 void frmFileSystem::eraseAllClicked()
 {
+    LinkContext link = StartLink();
     ByteArray response;
-    ConnectToController(response);
-    diag::DoEraseAllFile();
-    RefreshFileList();
-    LogoutFromController(response);
+    ConnectToController(link, response);
+    diag::DoEraseAllFile(link);
+    RefreshFileList(link);
+    LogoutFromController(link, response);
 }
 
-void frmFileSystem::endOperation()
+void frmFileSystem::endOperation(const plclink::LinkContext& link)
 {
     gBusy = false;
     ByteArray response;
-    LogoutFromController(response);
+    LogoutFromController(link, response);
     if (m_closePending)
         close();
 }
@@ -166,19 +171,19 @@ void frmFileSystem::closeClicked()
         close();
         return;
     }
-    gCancel = true;
+    ProgramCancelRequest().request();
     m_closePending = true;
 }
 
 void frmFileSystem::closeEvent(QCloseEvent* event)
 {
     if (gBusy) {
-        gCancel = true;
+        ProgramCancelRequest().request();
         m_closePending = true;
         event->ignore();
         return;
     }
-    gCancel = false;
+    ProgramCancelRequest().clear();
     m_closePending = false;
     event->accept();
 }

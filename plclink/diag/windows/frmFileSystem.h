@@ -1,6 +1,7 @@
 // "File System": the controller's files, and single files copied between the controller and the
 // PC (Download, Upload or a double-click on a row) or all of them erased.
 #pragma once
+#include "plclink/link/serial/LinkContext.h"
 #include <QDialog>
 
 #include <functional>
@@ -20,7 +21,7 @@ public:
     // directory cannot be read.
     bool Form_Load();
     // The grid from the controller; false, and the grid as it was, when the directory cannot be read.
-    bool RefreshFileList();
+    bool RefreshFileList(plclink::LinkContext& link);
     // Empties the grid down to its header; the name column narrows for a scroll bar when manyFiles.
     void SetupFileGrid(bool manyFiles);
     void AddFileRow(const std::string& size, const std::string& name);
@@ -40,7 +41,7 @@ private:
     void eraseAllClicked();
     void closeClicked();
     // The end of every button's operation: idle again, logged out, closed when a close waited.
-    void endOperation();
+    void endOperation(const plclink::LinkContext& link);
     std::string selectedName() const;
 
     FileChooser m_chooser;

@@ -4,6 +4,7 @@
 #include "plclink/diag/windows/DiagnosisDialogs.h"
 #include "plclink/diag/windows/WindowGeometry.h"
 #include "plclink/image/ImageState.h"
+#include "plclink/lifecycle/ProgramLink.h"
 #include "plclink/link/base/HexText.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/feedback/ControlNames.h"
@@ -116,18 +117,19 @@ frmListing::frmListing(QWidget* parent) : QWidget(parent, Qt::Window)
             return;
         if (std::abs(position - m_lastDragPosition) >= pageSize()) {
             m_lastDragPosition = position;
-            m_view.showFrom(m_view.firstLineAt(position));
+            LinkContext link = StartLink();
+            m_view.showFrom(link, m_view.firstLineAt(position));
             fillGrid();
         }
     });
     VScroll1->setTracking(false);
     connect(CloseButton, &QPushButton::clicked, this, [this] {
         if (gBusy)
-            gCancel = true;
+            ProgramCancelRequest().request();
         else
             close();
     });
-    connect(CancelButton, &QPushButton::clicked, this, [] { gCancel = true; });
+    connect(CancelButton, &QPushButton::clicked, this, [] { ProgramCancelRequest().request(); });
     connect(SetTestpoints, &QPushButton::clicked, this, [this] { setTestpointsClicked(); });
     connect(RefreshButton, &QPushButton::clicked, this, [this] { refreshClicked(); });
     connect(ShowTestPoints, &QPushButton::clicked, this, [this] { showTestPointsClicked(); });
@@ -176,6 +178,7 @@ void frmListing::resizeEvent(QResizeEvent*) { layOut(); }
 
 void frmListing::ShowListFile(const std::string& fn, int markline_, bool syntaxcoloring_, int listingmode)
 {
+    LinkContext link = StartLink();
     if (fn.empty())
         return;
     setCursor(Qt::WaitCursor);
@@ -185,14 +188,14 @@ void frmListing::ShowListFile(const std::string& fn, int markline_, bool syntaxc
     mnuFileName->setVisible(coverage);
     setWindowTitle(QString::fromStdString(fn));
     show();
-    m_view.open(fn, markline_, syntaxcoloring_, coverage);
+    m_view.open(link, fn, markline_, syntaxcoloring_, coverage);
     layOut();
     ProgressBar1->setMaximum(m_view.scrollMax());
     ProgressBar1->setValue(0);
     const QSignalBlocker quiet(VScroll1);
     VScroll1->setRange(0, m_view.scrollMax());
     VScroll1->setValue(m_view.startPosition());
-    m_view.showFrom(m_view.firstLineAt(VScroll1->value()));
+    m_view.showFrom(link, m_view.firstLineAt(VScroll1->value()));
     fillGrid();
     unsetCursor();
 }
@@ -201,13 +204,15 @@ int frmListing::Fgi(int r, int c) const { return fg->columnCount() * r + c; }
 
 void frmListing::showFromPosition(int position)
 {
+    LinkContext link = StartLink();
     m_lastDragPosition = position;
-    m_view.showFrom(m_view.firstLineAt(position));
+    m_view.showFrom(link, m_view.firstLineAt(position));
     fillGrid();
 }
 
 void frmListing::bringToTop(int index)
 {
+    LinkContext link = StartLink();
     const int position = m_view.positionFor(index + 1);
     if (position == VScroll1->value())
         showFromPosition(position);
@@ -215,7 +220,7 @@ void frmListing::bringToTop(int index)
         VScroll1->setValue(position);
     // The scroll position maps back onto the line only for files that fit the scroll range.
     if (m_view.firstShown() != index) {
-        m_view.showFrom(index);
+        m_view.showFrom(link, index);
         fillGrid();
     }
 }
@@ -249,34 +254,37 @@ void frmListing::showReply(const CoverageReply& reply, QLineEdit* countBox)
 
 void frmListing::setTestpointsClicked()
 {
+    LinkContext link = StartLink();
     if (gBusy)
         return;
     ByteArray response;
-    if (!ConnectToController(response))
+    if (!ConnectToController(link, response))
         return;
-    if (const auto reply = RunCoverageCommand(CoverageCommand::SetTestPoints, text(Text3), text(Text4))) {
+    if (const auto reply = RunCoverageCommand(link, CoverageCommand::SetTestPoints, text(Text3), text(Text4))) {
         showReply(*reply, Text1);
         refreshClicked();
     }
-    LogoutFromController(response);
+    LogoutFromController(link, response);
 }
 
 void frmListing::refreshClicked()
 {
+    LinkContext link = StartLink();
     if (gBusy)
         return;
-    m_view.reload();
+    m_view.reload(link);
     fillGrid();
-    if (const auto reply = RunCoverageCommand(CoverageCommand::ReportExecuted, text(Text3), text(Text4)))
+    if (const auto reply = RunCoverageCommand(link, CoverageCommand::ReportExecuted, text(Text3), text(Text4)))
         showReply(*reply, Text2);
 }
 
 void frmListing::showTestPointsClicked()
 {
+    LinkContext link = StartLink();
     if (gBusy)
         return;
     setCursor(Qt::WaitCursor);
-    if (const int index = m_view.findNextPatchedTestPoint(); index >= 0)
+    if (const int index = m_view.findNextPatchedTestPoint(link); index >= 0)
         bringToTop(index);
     unsetCursor();
 }
@@ -289,12 +297,13 @@ void frmListing::searchPou()
     m_pou = answer.value_or("");
     if (m_pou.empty())
         return;
-    if (const int index = m_view.findPou(m_pou); index >= 0)
+    if (const int index = m_view.findPou(ProgramCancelRequest(), m_pou); index >= 0)
         bringToTop(index);
 }
 
 void frmListing::chooseListFile()
 {
+    LinkContext link = StartLink();
     const std::optional<std::string> chosen = diag::ChooseOtherFile(this, "Files (*.*)|*.*", gCodesysListFile);
     if (!chosen)
         return;
@@ -304,7 +313,7 @@ void frmListing::chooseListFile()
         gCodesysListFile.clear();
         return;
     }
-    if (!CheckListFileUpToDate(file) &&
+    if (!CheckListFileUpToDate(link, file) &&
         AskUser("File is out of date: " + file + "\r\rContinue?", vbYesNo | vbExclamation) != mbYes)
         gCodesysListFile.clear();
 }

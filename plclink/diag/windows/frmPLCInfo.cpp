@@ -1,6 +1,7 @@
 #include "plclink/diag/windows/frmPLCInfo.h"
 
 #include "plclink/diag/windows/ControllerWindows.h"
+#include "plclink/lifecycle/ProgramLink.h"
 #include "plclink/window/CloseRule.h"
 
 #include <QGroupBox>
@@ -77,7 +78,8 @@ frmPLCInfo::frmPLCInfo(QWidget* parent) : QDialog(parent)
 
 bool frmPLCInfo::FillPlcInformation()
 {
-    const PlcInformation info = plclink::FillPlcInformation();
+    plclink::LinkContext link = plclink::StartLink();
+    const PlcInformation info = plclink::FillPlcInformation(link);
     showInformation(info);
     return info.identityRead;
 }

@@ -3,6 +3,7 @@
 #include "platform/comm/CommControl.h"
 #include "plclink/diag/controller/SerialTerminal.h"
 #include "plclink/diag/windows/WindowGeometry.h"
+#include "plclink/lifecycle/ProgramLink.h"
 #include "plclink/link/feedback/MainWindowServices.h"
 #include "plclink/link/feedback/MessageBoxes.h"
 #include "plclink/link/protocol/Interface.h"
@@ -90,7 +91,7 @@ frmSerTerminal::frmSerTerminal(QWidget* owner, platform::CommControl& port)
 
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
-    OpenInterface();
+    OpenInterface(StartLink());
     Timer1->start();
 }
 

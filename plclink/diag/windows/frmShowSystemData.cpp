@@ -2,6 +2,7 @@
 
 #include "plclink/diag/controller/SystemData.h"
 #include "plclink/diag/windows/ControllerWindows.h"
+#include "plclink/lifecycle/ProgramLink.h"
 #include "plclink/window/CloseRule.h"
 
 #include <QGroupBox>
@@ -19,7 +20,8 @@ frmShowSystemData::frmShowSystemData(QWidget* parent) : QDialog(parent)
 
 bool frmShowSystemData::FillSystemData()
 {
-    const plclink::SystemDataFields fields = plclink::FillSystemData();
+    plclink::LinkContext link = plclink::StartLink();
+    const plclink::SystemDataFields fields = plclink::FillSystemData(link);
     const auto frame = [this](const char* caption, const std::vector<plclink::SystemDataField>& rows) {
         plclink::diag::FieldFrame box(this, caption);
         for (const auto& [name, text] : rows)

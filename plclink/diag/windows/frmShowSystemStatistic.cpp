@@ -9,6 +9,7 @@
 #include "plclink/diag/windows/WindowGeometry.h"
 #include "plclink/diag/windows/frmListing.h"
 #include "plclink/image/ImageState.h"
+#include "plclink/lifecycle/ProgramLink.h"
 #include "plclink/link/base/HexText.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/feedback/MessageBoxes.h"
@@ -82,12 +83,13 @@ void appendCounterRow(QTableWidget* grid, const StatisticCounter& counter)
 // The grid holds every counter the controller gave; false when the last request went unanswered.
 bool loadCounters(QTableWidget* grid)
 {
+    LinkContext link = StartLink();
     grid->setRowCount(0);
     StatisticCounter counter;
     bool read = false;
     bool last = false;
     for (bool first = true; !last; first = false) {
-        read = ReadStatisticCounter(first, counter, last);
+        read = ReadStatisticCounter(link, first, counter, last);
         if (!read)
             break;
         appendCounterRow(grid, counter);
@@ -98,22 +100,24 @@ bool loadCounters(QTableWidget* grid)
 // The first step opens the bar at the controller's count, the later ones advance it by the news.
 void showLogProgress(bool first, std::int32_t progress, std::int32_t shown)
 {
+    LinkContext link = StartLink();
     if (first)
-        ShowTransferProgress(psLoadStart, progress, "of logging, writing to buffer");
+        ShowTransferProgress(link.variant, psLoadStart, progress, "of logging, writing to buffer");
     else
-        ShowTransferProgress(psAdvance, progress - shown, "");
+        ShowTransferProgress(link.variant, psAdvance, progress - shown, "");
 }
 
 // Every entry of the controller's log in turn; false when it stopped answering.
 bool readLog(const std::function<void(const DecodedLogEntry&)>& addRow)
 {
+    LinkContext link = StartLink();
     bool answered = true;
     DecodedLogEntry entry;
     std::int32_t progress = 0;
     std::int32_t shown = 0;
     bool last = false;
     for (bool first = true; !last; first = false) {
-        const int result = ReadLogEntry(first, entry, progress, last);
+        const int result = ReadLogEntry(link, first, entry, progress, last);
         if (result == kLogNothing || result == kLogNoAnswer) {
             answered = result != kLogNoAnswer;
             break;
@@ -123,7 +127,7 @@ bool readLog(const std::function<void(const DecodedLogEntry&)>& addRow)
         showLogProgress(first, progress, shown);
         shown = progress;
     }
-    ShowTransferProgress(psEnd, 0, "");
+    ShowTransferProgress(link.variant, psEnd, 0, "");
     return answered;
 }
 
@@ -219,14 +223,14 @@ void frmShowSystemStatistic::layOut(bool withLog)
 
 bool frmShowSystemStatistic::Form_Load()
 {
-    layOut(gProtocolVariant == pvTricore);
+    layOut(StartLink().variant == pvTricore);
     return LoadStatisticWindow(0);
 }
 
 bool frmShowSystemStatistic::LoadStatisticWindow(std::uint8_t mode)
 {
     gBusy = true;
-    const bool log = gProtocolVariant == pvTricore;
+    const bool log = StartLink().variant == pvTricore;
     const bool withCounters = !log || mode != kLogGrid;
     const bool withLog = log && mode != kCounterGrid;
     const bool countersRead = withCounters && loadCounters(fg1);
@@ -252,12 +256,13 @@ void frmShowSystemStatistic::addLogRow(const DecodedLogEntry& entry)
 
 void frmShowSystemStatistic::UpdateLogContinuous()
 {
+    LinkContext link = StartLink();
     gBusy = true;
     DecodedLogEntry entry;
     std::int32_t progress = 0;
     bool caughtUp = false;
     for (bool check = true; !caughtUp; check = false) {
-        const int result = ReadNewLogEntry(check, entry, progress, caughtUp);
+        const int result = ReadNewLogEntry(link, check, entry, progress, caughtUp);
         if (result != kLogEntry)
             break;
         addLogRow(entry);
@@ -274,18 +279,20 @@ int frmShowSystemStatistic::Fgi2(int row, int column) const { return fg2->column
 
 void frmShowSystemStatistic::clearClicked(std::uint8_t selector)
 {
+    LinkContext link = StartLink();
     if (gBusy)
         return;
-    ClearStatistic(selector);
+    ClearStatistic(link, selector);
     LoadStatisticWindow(selector);
 }
 
 void frmShowSystemStatistic::saveClicked()
 {
+    LinkContext link = StartLink();
     if (gBusy)
         return;
     setCursor(Qt::WaitCursor);
-    const StatisticSaveResult saved = SaveStatisticFile(true);
+    const StatisticSaveResult saved = SaveStatisticFile(link, true);
     unsetCursor();
     if (saved.written)
         ShowInfo("File generated: STATISTIC.TXT");
@@ -304,6 +311,7 @@ void frmShowSystemStatistic::chooseListFile(std::string& setting)
 
 void frmShowSystemStatistic::logCellClicked(int row, int column)
 {
+    LinkContext link = StartLink();
     // The lookup may ask the controller whether the list file is its program's.
     if (gBusy || (column != kValue1Column && column != kValue2Column))
         return;
@@ -321,7 +329,7 @@ void frmShowSystemStatistic::logCellClicked(int row, int column)
             return file.has_value();
         },
         [](const std::string& path, int line) { diag::ListingWindow().ShowListFile(path, line, true, 0); }};
-    ShowAddressInListFile(address, windows);
+    ShowAddressInListFile(link, address, windows);
 }
 
 void frmShowSystemStatistic::closeEvent(QCloseEvent* event)

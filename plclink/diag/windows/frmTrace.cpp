@@ -3,6 +3,7 @@
 #include "plclink/diag/listing/DebugHandlers.h"
 #include "plclink/diag/windows/DebugHandlerLoad.h"
 #include "plclink/diag/windows/WindowGeometry.h"
+#include "plclink/lifecycle/ProgramLink.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/protocol/Requests.h"
 #include "plclink/window/CloseRule.h"
@@ -71,20 +72,22 @@ frmTrace::frmTrace(QWidget* parent) : QWidget(parent, Qt::Window)
 
 void frmTrace::Form_Load()
 {
+    LinkContext link = StartLink();
     ByteArray response;
-    if (!ConnectToController(response))
+    if (!ConnectToController(link, response))
         return;
-    const auto [low, high] = ReadTraceRange();
+    const auto [low, high] = ReadTraceRange(link);
     setIfRead(Text1, low);
     setIfRead(Text2, high);
 }
 
 void frmTrace::loadHandlerClicked()
 {
+    LinkContext link = StartLink();
     if (gBusy)
         return;
     gBusy = true;
-    StopTraceTrigger();
+    StopTraceTrigger(link);
     gBusy = false;
     diag::LoadDebugHandler(this, false);
     Text1->setText("30000");
@@ -94,30 +97,33 @@ void frmTrace::loadHandlerClicked()
 
 void frmTrace::resetTraceClicked()
 {
+    LinkContext link = StartLink();
     if (gBusy)
         return;
     gBusy = true;
-    ResetTrace(Text1->text().toStdString(), Text2->text().toStdString());
+    ResetTrace(link, Text1->text().toStdString(), Text2->text().toStdString());
     gBusy = false;
     refreshClicked();
 }
 
 void frmTrace::startClicked()
 {
+    LinkContext link = StartLink();
     if (gBusy)
         return;
     gBusy = true;
-    StartTrace(Text1->text().toStdString(), Text2->text().toStdString());
+    StartTrace(link, Text1->text().toStdString(), Text2->text().toStdString());
     gBusy = false;
     refreshClicked();
 }
 
 void frmTrace::refreshClicked()
 {
+    LinkContext link = StartLink();
     if (gBusy)
         return;
     gBusy = true;
-    const TraceState state = ReadTraceState();
+    const TraceState state = ReadTraceState(link);
     setIfRead(Text3, state.address);
     setIfRead(Text4, state.count);
     setIfRead(Text5, state.beforeStart);

@@ -2,6 +2,7 @@
 
 #include "plclink/image/ImageState.h"
 #include "plclink/image/files/CsvValues.h"
+#include "plclink/lifecycle/ProgramLink.h"
 #include "plclink/link/base/HexText.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/base/TextHelpers.h"
@@ -41,7 +42,7 @@ BinOptionsForm LoadBinOptionsForm()
     BinOptionsForm form;
     showOptionAddresses(form);
     form.banking = gBanking;
-    form.optionsEnabled = gProtocolVariant != pvTricore;
+    form.optionsEnabled = StartLink().variant != pvTricore;
     form.identity = {gLzsIdentity == kNoIdentity ? std::string() : gLzsIdentity, false};
     return form;
 }
@@ -86,7 +87,7 @@ bool CloseBinOptions(const BinOptionsForm& form, bool okPressed, bool cancelPres
             valid = false;
     }
     if (!valid || cancelPressed) {
-        gCancel = true;
+        ProgramCancelRequest().request();
         return false;
     }
     gBinStartAddress = *start;

@@ -1,6 +1,7 @@
 // What the binary-options dialog shows and decides, without its widgets: the boxes' texts and states,
 // the check boxes' effects on the options, and the checks when it closes.
 #pragma once
+#include "plclink/lifecycle/ProgramLink.h"
 #include <string>
 
 namespace plclink {
@@ -34,7 +35,7 @@ void SetAddChecksum(BinOptionsForm& form, bool checked);
 
 // At every close: with OK, hex addresses (any case; an empty start or end box, or an empty bank box
 // while bank switching is on, is invalid), start not above end, and a yes to the safety question for a
-// "QM9" identity store the addresses; anything else sets gCancel. True when the addresses were stored.
+// "QM9" identity store the addresses; anything else requests the cancel. True when the addresses were stored.
 bool CloseBinOptions(const BinOptionsForm& form, bool okPressed, bool cancelPressed);
 
 } // namespace plclink

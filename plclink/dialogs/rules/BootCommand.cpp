@@ -1,6 +1,7 @@
 #include "plclink/dialogs/rules/BootCommand.h"
 
 #include "platform/comm/CommControl.h"
+#include "plclink/lifecycle/ProgramLink.h"
 #include "plclink/link/base/ByteArray.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/feedback/MessageBoxes.h"
@@ -20,11 +21,12 @@ bool portOpen(SerialPorts* ports) { return ports && gRs232PortOpen && ports->MSC
 
 void WorkBootCmd(const std::string& cmd, const std::function<void()>& showDialog)
 {
-    if (gInterface != ifRs232) {
+    LinkContext link = StartLink();
+    if (link.interface != ifRs232) {
         ShowWarning("Please switch to RS232");
     } else {
-        OpenInterface();
-        SerialPorts* ports = LinkSerialPorts();
+        OpenInterface(link);
+        SerialPorts* ports = link.ports;
         if (portOpen(ports)) {
             if (showDialog)
                 showDialog();
@@ -35,9 +37,9 @@ void WorkBootCmd(const std::string& cmd, const std::function<void()>& showDialog
                 if (!portOpen(ports))
                     break;
                 ports->MSComm1().Output(bytes);
-            } while (!gCancel);
+            } while (!link.cancel.requested());
         }
-        CloseInterface();
+        CloseInterface(link);
     }
     ShowStatus("");
 }

@@ -1,5 +1,6 @@
 #include "plclink/dialogs/rules/CanSettings.h"
 
+#include "plclink/lifecycle/ProgramLink.h"
 #include "plclink/link/base/HexText.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/base/TextHelpers.h"
@@ -61,66 +62,56 @@ void listFound(CanSettingsForm& form, const FoundModules& modules, int last)
     form.downloadIds = modules.flagged(last);
 }
 
-void computeIds() { ComputeCanIds(gDownloadId, gCanIdToPlc, gCanIdFromPlc); }
-
-// While it lives the requests go over CAN; the interface the main window selected comes back after.
-class OverCan {
-public:
-    OverCan() : m_selected(gInterface) { gInterface = ifCan; }
-    ~OverCan() { gInterface = m_selected; }
-    OverCan(const OverCan&) = delete;
-    OverCan& operator=(const OverCan&) = delete;
-
-private:
-    LinkInterface m_selected;
-};
+void computeIds(ProtocolVariant variant) { ComputeCanIds(variant, gDownloadId, gCanIdToPlc, gCanIdFromPlc); }
 
 // A close while an operation runs only asks the operation to stop; the window closes after it.
 bool closeRequestedWhileBusy(CanSettingsForm& form, bool confirm)
 {
     if (!gBusy)
         return false;
-    gCancel = true;
+    ProgramCancelRequest().request();
     form.closeRequested = true;
     form.confirmRequested = confirm;
     return true;
 }
 
 // Variant 1: a Login on each id's identifiers; a 17-byte answer is a controller.
-void scanWithLogin(CanSettingsForm& form, FoundModules& modules, int from, int to, const CanFormView& view)
+void scanWithLogin(LinkContext& link, CanSettingsForm& form, FoundModules& modules, int from, int to,
+                   const CanFormView& view)
 {
     gLoginScan = true;
-    gVciRxMask = ModuleScanRxMask();
-    OpenInterface();
+    gVciRxMask = ModuleScanRxMask(link.variant);
+    OpenInterface(link);
     modules.clear(kLastVariant1Id);
     const std::int16_t remembered = gDownloadId;
-    for (int id = from; id <= to && !gCancel; ++id) {
+    for (int id = from; id <= to && !link.cancel.requested(); ++id) {
         form.downloadIdText = std::to_string(id);
         gDownloadId = static_cast<std::int16_t>(id);
-        computeIds();
+        computeIds(link.variant);
         show(view, form);
         ByteArray answer;
-        const bool found =
-            SendServiceRequest(ByteArray{1}) && ReceiveServiceResponse(answer) && answer.size() == kLoginAnswerLength;
+        const bool found = SendServiceRequest(link, ByteArray{1}) && ReceiveServiceResponse(link, answer) &&
+                           answer.size() == kLoginAnswerLength;
         modules.set(id, found);
         if (found)
             WaitMs(kLoginFoundPauseMs);
     }
     gDownloadId = remembered;
-    computeIds();
+    computeIds(link.variant);
     listFound(form, modules, kLastVariant1Id);
     gLoginScan = false;
 }
 
-void scanWithSdoProbe(CanSettingsForm& form, FoundModules& modules, int from, int to, const CanFormView& view)
+void scanWithSdoProbe(LinkContext& link, CanSettingsForm& form, FoundModules& modules, int from, int to,
+                      const CanFormView& view)
 {
-    gVciRxMask = ModuleScanRxMask();
-    OpenInterface();
+    gVciRxMask = ModuleScanRxMask(link.variant);
+    OpenInterface(link);
     modules.clear(kLastCanopenId);
-    for (int id = from; id <= to && !gCancel; ++id) {
+    for (int id = from; id <= to && !link.cancel.requested(); ++id) {
         form.downloadIdText = std::to_string(id);
         show(view, form);
-        modules.set(id, ProbeCanopenNode(id));
+        modules.set(id, ProbeCanopenNode(link, id));
     }
     listFound(form, modules, kLastCanopenId);
 }
@@ -164,18 +155,18 @@ CanSettingsForm OpenCanSettings(FoundModules& modules)
     form.downloadIdText = std::to_string(gDownloadId);
     form.scanFrom = gScanFrom;
     form.scanTo = gScanTo;
-    CheckScanRange(form);
+    CheckScanRange(StartLink().variant, form);
     form.boardEntry = gCanBoard;
     form.vciEntry = gVciVersion - 1;
     return form;
 }
 
-void CheckScanRange(CanSettingsForm& form)
+void CheckScanRange(ProtocolVariant variant, CanSettingsForm& form)
 {
-    const bool blockProtocol = gProtocolVariant == pvVorplex;
+    const bool blockProtocol = variant == pvVorplex;
     const int lowest = blockProtocol ? 0 : 1;
     const int highest = blockProtocol ? kLastVariant1Id : kLastCanopenId;
-    if (gProtocolVariant >= pvVorplex && gProtocolVariant <= pvTricore) {
+    if (variant >= pvVorplex && variant <= pvTricore) {
         if (LeadingNumber(form.scanFrom) < lowest)
             form.scanFrom = std::to_string(lowest);
         if (LeadingNumber(form.scanTo) > highest)
@@ -203,8 +194,9 @@ void ApplyCanSettings(CanSettingsForm& form)
         gCanIsaBase = static_cast<std::int16_t>(static_cast<std::uint16_t>(hexValue(form.baseText)));
     gCanBoard = static_cast<std::int16_t>(form.boardEntry);
     gDownloadId = static_cast<std::int16_t>(std::max(0, LeadingNumber(form.downloadIdText)));
-    computeIds();
-    CheckScanRange(form);
+    const ProtocolVariant variant = StartLink().variant;
+    computeIds(variant);
+    CheckScanRange(variant, form);
     gVciVersion = static_cast<std::int16_t>(form.vciEntry + 1);
     ApplyCanDriverKind();
 }
@@ -215,7 +207,7 @@ bool ConfirmCanSettings(CanSettingsForm& form)
         return false;
     ApplyCanSettings(form);
     SelectInterface(ifCan);
-    gCancel = false;
+    ProgramCancelRequest().clear();
     return true;
 }
 
@@ -223,7 +215,7 @@ bool CloseCanSettings(CanSettingsForm& form)
 {
     if (closeRequestedWhileBusy(form, false))
         return false;
-    gCancel = false;
+    ProgramCancelRequest().clear();
     return true;
 }
 
@@ -233,27 +225,27 @@ bool RunModuleScan(CanSettingsForm& form, FoundModules& modules, const CanFormVi
         return false;
     form.closeRequested = false;
     form.confirmRequested = false;
-    const OverCan overCan;
-    ScanModules(form, modules, view);
+    LinkContext link = StartLink(ifCan);
+    ScanModules(link, form, modules, view);
     return form.closeRequested;
 }
 
-void ScanModules(CanSettingsForm& form, FoundModules& modules, const CanFormView& view)
+void ScanModules(LinkContext& link, CanSettingsForm& form, FoundModules& modules, const CanFormView& view)
 {
     SetBusyState(true);
-    CloseInterface();
+    CloseInterface(link);
     form.downloadIds.clear();
-    CheckScanRange(form);
+    CheckScanRange(link.variant, form);
     setPointer(true);
     form.progressText = kScanningModules;
     show(view, form);
     const int from = LeadingNumber(form.scanFrom);
     const int to = LeadingNumber(form.scanTo);
-    if (gProtocolVariant == pvVorplex)
-        scanWithLogin(form, modules, from, to, view);
+    if (link.variant == pvVorplex)
+        scanWithLogin(link, form, modules, from, to, view);
     else
-        scanWithSdoProbe(form, modules, from, to, view);
-    CloseInterface();
+        scanWithSdoProbe(link, form, modules, from, to, view);
+    CloseInterface(link);
     gVciRxMask = 0xFFFF;
     if (!modules.found(gDownloadId) && !form.downloadIds.empty())
         gDownloadId = static_cast<std::int16_t>(form.downloadIds.front());
@@ -268,9 +260,9 @@ bool SetPlcCanBaudrate(const CanSettingsForm& form)
 {
     if (gBusy || form.baudEntry < 0 || form.baudEntry >= static_cast<int>(std::size(kCanBaudrates)))
         return false;
-    const OverCan overCan;
+    LinkContext link = StartLink(ifCan);
     SetBusyState(true);
-    SetCanBaudrate(static_cast<std::uint16_t>(std::stoi(kCanBaudrates[form.baudEntry])));
+    SetCanBaudrate(link, static_cast<std::uint16_t>(std::stoi(kCanBaudrates[form.baudEntry])));
     SetBusyState(false);
     return true;
 }
@@ -279,15 +271,15 @@ void SetPlcDownloadId(CanSettingsForm& form, const CanFormView& view)
 {
     if (gBusy)
         return;
-    const OverCan overCan;
+    LinkContext link = StartLink(ifCan);
     SetBusyState(true);
     form.progressText = kSettingDownloadId;
     setPointer(true);
     show(view, form);
     const std::string id = Trim(form.downloadIdText);
-    if (SetDownloadId(id)) {
+    if (SetDownloadId(link, id)) {
         gDownloadId = static_cast<std::int16_t>(LeadingNumber(id));
-        computeIds();
+        computeIds(link.variant);
     }
     setPointer(false);
     form.progressText.clear();
@@ -300,22 +292,22 @@ void ApplyCanDriverKind()
     const std::int16_t stored = gCanDriver;
     const std::int16_t kind = GetCanDriverKind();
     if (stored == cdkVci || kind != stored)
-        CloseCanInterface();
+        CloseCanInterface(StartLink());
     if (kind == cdkNoDriver || (kind == cdkVci && stored != cdkVci))
         ShowInfo("Restart required");
     gCanDriver = kind;
     gInterfaceReady = true;
 }
 
-std::uint16_t ModuleScanRxMask() { return gProtocolVariant == pvVorplex ? 0xFF80 : 0xF580; }
+std::uint16_t ModuleScanRxMask(ProtocolVariant variant) { return variant == pvVorplex ? 0xFF80 : 0xF580; }
 
-bool ProbeCanopenNode(int id)
+bool ProbeCanopenNode(const LinkContext& link, int id)
 {
     static const ByteArray kProbe{0x2F, 0x25, 0x10, 0x01, 0x01, 0x00, 0x00, 0x00};
-    if (!SendCanMessage(static_cast<std::int16_t>(0x600 + id), kProbe))
+    if (!SendCanMessage(link, static_cast<std::int16_t>(0x600 + id), kProbe))
         return false;
     ByteArray reply;
-    return ReceiveCanMessage(static_cast<std::int16_t>(0x580 + id), reply, kProbeWaitMs);
+    return ReceiveCanMessage(link, static_cast<std::int16_t>(0x580 + id), reply, kProbeWaitMs);
 }
 
 } // namespace plclink::app

@@ -1,6 +1,8 @@
 // The CAN settings window without its widgets: the form it shows, applying it to the shared state,
 // the scan range, the module scan and the two "Set PLC" requests.
 #pragma once
+#include "plclink/link/base/LinkState.h"
+#include "plclink/link/serial/LinkContext.h"
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -54,14 +56,15 @@ struct CanSettingsForm {
 // The form that opening the window shows; the current download id is flagged as found.
 CanSettingsForm OpenCanSettings(FoundModules& modules);
 // Clamps the range to the variant's ids and stores it in gScanFrom and gScanTo.
-void CheckScanRange(CanSettingsForm& form);
+void CheckScanRange(ProtocolVariant variant, CanSettingsForm& form);
 // Every control into the shared state, ending with the driver kind's close and restart.
 void ApplyCanSettings(CanSettingsForm& form);
 
-// "OK": the settings applied and CAN selected as the interface, gCancel cleared. While an operation
-// runs only requested (gCancel and the close request are set). True when the window may close.
+// "OK": the settings applied and CAN selected as the interface, the cancel request cleared. While an
+// operation runs only requested (the cancel and the close request are set). True when the window may
+// close.
 bool ConfirmCanSettings(CanSettingsForm& form);
-// "Cancel", Esc and the close box: nothing changes but gCancel, which is cleared; while an operation
+// "Cancel", Esc and the close box: nothing changes but the cancel request, which is cleared; while an operation
 // runs only requested, as for "OK". True when the window may close.
 bool CloseCanSettings(CanSettingsForm& form);
 
@@ -73,8 +76,8 @@ using CanFormView = std::function<void(const CanSettingsForm&)>;
 // the window is to close because a close came during the scan (confirmRequested: by "OK").
 bool RunModuleScan(CanSettingsForm& form, FoundModules& modules, const CanFormView& view);
 // The scan itself: every id of the range probed, the found ones listed, the download id moved to the
-// first found one when the current one was not found.
-void ScanModules(CanSettingsForm& form, FoundModules& modules, const CanFormView& view);
+// first found one when the current one was not found. The link is the CAN link the scan goes over.
+void ScanModules(LinkContext& link, CanSettingsForm& form, FoundModules& modules, const CanFormView& view);
 
 // "Set PLC" of the bit rate: the chosen rate to the controller. Ignored while an operation runs;
 // true when sent (the window then closes).
@@ -90,9 +93,9 @@ void SetPlcDownloadId(CanSettingsForm& form, const CanFormView& view);
 void ApplyCanDriverKind();
 
 // The receive mask of the module scan: 0xFF80 in variant 1, 0xF580 in variants 2 and 3.
-std::uint16_t ModuleScanRxMask();
+std::uint16_t ModuleScanRxMask(ProtocolVariant variant);
 // Variants 2 and 3: the CANopen probe (an expedited download of 1 to 0x1025 sub-index 1) to
 // node id; true when the node answers within 100 ms.
-bool ProbeCanopenNode(int id);
+bool ProbeCanopenNode(const LinkContext& link, int id);
 
 } // namespace plclink::app

@@ -2,6 +2,7 @@
 
 #include "plclink/app/state/AppState.h"
 #include "plclink/image/ImageState.h"
+#include "plclink/lifecycle/ProgramLink.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/protocol/ProtocolState.h"
 
@@ -34,7 +35,7 @@ void hide(FileOptionsForm& form, std::size_t option)
 
 void applyRule(FileOptionsForm& form, std::size_t option)
 {
-    if (gProtocolVariant != pvTricore)
+    if (StartLink().variant != pvTricore)
         return;
     switch (option) {
     case foProgram:
@@ -73,7 +74,7 @@ FileOptionsForm OpenFileOptions()
     FileOptionsForm form;
     if (gFileFlashArea.Size == 0)
         ruleOut(form, foFileFlash);
-    switch (gProtocolVariant) {
+    switch (StartLink().variant) {
     case pvVorplex:
         ruleOut(form, foVarRetain);
         hide(form, foPlcParameter);

@@ -1,6 +1,7 @@
 #include "plclink/dialogs/rules/LoaderFiles.h"
 
 #include "plclink/image/ImageState.h"
+#include "plclink/lifecycle/ProgramLink.h"
 #include "plclink/link/base/FilePaths.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/base/TextHelpers.h"
@@ -14,7 +15,7 @@ std::string* const kLoaderFiles[] = {&gBootstrapFile1, &gBootstrapFile2, &gBoots
 bool refusedWhileBusy()
 {
     if (gBusy)
-        gCancel = true;
+        ProgramCancelRequest().request();
     return gBusy;
 }
 
@@ -43,7 +44,7 @@ bool CloseLoaderFiles()
 {
     if (refusedWhileBusy())
         return false;
-    gCancel = false;
+    ProgramCancelRequest().clear();
     return true;
 }
 

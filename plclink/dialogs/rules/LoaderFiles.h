@@ -1,6 +1,7 @@
 // The bootstrap-file dialog without its widgets: which names it stores and how "..." presets the
 // file dialog.
 #pragma once
+#include "plclink/lifecycle/ProgramLink.h"
 #include <array>
 #include <string>
 
@@ -15,11 +16,11 @@ bool IsUsableLoaderFile(const std::string& name);
 using LoaderFileTexts = std::array<std::string, 3>;
 
 LoaderFileTexts OpenLoaderFiles();
-// OK: refused while an operation runs (gCancel is set, nothing stored, false); otherwise each usable
+// OK: refused while an operation runs (the cancel is requested, nothing stored, false); otherwise each usable
 // text as typed into its loader-file variable, and true (the dialog closes).
 bool ConfirmLoaderFiles(const LoaderFileTexts& texts);
-// Cancel and the close box: refused while an operation runs (gCancel set, false); the close box
-// also clears gCancel when it may close.
+// Cancel and the close box: refused while an operation runs (the cancel requested, false); the close box
+// also clears the cancel request when it may close.
 bool CancelLoaderFiles();
 bool CloseLoaderFiles();
 // The name that "..." puts into its row: the chosen file in upper case.

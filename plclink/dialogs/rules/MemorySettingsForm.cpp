@@ -1,5 +1,6 @@
 #include "plclink/dialogs/rules/MemorySettingsForm.h"
 
+#include "plclink/lifecycle/ProgramLink.h"
 #include "plclink/link/base/HexText.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/feedback/MessageBoxes.h"
@@ -32,7 +33,7 @@ MemorySettingsForm OpenMemorySettings()
 {
     MemorySettingsForm form;
     form.disabled[mfFileFlash] = gFileFlashArea.Size == 0;
-    form.disabled[mfVarRetain] = gProtocolVariant == pvVorplex;
+    form.disabled[mfVarRetain] = StartLink().variant == pvVorplex;
     ShowMemorySettings(form);
     return form;
 }
@@ -66,11 +67,12 @@ void ApplyMemorySettings(const MemorySettingsForm& form)
 
 bool ReadMemorySettings(MemorySettingsForm& form)
 {
+    LinkContext link = StartLink();
     if (gBusy)
         return false;
     if (!gDisableMapReading) {
         SetBusyState(true);
-        ReadMemoryMap();
+        ReadMemoryMap(link);
         SetBusyState(false);
     }
     ShowMemorySettings(form);

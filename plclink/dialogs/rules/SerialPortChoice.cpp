@@ -1,6 +1,7 @@
 #include "plclink/dialogs/rules/SerialPortChoice.h"
 
 #include "platform/comm/CommControl.h"
+#include "plclink/lifecycle/ProgramLink.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/base/TextHelpers.h"
 #include "plclink/link/feedback/MainWindowServices.h"
@@ -47,13 +48,14 @@ std::string characterAfter(const std::string& text, std::size_t position)
 
 // Closes the port and takes the chosen one (none: the port stays); when the check fails the previous
 // port is put back. gInterfaceReady tells the check's result.
-void takePort(platform::CommControl& comm, void (*close)(), std::optional<int> chosenPort, bool (*check)())
+void takePort(SerialPorts& ports, platform::CommControl& comm, void (*close)(SerialPorts*),
+              std::optional<int> chosenPort, bool (*check)(SerialPorts*))
 {
-    close();
+    close(&ports);
     const int previous = comm.CommPort();
     if (chosenPort)
         comm.setCommPort(*chosenPort);
-    gInterfaceReady = check();
+    gInterfaceReady = check(&ports);
     if (!gInterfaceReady)
         comm.setCommPort(previous);
 }
@@ -115,26 +117,27 @@ std::string SettingsOfSerialFormat(const SerialFormat& format)
 
 void ConfirmRs232Port(std::optional<int> chosenPort, const SerialFormat& format)
 {
-    if (SerialPorts* ports = LinkSerialPorts()) {
+    if (SerialPorts* ports = ProgramSerialPorts()) {
         SelectInterface(ifRs232);
-        takePort(ports->MSComm1(), CloseRs232Port, chosenPort, TestComPort);
+        takePort(*ports, ports->MSComm1(), CloseRs232Port, chosenPort, TestComPort);
         ports->MSComm1().setSettings(SettingsOfSerialFormat(format));
     }
 }
 
 bool SetRs232PlcRate(const SerialFormat& format)
 {
-    SerialPorts* ports = LinkSerialPorts();
+    SerialPorts* ports = ProgramSerialPorts();
     if (gBusy || !ports || !format.rate)
         return false;
     SelectInterface(ifRs232);
+    LinkContext link = StartLink(ifRs232);
     SetBusyState(true);
     if (WindowDialogs* dialogs = MainDialogs())
         dialogs->setBusyPointer(true);
-    SetRs232Baudrate(static_cast<std::uint8_t>(*format.rate));
+    SetRs232Baudrate(link, static_cast<std::uint8_t>(*format.rate));
     ports->MSComm1().setSettings(SettingsOfSerialFormat(format));
     std::string status;
-    for (int attempt = 0; attempt < kStatusTries && !ReadPlcStatus(status); ++attempt) {
+    for (int attempt = 0; attempt < kStatusTries && !ReadPlcStatus(link, status); ++attempt) {
     }
     if (WindowDialogs* dialogs = MainDialogs())
         dialogs->setBusyPointer(false);
@@ -146,9 +149,9 @@ void ConfirmUsbPort(std::optional<int> chosenPort)
 {
     if (chosenPort && !ComPortExists(*chosenPort))
         chosenPort.reset();
-    if (SerialPorts* ports = LinkSerialPorts()) {
+    if (SerialPorts* ports = ProgramSerialPorts()) {
         SelectInterface(ifUsb);
-        takePort(ports->MSComm2(), CloseUsbPort, chosenPort, CheckUsbComPort);
+        takePort(*ports, ports->MSComm2(), CloseUsbPort, chosenPort, CheckUsbComPort);
     }
 }
 

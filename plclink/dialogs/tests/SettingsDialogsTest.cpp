@@ -6,6 +6,7 @@
 #include "plclink/dialogs/frmSer.h"
 #include "plclink/image/ImageState.h"
 #include "plclink/lifecycle/MainState.h"
+#include "plclink/lifecycle/ProgramLink.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/testing/FakeMainWindow.h"
@@ -211,11 +212,11 @@ TEST_F(MemorySettingsDialog, HiddenBoxesAndTheCloseWhileBusy)
     gBusy = true;
     child<QPushButton>(dialog, "CloseButton")->click();
     EXPECT_TRUE(dialog.isVisible());
-    EXPECT_TRUE(gCancel);
+    EXPECT_TRUE(ProgramCancelRequest().requested());
     gBusy = false;
     dialog.close();
     EXPECT_FALSE(dialog.isVisible());
-    EXPECT_FALSE(gCancel);
+    EXPECT_FALSE(ProgramCancelRequest().requested());
 }
 
 using LoaderFilesDialog = test::FreshStateTest;
@@ -232,7 +233,7 @@ TEST_F(LoaderFilesDialog, OkWhileBusyCancelsAndStoresNothing)
     gBusy = true;
     child<QPushButton>(dialog, "OKButton")->click();
     EXPECT_TRUE(dialog.isVisible());
-    EXPECT_TRUE(gCancel);
+    EXPECT_TRUE(ProgramCancelRequest().requested());
     EXPECT_EQ(gBootstrapFile1, "A.H86");
     gBusy = false;
     child<QPushButton>(dialog, "OKButton")->click();
@@ -244,17 +245,17 @@ using BootCommandDialog = test::FreshStateTest;
 
 TEST_F(BootCommandDialog, EscapeEndsTheRepetitionLikeOkAndTheCloseBoxDoesNot)
 {
-    gCancel = true;
+    ProgramCancelRequest().request();
     frmBoot dialog;
-    EXPECT_FALSE(gCancel) << "its load clears the flag";
+    EXPECT_FALSE(ProgramCancelRequest().requested()) << "its load clears the flag";
     dialog.show();
     dialog.close();
-    EXPECT_FALSE(gCancel);
+    EXPECT_FALSE(ProgramCancelRequest().requested());
 
     frmBoot second;
     second.show();
     typeKey(&second, Qt::Key_Escape);
-    EXPECT_TRUE(gCancel);
+    EXPECT_TRUE(ProgramCancelRequest().requested());
     EXPECT_FALSE(second.isVisible());
 }
 

@@ -1,5 +1,6 @@
 #include "plclink/dialogs/frmBinOp.h"
 #include "plclink/image/ImageState.h"
+#include "plclink/lifecycle/ProgramLink.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/testing/FreshStateTest.h"
@@ -56,7 +57,7 @@ TEST_F(frmBinOpTest, OpensWithTheOptionsAndStoresATypedRangeOnOk)
     child<QCheckBox>("Check3")->click();
     child<QPushButton>("OKButton")->click();
     EXPECT_FALSE(m_dialog->isVisible());
-    EXPECT_FALSE(gCancel);
+    EXPECT_FALSE(ProgramCancelRequest().requested());
     EXPECT_EQ(gBinStartAddress, 0x60000);
     EXPECT_EQ(gBinEndAddress, 0x6FFFF);
     EXPECT_EQ(gBankAddress, 2);
@@ -78,7 +79,7 @@ TEST_F(frmBinOpTest, ApplicationProgramShowsTheApplicationRangeAndUntickingGives
     EXPECT_EQ(text("Text1"), "50000");
     EXPECT_TRUE(child<QLineEdit>("Text1")->isEnabled());
     child<QPushButton>("OKButton")->click();
-    EXPECT_FALSE(gCancel);
+    EXPECT_FALSE(ProgramCancelRequest().requested());
     EXPECT_EQ(gBinStartAddress, 0x50000);
 }
 
@@ -87,13 +88,13 @@ TEST_F(frmBinOpTest, CancelAndTheCloseBoxSetTheCancelFlag)
     open();
     child<QLineEdit>("Text1")->setText("1000");
     child<QPushButton>("CancelButton")->click();
-    EXPECT_TRUE(gCancel);
+    EXPECT_TRUE(ProgramCancelRequest().requested());
     EXPECT_EQ(gBinStartAddress, 0x50000);
 
-    gCancel = false;
+    ProgramCancelRequest().clear();
     open();
     m_dialog->close();
-    EXPECT_TRUE(gCancel);
+    EXPECT_TRUE(ProgramCancelRequest().requested());
 }
 
 TEST_F(frmBinOpTest, VariantThreeDisablesTheOptions)

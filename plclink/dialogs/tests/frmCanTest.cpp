@@ -10,6 +10,7 @@
 #include "plclink/link/can/VciRxRing.h"
 #include "plclink/link/protocol/Interface.h"
 #include "plclink/link/protocol/ProtocolSwitch.h"
+#include "plclink/testing/TestLink.h"
 #include "testsupport/PseudoTerminal.h"
 
 #include <gtest/gtest.h>
@@ -77,9 +78,9 @@ protected:
         gVciVersion = 2;
         gCanDriver = GetCanDriverKind();
         gDownloadId = 5;
-        ComputeCanIds(gDownloadId, gCanIdToPlc, gCanIdFromPlc);
+        ComputeCanIds(gProtocolVariant, gDownloadId, gCanIdToPlc, gCanIdFromPlc);
     }
-    void TearDown() override { CloseAllInterfaces(); }
+    void TearDown() override { CloseAllInterfaces(TestLink()); }
 
     test::CanPeer peer;
     test::RealTimeWindow window;
@@ -87,7 +88,7 @@ protected:
 
 TEST_F(VciWrapperTest, ReceiveEventsFillTheRingWhichKeepsTheNewest200)
 {
-    OpenInterface();
+    OpenInterface(TestLink());
     ASSERT_TRUE(gCanOpen);
     ASSERT_TRUE(gVciUseWrapper);
     ASSERT_NE(app::CanSettingsWindow().objVCI(), nullptr);
@@ -111,10 +112,10 @@ TEST_F(VciWrapperTest, ReceiveEventsFillTheRingWhichKeepsTheNewest200)
     }
     ASSERT_EQ(VciRxCount(), 200);
     ByteArray reply;
-    ASSERT_TRUE(ReceiveCanMessage(gCanIdFromPlc, reply, 1000));
+    ASSERT_TRUE(ReceiveCanMessage(TestLink(), gCanIdFromPlc, reply, 1000));
     EXPECT_EQ(reply[0] | (reply[1] << 8), 51) << "the oldest 50 were dropped";
     for (int n = 52; n <= 250; ++n) {
-        ASSERT_TRUE(ReceiveCanMessage(gCanIdFromPlc, reply, 1000));
+        ASSERT_TRUE(ReceiveCanMessage(TestLink(), gCanIdFromPlc, reply, 1000));
         ASSERT_EQ(reply[0] | (reply[1] << 8), n);
     }
     EXPECT_EQ(VciRxCount(), 0);
@@ -122,22 +123,22 @@ TEST_F(VciWrapperTest, ReceiveEventsFillTheRingWhichKeepsTheNewest200)
 
 TEST_F(VciWrapperTest, SendsThroughTheWrapperAndClosesItsBoard)
 {
-    OpenInterface();
+    OpenInterface(TestLink());
     ASSERT_TRUE(gCanOpen);
-    ASSERT_TRUE(SendCanMessage(gCanIdToPlc, ByteArray{0x40, 0x25, 0x10, 0x03, 0, 0, 0, 0}));
+    ASSERT_TRUE(SendCanMessage(TestLink(), gCanIdToPlc, ByteArray{0x40, 0x25, 0x10, 0x03, 0, 0, 0, 0}));
     const auto got = peer.receive(1);
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].id, 0x605u);
-    CloseInterface();
+    CloseInterface(TestLink());
     EXPECT_FALSE(gCanDriverReady);
     EXPECT_NE(app::CanSettingsWindow().objVCI(), nullptr) << "the object stays after close";
-    EXPECT_FALSE(SendCanMessage(gCanIdToPlc, ByteArray{1}));
+    EXPECT_FALSE(SendCanMessage(TestLink(), gCanIdToPlc, ByteArray{1}));
 }
 
 TEST_F(VciWrapperTest, InterruptZeroBecomesOne)
 {
     gCanIsaInterrupt = 0;
-    OpenInterface();
+    OpenInterface(TestLink());
     EXPECT_EQ(gCanIsaInterrupt, 1);
 }
 
@@ -179,7 +180,7 @@ std::set<int> scanNodes(int from, int to)
 {
     std::set<int> found;
     for (int id = from; id <= to; ++id)
-        if (app::ProbeCanopenNode(id))
+        if (app::ProbeCanopenNode(TestLink(), id))
             found.insert(id);
     return found;
 }
@@ -188,15 +189,15 @@ TEST_F(VciWrapperTest, ModuleScanFindsNodesThroughItsReceiveMask)
 {
     ProbeResponder responder({3, 7});
     ASSERT_TRUE(testsupport::waitUntil([&] { return responder.ready(); }, 5000));
-    EXPECT_EQ(app::ModuleScanRxMask(), 0xF580);
-    gVciRxMask = app::ModuleScanRxMask();
-    OpenInterface();
+    EXPECT_EQ(app::ModuleScanRxMask(gProtocolVariant), 0xF580);
+    gVciRxMask = app::ModuleScanRxMask(gProtocolVariant);
+    OpenInterface(TestLink());
     ASSERT_TRUE(gCanOpen);
     EXPECT_EQ(scanNodes(1, 8), (std::set<int>{3, 7}));
-    CloseInterface();
+    CloseInterface(TestLink());
 
     gVciRxMask = 0xFFFF;
-    OpenInterface();
+    OpenInterface(TestLink());
     EXPECT_TRUE(scanNodes(1, 8).empty()) << "the node's own filter lets no other node's answer in";
 }
 
@@ -205,9 +206,9 @@ using ModuleScan = test::FreshStateTest;
 TEST_F(ModuleScan, ReceiveMaskByVariant)
 {
     gProtocolVariant = pvVorplex;
-    EXPECT_EQ(app::ModuleScanRxMask(), 0xFF80);
+    EXPECT_EQ(app::ModuleScanRxMask(gProtocolVariant), 0xFF80);
     gProtocolVariant = pvTricore;
-    EXPECT_EQ(app::ModuleScanRxMask(), 0xF580);
+    EXPECT_EQ(app::ModuleScanRxMask(gProtocolVariant), 0xF580);
 }
 
 } // namespace

@@ -30,7 +30,7 @@ constexpr std::int32_t kEraseAnimationSteps = 40;
 constexpr std::uint32_t kEraseAnimationMs = 20;
 constexpr char kEraseWordPrefix[] = "FLASH_ERASE_";
 
-using LoaderStep = LoaderStepResult (*)();
+using LoaderStep = LoaderStepResult (*)(LinkContext&);
 constexpr std::array<LoaderStep, 3> kLoaderSteps = {RunLoaderStep1, RunLoaderStep2, RunLoaderStep3};
 
 struct RunEnd {
@@ -38,23 +38,23 @@ struct RunEnd {
     LoaderStepResult result = lsNothingDone;
 };
 
-RunEnd runSteps(const std::string& programFile)
+RunEnd runSteps(LinkContext& link, const std::string& programFile)
 {
     RunEnd end;
     for (std::size_t i = 0; i < kLoaderSteps.size(); ++i) {
-        end = {static_cast<int>(i) + 1, kLoaderSteps[i]()};
+        end = {static_cast<int>(i) + 1, kLoaderSteps[i](link)};
         if (end.result != lsDone)
             return end;
     }
-    return {4, RunLoaderStep4(programFile)};
+    return {4, RunLoaderStep4(link, programFile)};
 }
 
 // Items both runs start with; false when the RS232 link is not there.
-bool prepareRun()
+bool prepareRun(LinkContext& link)
 {
-    if (gInterface != ifRs232)
+    if (link.interface != ifRs232)
         return false;
-    OpenInterface();
+    OpenInterface(link);
     if (!gInterfaceReady)
         return false;
     gDlFile.Enabled = true;
@@ -63,18 +63,18 @@ bool prepareRun()
     return true;
 }
 
-void forceAutoModeInVariant3()
+void forceAutoModeInVariant3(LinkContext& link)
 {
-    if (gProtocolVariant != pvTricore)
+    if (link.variant != pvTricore)
         return;
     gBootstrapMode = false;
     gBootstrapAutoMode = true;
     StateChanged(ShownState::ProtocolMenus);
 }
 
-bool endEcho(const char* command, std::uint32_t timeoutMs)
+bool endEcho(LinkContext& link, const char* command, std::uint32_t timeoutMs)
 {
-    return SendEchoedCommand(StringToBytes(command), timeoutMs);
+    return SendEchoedCommand(link, StringToBytes(command), timeoutMs);
 }
 
 bool startsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
@@ -89,7 +89,7 @@ bool isSkippedRecord(const std::string& line)
     return key == "000003" || key == "0000CC" || key == "000005";
 }
 
-LoaderStepResult eraseSectorWord(const std::string& word)
+LoaderStepResult eraseSectorWord(LinkContext& link, const std::string& word)
 {
     const std::string digits = word.substr(std::string(kEraseWordPrefix).size(), 2);
     int sector = 0;
@@ -98,8 +98,8 @@ LoaderStepResult eraseSectorWord(const std::string& word)
             break;
         sector = sector * 10 + (c - '0');
     }
-    const bool erased = EraseFlashSector(DWordToHex(sector), false);
-    endEcho("!END", kEndCommandMs);
+    const bool erased = EraseFlashSector(link, DWordToHex(sector), false);
+    endEcho(link, "!END", kEndCommandMs);
     gActionCommand = false;
     if (erased)
         ShowInfo("Done");
@@ -108,18 +108,18 @@ LoaderStepResult eraseSectorWord(const std::string& word)
     return lsNothingDone;
 }
 
-LoaderStepResult hardwareTest(const std::string& word)
+LoaderStepResult hardwareTest(LinkContext& link, const std::string& word)
 {
     ShowStatus("Hardware Test: " + word);
     WaitMs(kHardwareTestSettleMs);
     ByteArray answer;
-    if (SendMonitorCommand(StringToBytes(word + "!"), kHardwareTestAnswerMs, answer))
-        ShowBytes(HardwareTestResultBytes(answer, word));
+    if (SendMonitorCommand(link, StringToBytes(word + "!"), kHardwareTestAnswerMs, answer))
+        ShowBytes(HardwareTestResultBytes(link, answer, word));
     ShowStatus("");
     return lsDone;
 }
 
-LoaderStepResult runCommandWord()
+LoaderStepResult runCommandWord(LinkContext& link)
 {
     const std::string word = gBootstrapCmdWord.empty() ? "RAMCHECK" : gBootstrapCmdWord;
     if (word == "GOTOBOOTLOADER" || word == "GOTORTS")
@@ -127,19 +127,19 @@ LoaderStepResult runCommandWord()
     if (word == "MONITOR")
         return lsDone;
     if (startsWith(word, kEraseWordPrefix))
-        return eraseSectorWord(word);
-    return hardwareTest(word);
+        return eraseSectorWord(link, word);
+    return hardwareTest(link, word);
 }
 
 // Programs the lines until one fails for good or a cancel; false when one failed.
-bool programLines(const std::vector<std::string>& lines)
+bool programLines(LinkContext& link, const std::vector<std::string>& lines)
 {
     std::int32_t sent = 0;
     for (const std::string& line : lines) {
-        if (gCancel)
+        if (link.cancel.requested())
             break;
         ProcessWindowEvents();
-        if (!isSkippedRecord(line) && !SendCheckedLine(line, kFlashLineWaitMs))
+        if (!isSkippedRecord(line) && !SendCheckedLine(link, line, kFlashLineWaitMs))
             return false;
         sent += GetH86DataLength(line);
         UpdateProgress(sent, sent);
@@ -147,7 +147,7 @@ bool programLines(const std::vector<std::string>& lines)
     return true;
 }
 
-LoaderStepResult programFlash(const std::string& path)
+LoaderStepResult programFlash(LinkContext& link, const std::string& path)
 {
     if (path.empty())
         return lsNothingDone;
@@ -157,61 +157,61 @@ LoaderStepResult programFlash(const std::string& path)
     if (!length)
         return lsFailed;
     const std::int32_t span = *length;
-    if (gProtocolVariant == pvTricore) {
+    if (link.variant == pvTricore) {
         ShowProgress(kEraseAnimationSteps);
         StepBusyProgress(true);
         StartBusyTimer(kEraseAnimationMs);
     }
     const bool prepared =
-        EraseUsedSectors(path) && endEcho(gLastEraseExtended ? "!PROG_EXT" : "!PROG", kProgramCommandMs);
+        EraseUsedSectors(link, path) && endEcho(link, gLastEraseExtended ? "!PROG_EXT" : "!PROG", kProgramCommandMs);
     if (!prepared) {
         StopBusyTimer();
         HideProgress();
-        ClearSectorMarks();
+        ClearSectorMarks(link);
         return lsFailed;
     }
     ShowStatus(LoaderStepStatus(4, span));
     StopBusyTimer();
     ShowProgress(span);
-    OpenRs232Port(false);
-    bool failed = !programLines(LoaderFileLines(path));
+    OpenRs232Port(link.ports, false);
+    bool failed = !programLines(link, LoaderFileLines(path));
     if (gWithCrc) {
         ShowStatus("Bootstrap Loader Step 4: ");
-        if (!endEcho("!CRC", kCrcCommandMs))
+        if (!endEcho(link, "!CRC", kCrcCommandMs))
             failed = true;
     }
     if (gBootstrapAutoMode)
-        endEcho("!END", kEndCommandMs);
+        endEcho(link, "!END", kEndCommandMs);
     HideProgress();
-    ClearSectorMarks();
+    ClearSectorMarks(link);
     if (failed)
         return lsFailed;
-    return gCancel ? lsCancelled : lsDone;
+    return link.cancel.requested() ? lsCancelled : lsDone;
 }
 
 } // namespace
 
-ByteArray HardwareTestResultBytes(ByteView answer, const std::string& word)
+ByteArray HardwareTestResultBytes(LinkContext& link, ByteView answer, const std::string& word)
 {
     const std::size_t echo = word.size() + 1;
-    const std::size_t shown = gProtocolVariant == pvTricore ? 9 : 7;
+    const std::size_t shown = link.variant == pvTricore ? 9 : 7;
     if (answer.size() <= echo)
         return {};
     const auto from = answer.begin() + static_cast<std::ptrdiff_t>(echo);
     return ByteArray(from, from + static_cast<std::ptrdiff_t>(std::min(shown, answer.size() - echo)));
 }
 
-LoaderStepResult RunLoaderStep4(const std::string& programFile)
+LoaderStepResult RunLoaderStep4(LinkContext& link, const std::string& programFile)
 {
-    return gBootstrapCmdActive ? runCommandWord() : programFlash(programFile);
+    return gBootstrapCmdActive ? runCommandWord(link) : programFlash(link, programFile);
 }
 
-bool BootstrapDownload(const std::string& programFile)
+bool BootstrapDownload(LinkContext& link, const std::string& programFile)
 {
-    if (!prepareRun())
+    if (!prepareRun(link))
         return false;
-    forceAutoModeInVariant3();
-    const RunEnd end = runSteps(programFile);
+    forceAutoModeInVariant3(link);
+    const RunEnd end = runSteps(link, programFile);
     const std::string step = NumberWithSignPlace(end.step);
     switch (end.result) {
     case lsDone: ShowStatus("Bootstrap Loader: Download successful"); return true;
@@ -223,15 +223,15 @@ bool BootstrapDownload(const std::string& programFile)
     return false;
 }
 
-bool BootstrapCommandRun(const std::string& word)
+bool BootstrapCommandRun(LinkContext& link, const std::string& word)
 {
-    if (!prepareRun())
+    if (!prepareRun(link))
         return false;
     gBootstrapCmdActive = true;
     gBootstrapCmdWord = word;
-    forceAutoModeInVariant3();
+    forceAutoModeInVariant3(link);
     // Step 4 of a command run executes the word; it programs no file.
-    const RunEnd end = runSteps({});
+    const RunEnd end = runSteps(link, {});
     if (end.step == 4 && end.result == lsDone)
         gActionCommand = false;
     gBootstrapCmdActive = false;

@@ -3,6 +3,7 @@
 #pragma once
 #include "plclink/image/bootstrap/LoaderSteps.h"
 #include "plclink/link/base/ByteArray.h"
+#include "plclink/link/serial/LinkContext.h"
 
 #include <string>
 
@@ -13,13 +14,13 @@ namespace plclink {
 
 // True only when the flash was programmed with the lines of programFile. A step without its file
 // name warns and fails.
-bool BootstrapDownload(const std::string& programFile);
+bool BootstrapDownload(LinkContext& link, const std::string& programFile);
 // True when the run ended with step result 0 or 1.
-bool BootstrapCommandRun(const std::string& word);
-LoaderStepResult RunLoaderStep4(const std::string& programFile);
+bool BootstrapCommandRun(LinkContext& link, const std::string& word);
+LoaderStepResult RunLoaderStep4(LinkContext& link, const std::string& programFile);
 
 // What the hardware test shows of an answer: the bytes behind the echo of word + "!", at most 7
 // (9 in variant 3).
-ByteArray HardwareTestResultBytes(ByteView answer, const std::string& word);
+ByteArray HardwareTestResultBytes(LinkContext& link, ByteView answer, const std::string& word);
 
 } // namespace plclink

@@ -80,26 +80,26 @@ ByteArray SelectionSequence(const SelectionBlocks& blocks, int kind)
     return sequence;
 }
 
-void SendControllerSelect(std::uint8_t kind)
+void SendControllerSelect(LinkContext& link, std::uint8_t kind)
 {
-    SerialPorts* ports = LinkSerialPorts();
+    SerialPorts* ports = link.ports;
     if (!ports || kind < 1 || kind > kSelectionSequences)
         return;
     const std::optional<SelectionBlocks> blocks = loadSelectionBlocks();
     if (!blocks)
         return;
-    DiscardSerialInput(kSettleMs);
+    DiscardSerialInput(link, kSettleMs);
     platform::CommControl& port = ports->MSComm1();
     const std::string settings = port.Settings();
     port.setSettings(kSelectionSettings);
-    OpenRs232Port(true);
+    OpenRs232Port(link.ports, true);
     const ByteArray sequence = SelectionSequence(*blocks, kind);
     port.Output(sequence);
-    LogComDumpFrame(sequence, cdSent);
+    LogComDumpFrame(sequence, cdSent, link.variant);
     WaitMs(kSettleMs);
     while (port.PortOpen() && port.OutBufferCount() > 0)
         ProcessWindowEvents();
-    CloseRs232Port();
+    CloseRs232Port(link.ports);
     port.setSettings(settings);
 }
 

@@ -2,6 +2,7 @@
 // block that the controller recognises. The blocks come from a data file the program ships.
 #pragma once
 #include "plclink/link/base/ByteArray.h"
+#include "plclink/link/serial/LinkContext.h"
 
 #include <array>
 #include <cstdint>
@@ -25,6 +26,6 @@ ByteArray SelectionSequence(const SelectionBlocks& blocks, int kind);
 
 // Sends sequence kind (1 to 4) at 9600 baud, then restores the settings and leaves the port closed.
 // Without a usable blocks file it warns and sends nothing.
-void SendControllerSelect(std::uint8_t kind);
+void SendControllerSelect(LinkContext& link, std::uint8_t kind);
 
 } // namespace plclink

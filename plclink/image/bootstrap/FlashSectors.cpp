@@ -62,9 +62,9 @@ FlashSectorTables FlashSectorTablesFor(ProtocolVariant protocolVariant)
     return tables;
 }
 
-void ClearSectorMarks()
+void ClearSectorMarks(LinkContext& link)
 {
-    gSectorMarks.tables = FlashSectorTablesFor(gProtocolVariant);
+    gSectorMarks.tables = FlashSectorTablesFor(link.variant);
     const auto count = static_cast<std::size_t>(gSectorMarks.tables.sectorCount);
     gSectorMarks.used1.assign(count, false);
     gSectorMarks.used2.assign(count, false);
@@ -87,13 +87,13 @@ bool NoteSectorOfRecord(const std::string& line)
     }
 }
 
-bool EraseUsedSectors(const std::string& programFile)
+bool EraseUsedSectors(LinkContext& link, const std::string& programFile)
 {
-    ClearSectorMarks();
+    ClearSectorMarks(link);
     gH86BaseAddress = 0;
     bool outOfRange = false;
     for (const std::string& line : LoaderFileLines(programFile)) {
-        if (gCancel)
+        if (link.cancel.requested())
             break;
         ProcessWindowEvents();
         if (!NoteSectorOfRecord(line))
@@ -107,26 +107,26 @@ bool EraseUsedSectors(const std::string& programFile)
         const auto at = static_cast<std::size_t>(i);
         if (gSectorMarks.used1[at]) {
             gLastEraseExtended = false;
-            if (!EraseFlashSector(DWordToHex(i), false))
+            if (!EraseFlashSector(link, DWordToHex(i), false))
                 return false;
         }
         if (gSectorMarks.used2[at]) {
             gLastEraseExtended = true;
-            if (!EraseFlashSector(PadLeftZeros(DWordToHex(i), 2), true))
+            if (!EraseFlashSector(link, PadLeftZeros(DWordToHex(i), 2), true))
                 return false;
         }
     }
     return true;
 }
 
-bool EraseFlashSector(const std::string& sector, bool secondTable)
+bool EraseFlashSector(LinkContext& link, const std::string& sector, bool secondTable)
 {
     ShowStatus("Erasing sector " + sector);
     WindowDialogs* dialogs = MainDialogs();
     if (dialogs)
         dialogs->setBusyPointer(true);
-    const bool echoed = secondTable ? SendEchoedCommand(StringToBytes("!ERASE_EXT" + sector), kSecondTableEraseMs)
-                                    : SendEchoedCommand(StringToBytes("!ERASE" + sector), kFirstTableEraseMs);
+    const bool echoed = secondTable ? SendEchoedCommand(link, StringToBytes("!ERASE_EXT" + sector), kSecondTableEraseMs)
+                                    : SendEchoedCommand(link, StringToBytes("!ERASE" + sector), kFirstTableEraseMs);
     if (dialogs)
         dialogs->setBusyPointer(false);
     return echoed;

@@ -3,6 +3,7 @@
 #pragma once
 #include "plclink/image/ImageState.h"
 #include "plclink/link/base/LinkState.h"
+#include "plclink/link/serial/LinkContext.h"
 
 #include <cstdint>
 #include <string>
@@ -11,15 +12,15 @@ namespace plclink {
 
 FlashSectorTables FlashSectorTablesFor(ProtocolVariant protocolVariant);
 
-// Builds gSectorMarks' tables for gProtocolVariant and clears every mark.
-void ClearSectorMarks();
+// Builds gSectorMarks' tables for the link's variant and clears every mark.
+void ClearSectorMarks(LinkContext& link);
 // Address records set the base; a data record marks the sectors of its first and its last byte;
 // other records mark nothing. False when a data byte lies in no sector.
 bool NoteSectorOfRecord(const std::string& line);
 // Marks the sectors of the file and erases them by index, first table before second. False (with
 // "Data record outside of range" for a stray record) when a record or an erase fails.
-bool EraseUsedSectors(const std::string& programFile);
+bool EraseUsedSectors(LinkContext& link, const std::string& programFile);
 // "!ERASE" + sector (first table) or "!ERASE_EXT" + sector (second): true when echoed.
-bool EraseFlashSector(const std::string& sector, bool secondTable);
+bool EraseFlashSector(LinkContext& link, const std::string& sector, bool secondTable);
 
 } // namespace plclink

@@ -18,29 +18,29 @@ namespace {
 constexpr int kSlowPassesPerByte = 200;
 constexpr int kLineAttempts = 3;
 
-platform::CommControl* rs232Port()
+platform::CommControl* rs232Port(LinkContext& link)
 {
-    SerialPorts* ports = LinkSerialPorts();
+    SerialPorts* ports = link.ports;
     return ports ? &ports->MSComm1() : nullptr;
 }
 
 ByteArray withHash(const ByteArray& command) { return AppendByte(command, '#'); }
 
 // Sends command + "#" on an emptied input and waits for an answer ending in "#".
-bool exchangeCommand(const ByteArray& command, std::uint32_t timeoutMs, ByteArray& answer)
+bool exchangeCommand(LinkContext& link, const ByteArray& command, std::uint32_t timeoutMs, ByteArray& answer)
 {
     TellLongWait("the bootstrap loader's answer to " + std::string(command.begin(), command.end()), timeoutMs);
-    EmptyLoaderInput();
-    SendLoaderBytes(withHash(command));
-    return ReadSerialUntilHash(answer, timeoutMs);
+    EmptyLoaderInput(link);
+    SendLoaderBytes(link, withHash(command));
+    return ReadSerialUntilHash(link, answer, timeoutMs);
 }
 
 } // namespace
 
-void SendLoaderBytes(ByteView bytes)
+void SendLoaderBytes(LinkContext& link, ByteView bytes)
 {
-    LogComDumpFrame(bytes, cdSent);
-    platform::CommControl* port = rs232Port();
+    LogComDumpFrame(bytes, cdSent, link.variant);
+    platform::CommControl* port = rs232Port(link);
     if (!port)
         return;
     for (const std::uint8_t byte : bytes) {
@@ -51,7 +51,7 @@ void SendLoaderBytes(ByteView bytes)
     }
 }
 
-void SendH86LineData(const std::string& line)
+void SendH86LineData(LinkContext& link, const std::string& line)
 {
     if (line.size() < 11)
         return;
@@ -61,37 +61,37 @@ void SendH86LineData(const std::string& line)
         std::string pair = digits.substr(i, 2);
         bytes.push_back(HexToByte(pair));
     }
-    SendLoaderBytes(bytes);
+    SendLoaderBytes(link, bytes);
 }
 
-void EmptyLoaderInput()
+void EmptyLoaderInput(LinkContext& link)
 {
-    if (platform::CommControl* port = rs232Port())
+    if (platform::CommControl* port = rs232Port(link))
         port->Input();
 }
 
-bool SendEchoedCommand(const ByteArray& command, std::uint32_t timeoutMs)
+bool SendEchoedCommand(LinkContext& link, const ByteArray& command, std::uint32_t timeoutMs)
 {
-    OpenRs232Port(true);
+    OpenRs232Port(link.ports, true);
     ByteArray answer;
-    return exchangeCommand(command, timeoutMs, answer) && BytesEqual(answer, withHash(command));
+    return exchangeCommand(link, command, timeoutMs, answer) && BytesEqual(answer, withHash(command));
 }
 
-bool SendMonitorCommand(const ByteArray& command, std::uint32_t timeoutMs, ByteArray& answer)
+bool SendMonitorCommand(LinkContext& link, const ByteArray& command, std::uint32_t timeoutMs, ByteArray& answer)
 {
-    OpenRs232Port(false);
-    return exchangeCommand(command, timeoutMs, answer);
+    OpenRs232Port(link.ports, false);
+    return exchangeCommand(link, command, timeoutMs, answer);
 }
 
-bool SendCheckedLine(const std::string& line, std::uint32_t timeoutMs)
+bool SendCheckedLine(LinkContext& link, const std::string& line, std::uint32_t timeoutMs)
 {
     const ByteArray expected = StringToBytes(line.substr(line.size() < 2 ? 0 : line.size() - 2) + "#");
     bool answered = false;
     for (int attempt = 0; attempt < kLineAttempts && !answered; ++attempt) {
-        EmptyLoaderInput();
-        SendLoaderBytes(StringToBytes(line));
+        EmptyLoaderInput(link);
+        SendLoaderBytes(link, StringToBytes(line));
         ByteArray answer;
-        answered = ReadSerialUntilHash(answer, timeoutMs) && BytesEqual(answer, expected);
+        answered = ReadSerialUntilHash(link, answer, timeoutMs) && BytesEqual(answer, expected);
         if (!answered)
             gSlowByteSend = true;
     }

@@ -8,7 +8,6 @@
 #include "plclink/image/files/H86Reader.h"
 #include "plclink/link/base/AnsiTextFile.h"
 #include "plclink/link/base/FilePaths.h"
-#include "plclink/link/base/LinkState.h"
 #include "plclink/link/feedback/FileChecks.h"
 #include "plclink/link/feedback/MainWindowServices.h"
 #include "plclink/link/feedback/MessageBoxes.h"
@@ -59,33 +58,34 @@ void startStep(int step, std::int32_t length)
     ShowProgress(static_cast<std::int32_t>(length));
 }
 
-bool portOpened()
+bool portOpened(LinkContext& link)
 {
-    SerialPorts* ports = LinkSerialPorts();
+    SerialPorts* ports = link.ports;
     return ports && ports->MSComm1().PortOpen();
 }
 
-bool identifyLoader()
+bool identifyLoader(LinkContext& link)
 {
     for (int attempt = 0; attempt < kIdentifyAttempts; ++attempt) {
-        SendSerialFrame(ByteArray{0});
+        SendSerialFrame(link, ByteArray{0});
         std::uint8_t answer = 0;
-        if (ReadSerialByte(answer, kIdentifyWaitMs) && (answer == kLoaderIdent || answer == kLoaderIdentAlternative))
+        if (ReadSerialByte(link, answer, kIdentifyWaitMs) &&
+            (answer == kLoaderIdent || answer == kLoaderIdentAlternative))
             return true;
     }
     return false;
 }
 
 // Sends the data bytes of every data line until the end or a cancel; gapMs after each line.
-void sendLoaderData(const std::vector<std::string>& lines, std::uint32_t gapMs)
+void sendLoaderData(LinkContext& link, const std::vector<std::string>& lines, std::uint32_t gapMs)
 {
     std::int32_t sent = 0;
     for (const std::string& line : lines) {
-        if (gCancel)
+        if (link.cancel.requested())
             break;
         ProcessWindowEvents();
         if (isDataLine(line))
-            SendH86LineData(line);
+            SendH86LineData(link, line);
         sent += GetH86DataLength(line);
         UpdateProgress(sent, sent);
         if (gapMs > 0)
@@ -120,7 +120,7 @@ std::string LoaderStepStatus(int step, std::int32_t length)
            " Bytes";
 }
 
-LoaderStepResult RunLoaderStep1()
+LoaderStepResult RunLoaderStep1(LinkContext& link)
 {
     if (const LoaderStepResult start = findLoaderFile(gBootstrapFile1); start != lsDone)
         return start;
@@ -130,15 +130,15 @@ LoaderStepResult RunLoaderStep1()
         return lsFailed;
     startStep(1, *span);
     if (gBootstrapAutoMode)
-        SendControllerSelect(gExtendedController ? 4 : 1);
-    OpenRs232Port(false);
+        SendControllerSelect(link, gExtendedController ? 4 : 1);
+    OpenRs232Port(link.ports, false);
     LoaderStepResult result = lsFailed;
-    if (portOpened()) {
-        EmptyLoaderInput();
-        if (identifyLoader()) {
-            sendLoaderData(LoaderFileLines(path), 0);
+    if (portOpened(link)) {
+        EmptyLoaderInput(link);
+        if (identifyLoader(link)) {
+            sendLoaderData(link, LoaderFileLines(path), 0);
             result = lsDone;
-        } else if (gCancel) {
+        } else if (link.cancel.requested()) {
             result = lsCancelled;
         }
     }
@@ -146,7 +146,7 @@ LoaderStepResult RunLoaderStep1()
     return result;
 }
 
-LoaderStepResult RunLoaderStep2()
+LoaderStepResult RunLoaderStep2(LinkContext& link)
 {
     if (const LoaderStepResult start = findLoaderFile(gBootstrapFile2); start != lsDone)
         return start;
@@ -154,23 +154,23 @@ LoaderStepResult RunLoaderStep2()
     const std::optional<std::int32_t> span = H86AddressSpan(path);
     if (!span)
         return lsFailed;
-    OpenRs232Port(false);
+    OpenRs232Port(link.ports, false);
     startStep(2, *span);
     LoaderStepResult result = lsFailed;
-    if (portOpened()) {
-        EmptyLoaderInput();
-        sendLoaderData(LoaderFileLines(path), kLineGapMs);
-        EmptyLoaderInput();
-        SendSerialFrame(ByteArray{kHandshakeRequest});
+    if (portOpened(link)) {
+        EmptyLoaderInput(link);
+        sendLoaderData(link, LoaderFileLines(path), kLineGapMs);
+        EmptyLoaderInput(link);
+        SendSerialFrame(link, ByteArray{kHandshakeRequest});
         std::uint8_t answer = 0;
-        if (ReadSerialByte(answer, kHandshakeWaitMs) && answer == kHandshakeAnswer)
-            result = gCancel ? lsCancelled : lsDone;
+        if (ReadSerialByte(link, answer, kHandshakeWaitMs) && answer == kHandshakeAnswer)
+            result = link.cancel.requested() ? lsCancelled : lsDone;
     }
     HideProgress();
     return result;
 }
 
-LoaderStepResult RunLoaderStep3()
+LoaderStepResult RunLoaderStep3(LinkContext& link)
 {
     if (const LoaderStepResult start = findLoaderFile(gBootstrapFile3); start != lsDone)
         return start;
@@ -180,13 +180,13 @@ LoaderStepResult RunLoaderStep3()
     for (const std::string& line : lines)
         total += GetH86DataLength(line);
     ShowStatus(LoaderStepStatus(3, total));
-    OpenRs232Port(false);
+    OpenRs232Port(link.ports, false);
     ShowProgress(total);
-    bool lineFailed = !portOpened();
+    bool lineFailed = !portOpened(link);
     std::int32_t sent = 0;
-    for (std::size_t i = 0; i < lines.size() && !gCancel && !lineFailed; ++i) {
+    for (std::size_t i = 0; i < lines.size() && !link.cancel.requested() && !lineFailed; ++i) {
         ProcessWindowEvents();
-        lineFailed = !SendCheckedLine(lines[i], kLoaderLineWaitMs);
+        lineFailed = !SendCheckedLine(link, lines[i], kLoaderLineWaitMs);
         sent += GetH86DataLength(lines[i]);
         UpdateProgress(sent, sent);
     }
@@ -194,7 +194,7 @@ LoaderStepResult RunLoaderStep3()
     ShowStatus("");
     if (lineFailed)
         return lsFailed;
-    return gCancel ? lsCancelled : lsDone;
+    return link.cancel.requested() ? lsCancelled : lsDone;
 }
 
 } // namespace plclink

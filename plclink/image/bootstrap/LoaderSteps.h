@@ -1,6 +1,7 @@
 // Loader steps 1 to 3: they bring the flash programmer into the controller's memory through the
 // processor's bootstrap loader, from the loader files gBootstrapFile1 to gBootstrapFile3.
 #pragma once
+#include "plclink/link/serial/LinkContext.h"
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -15,9 +16,9 @@ enum LoaderStepResult : std::uint8_t {
     lsFailed = 3,
 };
 
-LoaderStepResult RunLoaderStep1();
-LoaderStepResult RunLoaderStep2();
-LoaderStepResult RunLoaderStep3();
+LoaderStepResult RunLoaderStep1(LinkContext& link);
+LoaderStepResult RunLoaderStep2(LinkContext& link);
+LoaderStepResult RunLoaderStep3(LinkContext& link);
 
 // The lines of a file; none when it cannot be read.
 std::vector<std::string> LoaderFileLines(const std::string& path);

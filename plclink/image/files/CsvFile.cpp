@@ -170,13 +170,12 @@ CsvImage ReadCsvText(std::string_view text, const CsvReadSettings& settings)
     return placer.finish(error);
 }
 
-bool ReadCsvFile(std::string& path)
+bool ReadCsvFile(ProtocolVariant variant, std::string& path)
 {
     const std::optional<std::string> text = ReadAnsiTextFile(path);
     if (!text)
         return false;
-    const CsvReadSettings settings{CurrentMemoryMap(), gFileAreas,    gProtocolVariant,
-                                   gCrcWordSize,       gCsvSeparator, gWithCrc};
+    const CsvReadSettings settings{CurrentMemoryMap(), gFileAreas, variant, gCrcWordSize, gCsvSeparator, gWithCrc};
     const CsvImage read = ReadCsvText(*text, settings);
     read.image.applyToImage();
     gFileAreas = read.areas;

@@ -39,6 +39,6 @@ CsvImage ReadCsvText(std::string_view text, const CsvReadSettings& settings);
 // Reads the file (Windows text) with the shared settings into the image and its file area; for PLC
 // parameter data read without a fault it writes the H86 file too and `path` becomes its name. False
 // when the file cannot be read or the reading failed.
-bool ReadCsvFile(std::string& path);
+bool ReadCsvFile(ProtocolVariant variant, std::string& path);
 
 } // namespace plclink

@@ -362,9 +362,9 @@ private:
 
 } // namespace
 
-H86ReadSettings CurrentH86ReadSettings()
+H86ReadSettings CurrentH86ReadSettings(ProtocolVariant variant)
 {
-    return {CurrentMemoryMap(), gFileAreas, gProtocolVariant, gCrcWordSize, gBootstrapMode || gBootstrapAutoMode};
+    return {CurrentMemoryMap(), gFileAreas, variant, gCrcWordSize, gBootstrapMode || gBootstrapAutoMode};
 }
 
 H86Image ReadH86Text(std::string_view text, const H86ReadSettings& settings)
@@ -412,18 +412,18 @@ H86Image ReadH86Text(std::string_view text, const H86ReadSettings& settings)
     return router.finish(std::move(info), error);
 }
 
-bool ReadH86File(const std::string& path)
+bool ReadH86File(ProtocolVariant variant, const std::string& path)
 {
     bool fromImageStart = true;
-    return ReadH86File(path, fromImageStart);
+    return ReadH86File(variant, path, fromImageStart);
 }
 
-bool ReadH86File(const std::string& path, bool& areasFromImageStart)
+bool ReadH86File(ProtocolVariant variant, const std::string& path, bool& areasFromImageStart)
 {
     const std::optional<std::string> text = ReadFileWhole(path);
     if (!text)
         return false;
-    const H86Image read = ReadH86Text(*text, CurrentH86ReadSettings());
+    const H86Image read = ReadH86Text(*text, CurrentH86ReadSettings(variant));
     areasFromImageStart = read.areasFromImageStart;
     read.image.applyToImage();
     const FileArea any = gAnyFile;

@@ -22,7 +22,7 @@ struct H86ReadSettings {
     int crcWordSize = 2;
     bool bootstrapMode = false; // gBootstrapMode or gBootstrapAutoMode
 };
-H86ReadSettings CurrentH86ReadSettings();
+H86ReadSettings CurrentH86ReadSettings(ProtocolVariant variant);
 
 struct H86Image {
     ImagePatch image;
@@ -43,9 +43,9 @@ H86Image ReadH86Text(std::string_view text, const H86ReadSettings& settings);
 // Reads the file with the shared settings and applies the result to the image, the file areas, the
 // file state and the memory map; false when the file cannot be read or the reading failed. The caller
 // clears the image first.
-bool ReadH86File(const std::string& path);
+bool ReadH86File(ProtocolVariant variant, const std::string& path);
 // The same, telling whether the read's areasFromImageStart holds.
-bool ReadH86File(const std::string& path, bool& areasFromImageStart);
+bool ReadH86File(ProtocolVariant variant, const std::string& path, bool& areasFromImageStart);
 
 // The lowest data address, the address after the highest data byte (2^32 after a byte at FFFFFFFFh),
 // and their difference; all 0 without data records. Checksums are not tested.

@@ -64,7 +64,7 @@ std::int32_t ComputeImageAreaCrc(MemoryArea area, std::uint32_t count)
     return ImageCrcOfBytes(ReadImageBytes(area, 0, std::min(count, ImageBufferSize(area))));
 }
 
-bool CheckImageAreaCrc(MemoryArea area)
+bool CheckImageAreaCrc(const CancelRequest& cancel, MemoryArea area)
 {
     const FileArea* record = gAnyFile.Enabled ? &gAnyFile : fileAreaOfImageArea(area);
     const std::uint32_t length = record ? record->Length : 0;
@@ -79,21 +79,21 @@ bool CheckImageAreaCrc(MemoryArea area)
         fits && CheckStoredCrc(ReadImageBytes(area, 0, static_cast<std::uint32_t>(length))) == CrcCheck::Passed;
     WaitMs(kCheckShownMs);
     ShowStatus("");
-    return passed && !gCancel;
+    return passed && !cancel.requested();
 }
 
-bool CheckLoadedFileCrc(const std::string& fileName)
+bool CheckLoadedFileCrc(const CancelRequest& cancel, const std::string& fileName)
 {
     bool passed = true;
     if (gDlFile.Enabled)
-        passed = CheckImageAreaCrc(gFileHasRuntimeSystem ? maRuntimeSystem : maApplicationProgram) && passed;
+        passed = CheckImageAreaCrc(cancel, gFileHasRuntimeSystem ? maRuntimeSystem : maApplicationProgram) && passed;
     for (const MemoryArea area : {maFileFlash, maUserFlash, maDataFlash})
         if (fileAreaOfImageArea(area)->Enabled)
-            passed = CheckImageAreaCrc(area) && passed;
+            passed = CheckImageAreaCrc(cancel, area) && passed;
     for (const MemoryArea area : {maMemoryRetain, maVarRetain, maEeprom, maPlcParameter}) {
         const FileArea& record = *fileAreaOfImageArea(area);
         if (record.Enabled && record.Length > 0)
-            passed = CheckImageAreaCrc(area) && passed;
+            passed = CheckImageAreaCrc(cancel, area) && passed;
     }
     if (!passed)
         ShowWarning("CRC failed: " + fileName);

@@ -2,6 +2,7 @@
 // a loaded area carries in its last W bytes (W = gCrcWordSize).
 #pragma once
 #include "plclink/link/base/ByteArray.h"
+#include "plclink/link/base/CancelRequest.h"
 #include "plclink/link/base/MemoryArea.h"
 
 #include <cstdint>
@@ -22,8 +23,8 @@ std::int32_t ComputeImageAreaCrc(MemoryArea area, std::uint32_t count);
 // Checks the loaded area of the image area code (0 and 1 gDlFile; in any-file mode gAnyFile's length),
 // showing the status while it runs; an area shorter than a word gets the "File invalid" warning. A
 // cancel during the check fails it.
-bool CheckImageAreaCrc(MemoryArea area);
+bool CheckImageAreaCrc(const CancelRequest& cancel, MemoryArea area);
 // Checks every enabled area of the loaded file; "CRC failed: " + file name when one fails.
-bool CheckLoadedFileCrc(const std::string& fileName);
+bool CheckLoadedFileCrc(const CancelRequest& cancel, const std::string& fileName);
 
 } // namespace plclink

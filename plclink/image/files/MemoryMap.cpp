@@ -56,9 +56,9 @@ AreaLookup AreaOfAddress(const MemoryMap& map, ProtocolVariant protocolVariant, 
     return {false, aboveAll || belowAll ? maRamData : maRuntimeSystem};
 }
 
-bool FindAreaOfAddress(Address address, MemoryArea& code)
+bool FindAreaOfAddress(ProtocolVariant variant, Address address, MemoryArea& code)
 {
-    const AreaLookup found = AreaOfAddress(CurrentMemoryMap(), gProtocolVariant, address);
+    const AreaLookup found = AreaOfAddress(CurrentMemoryMap(), variant, address);
     code = found.code;
     return found.known;
 }

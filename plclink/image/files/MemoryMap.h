@@ -30,7 +30,7 @@ struct AreaLookup {
 };
 AreaLookup AreaOfAddress(const MemoryMap& map, ProtocolVariant protocolVariant, Address address);
 
-// AreaOfAddress on the shared map and gProtocolVariant.
-bool FindAreaOfAddress(Address address, MemoryArea& code);
+// AreaOfAddress on the shared map in the variant given.
+bool FindAreaOfAddress(ProtocolVariant variant, Address address, MemoryArea& code);
 
 } // namespace plclink

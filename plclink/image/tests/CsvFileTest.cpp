@@ -146,7 +146,7 @@ TEST_F(CsvFileTest, PlcParameterFileFillsItsAreaAndIsWrittenAsH86)
     const testsupport::TempDir dir("image_csv");
     std::string path = dir.write("PARAM.CSV", "GOXDATAAT D8018000\nspeed;1200;WORD\nname;QX;STRING\n");
     gPlcParameterFile.Enabled = true;
-    ASSERT_TRUE(ReadCsvFile(path));
+    ASSERT_TRUE(ReadCsvFile(gProtocolVariant, path));
     EXPECT_EQ(path, dir.file("PARAM.H86"));
     EXPECT_EQ(gPlcParameterFile.Length, 0x1000);
     EXPECT_EQ(gPlcParameterFile.StartAddress, 0xD8018000);
@@ -157,7 +157,7 @@ TEST_F(CsvFileTest, PlcParameterFileFillsItsAreaAndIsWrittenAsH86)
 
     // The H86 file holds the whole area.
     ClearImage();
-    H86ReadSettings h86 = CurrentH86ReadSettings();
+    H86ReadSettings h86 = CurrentH86ReadSettings(gProtocolVariant);
     const H86Image written = ReadH86Text(*ReadFileWhole(path), h86);
     EXPECT_FALSE(written.error);
     EXPECT_EQ(written.image.runs(), (std::vector<ImageRun>{{maPlcParameter, 0, area}}));

@@ -4,6 +4,7 @@
 #include "plclink/image/transfer/Download.h"
 #include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/link/services/ServiceMessages.h"
+#include "plclink/testing/TestLink.h"
 
 #include <gtest/gtest.h>
 
@@ -60,7 +61,7 @@ protected:
             ASSERT_TRUE(loadFile({{model().memoryLayout().userProgram.base, program}, {flash, data}},
                                  gLzsIdentity.substr(0, 16)));
             c.arm(model());
-            if (DownloadFile(m_file)) {
+            if (DownloadFile(TestLink(), m_file)) {
                 EXPECT_EQ(lastBox(), "Download successful");
                 EXPECT_EQ(simMemory(AreaCode::ApplicationProgram, model().memoryLayout().userProgram.base, 400),
                           program);

@@ -9,6 +9,7 @@
 #include "plclink/image/transfer/DownloadFileLoading.h"
 #include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/link/services/ControllerServices.h"
+#include "plclink/testing/TestLink.h"
 
 #include <utility>
 #include <vector>
@@ -23,7 +24,7 @@ protected:
     {
         config.variant = variant;
         startWithCrc(config);
-        ASSERT_TRUE(ReadIdentityAndMemoryMap());
+        ASSERT_TRUE(ReadIdentityAndMemoryMap(TestLink()));
         m_w = variant == 3 ? 4 : 2;
     }
 

@@ -14,6 +14,7 @@
 #include "plclink/image/transfer/TransferAreas.h"
 #include "plclink/image/transfer/Upload.h"
 #include "plclink/image/transfer/Verify.h"
+#include "plclink/lifecycle/ProgramLink.h"
 #include "plclink/link/base/FilePaths.h"
 #include "plclink/link/base/HexText.h"
 #include "plclink/link/base/LinkState.h"
@@ -22,6 +23,7 @@
 #include "plclink/link/services/ControllerServices.h"
 #include "plclink/link/services/MemoryImage.h"
 #include "plclink/link/services/ServiceMessages.h"
+#include "plclink/testing/TestLink.h"
 
 #include <gtest/gtest.h>
 
@@ -48,16 +50,16 @@ TEST_P(DownloadOnSim, DownloadThenVerifyAndUploadGiveTheFileBack)
         SCOPED_TRACE(variant);
         startController(variant);
         const ByteArray program = loadApplication(600, 31);
-        ASSERT_TRUE(DownloadFile(m_file)) << lastBox();
+        ASSERT_TRUE(DownloadFile(TestLink(), m_file)) << lastBox();
         EXPECT_EQ(lastBox(), "Download successful");
         EXPECT_EQ(simMemory(AreaCode::ApplicationProgram, model().memoryLayout().userProgram.base, 600), program);
 
-        EXPECT_TRUE(VerifyFile(m_file));
+        EXPECT_TRUE(VerifyFile(TestLink(), m_file));
         EXPECT_TRUE(lastBox().rfind("Verify successful", 0) == 0) << lastBox();
 
         const ByteArray downloaded = ReadImageRange(maApplicationProgram, 0, 600);
         gCurrentFile = (m_dir.path() / "Back.H86").string();
-        ASSERT_TRUE(UploadFile(gCurrentFile, gFileAreas)) << lastBox();
+        ASSERT_TRUE(UploadFile(TestLink(), gCurrentFile, gFileAreas)) << lastBox();
         ASSERT_TRUE(load());
         EXPECT_EQ(ReadImageRange(maApplicationProgram, 0, 600), downloaded);
         EXPECT_EQ(gDlFile.Length, 600);
@@ -73,9 +75,9 @@ TEST_P(DownloadOnSim, TheLoadedFileIsWhatGoesWhateverTheSettingsDoAfterItsLoadin
     ClearFileOptions();
     gDlFile = {};
     gCurrentFile = (m_dir.path() / "Other.H86").string();
-    ASSERT_TRUE(DownloadFile(m_file)) << lastBox();
+    ASSERT_TRUE(DownloadFile(TestLink(), m_file)) << lastBox();
     EXPECT_EQ(simMemory(AreaCode::ApplicationProgram, model().memoryLayout().userProgram.base, 600), program);
-    EXPECT_TRUE(VerifyFile(m_file));
+    EXPECT_TRUE(VerifyFile(TestLink(), m_file));
     EXPECT_TRUE(StartsWith(lastBox(), "Verify successful")) << lastBox();
 }
 
@@ -87,10 +89,10 @@ TEST_P(DownloadOnSim, TheControllersOwnApplicationDownloadsAgainAfterItsUpload)
         startController(variant);
         model().loadApplication(randomBytes(500, 38));
         gCurrentFile = (m_dir.path() / "Own.H86").string();
-        ASSERT_TRUE(UploadFile(gCurrentFile, gFileAreas)) << lastBox();
+        ASSERT_TRUE(UploadFile(TestLink(), gCurrentFile, gFileAreas)) << lastBox();
         ASSERT_TRUE(load());
-        EXPECT_TRUE(DownloadFile(m_file)) << lastBox();
-        EXPECT_TRUE(VerifyFile(m_file));
+        EXPECT_TRUE(DownloadFile(TestLink(), m_file)) << lastBox();
+        EXPECT_TRUE(VerifyFile(TestLink(), m_file));
         EXPECT_TRUE(StartsWith(lastBox(), "Verify successful")) << lastBox();
     }
 }
@@ -101,7 +103,7 @@ TEST_P(DownloadOnSim, ADefectiveFlashCellIsAFlashErrorAndAHardReset)
     loadApplication(300, 32);
     model().setFlashDefect(model().memoryLayout().userProgram.base + 7);
     model().clearRequests();
-    EXPECT_FALSE(DownloadFile(m_file));
+    EXPECT_FALSE(DownloadFile(TestLink(), m_file));
     EXPECT_EQ(lastBox(), "Download failed\rFlash Error");
     const auto resets = requestsWithCode(ssReset);
     ASSERT_FALSE(resets.empty());
@@ -119,7 +121,7 @@ TEST_P(DownloadOnSim, TheReadBackAsksAgainOnlyWhileTheControllerAcknowledges)
     std::string message;
     model().setUnanswered(msGetCrcSum, true);
     window.told.clear();
-    EXPECT_FALSE(ReadBackAgrees(m_file, false, message));
+    EXPECT_FALSE(ReadBackAgrees(TestLink(), m_file, false, message));
     EXPECT_EQ(requestsWithCode(msGetCrcSum).size(), 6u);
     EXPECT_EQ(window.told,
               (std::vector<std::string>{"no answer to the CRC read-back; asking 5 times more, 500 ms apart"}));
@@ -129,7 +131,7 @@ TEST_P(DownloadOnSim, TheReadBackAsksAgainOnlyWhileTheControllerAcknowledges)
     silent.silent = true;
     model().setFaults(silent);
     window.told.clear();
-    EXPECT_FALSE(ReadBackAgrees(m_file, false, message));
+    EXPECT_FALSE(ReadBackAgrees(TestLink(), m_file, false, message));
     EXPECT_TRUE(window.told.empty()) << "asked once only";
 }
 
@@ -160,10 +162,10 @@ TEST_P(DownloadOnSim, ASafetyControllerAnsweredNoGetsNothing)
     window.boxAnswer = mbNo;
     window.boxes.clear();
     model().clearRequests();
-    EXPECT_FALSE(DownloadFile(m_file));
+    EXPECT_FALSE(DownloadFile(TestLink(), m_file));
     EXPECT_TRUE(requestsWithCode(kServiceDownload).empty());
     EXPECT_TRUE(requestsWithCode(msDownloadData).empty());
-    EXPECT_FALSE(gCancel);
+    EXPECT_FALSE(ProgramCancelRequest().requested());
     EXPECT_EQ(window.boxes.size(), 1u); // the question only
 }
 
@@ -205,18 +207,18 @@ TEST_P(DownloadOnSim, ASafetyApplicationCarriesTheCrcInformationInReplyOrder)
         gCurrentFile = (m_dir.path() / "Safety.H86").string();
         ASSERT_TRUE(WriteFileBytes(gCurrentFile, text.substr(0, afterIdentity) + record + text.substr(afterIdentity)));
         ASSERT_TRUE(load());
-        EXPECT_EQ(DownloadFile(m_file), c.reversed == 3);
+        EXPECT_EQ(DownloadFile(TestLink(), m_file), c.reversed == 3);
         EXPECT_EQ(lastBox(), c.box);
     }
 
     // The upload writes the values as the controller answers them, and the file goes back.
     gCurrentFile = (m_dir.path() / "Back.H86").string();
-    ASSERT_TRUE(UploadFile(gCurrentFile, gFileAreas)) << lastBox();
+    ASSERT_TRUE(UploadFile(TestLink(), gCurrentFile, gFileAreas)) << lastBox();
     const std::string uploaded = *ReadFileWhole(gCurrentFile);
     const std::size_t second = uploaded.find("\r\n") + 2;
     EXPECT_EQ(uploaded.substr(second, uploaded.find("\r\n", second) - second), MakeCrcInfoRecord(replyBytes(3)));
     ASSERT_TRUE(load());
-    EXPECT_TRUE(DownloadFile(m_file)) << lastBox();
+    EXPECT_TRUE(DownloadFile(TestLink(), m_file)) << lastBox();
 }
 
 TEST_P(DownloadOnSim, ABinaryFileOutsideEveryAreaIsRefused)
@@ -230,12 +232,12 @@ TEST_P(DownloadOnSim, ABinaryFileOutsideEveryAreaIsRefused)
     gBinStartAddress = model().memoryLayout().userFlash.base;
     gBinEndAddress = gBinStartAddress + 15;
     ASSERT_TRUE(load());
-    ASSERT_TRUE(DownloadDataOnly(m_file)) << lastBox();
+    ASSERT_TRUE(DownloadDataOnly(TestLink(), m_file)) << lastBox();
     EXPECT_EQ(simMemory(AreaCode::UserFlash, static_cast<std::uint32_t>(gBinStartAddress), 16), sent);
 
     gBinStartAddress = 0xFFFF0000;
     model().clearRequests();
-    EXPECT_FALSE(DownloadDataOnly(m_file));
+    EXPECT_FALSE(DownloadDataOnly(TestLink(), m_file));
     EXPECT_TRUE(requestsWithCode(msDownloadData).empty());
     EXPECT_NE(std::find(window.boxes.begin(), window.boxes.end(), "Invalid options for binary download"),
               window.boxes.end());
@@ -255,7 +257,7 @@ TEST_P(DownloadOnSim, ASilentBuildCrcSumFailsTheAreaAndTheBankIsSwitchedOffAfter
     ASSERT_TRUE(load());
     model().setUnanswered(msBuildCrcSum, true);
     model().clearRequests();
-    EXPECT_FALSE(DownloadDataOnly(m_file));
+    EXPECT_FALSE(DownloadDataOnly(TestLink(), m_file));
     EXPECT_NE(std::find(window.boxes.begin(), window.boxes.end(), "CRC failed"), window.boxes.end());
     EXPECT_EQ(lastBox(), "Download failed");
     expectBankSwitchedOnThenOff();
@@ -271,7 +273,7 @@ TEST_P(DownloadOnSim, AnApplicationInTheApplcRangeGoesAsData)
     ASSERT_TRUE(loadFile({{base, data}}, gLzsIdentity.substr(0, 16)));
     ASSERT_TRUE(gFileHasApplcData);
     model().clearRequests();
-    ASSERT_TRUE(DownloadFile(m_file)) << lastBox();
+    ASSERT_TRUE(DownloadFile(TestLink(), m_file)) << lastBox();
     EXPECT_EQ(simMemory(AreaCode::ApplicationProgram, base, data.size()), data);
     EXPECT_TRUE(requestsWithCode(kServiceDownload).empty());
     const auto pieces = requestsWithCode(msDownloadData);
@@ -313,7 +315,7 @@ TEST_P(DownloadOnSim, TheRetainAreasGoAfterAStop)
         }
         ASSERT_TRUE(loadFile(pieces, gLzsIdentity.substr(0, 16))) << lastBox();
         model().clearRequests();
-        ASSERT_TRUE(DownloadFile(m_file)) << lastBox();
+        ASSERT_TRUE(DownloadFile(TestLink(), m_file)) << lastBox();
         const std::size_t stored = variant == 3 ? 200 - m_w : 200;
         for (std::size_t i = 0; i < retains.size(); ++i) {
             const ByteArray& data = pieces[i].second;
@@ -374,7 +376,7 @@ TEST_P(DownloadOnSim, EachDataAreaGoesInPiecesUnderItsWireCode)
         const ByteArray data = withSignature(randomBytes(c.length - m_w, 60), m_w);
         ASSERT_TRUE(loadFile({{base, data}}, gLzsIdentity.substr(0, 16))) << lastBox();
         model().clearRequests();
-        ASSERT_TRUE(DownloadFile(m_file)) << lastBox();
+        ASSERT_TRUE(DownloadFile(TestLink(), m_file)) << lastBox();
         EXPECT_EQ(simMemory(c.area, controllerBase, c.length), data);
         const auto pieces = requestsWithCode(MakerCodeByte(msDownloadData)[0]);
         ASSERT_EQ(pieces.size(), c.counts.size());
@@ -409,7 +411,7 @@ TEST_P(DownloadOnSim, ACsvFileGoesIntoItsAreaWithItsCrc)
     ASSERT_TRUE(
         WriteFileBytes(gCurrentFile, "GOXDATAATC0000\r\nspeed;1200;WORD\r\nlimit;-1;INT\r\ncount;100000;DINT\r\n"));
     ASSERT_TRUE(load());
-    ASSERT_TRUE(DownloadFile(m_file)) << lastBox();
+    ASSERT_TRUE(DownloadFile(TestLink(), m_file)) << lastBox();
     const ByteArray values{0xB0, 0x04, 0xFF, 0xFF, 0xA0, 0x86, 0x01, 0x00};
     EXPECT_EQ(simMemory(AreaCode::UserFlash, flash, values.size() + 2), withSignature(values, 2));
 }
@@ -498,7 +500,7 @@ TEST_P(IdentityOnSim, AFileForAnotherControllerIsRefused)
         const sim::controller::MemoryLayout layout = model().memoryLayout();
         std::pair<std::uint32_t, ByteArray> piece;
         if (c.kind == Kind::RuntimeSystem) {
-            ASSERT_TRUE(LaunchBootloader().launched);
+            ASSERT_TRUE(LaunchBootloader(TestLink()).launched);
             piece = {layout.runtimeSystem.base, withSignature(randomBytes(198, 50), m_w)};
         } else if (c.kind == Kind::Application) {
             ByteArray program = randomBytes(200 - m_w, 51);
@@ -513,7 +515,7 @@ TEST_P(IdentityOnSim, AFileForAnotherControllerIsRefused)
         const std::string warning = c.warning();
         window.boxes.clear();
         model().clearRequests();
-        EXPECT_EQ(DownloadFile(m_file), warning.empty());
+        EXPECT_EQ(DownloadFile(TestLink(), m_file), warning.empty());
         if (warning.empty()) {
             EXPECT_EQ(window.boxes, std::vector<std::string>{"Download successful"});
             continue;
@@ -542,7 +544,7 @@ TEST_P(StreamOnSim, TheProgramStreamIsFramedInBlocksOf128WithTheCrcAtTheEnd)
         startController(2);
         const ByteArray program = loadApplication(c.length, 34);
         model().clearRequests();
-        ASSERT_TRUE(DownloadProgramArea(m_file, maApplicationProgram));
+        ASSERT_TRUE(DownloadProgramArea(TestLink(), m_file, maApplicationProgram));
         const auto requests = model().requests();
         const auto stream = std::find_if(requests.begin(), requests.end(), [](const auto& r) {
             return !r.bytes.empty() && r.bytes[0] == kServiceDownload;
@@ -564,7 +566,7 @@ public:
     void showBar(std::int32_t maximum) override { calls.push_back("bar of " + std::to_string(maximum)); }
     void updateBar(std::int32_t bytes) override { calls.push_back("at " + std::to_string(bytes)); }
     void hideBar() override { calls.push_back("hide"); }
-    void transferStep(std::uint8_t step, std::int32_t count, const std::string& text) override
+    void transferStep(ProtocolVariant, std::uint8_t step, std::int32_t count, const std::string& text) override
     {
         calls.push_back("step " + std::to_string(step) + " " + std::to_string(count) + " " + text);
     }
@@ -575,7 +577,7 @@ TEST_P(StreamOnSim, TheStreamShowsTheEraseForItsFirst256BytesThenCountsTheBytesE
     startController(2);
     loadApplication(600, 35);
     RecordedProgress progress;
-    ASSERT_TRUE(DownloadProgramArea(m_file, maApplicationProgram, progress));
+    ASSERT_TRUE(DownloadProgramArea(TestLink(), m_file, maApplicationProgram, progress));
     const std::vector<std::string> want{"status Erasing Flash Memory",
                                         "at 0",
                                         "bar of 600",
@@ -601,15 +603,15 @@ TEST_P(RuntimeSystemOnSim, ARuntimeSystemGoesOnlyThroughTheBootloader)
     ASSERT_TRUE(loadFile({{layout.runtimeSystem.base, runtime}}, ""));
     ASSERT_TRUE(gFileHasRuntimeSystem);
     model().clearRequests();
-    EXPECT_FALSE(DownloadFile(m_file));
+    EXPECT_FALSE(DownloadFile(TestLink(), m_file));
     EXPECT_EQ(window.boxes, (std::vector<std::string>{"No Bootloader available", "Download failed"}));
     EXPECT_TRUE(requestsWithCode(kServiceDownload).empty());
 
-    ASSERT_TRUE(LaunchBootloader().launched);
+    ASSERT_TRUE(LaunchBootloader(TestLink()).launched);
     ASSERT_EQ(model().mode(), sim::controller::ControllerMode::Bootloader);
     ASSERT_TRUE(loadFile({{layout.runtimeSystem.base, runtime}}, ""));
     model().clearRequests();
-    ASSERT_TRUE(DownloadFile(m_file)) << lastBox();
+    ASSERT_TRUE(DownloadFile(TestLink(), m_file)) << lastBox();
     EXPECT_EQ(lastBox(), "Download successful");
     EXPECT_EQ(simMemory(AreaCode::RuntimeSystem, layout.runtimeSystem.base, runtime.size()), runtime);
     const auto streams = requestsWithCode(kServiceDownload);
@@ -628,7 +630,7 @@ TEST_P(RuntimeSystemOnSim, ARuntimeSystemGoesOnlyThroughTheBootloader)
     window.boxes.clear();
     loadApplication(300, 41);
     model().clearRequests();
-    EXPECT_FALSE(DownloadFile(m_file));
+    EXPECT_FALSE(DownloadFile(TestLink(), m_file));
     EXPECT_EQ(window.boxes, (std::vector<std::string>{"No Runtime System available", "Download failed"}));
     EXPECT_TRUE(requestsWithCode(kServiceDownload).empty());
 }

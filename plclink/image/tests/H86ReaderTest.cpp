@@ -22,7 +22,7 @@ protected:
 
     static H86ReadSettings settingsWith(std::initializer_list<FileAreaIndex> enabled)
     {
-        H86ReadSettings settings = CurrentH86ReadSettings();
+        H86ReadSettings settings = CurrentH86ReadSettings(gProtocolVariant);
         for (FileArea& area : settings.areas)
             area.Enabled = false;
         for (const FileAreaIndex index : enabled)
@@ -269,7 +269,7 @@ TEST_F(H86ReaderTest, ByteBeyondItsImageBufferFailsTheReadAndIsNotStored)
 
     const testsupport::TempDir dir("image_h86");
     gPlcParameterFile.Enabled = true;
-    EXPECT_FALSE(ReadH86File(dir.write("PARAM.H86", text)));
+    EXPECT_FALSE(ReadH86File(gProtocolVariant, dir.write("PARAM.H86", text)));
     EXPECT_EQ(ReadImageRange(maPlcParameter, 0xFFF, 2), (ByteArray{1, 2}));
 }
 
@@ -350,7 +350,7 @@ TEST_F(H86ReaderTest, ReadH86FileSetsTheSharedState)
     const std::string path = dir.write("APP.H86", h86({MakeIdentityRecord("CTRL"), linearBase(0x0001),
                                                        dataRecord(0x0000, {0xDE, 0xAD, 0xBE, 0xEF}), kEndRecord}));
     gAnyFile.StartAddress = 0x1234;
-    ASSERT_TRUE(ReadH86File(path));
+    ASSERT_TRUE(ReadH86File(gProtocolVariant, path));
     EXPECT_EQ(ReadImageRange(maRuntimeSystem, 0, 4), (ByteArray{0xDE, 0xAD, 0xBE, 0xEF}));
     EXPECT_EQ(gDlFile.Length, 4);
     EXPECT_EQ(gDlFile.StartAddress, 0x10000);
@@ -359,7 +359,7 @@ TEST_F(H86ReaderTest, ReadH86FileSetsTheSharedState)
     EXPECT_TRUE(gFileHasRuntimeSystem);
     EXPECT_EQ(gFileIdentity, "CTRL");
     EXPECT_EQ(gAnyFile.StartAddress, 0x1234);
-    EXPECT_FALSE(ReadH86File(dir.file("MISSING.H86")));
+    EXPECT_FALSE(ReadH86File(gProtocolVariant, dir.file("MISSING.H86")));
 }
 
 TEST_F(H86ReaderTest, AddressRangeAndDataLength)

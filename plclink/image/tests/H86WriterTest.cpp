@@ -2,6 +2,7 @@
 #include "plclink/image/files/FileAreas.h"
 #include "plclink/image/files/H86Reader.h"
 #include "plclink/image/files/H86Writer.h"
+#include "plclink/link/base/LinkState.h"
 #include "plclink/link/base/WholeFileRead.h"
 #include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/link/services/MemoryImage.h"
@@ -115,7 +116,7 @@ TEST_F(H86WriterTest, WrittenImagesReadBackIntoTheSameBytes)
         ByteArray bytes(0x12345);
         for (auto& b : bytes)
             b = static_cast<std::uint8_t>(random());
-        H86ReadSettings settings = CurrentH86ReadSettings();
+        H86ReadSettings settings = CurrentH86ReadSettings(gProtocolVariant);
         settings.areas[faAny] = {0, "", 0x123456, true, maRuntimeSystem};
         const H86Image read = ReadH86Text(H86FileText(bytes, 0x123456, lineLength, "ID"), settings);
         ASSERT_FALSE(read.error);

@@ -49,7 +49,7 @@ TEST_F(MemoryMapTest, FindAreaOfAddressTakesTheFirstRangeThatHoldsTheAddress)
         SCOPED_TRACE(testing::Message() << std::hex << c.address << " variant " << int(c.variant));
         gProtocolVariant = static_cast<ProtocolVariant>(c.variant);
         auto code = static_cast<MemoryArea>(-1);
-        EXPECT_EQ(FindAreaOfAddress(c.address, code), c.want.known);
+        EXPECT_EQ(FindAreaOfAddress(gProtocolVariant, c.address, code), c.want.known);
         EXPECT_EQ(code, c.want.code);
     }
 }

@@ -3,6 +3,7 @@
 #include "plclink/image/files/H86Lines.h"
 #include "plclink/image/files/H86Reader.h"
 #include "plclink/image/files/H86Writer.h"
+#include "plclink/link/base/LinkState.h"
 #include "plclink/link/base/WholeFileRead.h"
 #include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/link/services/MemoryImage.h"
@@ -46,7 +47,7 @@ protected:
     // The image as the any-file reader numbers it from the base.
     ByteArray readBack(const std::string& path, Address base) const
     {
-        H86ReadSettings settings = CurrentH86ReadSettings();
+        H86ReadSettings settings = CurrentH86ReadSettings(gProtocolVariant);
         settings.areas[faAny] = {0, "", base, true, maRuntimeSystem};
         const H86Image read = ReadH86Text(*ReadFileWhole(path), settings);
         EXPECT_FALSE(read.error);

@@ -8,6 +8,7 @@
 #include "plclink/link/base/ByteArray.h"
 #include "plclink/link/feedback/ControlNames.h"
 #include "plclink/link/services/ServiceMessages.h"
+#include "plclink/testing/TestLink.h"
 #include "sim/controller/services/Signature.h"
 #include "testsupport/TempDir.h"
 
@@ -37,7 +38,7 @@ protected:
     // Loads gCurrentFile as the program does and keeps the file for the transfers that take it.
     bool load(const BinaryOptionsPrompt& showBinaryOptions = {})
     {
-        const std::optional<LoadedFile> file = LoadDownloadFile(showBinaryOptions);
+        const std::optional<LoadedFile> file = LoadDownloadFile(TestLink(), showBinaryOptions);
         if (file)
             m_file = *file;
         return file.has_value();

@@ -12,6 +12,7 @@
 #include "plclink/image/transfer/TransferAreas.h"
 #include "plclink/image/transfer/Upload.h"
 #include "plclink/image/transfer/Verify.h"
+#include "plclink/lifecycle/ProgramLink.h"
 #include "plclink/link/base/FilePaths.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/base/WholeFileRead.h"
@@ -19,6 +20,7 @@
 #include "plclink/link/services/ControllerServices.h"
 #include "plclink/link/services/MemoryImage.h"
 #include "plclink/link/services/ServiceMessages.h"
+#include "plclink/testing/TestLink.h"
 
 #include <gtest/gtest.h>
 
@@ -68,10 +70,10 @@ protected:
         gDlFile.Enabled = gUserFlashFile.Enabled = true;
         gEepromFile.Enabled = gProtocolVariant == pvC167;
         gCurrentFile = (m_dir.path() / "UP.H86").string();
-        EXPECT_TRUE(ReadIdentityAndMemoryMap());
+        EXPECT_TRUE(ReadIdentityAndMemoryMap(TestLink()));
         // The variant-2 map does not carry the EEPROM's size.
         gEepromArea.Size = kEepromSize;
-        EXPECT_TRUE(UploadFile(gCurrentFile, gFileAreas));
+        EXPECT_TRUE(UploadFile(TestLink(), gCurrentFile, gFileAreas));
         return gCurrentFile;
     }
 };
@@ -85,14 +87,14 @@ TEST_P(TransferOnSim, UploadThenVerifyAgreesAndOneFlashByteDisagrees)
         EXPECT_EQ(lastBox(), "Upload successful");
 
         ASSERT_TRUE(load());
-        EXPECT_TRUE(VerifyFile(m_file));
+        EXPECT_TRUE(VerifyFile(TestLink(), m_file));
         ASSERT_TRUE(StartsWith(lastBox(), "Verify successful\r\nUser Flash Memory CRC: ")) << lastBox();
         EXPECT_EQ(lastBox().find("\r\nEEPROM/FRAM Data Memory CRC: ") != std::string::npos, variant == 2);
 
         const std::uint32_t corrupt = model().memoryLayout().userFlash.base + 17;
         const ByteArray old = simMemory(AreaCode::UserFlash, corrupt, 1);
         model().writeMemory(AreaCode::UserFlash, corrupt, {static_cast<std::uint8_t>(old[0] ^ 0x01)});
-        EXPECT_FALSE(VerifyFile(m_file));
+        EXPECT_FALSE(VerifyFile(TestLink(), m_file));
         EXPECT_TRUE(StartsWith(lastBox(), "Verify failed\r\nUser Flash Memory CRC: ")) << lastBox();
     }
 }
@@ -114,7 +116,7 @@ TEST_P(TransferOnSim, VerifyFailsOnSilenceAndCancelButNotOnAMissingService)
          [](auto&, auto& w) {
              w.onStatusText = [](const std::string& text) {
                  if (text == "Verifying")
-                     gCancel = true;
+                     ProgramCancelRequest().request();
              };
          },
          false, nullptr},
@@ -126,7 +128,7 @@ TEST_P(TransferOnSim, VerifyFailsOnSilenceAndCancelButNotOnAMissingService)
         ASSERT_TRUE(load());
         window.boxes.clear();
         c.arm(model(), window);
-        EXPECT_EQ(VerifyFile(m_file), c.verified);
+        EXPECT_EQ(VerifyFile(TestLink(), m_file), c.verified);
         window.onStatusText = nullptr;
         if (c.box)
             EXPECT_TRUE(StartsWith(lastBox(), c.box)) << lastBox();
@@ -140,7 +142,7 @@ TEST_P(TransferOnSim, VerifyFailsOnSilenceAndCancelButNotOnAMissingService)
     startController(2, noService);
     uploadAreas();
     ASSERT_TRUE(load());
-    EXPECT_TRUE(VerifyFile(m_file));
+    EXPECT_TRUE(VerifyFile(TestLink(), m_file));
     EXPECT_TRUE(StartsWith(lastBox(), "Verify successful\r\nEEPROM/FRAM Data Memory CRC: ")) << lastBox();
     EXPECT_EQ(lastBox().find("User Flash"), std::string::npos);
 }
@@ -169,7 +171,7 @@ TEST_P(TransferOnSim, AFailedUploadLeavesTheOldFileAsItWas)
         const std::optional<std::string> good = ReadFileWhole(file);
         ASSERT_TRUE(good);
         c.arm(model(), window);
-        EXPECT_FALSE(UploadFile(gCurrentFile, gFileAreas));
+        EXPECT_FALSE(UploadFile(TestLink(), gCurrentFile, gFileAreas));
         EXPECT_EQ(ReadFileWhole(file), good);
         EXPECT_FALSE(FileExists(file + ".part"));
     }
@@ -196,7 +198,7 @@ TEST_P(TransferOnSim, AnUploadThatCannotBeWrittenSaysWhereAndWhy)
         SCOPED_TRACE(c.file);
         window.boxes.clear();
         gCurrentFile = c.file;
-        EXPECT_FALSE(UploadFile(gCurrentFile, gFileAreas));
+        EXPECT_FALSE(UploadFile(TestLink(), gCurrentFile, gFileAreas));
         EXPECT_EQ(window.boxes,
                   (std::vector<std::string>{c.file + " could not be written: " + c.reason, "Upload failed"}));
     }
@@ -230,7 +232,7 @@ TEST_P(TransferOnSim, ACommandRunSaysWhichFileItsUploadReplaced)
         window.boxes.clear();
         gCurrentFile = file;
         testing::internal::CaptureStderr();
-        EXPECT_EQ(UploadFile(gCurrentFile, gFileAreas), c.answered);
+        EXPECT_EQ(UploadFile(TestLink(), gCurrentFile, gFileAreas), c.answered);
         EXPECT_EQ(testing::internal::GetCapturedStderr(), c.note);
         EXPECT_EQ(window.boxes.empty(), c.answered) << "no question, only a failure's warning";
         EXPECT_EQ(ReadFileWhole(file) == "former", c.existing && !c.answered);
@@ -240,19 +242,19 @@ TEST_P(TransferOnSim, ACommandRunSaysWhichFileItsUploadReplaced)
 TEST_P(TransferOnSim, BinaryUploadSwitchesTheBankOffAfterEveryAttempt)
 {
     startController(2);
-    ASSERT_TRUE(ReadIdentityAndMemoryMap());
+    ASSERT_TRUE(ReadIdentityAndMemoryMap(TestLink()));
     const std::uint32_t base = model().memoryLayout().userFlash.base;
     gCurrentFile = (m_dir.path() / "range.bin").string();
     gBinStartAddress = base;
     gBinEndAddress = base + 0x0A;
     gBanking = true;
     gBankAddress = 0x00120000;
-    EXPECT_TRUE(UploadFile(gCurrentFile, gFileAreas));
+    EXPECT_TRUE(UploadFile(TestLink(), gCurrentFile, gFileAreas));
     EXPECT_EQ(ReadFileWhole(gCurrentFile), textOf(simMemory(AreaCode::UserFlash, base, 16)));
 
     model().setUnanswered(msUploadData, true);
     model().clearRequests();
-    EXPECT_FALSE(UploadFile(gCurrentFile, gFileAreas));
+    EXPECT_FALSE(UploadFile(TestLink(), gCurrentFile, gFileAreas));
     expectBankSwitchedOnThenOff();
 }
 
@@ -265,8 +267,8 @@ TEST_P(TransferOnSim, ASafetyControllerAnsweredNoIsNotRead)
     gCurrentFile = (m_dir.path() / "SAFE.H86").string();
     window.boxAnswer = mbNo;
     model().clearRequests();
-    EXPECT_FALSE(UploadFile(gCurrentFile, gFileAreas));
-    EXPECT_TRUE(gCancel);
+    EXPECT_FALSE(UploadFile(TestLink(), gCurrentFile, gFileAreas));
+    EXPECT_TRUE(ProgramCancelRequest().requested());
     EXPECT_TRUE(requestsWithCode(msUploadProgram).empty());
     EXPECT_FALSE(FileExists(gCurrentFile));
 }
@@ -376,7 +378,7 @@ TEST_P(LoadingOnSim, NothingIsReadWithoutTheControllerOrAfterACancelledPrompt)
     bool prompted = false;
     EXPECT_FALSE(load([&] {
         prompted = true;
-        gCancel = true;
+        ProgramCancelRequest().request();
     }));
     EXPECT_TRUE(prompted);
     EXPECT_EQ(gDlFile.Length, 0);
@@ -384,8 +386,8 @@ TEST_P(LoadingOnSim, NothingIsReadWithoutTheControllerOrAfterACancelledPrompt)
     sim::controller::Faults silent;
     silent.silent = true;
     model().setFaults(silent);
-    CloseAllInterfaces();
-    gCancel = false;
+    CloseAllInterfaces(TestLink());
+    ProgramCancelRequest().clear();
     window.boxes.clear();
     EXPECT_FALSE(load());
     // A run would otherwise end without a word about the controller that did not answer.

@@ -40,14 +40,14 @@ std::uint32_t byteSum(ByteView bytes)
 
 // File Write Start with the file's name, then File Write Continue, as long as bytes are left; the bar
 // of the load ends as the last piece goes, and the erase begins while the controller saves.
-bool sendBootProjectPieces(ByteView file, DownloadProgress& progress)
+bool sendBootProjectPieces(LinkContext& link, ByteView file, DownloadProgress& progress)
 {
     const std::size_t startRoom = kBootProjectPiece - FileWriteStartHeader({}, kBootProjectName).size();
     const std::size_t contRoom = kBootProjectPiece - FileWriteContHeader({}).size();
     bool ok = true;
     std::size_t offset = 0;
     bool first = true;
-    while (ok && !gCancel && (first || offset < file.size())) {
+    while (ok && !link.cancel.requested() && (first || offset < file.size())) {
         const std::size_t take = std::min(first ? startRoom : contRoom, file.size() - offset);
         const bool more = offset + take < file.size();
         const FileWriteBlock block{static_cast<std::uint16_t>(take), more};
@@ -57,52 +57,53 @@ bool sendBootProjectPieces(ByteView file, DownloadProgress& progress)
         offset += take;
         first = false;
         if (!more) {
-            progress.transferStep(psEnd, 0, "");
-            progress.transferStep(psEraseStart, 0, "");
+            progress.transferStep(link.variant, psEnd, 0, "");
+            progress.transferStep(link.variant, psEraseStart, 0, "");
         }
-        ok = SendBulkData(request, ReplyWait::Long);
+        ok = SendBulkData(link, request, ReplyWait::Long);
     }
     return ok;
 }
 
 // File Transfer Done with the byte sum, then Check Bootproject of the same sum.
-bool closeBootProject(std::uint32_t sum)
+bool closeBootProject(LinkContext& link, std::uint32_t sum)
 {
     ByteArray done = withNameField({fsTransferDone});
     done = AppendBytes(done, DWordToBytes(kByteSumLength));
     done = AppendBytes(done, DWordToBytes(sum));
     ByteArray check{kCheckBootproject, 0};
     check = AppendBytes(check, DWordToBytes(sum));
-    return ExchangeService(done, ReplyWait::Long).done() && ExchangeService(check, ReplyWait::Long).done();
+    return ExchangeService(link, done, ReplyWait::Long).done() && ExchangeService(link, check, ReplyWait::Long).done();
 }
 
-void showClosingSteps(std::uint32_t length, DownloadProgress& progress)
+void showClosingSteps(LinkContext& link, std::uint32_t length, DownloadProgress& progress)
 {
-    progress.transferStep(psLoadStart, static_cast<std::int32_t>(length), "");
+    progress.transferStep(link.variant, psLoadStart, static_cast<std::int32_t>(length), "");
     const auto step = static_cast<std::int32_t>(length / kClosingSteps);
     for (int i = 0; i < kClosingSteps; ++i) {
-        progress.transferStep(psAdvance, step, "");
+        progress.transferStep(link.variant, psAdvance, step, "");
         WaitMs(kClosingStepMs);
     }
-    progress.transferStep(psAdvance, static_cast<std::int32_t>(length) - kClosingSteps * step, "");
+    progress.transferStep(link.variant, psAdvance, static_cast<std::int32_t>(length) - kClosingSteps * step, "");
     WaitMs(kAfterClosingMs);
 }
 
 } // namespace
 
-bool DownloadBootProject(const LoadedFile& file, MemoryArea area, DownloadProgress& progress)
+bool DownloadBootProject(LinkContext& link, const LoadedFile& file, MemoryArea area, DownloadProgress& progress)
 {
     const std::uint32_t length = file.program().Length;
     if (!HoldsCrcWord(length, ExtractFileName(file.path), "Application Program"))
         return false;
-    TellLongOperation("each answer while the controller writes the boot project");
-    progress.transferStep(psLoadStart, static_cast<std::int32_t>(length), "");
+    TellLongOperation(link, "each answer while the controller writes the boot project");
+    progress.transferStep(link.variant, psLoadStart, static_cast<std::int32_t>(length), "");
     const ByteArray project = ReadImageBytes(area, 0, length);
-    const bool ok = sendBootProjectPieces(project, progress) && !gCancel && closeBootProject(byteSum(project));
-    progress.transferStep(psEraseEnd, 0, "");
+    const bool ok = sendBootProjectPieces(link, project, progress) && !link.cancel.requested() &&
+                    closeBootProject(link, byteSum(project));
+    progress.transferStep(link.variant, psEraseEnd, 0, "");
     if (ok && length >= kClosingSteps)
-        showClosingSteps(length, progress);
-    progress.transferStep(psEnd, 0, "");
+        showClosingSteps(link, length, progress);
+    progress.transferStep(link.variant, psEnd, 0, "");
     return ok;
 }
 

@@ -4,11 +4,13 @@
 #include "plclink/image/transfer/DownloadProgress.h"
 #include "plclink/image/transfer/LoadedFile.h"
 #include "plclink/link/base/MemoryArea.h"
+#include "plclink/link/serial/LinkContext.h"
 
 #include <cstdint>
 
 namespace plclink {
 
-bool DownloadBootProject(const LoadedFile& file, MemoryArea area, DownloadProgress& progress = StatusBarProgress());
+bool DownloadBootProject(LinkContext& link, const LoadedFile& file, MemoryArea area,
+                         DownloadProgress& progress = StatusBarProgress());
 
 } // namespace plclink

@@ -36,12 +36,12 @@ struct DataAreaPlan {
     bool flash = false;
 };
 
-std::optional<DataAreaPlan> planDataArea(const LoadedFile& loaded, MemoryArea area)
+std::optional<DataAreaPlan> planDataArea(LinkContext& link, const LoadedFile& loaded, MemoryArea area)
 {
     const FileArea& program = loaded.program();
     if (gBinFile) {
         MemoryArea code = maRuntimeSystem;
-        if (!FindAreaOfAddress(gBinStartAddress, code))
+        if (!FindAreaOfAddress(link.variant, gBinStartAddress, code))
             return std::nullopt;
         const bool flash =
             code == maRuntimeSystem || code == maApplicationProgram || code == maUserFlash || code == maDataFlash;
@@ -62,10 +62,11 @@ std::optional<DataAreaPlan> planDataArea(const LoadedFile& loaded, MemoryArea ar
 // controller takes to erase it.
 class DataAreaPieces {
 public:
-    DataAreaPieces(const DataAreaPlan& plan, DownloadProgress& progress)
-        : m_plan(plan),
+    DataAreaPieces(LinkContext& link, const DataAreaPlan& plan, DownloadProgress& progress)
+        : m_link(link),
+          m_plan(plan),
           m_progress(progress),
-          m_toSend(bytesToSend(plan)),
+          m_toSend(bytesToSend(link.variant, plan)),
           m_label(ShownAreaLabel(plan.label)),
           m_address(plan.start)
     {
@@ -77,21 +78,20 @@ public:
         m_data = ReadImageBytes(imageAreaOf(m_plan), 0, m_toSend);
         const bool ok = sendWholePieces();
         advance(static_cast<std::uint32_t>(m_offset));
-        return ok && !gCancel && sendRest();
+        return ok && !m_link.cancel.requested() && sendRest();
     }
 
     void end()
     {
-        m_progress.transferStep(psEraseEnd, 0, "");
-        m_progress.transferStep(psEnd, 0, "");
+        m_progress.transferStep(m_link.variant, psEraseEnd, 0, "");
+        m_progress.transferStep(m_link.variant, psEnd, 0, "");
     }
 
 private:
     // In variant 3 a retain area goes without its stored CRC word.
-    static std::uint32_t bytesToSend(const DataAreaPlan& plan)
+    static std::uint32_t bytesToSend(ProtocolVariant variant, const DataAreaPlan& plan)
     {
-        const bool retainV3 =
-            gProtocolVariant == pvTricore && (plan.code == maMemoryRetain || plan.code == maVarRetain);
+        const bool retainV3 = variant == pvTricore && (plan.code == maMemoryRetain || plan.code == maVarRetain);
         return plan.count - (retainV3 ? gCrcWordSize : 0);
     }
 
@@ -101,17 +101,18 @@ private:
     void announce()
     {
         if (m_plan.flash) {
-            TellLongOperation("each answer while the controller writes " + std::string(m_plan.label) + " to its flash");
-            m_progress.transferStep(psEraseStart, 0, "");
+            TellLongOperation(m_link,
+                              "each answer while the controller writes " + std::string(m_plan.label) + " to its flash");
+            m_progress.transferStep(m_link.variant, psEraseStart, 0, "");
         } else {
-            m_progress.transferStep(psLoadStart, static_cast<std::int32_t>(m_toSend), m_label);
+            m_progress.transferStep(m_link.variant, psLoadStart, static_cast<std::int32_t>(m_toSend), m_label);
         }
     }
 
     bool sendWholePieces()
     {
         bool ok = true;
-        for (; ok && !gCancel && m_data.size() - m_offset >= static_cast<std::size_t>(kDataPiece);
+        for (; ok && !m_link.cancel.requested() && m_data.size() - m_offset >= static_cast<std::size_t>(kDataPiece);
              m_offset += kDataPiece) {
             ok = sendPiece(kDataPiece, m_wireCode);
             advance(static_cast<std::uint32_t>(m_offset + kDataPiece));
@@ -124,10 +125,10 @@ private:
     {
         if (m_offset < m_data.size()) {
             const bool ok = sendPiece(static_cast<std::int16_t>(m_data.size() - m_offset), m_wireCode);
-            m_progress.transferStep(psAdvance, static_cast<std::int32_t>(m_sentSinceAdvance), "");
+            m_progress.transferStep(m_link.variant, psAdvance, static_cast<std::int32_t>(m_sentSinceAdvance), "");
             return ok;
         }
-        if (gProtocolVariant == pvTricore && m_plan.flash)
+        if (m_link.variant == pvTricore && m_plan.flash)
             return sendPiece(kEndMarkerCount, m_plan.code);
         return true;
     }
@@ -139,7 +140,7 @@ private:
         request.insert(request.end(), first, first + count);
         std::int16_t status = 0;
         ProcessWindowEvents();
-        const bool done = DownloadData(request, status, m_wait);
+        const bool done = DownloadData(m_link, request, status, m_wait);
         m_address += static_cast<Address>(count);
         m_sentSinceAdvance += static_cast<std::uint32_t>(count);
         return done;
@@ -147,19 +148,20 @@ private:
 
     void advance(std::uint32_t readSoFar)
     {
-        if (gProtocolVariant == pvTricore && readSoFar < kVariant3AreaBytesWhileErasing)
+        if (m_link.variant == pvTricore && readSoFar < kVariant3AreaBytesWhileErasing)
             return;
-        m_progress.transferStep(psEraseEnd, 0, "");
-        m_progress.transferStep(psLoadStart, static_cast<std::int32_t>(m_toSend), m_label);
-        m_progress.transferStep(psAdvance, static_cast<std::int32_t>(m_sentSinceAdvance), "");
+        m_progress.transferStep(m_link.variant, psEraseEnd, 0, "");
+        m_progress.transferStep(m_link.variant, psLoadStart, static_cast<std::int32_t>(m_toSend), m_label);
+        m_progress.transferStep(m_link.variant, psAdvance, static_cast<std::int32_t>(m_sentSinceAdvance), "");
         m_sentSinceAdvance = 0;
     }
 
+    LinkContext& m_link;
     const DataAreaPlan& m_plan;
     DownloadProgress& m_progress;
     const std::uint32_t m_toSend;
     const std::string m_label;
-    const std::int16_t m_wireCode = WireAreaCode(m_plan.code);
+    const std::int16_t m_wireCode = WireAreaCode(m_link.variant, m_plan.code);
     const ReplyWait m_wait = m_plan.flash ? ReplyWait::Long : ReplyWait::Short;
     ByteArray m_data;
     Address m_address;
@@ -168,9 +170,10 @@ private:
 };
 
 // Build CRC Sum over what the area holds, short of its stored CRC word; an EEPROM area goes unchecked.
-bool areaStoredIntact(const DataAreaPlan& plan)
+bool areaStoredIntact(LinkContext& link, const DataAreaPlan& plan)
 {
-    if (!gWithCrc || plan.code == maEeprom || ControllerCrcAgrees(plan.start, plan.count - gCrcWordSize, plan.crcText))
+    if (!gWithCrc || plan.code == maEeprom ||
+        ControllerCrcAgrees(link, plan.start, plan.count - gCrcWordSize, plan.crcText))
         return true;
     ShowWarning("CRC failed");
     return false;
@@ -178,9 +181,9 @@ bool areaStoredIntact(const DataAreaPlan& plan)
 
 } // namespace
 
-bool DownloadDataArea(const LoadedFile& file, MemoryArea& area, DownloadProgress& progress)
+bool DownloadDataArea(LinkContext& link, const LoadedFile& file, MemoryArea& area, DownloadProgress& progress)
 {
-    const std::optional<DataAreaPlan> plan = planDataArea(file, area);
+    const std::optional<DataAreaPlan> plan = planDataArea(link, file, area);
     if (!plan) {
         ShowWarning("Invalid options for binary download");
         return false;
@@ -189,8 +192,8 @@ bool DownloadDataArea(const LoadedFile& file, MemoryArea& area, DownloadProgress
         area = plan->code;
     if (!HoldsCrcWord(plan->count, file.path, plan->label))
         return false;
-    DataAreaPieces pieces(*plan, progress);
-    const bool ok = pieces.send() && areaStoredIntact(*plan);
+    DataAreaPieces pieces(link, *plan, progress);
+    const bool ok = pieces.send() && areaStoredIntact(link, *plan);
     if (ok)
         WaitMs(kFlashSettleMs);
     pieces.end();

@@ -5,6 +5,7 @@
 #include "plclink/image/transfer/DownloadProgress.h"
 #include "plclink/image/transfer/LoadedFile.h"
 #include "plclink/link/base/MemoryArea.h"
+#include "plclink/link/serial/LinkContext.h"
 
 #include <cstdint>
 
@@ -14,6 +15,7 @@ namespace plclink {
 inline constexpr std::uint32_t kFlashSettleMs = 1000;
 
 // For a binary file the code is found from gBinStartAddress and given back.
-bool DownloadDataArea(const LoadedFile& file, MemoryArea& area, DownloadProgress& progress = StatusBarProgress());
+bool DownloadDataArea(LinkContext& link, const LoadedFile& file, MemoryArea& area,
+                      DownloadProgress& progress = StatusBarProgress());
 
 } // namespace plclink

@@ -22,43 +22,43 @@ constexpr std::uint8_t kHardReset = 2;
 constexpr std::uint32_t kAfterResetMs = 200;
 constexpr std::uint32_t kBankSize = 0x10000;
 
-bool sendApplication(const LoadedFile& file, DownloadProgress& progress)
+bool sendApplication(LinkContext& link, const LoadedFile& file, DownloadProgress& progress)
 {
-    if (gProtocolVariant == pvTricore)
-        return DownloadBootProject(file, maApplicationProgram, progress);
-    return DownloadProgramArea(file, maApplicationProgram, progress);
+    if (link.variant == pvTricore)
+        return DownloadBootProject(link, file, maApplicationProgram, progress);
+    return DownloadProgramArea(link, file, maApplicationProgram, progress);
 }
 
 // In variants 2 and 3 the application goes to a controller reset warm, is read back, and a failed
 // one leaves the controller reset hard. A controller that did not even acknowledge that reset has
 // fallen silent: `silent` tells the session's end that no logout would reach it.
-bool downloadApplication(const LoadedFile& file, bool safety, std::string& message, DownloadProgress& progress,
-                         bool& silent)
+bool downloadApplication(LinkContext& link, const LoadedFile& file, bool safety, std::string& message,
+                         DownloadProgress& progress, bool& silent)
 {
-    if (gProtocolVariant != pvVorplex) {
-        ResetPlc(kWarmReset);
+    if (link.variant != pvVorplex) {
+        ResetPlc(link, kWarmReset);
         WaitMs(kAfterResetMs);
     }
-    bool ok = sendApplication(file, progress);
+    bool ok = sendApplication(link, file, progress);
     WaitMs(kFlashSettleMs);
-    if (ok && gWithCrc && gProtocolVariant != pvVorplex)
-        ok = ReadBackAgrees(file, safety, message);
-    if (!ok && gProtocolVariant != pvVorplex)
-        silent = !ResetPlc(kHardReset).acknowledged;
+    if (ok && gWithCrc && link.variant != pvVorplex)
+        ok = ReadBackAgrees(link, file, safety, message);
+    if (!ok && link.variant != pvVorplex)
+        silent = !ResetPlc(link, kHardReset).acknowledged;
     return ok;
 }
 
 // The program of the file: a runtime system or an application as the stream, or data in the APPLC range.
-bool downloadProgram(const LoadedFile& file, bool safety, std::string& message, DownloadProgress& progress,
-                     bool& silent)
+bool downloadProgram(LinkContext& link, const LoadedFile& file, bool safety, std::string& message,
+                     DownloadProgress& progress, bool& silent)
 {
     if (gFileHasRuntimeSystem)
-        return DownloadProgramArea(file, maRuntimeSystem, progress);
+        return DownloadProgramArea(link, file, maRuntimeSystem, progress);
     if (gFileHasApplcData) {
         MemoryArea area = maApplicationProgram;
-        return DownloadDataArea(file, area, progress);
+        return DownloadDataArea(link, file, area, progress);
     }
-    return downloadApplication(file, safety, message, progress, silent);
+    return downloadApplication(link, file, safety, message, progress, silent);
 }
 
 // The controller as the download finds it; a bootloader that is to take a runtime system tells
@@ -69,29 +69,29 @@ struct ReachedController {
     bool safety;
 };
 
-ReachedController reachController(ByteArray& login)
+ReachedController reachController(LinkContext& link, ByteArray& login)
 {
-    bool ok = ConnectToController(login);
-    const std::string name = ControllerNameOf(login);
+    bool ok = ConnectToController(link, login);
+    const std::string name = ControllerNameOf(link.variant, login);
     std::string telling = name;
     if (StartsWith(name, kBootloaderName) && gFileHasRuntimeSystem) {
         std::string identity;
-        ok = GetUserIdentity(identity);
+        ok = GetUserIdentity(link, identity);
         telling = identity;
     }
     return {ok, name, StartsWith(telling, kSafetyNamePrefix)};
 }
 
 // The retain areas go with the controller stopped.
-bool downloadEnabledAreas(const LoadedFile& file, DownloadProgress& progress)
+bool downloadEnabledAreas(LinkContext& link, const LoadedFile& file, DownloadProgress& progress)
 {
     for (const DataAreaEntry& entry : kDataAreas) {
         if (!file.area(entry.file).Enabled)
             continue;
         if (entry.code == maMemoryRetain || entry.code == maVarRetain)
-            StopPlc();
+            StopPlc(link);
         MemoryArea area = entry.code;
-        if (!DownloadDataArea(file, area, progress))
+        if (!DownloadDataArea(link, file, area, progress))
             return false;
     }
     return true;
@@ -108,51 +108,51 @@ bool reportOutcome(bool ok, const std::string& failure)
 
 } // namespace
 
-bool DownloadFile(const LoadedFile& file, DownloadProgress& progress)
+bool DownloadFile(LinkContext& link, const LoadedFile& file, DownloadProgress& progress)
 {
     ByteArray login;
-    const ReachedController controller = reachController(login);
+    const ReachedController controller = reachController(link, login);
     const bool withCrc = gWithCrc;
     std::string message = kDownloadFailed;
     bool ok = controller.reached;
     if (ok && controller.safety)
-        ok = SafetyControllerReady(withCrc);
+        ok = SafetyControllerReady(link, withCrc);
     ok = ok && FileSuitsWhatRuns(file, controller.name);
     if (ok && withCrc)
-        ok = IdentitiesAgree(file, controller.safety);
+        ok = IdentitiesAgree(link, file, controller.safety);
     bool silent = false;
     if (ok && file.program().Enabled)
-        ok = downloadProgram(file, controller.safety, message, progress, silent);
-    ok = ok && downloadEnabledAreas(file, progress);
+        ok = downloadProgram(link, file, controller.safety, message, progress, silent);
+    ok = ok && downloadEnabledAreas(link, file, progress);
     if (!silent)
-        LogoutFromController(login);
-    if (gCancel) {
-        gCancel = false;
+        LogoutFromController(link, login);
+    if (link.cancel.requested()) {
+        link.cancel.clear();
         return false;
     }
     return reportOutcome(ok, message);
 }
 
-bool DownloadDataOnly(const LoadedFile& file, DownloadProgress& progress)
+bool DownloadDataOnly(LinkContext& link, const LoadedFile& file, DownloadProgress& progress)
 {
     ByteArray login;
-    ConnectToController(login);
+    ConnectToController(link, login);
     if (!gInterfaceReady)
         return false;
     bool ok = true;
-    if (StartsWith(ControllerNameOf(login), kSafetyNamePrefix))
-        ok = StopSafetyController();
-    const bool banked = gProtocolVariant != pvTricore;
+    if (StartsWith(ControllerNameOf(link.variant, login), kSafetyNamePrefix))
+        ok = StopSafetyController(link);
+    const bool banked = link.variant != pvTricore;
     // Switched off after every attempt that switched it on, so a failed download leaves no bank selected.
     const bool bankOn = banked && gBanking;
     if (ok && banked)
-        SelectBankAddress(gBanking ? 1 : 0, gBankAddress / kBankSize);
+        SelectBankAddress(link, gBanking ? 1 : 0, gBankAddress / kBankSize);
     MemoryArea area = maRuntimeSystem;
-    ok = ok && DownloadDataArea(file, area, progress);
+    ok = ok && DownloadDataArea(link, file, area, progress);
     if (bankOn || (ok && banked))
-        SelectBankAddress(0, 0);
-    LogoutFromController(login);
-    if (gCancel)
+        SelectBankAddress(link, 0, 0);
+    LogoutFromController(link, login);
+    if (link.cancel.requested())
         return false;
     return reportOutcome(ok, kDownloadFailed);
 }

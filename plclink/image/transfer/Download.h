@@ -8,14 +8,15 @@
 #include "plclink/image/transfer/DownloadProgress.h"
 #include "plclink/image/transfer/LoadedFile.h"
 #include "plclink/image/transfer/ProgramStream.h"
+#include "plclink/link/serial/LinkContext.h"
 
 namespace plclink {
 
 // Each shows its progress on the one it is given, the main window's status bar unless told otherwise.
 
 // The whole download of an H86, CSV or converted boot-project file, with its result message.
-bool DownloadFile(const LoadedFile& file, DownloadProgress& progress = StatusBarProgress());
+bool DownloadFile(LinkContext& link, const LoadedFile& file, DownloadProgress& progress = StatusBarProgress());
 // A binary file (gBinFile) as data, with its result message.
-bool DownloadDataOnly(const LoadedFile& file, DownloadProgress& progress = StatusBarProgress());
+bool DownloadDataOnly(LinkContext& link, const LoadedFile& file, DownloadProgress& progress = StatusBarProgress());
 
 } // namespace plclink

@@ -46,11 +46,11 @@ void warnWrongIdentity(const std::string& fileIdentity, const std::string& plcId
 }
 
 // A runtime system's identity against the user identity of the system the bootloader ran.
-bool runtimeSystemIdentityAgrees()
+bool runtimeSystemIdentityAgrees(LinkContext& link)
 {
     gUserIdentity = kNoIdentity;
     std::string identity;
-    if (GetUserIdentity(identity) && !identity.empty())
+    if (GetUserIdentity(link, identity) && !identity.empty())
         gUserIdentity = identity;
     if (!identityAgrees(gUserIdentity, gFileIdentity)) {
         warnWrongIdentity(gFileIdentity, gUserIdentity);
@@ -61,12 +61,12 @@ bool runtimeSystemIdentityAgrees()
 
 // An application's identity against the controller's: PLC parameters only by its system's family;
 // a safety application must carry the CRC information.
-bool applicationIdentityAgrees(const LoadedFile& file, bool safety)
+bool applicationIdentityAgrees(LinkContext& link, const LoadedFile& file, bool safety)
 {
     if (gBootstrapMode || gBootstrapAutoMode || gCsvFile)
         return true;
     const std::string controllerIdentity = gLzsIdentity.substr(0, kApplicationIdentityLength);
-    if (gProtocolVariant == pvVorplex && gFileIdentity.empty())
+    if (link.variant == pvVorplex && gFileIdentity.empty())
         gFileIdentity = controllerIdentity;
     if (file.area(faPlcParameter).Enabled && gLzsIdentity != kNoIdentity && gFileIdentity.size() >= kFamilyLength) {
         if (gFileIdentity.compare(0, kFamilyLength, gLzsIdentity, 0, kFamilyLength) != 0) {
@@ -87,17 +87,18 @@ bool applicationIdentityAgrees(const LoadedFile& file, bool safety)
 // Get CRC Sum until it answers; false when it never did. A controller that just wrote its flash may
 // not answer at once, but one whose link did not even take the request has gone silent: asking again
 // would only wait out its silence.
-bool readCrcSum(std::string& reply)
+bool readCrcSum(LinkContext& link, std::string& reply)
 {
     bool answered = false;
     bool acknowledged = true;
-    for (int attempt = 0; attempt < kCrcSumAttempts && !answered && acknowledged && !gCancel; ++attempt) {
+    for (int attempt = 0; attempt < kCrcSumAttempts && !answered && acknowledged && !link.cancel.requested();
+         ++attempt) {
         if (attempt == 1)
             TellWithoutDisplay("no answer to the CRC read-back; asking " + std::to_string(kCrcSumAttempts - 1) +
                                " times more, " + std::to_string(kCrcSumRetryMs) + " ms apart");
         if (attempt > 0)
             WaitMs(kCrcSumRetryMs);
-        const ServiceReply crcSum = GetCrcSumReply(reply);
+        const ServiceReply crcSum = GetCrcSumReply(link, reply);
         answered = crcSum.done();
         acknowledged = crcSum.acknowledged;
     }
@@ -135,32 +136,32 @@ bool FileSuitsWhatRuns(const LoadedFile& file, const std::string& controllerName
     return true;
 }
 
-bool SafetyControllerReady(bool withCrc)
+bool SafetyControllerReady(LinkContext& link, bool withCrc)
 {
     if (!withCrc && AskUser("Note!\rDownload without CRC checksum.\rNo monitoring of the data transfer!\r\rContinue?",
                             vbYesNo | vbExclamation) != mbYes) {
-        gCancel = true;
+        link.cancel.request();
         return false;
     }
-    return gFileHasRuntimeSystem || StopSafetyController();
+    return gFileHasRuntimeSystem || StopSafetyController(link);
 }
 
-bool IdentitiesAgree(const LoadedFile& file, bool safety)
+bool IdentitiesAgree(LinkContext& link, const LoadedFile& file, bool safety)
 {
-    return gFileHasRuntimeSystem ? runtimeSystemIdentityAgrees() : applicationIdentityAgrees(file, safety);
+    return gFileHasRuntimeSystem ? runtimeSystemIdentityAgrees(link) : applicationIdentityAgrees(link, file, safety);
 }
 
-bool ReadBackAgrees(const LoadedFile& file, bool safety, std::string& message)
+bool ReadBackAgrees(LinkContext& link, const LoadedFile& file, bool safety, std::string& message)
 {
     std::string reply;
-    if (!readCrcSum(reply))
+    if (!readCrcSum(link, reply))
         return false;
     const std::optional<std::uint32_t> fileCrc = CrcOfByteDigits(file.program().CrcText);
     if (!fileCrc || CrcOfByteDigits(CrcSumWord(reply, 3)) != fileCrc) {
         message = std::string(kDownloadFailed) + "\rFlash Error";
         return false;
     }
-    if (gProtocolVariant == pvTricore && safety) {
+    if (link.variant == pvTricore && safety) {
         if (!crcInformationIs(reply, 4, gCrcInfo1) || !crcInformationIs(reply, 5, gCrcInfo2)) {
             message = std::string(kDownloadFailed) + "\rInternal Link Error";
             return false;
@@ -173,9 +174,9 @@ bool ReadBackAgrees(const LoadedFile& file, bool safety, std::string& message)
     return true;
 }
 
-bool ControllerCrcAgrees(Address start, std::uint32_t count, const std::string& crcDigits)
+bool ControllerCrcAgrees(LinkContext& link, Address start, std::uint32_t count, const std::string& crcDigits)
 {
-    const std::optional<std::string> controllerDigits = BuildCrcSumText(start, count);
+    const std::optional<std::string> controllerDigits = BuildCrcSumText(link, start, count);
     if (!controllerDigits)
         return true;
     const std::optional<std::uint32_t> fileCrc = CrcOfByteDigits(crcDigits);

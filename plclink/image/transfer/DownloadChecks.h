@@ -4,6 +4,7 @@
 #pragma once
 #include "plclink/image/transfer/LoadedFile.h"
 #include "plclink/link/base/Address.h"
+#include "plclink/link/serial/LinkContext.h"
 
 #include <cstdint>
 #include <string>
@@ -17,16 +18,16 @@ bool HoldsCrcWord(std::uint32_t length, const std::string& file, const char* lab
 
 // A runtime system goes only to a bootloader, a program only to a runtime system.
 bool FileSuitsWhatRuns(const LoadedFile& file, const std::string& controllerName);
-// A safety controller takes a download without CRC only when the user agrees (else gCancel), and
+// A safety controller takes a download without CRC only when the user agrees (else the cancel request), and
 // an application only stopped.
-bool SafetyControllerReady(bool withCrc);
+bool SafetyControllerReady(LinkContext& link, bool withCrc);
 // The identity checks of "With CRC"; false after their warning.
-bool IdentitiesAgree(const LoadedFile& file, bool safety);
+bool IdentitiesAgree(LinkContext& link, const LoadedFile& file, bool safety);
 // Up to 6 answers of Get CRC Sum, 500 ms apart, must give the file's CRC, and a safety controller
 // of variant 3 its CRC information; the message names the first value that differs.
-bool ReadBackAgrees(const LoadedFile& file, bool safety, std::string& message);
+bool ReadBackAgrees(LinkContext& link, const LoadedFile& file, bool safety, std::string& message);
 // Build CRC Sum over the range must give the CRC of the file's digits; only a controller without
 // the service (status 50) leaves the range unchecked.
-bool ControllerCrcAgrees(Address start, std::uint32_t count, const std::string& crcDigits);
+bool ControllerCrcAgrees(LinkContext& link, Address start, std::uint32_t count, const std::string& crcDigits);
 
 } // namespace plclink

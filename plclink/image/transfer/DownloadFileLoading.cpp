@@ -53,7 +53,7 @@ enum class BootProjectConversion { Written, Empty, Failed };
 // The boot project read as the binary image of the user program area, with its CRC word added, and
 // written as an H86 file that the H86 checks then take. An empty one is refused before the writing,
 // which would replace the H86 file beside it by its end record alone.
-BootProjectConversion convertBootProject()
+BootProjectConversion convertBootProject(LinkContext& link)
 {
     gBinStartAddress = gUserProgramArea.Base;
     gBinEndAddress = gUserProgramArea.Base + gUserProgramArea.Size - 1;
@@ -62,7 +62,7 @@ BootProjectConversion convertBootProject()
     gBinIdentity = gLzsIdentity;
     gAnyFile.Enabled = true;
     BootProjectConversion result = BootProjectConversion::Failed;
-    if (ReadBinFile(gCurrentFile) && !gCancel) {
+    if (ReadBinFile(gCurrentFile) && !link.cancel.requested()) {
         if (gDlFile.Length == 0)
             result = BootProjectConversion::Empty;
         else if (WriteBinAsH86(gCurrentFile))
@@ -72,45 +72,45 @@ BootProjectConversion convertBootProject()
     return result;
 }
 
-bool loadBinFile(const BinaryOptionsPrompt& showBinaryOptions)
+bool loadBinFile(LinkContext& link, const BinaryOptionsPrompt& showBinaryOptions)
 {
     if (!gActionCommand && showBinaryOptions)
         showBinaryOptions();
-    if (gCancel)
+    if (link.cancel.requested())
         return false;
-    if (gProtocolVariant != pvTricore && gBinStartAddress < gLzsArea.Base)
+    if (link.variant != pvTricore && gBinStartAddress < gLzsArea.Base)
         return false;
     return ReadBinFile(gCurrentFile);
 }
 
-bool checkH86File()
+bool checkH86File(LinkContext& link)
 {
     if (!CheckFileOptions())
         return fail();
     // Data that begin above their range's base would go out without their first bytes.
     bool fromImageStart = true;
-    if (!ReadH86File(gCurrentFile, fromImageStart) || !fromImageStart)
+    if (!ReadH86File(link.variant, gCurrentFile, fromImageStart) || !fromImageStart)
         return refuse(kCorruptFile);
     if (!CheckFileAreasNotEmpty())
         return refuse(emptyFileWarning());
-    if (gWithCrc && !CheckLoadedFileCrc(gCurrentFile))
+    if (gWithCrc && !CheckLoadedFileCrc(link.cancel, gCurrentFile))
         return fail();
     return true;
 }
 
-bool loadIntoImage(const BinaryOptionsPrompt& showBinaryOptions)
+bool loadIntoImage(LinkContext& link, const BinaryOptionsPrompt& showBinaryOptions)
 {
     const DownloadFileKind kind = KindOfFile(gCurrentFile);
     gBinFile = kind == DownloadFileKind::Bin;
     gCsvFile = kind == DownloadFileKind::Csv;
     gPrgFile = kind == DownloadFileKind::Prg;
-    if (!gBootstrapMode && !gBootstrapAutoMode && !ReadControllerIdentityAndMap())
+    if (!gBootstrapMode && !gBootstrapAutoMode && !ReadControllerIdentityAndMap(link))
         return fail();
     ClearImage();
     ShowStatus("Reading File " + gCurrentFile);
     switch (kind) {
     case DownloadFileKind::Prg:
-        switch (convertBootProject()) {
+        switch (convertBootProject(link)) {
         case BootProjectConversion::Written: break;
         case BootProjectConversion::Empty: return refuse(emptyFileWarning());
         case BootProjectConversion::Failed: return refuse(kInvalidBinaryOptions);
@@ -119,18 +119,18 @@ bool loadIntoImage(const BinaryOptionsPrompt& showBinaryOptions)
     case DownloadFileKind::Csv: {
         // PLC parameter data make gCurrentFile the H86 file written beside the CSV file.
         const std::string csvPath = gCurrentFile;
-        if (!ReadCsvFile(gCurrentFile) || (gProtocolVariant == pvC167 && !WriteCsvExport(csvPath)))
+        if (!ReadCsvFile(link.variant, gCurrentFile) || (link.variant == pvC167 && !WriteCsvExport(csvPath)))
             return refuse("File invalid");
         break;
     }
     case DownloadFileKind::Bin:
-        if (!loadBinFile(showBinaryOptions))
+        if (!loadBinFile(link, showBinaryOptions))
             return refuse(kInvalidBinaryOptions);
         break;
     case DownloadFileKind::H86: break;
     }
     const bool readAlready = kind == DownloadFileKind::Bin || kind == DownloadFileKind::Csv;
-    if (!readAlready && UpperCase(gCurrentFile) != "NONAME.H86" && !checkH86File())
+    if (!readAlready && UpperCase(gCurrentFile) != "NONAME.H86" && !checkH86File(link))
         return false;
     ShowStatus("");
     return true;
@@ -149,15 +149,15 @@ DownloadFileKind KindOfFile(const std::string& name)
     return DownloadFileKind::H86;
 }
 
-std::optional<LoadedFile> LoadDownloadFile(const BinaryOptionsPrompt& showBinaryOptions)
+std::optional<LoadedFile> LoadDownloadFile(LinkContext& link, const BinaryOptionsPrompt& showBinaryOptions)
 {
     // The readers leave what they found in the areas; from here on the file travels as a value.
-    if (!loadIntoImage(showBinaryOptions))
+    if (!loadIntoImage(link, showBinaryOptions))
         return std::nullopt;
     return LoadedFile{gCurrentFile, gFileAreas};
 }
 
-bool ReadControllerIdentityAndMap() { return ReadIdentityAndMemoryMap() || DoneOrTold(kNoAnswer); }
+bool ReadControllerIdentityAndMap(LinkContext& link) { return ReadIdentityAndMemoryMap(link) || DoneOrTold(kNoAnswer); }
 
 bool CheckFileOptions()
 {

@@ -2,6 +2,7 @@
 // checks that the file options and "With CRC" ask for, and the eight file-option switches.
 #pragma once
 #include "plclink/image/transfer/LoadedFile.h"
+#include "plclink/link/serial/LinkContext.h"
 
 #include <functional>
 #include <optional>
@@ -13,18 +14,18 @@ namespace plclink {
 enum class DownloadFileKind { H86, Bin, Csv, Prg };
 DownloadFileKind KindOfFile(const std::string& name);
 
-// Shows the binary-options dialog modally; it sets gCancel when the user cancels it.
+// Shows the binary-options dialog modally; it requests the cancel when the user cancels it.
 using BinaryOptionsPrompt = std::function<void()>;
 
 // Loads gCurrentFile; a boot project is converted to the H86 file beside it, which becomes gCurrentFile.
 // The file as loaded, or one warning and none for each failure. The prompt runs for a binary file
 // unless an action command runs; without one the options stay as they are.
-std::optional<LoadedFile> LoadDownloadFile(const BinaryOptionsPrompt& showBinaryOptions = {});
+std::optional<LoadedFile> LoadDownloadFile(LinkContext& link, const BinaryOptionsPrompt& showBinaryOptions = {});
 
 // The controller's identity and memory map, which a load or an upload needs first: false with
 // "Communication Error" when no controller answered on an interface that is ready (one that did not
 // open has said so).
-bool ReadControllerIdentityAndMap();
+bool ReadControllerIdentityAndMap(LinkContext& link);
 
 // True when one of the eight switches is set; else the warning "No file options selected".
 bool CheckFileOptions();

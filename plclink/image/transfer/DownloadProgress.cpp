@@ -1,5 +1,6 @@
 #include "plclink/image/transfer/DownloadProgress.h"
 
+#include "plclink/link/base/LinkState.h"
 #include "plclink/link/feedback/StatusDisplay.h"
 #include "plclink/link/feedback/Waits.h"
 #include "plclink/link/protocol/ProtocolState.h"
@@ -23,9 +24,9 @@ public:
     void showBar(std::int32_t maximum) override { ShowProgress(maximum); }
     void updateBar(std::int32_t bytes) override { UpdateProgress(bytes, bytes); }
     void hideBar() override { HideProgress(); }
-    void transferStep(std::uint8_t step, std::int32_t count, const std::string& text) override
+    void transferStep(ProtocolVariant variant, std::uint8_t step, std::int32_t count, const std::string& text) override
     {
-        ShowTransferProgress(step, count, text);
+        ShowTransferProgress(variant, step, count, text);
     }
 };
 

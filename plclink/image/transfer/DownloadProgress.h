@@ -1,6 +1,8 @@
 // What the download engine shows while it sends: the status text, the bar and counter of the program
 // stream with its busy animation, and the transfer progress steps of the data areas and the boot project.
 #pragma once
+#include "plclink/link/base/LinkState.h"
+
 #include <cstdint>
 #include <string>
 
@@ -17,8 +19,9 @@ public:
     // The bar and the counter at the number of bytes taken.
     virtual void updateBar(std::int32_t bytes) = 0;
     virtual void hideBar() = 0;
-    // One step of the transfer progress display (ProgressStep codes).
-    virtual void transferStep(std::uint8_t step, std::int32_t count, const std::string& text) = 0;
+    // One step of the transfer progress display (ProgressStep codes) in the link's variant.
+    virtual void transferStep(ProtocolVariant variant, std::uint8_t step, std::int32_t count,
+                              const std::string& text) = 0;
 };
 
 // The main window's status bar: its status text, progress bar and counter.

@@ -45,8 +45,8 @@ ByteArray takeBlock(ByteArray& bytes)
 // The erase (animated in variant 3) until the load begins, then the bar counts the bytes read.
 class StreamProgress {
 public:
-    StreamProgress(DownloadProgress& progress, std::uint32_t length, std::string label)
-        : m_progress(progress), m_length(length), m_label(std::move(label))
+    StreamProgress(DownloadProgress& progress, ProtocolVariant variant, std::uint32_t length, std::string label)
+        : m_progress(progress), m_length(length), m_label(std::move(label)), m_animate(variant == pvTricore)
     {
     }
 
@@ -87,7 +87,7 @@ private:
     DownloadProgress& m_progress;
     std::uint32_t m_length;
     std::string m_label;
-    bool m_animate = gProtocolVariant == pvTricore;
+    bool m_animate;
 };
 
 // The stream's bytes of the area: a runtime system whole; an application without its stored CRC
@@ -98,25 +98,25 @@ ByteArray streamBytes(MemoryArea area, std::uint32_t length)
     return ReadImageBytes(area, 0, count);
 }
 
-bool sendWhileReading(ByteView bytes, ProgramStream& stream, StreamProgress& shown)
+bool sendWhileReading(LinkContext& link, ByteView bytes, ProgramStream& stream, StreamProgress& shown)
 {
     bool ok = true;
     std::size_t read = 0;
-    for (; ok && !gCancel && read < bytes.size(); ++read) {
+    for (; ok && !link.cancel.requested() && read < bytes.size(); ++read) {
         shown.beforeByte(read);
         ok = stream.take(bytes[read]);
     }
     shown.readingEnded(read);
-    return ok && !gCancel;
+    return ok && !link.cancel.requested();
 }
 
 // The controller's answer to the whole stream: only the bootloader of a runtime system may lack the
 // service, and variant 1 must answer an application.
-bool streamAccepted(MemoryArea area)
+bool streamAccepted(LinkContext& link, MemoryArea area)
 {
     ByteArray response;
-    if (!ReceiveServiceResponse(response))
-        return !(gProtocolVariant == pvVorplex && area == maApplicationProgram);
+    if (!ReceiveServiceResponse(link, response))
+        return !(link.variant == pvVorplex && area == maApplicationProgram);
     const std::optional<std::int16_t> status = StatusWordOf(response);
     if (status == std::optional<std::int16_t>(rsNoService) && !StartsWith(gLzsIdentity, "BOOTLD B"))
         return false;
@@ -225,21 +225,21 @@ bool ProgramStream::appendCrc(ByteArray& block, const BlockSendOptions& options)
     return sent;
 }
 
-bool DownloadProgramArea(const LoadedFile& file, MemoryArea area, DownloadProgress& progress)
+bool DownloadProgramArea(LinkContext& link, const LoadedFile& file, MemoryArea area, DownloadProgress& progress)
 {
     const std::uint32_t length = file.program().Length;
     const char* label = area == maRuntimeSystem ? "Runtime System" : "Application Program";
     if (!HoldsCrcWord(length, ExtractFileName(file.path), label))
         return false;
-    StreamProgress shown(progress, length, ShownAreaLabel(label));
+    StreamProgress shown(progress, link.variant, length, ShownAreaLabel(label));
     const bool runtime = gFileHasRuntimeSystem;
-    BlockDriver driver = BlockDriver::ForStream(gProtocolVariant, gInterface, gCanBlockActive);
+    BlockDriver driver = BlockDriver::ForStream(link);
     ProgramStream stream(driver, runtime, streamTransferSize(file.program(), runtime),
                          crcCheckOf(file.program(), runtime));
-    TellLongOperation("each acknowledge of the first blocks while the controller erases its flash");
+    TellLongOperation(link, "each acknowledge of the first blocks while the controller erases its flash");
     shown.startErasing();
-    const bool ok =
-        sendWhileReading(streamBytes(area, length), stream, shown) && stream.finish() && streamAccepted(area);
+    const bool ok = sendWhileReading(link, streamBytes(area, length), stream, shown) && stream.finish() &&
+                    streamAccepted(link, area);
     shown.end();
     return ok;
 }

@@ -7,6 +7,7 @@
 #include "plclink/link/base/ByteArray.h"
 #include "plclink/link/base/MemoryArea.h"
 #include "plclink/link/protocol/BlockDriver.h"
+#include "plclink/link/serial/LinkContext.h"
 
 #include <cstdint>
 #include <optional>
@@ -51,6 +52,7 @@ private:
 
 // The runtime system or the application area of the image, as one stream through the driver that the
 // session's variant and interface choose.
-bool DownloadProgramArea(const LoadedFile& file, MemoryArea area, DownloadProgress& progress = StatusBarProgress());
+bool DownloadProgramArea(LinkContext& link, const LoadedFile& file, MemoryArea area,
+                         DownloadProgress& progress = StatusBarProgress());
 
 } // namespace plclink

@@ -41,11 +41,11 @@ const MemoryRange& RangeOfDataArea(MemoryArea code)
     }
 }
 
-std::int16_t WireAreaCode(MemoryArea code)
+std::int16_t WireAreaCode(ProtocolVariant variant, MemoryArea code)
 {
     if (code == maDataFlash)
         return maUserFlash;
-    if (gProtocolVariant != pvTricore && (code == maMemoryRetain || code == maVarRetain))
+    if (variant != pvTricore && (code == maMemoryRetain || code == maVarRetain))
         return maNone;
     return code;
 }
@@ -55,10 +55,10 @@ Address WireAddress(MemoryArea code, Address address)
     return code == maEeprom ? address - gEepromArea.Base : address;
 }
 
-std::string ControllerNameOf(ByteArray loginReply)
+std::string ControllerNameOf(ProtocolVariant variant, ByteArray loginReply)
 {
     const std::string identity = BytesToString(loginReply, false);
-    return GetIdentityName(identity);
+    return GetIdentityName(variant, identity);
 }
 
 bool StartsWith(const std::string& text, const std::string& prefix)
@@ -66,10 +66,10 @@ bool StartsWith(const std::string& text, const std::string& prefix)
     return text.compare(0, prefix.size(), prefix) == 0;
 }
 
-std::optional<std::string> BuildCrcSumText(Address start, std::uint32_t count)
+std::optional<std::string> BuildCrcSumText(LinkContext& link, Address start, std::uint32_t count)
 {
     ByteArray response;
-    if (BuildCrcSum(start, count, response))
+    if (BuildCrcSum(link, start, count, response))
         return BytesToHexString(response).substr(4, 2u * gCrcWordSize);
     if (StatusWordOf(response) == std::optional<std::int16_t>(rsNoService))
         return std::nullopt;

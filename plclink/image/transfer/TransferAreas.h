@@ -3,8 +3,10 @@
 #pragma once
 #include "plclink/link/base/Address.h"
 #include "plclink/link/base/ByteArray.h"
+#include "plclink/link/base/LinkState.h"
 #include "plclink/link/base/MemoryArea.h"
 #include "plclink/link/protocol/ProtocolState.h"
+#include "plclink/link/serial/LinkContext.h"
 
 #include <array>
 #include <cstdint>
@@ -29,7 +31,7 @@ const DataAreaEntry* FindDataArea(MemoryArea code);
 const MemoryRange& RangeOfDataArea(MemoryArea code);
 
 // The code a memory request carries: data flash as 2; in variants 1 and 2 the retain areas as 3.
-std::int16_t WireAreaCode(MemoryArea code);
+std::int16_t WireAreaCode(ProtocolVariant variant, MemoryArea code);
 // The address a memory request carries: the EEPROM/FRAM data by their offset from the area's base.
 Address WireAddress(MemoryArea code, Address address);
 
@@ -37,12 +39,12 @@ Address WireAddress(MemoryArea code, Address address);
 inline constexpr char kBootProjectName[] = "default.prg";
 
 // The name field of the login reply: the whole text in variant 1.
-std::string ControllerNameOf(ByteArray loginReply);
+std::string ControllerNameOf(ProtocolVariant variant, ByteArray loginReply);
 bool StartsWith(const std::string& text, const std::string& prefix);
 
 // What Build CRC Sum says of the range, as CRC text: nullopt when the controller does not offer it
 // (status 50), an empty text when it did not answer.
-std::optional<std::string> BuildCrcSumText(Address start, std::uint32_t count);
+std::optional<std::string> BuildCrcSumText(LinkContext& link, Address start, std::uint32_t count);
 
 // The word of a Get CRC Sum reply text (numbered from 1), as 2W hex digits; empty past the reply.
 std::string CrcSumWord(const std::string& replyText, int word);

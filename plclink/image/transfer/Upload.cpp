@@ -72,10 +72,10 @@ std::string areaLines(MemoryArea area, std::uint32_t count)
 }
 
 // The controller's application CRC (word 3 of Get CRC Sum) must be the computed one.
-bool controllerAgrees(std::int32_t computed, std::string* reply = nullptr)
+bool controllerAgrees(LinkContext& link, std::int32_t computed, std::string* reply = nullptr)
 {
     std::string text;
-    if (!GetCrcSum(text))
+    if (!GetCrcSum(link, text))
         return false;
     if (reply)
         *reply = text;
@@ -91,21 +91,21 @@ std::int32_t crcSumWordValue(const std::string& reply, int word)
 }
 
 // A block that fails is asked for once more.
-bool uploadProgramBlock(std::uint32_t offset, ByteArray& block)
+bool uploadProgramBlock(LinkContext& link, std::uint32_t offset, ByteArray& block)
 {
-    if (UploadProgram(offset, block).done())
+    if (UploadProgram(link, offset, block).done())
         return true;
-    const ServiceReply retry = UploadProgram(offset, block);
+    const ServiceReply retry = UploadProgram(link, offset, block);
     TellWrongPassword(retry.status);
     return retry.done();
 }
 
 // One File Read request, tried up to three times; the reply's data go on at the offset.
-bool fileReadPiece(const ByteArray& request, MemoryArea area, std::uint32_t& offset, bool& more)
+bool fileReadPiece(LinkContext& link, const ByteArray& request, MemoryArea area, std::uint32_t& offset, bool& more)
 {
     for (int attempt = 0; attempt < kFileReadTries; ++attempt) {
         ByteArray reply;
-        if (!SendServiceRequest(request) || !ReceiveServiceResponse(reply) || reply.size() < 6 ||
+        if (!SendServiceRequest(link, request) || !ReceiveServiceResponse(link, reply) || reply.size() < 6 ||
             ReadWordLE(reply) != 0)
             continue;
         const auto count = static_cast<std::uint16_t>(ReadWordLE(ByteView(reply).subspan(4)));
@@ -123,24 +123,24 @@ bool fileReadPiece(const ByteArray& request, MemoryArea area, std::uint32_t& off
 bool confirmOverwrite(const std::string& path) { return AskQuestion(path, "Overwrite") != mbNo; }
 
 // A file flash area as far as the controller says it is used.
-std::uint32_t uploadLength(MemoryArea area, const MemoryRange& range)
+std::uint32_t uploadLength(LinkContext& link, MemoryArea area, const MemoryRange& range)
 {
     if (area == maFileFlash && gMemoryMapValid) {
-        const std::uint32_t used = GetFileFlashUsedSize();
+        const std::uint32_t used = GetFileFlashUsedSize(link);
         if (used > 0 && used <= range.Size)
             return used;
     }
     return range.Size;
 }
 
-bool uploadPieces(MemoryArea area, Address base, std::uint32_t total, std::int16_t wireCode)
+bool uploadPieces(LinkContext& link, MemoryArea area, Address base, std::uint32_t total, std::int16_t wireCode)
 {
     bool ok = true;
-    for (std::uint32_t done = 0; ok && !gCancel && done < total;) {
+    for (std::uint32_t done = 0; ok && !link.cancel.requested() && done < total;) {
         const auto piece = static_cast<std::int16_t>(std::min<std::uint32_t>(kPieceSize, total - done));
         ByteArray data = MemoryBlockHeader(WireAddress(area, base + done), piece, wireCode);
         std::int16_t status = 0;
-        ok = UploadData(data, status) && data.size() == static_cast<std::size_t>(piece);
+        ok = UploadData(link, data, status) && data.size() == static_cast<std::size_t>(piece);
         if (!ok)
             TellWrongPassword(status);
         ok = ok && storeBytes(area, done, data);
@@ -196,41 +196,41 @@ std::optional<std::string> acceptedTarget(const std::string& given, const Upload
 }
 
 // A binary file needs its address range; false when the engineer cancelled its dialog.
-bool binaryOptionsTaken(const UploadDialogs& dialogs)
+bool binaryOptionsTaken(LinkContext& link, const UploadDialogs& dialogs)
 {
     if (!gBinFile || gActionCommand || !dialogs.showBinaryOptions)
         return true;
     dialogs.showBinaryOptions();
-    if (!gCancel)
+    if (!link.cancel.requested())
         return true;
-    gCancel = false;
+    link.cancel.clear();
     return false;
 }
 
 // A safety controller is read only when stopped, and without CRC only once the engineer accepts
 // an unmonitored transfer.
-bool safetyControllerStopped(bool connected)
+bool safetyControllerStopped(LinkContext& link, bool connected)
 {
     if (!gWithCrc && AskUser(kNoCrcQuestion, vbYesNo | vbExclamation) != mbYes) {
-        gCancel = true;
+        link.cancel.request();
         return false;
     }
-    return connected && StopSafetyController();
+    return connected && StopSafetyController(link);
 }
 
-bool readIntoFile(const std::string& path, const FileAreaSet& areas)
+bool readIntoFile(LinkContext& link, const std::string& path, const FileAreaSet& areas)
 {
-    SendPassword();
-    return gBinFile ? UploadToBinFile(path) : UploadToH86File(path, areas);
+    SendPassword(link);
+    return gBinFile ? UploadToBinFile(link, path) : UploadToH86File(link, path, areas);
 }
 
 // A cancel, before the logout or during it, ends the upload without a word.
-void finishUpload(ByteArray& login, bool result)
+void finishUpload(LinkContext& link, ByteArray& login, bool result)
 {
-    if (gCancel)
+    if (link.cancel.requested())
         return;
-    LogoutFromController(login);
-    if (gCancel)
+    LogoutFromController(link, login);
+    if (link.cancel.requested())
         return;
     if (result)
         ShowInfo("Upload successful");
@@ -240,7 +240,7 @@ void finishUpload(ByteArray& login, bool result)
 
 } // namespace
 
-bool UploadFile(const std::string& path, const FileAreaSet& areas, const UploadDialogs& dialogs)
+bool UploadFile(LinkContext& link, const std::string& path, const FileAreaSet& areas, const UploadDialogs& dialogs)
 {
     const std::optional<std::string> target = acceptedTarget(path, dialogs);
     if (!target)
@@ -248,27 +248,27 @@ bool UploadFile(const std::string& path, const FileAreaSet& areas, const UploadD
     // A command run replaces the file without asking; the run's log says so.
     const bool replacesUnasked = gActionCommand && FileExists(*target);
     gBinFile = KindOfFile(*target) == DownloadFileKind::Bin;
-    if (!binaryOptionsTaken(dialogs))
+    if (!binaryOptionsTaken(link, dialogs))
         return false;
     ByteArray login;
-    bool result = ConnectToController(login);
-    if (StartsWith(ControllerNameOf(login), kSafetyNamePrefix))
-        result = safetyControllerStopped(result);
-    result = result && readIntoFile(*target, areas);
+    bool result = ConnectToController(link, login);
+    if (StartsWith(ControllerNameOf(link.variant, login), kSafetyNamePrefix))
+        result = safetyControllerStopped(link, result);
+    result = result && readIntoFile(link, *target, areas);
     if (result && replacesUnasked)
         TellOverwritten(*target);
-    finishUpload(login, result);
+    finishUpload(link, login, result);
     return result;
 }
 
-bool UploadToH86File(const std::string& path, const FileAreaSet& areas)
+bool UploadToH86File(LinkContext& link, const std::string& path, const FileAreaSet& areas)
 {
     std::string text = MakeIdentityRecord(gLzsIdentity) + "\r\n";
     bool result = true;
     if (areas[faDl].Enabled) {
         std::uint32_t length = 0;
-        if (gProtocolVariant == pvTricore) {
-            result = UploadBootProject(kBootProjectName, maApplicationProgram, length, true);
+        if (link.variant == pvTricore) {
+            result = UploadBootProject(link, kBootProjectName, maApplicationProgram, length, true);
             if (result && gWithCrc) {
                 ByteArray info;
                 for (const std::int32_t value : {gCrcInfo1, gCrcInfo2, gCrcInfo3})
@@ -276,7 +276,7 @@ bool UploadToH86File(const std::string& path, const FileAreaSet& areas)
                 text += MakeCrcInfoRecord(info) + "\r\n";
             }
         } else {
-            result = UploadApplication(length);
+            result = UploadApplication(link, length);
         }
         if (result)
             text += areaLines(maApplicationProgram, length + gCrcWordSize);
@@ -287,7 +287,7 @@ bool UploadToH86File(const std::string& path, const FileAreaSet& areas)
         if (!areas[entry.file].Enabled)
             continue;
         std::uint32_t length = 0;
-        result = UploadMemoryArea(entry.code, length);
+        result = UploadMemoryArea(link, entry.code, length);
         if (result)
             text += areaLines(entry.code, length);
     }
@@ -295,10 +295,10 @@ bool UploadToH86File(const std::string& path, const FileAreaSet& areas)
     return result && WriteFileBytesOrWarn(path, text);
 }
 
-bool UploadApplication(std::uint32_t& length)
+bool UploadApplication(LinkContext& link, std::uint32_t& length)
 {
     ByteArray block;
-    bool ok = uploadProgramBlock(0, block);
+    bool ok = uploadProgramBlock(link, 0, block);
     if (ok && block.size() < kFullProgramBlock) {
         ShowWarning(kNoApplication);
         ok = false;
@@ -314,31 +314,31 @@ bool UploadApplication(std::uint32_t& length)
             ok = storeBytes(maApplicationProgram, stored, block);
             stored += static_cast<std::uint32_t>(block.size());
             UpdateProgress(static_cast<std::int32_t>(stored), static_cast<std::int32_t>(stored));
-            if (!ok || last || gCancel)
+            if (!ok || last || link.cancel.requested())
                 break;
-            ok = uploadProgramBlock(stored, block);
+            ok = uploadProgramBlock(link, stored, block);
             if (!ok)
                 break;
             last = block.size() < kFullProgramBlock;
         }
-        ok = ok && !gCancel;
+        ok = ok && !link.cancel.requested();
     }
     const std::uint32_t held = std::min<std::uint32_t>(length, ImageBufferSize(maApplicationProgram) - gCrcWordSize);
     const std::int32_t crc = held >= 1 ? ComputeImageAreaCrc(maApplicationProgram, held) : 0;
     ok = StoreImageCrc(maApplicationProgram, held, crc) && ok;
-    if (ok && gWithCrc && gProtocolVariant == pvC167)
-        ok = controllerAgrees(crc);
+    if (ok && gWithCrc && link.variant == pvC167)
+        ok = controllerAgrees(link, crc);
     HideProgress();
     ShowStatus("");
     return ok;
 }
 
-bool UploadBootProject(const std::string& name, MemoryArea area, std::uint32_t& length, bool check)
+bool UploadBootProject(LinkContext& link, const std::string& name, MemoryArea area, std::uint32_t& length, bool check)
 {
     std::string status;
     std::uint32_t size = 0;
     ByteArray info;
-    if ((ReadPlcStatus(status) && status == "No Application") || !ReadPlcFileInfo(name, size, info)) {
+    if ((ReadPlcStatus(link, status) && status == "No Application") || !ReadPlcFileInfo(link, name, size, info)) {
         const bool wrongPassword = IsWrongPassword(StatusWordOf(info));
         ShowWarning(wrongPassword ? kWrongPasswordText : "No boot project available");
         return false;
@@ -349,21 +349,21 @@ bool UploadBootProject(const std::string& name, MemoryArea area, std::uint32_t& 
     const ByteArray start = FileNameRequest(fsReadStart, name);
     std::uint32_t received = 0;
     bool more = false;
-    bool ok = fileReadPiece(start, area, received, more);
+    bool ok = fileReadPiece(link, start, area, received, more);
     if (!ok)
         ShowWarning(kNoApplication);
-    while (ok && more && !gCancel) {
-        ok = fileReadPiece(ByteArray{fsReadCont}, area, received, more);
+    while (ok && more && !link.cancel.requested()) {
+        ok = fileReadPiece(link, ByteArray{fsReadCont}, area, received, more);
         UpdateProgress(static_cast<std::int32_t>(received), static_cast<std::int32_t>(received));
     }
-    ok = ok && !gCancel;
+    ok = ok && !link.cancel.requested();
     if (ok && check) {
         length = static_cast<std::uint32_t>(AlignToWordSize(received)) - gCrcWordSize; // within the image buffer
         const std::int32_t crc = length >= 1 ? ComputeImageAreaCrc(area, length) : 0;
         ok = StoreImageCrc(area, length, crc);
         std::string reply;
         if (ok && gWithCrc) {
-            ok = controllerAgrees(crc, &reply);
+            ok = controllerAgrees(link, crc, &reply);
             if (!reply.empty()) {
                 gCrcInfo1 = crcSumWordValue(reply, 4);
                 gCrcInfo2 = crcSumWordValue(reply, 5);
@@ -376,19 +376,20 @@ bool UploadBootProject(const std::string& name, MemoryArea area, std::uint32_t& 
     return ok;
 }
 
-bool UploadMemoryArea(MemoryArea area, std::uint32_t& length)
+bool UploadMemoryArea(LinkContext& link, MemoryArea area, std::uint32_t& length)
 {
     const DataAreaEntry* entry = FindDataArea(area);
     if (!entry)
         return false;
     const MemoryRange& range = RangeOfDataArea(area);
-    std::uint32_t total = uploadLength(area, range);
+    std::uint32_t total = uploadLength(link, area, range);
     ShowStatus(loadingText(total) + " " + entry->name);
     bool ok = true;
-    const std::int16_t wireCode = WireAreaCode(area);
+    const std::int16_t wireCode = WireAreaCode(link.variant, area);
     if (total > 0) {
         ShowProgress(static_cast<std::int32_t>(total));
-        ok = uploadPieces(area, range.Base, total, wireCode) && !gCancel && settleAreaCrc(area, wireCode, total);
+        ok = uploadPieces(link, area, range.Base, total, wireCode) && !link.cancel.requested() &&
+             settleAreaCrc(area, wireCode, total);
     }
     HideProgress();
     length = total;
@@ -396,33 +397,34 @@ bool UploadMemoryArea(MemoryArea area, std::uint32_t& length)
     return ok;
 }
 
-bool UploadToBinFile(const std::string& path)
+bool UploadToBinFile(LinkContext& link, const std::string& path)
 {
     // Negative for an end below the start, which reads nothing.
     const std::int64_t total = std::int64_t{gBinEndAddress} - gBinStartAddress + 1;
     ShowStatus(loadingText(total));
     ShowProgress(static_cast<std::int32_t>(total));
-    const bool banked = gBanking && gProtocolVariant != pvTricore;
-    SelectBankAddress(gBanking ? 1 : 0, gBankAddress / 0x10000);
+    const bool banked = gBanking && link.variant != pvTricore;
+    SelectBankAddress(link, gBanking ? 1 : 0, gBankAddress / 0x10000);
     std::uint32_t count = 0;
     bool ok = total > 0;
     // Counted in 64 bits, so a range up to FFFFFFFFh ends.
-    for (std::uint64_t at = gBinStartAddress; ok && !gCancel && at <= gBinEndAddress; at += kBinPieceSize) {
+    for (std::uint64_t at = gBinStartAddress; ok && !link.cancel.requested() && at <= gBinEndAddress;
+         at += kBinPieceSize) {
         const auto address = static_cast<Address>(at);
         MemoryArea code = maRuntimeSystem;
-        FindAreaOfAddress(address, code);
+        FindAreaOfAddress(link.variant, address, code);
         ByteArray data;
         std::int16_t status = 0;
-        ok = DumpMemory(address, code, data, kBinPieceSize, status);
+        ok = DumpMemory(link, address, code, data, kBinPieceSize, status);
         // A variant-1 dump answers with a block of the controller's own size: the piece is its start.
-        if (ok && gProtocolVariant == pvVorplex && data.size() > static_cast<std::size_t>(kBinPieceSize))
+        if (ok && link.variant == pvVorplex && data.size() > static_cast<std::size_t>(kBinPieceSize))
             data.resize(kBinPieceSize);
         ok = ok && data.size() == static_cast<std::size_t>(kBinPieceSize) && storeBytes(maRuntimeSystem, count, data);
         count += static_cast<std::uint32_t>(kBinPieceSize);
         UpdateProgress(static_cast<std::int32_t>(address - gBinStartAddress),
                        static_cast<std::int32_t>(address - gBinStartAddress));
     }
-    ok = ok && !gCancel;
+    ok = ok && !link.cancel.requested();
     if (ok && gBinAddChecksum) {
         count = static_cast<std::uint32_t>(AlignToWordSize(count)); // within the image buffer
         ok = StoreImageCrc(maRuntimeSystem, count, ComputeImageAreaCrc(maRuntimeSystem, count));
@@ -436,7 +438,7 @@ bool UploadToBinFile(const std::string& path)
     ShowStatus("");
     // Switched off after every attempt that switched it on, so a failed upload leaves no bank selected.
     if (banked)
-        SelectBankAddress(0, 0);
+        SelectBankAddress(link, 0, 0);
     return written;
 }
 

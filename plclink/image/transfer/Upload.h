@@ -5,6 +5,7 @@
 #include "plclink/image/transfer/DownloadFileLoading.h"
 #include "plclink/link/base/MemoryArea.h"
 #include "plclink/link/protocol/ProtocolState.h"
+#include "plclink/link/serial/LinkContext.h"
 
 #include <cstdint>
 #include <functional>
@@ -24,15 +25,16 @@ struct UploadDialogs {
 
 // The whole upload into `path` (or the file its dialog chooses) with its question, messages and
 // result box; the areas' switches are the file options.
-bool UploadFile(const std::string& path, const FileAreaSet& areas, const UploadDialogs& dialogs = {});
-bool UploadToH86File(const std::string& path, const FileAreaSet& areas);
-bool UploadToBinFile(const std::string& path);
+bool UploadFile(LinkContext& link, const std::string& path, const FileAreaSet& areas,
+                const UploadDialogs& dialogs = {});
+bool UploadToH86File(LinkContext& link, const std::string& path, const FileAreaSet& areas);
+bool UploadToBinFile(LinkContext& link, const std::string& path);
 // Variants 1 and 2: the application program into image area 1; `length` its byte count.
-bool UploadApplication(std::uint32_t& length);
+bool UploadApplication(LinkContext& link, std::uint32_t& length);
 // Variant 3: the controller file into the image area; with `check` its CRC word is computed anew and
 // `length` is the program's length without it.
-bool UploadBootProject(const std::string& name, MemoryArea area, std::uint32_t& length, bool check);
+bool UploadBootProject(LinkContext& link, const std::string& name, MemoryArea area, std::uint32_t& length, bool check);
 // One data area into its image area; `length` its byte count with the CRC word.
-bool UploadMemoryArea(MemoryArea area, std::uint32_t& length);
+bool UploadMemoryArea(LinkContext& link, MemoryArea area, std::uint32_t& length);
 
 } // namespace plclink

@@ -25,34 +25,34 @@ constexpr std::int16_t kPieceSize = 96;
 
 } // namespace
 
-bool VerifyFile(const LoadedFile& file)
+bool VerifyFile(LinkContext& link, const LoadedFile& file)
 {
     ShowStatus("");
     ByteArray login;
-    bool communicated = ConnectToController(login);
-    if (communicated && gProtocolVariant != pvVorplex && StartsWith(ControllerNameOf(login), kBootloaderName) &&
-        gFileHasRuntimeSystem) {
+    bool communicated = ConnectToController(link, login);
+    if (communicated && link.variant != pvVorplex &&
+        StartsWith(ControllerNameOf(link.variant, login), kBootloaderName) && gFileHasRuntimeSystem) {
         std::string identity;
-        communicated = GetUserIdentity(identity);
+        communicated = GetUserIdentity(link, identity);
     }
     bool verified = true;
     std::string report;
     if (communicated) {
         if (file.program().Enabled)
-            verified = VerifyApplicationCrc(file.program());
+            verified = VerifyApplicationCrc(link, file.program());
         for (const DataAreaEntry& entry : kDataAreas) {
             if (!file.area(entry.file).Enabled)
                 continue;
             std::string line;
-            if (!VerifyMemoryArea(file, entry.code, line))
+            if (!VerifyMemoryArea(link, file, entry.code, line))
                 verified = false;
             if (!line.empty())
                 report += line + "\r\n";
         }
     }
-    LogoutFromController(login);
+    LogoutFromController(link, login);
     ShowStatus("");
-    if (gCancel)
+    if (link.cancel.requested())
         return false;
     if (!communicated) {
         ShowWarning("Communication error");
@@ -65,10 +65,10 @@ bool VerifyFile(const LoadedFile& file)
     return verified;
 }
 
-bool VerifyApplicationCrc(const FileArea& program)
+bool VerifyApplicationCrc(LinkContext& link, const FileArea& program)
 {
     std::string reply;
-    if (!GetCrcSum(reply))
+    if (!GetCrcSum(link, reply))
         return false;
     const Address start = program.StartAddress;
     std::string controllerCrc = reply;
@@ -81,7 +81,7 @@ bool VerifyApplicationCrc(const FileArea& program)
     return SameCrcOfByteDigits(controllerCrc, program.CrcText);
 }
 
-bool VerifyMemoryArea(const LoadedFile& loaded, MemoryArea area, std::string& line)
+bool VerifyMemoryArea(LinkContext& link, const LoadedFile& loaded, MemoryArea area, std::string& line)
 {
     line.clear();
     const DataAreaEntry* entry = FindDataArea(area);
@@ -97,11 +97,11 @@ bool VerifyMemoryArea(const LoadedFile& loaded, MemoryArea area, std::string& li
     if (area == maEeprom) {
         ByteArray crc;
         const std::uint32_t readCount = count > 0 ? static_cast<std::uint32_t>(count) : 0;
-        controllerCrc = ComputeMemoryCrc(area, base, readCount, crc)
+        controllerCrc = ComputeMemoryCrc(link, area, base, readCount, crc)
                             ? BytesToHexString(crc).substr(0, 2u * gCrcWordSize)
                             : std::string();
     } else {
-        controllerCrc = BuildCrcSumText(base, static_cast<std::uint32_t>(count));
+        controllerCrc = BuildCrcSumText(link, base, static_cast<std::uint32_t>(count));
     }
     ShowStatus("");
     if (!controllerCrc)
@@ -112,23 +112,24 @@ bool VerifyMemoryArea(const LoadedFile& loaded, MemoryArea area, std::string& li
     return SameCrcOfByteDigits(*controllerCrc, file.CrcText);
 }
 
-bool ComputeMemoryCrc(MemoryArea area, Address start, std::uint32_t count, ByteArray& crc)
+bool ComputeMemoryCrc(LinkContext& link, MemoryArea area, Address start, std::uint32_t count, ByteArray& crc)
 {
     ByteArray bytes;
     bool answered = true;
     // Counted in 64 bits, so a range that reaches past FFFFFFFFh ends; the addresses wrap as the
     // requests carry them.
     const std::uint64_t end = std::uint64_t{start} + count;
-    for (std::uint64_t at = start; answered && !gCancel && at < end; at += kPieceSize) {
+    for (std::uint64_t at = start; answered && !link.cancel.requested() && at < end; at += kPieceSize) {
         ProcessWindowEvents();
         const auto piece = static_cast<std::int16_t>(std::min<std::uint64_t>(kPieceSize, end - at));
-        ByteArray data = MemoryBlockHeader(WireAddress(area, static_cast<Address>(at)), piece, WireAreaCode(area));
+        ByteArray data =
+            MemoryBlockHeader(WireAddress(area, static_cast<Address>(at)), piece, WireAreaCode(link.variant, area));
         std::int16_t status = 0;
-        answered = UploadData(data, status) && data.size() == static_cast<std::size_t>(piece);
+        answered = UploadData(link, data, status) && data.size() == static_cast<std::size_t>(piece);
         bytes.insert(bytes.end(), data.begin(), data.end());
     }
     crc = DWordToBytes(static_cast<std::uint32_t>(ImageCrcOfBytes(bytes)));
-    return answered && !gCancel;
+    return answered && !link.cancel.requested();
 }
 
 } // namespace plclink

@@ -6,6 +6,7 @@
 #include "plclink/link/base/ByteArray.h"
 #include "plclink/link/base/MemoryArea.h"
 #include "plclink/link/protocol/ProtocolState.h"
+#include "plclink/link/serial/LinkContext.h"
 
 #include <cstdint>
 #include <string>
@@ -14,14 +15,14 @@ namespace plclink {
 
 // The whole verify with its text report; true when every comparison agreed. A cancel gives false
 // without a message.
-bool VerifyFile(const LoadedFile& file);
+bool VerifyFile(LinkContext& link, const LoadedFile& file);
 // The CRC of the program area against the word of Get CRC Sum its start address chooses.
-bool VerifyApplicationCrc(const FileArea& program);
+bool VerifyApplicationCrc(LinkContext& link, const FileArea& program);
 // One data area: its report line when the controller gave its CRC. Only an area whose controller
 // does not offer Build CRC Sum (status 50) counts as verified without a line.
-bool VerifyMemoryArea(const LoadedFile& file, MemoryArea area, std::string& line);
+bool VerifyMemoryArea(LinkContext& link, const LoadedFile& file, MemoryArea area, std::string& line);
 // Reads `count` bytes from `start` and gives their image CRC as 4 bytes, least significant first;
 // false when a piece is not answered or comes back of another length.
-bool ComputeMemoryCrc(MemoryArea area, Address start, std::uint32_t count, ByteArray& crc);
+bool ComputeMemoryCrc(LinkContext& link, MemoryArea area, Address start, std::uint32_t count, ByteArray& crc);
 
 } // namespace plclink

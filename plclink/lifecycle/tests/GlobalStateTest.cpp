@@ -35,6 +35,10 @@ T changed(const T& value)
         T marks = value;
         marks.used1.push_back(true);
         return marks;
+    } else if constexpr (std::is_same_v<T, CancelRequest>) {
+        T cancel = value;
+        cancel.set(!value.requested());
+        return cancel;
     } else {
         static_assert(std::is_same_v<T, CommandQueue>, "a field of a type that changed() does not know");
         T commands = value;

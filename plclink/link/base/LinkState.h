@@ -1,6 +1,8 @@
 // The link layer's shared state (the protocol variant, the interface, its ports and CAN settings, the
 // operation flags), listed in LinkStateList.h, with the codes that its users pass.
 #pragma once
+#include "plclink/link/base/CancelRequest.h"
+
 #include <cstdint>
 #include <string>
 
@@ -27,7 +29,7 @@ enum MsgBoxResult : int {
     mbNo = 7,
 };
 
-// The link that gInterface selects; the numbers are those of DOWNLOAD.CFG and the command words.
+// The interface a link goes over; the numbers are those of DOWNLOAD.CFG and the command words.
 enum LinkInterface : std::uint8_t {
     ifRs232 = 0,
     ifUsb = 1, // a USB virtual COM port
@@ -45,8 +47,5 @@ enum ProtocolVariant : std::uint8_t {
 #define PLCLINK_LAYER_STATE gLinkState
 #define PLCLINK_LAYER_LIST "plclink/link/base/LinkStateList.h"
 #include "plclink/link/base/StateLayer.h"
-
-// RS232 and USB both carry the serial block frames; only CAN does not.
-inline bool OnSerialInterface() { return gInterface == ifRs232 || gInterface == ifUsb; }
 
 } // namespace plclink

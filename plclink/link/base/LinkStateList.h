@@ -28,7 +28,6 @@ PLCLINK_STATE(std::int16_t, gCanIdToPlc, 0)
 PLCLINK_STATE(std::int16_t, gCanIdFromPlc, 0)
 PLCLINK_STATE(std::uint16_t, gVciRxMask, 0xFFFF)
 PLCLINK_STATE(bool, gCanBlockSupport, false)
-PLCLINK_STATE(bool, gCanBlockActive, false)
 PLCLINK_STATE(bool, gLoginScan, false) // a login scan runs: each CAN reply gets the short wait
 PLCLINK_STATE(std::string, gScanFrom, std::string("0"))
 PLCLINK_STATE(std::string, gScanTo, std::string("127"))
@@ -41,7 +40,6 @@ PLCLINK_STATE(std::int32_t, gVciTxQueue, 0)
 PLCLINK_STATE(std::int32_t, gVciRxQueue, 0)
 
 // Operation state.
-PLCLINK_STATE(bool, gCancel, false)
 PLCLINK_STATE(bool, gBusy, false)
 PLCLINK_STATE(bool, gTimer1Elapsed, false)
 PLCLINK_STATE(bool, gTimer2Elapsed, false)

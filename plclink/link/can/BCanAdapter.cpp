@@ -44,9 +44,9 @@ public:
     }
 
     // Nothing is ever received, so nothing waits.
-    void flush() override {}
+    void flush(const LinkContext&) override {}
 
-    void reset() override
+    void reset(const LinkContext&) override
     {
         bcan::ResetBCan(kCard);
         WaitMsTimer2(kResetPauseMs);

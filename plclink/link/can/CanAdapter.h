@@ -2,6 +2,7 @@
 // to it only through this interface.
 #pragma once
 #include "plclink/link/base/ByteArray.h"
+#include "plclink/link/serial/LinkContext.h"
 
 #include <cstdint>
 #include <functional>
@@ -30,9 +31,10 @@ public:
     virtual std::string failure() const { return {}; }
     virtual void close() = 0;
     // Drops whatever waits to be received. This and reset are called only while the driver is ready.
-    virtual void flush() = 0;
+    // The link is that of the operation under way, whose variant the dropped reply is read in.
+    virtual void flush(const LinkContext& link) = 0;
     // What a failed launch does to the adapter before the next try.
-    virtual void reset() { flush(); }
+    virtual void reset(const LinkContext& link) { flush(link); }
     // One message (up to 8 bytes) on id; false when the driver refused it every time.
     virtual bool write(std::int16_t id, ByteView message) = 0;
     // At most one received message for id, without waiting.
@@ -54,6 +56,6 @@ bool WriteWithRetries(const std::function<bool()>& attempt, bool pauseAfterEach)
 
 // The flush of an adapter whose driver holds the received messages itself: one receive through the
 // link for 50 ms, its reply dropped.
-void DrainCanReceive();
+void DrainCanReceive(const LinkContext& link);
 
 } // namespace plclink

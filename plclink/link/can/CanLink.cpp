@@ -109,10 +109,10 @@ CanBusTiming CanBusTimingOfCode(int code)
     return kTimings[static_cast<std::size_t>(code - 1)];
 }
 
-bool SplitIntoCanMessages(ByteView data, std::vector<ByteArray>& messages)
+bool SplitIntoCanMessages(ByteView data, ProtocolVariant variant, std::vector<ByteArray>& messages)
 {
     messages.clear();
-    if (gProtocolVariant == pvVorplex) {
+    if (variant == pvVorplex) {
         if (data.size() > kMaxVariant1CanSend)
             return false;
         std::uint8_t sequence = 0;
@@ -148,9 +148,9 @@ void OpenCanInterface()
     ShowWarning(reason.empty() ? kCanInitialisationFailed : reason);
 }
 
-void CloseCanInterface()
+void CloseCanInterface(const LinkContext& link)
 {
-    FlushCanReceive();
+    FlushCanReceive(link);
     stopWatchingArrivals();
     if (s_adapter)
         s_adapter->close();
@@ -158,30 +158,30 @@ void CloseCanInterface()
     gCanOpen = false;
 }
 
-void FlushCanReceive()
+void FlushCanReceive(const LinkContext& link)
 {
     if (s_adapter && gCanDriverReady)
-        s_adapter->flush();
+        s_adapter->flush(link);
 }
 
-void ResetCanInterface()
+void ResetCanInterface(const LinkContext& link)
 {
     if (!s_adapter || !gCanDriverReady)
         return;
     stopWatchingArrivals();
-    s_adapter->reset();
+    s_adapter->reset(link);
 }
 
-void DrainCanReceive()
+void DrainCanReceive(const LinkContext& link)
 {
     ByteArray dropped;
-    ReceiveCanMessage(gCanIdFromPlc, dropped, kFlushWaitMs);
+    ReceiveCanMessage(link, gCanIdFromPlc, dropped, kFlushWaitMs);
 }
 
-bool SendCanMessage(std::int16_t id, ByteView data)
+bool SendCanMessage(const LinkContext& link, std::int16_t id, ByteView data)
 {
     std::vector<ByteArray> messages;
-    if (!s_adapter || !SplitIntoCanMessages(data, messages))
+    if (!s_adapter || !SplitIntoCanMessages(data, link.variant, messages))
         return false;
     return std::all_of(messages.begin(), messages.end(),
                        [id](const ByteArray& message) { return s_adapter->write(id, message); });
@@ -191,7 +191,7 @@ int CanArrivalDescriptor() { return s_adapter && gCanDriverReady ? s_adapter->ar
 
 void SetCanArrivalsClosing(std::function<void()> stopWatching) { s_arrivalsClosing = std::move(stopWatching); }
 
-CanReply ReceiveCanReply(std::int16_t id, ByteArray& data, std::uint32_t timeoutMs)
+CanReply ReceiveCanReply(const LinkContext& link, std::int16_t id, ByteArray& data, std::uint32_t timeoutMs)
 {
     if (gLoginScan)
         timeoutMs = kLoginScanWaitMs;
@@ -216,7 +216,7 @@ CanReply ReceiveCanReply(std::int16_t id, ByteArray& data, std::uint32_t timeout
             continue;
         }
         heard = true;
-        if (gProtocolVariant != pvVorplex) {
+        if (link.variant != pvVorplex) {
             if (message.size() != 8)
                 return CanReply::Failed;
             data = message;
@@ -231,14 +231,14 @@ CanReply ReceiveCanReply(std::int16_t id, ByteArray& data, std::uint32_t timeout
             break;
         case Variant1Reply::Collecting: break;
         }
-    } while (!gTimer1Elapsed && !gCancel && timeoutMs != 0);
+    } while (!gTimer1Elapsed && !link.cancel.requested() && timeoutMs != 0);
     // A wait that heard nothing at all differs from one that heard only what it could not use.
-    return heard || gCancel ? CanReply::Failed : CanReply::Silence;
+    return heard || link.cancel.requested() ? CanReply::Failed : CanReply::Silence;
 }
 
-bool ReceiveCanMessage(std::int16_t id, ByteArray& data, std::uint32_t timeoutMs)
+bool ReceiveCanMessage(const LinkContext& link, std::int16_t id, ByteArray& data, std::uint32_t timeoutMs)
 {
-    return ReceiveCanReply(id, data, timeoutMs) == CanReply::Complete;
+    return ReceiveCanReply(link, id, data, timeoutMs) == CanReply::Complete;
 }
 
 namespace {

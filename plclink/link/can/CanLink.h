@@ -3,6 +3,8 @@
 // into a sequence byte and 7 frame bytes, variants 2 and 3 one 8-byte message).
 #pragma once
 #include "plclink/link/base/ByteArray.h"
+#include "plclink/link/base/LinkState.h"
+#include "plclink/link/serial/LinkContext.h"
 
 #include <cstdint>
 #include <functional>
@@ -39,9 +41,9 @@ CanBusTiming CanBusTimingOfCode(int code);
 
 // A variant-1 send carries at most this many bytes.
 inline constexpr std::size_t kMaxVariant1CanSend = 262;
-// The messages a send puts on the bus for the current protocol variant; false (and none) when a
-// variant-1 array is longer than kMaxVariant1CanSend.
-bool SplitIntoCanMessages(ByteView data, std::vector<ByteArray>& messages);
+// The messages a send puts on the bus in the protocol variant; false (and none) when a variant-1
+// array is longer than kMaxVariant1CanSend.
+bool SplitIntoCanMessages(ByteView data, ProtocolVariant variant, std::vector<ByteArray>& messages);
 
 // The driver state (gCanDriverReady ...) is the link layer's shared state.
 
@@ -50,12 +52,12 @@ bool SplitIntoCanMessages(ByteView data, std::vector<ByteArray>& messages);
 // "CAN Initialisation failed" in the status bar.
 void OpenCanInterface();
 // Closes the adapter; the next open chooses again.
-void CloseCanInterface();
-void FlushCanReceive();
-void ResetCanInterface();
+void CloseCanInterface(const LinkContext& link);
+void FlushCanReceive(const LinkContext& link);
+void ResetCanInterface(const LinkContext& link);
 // True when every message went out; false after eleven refusals of one, for a driver without a
 // send path, and for a variant-1 array longer than kMaxVariant1CanSend (nothing is sent then).
-bool SendCanMessage(std::int16_t id, ByteView data);
+bool SendCanMessage(const LinkContext& link, std::int16_t id, ByteView data);
 enum class CanReply {
     Complete,
     Silence, // the wait ran out and not one message came
@@ -70,8 +72,8 @@ void SetCanArrivalsClosing(std::function<void()> stopWatching);
 // Waits, processing window events, for a complete reply: variant 1 an acknowledge or a whole block
 // frame collected from the messages' frame bytes, variants 2 and 3 one 8-byte message. A time-out
 // of 0 looks once. data holds the reply when complete and is left alone otherwise.
-CanReply ReceiveCanReply(std::int16_t id, ByteArray& data, std::uint32_t timeoutMs);
+CanReply ReceiveCanReply(const LinkContext& link, std::int16_t id, ByteArray& data, std::uint32_t timeoutMs);
 // True when the reply is complete.
-bool ReceiveCanMessage(std::int16_t id, ByteArray& data, std::uint32_t timeoutMs);
+bool ReceiveCanMessage(const LinkContext& link, std::int16_t id, ByteArray& data, std::uint32_t timeoutMs);
 
 } // namespace plclink

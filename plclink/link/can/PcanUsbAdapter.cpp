@@ -27,7 +27,7 @@ public:
         gCanDriverReady = false;
     }
 
-    void flush() override { DrainCanReceive(); }
+    void flush(const LinkContext& link) override { DrainCanReceive(link); }
 
     bool write(std::int16_t id, ByteView message) override
     {

@@ -12,7 +12,7 @@ namespace {
 
 class VciLibraryAdapter final : public VciAdapter {
 public:
-    void flush() override { DrainCanReceive(); }
+    void flush(const LinkContext& link) override { DrainCanReceive(link); }
 
     bool write(std::int16_t id, ByteView message) override
     {

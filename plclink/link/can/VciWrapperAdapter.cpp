@@ -20,7 +20,7 @@ vci::VCIWrapper* wrapper() { return s_canWindow ? s_canWindow->objVCI() : nullpt
 
 class VciWrapperAdapter final : public VciAdapter {
 public:
-    void flush() override { ClearVciRxRing(); }
+    void flush(const LinkContext&) override { ClearVciRxRing(); }
 
     bool write(std::int16_t id, ByteView message) override
     {

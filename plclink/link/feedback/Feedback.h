@@ -2,6 +2,7 @@
 // object rather than reach for a window: the program's window (app/feedback), none, or a test's
 // record (testing/RecordingFeedback.h).
 #pragma once
+#include "plclink/link/base/LinkState.h"
 #include "plclink/link/feedback/MainWindowServices.h"
 
 #include <cstdint>
@@ -57,7 +58,7 @@ public:
     void showProgress(std::int32_t maximum);
     void updateProgress(std::int32_t position, std::int32_t shown);
     void hideProgress();
-    void showTransferProgress(std::uint8_t step, std::int32_t count, const std::string& text);
+    void showTransferProgress(ProtocolVariant variant, std::uint8_t step, std::int32_t count, const std::string& text);
     // The busy animation and its timer: as StepBusyProgress (StatusDisplay.h), StartBusyTimer and
     // StopBusyTimer (Waits.h).
     void stepBusyProgress(bool restart);

@@ -15,6 +15,10 @@ constexpr std::pair<const char*, int> kAutoAnswers[] = {
     {"OK", mbOK}, {"CANCEL", mbCancel}, {"RETRY", mbRetry}, {"IGNORE", mbIgnore}, {"YES", mbYes}, {"NO", mbNo},
 };
 
+CancelRequest* s_cancel = nullptr;
+
+bool cancelRequested() { return s_cancel && s_cancel->requested(); }
+
 int show(WindowDialogs* window, const std::string& text, int style)
 {
     return window ? window->messageBox(text, style, kAppTitle) : mbNone;
@@ -36,9 +40,12 @@ std::string oneLine(const std::string& text)
 
 } // namespace
 
+void FollowCancelRequest(CancelRequest* cancel) { s_cancel = cancel; }
+CancelRequest* FollowedCancelRequest() { return s_cancel; }
+
 std::string Feedback::showWarning(const std::string& text)
 {
-    if (gCancel)
+    if (cancelRequested())
         return {};
     return std::to_string(show(dialogs(), text, vbExclamation | vbOKOnly));
 }
@@ -52,7 +59,7 @@ std::string Feedback::showInfo(const std::string& text)
 
 int Feedback::askUser(const std::string& text, int buttons)
 {
-    if (gCancel)
+    if (cancelRequested())
         return mbNone;
     if (gAutoAnswer != mbNone) {
         // The preset decides for the user: a run without a display says what it decided, and a run

@@ -1,6 +1,7 @@
 // PlcLink's message boxes under the application title, with their suppression rules and preset answers.
 #pragma once
 #include "plclink/link/base/ByteArray.h"
+#include "plclink/link/base/CancelRequest.h"
 
 #include <cstdint>
 #include <string>
@@ -23,11 +24,17 @@ enum MsgBoxStyle : int {
     vbInformation = 64,
 };
 
-// Exclamation icon and OK; shows nothing and gives "" once gCancel is set. Else the result code as text.
+// The cancel request that the boxes and the busy state follow: the program's, which it hands over
+// before anything is shown; none (the default) is never set.
+void FollowCancelRequest(CancelRequest* cancel);
+CancelRequest* FollowedCancelRequest();
+
+// Exclamation icon and OK; shows nothing and gives "" once the cancel is requested. Else the result
+// code as text.
 std::string ShowWarning(const std::string& text);
 // OK without icon; shows nothing and gives "" while gActionCommand is set.
 std::string ShowInfo(const std::string& text);
-// gCancel set: mbNone without asking; a preset gAutoAnswer: that answer without asking; else the box.
+// Cancel requested: mbNone without asking; a preset gAutoAnswer: that answer without asking; else the box.
 int AskUser(const std::string& text, int buttons);
 // A Yes/No question under its own title, always asked: it decides about a file or a start, which a
 // preset automatic answer must not. mbNone without a main window.

@@ -6,6 +6,7 @@
 #include "plclink/link/feedback/ControlNames.h"
 #include "plclink/link/feedback/Feedback.h"
 #include "plclink/link/feedback/MainWindowServices.h"
+#include "plclink/link/feedback/MessageBoxes.h"
 #include "plclink/link/feedback/Waits.h"
 
 #include <algorithm>
@@ -39,11 +40,11 @@ std::int32_t clampToLong(std::int64_t value)
                                                               std::numeric_limits<std::int32_t>::max()));
 }
 
-bool acceptStep(std::uint8_t step, std::int32_t count)
+bool acceptStep(ProtocolVariant variant, std::uint8_t step, std::int32_t count)
 {
     switch (step) {
-    case psEraseStart: return s_lastStep != psEraseStart && gProtocolVariant == pvTricore;
-    case psEraseEnd: return s_lastStep == psEraseStart && gProtocolVariant == pvTricore;
+    case psEraseStart: return s_lastStep != psEraseStart && variant == pvTricore;
+    case psEraseEnd: return s_lastStep == psEraseStart && variant == pvTricore;
     case psLoadStart: return s_lastStep != psAdvance && count > 0;
     case psAdvance: return s_lastStep >= psEraseEnd;
     case psEnd: return s_lastStep == psLoadStart || s_lastStep == psAdvance;
@@ -96,8 +97,8 @@ void Feedback::setBusyState(bool busy)
         window->setCancelEnabled(true);
         window->setCancelCaption(busy ? controls::Cancel : kCommandExit);
     }
-    if (busy)
-        gCancel = false;
+    if (CancelRequest* cancel = FollowedCancelRequest(); busy && cancel)
+        cancel->clear();
 }
 
 void Feedback::showProgress(std::int32_t maximum)
@@ -165,9 +166,10 @@ void PlaceProgressBarInStatusBar()
     }
 }
 
-void Feedback::showTransferProgress(std::uint8_t step, std::int32_t count, const std::string& text)
+void Feedback::showTransferProgress(ProtocolVariant variant, std::uint8_t step, std::int32_t count,
+                                    const std::string& text)
 {
-    if (!acceptStep(step, count))
+    if (!acceptStep(variant, step, count))
         return;
     s_lastStep = step;
     switch (step) {
@@ -207,9 +209,9 @@ void ShowProgress(std::int32_t maximum) { InstalledFeedback().showProgress(maxim
 void HideProgress() { InstalledFeedback().hideProgress(); }
 void UpdateProgress(std::int32_t position, std::int32_t shown) { InstalledFeedback().updateProgress(position, shown); }
 void StepBusyProgress(bool restart) { InstalledFeedback().stepBusyProgress(restart); }
-void ShowTransferProgress(std::uint8_t step, std::int32_t count, const std::string& text)
+void ShowTransferProgress(ProtocolVariant variant, std::uint8_t step, std::int32_t count, const std::string& text)
 {
-    InstalledFeedback().showTransferProgress(step, count, text);
+    InstalledFeedback().showTransferProgress(variant, step, count, text);
 }
 
 } // namespace plclink

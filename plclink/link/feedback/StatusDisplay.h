@@ -1,6 +1,8 @@
 // Status text, busy state of the command buttons, and the progress bar and counter in the status bar.
 #pragma once
 
+#include "plclink/link/base/LinkState.h"
+
 #include <cstdint>
 #include <string>
 
@@ -11,8 +13,8 @@ namespace plclink {
 void ShowStatus(const std::string& text);
 // What failed, shown until the next text that is not empty replaces it.
 void ShowFailureStatus(const std::string& text);
-// True: gBusy, the six command buttons off, Cancel on with "Cancel", gCancel cleared.
-// False: gBusy cleared, buttons and Cancel on, Cancel reads "Exit"; gCancel stays as it is.
+// True: gBusy, the six command buttons off, Cancel on with "Cancel", the cancel request cleared.
+// False: gBusy cleared, buttons and Cancel on, Cancel reads "Exit"; the cancel request stays as it is.
 void SetBusyState(bool busy);
 void EnableCommandButtons(bool enabled);
 
@@ -24,8 +26,9 @@ void UpdateProgress(std::int32_t position, std::int32_t shown);
 void StepBusyProgress(bool restart);
 void PlaceCounterInStatusBar();
 void PlaceProgressBarInStatusBar();
-// The progress display of transfers, driven by ProgressStep codes; a step out of order changes nothing.
-void ShowTransferProgress(std::uint8_t step, std::int32_t count, const std::string& text);
+// The progress display of transfers, driven by ProgressStep codes; a step out of order changes nothing,
+// and the erase shows only in variant 3.
+void ShowTransferProgress(ProtocolVariant variant, std::uint8_t step, std::int32_t count, const std::string& text);
 
 // The number as text with a place for its sign: " 5", "-5".
 std::string NumberWithSignPlace(double value);

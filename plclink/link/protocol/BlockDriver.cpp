@@ -6,35 +6,36 @@
 
 namespace plclink {
 
-BlockDriver BlockDriver::Codesys(LinkInterface interface, bool canBlockTransfers, SdoObject object)
+BlockDriver BlockDriver::Codesys(const LinkContext& link, SdoObject object)
 {
-    if (interface == ifRs232 || interface == ifUsb)
-        return {Way::SerialFrames, object};
-    if (interface == ifCan)
-        return {canBlockTransfers ? Way::SdoBlockDownloads : Way::SdoDownloads, object};
-    return {Way::None, object};
+    if (link.onSerialLine())
+        return {link, Way::SerialFrames, object};
+    if (link.interface == ifCan)
+        return {link, link.canBlockActive ? Way::SdoBlockDownloads : Way::SdoDownloads, object};
+    return {link, Way::None, object};
 }
 
-BlockDriver BlockDriver::ForStream(ProtocolVariant variant, LinkInterface interface, bool canBlockTransfers)
+BlockDriver BlockDriver::ForStream(const LinkContext& link)
 {
-    if (variant == pvVorplex)
-        return {Way::Variant1Frames, kBulkObject};
-    return Codesys(interface, canBlockTransfers, kBulkObject);
+    if (link.variant == pvVorplex)
+        return {link, Way::Variant1Frames, kBulkObject};
+    return Codesys(link, kBulkObject);
 }
 
 bool BlockDriver::send(std::uint16_t blockNo, ByteView block, bool last, const BlockSendOptions& options)
 {
     const std::uint8_t lastFlag = last ? 1 : 0;
     switch (m_way) {
-    case Way::Variant1Frames: return Drv1SendBlock(blockNo, block, lastFlag);
-    case Way::SerialFrames: return Drv2SerialSendBlock(blockNo, block, lastFlag, options.wait);
+    case Way::Variant1Frames: return Drv1SendBlock(*m_link, blockNo, block, lastFlag);
+    case Way::SerialFrames: return Drv2SerialSendBlock(*m_link, blockNo, block, lastFlag, options.wait);
     case Way::SdoBlockDownloads:
         // A block download carries data; an empty block goes as an ordinary download.
         if (!block.empty())
-            return SdoBlockDownload(m_object.index, m_object.subIndex, blockNo, block, lastFlag, options.transferSize);
+            return SdoBlockDownload(*m_link, m_object.index, m_object.subIndex, blockNo, block, lastFlag,
+                                    options.transferSize);
         [[fallthrough]];
     case Way::SdoDownloads:
-        return SdoDownload(m_object.index, m_object.subIndex, blockNo, block, lastFlag, options.transferSize);
+        return SdoDownload(*m_link, m_object.index, m_object.subIndex, blockNo, block, lastFlag, options.transferSize);
     case Way::None: return false;
     }
     return false;

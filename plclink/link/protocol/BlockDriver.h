@@ -3,9 +3,9 @@
 // on CAN (block downloads when the controller took them at the login); nowhere on an interface of neither.
 #pragma once
 #include "plclink/link/base/ByteArray.h"
-#include "plclink/link/base/LinkState.h"
 #include "plclink/link/protocol/SdoClient.h"
 #include "plclink/link/protocol/SendOptions.h"
+#include "plclink/link/serial/LinkContext.h"
 
 #include <cstdint>
 
@@ -28,16 +28,17 @@ public:
 class BlockDriver final : public BlockSink {
 public:
     // The way of variants 2 and 3 to the object: requests and bulk data take it in every variant.
-    static BlockDriver Codesys(LinkInterface interface, bool canBlockTransfers, SdoObject object);
+    static BlockDriver Codesys(const LinkContext& link, SdoObject object);
     // A program stream's way: variant 1's driver, else that of variants 2 and 3 to the bulk object.
-    static BlockDriver ForStream(ProtocolVariant variant, LinkInterface interface, bool canBlockTransfers);
+    static BlockDriver ForStream(const LinkContext& link);
 
     bool send(std::uint16_t blockNo, ByteView block, bool last, const BlockSendOptions& options) override;
 
 private:
     enum class Way { Variant1Frames, SerialFrames, SdoDownloads, SdoBlockDownloads, None };
-    BlockDriver(Way way, SdoObject object) : m_way(way), m_object(object) {}
+    BlockDriver(const LinkContext& link, Way way, SdoObject object) : m_link(&link), m_way(way), m_object(object) {}
 
+    const LinkContext* m_link;
     Way m_way;
     SdoObject m_object;
 };

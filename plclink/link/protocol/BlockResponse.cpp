@@ -8,7 +8,8 @@
 
 namespace plclink {
 
-bool ReceiveBlockResponse(ByteArray& response, const BlockReceiver& receiveBlock, std::uint32_t finalAckWaitMs)
+bool ReceiveBlockResponse(const LinkContext& link, ByteArray& response, const BlockReceiver& receiveBlock,
+                          std::uint32_t finalAckWaitMs)
 {
     response.clear();
     std::uint16_t block = 0;
@@ -20,24 +21,24 @@ bool ReceiveBlockResponse(ByteArray& response, const BlockReceiver& receiveBlock
         response.insert(response.end(), payload.begin(), payload.end());
         ProcessPendingWindowEvents();
     }
-    return AwaitFinalAcknowledge(finalAckWaitMs);
+    return AwaitFinalAcknowledge(link, finalAckWaitMs);
 }
 
-bool AwaitFinalAcknowledge(std::uint32_t timeoutMs)
+bool AwaitFinalAcknowledge(const LinkContext& link, std::uint32_t timeoutMs)
 {
     // The controller may leave the final acknowledge out, so silence for the whole wait closes the
     // response too; anything else heard, whole or not, must be the final acknowledge.
     ByteArray reply;
-    if (gInterface == ifCan) {
-        switch (ReceiveCanReply(gCanIdFromPlc, reply, timeoutMs)) {
+    if (link.interface == ifCan) {
+        switch (ReceiveCanReply(link, gCanIdFromPlc, reply, timeoutMs)) {
         case CanReply::Complete: return IsAcknowledgeOf(reply, 0);
         case CanReply::Silence: return true;
         case CanReply::Failed: return false;
         }
     }
-    if (ReceiveSerialFrame(reply, timeoutMs))
+    if (ReceiveSerialFrame(link, reply, timeoutMs))
         return IsAcknowledgeOf(reply, 0);
-    return !gCancel && reply.empty();
+    return !link.cancel.requested() && reply.empty();
 }
 
 } // namespace plclink

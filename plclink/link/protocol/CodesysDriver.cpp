@@ -29,56 +29,57 @@ std::uint32_t acknowledgeWaitMs(std::uint16_t block, ReplyWait wait)
 
 } // namespace
 
-bool Drv2SendRequest(ByteView request, ReplyWait wait)
+bool Drv2SendRequest(const LinkContext& link, ByteView request, ReplyWait wait)
 {
-    return BlockDriver::Codesys(gInterface, gCanBlockActive, kRequestObject)
+    return BlockDriver::Codesys(link, kRequestObject)
         .send(1, request, true, {wait, static_cast<std::uint32_t>(request.size())});
 }
 
-bool Drv2ReceiveResponse(ByteArray& response, ReplyWait wait)
+bool Drv2ReceiveResponse(const LinkContext& link, ByteArray& response, ReplyWait wait)
 {
     response.clear();
-    if (gInterface == ifCan)
-        return SdoUpload(kSdoRequestIndex, kSdoResponseSubIndex, response, wait);
-    if (!OnSerialInterface())
+    if (link.interface == ifCan)
+        return SdoUpload(link, kSdoRequestIndex, kSdoResponseSubIndex, response, wait);
+    if (!link.onSerialLine())
         return false;
-    const auto receiveBlock = [wait](std::uint16_t& block, ByteArray& data, std::uint8_t& last) {
-        return Drv2SerialReceiveBlock(block, data, last, wait);
+    const auto receiveBlock = [&link, wait](std::uint16_t& block, ByteArray& data, std::uint8_t& last) {
+        return Drv2SerialReceiveBlock(link, block, data, last, wait);
     };
-    return ReceiveBlockResponse(response, receiveBlock, kFinalAckWaitMs);
+    return ReceiveBlockResponse(link, response, receiveBlock, kFinalAckWaitMs);
 }
 
-bool Drv2SerialSendBlock(std::uint16_t block, ByteView data, std::uint8_t last, ReplyWait wait)
+bool Drv2SerialSendBlock(const LinkContext& link, std::uint16_t block, ByteView data, std::uint8_t last, ReplyWait wait)
 {
-    SendSerialFrame(BuildBlockFrame(block, data, last));
+    SendSerialFrame(link, BuildBlockFrame(block, data, last));
     ByteArray reply;
-    if (!ReceiveSerialFrame(reply, acknowledgeWaitMs(block, wait)) || !IsAcknowledgeOf(reply, block))
+    if (!ReceiveSerialFrame(link, reply, acknowledgeWaitMs(block, wait)) || !IsAcknowledgeOf(reply, block))
         return false;
     if (last != 0)
-        SendSerialFrame(BuildAcknowledge(0));
+        SendSerialFrame(link, BuildAcknowledge(0));
     return true;
 }
 
-bool Drv2SerialReceiveBlock(std::uint16_t& block, ByteArray& data, std::uint8_t& last, ReplyWait wait)
+bool Drv2SerialReceiveBlock(const LinkContext& link, std::uint16_t& block, ByteArray& data, std::uint8_t& last,
+                            ReplyWait wait)
 {
     ByteArray reply;
     bool received = false;
     if (wait == ReplyWait::Short) {
-        received = ReceiveSerialFrame(reply, kBlockWaitMs);
+        received = ReceiveSerialFrame(link, reply, kBlockWaitMs);
     } else {
         const int steps = gFileHasRuntimeSystem ? kLongStepsWithRuntime : kLongSteps;
-        const bool keepAlive = !gFileHasRuntimeSystem && gProtocolVariant == pvTricore;
-        for (int step = 0; step < steps && !received && !gCancel; ++step) {
-            received = ReceiveSerialFrame(reply, kLongStepMs);
-            if (!received && reply.empty() && keepAlive && !gCancel)
-                SendSerialFrame(BuildAcknowledge(0));
+        const bool keepAlive = !gFileHasRuntimeSystem && link.variant == pvTricore;
+        for (int step = 0; step < steps && !received && !link.cancel.requested(); ++step) {
+            received = ReceiveSerialFrame(link, reply, kLongStepMs);
+            if (!received && reply.empty() && keepAlive && !link.cancel.requested())
+                SendSerialFrame(link, BuildAcknowledge(0));
         }
     }
     if (!received)
         return false;
     if (!ReadBlockFrame(reply, block, data, last))
         data.clear();
-    SendSerialFrame(BuildAcknowledge(block));
+    SendSerialFrame(link, BuildAcknowledge(block));
     return true;
 }
 

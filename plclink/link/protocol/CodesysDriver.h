@@ -4,19 +4,22 @@
 #pragma once
 #include "plclink/link/base/ByteArray.h"
 #include "plclink/link/protocol/SendOptions.h"
+#include "plclink/link/serial/LinkContext.h"
 
 #include <cstdint>
 
 namespace plclink {
 
 // The request as the whole of one transfer, announced with its own length.
-bool Drv2SendRequest(ByteView request, ReplyWait wait = ReplyWait::Short);
-bool Drv2ReceiveResponse(ByteArray& response, ReplyWait wait = ReplyWait::Short);
+bool Drv2SendRequest(const LinkContext& link, ByteView request, ReplyWait wait = ReplyWait::Short);
+bool Drv2ReceiveResponse(const LinkContext& link, ByteArray& response, ReplyWait wait = ReplyWait::Short);
 
 // The acknowledge of block 1 is awaited 1500 ms, a long wait's of a later block a minute.
-bool Drv2SerialSendBlock(std::uint16_t block, ByteView data, std::uint8_t last, ReplyWait wait);
+bool Drv2SerialSendBlock(const LinkContext& link, std::uint16_t block, ByteView data, std::uint8_t last,
+                         ReplyWait wait);
 // A long wait goes in steps of a second, up to 30 with a run-time system in the file and 60 without;
 // in variant 3 each empty step sends the final acknowledge to keep the link alive.
-bool Drv2SerialReceiveBlock(std::uint16_t& block, ByteArray& data, std::uint8_t& last, ReplyWait wait);
+bool Drv2SerialReceiveBlock(const LinkContext& link, std::uint16_t& block, ByteArray& data, std::uint8_t& last,
+                            ReplyWait wait);
 
 } // namespace plclink

@@ -13,31 +13,31 @@ void SelectInterface(LinkInterface selected)
     StateChanged(ShownState::Interface);
 }
 
-void OpenInterface()
+void OpenInterface(const LinkContext& link)
 {
-    switch (gInterface) {
-    case ifRs232: OpenRs232Port(true); break;
-    case ifUsb: OpenUsbPort(); break;
+    switch (link.interface) {
+    case ifRs232: OpenRs232Port(link.ports, true); break;
+    case ifUsb: OpenUsbPort(link.ports); break;
     case ifCan: OpenCanInterface(); break;
     default: break;
     }
 }
 
-void CloseInterface()
+void CloseInterface(const LinkContext& link)
 {
-    switch (gInterface) {
-    case ifRs232: CloseRs232Port(); break;
-    case ifUsb: CloseUsbPort(); break;
-    case ifCan: CloseCanInterface(); break;
+    switch (link.interface) {
+    case ifRs232: CloseRs232Port(link.ports); break;
+    case ifUsb: CloseUsbPort(link.ports); break;
+    case ifCan: CloseCanInterface(link); break;
     default: break;
     }
 }
 
-void CloseAllInterfaces()
+void CloseAllInterfaces(const LinkContext& link)
 {
-    CloseCanInterface();
-    CloseRs232Port();
-    CloseUsbPort();
+    CloseCanInterface(link);
+    CloseRs232Port(link.ports);
+    CloseUsbPort(link.ports);
 }
 
 } // namespace plclink

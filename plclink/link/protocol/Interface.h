@@ -1,6 +1,8 @@
-// Open and close of the interface that gInterface selects (0 RS232, 1 USB virtual COM port, 2 CAN).
+// The choice of the interface (0 RS232, 1 USB virtual COM port, 2 CAN), and the open and close of
+// the one a link context was built on.
 #pragma once
 #include "plclink/link/base/LinkState.h"
+#include "plclink/link/serial/LinkContext.h"
 
 namespace plclink {
 
@@ -8,9 +10,9 @@ namespace plclink {
 void SelectInterface(LinkInterface selected);
 
 // Called before every request; each port opens once and stays open until closed.
-void OpenInterface();
-void CloseInterface();
-// CAN, RS232 and USB, whatever gInterface holds.
-void CloseAllInterfaces();
+void OpenInterface(const LinkContext& link);
+void CloseInterface(const LinkContext& link);
+// CAN, RS232 and USB, whatever the link's interface is.
+void CloseAllInterfaces(const LinkContext& link);
 
 } // namespace plclink

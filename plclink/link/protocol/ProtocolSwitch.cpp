@@ -14,18 +14,18 @@ namespace {
 constexpr std::array<std::int32_t, 9> kCanRates = {10, 20, 50, 100, 125, 250, 500, 800, 1000};
 constexpr std::array<std::int32_t, 6> kSerialRates = {9600, 19200, 28800, 38400, 57600, 115200};
 
-void switchVariant(ProtocolVariant variant, bool change)
+void switchVariant(LinkContext& link, ProtocolVariant variant, bool change)
 {
     if (change) {
-        CloseInterface();
-        gProtocolVariant = variant;
-        ComputeCanIds(gDownloadId, gCanIdToPlc, gCanIdFromPlc);
+        CloseInterface(link);
+        link.variant = variant;
+        ComputeCanIds(link.variant, gDownloadId, gCanIdToPlc, gCanIdFromPlc);
     }
     StateChanged(ShownState::ProtocolMenus);
-    if (gProtocolVariant == pvTricore) {
+    if (link.variant == pvTricore) {
         gCrcWordSize = 4;
         gServiceOffset = 30;
-    } else if (gProtocolVariant == pvVorplex || gProtocolVariant == pvC167) {
+    } else if (link.variant == pvVorplex || link.variant == pvC167) {
         gCrcWordSize = 2;
         gServiceOffset = 0;
     }
@@ -33,19 +33,22 @@ void switchVariant(ProtocolVariant variant, bool change)
 
 } // namespace
 
-void SetProtocolVariant(ProtocolVariant variant) { switchVariant(variant, variant != gProtocolVariant); }
-
-void SetProtocolVariant(std::int16_t& variant)
+void SetProtocolVariant(LinkContext& link, ProtocolVariant variant)
 {
-    const bool change = variant != gProtocolVariant;
-    if (variant < pvVorplex || variant > pvTricore)
-        variant = pvC167;
-    switchVariant(static_cast<ProtocolVariant>(variant), change);
+    switchVariant(link, variant, variant != link.variant);
 }
 
-void ComputeCanIds(std::int16_t& node, std::int16_t& idToPlc, std::int16_t& idFromPlc)
+void SetProtocolVariant(LinkContext& link, std::int16_t& variant)
 {
-    switch (gProtocolVariant) {
+    const bool change = variant != link.variant;
+    if (variant < pvVorplex || variant > pvTricore)
+        variant = pvC167;
+    switchVariant(link, static_cast<ProtocolVariant>(variant), change);
+}
+
+void ComputeCanIds(ProtocolVariant variant, std::int16_t& node, std::int16_t& idToPlc, std::int16_t& idFromPlc)
+{
+    switch (variant) {
     case pvVorplex:
         if (gScanFrom == "1")
             gScanFrom = "0";

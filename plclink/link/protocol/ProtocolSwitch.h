@@ -2,21 +2,22 @@
 // bit-rate codes.
 #pragma once
 #include "plclink/link/base/LinkState.h"
+#include "plclink/link/serial/LinkContext.h"
 
 #include <cstdint>
 #include <string>
 
 namespace plclink {
 
-// A change closes the selected interface. Always reports the protocol menus changed, sets the service offset and the signature
-// word size.
-void SetProtocolVariant(ProtocolVariant variant);
+// The link's variant. A change closes the link's interface. Always reports the protocol menus changed,
+// sets the service offset and the signature word size.
+void SetProtocolVariant(LinkContext& link, ProtocolVariant variant);
 // The number of the configuration or a command word: a value outside 1..3 becomes 2 (also in the
 // caller's variable), and counts as a change.
-void SetProtocolVariant(std::int16_t& variant);
+void SetProtocolVariant(LinkContext& link, std::int16_t& variant);
 // Variant 1: 222 + node for nodes 1..30, else 254; from the controller 255; gScanFrom "1" becomes "0".
 // Variants 2 and 3: node 0 becomes 32; 0x600 + node and 0x580 + node. Other variants: nothing.
-void ComputeCanIds(std::int16_t& node, std::int16_t& idToPlc, std::int16_t& idFromPlc);
+void ComputeCanIds(ProtocolVariant variant, std::int16_t& node, std::int16_t& idToPlc, std::int16_t& idFromPlc);
 
 // 10..1000 kbit/s to the codes 1..9; 0 for any other rate.
 std::uint8_t CanBaudToCode(std::int32_t kbits);

@@ -12,35 +12,34 @@
 #include "plclink/link/protocol/ProtocolSwitch.h"
 #include "plclink/link/protocol/Variant1Driver.h"
 #include "plclink/link/serial/SerialLink.h"
-#include "plclink/link/serial/SerialPorts.h"
 
 #include <algorithm>
 
 namespace plclink {
 
-bool SendServiceRequest(ByteView request, ReplyWait wait)
+bool SendServiceRequest(const LinkContext& link, ByteView request, ReplyWait wait)
 {
     // Only a login tries an interface that failed again: the other requests of an operation would
     // each tell the same failure once more.
     if (!gInterfaceReady)
         return false;
-    OpenInterface();
+    OpenInterface(link);
     if (!gInterfaceReady)
         return false;
-    switch (gProtocolVariant) {
-    case pvVorplex: return Drv1SendRequest(request);
+    switch (link.variant) {
+    case pvVorplex: return Drv1SendRequest(link, request);
     case pvC167:
-    case pvTricore: return Drv2SendRequest(request, wait);
+    case pvTricore: return Drv2SendRequest(link, request, wait);
     default: return false;
     }
 }
 
-bool ReceiveServiceResponse(ByteArray& response, ReplyWait wait)
+bool ReceiveServiceResponse(const LinkContext& link, ByteArray& response, ReplyWait wait)
 {
-    switch (gProtocolVariant) {
-    case pvVorplex: return Drv1ReceiveResponse(response);
+    switch (link.variant) {
+    case pvVorplex: return Drv1ReceiveResponse(link, response);
     case pvC167:
-    case pvTricore: return Drv2ReceiveResponse(response, wait);
+    case pvTricore: return Drv2ReceiveResponse(link, response, wait);
     default: return false;
     }
 }
@@ -69,18 +68,18 @@ constexpr RateOrder kRateOrders[] = {
     {"57600", {"115200", "9600", "19200", "28800", "38400"}}, {"115200", {"57600", "9600", "19200", "28800", "38400"}},
 };
 
-void setSerialRate(const std::string& rate)
+void setSerialRate(SerialPorts* ports, const std::string& rate)
 {
-    if (SerialPorts* ports = LinkSerialPorts())
+    if (ports)
         ports->MSComm1().setSettings(rate + ",N,8,1");
 }
 
-void selectVariant(std::int16_t variant) { SetProtocolVariant(variant); }
+void selectVariant(LinkContext& link, std::int16_t variant) { SetProtocolVariant(link, variant); }
 
 // Judges an answer to the login request; an invalid one leaves the response empty.
-bool acceptLoginAnswer(ByteArray& response)
+bool acceptLoginAnswer(LinkContext& link, ByteArray& response)
 {
-    if (gProtocolVariant == pvVorplex) {
+    if (link.variant == pvVorplex) {
         if (response.size() != kVariant1LoginLength) {
             response.clear();
             return false;
@@ -95,51 +94,51 @@ bool acceptLoginAnswer(ByteArray& response)
     // A shorter answer carries no mark, and the variant stays as it is.
     if (response.size() > kVariantMarkAt) {
         const bool tricore = response[kVariantMarkAt] == kVariant3Mark;
-        if (tricore && gProtocolVariant == pvC167)
-            selectVariant(pvTricore);
-        else if (!tricore && gProtocolVariant == pvTricore)
-            selectVariant(pvC167);
+        if (tricore && link.variant == pvC167)
+            selectVariant(link, pvTricore);
+        else if (!tricore && link.variant == pvTricore)
+            selectVariant(link, pvC167);
     }
     return true;
 }
 
 // A serial line goes from variant 1 to 2 and from any other to 1; a CAN bus only between 1 and 2.
-void switchSerialVariant()
+void switchSerialVariant(LinkContext& link)
 {
-    selectVariant(gProtocolVariant == pvVorplex ? pvC167 : pvVorplex);
+    selectVariant(link, link.variant == pvVorplex ? pvC167 : pvVorplex);
     gLoginScan = true;
 }
 
-void switchCanVariant()
+void switchCanVariant(LinkContext& link)
 {
-    if (gProtocolVariant == pvVorplex)
-        selectVariant(pvC167);
-    else if (gProtocolVariant == pvC167)
-        selectVariant(pvVorplex);
+    if (link.variant == pvVorplex)
+        selectVariant(link, pvC167);
+    else if (link.variant == pvC167)
+        selectVariant(link, pvVorplex);
     gLoginScan = true;
 }
 
 // What is left of earlier answers goes before the login asks again.
-void prepareLine(bool switchProtocol)
+void prepareLine(LinkContext& link, bool switchProtocol)
 {
-    if (OnSerialInterface()) {
-        DiscardSerialInput(kDiscardMs);
+    if (link.onSerialLine()) {
+        DiscardSerialInput(link, kDiscardMs);
         if (switchProtocol)
-            switchSerialVariant();
-    } else if (gInterface == ifCan) {
-        FlushCanReceive();
+            switchSerialVariant(link);
+    } else if (link.interface == ifCan) {
+        FlushCanReceive(link);
         if (switchProtocol)
-            switchCanVariant();
+            switchCanVariant(link);
     }
 }
 
 enum class LoginAnswer { None, Invalid, Valid };
 
 // Shows what the attempt tries; false when a scan's list has no rate for it.
-bool announceAttempt(int attempt, int tries, bool switchProtocol)
+bool announceAttempt(const LinkContext& link, int attempt, int tries, bool switchProtocol)
 {
     if (tries == kScanTries) {
-        const std::string rate = SelectLoginBaudRate(static_cast<std::uint8_t>(attempt));
+        const std::string rate = SelectLoginBaudRate(link.ports, static_cast<std::uint8_t>(attempt));
         // Before the first scan from a rate outside the table the list has no entries to try.
         if (rate.empty())
             return false;
@@ -151,15 +150,15 @@ bool announceAttempt(int attempt, int tries, bool switchProtocol)
 }
 
 // The first answer to the login; a scan asks at each rate of the list in turn.
-LoginAnswer loginAnswer(ByteArray& response, int tries, bool switchProtocol)
+LoginAnswer loginAnswer(LinkContext& link, ByteArray& response, int tries, bool switchProtocol)
 {
     const ByteArray request{kLoginRequest};
     for (int attempt = 0; attempt < tries; ++attempt) {
-        if (!announceAttempt(attempt, tries, switchProtocol))
+        if (!announceAttempt(link, attempt, tries, switchProtocol))
             continue;
-        if (SendServiceRequest(request) && ReceiveServiceResponse(response))
-            return acceptLoginAnswer(response) ? LoginAnswer::Valid : LoginAnswer::Invalid;
-        if (gCancel)
+        if (SendServiceRequest(link, request) && ReceiveServiceResponse(link, response))
+            return acceptLoginAnswer(link, response) ? LoginAnswer::Valid : LoginAnswer::Invalid;
+        if (link.cancel.requested())
             break;
     }
     return LoginAnswer::None;
@@ -167,18 +166,17 @@ LoginAnswer loginAnswer(ByteArray& response, int tries, bool switchProtocol)
 
 } // namespace
 
-std::string GetSerialBaudRate()
+std::string GetSerialBaudRate(SerialPorts* ports)
 {
-    SerialPorts* ports = LinkSerialPorts();
     if (!ports)
         return {};
     const std::string& settings = ports->MSComm1().Settings();
     return settings.substr(0, settings.find(','));
 }
 
-std::string SelectLoginBaudRate(std::uint8_t index)
+std::string SelectLoginBaudRate(SerialPorts* ports, std::uint8_t index)
 {
-    gLoginBaudList[0] = GetSerialBaudRate();
+    gLoginBaudList[0] = GetSerialBaudRate(ports);
     if (index == 0) {
         const auto order = std::find_if(std::begin(kRateOrders), std::end(kRateOrders),
                                         [](const RateOrder& o) { return gLoginBaudList[0] == o.current; });
@@ -189,82 +187,82 @@ std::string SelectLoginBaudRate(std::uint8_t index)
     if (index >= gLoginBaudList.size())
         return {};
     if (!gLoginBaudList[index].empty())
-        setSerialRate(gLoginBaudList[index]);
+        setSerialRate(ports, gLoginBaudList[index]);
     return gLoginBaudList[index];
 }
 
-bool LoginToController(ByteArray& response, bool switchProtocol, bool scanRates)
+bool LoginToController(LinkContext& link, ByteArray& response, bool switchProtocol, bool scanRates)
 {
-    prepareLine(switchProtocol);
+    prepareLine(link, switchProtocol);
     ShowStatus("Login");
-    OpenInterface();
-    const std::string rememberedRate = GetSerialBaudRate();
-    const int tries = !switchProtocol && scanRates && gInterface == ifRs232 ? kScanTries : 1;
+    OpenInterface(link);
+    const std::string rememberedRate = GetSerialBaudRate(link.ports);
+    const int tries = !switchProtocol && scanRates && link.interface == ifRs232 ? kScanTries : 1;
     if (tries == kScanTries)
         gLoginScan = true;
-    const LoginAnswer answer = loginAnswer(response, tries, switchProtocol);
+    const LoginAnswer answer = loginAnswer(link, response, tries, switchProtocol);
     const bool received = answer != LoginAnswer::None;
     if (!received)
         response.clear();
 
     gLoginScan = false;
-    if ((!received || gCancel) && !rememberedRate.empty())
-        setSerialRate(rememberedRate);
+    if ((!received || link.cancel.requested()) && !rememberedRate.empty())
+        setSerialRate(link.ports, rememberedRate);
     if (scanRates)
         WaitMs(kAfterScanMs);
     ShowStatus("");
     return answer == LoginAnswer::Valid;
 }
 
-bool ConnectToController(ByteArray& response)
+bool ConnectToController(LinkContext& link, ByteArray& response)
 {
-    const std::int16_t startVariant = gProtocolVariant;
-    gCanBlockActive = false;
-    const auto mayGoOn = [startVariant] {
-        if (gInterfaceReady && !gCancel)
+    const std::int16_t startVariant = link.variant;
+    link.canBlockActive = false;
+    const auto mayGoOn = [&link, startVariant] {
+        if (gInterfaceReady && !link.cancel.requested())
             return true;
-        selectVariant(startVariant);
+        selectVariant(link, startVariant);
         return false;
     };
 
-    bool loggedIn = LoginToController(response, false, false);
+    bool loggedIn = LoginToController(link, response, false, false);
     if (!mayGoOn())
         return false;
     if (!loggedIn) {
         // The retries take their time-outs once more for every rate and protocol they try.
-        TellWithoutDisplay(gInterface == ifRs232
+        TellWithoutDisplay(link.interface == ifRs232
                                ? "no answer to the login; trying the other serial rates and the other protocol"
                                : "no answer to the login; trying again and with the other protocol");
         // A line of zeros ends whatever half frame the controller may still be waiting on.
-        if (OnSerialInterface())
-            SendSerialFrame(ByteArray(kWakeUpBytes, 0));
-        loggedIn = LoginToController(response, false, true);
+        if (link.onSerialLine())
+            SendSerialFrame(link, ByteArray(kWakeUpBytes, 0));
+        loggedIn = LoginToController(link, response, false, true);
         if (!mayGoOn())
             return false;
     }
     for (int retry = 0; retry < 2 && !loggedIn; ++retry) {
-        loggedIn = LoginToController(response, true, true);
+        loggedIn = LoginToController(link, response, true, true);
         if (!mayGoOn())
             return false;
     }
-    if (loggedIn && gInterface == ifCan && gCanBlockSupport && !gCanBlockActive) {
-        gCanBlockActive = true;
+    if (loggedIn && link.interface == ifCan && gCanBlockSupport && !link.canBlockActive) {
+        link.canBlockActive = true;
         ByteArray scratch;
-        if (!LoginToController(scratch, false, false))
-            gCanBlockActive = false;
+        if (!LoginToController(link, scratch, false, false))
+            link.canBlockActive = false;
         if (!mayGoOn())
             return false;
     }
     return loggedIn;
 }
 
-bool LogoutFromController(ByteArray& response)
+bool LogoutFromController(const LinkContext& link, ByteArray& response)
 {
-    const bool cancelled = gCancel;
-    gCancel = false;
+    const bool cancelled = link.cancel.requested();
+    link.cancel.clear();
     const ByteArray request{kLogoutRequest};
-    const bool done = SendServiceRequest(request) && ReceiveServiceResponse(response);
-    gCancel = cancelled;
+    const bool done = SendServiceRequest(link, request) && ReceiveServiceResponse(link, response);
+    link.cancel.set(cancelled);
     return done;
 }
 

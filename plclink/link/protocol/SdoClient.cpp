@@ -54,8 +54,11 @@ ByteArray withMultiplexer(std::uint8_t command, const Multiplexer& mux, ByteView
 
 ByteArray sizeBytes(std::uint32_t size) { return DWordToBytes(static_cast<double>(size)); }
 
-bool send(const ByteArray& m) { return SendCanMessage(gCanIdToPlc, m); }
-bool receive(ByteArray& answer, std::uint32_t waitMs) { return ReceiveCanMessage(gCanIdFromPlc, answer, waitMs); }
+bool send(const LinkContext& link, const ByteArray& m) { return SendCanMessage(link, gCanIdToPlc, m); }
+bool receive(const LinkContext& link, ByteArray& answer, std::uint32_t waitMs)
+{
+    return ReceiveCanMessage(link, gCanIdFromPlc, answer, waitMs);
+}
 
 bool multiplexerMatches(const ByteArray& answer, const Multiplexer& mux)
 {
@@ -85,24 +88,24 @@ bool takeDownloadData(std::uint16_t block, ByteView data)
 }
 
 // One segment of a segmented download and its answer, which carries the segment's toggle.
-bool downloadSegment(std::size_t count, bool lastSegment, std::uint32_t waitMs)
+bool downloadSegment(const LinkContext& link, std::size_t count, bool lastSegment, std::uint32_t waitMs)
 {
     auto command = static_cast<std::uint8_t>(gSdoToggle << 4);
     if (lastSegment)
         command = static_cast<std::uint8_t>(command + 2 * (kSegmentBytes - count) + 1);
-    send(message(command, ByteView(gSdoBuffer).first(count)));
+    send(link, message(command, ByteView(gSdoBuffer).first(count)));
     gSdoBuffer.erase(gSdoBuffer.begin(), gSdoBuffer.begin() + static_cast<std::ptrdiff_t>(count));
     const auto expected = static_cast<std::uint8_t>(0x20 + (gSdoToggle << 4));
     gSdoToggle ^= 1;
     ByteArray answer;
-    return receive(answer, waitMs) && !answer.empty() && answer[0] == expected;
+    return receive(link, answer, waitMs) && !answer.empty() && answer[0] == expected;
 }
 
 // The server's acknowledge of the block-download segment just sent; it may change the block size.
-bool awaitBlockDownloadAck(std::uint32_t waitMs, bool moreToCome)
+bool awaitBlockDownloadAck(const LinkContext& link, std::uint32_t waitMs, bool moreToCome)
 {
     ByteArray answer;
-    if (!receive(answer, waitMs) || answer.size() < 3 || answer[0] != 0xA2 || answer[1] != gSdoSequence)
+    if (!receive(link, answer, waitMs) || answer.size() < 3 || answer[0] != 0xA2 || answer[1] != gSdoSequence)
         return false;
     // A block size out of range would run the sequence numbers into the last-segment bit.
     if (moreToCome && !validBlockSize(answer[2]))
@@ -121,7 +124,8 @@ bool appendWithinLimit(ByteArray& data, ByteView bytes)
 }
 
 // An upload after the server's initiate answer: expedited data in the answer, or segments.
-bool finishUpload(const ByteArray& initiateAnswer, const Multiplexer& mux, std::uint32_t waitMs, ByteArray& data)
+bool finishUpload(const LinkContext& link, const ByteArray& initiateAnswer, const Multiplexer& mux,
+                  std::uint32_t waitMs, ByteArray& data)
 {
     if (initiateAnswer[0] & 0x02) {
         const std::size_t unused = (initiateAnswer[0] >> 2) & 0x03;
@@ -129,9 +133,9 @@ bool finishUpload(const ByteArray& initiateAnswer, const Multiplexer& mux, std::
         return true;
     }
     for (std::uint8_t toggle = 0;; toggle ^= 1) {
-        send(withMultiplexer(static_cast<std::uint8_t>(0x60 + (toggle << 4)), mux));
+        send(link, withMultiplexer(static_cast<std::uint8_t>(0x60 + (toggle << 4)), mux));
         ByteArray segment;
-        if (!receive(segment, waitMs))
+        if (!receive(link, segment, waitMs))
             return false;
         const std::size_t unused = (segment[0] >> 1) & 0x07;
         if (!appendWithinLimit(data, ByteView(segment).subspan(1, kSegmentBytes - unused)))
@@ -145,32 +149,32 @@ bool finishUpload(const ByteArray& initiateAnswer, const Multiplexer& mux, std::
 
 // The initiate is asked again for a lost message, but not after a long wait ran out: the controller
 // had its minute, and two more would make it three.
-bool plainUpload(const Multiplexer& mux, std::uint32_t waitMs, ByteArray& data)
+bool plainUpload(const LinkContext& link, const Multiplexer& mux, std::uint32_t waitMs, ByteArray& data)
 {
     for (int attempt = 0; attempt < kUploadInitiateAttempts; ++attempt) {
         ByteArray answer;
-        if (!send(withMultiplexer(0x40, mux)))
+        if (!send(link, withMultiplexer(0x40, mux)))
             continue;
-        if (!receive(answer, waitMs)) {
+        if (!receive(link, answer, waitMs)) {
             if (waitMs == kLongReplyWaitMs)
                 return false;
             continue;
         }
         if (multiplexerMatches(answer, mux))
-            return finishUpload(answer, mux, waitMs, data);
+            return finishUpload(link, answer, mux, waitMs, data);
     }
     return false;
 }
 
 // The segments of a block upload after the server's initiate answer, then its end request.
-bool blockUploadSegments(std::uint32_t waitMs, ByteArray& data)
+bool blockUploadSegments(const LinkContext& link, std::uint32_t waitMs, ByteArray& data)
 {
-    if (!send(message(0xA3)))
+    if (!send(link, message(0xA3)))
         return false;
     std::uint8_t expected = 1;
     for (bool complete = false; !complete;) {
         ByteArray segment;
-        if (!receive(segment, waitMs))
+        if (!receive(link, segment, waitMs))
             return false;
         const std::uint8_t sequence = segment[0] & 0x7F;
         const bool lastSegment = segment[0] & 0x80;
@@ -184,38 +188,38 @@ bool blockUploadSegments(std::uint32_t waitMs, ByteArray& data)
             continue;
         // The acknowledge names the last segment received in order, so the server repeats the rest.
         const std::uint8_t acknowledged[] = {static_cast<std::uint8_t>(expected - 1), kSdoUploadBlockSize};
-        if (!send(message(0xA2, acknowledged)))
+        if (!send(link, message(0xA2, acknowledged)))
             return false;
         complete = lastSegment && inOrder;
         expected = 1;
     }
     ByteArray end;
-    if (!receive(end, waitMs) || (end[0] & 0xE0) != 0xC0)
+    if (!receive(link, end, waitMs) || (end[0] & 0xE0) != 0xC0)
         return false;
     const std::size_t unused = (end[0] >> 2) & 0x07;
     data.resize(data.size() - std::min(unused, data.size()));
-    return send(message(0xA1));
+    return send(link, message(0xA1));
 }
 
-bool blockUpload(const Multiplexer& mux, std::uint32_t waitMs, ByteArray& data)
+bool blockUpload(const LinkContext& link, const Multiplexer& mux, std::uint32_t waitMs, ByteArray& data)
 {
     const std::uint8_t parameters[] = {kSdoUploadBlockSize, kUploadSwitchThreshold, 0, 0};
-    send(withMultiplexer(0xA0, mux, parameters));
+    send(link, withMultiplexer(0xA0, mux, parameters));
     ByteArray answer;
-    if (!receive(answer, waitMs))
+    if (!receive(link, answer, waitMs))
         return false;
     if (beginsWith(answer, 0xC2, mux))
-        return blockUploadSegments(waitMs, data);
+        return blockUploadSegments(link, waitMs, data);
     // The server switched to an ordinary upload because the data is short.
     if ((answer[0] >> 5) == 2)
-        return finishUpload(answer, mux, waitMs, data);
+        return finishUpload(link, answer, mux, waitMs, data);
     return false;
 }
 
 } // namespace
 
-bool SdoDownload(std::uint16_t index, std::uint16_t subIndex, std::uint16_t block, ByteView data, std::uint8_t last,
-                 std::uint32_t transferSize)
+bool SdoDownload(const LinkContext& link, std::uint16_t index, std::uint16_t subIndex, std::uint16_t block,
+                 ByteView data, std::uint8_t last, std::uint32_t transferSize)
 {
     const Multiplexer mux = multiplexerOf(index, subIndex);
     const std::uint32_t waitMs = downloadWait(index);
@@ -231,9 +235,9 @@ bool SdoDownload(std::uint16_t index, std::uint16_t subIndex, std::uint16_t bloc
             initiate = withMultiplexer(static_cast<std::uint8_t>(0x23 + 4 * (4 - gSdoBuffer.size())), mux, gSdoBuffer);
         else
             initiate = withMultiplexer(0x21, mux, sizeBytes(transferSize));
-        send(initiate);
+        send(link, initiate);
         ByteArray answer;
-        if (!receive(answer, kShortWaitMs) || !beginsWith(answer, 0x60, mux))
+        if (!receive(link, answer, kShortWaitMs) || !beginsWith(answer, 0x60, mux))
             return false;
         if (expedited) {
             gSdoBuffer.clear();
@@ -241,15 +245,15 @@ bool SdoDownload(std::uint16_t index, std::uint16_t subIndex, std::uint16_t bloc
         }
     }
     while (gSdoBuffer.size() > kSegmentBytes)
-        if (!downloadSegment(kSegmentBytes, false, waitMs))
+        if (!downloadSegment(link, kSegmentBytes, false, waitMs))
             return false;
     if (last == 0)
         return true;
-    return downloadSegment(gSdoBuffer.size(), true, waitMs);
+    return downloadSegment(link, gSdoBuffer.size(), true, waitMs);
 }
 
-bool SdoBlockDownload(std::uint16_t index, std::uint16_t subIndex, std::uint16_t block, ByteView data,
-                      std::uint8_t last, std::uint32_t transferSize)
+bool SdoBlockDownload(const LinkContext& link, std::uint16_t index, std::uint16_t subIndex, std::uint16_t block,
+                      ByteView data, std::uint8_t last, std::uint32_t transferSize)
 {
     const Multiplexer mux = multiplexerOf(index, subIndex);
     const std::uint32_t waitMs = downloadWait(index);
@@ -262,39 +266,40 @@ bool SdoBlockDownload(std::uint16_t index, std::uint16_t subIndex, std::uint16_t
     if (block == 1) {
         gSdoSequence = 0;
         ByteArray answer;
-        if (!send(withMultiplexer(0xC0, mux, sizeBytes(transferSize))) || !receive(answer, kShortWaitMs) ||
+        if (!send(link, withMultiplexer(0xC0, mux, sizeBytes(transferSize))) || !receive(link, answer, kShortWaitMs) ||
             !beginsWith(answer, 0xA0, mux) || !validBlockSize(answer[4]))
             return fail();
         gSdoBlockSize = answer[4];
     }
     while (gSdoBuffer.size() > kSegmentBytes) {
         ++gSdoSequence;
-        const bool sent = send(message(gSdoSequence, ByteView(gSdoBuffer).first(kSegmentBytes)));
+        const bool sent = send(link, message(gSdoSequence, ByteView(gSdoBuffer).first(kSegmentBytes)));
         gSdoBuffer.erase(gSdoBuffer.begin(), gSdoBuffer.begin() + static_cast<std::ptrdiff_t>(kSegmentBytes));
-        if (!sent || (gSdoSequence == gSdoBlockSize && !awaitBlockDownloadAck(waitMs, true)))
+        if (!sent || (gSdoSequence == gSdoBlockSize && !awaitBlockDownloadAck(link, waitMs, true)))
             return fail();
     }
     if (last == 0)
         return true;
     ++gSdoSequence;
     const std::size_t pad = kSegmentBytes - gSdoBuffer.size();
-    const bool sent = send(message(static_cast<std::uint8_t>(gSdoSequence + 0x80), gSdoBuffer));
+    const bool sent = send(link, message(static_cast<std::uint8_t>(gSdoSequence + 0x80), gSdoBuffer));
     gSdoBuffer.clear();
-    if (!sent || !awaitBlockDownloadAck(waitMs, false))
+    if (!sent || !awaitBlockDownloadAck(link, waitMs, false))
         return fail();
     ByteArray answer;
-    if (!send(message(static_cast<std::uint8_t>(0xC1 + 4 * pad))) || !receive(answer, waitMs) || answer[0] != 0xA1)
+    if (!send(link, message(static_cast<std::uint8_t>(0xC1 + 4 * pad))) || !receive(link, answer, waitMs) ||
+        answer[0] != 0xA1)
         return fail();
     gSdoSequence = 0;
     return true;
 }
 
-bool SdoUpload(std::uint16_t index, std::uint16_t subIndex, ByteArray& data, ReplyWait wait)
+bool SdoUpload(const LinkContext& link, std::uint16_t index, std::uint16_t subIndex, ByteArray& data, ReplyWait wait)
 {
     data.clear();
     const Multiplexer mux = multiplexerOf(index, subIndex);
     const std::uint32_t waitMs = uploadWait(index, wait);
-    return gCanBlockActive ? blockUpload(mux, waitMs, data) : plainUpload(mux, waitMs, data);
+    return link.canBlockActive ? blockUpload(link, mux, waitMs, data) : plainUpload(link, mux, waitMs, data);
 }
 
 } // namespace plclink

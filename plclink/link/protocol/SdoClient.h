@@ -4,6 +4,7 @@
 #pragma once
 #include "plclink/link/base/ByteArray.h"
 #include "plclink/link/protocol/SendOptions.h"
+#include "plclink/link/serial/LinkContext.h"
 
 #include <cstdint>
 
@@ -27,13 +28,14 @@ inline constexpr std::uint8_t kSdoUploadBlockSize = 127;
 // more than kMaxSdoPending bytes waiting, and an empty first block, are refused (false, nothing sent).
 // The initiate's answer comes within the ordinary 1500 ms; after it the bulk object's answers may
 // take a minute.
-bool SdoDownload(std::uint16_t index, std::uint16_t subIndex, std::uint16_t block, ByteView data, std::uint8_t last,
-                 std::uint32_t transferSize);
-bool SdoBlockDownload(std::uint16_t index, std::uint16_t subIndex, std::uint16_t block, ByteView data,
-                      std::uint8_t last, std::uint32_t transferSize);
-// The whole object in one call: a block upload while gCanBlockActive, else expedited or segmented.
+bool SdoDownload(const LinkContext& link, std::uint16_t index, std::uint16_t subIndex, std::uint16_t block,
+                 ByteView data, std::uint8_t last, std::uint32_t transferSize);
+bool SdoBlockDownload(const LinkContext& link, std::uint16_t index, std::uint16_t subIndex, std::uint16_t block,
+                      ByteView data, std::uint8_t last, std::uint32_t transferSize);
+// The whole object in one call: a block upload while the link takes CAN block transfers, else expedited or segmented.
 // A long wait lengthens the answers of the request object; the bulk object's are always long. The
 // initiate is asked up to three times, but only once when its long wait ran out.
-bool SdoUpload(std::uint16_t index, std::uint16_t subIndex, ByteArray& data, ReplyWait wait = ReplyWait::Short);
+bool SdoUpload(const LinkContext& link, std::uint16_t index, std::uint16_t subIndex, ByteArray& data,
+               ReplyWait wait = ReplyWait::Short);
 
 } // namespace plclink

@@ -17,59 +17,64 @@ constexpr std::uint32_t kCanBlockWaitMs = 4000;
 constexpr std::uint32_t kSerialBlockWaitMs = 3000;
 constexpr std::uint32_t kCanAckPauseMs = 200;
 
-bool onCan() { return gInterface == ifCan; }
-
 } // namespace
 
-bool Drv1SendBlock(std::uint16_t block, ByteView payload, std::uint8_t last)
+bool Drv1SendBlock(const LinkContext& link, std::uint16_t block, ByteView payload, std::uint8_t last)
 {
     const ByteArray frame = BuildBlockFrame(block, payload, last);
     ByteArray reply;
     bool acknowledged = false;
-    if (onCan())
-        acknowledged = SendCanMessage(gCanIdToPlc, frame) && ReceiveCanMessage(gCanIdFromPlc, reply, kAckWaitMs);
+    if (link.interface == ifCan)
+        acknowledged =
+            SendCanMessage(link, gCanIdToPlc, frame) && ReceiveCanMessage(link, gCanIdFromPlc, reply, kAckWaitMs);
     else {
-        SendSerialFrame(frame);
-        acknowledged = ReceiveSerialFrame(reply, kAckWaitMs);
+        SendSerialFrame(link, frame);
+        acknowledged = ReceiveSerialFrame(link, reply, kAckWaitMs);
     }
     if (!acknowledged || !IsAcknowledgeOf(reply, block))
         return false;
     if (last == 0)
         return true;
     const ByteArray finalAck = BuildAcknowledge(0);
-    if (!onCan()) {
-        SendSerialFrame(finalAck);
+    if (link.interface != ifCan) {
+        SendSerialFrame(link, finalAck);
         return true;
     }
     if (gCanAckPause) {
         WaitMs(kCanAckPauseMs);
         gCanAckPause = false;
     }
-    return SendCanMessage(gCanIdToPlc, finalAck);
+    return SendCanMessage(link, gCanIdToPlc, finalAck);
 }
 
-bool Drv1ReceiveBlock(std::uint16_t& block, ByteArray& payload, std::uint8_t& last)
+bool Drv1ReceiveBlock(const LinkContext& link, std::uint16_t& block, ByteArray& payload, std::uint8_t& last)
 {
     ByteArray reply;
-    if (onCan()) {
-        if (!ReceiveCanMessage(gCanIdFromPlc, reply, kCanBlockWaitMs))
+    if (link.interface == ifCan) {
+        if (!ReceiveCanMessage(link, gCanIdFromPlc, reply, kCanBlockWaitMs))
             return false;
         if (reply.size() < 4 || reply[0] != 0xAA || reply[1] != 0xAA ||
             reply.size() < static_cast<std::size_t>(reply[2] | (reply[3] << 8)) + kBlockFrameHeader)
             return false;
         ReadBlockFrame(reply, block, payload, last);
-        return SendCanMessage(gCanIdToPlc, BuildAcknowledge(block));
+        return SendCanMessage(link, gCanIdToPlc, BuildAcknowledge(block));
     }
-    if (!ReceiveSerialFrame(reply, kSerialBlockWaitMs))
+    if (!ReceiveSerialFrame(link, reply, kSerialBlockWaitMs))
         return false;
     if (!ReadBlockFrame(reply, block, payload, last))
         payload.clear();
-    SendSerialFrame(BuildAcknowledge(block));
+    SendSerialFrame(link, BuildAcknowledge(block));
     return true;
 }
 
-bool Drv1SendRequest(ByteView request) { return Drv1SendBlock(1, request, 1); }
+bool Drv1SendRequest(const LinkContext& link, ByteView request) { return Drv1SendBlock(link, 1, request, 1); }
 
-bool Drv1ReceiveResponse(ByteArray& response) { return ReceiveBlockResponse(response, Drv1ReceiveBlock, kAckWaitMs); }
+bool Drv1ReceiveResponse(const LinkContext& link, ByteArray& response)
+{
+    const auto receiveBlock = [&link](std::uint16_t& block, ByteArray& payload, std::uint8_t& last) {
+        return Drv1ReceiveBlock(link, block, payload, last);
+    };
+    return ReceiveBlockResponse(link, response, receiveBlock, kAckWaitMs);
+}
 
 } // namespace plclink

@@ -91,21 +91,21 @@ constexpr ServiceName kServiceNames[] = {
 };
 
 // The request's service code as the variant-independent number, or -1 when the frame is no request.
-int requestServiceCode(ByteView frame)
+int requestServiceCode(ByteView frame, ProtocolVariant variant)
 {
     if (frame.size() < 9 || frame[0] != 0xAA || frame[1] != 0xAA || frame[4] != 1 || frame[5] != 0)
         return -1;
     int code = frame[8];
-    if (gProtocolVariant == pvTricore && code >= 230)
+    if (variant == pvTricore && code >= 230)
         code -= 30;
     return code;
 }
 
 // Where the secret of a Password request starts: after the service code in variant 1, after the
 // length field in variants 2 and 3 (the signature is derived from the password, so it goes too).
-std::int16_t passwordSecretStart()
+std::int16_t passwordSecretStart(ProtocolVariant variant)
 {
-    switch (gProtocolVariant) {
+    switch (variant) {
     case pvC167: return 12;
     case pvTricore: return 14;
     default: return 10;
@@ -114,15 +114,15 @@ std::int16_t passwordSecretStart()
 
 } // namespace
 
-void LogComDumpFrame(ByteView frame, std::uint8_t kind)
+void LogComDumpFrame(ByteView frame, std::uint8_t kind, ProtocolVariant variant)
 {
     if (!gComDumpLogging)
         return;
-    AddComDumpRecord(frame, kind);
+    AddComDumpRecord(frame, kind, variant);
     gComDumpNewData = true;
 }
 
-void AddComDumpRecord(ByteView frame, std::uint8_t kind)
+void AddComDumpRecord(ByteView frame, std::uint8_t kind, ProtocolVariant variant)
 {
     ComDumpRecord& record = gComDumpRing[gComDumpWriteIndex];
     record = ComDumpRecord{};
@@ -130,8 +130,8 @@ void AddComDumpRecord(ByteView frame, std::uint8_t kind)
     const std::size_t stored = std::min(frame.size(), kComDumpStoredBytes);
     std::copy_n(frame.begin(), stored, record.Data.begin());
     record.Kind = kind;
-    if (kind == cdSent && requestServiceCode(frame) == kPasswordService) {
-        record.MaskedFrom = passwordSecretStart();
+    if (kind == cdSent && requestServiceCode(frame, variant) == kPasswordService) {
+        record.MaskedFrom = passwordSecretStart(variant);
         for (std::size_t i = static_cast<std::size_t>(record.MaskedFrom); i < stored; ++i)
             record.Data[i] = 0;
     }
@@ -153,7 +153,8 @@ std::int16_t ComDumpCount() { return static_cast<std::int16_t>(gComDumpCount); }
 
 bool ComDumpHasNewData() { return std::exchange(gComDumpNewData, false); }
 
-bool GetNextComDumpLine(bool restart, std::string& text, std::string& comment, std::uint32_t& colour)
+bool GetNextComDumpLine(ProtocolVariant variant, bool restart, std::string& text, std::string& comment,
+                        std::uint32_t& colour)
 {
     if (restart) {
         gComDumpReadIndex = (gComDumpWriteIndex + kComDumpSlots - gComDumpCount) % kComDumpSlots;
@@ -179,7 +180,7 @@ bool GetNextComDumpLine(bool restart, std::string& text, std::string& comment, s
     switch (record.Kind) {
     case cdSent:
         colour = kDumpColourSent;
-        comment = GetDumpServiceName(record);
+        comment = GetDumpServiceName(record, variant);
         break;
     case cdReceived:
         colour = kDumpColourReceived;
@@ -203,9 +204,9 @@ bool GetNextComDumpLine(bool restart, std::string& text, std::string& comment, s
     return true;
 }
 
-std::string GetDumpServiceName(ByteView frame, std::int16_t length)
+std::string GetDumpServiceName(ByteView frame, std::int16_t length, ProtocolVariant variant)
 {
-    const int code = requestServiceCode(frame);
+    const int code = requestServiceCode(frame, variant);
     if (code < 0)
         return {};
     // A bare status answer framed as block 1: the status word where a request has its code.
@@ -225,11 +226,11 @@ std::string GetDumpServiceName(ByteView frame, std::int16_t length)
     return {};
 }
 
-std::string GetDumpServiceName(const ComDumpRecord& record)
+std::string GetDumpServiceName(const ComDumpRecord& record, ProtocolVariant variant)
 {
     const std::size_t stored =
         std::min<std::size_t>(static_cast<std::size_t>(std::max<std::int16_t>(record.Length, 0)), kComDumpStoredBytes);
-    return GetDumpServiceName(ByteView(record.Data.data(), stored), record.Length);
+    return GetDumpServiceName(ByteView(record.Data.data(), stored), record.Length, variant);
 }
 
 } // namespace plclink

@@ -19,18 +19,6 @@ namespace {
 
 constexpr std::uint32_t kUsbSettleMs = 3000;
 
-platform::CommControl* selectedPort()
-{
-    SerialPorts* ports = LinkSerialPorts();
-    if (!ports)
-        return nullptr;
-    if (gInterface == ifRs232)
-        return &ports->MSComm1();
-    if (gInterface == ifUsb)
-        return &ports->MSComm2();
-    return nullptr;
-}
-
 // Names the device tried, so that a wrong QEL_COMn or a missing adapter shows at once.
 void showComPortError(const platform::CommControl* port)
 {
@@ -56,13 +44,12 @@ bool lineLost(const platform::CommControl& port)
 
 } // namespace
 
-void OpenRs232Port(bool test)
+void OpenRs232Port(SerialPorts* ports, bool test)
 {
-    SerialPorts* ports = LinkSerialPorts();
     if (gRs232PortOpen || !ports)
         return;
     if (test) {
-        gInterfaceReady = TestComPort();
+        gInterfaceReady = TestComPort(ports);
         if (!gInterfaceReady)
             return;
     }
@@ -70,37 +57,34 @@ void OpenRs232Port(bool test)
         gRs232PortOpen = true;
 }
 
-bool TestComPort()
+bool TestComPort(SerialPorts* ports)
 {
     if (gRs232PortOpen)
         return true;
-    SerialPorts* ports = LinkSerialPorts();
     if (ports && ports->MSComm1().setPortOpen(true) && ports->MSComm1().setPortOpen(false))
         return true;
     showComPortError(ports ? &ports->MSComm1() : nullptr);
     return false;
 }
 
-void CloseRs232Port()
+void CloseRs232Port(SerialPorts* ports)
 {
     gRs232PortOpen = false;
-    if (SerialPorts* ports = LinkSerialPorts(); ports && ports->MSComm1().PortOpen())
+    if (ports && ports->MSComm1().PortOpen())
         ports->MSComm1().setPortOpen(false);
 }
 
-void OpenUsbPort()
+void OpenUsbPort(SerialPorts* ports)
 {
-    SerialPorts* ports = LinkSerialPorts();
     if (gUsbPortOpen || !ports)
         return;
-    gInterfaceReady = CheckUsbComPort();
+    gInterfaceReady = CheckUsbComPort(ports);
     if (gInterfaceReady && ports->MSComm2().setPortOpen(true))
         gUsbPortOpen = true;
 }
 
-bool CheckUsbComPort()
+bool CheckUsbComPort(SerialPorts* ports)
 {
-    SerialPorts* ports = LinkSerialPorts();
     const int port = ports ? ports->MSComm2().CommPort() : 0;
     if (port > 0 && ComPortExists(port)) {
         const ByteArray usbPorts = FindUsbComPorts();
@@ -111,10 +95,10 @@ bool CheckUsbComPort()
     return false;
 }
 
-void CloseUsbPort()
+void CloseUsbPort(SerialPorts* ports)
 {
     gUsbPortOpen = false;
-    if (SerialPorts* ports = LinkSerialPorts())
+    if (ports)
         ports->MSComm2().setPortOpen(false);
 }
 
@@ -126,52 +110,52 @@ bool ComPortExists(int port)
     return ::stat(platform::comPortPath(port).c_str(), &info) == 0 && S_ISCHR(info.st_mode);
 }
 
-void OnUsbCommEvent(int commEvent)
+void OnUsbCommEvent(SerialPorts* ports, int commEvent)
 {
     if (commEvent != platform::comEvCTS)
         return;
     WaitMsTimer2(kUsbSettleMs);
-    gInterfaceReady = CheckUsbComPort();
+    gInterfaceReady = CheckUsbComPort(ports);
     if (!gInterfaceReady) {
         gUsbPortOpen = false;
         // The device went away under the open port; a port left open would never read again.
-        if (SerialPorts* ports = LinkSerialPorts())
+        if (ports)
             ports->MSComm2().setPortOpen(false);
     }
 }
 
-void SendSerialFrame(ByteView frame)
+void SendSerialFrame(const LinkContext& link, ByteView frame)
 {
-    platform::CommControl* port = selectedPort();
+    platform::CommControl* port = link.serialPort;
     if (!port)
         return;
-    LogComDumpFrame(frame, cdSent);
+    LogComDumpFrame(frame, cdSent, link.variant);
     port->Output(frame);
 }
 
-ByteArray ReadSerialInput()
+ByteArray ReadSerialInput(const LinkContext& link)
 {
-    platform::CommControl* port = selectedPort();
+    platform::CommControl* port = link.serialPort;
     if (!port || !port->PortOpen())
         return {};
     return port->Input();
 }
 
-bool ReceiveSerialFrame(ByteArray& frame, std::uint32_t timeoutMs)
+bool ReceiveSerialFrame(const LinkContext& link, ByteArray& frame, std::uint32_t timeoutMs)
 {
     frame.clear();
-    platform::CommControl* port = selectedPort();
+    platform::CommControl* port = link.serialPort;
     if (!port)
         return false;
     StartTimeout(timeoutMs);
     bool complete = false;
     bool bad = false;
-    while (!gTimer1Elapsed && !bad && !gCancel && !complete) {
+    while (!gTimer1Elapsed && !bad && !link.cancel.requested() && !complete) {
         ProcessWindowEvents();
         if (!port->PortOpen())
             return false; // the control cannot be read: ends without a log
         if (port->InBufferCount() > 0) {
-            const ByteArray input = ReadSerialInput();
+            const ByteArray input = ReadSerialInput(link);
             if (frame.size() + input.size() > kMaxByteArrayLength)
                 return false;
             frame.insert(frame.end(), input.begin(), input.end());
@@ -189,21 +173,21 @@ bool ReceiveSerialFrame(ByteArray& frame, std::uint32_t timeoutMs)
             complete = true;
     }
     if (complete)
-        LogComDumpFrame(frame, cdReceived);
+        LogComDumpFrame(frame, cdReceived, link.variant);
     if (bad)
-        LogComDumpFrame(frame, cdFailed);
+        LogComDumpFrame(frame, cdFailed, link.variant);
     if (gTimer1Elapsed)
-        LogComDumpFrame(frame, cdTimeOver);
+        LogComDumpFrame(frame, cdTimeOver, link.variant);
     return complete;
 }
 
-void DiscardSerialInput(std::uint32_t durationMs)
+void DiscardSerialInput(const LinkContext& link, std::uint32_t durationMs)
 {
-    platform::CommControl* port = selectedPort();
+    platform::CommControl* port = link.serialPort;
     if (!port)
         return;
     StartTimeout(durationMs);
-    while (!gTimer1Elapsed && !gCancel) {
+    while (!gTimer1Elapsed && !link.cancel.requested()) {
         ProcessWindowEvents();
         if (!port->PortOpen())
             return;

@@ -1,6 +1,6 @@
 // The program's two serial ports: MSComm1 for RS232, MSComm2 for the USB virtual COM port. The
-// program makes them at start-up and hands them to the link; a window only connects its events to
-// them.
+// program makes them at start-up; a link context is built on one of them, and a window only connects
+// its events to them.
 #pragma once
 #include "platform/comm/CommControl.h"
 
@@ -9,8 +9,6 @@ namespace plclink {
 class SerialPorts {
 public:
     SerialPorts() = default;
-    // Ports that are gone are no longer the link's.
-    ~SerialPorts();
     SerialPorts(const SerialPorts&) = delete;
     SerialPorts& operator=(const SerialPorts&) = delete;
 
@@ -21,10 +19,5 @@ private:
     platform::CommControl m_rs232;
     platform::CommControl m_usb;
 };
-
-// The ports the link works on. Without them (nullptr, the default) the serial links send and read
-// nothing and a port's test fails.
-void UseSerialPorts(SerialPorts* ports);
-SerialPorts* LinkSerialPorts();
 
 } // namespace plclink

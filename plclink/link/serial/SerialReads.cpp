@@ -3,7 +3,6 @@
 #include "platform/comm/CommControl.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/feedback/Waits.h"
-#include "plclink/link/serial/SerialPorts.h"
 
 #include <cmath>
 
@@ -13,14 +12,14 @@ namespace {
 constexpr std::uint32_t kLongestTimerWaitMs = 10000;
 }
 
-bool ReadSerialByte(std::uint8_t& value, std::uint32_t timeoutMs)
+bool ReadSerialByte(const LinkContext& link, std::uint8_t& value, std::uint32_t timeoutMs)
 {
-    SerialPorts* ports = LinkSerialPorts();
+    SerialPorts* ports = link.ports;
     if (!ports)
         return false;
     platform::CommControl& port = ports->MSComm1();
     StartTimeout(timeoutMs);
-    while (port.InBufferCount() == 0 && !gCancel && !gTimer1Elapsed)
+    while (port.InBufferCount() == 0 && !link.cancel.requested() && !gTimer1Elapsed)
         ProcessWindowEvents();
     if (port.InBufferCount() == 0)
         return false;
@@ -28,9 +27,9 @@ bool ReadSerialByte(std::uint8_t& value, std::uint32_t timeoutMs)
     return true;
 }
 
-bool ReadSerialUntilHash(ByteArray& answer, std::uint32_t timeoutMs)
+bool ReadSerialUntilHash(const LinkContext& link, ByteArray& answer, std::uint32_t timeoutMs)
 {
-    SerialPorts* ports = LinkSerialPorts();
+    SerialPorts* ports = link.ports;
     answer.clear();
     if (!ports)
         return false;
@@ -44,7 +43,7 @@ bool ReadSerialUntilHash(ByteArray& answer, std::uint32_t timeoutMs)
         StartTimeout(timeoutMs);
     bool result = false;
     bool done = false;
-    while (!gCancel && !done) {
+    while (!link.cancel.requested() && !done) {
         ProcessWindowEvents();
         if (port.InBufferCount() > 0) {
             const ByteArray input = port.Input();

@@ -64,15 +64,15 @@ ByteArray UploadProgramRequest(Address offset)
     return request;
 }
 
-ByteArray PasswordRequest(const std::string& password)
+ByteArray PasswordRequest(ProtocolVariant variant, const std::string& password)
 {
     ByteArray request = MakerCodeWord(msPassword);
-    if (gProtocolVariant == pvVorplex) {
+    if (variant == pvVorplex) {
         AppendWord(request, static_cast<std::uint16_t>(LeadingNumber(password)));
         return request;
     }
     ByteArray padded = StringToBytes(password);
-    const std::size_t wordSize = gProtocolVariant == pvTricore ? 4 : 2;
+    const std::size_t wordSize = variant == pvTricore ? 4 : 2;
     while (padded.size() % wordSize != 0)
         padded.push_back(0xFF);
     const auto length = static_cast<std::uint32_t>(gCrcWordSize + padded.size());
@@ -141,7 +141,7 @@ ByteArray CommandTextRequest(const std::string& text)
     return request;
 }
 
-std::optional<std::string> PlcStatusText(ByteView response)
+std::optional<std::string> PlcStatusText(ProtocolVariant variant, ByteView response)
 {
     if (response.size() < 3)
         return std::nullopt;
@@ -150,8 +150,7 @@ std::optional<std::string> PlcStatusText(ByteView response)
         return kStatusRunning;
     if (state == 1)
         return "Not Running";
-    if ((state == 3 && gProtocolVariant == pvVorplex) ||
-        (state == 5 && (gProtocolVariant == pvC167 || gProtocolVariant == pvTricore)))
+    if ((state == 3 && variant == pvVorplex) || (state == 5 && (variant == pvC167 || variant == pvTricore)))
         return "No Application";
     return std::nullopt;
 }
@@ -189,9 +188,9 @@ std::string UserIdentityText(ByteView response)
     return response.size() > 2 ? textOfBytes(response.subspan(2), false) : std::string();
 }
 
-std::optional<std::string> DownloadIdOf(ByteView response)
+std::optional<std::string> DownloadIdOf(ProtocolVariant variant, ByteView response)
 {
-    const bool tricore = gProtocolVariant == pvTricore;
+    const bool tricore = variant == pvTricore;
     const std::string prefix = tricore ? "Actual Download-ID 1:" : "Actual Download-ID:";
     if (textAt(response, 7, prefix.size(), false) != prefix)
         return std::nullopt;
@@ -224,28 +223,30 @@ std::int32_t LeadingNumber(const std::string& text)
     return static_cast<std::int32_t>(negative ? -value : value);
 }
 
-std::string GetIdentityKey(const std::string& text)
+std::string GetIdentityKey(ProtocolVariant variant, const std::string& text)
 {
-    if (gProtocolVariant == pvVorplex)
+    if (variant == pvVorplex)
         return text;
-    const std::string name = GetIdentityName(text);
-    std::string version = GetIdentityVersion(text);
+    const std::string name = GetIdentityName(variant, text);
+    std::string version = GetIdentityVersion(variant, text);
     if (version.empty() && name.rfind("BOOTLD B", 0) == 0)
         version = MidChars(name, 8, CharCount(name));
     return PadRightSpaces(MidChars(name, 1, 6), 7) + PadRightSpaces(MidChars(version, 1, 9), 9);
 }
 
-std::string FormatIdentityText(const std::string& identity, const std::string& status, const std::string& cycle)
+std::string FormatIdentityText(ProtocolVariant variant, const std::string& identity, const std::string& status,
+                               const std::string& cycle)
 {
     std::string tail = kCrLf + kCrLf + "Status: " + status;
     if (!cycle.empty())
         tail += kCrLf + "Cycletime: " + cycle;
-    if (gProtocolVariant == pvVorplex)
+    if (variant == pvVorplex)
         return "Identity: " + identity + tail;
-    if (gProtocolVariant != pvC167 && gProtocolVariant != pvTricore)
+    if (variant != pvC167 && variant != pvTricore)
         return {};
-    const std::string name = GetIdentityName(identity);
-    std::string text = name + kCrLf + GetIdentityVersion(identity) + kCrLf + GetIdentityVendor(identity) + kCrLf;
+    const std::string name = GetIdentityName(variant, identity);
+    std::string text =
+        name + kCrLf + GetIdentityVersion(variant, identity) + kCrLf + GetIdentityVendor(variant, identity) + kCrLf;
     if (!name.starts_with(kBootloaderName) && gUserIdentity != kNoIdentity)
         text += gUserIdentity;
     return text + tail;

@@ -1,8 +1,9 @@
 // The requests of the controller services and what their responses mean, as pure functions of the
-// bytes and of the protocol variant (gProtocolVariant, gServiceOffset, gCrcWordSize).
+// bytes and of the protocol variant (given, and gServiceOffset, gCrcWordSize).
 #pragma once
 #include "plclink/link/base/Address.h"
 #include "plclink/link/base/ByteArray.h"
+#include "plclink/link/base/LinkState.h"
 
 #include <cstdint>
 #include <optional>
@@ -17,7 +18,7 @@ ByteArray CheckTargetIdRequest();
 ByteArray UploadProgramRequest(Address offset);
 // The password of gPassword: variant 1 its leading number as a word; variants 2 and 3 its bytes padded
 // with 0xFF to a whole signature word, preceded by their length and signature.
-ByteArray PasswordRequest(const std::string& password);
+ByteArray PasswordRequest(ProtocolVariant variant, const std::string& password);
 ByteArray ClearStatisticRequest(std::uint8_t selector);
 ByteArray SetRs232BaudrateRequest(std::uint8_t code);
 ByteArray SetCanBaudrateRequest(std::uint16_t kbits);
@@ -30,7 +31,7 @@ ByteArray CommandTextRequest(const std::string& text);
 
 inline constexpr char kStatusRunning[] = "Running";
 // kStatusRunning, "Not Running", "No Application" from byte 2; none for a short response or another value.
-std::optional<std::string> PlcStatusText(ByteView response);
+std::optional<std::string> PlcStatusText(ProtocolVariant variant, ByteView response);
 // The unsigned 16-bit value of bytes 2-3; bytes the response lacks count 0.
 std::int32_t ProgramIdOf(ByteView response);
 // "125.0ms (max. 4.5ms)" from the cycle figure at bytes 6-7 and the worst cycle in microseconds at
@@ -44,7 +45,7 @@ std::string CrcSumText(ByteView response);
 // The response as text from byte 2 on, NUL characters included.
 std::string UserIdentityText(ByteView response);
 // The node number of a GetDownloadId answer; none when the answer does not carry the variant's prefix.
-std::optional<std::string> DownloadIdOf(ByteView response);
+std::optional<std::string> DownloadIdOf(ProtocolVariant variant, ByteView response);
 // A SetDownloadId answer that confirms the node number.
 bool IsDownloadIdConfirmation(ByteView response);
 // The leading number of a text, as a command line or password field holds it: blanks, a sign, digits.
@@ -52,8 +53,9 @@ std::int32_t LeadingNumber(const std::string& text);
 
 // The key by which a controller is recognised again: variant 1 the whole login text; variants 2
 // and 3 six characters of the name and nine of the version (16 characters).
-std::string GetIdentityKey(const std::string& text);
+std::string GetIdentityKey(ProtocolVariant variant, const std::string& text);
 // The text of the identity boxes; empty for a variant outside 1 to 3.
-std::string FormatIdentityText(const std::string& identity, const std::string& status, const std::string& cycle);
+std::string FormatIdentityText(ProtocolVariant variant, const std::string& identity, const std::string& status,
+                               const std::string& cycle);
 
 } // namespace plclink

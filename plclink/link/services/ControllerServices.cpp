@@ -20,10 +20,10 @@ namespace {
 
 void paintPendingStatus() { ProcessPendingWindowEvents(); }
 
-bool logout()
+bool logout(LinkContext& link)
 {
     ByteArray response;
-    return LogoutFromController(response);
+    return LogoutFromController(link, response);
 }
 
 enum class AfterLaunch { LoginToBootloader, Nothing };
@@ -35,108 +35,108 @@ struct LaunchOutcome {
 
 // Connects and sends the switch; when the controller takes it, shows the text and logs out. A
 // refused switch closes the session it opened.
-LaunchOutcome launch(MakerService service, const std::string& statusText, AfterLaunch after)
+LaunchOutcome launch(LinkContext& link, MakerService service, const std::string& statusText, AfterLaunch after)
 {
     LaunchOutcome outcome;
     ByteArray response;
-    if (!ConnectToController(response))
+    if (!ConnectToController(link, response))
         return outcome;
-    outcome.reply = ExchangeService(MakerCodeByte(service));
+    outcome.reply = ExchangeService(link, MakerCodeByte(service));
     if (!outcome.reply.done()) {
         if (outcome.reply.answered)
-            logout();
+            logout(link);
         return outcome;
     }
     ShowStatus(statusText);
     paintPendingStatus();
-    outcome.loggedOut = logout();
+    outcome.loggedOut = logout(link);
     // The bootloader needs time to start; ReconnectToBootloader is the caller's later step.
     if (outcome.loggedOut && after == AfterLaunch::LoginToBootloader)
-        LoginToController(response, false, false);
+        LoginToController(link, response, false, false);
     ShowStatus("");
     return outcome;
 }
 
 // A session of one exchange: connect, the request, and a logout once it was answered. Not answered
 // when the login failed.
-ServiceReply sessionExchange(ByteView request, ByteArray& response)
+ServiceReply sessionExchange(LinkContext& link, ByteView request, ByteArray& response)
 {
     ByteArray login;
-    if (!ConnectToController(login))
+    if (!ConnectToController(link, login))
         return {};
-    const ServiceReply reply = ExchangeService(request, response);
+    const ServiceReply reply = ExchangeService(link, request, response);
     if (reply.answered)
-        logout();
+        logout(link);
     return reply;
 }
 
 } // namespace
 
-ServiceReply StartPlc() { return ExchangeService(ByteArray{ssStart}); }
+ServiceReply StartPlc(LinkContext& link) { return ExchangeService(link, ByteArray{ssStart}); }
 
-ServiceReply StopPlc() { return ExchangeService(ByteArray{ssStop}); }
+ServiceReply StopPlc(LinkContext& link) { return ExchangeService(link, ByteArray{ssStop}); }
 
-bool StopSafetyController()
+bool StopSafetyController(LinkContext& link)
 {
-    const ServiceReply reply = StopPlc();
+    const ServiceReply reply = StopPlc(link);
     TellWrongPassword(reply.status);
     return reply.done();
 }
 
-bool ReadPlcStatus(std::string& status, ServiceReply* reply)
+bool ReadPlcStatus(LinkContext& link, std::string& status, ServiceReply* reply)
 {
     ByteArray response;
-    const ServiceReply exchanged = ExchangeService(ByteArray{ssReadPlcStatus}, response);
+    const ServiceReply exchanged = ExchangeService(link, ByteArray{ssReadPlcStatus}, response);
     if (reply)
         *reply = exchanged;
     if (!exchanged.done())
         return false;
-    const auto text = PlcStatusText(response);
+    const auto text = PlcStatusText(link.variant, response);
     if (!text)
         return false;
     status = *text;
     return true;
 }
 
-std::int32_t ReadProgramId()
+std::int32_t ReadProgramId(LinkContext& link)
 {
     ByteArray response;
-    return ExchangeService(ByteArray{ssReadProgramId}, response).done() ? ProgramIdOf(response) : 0;
+    return ExchangeService(link, ByteArray{ssReadProgramId}, response).done() ? ProgramIdOf(response) : 0;
 }
 
-ServiceReply ResetPlc(std::uint8_t mode)
+ServiceReply ResetPlc(LinkContext& link, std::uint8_t mode)
 {
     const bool hard = mode == 2;
     WindowDialogs* window = MainDialogs();
     if (hard) {
-        TellLongOperation("the controller's answer to the hard reset, once it acknowledged the request,");
+        TellLongOperation(link, "the controller's answer to the hard reset, once it acknowledged the request,");
         if (window)
             window->setBusyPointer(true);
-        ShowTransferProgress(psEraseStart, 0, "");
+        ShowTransferProgress(link.variant, psEraseStart, 0, "");
     }
-    const ServiceReply reply = ExchangeService(ResetRequest(mode), hard ? ReplyWait::Long : ReplyWait::Short);
+    const ServiceReply reply = ExchangeService(link, ResetRequest(mode), hard ? ReplyWait::Long : ReplyWait::Short);
     if (hard) {
         if (window)
             window->setBusyPointer(false);
-        ShowTransferProgress(psEraseEnd, 0, "");
+        ShowTransferProgress(link.variant, psEraseEnd, 0, "");
     }
     return reply;
 }
 
-bool CheckTargetId(std::int32_t& targetId)
+bool CheckTargetId(LinkContext& link, std::int32_t& targetId)
 {
     ByteArray response;
     // The answer is the transformed id itself, without a status word.
-    if (!ExchangeService(CheckTargetIdRequest(), response).answered || response.size() < 4)
+    if (!ExchangeService(link, CheckTargetIdRequest(), response).answered || response.size() < 4)
         return false;
     targetId = ReadDWordLE(TransformTargetId(response, TargetIdChallenge()));
     return true;
 }
 
-bool GetCycleTime(std::string& text)
+bool GetCycleTime(LinkContext& link, std::string& text)
 {
     ByteArray response;
-    if (!ExchangeService(MakerCodeByte(msGetCycleTime), response).done())
+    if (!ExchangeService(link, MakerCodeByte(msGetCycleTime), response).done())
         return false;
     const auto cycle = CycleTimeText(response);
     if (!cycle)
@@ -145,179 +145,183 @@ bool GetCycleTime(std::string& text)
     return true;
 }
 
-bool GetIdentity(std::string& first, std::string& second)
+bool GetIdentity(LinkContext& link, std::string& first, std::string& second)
 {
     ByteArray response;
-    if (!ExchangeService(MakerCodeByte(msGetIdentity), response).done())
+    if (!ExchangeService(link, MakerCodeByte(msGetIdentity), response).done())
         return false;
     IdentityTextsOf(response, first, second);
     return true;
 }
 
-bool GetCrcSum(std::string& text) { return GetCrcSumReply(text).done(); }
+bool GetCrcSum(LinkContext& link, std::string& text) { return GetCrcSumReply(link, text).done(); }
 
-ServiceReply GetCrcSumReply(std::string& text)
+ServiceReply GetCrcSumReply(LinkContext& link, std::string& text)
 {
     text.clear();
     ByteArray response;
-    const ServiceReply reply = ExchangeService(MakerCodeByte(msGetCrcSum), response);
+    const ServiceReply reply = ExchangeService(link, MakerCodeByte(msGetCrcSum), response);
     if (reply.done())
         text = CrcSumText(response);
     return reply;
 }
 
-ServiceReply UploadProgram(Address offset, ByteArray& data)
+ServiceReply UploadProgram(LinkContext& link, Address offset, ByteArray& data)
 {
     ByteArray response;
-    const ServiceReply reply = ExchangeService(UploadProgramRequest(offset), response);
+    const ServiceReply reply = ExchangeService(link, UploadProgramRequest(offset), response);
     data = reply.done() ? ResponseData(response) : ByteArray();
     return reply;
 }
 
-bool SendPassword()
+bool SendPassword(LinkContext& link)
 {
     ByteArray response;
     // A controller without a password does not offer the service: nothing stands in the way then.
-    const ServiceReply reply = ExchangeService(PasswordRequest(gPassword), response);
+    const ServiceReply reply = ExchangeService(link, PasswordRequest(link.variant, gPassword), response);
     return reply.done() || reply.status == std::optional<std::int16_t>(rsNoService);
 }
 
-ServiceReply ClearStatistic(std::uint8_t selector) { return ExchangeService(ClearStatisticRequest(selector)); }
-
-bool SelectBankAddress(std::int16_t bankSwitch, std::uint32_t bank)
+ServiceReply ClearStatistic(LinkContext& link, std::uint8_t selector)
 {
-    if (gProtocolVariant == pvTricore)
-        return true;
-    return ExchangeService(BankAddressSelectRequest(bankSwitch, bank)).done();
+    return ExchangeService(link, ClearStatisticRequest(selector));
 }
 
-bool GetUserIdentity(std::string& identity)
+bool SelectBankAddress(LinkContext& link, std::int16_t bankSwitch, std::uint32_t bank)
 {
-    if (OnSerialInterface())
-        DiscardSerialInput(50);
+    if (link.variant == pvTricore)
+        return true;
+    return ExchangeService(link, BankAddressSelectRequest(bankSwitch, bank)).done();
+}
+
+bool GetUserIdentity(LinkContext& link, std::string& identity)
+{
+    if (link.onSerialLine())
+        DiscardSerialInput(link, 50);
     identity.clear();
     ByteArray response;
-    if (!ExchangeService(MakerCodeByte(msGetUserIdentity), response).done())
+    if (!ExchangeService(link, MakerCodeByte(msGetUserIdentity), response).done())
         return false;
     identity = UserIdentityText(response);
     return true;
 }
 
-bool BuildCrcSum(Address start, std::uint32_t size, ByteArray& response)
+bool BuildCrcSum(LinkContext& link, Address start, std::uint32_t size, ByteArray& response)
 {
-    return ExchangeService(BuildCrcSumRequest(start, size), response).done();
+    return ExchangeService(link, BuildCrcSumRequest(start, size), response).done();
 }
 
-ServiceReply SetRs232Baudrate(std::uint8_t code)
+ServiceReply SetRs232Baudrate(LinkContext& link, std::uint8_t code)
 {
     ByteArray response;
-    return sessionExchange(SetRs232BaudrateRequest(code), response);
+    return sessionExchange(link, SetRs232BaudrateRequest(code), response);
 }
 
-ServiceReply SetCanBaudrate(std::uint16_t kbits)
+ServiceReply SetCanBaudrate(LinkContext& link, std::uint16_t kbits)
 {
     ByteArray response;
-    return sessionExchange(SetCanBaudrateRequest(kbits), response);
+    return sessionExchange(link, SetCanBaudrateRequest(kbits), response);
 }
 
-LaunchResult LaunchBootloader()
+LaunchResult LaunchBootloader(LinkContext& link)
 {
-    const LaunchOutcome outcome = launch(msToBootloader, "Launching Bootloader", AfterLaunch::LoginToBootloader);
+    const LaunchOutcome outcome = launch(link, msToBootloader, "Launching Bootloader", AfterLaunch::LoginToBootloader);
     return {outcome.loggedOut, outcome.reply};
 }
 
-LaunchResult LaunchBootstrapLoader()
+LaunchResult LaunchBootstrapLoader(LinkContext& link)
 {
-    const LaunchOutcome outcome = launch(msToBootstraploader, "Launching Bootstraploader", AfterLaunch::Nothing);
+    const LaunchOutcome outcome = launch(link, msToBootstraploader, "Launching Bootstraploader", AfterLaunch::Nothing);
     return {outcome.reply.done(), outcome.reply};
 }
 
-LaunchResult LaunchRuntimeSystem()
+LaunchResult LaunchRuntimeSystem(LinkContext& link)
 {
-    const LaunchOutcome outcome = launch(msToRuntimeSystem, "Launching Runtime System", AfterLaunch::Nothing);
+    const LaunchOutcome outcome = launch(link, msToRuntimeSystem, "Launching Runtime System", AfterLaunch::Nothing);
     return {outcome.loggedOut, outcome.reply};
 }
 
-bool ReconnectToBootloader()
+bool ReconnectToBootloader(LinkContext& link)
 {
     ByteArray response;
-    if (!ConnectToController(response)) {
-        CloseInterface();
-        if (gProtocolVariant == pvVorplex)
+    if (!ConnectToController(link, response)) {
+        CloseInterface(link);
+        if (link.variant == pvVorplex)
             gCanBaudCode = CanBaudToCode(125);
     }
     return true;
 }
 
-bool GetDownloadId(std::string& id)
+bool GetDownloadId(LinkContext& link, std::string& id)
 {
     id.clear();
     ByteArray response;
-    if (!sessionExchange(CommandTextRequest("GetDownloadId"), response).done())
+    if (!sessionExchange(link, CommandTextRequest("GetDownloadId"), response).done())
         return false;
-    const auto node = DownloadIdOf(response);
+    const auto node = DownloadIdOf(link.variant, response);
     if (!node)
         return false;
     id = *node;
     return true;
 }
 
-bool SetDownloadId(const std::string& id)
+bool SetDownloadId(LinkContext& link, const std::string& id)
 {
     ByteArray response;
-    if (gProtocolVariant == pvVorplex) {
-        ConnectToController(response);
+    if (link.variant == pvVorplex) {
+        ConnectToController(link, response);
         std::int16_t node = static_cast<std::int16_t>(LeadingNumber(id));
         std::int16_t idToPlc = 0, idFromPlc = 0;
-        ComputeCanIds(node, idToPlc, idFromPlc);
+        ComputeCanIds(link.variant, node, idToPlc, idFromPlc);
         // The controller takes the new identifier without an answer.
-        const bool sent = SendServiceRequest(AssignModulIdentifierRequest(idToPlc));
-        logout();
+        const bool sent = SendServiceRequest(link, AssignModulIdentifierRequest(idToPlc));
+        logout(link);
         return sent;
     }
-    if (gProtocolVariant != pvC167 && gProtocolVariant != pvTricore)
+    if (link.variant != pvC167 && link.variant != pvTricore)
         return false;
-    return sessionExchange(CommandTextRequest("SetDownloadId " + id), response).done() &&
+    return sessionExchange(link, CommandTextRequest("SetDownloadId " + id), response).done() &&
            IsDownloadIdConfirmation(response);
 }
 
-bool ReadIdentityAndStatus(std::string& identity, std::string& status, std::string& cycle, ServiceReply* statusReply)
+bool ReadIdentityAndStatus(LinkContext& link, std::string& identity, std::string& status, std::string& cycle,
+                           ServiceReply* statusReply)
 {
     ByteArray response;
-    if (!ConnectToController(response)) {
+    if (!ConnectToController(link, response)) {
         cycle.clear();
         return false;
     }
     identity = BytesToString(response, false);
     std::string user;
-    if (GetUserIdentity(user)) {
+    if (GetUserIdentity(link, user)) {
         gUserIdentity = user;
         identity += "\r\n" + gUserIdentity;
     } else {
         gUserIdentity = kNoIdentity;
     }
-    ReadPlcStatus(status, statusReply);
+    ReadPlcStatus(link, status, statusReply);
     cycle.clear();
     if (status == kStatusRunning)
-        GetCycleTime(cycle);
-    return logout();
+        GetCycleTime(link, cycle);
+    return logout(link);
 }
 
-bool ReadIdentityAndMemoryMap()
+bool ReadIdentityAndMemoryMap(LinkContext& link)
 {
     ByteArray response;
-    if (!ConnectToController(response)) {
+    if (!ConnectToController(link, response)) {
         gLzsIdentity = kNoIdentity;
         return false;
     }
-    const std::string key = GetIdentityKey(BytesToString(response, false));
+    const std::string key = GetIdentityKey(link.variant, BytesToString(response, false));
     // A map that could not be read is read again, even from the same controller.
     if (key != gLzsIdentity || !gMemoryMapValid) {
         gLzsIdentity = key;
         if (!gDisableMapReading)
-            gMemoryMapValid = ReadMemoryMap();
+            gMemoryMapValid = ReadMemoryMap(link);
     }
-    return logout();
+    return logout(link);
 }
 
 } // namespace plclink

@@ -24,29 +24,29 @@ public:
     CoverageCommandGuard& operator=(const CoverageCommandGuard&) = delete;
 };
 
-void writeRam(Address address, ByteView data)
+void writeRam(LinkContext& link, Address address, ByteView data)
 {
     MemoryArea area = maRamData;
     std::int16_t status = 0;
-    ModifyMemory(address, area, data, static_cast<std::int16_t>(data.size()), true, status);
+    ModifyMemory(link, address, area, data, static_cast<std::int16_t>(data.size()), true, status);
 }
 
 } // namespace
 
-std::optional<ServiceReply> RunFunctionBlock(std::string& text)
+std::optional<ServiceReply> RunFunctionBlock(LinkContext& link, std::string& text)
 {
     const std::optional<ByteArray> request = FunctionBlockRequest(text);
     if (!request)
         return std::nullopt;
-    return ExchangeService(*request);
+    return ExchangeService(link, *request);
 }
 
-bool SendCodeCoverageCommand(std::uint16_t command, Address low, Address high, ByteArray& response)
+bool SendCodeCoverageCommand(LinkContext& link, std::uint16_t command, Address low, Address high, ByteArray& response)
 {
     if (gBusy || gCoverageCommandRuns)
         return false;
     const CoverageCommandGuard guard;
-    const ServiceReply reply = ExchangeService(CodeCoverageRequest(command, low, high), response);
+    const ServiceReply reply = ExchangeService(link, CodeCoverageRequest(command, low, high), response);
     if (!reply.answered)
         return false;
     if (reply.done() && response.size() >= kMinCoverageAnswer)
@@ -56,10 +56,10 @@ bool SendCodeCoverageCommand(std::uint16_t command, Address low, Address high, B
     return false;
 }
 
-void SetBreakpoint(Address address)
+void SetBreakpoint(LinkContext& link, Address address)
 {
-    writeRam(kBreakpointSlotAddress, DWordToBytes(address));
-    writeRam(kBreakpointTriggerAddress, ByteArray{kBreakpointTrigger});
+    writeRam(link, kBreakpointSlotAddress, DWordToBytes(address));
+    writeRam(link, kBreakpointTriggerAddress, ByteArray{kBreakpointTrigger});
 }
 
 } // namespace plclink

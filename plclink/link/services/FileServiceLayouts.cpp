@@ -74,11 +74,11 @@ std::optional<FileReadBlock> FileReadBlockOf(ByteView response, std::uint32_t st
     return FileReadBlock{response[2] != 0, response.subspan(kReadHeader, count)};
 }
 
-std::int32_t FileWriteBlockLimit()
+std::int32_t FileWriteBlockLimit(ProtocolVariant variant)
 {
     if (gFileBlockSize != 0)
         return gFileBlockSize;
-    return gProtocolVariant == pvTricore ? kVariant3Limit : kDefaultLimit;
+    return variant == pvTricore ? kVariant3Limit : kDefaultLimit;
 }
 
 std::optional<std::vector<FileWriteBlock>> PlanFileWrite(std::uint32_t fileLength, const std::string& name,

@@ -2,6 +2,7 @@
 // pieces of a bulk request, as pure functions of the bytes and of the shared state.
 #pragma once
 #include "plclink/link/base/ByteArray.h"
+#include "plclink/link/base/LinkState.h"
 
 #include <cstdint>
 #include <optional>
@@ -46,7 +47,7 @@ struct FileReadBlock {
 std::optional<FileReadBlock> FileReadBlockOf(ByteView response, std::uint32_t stored);
 
 // The longest write request: gFileBlockSize when it is set, else 5000 bytes (1000 in variant 3).
-std::int32_t FileWriteBlockLimit();
+std::int32_t FileWriteBlockLimit(ProtocolVariant variant);
 
 // The requests of a file write as their data counts; the first is File Write Start, the others
 // File Write Cont, each with the more flag set but the last's.

@@ -25,31 +25,32 @@ std::int32_t progressCount(std::uint32_t bytes)
 }
 
 // Appends the block to the bytes of the file stored so far.
-bool storeBlock(const FileReadBlock& block, std::uint32_t& stored)
+bool storeBlock(LinkContext& link, const FileReadBlock& block, std::uint32_t& stored)
 {
     for (const std::uint8_t b : block.data)
         if (!PutImageByte(maRuntimeSystem, stored++, b))
             return false;
-    ShowTransferProgress(psAdvance, static_cast<std::int32_t>(block.data.size()), "");
+    ShowTransferProgress(link.variant, psAdvance, static_cast<std::int32_t>(block.data.size()), "");
     return true;
 }
 
 enum class ReadTry { Stored, Failed, Untrusted };
 
-ReadTry readNextBlock(std::uint32_t& stored, bool& more)
+ReadTry readNextBlock(LinkContext& link, std::uint32_t& stored, bool& more)
 {
     ByteArray response;
-    if (!ExchangeService(ByteArray{fsReadCont}, response).done())
+    if (!ExchangeService(link, ByteArray{fsReadCont}, response).done())
         return ReadTry::Failed;
     const std::optional<FileReadBlock> block = FileReadBlockOf(response, stored);
-    if (!block || !storeBlock(*block, stored))
+    if (!block || !storeBlock(link, *block, stored))
         return ReadTry::Untrusted;
     more = block->more;
     return ReadTry::Stored;
 }
 
 // Sends the blocks of the plan with the file's bytes read from the image in order.
-bool sendFileBlocks(const std::vector<FileWriteBlock>& blocks, const std::string& name, std::int32_t fileLength)
+bool sendFileBlocks(LinkContext& link, const std::vector<FileWriteBlock>& blocks, const std::string& name,
+                    std::int32_t fileLength)
 {
     bool firstByte = true;
     for (std::size_t i = 0; i < blocks.size(); ++i) {
@@ -63,10 +64,10 @@ bool sendFileBlocks(const std::vector<FileWriteBlock>& blocks, const std::string
         }
         // The controller writes its flash with the last block: the display shows the erase meanwhile.
         if (i + 1 == blocks.size()) {
-            ShowTransferProgress(psEnd, 0, "");
-            ShowTransferProgress(psEraseStart, 0, "");
+            ShowTransferProgress(link.variant, psEnd, 0, "");
+            ShowTransferProgress(link.variant, psEraseStart, 0, "");
         }
-        if (!SendBulkData(request, ReplyWait::Long))
+        if (!SendBulkData(link, request, ReplyWait::Long))
             return false;
     }
     return true;
@@ -74,9 +75,9 @@ bool sendFileBlocks(const std::vector<FileWriteBlock>& blocks, const std::string
 
 } // namespace
 
-bool ReadPlcFileInfo(const std::string& name, std::uint32_t& size, ByteArray& response)
+bool ReadPlcFileInfo(LinkContext& link, const std::string& name, std::uint32_t& size, ByteArray& response)
 {
-    if (!ExchangeService(FileNameRequest(fsReadInfo, name), response).done())
+    if (!ExchangeService(link, FileNameRequest(fsReadInfo, name), response).done())
         return false;
     const std::optional<std::uint32_t> fileSize = FileSizeOf(response);
     if (!fileSize)
@@ -85,41 +86,41 @@ bool ReadPlcFileInfo(const std::string& name, std::uint32_t& size, ByteArray& re
     return true;
 }
 
-bool CheckPlcFileSystem()
+bool CheckPlcFileSystem(LinkContext& link)
 {
     ByteArray response;
-    if (!ConnectToController(response))
+    if (!ConnectToController(link, response))
         return false;
     bool available = false;
-    if (!SendServiceRequest(FileDirectoryRequest()))
+    if (!SendServiceRequest(link, FileDirectoryRequest()))
         ShowWarning("Communication Error");
-    else if (!ReceiveServiceResponse(response) || !IsDoneResponse(response))
+    else if (!ReceiveServiceResponse(link, response) || !IsDoneResponse(response))
         ShowWarning("No File System available");
     else
         available = true;
-    LogoutFromController(response);
+    LogoutFromController(link, response);
     return available;
 }
 
-bool ReadPlcDirectory(ByteArray& response)
+bool ReadPlcDirectory(LinkContext& link, ByteArray& response)
 {
-    return ExchangeService(FileDirectoryRequest(), response).done() && response.size() >= 3;
+    return ExchangeService(link, FileDirectoryRequest(), response).done() && response.size() >= 3;
 }
 
-bool DeleteAllPlcFiles()
+bool DeleteAllPlcFiles(LinkContext& link)
 {
-    TellLongOperation("the controller's answer to the deletion of its files");
-    ShowTransferProgress(psEraseStart, 0, "");
+    TellLongOperation(link, "the controller's answer to the deletion of its files");
+    ShowTransferProgress(link.variant, psEraseStart, 0, "");
     ByteArray response;
-    const bool erased = ExchangeService(ByteArray{fsDelete, 0}, response, ReplyWait::Long).done();
-    ShowTransferProgress(psEraseEnd, 0, "");
+    const bool erased = ExchangeService(link, ByteArray{fsDelete, 0}, response, ReplyWait::Long).done();
+    ShowTransferProgress(link.variant, psEraseEnd, 0, "");
     return erased;
 }
 
-bool UploadPlcFile(const std::string& name)
+bool UploadPlcFile(LinkContext& link, const std::string& name)
 {
     ByteArray response;
-    const ServiceReply first = ExchangeService(FileNameRequest(fsReadStart, name), response);
+    const ServiceReply first = ExchangeService(link, FileNameRequest(fsReadStart, name), response);
     if (!first.answered)
         return false;
     if (!first.done()) {
@@ -128,50 +129,50 @@ bool UploadPlcFile(const std::string& name)
     }
     std::uint32_t stored = 0;
     const std::optional<FileReadBlock> firstBlock = FileReadBlockOf(response, stored);
-    bool succeeded = firstBlock && storeBlock(*firstBlock, stored);
+    bool succeeded = firstBlock && storeBlock(link, *firstBlock, stored);
     bool more = succeeded && firstBlock->more;
-    while (succeeded && more && !gCancel) {
+    while (succeeded && more && !link.cancel.requested()) {
         ReadTry outcome = ReadTry::Failed;
-        for (int attempt = 0; attempt < kReadTries && outcome == ReadTry::Failed && !(attempt > 0 && gCancel);
-             ++attempt)
-            outcome = readNextBlock(stored, more);
+        for (int attempt = 0;
+             attempt < kReadTries && outcome == ReadTry::Failed && !(attempt > 0 && link.cancel.requested()); ++attempt)
+            outcome = readNextBlock(link, stored, more);
         succeeded = outcome == ReadTry::Stored;
     }
     gDlFile.Length = stored;
     return succeeded;
 }
 
-bool DownloadPlcFile(const std::string& name)
+bool DownloadPlcFile(LinkContext& link, const std::string& name)
 {
-    const std::int32_t limit = FileWriteBlockLimit();
+    const std::int32_t limit = FileWriteBlockLimit(link.variant);
     const std::uint32_t length = gDlFile.Length;
-    TellLongOperation("each answer while the controller writes the file " + name);
-    ShowTransferProgress(psLoadStart, progressCount(length), name);
+    TellLongOperation(link, "each answer while the controller writes the file " + name);
+    ShowTransferProgress(link.variant, psLoadStart, progressCount(length), name);
     // A length beyond the image would read past it; a limit without room for data never ends.
     const auto plan = length <= ImageBufferSize(maRuntimeSystem) ? PlanFileWrite(length, name, limit) : std::nullopt;
     // The controller stores the file only when it takes the closing request.
-    const bool done = plan && sendFileBlocks(*plan, name, progressCount(length)) &&
-                      ExchangeService(FileTransferDoneRequest(name), ReplyWait::Long).done();
-    ShowTransferProgress(psEnd, 0, "");
-    ShowTransferProgress(psEraseEnd, 0, "");
+    const bool done = plan && sendFileBlocks(link, *plan, name, progressCount(length)) &&
+                      ExchangeService(link, FileTransferDoneRequest(name), ReplyWait::Long).done();
+    ShowTransferProgress(link.variant, psEnd, 0, "");
+    ShowTransferProgress(link.variant, psEraseEnd, 0, "");
     return done;
 }
 
-bool SendBulkData(ByteView request, ReplyWait wait)
+bool SendBulkData(LinkContext& link, ByteView request, ReplyWait wait)
 {
     const std::vector<BulkPiece> pieces = BulkPieces(request.size());
     if (pieces.empty())
         return false;
-    BlockDriver driver = BlockDriver::Codesys(gInterface, gCanBlockActive, kBulkObject);
+    BlockDriver driver = BlockDriver::Codesys(link, kBulkObject);
     for (std::size_t i = 0; i < pieces.size(); ++i) {
         const BulkPiece& piece = pieces[i];
         if (!driver.send(static_cast<std::uint16_t>(i + 1), request.subspan(piece.offset, piece.size),
                          i + 1 == pieces.size(), {wait, static_cast<std::uint32_t>(piece.remaining)}))
             return false;
-        ShowTransferProgress(psAdvance, static_cast<std::int32_t>(piece.size), "");
+        ShowTransferProgress(link.variant, psAdvance, static_cast<std::int32_t>(piece.size), "");
     }
     ByteArray response;
-    return ReceiveServiceResponse(response, wait) && IsDoneResponse(response);
+    return ReceiveServiceResponse(link, response, wait) && IsDoneResponse(response);
 }
 
 } // namespace plclink

@@ -4,31 +4,32 @@
 #pragma once
 #include "plclink/link/base/ByteArray.h"
 #include "plclink/link/protocol/SendOptions.h"
+#include "plclink/link/serial/LinkContext.h"
 
 #include <string>
 
 namespace plclink {
 
 // True on status 0 with the size, rounded up to the signature word; the answer stays in response.
-bool ReadPlcFileInfo(const std::string& name, std::uint32_t& size, ByteArray& response);
+bool ReadPlcFileInfo(LinkContext& link, const std::string& name, std::uint32_t& size, ByteArray& response);
 // Its own session; warns "Communication Error" when the request cannot go out and "No File System
 // available" when it is not answered with status 0.
-bool CheckPlcFileSystem();
+bool CheckPlcFileSystem(LinkContext& link);
 // The listing from byte 2 of the response, read by the file-system window.
-bool ReadPlcDirectory(ByteArray& response);
+bool ReadPlcDirectory(LinkContext& link, ByteArray& response);
 // True when answered with status 0.
-bool DeleteAllPlcFiles();
+bool DeleteAllPlcFiles(LinkContext& link);
 
 // Into the program buffer of the image from offset 0; gDlFile's length becomes the bytes stored once
 // the first block came. "File not available" for a refused first block only.
-bool UploadPlcFile(const std::string& name);
+bool UploadPlcFile(LinkContext& link, const std::string& name);
 // gDlFile's length of bytes from the program buffer of the image; true when every block and the
 // closing File Transfer done were answered with status 0. Every request of it waits long, as the
 // controller writes its flash.
-bool DownloadPlcFile(const std::string& name);
+bool DownloadPlcFile(LinkContext& link, const std::string& name);
 
 // The whole request in pieces of at most 128 bytes to the bulk object, then the response: true on
 // status 0.
-bool SendBulkData(ByteView request, ReplyWait wait = ReplyWait::Short);
+bool SendBulkData(LinkContext& link, ByteView request, ReplyWait wait = ReplyWait::Short);
 
 } // namespace plclink

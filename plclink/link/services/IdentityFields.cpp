@@ -9,23 +9,29 @@ namespace {
 
 constexpr std::size_t kFieldChars = 32;
 
-std::string identityField(const std::string& identity, std::size_t start)
+std::string identityField(ProtocolVariant variant, const std::string& identity, std::size_t start)
 {
-    if (gProtocolVariant != pvC167 && gProtocolVariant != pvTricore)
+    if (variant != pvC167 && variant != pvTricore)
         return {};
     return TrimAndStripNuls(MidChars(identity, start, kFieldChars));
 }
 
 } // namespace
 
-std::string GetIdentityName(const std::string& identity)
+std::string GetIdentityName(ProtocolVariant variant, const std::string& identity)
 {
-    if (gProtocolVariant == pvVorplex)
+    if (variant == pvVorplex)
         return TrimAndStripNuls(identity);
-    return identityField(identity, 59);
+    return identityField(variant, identity, 59);
 }
 
-std::string GetIdentityVersion(const std::string& identity) { return identityField(identity, 91); }
-std::string GetIdentityVendor(const std::string& identity) { return identityField(identity, 123); }
+std::string GetIdentityVersion(ProtocolVariant variant, const std::string& identity)
+{
+    return identityField(variant, identity, 91);
+}
+std::string GetIdentityVendor(ProtocolVariant variant, const std::string& identity)
+{
+    return identityField(variant, identity, 123);
+}
 
 } // namespace plclink

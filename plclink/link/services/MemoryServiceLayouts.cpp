@@ -65,10 +65,10 @@ MemoryArea Variant2AreaCode(MemoryArea area)
     return area;
 }
 
-MemoryReadRoute RouteMemoryRead(Address address, MemoryArea area, std::int16_t length)
+MemoryReadRoute RouteMemoryRead(ProtocolVariant variant, Address address, MemoryArea area, std::int16_t length)
 {
     MemoryReadRoute route;
-    switch (gProtocolVariant) {
+    switch (variant) {
     case pvVorplex:
         if (area == maNone || area == maFileFlash || area < 0 || area > maVarRetain)
             return route;
@@ -91,12 +91,12 @@ MemoryReadRoute RouteMemoryRead(Address address, MemoryArea area, std::int16_t l
     return route;
 }
 
-MemoryWriteRoute RouteMemoryWrite(Address address, MemoryArea area, ByteView data, std::int16_t length,
-                                  bool writeFirstByte)
+MemoryWriteRoute RouteMemoryWrite(ProtocolVariant variant, Address address, MemoryArea area, ByteView data,
+                                  std::int16_t length, bool writeFirstByte)
 {
     MemoryWriteRoute route;
     route.area = area;
-    if (gProtocolVariant == pvTricore && !gDebugMode) {
+    if (variant == pvTricore && !gDebugMode) {
         route.kind = MemoryWriteRoute::Kind::NotOffered;
         return route;
     }
@@ -110,7 +110,7 @@ MemoryWriteRoute RouteMemoryWrite(Address address, MemoryArea area, ByteView dat
     const std::size_t count = length > 0 ? static_cast<std::size_t>(length) : 0;
     route.kind = MemoryWriteRoute::Kind::DownloadData;
     if (isOneOf(area, {maRamData, maApplicationData, maMemoryRetain, maVarRetain, maPlcParameter})) {
-        if (gProtocolVariant == pvVorplex) {
+        if (variant == pvVorplex) {
             route.kind = MemoryWriteRoute::Kind::ModifyEachByte;
             const std::size_t bytes = std::min({count, static_cast<std::size_t>(kMaxModifyBytes), data.size()});
             for (std::size_t i = 0; i < bytes; ++i) {
@@ -121,7 +121,7 @@ MemoryWriteRoute RouteMemoryWrite(Address address, MemoryArea area, ByteView dat
             }
             return route;
         }
-        if (gProtocolVariant == pvC167)
+        if (variant == pvC167)
             route.area = Variant2AreaCode(area);
     } else if (area == maEeprom) {
         address -= gEepromArea.Base;
@@ -143,10 +143,9 @@ MemoryWriteRoute RouteMemoryWrite(Address address, MemoryArea area, ByteView dat
 
 bool HoldsMemoryAreas(ByteView response) { return response.size() >= kMapAreasEnd; }
 
-void ApplyMemoryMap(ByteView response, bool fileFlashFileEnabled)
+void ApplyMemoryMap(ProtocolVariant variant, ByteView response, bool fileFlashFileEnabled)
 {
     const ByteView map = response.first(std::min(response.size(), kMaxMapResponse));
-    const ProtocolVariant variant = gProtocolVariant;
     if (HoldsMemoryAreas(map)) {
         gBootArea = rangeAt(map, 2);
         gLzsArea.Base = DWordFieldAt(map, 10);

@@ -3,6 +3,7 @@
 #pragma once
 #include "plclink/link/base/Address.h"
 #include "plclink/link/base/ByteArray.h"
+#include "plclink/link/base/LinkState.h"
 #include "plclink/link/base/MemoryArea.h"
 
 #include <cstdint>
@@ -22,7 +23,7 @@ struct MemoryReadRoute {
     Kind kind = Kind::Refused;
     ByteArray request; // Dump: the whole request; UploadData: the data after the service code
 };
-MemoryReadRoute RouteMemoryRead(Address address, MemoryArea area, std::int16_t length);
+MemoryReadRoute RouteMemoryRead(ProtocolVariant variant, Address address, MemoryArea area, std::int16_t length);
 
 // How a memory write goes to the controller.
 struct MemoryWriteRoute {
@@ -37,12 +38,12 @@ struct MemoryWriteRoute {
     bool longOperation = false;        // the first byte of a flash area: the controller erases it first
     MemoryArea area = maRuntimeSystem; // the area as the request names it
 };
-MemoryWriteRoute RouteMemoryWrite(Address address, MemoryArea area, ByteView data, std::int16_t length,
-                                  bool writeFirstByte);
+MemoryWriteRoute RouteMemoryWrite(ProtocolVariant variant, Address address, MemoryArea area, ByteView data,
+                                  std::int16_t length, bool writeFirstByte);
 
 // Sets the memory-map ranges and addresses from an accepted Memory Map response, as far as it holds
 // them. fileFlashFileEnabled: the loaded file's file-flash area is to be transferred.
-void ApplyMemoryMap(ByteView response, bool fileFlashFileEnabled);
+void ApplyMemoryMap(ProtocolVariant variant, ByteView response, bool fileFlashFileEnabled);
 // The answer holds the ranges every map carries (through the retain range, up to byte 66); a shorter
 // one was cut short and gives no map.
 bool HoldsMemoryAreas(ByteView response);

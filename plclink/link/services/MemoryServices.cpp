@@ -15,9 +15,10 @@ namespace plclink {
 namespace {
 
 // Sends the request, takes the status word and tells whether the controller did the service.
-bool exchangeWithStatus(ByteView request, ByteArray& response, std::int16_t& status, ReplyWait wait = ReplyWait::Short)
+bool exchangeWithStatus(LinkContext& link, ByteView request, ByteArray& response, std::int16_t& status,
+                        ReplyWait wait = ReplyWait::Short)
 {
-    const ServiceReply reply = ExchangeService(request, response, wait);
+    const ServiceReply reply = ExchangeService(link, request, response, wait);
     if (reply.status)
         status = *reply.status;
     return reply.done();
@@ -32,50 +33,51 @@ ByteArray withCode(MakerService service, ByteView data)
 
 } // namespace
 
-bool ReadMemoryMap()
+bool ReadMemoryMap(LinkContext& link)
 {
     ByteArray response;
-    if (!ExchangeService(MakerCodeByte(msMemoryMap), response).done() || !HoldsMemoryAreas(response))
+    if (!ExchangeService(link, MakerCodeByte(msMemoryMap), response).done() || !HoldsMemoryAreas(response))
         return false;
     // A file flash inside the application area ends it when the loaded file transfers one.
-    ApplyMemoryMap(response, gFileFlashFile.Enabled);
+    ApplyMemoryMap(link.variant, response, gFileFlashFile.Enabled);
     return true;
 }
 
-bool DownloadData(ByteView data, std::int16_t& status, ReplyWait wait)
+bool DownloadData(LinkContext& link, ByteView data, std::int16_t& status, ReplyWait wait)
 {
     ByteArray response;
-    return exchangeWithStatus(withCode(msDownloadData, data), response, status, wait);
+    return exchangeWithStatus(link, withCode(msDownloadData, data), response, status, wait);
 }
 
-bool UploadData(ByteArray& data, std::int16_t& status)
+bool UploadData(LinkContext& link, ByteArray& data, std::int16_t& status)
 {
     ByteArray response;
-    const bool done = exchangeWithStatus(withCode(msUploadData, data), response, status);
+    const bool done = exchangeWithStatus(link, withCode(msUploadData, data), response, status);
     data = done ? ResponseData(response) : ByteArray();
     return done;
 }
 
-bool DumpMemory(Address address, MemoryArea area, ByteArray& data, std::int16_t length, std::int16_t& status)
+bool DumpMemory(LinkContext& link, Address address, MemoryArea area, ByteArray& data, std::int16_t length,
+                std::int16_t& status)
 {
-    MemoryReadRoute route = RouteMemoryRead(address, area, length);
+    MemoryReadRoute route = RouteMemoryRead(link.variant, address, area, length);
     switch (route.kind) {
     case MemoryReadRoute::Kind::Dump: {
         ByteArray response;
-        const bool done = exchangeWithStatus(route.request, response, status);
+        const bool done = exchangeWithStatus(link, route.request, response, status);
         data = done ? ResponseData(response) : ByteArray();
         return done;
     }
-    case MemoryReadRoute::Kind::UploadData: data = std::move(route.request); return UploadData(data, status);
+    case MemoryReadRoute::Kind::UploadData: data = std::move(route.request); return UploadData(link, data, status);
     case MemoryReadRoute::Kind::Refused: break;
     }
     return false;
 }
 
-bool ModifyMemory(Address address, MemoryArea& area, ByteView data, std::int16_t length, bool writeFirstByte,
-                  std::int16_t& status)
+bool ModifyMemory(LinkContext& link, Address address, MemoryArea& area, ByteView data, std::int16_t length,
+                  bool writeFirstByte, std::int16_t& status)
 {
-    const MemoryWriteRoute route = RouteMemoryWrite(address, area, data, length, writeFirstByte);
+    const MemoryWriteRoute route = RouteMemoryWrite(link.variant, address, area, data, length, writeFirstByte);
     switch (route.kind) {
     case MemoryWriteRoute::Kind::Refused: return false;
     case MemoryWriteRoute::Kind::NotOffered: status = rsNoService; return false;
@@ -83,7 +85,7 @@ bool ModifyMemory(Address address, MemoryArea& area, ByteView data, std::int16_t
         // A byte that did not arrive or was refused ends the write: the rest would land around a gap.
         for (const ByteArray& request : route.requests) {
             ByteArray response;
-            if (!exchangeWithStatus(request, response, status))
+            if (!exchangeWithStatus(link, request, response, status))
                 return false;
         }
         return !route.requests.empty();
@@ -91,13 +93,13 @@ bool ModifyMemory(Address address, MemoryArea& area, ByteView data, std::int16_t
     }
     area = route.area;
     if (route.longOperation)
-        TellLongOperation("the controller's answer to the write of its flash area's first byte");
-    return DownloadData(route.requests.front(), status, route.longOperation ? ReplyWait::Long : ReplyWait::Short);
+        TellLongOperation(link, "the controller's answer to the write of its flash area's first byte");
+    return DownloadData(link, route.requests.front(), status, route.longOperation ? ReplyWait::Long : ReplyWait::Short);
 }
 
-std::uint32_t GetFileFlashUsedSize()
+std::uint32_t GetFileFlashUsedSize(LinkContext& link)
 {
-    if (gProtocolVariant == pvTricore)
+    if (link.variant == pvTricore)
         return 0;
     const std::uint32_t size = gFileFlashArea.Size;
     Address address = gFileFlashArea.Base;
@@ -105,7 +107,7 @@ std::uint32_t GetFileFlashUsedSize()
     while (total < size) {
         ByteArray entry = MemoryBlockHeader(address, 4, maFileFlash);
         std::int16_t status = 0;
-        if (!UploadData(entry, status))
+        if (!UploadData(link, entry, status))
             return 0;
         if (entry.size() >= 4 &&
             std::all_of(entry.begin(), entry.begin() + 4, [](std::uint8_t b) { return b == 0xFF; }))

@@ -6,11 +6,11 @@
 
 namespace plclink {
 
-ServiceReply ExchangeService(ByteView request, ByteArray& response, ReplyWait wait)
+ServiceReply ExchangeService(LinkContext& link, ByteView request, ByteArray& response, ReplyWait wait)
 {
-    if (!SendServiceRequest(request, wait))
+    if (!SendServiceRequest(link, request, wait))
         return {};
-    if (!ReceiveServiceResponse(response, wait))
+    if (!ReceiveServiceResponse(link, response, wait))
         return {false, std::nullopt, true};
     return {true, StatusWordOf(response), true};
 }
@@ -28,16 +28,16 @@ void TellWrongPassword(std::optional<std::int16_t> status)
         ShowWarning(kWrongPasswordText);
 }
 
-void TellLongOperation(const std::string& what)
+void TellLongOperation(LinkContext& link, const std::string& what)
 {
-    if (gProtocolVariant != pvVorplex)
+    if (link.variant != pvVorplex)
         TellLongWait(what, kLongReplyWaitMs);
 }
 
-ServiceReply ExchangeService(ByteView request, ReplyWait wait)
+ServiceReply ExchangeService(LinkContext& link, ByteView request, ReplyWait wait)
 {
     ByteArray response;
-    return ExchangeService(request, response, wait);
+    return ExchangeService(link, request, response, wait);
 }
 
 } // namespace plclink

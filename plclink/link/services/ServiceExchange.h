@@ -2,17 +2,19 @@
 #pragma once
 #include "plclink/link/base/ByteArray.h"
 #include "plclink/link/protocol/SendOptions.h"
+#include "plclink/link/serial/LinkContext.h"
 #include "plclink/link/services/ServiceMessages.h"
 
 namespace plclink {
 
 // Not answered when the request could not go out or no response came; the response stays in the array.
 // A long wait is for a service the controller may take a minute over (a flash erase, a long write).
-ServiceReply ExchangeService(ByteView request, ByteArray& response, ReplyWait wait = ReplyWait::Short);
-ServiceReply ExchangeService(ByteView request, ReplyWait wait = ReplyWait::Short);
+ServiceReply ExchangeService(LinkContext& link, ByteView request, ByteArray& response,
+                             ReplyWait wait = ReplyWait::Short);
+ServiceReply ExchangeService(LinkContext& link, ByteView request, ReplyWait wait = ReplyWait::Short);
 
 // Before a long operation, without a display: "WHAT may take up to 60 s". In variant 1 no wait is long.
-void TellLongOperation(const std::string& what);
+void TellLongOperation(LinkContext& link, const std::string& what);
 
 // What a request that got no answer comes to.
 inline constexpr ServiceReply kNoAnswer{};

@@ -10,6 +10,7 @@
 #include "plclink/testing/FreshStateTest.h"
 #include "plclink/testing/H86TestText.h"
 #include "plclink/testing/RealTimeWindow.h"
+#include "plclink/testing/TestLink.h"
 #include "testsupport/FileSizeLimit.h"
 #include "testsupport/TempDir.h"
 
@@ -82,7 +83,7 @@ TEST_F(ChecksumToolsTest, AddChecksumPadsToTheWordAndToTheFillSize)
         const ByteArray data = bytesFrom(0x31, 5);
         const std::string path = writeH86("ANY.H86", H86FileText(data, kAnyBase, kLine, ""));
         m_window.boxes.clear();
-        ASSERT_TRUE(DoAddChecksumAnyFile());
+        ASSERT_TRUE(DoAddChecksumAnyFile(TestLink()));
         ByteArray padded = data;
         padded.resize(c.written - 2, 0);
         const ByteArray expected = withCrc(padded, 2);
@@ -101,16 +102,16 @@ TEST_F(ChecksumToolsTest, TestChecksumPassesWhatAddChecksumWroteAndFailsAChanged
     gCrcWordSize = 4;
     const ByteArray data = bytesFrom(0x10, 40);
     const std::string path = writeH86("FILE.H86", H86FileText(data, kAnyBase, kLine, ""));
-    ASSERT_TRUE(DoAddChecksumAnyFile());
+    ASSERT_TRUE(DoAddChecksumAnyFile(TestLink()));
     const ByteArray stored = withCrc(data, 4);
     const std::string crcText = BytesToHexString(ByteView(stored).subspan(40));
-    EXPECT_TRUE(DoTestChecksum());
+    EXPECT_TRUE(DoTestChecksum(TestLink()));
     EXPECT_EQ(m_window.boxes.back(), "CRC ok: " + crcText);
 
     ByteArray changed = stored;
     changed[7] ^= 0x01;
     writeH86("FILE.H86", H86FileText(changed, kAnyBase, kLine, ""));
-    EXPECT_FALSE(DoTestChecksum());
+    EXPECT_FALSE(DoTestChecksum(TestLink()));
     EXPECT_EQ(m_window.boxes.back(), "CRC failed: " + crcText);
     EXPECT_FALSE(gAnyFile.Enabled);
     (void)path;
@@ -120,7 +121,7 @@ TEST_F(ChecksumToolsTest, TestChecksumInDebugModeCountsTheBytesChecked)
 {
     gDebugMode = true;
     writeH86("SPAN.H86", H86FileText(withCrc(bytesFrom(0, 254), 2), kAnyBase, kLine, ""));
-    EXPECT_TRUE(DoTestChecksum());
+    EXPECT_TRUE(DoTestChecksum(TestLink()));
     ASSERT_FALSE(m_window.boxes.empty());
     EXPECT_TRUE(m_window.boxes.back().starts_with("256 Bytes checked.\r\n\r\nCRC ok: ")) << m_window.boxes.back();
 }
@@ -130,7 +131,7 @@ TEST_F(ChecksumToolsTest, AGapNeverKeepsThePreviousFilesBytes)
 {
     const ByteArray earlier(64, 0xAA);
     writeH86("EARLIER.H86", H86FileText(withCrc(earlier, 2), kAnyBase, kLine, ""));
-    EXPECT_TRUE(DoTestChecksum());
+    EXPECT_TRUE(DoTestChecksum(TestLink()));
 
     ByteArray data = bytesFrom(0x40, 46);
     const ByteArray stored = withCrc(data, 2);
@@ -138,14 +139,14 @@ TEST_F(ChecksumToolsTest, AGapNeverKeepsThePreviousFilesBytes)
     ByteArray expectedImage = stored;
     std::fill(expectedImage.begin() + 16, expectedImage.begin() + 32, 0);
     writeH86("GAPPED.H86", gapped);
-    EXPECT_FALSE(DoTestChecksum()); // the gap's zeros are not the bytes the CRC was made over
+    EXPECT_FALSE(DoTestChecksum(TestLink())); // the gap's zeros are not the bytes the CRC was made over
     EXPECT_EQ(m_window.boxes.back(), "CRC failed: " + BytesToHexString(ByteView(stored).subspan(46)));
 
     // Add Checksum writes the zeros of the gap, not the earlier file's bytes.
     writeH86("EARLIER.H86", H86FileText(withCrc(earlier, 2), kAnyBase, kLine, ""));
-    EXPECT_TRUE(DoTestChecksum());
+    EXPECT_TRUE(DoTestChecksum(TestLink()));
     const std::string path = writeH86("GAPPED.H86", withoutDataRecord(H86FileText(data, kAnyBase, kLine, ""), 1));
-    ASSERT_TRUE(DoAddChecksumAnyFile());
+    ASSERT_TRUE(DoAddChecksumAnyFile(TestLink()));
     ByteArray zeroGap = data;
     std::fill(zeroGap.begin() + 16, zeroGap.begin() + 32, 0);
     EXPECT_EQ(fileText(path), H86FileText(withCrc(zeroGap, 2), kAnyBase, kLine, ""));
@@ -159,7 +160,7 @@ TEST_F(ChecksumToolsTest, AddChecksumKeepsTheFilesIdentity)
         gLzsIdentity = "CONTROLLER V9";
         const ByteArray data = bytesFrom(0x55, 20);
         const std::string path = writeH86("IDENT.H86", H86FileText(data, kAnyBase, kLine, identity));
-        ASSERT_TRUE(DoAddChecksumAnyFile());
+        ASSERT_TRUE(DoAddChecksumAnyFile(TestLink()));
         EXPECT_EQ(fileText(path), H86FileText(withCrc(data, 2), kAnyBase, kLine, identity));
     }
 }
@@ -187,8 +188,8 @@ TEST_F(ChecksumToolsTest, BothAddChecksumToolsKeepTheRecordsBesideTheData)
         ByteArray written;
     };
     const Case cases[] = {
-        {"the runtime-system file", DoAddChecksum, kRuntimeBase, withCrc(data, 2)},
-        {"any file", DoAddChecksumAnyFile, kAnyBase, withCrc(toTheWord, 2)},
+        {"the runtime-system file", [] { return DoAddChecksum(TestLink()); }, kRuntimeBase, withCrc(data, 2)},
+        {"any file", [] { return DoAddChecksumAnyFile(TestLink()); }, kAnyBase, withCrc(toTheWord, 2)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -205,7 +206,7 @@ TEST_F(ChecksumToolsTest, AddChecksumGivesAFileWithoutIdentityTheControllersOne)
     gLzsIdentity = "SIM167 V2.3.9.1 ";
     const ByteArray data = bytesFrom(0x21, 5);
     const std::string path = writeH86("RTS.H86", H86FileText(data, kRuntimeBase, kLine, ""));
-    ASSERT_TRUE(DoAddChecksum());
+    ASSERT_TRUE(DoAddChecksum(TestLink()));
     EXPECT_EQ(fileText(path), H86FileText(withCrc(data, 2), kRuntimeBase, kLine, gLzsIdentity));
 }
 
@@ -215,7 +216,7 @@ TEST_F(ChecksumToolsTest, AFillSizeBeyondTheImageLeavesTheFileAlone)
     gFileFillSize = 1e9;
     const std::string text = H86FileText(bytesFrom(1, 8), kAnyBase, kLine, "");
     const std::string path = writeH86("BIG.H86", text);
-    EXPECT_FALSE(DoAddChecksumAnyFile());
+    EXPECT_FALSE(DoAddChecksumAnyFile(TestLink()));
     EXPECT_EQ(fileText(path), text);
     EXPECT_FALSE(gBusy);
 }
@@ -226,7 +227,7 @@ TEST_F(ChecksumToolsTest, AddChecksumToTheRuntimeSystemFileStoresTheCrcBehindThe
     gFileAreas[faFileFlash].Enabled = true;
     const ByteArray data = bytesFrom(0x21, 5);
     const std::string path = writeH86("RTS.H86", H86FileText(data, kRuntimeBase, kLine, ""));
-    ASSERT_TRUE(DoAddChecksum());
+    ASSERT_TRUE(DoAddChecksum(TestLink()));
     EXPECT_EQ(fileText(path), H86FileText(withCrc(data, 2), kRuntimeBase, kLine, ""));
     EXPECT_TRUE(gDlFile.Enabled);
     EXPECT_FALSE(gFileAreas[faFileFlash].Enabled);
@@ -252,7 +253,7 @@ TEST_F(ChecksumToolsTest, AddChecksumRefusesARuntimeSystemFileItsRewriteWouldCut
         SCOPED_TRACE(c.name);
         const std::string path = writeH86("RTS.H86", c.text);
         m_window.boxes.clear();
-        EXPECT_FALSE(DoAddChecksum());
+        EXPECT_FALSE(DoAddChecksum(TestLink()));
         EXPECT_EQ(m_window.boxes,
                   std::vector<std::string>{"File invalid\r\nPlease check 'File Options' or 'Memory settings'"});
         EXPECT_EQ(fileText(path), c.text);
@@ -282,7 +283,7 @@ TEST_F(ChecksumToolsTest, AddChecksumToAnyFileRefusesAFileWithoutDataAndLeavesIt
         SCOPED_TRACE(c.name);
         const std::string path = writeH86("NOTES.H86", c.text);
         m_window.boxes.clear();
-        EXPECT_FALSE(DoAddChecksumAnyFile());
+        EXPECT_FALSE(DoAddChecksumAnyFile(TestLink()));
         const std::string expected = c.warning == "File invalid" ? c.warning : c.warning + path;
         EXPECT_EQ(m_window.boxes, std::vector<std::string>{expected});
         EXPECT_EQ(fileText(path), c.text);
@@ -319,7 +320,7 @@ TEST_F(ChecksumToolsTest, AddChecksumSaysWhyItLeavesTheFileAlone)
             std::optional<testsupport::FileSizeLimit> full;
             if (c.full)
                 full.emplace(c.text.size() / 2);
-            EXPECT_FALSE(c.anyFile ? DoAddChecksumAnyFile() : DoAddChecksum());
+            EXPECT_FALSE(c.anyFile ? DoAddChecksumAnyFile(TestLink()) : DoAddChecksum(TestLink()));
         }
         const std::string warning = c.warning == notWritten ? path + notWritten : c.warning;
         EXPECT_EQ(m_window.boxes, std::vector<std::string>{warning});
@@ -345,7 +346,7 @@ TEST_F(ChecksumToolsTest, TestChecksumOfAFileItCannotReadSaysTheFileIsInvalid)
         SCOPED_TRACE(c.name);
         writeH86("FAR.H86", c.text);
         m_window.boxes.clear();
-        EXPECT_FALSE(DoTestChecksum());
+        EXPECT_FALSE(DoTestChecksum(TestLink()));
         EXPECT_EQ(m_window.boxes, std::vector<std::string>{"File invalid"});
     }
 }
@@ -356,7 +357,7 @@ TEST_F(ChecksumToolsTest, BinToH86OfAnEmptyFileWritesNoH86File)
     gBinStartAddress = kAnyBase;
     gBinEndAddress = kAnyBase + 0xFFFF;
     gCurrentFile = m_dir.write("EMPTY.BIN", "");
-    EXPECT_FALSE(DoBinToH86());
+    EXPECT_FALSE(DoBinToH86(TestLink()));
     EXPECT_EQ(m_window.boxes, std::vector<std::string>{"File Empty : " + gCurrentFile});
     EXPECT_FALSE(std::filesystem::exists(m_dir.file("EMPTY.H86")));
 }
@@ -364,13 +365,13 @@ TEST_F(ChecksumToolsTest, BinToH86OfAnEmptyFileWritesNoH86File)
 TEST_F(ChecksumToolsTest, EveryToolWarnsOfAMissingFile)
 {
     gCurrentFile = m_dir.file("MISSING.H86");
-    for (bool (*tool)() : {DoTestChecksum, DoAddChecksumAnyFile, DoAddChecksum}) {
+    for (bool (*tool)(LinkContext&) : {DoTestChecksum, DoAddChecksumAnyFile, DoAddChecksum}) {
         m_window.boxes.clear();
-        EXPECT_FALSE(tool());
+        EXPECT_FALSE(tool(TestLink()));
         EXPECT_EQ(m_window.boxes, std::vector<std::string>{"File not found: " + gCurrentFile});
         EXPECT_FALSE(gBusy);
     }
-    EXPECT_FALSE(DoBinToH86());
+    EXPECT_FALSE(DoBinToH86(TestLink()));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "plclink/link/services/ServiceMessages.h"
 #include "plclink/operations/Operations.h"
 #include "plclink/testing/ServicesOnSim.h"
+#include "plclink/testing/TestLink.h"
 
 #include <algorithm>
 #include <functional>
@@ -30,7 +31,7 @@ TEST_P(ControllerOperationsTest, RunRetriesTheStatusFiveTimesAndShowsOneBox)
 {
     start(variantConfig(2));
     model().setResponseLength(ssReadPlcStatus, 2, 5);
-    EXPECT_TRUE(DoRun());
+    EXPECT_TRUE(DoRun(TestLink()));
     EXPECT_EQ(requestCount(ssStart), 1u);
     EXPECT_EQ(requestCount(ssReadPlcStatus), 6u);
     ASSERT_EQ(window.boxes.size(), 1u);
@@ -45,7 +46,7 @@ TEST_P(ControllerOperationsTest, RunGivesUpAfterSixFailedStatusReads)
 {
     start(variantConfig(2));
     model().setResponseLength(ssReadPlcStatus, 2, 6);
-    EXPECT_FALSE(DoRun());
+    EXPECT_FALSE(DoRun(TestLink()));
     EXPECT_EQ(requestCount(ssReadPlcStatus), 6u);
     EXPECT_EQ(window.boxes, std::vector<std::string>{"Communication Error"});
 }
@@ -55,14 +56,14 @@ TEST_P(ControllerOperationsTest, StopShowsTheStatusWhenUnansweredAndRunDoesNot)
 {
     start(variantConfig(2));
     model().setUnanswered(ssStop, true);
-    EXPECT_TRUE(DoStop());
+    EXPECT_TRUE(DoStop(TestLink()));
     ASSERT_EQ(window.boxes.size(), 1u);
     EXPECT_TRUE(window.boxes[0].ends_with("\r\n\r\nStatus: No Application")) << window.boxes[0];
 
     window.boxes.clear();
     model().setUnanswered(ssStart, true);
     model().clearRequests();
-    EXPECT_FALSE(DoRun());
+    EXPECT_FALSE(DoRun(TestLink()));
     EXPECT_EQ(window.boxes, std::vector<std::string>{"Communication Error"});
     EXPECT_EQ(requestCount(ssReadPlcStatus), 0u);
 }
@@ -78,11 +79,11 @@ TEST_P(ControllerOperationsTest, ARefusedStartStopOrResetFailsWithItsWarning)
         bool showsStatus; // succeeding, it shows identity and status
     };
     const Case cases[] = {
-        {"Run", ssStart, DoRun, true},
-        {"Stop", ssStop, DoStop, true},
-        {"Reset warm", ssReset, [] { return DoReset(0); }, false},
-        {"Reset cold", ssReset, [] { return DoReset(1); }, false},
-        {"Reset hard", ssReset, [] { return DoReset(2); }, false},
+        {"Run", ssStart, [] { return DoRun(TestLink()); }, true},
+        {"Stop", ssStop, [] { return DoStop(TestLink()); }, true},
+        {"Reset warm", ssReset, [] { return DoReset(TestLink(), 0); }, false},
+        {"Reset cold", ssReset, [] { return DoReset(TestLink(), 1); }, false},
+        {"Reset hard", ssReset, [] { return DoReset(TestLink(), 2); }, false},
     };
     for (const Case& c : cases) {
         for (const int status : {0, 50, 112}) {
@@ -116,7 +117,7 @@ TEST_P(ControllerOperationsTest, RunPausesBeforeTheFinalAcknowledgeOnlyInVariant
         SCOPED_TRACE(variant);
         start(variantConfig(variant));
         window.timer1Intervals.clear();
-        EXPECT_TRUE(DoRun());
+        EXPECT_TRUE(DoRun(TestLink()));
         const bool paused = variant == 1 && GetParam() == Link::Can;
         EXPECT_EQ(pauses(), paused ? 1u : 0u);
         EXPECT_FALSE(gCanAckPause);
@@ -127,12 +128,12 @@ TEST_P(ControllerOperationsTest, RunPausesBeforeTheFinalAcknowledgeOnlyInVariant
 TEST_P(ControllerOperationsTest, ResetWarnsOnlyWhenItFailed)
 {
     start(variantConfig(2));
-    EXPECT_TRUE(DoReset(1));
+    EXPECT_TRUE(DoReset(TestLink(), 1));
     EXPECT_EQ(requestCount(ssReset), 1u);
     EXPECT_EQ(requestsWithCode(ssReset)[0], (ByteArray{ssReset, 1}));
     EXPECT_TRUE(window.boxes.empty());
     model().setUnanswered(ssReset, true);
-    EXPECT_FALSE(DoReset(0));
+    EXPECT_FALSE(DoReset(TestLink(), 0));
     EXPECT_EQ(window.boxes, std::vector<std::string>{"Communication Error"});
     EXPECT_FALSE(gBusy);
 }
@@ -149,9 +150,11 @@ TEST_P(ControllerOperationsTest, ARefusedLaunchFailsWithItsWarning)
         ControllerMode launched;
     };
     const Case cases[] = {
-        {"Goto Bootloader", msToBootloader, DoGotoBootloader, ControllerMode::Bootloader},
-        {"Goto Bootstrap Loader", msToBootstraploader, DoGotoBootstrapLoader, ControllerMode::BootstrapLoader},
-        {"Goto Runtime System", msToRuntimeSystem, DoGotoRuntimeSystem, ControllerMode::RuntimeSystem},
+        {"Goto Bootloader", msToBootloader, [] { return DoGotoBootloader(TestLink()); }, ControllerMode::Bootloader},
+        {"Goto Bootstrap Loader", msToBootstraploader, [] { return DoGotoBootstrapLoader(TestLink()); },
+         ControllerMode::BootstrapLoader},
+        {"Goto Runtime System", msToRuntimeSystem, [] { return DoGotoRuntimeSystem(TestLink()); },
+         ControllerMode::RuntimeSystem},
     };
     for (const Case& c : cases) {
         for (const int status : {0, 50, 112}) {
@@ -162,7 +165,7 @@ TEST_P(ControllerOperationsTest, ARefusedLaunchFailsWithItsWarning)
             window.boxes.clear();
             // The run-time system is launched from the bootloader.
             if (c.service == msToRuntimeSystem) {
-                ASSERT_TRUE(DoGotoBootloader());
+                ASSERT_TRUE(DoGotoBootloader(TestLink()));
                 ASSERT_EQ(model().mode(), ControllerMode::Bootloader);
             }
             const ControllerMode before = model().mode();
@@ -190,7 +193,7 @@ TEST_P(ControllerOperationsTest, IdentityShowsItsBoxAlsoDuringAnActionCommand)
 {
     start(variantConfig(3));
     gActionCommand = true;
-    EXPECT_TRUE(DoIdentity());
+    EXPECT_TRUE(DoIdentity(TestLink()));
     ASSERT_EQ(window.boxes.size(), 1u);
     EXPECT_NE(window.boxes[0].find("SimApplication V1.0"), std::string::npos) << window.boxes[0];
     EXPECT_EQ(gUserIdentity, "SimApplication V1.0");
@@ -199,7 +202,7 @@ TEST_P(ControllerOperationsTest, IdentityShowsItsBoxAlsoDuringAnActionCommand)
 TEST_P(ControllerOperationsTest, GotoBootloaderLeavesItsStatusAndTheNormalPointer)
 {
     start(variantConfig(2));
-    EXPECT_TRUE(DoGotoBootloader());
+    EXPECT_TRUE(DoGotoBootloader(TestLink()));
     EXPECT_EQ(window.statusTexts.back(), "Waiting for Bootloader");
     EXPECT_FALSE(window.busyPointer);
     EXPECT_TRUE(window.boxes.empty());
@@ -211,7 +214,7 @@ TEST_P(ControllerOperationsTest, AFailedGotoBootloaderWarnsAndRestoresThePointer
     sim::controller::Faults silent;
     silent.silent = true;
     model().setFaults(silent);
-    EXPECT_FALSE(DoGotoBootloader());
+    EXPECT_FALSE(DoGotoBootloader(TestLink()));
     EXPECT_FALSE(window.busyPointer);
     EXPECT_EQ(window.boxes, std::vector<std::string>{"Communication Error"});
     EXPECT_FALSE(gBusy);

@@ -7,6 +7,7 @@
 #include "plclink/image/ImageState.h"
 #include "plclink/lifecycle/Lifecycle.h"
 #include "plclink/lifecycle/MainState.h"
+#include "plclink/lifecycle/ProgramLink.h"
 #include "plclink/link/base/FilePaths.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/feedback/ControlNames.h"
@@ -256,7 +257,7 @@ TEST_F(CommandRunTest, ShowCmdOpensTheWindowForTheStartUpRun)
 TEST_F(CommandRunTest, ACancelBetweenCommandsFailsTheRunWhenCommandsRemain)
 {
     gInterfaceReady = true;
-    operations.during["run"] = [] { gCancel = true; };
+    operations.during["run"] = [] { ProgramCancelRequest().request(); };
     for (const char* command : {"/RUN", "/STOP"})
         gCommandQueue.queue(command);
     EXPECT_FALSE(RunCommandQueue(false, operations, nullptr));
@@ -269,7 +270,7 @@ TEST_F(CommandRunTest, ACancelBetweenCommandsFailsTheRunWhenCommandsRemain)
 
 TEST_F(CommandRunTest, ACancelledStartUpRunEndsTheProcessWithOne)
 {
-    operations.during["run"] = [] { gCancel = true; };
+    operations.during["run"] = [] { ProgramCancelRequest().request(); };
     EXPECT_EQ(startWith("/RUN /STOP"), 1);
 }
 

@@ -11,6 +11,7 @@
 #include "plclink/link/protocol/Interface.h"
 #include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/link/protocol/ProtocolSwitch.h"
+#include "plclink/testing/TestLink.h"
 
 #include <fstream>
 #include <sstream>
@@ -71,9 +72,9 @@ TEST_F(ConfigFileTest, DefaultsAreWrittenInTheWritersOrder)
 TEST_F(ConfigFileTest, EverySettingWrittenComesBackUnchanged)
 {
     std::int16_t variant = 3;
-    SetProtocolVariant(variant);
+    SetProtocolVariant(TestLink(), variant);
     gDownloadId = 5;
-    ComputeCanIds(gDownloadId, gCanIdToPlc, gCanIdFromPlc);
+    ComputeCanIds(gProtocolVariant, gDownloadId, gCanIdToPlc, gCanIdFromPlc);
     gDialogFileName = "C:\\WORK\\APP.H86";
     gCanBaudCode = 9;
     gCanBoard = 3;
@@ -233,12 +234,12 @@ TEST_F(ConfigFileTest, PathLineChangesToTheFolderOfThatName)
 TEST_F(ConfigFileTest, ReadInAnotherVariantKeepsTheWrittenVariantsIdentifiers)
 {
     std::int16_t variant = 3;
-    SetProtocolVariant(variant);
+    SetProtocolVariant(TestLink(), variant);
     gDownloadId = 5;
     const std::string path = folder.file("V3.CFG");
     ASSERT_TRUE(WriteConfigFile(path));
     variant = 1;
-    SetProtocolVariant(variant);
+    SetProtocolVariant(TestLink(), variant);
     ReadConfigFile(path);
     EXPECT_EQ(gProtocolVariant, pvTricore);
     EXPECT_EQ(gDownloadId, 5);

@@ -3,6 +3,7 @@
 #include "plclink/diag/windows/frmPLCInfo.h"
 #include "plclink/diag/windows/frmShowSystemData.h"
 #include "plclink/image/files/CrcSetting.h"
+#include "plclink/lifecycle/ProgramLink.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/feedback/ControlNames.h"
 #include "plclink/testing/DiagnosisOnSim.h"
@@ -40,7 +41,7 @@ TEST_P(InformationWindowsTest, PlcInformationMarksTheRunningPartAndShowsTheBootl
     QCloseEvent close;
     QApplication::sendEvent(&form, &close);
     EXPECT_FALSE(close.isAccepted());
-    EXPECT_TRUE(gCancel);
+    EXPECT_TRUE(ProgramCancelRequest().requested());
     gBusy = false;
 }
 

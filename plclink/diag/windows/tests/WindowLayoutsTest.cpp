@@ -11,6 +11,7 @@
 #include "plclink/diag/windows/frmShowSystemData.h"
 #include "plclink/diag/windows/frmShowSystemStatistic.h"
 #include "plclink/diag/windows/frmTrace.h"
+#include "plclink/link/base/LinkState.h"
 #include "plclink/testing/DiagnosisOnSim.h"
 #include "plclink/testing/LayoutCheck.h"
 
@@ -62,7 +63,7 @@ TEST_P(WindowLayoutsTest, TheControllerWindowsOfEachVariant)
         frmFileSystem files(nullptr, [](const std::string&, const std::string&, bool) { return false; });
         ASSERT_TRUE(files.Form_Load());
         expectLaidOut(files);
-        MemoryDump dump;
+        MemoryDump dump{gProtocolVariant};
         frmDump memory(dump);
         expectLaidOut(memory);
         logout();

@@ -1,6 +1,7 @@
 // The RS232 dump window over a real exchange with a simulated controller.
 #include "plclink/diag/windows/frmComDump.h"
 #include "plclink/diag/windows/tests/WindowTestSupport.h"
+#include "plclink/lifecycle/ProgramLink.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/serial/ComDump.h"
 #include "plclink/testing/DiagnosisOnSim.h"
@@ -19,7 +20,7 @@ class ComDumpWindowTest : public DiagnosisOnSim {};
 TEST_P(ComDumpWindowTest, FramesShowWhileOpenAndClosingEndsTheLogging)
 {
     start(variantConfig(2));
-    LogComDumpFrame(ByteArray{1}, cdSent); // before the window: not logged
+    LogComDumpFrame(ByteArray{1}, cdSent, gProtocolVariant); // before the window: not logged
     frmComDump form(nullptr);
     form.show();
     EXPECT_TRUE(ComDumpLogging());
@@ -38,7 +39,7 @@ TEST_P(ComDumpWindowTest, FramesShowWhileOpenAndClosingEndsTheLogging)
 
     gBusy = true;
     EXPECT_FALSE(form.close());
-    EXPECT_TRUE(gCancel);
+    EXPECT_TRUE(ProgramCancelRequest().requested());
     EXPECT_TRUE(ComDumpLogging());
     gBusy = false;
 
@@ -46,7 +47,7 @@ TEST_P(ComDumpWindowTest, FramesShowWhileOpenAndClosingEndsTheLogging)
     EXPECT_EQ(cell(form.fg, 0, 1), "");
     EXPECT_EQ(cell(form.fg, 0, 0), "1");
     EXPECT_TRUE(form.close());
-    EXPECT_FALSE(gCancel);
+    EXPECT_FALSE(ProgramCancelRequest().requested());
     EXPECT_FALSE(ComDumpLogging());
     EXPECT_EQ(ComDumpCount(), 0);
     EXPECT_FALSE(form.Timer1->isActive());
@@ -61,7 +62,7 @@ TEST_P(ComDumpWindowTest, CommentsShowWhole)
     form.show();
     // "Get User Identity", "Download Task Configuration", "Read Program Identification", "Login"
     for (const std::uint8_t service : std::initializer_list<std::uint8_t>{217, 55, 17, 1})
-        LogComDumpFrame(ByteArray{0xAA, 0xAA, 0x01, 0x00, 0x01, 0x00, 0x00, 0x00, service}, cdSent);
+        LogComDumpFrame(ByteArray{0xAA, 0xAA, 0x01, 0x00, 0x01, 0x00, 0x00, 0x00, service}, cdSent, gProtocolVariant);
     form.ShowComDump();
     QApplication::processEvents();
     EXPECT_EQ(cell(form.fg, 1, 2), "Download Task Configuration");

@@ -6,6 +6,7 @@
 #include "plclink/link/services/ControllerServices.h"
 #include "plclink/testing/DiagnosisOnSim.h"
 #include "plclink/testing/LayoutCheck.h"
+#include "plclink/testing/TestLink.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -82,13 +83,13 @@ class DumpWindowTest : public DiagnosisOnSim {};
 TEST_P(DumpWindowTest, TypedCellsAreWrittenAtTheirLineAndCloseLogsOut)
 {
     startVariant(2);
-    ASSERT_TRUE(ReadIdentityAndMemoryMap());
+    ASSERT_TRUE(ReadIdentityAndMemoryMap(TestLink()));
     const auto ram = static_cast<std::uint32_t>(gRamArea.Base);
     sim::controller::Bytes pattern(256);
     for (std::size_t i = 0; i < pattern.size(); ++i)
         pattern[i] = static_cast<std::uint8_t>(i);
     ASSERT_TRUE(model().writeMemory(AreaCode::RamData, ram, pattern));
-    const DumpAreaMenu menu = BuildDumpAreaMenu();
+    const DumpAreaMenu menu = BuildDumpAreaMenu(gProtocolVariant);
     for (std::size_t i = 0; i < menu.entries.size(); ++i)
         if (menu.entries[i].name == "RAM Data")
             gMapSelected = static_cast<std::int16_t>(i);
@@ -134,14 +135,14 @@ TEST_P(DumpWindowTest, TypedCellsAreWrittenAtTheirLineAndCloseLogsOut)
 TEST_P(DumpWindowTest, TheWindowKeepsItsSizeWhileItsFieldsChange)
 {
     startVariant(2);
-    ASSERT_TRUE(ReadIdentityAndMemoryMap());
-    MemoryDump dump;
+    ASSERT_TRUE(ReadIdentityAndMemoryMap(TestLink()));
+    MemoryDump dump{gProtocolVariant};
     frmDump form(dump);
     form.show();
     QApplication::processEvents();
     const QSize opened = form.size();
     std::set<QString> types;
-    for (const DumpAreaEntry& area : BuildDumpAreaMenu().entries) {
+    for (const DumpAreaEntry& area : BuildDumpAreaMenu(gProtocolVariant).entries) {
         if (!area.visible)
             continue;
         form.Text2->setText(QString::number(static_cast<std::uint32_t>(area.base), 16));

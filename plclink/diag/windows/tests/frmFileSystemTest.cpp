@@ -2,10 +2,12 @@
 #include "plclink/diag/windows/frmFileSystem.h"
 #include "plclink/diag/windows/tests/WindowTestSupport.h"
 #include "plclink/image/ImageState.h"
+#include "plclink/lifecycle/ProgramLink.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/base/WholeFileRead.h"
 #include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/testing/DiagnosisOnSim.h"
+#include "plclink/testing/TestLink.h"
 
 #include <QPushButton>
 
@@ -52,7 +54,7 @@ TEST_P(FileSystemWindowTest, TheGridShowsTenRowsAtLeastAndNarrowsForMore)
 
     for (int i = 0; i < 11; ++i)
         model().writeFile("f" + std::to_string(10 + i), sim::controller::Bytes(static_cast<std::size_t>(i), 1));
-    ASSERT_TRUE(form.RefreshFileList());
+    ASSERT_TRUE(form.RefreshFileList(TestLink()));
     EXPECT_EQ(form.fg1->rowCount(), 11);
     EXPECT_EQ(cell(form.fg1, 10, 0), "11");
     EXPECT_EQ(cell(form.fg1, 10, 2), "f20");
@@ -130,7 +132,7 @@ TEST_P(FileSystemWindowTest, CloseDuringAnOperationCancelsItAndClosesAfterIt)
     EXPECT_FALSE(model().file("a.txt"));
     EXPECT_TRUE(window.boxes.empty());
     EXPECT_FALSE(closing.isVisible());
-    EXPECT_FALSE(gCancel);
+    EXPECT_FALSE(ProgramCancelRequest().requested());
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, FileSystemWindowTest, testing::Values(Link::Rs232), linkName);

@@ -1,6 +1,7 @@
 #include "plclink/dialogs/rules/BinOptionsForm.h"
 #include "plclink/image/ImageState.h"
 #include "plclink/lifecycle/GlobalState.h"
+#include "plclink/lifecycle/ProgramLink.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/testing/FreshStateTest.h"
@@ -63,7 +64,7 @@ TEST_F(BinOptionsFormTest, AddressTextsAreCheckedWhenTheDialogCloses)
         form.end.text = c.end;
         form.bank.text = c.bank;
         EXPECT_EQ(CloseBinOptions(form, true, false), c.stored);
-        EXPECT_EQ(gCancel, !c.stored);
+        EXPECT_EQ(ProgramCancelRequest().requested(), !c.stored);
         if (c.stored) {
             EXPECT_EQ(gBinStartAddress, 0x40000);
         } else {
@@ -96,7 +97,7 @@ TEST_F(BinOptionsFormTest, ApplicationProgramTakesTheApplicationRangeAndBackAgai
     form.start.text = "";
     form.end.text = "";
     EXPECT_FALSE(CloseBinOptions(form, true, false));
-    EXPECT_TRUE(gCancel);
+    EXPECT_TRUE(ProgramCancelRequest().requested());
     EXPECT_EQ(gBinStartAddress, 0x50000);
 }
 
@@ -114,7 +115,7 @@ TEST_F(BinOptionsFormTest, SafetyControllerIdentityAsksBeforeTheAddressesAreTake
         SetApplication(form, true);
         form.identity.text = "QM9-SAFE";
         EXPECT_EQ(CloseBinOptions(form, true, false), c.stored);
-        EXPECT_EQ(gCancel, !c.stored);
+        EXPECT_EQ(ProgramCancelRequest().requested(), !c.stored);
         // The identity is taken on a valid OK, also when the question turns it down.
         EXPECT_EQ(gBinIdentity, "QM9-SAFE");
         EXPECT_EQ(gBinStartAddress, c.stored ? 0x30000 : 0x50000);
@@ -129,7 +130,7 @@ TEST_F(BinOptionsFormTest, CancelAndOtherClosesKeepTheAddressesButNotTheCheckBox
         SetAddChecksum(form, true);
         form.start.text = "1000";
         EXPECT_FALSE(CloseBinOptions(form, false, cancelPressed));
-        EXPECT_TRUE(gCancel);
+        EXPECT_TRUE(ProgramCancelRequest().requested());
         EXPECT_EQ(gBinStartAddress, 0x50000);
         EXPECT_TRUE(gBinAddChecksum);
         EXPECT_EQ(gBinIdentity, "");

@@ -1,4 +1,5 @@
 #include "plclink/dialogs/rules/BootCommand.h"
+#include "plclink/lifecycle/ProgramLink.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/serial/SerialLink.h"
 #include "plclink/testing/FakeMainWindow.h"
@@ -52,7 +53,7 @@ protected:
     int dialogsShown = 0;
     std::function<void()> showDialog = [this] {
         ++dialogsShown;
-        gCancel = false;
+        ProgramCancelRequest().clear();
         if (m_afterShown.second)
             window.at(window.manualClock.nowMs() + m_afterShown.first, m_afterShown.second);
     };
@@ -63,8 +64,8 @@ private:
 
 TEST_F(BootCommand, RepeatsEvery25MsUntilCancelled)
 {
-    gCancel = true; // the dialog's load clears it
-    afterShown(4 * kBootCommandPauseMs + 5, [] { gCancel = true; });
+    ProgramCancelRequest().request(); // the dialog's load clears it
+    afterShown(4 * kBootCommandPauseMs + 5, [] { ProgramCancelRequest().request(); });
     WorkBootCmd("stp", showDialog);
     EXPECT_EQ(dialogsShown, 1);
     // Each round is the 25 ms pause and the event processing (which moves the driven clock on).
@@ -78,12 +79,12 @@ TEST_F(BootCommand, RepeatsEvery25MsUntilCancelled)
 TEST_F(BootCommand, StopsWhenThePortCloses)
 {
     // The repetition used to go on writing to a port that had been closed under it.
-    afterShown(2 * kBootCommandPauseMs + 5, [] { CloseRs232Port(); });
+    afterShown(2 * kBootCommandPauseMs + 5, [] { CloseRs232Port(ProgramSerialPorts()); });
     WorkBootCmd("clr", showDialog);
     const std::string sent = received();
     EXPECT_GE(repetitions(sent, "clr"), 1) << sent;
     EXPECT_LE(repetitions(sent, "clr"), 2) << sent;
-    EXPECT_FALSE(gCancel);
+    EXPECT_FALSE(ProgramCancelRequest().requested());
 }
 
 TEST_F(BootCommand, OtherInterfacesOnlyWarn)

@@ -1,4 +1,5 @@
 #include "plclink/dialogs/rules/CanSettings.h"
+#include "plclink/lifecycle/ProgramLink.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/can/CanLink.h"
 #include "plclink/link/feedback/ControlNames.h"
@@ -9,6 +10,7 @@
 #include "plclink/testing/FakeMainWindow.h"
 #include "plclink/testing/FreshStateTest.h"
 #include "plclink/testing/RealTimeWindow.h"
+#include "plclink/testing/TestLink.h"
 #include "sim/controller/ControllerSim.h"
 
 #include <gtest/gtest.h>
@@ -44,7 +46,7 @@ TEST_F(CanScanRange, ClampsToTheVariantsIds)
         CanSettingsForm form;
         form.scanFrom = c.from;
         form.scanTo = c.to;
-        CheckScanRange(form);
+        CheckScanRange(gProtocolVariant, form);
         EXPECT_EQ(form.scanFrom, c.fromAfter);
         EXPECT_EQ(form.scanTo, c.toAfter);
         EXPECT_EQ(gScanFrom, c.fromAfter);
@@ -152,9 +154,9 @@ TEST_F(CanSettingsWindowRules, OkAppliesOnceAndSelectsCanOtherClosesChangeNothin
     CanSettingsForm form = OpenCanSettings(modules);
     form.boardEntry = kBoardIpci165;
     form.downloadIdText = "9";
-    gCancel = true;
+    ProgramCancelRequest().request();
     EXPECT_TRUE(CloseCanSettings(form));
-    EXPECT_FALSE(gCancel);
+    EXPECT_FALSE(ProgramCancelRequest().requested());
     EXPECT_EQ(gCanBoard, kBoardCpcPp) << "a cancelled window changes nothing";
     EXPECT_EQ(gDownloadId, 5);
     EXPECT_EQ(gInterface, ifRs232);
@@ -163,7 +165,7 @@ TEST_F(CanSettingsWindowRules, OkAppliesOnceAndSelectsCanOtherClosesChangeNothin
 
     gBusy = true;
     EXPECT_FALSE(ConfirmCanSettings(form));
-    EXPECT_TRUE(gCancel);
+    EXPECT_TRUE(ProgramCancelRequest().requested());
     EXPECT_TRUE(form.closeRequested);
     EXPECT_TRUE(form.confirmRequested);
     EXPECT_FALSE(CloseCanSettings(form));
@@ -174,7 +176,7 @@ TEST_F(CanSettingsWindowRules, OkAppliesOnceAndSelectsCanOtherClosesChangeNothin
     gBusy = false;
     form.boardEntry = kBoardCpcPp;
     EXPECT_TRUE(ConfirmCanSettings(form));
-    EXPECT_FALSE(gCancel);
+    EXPECT_FALSE(ProgramCancelRequest().requested());
     EXPECT_EQ(gDownloadId, 9);
     EXPECT_EQ(gInterface, ifCan);
     EXPECT_TRUE(window.menuChecked(controls::mnuCAN));
@@ -199,18 +201,18 @@ protected:
             ASSERT_TRUE(sim->startCan(test::testBusName(), false, "virtualcan"));
         }
         std::int16_t variant = static_cast<std::int16_t>(variantNumber);
-        SetProtocolVariant(variant);
+        SetProtocolVariant(TestLink(), variant);
         gInterface = ifCan;
         gCanBoard = kBoardIpci165;
         gVciVersion = 1;
         gCanDriver = GetCanDriverKind();
         gDownloadId = 7;
-        ComputeCanIds(gDownloadId, gCanIdToPlc, gCanIdFromPlc);
+        ComputeCanIds(gProtocolVariant, gDownloadId, gCanIdToPlc, gCanIdFromPlc);
         gInterfaceReady = true;
     }
     void TearDown() override
     {
-        CloseAllInterfaces();
+        CloseAllInterfaces(TestLink());
         for (auto& sim : sims)
             sim->stop();
         platform::can::clearAdapterInterface();
@@ -273,7 +275,7 @@ protected:
 TEST_F(BlockProtocolScan, LogsInOnEachIdAndRestoresTheIdentifiers)
 {
     gDownloadId = 7;
-    ComputeCanIds(gDownloadId, gCanIdToPlc, gCanIdFromPlc);
+    ComputeCanIds(gProtocolVariant, gDownloadId, gCanIdToPlc, gCanIdFromPlc);
     const std::int16_t idToPlc = gCanIdToPlc;
     FoundModules modules;
     CanSettingsForm form = OpenCanSettings(modules);
@@ -306,7 +308,7 @@ TEST_F(ModuleScanOnBus, CancelEndsTheScanAfterTheCurrentId)
     form.scanTo = "127";
     RunModuleScan(form, modules, [](const CanSettingsForm& shown) {
         if (shown.downloadIdText == "5")
-            gCancel = true;
+            ProgramCancelRequest().request();
     });
     EXPECT_EQ(form.downloadIds, (std::vector<int>{3}));
     EXPECT_TRUE(probesTo(1).empty());
@@ -342,7 +344,7 @@ TEST_F(ModuleScanOnBus, NothingIsSentWhileAnOperationRuns)
 TEST_F(ModuleScanOnBus, SetPlcSendsBitRateAndDownloadId)
 {
     gDownloadId = 3;
-    ComputeCanIds(gDownloadId, gCanIdToPlc, gCanIdFromPlc);
+    ComputeCanIds(gProtocolVariant, gDownloadId, gCanIdToPlc, gCanIdFromPlc);
     gInterface = ifRs232;
     FoundModules modules;
     CanSettingsForm form = OpenCanSettings(modules);

@@ -4,6 +4,7 @@
 #include "plclink/dialogs/rules/MemorySettingsForm.h"
 #include "plclink/image/ImageState.h"
 #include "plclink/lifecycle/GlobalState.h"
+#include "plclink/lifecycle/ProgramLink.h"
 #include "plclink/link/base/FilePaths.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/protocol/ProtocolState.h"
@@ -214,16 +215,16 @@ TEST_F(LoaderFileChoice, AnOperationRunningRefusesAndCancelsIt)
 {
     gBusy = true;
     EXPECT_FALSE(ConfirmLoaderFiles({"", "", ""}));
-    EXPECT_TRUE(gCancel);
+    EXPECT_TRUE(ProgramCancelRequest().requested());
     EXPECT_FALSE(CancelLoaderFiles());
     EXPECT_FALSE(CloseLoaderFiles());
     gBootstrapFile1 = "A.H86";
     EXPECT_EQ(OpenLoaderFiles()[0], "A.H86");
     gBusy = false;
     EXPECT_TRUE(CancelLoaderFiles());
-    EXPECT_TRUE(gCancel) << "Cancel leaves the flag";
+    EXPECT_TRUE(ProgramCancelRequest().requested()) << "Cancel leaves the flag";
     EXPECT_TRUE(CloseLoaderFiles());
-    EXPECT_FALSE(gCancel) << "the close box clears it";
+    EXPECT_FALSE(ProgramCancelRequest().requested()) << "the close box clears it";
     EXPECT_EQ(ChosenLoaderFileText("/tmp/boot/Step1.h86"), "/TMP/BOOT/STEP1.H86");
 }
 

@@ -8,6 +8,7 @@
 #include "plclink/link/base/LinkState.h"
 #include "plclink/testing/FreshStateTest.h"
 #include "plclink/testing/H86TestText.h"
+#include "plclink/testing/TestLink.h"
 
 #include <gtest/gtest.h>
 
@@ -141,7 +142,7 @@ TEST_F(SectorMarkTest, DataRecordsMarkTheSectorsOfTheirFirstAndLastByte)
         SCOPED_TRACE(c.name);
         gProtocolVariant = static_cast<ProtocolVariant>(c.variant);
         gH86BaseAddress = 0;
-        ClearSectorMarks();
+        ClearSectorMarks(TestLink());
         bool inRange = true;
         for (const std::string& line : c.lines)
             inRange = NoteSectorOfRecord(line) && inRange;
@@ -170,10 +171,10 @@ TEST_F(SectorMarkTest, HardwareTestShowsTheBytesBehindTheEcho)
         SCOPED_TRACE("variant " + std::to_string(c.variant) + ", " + std::to_string(c.extra) + " bytes");
         gProtocolVariant = static_cast<ProtocolVariant>(c.variant);
         const ByteArray a = answer(c.extra);
-        const ByteArray shown = HardwareTestResultBytes(a, "RAMCHECK");
+        const ByteArray shown = HardwareTestResultBytes(TestLink(), a, "RAMCHECK");
         EXPECT_EQ(shown, ByteArray(a.begin() + 9, a.begin() + 9 + static_cast<std::ptrdiff_t>(c.shown)));
     }
-    EXPECT_TRUE(HardwareTestResultBytes(StringToBytes("RAMCHECK"), "RAMCHECK").empty())
+    EXPECT_TRUE(HardwareTestResultBytes(TestLink(), StringToBytes("RAMCHECK"), "RAMCHECK").empty())
         << "an answer no longer than the echo";
 }
 

@@ -5,6 +5,7 @@
 #include "plclink/image/bootstrap/BootstrapRun.h"
 #include "plclink/image/bootstrap/ControllerSelect.h"
 #include "plclink/image/bootstrap/LoaderLink.h"
+#include "plclink/lifecycle/ProgramLink.h"
 #include "plclink/link/base/FilePaths.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/protocol/Interface.h"
@@ -15,6 +16,7 @@
 #include "plclink/testing/RealTimeWindow.h"
 #include "plclink/testing/RecordingFeedback.h"
 #include "plclink/testing/Rs232Interface.h"
+#include "plclink/testing/TestLink.h"
 #include "plclink/testing/TestSerialPorts.h"
 #include "sim/bootloader/LoaderThread.h"
 #include "testsupport/PseudoTerminal.h"
@@ -60,7 +62,7 @@ protected:
     }
     ~BootstrapSimTest() override
     {
-        CloseAllInterfaces();
+        CloseAllInterfaces(TestLink());
         platform::clearComPortPaths();
         SetAppFolder("");
     }
@@ -77,7 +79,7 @@ protected:
     // program's command line.
     void startLoader(const QStringList& options = {})
     {
-        CloseAllInterfaces();
+        CloseAllInterfaces(TestLink());
         m_simulator.reset();
         m_transcript = m_dir.file("transcript" + std::to_string(++m_loaders) + ".txt");
         const std::string link = m_dir.file("line" + std::to_string(m_loaders));
@@ -146,7 +148,7 @@ TEST_F(BootstrapSimTest, WholeFlashRunInAutoModeGivesTheGoldenTranscript)
     startLoader();
     gBootstrapAutoMode = true;
     gWithCrc = true;
-    EXPECT_TRUE(BootstrapDownload(gCurrentFile));
+    EXPECT_TRUE(BootstrapDownload(TestLink(), gCurrentFile));
     const Lines want = join({{"SELECT 1 AT 9600"},
                              loaderSteps(),
                              {"COMMAND !ERASE0", "COMMAND !ERASE1", "COMMAND !PROG"},
@@ -181,7 +183,7 @@ TEST_F(BootstrapSimTest, OnlyTheFirstByteOfTheIdentificationAnswerCounts)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         startLoader(c.options);
-        EXPECT_EQ(RunLoaderStep1(), c.result);
+        EXPECT_EQ(RunLoaderStep1(TestLink()), c.result);
         EXPECT_EQ(transcript(c.attempts), Lines(c.attempts, "IDENTIFY"));
     }
 }
@@ -189,28 +191,28 @@ TEST_F(BootstrapSimTest, OnlyTheFirstByteOfTheIdentificationAnswerCounts)
 TEST_F(BootstrapSimTest, SecondStepEndsWithTheHandshake)
 {
     startLoader();
-    ASSERT_EQ(RunLoaderStep1(), lsDone);
-    EXPECT_EQ(RunLoaderStep2(), lsDone);
+    ASSERT_EQ(RunLoaderStep1(TestLink()), lsDone);
+    EXPECT_EQ(RunLoaderStep2(TestLink()), lsDone);
     EXPECT_EQ(transcript(3), (Lines{"IDENTIFY", "LOADED 64 BYTES", "HANDSHAKE"}));
 
     startLoader({"--fail", "handshake"});
-    ASSERT_EQ(RunLoaderStep1(), lsDone);
-    EXPECT_EQ(RunLoaderStep2(), lsFailed) << "an answer other than 55";
+    ASSERT_EQ(RunLoaderStep1(TestLink()), lsDone);
+    EXPECT_EQ(RunLoaderStep2(TestLink()), lsFailed) << "an answer other than 55";
 }
 
 TEST_F(BootstrapSimTest, ChecksumCaseMismatchFailsAndSlowModeStaysOn)
 {
     startLoader({"--lower-case-checksum"});
-    ASSERT_EQ(RunLoaderStep1(), lsDone);
-    ASSERT_EQ(RunLoaderStep2(), lsDone);
-    EXPECT_EQ(RunLoaderStep3(), lsFailed);
+    ASSERT_EQ(RunLoaderStep1(TestLink()), lsDone);
+    ASSERT_EQ(RunLoaderStep2(TestLink()), lsDone);
+    EXPECT_EQ(RunLoaderStep3(TestLink()), lsFailed);
     EXPECT_TRUE(gSlowByteSend);
     EXPECT_EQ(transcript(6), join({{"IDENTIFY", "LOADED 64 BYTES", "HANDSHAKE"}, Lines(3, "LOAD " + m_loader3[0])}))
         << "three attempts at the first line, none at the next";
 
     startLoader({"--programmer-loaded"});
     gBootstrapFile3 = writeLines("SHORT3.H86", {kEndRecord});
-    EXPECT_EQ(RunLoaderStep3(), lsDone);
+    EXPECT_EQ(RunLoaderStep3(TestLink()), lsDone);
     EXPECT_TRUE(gSlowByteSend) << "a later good run does not clear slow mode";
 }
 
@@ -243,7 +245,7 @@ TEST_F(BootstrapSimTest, DownloadResultNamesTheStepThatFailed)
         // The first case waits out its time-out on the wall, so the real timer stays covered.
         if (&c == &cases[0])
             window.runAheadWhile(nullptr);
-        EXPECT_FALSE(BootstrapDownload(gCurrentFile));
+        EXPECT_FALSE(BootstrapDownload(TestLink(), gCurrentFile));
         EXPECT_EQ(window.boxes, Lines{c.warning});
         EXPECT_EQ(window.statusTexts.back(), "Bootstrap Loader: Download failed");
         gBootstrapFile2 = loader2;
@@ -255,13 +257,13 @@ TEST_F(BootstrapSimTest, ALoaderFileFoundNowhereIsClearedAndTheNextRunFails)
 {
     gBootstrapFile3 = "LOST3.H86";
     startLoader();
-    EXPECT_FALSE(BootstrapDownload(gCurrentFile));
+    EXPECT_FALSE(BootstrapDownload(TestLink(), gCurrentFile));
     EXPECT_EQ(window.boxes, (Lines{"File not found: " + m_appDir + "/LOST3.H86", "Error in Load 3"}));
     EXPECT_TRUE(gBootstrapFile3.empty());
 
     window.boxes.clear();
     startLoader();
-    EXPECT_FALSE(BootstrapDownload(gCurrentFile)) << "a run that programs nothing is no success";
+    EXPECT_FALSE(BootstrapDownload(TestLink(), gCurrentFile)) << "a run that programs nothing is no success";
     EXPECT_EQ(window.boxes, Lines{"No file name for Load 3"});
     EXPECT_EQ(window.statusTexts.back(), "Bootstrap Loader: Download failed");
 }
@@ -272,27 +274,27 @@ TEST_F(BootstrapSimTest, ALoaderFileInTheProgramFolderIsFoundThereAndRemembered)
     std::filesystem::copy_file(gBootstrapFile1, inAppFolder);
     gBootstrapFile1 = "LOADER1.H86";
     startLoader();
-    EXPECT_EQ(RunLoaderStep1(), lsDone);
+    EXPECT_EQ(RunLoaderStep1(TestLink()), lsDone);
     EXPECT_EQ(gBootstrapFile1, inAppFolder);
 }
 
 TEST_F(BootstrapSimTest, SelectionSendsItsSequenceAt9600AndLeavesThePortClosed)
 {
     startLoader();
-    OpenRs232Port(false);
+    OpenRs232Port(ProgramSerialPorts(), false);
     ASSERT_TRUE(ports.MSComm1().PortOpen());
-    SendControllerSelect(2);
+    SendControllerSelect(TestLink(), 2);
     EXPECT_FALSE(ports.MSComm1().PortOpen());
     EXPECT_FALSE(gRs232PortOpen);
     EXPECT_EQ(ports.MSComm1().Settings(), "19200,N,8,1");
     ports.MSComm1().setSettings("9600,N,8,1");
-    SendControllerSelect(3);
+    SendControllerSelect(TestLink(), 3);
     EXPECT_EQ(ports.MSComm1().Settings(), "9600,N,8,1");
     EXPECT_FALSE(ports.MSComm1().PortOpen());
     EXPECT_EQ(transcript(2), (Lines{"SELECT 2 AT 9600", "SELECT 3 AT 9600"})) << "132 bytes, the blocks of the file";
 
     gControllerSelectFile = "NOSUCH.TXT";
-    SendControllerSelect(2);
+    SendControllerSelect(TestLink(), 2);
     EXPECT_EQ(window.boxes, Lines{"File not found: " + m_appDir + "/NOSUCH.TXT"});
     EXPECT_EQ(transcriptNow().size(), 2u) << "nothing sent";
 }
@@ -325,7 +327,7 @@ TEST_F(BootstrapSimTest, ProgrammingErasesTheSectorsTheFileNeeds)
         gProtocolVariant = static_cast<ProtocolVariant>(c.variant);
         gCurrentFile = writeLines("CASE.H86", c.file);
         startLoader({"--programmer-loaded"});
-        EXPECT_EQ(RunLoaderStep4(gCurrentFile), lsDone);
+        EXPECT_EQ(RunLoaderStep4(TestLink(), gCurrentFile), lsDone);
         const Lines seen = transcript(c.commands.size());
         EXPECT_EQ(
             Lines(seen.begin(), seen.begin() + static_cast<std::ptrdiff_t>(std::min(seen.size(), c.commands.size()))),
@@ -337,9 +339,9 @@ TEST_F(BootstrapSimTest, EachFileIsMarkedFromBaseZero)
 {
     startLoader({"--programmer-loaded"});
     gCurrentFile = writeLines("HIGH.H86", {linearBase(0x0001), dataRecord(0, kSixteen), kEndRecord});
-    ASSERT_EQ(RunLoaderStep4(gCurrentFile), lsDone);
+    ASSERT_EQ(RunLoaderStep4(TestLink(), gCurrentFile), lsDone);
     gCurrentFile = writeLines("LOW.H86", {dataRecord(0, kSixteen), kEndRecord});
-    ASSERT_EQ(RunLoaderStep4(gCurrentFile), lsDone);
+    ASSERT_EQ(RunLoaderStep4(TestLink(), gCurrentFile), lsDone);
     const Lines seen = transcript(8);
     EXPECT_EQ(seen, join({{"COMMAND !ERASE1", "COMMAND !PROG"},
                           prefixed("PROGRAM ", {linearBase(1), dataRecord(0, kSixteen), kEndRecord}),
@@ -351,7 +353,7 @@ TEST_F(BootstrapSimTest, ARecordOutsideEverySectorProgramsNothing)
 {
     startLoader({"--programmer-loaded"});
     gCurrentFile = writeLines("OUT.H86", {linearBase(0x0008), dataRecord(0, kSixteen), kEndRecord});
-    EXPECT_EQ(RunLoaderStep4(gCurrentFile), lsFailed);
+    EXPECT_EQ(RunLoaderStep4(TestLink(), gCurrentFile), lsFailed);
     EXPECT_EQ(window.boxes, Lines{"Data record outside of range"});
     EXPECT_TRUE(transcriptNow().empty());
 }
@@ -368,9 +370,9 @@ TEST_F(BootstrapSimTest, AFileWithDataTwoGigabytesApartFailsItsStepBeforeSending
         std::function<LoaderStepResult()> step;
     };
     const Case cases[] = {
-        {"first loader", &gBootstrapFile1, RunLoaderStep1},
-        {"second loader", &gBootstrapFile2, RunLoaderStep2},
-        {"the programmed file", &gCurrentFile, [] { return RunLoaderStep4(gCurrentFile); }},
+        {"first loader", &gBootstrapFile1, [] { return RunLoaderStep1(TestLink()); }},
+        {"second loader", &gBootstrapFile2, [] { return RunLoaderStep2(TestLink()); }},
+        {"the programmed file", &gCurrentFile, [] { return RunLoaderStep4(TestLink(), gCurrentFile); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -388,7 +390,7 @@ TEST_F(BootstrapSimTest, CommandRunsExecuteTheirWordAfterTheLoaderSteps)
 {
     startLoader({"--monitor-result", "0102030405060708090A"});
     gActionCommand = true;
-    EXPECT_TRUE(BootstrapCommandRun("RAMCHECK"));
+    EXPECT_TRUE(BootstrapCommandRun(TestLink(), "RAMCHECK"));
     EXPECT_EQ(window.boxes, Lines{"01 02 03 04 05 06 07 "});
     EXPECT_FALSE(gActionCommand);
     EXPECT_FALSE(gBootstrapCmdActive);
@@ -397,7 +399,7 @@ TEST_F(BootstrapSimTest, CommandRunsExecuteTheirWordAfterTheLoaderSteps)
     startLoader();
     gActionCommand = false;
     window.boxes.clear();
-    EXPECT_TRUE(BootstrapCommandRun("FLASH_ERASE_10"));
+    EXPECT_TRUE(BootstrapCommandRun(TestLink(), "FLASH_ERASE_10"));
     EXPECT_EQ(window.boxes, Lines{"Done"});
     EXPECT_EQ(transcript(loaderSteps().size() + 2), join({loaderSteps(), {"COMMAND !ERASEA", "COMMAND !END"}}));
 }
@@ -412,7 +414,7 @@ TEST_F(BootstrapSimTest, CommandRunsLeaveBothBootstrapModesAndSayTheProtocolMenu
         window.setMenuChecked("mnuBootstrap", true);
         startLoader();
         RecordingFeedback feedback;
-        EXPECT_TRUE(BootstrapCommandRun("FLASH_ERASE_10"));
+        EXPECT_TRUE(BootstrapCommandRun(TestLink(), "FLASH_ERASE_10"));
         EXPECT_EQ(feedback.changes, std::vector<ShownState>(variant == 3 ? 2 : 1, ShownState::ProtocolMenus));
         EXPECT_FALSE(gBootstrapMode);
         EXPECT_FALSE(window.menuChecked("mnuBootstrap"));

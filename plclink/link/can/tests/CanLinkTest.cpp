@@ -13,6 +13,7 @@
 #include "plclink/link/feedback/StatusDisplay.h"
 #include "plclink/link/protocol/Interface.h"
 #include "plclink/link/protocol/Requests.h"
+#include "plclink/testing/TestLink.h"
 #include "testsupport/PseudoTerminal.h"
 
 #include <gtest/gtest.h>
@@ -38,13 +39,13 @@ Bytes frameBytes(const platform::can::CanFrame& frame)
 
 class CanLinkTest : public test::FreshStateTest, public testing::WithParamInterface<int> {
 protected:
-    void TearDown() override { CloseAllInterfaces(); }
+    void TearDown() override { CloseAllInterfaces(TestLink()); }
 
     // Opens the board of the test's parameter in the variant.
     void open(int variant)
     {
         test::selectCanBoard(GetParam(), variant);
-        OpenInterface();
+        OpenInterface(TestLink());
         ASSERT_TRUE(gCanOpen);
         ASSERT_TRUE(gInterfaceReady);
     }
@@ -59,7 +60,7 @@ TEST_P(CanLinkTest, Variant1FrameGoesOutAsSequencedPiecesOf7)
     Bytes frame(20);
     for (std::size_t i = 0; i < frame.size(); ++i)
         frame[i] = static_cast<std::uint8_t>(0xA0 + i);
-    ASSERT_TRUE(SendCanMessage(gCanIdToPlc, frame));
+    ASSERT_TRUE(SendCanMessage(TestLink(), gCanIdToPlc, frame));
     const auto got = peer.receive(3);
     ASSERT_EQ(got.size(), 3u);
     Bytes joined;
@@ -77,9 +78,9 @@ TEST_P(CanLinkTest, Variant1FrameGoesOutAsSequencedPiecesOf7)
 TEST_P(CanLinkTest, Variant1SendOverTheLimitIsRefusedWhole)
 {
     open(1);
-    EXPECT_TRUE(SendCanMessage(gCanIdToPlc, Bytes(262, 0x11)));
+    EXPECT_TRUE(SendCanMessage(TestLink(), gCanIdToPlc, Bytes(262, 0x11)));
     EXPECT_EQ(peer.receive(38).size(), 38u);
-    EXPECT_FALSE(SendCanMessage(gCanIdToPlc, Bytes(263, 0x22)));
+    EXPECT_FALSE(SendCanMessage(TestLink(), gCanIdToPlc, Bytes(263, 0x22)));
     EXPECT_TRUE(peer.receive(1, 200).empty()) << "nothing of a refused send goes out";
 }
 
@@ -87,7 +88,7 @@ TEST_P(CanLinkTest, Variant2SendsOnlyTheFirst8Bytes)
 {
     open(2);
     const Bytes data{1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
-    ASSERT_TRUE(SendCanMessage(gCanIdToPlc, data));
+    ASSERT_TRUE(SendCanMessage(TestLink(), gCanIdToPlc, data));
     const auto got = peer.receive(2, 300);
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].id, 0x605u);
@@ -116,7 +117,7 @@ TEST_P(CanLinkTest, Variant1ReplyIsReassembledFromItsPieces)
         for (const Bytes& message : c.messages)
             ASSERT_TRUE(peer.send(255, message));
         ByteArray reply;
-        EXPECT_TRUE(ReceiveCanMessage(gCanIdFromPlc, reply, 3000));
+        EXPECT_TRUE(ReceiveCanMessage(TestLink(), gCanIdFromPlc, reply, 3000));
         EXPECT_EQ(reply, c.want);
     }
 }
@@ -126,7 +127,7 @@ TEST_P(CanLinkTest, Variant1BadStartEndsAtOnce)
     open(1);
     ASSERT_TRUE(peer.send(255, {0x00, 0x12, 0x34, 0x56}));
     ByteArray reply;
-    EXPECT_FALSE(ReceiveCanMessage(gCanIdFromPlc, reply, 10000));
+    EXPECT_FALSE(ReceiveCanMessage(TestLink(), gCanIdFromPlc, reply, 10000));
     EXPECT_FALSE(gTimer1Elapsed) << "ended by the bad start, not by the time-out";
 }
 
@@ -136,10 +137,10 @@ TEST_P(CanLinkTest, Variant2TakesOne8ByteMessageFromTheController)
     ASSERT_TRUE(peer.send(0x586, {9, 9, 9, 9, 9, 9, 9, 9})); // another node
     ASSERT_TRUE(peer.send(0x585, {0x60, 0x25, 0x10, 0x01, 0, 0, 0, 0}));
     ByteArray reply;
-    EXPECT_TRUE(ReceiveCanMessage(gCanIdFromPlc, reply, 3000));
+    EXPECT_TRUE(ReceiveCanMessage(TestLink(), gCanIdFromPlc, reply, 3000));
     EXPECT_EQ(reply, (ByteArray{0x60, 0x25, 0x10, 0x01, 0, 0, 0, 0}));
     ASSERT_TRUE(peer.send(0x585, {1, 2, 3}));
-    EXPECT_FALSE(ReceiveCanMessage(gCanIdFromPlc, reply, 10000)) << "a short message ends the wait";
+    EXPECT_FALSE(ReceiveCanMessage(TestLink(), gCanIdFromPlc, reply, 10000)) << "a short message ends the wait";
     EXPECT_FALSE(gTimer1Elapsed);
 }
 
@@ -147,18 +148,18 @@ TEST_P(CanLinkTest, NoReplyTimesOut)
 {
     open(2);
     ByteArray reply;
-    EXPECT_FALSE(ReceiveCanMessage(gCanIdFromPlc, reply, 100));
+    EXPECT_FALSE(ReceiveCanMessage(TestLink(), gCanIdFromPlc, reply, 100));
     EXPECT_TRUE(gTimer1Elapsed);
 }
 
 TEST_P(CanLinkTest, OpeningTwiceInitialisesOnce)
 {
     open(2);
-    OpenInterface();
+    OpenInterface(TestLink());
     EXPECT_EQ(std::count(window.statusTexts.begin(), window.statusTexts.end(), "Initializing CAN"),
               GetParam() == kBoardPcanUsb ? 0 : 1);
     EXPECT_TRUE(window.boxes.empty());
-    CloseInterface();
+    CloseInterface(TestLink());
     EXPECT_FALSE(gCanOpen);
     EXPECT_FALSE(gCanDriverReady);
 }
@@ -172,7 +173,7 @@ TEST_P(CanLinkTest, ClosingStopsTheArrivalWatchWhileTheDescriptorIsOpen)
         void (*close)();
     };
     const Closing closings[] = {
-        {"closing the interface", [] { CloseInterface(); }},
+        {"closing the interface", [] { CloseInterface(TestLink()); }},
         {"putting the state back", [] { ResetGlobalState(); }},
     };
     for (const Closing& c : closings) {
@@ -199,7 +200,7 @@ INSTANTIATE_TEST_SUITE_P(Adapters, CanLinkTest, testing::Values(kBoardIpci165, k
 
 class CanAdapterTest : public test::FreshStateTest {
 protected:
-    void TearDown() override { CloseAllInterfaces(); }
+    void TearDown() override { CloseAllInterfaces(TestLink()); }
     test::CanPeer peer;
 };
 
@@ -207,17 +208,17 @@ TEST_F(CanAdapterTest, ZeroTimeOutLooksOnce)
 {
     test::FakeMainWindow window;
     test::selectCanBoard(kBoardIpci165, 2);
-    OpenInterface();
+    OpenInterface(TestLink());
     ASSERT_TRUE(gCanOpen);
     ByteArray reply;
     const int before = window.processCalls;
-    EXPECT_FALSE(ReceiveCanMessage(gCanIdFromPlc, reply, 0));
+    EXPECT_FALSE(ReceiveCanMessage(TestLink(), gCanIdFromPlc, reply, 0));
     EXPECT_EQ(window.processCalls - before, 1);
 
     ASSERT_TRUE(peer.send(0x585, {1, 2, 3, 4, 5, 6, 7, 8}));
     ASSERT_TRUE(testsupport::waitUntil(
         [] { return vci::VCI_ReadQueStatus(gVciBoardHandle, static_cast<std::uint16_t>(gVciRxQueue)) > 0; }));
-    EXPECT_TRUE(ReceiveCanMessage(gCanIdFromPlc, reply, 0));
+    EXPECT_TRUE(ReceiveCanMessage(TestLink(), gCanIdFromPlc, reply, 0));
     EXPECT_EQ(reply, (ByteArray{1, 2, 3, 4, 5, 6, 7, 8}));
 }
 
@@ -225,11 +226,11 @@ TEST_F(CanAdapterTest, LoginScanWaits500Ms)
 {
     test::FakeMainWindow window;
     test::selectCanBoard(kBoardIpci165, 2);
-    OpenInterface();
+    OpenInterface(TestLink());
     gLoginScan = true;
     ByteArray reply;
     const std::uint32_t before = window.manualClock.nowMs();
-    EXPECT_FALSE(ReceiveCanMessage(gCanIdFromPlc, reply, 5));
+    EXPECT_FALSE(ReceiveCanMessage(TestLink(), gCanIdFromPlc, reply, 5));
     EXPECT_EQ(window.manualClock.nowMs() - before, 500u);
 }
 
@@ -238,10 +239,10 @@ TEST_F(CanAdapterTest, ScanMaskLetsTheWholeSdoRangeIn)
     test::RealTimeWindow window;
     test::selectCanBoard(kBoardIpci165, 2);
     gVciRxMask = 0xF580;
-    OpenInterface();
+    OpenInterface(TestLink());
     ASSERT_TRUE(peer.send(0x5A7, {1, 1, 1, 1, 1, 1, 1, 1}));
     ByteArray reply;
-    EXPECT_TRUE(ReceiveCanMessage(gCanIdFromPlc, reply, 3000)) << "0x5A7 passes 0x585 under 0xF580";
+    EXPECT_TRUE(ReceiveCanMessage(TestLink(), gCanIdFromPlc, reply, 3000)) << "0x5A7 passes 0x585 under 0xF580";
 }
 
 TEST_F(CanAdapterTest, PcanRunsAtTheTimingWordOfTheBitRate)
@@ -249,7 +250,7 @@ TEST_F(CanAdapterTest, PcanRunsAtTheTimingWordOfTheBitRate)
     test::RealTimeWindow window;
     test::selectCanBoard(kBoardPcanUsb, 2);
     gCanBaudCode = 8;
-    OpenInterface();
+    OpenInterface(TestLink());
     ASSERT_TRUE(gCanOpen);
     EXPECT_EQ(pcanusb::lastTimingWord(), 0x0007);
 }
@@ -259,26 +260,26 @@ TEST_F(CanAdapterTest, BoardWithoutDriverFailsToOpen)
     test::RealTimeWindow window;
     test::selectCanBoard(kBoardCpcPp, 2);
     gInterfaceReady = true;
-    OpenInterface();
+    OpenInterface(TestLink());
     EXPECT_EQ(window.boxes, (std::vector<std::string>{"CAN Initialisation failed"}));
     EXPECT_EQ(window.statusTexts.back(), "CAN Initialisation failed");
     EXPECT_FALSE(gCanOpen);
     EXPECT_FALSE(gInterfaceReady);
-    EXPECT_FALSE(SendCanMessage(gCanIdToPlc, Bytes{1}));
+    EXPECT_FALSE(SendCanMessage(TestLink(), gCanIdToPlc, Bytes{1}));
 }
 
 TEST_F(CanAdapterTest, BCanCardOpensButCarriesNothing)
 {
     test::RealTimeWindow window;
     test::selectCanBoard(kBoardBCan, 2);
-    OpenInterface();
+    OpenInterface(TestLink());
     EXPECT_TRUE(gCanOpen);
     EXPECT_TRUE(window.boxes.empty());
-    EXPECT_FALSE(SendCanMessage(gCanIdToPlc, Bytes{1}));
+    EXPECT_FALSE(SendCanMessage(TestLink(), gCanIdToPlc, Bytes{1}));
     ByteArray reply;
-    EXPECT_FALSE(ReceiveCanMessage(gCanIdFromPlc, reply, 1000));
+    EXPECT_FALSE(ReceiveCanMessage(TestLink(), gCanIdFromPlc, reply, 1000));
     EXPECT_FALSE(gTimer1Elapsed) << "fails at once";
-    ResetCanInterface();
+    ResetCanInterface(TestLink());
     EXPECT_TRUE(bcan::cardRunning(0)) << "reset restarts the card";
 }
 
@@ -298,7 +299,7 @@ TEST_F(CanAdapterMissingBus, OneBoxAndTheStatusBarSaysTheOpenFailed)
         test::RealTimeWindow window;
         test::selectCanBoard(board, 2);
         ByteArray response;
-        EXPECT_FALSE(LoginToController(response, false, false)) << "the login opens the interface";
+        EXPECT_FALSE(LoginToController(TestLink(), response, false, false)) << "the login opens the interface";
         EXPECT_EQ(window.boxes, (std::vector<std::string>{box}));
         EXPECT_FALSE(gCanOpen);
         EXPECT_FALSE(gInterfaceReady);
@@ -307,7 +308,7 @@ TEST_F(CanAdapterMissingBus, OneBoxAndTheStatusBarSaysTheOpenFailed)
         EXPECT_EQ(window.statusTexts.back(), "CAN Initialisation failed") << "the login's end clears only its own";
         ShowStatus("Login");
         EXPECT_EQ(window.statusTexts.back(), "Login") << "the next step's text replaces it";
-        CloseInterface();
+        CloseInterface(TestLink());
     }
     platform::can::clearAdapterInterface();
 }
@@ -318,14 +319,14 @@ TEST_F(CanSplit, MessagesByVariant)
 {
     std::vector<ByteArray> messages;
     gProtocolVariant = pvVorplex;
-    ASSERT_TRUE(SplitIntoCanMessages(Bytes{}, messages));
+    ASSERT_TRUE(SplitIntoCanMessages(Bytes{}, gProtocolVariant, messages));
     EXPECT_TRUE(messages.empty());
-    ASSERT_TRUE(SplitIntoCanMessages(Bytes(7, 1), messages));
+    ASSERT_TRUE(SplitIntoCanMessages(Bytes(7, 1), gProtocolVariant, messages));
     EXPECT_EQ(messages, (std::vector<ByteArray>{{0, 1, 1, 1, 1, 1, 1, 1}}));
-    ASSERT_TRUE(SplitIntoCanMessages(Bytes(8, 1), messages));
+    ASSERT_TRUE(SplitIntoCanMessages(Bytes(8, 1), gProtocolVariant, messages));
     EXPECT_EQ(messages, (std::vector<ByteArray>{{0, 1, 1, 1, 1, 1, 1, 1}, {1, 1}}));
     gProtocolVariant = pvTricore;
-    ASSERT_TRUE(SplitIntoCanMessages(Bytes{1, 2, 3}, messages));
+    ASSERT_TRUE(SplitIntoCanMessages(Bytes{1, 2, 3}, gProtocolVariant, messages));
     EXPECT_EQ(messages, (std::vector<ByteArray>{{1, 2, 3}}));
 }
 

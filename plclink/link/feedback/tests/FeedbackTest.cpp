@@ -1,3 +1,4 @@
+#include "plclink/lifecycle/ProgramLink.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/feedback/ControlNames.h"
 #include "plclink/link/feedback/Feedback.h"
@@ -71,18 +72,18 @@ TEST_F(FeedbackTest, AFeedbackReportsOnItsOwnWindow)
 
 TEST_F(FeedbackTest, BusyStateDrivesButtonsCancelAndTheFlags)
 {
-    gCancel = true;
+    ProgramCancelRequest().request();
     SetBusyState(true);
     EXPECT_TRUE(gBusy);
-    EXPECT_FALSE(gCancel);
+    EXPECT_FALSE(ProgramCancelRequest().requested());
     EXPECT_FALSE(window.commandButtonsEnabled);
     EXPECT_TRUE(window.cancelEnabled);
     EXPECT_EQ(window.cancelCaption, "Cancel");
 
-    gCancel = true;
+    ProgramCancelRequest().request();
     SetBusyState(false);
     EXPECT_FALSE(gBusy);
-    EXPECT_TRUE(gCancel) << "a cancel request stays visible until the next operation starts";
+    EXPECT_TRUE(ProgramCancelRequest().requested()) << "a cancel request stays visible until the next operation starts";
     EXPECT_TRUE(window.commandButtonsEnabled);
     EXPECT_TRUE(window.cancelEnabled);
     EXPECT_EQ(window.cancelCaption, "Exit");
@@ -124,7 +125,7 @@ TEST_F(FeedbackTest, AskUserPrecedenceIsCancelThenPresetAnswerThenTheBox)
         window.boxes.clear();
         window.told.clear();
         window.nextAnswer = mbNo;
-        gCancel = c.cancel;
+        ProgramCancelRequest().set(c.cancel);
         gAutoAnswer = c.preset;
         EXPECT_EQ(AskUser("Note!\rOverwrite?\r\rContinue?", vbYesNo | vbQuestion), c.want);
         EXPECT_EQ(window.told, c.told);
@@ -156,7 +157,7 @@ TEST_F(FeedbackTest, WarningsYieldToCancelAndInformationToActionCommands)
     EXPECT_EQ(window.boxes.size(), 1u);
 
     gActionCommand = false;
-    gCancel = true;
+    ProgramCancelRequest().request();
     EXPECT_EQ(ShowWarning("Com Port Error"), "");
     EXPECT_EQ(ShowInfo("Done"), "1");
     ASSERT_EQ(window.boxes.size(), 2u);
@@ -260,7 +261,7 @@ void runProgressTable(FakeMainWindow& window, std::initializer_list<ProgressRow>
 {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        ShowTransferProgress(row.step, row.count, "APP.H86");
+        ShowTransferProgress(gProtocolVariant, row.step, row.count, "APP.H86");
         EXPECT_EQ(window.statusText, row.status);
         EXPECT_EQ(window.progressMax, row.max);
         EXPECT_EQ(window.progressVisible, row.barVisible);
@@ -286,7 +287,7 @@ TEST_F(FeedbackTest, TransferProgressStepsInVariantTwo)
                     {"load start after the end", psLoadStart, 300, "Loading 300 Bytes  APP.H86", 300, true},
                 });
     EXPECT_EQ(window.counterText, "");
-    ShowTransferProgress(psAdvance, 100, "");
+    ShowTransferProgress(gProtocolVariant, psAdvance, 100, "");
     EXPECT_EQ(window.counterText, " 100") << "the total starts again with each load";
 }
 
@@ -294,33 +295,33 @@ TEST_F(FeedbackTest, TransferProgressEraseAnimationInVariantThree)
 {
     gProtocolVariant = pvTricore;
     window.manualClock.set(0);
-    ShowTransferProgress(psEraseStart, 0, "");
+    ShowTransferProgress(gProtocolVariant, psEraseStart, 0, "");
     EXPECT_EQ(window.statusText, "Erasing Flash Memory");
     EXPECT_EQ(window.progressMax, 40);
     EXPECT_EQ(window.progressValue, 40) << "one step from the counter's start";
     EXPECT_TRUE(window.timerRunning(MainTimer::Timer3));
     EXPECT_EQ(window.timerInterval(MainTimer::Timer3), 20u);
 
-    ShowTransferProgress(psEraseStart, 0, ""); // not twice in a row
-    ShowTransferProgress(psAdvance, 10, "");   // ignored during the erase
+    ShowTransferProgress(gProtocolVariant, psEraseStart, 0, ""); // not twice in a row
+    ShowTransferProgress(gProtocolVariant, psAdvance, 10, "");   // ignored during the erase
     EXPECT_EQ(window.statusText, "Erasing Flash Memory");
 
     WaitMs(100);
     EXPECT_EQ(window.timerTicks(MainTimer::Timer3), 5);
     EXPECT_EQ(window.progressValue, 35);
 
-    ShowTransferProgress(psEraseEnd, 0, "");
+    ShowTransferProgress(gProtocolVariant, psEraseEnd, 0, "");
     EXPECT_FALSE(window.timerRunning(MainTimer::Timer3));
     EXPECT_FALSE(window.progressVisible);
     EXPECT_EQ(window.statusText, "");
-    ShowTransferProgress(psAdvance, 10, ""); // accepted after an erase end
+    ShowTransferProgress(gProtocolVariant, psAdvance, 10, ""); // accepted after an erase end
     EXPECT_EQ(window.counterText, " 10");
 }
 
 TEST_F(FeedbackTest, WaitMsRunsItsFullTimeWhateverTheCancelFlag)
 {
     const std::uint32_t start = window.manualClock.nowMs();
-    window.at(start + 50, [] { gCancel = true; });
+    window.at(start + 50, [] { ProgramCancelRequest().request(); });
     WaitMs(300);
     EXPECT_EQ(window.manualClock.nowMs() - start, 300u);
     EXPECT_TRUE(gTimer1Elapsed);

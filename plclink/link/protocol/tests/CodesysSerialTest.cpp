@@ -6,6 +6,7 @@
 #include "plclink/link/protocol/CodesysDriver.h"
 #include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/link/protocol/Requests.h"
+#include "plclink/testing/TestLink.h"
 
 namespace plclink {
 namespace {
@@ -25,7 +26,7 @@ TEST_F(CodesysSerialTest, RequestIsOneFrameClosedByTheFinalAcknowledge)
 {
     const Bytes request{0xF1, 0x00};
     peer.play({{10, pcAck(1)}, {6, {}}});
-    EXPECT_TRUE(Drv2SendRequest(request));
+    EXPECT_TRUE(Drv2SendRequest(TestLink(), request));
     EXPECT_EQ(peer.received(16), joined({pcFrame(1, true, request), pcAck(0)}));
 }
 
@@ -49,7 +50,7 @@ TEST_F(CodesysSerialTest, AcknowledgeWaitIsLongOnlyAfterTheControllerTookABlock)
         SCOPED_TRACE(c.name);
         peer.play({{9, {}}});
         const std::uint32_t start = now();
-        EXPECT_FALSE(Drv2SerialSendBlock(c.block, Bytes{0x10}, 1, c.wait));
+        EXPECT_FALSE(Drv2SerialSendBlock(TestLink(), c.block, Bytes{0x10}, 1, c.wait));
         const std::uint32_t waited = now() - start;
         EXPECT_GE(waited, c.waitMs);
         EXPECT_LT(waited, c.waitMs + 100);
@@ -65,7 +66,7 @@ TEST_F(CodesysSerialTest, ALongOperationsAnswerIsAwaitedOnlyOnceTheRequestWasAck
     const Bytes request{19, 2};
     peer.play({{10, {}}});
     std::uint32_t start = now();
-    EXPECT_FALSE(SendServiceRequest(request, ReplyWait::Long));
+    EXPECT_FALSE(SendServiceRequest(TestLink(), request, ReplyWait::Long));
     EXPECT_GE(now() - start, 1500u);
     EXPECT_LT(now() - start, 1600u);
     EXPECT_EQ(peer.received(10), pcFrame(1, true, request)) << "no final acknowledge after an unanswered block";
@@ -74,9 +75,9 @@ TEST_F(CodesysSerialTest, ALongOperationsAnswerIsAwaitedOnlyOnceTheRequestWasAck
     // The answer comes 55 s after the request's final acknowledge.
     peer.play({{10, pcAck(1)}, {6, pcFrame(1, true, {0x00, 0x00}), 55000}, {6, pcAck(0)}});
     start = now();
-    ASSERT_TRUE(SendServiceRequest(request, ReplyWait::Long));
+    ASSERT_TRUE(SendServiceRequest(TestLink(), request, ReplyWait::Long));
     ByteArray response;
-    ASSERT_TRUE(ReceiveServiceResponse(response, ReplyWait::Long));
+    ASSERT_TRUE(ReceiveServiceResponse(TestLink(), response, ReplyWait::Long));
     EXPECT_EQ(response, (Bytes{0x00, 0x00}));
     EXPECT_GE(now() - start, 55000u);
 }
@@ -85,7 +86,7 @@ TEST_F(CodesysSerialTest, ResponseBlocksAreJoinedAndAcknowledged)
 {
     peer.play({{0, pcFrame(1, false, {1, 2})}, {6, pcFrame(2, true, {3})}, {6, pcAck(0)}});
     ByteArray response;
-    EXPECT_TRUE(Drv2ReceiveResponse(response));
+    EXPECT_TRUE(Drv2ReceiveResponse(TestLink(), response));
     EXPECT_EQ(response, (Bytes{1, 2, 3}));
     EXPECT_EQ(peer.received(12), joined({pcAck(1), pcAck(2)}));
 }
@@ -110,7 +111,8 @@ TEST_F(CodesysSerialTest, WaitForAReplyFollowsTheOperation)
         std::uint8_t last = 0;
         ByteArray data;
         const std::uint32_t start = now();
-        EXPECT_FALSE(Drv2SerialReceiveBlock(block, data, last, c.longOperation ? ReplyWait::Long : ReplyWait::Short));
+        EXPECT_FALSE(Drv2SerialReceiveBlock(TestLink(), block, data, last,
+                                            c.longOperation ? ReplyWait::Long : ReplyWait::Short));
         EXPECT_GE(now() - start, c.waitMs);
         EXPECT_LT(now() - start, c.waitMs + 100);
         peer.drain();
@@ -139,7 +141,7 @@ TEST_F(CodesysSerialTest, Variant3KeepsTheLinkAliveEverySecondOfALongOperation)
         std::uint16_t block = 0;
         std::uint8_t last = 0;
         ByteArray data;
-        EXPECT_TRUE(Drv2SerialReceiveBlock(block, data, last, ReplyWait::Long));
+        EXPECT_TRUE(Drv2SerialReceiveBlock(TestLink(), block, data, last, ReplyWait::Long));
         EXPECT_EQ(block, 1);
         EXPECT_EQ(last, 1);
         Bytes expected;
@@ -154,7 +156,7 @@ TEST_F(CodesysSerialTest, Variant3KeepsTheLinkAliveEverySecondOfALongOperation)
 TEST_F(CodesysSerialTest, ResponseCutAtAnyByteFails)
 {
     expectCutResponsesFail(pcFrame(1, false, {0x00, 0x00, 0x41, 0x42}), pcFrame(2, true, {0x43}),
-                           [](ByteArray& response) { return Drv2ReceiveResponse(response); });
+                           [](ByteArray& response) { return Drv2ReceiveResponse(TestLink(), response); });
 }
 
 } // namespace

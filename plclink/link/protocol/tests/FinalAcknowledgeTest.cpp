@@ -6,9 +6,11 @@
 #include "plclink/testing/CanTestBus.h"
 #include "plclink/testing/RealTimeWindow.h"
 
+#include "plclink/lifecycle/ProgramLink.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/protocol/BlockResponse.h"
 #include "plclink/link/protocol/Interface.h"
+#include "plclink/testing/TestLink.h"
 
 namespace plclink {
 namespace {
@@ -50,7 +52,7 @@ TEST_F(FinalAcknowledgeSerialTest, OnlyTheExactAcknowledgeOrSilenceCloses)
         for (const Bytes& piece : c.pieces)
             steps.push_back({0, piece});
         peer.play(steps);
-        EXPECT_EQ(AwaitFinalAcknowledge(4000), c.succeeds);
+        EXPECT_EQ(AwaitFinalAcknowledge(TestLink(), 4000), c.succeeds);
         EXPECT_TRUE(peer.finished());
     }
 }
@@ -63,10 +65,10 @@ protected:
     void SetUp() override
     {
         test::selectCanBoard(GetParam(), 1);
-        OpenInterface();
+        OpenInterface(TestLink());
         ASSERT_TRUE(gCanOpen);
     }
-    void TearDown() override { CloseAllInterfaces(); }
+    void TearDown() override { CloseAllInterfaces(TestLink()); }
 
     void sendMessages(const std::vector<Bytes>& pieces)
     {
@@ -87,21 +89,21 @@ TEST_P(FinalAcknowledgeCanTest, OnlyTheExactAcknowledgeOrSilenceCloses)
     for (const FinalAckCase& c : kFinalAckCases) {
         SCOPED_TRACE(c.name);
         sendMessages(c.pieces);
-        EXPECT_EQ(AwaitFinalAcknowledge(kWaitMs), c.succeeds);
-        FlushCanReceive();
+        EXPECT_EQ(AwaitFinalAcknowledge(TestLink(), kWaitMs), c.succeeds);
+        FlushCanReceive(TestLink());
     }
 }
 
 TEST_P(FinalAcknowledgeCanTest, AMessageOfItsSequenceByteAloneIsNoSilence)
 {
     sendMessages({{}});
-    EXPECT_FALSE(AwaitFinalAcknowledge(kWaitMs));
+    EXPECT_FALSE(AwaitFinalAcknowledge(TestLink(), kWaitMs));
 }
 
 TEST_P(FinalAcknowledgeCanTest, ACancelledWaitFails)
 {
-    gCancel = true;
-    EXPECT_FALSE(AwaitFinalAcknowledge(kWaitMs));
+    ProgramCancelRequest().request();
+    EXPECT_FALSE(AwaitFinalAcknowledge(TestLink(), kWaitMs));
 }
 
 INSTANTIATE_TEST_SUITE_P(Adapters, FinalAcknowledgeCanTest, testing::Values(test::kBoardIpci165, test::kBoardPcanUsb),

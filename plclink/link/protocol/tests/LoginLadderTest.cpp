@@ -5,9 +5,11 @@
 #include "plclink/testing/TestSerialPorts.h"
 #include "plclink/testing/UsbDeviceList.h"
 
+#include "plclink/lifecycle/ProgramLink.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/link/protocol/Requests.h"
+#include "plclink/testing/TestLink.h"
 
 #include <array>
 #include <functional>
@@ -57,7 +59,7 @@ public:
 private:
     void sample()
     {
-        const Moment now{m_window.statusText, gProtocolVariant, GetSerialBaudRate()};
+        const Moment now{m_window.statusText, gProtocolVariant, GetSerialBaudRate(ProgramSerialPorts())};
         if (m_moments.empty() || !(m_moments.back() == now)) {
             m_moments.push_back(now);
             if (onSample)
@@ -112,7 +114,7 @@ TEST_F(LoginLadderTest, AnswerLengthDecidesTheLogin)
             answer[56] = c.mark;
         peer.play({{9, pcAck(1)}, {6, pcFrame(1, true, answer)}, {6, pcAck(0)}});
         ByteArray response{0x99};
-        EXPECT_EQ(LoginToController(response, false, false), c.valid);
+        EXPECT_EQ(LoginToController(TestLink(), response, false, false), c.valid);
         EXPECT_EQ(response.size(), c.kept);
         if (c.variant == 1 && c.valid) {
             EXPECT_EQ(response, Bytes(answer.begin() + 2, answer.end())) << "the status word is removed";
@@ -144,10 +146,10 @@ TEST_F(LoginLadderTest, RatesAreTriedInTheOrderOfTheCurrentRate)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.current);
         startAt(c.current);
-        EXPECT_EQ(SelectLoginBaudRate(0), c.current);
+        EXPECT_EQ(SelectLoginBaudRate(ProgramSerialPorts(), 0), c.current);
         EXPECT_EQ(gLoginBaudList, c.list);
-        EXPECT_EQ(SelectLoginBaudRate(1), c.list[1]);
-        EXPECT_EQ(GetSerialBaudRate(), c.list[1]) << "the port runs at the entry";
+        EXPECT_EQ(SelectLoginBaudRate(ProgramSerialPorts(), 1), c.list[1]);
+        EXPECT_EQ(GetSerialBaudRate(ProgramSerialPorts()), c.list[1]) << "the port runs at the entry";
     }
 }
 
@@ -156,7 +158,7 @@ TEST_F(LoginLadderTest, Rs232WithoutControllerClimbsTheWholeLadder)
     startAt("38400");
     LadderRecorder recorder(window);
     ByteArray response;
-    EXPECT_FALSE(ConnectToController(response));
+    EXPECT_FALSE(ConnectToController(TestLink(), response));
 
     const std::vector<Moment> expected = {
         {"Login", 2, "38400"},
@@ -170,7 +172,7 @@ TEST_F(LoginLadderTest, Rs232WithoutControllerClimbsTheWholeLadder)
         {"Retry Login with other Protocol", 2, "38400"},
     };
     EXPECT_EQ(recorder.tries(), expected);
-    EXPECT_EQ(GetSerialBaudRate(), "38400");
+    EXPECT_EQ(GetSerialBaudRate(ProgramSerialPorts()), "38400");
     EXPECT_EQ(gProtocolVariant, pvC167);
     EXPECT_FALSE(gLoginScan);
     Bytes wire = kLoginFrame;
@@ -195,21 +197,21 @@ TEST_F(LoginLadderTest, CancelStopsAfterTheCurrentTryAndRestoresTheVariant)
         SCOPED_TRACE(c.name);
         startAt("57600");
         gProtocolVariant = pvC167;
-        gCancel = false;
+        ProgramCancelRequest().clear();
         LadderRecorder recorder(window);
         recorder.onSample = [&](const Moment& m) {
             if (m == c.cancelAt)
-                gCancel = true;
+                ProgramCancelRequest().request();
         };
         ByteArray response;
-        EXPECT_FALSE(ConnectToController(response));
+        EXPECT_FALSE(ConnectToController(TestLink(), response));
         const std::vector<Moment> tries = recorder.tries();
         EXPECT_EQ(tries.size(), c.tries);
         if (!tries.empty()) {
             EXPECT_EQ(tries.back(), c.cancelAt);
         }
         EXPECT_EQ(gProtocolVariant, pvC167);
-        EXPECT_EQ(GetSerialBaudRate(), "57600");
+        EXPECT_EQ(GetSerialBaudRate(ProgramSerialPorts()), "57600");
         recorder.onSample = {};
         peer.drain();
     }
@@ -225,7 +227,7 @@ protected:
         ports.MSComm2().setCommPort(kUsbPort);
         gInterface = ifUsb;
     }
-    void TearDown() override { CloseAllInterfaces(); }
+    void TearDown() override { CloseAllInterfaces(TestLink()); }
 
     testsupport::PseudoTerminal line;
     test::TestSerialPorts ports;
@@ -236,7 +238,7 @@ protected:
 TEST_F(UsbLoginLadderTest, ScanMakesOneTry)
 {
     ByteArray response;
-    EXPECT_FALSE(ConnectToController(response));
+    EXPECT_FALSE(ConnectToController(TestLink(), response));
     EXPECT_TRUE(gInterfaceReady);
     Bytes wire = kLoginFrame;
     wire.insert(wire.end(), 129, 0x00);

@@ -4,6 +4,7 @@
 #include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/link/protocol/ProtocolSwitch.h"
 #include "plclink/testing/FreshStateTest.h"
+#include "plclink/testing/TestLink.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +32,7 @@ TEST_F(ProtocolSwitchTest, ComputeCanIdsByVariant)
         SCOPED_TRACE(testing::Message() << "variant " << c.variant << " node " << c.node);
         gProtocolVariant = static_cast<ProtocolVariant>(c.variant);
         std::int16_t node = c.node, to = 0, from = 0;
-        ComputeCanIds(node, to, from);
+        ComputeCanIds(gProtocolVariant, node, to, from);
         EXPECT_EQ(node, c.nodeAfter);
         EXPECT_EQ(to, c.toPlc);
         EXPECT_EQ(from, c.fromPlc);
@@ -43,12 +44,12 @@ TEST_F(ProtocolSwitchTest, ComputeCanIdsSideEffects)
     gProtocolVariant = pvVorplex;
     gScanFrom = "1";
     std::int16_t node = 3, to = 0, from = 0;
-    ComputeCanIds(node, to, from);
+    ComputeCanIds(gProtocolVariant, node, to, from);
     EXPECT_EQ(gScanFrom, "0");
     gProtocolVariant = static_cast<ProtocolVariant>(4);
     to = 7;
     from = 8;
-    ComputeCanIds(node, to, from);
+    ComputeCanIds(gProtocolVariant, node, to, from);
     EXPECT_EQ(to, 7);
     EXPECT_EQ(from, 8);
 }
@@ -58,14 +59,14 @@ TEST_F(ProtocolSwitchTest, OutOfRangeVariantClosesTheInterfaceAndBecomes2)
     gInterface = ifRs232;
     gRs232PortOpen = true;
     std::int16_t variant = 7;
-    SetProtocolVariant(variant);
+    SetProtocolVariant(TestLink(), variant);
     EXPECT_EQ(variant, 2);
     EXPECT_EQ(gProtocolVariant, pvC167);
     EXPECT_FALSE(gRs232PortOpen) << "the interface was closed";
 
     gRs232PortOpen = true;
     variant = 2;
-    SetProtocolVariant(variant);
+    SetProtocolVariant(TestLink(), variant);
     EXPECT_TRUE(gRs232PortOpen) << "the same variant closes nothing";
 }
 
@@ -73,7 +74,7 @@ TEST_F(ProtocolSwitchTest, SwitchSetsOffsetWordSizeAndIdentifiers)
 {
     gDownloadId = 0;
     std::int16_t variant = 3;
-    SetProtocolVariant(variant);
+    SetProtocolVariant(TestLink(), variant);
     EXPECT_EQ(gServiceOffset, 30);
     EXPECT_EQ(gCrcWordSize, 4);
     EXPECT_EQ(gDownloadId, 32);
@@ -81,7 +82,7 @@ TEST_F(ProtocolSwitchTest, SwitchSetsOffsetWordSizeAndIdentifiers)
     EXPECT_EQ(gCanIdFromPlc, 0x5A0);
     EXPECT_TRUE(window.menuChecked("mnuProtSystem3"));
     variant = 1;
-    SetProtocolVariant(variant);
+    SetProtocolVariant(TestLink(), variant);
     EXPECT_EQ(gServiceOffset, 0);
     EXPECT_EQ(gCrcWordSize, 2);
     EXPECT_EQ(gCanIdToPlc, 254);

@@ -11,6 +11,7 @@
 #include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/link/protocol/ProtocolSwitch.h"
 #include "plclink/link/protocol/SdoClient.h"
+#include "plclink/testing/TestLink.h"
 
 #include <gtest/gtest.h>
 
@@ -107,11 +108,11 @@ protected:
         gVciVersion = 1;
         gCanDriver = GetCanDriverKind();
         gDownloadId = kNode;
-        ComputeCanIds(gDownloadId, gCanIdToPlc, gCanIdFromPlc);
-        OpenInterface();
+        ComputeCanIds(gProtocolVariant, gDownloadId, gCanIdToPlc, gCanIdFromPlc);
+        OpenInterface(TestLink());
         ASSERT_TRUE(gInterfaceReady);
     }
-    void TearDown() override { CloseAllInterfaces(); }
+    void TearDown() override { CloseAllInterfaces(TestLink()); }
 
     test::RealTimeWindow window;
 };
@@ -156,9 +157,9 @@ TEST_F(SdoScriptTest, UploadsTakeWhatTheServerAnswers)
         SCOPED_TRACE(c.name);
         ScriptedSdoServer server(c.script);
         ASSERT_TRUE(server.isOpen());
-        gCanBlockActive = c.blocks;
+        TestLink().canBlockActive = c.blocks;
         ByteArray data;
-        EXPECT_EQ(SdoUpload(kSdoRequestIndex, kSdoResponseSubIndex, data), c.done);
+        EXPECT_EQ(SdoUpload(TestLink(), kSdoRequestIndex, kSdoResponseSubIndex, data), c.done);
         if (c.done) {
             EXPECT_EQ(data, c.data);
         }
@@ -188,7 +189,7 @@ TEST_F(SdoScriptTest, DownloadFailsOnAnAnswerThatDoesNotMatchTheStep)
         SCOPED_TRACE(c.name);
         ScriptedSdoServer server(c.script);
         ASSERT_TRUE(server.isOpen());
-        EXPECT_FALSE(SdoDownload(kSdoRequestIndex, kSdoRequestSubIndex, 1, Bytes(10, 0x77), 1, 10));
+        EXPECT_FALSE(SdoDownload(TestLink(), kSdoRequestIndex, kSdoRequestSubIndex, 1, Bytes(10, 0x77), 1, 10));
         EXPECT_EQ(server.received().size(), c.script.size()) << "nothing sent after the failed step, no abort";
     }
 }
@@ -198,7 +199,7 @@ TEST_F(SdoScriptTest, BlockDownloadWaitsForEachAcknowledge)
     // Block size 2 and no acknowledge after the second segment: the client stops there.
     ScriptedSdoServer server({{{msg({0xA0, 0x25, 0x10, 0x01, 2})}}, {{}}, {{}}});
     ASSERT_TRUE(server.isOpen());
-    EXPECT_FALSE(SdoBlockDownload(kSdoRequestIndex, kSdoRequestSubIndex, 1, Bytes(30, 0x42), 1, 30));
+    EXPECT_FALSE(SdoBlockDownload(TestLink(), kSdoRequestIndex, kSdoRequestSubIndex, 1, Bytes(30, 0x42), 1, 30));
     const std::vector<Bytes> sent = server.received();
     ASSERT_EQ(sent.size(), 3u);
     EXPECT_EQ(sent[1][0], 0x01);

@@ -10,6 +10,7 @@
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/protocol/Interface.h"
 #include "plclink/link/protocol/SdoClient.h"
+#include "plclink/testing/TestLink.h"
 
 #include <gtest/gtest.h>
 
@@ -21,10 +22,10 @@ protected:
     void SetUp() override
     {
         test::selectCanBoard(test::kBoardPcanUsb, 2);
-        OpenInterface();
+        OpenInterface(TestLink());
         ASSERT_TRUE(gCanOpen);
     }
-    void TearDown() override { CloseAllInterfaces(); }
+    void TearDown() override { CloseAllInterfaces(TestLink()); }
 
     test::CanPeer bus; // the test's bus, on which no server answers
     test::FakeMainWindow window;
@@ -32,7 +33,8 @@ protected:
 
 TEST_F(SdoWaitsTest, AnUnansweredInitiateFailsAtTheOrdinaryTimeForEveryObject)
 {
-    using Download = bool (*)(std::uint16_t, std::uint16_t, std::uint16_t, ByteView, std::uint8_t, std::uint32_t);
+    using Download = bool (*)(const LinkContext&, std::uint16_t, std::uint16_t, std::uint16_t, ByteView, std::uint8_t,
+                              std::uint32_t);
     struct Case {
         const char* name;
         Download download;
@@ -47,7 +49,7 @@ TEST_F(SdoWaitsTest, AnUnansweredInitiateFailsAtTheOrdinaryTimeForEveryObject)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::uint32_t start = window.manualClock.nowMs();
-        EXPECT_FALSE(c.download(c.index, 1, 1, data, 1, 20));
+        EXPECT_FALSE(c.download(TestLink(), c.index, 1, 1, data, 1, 20));
         const std::uint32_t waited = window.manualClock.nowMs() - start;
         EXPECT_GE(waited, 1500u);
         EXPECT_LT(waited, 1600u);
@@ -68,7 +70,7 @@ TEST_F(SdoWaitsTest, AnUnansweredLongUploadEndsAfterItsMinute)
         SCOPED_TRACE(c.name);
         ByteArray data;
         const std::uint32_t start = window.manualClock.nowMs();
-        EXPECT_FALSE(SdoUpload(kSdoRequestIndex, kSdoResponseSubIndex, data, c.wait));
+        EXPECT_FALSE(SdoUpload(TestLink(), kSdoRequestIndex, kSdoResponseSubIndex, data, c.wait));
         const std::uint32_t waited = window.manualClock.nowMs() - start;
         EXPECT_GE(waited, c.waitMs);
         EXPECT_LT(waited, c.waitMs + 100);

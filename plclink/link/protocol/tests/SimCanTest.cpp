@@ -16,6 +16,7 @@
 #include "plclink/link/protocol/Requests.h"
 #include "plclink/link/protocol/SdoClient.h"
 #include "plclink/link/protocol/Variant1Driver.h"
+#include "plclink/testing/TestLink.h"
 #include "sim/controller/ControllerSim.h"
 #include "testsupport/PseudoTerminal.h"
 
@@ -56,13 +57,13 @@ class SimCanTest : public test::FreshStateTest {
 protected:
     void TearDown() override
     {
-        CloseAllInterfaces();
+        CloseAllInterfaces(TestLink());
         sim.reset();
     }
 
     void start(int variant, const std::function<void(ControllerConfig&)>& adjust = {})
     {
-        CloseAllInterfaces();
+        CloseAllInterfaces(TestLink());
         sim.reset();
         ResetGlobalState();
         ControllerConfig config;
@@ -79,8 +80,8 @@ protected:
         gVciVersion = 1;
         gCanDriver = GetCanDriverKind();
         gDownloadId = static_cast<std::int16_t>(config.nodeId);
-        ComputeCanIds(gDownloadId, gCanIdToPlc, gCanIdFromPlc);
-        OpenInterface();
+        ComputeCanIds(gProtocolVariant, gDownloadId, gCanIdToPlc, gCanIdFromPlc);
+        OpenInterface(TestLink());
         ASSERT_TRUE(gInterfaceReady);
     }
 
@@ -111,7 +112,7 @@ protected:
 
     bool exchange(const Bytes& request, ByteArray& response)
     {
-        return SendServiceRequest(request) && ReceiveServiceResponse(response);
+        return SendServiceRequest(TestLink(), request) && ReceiveServiceResponse(TestLink(), response);
     }
 
     test::RealTimeWindow window;
@@ -158,8 +159,9 @@ TEST_F(SimCanTest, SdoCommandBytesOfTheDownloads)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         start(2);
-        gCanBlockActive = c.blocks;
-        EXPECT_TRUE(BlockDriver::Codesys(ifCan, c.blocks, {c.index, 1})
+        LinkContext& can = TestLink();
+        can.canBlockActive = c.blocks;
+        EXPECT_TRUE(BlockDriver::Codesys(can, {c.index, 1})
                         .send(1, c.data, true, {ReplyWait::Short, static_cast<std::uint32_t>(c.data.size())}));
         EXPECT_EQ(sent(), c.wire);
         const auto log = sim->model().requests();
@@ -187,11 +189,11 @@ TEST_F(SimCanTest, UploadsOfEachKind)
         SCOPED_TRACE(c.name);
         start(2);
         sim->model().setResponseLength(0x10, c.length);
-        ASSERT_TRUE(SendServiceRequest(Bytes{0x10}));
-        gCanBlockActive = c.blocks;
+        ASSERT_TRUE(SendServiceRequest(TestLink(), Bytes{0x10}));
+        TestLink().canBlockActive = c.blocks;
         sim->model().clearRequests();
         ByteArray response;
-        EXPECT_TRUE(ReceiveServiceResponse(response));
+        EXPECT_TRUE(ReceiveServiceResponse(TestLink(), response));
         ASSERT_EQ(response.size(), c.length);
         EXPECT_EQ(response[0], 0);
         EXPECT_EQ(response[1], 0);
@@ -220,8 +222,9 @@ TEST_F(SimCanTest, AStreamTakesTheDriverOfItsVariant)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         start(c.variant);
-        const auto variant = static_cast<ProtocolVariant>(c.variant);
-        EXPECT_TRUE(BlockDriver::ForStream(variant, ifCan, c.blocks).send(1, data, true, options));
+        LinkContext& can = TestLink();
+        can.canBlockActive = c.blocks;
+        EXPECT_TRUE(BlockDriver::ForStream(can).send(1, data, true, options));
         EXPECT_EQ(sent(1).front()[0] == 0xC0, c.variant != 1 && c.blocks) << "a block download's initiate";
         // The controller logs the stream once it has acknowledged it, which may be after the send returns.
         testsupport::waitUntil([&] { return !sim->model().requests().empty(); });
@@ -235,11 +238,11 @@ TEST_F(SimCanTest, AStreamTakesTheDriverOfItsVariant)
 TEST_F(SimCanTest, BlockDownloadWaitsForTheServersBlockSize)
 {
     start(2, [](ControllerConfig& c) { c.sdoBlockSize = 2; });
-    gCanBlockActive = true;
+    TestLink().canBlockActive = true;
     const Bytes data = counting(30);
     const BlockSendOptions thirtyBytes{ReplyWait::Short, 30};
     // The bulk senders feed one transfer in pieces; the tail of each waits for the next.
-    BlockDriver bulk = BlockDriver::Codesys(ifCan, true, kBulkObject);
+    BlockDriver bulk = BlockDriver::Codesys(TestLink(), kBulkObject);
     EXPECT_TRUE(bulk.send(1, Bytes(data.begin(), data.begin() + 17), false, thirtyBytes));
     EXPECT_TRUE(bulk.send(2, Bytes(data.begin() + 17, data.end()), true, thirtyBytes));
     std::vector<std::uint8_t> commands;
@@ -256,7 +259,7 @@ TEST_F(SimCanTest, BlockUploadAcknowledgesEachBlock)
 {
     start(2);
     sim->model().setResponseLength(0x10, 2000); // 286 segments: 127, 127 and 32
-    gCanBlockActive = true;
+    TestLink().canBlockActive = true;
     ByteArray response;
     ASSERT_TRUE(exchange(Bytes{0x10}, response));
     EXPECT_EQ(response.size(), 2000u);
@@ -293,7 +296,7 @@ TEST_F(SimCanTest, LostUploadSegmentIsSentAgainOrTheUploadFails)
         SCOPED_TRACE(c.name);
         start(2);
         sim->model().setResponseLength(0x10, 2000);
-        gCanBlockActive = c.blocks;
+        TestLink().canBlockActive = c.blocks;
         ByteArray whole;
         ASSERT_TRUE(exchange(Bytes{0x10}, whole));
         arm([&](Faults& f) { f.loseSegment = c.lost; });
@@ -329,7 +332,7 @@ TEST_F(SimCanTest, FaultsEndTheExchangeInFalse)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         start(2);
-        gCanBlockActive = c.blocks;
+        TestLink().canBlockActive = c.blocks;
         arm(c.fault);
         // The login answer: 154 bytes, an expedited request and 22 segments or one block of them.
         ByteArray response;
@@ -342,13 +345,15 @@ TEST_F(SimCanTest, RequestsTheTransferCannotCarryAreRefused)
     start(2);
     for (const bool blocks : {false, true}) {
         SCOPED_TRACE(blocks ? "block download" : "segmented download");
-        gCanBlockActive = blocks;
-        EXPECT_FALSE(SendServiceRequest(Bytes{}));
-        EXPECT_FALSE(SendServiceRequest(Bytes(263, 0x55)));
+        TestLink().canBlockActive = blocks;
+        EXPECT_FALSE(SendServiceRequest(TestLink(), Bytes{}));
+        EXPECT_FALSE(SendServiceRequest(TestLink(), Bytes(263, 0x55)));
         EXPECT_TRUE(sent().empty()) << "nothing went out";
-        EXPECT_TRUE(SendServiceRequest(Bytes(262, 0x33))) << "262 bytes still go";
+        EXPECT_TRUE(SendServiceRequest(TestLink(), Bytes(262, 0x33))) << "262 bytes still go";
         const BlockSendOptions sixHundredBytes{ReplyWait::Short, 600};
-        BlockDriver bulk = BlockDriver::Codesys(ifCan, blocks, kBulkObject);
+        LinkContext& can = TestLink();
+        can.canBlockActive = blocks;
+        BlockDriver bulk = BlockDriver::Codesys(can, kBulkObject);
         EXPECT_TRUE(bulk.send(1, Bytes(256, 0x11), false, sixHundredBytes));
         // 4 bytes wait from the first block; with 259 more the transfer would hold 263.
         EXPECT_FALSE(bulk.send(2, Bytes(259, 0x22), true, sixHundredBytes));
@@ -363,12 +368,12 @@ TEST_F(SimCanTest, BlockProbeAfterTheLogin)
         start(3, [&](ControllerConfig& c) { c.blockTransfers = offered; });
         gCanBlockSupport = true;
         ByteArray login;
-        EXPECT_TRUE(ConnectToController(login));
+        EXPECT_TRUE(ConnectToController(TestLink(), login));
         EXPECT_EQ(login.size(), 154u);
-        EXPECT_EQ(gCanBlockActive, offered);
+        EXPECT_EQ(TestLink().canBlockActive, offered);
         EXPECT_EQ(sentWithCommand(0xC0).size(), 1u) << "the probe's login is a block download";
         ByteArray logout;
-        EXPECT_TRUE(LogoutFromController(logout)) << "the session goes on either way";
+        EXPECT_TRUE(LogoutFromController(TestLink(), logout)) << "the session goes on either way";
         EXPECT_EQ(logout, (Bytes{0x00, 0x00}));
     }
 }
@@ -377,8 +382,8 @@ TEST_F(SimCanTest, LoginWithoutBlockSupportMakesNoProbe)
 {
     start(2);
     ByteArray login;
-    EXPECT_TRUE(ConnectToController(login));
-    EXPECT_FALSE(gCanBlockActive);
+    EXPECT_TRUE(ConnectToController(TestLink(), login));
+    EXPECT_FALSE(TestLink().canBlockActive);
     EXPECT_EQ(sim->model().requests().size(), 1u);
     ASSERT_FALSE(sent().empty());
     EXPECT_EQ(sent().front(), msg({0x2F, 0x25, 0x10, 0x01, 0x01}));
@@ -388,7 +393,7 @@ TEST_F(SimCanTest, Variant1SessionAndTheAcknowledgePauseAfterTheRunCommand)
 {
     start(1);
     ByteArray login;
-    ASSERT_TRUE(ConnectToController(login));
+    ASSERT_TRUE(ConnectToController(TestLink(), login));
     EXPECT_EQ(login.size(), 15u);
     // The run command sets the pause; the final acknowledge of its request leaves 200 ms late.
     gCanAckPause = true;
@@ -399,7 +404,7 @@ TEST_F(SimCanTest, Variant1SessionAndTheAcknowledgePauseAfterTheRunCommand)
     EXPECT_FALSE(gCanAckPause);
     EXPECT_EQ(response, (Bytes{0x00, 0x00}));
     ByteArray logout;
-    EXPECT_TRUE(LogoutFromController(logout));
+    EXPECT_TRUE(LogoutFromController(TestLink(), logout));
     EXPECT_EQ(sim->model().counters().finalAcksReceived, 3u);
 }
 

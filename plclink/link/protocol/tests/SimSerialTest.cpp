@@ -6,9 +6,11 @@
 
 #include "platform/comm/CommControl.h"
 #include "plclink/lifecycle/GlobalState.h"
+#include "plclink/lifecycle/ProgramLink.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/protocol/Interface.h"
 #include "plclink/link/protocol/Requests.h"
+#include "plclink/testing/TestLink.h"
 #include "sim/controller/ControllerSim.h"
 
 #include <gtest/gtest.h>
@@ -28,7 +30,7 @@ protected:
 
     void TearDown() override
     {
-        CloseAllInterfaces();
+        CloseAllInterfaces(TestLink());
         platform::clearComPortPaths();
     }
 
@@ -85,15 +87,15 @@ TEST_F(SimSerialTest, SessionInEachVariant)
         SCOPED_TRACE(c.name);
         start(c.simVariant, 57600, c.pcVariant, "57600");
         ByteArray login;
-        EXPECT_TRUE(ConnectToController(login));
+        EXPECT_TRUE(ConnectToController(TestLink(), login));
         EXPECT_EQ(login.size(), c.loginLength);
         EXPECT_EQ(gProtocolVariant, c.variantAfter);
         ByteArray logout;
-        EXPECT_TRUE(LogoutFromController(logout));
+        EXPECT_TRUE(LogoutFromController(TestLink(), logout));
         EXPECT_EQ(logout, (Bytes{0x00, 0x00}));
         EXPECT_EQ(requestsSeen(), (std::vector<Bytes>{{0x01}, {0x02}}));
         EXPECT_EQ(sim->model().counters().finalAcksReceived, 2u) << "each request closed by the final acknowledge";
-        CloseAllInterfaces();
+        CloseAllInterfaces(TestLink());
         sim.reset();
     }
 }
@@ -102,8 +104,8 @@ TEST_F(SimSerialTest, RateScanFindsTheControllerAndKeepsItsRate)
 {
     start(2, 115200, 2, "57600");
     ByteArray login;
-    EXPECT_TRUE(ConnectToController(login));
-    EXPECT_EQ(GetSerialBaudRate(), "115200");
+    EXPECT_TRUE(ConnectToController(TestLink(), login));
+    EXPECT_EQ(GetSerialBaudRate(ProgramSerialPorts()), "115200");
     EXPECT_EQ(requestsSeen(), (std::vector<Bytes>{{0x01}})) << "the tries at 57600 never reached it";
     EXPECT_GT(sim->model().counters().garbledBytes, 0u);
 }
@@ -115,11 +117,11 @@ TEST_F(SimSerialTest, ResponseInManyBlocksEqualsTheOneBlockAnswer)
         SCOPED_TRACE(blockSize);
         start(2, 115200, 2, "115200", [&](ControllerConfig& c) { c.responseBlockSize = blockSize; });
         ByteArray login;
-        ASSERT_TRUE(LoginToController(login, false, false));
+        ASSERT_TRUE(LoginToController(TestLink(), login, false, false));
         if (whole.empty())
             whole = login;
         EXPECT_EQ(login, whole);
-        CloseAllInterfaces();
+        CloseAllInterfaces(TestLink());
         sim.reset();
     }
 }
@@ -132,8 +134,8 @@ TEST_F(SimSerialTest, WrongAcknowledgeFailsTheRequest)
         auto faults = sim->model().faults();
         faults.wrongAckBlocks = 1;
         sim->model().setFaults(faults);
-        EXPECT_FALSE(SendServiceRequest(Bytes{0x01}));
-        CloseAllInterfaces();
+        EXPECT_FALSE(SendServiceRequest(TestLink(), Bytes{0x01}));
+        CloseAllInterfaces(TestLink());
         sim.reset();
     }
 }
@@ -146,21 +148,21 @@ TEST_F(SimSerialTest, APortThatDoesNotOpenIsToldOnceUntilTheNextLogin)
     platform::setComPortPath(kRs232Port, "/nonexistent/tty");
     const std::vector<std::string> told{"Com Port Error: /nonexistent/tty"};
     ByteArray response;
-    EXPECT_FALSE(ConnectToController(response)) << "not ready: no retries";
+    EXPECT_FALSE(ConnectToController(TestLink(), response)) << "not ready: no retries";
     EXPECT_FALSE(gInterfaceReady);
     EXPECT_EQ(window.boxes, told);
-    EXPECT_FALSE(SendServiceRequest(Bytes{19}));
-    EXPECT_FALSE(LogoutFromController(response));
+    EXPECT_FALSE(SendServiceRequest(TestLink(), Bytes{19}));
+    EXPECT_FALSE(LogoutFromController(TestLink(), response));
     EXPECT_EQ(window.boxes, told);
     EXPECT_TRUE(requestsSeen().empty());
 
     window.boxes.clear();
-    EXPECT_FALSE(LoginToController(response, false, false));
+    EXPECT_FALSE(LoginToController(TestLink(), response, false, false));
     EXPECT_EQ(window.boxes, told);
 
     platform::setComPortPath(kRs232Port, sim->slavePath());
     window.boxes.clear();
-    EXPECT_TRUE(LoginToController(response, false, false)) << "the port that opens again is used";
+    EXPECT_TRUE(LoginToController(TestLink(), response, false, false)) << "the port that opens again is used";
     EXPECT_TRUE(gInterfaceReady);
     EXPECT_TRUE(window.boxes.empty());
 }

@@ -20,7 +20,7 @@ TEST(StateReset, PutsEveryModuleBackToProgramStart)
 {
     gProtocolVariant = pvVorplex;
     StartComDump();
-    LogComDumpFrame(ByteArray{1, 2, 3}, cdSent);
+    LogComDumpFrame(ByteArray{1, 2, 3}, cdSent, gProtocolVariant);
     gSdoBuffer = {1, 2};
     gSdoToggle = 1;
     gSdoBlockSize = 127;

@@ -21,7 +21,7 @@ std::vector<Line> allLines()
     std::vector<Line> lines;
     Line line;
     bool restart = true;
-    while (GetNextComDumpLine(restart, line.text, line.comment, line.colour)) {
+    while (GetNextComDumpLine(gProtocolVariant, restart, line.text, line.comment, line.colour)) {
         lines.push_back(line);
         restart = false;
     }
@@ -51,7 +51,7 @@ protected:
 TEST_F(ComDumpTest, KeepsTheLast100FramesOldestFirst)
 {
     for (int i = 1; i <= 150; ++i)
-        LogComDumpFrame(ByteArray{static_cast<std::uint8_t>(i)}, cdReceived);
+        LogComDumpFrame(ByteArray{static_cast<std::uint8_t>(i)}, cdReceived, gProtocolVariant);
     EXPECT_EQ(ComDumpCount(), 100);
     const std::vector<Line> lines = allLines();
     ASSERT_EQ(lines.size(), 100u);
@@ -64,7 +64,7 @@ TEST_F(ComDumpTest, LongFrameShowsItsFirst128BytesAndKeepsItsLength)
     ByteArray frame(300);
     for (std::size_t i = 0; i < frame.size(); ++i)
         frame[i] = static_cast<std::uint8_t>(i);
-    LogComDumpFrame(frame, cdReceived);
+    LogComDumpFrame(frame, cdReceived, gProtocolVariant);
     const std::vector<Line> lines = allLines();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].text.size(), 128u * 3 + 3);
@@ -74,10 +74,10 @@ TEST_F(ComDumpTest, LongFrameShowsItsFirst128BytesAndKeepsItsLength)
 
 TEST_F(ComDumpTest, KindsGiveColourAndComment)
 {
-    LogComDumpFrame(requestFrame({0x01}), cdSent);
-    LogComDumpFrame(ByteArray{0x55, 0x55, 0x0A, 0x00, 0x01, 0x00}, cdReceived);
-    LogComDumpFrame(ByteArray{0x12}, cdFailed);
-    LogComDumpFrame(ByteArray{}, cdTimeOver);
+    LogComDumpFrame(requestFrame({0x01}), cdSent, gProtocolVariant);
+    LogComDumpFrame(ByteArray{0x55, 0x55, 0x0A, 0x00, 0x01, 0x00}, cdReceived, gProtocolVariant);
+    LogComDumpFrame(ByteArray{0x12}, cdFailed, gProtocolVariant);
+    LogComDumpFrame(ByteArray{}, cdTimeOver, gProtocolVariant);
     const std::vector<Line> lines = allLines();
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0].comment, "Login");
@@ -117,7 +117,7 @@ TEST_F(ComDumpTest, ServiceNamesFollowTheVariant)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         gProtocolVariant = static_cast<ProtocolVariant>(c.variant);
-        EXPECT_EQ(GetDumpServiceName(c.frame, static_cast<std::int16_t>(c.frame.size())), c.want);
+        EXPECT_EQ(GetDumpServiceName(c.frame, static_cast<std::int16_t>(c.frame.size()), gProtocolVariant), c.want);
     }
 }
 
@@ -139,7 +139,7 @@ TEST_F(ComDumpTest, PasswordNeverReachesTheRing)
         ClearComDump();
         gProtocolVariant = static_cast<ProtocolVariant>(c.variant);
         const ByteArray frame = requestFrame(c.payload);
-        LogComDumpFrame(frame, cdSent);
+        LogComDumpFrame(frame, cdSent, gProtocolVariant);
         const std::vector<Line> lines = allLines();
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_EQ(lines[0].comment, "Password");
@@ -156,8 +156,8 @@ TEST_F(ComDumpTest, PasswordNeverReachesTheRing)
 TEST_F(ComDumpTest, OtherRequestsAndRepliesAreShownWhole)
 {
     gProtocolVariant = pvC167;
-    LogComDumpFrame(requestFrame({0xD1, 0x00, 0x34, 0x37}), cdSent);     // Dump
-    LogComDumpFrame(requestFrame({0xD4, 0x00, 0x34, 0x37}), cdReceived); // a reply is not a request
+    LogComDumpFrame(requestFrame({0xD1, 0x00, 0x34, 0x37}), cdSent, gProtocolVariant);     // Dump
+    LogComDumpFrame(requestFrame({0xD4, 0x00, 0x34, 0x37}), cdReceived, gProtocolVariant); // a reply is not a request
     const std::vector<Line> lines = allLines();
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_NE(lines[0].text.find("34 37"), std::string::npos);
@@ -167,11 +167,11 @@ TEST_F(ComDumpTest, OtherRequestsAndRepliesAreShownWhole)
 TEST_F(ComDumpTest, LoggingOffStoresNothingAndClearEmpties)
 {
     StopComDump();
-    LogComDumpFrame(ByteArray{1}, cdReceived);
+    LogComDumpFrame(ByteArray{1}, cdReceived, gProtocolVariant);
     EXPECT_FALSE(ComDumpHasNewData());
     EXPECT_EQ(ComDumpCount(), 0);
     StartComDump();
-    LogComDumpFrame(ByteArray{1}, cdReceived);
+    LogComDumpFrame(ByteArray{1}, cdReceived, gProtocolVariant);
     EXPECT_TRUE(ComDumpHasNewData());
     EXPECT_FALSE(ComDumpHasNewData());
     ClearComDump();

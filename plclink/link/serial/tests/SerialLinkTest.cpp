@@ -5,10 +5,12 @@
 #include "plclink/testing/TestSerialPorts.h"
 #include "plclink/testing/UsbDeviceList.h"
 
+#include "plclink/lifecycle/ProgramLink.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/protocol/Interface.h"
 #include "plclink/link/serial/ComDump.h"
 #include "plclink/link/serial/SerialLink.h"
+#include "plclink/testing/TestLink.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +35,7 @@ std::vector<std::string> dumpComments()
     std::vector<std::string> comments;
     std::string text, comment;
     std::uint32_t colour = 0;
-    for (bool restart = true; GetNextComDumpLine(restart, text, comment, colour); restart = false)
+    for (bool restart = true; GetNextComDumpLine(gProtocolVariant, restart, text, comment, colour); restart = false)
         comments.push_back(comment);
     return comments;
 }
@@ -95,7 +97,7 @@ TEST_F(SerialLinkTest, AcknowledgeInOneReadCompletes)
     const Bytes ack{0x55, 0x55, 0x0A, 0x00, 0x01, 0x00};
     peer.play({{20ms, ack}});
     ByteArray reply;
-    EXPECT_TRUE(ReceiveSerialFrame(reply, 3000));
+    EXPECT_TRUE(ReceiveSerialFrame(TestLink(), reply, 3000));
     EXPECT_EQ(reply, ack);
     EXPECT_EQ(dumpComments(), (std::vector<std::string>{""}));
 }
@@ -104,7 +106,7 @@ TEST_F(SerialLinkTest, AcknowledgeAfterOtherBytesTimesOutAsTimeOver)
 {
     peer.play({{10ms, {0x55}}, {40ms, {0x55, 0x55, 0x0A, 0x00, 0x01, 0x00}}});
     ByteArray reply;
-    EXPECT_FALSE(ReceiveSerialFrame(reply, 400));
+    EXPECT_FALSE(ReceiveSerialFrame(TestLink(), reply, 400));
     EXPECT_EQ(reply.size(), 7u) << "the partial reply is kept";
     EXPECT_TRUE(gTimer1Elapsed);
     EXPECT_EQ(dumpComments(), (std::vector<std::string>{"Time over"}));
@@ -114,7 +116,7 @@ TEST_F(SerialLinkTest, BadFirstByteFailsAtOnce)
 {
     peer.play({{20ms, {0x12}}, {300ms, {0xAA, 0xAA}}});
     ByteArray reply;
-    EXPECT_FALSE(ReceiveSerialFrame(reply, 10000));
+    EXPECT_FALSE(ReceiveSerialFrame(TestLink(), reply, 10000));
     EXPECT_FALSE(gTimer1Elapsed) << "ended by the bad start, not by the time-out";
     EXPECT_EQ(reply, (ByteArray{0x12}));
     EXPECT_EQ(dumpComments(), (std::vector<std::string>{"Failed"}));
@@ -124,7 +126,7 @@ TEST_F(SerialLinkTest, BadSecondByteFails)
 {
     peer.play({{10ms, {0xAA}}, {30ms, {0x55}}});
     ByteArray reply;
-    EXPECT_FALSE(ReceiveSerialFrame(reply, 10000));
+    EXPECT_FALSE(ReceiveSerialFrame(TestLink(), reply, 10000));
     EXPECT_FALSE(gTimer1Elapsed);
     EXPECT_EQ(reply, (ByteArray{0xAA, 0x55}));
 }
@@ -143,7 +145,7 @@ TEST_F(SerialLinkTest, FrameOfLength0x0100CompletesAt264Bytes)
                {150ms, Bytes(frame.end() - 1, frame.end())}},
               [&] { doneBeforeLastByte = done.load(); });
     ByteArray reply;
-    EXPECT_TRUE(ReceiveSerialFrame(reply, 5000));
+    EXPECT_TRUE(ReceiveSerialFrame(TestLink(), reply, 5000));
     done = true;
     peer.join();
     EXPECT_FALSE(doneBeforeLastByte) << "263 bytes are not a frame of 264";
@@ -153,23 +155,23 @@ TEST_F(SerialLinkTest, FrameOfLength0x0100CompletesAt264Bytes)
 TEST_F(SerialLinkTest, NoReplyIsTimeOver)
 {
     ByteArray reply;
-    EXPECT_FALSE(ReceiveSerialFrame(reply, 100));
+    EXPECT_FALSE(ReceiveSerialFrame(TestLink(), reply, 100));
     EXPECT_TRUE(reply.empty());
     EXPECT_EQ(dumpComments(), (std::vector<std::string>{"Time over"}));
 }
 
 TEST_F(SerialLinkTest, CancelEndsWithoutLog)
 {
-    gCancel = true;
+    ProgramCancelRequest().request();
     ByteArray reply;
-    EXPECT_FALSE(ReceiveSerialFrame(reply, 5000));
+    EXPECT_FALSE(ReceiveSerialFrame(TestLink(), reply, 5000));
     EXPECT_TRUE(dumpComments().empty());
 }
 
 TEST_F(SerialLinkTest, SentFramesReachThePeerAndAreLogged)
 {
     const Bytes frame{0xAA, 0xAA, 0x01, 0x00, 0x01, 0x00, 0x57, 0x01, 0x01};
-    SendSerialFrame(frame);
+    SendSerialFrame(TestLink(), frame);
     EXPECT_EQ(line.read(frame.size()), frame);
     EXPECT_EQ(dumpComments(), (std::vector<std::string>{"Login"}));
 }
@@ -177,17 +179,17 @@ TEST_F(SerialLinkTest, SentFramesReachThePeerAndAreLogged)
 TEST_F(SerialLinkTest, DiscardDropsPendingInput)
 {
     line.write(Bytes{1, 2, 3});
-    DiscardSerialInput(50);
+    DiscardSerialInput(TestLink(), 50);
     line.write(Bytes{0x55, 0x55, 0x0A, 0x00, 0x02, 0x00});
     ByteArray reply;
-    EXPECT_TRUE(ReceiveSerialFrame(reply, 2000));
+    EXPECT_TRUE(ReceiveSerialFrame(TestLink(), reply, 2000));
     EXPECT_EQ(reply, (ByteArray{0x55, 0x55, 0x0A, 0x00, 0x02, 0x00}));
 }
 
 TEST_F(SerialLinkTest, OpenPortIsNeitherTestedNorReopened)
 {
     platform::setComPortPath(kRs232Port, "/nonexistent/tty"); // a test would fail now
-    OpenInterface();
+    OpenInterface(TestLink());
     EXPECT_TRUE(window.boxes.empty());
     EXPECT_TRUE(ports.MSComm1().PortOpen());
     EXPECT_TRUE(gInterfaceReady);
@@ -203,7 +205,7 @@ TEST_F(SerialPorts, MissingRs232PortWarnsAndStaysClosed)
     ports.MSComm1().setCommPort(9);
     gInterface = ifRs232;
     gInterfaceReady = true;
-    OpenInterface();
+    OpenInterface(TestLink());
     EXPECT_EQ(window.boxes, (std::vector<std::string>{"Com Port Error: /nonexistent/tty"}));
     EXPECT_FALSE(gInterfaceReady);
     EXPECT_FALSE(gRs232PortOpen);
@@ -215,7 +217,7 @@ TEST_F(SerialPorts, MissingRs232PortWarnsAndStaysClosed)
     ports.MSComm1().setCommPort(60);
     window.boxes.clear();
     gInterfaceReady = true;
-    OpenInterface();
+    OpenInterface(TestLink());
     EXPECT_EQ(window.boxes, (std::vector<std::string>{"Com Port Error: /dev/ttyS59"}));
 }
 
@@ -226,7 +228,7 @@ protected:
         gInterface = ifUsb;
         tree.addDevice(line->slavePath(), "GOX Z512 Controller", "usb-GOX_Z512_Controller_01-if00-port0", kUsbPort);
     }
-    void TearDown() override { CloseAllInterfaces(); }
+    void TearDown() override { CloseAllInterfaces(TestLink()); }
 
     std::optional<testsupport::PseudoTerminal> line{std::in_place};
     test::UsbDeviceList tree;
@@ -237,16 +239,16 @@ TEST_F(UsbLinkTest, ControllerPortOpensAndCarriesFrames)
     test::TestSerialPorts ports;
     test::RealTimeWindow window;
     ports.MSComm2().setCommPort(kUsbPort);
-    OpenInterface();
+    OpenInterface(TestLink());
     ASSERT_TRUE(gInterfaceReady);
     ASSERT_TRUE(gUsbPortOpen);
     const Bytes frame{0xAA, 0xAA, 0x01, 0x00, 0x01, 0x00, 0x58, 0x01, 0x02};
-    SendSerialFrame(frame);
+    SendSerialFrame(TestLink(), frame);
     EXPECT_EQ(line->read(frame.size()), frame);
     line->write(Bytes{0x55, 0x55, 0x0A, 0x00, 0x01, 0x00});
     ByteArray reply;
-    EXPECT_TRUE(ReceiveSerialFrame(reply, 2000));
-    CloseInterface();
+    EXPECT_TRUE(ReceiveSerialFrame(TestLink(), reply, 2000));
+    CloseInterface(TestLink());
     EXPECT_FALSE(gUsbPortOpen);
     EXPECT_FALSE(ports.MSComm2().PortOpen());
 }
@@ -258,7 +260,7 @@ TEST_F(UsbLinkTest, PortThatIsNoControllerInterfaceIsRefused)
     platform::setComPortPath(6, line->slavePath()); // the same device, under a number the list does not give
     ports.MSComm2().setCommPort(6);
     gInterfaceReady = true;
-    OpenInterface();
+    OpenInterface(TestLink());
     EXPECT_EQ(window.boxes, (std::vector<std::string>{"Com Port Error: " + line->slavePath()}));
     EXPECT_FALSE(gInterfaceReady);
     EXPECT_FALSE(gUsbPortOpen);
@@ -269,15 +271,15 @@ TEST_F(UsbLinkTest, CtsChangeAfterUnplugClosesThePortForTheNextOpen)
     test::TestSerialPorts ports;
     test::FakeMainWindow window;
     ports.MSComm2().setCommPort(kUsbPort);
-    OpenInterface();
+    OpenInterface(TestLink());
     ASSERT_TRUE(gUsbPortOpen);
 
-    OnUsbCommEvent(platform::comEvDSR); // other events are ignored
+    OnUsbCommEvent(ProgramSerialPorts(), platform::comEvDSR); // other events are ignored
     EXPECT_TRUE(gUsbPortOpen);
 
     tree.removeDevice("usb-GOX_Z512_Controller_01-if00-port0");
     const std::uint32_t before = window.manualClock.nowMs();
-    OnUsbCommEvent(platform::comEvCTS);
+    OnUsbCommEvent(ProgramSerialPorts(), platform::comEvCTS);
     EXPECT_GE(window.manualClock.nowMs() - before, 3000u) << "the adapter is given 3 s to settle";
     EXPECT_FALSE(gInterfaceReady);
     EXPECT_FALSE(gUsbPortOpen);
@@ -287,7 +289,7 @@ TEST_F(UsbLinkTest, CtsChangeAfterUnplugClosesThePortForTheNextOpen)
 
     // Plugged in again: the next request opens the port anew.
     tree.addDevice(line->slavePath(), "GOX Z512 Controller", "usb-GOX_Z512_Controller_01-if00-port0", kUsbPort);
-    OpenInterface();
+    OpenInterface(TestLink());
     EXPECT_TRUE(gInterfaceReady);
     EXPECT_TRUE(gUsbPortOpen);
     EXPECT_TRUE(ports.MSComm2().PortOpen());
@@ -300,15 +302,15 @@ TEST_F(UsbLinkTest, APulledAdapterIsNoticedByItsOpenPort)
     test::TestSerialPorts ports;
     test::FakeMainWindow window;
     ports.MSComm2().setCommPort(kUsbPort);
-    ports.MSComm2().setOnComm(OnUsbCommEvent);
-    OpenInterface();
+    ports.MSComm2().setOnComm([&ports](int commEvent) { OnUsbCommEvent(&ports, commEvent); });
+    OpenInterface(TestLink());
     ASSERT_TRUE(gUsbPortOpen);
 
     tree.removeDevice("usb-GOX_Z512_Controller_01-if00-port0");
     const std::string pulled = line->slavePath();
     line.reset();
     ByteArray reply;
-    EXPECT_FALSE(ReceiveSerialFrame(reply, 2000));
+    EXPECT_FALSE(ReceiveSerialFrame(TestLink(), reply, 2000));
     EXPECT_FALSE(gInterfaceReady);
     EXPECT_FALSE(gUsbPortOpen);
     EXPECT_FALSE(ports.MSComm2().PortOpen());

@@ -1,8 +1,10 @@
 #include "platform/comm/CommControl.h"
+#include "plclink/lifecycle/ProgramLink.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/serial/SerialLink.h"
 #include "plclink/link/serial/SerialPorts.h"
 #include "plclink/testing/FreshStateTest.h"
+#include "plclink/testing/TestLink.h"
 #include "plclink/testing/TestSerialPorts.h"
 #include "testsupport/PseudoTerminal.h"
 
@@ -21,7 +23,7 @@ protected:
     SerialPortsTest() { platform::setComPortPath(kPort, line.slavePath()); }
     ~SerialPortsTest() override
     {
-        CloseRs232Port();
+        CloseRs232Port(ProgramSerialPorts());
         platform::clearComPortPaths();
     }
 
@@ -33,25 +35,25 @@ TEST_F(SerialPortsTest, TheLinkSendsAndReadsOnTheHandedPortsWithoutAWindow)
     const Bytes frame{0xAA, 0xAA, 0x01, 0x00, 0x01, 0x00, 0x58, 0x01, 0x01};
     {
         test::TestSerialPorts ports;
-        ASSERT_EQ(LinkSerialPorts(), &ports);
+        ASSERT_EQ(ProgramSerialPorts(), &ports);
         ports.MSComm1().setCommPort(kPort);
         gInterface = ifRs232;
-        OpenRs232Port(false);
+        OpenRs232Port(ProgramSerialPorts(), false);
         ASSERT_TRUE(gRs232PortOpen);
         ASSERT_TRUE(ports.MSComm1().PortOpen()) << ports.MSComm1().lastError();
 
-        SendSerialFrame(frame);
+        SendSerialFrame(TestLink(), frame);
         EXPECT_EQ(line.read(frame.size()), frame);
         const Bytes answer{0x55, 0x55, 0x0A, 0x00, 0x00, 0x00};
         line.write(answer);
         ASSERT_TRUE(testsupport::waitUntil([&] { return ports.MSComm1().InBufferCount() >= int(answer.size()); }));
-        EXPECT_EQ(ReadSerialInput(), answer);
-        CloseRs232Port();
+        EXPECT_EQ(ReadSerialInput(TestLink()), answer);
+        CloseRs232Port(ProgramSerialPorts());
     }
-    EXPECT_EQ(LinkSerialPorts(), nullptr) << "ports that are gone are no longer the link's";
-    OpenRs232Port(false);
+    EXPECT_EQ(ProgramSerialPorts(), nullptr) << "ports that are gone are no longer the link's";
+    OpenRs232Port(ProgramSerialPorts(), false);
     EXPECT_FALSE(gRs232PortOpen) << "without ports the link opens nothing";
-    SendSerialFrame(frame);
+    SendSerialFrame(TestLink(), frame);
     EXPECT_TRUE(line.read(1, 100).empty());
 }
 
@@ -62,7 +64,7 @@ TEST_F(SerialPortsTest, PortsThatGoLeaveTheLinksOwnInPlace)
     {
         SerialPorts other;
     }
-    EXPECT_EQ(LinkSerialPorts(), &program);
+    EXPECT_EQ(ProgramSerialPorts(), &program);
     UseSerialPorts(nullptr);
 }
 

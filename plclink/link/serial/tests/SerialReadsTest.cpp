@@ -1,7 +1,9 @@
+#include "plclink/lifecycle/ProgramLink.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/serial/SerialReads.h"
 #include "plclink/testing/FakeMainWindow.h"
 #include "plclink/testing/FreshStateTest.h"
+#include "plclink/testing/TestLink.h"
 #include "plclink/testing/TestSerialPorts.h"
 #include "testsupport/PseudoTerminal.h"
 
@@ -53,7 +55,7 @@ TEST_F(SerialReadsTest, HashEndsTheReadOnlyAsTheLastByte)
     sendAt(100, "ok#mo");
     sendAt(300, "re#");
     ByteArray answer{9, 9};
-    EXPECT_TRUE(ReadSerialUntilHash(answer, 2000));
+    EXPECT_TRUE(ReadSerialUntilHash(TestLink(), answer, 2000));
     EXPECT_EQ(std::string(answer.begin(), answer.end()), "ok#more#");
     EXPECT_EQ(spent(), 300u);
 }
@@ -62,7 +64,7 @@ TEST_F(SerialReadsTest, TimeoutsUpTo10000MsRunOnTimer1)
 {
     sendAt(100, "no hash");
     ByteArray answer;
-    EXPECT_FALSE(ReadSerialUntilHash(answer, 10000));
+    EXPECT_FALSE(ReadSerialUntilHash(TestLink(), answer, 10000));
     EXPECT_EQ(spent(), 10000u);
     EXPECT_EQ(std::string(answer.begin(), answer.end()), "no hash");
     EXPECT_TRUE(gTimer1Elapsed);
@@ -87,7 +89,7 @@ TEST_F(SerialReadsTest, LongTimeoutsCountSecondBoundaries)
         window.manualClock.set(c.startMs);
         start = c.startMs;
         ByteArray answer;
-        EXPECT_FALSE(ReadSerialUntilHash(answer, c.timeoutMs));
+        EXPECT_FALSE(ReadSerialUntilHash(TestLink(), answer, c.timeoutMs));
         EXPECT_EQ(spent(), c.endsAfterMs);
         EXPECT_FALSE(window.timerRunning(MainTimer::Timer1)) << "long time-outs leave Timer1 alone";
     }
@@ -97,16 +99,16 @@ TEST_F(SerialReadsTest, HashArrivingWithTheTimeoutStillCounts)
 {
     sendAt(500, "ready#");
     ByteArray answer;
-    EXPECT_TRUE(ReadSerialUntilHash(answer, 500));
+    EXPECT_TRUE(ReadSerialUntilHash(TestLink(), answer, 500));
     EXPECT_EQ(spent(), 500u);
 }
 
 TEST_F(SerialReadsTest, CancelEndsTheReadWithFalse)
 {
-    window.at(start + 250, [] { gCancel = true; });
+    window.at(start + 250, [] { ProgramCancelRequest().request(); });
     sendAt(400, "late#");
     ByteArray answer;
-    EXPECT_FALSE(ReadSerialUntilHash(answer, 20000));
+    EXPECT_FALSE(ReadSerialUntilHash(TestLink(), answer, 20000));
     EXPECT_EQ(spent(), 250u);
 }
 
@@ -115,7 +117,7 @@ TEST_F(SerialReadsTest, AFloodWithoutHashEndsWhenTheAnswerWouldOutgrowAByteArray
     for (std::uint32_t i = 0; i < 40; ++i)
         sendAt(10 + i, std::string(1000, 'x'));
     ByteArray answer;
-    EXPECT_FALSE(ReadSerialUntilHash(answer, 5000));
+    EXPECT_FALSE(ReadSerialUntilHash(TestLink(), answer, 5000));
     EXPECT_LT(spent(), 5000u);
     EXPECT_LE(answer.size(), kMaxByteArrayLength);
 }
@@ -124,13 +126,13 @@ TEST_F(SerialReadsTest, ReadSerialByteGivesTheFirstByteAndDropsTheRest)
 {
     sendAt(40, "AB");
     std::uint8_t value = 0;
-    EXPECT_TRUE(ReadSerialByte(value, 1000));
+    EXPECT_TRUE(ReadSerialByte(TestLink(), value, 1000));
     EXPECT_EQ(value, 'A');
     EXPECT_EQ(spent(), 40u);
     EXPECT_EQ(ports.MSComm1().InBufferCount(), 0);
 
     value = 7;
-    EXPECT_FALSE(ReadSerialByte(value, 300));
+    EXPECT_FALSE(ReadSerialByte(TestLink(), value, 300));
     EXPECT_EQ(value, 7);
     EXPECT_EQ(spent(), 340u);
 }

@@ -41,7 +41,7 @@ TEST_F(LayoutTest, StatusTextsPerVariant)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.response) + " variant " + std::to_string(c.variant));
         variant(static_cast<std::int16_t>(c.variant));
-        EXPECT_EQ(PlcStatusText(c.response), c.text);
+        EXPECT_EQ(PlcStatusText(gProtocolVariant, c.response), c.text);
     }
 }
 
@@ -105,24 +105,24 @@ TEST_F(LayoutTest, IdentityTexts)
 TEST_F(LayoutTest, PasswordRequestsPerVariant)
 {
     variant(1);
-    EXPECT_EQ(PasswordRequest("4711"), (ByteArray{212, 0, 0x67, 0x12}));
-    EXPECT_EQ(PasswordRequest("secret"), (ByteArray{212, 0, 0, 0}));
+    EXPECT_EQ(PasswordRequest(gProtocolVariant, "4711"), (ByteArray{212, 0, 0x67, 0x12}));
+    EXPECT_EQ(PasswordRequest(gProtocolVariant, "secret"), (ByteArray{212, 0, 0, 0}));
 
     variant(2);
-    ByteArray v2 = PasswordRequest("abc");
+    ByteArray v2 = PasswordRequest(gProtocolVariant, "abc");
     ASSERT_EQ(v2.size(), 10u);
     EXPECT_EQ(ByteArray(v2.begin(), v2.begin() + 4), (ByteArray{212, 0, 6, 0}));
     EXPECT_EQ(ByteArray(v2.begin() + 6, v2.end()), (ByteArray{'a', 'b', 'c', 0xFF}));
     EXPECT_EQ(ReadWordLE(ByteView(v2).subspan(4)) & 0xFFFF, SignatureOfBytes(ByteArray{'a', 'b', 'c', 0xFF}));
 
     variant(3);
-    ByteArray v3 = PasswordRequest("abcde");
+    ByteArray v3 = PasswordRequest(gProtocolVariant, "abcde");
     ASSERT_EQ(v3.size(), 18u);
     EXPECT_EQ(ByteArray(v3.begin(), v3.begin() + 6), (ByteArray{242, 0, 12, 0, 0, 0}));
     EXPECT_EQ(ByteArray(v3.begin() + 10, v3.end()), (ByteArray{'a', 'b', 'c', 'd', 'e', 0xFF, 0xFF, 0xFF}));
 
     // An empty password sends no bytes after a signature of 0.
-    EXPECT_EQ(PasswordRequest(""), (ByteArray{242, 0, 4, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(PasswordRequest(gProtocolVariant, ""), (ByteArray{242, 0, 4, 0, 0, 0, 0, 0, 0, 0}));
 }
 
 TEST_F(LayoutTest, FixedRequests)
@@ -151,14 +151,14 @@ TEST_F(LayoutTest, DownloadIdAnswers)
 {
     const ByteArray head{0, 0, 146, 0, 0, 0, 0};
     variant(3);
-    EXPECT_EQ(DownloadIdOf(withText(head, "Actual Download-ID 1: 12")), "12");
-    EXPECT_EQ(DownloadIdOf(padTo(withText(head, "Actual Download-ID 1: 7"), 40)), "7");
-    EXPECT_EQ(DownloadIdOf(withText(head, "Actual Download-ID: 12")), std::nullopt);
+    EXPECT_EQ(DownloadIdOf(gProtocolVariant, withText(head, "Actual Download-ID 1: 12")), "12");
+    EXPECT_EQ(DownloadIdOf(gProtocolVariant, padTo(withText(head, "Actual Download-ID 1: 7"), 40)), "7");
+    EXPECT_EQ(DownloadIdOf(gProtocolVariant, withText(head, "Actual Download-ID: 12")), std::nullopt);
     variant(2);
-    EXPECT_EQ(DownloadIdOf(withText(head, "Actual Download-ID: 32")), "32");
-    EXPECT_EQ(DownloadIdOf(withText(head, "Actual Download-ID: 1-2x")), "12");
-    EXPECT_EQ(DownloadIdOf(withText(head, "Actual Download-ID:")), "");
-    EXPECT_EQ(DownloadIdOf(withText(head, "Actual")), std::nullopt);
+    EXPECT_EQ(DownloadIdOf(gProtocolVariant, withText(head, "Actual Download-ID: 32")), "32");
+    EXPECT_EQ(DownloadIdOf(gProtocolVariant, withText(head, "Actual Download-ID: 1-2x")), "12");
+    EXPECT_EQ(DownloadIdOf(gProtocolVariant, withText(head, "Actual Download-ID:")), "");
+    EXPECT_EQ(DownloadIdOf(gProtocolVariant, withText(head, "Actual")), std::nullopt);
     EXPECT_TRUE(IsDownloadIdConfirmation(withText(head, "Actual Download-ID: 5")));
     EXPECT_FALSE(IsDownloadIdConfirmation(withText(head, "Actual Download")));
 }
@@ -174,20 +174,21 @@ TEST_F(LayoutTest, IdentityKeyAndText)
         return text;
     };
     variant(2);
-    EXPECT_EQ(GetIdentityKey(loginText("SIM167 C167 Sim", "V2.3.9.1")), "SIM167 V2.3.9.1 ");
-    EXPECT_EQ(GetIdentityKey(loginText("BOOTLD B1.00", "")), "BOOTLD B1.00    ");
-    EXPECT_EQ(GetIdentityKey(loginText("AB", "V2.3.9.1.12345")), "AB     V2.3.9.1.");
+    EXPECT_EQ(GetIdentityKey(gProtocolVariant, loginText("SIM167 C167 Sim", "V2.3.9.1")), "SIM167 V2.3.9.1 ");
+    EXPECT_EQ(GetIdentityKey(gProtocolVariant, loginText("BOOTLD B1.00", "")), "BOOTLD B1.00    ");
+    EXPECT_EQ(GetIdentityKey(gProtocolVariant, loginText("AB", "V2.3.9.1.12345")), "AB     V2.3.9.1.");
     gUserIdentity = "App 1";
     EXPECT_EQ(
-        FormatIdentityText(loginText("SIM167 C167 Sim", "V2.3.9.1"), "Running", "125.0ms (max. 4.5ms)"),
+        FormatIdentityText(gProtocolVariant, loginText("SIM167 C167 Sim", "V2.3.9.1"), "Running",
+                           "125.0ms (max. 4.5ms)"),
         "SIM167 C167 Sim\r\nV2.3.9.1\r\nQelvard\r\nApp 1\r\n\r\nStatus: Running\r\nCycletime: 125.0ms (max. 4.5ms)");
-    EXPECT_EQ(FormatIdentityText(loginText("BOOTLD B1.00", ""), "Not Running", ""),
+    EXPECT_EQ(FormatIdentityText(gProtocolVariant, loginText("BOOTLD B1.00", ""), "Not Running", ""),
               "BOOTLD B1.00\r\n\r\nQelvard\r\n\r\n\r\nStatus: Not Running");
     variant(1);
-    EXPECT_EQ(GetIdentityKey("VPX-SIM V2.10  "), "VPX-SIM V2.10  ");
-    EXPECT_EQ(FormatIdentityText("VPX", "Running", ""), "Identity: VPX\r\n\r\nStatus: Running");
+    EXPECT_EQ(GetIdentityKey(gProtocolVariant, "VPX-SIM V2.10  "), "VPX-SIM V2.10  ");
+    EXPECT_EQ(FormatIdentityText(gProtocolVariant, "VPX", "Running", ""), "Identity: VPX\r\n\r\nStatus: Running");
     gProtocolVariant = static_cast<ProtocolVariant>(4);
-    EXPECT_EQ(FormatIdentityText("VPX", "Running", ""), "");
+    EXPECT_EQ(FormatIdentityText(gProtocolVariant, "VPX", "Running", ""), "");
 }
 
 TEST_F(LayoutTest, LeadingNumber)

@@ -1,5 +1,6 @@
 #include "ServiceLayoutFixture.h"
 
+#include "plclink/link/base/LinkState.h"
 #include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/link/services/FileServiceLayouts.h"
 #include "plclink/link/services/MemoryImage.h"
@@ -77,9 +78,9 @@ TEST_F(FileLayoutTest, WriteBlockLimitPerVariantUnlessSet)
 {
     for (const auto& [v, limit] : {std::pair{1, 5000}, {2, 5000}, {3, 1000}}) {
         variant(static_cast<std::int16_t>(v));
-        EXPECT_EQ(FileWriteBlockLimit(), limit);
+        EXPECT_EQ(FileWriteBlockLimit(gProtocolVariant), limit);
         gFileBlockSize = 300;
-        EXPECT_EQ(FileWriteBlockLimit(), 300);
+        EXPECT_EQ(FileWriteBlockLimit(gProtocolVariant), 300);
         gFileBlockSize = 0;
     }
 }

@@ -7,6 +7,7 @@
 #include "plclink/link/services/MemoryImage.h"
 #include "plclink/link/services/MemoryServiceLayouts.h"
 #include "plclink/link/services/ServiceMessages.h"
+#include "plclink/testing/TestLink.h"
 
 #include <gtest/gtest.h>
 
@@ -68,11 +69,11 @@ protected:
     void roundTrip(const std::string& name, const ByteArray& data)
     {
         putFileInImage(data);
-        ASSERT_TRUE(DownloadPlcFile(name));
+        ASSERT_TRUE(DownloadPlcFile(TestLink(), name));
         EXPECT_EQ(model().file(name), simBytes(data));
         ClearImage();
         gDlFile.Length = 0xFFFFFFFF;
-        ASSERT_TRUE(UploadPlcFile(name));
+        ASSERT_TRUE(UploadPlcFile(TestLink(), name));
         EXPECT_EQ(gDlFile.Length, static_cast<std::uint32_t>(data.size()));
         EXPECT_EQ(imageBytes(data.size()), data);
     }
@@ -87,11 +88,11 @@ TEST_P(FileServicesOnSim, FileInfoSizeIsRoundedUpToTheSignatureWord)
         connect();
         std::uint32_t got = 0;
         ByteArray response;
-        ASSERT_TRUE(ReadPlcFileInfo("BIG.DAT", got, response));
+        ASSERT_TRUE(ReadPlcFileInfo(TestLink(), "BIG.DAT", got, response));
         EXPECT_EQ(got, size);
         EXPECT_EQ(response, (ByteArray{0, 0, 0x01, 0x02, 0x03}));
         got = 0xFFFFFFFF;
-        EXPECT_FALSE(ReadPlcFileInfo("NONE", got, response));
+        EXPECT_FALSE(ReadPlcFileInfo(TestLink(), "NONE", got, response));
         EXPECT_EQ(got, 0xFFFFFFFFu);
         logout();
         EXPECT_EQ(requestsWithCode(52).at(0), (ByteArray{52, 0, 8, 0, 'B', 'I', 'G', '.', 'D', 'A', 'T', 0}));
@@ -104,7 +105,7 @@ TEST_P(FileServicesOnSim, Variant3WriteOfTwoThousandBytesTakesThreeBlocks)
     const ByteArray data = randomBytes(2000, 31);
     putFileInImage(data);
     connect();
-    ASSERT_TRUE(DownloadPlcFile("ABCDEFGHIJ"));
+    ASSERT_TRUE(DownloadPlcFile(TestLink(), "ABCDEFGHIJ"));
     window.timer1Intervals.clear();
     logout();
     // The file write's minute for each answer ends with it: the logout waits as long as any request.
@@ -146,7 +147,7 @@ TEST_P(FileServicesOnSim, FileBlockSizeSetsTheRequestLengthInEveryVariant)
         const ByteArray data = randomBytes(700, static_cast<unsigned>(variant));
         putFileInImage(data);
         connect();
-        ASSERT_TRUE(DownloadPlcFile("F"));
+        ASSERT_TRUE(DownloadPlcFile(TestLink(), "F"));
         logout();
         EXPECT_EQ(model().file("F"), simBytes(data));
         const auto sent = fileRequests();
@@ -175,7 +176,7 @@ TEST_P(FileServicesOnSim, BulkDataCarriesAnyLongRequest)
     request.insert(request.end(), data.begin(), data.end());
     ASSERT_EQ(request.size(), 300u);
     connect();
-    ASSERT_TRUE(SendBulkData(request));
+    ASSERT_TRUE(SendBulkData(TestLink(), request));
     logout();
     EXPECT_EQ(simMemory(sim::controller::AreaCode::RamData, layout.ram.base, 290), data);
     const auto sent = requestsWithCode(msDownloadData);
@@ -194,12 +195,12 @@ TEST_P(FileServicesOnSim, EmptyFile)
     model().writeFile("EMPTY", {});
     connect();
     gDlFile.Length = 5;
-    ASSERT_TRUE(UploadPlcFile("EMPTY"));
+    ASSERT_TRUE(UploadPlcFile(TestLink(), "EMPTY"));
     EXPECT_EQ(gDlFile.Length, 0);
     EXPECT_EQ(requestsWithCode(49).size(), 1u);
     EXPECT_TRUE(requestsWithCode(50).empty());
 
-    ASSERT_TRUE(DownloadPlcFile("NEW"));
+    ASSERT_TRUE(DownloadPlcFile(TestLink(), "NEW"));
     logout();
     EXPECT_EQ(model().file("NEW"), sim::controller::Bytes{});
     const auto sent = fileRequests();
@@ -235,7 +236,7 @@ TEST_P(FileServicesOnSim, AHostileByteCountEndsTheReadCleanly)
         faults.fileReadCount = 0xFFFF;
         faults.fileReadCountAt = block;
         model().setFaults(faults);
-        EXPECT_FALSE(UploadPlcFile("F"));
+        EXPECT_FALSE(UploadPlcFile(TestLink(), "F"));
         const std::size_t kept = block == 1 ? 0 : 512;
         EXPECT_EQ(gDlFile.Length, static_cast<std::uint32_t>(kept));
         ByteArray expected(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(kept));
@@ -245,7 +246,7 @@ TEST_P(FileServicesOnSim, AHostileByteCountEndsTheReadCleanly)
     EXPECT_TRUE(window.boxes.empty());
     // The controller is still served after it.
     model().setFaults({});
-    ASSERT_TRUE(UploadPlcFile("F"));
+    ASSERT_TRUE(UploadPlcFile(TestLink(), "F"));
     EXPECT_EQ(imageBytes(1100), data);
     logout();
 }
@@ -259,19 +260,19 @@ TEST_P(FileServicesOnSim, ContinuedReadsAreTriedThreeTimes)
     sim::controller::Faults faults;
     faults.refusedFileReads = 2;
     model().setFaults(faults);
-    ASSERT_TRUE(UploadPlcFile("F"));
+    ASSERT_TRUE(UploadPlcFile(TestLink(), "F"));
     EXPECT_EQ(imageBytes(600), data); // the refused answers' bytes are not kept
     EXPECT_EQ(requestsWithCode(50).size(), 3u);
 
     model().clearRequests();
     faults.refusedFileReads = 3;
     model().setFaults(faults);
-    EXPECT_FALSE(UploadPlcFile("F"));
+    EXPECT_FALSE(UploadPlcFile(TestLink(), "F"));
     EXPECT_EQ(gDlFile.Length, 512);
     EXPECT_EQ(requestsWithCode(50).size(), 3u);
     EXPECT_TRUE(window.boxes.empty());
 
-    EXPECT_FALSE(UploadPlcFile("NONE"));
+    EXPECT_FALSE(UploadPlcFile(TestLink(), "NONE"));
     EXPECT_EQ(window.boxes, std::vector<std::string>{"File not available"});
     logout();
 }
@@ -280,13 +281,13 @@ TEST_P(FileServicesOnSim, DirectoryDeleteAndTheFileSystemCheck)
 {
     start(variantConfig(2));
     model().writeFile("A", {1, 2, 3});
-    ASSERT_TRUE(CheckPlcFileSystem());
+    ASSERT_TRUE(CheckPlcFileSystem(TestLink()));
     EXPECT_EQ(requestsWithCode(2).size(), 1u); // its own session, closed
     connect();
     ByteArray listing;
-    ASSERT_TRUE(ReadPlcDirectory(listing));
+    ASSERT_TRUE(ReadPlcDirectory(TestLink(), listing));
     EXPECT_EQ(listing, (ByteArray{0, 0, 1, 0, 0, 'A', 0, 0}));
-    EXPECT_TRUE(DeleteAllPlcFiles());
+    EXPECT_TRUE(DeleteAllPlcFiles(TestLink()));
     EXPECT_TRUE(model().fileNames().empty());
     EXPECT_EQ(requestsWithCode(54).at(0), (ByteArray{54, 0}));
     logout();
@@ -295,11 +296,11 @@ TEST_P(FileServicesOnSim, DirectoryDeleteAndTheFileSystemCheck)
     auto config = variantConfig(3);
     config.fileSystem = false;
     start(config);
-    EXPECT_FALSE(CheckPlcFileSystem());
+    EXPECT_FALSE(CheckPlcFileSystem(TestLink()));
     EXPECT_EQ(window.boxes, std::vector<std::string>{"No File System available"});
     EXPECT_EQ(requestsWithCode(2).size(), 1u);
     connect();
-    EXPECT_FALSE(DeleteAllPlcFiles()); // answered with 50: nothing was erased
+    EXPECT_FALSE(DeleteAllPlcFiles(TestLink())); // answered with 50: nothing was erased
     EXPECT_EQ(requestsWithCode(54).size(), 1u);
     logout();
 }

@@ -24,23 +24,23 @@ TEST_F(IdentityFields, VariantsTwoAndThreeReadFixedFields)
     for (const ProtocolVariant variant : {pvC167, pvTricore}) {
         SCOPED_TRACE(int(variant));
         gProtocolVariant = variant;
-        EXPECT_EQ(GetIdentityName(answer()), "CR0232 V2");
-        EXPECT_EQ(GetIdentityVersion(answer()), "03.01.05");
-        EXPECT_EQ(GetIdentityVendor(answer()), "Maker GmbH");
-        EXPECT_EQ(GetIdentityVendor(answer().substr(0, 125)), "Mak");
-        EXPECT_EQ(GetIdentityName("short"), "");
+        EXPECT_EQ(GetIdentityName(gProtocolVariant, answer()), "CR0232 V2");
+        EXPECT_EQ(GetIdentityVersion(gProtocolVariant, answer()), "03.01.05");
+        EXPECT_EQ(GetIdentityVendor(gProtocolVariant, answer()), "Maker GmbH");
+        EXPECT_EQ(GetIdentityVendor(gProtocolVariant, answer().substr(0, 125)), "Mak");
+        EXPECT_EQ(GetIdentityName(gProtocolVariant, "short"), "");
     }
 }
 
 TEST_F(IdentityFields, VariantOneIsTheWholeNameAndOtherVariantsNothing)
 {
     gProtocolVariant = pvVorplex;
-    EXPECT_EQ(GetIdentityName(std::string("  BOOTLD 1.0\0\0", 14)), "BOOTLD 1.0");
-    EXPECT_EQ(GetIdentityVersion(answer()), "");
-    EXPECT_EQ(GetIdentityVendor(answer()), "");
+    EXPECT_EQ(GetIdentityName(gProtocolVariant, std::string("  BOOTLD 1.0\0\0", 14)), "BOOTLD 1.0");
+    EXPECT_EQ(GetIdentityVersion(gProtocolVariant, answer()), "");
+    EXPECT_EQ(GetIdentityVendor(gProtocolVariant, answer()), "");
     gProtocolVariant = static_cast<ProtocolVariant>(7);
-    EXPECT_EQ(GetIdentityName(answer()), "");
-    EXPECT_EQ(GetIdentityVersion(answer()), "");
+    EXPECT_EQ(GetIdentityName(gProtocolVariant, answer()), "");
+    EXPECT_EQ(GetIdentityVersion(gProtocolVariant, answer()), "");
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "platform/comm/CommControl.h"
 #include "plclink/link/base/ByteArray.h"
+#include "plclink/link/base/LinkState.h"
 #include "plclink/link/base/Signatures.h"
 #include "plclink/link/can/CanLink.h"
 #include "plclink/link/protocol/Interface.h"
@@ -16,6 +17,7 @@
 #include "plclink/link/services/MemoryServiceLayouts.h"
 #include "plclink/link/services/MemoryServices.h"
 #include "plclink/link/services/ServiceMessages.h"
+#include "plclink/testing/TestLink.h"
 #include "sim/controller/ControllerSim.h"
 
 #include "testsupport/EventWait.h"
@@ -48,17 +50,17 @@ TEST_P(EveryInterface, StatusTextsPerVariant)
         start(variantConfig(variant));
         connect();
         std::string status = "unchanged";
-        EXPECT_TRUE(ReadPlcStatus(status));
+        EXPECT_TRUE(ReadPlcStatus(TestLink(), status));
         EXPECT_EQ(status, "No Application");
         model().loadApplication(randomBytes(64, 1));
-        EXPECT_TRUE(ReadPlcStatus(status));
+        EXPECT_TRUE(ReadPlcStatus(TestLink(), status));
         EXPECT_EQ(status, "Not Running");
-        EXPECT_TRUE(StartPlc().done());
-        EXPECT_TRUE(ReadPlcStatus(status));
+        EXPECT_TRUE(StartPlc(TestLink()).done());
+        EXPECT_TRUE(ReadPlcStatus(TestLink(), status));
         EXPECT_EQ(status, "Running");
-        EXPECT_TRUE(StopPlc().done());
+        EXPECT_TRUE(StopPlc(TestLink()).done());
         EXPECT_FALSE(model().isRunning());
-        EXPECT_EQ(ReadProgramId(), 0x4711);
+        EXPECT_EQ(ReadProgramId(TestLink()), 0x4711);
         logout();
         EXPECT_EQ(requestsWithCode(ssReadPlcStatus).size(), 3u);
     }
@@ -70,17 +72,17 @@ TEST_P(ServicesOnSim, IdentityStatusAndCycleText)
     model().loadApplication(randomBytes(64, 2));
     model().setRunning(true);
     std::string identity, status, cycle;
-    ASSERT_TRUE(ReadIdentityAndStatus(identity, status, cycle));
+    ASSERT_TRUE(ReadIdentityAndStatus(TestLink(), identity, status, cycle));
     EXPECT_EQ(status, "Running");
     EXPECT_EQ(cycle, "4.0ms (max. 4.5ms)");
     EXPECT_EQ(gUserIdentity, "SimApplication V1.0");
-    EXPECT_EQ(FormatIdentityText(identity, status, cycle),
+    EXPECT_EQ(FormatIdentityText(gProtocolVariant, identity, status, cycle),
               "SIM167 C167 Sim\r\nV2.3.9.1\r\nQelvard\r\nSimApplication V1.0\r\n\r\nStatus: Running\r\n"
               "Cycletime: 4.0ms (max. 4.5ms)");
 
     model().setRunning(false);
     model().clearRequests();
-    ASSERT_TRUE(ReadIdentityAndStatus(identity, status, cycle));
+    ASSERT_TRUE(ReadIdentityAndStatus(TestLink(), identity, status, cycle));
     EXPECT_EQ(status, "Not Running");
     EXPECT_EQ(cycle, "");
     EXPECT_TRUE(requestsWithCode(msGetCycleTime).empty());
@@ -93,51 +95,51 @@ TEST_P(ServicesOnSim, SingleExchanges)
     model().loadApplication(randomBytes(64, 8));
     connect();
     std::string first, second;
-    ASSERT_TRUE(GetIdentity(first, second));
+    ASSERT_TRUE(GetIdentity(TestLink(), first, second));
     EXPECT_EQ(first, "SIMTC3 Tricore Sim");
     EXPECT_EQ(second, "V2.3.9.1 Qelvard");
 
     // The controller answers the challenge it receives, so its id comes out under any challenge.
     std::int32_t targetId = 0;
-    ASSERT_TRUE(CheckTargetId(targetId));
+    ASSERT_TRUE(CheckTargetId(TestLink(), targetId));
     EXPECT_EQ(targetId, 0x12345678);
     EXPECT_EQ(requestsWithCode(ssCheckTargetId).at(0).size(), 9u);
     TargetIdKey otherChallenge = kDefaultTargetIdKey;
     otherChallenge.challenge = {1, 2, 3, 4};
     SetTargetIdKey(otherChallenge);
     targetId = 0;
-    ASSERT_TRUE(CheckTargetId(targetId));
+    ASSERT_TRUE(CheckTargetId(TestLink(), targetId));
     EXPECT_EQ(targetId, 0x12345678);
     EXPECT_EQ(requestsWithCode(ssCheckTargetId).at(1), (ByteArray{ssCheckTargetId, 1, 2, 3, 4, 2, 0, 0, 0}));
 
     ByteArray data;
-    ASSERT_TRUE(UploadProgram(0, data).done());
+    ASSERT_TRUE(UploadProgram(TestLink(), 0, data).done());
     ASSERT_EQ(data.size(), 68u);
     EXPECT_EQ(ReadDWordLEUnsigned(data), 64);
 
     ByteArray crc;
-    EXPECT_TRUE(BuildCrcSum(layout.boot.base, layout.boot.size - 4, crc));
+    EXPECT_TRUE(BuildCrcSum(TestLink(), layout.boot.base, layout.boot.size - 4, crc));
     EXPECT_EQ(crc.size(), 6u);
-    EXPECT_FALSE(BuildCrcSum(0x10, 4, crc)); // outside the map: not offered
-    EXPECT_TRUE(ClearStatistic(1).done());
-    EXPECT_TRUE(SelectBankAddress(1, 0x20000));
+    EXPECT_FALSE(BuildCrcSum(TestLink(), 0x10, 4, crc)); // outside the map: not offered
+    EXPECT_TRUE(ClearStatistic(TestLink(), 1).done());
+    EXPECT_TRUE(SelectBankAddress(TestLink(), 1, 0x20000));
     EXPECT_TRUE(requestsWithCode(msBankAddressSelect + 30).empty());
 
     // A hard reset waits with the long time-outs and shows the erase.
-    EXPECT_TRUE(ResetPlc(2).done());
+    EXPECT_TRUE(ResetPlc(TestLink(), 2).done());
     EXPECT_FALSE(window.busyPointer);
     EXPECT_NE(std::find(window.statusTexts.begin(), window.statusTexts.end(), "Erasing Flash Memory"),
               window.statusTexts.end());
     std::string status;
-    EXPECT_TRUE(ReadPlcStatus(status));
+    EXPECT_TRUE(ReadPlcStatus(TestLink(), status));
     EXPECT_EQ(status, "No Application");
-    EXPECT_TRUE(ResetPlc(0).done());
+    EXPECT_TRUE(ResetPlc(TestLink(), 0).done());
     EXPECT_EQ(requestsWithCode(ssReset), (std::vector<ByteArray>{{19, 2}, {19}}));
     logout();
 
     start(variantConfig(2));
     connect();
-    EXPECT_TRUE(SelectBankAddress(1, 0x20000));
+    EXPECT_TRUE(SelectBankAddress(TestLink(), 1, 0x20000));
     EXPECT_EQ(requestsWithCode(msBankAddressSelect), (std::vector<ByteArray>{{216, 0, 1, 0, 0, 0, 2, 0}}));
     logout();
 }
@@ -145,26 +147,26 @@ TEST_P(ServicesOnSim, SingleExchanges)
 TEST_P(ServicesOnSim, SessionOperations)
 {
     start(variantConfig(2));
-    EXPECT_TRUE(SetCanBaudrate(250).done());
+    EXPECT_TRUE(SetCanBaudrate(TestLink(), 250).done());
     EXPECT_EQ(requestsWithCode(msSetCanBaudrate), (std::vector<ByteArray>{{215, 0, 250, 0}}));
-    EXPECT_TRUE(SetRs232Baudrate(4).done());
+    EXPECT_TRUE(SetRs232Baudrate(TestLink(), 4).done());
     // Taken over after the logout, once the simulator's thread has ended that exchange.
     EXPECT_TRUE(testsupport::waitFor([this] { return model().baud() == 57600u; }, 2000)) << model().baud();
 
     start(variantConfig(2));
-    ASSERT_TRUE(LaunchBootloader().launched);
+    ASSERT_TRUE(LaunchBootloader(TestLink()).launched);
     EXPECT_EQ(model().mode(), sim::controller::ControllerMode::Bootloader);
     EXPECT_NE(std::find(window.statusTexts.begin(), window.statusTexts.end(), "Launching Bootloader"),
               window.statusTexts.end());
     EXPECT_EQ(window.statusTexts.back(), "");
-    ASSERT_TRUE(ReconnectToBootloader());
+    ASSERT_TRUE(ReconnectToBootloader(TestLink()));
     ByteArray response;
-    EXPECT_TRUE(LogoutFromController(response));
-    EXPECT_TRUE(LaunchRuntimeSystem().launched);
+    EXPECT_TRUE(LogoutFromController(TestLink(), response));
+    EXPECT_TRUE(LaunchRuntimeSystem(TestLink()).launched);
     EXPECT_EQ(model().mode(), sim::controller::ControllerMode::RuntimeSystem);
 
     // The bootstrap loader takes over at once: the logout goes unanswered, the launch still counts.
-    EXPECT_TRUE(LaunchBootstrapLoader().launched);
+    EXPECT_TRUE(LaunchBootstrapLoader(TestLink()).launched);
     EXPECT_EQ(model().mode(), sim::controller::ControllerMode::BootstrapLoader);
 }
 
@@ -201,13 +203,13 @@ TEST_P(ServicesOnSim, AFailedExchangeLeavesTheSessionOpen)
         std::function<bool()> operation;
     };
     const Case cases[] = {
-        {"SetRs232Baudrate", [] { return SetRs232Baudrate(4).done(); }},
-        {"SetCanBaudrate", [] { return SetCanBaudrate(250).done(); }},
-        {"LaunchBootloader", [] { return LaunchBootloader().launched; }},
+        {"SetRs232Baudrate", [] { return SetRs232Baudrate(TestLink(), 4).done(); }},
+        {"SetCanBaudrate", [] { return SetCanBaudrate(TestLink(), 250).done(); }},
+        {"LaunchBootloader", [] { return LaunchBootloader(TestLink()).launched; }},
         {"GetDownloadId",
          [] {
              std::string id;
-             return GetDownloadId(id);
+             return GetDownloadId(TestLink(), id);
          }},
     };
     for (const Case& c : cases) {
@@ -229,15 +231,15 @@ TEST_P(ServicesOnSim, CycleTimeNeedsTheWholeAnswer)
     model().setResponseLength(msGetCycleTime + 30, 7);
     connect();
     std::string cycle = "unchanged";
-    EXPECT_FALSE(GetCycleTime(cycle));
+    EXPECT_FALSE(GetCycleTime(TestLink(), cycle));
     EXPECT_EQ(cycle, "unchanged");
     model().setResponseLength(msGetCycleTime + 30, 8);
-    EXPECT_TRUE(GetCycleTime(cycle));
+    EXPECT_TRUE(GetCycleTime(TestLink(), cycle));
     EXPECT_EQ(cycle, "4.0ms (max. 4.5ms)");
     // A program-id answer cut after byte 2 reads the missing byte as 0.
     model().loadApplication(randomBytes(16, 3));
     model().setResponseLength(ssReadProgramId, 3);
-    EXPECT_EQ(ReadProgramId(), 0x11);
+    EXPECT_EQ(ReadProgramId(TestLink()), 0x11);
     logout();
 }
 
@@ -252,7 +254,7 @@ TEST_P(ServicesOnSim, CrcTextHasTheWordsInReplyOrder)
     model().loadApplication(application);
     connect();
     std::string crc;
-    ASSERT_TRUE(GetCrcSum(crc));
+    ASSERT_TRUE(GetCrcSum(TestLink(), crc));
     ASSERT_EQ(crc.size(), 48u);
     EXPECT_EQ(crc.substr(16, 8), BytesToHexString(DWordToBytes(SignatureOfBytes(application))));
     EXPECT_EQ(crc.substr(24), "78563412F0DEBC9A3C2D1E0F");
@@ -261,7 +263,7 @@ TEST_P(ServicesOnSim, CrcTextHasTheWordsInReplyOrder)
     start(variantConfig(2));
     model().loadApplication(application);
     connect();
-    ASSERT_TRUE(GetCrcSum(crc));
+    ASSERT_TRUE(GetCrcSum(TestLink(), crc));
     ASSERT_EQ(crc.size(), 12u);
     EXPECT_EQ(crc.substr(8, 4), BytesToHexString(WordToBytes(SignatureOfBytes(application))));
     logout();
@@ -276,13 +278,13 @@ TEST_P(ServicesOnSim, Variant3Password)
     // Protected services are refused until the password came.
     ByteArray data = MemoryBlockHeader(0xD0000000, 4, maRamData);
     std::int16_t status = 0;
-    EXPECT_FALSE(UploadData(data, status));
+    EXPECT_FALSE(UploadData(TestLink(), data, status));
     EXPECT_EQ(status, rsWrongPassword);
 
     gPassword = "wrong";
-    EXPECT_FALSE(SendPassword());
+    EXPECT_FALSE(SendPassword(TestLink()));
     gPassword = "abcde";
-    EXPECT_TRUE(SendPassword());
+    EXPECT_TRUE(SendPassword(TestLink()));
     EXPECT_TRUE(model().passwordAccepted());
     const auto sent = requestsWithCode(msPassword + 30);
     ASSERT_EQ(sent.size(), 2u);
@@ -290,14 +292,14 @@ TEST_P(ServicesOnSim, Variant3Password)
     EXPECT_EQ(ByteArray(sent[1].begin() + 2, sent[1].begin() + 6), (ByteArray{12, 0, 0, 0}));
     EXPECT_EQ(ByteArray(sent[1].begin() + 10, sent[1].end()), (ByteArray{'a', 'b', 'c', 'd', 'e', 0xFF, 0xFF, 0xFF}));
     data = MemoryBlockHeader(0xD0000000, 4, maRamData);
-    EXPECT_TRUE(UploadData(data, status));
+    EXPECT_TRUE(UploadData(TestLink(), data, status));
     EXPECT_EQ(data.size(), 4u);
     logout();
 
     // A controller without a password does not offer the service: that counts as accepted.
     start(variantConfig(3));
     connect();
-    EXPECT_TRUE(SendPassword());
+    EXPECT_TRUE(SendPassword(TestLink()));
     logout();
 }
 
@@ -307,10 +309,10 @@ TEST_P(ServicesOnSim, DownloadIdReadAndSet)
         SCOPED_TRACE(variant);
         start(variantConfig(variant));
         std::string id;
-        ASSERT_TRUE(GetDownloadId(id));
+        ASSERT_TRUE(GetDownloadId(TestLink(), id));
         EXPECT_EQ(id, "32");
-        ASSERT_TRUE(SetDownloadId("12"));
-        ASSERT_TRUE(GetDownloadId(id));
+        ASSERT_TRUE(SetDownloadId(TestLink(), "12"));
+        ASSERT_TRUE(GetDownloadId(TestLink(), id));
         EXPECT_EQ(id, "12");
         const auto sent = requestsWithCode(ssCommandText);
         ASSERT_EQ(sent.size(), 3u);
@@ -318,7 +320,7 @@ TEST_P(ServicesOnSim, DownloadIdReadAndSet)
         EXPECT_EQ(sent[1], CommandTextRequest("SetDownloadId 12"));
     }
     start(variantConfig(1));
-    ASSERT_TRUE(SetDownloadId("7"));
+    ASSERT_TRUE(SetDownloadId(TestLink(), "7"));
     EXPECT_EQ(requestsWithCode(msAssignModulIdentifier), (std::vector<ByteArray>{{202, 229}}));
 }
 
@@ -328,7 +330,7 @@ TEST_P(ServicesOnSim, SeventyByteMapInVariant2)
     const auto layout = model().memoryLayout();
     model().setMapResponseLength(70);
     const MemoryRange dataFlash = gDataFlashArea, fileFlash = gFileFlashArea;
-    ASSERT_TRUE(ReadIdentityAndMemoryMap());
+    ASSERT_TRUE(ReadIdentityAndMemoryMap(TestLink()));
     EXPECT_TRUE(gMemoryMapValid);
     EXPECT_EQ(gBootArea.Base, layout.boot.base);
     EXPECT_EQ(gRamArea.Size, layout.ram.size);
@@ -345,7 +347,7 @@ TEST_P(ServicesOnSim, Variant3DerivedSizes)
 {
     start(variantConfig(3));
     auto layout = model().memoryLayout();
-    ASSERT_TRUE(ReadIdentityAndMemoryMap());
+    ASSERT_TRUE(ReadIdentityAndMemoryMap(TestLink()));
     EXPECT_EQ(gUserProgramArea.Size, layout.runtimeSystem.base - layout.userProgram.base);
     EXPECT_EQ(gLzsArea.Size, layout.runtimeSystem.size);
     EXPECT_EQ(gSystemLogAddress, layout.systemLogAddress);
@@ -356,7 +358,7 @@ TEST_P(ServicesOnSim, Variant3DerivedSizes)
     std::swap(layout.userProgram.base, layout.runtimeSystem.base);
     model().setMemoryLayout(layout);
     connect();
-    ASSERT_TRUE(ReadMemoryMap());
+    ASSERT_TRUE(ReadMemoryMap(TestLink()));
     EXPECT_EQ(gUserProgramArea.Size, layout.ram.base - layout.userProgram.base);
     logout();
 }
@@ -365,18 +367,18 @@ TEST_P(ServicesOnSim, MemoryMapReadOncePerControllerAndAgainAfterAFailure)
 {
     start(variantConfig(2));
     model().setMapResponseLength(1); // no status word: not an answer the map can come from
-    ASSERT_TRUE(ReadIdentityAndMemoryMap());
+    ASSERT_TRUE(ReadIdentityAndMemoryMap(TestLink()));
     EXPECT_FALSE(gMemoryMapValid);
     // Status 0, but cut before the ranges every map carries: no map either, and nothing taken from it.
     const MemoryRange userProgram = gUserProgramArea;
     model().setMapResponseLength(10);
-    ASSERT_TRUE(ReadIdentityAndMemoryMap());
+    ASSERT_TRUE(ReadIdentityAndMemoryMap(TestLink()));
     EXPECT_FALSE(gMemoryMapValid);
     EXPECT_EQ(gUserProgramArea.Base, userProgram.Base);
     model().setMapResponseLength(130);
-    ASSERT_TRUE(ReadIdentityAndMemoryMap());
+    ASSERT_TRUE(ReadIdentityAndMemoryMap(TestLink()));
     EXPECT_TRUE(gMemoryMapValid);
-    ASSERT_TRUE(ReadIdentityAndMemoryMap());
+    ASSERT_TRUE(ReadIdentityAndMemoryMap(TestLink()));
     EXPECT_EQ(requestsWithCode(msMemoryMap).size(), 3u);
     EXPECT_EQ(gLzsIdentity, "SIM167 V2.3.9.1 ");
 }
@@ -392,9 +394,9 @@ TEST_P(ServicesOnSim, TheHardResetTellsItsMinuteBeforeItsRequest)
         start(variantConfig(variant));
         connect();
         window.told.clear();
-        EXPECT_TRUE(ResetPlc(0).done());
+        EXPECT_TRUE(ResetPlc(TestLink(), 0).done());
         EXPECT_TRUE(window.told.empty());
-        EXPECT_TRUE(ResetPlc(2).done());
+        EXPECT_TRUE(ResetPlc(TestLink(), 2).done());
         EXPECT_EQ(window.told, variant == 1 ? std::vector<std::string>{} : std::vector<std::string>{told});
         logout();
     }
@@ -409,14 +411,14 @@ TEST_P(ServicesOnSim, Variant2RemapsTheAreaCodes)
     connect();
     ByteArray data;
     std::int16_t status = -1;
-    ASSERT_TRUE(DumpMemory(layout.varRetain.base, maVarRetain, data, 16, status));
+    ASSERT_TRUE(DumpMemory(TestLink(), layout.varRetain.base, maVarRetain, data, 16, status));
     EXPECT_EQ(status, 0);
     EXPECT_EQ(data, pattern);
-    ASSERT_TRUE(DumpMemory(layout.boot.base, maBootloader, data, 16, status));
+    ASSERT_TRUE(DumpMemory(TestLink(), layout.boot.base, maBootloader, data, 16, status));
 
     MemoryArea area = maMemoryRetain;
     const ByteArray written = randomBytes(8, 5);
-    ASSERT_TRUE(ModifyMemory(layout.varRetain.base + 0x20, area, written, 8, false, status));
+    ASSERT_TRUE(ModifyMemory(TestLink(), layout.varRetain.base + 0x20, area, written, 8, false, status));
     EXPECT_EQ(area, maNone);
     EXPECT_EQ(simMemory(AreaCode::None, layout.varRetain.base + 0x20, 8), written);
     logout();
@@ -438,7 +440,7 @@ TEST_P(ServicesOnSim, Variant1ModifyOfTwentyBytesSendsSixteen)
     connect();
     MemoryArea area = maRamData;
     std::int16_t status = -1;
-    ASSERT_TRUE(ModifyMemory(address, area, data, 20, true, status));
+    ASSERT_TRUE(ModifyMemory(TestLink(), address, area, data, 20, true, status));
     EXPECT_EQ(status, 0);
     EXPECT_EQ(requestsWithCode(msModify).size(), 16u);
     ByteArray expected(data.begin(), data.begin() + 16);
@@ -446,7 +448,7 @@ TEST_P(ServicesOnSim, Variant1ModifyOfTwentyBytesSendsSixteen)
     EXPECT_EQ(simMemory(AreaCode::None, address, 20), expected);
 
     ByteArray read;
-    ASSERT_TRUE(DumpMemory(address, maRamData, read, 16, status));
+    ASSERT_TRUE(DumpMemory(TestLink(), address, maRamData, read, 16, status));
     EXPECT_EQ(ByteArray(read.begin(), read.begin() + 20), expected);
     logout();
 }
@@ -462,7 +464,7 @@ TEST_P(ServicesOnSim, Variant1ModifyStopsAtTheFirstUnansweredByte)
     model().setFaults(faults);
     MemoryArea area = maRamData;
     std::int16_t status = -1;
-    EXPECT_FALSE(ModifyMemory(address, area, randomBytes(4, 7), 4, true, status));
+    EXPECT_FALSE(ModifyMemory(TestLink(), address, area, randomBytes(4, 7), 4, true, status));
     EXPECT_LE(requestsWithCode(msModify).size(), 1u);
     EXPECT_EQ(simMemory(AreaCode::None, address, 4), before);
 }
@@ -491,7 +493,7 @@ TEST_P(ServicesOnSim, Variant1ModifyFailsOnARefusedByte)
         connect();
         MemoryArea area = maRamData;
         std::int16_t status = -1;
-        EXPECT_FALSE(ModifyMemory(address, area, randomBytes(4, 8), 4, true, status));
+        EXPECT_FALSE(ModifyMemory(TestLink(), address, area, randomBytes(4, 8), 4, true, status));
         EXPECT_EQ(status, c.status);
         EXPECT_EQ(requestsWithCode(msModify).size(), 1u);
         EXPECT_EQ(simMemory(AreaCode::None, layout.ram.base + 0x300, 4), before);
@@ -507,10 +509,10 @@ TEST_P(ServicesOnSim, FirstByteOfAFlashAreaGoesAlone)
     connect();
     MemoryArea area = maDataFlash;
     std::int16_t status = -1;
-    ASSERT_TRUE(ReadMemoryMap());
-    ASSERT_TRUE(ModifyMemory(flash.base, area, data, 4, true, status));
+    ASSERT_TRUE(ReadMemoryMap(TestLink()));
+    ASSERT_TRUE(ModifyMemory(TestLink(), flash.base, area, data, 4, true, status));
     EXPECT_EQ(simMemory(AreaCode::DataFlash, flash.base, 4), (ByteArray{0xA1, 0xFF, 0xFF, 0xFF}));
-    ASSERT_TRUE(ModifyMemory(flash.base, area, data, 4, false, status));
+    ASSERT_TRUE(ModifyMemory(TestLink(), flash.base, area, data, 4, false, status));
     EXPECT_EQ(simMemory(AreaCode::DataFlash, flash.base, 4), data);
     logout();
     const auto downloads = requestsWithCode(msDownloadData);
@@ -528,19 +530,19 @@ TEST_P(ServicesOnSim, FileFlashChain)
     };
     start(variantConfig(2));
     connect();
-    ASSERT_TRUE(ReadMemoryMap());
+    ASSERT_TRUE(ReadMemoryMap(TestLink()));
     for (const Case& c : {Case{{100, 50}, 150}, Case{{100, 0}, 100}, Case{{101}, 102}, Case{{100, 0x50000}, 100}}) {
         SCOPED_TRACE(c.used);
         model().writeFileFlashChain(c.chain);
         model().clearRequests();
-        EXPECT_EQ(GetFileFlashUsedSize(), c.used);
+        EXPECT_EQ(GetFileFlashUsedSize(TestLink()), c.used);
         EXPECT_LE(requestsWithCode(msUploadData).size(), 3u);
     }
     logout();
 
     start(variantConfig(3));
     connect();
-    EXPECT_EQ(GetFileFlashUsedSize(), 0);
+    EXPECT_EQ(GetFileFlashUsedSize(TestLink()), 0);
     EXPECT_TRUE(requestsWithCode(msUploadData + 30).empty());
     logout();
 }
@@ -566,8 +568,8 @@ TEST_P(EveryInterface, SixtyFourKilobytesRoundTrip)
             MemoryArea area = maRamData;
             const ByteArray chunk(image.begin() + static_cast<std::ptrdiff_t>(at),
                                   image.begin() + static_cast<std::ptrdiff_t>(at + count));
-            ASSERT_TRUE(ModifyMemory(static_cast<Address>(base + at), area, chunk, static_cast<std::int16_t>(count),
-                                     false, status))
+            ASSERT_TRUE(ModifyMemory(TestLink(), static_cast<Address>(base + at), area, chunk,
+                                     static_cast<std::int16_t>(count), false, status))
                 << at;
         }
         EXPECT_EQ(simMemory(AreaCode::RamData, base, image.size()), image);
@@ -575,8 +577,8 @@ TEST_P(EveryInterface, SixtyFourKilobytesRoundTrip)
         for (std::size_t at = 0; at < image.size(); at += kChunk) {
             const std::size_t count = std::min(kChunk, image.size() - at);
             ByteArray data;
-            ASSERT_TRUE(
-                DumpMemory(static_cast<Address>(base + at), maRamData, data, static_cast<std::int16_t>(count), status))
+            ASSERT_TRUE(DumpMemory(TestLink(), static_cast<Address>(base + at), maRamData, data,
+                                   static_cast<std::int16_t>(count), status))
                 << at;
             read.insert(read.end(), data.begin(), data.end());
         }

@@ -11,6 +11,7 @@
 #include "plclink/link/services/MemoryServiceLayouts.h"
 #include "plclink/link/services/MemoryServices.h"
 #include "plclink/link/services/ServiceMessages.h"
+#include "plclink/testing/TestLink.h"
 
 #include <functional>
 #include <set>
@@ -40,14 +41,14 @@ std::uint8_t maker(MakerService service) { return static_cast<std::uint8_t>(serv
 bool readStatus()
 {
     std::string text;
-    return ReadPlcStatus(text);
+    return ReadPlcStatus(TestLink(), text);
 }
 
 bool uploadRam()
 {
     ByteArray data = MemoryBlockHeader(gRamArea.Base, 16, maRamData);
     std::int16_t status = 0;
-    return UploadData(data, status) && data.size() == 16;
+    return UploadData(TestLink(), data, status) && data.size() == 16;
 }
 
 bool downloadRam()
@@ -55,7 +56,7 @@ bool downloadRam()
     ByteArray data = MemoryBlockHeader(gRamArea.Base, 4, maRamData);
     data.insert(data.end(), {1, 2, 3, 4});
     std::int16_t status = 0;
-    return DownloadData(data, status);
+    return DownloadData(TestLink(), data, status);
 }
 
 bool writeFile()
@@ -65,100 +66,104 @@ bool writeFile()
         if (!PutImageByte(maRuntimeSystem, i, static_cast<std::uint8_t>(i)))
             return false;
     gDlFile.Length = 40;
-    return DownloadPlcFile("data.bin");
+    return DownloadPlcFile(TestLink(), "data.bin");
 }
 
 bool readFileInfo()
 {
     std::uint32_t size = 0;
     ByteArray response;
-    return ReadPlcFileInfo("data.bin", size, response);
+    return ReadPlcFileInfo(TestLink(), "data.bin", size, response);
 }
 
 bool readDirectory()
 {
     ByteArray response;
-    return ReadPlcDirectory(response);
+    return ReadPlcDirectory(TestLink(), response);
 }
 
 bool callFunctionBlock()
 {
     std::string text = "FB(INT:5)";
-    const std::optional<ServiceReply> reply = RunFunctionBlock(text);
+    const std::optional<ServiceReply> reply = RunFunctionBlock(TestLink(), text);
     return reply && reply->done();
 }
 
 bool coverageCommand()
 {
     ByteArray response;
-    return SendCodeCoverageCommand(1, 0xA0010000, 0xA0010100, response);
+    return SendCodeCoverageCommand(TestLink(), 1, 0xA0010000, 0xA0010100, response);
 }
 
 const std::vector<ServiceCase>& serviceCases()
 {
     static const std::vector<ServiceCase> cases = {
-        {"Start", 2, ssStart, false, [] { return StartPlc().done(); }},
-        {"Stop", 2, ssStop, false, [] { return StopPlc().done(); }},
-        {"Reset warm", 2, ssReset, false, [] { return ResetPlc(0).done(); }},
-        {"Reset cold", 2, ssReset, false, [] { return ResetPlc(1).done(); }},
-        {"Reset hard", 2, ssReset, false, [] { return ResetPlc(2).done(); }},
-        {"Reset warm, variant 1", 1, ssReset, false, [] { return ResetPlc(0).done(); }},
+        {"Start", 2, ssStart, false, [] { return StartPlc(TestLink()).done(); }},
+        {"Stop", 2, ssStop, false, [] { return StopPlc(TestLink()).done(); }},
+        {"Reset warm", 2, ssReset, false, [] { return ResetPlc(TestLink(), 0).done(); }},
+        {"Reset cold", 2, ssReset, false, [] { return ResetPlc(TestLink(), 1).done(); }},
+        {"Reset hard", 2, ssReset, false, [] { return ResetPlc(TestLink(), 2).done(); }},
+        {"Reset warm, variant 1", 1, ssReset, false, [] { return ResetPlc(TestLink(), 0).done(); }},
         {"Read PLC Status", 2, ssReadPlcStatus, false, readStatus},
-        {"Read Program Id", 2, ssReadProgramId, false, [] { return ReadProgramId() == 0x4711; }},
+        {"Read Program Id", 2, ssReadProgramId, false, [] { return ReadProgramId(TestLink()) == 0x4711; }},
         {"Get Cycle Time", 2, maker(msGetCycleTime), false,
          [] {
              std::string text;
-             return GetCycleTime(text);
+             return GetCycleTime(TestLink(), text);
          }},
         {"Get Identity", 2, maker(msGetIdentity), false,
          [] {
              std::string first, second;
-             return GetIdentity(first, second);
+             return GetIdentity(TestLink(), first, second);
          }},
         {"Get CRC Sum", 2, maker(msGetCrcSum), false,
          [] {
              std::string text;
-             return GetCrcSum(text);
+             return GetCrcSum(TestLink(), text);
          }},
         {"Upload Program", 2, maker(msUploadProgram), false,
          [] {
              ByteArray data;
-             return UploadProgram(0, data).done();
+             return UploadProgram(TestLink(), 0, data).done();
          }},
         {"Password",
          2,
          maker(msPassword),
          false,
-         SendPassword,
+         [] { return SendPassword(TestLink()); },
          [](ControllerConfig& c) { c.password = "abc"; },
          [](ControllerModel&) { gPassword = "abc"; },
          // A controller without the service needs no password.
          {Answer::Done, Answer::NoService}},
-        {"Clear Statistic", 2, maker(msClearStatistic), false, [] { return ClearStatistic(1).done(); }},
-        {"Bank Address Select", 2, maker(msBankAddressSelect), false, [] { return SelectBankAddress(1, 2); }},
+        {"Clear Statistic", 2, maker(msClearStatistic), false, [] { return ClearStatistic(TestLink(), 1).done(); }},
+        {"Bank Address Select", 2, maker(msBankAddressSelect), false,
+         [] { return SelectBankAddress(TestLink(), 1, 2); }},
         {"Get User Identity", 2, maker(msGetUserIdentity), false,
          [] {
              std::string text;
-             return GetUserIdentity(text);
+             return GetUserIdentity(TestLink(), text);
          }},
         {"Build CRC Sum", 2, maker(msBuildCrcSum), false,
          [] {
              ByteArray response;
-             return BuildCrcSum(gUserProgramArea.Base, 64, response);
+             return BuildCrcSum(TestLink(), gUserProgramArea.Base, 64, response);
          }},
-        {"Set RS232 Baudrate", 2, maker(msSetRs232Baudrate), true, [] { return SetRs232Baudrate(5).done(); }},
-        {"Set CAN Baudrate", 2, maker(msSetCanBaudrate), true, [] { return SetCanBaudrate(125).done(); }},
-        {"To Bootloader", 2, maker(msToBootloader), true, [] { return LaunchBootloader().launched; }},
-        {"To Runtime System", 2, maker(msToRuntimeSystem), true, [] { return LaunchRuntimeSystem().launched; }},
-        {"To Bootstraploader", 1, maker(msToBootstraploader), true, [] { return LaunchBootstrapLoader().launched; },
+        {"Set RS232 Baudrate", 2, maker(msSetRs232Baudrate), true,
+         [] { return SetRs232Baudrate(TestLink(), 5).done(); }},
+        {"Set CAN Baudrate", 2, maker(msSetCanBaudrate), true, [] { return SetCanBaudrate(TestLink(), 125).done(); }},
+        {"To Bootloader", 2, maker(msToBootloader), true, [] { return LaunchBootloader(TestLink()).launched; }},
+        {"To Runtime System", 2, maker(msToRuntimeSystem), true,
+         [] { return LaunchRuntimeSystem(TestLink()).launched; }},
+        {"To Bootstraploader", 1, maker(msToBootstraploader), true,
+         [] { return LaunchBootstrapLoader(TestLink()).launched; },
          [](ControllerConfig& c) { c.bootstrapSilenceMs = 50; }},
         {"Get Download Id", 2, ssCommandText, true,
          [] {
              std::string id;
-             return GetDownloadId(id);
+             return GetDownloadId(TestLink(), id);
          }},
-        {"Set Download Id", 2, ssCommandText, true, [] { return SetDownloadId("32"); }},
-        {"Memory Map", 2, maker(msMemoryMap), false, ReadMemoryMap},
+        {"Set Download Id", 2, ssCommandText, true, [] { return SetDownloadId(TestLink(), "32"); }},
+        {"Memory Map", 2, maker(msMemoryMap), false, [] { return ReadMemoryMap(TestLink()); }},
         {"Upload Data", 2, maker(msUploadData), false, uploadRam},
         {"Download Data", 2, maker(msDownloadData), false, downloadRam},
         {"File Read Info",
@@ -175,7 +180,7 @@ const std::vector<ServiceCase>& serviceCases()
          readDirectory,
          {},
          [](ControllerModel& m) { m.writeFile("data.bin", sim::controller::Bytes(10, 7)); }},
-        {"File Delete", 2, fsDelete, false, DeleteAllPlcFiles},
+        {"File Delete", 2, fsDelete, false, [] { return DeleteAllPlcFiles(TestLink()); }},
         {"File Transfer done", 2, fsTransferDone, false, writeFile},
         {"Function Block",
          2,
@@ -227,8 +232,8 @@ TEST_P(RefusedServicesOnSim, OnlyStatusZeroIsSuccess)
                 c.prepare(model());
             if (!c.ownSession) {
                 ByteArray login;
-                ASSERT_TRUE(ConnectToController(login));
-                ReadMemoryMap();
+                ASSERT_TRUE(ConnectToController(TestLink(), login));
+                ReadMemoryMap(TestLink());
             }
             arm(c.code, answer);
             model().clearRequests();

@@ -1,0 +1,46 @@
+#include "plclink/lifecycle/ProgramLink.h"
+
+#include "plclink/link/base/LinkState.h"
+#include "plclink/link/base/ModuleStateReset.h"
+#include "plclink/link/feedback/MessageBoxes.h"
+#include "plclink/link/protocol/ProtocolSwitch.h"
+
+namespace plclink {
+
+namespace {
+SerialPorts* s_ports = nullptr;
+bool s_canBlockActive = false;
+CancelRequest s_cancel;
+// The boxes and the busy state follow the program's cancel request from the start.
+[[maybe_unused]] const bool s_followed = (FollowCancelRequest(&s_cancel), true);
+const ModuleStateReset s_reset{StateLayer::Link, [] {
+                                   s_canBlockActive = false;
+                                   s_cancel.clear();
+                               }};
+} // namespace
+
+void UseSerialPorts(SerialPorts* ports) { s_ports = ports; }
+SerialPorts* ProgramSerialPorts() { return s_ports; }
+
+CancelRequest& ProgramCancelRequest() { return s_cancel; }
+
+LinkContext StartLink() { return StartLink(gInterface); }
+
+LinkContext StartLink(LinkInterface interface)
+{
+    return LinkContext(interface, gProtocolVariant, s_ports, s_canBlockActive, s_cancel);
+}
+
+void SelectProtocolVariant(ProtocolVariant variant)
+{
+    LinkContext link = StartLink();
+    SetProtocolVariant(link, variant);
+}
+
+void SelectProtocolVariant(std::int16_t& variant)
+{
+    LinkContext link = StartLink();
+    SetProtocolVariant(link, variant);
+}
+
+} // namespace plclink

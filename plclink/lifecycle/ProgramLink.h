@@ -1,0 +1,32 @@
+// What the program's link is made of for its whole run: the serial ports that main makes and hands
+// over, the user's cancel request, and the link context every operation starts with, made from the
+// settings at the operation's start.
+#pragma once
+#include "plclink/link/base/CancelRequest.h"
+#include "plclink/link/base/LinkState.h"
+#include "plclink/link/serial/LinkContext.h"
+#include "plclink/link/serial/SerialPorts.h"
+
+#include <cstdint>
+
+namespace plclink {
+
+// The ports the operations work on. Without them (nullptr, the default) the serial links send and
+// read nothing and a port's test fails.
+void UseSerialPorts(SerialPorts* ports);
+SerialPorts* ProgramSerialPorts();
+
+// What the windows' Cancel, the close of the main window and a refused dialog set.
+CancelRequest& ProgramCancelRequest();
+
+// An operation's link over the selected interface, in the variant of the settings.
+LinkContext StartLink();
+// Over the interface given, whatever is selected (the CAN window's scan goes over CAN).
+LinkContext StartLink(LinkInterface interface);
+
+// The settings' switch of the variant (a menu entry, a setting word, DOWNLOAD.CFG); a change closes
+// the selected interface.
+void SelectProtocolVariant(ProtocolVariant variant);
+void SelectProtocolVariant(std::int16_t& variant);
+
+} // namespace plclink

@@ -1,0 +1,45 @@
+// What one operation's requests travel with, made where the operation starts from the program's
+// settings and handed down to the services and transfers: the interface with the serial port it goes
+// through, the protocol variant, whether the controller took CAN block transfers, and the user's
+// cancel request.
+#pragma once
+#include "platform/comm/CommControl.h"
+#include "plclink/link/base/CancelRequest.h"
+#include "plclink/link/base/LinkState.h"
+#include "plclink/link/serial/SerialPorts.h"
+
+namespace plclink {
+
+struct LinkContext {
+    // The serial link is built on the interface's port: MSComm1 for RS232, MSComm2 for USB.
+    LinkContext(LinkInterface chosen, ProtocolVariant& programVariant, SerialPorts* programPorts,
+                bool& programCanBlockActive, CancelRequest& cancelRequest)
+        : interface(chosen),
+          variant(programVariant),
+          ports(programPorts),
+          serialPort(!programPorts       ? nullptr
+                     : chosen == ifRs232 ? &programPorts->MSComm1()
+                     : chosen == ifUsb   ? &programPorts->MSComm2()
+                                         : nullptr),
+          canBlockActive(programCanBlockActive),
+          cancel(cancelRequest)
+    {
+    }
+
+    // RS232 and USB both carry the serial block frames; only CAN does not.
+    bool onSerialLine() const { return interface == ifRs232 || interface == ifUsb; }
+
+    const LinkInterface interface;
+    // The program's setting: the login's switch to the variant the controller answers in stays the
+    // program's, as its menus and DOWNLOAD.CFG show it.
+    ProtocolVariant& variant;
+    // Without them the serial links send and read nothing and a port's test fails.
+    SerialPorts* const ports;
+    platform::CommControl* const serialPort;
+    // The last login's probe found that the controller takes CAN block transfers; the requests after
+    // it, in this operation or a later one, go as block transfers until the next login asks again.
+    bool& canBlockActive;
+    CancelRequest& cancel;
+};
+
+} // namespace plclink
