@@ -2,6 +2,7 @@
 
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/base/ModuleStateReset.h"
+#include "plclink/link/feedback/Feedback.h"
 #include "plclink/link/feedback/MessageBoxes.h"
 #include "plclink/link/protocol/ProtocolSwitch.h"
 
@@ -29,6 +30,12 @@ LinkContext StartLink() { return StartLink(gInterface); }
 LinkContext StartLink(LinkInterface interface)
 {
     return LinkContext(interface, gProtocolVariant, s_ports, s_canBlockActive, s_cancel);
+}
+
+void SelectInterface(LinkInterface selected)
+{
+    gInterface = selected;
+    StateChanged(ShownState::Interface);
 }
 
 void SelectProtocolVariant(ProtocolVariant variant)

@@ -24,6 +24,9 @@ LinkContext StartLink();
 // Over the interface given, whatever is selected (the CAN window's scan goes over CAN).
 LinkContext StartLink(LinkInterface interface);
 
+// The interface of the operations to come; the window shows it checked.
+void SelectInterface(LinkInterface selected);
+
 // The settings' switch of the variant (a menu entry, a setting word, DOWNLOAD.CFG); a change closes
 // the selected interface.
 void SelectProtocolVariant(ProtocolVariant variant);

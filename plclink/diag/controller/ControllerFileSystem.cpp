@@ -2,7 +2,6 @@
 
 #include "plclink/image/ImageState.h"
 #include "plclink/image/files/FileBytes.h"
-#include "plclink/lifecycle/ProgramLink.h"
 #include "plclink/link/base/FilePaths.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/base/TextHelpers.h"

@@ -2,7 +2,6 @@
 // listing, one file copied between the controller and a local file through the program buffer of
 // the image, and the erasing of every file.
 #pragma once
-#include "plclink/lifecycle/ProgramLink.h"
 #include "plclink/link/base/ByteArray.h"
 #include "plclink/link/serial/LinkContext.h"
 

@@ -2,16 +2,9 @@
 
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/can/CanLink.h"
-#include "plclink/link/feedback/Feedback.h"
 #include "plclink/link/serial/SerialLink.h"
 
 namespace plclink {
-
-void SelectInterface(LinkInterface selected)
-{
-    gInterface = selected;
-    StateChanged(ShownState::Interface);
-}
 
 void OpenInterface(const LinkContext& link)
 {

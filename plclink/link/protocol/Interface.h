@@ -1,13 +1,9 @@
-// The choice of the interface (0 RS232, 1 USB virtual COM port, 2 CAN), and the open and close of
-// the one a link context was built on.
+// The open and close of the interface (0 RS232, 1 USB virtual COM port, 2 CAN) a link context was
+// built on.
 #pragma once
-#include "plclink/link/base/LinkState.h"
 #include "plclink/link/serial/LinkContext.h"
 
 namespace plclink {
-
-// gInterface and the check marks of "&RS232", "&USB" and "&CAN" in the main window's menu.
-void SelectInterface(LinkInterface selected);
 
 // Called before every request; each port opens once and stays open until closed.
 void OpenInterface(const LinkContext& link);
