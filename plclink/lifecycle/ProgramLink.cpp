@@ -29,7 +29,7 @@ LinkContext StartLink() { return StartLink(gInterface); }
 
 LinkContext StartLink(LinkInterface interface)
 {
-    return LinkContext(interface, gProtocolVariant, s_ports, s_canBlockActive, s_cancel);
+    return LinkContext(interface, gProtocolVariant, s_ports, s_canBlockActive, s_cancel, InstalledFeedback());
 }
 
 void SelectInterface(LinkInterface selected)

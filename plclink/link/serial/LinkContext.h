@@ -1,11 +1,12 @@
 // What one operation's requests travel with, made where the operation starts from the program's
 // settings and handed down to the services and transfers: the interface with the serial port it goes
-// through, the protocol variant, whether the controller took CAN block transfers, and the user's
-// cancel request.
+// through, the protocol variant, whether the controller took CAN block transfers, the user's cancel
+// request, and the feedback the requests report through.
 #pragma once
 #include "platform/comm/CommControl.h"
 #include "plclink/link/base/CancelRequest.h"
 #include "plclink/link/base/LinkState.h"
+#include "plclink/link/feedback/Feedback.h"
 #include "plclink/link/serial/SerialPorts.h"
 
 namespace plclink {
@@ -13,7 +14,7 @@ namespace plclink {
 struct LinkContext {
     // The serial link is built on the interface's port: MSComm1 for RS232, MSComm2 for USB.
     LinkContext(LinkInterface chosen, ProtocolVariant& programVariant, SerialPorts* programPorts,
-                bool& programCanBlockActive, CancelRequest& cancelRequest)
+                bool& programCanBlockActive, CancelRequest& cancelRequest, Feedback& operationFeedback)
         : interface(chosen),
           variant(programVariant),
           ports(programPorts),
@@ -22,7 +23,8 @@ struct LinkContext {
                      : chosen == ifUsb   ? &programPorts->MSComm2()
                                          : nullptr),
           canBlockActive(programCanBlockActive),
-          cancel(cancelRequest)
+          cancel(cancelRequest),
+          feedback(operationFeedback)
     {
     }
 
@@ -40,6 +42,8 @@ struct LinkContext {
     // it, in this operation or a later one, go as block transfers until the next login asks again.
     bool& canBlockActive;
     CancelRequest& cancel;
+    // Progress, status, messages and questions; the boxes follow the program's cancel request.
+    Feedback& feedback;
 };
 
 } // namespace plclink
