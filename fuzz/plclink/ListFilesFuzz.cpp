@@ -35,7 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string path = fuzz::scratchFile("PROGRAM.LST", input.restText());
     const int lines = CountFileLines(path);
 
-    ListFileLines file(path);
+    Feedback silent;
+    ListFileLines file(silent, path);
     GetIdentityIdFinder tricore;
     int read = 0;
     for (std::string line; file.next(line); ++read) {
@@ -46,11 +47,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     fuzz::expect(read == lines, "the lines read are the lines counted");
 
-    FindRtsSymbol(path, address);
-    const int found = FindListFileLine(path, address, codeRamBase);
+    FindRtsSymbol(silent, path, address);
+    const int found = FindListFileLine(silent, path, address, codeRamBase);
     fuzz::expect(found >= 0 && found <= lines, "a line found lies inside the file");
     // Each line's offset plus the base grows with the base, past FFFFFFFFh too.
-    const int foundWithoutBase = FindListFileLine(path, address, 0);
+    const int foundWithoutBase = FindListFileLine(silent, path, address, 0);
     fuzz::expect(foundWithoutBase == 0 || (found != 0 && found <= foundWithoutBase),
                  "a larger base finds a line no later");
 
@@ -60,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     view.showFrom(TestLink(), view.firstLineAt(view.startPosition()));
     for (int row = 1; row <= ListFileView::kGridLines; ++row)
         fuzz::expect((view.row(row) != nullptr) == (view.firstShown() + row <= lines), "a row is a line of the file");
-    view.findPou(ProgramCancelRequest(), "PLC_PRG");
+    view.findPou(silent, ProgramCancelRequest(), "PLC_PRG");
     ResetGlobalState();
     return 0;
 }

@@ -96,7 +96,7 @@ void onDownload(HandlerWindow& window)
         if (gFileHasRuntimeSystem && !gBootstrapMode && !gBootstrapAutoMode) {
             DoGotoBootloader(link);
             {
-                BusyPointer pointer;
+                BusyPointer pointer(link.feedback);
                 WaitMs(kBootloaderStartMs);
             }
             ReconnectToBootloader(link);
@@ -113,7 +113,7 @@ void onUpload(HandlerWindow& window)
     gBootstrapMode = false;
     gBootstrapAutoMode = false;
     StateChanged(ShownState::ProtocolMenus);
-    if (ReadControllerIdentityAndMap(link) && CheckFileOptions())
+    if (ReadControllerIdentityAndMap(link) && CheckFileOptions(link.feedback))
         DoUpload(link, gCurrentFile, gFileAreas,
                  {[&window]() -> std::optional<std::string> {
                       if (!window.chooseFile(kUploadFileFilter, "H86", true))
@@ -328,7 +328,7 @@ void onGotoBootloader(HandlerWindow& window)
 {
     LinkContext link = StartLink();
     DoGotoBootloader(link);
-    ShowStatus("");
+    link.feedback.showStatus("");
     CloseIfPending(window);
 }
 
@@ -428,7 +428,7 @@ void inConnection(HandlerWindow& window)
         work(window);
         LogoutFromController(link, response);
     } else {
-        DoneOrTold(kNoAnswer);
+        DoneOrTold(link.feedback, kNoAnswer);
     }
     CloseIfPending(window);
 }
@@ -446,7 +446,7 @@ bool statisticSaved(bool plain)
 // In service mode STATISTIC.TXT and the window, otherwise STATISTIC.LG for the maker.
 void systemStatistic(HandlerWindow& window)
 {
-    BusyPointer pointer;
+    BusyPointer pointer(InstalledFeedback());
     if (gServiceMode) {
         if (statisticSaved(true))
             window.showDiagnosis(DiagnosisWindow::SystemStatistic);

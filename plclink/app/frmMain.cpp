@@ -295,7 +295,8 @@ void frmMain::setStartUpConfig(std::unique_ptr<plclink::StartUpConfig> config) {
 
 std::optional<int> frmMain::Load(const std::vector<std::string>& arguments)
 {
-    m_ports.MSComm2().setOnComm([this](int commEvent) { plclink::OnUsbCommEvent(&m_ports, commEvent); });
+    m_ports.MSComm2().setOnComm(
+        [this](int commEvent) { plclink::OnUsbCommEvent(&m_ports, plclink::InstalledFeedback(), commEvent); });
     plclink::app::CanSettingsWindow(); // holds the VCI driver object from the start
     return plclink::RunStartUp(*this, *m_config, arguments);
 }

@@ -106,7 +106,7 @@ void binToH86(const testsupport::TempDir& dir, int runs)
     gLzsIdentity.clear();
     const Timing ours = timingOf(
         [&] {
-            if (!ReadBinFile(path) || !WriteBinAsH86(path))
+            if (!ReadBinFile(path) || !WriteBinAsH86(InstalledFeedback(), path))
                 std::abort();
         },
         runs);
@@ -161,7 +161,7 @@ int main(int argc, char** argv)
             writtenBytes = 0;
             for (const AreaPlace& place : places) {
                 const std::string out = dir.file("out" + std::to_string(place.code) + ".h86");
-                WriteH86File(out, place.code, place.record->Length, false);
+                WriteH86File(InstalledFeedback(), out, place.code, place.record->Length, false);
                 writtenBytes += std::filesystem::file_size(out);
             }
         },
@@ -173,8 +173,8 @@ int main(int argc, char** argv)
             if (!ReadH86File(gProtocolVariant, input))
                 std::abort();
             for (const AreaPlace& place : places)
-                WriteH86File(dir.file("both" + std::to_string(place.code) + ".h86"), place.code, place.record->Length,
-                             false);
+                WriteH86File(InstalledFeedback(), dir.file("both" + std::to_string(place.code) + ".h86"), place.code,
+                             place.record->Length, false);
         },
         runs);
     const QString in = QString::fromStdString(input);

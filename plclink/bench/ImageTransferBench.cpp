@@ -168,8 +168,10 @@ bool run(const LinkSetup& link, std::size_t imageSize, testsupport::TempDir& dir
 
     // The stream alone, inside a session of its own, then the whole operation.
     ByteArray login;
-    bool ok = ConnectToController(TestLink(), login) &&
-              timed(timings.stream, [&] { return DownloadProgramArea(TestLink(), *file, maApplicationProgram); });
+    FeedbackProgress shown(InstalledFeedback());
+    bool ok = ConnectToController(TestLink(), login) && timed(timings.stream, [&] {
+                  return DownloadProgramArea(TestLink(), *file, maApplicationProgram, shown);
+              });
     LogoutFromController(TestLink(), login);
     ok = ok && timed(timings.download, [&] { return DownloadFile(TestLink(), *file); });
     ok = ok && timed(timings.verify, [&] { return VerifyFile(TestLink(), *file); });

@@ -70,7 +70,7 @@ bool shutDown(LifecycleWindow& window, StartUpConfig& config, bool writeConfig)
         window.showGoodBye();
     const bool written = !writeConfig || config.writeConfigFile(AppFolderPath(kConfigFileName));
     CloseAllInterfaces(StartLink());
-    if (WindowEventLoop* loop = MainEventLoop())
+    if (WindowEventLoop* loop = InstalledFeedback().eventLoop())
         for (const MainTimer t : {MainTimer::Timer1, MainTimer::Timer2, MainTimer::Timer3})
             loop->stopTimer(t);
     if (goodBye)
@@ -110,7 +110,7 @@ void SetStartUpDefaults()
     gBootstrapFile1 = AppFolderPath("LD1Z512_32.H86");
     gBootstrapFile2 = AppFolderPath("LD2Z512_32.H86");
     gBootstrapFile3 = AppFolderPath("LD3Z512_32.H86");
-    if (WindowControls* c = MainControls())
+    if (WindowControls* c = InstalledFeedback().controls())
         setMenuDefaults(*c);
     if (SerialPorts* ports = ProgramSerialPorts())
         setSerialPortDefaults(*ports);

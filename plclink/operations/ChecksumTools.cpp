@@ -36,34 +36,40 @@ public:
 // The status text cleared on every way out.
 class StatusUntilEnd {
 public:
-    explicit StatusUntilEnd(const std::string& text) { ShowStatus(text); }
-    ~StatusUntilEnd() { ShowStatus(""); }
+    StatusUntilEnd(Feedback& feedback, const std::string& text) : m_feedback(feedback) { m_feedback.showStatus(text); }
+    ~StatusUntilEnd() { m_feedback.showStatus(""); }
     StatusUntilEnd(const StatusUntilEnd&) = delete;
     StatusUntilEnd& operator=(const StatusUntilEnd&) = delete;
+
+private:
+    Feedback& m_feedback;
 };
 
 // The frame of a checksum tool: busy, the file there, the status text shown until the end.
 template <typename Body>
-bool checksumTool(const char* statusText, Body body)
+bool checksumTool(Feedback& feedback, const char* statusText, Body body)
 {
-    BusyState busy;
+    BusyState busy(feedback);
     if (!CheckFileToRead(gCurrentFile))
         return false;
-    StatusUntilEnd status(statusText);
+    StatusUntilEnd status(feedback, statusText);
     return body();
 }
 
 constexpr char kFileInvalid[] = "File invalid";
 constexpr char kOptionsWarning[] = "File invalid\r\nPlease check 'File Options' or 'Memory settings'";
 
-void warnFileEmpty(const std::string& hint) { ShowWarning("File Empty : " + gCurrentFile + hint); }
+void warnFileEmpty(Feedback& feedback, const std::string& hint)
+{
+    feedback.showWarning("File Empty : " + gCurrentFile + hint);
+}
 
 // The rewrite of gCurrentFile, which says so when it fails (a read-only file or folder, a full disk).
-bool rewriteCurrentFile(MemoryArea area, std::uint32_t n)
+bool rewriteCurrentFile(Feedback& feedback, MemoryArea area, std::uint32_t n)
 {
-    if (RewriteH86File(gCurrentFile, area, n, true))
+    if (RewriteH86File(feedback, gCurrentFile, area, n, true))
         return true;
-    ShowWarning(gCurrentFile + " could not be written");
+    feedback.showWarning(gCurrentFile + " could not be written");
     return false;
 }
 
@@ -126,85 +132,85 @@ std::string crcBytesText(std::int32_t crc)
 
 bool DoTestChecksum(LinkContext& link)
 {
-    return checksumTool("Reading", [&link] {
+    return checksumTool(link.feedback, "Reading", [&link] {
         AnyFileMode anyFile;
         std::int32_t span = 0;
         const bool read = readAnyFile(link, span);
         const std::string prefix = gDebugMode ? std::to_string(span) + " Bytes checked.\r\n\r\n" : std::string();
         if (!read) {
-            ShowWarning(kFileInvalid);
+            link.feedback.showWarning(kFileInvalid);
             return false;
         }
-        if (CheckImageAreaCrc(link.cancel, maRuntimeSystem)) {
-            ShowInfo(prefix + "CRC ok: " + gAnyFile.CrcText);
+        if (CheckImageAreaCrc(link.feedback, link.cancel, maRuntimeSystem)) {
+            link.feedback.showInfo(prefix + "CRC ok: " + gAnyFile.CrcText);
             return true;
         }
-        ShowWarning(prefix + "CRC failed: " + gAnyFile.CrcText);
+        link.feedback.showWarning(prefix + "CRC failed: " + gAnyFile.CrcText);
         return false;
     });
 }
 
 bool DoAddChecksumAnyFile(LinkContext& link)
 {
-    return checksumTool("Reading", [&link] {
+    return checksumTool(link.feedback, "Reading", [&link] {
         AnyFileMode anyFile;
         std::int32_t span = 0;
         if (!readAnyFile(link, span)) {
-            ShowWarning(kFileInvalid);
+            link.feedback.showWarning(kFileInvalid);
             return false;
         }
         // A file without data would be rewritten as its end record alone.
         if (gAnyFile.Length == 0) {
-            warnFileEmpty("");
+            warnFileEmpty(link.feedback, "");
             return false;
         }
         // Within the image buffer.
         const auto n = static_cast<std::uint32_t>(AlignToWordSize(fillUpTo(maRuntimeSystem, gAnyFile.Length)));
         const std::int32_t crc = ComputeImageAreaCrc(maRuntimeSystem, n);
         if (!StoreImageCrc(maRuntimeSystem, n, crc)) {
-            ShowWarning(kOptionsWarning);
+            link.feedback.showWarning(kOptionsWarning);
             return false;
         }
         // The file keeps the identity it carries, not the one of the controller met last.
         gLzsIdentity = gFileIdentity;
-        if (!rewriteCurrentFile(maRuntimeSystem, n))
+        if (!rewriteCurrentFile(link.feedback, maRuntimeSystem, n))
             return false;
-        ShowInfo("Checksum added: " + crcBytesText(crc));
+        link.feedback.showInfo("Checksum added: " + crcBytesText(crc));
         return true;
     });
 }
 
 bool DoAddChecksum(LinkContext& link)
 {
-    return checksumTool("Adding Checksum", [&link] {
+    return checksumTool(link.feedback, "Adding Checksum", [&link] {
         for (std::size_t i = faDl; i < faAny; ++i)
             gFileAreas[i].Enabled = i == faDl;
         ClearImage();
         // A wrong line checksum, or data too far apart for the image.
         if (!ReadH86File(link.variant, gCurrentFile)) {
-            ShowWarning(kFileInvalid);
+            link.feedback.showWarning(kFileInvalid);
             return false;
         }
         if (!CheckFileAreasNotEmpty()) {
-            warnFileEmpty("\r\nPlease check file options");
+            warnFileEmpty(link.feedback, "\r\nPlease check file options");
             return false;
         }
         const MemoryArea area = gDlFile.ImageArea;
         const std::uint32_t n = fillUpTo(area, gDlFile.Length);
-        ShowStatus("Adding Checksum");
+        link.feedback.showStatus("Adding Checksum");
         // Data that begin above the range's base, or lie outside the runtime system's ranges, would
         // be cut off or moved by the rewrite from the base; the image may not hold the CRC behind them.
         if (!StoreImageCrc(area, n, ComputeImageAreaCrc(area, n)) || !rewriteKeepsTheFile(link, area, n)) {
-            ShowWarning(kOptionsWarning);
+            link.feedback.showWarning(kOptionsWarning);
             return false;
         }
-        return rewriteCurrentFile(area, n);
+        return rewriteCurrentFile(link.feedback, area, n);
     });
 }
 
 bool DoBinToH86(LinkContext& link, const BinaryOptionsPrompt& showBinaryOptions)
 {
-    BusyState busy;
+    BusyState busy(link.feedback);
     if (!CheckFileToRead(gCurrentFile))
         return false;
     AnyFileMode anyFile;
@@ -217,10 +223,10 @@ bool DoBinToH86(LinkContext& link, const BinaryOptionsPrompt& showBinaryOptions)
         return read;
     // An H86 file of no data would be its end record alone.
     if (gDlFile.Length == 0) {
-        warnFileEmpty("");
+        warnFileEmpty(link.feedback, "");
         return false;
     }
-    return WriteBinAsH86(gCurrentFile);
+    return WriteBinAsH86(link.feedback, gCurrentFile);
 }
 
 } // namespace plclink

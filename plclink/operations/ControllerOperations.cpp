@@ -22,12 +22,6 @@ namespace {
 // not answer its status at once.
 constexpr int kStatusTries = 6;
 
-void pointBusy(bool busy)
-{
-    if (WindowDialogs* dialogs = MainDialogs())
-        dialogs->setBusyPointer(busy);
-}
-
 // Identity and status after Start or Stop; true when a status read succeeded.
 bool showIdentityAndStatus(LinkContext& link, const std::string& identity)
 {
@@ -44,7 +38,7 @@ bool showIdentityAndStatus(LinkContext& link, const std::string& identity)
         std::string status;
         statusRead = ReadPlcStatus(link, status);
         if (statusRead)
-            ShowInfo(FormatIdentityText(link.variant, identity + userText, status, ""));
+            link.feedback.showInfo(FormatIdentityText(link.variant, identity + userText, status, ""));
     }
     return statusRead;
 }
@@ -53,14 +47,14 @@ enum class ProgramCommand { Start, Stop };
 
 bool runOrStop(LinkContext& link, ProgramCommand command)
 {
-    BusyState busy;
+    BusyState busy(link.feedback);
     ByteArray login;
     bool result = false;
     ServiceReply reply;
     std::optional<BusyPointer> pointer;
     if (ConnectToController(link, login)) {
         const std::string identity = BytesToString(login, false);
-        pointer.emplace();
+        pointer.emplace(link.feedback);
         if (command == ProgramCommand::Start) {
             gCanAckPause = link.variant == pvVorplex && link.interface == ifCan;
             reply = StartPlc(link);
@@ -76,64 +70,60 @@ bool runOrStop(LinkContext& link, ProgramCommand command)
     LogoutFromController(link, logout);
     pointer.reset();
     if (!result)
-        ShowWarning(ServiceFailureText(reply));
+        link.feedback.showWarning(ServiceFailureText(reply));
     return result;
 }
 
 bool gotoWithPointer(LinkContext& link, LaunchResult (*launch)(LinkContext&), const char* waitingText)
 {
-    BusyState busy;
+    BusyState busy(link.feedback);
     LaunchResult result;
     {
-        BusyPointer pointer;
+        BusyPointer pointer(link.feedback);
         result = launch(link);
     }
     if (!result.launched)
-        ShowWarning(ServiceFailureText(result.reply));
+        link.feedback.showWarning(ServiceFailureText(result.reply));
     else if (waitingText)
-        ShowStatus(waitingText);
+        link.feedback.showStatus(waitingText);
     return result.launched;
 }
 
 } // namespace
-
-BusyPointer::BusyPointer() { pointBusy(true); }
-BusyPointer::~BusyPointer() { pointBusy(false); }
 
 bool DoRun(LinkContext& link) { return runOrStop(link, ProgramCommand::Start); }
 bool DoStop(LinkContext& link) { return runOrStop(link, ProgramCommand::Stop); }
 
 bool DoReset(LinkContext& link, std::uint8_t mode)
 {
-    BusyState busy;
+    BusyState busy(link.feedback);
     ByteArray response;
     LoginToController(link, response, false, false);
     const ServiceReply reply = ResetPlc(link, mode);
     LogoutFromController(link, response);
     if (!reply.done())
-        ShowWarning(ServiceFailureText(reply));
+        link.feedback.showWarning(ServiceFailureText(reply));
     return reply.done();
 }
 
 bool DoIdentity(LinkContext& link)
 {
-    BusyState busy;
+    BusyState busy(link.feedback);
     std::string identity;
     std::string status;
     std::string cycle;
     ServiceReply statusReply;
     if (!ReadIdentityAndStatus(link, identity, status, cycle, &statusReply)) {
-        ShowWarning(kCommunicationErrorText);
+        link.feedback.showWarning(kCommunicationErrorText);
         return false;
     }
     // An identity without its state would say "Status: " and nothing.
     if (!statusReply.done()) {
-        ShowWarning(ServiceFailureText(statusReply));
+        link.feedback.showWarning(ServiceFailureText(statusReply));
         return false;
     }
     // Shown directly, not as an information box: a command run waits for its OK too.
-    if (WindowDialogs* dialogs = MainDialogs())
-        dialogs->messageBox(FormatIdentityText(link.variant, identity, status, cycle), vbOKOnly, kAppTitle);
+    link.feedback.showBox(FormatIdentityText(link.variant, identity, status, cycle), vbOKOnly, kAppTitle);
     return true;
 }
 
@@ -142,11 +132,11 @@ bool DoGotoRuntimeSystem(LinkContext& link) { return gotoWithPointer(link, Launc
 
 bool DoGotoBootstrapLoader(LinkContext& link)
 {
-    BusyState busy;
+    BusyState busy(link.feedback);
     const LaunchResult result = LaunchBootstrapLoader(link);
     if (result.launched)
         return true;
-    ShowWarning(ServiceFailureText(result.reply));
+    link.feedback.showWarning(ServiceFailureText(result.reply));
     if (link.interface == ifCan)
         ResetCanInterface(link); // nothing of the aborted exchange may wait in the receive path
     return false;

@@ -17,7 +17,7 @@ bool bootstrapping() { return gBootstrapMode || gBootstrapAutoMode; }
 
 bool DoDownload(LinkContext& link, const LoadedFile& file)
 {
-    BusyState busy;
+    BusyState busy(link.feedback);
     if (gBinFile)
         return DownloadDataOnly(link, file);
     if (bootstrapping())
@@ -27,19 +27,19 @@ bool DoDownload(LinkContext& link, const LoadedFile& file)
 
 bool DoUpload(LinkContext& link, const std::string& path, const FileAreaSet& areas, const UploadDialogs& dialogs)
 {
-    BusyState busy;
+    BusyState busy(link.feedback);
     return UploadFile(link, path, areas, dialogs);
 }
 
 bool DoVerify(LinkContext& link, const LoadedFile& file)
 {
-    BusyState busy;
+    BusyState busy(link.feedback);
     return !bootstrapping() && VerifyFile(link, file);
 }
 
 bool DoHardwareTest(LinkContext& link, const std::string& word)
 {
-    BusyState busy;
+    BusyState busy(link.feedback);
     return BootstrapCommandRun(link, word);
 }
 

@@ -170,7 +170,8 @@ bool uploadAreas(CommandOperations& ops)
         ShowWarning("For Bootstrap please use RS232");
         return false;
     }
-    return CheckFileToWrite(gCurrentFile) && ops.readIdentityAndMemoryMap() && CheckFileOptions() && ops.upload();
+    return CheckFileToWrite(gCurrentFile) && ops.readIdentityAndMemoryMap() && CheckFileOptions(InstalledFeedback()) &&
+           ops.upload();
 }
 
 // A rate the controller refused leaves it at its own, so the PC stays there too. A port that does not
@@ -301,8 +302,7 @@ std::vector<CommandWord> makeActionWords()
                             delayRefusal));
     w.push_back(Taking(WordValue::Text,
                        word("/MESSAGE", Plain, [](const std::string& value, CommandRunState&, CommandOperations&) {
-                           if (WindowDialogs* dialogs = MainDialogs())
-                               dialogs->messageBox(MidChars(value, 1, kMessageLength), vbOKOnly, kAppTitle);
+                           InstalledFeedback().showBox(MidChars(value, 1, kMessageLength), vbOKOnly, kAppTitle);
                            return true;
                        })));
     // Its two parts are trimmed: blanks may stand around the commas.

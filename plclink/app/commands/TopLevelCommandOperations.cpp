@@ -31,7 +31,7 @@ bool inConnection(Exchange exchange)
     LinkContext link = StartLink();
     ByteArray response;
     if (!ConnectToController(link, response))
-        return DoneOrTold(kNoAnswer);
+        return DoneOrTold(link.feedback, kNoAnswer);
     const bool result = exchange(link);
     LogoutFromController(link, response);
     return result;
@@ -161,7 +161,7 @@ bool TopLevelCommandOperations::reset(int mode)
 bool TopLevelCommandOperations::setCanBaudrate(std::int16_t kbits)
 {
     LinkContext link = StartLink();
-    return DoneOrTold(SetCanBaudrate(link, static_cast<std::uint16_t>(kbits)));
+    return DoneOrTold(link.feedback, SetCanBaudrate(link, static_cast<std::uint16_t>(kbits)));
 }
 
 bool TopLevelCommandOperations::setDownloadId(const std::string& id)
@@ -175,7 +175,7 @@ bool TopLevelCommandOperations::setRs232Baudrate(std::uint8_t code)
     LinkContext link = StartLink();
     const ServiceReply reply = SetRs232Baudrate(link, code);
     // Unanswered, the controller may have moved already: the status reads at the new rate tell.
-    return !reply.refused() || DoneOrTold(reply);
+    return !reply.refused() || DoneOrTold(link.feedback, reply);
 }
 
 bool TopLevelCommandOperations::readPlcStatus()
@@ -188,7 +188,7 @@ bool TopLevelCommandOperations::readPlcStatus()
 
 bool TopLevelCommandOperations::clearStatistics(std::uint8_t which)
 {
-    return inConnection([which](LinkContext& link) { return DoneOrTold(ClearStatistic(link, which)); });
+    return inConnection([which](LinkContext& link) { return DoneOrTold(link.feedback, ClearStatistic(link, which)); });
 }
 
 bool TopLevelCommandOperations::writeByte(Address address, std::uint8_t value)
@@ -211,7 +211,7 @@ bool TopLevelCommandOperations::runFunctionBlock(const std::string& call)
         std::string text = call;
         // An invalid call sends nothing: the run names the command.
         const std::optional<ServiceReply> reply = RunFunctionBlock(link, text);
-        return reply && DoneOrTold(*reply);
+        return reply && DoneOrTold(link.feedback, *reply);
     });
 }
 

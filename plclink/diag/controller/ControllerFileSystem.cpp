@@ -67,18 +67,18 @@ std::optional<std::uint32_t> readLocalFileIntoImage(LinkContext& link, const std
         for (; stored < end; ++stored)
             if (!PutImageByte(maRuntimeSystem, stored, static_cast<std::uint8_t>((*bytes)[stored])))
                 return std::nullopt;
-        ProcessWindowEvents();
+        link.feedback.processWindowEvents();
         if (link.cancel.requested())
             return std::nullopt;
     }
     return stored;
 }
 
-bool keepsExistingFile(const std::string& localPath)
+bool keepsExistingFile(Feedback& feedback, const std::string& localPath)
 {
     if (gActionCommand || !FileExists(localPath))
         return false;
-    const int answer = AskQuestion(localPath, "Overwrite");
+    const int answer = feedback.askQuestion(localPath, "Overwrite");
     return answer == mbNone || answer == mbNo;
 }
 
@@ -138,17 +138,17 @@ std::string ControllerFileName(const std::string& localPath) { return LowerCase(
 
 bool DoUpload3SFile(LinkContext& link, const std::string& controllerName, const std::string& localPath)
 {
-    if (keepsExistingFile(localPath))
+    if (keepsExistingFile(link.feedback, localPath))
         return false;
     // A command run replaces the file without asking; the run's log says so.
     const bool replacesUnasked = gActionCommand && FileExists(localPath);
     const std::string name = ExtractFileName(controllerName);
     if (tooLargeForImage(link, name))
         return false;
-    ShowTransferProgress(link.variant, psLoadStart, progressCount(gDlFile.Length), "");
+    link.feedback.showTransferProgress(link.variant, psLoadStart, progressCount(gDlFile.Length), "");
     const bool read = UploadPlcFile(link, name);
-    const bool written = read && WriteFileBytesOrWarn(localPath, imageFileBytes(gDlFile.Length));
-    ShowTransferProgress(link.variant, psEnd, 0, "");
+    const bool written = read && WriteFileBytesOrWarn(link.feedback, localPath, imageFileBytes(gDlFile.Length));
+    link.feedback.showTransferProgress(link.variant, psEnd, 0, "");
     if (written && replacesUnasked)
         TellOverwritten(localPath);
     return read && written;

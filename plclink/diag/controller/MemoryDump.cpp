@@ -17,14 +17,14 @@ constexpr int kFirstArea = 0; // of the area menu
 constexpr std::int16_t kNoService = 50;
 constexpr std::int16_t kWrongPassword = 112;
 
-void warnFor(std::int16_t status)
+void warnFor(Feedback& feedback, std::int16_t status)
 {
     if (status == kNoService)
-        ShowWarning("Not supported by this runtime system");
+        feedback.showWarning("Not supported by this runtime system");
     else if (status == kWrongPassword)
-        ShowWarning("Wrong password");
+        feedback.showWarning("Wrong password");
     else
-        ShowWarning("Communication error");
+        feedback.showWarning("Communication error");
 }
 
 } // namespace
@@ -41,7 +41,7 @@ bool MemoryDump::open(const LinkContext& link)
     setAreaMenu(BuildDumpAreaMenu(m_link->variant));
     m_closeRequested = false;
     if (!login()) {
-        ShowWarning("Communication error");
+        link.feedback.showWarning("Communication error");
         m_loggedIn = false;
         return false;
     }
@@ -85,7 +85,7 @@ void MemoryDump::endLoop()
 
 void MemoryDump::relogin()
 {
-    BusyPointer pointer;
+    BusyPointer pointer(m_link->feedback);
     ByteArray response;
     // A close asked for meanwhile leaves the link as it is: the next pass ends the loop.
     if (!m_closeRequested)
@@ -153,7 +153,7 @@ bool MemoryDump::readLine(Line& line)
     if (!DumpMemory(*m_link, line.address, code == maUnknownArea ? maRamData : code, data, 16, status)) {
         if (status == kNoService)
             m_backToFirstArea = true;
-        warnFor(status);
+        warnFor(m_link->feedback, status);
         return false;
     }
     takeRead(line, data);
@@ -170,7 +170,7 @@ bool MemoryDump::writeLine(Line& line)
     line.firstByte = false;
     if (written)
         return true;
-    warnFor(status);
+    warnFor(m_link->feedback, status);
     if (status != kNoService)
         return false;
     m_backToFirstArea = true;

@@ -77,7 +77,7 @@ PlcInformation Filling::run()
         else if (m_link.variant == pvC167 || m_link.variant == pvTricore)
             identityVariant2Or3(identity);
     } else {
-        ShowWarning("Communication Error");
+        m_link.feedback.showWarning("Communication Error");
     }
     m_info.bootloaderRuns = m_mode == Mode::Bootloader;
     m_info.runtimeSystemRuns = m_mode == Mode::RuntimeSystem;

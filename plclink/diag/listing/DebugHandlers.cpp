@@ -68,12 +68,12 @@ std::optional<std::string> readDWordHex(LinkContext& link, Address address)
 
 } // namespace
 
-BreakpointListing ReadBreakpointListing(const std::string& path, const std::string& pou)
+BreakpointListing ReadBreakpointListing(Feedback& feedback, const std::string& path, const std::string& pou)
 {
     BreakpointListing listing;
     const std::string heading = ";POU '" + pou + "'";
     bool listingStarted = false;
-    ListFileLines file(path);
+    ListFileLines file(feedback, path);
     std::string line;
     while (file.next(line)) {
         line = ReplaceTabs(Trim(line), "   ");
@@ -129,7 +129,7 @@ void StopTraceTrigger(LinkContext& link)
 {
     write(link, kTrigger, {0});
     write(link, kTriggerCompanion, {0});
-    WaitMs(kTriggerSettleMs);
+    link.feedback.waitMs(kTriggerSettleMs);
 }
 
 void ResetTrace(LinkContext& link, const std::string& lowText, const std::string& highText)

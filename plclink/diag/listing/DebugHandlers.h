@@ -19,7 +19,7 @@ struct BreakpointListing {
     std::vector<std::string> rows;
     std::int32_t programId = 0;
 };
-BreakpointListing ReadBreakpointListing(const std::string& path, const std::string& pou);
+BreakpointListing ReadBreakpointListing(Feedback& feedback, const std::string& path, const std::string& pou);
 
 // Whether a grid row can be marked: not empty and not a comment once its blanks are removed.
 bool IsMarkableRow(const std::string& text);

@@ -36,7 +36,7 @@ bool GetIdentityIdFinder::operator()(const std::string& line, std::int32_t& id)
 
 bool CheckListFileUpToDate(LinkContext& link, const std::string& path)
 {
-    ListFileLines file(path);
+    ListFileLines file(link.feedback, path);
     GetIdentityIdFinder findGetIdentityId;
     std::string line;
     std::int32_t id = 0;

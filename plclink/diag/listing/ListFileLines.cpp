@@ -1,12 +1,11 @@
 #include "plclink/diag/listing/ListFileLines.h"
 
 #include "plclink/link/base/FilePaths.h"
-#include "plclink/link/feedback/Waits.h"
 
 namespace plclink {
 
 // A FIFO's open would wait for a writer, a folder gives no lines: only a regular file is read.
-ListFileLines::ListFileLines(const std::string& path)
+ListFileLines::ListFileLines(Feedback& feedback, const std::string& path) : m_feedback(feedback)
 {
     if (IsRegularFile(path))
         m_in.open(ResolvePath(path), std::ios::binary);
@@ -27,7 +26,7 @@ bool ListFileLines::next(std::string& line)
         }
         line.push_back(c);
     }
-    ProcessWindowEvents();
+    m_feedback.processWindowEvents();
     return true;
 }
 

@@ -1,6 +1,8 @@
 // A list file read line by line as its bytes (CR LF, LF or CR end a line, as CountFileLines counts),
 // with the window's events processed after every line so that long files keep the program usable.
 #pragma once
+#include "plclink/link/feedback/Feedback.h"
+
 #include <fstream>
 #include <string>
 #include <vector>
@@ -9,12 +11,13 @@ namespace plclink {
 
 class ListFileLines {
 public:
-    explicit ListFileLines(const std::string& path);
+    ListFileLines(Feedback& feedback, const std::string& path);
     bool isOpen() const { return m_in.is_open(); }
     // The next line without its end; false at the end of the file.
     bool next(std::string& line);
 
 private:
+    Feedback& m_feedback;
     std::ifstream m_in;
 };
 

@@ -83,7 +83,7 @@ void ListFileView::loadCache(LinkContext& link, int first)
 {
     m_cache.clear();
     m_cacheFirst = first;
-    ListFileLines file(m_path);
+    ListFileLines file(link.feedback, m_path);
     std::string raw;
     for (int index = 0; !link.cancel.requested() && file.next(raw); ++index) {
         if (index >= first && static_cast<int>(m_cache.size()) < kCacheLines)
@@ -98,10 +98,10 @@ void ListFileView::loadCache(LinkContext& link, int first)
     m_cache.resize(kCacheLines);
 }
 
-int ListFileView::findPou(const CancelRequest& cancel, const std::string& name) const
+int ListFileView::findPou(Feedback& feedback, const CancelRequest& cancel, const std::string& name) const
 {
     const std::string heading = kCodeFor + name;
-    ListFileLines file(m_path);
+    ListFileLines file(feedback, m_path);
     std::string line;
     for (int index = 0; !cancel.requested() && file.next(line); ++index)
         if (line.compare(0, heading.size(), heading) == 0)
@@ -111,7 +111,7 @@ int ListFileView::findPou(const CancelRequest& cancel, const std::string& name) 
 
 int ListFileView::findNextPatchedTestPoint(LinkContext& link)
 {
-    ListFileLines file(m_path);
+    ListFileLines file(link.feedback, m_path);
     std::string line;
     for (int index = 0; !link.cancel.requested() && file.next(line); ++index) {
         if (progress && (index + 1) % kProgressStep == 0 && m_lines > 0)

@@ -55,7 +55,7 @@ public:
     const ListLine* row(int gridRow) const;
 
     // The index of the first ";Code for " line of the POU (compared over the name's length), -1 when none.
-    int findPou(const CancelRequest& cancel, const std::string& name) const;
+    int findPou(Feedback& feedback, const CancelRequest& cancel, const std::string& name) const;
     // The next patched test-point line after the one found last (from the top when none was);
     // -1 when none is left, and the next search starts from the top.
     int findNextPatchedTestPoint(LinkContext& link);

@@ -39,17 +39,11 @@ std::optional<std::uint32_t> lineAddress(const std::string& line)
     return static_cast<std::uint32_t>(HexToDWord(digits));
 }
 
-void message(const std::string& text, const std::string& title)
-{
-    if (WindowDialogs* dialogs = MainDialogs())
-        dialogs->messageBox(text, vbOKOnly, title);
-}
-
 // The setting, asked for with the dialog when empty; false when the lookup ends here.
-bool haveFile(std::string& setting, const char* missing, const AddressLookupWindows& windows)
+bool haveFile(Feedback& feedback, std::string& setting, const char* missing, const AddressLookupWindows& windows)
 {
     if (setting.empty()) {
-        ShowInfo(missing);
+        feedback.showInfo(missing);
         std::string chosen;
         if (!windows.chooseFile || !windows.chooseFile(chosen))
             return false;
@@ -134,12 +128,12 @@ private:
 
 } // namespace
 
-RtsSymbol FindRtsSymbol(const std::string& mapListing, std::uint32_t address)
+RtsSymbol FindRtsSymbol(Feedback& feedback, const std::string& mapListing, std::uint32_t address)
 {
     RtsSymbol result;
     MapSections sections;
     NearestSymbol nearest(address);
-    ListFileLines file(mapListing);
+    ListFileLines file(feedback, mapListing);
     std::string line;
     while (file.next(line)) {
         if (sections.inSymbols()) {
@@ -158,9 +152,9 @@ RtsSymbol FindRtsSymbol(const std::string& mapListing, std::uint32_t address)
     return result;
 }
 
-int FindListFileLine(const std::string& listFile, std::uint32_t address, std::uint32_t codeRamBase)
+int FindListFileLine(Feedback& feedback, const std::string& listFile, std::uint32_t address, std::uint32_t codeRamBase)
 {
-    ListFileLines file(listFile);
+    ListFileLines file(feedback, listFile);
     std::string line;
     for (int number = 1; file.next(line); ++number) {
         const std::vector<std::string> fields = BlankFields(CollapseBlanks(ReplaceTabs(line)));
@@ -176,25 +170,26 @@ int FindListFileLine(const std::string& listFile, std::uint32_t address, std::ui
 
 void ShowAddressInListFile(LinkContext& link, std::uint32_t address, const AddressLookupWindows& windows)
 {
-    if (!haveFile(gRtsListFile, "Missing name of RTS listfile", windows))
+    if (!haveFile(link.feedback, gRtsListFile, "Missing name of RTS listfile", windows))
         return;
-    const RtsSymbol symbol = FindRtsSymbol(gRtsListFile, address);
+    const RtsSymbol symbol = FindRtsSymbol(link.feedback, gRtsListFile, address);
     if (!symbol.name.empty() && symbol.name != kCodeRam) {
-        message(symbol.name, gRtsListFile);
+        link.feedback.showBox(symbol.name, vbOKOnly, gRtsListFile);
         return;
     }
     if (symbol.codeRamBase == 0)
         return;
-    if (!haveFile(gCodesysListFile, "Missing name of CoDeSys listfile", windows))
+    if (!haveFile(link.feedback, gCodesysListFile, "Missing name of CoDeSys listfile", windows))
         return;
     if (!CheckListFileUpToDate(link, gCodesysListFile) &&
-        AskUser("File is out of date: " + gCodesysListFile + "\r\r" + "Continue?", vbYesNo | vbExclamation) != mbYes) {
+        link.feedback.askUser("File is out of date: " + gCodesysListFile + "\r\r" + "Continue?",
+                              vbYesNo | vbExclamation) != mbYes) {
         gCodesysListFile.clear();
         return;
     }
-    const int line = FindListFileLine(gCodesysListFile, address, symbol.codeRamBase);
+    const int line = FindListFileLine(link.feedback, gCodesysListFile, address, symbol.codeRamBase);
     if (line == 0) {
-        message("Not found", kAppTitle);
+        link.feedback.showBox("Not found", vbOKOnly, kAppTitle);
         return;
     }
     if (windows.showListFile)

@@ -15,11 +15,11 @@ struct RtsSymbol {
     std::string name;
     std::uint32_t codeRamBase = 0;
 };
-RtsSymbol FindRtsSymbol(const std::string& mapListing, std::uint32_t address);
+RtsSymbol FindRtsSymbol(Feedback& feedback, const std::string& mapListing, std::uint32_t address);
 
 // The 1-based number of the first code line of the list file whose offset plus the base lies above
 // the address; 0 when none does.
-int FindListFileLine(const std::string& listFile, std::uint32_t address, std::uint32_t codeRamBase);
+int FindListFileLine(Feedback& feedback, const std::string& listFile, std::uint32_t address, std::uint32_t codeRamBase);
 
 // The lookup's dialogs: the Open dialog (true and the chosen path, gCurrentFile left as it was) and
 // the list-file window showing the file with the line marked.

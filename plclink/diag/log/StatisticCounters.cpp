@@ -120,7 +120,8 @@ bool ReadStatisticCounter(LinkContext& link, bool first, StatisticCounter& count
             r.block = std::move(data);
             // A controller that answers but keeps its counters back must not end the reading unsaid.
             if (!r.readable)
-                ShowWarning("Statistic read failed" + (status != rsDone ? ": " + RefusalText(status) : std::string()));
+                link.feedback.showWarning("Statistic read failed" +
+                                          (status != rsDone ? ": " + RefusalText(status) : std::string()));
         }
     }
     if (!r.readable || !DecodeStatisticCounter(r.block, link.variant, r.next, counter, last))

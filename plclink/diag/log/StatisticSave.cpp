@@ -48,20 +48,19 @@ StatisticReading readStatisticLines(LinkContext& link)
         bool any = false;
         last = false;
         for (bool first = true; !last; first = false) {
-            if (WindowEventLoop* loop = MainEventLoop())
-                loop->processPendingEvents();
+            link.feedback.processPendingWindowEvents();
             reading.delivered = ReadLogEntry(link, first, entry, progress, last) == kLogEntry;
             if (!reading.delivered)
                 break;
             reading.lines.push_back(StatisticLogLine(entry.time, entry.event, entry.detail, entry.data1, entry.data2));
             if (!any)
-                ShowTransferProgress(link.variant, psLoadStart, progress, "of logging, writing to file");
+                link.feedback.showTransferProgress(link.variant, psLoadStart, progress, "of logging, writing to file");
             else
-                ShowTransferProgress(link.variant, psAdvance, progress - shown, "");
+                link.feedback.showTransferProgress(link.variant, psAdvance, progress - shown, "");
             shown = progress;
             any = true;
         }
-        ShowTransferProgress(link.variant, psEnd, 0, "");
+        link.feedback.showTransferProgress(link.variant, psEnd, 0, "");
     }
     reading.delivered = reading.delivered || countersRead;
     return reading;
@@ -88,7 +87,7 @@ StatisticSaveResult SaveStatisticFile(LinkContext& link, bool plain)
     gBusy = false;
     if (!reading.delivered)
         return {};
-    if (!plain && FileExists(path) && AskQuestion(path, "Overwrite") != mbYes)
+    if (!plain && FileExists(path) && link.feedback.askQuestion(path, "Overwrite") != mbYes)
         return {};
     return {true, writeStatisticLines(path, reading.lines, plain)};
 }

@@ -116,7 +116,7 @@ bool startFullReading(LinkContext& link)
     if (!fault) {
         s.warnedLocation.reset();
     } else if (const std::pair location{gSystemLogAddress, gSystemLogSize}; s.warnedLocation != location) {
-        ShowWarning(*fault);
+        link.feedback.showWarning(*fault);
         s.warnedLocation = location;
     }
     InitErrorCodeTexts();

@@ -171,9 +171,9 @@ TEST_P(ListFileOnSim, PatchedTestPointsAreReadInBlocksAndFoundOneAfterTheOther)
     const auto executed = RunCoverageCommand(TestLink(), CoverageCommand::ReportExecuted, "", "");
     ASSERT_TRUE(executed);
     EXPECT_EQ(executed->count, 1u);
-    EXPECT_EQ(view.findPou(ProgramCancelRequest(), "PLC_PRG"), 0);
-    EXPECT_EQ(view.findPou(ProgramCancelRequest(), "PLC_PRG2"), 7);
-    EXPECT_EQ(view.findPou(ProgramCancelRequest(), "MISSING"), -1);
+    EXPECT_EQ(view.findPou(InstalledFeedback(), ProgramCancelRequest(), "PLC_PRG"), 0);
+    EXPECT_EQ(view.findPou(InstalledFeedback(), ProgramCancelRequest(), "PLC_PRG2"), 7);
+    EXPECT_EQ(view.findPou(InstalledFeedback(), ProgramCancelRequest(), "MISSING"), -1);
 }
 
 TEST_P(ListFileOnSim, ALogAddressFindsARuntimeSymbolOrTheListLineInCodeRam)
@@ -190,21 +190,23 @@ TEST_P(ListFileOnSim, ALogAddressFindsARuntimeSymbolOrTheListLineInCodeRam)
                                                      "Symbols (global (S = g) and static (S = l); sorted by name)",
                                                      "0xA0300000 00000100 g F never_read main.c",
                                                  });
-    const RtsSymbol inRts = FindRtsSymbol(map, 0xA0100010);
+    const RtsSymbol inRts = FindRtsSymbol(InstalledFeedback(), map, 0xA0100010);
     EXPECT_EQ(inRts.name, "tsk_main"); // the first of two symbols at one address
     EXPECT_EQ(inRts.codeRamBase, 0xA1000000u);
-    EXPECT_EQ(FindRtsSymbol(map, 0xA0250000).name, "tsk_last");
-    EXPECT_EQ(FindRtsSymbol(map, 0xA0300010).name, "tsk_last"); // the lines sorted by name are not read
-    EXPECT_EQ(FindRtsSymbol(map, 0xA1000010).name, "CodeRam");
-    EXPECT_EQ(FindRtsSymbol(map, 0xA2000000).name, ""); // beyond the listing's last address
+    EXPECT_EQ(FindRtsSymbol(InstalledFeedback(), map, 0xA0250000).name, "tsk_last");
+    EXPECT_EQ(FindRtsSymbol(InstalledFeedback(), map, 0xA0300010).name,
+              "tsk_last"); // the lines sorted by name are not read
+    EXPECT_EQ(FindRtsSymbol(InstalledFeedback(), map, 0xA1000010).name, "CodeRam");
+    EXPECT_EQ(FindRtsSymbol(InstalledFeedback(), map, 0xA2000000).name, ""); // beyond the listing's last address
 
     const std::string list = writeFile("app.lst", {"; header", "0000 a NOP x", "0004 b MOV y", "0008 c MOV z"});
-    EXPECT_EQ(FindListFileLine(list, 0xA1000006, 0xA1000000), 4);
-    EXPECT_EQ(FindListFileLine(list, 0xA1000100, 0xA1000000), 0);
+    EXPECT_EQ(FindListFileLine(InstalledFeedback(), list, 0xA1000006, 0xA1000000), 4);
+    EXPECT_EQ(FindListFileLine(InstalledFeedback(), list, 0xA1000100, 0xA1000000), 0);
     // An offset and a base whose sum passes FFFFFFFFh lie above every 32-bit address: the sum does not wrap.
     const std::string high = writeFile("high.lst", {"FFF7FFF0 a NOP x", "FFF80010 b MOV y"});
-    EXPECT_EQ(FindListFileLine(high, 0xFFFFFFF0, 0x80000), 2);
-    EXPECT_EQ(FindListFileLine(writeFile("wraps.lst", {"FFF80010 b MOV y"}), 0x100000, 0x80000), 1);
+    EXPECT_EQ(FindListFileLine(InstalledFeedback(), high, 0xFFFFFFF0, 0x80000), 2);
+    EXPECT_EQ(FindListFileLine(InstalledFeedback(), writeFile("wraps.lst", {"FFF80010 b MOV y"}), 0x100000, 0x80000),
+              1);
 
     std::vector<std::pair<std::string, int>> shown;
     AddressLookupWindows windows{[](std::string&) { return false; },
@@ -250,10 +252,10 @@ TEST_P(ListFileOnSim, BreakpointsAndTraceWriteTheHandlersCells)
     startVariant(2);
     const std::string path = writeFile("brk.lst", {"; modification id #00AB of it", ";POU 'OTHER'", "x",
                                                    ";POU 'PLC_PRG'", "\t0001D2C4\tmov r4,r5", "; end"});
-    const BreakpointListing listing = ReadBreakpointListing(path, "PLC_PRG");
+    const BreakpointListing listing = ReadBreakpointListing(InstalledFeedback(), path, "PLC_PRG");
     EXPECT_EQ(listing.programId, 0xAB);
     EXPECT_EQ(listing.rows, (std::vector<std::string>{";POU 'PLC_PRG'", "   0001D2C4   mov r4,r5", "; end"}));
-    EXPECT_TRUE(ReadBreakpointListing(path, "MISSING").rows.empty());
+    EXPECT_TRUE(ReadBreakpointListing(InstalledFeedback(), path, "MISSING").rows.empty());
 
     EXPECT_FALSE(BreakpointHandlerPresent(TestLink())); // a cleared handler range reads as zeros
     model().writeMemory(sim::controller::AreaCode::RamData, 0x1D0000, {0xFA, 0x1D, 0x77, 0x02});

@@ -89,7 +89,7 @@ int frmBreakList::Fgi(int r, int c) const { return fg->columnCount() * r + c; }
 
 void frmBreakList::fillGrid()
 {
-    const BreakpointListing listing = ReadBreakpointListing(listFile, pou);
+    const BreakpointListing listing = ReadBreakpointListing(InstalledFeedback(), listFile, pou);
     if (listing.programId != 0)
         programId = listing.programId;
     for (int row = 1; row < kRows; ++row) {

@@ -247,7 +247,7 @@ void frmDump::WorkDump()
     Timer2->start();
     sync();
     Text1->setFocus();
-    plclink::WindowEventLoop* loop = plclink::MainEventLoop();
+    plclink::WindowEventLoop* loop = plclink::InstalledFeedback().eventLoop();
     const auto processEvents = [&] {
         if (!loop)
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);

@@ -297,7 +297,7 @@ void frmListing::searchPou()
     m_pou = answer.value_or("");
     if (m_pou.empty())
         return;
-    if (const int index = m_view.findPou(ProgramCancelRequest(), m_pou); index >= 0)
+    if (const int index = m_view.findPou(InstalledFeedback(), ProgramCancelRequest(), m_pou); index >= 0)
         bringToTop(index);
 }
 

@@ -125,8 +125,7 @@ void frmSerTerminal::SendText()
     for (const std::uint8_t b : send.bytes)
         m_port.Output(std::span<const std::uint8_t>(&b, 1));
     if (send.wrongInput)
-        if (WindowDialogs* dialogs = MainDialogs())
-            dialogs->messageBox("Wrong Input", vbOKOnly | vbExclamation, "Transmit");
+        InstalledFeedback().showBox("Wrong Input", vbOKOnly | vbExclamation, "Transmit");
     TxText->clear();
 }
 

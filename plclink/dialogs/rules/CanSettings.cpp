@@ -44,11 +44,7 @@ unsigned hexValue(const std::string& digits)
     return value;
 }
 
-void setPointer(bool busy)
-{
-    if (WindowDialogs* dialogs = MainDialogs())
-        dialogs->setBusyPointer(busy);
-}
+void setPointer(bool busy) { InstalledFeedback().setBusyPointer(busy); }
 
 void show(const CanFormView& view, const CanSettingsForm& form)
 {

@@ -49,13 +49,13 @@ std::string characterAfter(const std::string& text, std::size_t position)
 // Closes the port and takes the chosen one (none: the port stays); when the check fails the previous
 // port is put back. gInterfaceReady tells the check's result.
 void takePort(SerialPorts& ports, platform::CommControl& comm, void (*close)(SerialPorts*),
-              std::optional<int> chosenPort, bool (*check)(SerialPorts*))
+              std::optional<int> chosenPort, bool (*check)(SerialPorts*, Feedback&))
 {
     close(&ports);
     const int previous = comm.CommPort();
     if (chosenPort)
         comm.setCommPort(*chosenPort);
-    gInterfaceReady = check(&ports);
+    gInterfaceReady = check(&ports, InstalledFeedback());
     if (!gInterfaceReady)
         comm.setCommPort(previous);
 }
@@ -131,17 +131,15 @@ bool SetRs232PlcRate(const SerialFormat& format)
         return false;
     SelectInterface(ifRs232);
     LinkContext link = StartLink(ifRs232);
-    SetBusyState(true);
-    if (WindowDialogs* dialogs = MainDialogs())
-        dialogs->setBusyPointer(true);
+    link.feedback.setBusyState(true);
+    link.feedback.setBusyPointer(true);
     SetRs232Baudrate(link, static_cast<std::uint8_t>(*format.rate));
     ports->MSComm1().setSettings(SettingsOfSerialFormat(format));
     std::string status;
     for (int attempt = 0; attempt < kStatusTries && !ReadPlcStatus(link, status); ++attempt) {
     }
-    if (WindowDialogs* dialogs = MainDialogs())
-        dialogs->setBusyPointer(false);
-    SetBusyState(false);
+    link.feedback.setBusyPointer(false);
+    link.feedback.setBusyState(false);
     return true;
 }
 

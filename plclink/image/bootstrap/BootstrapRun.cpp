@@ -102,20 +102,20 @@ LoaderStepResult eraseSectorWord(LinkContext& link, const std::string& word)
     endEcho(link, "!END", kEndCommandMs);
     gActionCommand = false;
     if (erased)
-        ShowInfo("Done");
+        link.feedback.showInfo("Done");
     else
-        ShowWarning("Failed");
+        link.feedback.showWarning("Failed");
     return lsNothingDone;
 }
 
 LoaderStepResult hardwareTest(LinkContext& link, const std::string& word)
 {
-    ShowStatus("Hardware Test: " + word);
-    WaitMs(kHardwareTestSettleMs);
+    link.feedback.showStatus("Hardware Test: " + word);
+    link.feedback.waitMs(kHardwareTestSettleMs);
     ByteArray answer;
     if (SendMonitorCommand(link, StringToBytes(word + "!"), kHardwareTestAnswerMs, answer))
-        ShowBytes(HardwareTestResultBytes(link, answer, word));
-    ShowStatus("");
+        ShowBytes(link.feedback, HardwareTestResultBytes(link, answer, word));
+    link.feedback.showStatus("");
     return lsDone;
 }
 
@@ -138,11 +138,11 @@ bool programLines(LinkContext& link, const std::vector<std::string>& lines)
     for (const std::string& line : lines) {
         if (link.cancel.requested())
             break;
-        ProcessWindowEvents();
+        link.feedback.processWindowEvents();
         if (!isSkippedRecord(line) && !SendCheckedLine(link, line, kFlashLineWaitMs))
             return false;
         sent += GetH86DataLength(line);
-        UpdateProgress(sent, sent);
+        link.feedback.updateProgress(sent, sent);
     }
     return true;
 }
@@ -158,31 +158,31 @@ LoaderStepResult programFlash(LinkContext& link, const std::string& path)
         return lsFailed;
     const std::int32_t span = *length;
     if (link.variant == pvTricore) {
-        ShowProgress(kEraseAnimationSteps);
-        StepBusyProgress(true);
-        StartBusyTimer(kEraseAnimationMs);
+        link.feedback.showProgress(kEraseAnimationSteps);
+        link.feedback.stepBusyProgress(true);
+        link.feedback.startBusyTimer(kEraseAnimationMs);
     }
     const bool prepared =
         EraseUsedSectors(link, path) && endEcho(link, gLastEraseExtended ? "!PROG_EXT" : "!PROG", kProgramCommandMs);
     if (!prepared) {
-        StopBusyTimer();
-        HideProgress();
+        link.feedback.stopBusyTimer();
+        link.feedback.hideProgress();
         ClearSectorMarks(link);
         return lsFailed;
     }
-    ShowStatus(LoaderStepStatus(4, span));
-    StopBusyTimer();
-    ShowProgress(span);
-    OpenRs232Port(link.ports, false);
+    link.feedback.showStatus(LoaderStepStatus(4, span));
+    link.feedback.stopBusyTimer();
+    link.feedback.showProgress(span);
+    OpenRs232Port(link.ports, link.feedback, false);
     bool failed = !programLines(link, LoaderFileLines(path));
     if (gWithCrc) {
-        ShowStatus("Bootstrap Loader Step 4: ");
+        link.feedback.showStatus("Bootstrap Loader Step 4: ");
         if (!endEcho(link, "!CRC", kCrcCommandMs))
             failed = true;
     }
     if (gBootstrapAutoMode)
         endEcho(link, "!END", kEndCommandMs);
-    HideProgress();
+    link.feedback.hideProgress();
     ClearSectorMarks(link);
     if (failed)
         return lsFailed;
@@ -214,12 +214,12 @@ bool BootstrapDownload(LinkContext& link, const std::string& programFile)
     const RunEnd end = runSteps(link, programFile);
     const std::string step = NumberWithSignPlace(end.step);
     switch (end.result) {
-    case lsDone: ShowStatus("Bootstrap Loader: Download successful"); return true;
-    case lsCancelled: ShowStatus("Bootstrap Loader: Download cancelled"); return false;
-    case lsNothingDone: ShowWarning("No file name for Load" + step); break;
-    case lsFailed: ShowWarning("Error in Load" + step); break;
+    case lsDone: link.feedback.showStatus("Bootstrap Loader: Download successful"); return true;
+    case lsCancelled: link.feedback.showStatus("Bootstrap Loader: Download cancelled"); return false;
+    case lsNothingDone: link.feedback.showWarning("No file name for Load" + step); break;
+    case lsFailed: link.feedback.showWarning("Error in Load" + step); break;
     }
-    ShowStatus("Bootstrap Loader: Download failed");
+    link.feedback.showStatus("Bootstrap Loader: Download failed");
     return false;
 }
 

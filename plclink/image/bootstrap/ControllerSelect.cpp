@@ -27,19 +27,19 @@ bool isHexDigit(char c)
     return std::isdigit(static_cast<unsigned char>(c)) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
 }
 
-std::optional<SelectionBlocks> loadSelectionBlocks()
+std::optional<SelectionBlocks> loadSelectionBlocks(Feedback& feedback)
 {
     std::string path = gControllerSelectFile;
     if (!FileExists(path))
         path = AppFolderPath(path);
     const std::optional<std::string> text = ReadAnsiTextFile(path);
     if (!text) {
-        ShowWarning("File not found: " + path);
+        feedback.showWarning("File not found: " + path);
         return std::nullopt;
     }
     std::optional<SelectionBlocks> blocks = ParseSelectionBlocks(*text);
     if (!blocks)
-        ShowWarning("Controller selection file unusable: " + path);
+        feedback.showWarning("Controller selection file unusable: " + path);
     return blocks;
 }
 
@@ -85,20 +85,20 @@ void SendControllerSelect(LinkContext& link, std::uint8_t kind)
     SerialPorts* ports = link.ports;
     if (!ports || kind < 1 || kind > kSelectionSequences)
         return;
-    const std::optional<SelectionBlocks> blocks = loadSelectionBlocks();
+    const std::optional<SelectionBlocks> blocks = loadSelectionBlocks(link.feedback);
     if (!blocks)
         return;
     DiscardSerialInput(link, kSettleMs);
     platform::CommControl& port = ports->MSComm1();
     const std::string settings = port.Settings();
     port.setSettings(kSelectionSettings);
-    OpenRs232Port(link.ports, true);
+    OpenRs232Port(link.ports, link.feedback, true);
     const ByteArray sequence = SelectionSequence(*blocks, kind);
     port.Output(sequence);
     LogComDumpFrame(sequence, cdSent, link.variant);
-    WaitMs(kSettleMs);
+    link.feedback.waitMs(kSettleMs);
     while (port.PortOpen() && port.OutBufferCount() > 0)
-        ProcessWindowEvents();
+        link.feedback.processWindowEvents();
     CloseRs232Port(link.ports);
     port.setSettings(settings);
 }

@@ -95,12 +95,12 @@ bool EraseUsedSectors(LinkContext& link, const std::string& programFile)
     for (const std::string& line : LoaderFileLines(programFile)) {
         if (link.cancel.requested())
             break;
-        ProcessWindowEvents();
+        link.feedback.processWindowEvents();
         if (!NoteSectorOfRecord(line))
             outOfRange = true;
     }
     if (outOfRange) {
-        ShowWarning("Data record outside of range");
+        link.feedback.showWarning("Data record outside of range");
         return false;
     }
     for (int i = 0; i < gSectorMarks.tables.sectorCount; ++i) {
@@ -121,14 +121,11 @@ bool EraseUsedSectors(LinkContext& link, const std::string& programFile)
 
 bool EraseFlashSector(LinkContext& link, const std::string& sector, bool secondTable)
 {
-    ShowStatus("Erasing sector " + sector);
-    WindowDialogs* dialogs = MainDialogs();
-    if (dialogs)
-        dialogs->setBusyPointer(true);
+    link.feedback.showStatus("Erasing sector " + sector);
+    link.feedback.setBusyPointer(true);
     const bool echoed = secondTable ? SendEchoedCommand(link, StringToBytes("!ERASE_EXT" + sector), kSecondTableEraseMs)
                                     : SendEchoedCommand(link, StringToBytes("!ERASE" + sector), kFirstTableEraseMs);
-    if (dialogs)
-        dialogs->setBusyPointer(false);
+    link.feedback.setBusyPointer(false);
     return echoed;
 }
 

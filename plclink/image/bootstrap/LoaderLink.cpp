@@ -29,7 +29,8 @@ ByteArray withHash(const ByteArray& command) { return AppendByte(command, '#'); 
 // Sends command + "#" on an emptied input and waits for an answer ending in "#".
 bool exchangeCommand(LinkContext& link, const ByteArray& command, std::uint32_t timeoutMs, ByteArray& answer)
 {
-    TellLongWait("the bootstrap loader's answer to " + std::string(command.begin(), command.end()), timeoutMs);
+    link.feedback.tellLongWait("the bootstrap loader's answer to " + std::string(command.begin(), command.end()),
+                               timeoutMs);
     EmptyLoaderInput(link);
     SendLoaderBytes(link, withHash(command));
     return ReadSerialUntilHash(link, answer, timeoutMs);
@@ -47,7 +48,7 @@ void SendLoaderBytes(LinkContext& link, ByteView bytes)
         port->Output(std::span<const std::uint8_t>(&byte, 1));
         if (gSlowByteSend)
             for (int pass = 0; pass < kSlowPassesPerByte; ++pass)
-                ProcessWindowEvents();
+                link.feedback.processWindowEvents();
     }
 }
 
@@ -72,14 +73,14 @@ void EmptyLoaderInput(LinkContext& link)
 
 bool SendEchoedCommand(LinkContext& link, const ByteArray& command, std::uint32_t timeoutMs)
 {
-    OpenRs232Port(link.ports, true);
+    OpenRs232Port(link.ports, link.feedback, true);
     ByteArray answer;
     return exchangeCommand(link, command, timeoutMs, answer) && BytesEqual(answer, withHash(command));
 }
 
 bool SendMonitorCommand(LinkContext& link, const ByteArray& command, std::uint32_t timeoutMs, ByteArray& answer)
 {
-    OpenRs232Port(link.ports, false);
+    OpenRs232Port(link.ports, link.feedback, false);
     return exchangeCommand(link, command, timeoutMs, answer);
 }
 

@@ -52,10 +52,10 @@ LoaderStepResult findLoaderFile(std::string& name)
     return lsDone;
 }
 
-void startStep(int step, std::int32_t length)
+void startStep(Feedback& feedback, int step, std::int32_t length)
 {
-    ShowStatus(LoaderStepStatus(step, length));
-    ShowProgress(static_cast<std::int32_t>(length));
+    feedback.showStatus(LoaderStepStatus(step, length));
+    feedback.showProgress(static_cast<std::int32_t>(length));
 }
 
 bool portOpened(LinkContext& link)
@@ -83,13 +83,13 @@ void sendLoaderData(LinkContext& link, const std::vector<std::string>& lines, st
     for (const std::string& line : lines) {
         if (link.cancel.requested())
             break;
-        ProcessWindowEvents();
+        link.feedback.processWindowEvents();
         if (isDataLine(line))
             SendH86LineData(link, line);
         sent += GetH86DataLength(line);
-        UpdateProgress(sent, sent);
+        link.feedback.updateProgress(sent, sent);
         if (gapMs > 0)
-            WaitMs(gapMs);
+            link.feedback.waitMs(gapMs);
     }
 }
 
@@ -128,10 +128,10 @@ LoaderStepResult RunLoaderStep1(LinkContext& link)
     const std::optional<std::int32_t> span = H86AddressSpan(path);
     if (!span)
         return lsFailed;
-    startStep(1, *span);
+    startStep(link.feedback, 1, *span);
     if (gBootstrapAutoMode)
         SendControllerSelect(link, gExtendedController ? 4 : 1);
-    OpenRs232Port(link.ports, false);
+    OpenRs232Port(link.ports, link.feedback, false);
     LoaderStepResult result = lsFailed;
     if (portOpened(link)) {
         EmptyLoaderInput(link);
@@ -142,7 +142,7 @@ LoaderStepResult RunLoaderStep1(LinkContext& link)
             result = lsCancelled;
         }
     }
-    HideProgress();
+    link.feedback.hideProgress();
     return result;
 }
 
@@ -154,8 +154,8 @@ LoaderStepResult RunLoaderStep2(LinkContext& link)
     const std::optional<std::int32_t> span = H86AddressSpan(path);
     if (!span)
         return lsFailed;
-    OpenRs232Port(link.ports, false);
-    startStep(2, *span);
+    OpenRs232Port(link.ports, link.feedback, false);
+    startStep(link.feedback, 2, *span);
     LoaderStepResult result = lsFailed;
     if (portOpened(link)) {
         EmptyLoaderInput(link);
@@ -166,7 +166,7 @@ LoaderStepResult RunLoaderStep2(LinkContext& link)
         if (ReadSerialByte(link, answer, kHandshakeWaitMs) && answer == kHandshakeAnswer)
             result = link.cancel.requested() ? lsCancelled : lsDone;
     }
-    HideProgress();
+    link.feedback.hideProgress();
     return result;
 }
 
@@ -179,19 +179,19 @@ LoaderStepResult RunLoaderStep3(LinkContext& link)
     std::int32_t total = 0;
     for (const std::string& line : lines)
         total += GetH86DataLength(line);
-    ShowStatus(LoaderStepStatus(3, total));
-    OpenRs232Port(link.ports, false);
-    ShowProgress(total);
+    link.feedback.showStatus(LoaderStepStatus(3, total));
+    OpenRs232Port(link.ports, link.feedback, false);
+    link.feedback.showProgress(total);
     bool lineFailed = !portOpened(link);
     std::int32_t sent = 0;
     for (std::size_t i = 0; i < lines.size() && !link.cancel.requested() && !lineFailed; ++i) {
-        ProcessWindowEvents();
+        link.feedback.processWindowEvents();
         lineFailed = !SendCheckedLine(link, lines[i], kLoaderLineWaitMs);
         sent += GetH86DataLength(lines[i]);
-        UpdateProgress(sent, sent);
+        link.feedback.updateProgress(sent, sent);
     }
-    HideProgress();
-    ShowStatus("");
+    link.feedback.hideProgress();
+    link.feedback.showStatus("");
     if (lineFailed)
         return lsFailed;
     return link.cancel.requested() ? lsCancelled : lsDone;

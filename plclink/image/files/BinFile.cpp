@@ -55,7 +55,7 @@ bool ReadBinFile(const std::string& path)
     return true;
 }
 
-bool WriteBinAsH86(const std::string& path)
+bool WriteBinAsH86(Feedback& feedback, const std::string& path)
 {
     gCurrentFile = ChangeExtension(path, "H86");
     if (gBinApplication) {
@@ -69,7 +69,7 @@ bool WriteBinAsH86(const std::string& path)
         if (!StoreImageCrc(maRuntimeSystem, count, ComputeImageAreaCrc(maRuntimeSystem, count)))
             return false;
     }
-    return WriteH86File(gCurrentFile, maRuntimeSystem, count, gBinAddChecksum);
+    return WriteH86File(feedback, gCurrentFile, maRuntimeSystem, count, gBinAddChecksum);
 }
 
 } // namespace plclink

@@ -4,6 +4,7 @@
 #include "plclink/image/files/ImagePatch.h"
 #include "plclink/link/base/Address.h"
 #include "plclink/link/base/ByteArray.h"
+#include "plclink/link/feedback/Feedback.h"
 
 #include <optional>
 #include <string>
@@ -26,6 +27,6 @@ bool ReadBinFile(const std::string& path);
 // gCurrentFile: with "Application Program" the first byte becomes 64h and the typed identity is
 // written; with "Add Checksum" the CRC word follows the data. Numbered from gBinStartAddress (the caller
 // has the any-file mode on). False when the CRC word or the file cannot be written.
-bool WriteBinAsH86(const std::string& path);
+bool WriteBinAsH86(Feedback& feedback, const std::string& path);
 
 } // namespace plclink

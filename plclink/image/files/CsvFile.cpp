@@ -170,7 +170,7 @@ CsvImage ReadCsvText(std::string_view text, const CsvReadSettings& settings)
     return placer.finish(error);
 }
 
-bool ReadCsvFile(ProtocolVariant variant, std::string& path)
+bool ReadCsvFile(Feedback& feedback, ProtocolVariant variant, std::string& path)
 {
     const std::optional<std::string> text = ReadAnsiTextFile(path);
     if (!text)
@@ -182,7 +182,7 @@ bool ReadCsvFile(ProtocolVariant variant, std::string& path)
     // A failed reading is refused, so its cut data never replace the H86 file of an earlier one.
     if (!read.error && read.blockSeen && read.area == maPlcParameter) {
         path = ChangeExtension(path, "H86");
-        WriteH86File(path, maPlcParameter, gPlcParameterFile.Length, false);
+        WriteH86File(feedback, path, maPlcParameter, gPlcParameterFile.Length, false);
     }
     return !read.error;
 }

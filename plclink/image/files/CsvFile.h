@@ -5,6 +5,7 @@
 #include "plclink/image/files/MemoryMap.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/base/MemoryArea.h"
+#include "plclink/link/feedback/Feedback.h"
 #include "plclink/link/protocol/ProtocolState.h"
 
 #include <optional>
@@ -39,6 +40,6 @@ CsvImage ReadCsvText(std::string_view text, const CsvReadSettings& settings);
 // Reads the file (Windows text) with the shared settings into the image and its file area; for PLC
 // parameter data read without a fault it writes the H86 file too and `path` becomes its name. False
 // when the file cannot be read or the reading failed.
-bool ReadCsvFile(ProtocolVariant variant, std::string& path);
+bool ReadCsvFile(Feedback& feedback, ProtocolVariant variant, std::string& path);
 
 } // namespace plclink

@@ -23,12 +23,12 @@ bool WriteFileBytes(const std::string& path, std::string_view bytes)
     return writeFileBytes(path, bytes, ignored);
 }
 
-bool WriteFileBytesOrWarn(const std::string& path, std::string_view bytes)
+bool WriteFileBytesOrWarn(Feedback& feedback, const std::string& path, std::string_view bytes)
 {
     std::error_code error;
     if (writeFileBytes(path, bytes, error))
         return true;
-    ShowWarning(ResolvePath(path).string() + " could not be written: " + error.message());
+    feedback.showWarning(ResolvePath(path).string() + " could not be written: " + error.message());
     return false;
 }
 

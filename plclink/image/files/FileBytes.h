@@ -1,6 +1,7 @@
 // Image files written as bytes on disk (ReadFileWhole reads them): H86 text is plain ASCII, binary
 // files are raw, so no code page applies.
 #pragma once
+#include "plclink/link/feedback/Feedback.h"
 #include <string>
 #include <string_view>
 
@@ -11,6 +12,6 @@ namespace plclink {
 bool WriteFileBytes(const std::string& path, std::string_view bytes);
 // The same, and a failure told: the warning names the file where it was to be written and the
 // system's reason ("PATH could not be written: Permission denied").
-bool WriteFileBytesOrWarn(const std::string& path, std::string_view bytes);
+bool WriteFileBytesOrWarn(Feedback& feedback, const std::string& path, std::string_view bytes);
 
 } // namespace plclink

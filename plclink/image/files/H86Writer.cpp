@@ -97,24 +97,24 @@ bool isEndRecord(std::string_view line) { return line.size() >= 9 && line.substr
 
 // The bytes of the area that a file of `length` bytes (and the CRC word) holds, as far as its buffer
 // reaches, and where they are numbered from.
-ByteView areaBytes(MemoryArea area, std::uint32_t length, bool addCrcWord, std::uint32_t& base)
+ByteView areaBytes(Feedback& feedback, MemoryArea area, std::uint32_t length, bool addCrcWord, std::uint32_t& base)
 {
     const std::optional<Address> areaBase = OutputBaseOfArea(area);
     base = areaBase.value_or(0);
     if (length == 0 || !areaBase)
         return {};
     const std::uint64_t wanted = std::uint64_t{length} + (addCrcWord ? gCrcWordSize : 0);
-    ShowStatus(kWritingStatus);
+    feedback.showStatus(kWritingStatus);
     return ImageBytesAt(area, 0, static_cast<std::uint32_t>(std::min<std::uint64_t>(wanted, ImageBufferSize(area))));
 }
 
-bool writeH86(const std::string& path, MemoryArea area, std::uint32_t length, bool addCrcWord,
+bool writeH86(Feedback& feedback, const std::string& path, MemoryArea area, std::uint32_t length, bool addCrcWord,
               const H86KeptRecords& kept)
 {
     std::uint32_t base = 0;
-    const ByteView bytes = areaBytes(area, length, addCrcWord, base);
+    const ByteView bytes = areaBytes(feedback, area, length, addCrcWord, base);
     const bool written = WriteFileBytes(path, h86Text(bytes, base, gH86LineLen, kept));
-    ShowStatus("");
+    feedback.showStatus("");
     return written;
 }
 
@@ -175,14 +175,14 @@ std::optional<Address> OutputBaseOfArea(MemoryArea area)
     }
 }
 
-int ImageToH86Line(bool first, MemoryArea area, std::int32_t count, std::string& line)
+int ImageToH86Line(Feedback& feedback, bool first, MemoryArea area, std::int32_t count, std::string& line)
 {
     line.clear();
     if (first) {
         const std::optional<Address> base = OutputBaseOfArea(area);
         if (!base)
             return 1;
-        ShowStatus(kWritingStatus);
+        feedback.showStatus(kWritingStatus);
         gLineState = {H86LineMaker(*base, gH86LineLen), area, 0, true};
     }
     if (!gLineState.maker)
@@ -198,16 +198,17 @@ int ImageToH86Line(bool first, MemoryArea area, std::int32_t count, std::string&
     if (!last)
         return 0;
     gLineState.maker.reset();
-    ShowStatus("");
+    feedback.showStatus("");
     return 1;
 }
 
-bool WriteH86File(const std::string& path, MemoryArea area, std::uint32_t length, bool addCrcWord)
+bool WriteH86File(Feedback& feedback, const std::string& path, MemoryArea area, std::uint32_t length, bool addCrcWord)
 {
-    return writeH86(path, area, length, addCrcWord, identityRecordOf(hasIdentity(gLzsIdentity) ? gLzsIdentity : ""));
+    return writeH86(feedback, path, area, length, addCrcWord,
+                    identityRecordOf(hasIdentity(gLzsIdentity) ? gLzsIdentity : ""));
 }
 
-bool RewriteH86File(const std::string& path, MemoryArea area, std::uint32_t length, bool addCrcWord)
+bool RewriteH86File(Feedback& feedback, const std::string& path, MemoryArea area, std::uint32_t length, bool addCrcWord)
 {
     const std::optional<std::string> text = ReadFileWhole(path);
     if (!text)
@@ -215,7 +216,7 @@ bool RewriteH86File(const std::string& path, MemoryArea area, std::uint32_t leng
     H86KeptRecords kept = KeptH86Records(*text);
     if (!kept.hasIdentity && hasIdentity(gLzsIdentity))
         kept.leading.insert(kept.leading.begin(), MakeIdentityRecord(gLzsIdentity));
-    return writeH86(path, area, length, addCrcWord, kept);
+    return writeH86(feedback, path, area, length, addCrcWord, kept);
 }
 
 } // namespace plclink

@@ -3,6 +3,7 @@
 #include "plclink/link/base/Address.h"
 #include "plclink/link/base/ByteArray.h"
 #include "plclink/link/base/MemoryArea.h"
+#include "plclink/link/feedback/Feedback.h"
 
 #include <cstdint>
 #include <optional>
@@ -78,15 +79,16 @@ std::optional<Address> OutputBaseOfArea(MemoryArea area);
 // The next line of the H86 text of the first `count` bytes of the image area, with gH86LineLen bytes a
 // line; `first` on the first call of a run. 0 while more lines follow, 1 with the last; a code without
 // a base gives 1 and an empty line. One run at a time (it shares the image's sequential reader).
-int ImageToH86Line(bool first, MemoryArea area, std::int32_t count, std::string& line);
+int ImageToH86Line(Feedback& feedback, bool first, MemoryArea area, std::int32_t count, std::string& line);
 
 // The file of the first `length` bytes of the area (and the CRC word behind them with addCrcWord),
 // with gLzsIdentity's record first unless it is empty or "NoIdentity"; bytes past the area's buffer are
 // left out. False only when the file cannot be written.
-bool WriteH86File(const std::string& path, MemoryArea area, std::uint32_t length, bool addCrcWord);
+bool WriteH86File(Feedback& feedback, const std::string& path, MemoryArea area, std::uint32_t length, bool addCrcWord);
 
 // WriteH86File over the H86 file at the path, which keeps its records besides the data; gLzsIdentity's
 // record leads only a file that carried no identity. False when the file cannot be read or written.
-bool RewriteH86File(const std::string& path, MemoryArea area, std::uint32_t length, bool addCrcWord);
+bool RewriteH86File(Feedback& feedback, const std::string& path, MemoryArea area, std::uint32_t length,
+                    bool addCrcWord);
 
 } // namespace plclink

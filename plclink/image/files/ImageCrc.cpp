@@ -64,39 +64,40 @@ std::int32_t ComputeImageAreaCrc(MemoryArea area, std::uint32_t count)
     return ImageCrcOfBytes(ReadImageBytes(area, 0, std::min(count, ImageBufferSize(area))));
 }
 
-bool CheckImageAreaCrc(const CancelRequest& cancel, MemoryArea area)
+bool CheckImageAreaCrc(Feedback& feedback, const CancelRequest& cancel, MemoryArea area)
 {
     const FileArea* record = gAnyFile.Enabled ? &gAnyFile : fileAreaOfImageArea(area);
     const std::uint32_t length = record ? record->Length : 0;
     if (length < gCrcWordSize) {
-        ShowWarning("File invalid\r\nPlease check 'File Options' or 'Memory settings'");
+        feedback.showWarning("File invalid\r\nPlease check 'File Options' or 'Memory settings'");
         return false;
     }
-    ShowStatus("Checking CRC of " + gCurrentFile);
+    feedback.showStatus("Checking CRC of " + gCurrentFile);
     // An area longer than its image buffer reads past the end, which fails the check.
     const bool fits = length <= ImageBufferSize(area);
     const bool passed =
         fits && CheckStoredCrc(ReadImageBytes(area, 0, static_cast<std::uint32_t>(length))) == CrcCheck::Passed;
-    WaitMs(kCheckShownMs);
-    ShowStatus("");
+    feedback.waitMs(kCheckShownMs);
+    feedback.showStatus("");
     return passed && !cancel.requested();
 }
 
-bool CheckLoadedFileCrc(const CancelRequest& cancel, const std::string& fileName)
+bool CheckLoadedFileCrc(Feedback& feedback, const CancelRequest& cancel, const std::string& fileName)
 {
     bool passed = true;
     if (gDlFile.Enabled)
-        passed = CheckImageAreaCrc(cancel, gFileHasRuntimeSystem ? maRuntimeSystem : maApplicationProgram) && passed;
+        passed = CheckImageAreaCrc(feedback, cancel, gFileHasRuntimeSystem ? maRuntimeSystem : maApplicationProgram) &&
+                 passed;
     for (const MemoryArea area : {maFileFlash, maUserFlash, maDataFlash})
         if (fileAreaOfImageArea(area)->Enabled)
-            passed = CheckImageAreaCrc(cancel, area) && passed;
+            passed = CheckImageAreaCrc(feedback, cancel, area) && passed;
     for (const MemoryArea area : {maMemoryRetain, maVarRetain, maEeprom, maPlcParameter}) {
         const FileArea& record = *fileAreaOfImageArea(area);
         if (record.Enabled && record.Length > 0)
-            passed = CheckImageAreaCrc(cancel, area) && passed;
+            passed = CheckImageAreaCrc(feedback, cancel, area) && passed;
     }
     if (!passed)
-        ShowWarning("CRC failed: " + fileName);
+        feedback.showWarning("CRC failed: " + fileName);
     return passed;
 }
 

@@ -4,6 +4,7 @@
 #include "plclink/link/base/ByteArray.h"
 #include "plclink/link/base/CancelRequest.h"
 #include "plclink/link/base/MemoryArea.h"
+#include "plclink/link/feedback/Feedback.h"
 
 #include <cstdint>
 #include <string>
@@ -23,8 +24,8 @@ std::int32_t ComputeImageAreaCrc(MemoryArea area, std::uint32_t count);
 // Checks the loaded area of the image area code (0 and 1 gDlFile; in any-file mode gAnyFile's length),
 // showing the status while it runs; an area shorter than a word gets the "File invalid" warning. A
 // cancel during the check fails it.
-bool CheckImageAreaCrc(const CancelRequest& cancel, MemoryArea area);
+bool CheckImageAreaCrc(Feedback& feedback, const CancelRequest& cancel, MemoryArea area);
 // Checks every enabled area of the loaded file; "CRC failed: " + file name when one fails.
-bool CheckLoadedFileCrc(const CancelRequest& cancel, const std::string& fileName);
+bool CheckLoadedFileCrc(Feedback& feedback, const CancelRequest& cancel, const std::string& fileName);
 
 } // namespace plclink

@@ -109,7 +109,7 @@ TEST_F(BinFileTest, BinToH86WritesTheRangeWithItsChecksumWord)
     EXPECT_EQ(gDlFile.Length, 100);
 
     gBinAddChecksum = true;
-    ASSERT_TRUE(WriteBinAsH86(path));
+    ASSERT_TRUE(WriteBinAsH86(InstalledFeedback(), path));
     EXPECT_EQ(gCurrentFile, m_dir.file("X.H86"));
     ByteArray want = bytesOf(file);
     const auto crc = static_cast<std::uint32_t>(ImageCrcOfBytes(want));
@@ -119,7 +119,7 @@ TEST_F(BinFileTest, BinToH86WritesTheRangeWithItsChecksumWord)
     EXPECT_EQ(ReadFileWhole(gCurrentFile), H86FileText(want, 0x50000, 16, ""));
 
     gBinAddChecksum = false;
-    ASSERT_TRUE(WriteBinAsH86(path));
+    ASSERT_TRUE(WriteBinAsH86(InstalledFeedback(), path));
     EXPECT_EQ(ReadFileWhole(gCurrentFile), H86FileText(bytesOf(file), 0x50000, 16, ""));
 }
 
@@ -159,7 +159,7 @@ TEST_F(BinFileTest, BinToH86OfLargeFilesKeepsItsText)
         gBinAddChecksum = c.addChecksum;
         gBinApplication = c.application;
         ASSERT_TRUE(ReadBinFile(path));
-        ASSERT_TRUE(WriteBinAsH86(path));
+        ASSERT_TRUE(WriteBinAsH86(InstalledFeedback(), path));
         const std::optional<std::string> text = ReadFileWhole(gCurrentFile);
         ASSERT_TRUE(text);
         EXPECT_EQ(text->size(), c.wantSize);
@@ -176,7 +176,7 @@ TEST_F(BinFileTest, ApplicationProgramMarksTheFirstByteAndCarriesTheTypedIdentit
     gBinApplication = true;
     gBinIdentity = "MYAPP";
     ASSERT_TRUE(ReadBinFile(path));
-    ASSERT_TRUE(WriteBinAsH86(path));
+    ASSERT_TRUE(WriteBinAsH86(InstalledFeedback(), path));
     EXPECT_EQ(gLzsIdentity, "MYAPP");
     ByteArray want = bytesOf(countingFile(40));
     want[0] = 0x64;

@@ -146,7 +146,7 @@ TEST_F(CsvFileTest, PlcParameterFileFillsItsAreaAndIsWrittenAsH86)
     const testsupport::TempDir dir("image_csv");
     std::string path = dir.write("PARAM.CSV", "GOXDATAAT D8018000\nspeed;1200;WORD\nname;QX;STRING\n");
     gPlcParameterFile.Enabled = true;
-    ASSERT_TRUE(ReadCsvFile(gProtocolVariant, path));
+    ASSERT_TRUE(ReadCsvFile(InstalledFeedback(), gProtocolVariant, path));
     EXPECT_EQ(path, dir.file("PARAM.H86"));
     EXPECT_EQ(gPlcParameterFile.Length, 0x1000);
     EXPECT_EQ(gPlcParameterFile.StartAddress, 0xD8018000);

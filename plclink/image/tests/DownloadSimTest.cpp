@@ -544,7 +544,8 @@ TEST_P(StreamOnSim, TheProgramStreamIsFramedInBlocksOf128WithTheCrcAtTheEnd)
         startController(2);
         const ByteArray program = loadApplication(c.length, 34);
         model().clearRequests();
-        ASSERT_TRUE(DownloadProgramArea(TestLink(), m_file, maApplicationProgram));
+        FeedbackProgress shown(InstalledFeedback());
+        ASSERT_TRUE(DownloadProgramArea(TestLink(), m_file, maApplicationProgram, shown));
         const auto requests = model().requests();
         const auto stream = std::find_if(requests.begin(), requests.end(), [](const auto& r) {
             return !r.bytes.empty() && r.bytes[0] == kServiceDownload;

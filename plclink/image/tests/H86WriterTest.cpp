@@ -79,13 +79,13 @@ TEST_F(H86WriterTest, ImageToH86LineGivesTheLinesOfTheWholeFileWriter)
     bool first = true;
     int result = 0;
     while (result == 0) {
-        result = ImageToH86Line(first, maFileFlash, static_cast<std::int32_t>(bytes.size()), line);
+        result = ImageToH86Line(InstalledFeedback(), first, maFileFlash, static_cast<std::int32_t>(bytes.size()), line);
         first = false;
         lines += line + "\r\n";
     }
     EXPECT_EQ(lines + ":00000001FF\r\n", H86FileText(bytes, 0x7FF00, 32, ""));
     // Codes without a buffer have nothing to write.
-    EXPECT_EQ(ImageToH86Line(true, maRamData, 10, line), 1);
+    EXPECT_EQ(ImageToH86Line(InstalledFeedback(), true, maRamData, 10, line), 1);
     EXPECT_EQ(line, "");
 }
 
@@ -99,13 +99,13 @@ TEST_F(H86WriterTest, WriteH86FileWritesTheAreaWithIdentityAndCrcWord)
     std::filesystem::permissions(path, std::filesystem::perms::owner_read);
 
     gLzsIdentity = "AB";
-    ASSERT_TRUE(WriteH86File(path, maUserFlash, 38, true));
+    ASSERT_TRUE(WriteH86File(InstalledFeedback(), path, maUserFlash, 38, true));
     EXPECT_EQ(ReadFileWhole(path), H86FileText(bytes, 0x70000, 16, "AB"));
 
     gLzsIdentity = "NoIdentity";
     gAnyFile.Enabled = true;
     gAnyFile.StartAddress = 0x7FFF0;
-    ASSERT_TRUE(WriteH86File(path, maUserFlash, 40, false));
+    ASSERT_TRUE(WriteH86File(InstalledFeedback(), path, maUserFlash, 40, false));
     EXPECT_EQ(ReadFileWhole(path), H86FileText(bytes, 0x7FFF0, 16, ""));
 }
 

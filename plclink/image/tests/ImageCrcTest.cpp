@@ -69,18 +69,18 @@ TEST_F(ImageCrcTest, LoadedFileAreasAreCheckedByTheirRecords)
     putBytes(maUserFlash, userFlash);
     gUserFlashFile = {static_cast<std::uint32_t>(userFlash.size()), "", 0x70000, true, maRuntimeSystem};
     gDlFile.Enabled = false;
-    EXPECT_TRUE(CheckImageAreaCrc(ProgramCancelRequest(), maUserFlash));
-    EXPECT_TRUE(CheckLoadedFileCrc(ProgramCancelRequest(), "X.H86"));
+    EXPECT_TRUE(CheckImageAreaCrc(InstalledFeedback(), ProgramCancelRequest(), maUserFlash));
+    EXPECT_TRUE(CheckLoadedFileCrc(InstalledFeedback(), ProgramCancelRequest(), "X.H86"));
 
     ASSERT_TRUE(PutImageByte(maUserFlash, static_cast<std::uint32_t>(userFlash.size() - 1), 0xEE));
-    EXPECT_FALSE(CheckLoadedFileCrc(ProgramCancelRequest(), "X.H86"));
+    EXPECT_FALSE(CheckLoadedFileCrc(InstalledFeedback(), ProgramCancelRequest(), "X.H86"));
 
     // Too short for a word, and an enabled area of length 0 among the retain data is left out.
     gUserFlashFile.Length = 3;
-    EXPECT_FALSE(CheckImageAreaCrc(ProgramCancelRequest(), maUserFlash));
+    EXPECT_FALSE(CheckImageAreaCrc(InstalledFeedback(), ProgramCancelRequest(), maUserFlash));
     gUserFlashFile.Enabled = false;
     gMemRetainFile = {0, "", 0xFFFFFFFF, true, maRuntimeSystem};
-    EXPECT_TRUE(CheckLoadedFileCrc(ProgramCancelRequest(), "X.H86"));
+    EXPECT_TRUE(CheckLoadedFileCrc(InstalledFeedback(), ProgramCancelRequest(), "X.H86"));
 }
 
 TEST_F(ImageCrcTest, CancelDuringTheCheckFailsIt)
@@ -88,9 +88,9 @@ TEST_F(ImageCrcTest, CancelDuringTheCheckFailsIt)
     const ByteArray bytes = withCrc({1, 2, 3});
     putBytes(maEeprom, bytes);
     gEepromFile = {static_cast<std::uint32_t>(bytes.size()), "", 0xF0000000, true, maRuntimeSystem};
-    EXPECT_TRUE(CheckImageAreaCrc(ProgramCancelRequest(), maEeprom));
+    EXPECT_TRUE(CheckImageAreaCrc(InstalledFeedback(), ProgramCancelRequest(), maEeprom));
     ProgramCancelRequest().request();
-    EXPECT_FALSE(CheckImageAreaCrc(ProgramCancelRequest(), maEeprom));
+    EXPECT_FALSE(CheckImageAreaCrc(InstalledFeedback(), ProgramCancelRequest(), maEeprom));
 }
 
 TEST_F(ImageCrcTest, AnyFileModeChecksTheLengthOfTheAnyFileRecord)
@@ -99,7 +99,7 @@ TEST_F(ImageCrcTest, AnyFileModeChecksTheLengthOfTheAnyFileRecord)
     putBytes(maRuntimeSystem, bytes);
     gAnyFile = {static_cast<std::uint32_t>(bytes.size()), "", 0x50000, true, maRuntimeSystem};
     gDlFile.Length = 0;
-    EXPECT_TRUE(CheckImageAreaCrc(ProgramCancelRequest(), maRuntimeSystem));
+    EXPECT_TRUE(CheckImageAreaCrc(InstalledFeedback(), ProgramCancelRequest(), maRuntimeSystem));
 }
 
 } // namespace

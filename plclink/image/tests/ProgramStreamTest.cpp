@@ -57,7 +57,7 @@ class ProgramStreamTest : public test::FreshStateTest {
 protected:
     bool stream(const ByteArray& bytes, bool runtime, StreamCrcCheck check = {})
     {
-        ProgramStream program(sink, runtime, kAnnounced, check);
+        ProgramStream program(InstalledFeedback(), sink, runtime, kAnnounced, check);
         for (const std::uint8_t b : bytes)
             if (!program.take(b))
                 return false;

@@ -82,10 +82,10 @@ void showClosingSteps(LinkContext& link, std::uint32_t length, DownloadProgress&
     const auto step = static_cast<std::int32_t>(length / kClosingSteps);
     for (int i = 0; i < kClosingSteps; ++i) {
         progress.transferStep(link.variant, psAdvance, step, "");
-        WaitMs(kClosingStepMs);
+        link.feedback.waitMs(kClosingStepMs);
     }
     progress.transferStep(link.variant, psAdvance, static_cast<std::int32_t>(length) - kClosingSteps * step, "");
-    WaitMs(kAfterClosingMs);
+    link.feedback.waitMs(kAfterClosingMs);
 }
 
 } // namespace
@@ -93,7 +93,7 @@ void showClosingSteps(LinkContext& link, std::uint32_t length, DownloadProgress&
 bool DownloadBootProject(LinkContext& link, const LoadedFile& file, MemoryArea area, DownloadProgress& progress)
 {
     const std::uint32_t length = file.program().Length;
-    if (!HoldsCrcWord(length, ExtractFileName(file.path), "Application Program"))
+    if (!HoldsCrcWord(link.feedback, length, ExtractFileName(file.path), "Application Program"))
         return false;
     TellLongOperation(link, "each answer while the controller writes the boot project");
     progress.transferStep(link.variant, psLoadStart, static_cast<std::int32_t>(length), "");

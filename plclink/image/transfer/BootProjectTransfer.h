@@ -10,7 +10,6 @@
 
 namespace plclink {
 
-bool DownloadBootProject(LinkContext& link, const LoadedFile& file, MemoryArea area,
-                         DownloadProgress& progress = StatusBarProgress());
+bool DownloadBootProject(LinkContext& link, const LoadedFile& file, MemoryArea area, DownloadProgress& progress);
 
 } // namespace plclink

@@ -139,7 +139,7 @@ private:
         const auto first = m_data.begin() + static_cast<std::ptrdiff_t>(m_offset);
         request.insert(request.end(), first, first + count);
         std::int16_t status = 0;
-        ProcessWindowEvents();
+        m_link.feedback.processWindowEvents();
         const bool done = DownloadData(m_link, request, status, m_wait);
         m_address += static_cast<Address>(count);
         m_sentSinceAdvance += static_cast<std::uint32_t>(count);
@@ -175,7 +175,7 @@ bool areaStoredIntact(LinkContext& link, const DataAreaPlan& plan)
     if (!gWithCrc || plan.code == maEeprom ||
         ControllerCrcAgrees(link, plan.start, plan.count - gCrcWordSize, plan.crcText))
         return true;
-    ShowWarning("CRC failed");
+    link.feedback.showWarning("CRC failed");
     return false;
 }
 
@@ -185,17 +185,17 @@ bool DownloadDataArea(LinkContext& link, const LoadedFile& file, MemoryArea& are
 {
     const std::optional<DataAreaPlan> plan = planDataArea(link, file, area);
     if (!plan) {
-        ShowWarning("Invalid options for binary download");
+        link.feedback.showWarning("Invalid options for binary download");
         return false;
     }
     if (gBinFile)
         area = plan->code;
-    if (!HoldsCrcWord(plan->count, file.path, plan->label))
+    if (!HoldsCrcWord(link.feedback, plan->count, file.path, plan->label))
         return false;
     DataAreaPieces pieces(link, *plan, progress);
     const bool ok = pieces.send() && areaStoredIntact(link, *plan);
     if (ok)
-        WaitMs(kFlashSettleMs);
+        link.feedback.waitMs(kFlashSettleMs);
     pieces.end();
     return ok;
 }

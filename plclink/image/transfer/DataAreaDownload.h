@@ -15,7 +15,6 @@ namespace plclink {
 inline constexpr std::uint32_t kFlashSettleMs = 1000;
 
 // For a binary file the code is found from gBinStartAddress and given back.
-bool DownloadDataArea(LinkContext& link, const LoadedFile& file, MemoryArea& area,
-                      DownloadProgress& progress = StatusBarProgress());
+bool DownloadDataArea(LinkContext& link, const LoadedFile& file, MemoryArea& area, DownloadProgress& progress);
 
 } // namespace plclink

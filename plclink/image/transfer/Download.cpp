@@ -37,10 +37,10 @@ bool downloadApplication(LinkContext& link, const LoadedFile& file, bool safety,
 {
     if (link.variant != pvVorplex) {
         ResetPlc(link, kWarmReset);
-        WaitMs(kAfterResetMs);
+        link.feedback.waitMs(kAfterResetMs);
     }
     bool ok = sendApplication(link, file, progress);
-    WaitMs(kFlashSettleMs);
+    link.feedback.waitMs(kFlashSettleMs);
     if (ok && gWithCrc && link.variant != pvVorplex)
         ok = ReadBackAgrees(link, file, safety, message);
     if (!ok && link.variant != pvVorplex)
@@ -97,12 +97,12 @@ bool downloadEnabledAreas(LinkContext& link, const LoadedFile& file, DownloadPro
     return true;
 }
 
-bool reportOutcome(bool ok, const std::string& failure)
+bool reportOutcome(Feedback& feedback, bool ok, const std::string& failure)
 {
     if (ok)
-        ShowInfo("Download successful");
+        feedback.showInfo("Download successful");
     else
-        ShowWarning(failure);
+        feedback.showWarning(failure);
     return ok;
 }
 
@@ -117,7 +117,7 @@ bool DownloadFile(LinkContext& link, const LoadedFile& file, DownloadProgress& p
     bool ok = controller.reached;
     if (ok && controller.safety)
         ok = SafetyControllerReady(link, withCrc);
-    ok = ok && FileSuitsWhatRuns(file, controller.name);
+    ok = ok && FileSuitsWhatRuns(link.feedback, file, controller.name);
     if (ok && withCrc)
         ok = IdentitiesAgree(link, file, controller.safety);
     bool silent = false;
@@ -130,7 +130,7 @@ bool DownloadFile(LinkContext& link, const LoadedFile& file, DownloadProgress& p
         link.cancel.clear();
         return false;
     }
-    return reportOutcome(ok, message);
+    return reportOutcome(link.feedback, ok, message);
 }
 
 bool DownloadDataOnly(LinkContext& link, const LoadedFile& file, DownloadProgress& progress)
@@ -154,7 +154,19 @@ bool DownloadDataOnly(LinkContext& link, const LoadedFile& file, DownloadProgres
     LogoutFromController(link, login);
     if (link.cancel.requested())
         return false;
-    return reportOutcome(ok, kDownloadFailed);
+    return reportOutcome(link.feedback, ok, kDownloadFailed);
+}
+
+bool DownloadFile(LinkContext& link, const LoadedFile& file)
+{
+    FeedbackProgress shown(link.feedback);
+    return DownloadFile(link, file, shown);
+}
+
+bool DownloadDataOnly(LinkContext& link, const LoadedFile& file)
+{
+    FeedbackProgress shown(link.feedback);
+    return DownloadDataOnly(link, file, shown);
 }
 
 } // namespace plclink

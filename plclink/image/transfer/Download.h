@@ -12,11 +12,13 @@
 
 namespace plclink {
 
-// Each shows its progress on the one it is given, the main window's status bar unless told otherwise.
+// Each shows its progress on the one it is given, else on the status bar of the link's feedback.
 
 // The whole download of an H86, CSV or converted boot-project file, with its result message.
-bool DownloadFile(LinkContext& link, const LoadedFile& file, DownloadProgress& progress = StatusBarProgress());
+bool DownloadFile(LinkContext& link, const LoadedFile& file, DownloadProgress& progress);
+bool DownloadFile(LinkContext& link, const LoadedFile& file);
 // A binary file (gBinFile) as data, with its result message.
-bool DownloadDataOnly(LinkContext& link, const LoadedFile& file, DownloadProgress& progress = StatusBarProgress());
+bool DownloadDataOnly(LinkContext& link, const LoadedFile& file, DownloadProgress& progress);
+bool DownloadDataOnly(LinkContext& link, const LoadedFile& file);
 
 } // namespace plclink

@@ -40,9 +40,9 @@ bool identityAgrees(const std::string& plcIdentity, const std::string& fileIdent
     return true;
 }
 
-void warnWrongIdentity(const std::string& fileIdentity, const std::string& plcIdentity)
+void warnWrongIdentity(Feedback& feedback, const std::string& fileIdentity, const std::string& plcIdentity)
 {
-    ShowWarning("Wrong Identity\r\n\n" + std::string("File:  ") + fileIdentity + "\r\nPLC: " + plcIdentity);
+    feedback.showWarning("Wrong Identity\r\n\n" + std::string("File:  ") + fileIdentity + "\r\nPLC: " + plcIdentity);
 }
 
 // A runtime system's identity against the user identity of the system the bootloader ran.
@@ -53,7 +53,7 @@ bool runtimeSystemIdentityAgrees(LinkContext& link)
     if (GetUserIdentity(link, identity) && !identity.empty())
         gUserIdentity = identity;
     if (!identityAgrees(gUserIdentity, gFileIdentity)) {
-        warnWrongIdentity(gFileIdentity, gUserIdentity);
+        warnWrongIdentity(link.feedback, gFileIdentity, gUserIdentity);
         return false;
     }
     return true;
@@ -70,15 +70,15 @@ bool applicationIdentityAgrees(LinkContext& link, const LoadedFile& file, bool s
         gFileIdentity = controllerIdentity;
     if (file.area(faPlcParameter).Enabled && gLzsIdentity != kNoIdentity && gFileIdentity.size() >= kFamilyLength) {
         if (gFileIdentity.compare(0, kFamilyLength, gLzsIdentity, 0, kFamilyLength) != 0) {
-            warnWrongIdentity(gFileIdentity, gLzsIdentity);
+            warnWrongIdentity(link.feedback, gFileIdentity, gLzsIdentity);
             return false;
         }
     } else if (gFileIdentity != controllerIdentity) {
-        warnWrongIdentity(gFileIdentity, controllerIdentity);
+        warnWrongIdentity(link.feedback, gFileIdentity, controllerIdentity);
         return false;
     }
     if (safety && file.program().Enabled && gCrcInfo1 == 0 && gCrcInfo2 == 0 && gCrcInfo3 == 0) {
-        ShowWarning("File invalid");
+        link.feedback.showWarning("File invalid");
         return false;
     }
     return true;
@@ -94,10 +94,11 @@ bool readCrcSum(LinkContext& link, std::string& reply)
     for (int attempt = 0; attempt < kCrcSumAttempts && !answered && acknowledged && !link.cancel.requested();
          ++attempt) {
         if (attempt == 1)
-            TellWithoutDisplay("no answer to the CRC read-back; asking " + std::to_string(kCrcSumAttempts - 1) +
-                               " times more, " + std::to_string(kCrcSumRetryMs) + " ms apart");
+            link.feedback.tellWithoutDisplay("no answer to the CRC read-back; asking " +
+                                             std::to_string(kCrcSumAttempts - 1) + " times more, " +
+                                             std::to_string(kCrcSumRetryMs) + " ms apart");
         if (attempt > 0)
-            WaitMs(kCrcSumRetryMs);
+            link.feedback.waitMs(kCrcSumRetryMs);
         const ServiceReply crcSum = GetCrcSumReply(link, reply);
         answered = crcSum.done();
         acknowledged = crcSum.acknowledged;
@@ -114,23 +115,23 @@ bool crcInformationIs(const std::string& reply, int word, std::int32_t value)
 
 } // namespace
 
-bool HoldsCrcWord(std::uint32_t length, const std::string& file, const char* label)
+bool HoldsCrcWord(Feedback& feedback, std::uint32_t length, const std::string& file, const char* label)
 {
     if (length >= gCrcWordSize)
         return true;
-    ShowWarning("File is empty: " + file + "  -> " + label);
+    feedback.showWarning("File is empty: " + file + "  -> " + label);
     return false;
 }
 
-bool FileSuitsWhatRuns(const LoadedFile& file, const std::string& controllerName)
+bool FileSuitsWhatRuns(Feedback& feedback, const LoadedFile& file, const std::string& controllerName)
 {
     const bool onlyBootloader = StartsWith(controllerName, "NONE") || StartsWith(controllerName, kBootloaderName);
     if (gFileHasRuntimeSystem && !onlyBootloader) {
-        ShowWarning("No Bootloader available");
+        feedback.showWarning("No Bootloader available");
         return false;
     }
     if (!gFileHasRuntimeSystem && file.program().Enabled && onlyBootloader) {
-        ShowWarning("No Runtime System available");
+        feedback.showWarning("No Runtime System available");
         return false;
     }
     return true;
@@ -138,8 +139,9 @@ bool FileSuitsWhatRuns(const LoadedFile& file, const std::string& controllerName
 
 bool SafetyControllerReady(LinkContext& link, bool withCrc)
 {
-    if (!withCrc && AskUser("Note!\rDownload without CRC checksum.\rNo monitoring of the data transfer!\r\rContinue?",
-                            vbYesNo | vbExclamation) != mbYes) {
+    if (!withCrc &&
+        link.feedback.askUser("Note!\rDownload without CRC checksum.\rNo monitoring of the data transfer!\r\rContinue?",
+                              vbYesNo | vbExclamation) != mbYes) {
         link.cancel.request();
         return false;
     }

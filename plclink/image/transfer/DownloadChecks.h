@@ -14,10 +14,10 @@ namespace plclink {
 inline constexpr char kDownloadFailed[] = "Download failed";
 
 // An area shorter than its CRC word is empty: "File is empty" names the file and the area.
-bool HoldsCrcWord(std::uint32_t length, const std::string& file, const char* label);
+bool HoldsCrcWord(Feedback& feedback, std::uint32_t length, const std::string& file, const char* label);
 
 // A runtime system goes only to a bootloader, a program only to a runtime system.
-bool FileSuitsWhatRuns(const LoadedFile& file, const std::string& controllerName);
+bool FileSuitsWhatRuns(Feedback& feedback, const LoadedFile& file, const std::string& controllerName);
 // A safety controller takes a download without CRC only when the user agrees (else the cancel request), and
 // an application only stopped.
 bool SafetyControllerReady(LinkContext& link, bool withCrc);

@@ -28,16 +28,16 @@ constexpr char kCorruptFile[] =
     "File invalid!\r\n\r\nThe file may be corrupt or\r\nthe 'File Options' or 'Memory settings' are wrong.";
 
 // Every way out of the loading clears the status.
-bool fail()
+bool fail(Feedback& feedback)
 {
-    ShowStatus("");
+    feedback.showStatus("");
     return false;
 }
 
-bool refuse(const std::string& warning)
+bool refuse(Feedback& feedback, const std::string& warning)
 {
-    ShowWarning(warning);
-    return fail();
+    feedback.showWarning(warning);
+    return fail(feedback);
 }
 
 // The file's bytes lie in no range: of the controller's map, or of PlcLink's own where the controller's
@@ -65,7 +65,7 @@ BootProjectConversion convertBootProject(LinkContext& link)
     if (ReadBinFile(gCurrentFile) && !link.cancel.requested()) {
         if (gDlFile.Length == 0)
             result = BootProjectConversion::Empty;
-        else if (WriteBinAsH86(gCurrentFile))
+        else if (WriteBinAsH86(link.feedback, gCurrentFile))
             result = BootProjectConversion::Written;
     }
     gAnyFile.Enabled = false;
@@ -85,16 +85,16 @@ bool loadBinFile(LinkContext& link, const BinaryOptionsPrompt& showBinaryOptions
 
 bool checkH86File(LinkContext& link)
 {
-    if (!CheckFileOptions())
-        return fail();
+    if (!CheckFileOptions(link.feedback))
+        return fail(link.feedback);
     // Data that begin above their range's base would go out without their first bytes.
     bool fromImageStart = true;
     if (!ReadH86File(link.variant, gCurrentFile, fromImageStart) || !fromImageStart)
-        return refuse(kCorruptFile);
+        return refuse(link.feedback, kCorruptFile);
     if (!CheckFileAreasNotEmpty())
-        return refuse(emptyFileWarning());
-    if (gWithCrc && !CheckLoadedFileCrc(link.cancel, gCurrentFile))
-        return fail();
+        return refuse(link.feedback, emptyFileWarning());
+    if (gWithCrc && !CheckLoadedFileCrc(link.feedback, link.cancel, gCurrentFile))
+        return fail(link.feedback);
     return true;
 }
 
@@ -105,34 +105,35 @@ bool loadIntoImage(LinkContext& link, const BinaryOptionsPrompt& showBinaryOptio
     gCsvFile = kind == DownloadFileKind::Csv;
     gPrgFile = kind == DownloadFileKind::Prg;
     if (!gBootstrapMode && !gBootstrapAutoMode && !ReadControllerIdentityAndMap(link))
-        return fail();
+        return fail(link.feedback);
     ClearImage();
-    ShowStatus("Reading File " + gCurrentFile);
+    link.feedback.showStatus("Reading File " + gCurrentFile);
     switch (kind) {
     case DownloadFileKind::Prg:
         switch (convertBootProject(link)) {
         case BootProjectConversion::Written: break;
-        case BootProjectConversion::Empty: return refuse(emptyFileWarning());
-        case BootProjectConversion::Failed: return refuse(kInvalidBinaryOptions);
+        case BootProjectConversion::Empty: return refuse(link.feedback, emptyFileWarning());
+        case BootProjectConversion::Failed: return refuse(link.feedback, kInvalidBinaryOptions);
         }
         break;
     case DownloadFileKind::Csv: {
         // PLC parameter data make gCurrentFile the H86 file written beside the CSV file.
         const std::string csvPath = gCurrentFile;
-        if (!ReadCsvFile(link.variant, gCurrentFile) || (link.variant == pvC167 && !WriteCsvExport(csvPath)))
-            return refuse("File invalid");
+        if (!ReadCsvFile(link.feedback, link.variant, gCurrentFile) ||
+            (link.variant == pvC167 && !WriteCsvExport(csvPath)))
+            return refuse(link.feedback, "File invalid");
         break;
     }
     case DownloadFileKind::Bin:
         if (!loadBinFile(link, showBinaryOptions))
-            return refuse(kInvalidBinaryOptions);
+            return refuse(link.feedback, kInvalidBinaryOptions);
         break;
     case DownloadFileKind::H86: break;
     }
     const bool readAlready = kind == DownloadFileKind::Bin || kind == DownloadFileKind::Csv;
     if (!readAlready && UpperCase(gCurrentFile) != "NONAME.H86" && !checkH86File(link))
         return false;
-    ShowStatus("");
+    link.feedback.showStatus("");
     return true;
 }
 
@@ -157,13 +158,16 @@ std::optional<LoadedFile> LoadDownloadFile(LinkContext& link, const BinaryOption
     return LoadedFile{gCurrentFile, gFileAreas};
 }
 
-bool ReadControllerIdentityAndMap(LinkContext& link) { return ReadIdentityAndMemoryMap(link) || DoneOrTold(kNoAnswer); }
+bool ReadControllerIdentityAndMap(LinkContext& link)
+{
+    return ReadIdentityAndMemoryMap(link) || DoneOrTold(link.feedback, kNoAnswer);
+}
 
-bool CheckFileOptions()
+bool CheckFileOptions(Feedback& feedback)
 {
     if (CountFileOptions() > 0)
         return true;
-    ShowWarning("No file options selected");
+    feedback.showWarning("No file options selected");
     return false;
 }
 

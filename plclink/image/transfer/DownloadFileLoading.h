@@ -28,7 +28,7 @@ std::optional<LoadedFile> LoadDownloadFile(LinkContext& link, const BinaryOption
 bool ReadControllerIdentityAndMap(LinkContext& link);
 
 // True when one of the eight switches is set; else the warning "No file options selected".
-bool CheckFileOptions();
+bool CheckFileOptions(Feedback& feedback);
 // Only the program area enabled, the any-file mode off.
 void SetDefaultFileOptions();
 // All eight switches and the any-file mode off.

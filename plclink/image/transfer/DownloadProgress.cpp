@@ -1,8 +1,6 @@
 #include "plclink/image/transfer/DownloadProgress.h"
 
 #include "plclink/link/base/LinkState.h"
-#include "plclink/link/feedback/StatusDisplay.h"
-#include "plclink/link/feedback/Waits.h"
 #include "plclink/link/protocol/ProtocolState.h"
 
 namespace plclink {
@@ -11,31 +9,26 @@ namespace {
 constexpr std::int32_t kBusyAnimationSteps = 40;
 constexpr std::uint32_t kBusyAnimationStepMs = 20;
 
-class StatusBar final : public DownloadProgress {
-public:
-    void showStatus(const std::string& text) override { ShowStatus(text); }
-    void startBusyAnimation() override
-    {
-        ShowProgress(kBusyAnimationSteps);
-        StepBusyProgress(true);
-        StartBusyTimer(kBusyAnimationStepMs);
-    }
-    void stopBusyAnimation() override { StopBusyTimer(); }
-    void showBar(std::int32_t maximum) override { ShowProgress(maximum); }
-    void updateBar(std::int32_t bytes) override { UpdateProgress(bytes, bytes); }
-    void hideBar() override { HideProgress(); }
-    void transferStep(ProtocolVariant variant, std::uint8_t step, std::int32_t count, const std::string& text) override
-    {
-        ShowTransferProgress(variant, step, count, text);
-    }
-};
-
 } // namespace
 
-DownloadProgress& StatusBarProgress()
+void FeedbackProgress::showStatus(const std::string& text) { m_feedback.showStatus(text); }
+
+void FeedbackProgress::startBusyAnimation()
 {
-    static StatusBar bar;
-    return bar;
+    m_feedback.showProgress(kBusyAnimationSteps);
+    m_feedback.stepBusyProgress(true);
+    m_feedback.startBusyTimer(kBusyAnimationStepMs);
+}
+
+void FeedbackProgress::stopBusyAnimation() { m_feedback.stopBusyTimer(); }
+void FeedbackProgress::showBar(std::int32_t maximum) { m_feedback.showProgress(maximum); }
+void FeedbackProgress::updateBar(std::int32_t bytes) { m_feedback.updateProgress(bytes, bytes); }
+void FeedbackProgress::hideBar() { m_feedback.hideProgress(); }
+
+void FeedbackProgress::transferStep(ProtocolVariant variant, std::uint8_t step, std::int32_t count,
+                                    const std::string& text)
+{
+    m_feedback.showTransferProgress(variant, step, count, text);
 }
 
 std::string ShownAreaLabel(const char* label) { return gMemoryMapValid ? std::string(label) : std::string(); }

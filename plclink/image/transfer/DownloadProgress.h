@@ -2,6 +2,7 @@
 // stream with its busy animation, and the transfer progress steps of the data areas and the boot project.
 #pragma once
 #include "plclink/link/base/LinkState.h"
+#include "plclink/link/feedback/Feedback.h"
 
 #include <cstdint>
 #include <string>
@@ -24,8 +25,21 @@ public:
                               const std::string& text) = 0;
 };
 
-// The main window's status bar: its status text, progress bar and counter.
-DownloadProgress& StatusBarProgress();
+// The status bar of the feedback: its status text, progress bar and counter.
+class FeedbackProgress final : public DownloadProgress {
+public:
+    explicit FeedbackProgress(Feedback& feedback) : m_feedback(feedback) {}
+    void showStatus(const std::string& text) override;
+    void startBusyAnimation() override;
+    void stopBusyAnimation() override;
+    void showBar(std::int32_t maximum) override;
+    void updateBar(std::int32_t bytes) override;
+    void hideBar() override;
+    void transferStep(ProtocolVariant variant, std::uint8_t step, std::int32_t count, const std::string& text) override;
+
+private:
+    Feedback& m_feedback;
+};
 
 // The name a progress line gives an area: none while the controller's memory map is not known.
 std::string ShownAreaLabel(const char* label);

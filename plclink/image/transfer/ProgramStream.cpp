@@ -138,8 +138,9 @@ StreamCrcCheck crcCheckOf(const FileArea& program, bool runtime)
 
 } // namespace
 
-ProgramStream::ProgramStream(BlockSink& sink, bool runtimeSystem, std::uint32_t transferSize, StreamCrcCheck check)
-    : m_sink(sink), m_runtimeSystem(runtimeSystem), m_transferSize(transferSize), m_check(check)
+ProgramStream::ProgramStream(Feedback& feedback, BlockSink& sink, bool runtimeSystem, std::uint32_t transferSize,
+                             StreamCrcCheck check)
+    : m_feedback(feedback), m_sink(sink), m_runtimeSystem(runtimeSystem), m_transferSize(transferSize), m_check(check)
 {
 }
 
@@ -148,7 +149,7 @@ bool ProgramStream::take(std::uint8_t byte)
     m_buffer.push_back(byte);
     if (m_buffer.size() <= kStreamBlock)
         return true;
-    ProcessWindowEvents();
+    m_feedback.processWindowEvents();
     const bool sent = sendBlock(false);
     if (sent)
         ++m_blockNo;
@@ -229,12 +230,12 @@ bool DownloadProgramArea(LinkContext& link, const LoadedFile& file, MemoryArea a
 {
     const std::uint32_t length = file.program().Length;
     const char* label = area == maRuntimeSystem ? "Runtime System" : "Application Program";
-    if (!HoldsCrcWord(length, ExtractFileName(file.path), label))
+    if (!HoldsCrcWord(link.feedback, length, ExtractFileName(file.path), label))
         return false;
     StreamProgress shown(progress, link.variant, length, ShownAreaLabel(label));
     const bool runtime = gFileHasRuntimeSystem;
     BlockDriver driver = BlockDriver::ForStream(link);
-    ProgramStream stream(driver, runtime, streamTransferSize(file.program(), runtime),
+    ProgramStream stream(link.feedback, driver, runtime, streamTransferSize(file.program(), runtime),
                          crcCheckOf(file.program(), runtime));
     TellLongOperation(link, "each acknowledge of the first blocks while the controller erases its flash");
     shown.startErasing();

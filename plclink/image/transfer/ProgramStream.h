@@ -25,7 +25,9 @@ struct StreamCrcCheck {
 class ProgramStream {
 public:
     // transferSize is what block 1 announces on CAN: every byte the stream sends.
-    ProgramStream(BlockSink& sink, bool runtimeSystem, std::uint32_t transferSize, StreamCrcCheck check);
+    // The feedback's window events run between blocks, so a cancel can reach the stream.
+    ProgramStream(Feedback& feedback, BlockSink& sink, bool runtimeSystem, std::uint32_t transferSize,
+                  StreamCrcCheck check);
 
     // Buffers the byte and sends a block whenever more than a block is buffered.
     bool take(std::uint8_t byte);
@@ -39,6 +41,7 @@ private:
     void feedCrc(ByteView bytes);
     bool appendCrc(ByteArray& block, const BlockSendOptions& options);
 
+    Feedback& m_feedback;
     BlockSink& m_sink;
     const bool m_runtimeSystem;
     const std::uint32_t m_transferSize;
@@ -52,7 +55,6 @@ private:
 
 // The runtime system or the application area of the image, as one stream through the driver that the
 // session's variant and interface choose.
-bool DownloadProgramArea(LinkContext& link, const LoadedFile& file, MemoryArea area,
-                         DownloadProgress& progress = StatusBarProgress());
+bool DownloadProgramArea(LinkContext& link, const LoadedFile& file, MemoryArea area, DownloadProgress& progress);
 
 } // namespace plclink

@@ -54,7 +54,7 @@ bool storeBytes(MemoryArea area, std::uint32_t offset, ByteView bytes)
 }
 
 // The H86 lines of the first `count` bytes of the image area, each ended by CR LF.
-std::string areaLines(MemoryArea area, std::uint32_t count)
+std::string areaLines(Feedback& feedback, MemoryArea area, std::uint32_t count)
 {
     std::string text;
     if (count == 0)
@@ -63,7 +63,7 @@ std::string areaLines(MemoryArea area, std::uint32_t count)
     bool first = true;
     int status = 0;
     do {
-        status = ImageToH86Line(first, area, static_cast<std::int32_t>(count), line);
+        status = ImageToH86Line(feedback, first, area, static_cast<std::int32_t>(count), line);
         first = false;
         if (!line.empty())
             text += line + "\r\n";
@@ -96,7 +96,7 @@ bool uploadProgramBlock(LinkContext& link, std::uint32_t offset, ByteArray& bloc
     if (UploadProgram(link, offset, block).done())
         return true;
     const ServiceReply retry = UploadProgram(link, offset, block);
-    TellWrongPassword(retry.status);
+    TellWrongPassword(link.feedback, retry.status);
     return retry.done();
 }
 
@@ -120,7 +120,10 @@ bool fileReadPiece(LinkContext& link, const ByteArray& request, MemoryArea area,
     return false;
 }
 
-bool confirmOverwrite(const std::string& path) { return AskQuestion(path, "Overwrite") != mbNo; }
+bool confirmOverwrite(Feedback& feedback, const std::string& path)
+{
+    return feedback.askQuestion(path, "Overwrite") != mbNo;
+}
 
 // A file flash area as far as the controller says it is used.
 std::uint32_t uploadLength(LinkContext& link, MemoryArea area, const MemoryRange& range)
@@ -142,43 +145,43 @@ bool uploadPieces(LinkContext& link, MemoryArea area, Address base, std::uint32_
         std::int16_t status = 0;
         ok = UploadData(link, data, status) && data.size() == static_cast<std::size_t>(piece);
         if (!ok)
-            TellWrongPassword(status);
+            TellWrongPassword(link.feedback, status);
         ok = ok && storeBytes(area, done, data);
         done += static_cast<std::uint32_t>(piece);
-        UpdateProgress(static_cast<std::int32_t>(done), static_cast<std::int32_t>(done));
+        link.feedback.updateProgress(static_cast<std::int32_t>(done), static_cast<std::int32_t>(done));
     }
     return ok;
 }
 
 // The area's last word must be the CRC of the bytes before it; unchecked, a differing word is
 // replaced by the CRC.
-bool storedCrcAgrees(MemoryArea area, std::uint32_t total)
+bool storedCrcAgrees(Feedback& feedback, MemoryArea area, std::uint32_t total)
 {
-    ShowStatus("Building Checksum");
+    feedback.showStatus("Building Checksum");
     const std::int32_t crc = ComputeImageAreaCrc(area, total - gCrcWordSize);
     const ByteArray stored = ReadImageBytes(area, total - gCrcWordSize, gCrcWordSize);
     if (CrcOfByteDigits(BytesToHexString(stored)) == CrcWordOf(crc))
         return true;
     if (!gWithCrc)
         return StoreImageCrc(area, total - gCrcWordSize, crc);
-    ShowWarning("CRC failed");
+    feedback.showWarning("CRC failed");
     return false;
 }
 
 // A retain area comes without a CRC word, so the image puts its own behind it.
-bool settleAreaCrc(MemoryArea area, std::int16_t wireCode, std::uint32_t& total)
+bool settleAreaCrc(Feedback& feedback, MemoryArea area, std::int16_t wireCode, std::uint32_t& total)
 {
     if (wireCode == maMemoryRetain || wireCode == maVarRetain) {
         const bool stored = StoreImageCrc(area, total, ComputeImageAreaCrc(area, total));
         total += gCrcWordSize;
         return stored;
     }
-    return total <= gCrcWordSize || storedCrcAgrees(area, total);
+    return total <= gCrcWordSize || storedCrcAgrees(feedback, area, total);
 }
 
 // The file chosen (the one given, when no dialog asks), once its folder exists and the engineer lets
 // an existing file be replaced.
-std::optional<std::string> acceptedTarget(const std::string& given, const UploadDialogs& dialogs)
+std::optional<std::string> acceptedTarget(Feedback& feedback, const std::string& given, const UploadDialogs& dialogs)
 {
     std::optional<std::string> path = given;
     if (!gActionCommand && dialogs.chooseFile)
@@ -187,10 +190,10 @@ std::optional<std::string> acceptedTarget(const std::string& given, const Upload
         return std::nullopt;
     const std::string folder = ExtractDirectory(*path);
     if (!folder.empty() && !FileExists(folder)) {
-        ShowWarning("Path not found: " + folder);
+        feedback.showWarning("Path not found: " + folder);
         return std::nullopt;
     }
-    if (gActionCommand || !FileExists(*path) || confirmOverwrite(*path))
+    if (gActionCommand || !FileExists(*path) || confirmOverwrite(feedback, *path))
         return path;
     return std::nullopt;
 }
@@ -211,7 +214,7 @@ bool binaryOptionsTaken(LinkContext& link, const UploadDialogs& dialogs)
 // an unmonitored transfer.
 bool safetyControllerStopped(LinkContext& link, bool connected)
 {
-    if (!gWithCrc && AskUser(kNoCrcQuestion, vbYesNo | vbExclamation) != mbYes) {
+    if (!gWithCrc && link.feedback.askUser(kNoCrcQuestion, vbYesNo | vbExclamation) != mbYes) {
         link.cancel.request();
         return false;
     }
@@ -233,16 +236,16 @@ void finishUpload(LinkContext& link, ByteArray& login, bool result)
     if (link.cancel.requested())
         return;
     if (result)
-        ShowInfo("Upload successful");
+        link.feedback.showInfo("Upload successful");
     else
-        ShowWarning("Upload failed");
+        link.feedback.showWarning("Upload failed");
 }
 
 } // namespace
 
 bool UploadFile(LinkContext& link, const std::string& path, const FileAreaSet& areas, const UploadDialogs& dialogs)
 {
-    const std::optional<std::string> target = acceptedTarget(path, dialogs);
+    const std::optional<std::string> target = acceptedTarget(link.feedback, path, dialogs);
     if (!target)
         return false;
     // A command run replaces the file without asking; the run's log says so.
@@ -279,7 +282,7 @@ bool UploadToH86File(LinkContext& link, const std::string& path, const FileAreaS
             result = UploadApplication(link, length);
         }
         if (result)
-            text += areaLines(maApplicationProgram, length + gCrcWordSize);
+            text += areaLines(link.feedback, maApplicationProgram, length + gCrcWordSize);
     }
     for (const DataAreaEntry& entry : kDataAreas) {
         if (!result)
@@ -289,10 +292,10 @@ bool UploadToH86File(LinkContext& link, const std::string& path, const FileAreaS
         std::uint32_t length = 0;
         result = UploadMemoryArea(link, entry.code, length);
         if (result)
-            text += areaLines(entry.code, length);
+            text += areaLines(link.feedback, entry.code, length);
     }
     text += ":00000001FF\r\n";
-    return result && WriteFileBytesOrWarn(path, text);
+    return result && WriteFileBytesOrWarn(link.feedback, path, text);
 }
 
 bool UploadApplication(LinkContext& link, std::uint32_t& length)
@@ -300,20 +303,20 @@ bool UploadApplication(LinkContext& link, std::uint32_t& length)
     ByteArray block;
     bool ok = uploadProgramBlock(link, 0, block);
     if (ok && block.size() < kFullProgramBlock) {
-        ShowWarning(kNoApplication);
+        link.feedback.showWarning(kNoApplication);
         ok = false;
     }
     std::uint32_t stored = 0;
     if (ok) {
         length = ReadDWordLEUnsigned(block);
-        ShowStatus(gMemoryMapValid ? loadingText(length) + " Application Program" : std::string());
-        ShowProgress(static_cast<std::int32_t>(length));
+        link.feedback.showStatus(gMemoryMapValid ? loadingText(length) + " Application Program" : std::string());
+        link.feedback.showProgress(static_cast<std::int32_t>(length));
         block.erase(block.begin(), block.begin() + 4);
         bool last = false; // the first block is a full one
         while (true) {
             ok = storeBytes(maApplicationProgram, stored, block);
             stored += static_cast<std::uint32_t>(block.size());
-            UpdateProgress(static_cast<std::int32_t>(stored), static_cast<std::int32_t>(stored));
+            link.feedback.updateProgress(static_cast<std::int32_t>(stored), static_cast<std::int32_t>(stored));
             if (!ok || last || link.cancel.requested())
                 break;
             ok = uploadProgramBlock(link, stored, block);
@@ -328,8 +331,8 @@ bool UploadApplication(LinkContext& link, std::uint32_t& length)
     ok = StoreImageCrc(maApplicationProgram, held, crc) && ok;
     if (ok && gWithCrc && link.variant == pvC167)
         ok = controllerAgrees(link, crc);
-    HideProgress();
-    ShowStatus("");
+    link.feedback.hideProgress();
+    link.feedback.showStatus("");
     return ok;
 }
 
@@ -340,21 +343,21 @@ bool UploadBootProject(LinkContext& link, const std::string& name, MemoryArea ar
     ByteArray info;
     if ((ReadPlcStatus(link, status) && status == "No Application") || !ReadPlcFileInfo(link, name, size, info)) {
         const bool wrongPassword = IsWrongPassword(StatusWordOf(info));
-        ShowWarning(wrongPassword ? kWrongPasswordText : "No boot project available");
+        link.feedback.showWarning(wrongPassword ? kWrongPasswordText : "No boot project available");
         return false;
     }
     length = size;
-    ShowStatus(loadingText(size) + " ");
-    ShowProgress(static_cast<std::int32_t>(size));
+    link.feedback.showStatus(loadingText(size) + " ");
+    link.feedback.showProgress(static_cast<std::int32_t>(size));
     const ByteArray start = FileNameRequest(fsReadStart, name);
     std::uint32_t received = 0;
     bool more = false;
     bool ok = fileReadPiece(link, start, area, received, more);
     if (!ok)
-        ShowWarning(kNoApplication);
+        link.feedback.showWarning(kNoApplication);
     while (ok && more && !link.cancel.requested()) {
         ok = fileReadPiece(link, ByteArray{fsReadCont}, area, received, more);
-        UpdateProgress(static_cast<std::int32_t>(received), static_cast<std::int32_t>(received));
+        link.feedback.updateProgress(static_cast<std::int32_t>(received), static_cast<std::int32_t>(received));
     }
     ok = ok && !link.cancel.requested();
     if (ok && check) {
@@ -371,8 +374,8 @@ bool UploadBootProject(LinkContext& link, const std::string& name, MemoryArea ar
             }
         }
     }
-    HideProgress();
-    ShowStatus("");
+    link.feedback.hideProgress();
+    link.feedback.showStatus("");
     return ok;
 }
 
@@ -383,17 +386,17 @@ bool UploadMemoryArea(LinkContext& link, MemoryArea area, std::uint32_t& length)
         return false;
     const MemoryRange& range = RangeOfDataArea(area);
     std::uint32_t total = uploadLength(link, area, range);
-    ShowStatus(loadingText(total) + " " + entry->name);
+    link.feedback.showStatus(loadingText(total) + " " + entry->name);
     bool ok = true;
     const std::int16_t wireCode = WireAreaCode(link.variant, area);
     if (total > 0) {
-        ShowProgress(static_cast<std::int32_t>(total));
+        link.feedback.showProgress(static_cast<std::int32_t>(total));
         ok = uploadPieces(link, area, range.Base, total, wireCode) && !link.cancel.requested() &&
-             settleAreaCrc(area, wireCode, total);
+             settleAreaCrc(link.feedback, area, wireCode, total);
     }
-    HideProgress();
+    link.feedback.hideProgress();
     length = total;
-    ShowStatus("");
+    link.feedback.showStatus("");
     return ok;
 }
 
@@ -401,8 +404,8 @@ bool UploadToBinFile(LinkContext& link, const std::string& path)
 {
     // Negative for an end below the start, which reads nothing.
     const std::int64_t total = std::int64_t{gBinEndAddress} - gBinStartAddress + 1;
-    ShowStatus(loadingText(total));
-    ShowProgress(static_cast<std::int32_t>(total));
+    link.feedback.showStatus(loadingText(total));
+    link.feedback.showProgress(static_cast<std::int32_t>(total));
     const bool banked = gBanking && link.variant != pvTricore;
     SelectBankAddress(link, gBanking ? 1 : 0, gBankAddress / 0x10000);
     std::uint32_t count = 0;
@@ -421,8 +424,8 @@ bool UploadToBinFile(LinkContext& link, const std::string& path)
             data.resize(kBinPieceSize);
         ok = ok && data.size() == static_cast<std::size_t>(kBinPieceSize) && storeBytes(maRuntimeSystem, count, data);
         count += static_cast<std::uint32_t>(kBinPieceSize);
-        UpdateProgress(static_cast<std::int32_t>(address - gBinStartAddress),
-                       static_cast<std::int32_t>(address - gBinStartAddress));
+        link.feedback.updateProgress(static_cast<std::int32_t>(address - gBinStartAddress),
+                                     static_cast<std::int32_t>(address - gBinStartAddress));
     }
     ok = ok && !link.cancel.requested();
     if (ok && gBinAddChecksum) {
@@ -430,12 +433,12 @@ bool UploadToBinFile(LinkContext& link, const std::string& path)
         ok = StoreImageCrc(maRuntimeSystem, count, ComputeImageAreaCrc(maRuntimeSystem, count));
         count += gCrcWordSize;
     }
-    const bool written = ok && count > 0 && WriteFileBytesOrWarn(path, [&] {
+    const bool written = ok && count > 0 && WriteFileBytesOrWarn(link.feedback, path, [&] {
                              const ByteArray bytes = ReadImageBytes(maRuntimeSystem, 0, count);
                              return std::string(bytes.begin(), bytes.end());
                          }());
-    HideProgress();
-    ShowStatus("");
+    link.feedback.hideProgress();
+    link.feedback.showStatus("");
     // Switched off after every attempt that switched it on, so a failed upload leaves no bank selected.
     if (banked)
         SelectBankAddress(link, 0, 0);

@@ -27,7 +27,7 @@ constexpr std::int16_t kPieceSize = 96;
 
 bool VerifyFile(LinkContext& link, const LoadedFile& file)
 {
-    ShowStatus("");
+    link.feedback.showStatus("");
     ByteArray login;
     bool communicated = ConnectToController(link, login);
     if (communicated && link.variant != pvVorplex &&
@@ -51,17 +51,17 @@ bool VerifyFile(LinkContext& link, const LoadedFile& file)
         }
     }
     LogoutFromController(link, login);
-    ShowStatus("");
+    link.feedback.showStatus("");
     if (link.cancel.requested())
         return false;
     if (!communicated) {
-        ShowWarning("Communication error");
+        link.feedback.showWarning("Communication error");
         return false;
     }
     if (verified)
-        ShowInfo("Verify successful\r\n" + report);
+        link.feedback.showInfo("Verify successful\r\n" + report);
     else
-        ShowWarning("Verify failed\r\n" + report);
+        link.feedback.showWarning("Verify failed\r\n" + report);
     return verified;
 }
 
@@ -88,7 +88,7 @@ bool VerifyMemoryArea(LinkContext& link, const LoadedFile& loaded, MemoryArea ar
     if (!entry)
         return false;
     const FileArea& file = loaded.area(entry->file);
-    ShowStatus("Verifying");
+    link.feedback.showStatus("Verifying");
     const Address base = RangeOfDataArea(area).Base;
     // Negative for an area shorter than its CRC word: nothing to read, and the controller is asked
     // for the count modulo 2^32 as the request carries it.
@@ -103,7 +103,7 @@ bool VerifyMemoryArea(LinkContext& link, const LoadedFile& loaded, MemoryArea ar
     } else {
         controllerCrc = BuildCrcSumText(link, base, static_cast<std::uint32_t>(count));
     }
-    ShowStatus("");
+    link.feedback.showStatus("");
     if (!controllerCrc)
         return true;
     if (controllerCrc->empty())
@@ -120,7 +120,7 @@ bool ComputeMemoryCrc(LinkContext& link, MemoryArea area, Address start, std::ui
     // requests carry them.
     const std::uint64_t end = std::uint64_t{start} + count;
     for (std::uint64_t at = start; answered && !link.cancel.requested() && at < end; at += kPieceSize) {
-        ProcessWindowEvents();
+        link.feedback.processWindowEvents();
         const auto piece = static_cast<std::int16_t>(std::min<std::uint64_t>(kPieceSize, end - at));
         ByteArray data =
             MemoryBlockHeader(WireAddress(area, static_cast<Address>(at)), piece, WireAreaCode(link.variant, area));

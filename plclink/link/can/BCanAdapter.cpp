@@ -15,27 +15,27 @@ constexpr std::uint32_t kResetPauseMs = 100;
 
 class BCanAdapter final : public CanAdapter {
 public:
-    bool open() override
+    bool open(Feedback& feedback) override
     {
         if (gCanDriverReady)
             return true;
         const CanBusTiming timing = CanBusTimingOfCode(gCanBaudCode);
         if (bcan::SetBCSegm(kCard, static_cast<std::uint16_t>(gCanIsaBase)) > 0 ||
             bcan::SetIRQNr(kCard, gCanIsaInterrupt) > 0 || bcan::CreateQueue(kCard, 20) > 0) {
-            ShowStatus("");
+            feedback.showStatus("");
             return false;
         }
         bcan::ConfigQueue(kCard, gCanIdFromPlc);
         bcan::InitBCan(kCard, 1, 0, 0, 0, 1, 0, 255, timing.bt0, timing.bt1, 0x5E, 0);
         if (bcan::StartBCan(kCard) > 0) {
-            ShowStatus("");
+            feedback.showStatus("");
             return false;
         }
         gCanDriverReady = true;
         return true;
     }
 
-    void close() override
+    void close(Feedback&) override
     {
         if (!gCanDriverReady)
             return;
@@ -46,10 +46,10 @@ public:
     // Nothing is ever received, so nothing waits.
     void flush(const LinkContext&) override {}
 
-    void reset(const LinkContext&) override
+    void reset(const LinkContext& link) override
     {
         bcan::ResetBCan(kCard);
-        WaitMsTimer2(kResetPauseMs);
+        link.feedback.waitMsTimer2(kResetPauseMs);
         bcan::StartBCan(kCard);
     }
 

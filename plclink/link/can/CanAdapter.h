@@ -25,11 +25,12 @@ struct CanReceiveRules {
 class CanAdapter {
 public:
     virtual ~CanAdapter() = default;
-    // Brings the driver up and sets gCanDriverReady; true at once when it is up already.
-    virtual bool open() = 0;
+    // Brings the driver up and sets gCanDriverReady; true at once when it is up already. What the
+    // bring-up shows meanwhile goes to the feedback of the operation that opens the link.
+    virtual bool open(Feedback& feedback) = 0;
     // Why the last open failed, in the driver's own words; empty when it gave none.
     virtual std::string failure() const { return {}; }
-    virtual void close() = 0;
+    virtual void close(Feedback& feedback) = 0;
     // Drops whatever waits to be received. This and reset are called only while the driver is ready.
     // The link is that of the operation under way, whose variant the dropped reply is read in.
     virtual void flush(const LinkContext& link) = 0;

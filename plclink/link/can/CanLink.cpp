@@ -75,11 +75,11 @@ std::unique_ptr<CanAdapter> makeAdapter()
     }
 }
 
-bool InitCanDriver()
+bool InitCanDriver(Feedback& feedback)
 {
     if (!gCanDriverReady || !s_adapter)
         s_adapter = makeAdapter();
-    return s_adapter && s_adapter->open();
+    return s_adapter && s_adapter->open(feedback);
 }
 
 } // namespace
@@ -131,11 +131,11 @@ bool SplitIntoCanMessages(ByteView data, ProtocolVariant variant, std::vector<By
     return true;
 }
 
-void OpenCanInterface()
+void OpenCanInterface(const LinkContext& link)
 {
     if (gCanOpen)
         return;
-    if (InitCanDriver()) {
+    if (InitCanDriver(link.feedback)) {
         gInterfaceReady = true;
         gCanOpen = true;
         return;
@@ -144,8 +144,8 @@ void OpenCanInterface()
     // One failure, one box: the driver's own reason where it gave one; the status bar keeps what
     // happened after the operation's own steps have cleared theirs.
     const std::string reason = s_adapter ? s_adapter->failure() : std::string();
-    ShowFailureStatus(kCanInitialisationFailed);
-    ShowWarning(reason.empty() ? kCanInitialisationFailed : reason);
+    link.feedback.showFailureStatus(kCanInitialisationFailed);
+    link.feedback.showWarning(reason.empty() ? kCanInitialisationFailed : reason);
 }
 
 void CloseCanInterface(const LinkContext& link)
@@ -153,7 +153,7 @@ void CloseCanInterface(const LinkContext& link)
     FlushCanReceive(link);
     stopWatchingArrivals();
     if (s_adapter)
-        s_adapter->close();
+        s_adapter->close(link.feedback);
     s_adapter.reset();
     gCanOpen = false;
 }
@@ -199,7 +199,7 @@ CanReply ReceiveCanReply(const LinkContext& link, std::int16_t id, ByteArray& da
         return CanReply::Failed;
     const CanReceiveRules rules = s_adapter->receiveRules();
     if (timeoutMs > 0 || rules.armsZeroWait)
-        StartTimeout(timeoutMs);
+        link.feedback.startTimeout(timeoutMs);
     ByteArray reply;
     bool heard = false;
     do {
@@ -210,9 +210,9 @@ CanReply ReceiveCanReply(const LinkContext& link, std::int16_t id, ByteArray& da
             return CanReply::Failed;
         if (taken == CanTake::Nothing) {
             if (timeoutMs == 0)
-                ProcessPendingWindowEvents();
+                link.feedback.processPendingWindowEvents();
             else
-                ProcessWindowEvents();
+                link.feedback.processWindowEvents();
             continue;
         }
         heard = true;
@@ -247,8 +247,10 @@ namespace {
 void resetCanLink()
 {
     stopWatchingArrivals();
+    // A reset of the program's state shows nothing.
+    Feedback silent;
     if (s_adapter && gCanDriverReady)
-        s_adapter->close();
+        s_adapter->close(silent);
     s_adapter.reset();
     pcanusb::CAN_Close();
     bcan::ResetBCan(0);

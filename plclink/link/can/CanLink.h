@@ -50,7 +50,7 @@ bool SplitIntoCanMessages(ByteView data, ProtocolVariant variant, std::vector<By
 // Once: chooses the adapter of gCanDriver and initialises it; gInterfaceReady and gCanOpen follow. A
 // failure shows one warning (the driver's reason, else "CAN Initialisation failed") and leaves
 // "CAN Initialisation failed" in the status bar.
-void OpenCanInterface();
+void OpenCanInterface(const LinkContext& link);
 // Closes the adapter; the next open chooses again.
 void CloseCanInterface(const LinkContext& link);
 void FlushCanReceive(const LinkContext& link);

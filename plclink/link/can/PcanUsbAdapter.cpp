@@ -12,7 +12,7 @@ namespace {
 
 class PcanUsbAdapter final : public CanAdapter {
 public:
-    bool open() override
+    bool open(Feedback&) override
     {
         if (pcanusb::CAN_Init(CanBusTimingOfCode(gCanBaudCode).pcanWord, pcanusb::CAN_INIT_TYPE_ST) !=
             pcanusb::CAN_ERR_OK)
@@ -21,7 +21,7 @@ public:
         return true;
     }
 
-    void close() override
+    void close(Feedback&) override
     {
         pcanusb::CAN_Close();
         gCanDriverReady = false;

@@ -3,44 +3,33 @@
 #include "platform/vci/VciLibrary.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/can/CanLink.h"
-#include "plclink/link/feedback/MainWindowServices.h"
-#include "plclink/link/feedback/StatusDisplay.h"
+#include "plclink/link/feedback/Feedback.h"
 
 namespace plclink {
 
-namespace {
-
-void setPointerBusy(bool busy)
-{
-    if (WindowDialogs* window = MainDialogs())
-        window->setBusyPointer(busy);
-}
-
-} // namespace
-
-bool VciAdapter::open()
+bool VciAdapter::open(Feedback& feedback)
 {
     if (gCanDriverReady)
         return true;
-    ShowStatus("Initializing CAN");
-    setPointerBusy(true);
+    feedback.showStatus("Initializing CAN");
+    feedback.setBusyPointer(true);
     m_failure.clear();
     gCanDriverReady = startBoard();
-    ShowStatus("");
-    setPointerBusy(false);
+    feedback.showStatus("");
+    feedback.setBusyPointer(false);
     return gCanDriverReady;
 }
 
-void VciAdapter::close()
+void VciAdapter::close(Feedback& feedback)
 {
     if (!gCanDriverReady)
         return;
-    ShowStatus("Unloading CAN");
-    setPointerBusy(true);
+    feedback.showStatus("Unloading CAN");
+    feedback.setBusyPointer(true);
     closeBoard();
     gCanDriverReady = false;
-    ShowStatus("");
-    setPointerBusy(false);
+    feedback.showStatus("");
+    feedback.setBusyPointer(false);
 }
 
 bool VciAdapter::failVci(const std::string& why)

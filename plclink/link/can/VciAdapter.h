@@ -9,8 +9,8 @@ namespace plclink {
 
 class VciAdapter : public CanAdapter {
 public:
-    bool open() final;
-    void close() final;
+    bool open(Feedback& feedback) final;
+    void close(Feedback& feedback) final;
     std::string failure() const final { return m_failure; }
 
 protected:

@@ -70,14 +70,22 @@ public:
     std::string showInfo(const std::string& text);
     int askUser(const std::string& text, int buttons);
     int askQuestion(const std::string& text, const std::string& title);
+    // A box under its own title, shown whatever the cancel request and the presets say: an answer the
+    // user asked for, which a command run waits for too. mbNone without a window.
+    int showBox(const std::string& text, int style, const std::string& title);
     // Told without a display: as TellWithoutDisplay, TellLongWait (MessageBoxes.h).
     void tellWithoutDisplay(const std::string& text);
     void tellLongWait(const std::string& what, std::uint32_t upToMs);
 
-    // The event pump and timers the waits run on: as WaitMs, StartTimeout, ProcessWindowEvents (Waits.h).
+    // The event pump and timers the waits run on: as WaitMs, WaitMsTimer2, StartTimeout, CheckElapsedSeconds,
+    // ProcessWindowEvents,
+    // ProcessPendingWindowEvents (Waits.h).
     void waitMs(std::uint32_t durationMs);
+    void waitMsTimer2(std::uint32_t durationMs);
     void startTimeout(std::uint32_t durationMs);
+    bool checkElapsedSeconds(int seconds, bool reset);
     void processWindowEvents();
+    void processPendingWindowEvents();
 
 private:
     MainWindowServices* m_window;

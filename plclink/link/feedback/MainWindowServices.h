@@ -87,10 +87,4 @@ class MainWindowServices : public WindowEventLoop,
                            public WindowControls,
                            public WindowDialogs {};
 
-// The groups of the installed feedback's window (Feedback.h), nullptr without one.
-WindowEventLoop* MainEventLoop();
-WindowStatusBar* MainStatusBar();
-WindowControls* MainControls();
-WindowDialogs* MainDialogs();
-
 } // namespace plclink

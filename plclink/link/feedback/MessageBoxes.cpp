@@ -19,11 +19,6 @@ CancelRequest* s_cancel = nullptr;
 
 bool cancelRequested() { return s_cancel && s_cancel->requested(); }
 
-int show(WindowDialogs* window, const std::string& text, int style)
-{
-    return window ? window->messageBox(text, style, kAppTitle) : mbNone;
-}
-
 // A box's lines as one, for a line of standard error.
 std::string oneLine(const std::string& text)
 {
@@ -47,14 +42,14 @@ std::string Feedback::showWarning(const std::string& text)
 {
     if (cancelRequested())
         return {};
-    return std::to_string(show(dialogs(), text, vbExclamation | vbOKOnly));
+    return std::to_string(showBox(text, vbExclamation | vbOKOnly, kAppTitle));
 }
 
 std::string Feedback::showInfo(const std::string& text)
 {
     if (gActionCommand)
         return {};
-    return std::to_string(show(dialogs(), text, vbOKOnly));
+    return std::to_string(showBox(text, vbOKOnly, kAppTitle));
 }
 
 int Feedback::askUser(const std::string& text, int buttons)
@@ -68,16 +63,21 @@ int Feedback::askUser(const std::string& text, int buttons)
                            " by /AUTOANSWER");
         return gAutoAnswer;
     }
-    return show(dialogs(), text, buttons);
+    return showBox(text, buttons, kAppTitle);
 }
 
 int Feedback::askQuestion(const std::string& text, const std::string& title)
 {
-    WindowDialogs* window = dialogs();
-    return window ? window->messageBox(text, vbYesNo | vbQuestion, title) : mbNone;
+    return showBox(text, vbYesNo | vbQuestion, title);
 }
 
-void ShowBytes(ByteView bytes)
+int Feedback::showBox(const std::string& text, int style, const std::string& title)
+{
+    WindowDialogs* window = dialogs();
+    return window ? window->messageBox(text, style, title) : mbNone;
+}
+
+void ShowBytes(Feedback& feedback, ByteView bytes)
 {
     std::string list;
     for (std::size_t i = 0; i < bytes.size(); ++i) {
@@ -85,7 +85,7 @@ void ShowBytes(ByteView bytes)
             list += '\n';
         list += FormatHex(bytes[i], 2) + " ";
     }
-    show(MainDialogs(), list, vbOKOnly);
+    feedback.showBox(list, vbOKOnly, kAppTitle);
 }
 
 void Feedback::tellWithoutDisplay(const std::string& text)

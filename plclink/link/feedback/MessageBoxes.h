@@ -8,6 +8,8 @@
 
 namespace plclink {
 
+class Feedback;
+
 inline constexpr char kAppTitle[] = "DOWNLOAD";
 
 // Buttons-and-icon styles of the platform's message box.
@@ -40,7 +42,7 @@ int AskUser(const std::string& text, int buttons);
 // preset automatic answer must not. mbNone without a main window.
 int AskQuestion(const std::string& text, const std::string& title);
 // Every byte as two hex digits and a blank, 16 to a line; a diagnostic aid.
-void ShowBytes(ByteView bytes);
+void ShowBytes(Feedback& feedback, ByteView bytes);
 // The answer word of "/AUTOANSWER": OK, CANCEL, RETRY, IGNORE, YES, NO; any other word 0.
 int AutoAnswerFromWord(const std::string& word);
 // The word of an answer that "/AUTOANSWER" can preset; empty for any other.

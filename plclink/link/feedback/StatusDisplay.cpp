@@ -150,7 +150,7 @@ void Feedback::stepBusyProgress(bool restart)
 
 void PlaceCounterInStatusBar()
 {
-    if (WindowStatusBar* window = MainStatusBar()) {
+    if (WindowStatusBar* window = InstalledFeedback().statusBar()) {
         window->placeInStatusBar(StatusBarControl::Counter);
         window->setCounterText("");
         window->setCounterVisible(true);
@@ -159,7 +159,7 @@ void PlaceCounterInStatusBar()
 
 void PlaceProgressBarInStatusBar()
 {
-    if (WindowStatusBar* window = MainStatusBar()) {
+    if (WindowStatusBar* window = InstalledFeedback().statusBar()) {
         window->placeInStatusBar(StatusBarControl::ProgressBar1);
         window->setProgressValue(0);
         window->setProgressVisible(true);

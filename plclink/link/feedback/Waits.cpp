@@ -91,7 +91,7 @@ void fired(OneShotTimer& t)
 {
     t.elapsedFlag = true;
     t.pending = false;
-    if (WindowEventLoop* window = MainEventLoop())
+    if (WindowEventLoop* window = InstalledFeedback().eventLoop())
         window->stopTimer(t.timer);
 }
 
@@ -103,14 +103,14 @@ void Feedback::processWindowEvents()
         window->processEvents();
 }
 
-void ProcessPendingWindowEvents()
+void Feedback::processPendingWindowEvents()
 {
-    if (WindowEventLoop* window = MainEventLoop())
+    if (WindowEventLoop* window = eventLoop())
         window->processPendingEvents();
 }
 
 void Feedback::waitMs(std::uint32_t durationMs) { waitOn(eventLoop(), s_timer1, durationMs); }
-void WaitMsTimer2(std::uint32_t durationMs) { waitOn(MainEventLoop(), s_timer2, durationMs); }
+void Feedback::waitMsTimer2(std::uint32_t durationMs) { waitOn(eventLoop(), s_timer2, durationMs); }
 
 void Feedback::startTimeout(std::uint32_t durationMs)
 {
@@ -122,9 +122,9 @@ void Feedback::startTimeout(std::uint32_t durationMs)
     arm(*window, s_timer1, durationMs);
 }
 
-bool CheckElapsedSeconds(int seconds, bool reset)
+bool Feedback::checkElapsedSeconds(int seconds, bool reset)
 {
-    WindowEventLoop* window = MainEventLoop();
+    WindowEventLoop* window = eventLoop();
     const std::uint32_t now = window ? window->clock().nowMs() : 0;
     if (reset) {
         s_secondsMark = now;
@@ -153,8 +153,11 @@ void OnTimer2Tick() { fired(s_timer2); }
 void OnTimer3Tick() { StepBusyProgress(false); }
 
 void ProcessWindowEvents() { InstalledFeedback().processWindowEvents(); }
+void ProcessPendingWindowEvents() { InstalledFeedback().processPendingWindowEvents(); }
 void WaitMs(std::uint32_t durationMs) { InstalledFeedback().waitMs(durationMs); }
+void WaitMsTimer2(std::uint32_t durationMs) { InstalledFeedback().waitMsTimer2(durationMs); }
 void StartTimeout(std::uint32_t durationMs) { InstalledFeedback().startTimeout(durationMs); }
+bool CheckElapsedSeconds(int seconds, bool reset) { return InstalledFeedback().checkElapsedSeconds(seconds, reset); }
 void StartBusyTimer(std::uint32_t intervalMs) { InstalledFeedback().startBusyTimer(intervalMs); }
 void StopBusyTimer() { InstalledFeedback().stopBusyTimer(); }
 

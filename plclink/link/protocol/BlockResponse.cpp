@@ -19,7 +19,7 @@ bool ReceiveBlockResponse(const LinkContext& link, ByteArray& response, const Bl
         if (!receiveBlock(block, payload, last) || response.size() + payload.size() > kMaxByteArrayLength)
             return false;
         response.insert(response.end(), payload.begin(), payload.end());
-        ProcessPendingWindowEvents();
+        link.feedback.processPendingWindowEvents();
     }
     return AwaitFinalAcknowledge(link, finalAckWaitMs);
 }

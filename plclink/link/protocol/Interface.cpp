@@ -9,9 +9,9 @@ namespace plclink {
 void OpenInterface(const LinkContext& link)
 {
     switch (link.interface) {
-    case ifRs232: OpenRs232Port(link.ports, true); break;
-    case ifUsb: OpenUsbPort(link.ports); break;
-    case ifCan: OpenCanInterface(); break;
+    case ifRs232: OpenRs232Port(link.ports, link.feedback, true); break;
+    case ifUsb: OpenUsbPort(link.ports, link.feedback); break;
+    case ifCan: OpenCanInterface(link); break;
     default: break;
     }
 }

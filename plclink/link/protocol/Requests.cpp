@@ -142,10 +142,10 @@ bool announceAttempt(const LinkContext& link, int attempt, int tries, bool switc
         // Before the first scan from a rate outside the table the list has no entries to try.
         if (rate.empty())
             return false;
-        ShowStatus("Retry Login with " + rate + " bps");
+        link.feedback.showStatus("Retry Login with " + rate + " bps");
     }
     if (switchProtocol)
-        ShowStatus("Retry Login with other Protocol");
+        link.feedback.showStatus("Retry Login with other Protocol");
     return true;
 }
 
@@ -194,7 +194,7 @@ std::string SelectLoginBaudRate(SerialPorts* ports, std::uint8_t index)
 bool LoginToController(LinkContext& link, ByteArray& response, bool switchProtocol, bool scanRates)
 {
     prepareLine(link, switchProtocol);
-    ShowStatus("Login");
+    link.feedback.showStatus("Login");
     OpenInterface(link);
     const std::string rememberedRate = GetSerialBaudRate(link.ports);
     const int tries = !switchProtocol && scanRates && link.interface == ifRs232 ? kScanTries : 1;
@@ -209,8 +209,8 @@ bool LoginToController(LinkContext& link, ByteArray& response, bool switchProtoc
     if ((!received || link.cancel.requested()) && !rememberedRate.empty())
         setSerialRate(link.ports, rememberedRate);
     if (scanRates)
-        WaitMs(kAfterScanMs);
-    ShowStatus("");
+        link.feedback.waitMs(kAfterScanMs);
+    link.feedback.showStatus("");
     return answer == LoginAnswer::Valid;
 }
 
@@ -230,9 +230,9 @@ bool ConnectToController(LinkContext& link, ByteArray& response)
         return false;
     if (!loggedIn) {
         // The retries take their time-outs once more for every rate and protocol they try.
-        TellWithoutDisplay(link.interface == ifRs232
-                               ? "no answer to the login; trying the other serial rates and the other protocol"
-                               : "no answer to the login; trying again and with the other protocol");
+        link.feedback.tellWithoutDisplay(
+            link.interface == ifRs232 ? "no answer to the login; trying the other serial rates and the other protocol"
+                                      : "no answer to the login; trying again and with the other protocol");
         // A line of zeros ends whatever half frame the controller may still be waiting on.
         if (link.onSerialLine())
             SendSerialFrame(link, ByteArray(kWakeUpBytes, 0));

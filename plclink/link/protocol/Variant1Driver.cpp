@@ -41,7 +41,7 @@ bool Drv1SendBlock(const LinkContext& link, std::uint16_t block, ByteView payloa
         return true;
     }
     if (gCanAckPause) {
-        WaitMs(kCanAckPauseMs);
+        link.feedback.waitMs(kCanAckPauseMs);
         gCanAckPause = false;
     }
     return SendCanMessage(link, gCanIdToPlc, finalAck);

@@ -20,36 +20,36 @@ namespace {
 constexpr std::uint32_t kUsbSettleMs = 3000;
 
 // Names the device tried, so that a wrong QEL_COMn or a missing adapter shows at once.
-void showComPortError(const platform::CommControl* port)
+void showComPortError(Feedback& feedback, const platform::CommControl* port)
 {
     std::string text = "Com Port Error";
     if (port && port->CommPort() >= 1)
         text += ": " + platform::comPortPath(port->CommPort());
-    ShowWarning(text);
+    feedback.showWarning(text);
 }
 
 // A line whose device went away (a closed pseudo-terminal, a pulled adapter) answers nothing any
 // more: every wait on it would run out its time-out, the long operations' minute included. The
 // interface stops being ready, so the requests after it fail at once, until the port's settings
 // check it again.
-bool lineLost(const platform::CommControl& port)
+bool lineLost(Feedback& feedback, const platform::CommControl& port)
 {
     if (!port.DeviceLost())
         return false;
     if (gInterfaceReady)
-        TellWithoutDisplay("the line went away: " + platform::comPortPath(port.CommPort()));
+        feedback.tellWithoutDisplay("the line went away: " + platform::comPortPath(port.CommPort()));
     gInterfaceReady = false;
     return true;
 }
 
 } // namespace
 
-void OpenRs232Port(SerialPorts* ports, bool test)
+void OpenRs232Port(SerialPorts* ports, Feedback& feedback, bool test)
 {
     if (gRs232PortOpen || !ports)
         return;
     if (test) {
-        gInterfaceReady = TestComPort(ports);
+        gInterfaceReady = TestComPort(ports, feedback);
         if (!gInterfaceReady)
             return;
     }
@@ -57,13 +57,13 @@ void OpenRs232Port(SerialPorts* ports, bool test)
         gRs232PortOpen = true;
 }
 
-bool TestComPort(SerialPorts* ports)
+bool TestComPort(SerialPorts* ports, Feedback& feedback)
 {
     if (gRs232PortOpen)
         return true;
     if (ports && ports->MSComm1().setPortOpen(true) && ports->MSComm1().setPortOpen(false))
         return true;
-    showComPortError(ports ? &ports->MSComm1() : nullptr);
+    showComPortError(feedback, ports ? &ports->MSComm1() : nullptr);
     return false;
 }
 
@@ -74,16 +74,16 @@ void CloseRs232Port(SerialPorts* ports)
         ports->MSComm1().setPortOpen(false);
 }
 
-void OpenUsbPort(SerialPorts* ports)
+void OpenUsbPort(SerialPorts* ports, Feedback& feedback)
 {
     if (gUsbPortOpen || !ports)
         return;
-    gInterfaceReady = CheckUsbComPort(ports);
+    gInterfaceReady = CheckUsbComPort(ports, feedback);
     if (gInterfaceReady && ports->MSComm2().setPortOpen(true))
         gUsbPortOpen = true;
 }
 
-bool CheckUsbComPort(SerialPorts* ports)
+bool CheckUsbComPort(SerialPorts* ports, Feedback& feedback)
 {
     const int port = ports ? ports->MSComm2().CommPort() : 0;
     if (port > 0 && ComPortExists(port)) {
@@ -91,7 +91,7 @@ bool CheckUsbComPort(SerialPorts* ports)
         if (std::find(usbPorts.begin(), usbPorts.end(), port) != usbPorts.end())
             return true;
     }
-    showComPortError(ports ? &ports->MSComm2() : nullptr);
+    showComPortError(feedback, ports ? &ports->MSComm2() : nullptr);
     return false;
 }
 
@@ -110,12 +110,12 @@ bool ComPortExists(int port)
     return ::stat(platform::comPortPath(port).c_str(), &info) == 0 && S_ISCHR(info.st_mode);
 }
 
-void OnUsbCommEvent(SerialPorts* ports, int commEvent)
+void OnUsbCommEvent(SerialPorts* ports, Feedback& feedback, int commEvent)
 {
     if (commEvent != platform::comEvCTS)
         return;
-    WaitMsTimer2(kUsbSettleMs);
-    gInterfaceReady = CheckUsbComPort(ports);
+    feedback.waitMsTimer2(kUsbSettleMs);
+    gInterfaceReady = CheckUsbComPort(ports, feedback);
     if (!gInterfaceReady) {
         gUsbPortOpen = false;
         // The device went away under the open port; a port left open would never read again.
@@ -147,11 +147,11 @@ bool ReceiveSerialFrame(const LinkContext& link, ByteArray& frame, std::uint32_t
     platform::CommControl* port = link.serialPort;
     if (!port)
         return false;
-    StartTimeout(timeoutMs);
+    link.feedback.startTimeout(timeoutMs);
     bool complete = false;
     bool bad = false;
     while (!gTimer1Elapsed && !bad && !link.cancel.requested() && !complete) {
-        ProcessWindowEvents();
+        link.feedback.processWindowEvents();
         if (!port->PortOpen())
             return false; // the control cannot be read: ends without a log
         if (port->InBufferCount() > 0) {
@@ -160,7 +160,7 @@ bool ReceiveSerialFrame(const LinkContext& link, ByteArray& frame, std::uint32_t
                 return false;
             frame.insert(frame.end(), input.begin(), input.end());
         }
-        if (lineLost(*port))
+        if (lineLost(link.feedback, *port))
             return false;
         // Each check sees the array only when a read leaves it at exactly that length.
         if (frame.size() == 1 && frame[0] != 0xAA && frame[0] != 0x55)
@@ -186,13 +186,13 @@ void DiscardSerialInput(const LinkContext& link, std::uint32_t durationMs)
     platform::CommControl* port = link.serialPort;
     if (!port)
         return;
-    StartTimeout(durationMs);
+    link.feedback.startTimeout(durationMs);
     while (!gTimer1Elapsed && !link.cancel.requested()) {
-        ProcessWindowEvents();
+        link.feedback.processWindowEvents();
         if (!port->PortOpen())
             return;
         port->Input();
-        if (lineLost(*port))
+        if (lineLost(link.feedback, *port))
             return;
     }
 }

@@ -11,23 +11,23 @@
 namespace plclink {
 
 // Nothing when open. With the test gInterfaceReady takes TestComPort and the port opens only then.
-void OpenRs232Port(SerialPorts* ports, bool test);
+void OpenRs232Port(SerialPorts* ports, Feedback& feedback, bool test);
 // True at once while open; else opens and closes the port: false with "Com Port Error: " and the
 // port's device when that fails.
-bool TestComPort(SerialPorts* ports);
+bool TestComPort(SerialPorts* ports, Feedback& feedback);
 void CloseRs232Port(SerialPorts* ports);
 
 // Nothing when open; else gInterfaceReady takes CheckUsbComPort and the port opens when it holds.
-void OpenUsbPort(SerialPorts* ports);
+void OpenUsbPort(SerialPorts* ports, Feedback& feedback);
 // True when MSComm2's port exists and is a USB virtual COM port; else "Com Port Error: " and the
 // port's device, and false.
-bool CheckUsbComPort(SerialPorts* ports);
+bool CheckUsbComPort(SerialPorts* ports, Feedback& feedback);
 void CloseUsbPort(SerialPorts* ports);
 // The port's device is there.
 bool ComPortExists(int port);
 // MSComm2's comm event: on a change of the CTS line (the adapter plugged or pulled) it waits 3 s and
 // checks the port again; a port that is gone is closed, so the next request opens it anew.
-void OnUsbCommEvent(SerialPorts* ports, int commEvent);
+void OnUsbCommEvent(SerialPorts* ports, Feedback& feedback, int commEvent);
 
 // Logs the frame as sent and writes it to the link's port; write errors are ignored.
 void SendSerialFrame(const LinkContext& link, ByteView frame);

@@ -18,9 +18,9 @@ bool ReadSerialByte(const LinkContext& link, std::uint8_t& value, std::uint32_t 
     if (!ports)
         return false;
     platform::CommControl& port = ports->MSComm1();
-    StartTimeout(timeoutMs);
+    link.feedback.startTimeout(timeoutMs);
     while (port.InBufferCount() == 0 && !link.cancel.requested() && !gTimer1Elapsed)
-        ProcessWindowEvents();
+        link.feedback.processWindowEvents();
     if (port.InBufferCount() == 0)
         return false;
     value = port.Input().front();
@@ -38,13 +38,13 @@ bool ReadSerialUntilHash(const LinkContext& link, ByteArray& answer, std::uint32
     // Rounded half to even, as the seconds of the long time-outs always were.
     const int seconds = static_cast<int>(std::nearbyint(timeoutMs / 1000.0));
     if (countSeconds)
-        CheckElapsedSeconds(seconds, true);
+        link.feedback.checkElapsedSeconds(seconds, true);
     else
-        StartTimeout(timeoutMs);
+        link.feedback.startTimeout(timeoutMs);
     bool result = false;
     bool done = false;
     while (!link.cancel.requested() && !done) {
-        ProcessWindowEvents();
+        link.feedback.processWindowEvents();
         if (port.InBufferCount() > 0) {
             const ByteArray input = port.Input();
             if (answer.size() + input.size() > kMaxByteArrayLength)
@@ -52,7 +52,7 @@ bool ReadSerialUntilHash(const LinkContext& link, ByteArray& answer, std::uint32
             answer = AppendBytes(answer, input);
         }
         if (countSeconds) {
-            done = CheckElapsedSeconds(seconds, false);
+            done = link.feedback.checkElapsedSeconds(seconds, false);
             result = false;
         } else if (gTimer1Elapsed) {
             done = true;

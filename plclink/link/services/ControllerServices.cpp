@@ -18,8 +18,6 @@
 namespace plclink {
 namespace {
 
-void paintPendingStatus() { ProcessPendingWindowEvents(); }
-
 bool logout(LinkContext& link)
 {
     ByteArray response;
@@ -47,13 +45,13 @@ LaunchOutcome launch(LinkContext& link, MakerService service, const std::string&
             logout(link);
         return outcome;
     }
-    ShowStatus(statusText);
-    paintPendingStatus();
+    link.feedback.showStatus(statusText);
+    link.feedback.processPendingWindowEvents();
     outcome.loggedOut = logout(link);
     // The bootloader needs time to start; ReconnectToBootloader is the caller's later step.
     if (outcome.loggedOut && after == AfterLaunch::LoginToBootloader)
         LoginToController(link, response, false, false);
-    ShowStatus("");
+    link.feedback.showStatus("");
     return outcome;
 }
 
@@ -79,7 +77,7 @@ ServiceReply StopPlc(LinkContext& link) { return ExchangeService(link, ByteArray
 bool StopSafetyController(LinkContext& link)
 {
     const ServiceReply reply = StopPlc(link);
-    TellWrongPassword(reply.status);
+    TellWrongPassword(link.feedback, reply.status);
     return reply.done();
 }
 
@@ -107,18 +105,15 @@ std::int32_t ReadProgramId(LinkContext& link)
 ServiceReply ResetPlc(LinkContext& link, std::uint8_t mode)
 {
     const bool hard = mode == 2;
-    WindowDialogs* window = MainDialogs();
     if (hard) {
         TellLongOperation(link, "the controller's answer to the hard reset, once it acknowledged the request,");
-        if (window)
-            window->setBusyPointer(true);
-        ShowTransferProgress(link.variant, psEraseStart, 0, "");
+        link.feedback.setBusyPointer(true);
+        link.feedback.showTransferProgress(link.variant, psEraseStart, 0, "");
     }
     const ServiceReply reply = ExchangeService(link, ResetRequest(mode), hard ? ReplyWait::Long : ReplyWait::Short);
     if (hard) {
-        if (window)
-            window->setBusyPointer(false);
-        ShowTransferProgress(link.variant, psEraseEnd, 0, "");
+        link.feedback.setBusyPointer(false);
+        link.feedback.showTransferProgress(link.variant, psEraseEnd, 0, "");
     }
     return reply;
 }

@@ -51,8 +51,7 @@ bool SendCodeCoverageCommand(LinkContext& link, std::uint16_t command, Address l
         return false;
     if (reply.done() && response.size() >= kMinCoverageAnswer)
         return true;
-    if (WindowDialogs* window = MainDialogs())
-        window->messageBox(reply.wrongPassword() ? kWrongPasswordText : "Not supported", vbOKOnly, "Code Coverage");
+    link.feedback.showBox(reply.wrongPassword() ? kWrongPasswordText : "Not supported", vbOKOnly, "Code Coverage");
     return false;
 }
 

@@ -30,7 +30,7 @@ bool storeBlock(LinkContext& link, const FileReadBlock& block, std::uint32_t& st
     for (const std::uint8_t b : block.data)
         if (!PutImageByte(maRuntimeSystem, stored++, b))
             return false;
-    ShowTransferProgress(link.variant, psAdvance, static_cast<std::int32_t>(block.data.size()), "");
+    link.feedback.showTransferProgress(link.variant, psAdvance, static_cast<std::int32_t>(block.data.size()), "");
     return true;
 }
 
@@ -64,8 +64,8 @@ bool sendFileBlocks(LinkContext& link, const std::vector<FileWriteBlock>& blocks
         }
         // The controller writes its flash with the last block: the display shows the erase meanwhile.
         if (i + 1 == blocks.size()) {
-            ShowTransferProgress(link.variant, psEnd, 0, "");
-            ShowTransferProgress(link.variant, psEraseStart, 0, "");
+            link.feedback.showTransferProgress(link.variant, psEnd, 0, "");
+            link.feedback.showTransferProgress(link.variant, psEraseStart, 0, "");
         }
         if (!SendBulkData(link, request, ReplyWait::Long))
             return false;
@@ -93,9 +93,9 @@ bool CheckPlcFileSystem(LinkContext& link)
         return false;
     bool available = false;
     if (!SendServiceRequest(link, FileDirectoryRequest()))
-        ShowWarning("Communication Error");
+        link.feedback.showWarning("Communication Error");
     else if (!ReceiveServiceResponse(link, response) || !IsDoneResponse(response))
-        ShowWarning("No File System available");
+        link.feedback.showWarning("No File System available");
     else
         available = true;
     LogoutFromController(link, response);
@@ -110,10 +110,10 @@ bool ReadPlcDirectory(LinkContext& link, ByteArray& response)
 bool DeleteAllPlcFiles(LinkContext& link)
 {
     TellLongOperation(link, "the controller's answer to the deletion of its files");
-    ShowTransferProgress(link.variant, psEraseStart, 0, "");
+    link.feedback.showTransferProgress(link.variant, psEraseStart, 0, "");
     ByteArray response;
     const bool erased = ExchangeService(link, ByteArray{fsDelete, 0}, response, ReplyWait::Long).done();
-    ShowTransferProgress(link.variant, psEraseEnd, 0, "");
+    link.feedback.showTransferProgress(link.variant, psEraseEnd, 0, "");
     return erased;
 }
 
@@ -124,7 +124,7 @@ bool UploadPlcFile(LinkContext& link, const std::string& name)
     if (!first.answered)
         return false;
     if (!first.done()) {
-        ShowWarning("File not available");
+        link.feedback.showWarning("File not available");
         return false;
     }
     std::uint32_t stored = 0;
@@ -147,14 +147,14 @@ bool DownloadPlcFile(LinkContext& link, const std::string& name)
     const std::int32_t limit = FileWriteBlockLimit(link.variant);
     const std::uint32_t length = gDlFile.Length;
     TellLongOperation(link, "each answer while the controller writes the file " + name);
-    ShowTransferProgress(link.variant, psLoadStart, progressCount(length), name);
+    link.feedback.showTransferProgress(link.variant, psLoadStart, progressCount(length), name);
     // A length beyond the image would read past it; a limit without room for data never ends.
     const auto plan = length <= ImageBufferSize(maRuntimeSystem) ? PlanFileWrite(length, name, limit) : std::nullopt;
     // The controller stores the file only when it takes the closing request.
     const bool done = plan && sendFileBlocks(link, *plan, name, progressCount(length)) &&
                       ExchangeService(link, FileTransferDoneRequest(name), ReplyWait::Long).done();
-    ShowTransferProgress(link.variant, psEnd, 0, "");
-    ShowTransferProgress(link.variant, psEraseEnd, 0, "");
+    link.feedback.showTransferProgress(link.variant, psEnd, 0, "");
+    link.feedback.showTransferProgress(link.variant, psEraseEnd, 0, "");
     return done;
 }
 
@@ -169,7 +169,7 @@ bool SendBulkData(LinkContext& link, ByteView request, ReplyWait wait)
         if (!driver.send(static_cast<std::uint16_t>(i + 1), request.subspan(piece.offset, piece.size),
                          i + 1 == pieces.size(), {wait, static_cast<std::uint32_t>(piece.remaining)}))
             return false;
-        ShowTransferProgress(link.variant, psAdvance, static_cast<std::int32_t>(piece.size), "");
+        link.feedback.showTransferProgress(link.variant, psAdvance, static_cast<std::int32_t>(piece.size), "");
     }
     ByteArray response;
     return ReceiveServiceResponse(link, response, wait) && IsDoneResponse(response);

@@ -15,23 +15,23 @@ ServiceReply ExchangeService(LinkContext& link, ByteView request, ByteArray& res
     return {true, StatusWordOf(response), true};
 }
 
-bool DoneOrTold(const ServiceReply& reply)
+bool DoneOrTold(Feedback& feedback, const ServiceReply& reply)
 {
     if (!reply.done() && gInterfaceReady)
-        ShowWarning(ServiceFailureText(reply));
+        feedback.showWarning(ServiceFailureText(reply));
     return reply.done();
 }
 
-void TellWrongPassword(std::optional<std::int16_t> status)
+void TellWrongPassword(Feedback& feedback, std::optional<std::int16_t> status)
 {
     if (IsWrongPassword(status))
-        ShowWarning(kWrongPasswordText);
+        feedback.showWarning(kWrongPasswordText);
 }
 
 void TellLongOperation(LinkContext& link, const std::string& what)
 {
     if (link.variant != pvVorplex)
-        TellLongWait(what, kLongReplyWaitMs);
+        link.feedback.tellLongWait(what, kLongReplyWaitMs);
 }
 
 ServiceReply ExchangeService(LinkContext& link, ByteView request, ReplyWait wait)

@@ -20,9 +20,9 @@ void TellLongOperation(LinkContext& link, const std::string& what);
 inline constexpr ServiceReply kNoAnswer{};
 // True when the controller did the service; else its failure is told ("Wrong password" for 112, else
 // "Communication Error", also for no answer), unless the port did not open, which has said so itself.
-bool DoneOrTold(const ServiceReply& reply);
+bool DoneOrTold(Feedback& feedback, const ServiceReply& reply);
 // A refused password fails every later request too: the engineer learns it ("Wrong password") before
 // the failure of the operation. Nothing for another status.
-void TellWrongPassword(std::optional<std::int16_t> status);
+void TellWrongPassword(Feedback& feedback, std::optional<std::int16_t> status);
 
 } // namespace plclink

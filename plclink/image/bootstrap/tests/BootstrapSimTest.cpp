@@ -281,7 +281,7 @@ TEST_F(BootstrapSimTest, ALoaderFileInTheProgramFolderIsFoundThereAndRemembered)
 TEST_F(BootstrapSimTest, SelectionSendsItsSequenceAt9600AndLeavesThePortClosed)
 {
     startLoader();
-    OpenRs232Port(ProgramSerialPorts(), false);
+    OpenRs232Port(ProgramSerialPorts(), InstalledFeedback(), false);
     ASSERT_TRUE(ports.MSComm1().PortOpen());
     SendControllerSelect(TestLink(), 2);
     EXPECT_FALSE(ports.MSComm1().PortOpen());

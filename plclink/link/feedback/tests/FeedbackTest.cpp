@@ -166,10 +166,10 @@ TEST_F(FeedbackTest, WarningsYieldToCancelAndInformationToActionCommands)
 
 TEST_F(FeedbackTest, ShowBytesListsHexPairs)
 {
-    ShowBytes(ByteArray{0x00, 0x1F, 0xA0});
+    ShowBytes(InstalledFeedback(), ByteArray{0x00, 0x1F, 0xA0});
     ASSERT_EQ(window.boxes.size(), 1u);
     EXPECT_EQ(window.boxes[0].text, "00 1F A0 ");
-    ShowBytes(ByteArray(17, 0xEE));
+    ShowBytes(InstalledFeedback(), ByteArray(17, 0xEE));
     EXPECT_EQ(window.boxes[1].text, [] {
         std::string line;
         for (int i = 0; i < 16; ++i)

@@ -274,12 +274,12 @@ TEST_F(UsbLinkTest, CtsChangeAfterUnplugClosesThePortForTheNextOpen)
     OpenInterface(TestLink());
     ASSERT_TRUE(gUsbPortOpen);
 
-    OnUsbCommEvent(ProgramSerialPorts(), platform::comEvDSR); // other events are ignored
+    OnUsbCommEvent(ProgramSerialPorts(), InstalledFeedback(), platform::comEvDSR); // other events are ignored
     EXPECT_TRUE(gUsbPortOpen);
 
     tree.removeDevice("usb-GOX_Z512_Controller_01-if00-port0");
     const std::uint32_t before = window.manualClock.nowMs();
-    OnUsbCommEvent(ProgramSerialPorts(), platform::comEvCTS);
+    OnUsbCommEvent(ProgramSerialPorts(), InstalledFeedback(), platform::comEvCTS);
     EXPECT_GE(window.manualClock.nowMs() - before, 3000u) << "the adapter is given 3 s to settle";
     EXPECT_FALSE(gInterfaceReady);
     EXPECT_FALSE(gUsbPortOpen);
@@ -302,7 +302,7 @@ TEST_F(UsbLinkTest, APulledAdapterIsNoticedByItsOpenPort)
     test::TestSerialPorts ports;
     test::FakeMainWindow window;
     ports.MSComm2().setCommPort(kUsbPort);
-    ports.MSComm2().setOnComm([&ports](int commEvent) { OnUsbCommEvent(&ports, commEvent); });
+    ports.MSComm2().setOnComm([&ports](int commEvent) { OnUsbCommEvent(&ports, InstalledFeedback(), commEvent); });
     OpenInterface(TestLink());
     ASSERT_TRUE(gUsbPortOpen);
 

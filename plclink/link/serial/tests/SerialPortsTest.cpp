@@ -38,7 +38,7 @@ TEST_F(SerialPortsTest, TheLinkSendsAndReadsOnTheHandedPortsWithoutAWindow)
         ASSERT_EQ(ProgramSerialPorts(), &ports);
         ports.MSComm1().setCommPort(kPort);
         gInterface = ifRs232;
-        OpenRs232Port(ProgramSerialPorts(), false);
+        OpenRs232Port(ProgramSerialPorts(), InstalledFeedback(), false);
         ASSERT_TRUE(gRs232PortOpen);
         ASSERT_TRUE(ports.MSComm1().PortOpen()) << ports.MSComm1().lastError();
 
@@ -51,7 +51,7 @@ TEST_F(SerialPortsTest, TheLinkSendsAndReadsOnTheHandedPortsWithoutAWindow)
         CloseRs232Port(ProgramSerialPorts());
     }
     EXPECT_EQ(ProgramSerialPorts(), nullptr) << "ports that are gone are no longer the link's";
-    OpenRs232Port(ProgramSerialPorts(), false);
+    OpenRs232Port(ProgramSerialPorts(), InstalledFeedback(), false);
     EXPECT_FALSE(gRs232PortOpen) << "without ports the link opens nothing";
     SendSerialFrame(TestLink(), frame);
     EXPECT_TRUE(line.read(1, 100).empty());
