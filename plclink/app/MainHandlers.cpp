@@ -17,9 +17,7 @@
 #include "plclink/link/feedback/ControlNames.h"
 #include "plclink/link/feedback/Feedback.h"
 #include "plclink/link/feedback/FileChecks.h"
-#include "plclink/link/feedback/MainWindowServices.h"
 #include "plclink/link/feedback/MessageBoxes.h"
-#include "plclink/link/feedback/Waits.h"
 #include "plclink/link/protocol/Interface.h"
 #include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/link/protocol/ProtocolSwitch.h"
@@ -67,7 +65,7 @@ void message(HandlerWindow& window, const std::string& text, const std::string& 
 }
 
 // A chosen file that exists; else the warning, and false.
-bool chosenFileExists() { return CheckFileToRead(gCurrentFile); }
+bool chosenFileExists() { return CheckFileToRead(InstalledFeedback(), gCurrentFile); }
 
 BinaryOptionsPrompt binaryOptions(HandlerWindow& window)
 {
@@ -86,7 +84,7 @@ void onDownload(HandlerWindow& window)
         CloseIfPending(window);
         return;
     }
-    if (gAskBeforeDownload && AskQuestion(gCurrentFile, "Start Downloading") == mbNo)
+    if (gAskBeforeDownload && link.feedback.askQuestion(gCurrentFile, "Start Downloading") == mbNo)
         return;
     if (UpperCase(GetExtension(gCurrentFile)) == "TXT") {
         window.runCommandFile(gCurrentFile);
@@ -97,7 +95,7 @@ void onDownload(HandlerWindow& window)
             DoGotoBootloader(link);
             {
                 BusyPointer pointer(link.feedback);
-                WaitMs(kBootloaderStartMs);
+                link.feedback.waitMs(kBootloaderStartMs);
             }
             ReconnectToBootloader(link);
         }
@@ -167,7 +165,7 @@ void onLoadConfig(HandlerWindow& window)
     if (!window.chooseFile(kConfigFilter, "CFG", false))
         return;
     const std::string name = takeConfigFileName();
-    if (!CheckFileToRead(name))
+    if (!CheckFileToRead(InstalledFeedback(), name))
         return;
     CloseInterface(StartLink());
     window.readConfigFile(name);
@@ -179,7 +177,7 @@ void onSaveConfig(HandlerWindow& window)
 {
     if (!window.chooseFile(kConfigFilter, "CFG", true))
         return;
-    if (FileExists(gCurrentFile) && AskQuestion(gCurrentFile, "Overwrite") == mbNo)
+    if (FileExists(gCurrentFile) && InstalledFeedback().askQuestion(gCurrentFile, "Overwrite") == mbNo)
         return;
     window.writeConfigFile(takeConfigFileName());
     CloseIfPending(window);
@@ -189,7 +187,7 @@ template <bool (*tool)(LinkContext&)>
 void checksumTool(HandlerWindow& window, const char* filter)
 {
     if (CountFileOptions() > 1) {
-        ShowWarning("Only 1 File Option allowed");
+        InstalledFeedback().showWarning("Only 1 File Option allowed");
         return;
     }
     if (!window.chooseFile(filter, "", false) || !chosenFileExists())
@@ -375,7 +373,7 @@ void onCodeCoverage(HandlerWindow& window)
     if (!gCodeCoverageEnabled)
         return;
     if (gCodesysListFile.empty()) {
-        ShowInfo("Missing name of CoDeSys listfile");
+        InstalledFeedback().showInfo("Missing name of CoDeSys listfile");
         const std::string current = gCurrentFile;
         gDialogFileName.clear();
         const bool chosen = window.chooseFile("Files (*.*)|*.*", "", false);
@@ -385,12 +383,12 @@ void onCodeCoverage(HandlerWindow& window)
         if (!chosen)
             return;
     }
-    if (!CheckFileToRead(gCodesysListFile))
+    if (!CheckFileToRead(InstalledFeedback(), gCodesysListFile))
         return;
     window.dialogs().setBusyPointer(true);
     LinkContext link = StartLink();
     if (!CheckListFileUpToDate(link, gCodesysListFile)) {
-        ShowWarning("File is out of date: " + gCodesysListFile);
+        link.feedback.showWarning("File is out of date: " + gCodesysListFile);
         gCodesysListFile.clear();
     } else {
         window.showCodeCoverage(gCodesysListFile);
@@ -451,7 +449,7 @@ void systemStatistic(HandlerWindow& window)
         if (statisticSaved(true))
             window.showDiagnosis(DiagnosisWindow::SystemStatistic);
     } else if (statisticSaved(false)) {
-        ShowInfo("File generated: " + AppFolderPath("STATISTIC.LG"));
+        InstalledFeedback().showInfo("File generated: " + AppFolderPath("STATISTIC.LG"));
     }
 }
 

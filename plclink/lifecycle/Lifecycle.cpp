@@ -13,9 +13,7 @@
 #include "plclink/link/feedback/ControlNames.h"
 #include "plclink/link/feedback/Feedback.h"
 #include "plclink/link/feedback/MainWindowServices.h"
-#include "plclink/link/feedback/MessageBoxes.h"
 #include "plclink/link/feedback/StatusDisplay.h"
-#include "plclink/link/feedback/Waits.h"
 #include "plclink/link/protocol/Interface.h"
 #include "plclink/link/protocol/ProtocolSwitch.h"
 #include "plclink/link/serial/SerialPorts.h"
@@ -75,7 +73,7 @@ bool shutDown(LifecycleWindow& window, StartUpConfig& config, bool writeConfig)
             loop->stopTimer(t);
     if (goodBye)
         for (int step = 0; step < kGoodByeSteps && !ProgramCancelRequest().requested(); ++step)
-            WaitMs(kGoodByeStepMs);
+            InstalledFeedback().waitMs(kGoodByeStepMs);
     window.unloadWindows();
     return written;
 }
@@ -91,13 +89,14 @@ std::optional<int> leaveWindowOpen(LifecycleWindow& window, StartUpConfig& confi
     const bool keep = wordsGiven && gWriteConfig;
     const bool kept = shutDown(window, config, keep);
     if (!wordsGiven)
-        TellWithoutDisplay("without a display there is nothing to do without an action word; see plclink --help");
+        InstalledFeedback().tellWithoutDisplay(
+            "without a display there is nothing to do without an action word; see plclink --help");
     else if (!kept)
-        TellWithoutDisplay("no action word; the settings could not be written to " + configPath);
+        InstalledFeedback().tellWithoutDisplay("no action word; the settings could not be written to " + configPath);
     else if (keep)
-        TellWithoutDisplay("no action word; settings kept in " + configPath);
+        InstalledFeedback().tellWithoutDisplay("no action word; settings kept in " + configPath);
     else
-        TellWithoutDisplay("no action word; settings not kept (/NOWRITECFG)");
+        InstalledFeedback().tellWithoutDisplay("no action word; settings not kept (/NOWRITECFG)");
     gExitCode = kept ? 0 : 1;
     return gExitCode;
 }
@@ -137,7 +136,7 @@ std::optional<int> RunStartUp(LifecycleWindow& window, StartUpConfig& config, co
     StateChanged(ShownState::ToolTips);
     if (gWelcomeGoodBye && window.hasDisplay()) {
         window.showWelcome();
-        WaitMs(kWelcomeMs);
+        InstalledFeedback().waitMs(kWelcomeMs);
         window.closeWelcome();
     }
     if (!arguments.empty())
@@ -149,7 +148,7 @@ std::optional<int> RunStartUp(LifecycleWindow& window, StartUpConfig& config, co
     gBusy = true;
     if (gWindowVisible) {
         window.showMainWindow();
-        WaitMs(kShowBeforeRunMs);
+        InstalledFeedback().waitMs(kShowBeforeRunMs);
     }
     const CommandRunResult run = config.runQueuedCommands();
     if (run.failed)
@@ -159,7 +158,7 @@ std::optional<int> RunStartUp(LifecycleWindow& window, StartUpConfig& config, co
     // A window that no one sees cannot be used after a failed run: the run ends the process.
     const bool unseenFailure = run.failed && !window.hasDisplay();
     if (unseenFailure)
-        TellWithoutDisplay(run.failure);
+        InstalledFeedback().tellWithoutDisplay(run.failure);
     const bool ends = run.actionRan || unseenFailure;
     if (ends)
         CloseInterface(StartLink());

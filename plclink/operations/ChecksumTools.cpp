@@ -12,8 +12,8 @@
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/base/Signatures.h"
 #include "plclink/link/base/WholeFileRead.h"
+#include "plclink/link/feedback/Feedback.h"
 #include "plclink/link/feedback/FileChecks.h"
-#include "plclink/link/feedback/MessageBoxes.h"
 #include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/link/services/MemoryImage.h"
 
@@ -50,7 +50,7 @@ template <typename Body>
 bool checksumTool(Feedback& feedback, const char* statusText, Body body)
 {
     BusyState busy(feedback);
-    if (!CheckFileToRead(gCurrentFile))
+    if (!CheckFileToRead(feedback, gCurrentFile))
         return false;
     StatusUntilEnd status(feedback, statusText);
     return body();
@@ -211,7 +211,7 @@ bool DoAddChecksum(LinkContext& link)
 bool DoBinToH86(LinkContext& link, const BinaryOptionsPrompt& showBinaryOptions)
 {
     BusyState busy(link.feedback);
-    if (!CheckFileToRead(gCurrentFile))
+    if (!CheckFileToRead(link.feedback, gCurrentFile))
         return false;
     AnyFileMode anyFile;
     if (KindOfFile(gCurrentFile) != DownloadFileKind::Bin)

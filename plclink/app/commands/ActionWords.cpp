@@ -9,9 +9,7 @@
 #include "plclink/link/base/TextHelpers.h"
 #include "plclink/link/feedback/Feedback.h"
 #include "plclink/link/feedback/FileChecks.h"
-#include "plclink/link/feedback/MainWindowServices.h"
 #include "plclink/link/feedback/MessageBoxes.h"
-#include "plclink/link/feedback/Waits.h"
 #include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/link/protocol/ProtocolSwitch.h"
 #include "plclink/link/services/ServiceMessages.h"
@@ -129,7 +127,7 @@ void restoreFileOptions(CommandRunState& run)
 
 std::optional<LoadedFile> loadCurrentFile(CommandOperations& ops)
 {
-    if (!CheckFileToRead(gCurrentFile))
+    if (!CheckFileToRead(InstalledFeedback(), gCurrentFile))
         return std::nullopt;
     return ops.loadDownloadFile();
 }
@@ -142,7 +140,7 @@ bool downloadCurrentFile(CommandOperations& ops)
     if (gFileHasRuntimeSystem && !gBootstrapMode && !gBootstrapAutoMode) {
         ops.gotoBootloader();
         if (!gWithCrc)
-            WaitMs(kNoCrcBootloaderWaitMs);
+            InstalledFeedback().waitMs(kNoCrcBootloaderWaitMs);
         ops.reconnectToBootloader();
     }
     return ops.download(*file);
@@ -167,11 +165,11 @@ void forgetCsvFile(CommandOperations& ops)
 bool uploadAreas(CommandOperations& ops)
 {
     if (gInterface != ifRs232 && (gBootstrapMode || gBootstrapAutoMode)) {
-        ShowWarning("For Bootstrap please use RS232");
+        InstalledFeedback().showWarning("For Bootstrap please use RS232");
         return false;
     }
-    return CheckFileToWrite(gCurrentFile) && ops.readIdentityAndMemoryMap() && CheckFileOptions(InstalledFeedback()) &&
-           ops.upload();
+    return CheckFileToWrite(InstalledFeedback(), gCurrentFile) && ops.readIdentityAndMemoryMap() &&
+           CheckFileOptions(InstalledFeedback()) && ops.upload();
 }
 
 // A rate the controller refused leaves it at its own, so the PC stays there too. A port that does not
@@ -187,12 +185,12 @@ bool changeSerialRate(const std::string& value, CommandOperations& ops)
     bool answered = gInterfaceReady && ops.readPlcStatus();
     // Each request waits out its time-out: a scripted run learns why it waits.
     if (!answered && gInterfaceReady)
-        TellWithoutDisplay("no answer at " + std::to_string(rate) + " bps; asking " +
-                           std::to_string(kStatusRequestsAfterRateChange - 1) + " times more");
+        InstalledFeedback().tellWithoutDisplay("no answer at " + std::to_string(rate) + " bps; asking " +
+                                               std::to_string(kStatusRequestsAfterRateChange - 1) + " times more");
     for (int attempt = 1; attempt < kStatusRequestsAfterRateChange && !answered && gInterfaceReady; ++attempt)
         answered = ops.readPlcStatus();
     if (!answered && gInterfaceReady)
-        ShowWarning(kCommunicationErrorText);
+        InstalledFeedback().showWarning(kCommunicationErrorText);
     return answered;
 }
 
@@ -295,8 +293,8 @@ std::vector<CommandWord> makeActionWords()
                                      if (delayRefusal(value))
                                          return false;
                                      const auto pause = static_cast<std::uint32_t>(ReadNumber16(value));
-                                     TellLongWait("the pause that /DELAY asks for", pause);
-                                     WaitMs(pause);
+                                     InstalledFeedback().tellLongWait("the pause that /DELAY asks for", pause);
+                                     InstalledFeedback().waitMs(pause);
                                      return true;
                                  }),
                             delayRefusal));

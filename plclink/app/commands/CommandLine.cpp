@@ -9,7 +9,6 @@
 #include "plclink/link/base/FilePaths.h"
 #include "plclink/link/base/TextHelpers.h"
 #include "plclink/link/feedback/Feedback.h"
-#include "plclink/link/feedback/Waits.h"
 #include "plclink/link/protocol/ProtocolState.h"
 
 #include <optional>
@@ -118,7 +117,7 @@ bool ReadCommandFile(const std::string& path, const std::string& startFolder)
         return false;
     int number = 0;
     for (const std::string_view line : SplitLines(*text)) {
-        ProcessPendingWindowEvents();
+        InstalledFeedback().processPendingWindowEvents();
         ++number;
         std::string command = Trim(std::string(line));
         if (command.empty())

@@ -8,8 +8,7 @@
 #include "plclink/lifecycle/MainState.h"
 #include "plclink/lifecycle/ProgramLink.h"
 #include "plclink/link/base/LinkState.h"
-#include "plclink/link/feedback/MessageBoxes.h"
-#include "plclink/link/feedback/StatusDisplay.h"
+#include "plclink/link/feedback/Feedback.h"
 
 namespace plclink {
 
@@ -33,7 +32,7 @@ bool carryOut(const std::string& command, CommandRunState& run, CommandOperation
 
 bool RunCommandQueue(bool show, CommandOperations& operations, CommandProgressView* view, std::string* failure)
 {
-    SetBusyState(true);
+    InstalledFeedback().setBusyState(true);
     if (!gWindowVisible || !view)
         show = false;
     if (show) {
@@ -42,7 +41,7 @@ bool RunCommandQueue(bool show, CommandOperations& operations, CommandProgressVi
     }
     std::string failed;
     if (gCommandQueue.refused()) {
-        ShowWarning(gCommandQueue.refusal());
+        InstalledFeedback().showWarning(gCommandQueue.refusal());
         failed = "no command was run";
     }
     CommandRunState run;
@@ -68,8 +67,8 @@ bool RunCommandQueue(bool show, CommandOperations& operations, CommandProgressVi
     // A cancelled run that left commands out did not do what it was asked.
     if (failed.empty() && ProgramCancelRequest().requested() && !run.exitRequested && position < gCommandQueue.count())
         failed = "cancelled before " + gCommandQueue.at(position);
-    SetBusyState(false);
-    ShowStatus("");
+    InstalledFeedback().setBusyState(false);
+    InstalledFeedback().showStatus("");
     if (run.fileOptionsSet)
         SetDefaultFileOptions();
     if (failure)
@@ -82,7 +81,7 @@ void RunCommandFile(const std::string& path, CommandOperations& operations, Comm
     gBusy = true;
     gCurrentFile.clear();
     ReadCommandFile(path);
-    ShowStatus("Script Processing");
+    InstalledFeedback().showStatus("Script Processing");
     RunCommandQueue(gShowCommandProcessingChecked, operations, view);
     gCommandQueue.clear();
     gActionCommand = false;

@@ -17,8 +17,6 @@
 #include "plclink/link/base/TextHelpers.h"
 #include "plclink/link/can/CanLink.h"
 #include "plclink/link/feedback/Feedback.h"
-#include "plclink/link/feedback/MainWindowServices.h"
-#include "plclink/link/feedback/Waits.h"
 #include "plclink/link/protocol/Interface.h"
 #include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/link/protocol/ProtocolSwitch.h"
@@ -301,7 +299,7 @@ void ReadConfigFile(const std::string& path)
     KeptValues kept;
     for (const std::string_view lineView : SplitLines(*text)) {
         const std::string line(lineView);
-        ProcessPendingWindowEvents();
+        InstalledFeedback().processPendingWindowEvents();
         const std::string upper = UpperCase(line, CaseRule::Latin1);
         for (const ConfigKey& key : configKeys()) {
             if (!upper.starts_with(key.key))

@@ -7,7 +7,6 @@
 #include "plclink/lifecycle/ProgramLink.h"
 #include "plclink/link/base/HexText.h"
 #include "plclink/link/feedback/FileChecks.h"
-#include "plclink/link/feedback/MessageBoxes.h"
 #include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/link/protocol/Requests.h"
 #include "plclink/link/services/ControllerServices.h"
@@ -66,19 +65,19 @@ void TopLevelCommandOperations::sendControllerSelect(int kind)
 // The copy writes gCurrentFile, the local path the word passes, under its controller name.
 bool TopLevelCommandOperations::downloadControllerFile(const std::string&, const std::string&)
 {
-    if (!CheckFileToRead(gCurrentFile))
+    if (!CheckFileToRead(InstalledFeedback(), gCurrentFile))
         return false;
     return inConnection([](LinkContext& link) {
         if (diag::DoDownload3SFile(link))
             return true;
-        ShowWarning("Download failed"); // as the file system window tells it
+        link.feedback.showWarning("Download failed"); // as the file system window tells it
         return false;
     });
 }
 
 bool TopLevelCommandOperations::uploadControllerFile(const std::string& controllerName, const std::string& localPath)
 {
-    return CheckFileToWrite(localPath) &&
+    return CheckFileToWrite(InstalledFeedback(), localPath) &&
            inConnection([&](LinkContext& link) { return diag::DoUpload3SFile(link, controllerName, localPath); });
 }
 
@@ -199,8 +198,8 @@ bool TopLevelCommandOperations::writeByte(Address address, std::uint8_t value)
         const ByteArray data{value};
         if (ModifyMemory(link, address, area, data, 1, true, status))
             return true;
-        ShowWarning("Write Byte failed at " + DWordToHex(address) + "h" +
-                    (status != rsDone ? ": " + RefusalText(status) : std::string()));
+        link.feedback.showWarning("Write Byte failed at " + DWordToHex(address) + "h" +
+                                  (status != rsDone ? ": " + RefusalText(status) : std::string()));
         return false;
     });
 }

@@ -5,7 +5,6 @@
 #include "plclink/lifecycle/StartUpConfig.h"
 #include "plclink/link/base/FilePaths.h"
 #include "plclink/link/feedback/ControlNames.h"
-#include "plclink/link/feedback/MainWindowServices.h"
 #include "testsupport/TempDir.h"
 
 #include <filesystem>

@@ -14,7 +14,7 @@
 #include "plclink/dialogs/frmProt.h"
 #include "plclink/dialogs/frmSer.h"
 #include "plclink/link/base/LinkState.h"
-#include "plclink/link/feedback/StatusDisplay.h"
+#include "plclink/link/feedback/Feedback.h"
 #include "plclink/link/protocol/ProtocolSwitch.h"
 #include "plclink/testing/FreshStateTest.h"
 #include "plclink/testing/LayoutCheck.h"
@@ -86,13 +86,13 @@ TEST_F(WindowLayoutsTest, EveryWindowAndDialogInEachVariant)
 // must not push the counter and the progress bar past the window's edge.
 TEST_F(WindowLayoutsTest, TheMainWindowWithALongStatusDuringATransfer)
 {
-    ShowStatus("Reading File /home/engineer/projects/line 4/controllers/station 12/APP.H86");
+    InstalledFeedback().showStatus("Reading File /home/engineer/projects/line 4/controllers/station 12/APP.H86");
     expectLaidOut(window);
-    ShowTransferProgress(gProtocolVariant, psLoadStart, 5000,
-                         "/home/engineer/projects/line 4/controllers/station 12/APP.H86");
-    ShowTransferProgress(gProtocolVariant, psAdvance, 1000, "");
+    InstalledFeedback().showTransferProgress(gProtocolVariant, psLoadStart, 5000,
+                                             "/home/engineer/projects/line 4/controllers/station 12/APP.H86");
+    InstalledFeedback().showTransferProgress(gProtocolVariant, psAdvance, 1000, "");
     expectLaidOut(window);
-    ShowTransferProgress(gProtocolVariant, psEnd, 0, "");
+    InstalledFeedback().showTransferProgress(gProtocolVariant, psEnd, 0, "");
 }
 
 TEST_F(WindowLayoutsTest, TheCommandProcessingWindowWithAShortAndALongRun)

@@ -10,8 +10,7 @@
 #include "plclink/lifecycle/MainState.h"
 #include "plclink/lifecycle/ProgramLink.h"
 #include "plclink/link/base/LinkState.h"
-#include "plclink/link/feedback/StatusDisplay.h"
-#include "plclink/link/feedback/Waits.h"
+#include "plclink/link/feedback/Feedback.h"
 #include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/testing/FreshStateTest.h"
 #include "plclink/testing/TestLink.h"
@@ -288,10 +287,10 @@ TEST_F(frmMainLifecycleTest, ClosingDuringALongOperationStopsItThenCloses)
     window.show();
     bool refused = false;
     QTimer::singleShot(50, [&] { refused = !window.close() && window.isVisible(); });
-    SetBusyState(true);
+    InstalledFeedback().setBusyState(true);
     while (!ProgramCancelRequest().requested())
-        WaitMs(10);
-    SetBusyState(false);
+        InstalledFeedback().waitMs(10);
+    InstalledFeedback().setBusyState(false);
     EXPECT_TRUE(refused);
     EXPECT_TRUE(gClosePending);
     EXPECT_TRUE(written.empty()) << "nothing is written while the operation runs";
@@ -354,7 +353,7 @@ TEST_F(frmMainLifecycleTest, ACtsChangeReportsTheLostPortWithoutDisturbingTimer1
     ports.MSComm2().setCommPort(7);
     ASSERT_TRUE(ports.MSComm2().setPortOpen(true)) << ports.MSComm2().lastError();
     gUsbPortOpen = true;
-    StartTimeout(60000);
+    InstalledFeedback().startTimeout(60000);
     QElapsedTimer clock;
     QTimer::singleShot(0, [&] {
         clock.start();
@@ -370,7 +369,7 @@ TEST_F(frmMainLifecycleTest, ACtsChangeReportsTheLostPortWithoutDisturbingTimer1
     };
     QTimer::singleShot(10, pressOk);
     while (warning.isEmpty() && !gTimer1Elapsed)
-        ProcessWindowEvents();
+        InstalledFeedback().processWindowEvents();
     EXPECT_EQ(warning, QString::fromStdString("Com Port Error: " + device));
     EXPECT_GE(clock.elapsed(), 3000);
     EXPECT_FALSE(gTimer1Elapsed) << "the receive time-out still runs";

@@ -5,7 +5,6 @@
 #include "plclink/lifecycle/GlobalState.h"
 #include "plclink/link/can/CanWindowServices.h"
 #include "plclink/link/feedback/Feedback.h"
-#include "plclink/link/feedback/StatusDisplay.h"
 #include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/link/protocol/ProtocolSwitch.h"
 #include "plclink/testing/FreshStateTest.h"
@@ -134,7 +133,7 @@ TEST_F(frmMainMenusTest, ProtocolEntriesShowTheEntriesOfTheirVariantAndSwitches)
 TEST_F(frmMainMenusTest, ClicksOnCheckedEntriesFollowTheBusyRule)
 {
     const bool toolTips = window.menuEntry("mnuToolTips")->isChecked();
-    SetBusyState(true);
+    InstalledFeedback().setBusyState(true);
     window.menuEntry("mnuToolTips")->trigger();
     window.menuEntry("mnuCAN")->trigger();
     window.menuEntry("mnuProtSystem1")->trigger();
@@ -145,7 +144,7 @@ TEST_F(frmMainMenusTest, ClicksOnCheckedEntriesFollowTheBusyRule)
     EXPECT_TRUE(window.menuEntry("mnuProtSystem2")->isChecked());
     EXPECT_FALSE(window.menuEntry("mnuProtSystem1")->isChecked());
     EXPECT_EQ(gProtocolVariant, pvC167);
-    SetBusyState(false);
+    InstalledFeedback().setBusyState(false);
     window.menuEntry("mnuRS232")->trigger();
     EXPECT_TRUE(window.menuEntry("mnuRS232")->isChecked()) << "choosing the checked interface keeps it";
 }

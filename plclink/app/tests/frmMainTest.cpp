@@ -5,9 +5,8 @@
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/can/CanLink.h"
 #include "plclink/link/feedback/ControlNames.h"
+#include "plclink/link/feedback/Feedback.h"
 #include "plclink/link/feedback/MessageBoxes.h"
-#include "plclink/link/feedback/StatusDisplay.h"
-#include "plclink/link/feedback/Waits.h"
 #include "plclink/link/protocol/Interface.h"
 #include "plclink/link/protocol/Requests.h"
 #include "plclink/link/serial/SerialReads.h"
@@ -190,35 +189,35 @@ TEST_F(frmMainTest, TheLinkIsReadyAndIdleAfterTheStartUp)
 
 TEST_F(frmMainTest, HelpersDriveStatusBusyStateAndProgress)
 {
-    ShowStatus(std::string(60, 'w'));
+    InstalledFeedback().showStatus(std::string(60, 'w'));
     EXPECT_EQ(window.statusPanel()->text().toStdString(), std::string(55, 'w') + " ... ");
     window.show();
     QApplication::processEvents();
     EXPECT_TRUE(window.statusPanel()->shownText().contains(QChar(0x2026))) << "shortened to the panel";
     EXPECT_EQ(window.statusPanel()->toolTip(), window.statusPanel()->text()) << "and shown whole on the pointer";
-    ShowStatus("Verifying");
+    InstalledFeedback().showStatus("Verifying");
     EXPECT_EQ(window.statusPanel()->shownText(), "Verifying");
     EXPECT_EQ(window.statusPanel()->toolTip(), "");
 
-    SetBusyState(true);
+    InstalledFeedback().setBusyState(true);
     for (const char* name : {"Download", "Upload", "Verify", "Run", "Stop", "Identity"})
         EXPECT_FALSE(window.button(name)->isEnabled()) << name;
     EXPECT_TRUE(window.button("Cancel")->isEnabled());
     EXPECT_EQ(window.button("Cancel")->text(), "Cancel");
 
-    ShowTransferProgress(gProtocolVariant, psLoadStart, 5000, "APP.H86");
-    ShowTransferProgress(gProtocolVariant, psAdvance, 1000, "");
+    InstalledFeedback().showTransferProgress(gProtocolVariant, psLoadStart, 5000, "APP.H86");
+    InstalledFeedback().showTransferProgress(gProtocolVariant, psAdvance, 1000, "");
     EXPECT_EQ(window.statusPanel()->text(), "Loading 5000 Bytes  APP.H86");
     EXPECT_EQ(progressBar()->maximum(), 5000);
     EXPECT_EQ(progressBar()->value(), 1000);
     EXPECT_EQ(counter()->text(), " 1000");
     EXPECT_FALSE(progressBar()->isHidden());
-    ShowTransferProgress(gProtocolVariant, psEnd, 0, "");
+    InstalledFeedback().showTransferProgress(gProtocolVariant, psEnd, 0, "");
     EXPECT_TRUE(progressBar()->isHidden());
     EXPECT_EQ(counter()->text(), "");
     EXPECT_EQ(window.statusPanel()->text(), "");
 
-    SetBusyState(false);
+    InstalledFeedback().setBusyState(false);
     EXPECT_TRUE(window.button("Download")->isEnabled());
     EXPECT_EQ(window.button("Cancel")->text(), "Exit");
 
@@ -318,7 +317,7 @@ TEST_F(frmMainTest, AnUnknownControlNameIsReported)
 TEST_F(frmMainTest, CancelSetsTheCancelFlagWhileBusyAndClosingIsRefused)
 {
     window.show();
-    SetBusyState(true);
+    InstalledFeedback().setBusyState(true);
     window.button("Cancel")->click();
     EXPECT_TRUE(ProgramCancelRequest().requested());
     EXPECT_TRUE(window.isVisible());
@@ -328,7 +327,7 @@ TEST_F(frmMainTest, CancelSetsTheCancelFlagWhileBusyAndClosingIsRefused)
     EXPECT_TRUE(ProgramCancelRequest().requested());
     EXPECT_TRUE(window.isVisible());
 
-    SetBusyState(false);
+    InstalledFeedback().setBusyState(false);
     window.button("Cancel")->click();
     EXPECT_FALSE(window.isVisible());
 }
@@ -339,17 +338,17 @@ TEST_F(frmMainTest, WaitsRunOnTheWindowTimersAndKeepEventsFlowing)
     clock.start();
     bool tickedInside = false;
     QTimer::singleShot(5, [&] {
-        WaitMs(10);
+        InstalledFeedback().waitMs(10);
         tickedInside = true;
     });
-    WaitMs(60);
+    InstalledFeedback().waitMs(60);
     EXPECT_TRUE(tickedInside);
     // The outer wait gets its remaining time back in whole milliseconds of the tick.
     EXPECT_GE(clock.elapsed(), 59);
     EXPECT_FALSE(window.timerRunning(MainTimer::Timer1));
 
     clock.restart();
-    WaitMsTimer2(20);
+    InstalledFeedback().waitMsTimer2(20);
     EXPECT_GE(clock.elapsed(), 20);
 }
 
@@ -392,25 +391,25 @@ TEST_F(frmMainTest, MessageBoxesCarryTheTitleIconAndButtons)
 {
     BoxSeen seen;
     pressOnNextBox(QMessageBox::Ok, seen);
-    EXPECT_EQ(ShowWarning("Com Port Error"), "1");
+    EXPECT_EQ(InstalledFeedback().showWarning("Com Port Error"), "1");
     EXPECT_EQ(seen.title, "DOWNLOAD");
     EXPECT_EQ(seen.text, "Com Port Error");
     EXPECT_EQ(seen.icon, QMessageBox::Warning);
     EXPECT_EQ(seen.buttons, 1);
 
     pressOnNextBox(QMessageBox::No, seen);
-    EXPECT_EQ(AskUser("Overwrite?", vbYesNo | vbQuestion), mbNo);
+    EXPECT_EQ(InstalledFeedback().askUser("Overwrite?", vbYesNo | vbQuestion), mbNo);
     EXPECT_EQ(seen.icon, QMessageBox::Question);
     EXPECT_EQ(seen.buttons, 2);
 
     pressOnNextBox(QMessageBox::Retry, seen);
-    EXPECT_EQ(AskUser("Again?", vbAbortRetryIgnore), mbRetry);
+    EXPECT_EQ(InstalledFeedback().askUser("Again?", vbAbortRetryIgnore), mbRetry);
     EXPECT_EQ(seen.icon, QMessageBox::NoIcon);
 
     pressOnNextBox(QMessageBox::Yes, seen, true);
-    EXPECT_EQ(AskUser("Overwrite?", vbYesNo), mbNo) << "closing a question never answers Yes";
+    EXPECT_EQ(InstalledFeedback().askUser("Overwrite?", vbYesNo), mbNo) << "closing a question never answers Yes";
     pressOnNextBox(QMessageBox::Yes, seen, true);
-    EXPECT_EQ(AskUser("Go on?", vbYesNoCancel), mbCancel);
+    EXPECT_EQ(InstalledFeedback().askUser("Go on?", vbYesNoCancel), mbCancel);
 }
 
 } // namespace

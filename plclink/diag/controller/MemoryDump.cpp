@@ -2,7 +2,7 @@
 
 #include "plclink/image/files/MemoryMap.h"
 #include "plclink/link/base/ByteArray.h"
-#include "plclink/link/feedback/MessageBoxes.h"
+#include "plclink/link/feedback/Feedback.h"
 #include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/link/protocol/Requests.h"
 #include "plclink/link/services/ControllerServices.h"

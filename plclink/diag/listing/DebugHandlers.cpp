@@ -5,7 +5,7 @@
 #include "plclink/link/base/ByteArray.h"
 #include "plclink/link/base/HexText.h"
 #include "plclink/link/base/TextHelpers.h"
-#include "plclink/link/feedback/Waits.h"
+#include "plclink/link/feedback/Feedback.h"
 #include "plclink/link/services/DebugServices.h"
 #include "plclink/link/services/MemoryServices.h"
 

@@ -5,8 +5,8 @@
 #include "plclink/image/ImageState.h"
 #include "plclink/link/base/HexText.h"
 #include "plclink/link/base/LinkState.h"
+#include "plclink/link/feedback/Feedback.h"
 #include "plclink/link/feedback/FileChecks.h"
-#include "plclink/link/feedback/MainWindowServices.h"
 #include "plclink/link/feedback/MessageBoxes.h"
 
 #include <algorithm>
@@ -49,7 +49,7 @@ bool haveFile(Feedback& feedback, std::string& setting, const char* missing, con
             return false;
         setting = chosen;
     }
-    return CheckFileToRead(setting);
+    return CheckFileToRead(feedback, setting);
 }
 
 // The base of the code RAM from its line in the symbols table.

@@ -1,7 +1,6 @@
 #include "plclink/diag/log/StatisticCounters.h"
 
 #include "plclink/link/base/ModuleStateReset.h"
-#include "plclink/link/feedback/MessageBoxes.h"
 #include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/link/services/ControllerServices.h"
 #include "plclink/link/services/MemoryServices.h"

@@ -5,9 +5,6 @@
 #include "plclink/diag/log/SystemLogReader.h"
 #include "plclink/link/base/FilePaths.h"
 #include "plclink/link/base/LinkState.h"
-#include "plclink/link/feedback/MainWindowServices.h"
-#include "plclink/link/feedback/MessageBoxes.h"
-#include "plclink/link/feedback/StatusDisplay.h"
 #include "plclink/link/services/ControllerServices.h"
 
 #include <vector>

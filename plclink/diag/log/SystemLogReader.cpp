@@ -4,7 +4,6 @@
 #include "plclink/diag/log/LogRingPosition.h"
 #include "plclink/link/base/HexText.h"
 #include "plclink/link/base/ModuleStateReset.h"
-#include "plclink/link/feedback/MessageBoxes.h"
 #include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/link/services/ControllerServices.h"
 #include "plclink/link/services/MemoryServices.h"

@@ -8,7 +8,6 @@
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/feedback/Feedback.h"
 #include "plclink/link/feedback/FileChecks.h"
-#include "plclink/link/feedback/MessageBoxes.h"
 #include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/operations/Operations.h"
 #include "plclink/window/FileDialog.h"
@@ -60,7 +59,7 @@ void LoadDebugHandler(QWidget* owner, bool withoutCrc)
     {
         const CrcChecksOff crc(withoutCrc);
         if (ShowFileDialog(owner, "Binary Files (*.BIN)|*.BIN", "", FileDialogMode::Open) &&
-            CheckFileToRead(gCurrentFile)) {
+            CheckFileToRead(link.feedback, gCurrentFile)) {
             const std::optional<LoadedFile> file = LoadDownloadFile(link, [owner] { ShowBinOptionsDialog(owner); });
             if (file && !gFileHasRuntimeSystem && !gBootstrapMode && !gBootstrapAutoMode)
                 DoDownload(link, *file);

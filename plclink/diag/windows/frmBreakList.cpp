@@ -7,8 +7,8 @@
 #include "plclink/image/ImageState.h"
 #include "plclink/lifecycle/ProgramLink.h"
 #include "plclink/link/base/LinkState.h"
+#include "plclink/link/feedback/Feedback.h"
 #include "plclink/link/feedback/FileChecks.h"
-#include "plclink/link/feedback/MessageBoxes.h"
 #include "plclink/link/protocol/Requests.h"
 #include "plclink/link/services/ControllerServices.h"
 #include "plclink/window/CloseRule.h"
@@ -138,7 +138,7 @@ bool frmBreakList::chooseListFile()
     const std::optional<std::string> chosen = diag::ChooseOtherFile(this, "Files (*.*)|*.*", ".LST");
     if (!chosen)
         return false;
-    if (!CheckFileToRead(*chosen))
+    if (!CheckFileToRead(InstalledFeedback(), *chosen))
         return false;
     listFile = *chosen;
     return true;
@@ -154,7 +154,7 @@ void frmBreakList::loadLstClicked()
         loadListFile(listFile);
         ByteArray response;
         if (ConnectToController(link, response) && ReadProgramId(link) != programId)
-            ShowWarning("File is out of date: " + listFile);
+            link.feedback.showWarning("File is out of date: " + listFile);
     }
     gBusy = false;
 }
@@ -176,7 +176,7 @@ void frmBreakList::setBreakpointsClicked()
     gBinStartAddress = kHandlerStart;
     gBinEndAddress = kHandlerEnd;
     if (!BreakpointHandlerPresent(link))
-        ShowWarning("Breakpoint Handler not loaded");
+        link.feedback.showWarning("Breakpoint Handler not loaded");
     else
         SetBreakpoints(link, markedRows(), Text1->text().toStdString());
     gBusy = false;

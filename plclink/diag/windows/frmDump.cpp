@@ -5,8 +5,8 @@
 #include "plclink/lifecycle/ProgramLink.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/base/ModuleStateReset.h"
+#include "plclink/link/feedback/Feedback.h"
 #include "plclink/link/feedback/MainWindowServices.h"
-#include "plclink/link/feedback/StatusDisplay.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -285,12 +285,12 @@ const ModuleStateReset s_reset{StateLayer::App, [] { s_model = MemoryDump(StartL
 
 bool DoMemoryDump(QWidget* owner)
 {
-    SetBusyState(true);
+    InstalledFeedback().setBusyState(true);
     {
         frmDump window(s_model, owner);
         window.WorkDump();
     }
-    SetBusyState(false);
+    InstalledFeedback().setBusyState(false);
     return true;
 }
 

@@ -5,7 +5,6 @@
 #include "plclink/image/ImageState.h"
 #include "plclink/lifecycle/ProgramLink.h"
 #include "plclink/link/base/LinkState.h"
-#include "plclink/link/feedback/MessageBoxes.h"
 #include "plclink/link/protocol/Requests.h"
 
 #include <QCloseEvent>
@@ -125,7 +124,7 @@ void frmFileSystem::downloadClicked()
         const bool downloaded = diag::DoDownload3SFile(link);
         RefreshFileList(link);
         if (!downloaded)
-            ShowWarning("Download failed");
+            link.feedback.showWarning("Download failed");
     }
     endOperation(link);
 }

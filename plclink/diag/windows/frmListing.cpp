@@ -309,12 +309,12 @@ void frmListing::chooseListFile()
         return;
     const std::string& file = *chosen;
     gCodesysListFile = file;
-    if (!CheckFileToRead(file)) {
+    if (!CheckFileToRead(link.feedback, file)) {
         gCodesysListFile.clear();
         return;
     }
     if (!CheckListFileUpToDate(link, file) &&
-        AskUser("File is out of date: " + file + "\r\rContinue?", vbYesNo | vbExclamation) != mbYes)
+        link.feedback.askUser("File is out of date: " + file + "\r\rContinue?", vbYesNo | vbExclamation) != mbYes)
         gCodesysListFile.clear();
 }
 

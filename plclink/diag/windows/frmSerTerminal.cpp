@@ -4,7 +4,7 @@
 #include "plclink/diag/controller/SerialTerminal.h"
 #include "plclink/diag/windows/WindowGeometry.h"
 #include "plclink/lifecycle/ProgramLink.h"
-#include "plclink/link/feedback/MainWindowServices.h"
+#include "plclink/link/feedback/Feedback.h"
 #include "plclink/link/feedback/MessageBoxes.h"
 #include "plclink/link/protocol/Interface.h"
 

@@ -12,8 +12,6 @@
 #include "plclink/lifecycle/ProgramLink.h"
 #include "plclink/link/base/HexText.h"
 #include "plclink/link/base/LinkState.h"
-#include "plclink/link/feedback/MessageBoxes.h"
-#include "plclink/link/feedback/StatusDisplay.h"
 #include "plclink/link/services/ControllerServices.h"
 #include "plclink/window/CloseRule.h"
 
@@ -102,9 +100,9 @@ void showLogProgress(bool first, std::int32_t progress, std::int32_t shown)
 {
     LinkContext link = StartLink();
     if (first)
-        ShowTransferProgress(link.variant, psLoadStart, progress, "of logging, writing to buffer");
+        link.feedback.showTransferProgress(link.variant, psLoadStart, progress, "of logging, writing to buffer");
     else
-        ShowTransferProgress(link.variant, psAdvance, progress - shown, "");
+        link.feedback.showTransferProgress(link.variant, psAdvance, progress - shown, "");
 }
 
 // Every entry of the controller's log in turn; false when it stopped answering.
@@ -127,7 +125,7 @@ bool readLog(const std::function<void(const DecodedLogEntry&)>& addRow)
         showLogProgress(first, progress, shown);
         shown = progress;
     }
-    ShowTransferProgress(link.variant, psEnd, 0, "");
+    link.feedback.showTransferProgress(link.variant, psEnd, 0, "");
     return answered;
 }
 
@@ -295,9 +293,9 @@ void frmShowSystemStatistic::saveClicked()
     const StatisticSaveResult saved = SaveStatisticFile(link, true);
     unsetCursor();
     if (saved.written)
-        ShowInfo("File generated: STATISTIC.TXT");
+        link.feedback.showInfo("File generated: STATISTIC.TXT");
     else
-        ShowWarning("STATISTIC.TXT could not be written");
+        link.feedback.showWarning("STATISTIC.TXT could not be written");
 }
 
 void frmShowSystemStatistic::chooseListFile(std::string& setting)

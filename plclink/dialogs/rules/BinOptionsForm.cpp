@@ -83,7 +83,8 @@ bool CloseBinOptions(const BinOptionsForm& form, bool okPressed, bool cancelPres
     bool valid = okPressed && start && end && bank && *start <= *end;
     if (valid) {
         gBinIdentity = form.identity.text;
-        if (gBinIdentity.starts_with(kSafetyNamePrefix) && AskUser(kSafetyQuestion, vbExclamation + vbYesNo) != mbYes)
+        if (gBinIdentity.starts_with(kSafetyNamePrefix) &&
+            InstalledFeedback().askUser(kSafetyQuestion, vbExclamation + vbYesNo) != mbYes)
             valid = false;
     }
     if (!valid || cancelPressed) {

@@ -4,9 +4,6 @@
 #include "plclink/lifecycle/ProgramLink.h"
 #include "plclink/link/base/ByteArray.h"
 #include "plclink/link/base/LinkState.h"
-#include "plclink/link/feedback/MessageBoxes.h"
-#include "plclink/link/feedback/StatusDisplay.h"
-#include "plclink/link/feedback/Waits.h"
 #include "plclink/link/protocol/Interface.h"
 #include "plclink/link/serial/SerialPorts.h"
 
@@ -23,7 +20,7 @@ void WorkBootCmd(const std::string& cmd, const std::function<void()>& showDialog
 {
     LinkContext link = StartLink();
     if (link.interface != ifRs232) {
-        ShowWarning("Please switch to RS232");
+        link.feedback.showWarning("Please switch to RS232");
     } else {
         OpenInterface(link);
         SerialPorts* ports = link.ports;
@@ -32,8 +29,8 @@ void WorkBootCmd(const std::string& cmd, const std::function<void()>& showDialog
                 showDialog();
             const ByteArray bytes(cmd.begin(), cmd.end());
             do {
-                WaitMs(kBootCommandPauseMs);
-                ProcessPendingWindowEvents();
+                link.feedback.waitMs(kBootCommandPauseMs);
+                link.feedback.processPendingWindowEvents();
                 if (!portOpen(ports))
                     break;
                 ports->MSComm1().Output(bytes);
@@ -41,7 +38,7 @@ void WorkBootCmd(const std::string& cmd, const std::function<void()>& showDialog
         }
         CloseInterface(link);
     }
-    ShowStatus("");
+    link.feedback.showStatus("");
 }
 
 } // namespace plclink

@@ -5,10 +5,7 @@
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/base/TextHelpers.h"
 #include "plclink/link/can/CanLink.h"
-#include "plclink/link/feedback/MainWindowServices.h"
-#include "plclink/link/feedback/MessageBoxes.h"
-#include "plclink/link/feedback/StatusDisplay.h"
-#include "plclink/link/feedback/Waits.h"
+#include "plclink/link/feedback/Feedback.h"
 #include "plclink/link/protocol/Interface.h"
 #include "plclink/link/protocol/ProtocolSwitch.h"
 #include "plclink/link/protocol/Requests.h"
@@ -50,7 +47,7 @@ void show(const CanFormView& view, const CanSettingsForm& form)
 {
     if (view)
         view(form);
-    ProcessPendingWindowEvents();
+    InstalledFeedback().processPendingWindowEvents();
 }
 
 void listFound(CanSettingsForm& form, const FoundModules& modules, int last)
@@ -90,7 +87,7 @@ void scanWithLogin(LinkContext& link, CanSettingsForm& form, FoundModules& modul
                            answer.size() == kLoginAnswerLength;
         modules.set(id, found);
         if (found)
-            WaitMs(kLoginFoundPauseMs);
+            link.feedback.waitMs(kLoginFoundPauseMs);
     }
     gDownloadId = remembered;
     computeIds(link.variant);
@@ -228,7 +225,7 @@ bool RunModuleScan(CanSettingsForm& form, FoundModules& modules, const CanFormVi
 
 void ScanModules(LinkContext& link, CanSettingsForm& form, FoundModules& modules, const CanFormView& view)
 {
-    SetBusyState(true);
+    link.feedback.setBusyState(true);
     CloseInterface(link);
     form.downloadIds.clear();
     CheckScanRange(link.variant, form);
@@ -249,7 +246,7 @@ void ScanModules(LinkContext& link, CanSettingsForm& form, FoundModules& modules
     setPointer(false);
     form.progressText.clear();
     show(view, form);
-    SetBusyState(false);
+    link.feedback.setBusyState(false);
 }
 
 bool SetPlcCanBaudrate(const CanSettingsForm& form)
@@ -257,9 +254,9 @@ bool SetPlcCanBaudrate(const CanSettingsForm& form)
     if (gBusy || form.baudEntry < 0 || form.baudEntry >= static_cast<int>(std::size(kCanBaudrates)))
         return false;
     LinkContext link = StartLink(ifCan);
-    SetBusyState(true);
+    link.feedback.setBusyState(true);
     SetCanBaudrate(link, static_cast<std::uint16_t>(std::stoi(kCanBaudrates[form.baudEntry])));
-    SetBusyState(false);
+    link.feedback.setBusyState(false);
     return true;
 }
 
@@ -268,7 +265,7 @@ void SetPlcDownloadId(CanSettingsForm& form, const CanFormView& view)
     if (gBusy)
         return;
     LinkContext link = StartLink(ifCan);
-    SetBusyState(true);
+    link.feedback.setBusyState(true);
     form.progressText = kSettingDownloadId;
     setPointer(true);
     show(view, form);
@@ -280,7 +277,7 @@ void SetPlcDownloadId(CanSettingsForm& form, const CanFormView& view)
     setPointer(false);
     form.progressText.clear();
     show(view, form);
-    SetBusyState(false);
+    link.feedback.setBusyState(false);
 }
 
 void ApplyCanDriverKind()
@@ -290,7 +287,7 @@ void ApplyCanDriverKind()
     if (stored == cdkVci || kind != stored)
         CloseCanInterface(StartLink());
     if (kind == cdkNoDriver || (kind == cdkVci && stored != cdkVci))
-        ShowInfo("Restart required");
+        InstalledFeedback().showInfo("Restart required");
     gCanDriver = kind;
     gInterfaceReady = true;
 }

@@ -3,8 +3,7 @@
 #include "plclink/lifecycle/ProgramLink.h"
 #include "plclink/link/base/HexText.h"
 #include "plclink/link/base/LinkState.h"
-#include "plclink/link/feedback/MessageBoxes.h"
-#include "plclink/link/feedback/StatusDisplay.h"
+#include "plclink/link/feedback/Feedback.h"
 #include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/link/services/MemoryServices.h"
 
@@ -62,7 +61,7 @@ void ApplyMemorySettings(const MemorySettingsForm& form)
         if (frame.sizeShown)
             frame.area->Size = HexToDWord(boxes.size);
     }
-    ShowInfo(MemorySettingsChangedText());
+    InstalledFeedback().showInfo(MemorySettingsChangedText());
 }
 
 bool ReadMemorySettings(MemorySettingsForm& form)
@@ -71,9 +70,9 @@ bool ReadMemorySettings(MemorySettingsForm& form)
     if (gBusy)
         return false;
     if (!gDisableMapReading) {
-        SetBusyState(true);
+        link.feedback.setBusyState(true);
         ReadMemoryMap(link);
-        SetBusyState(false);
+        link.feedback.setBusyState(false);
     }
     ShowMemorySettings(form);
     return true;

@@ -9,7 +9,6 @@
 #include "plclink/link/feedback/FileChecks.h"
 #include "plclink/link/feedback/MessageBoxes.h"
 #include "plclink/link/feedback/StatusDisplay.h"
-#include "plclink/link/feedback/Waits.h"
 #include "plclink/link/protocol/Interface.h"
 #include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/link/serial/SerialLink.h"
@@ -151,7 +150,7 @@ LoaderStepResult programFlash(LinkContext& link, const std::string& path)
 {
     if (path.empty())
         return lsNothingDone;
-    if (!CheckFileToRead(path))
+    if (!CheckFileToRead(link.feedback, path))
         return lsFailed;
     const std::optional<std::int32_t> length = H86AddressSpan(path);
     if (!length)

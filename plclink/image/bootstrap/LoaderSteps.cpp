@@ -8,11 +8,9 @@
 #include "plclink/image/files/H86Reader.h"
 #include "plclink/link/base/AnsiTextFile.h"
 #include "plclink/link/base/FilePaths.h"
+#include "plclink/link/feedback/Feedback.h"
 #include "plclink/link/feedback/FileChecks.h"
-#include "plclink/link/feedback/MainWindowServices.h"
-#include "plclink/link/feedback/MessageBoxes.h"
 #include "plclink/link/feedback/StatusDisplay.h"
-#include "plclink/link/feedback/Waits.h"
 #include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/link/serial/SerialLink.h"
 #include "plclink/link/serial/SerialPorts.h"
@@ -39,13 +37,13 @@ bool isDataLine(const std::string& line) { return line.size() >= 9 && line.compa
 
 // The start every step shares: lsDone when the step goes on with the file it names (found as named
 // or in the program folder, and then so named); else the step's result. A name found nowhere is cleared.
-LoaderStepResult findLoaderFile(std::string& name)
+LoaderStepResult findLoaderFile(Feedback& feedback, std::string& name)
 {
     if (name.empty())
         return lsNothingDone;
     if (!FileExists(name))
         name = AppFolderPath(name);
-    if (!CheckFileToRead(name)) {
+    if (!CheckFileToRead(feedback, name)) {
         name.clear();
         return lsFailed;
     }
@@ -122,7 +120,7 @@ std::string LoaderStepStatus(int step, std::int32_t length)
 
 LoaderStepResult RunLoaderStep1(LinkContext& link)
 {
-    if (const LoaderStepResult start = findLoaderFile(gBootstrapFile1); start != lsDone)
+    if (const LoaderStepResult start = findLoaderFile(link.feedback, gBootstrapFile1); start != lsDone)
         return start;
     const std::string path = gBootstrapFile1;
     const std::optional<std::int32_t> span = H86AddressSpan(path);
@@ -148,7 +146,7 @@ LoaderStepResult RunLoaderStep1(LinkContext& link)
 
 LoaderStepResult RunLoaderStep2(LinkContext& link)
 {
-    if (const LoaderStepResult start = findLoaderFile(gBootstrapFile2); start != lsDone)
+    if (const LoaderStepResult start = findLoaderFile(link.feedback, gBootstrapFile2); start != lsDone)
         return start;
     const std::string path = gBootstrapFile2;
     const std::optional<std::int32_t> span = H86AddressSpan(path);
@@ -172,7 +170,7 @@ LoaderStepResult RunLoaderStep2(LinkContext& link)
 
 LoaderStepResult RunLoaderStep3(LinkContext& link)
 {
-    if (const LoaderStepResult start = findLoaderFile(gBootstrapFile3); start != lsDone)
+    if (const LoaderStepResult start = findLoaderFile(link.feedback, gBootstrapFile3); start != lsDone)
         return start;
     const std::string path = gBootstrapFile3;
     const std::vector<std::string> lines = LoaderFileLines(path);

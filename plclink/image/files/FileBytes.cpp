@@ -2,7 +2,7 @@
 
 #include "plclink/link/base/FilePaths.h"
 #include "plclink/link/base/WholeFileWrite.h"
-#include "plclink/link/feedback/MessageBoxes.h"
+#include "plclink/link/feedback/Feedback.h"
 
 namespace plclink {
 

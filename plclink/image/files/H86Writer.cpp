@@ -8,7 +8,7 @@
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/base/ModuleStateReset.h"
 #include "plclink/link/base/WholeFileRead.h"
-#include "plclink/link/feedback/StatusDisplay.h"
+#include "plclink/link/feedback/Feedback.h"
 #include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/link/services/MemoryImage.h"
 

@@ -5,9 +5,7 @@
 #include "plclink/image/files/ImagePatch.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/base/Signatures.h"
-#include "plclink/link/feedback/MessageBoxes.h"
-#include "plclink/link/feedback/StatusDisplay.h"
-#include "plclink/link/feedback/Waits.h"
+#include "plclink/link/feedback/Feedback.h"
 #include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/link/services/MemoryImage.h"
 

@@ -5,7 +5,6 @@
 #include "plclink/image/transfer/TransferAreas.h"
 #include "plclink/link/base/FilePaths.h"
 #include "plclink/link/base/LinkState.h"
-#include "plclink/link/feedback/Waits.h"
 #include "plclink/link/services/FileServiceLayouts.h"
 #include "plclink/link/services/FileServices.h"
 #include "plclink/link/services/ServiceExchange.h"

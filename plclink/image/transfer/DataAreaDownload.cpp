@@ -6,8 +6,6 @@
 #include "plclink/image/transfer/DownloadChecks.h"
 #include "plclink/image/transfer/TransferAreas.h"
 #include "plclink/link/base/LinkState.h"
-#include "plclink/link/feedback/MessageBoxes.h"
-#include "plclink/link/feedback/Waits.h"
 #include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/link/services/MemoryImage.h"
 #include "plclink/link/services/MemoryServiceLayouts.h"

@@ -5,8 +5,8 @@
 #include "plclink/image/transfer/CrcWord.h"
 #include "plclink/image/transfer/TransferAreas.h"
 #include "plclink/link/base/LinkState.h"
+#include "plclink/link/feedback/Feedback.h"
 #include "plclink/link/feedback/MessageBoxes.h"
-#include "plclink/link/feedback/Waits.h"
 #include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/link/services/ControllerServices.h"
 

@@ -8,7 +8,7 @@
 
 namespace plclink {
 
-// Step codes of ShowTransferProgress.
+// Step codes of Feedback::showTransferProgress.
 enum ProgressStep : std::uint8_t {
     psEraseStart = 1,
     psEraseEnd = 2,
@@ -17,7 +17,7 @@ enum ProgressStep : std::uint8_t {
     psEnd = 5,
 };
 
-// Message-box result codes: the values of AskUser and of gAutoAnswer.
+// Message-box result codes: the values of Feedback::askUser and of gAutoAnswer.
 enum MsgBoxResult : int {
     mbNone = 0,
     mbOK = 1,

@@ -3,8 +3,7 @@
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/can/CanAdapter.h"
 #include "plclink/link/can/CanLink.h"
-#include "plclink/link/feedback/StatusDisplay.h"
-#include "plclink/link/feedback/Waits.h"
+#include "plclink/link/feedback/Feedback.h"
 
 namespace plclink {
 

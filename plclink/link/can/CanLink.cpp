@@ -8,10 +8,7 @@
 #include "plclink/link/can/CanAdapter.h"
 #include "plclink/link/can/Variant1Reassembly.h"
 #include "plclink/link/can/VciRxRing.h"
-#include "plclink/link/feedback/MainWindowServices.h"
-#include "plclink/link/feedback/MessageBoxes.h"
-#include "plclink/link/feedback/StatusDisplay.h"
-#include "plclink/link/feedback/Waits.h"
+#include "plclink/link/feedback/Feedback.h"
 
 #include <algorithm>
 #include <array>

@@ -45,45 +45,67 @@ public:
     // The state that `shown` names has changed; the window's form redraws what shows it.
     virtual void stateChanged(ShownState shown) { (void)shown; }
 
-    // Status text and busy state: as ShowStatus, ShowFailureStatus, SetBusyState (StatusDisplay.h).
+    // A text longer than 55 characters shows its first 55 followed by " ... ". An empty text leaves a
+    // failure standing.
     void showStatus(const std::string& text);
+    // What failed, shown until the next text that is not empty replaces it.
     void showFailureStatus(const std::string& text);
+    // True: gBusy, the six command buttons off, Cancel on with "Cancel", the cancel request cleared.
+    // False: gBusy cleared, buttons and Cancel on, Cancel reads "Exit"; the cancel request stays as it is.
     void setBusyState(bool busy);
     // The six command buttons and Cancel on or off together.
     void enableCommandButtons(bool enabled);
     // The hourglass mouse pointer on or off.
     void setBusyPointer(bool busy);
 
-    // Progress: as ShowProgress, UpdateProgress, HideProgress, ShowTransferProgress (StatusDisplay.h).
+    // The bar and the counter; beyond the maximum they show the maximum.
     void showProgress(std::int32_t maximum);
     void updateProgress(std::int32_t position, std::int32_t shown);
     void hideProgress();
+    // The progress display of transfers, driven by ProgressStep codes; a step out of order changes
+    // nothing, and the erase shows only in variant 3.
     void showTransferProgress(ProtocolVariant variant, std::uint8_t step, std::int32_t count, const std::string& text);
-    // The busy animation and its timer: as StepBusyProgress (StatusDisplay.h), StartBusyTimer and
-    // StopBusyTimer (Waits.h).
+    // The busy animation: maximum-1 down to 0, then the maximum again. Timer3 runs it, each tick a step
+    // without restart.
     void stepBusyProgress(bool restart);
     void startBusyTimer(std::uint32_t intervalMs);
     void stopBusyTimer();
 
-    // Messages and questions: as ShowWarning, ShowInfo, AskUser, AskQuestion (MessageBoxes.h).
+    // Exclamation icon and OK; shows nothing and gives "" once the cancel is requested. Else the result
+    // code as text.
     std::string showWarning(const std::string& text);
+    // OK without icon; shows nothing and gives "" while gActionCommand is set.
     std::string showInfo(const std::string& text);
+    // Cancel requested: mbNone without asking; a preset gAutoAnswer: that answer without asking (told
+    // without a display); else the box.
     int askUser(const std::string& text, int buttons);
+    // A Yes/No question under its own title, always asked: it decides about a file or a start, which a
+    // preset automatic answer must not. mbNone without a window.
     int askQuestion(const std::string& text, const std::string& title);
     // A box under its own title, shown whatever the cancel request and the presets say: an answer the
     // user asked for, which a command run waits for too. mbNone without a window.
     int showBox(const std::string& text, int style, const std::string& title);
-    // Told without a display: as TellWithoutDisplay, TellLongWait (MessageBoxes.h).
+    // Without a display, a line "PlcLink: " + text on standard error; nothing with one. For a wait that
+    // a scripted run would otherwise sit through unknowing.
     void tellWithoutDisplay(const std::string& text);
+    // Told without a display when the wait may last longer than kToldWaitMs: "WHAT may take up to N s",
+    // a part of a second counted whole.
     void tellLongWait(const std::string& what, std::uint32_t upToMs);
 
-    // The event pump and timers the waits run on: as WaitMs, WaitMsTimer2, StartTimeout, CheckElapsedSeconds,
-    // ProcessWindowEvents,
-    // ProcessPendingWindowEvents (Waits.h).
+    // Waits on Timer1 for the duration; a cancel does not end it. A wait or time-out that runs on
+    // Timer1 while this one waits (an event handler inside the wait) does not end it early, and when
+    // this wait ends, a time-out it interrupted gets its own remaining time back. Without a window it
+    // ends at once.
     void waitMs(std::uint32_t durationMs);
+    // The same on Timer2, for code that can run during a Timer1 wait (port events, the BCAN card reset).
     void waitMsTimer2(std::uint32_t durationMs);
+    // Arms Timer1 and returns; receive loops poll gTimer1Elapsed (and the cancel request) while they
+    // process events. Without a window the time is over at once.
     void startTimeout(std::uint32_t durationMs);
+    // With reset: remembers now and gives false. Otherwise true once at least `seconds` second
+    // boundaries lie between the remembered time and now.
     bool checkElapsedSeconds(int seconds, bool reset);
+    // The window's events; processWindowEvents may sleep until one arrives, the pending form does not.
     void processWindowEvents();
     void processPendingWindowEvents();
 
@@ -91,9 +113,9 @@ private:
     MainWindowServices* m_window;
 };
 
-// The feedback of the running program until each caller is handed its own; nullptr puts the one
-// without a window back. The free functions of StatusDisplay.h, MessageBoxes.h and Waits.h, and the
-// window accessors of MainWindowServices.h, report through it.
+// The feedback of the running program, which the operations it starts are handed in their link
+// context (StartLink) and its windows and timers report through; nullptr puts the one without a
+// window back.
 void InstallFeedback(Feedback* feedback);
 Feedback& InstalledFeedback();
 // InstalledFeedback().stateChanged(shown).

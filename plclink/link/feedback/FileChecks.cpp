@@ -1,7 +1,7 @@
 #include "plclink/link/feedback/FileChecks.h"
 
 #include "plclink/link/base/FilePaths.h"
-#include "plclink/link/feedback/MessageBoxes.h"
+#include "plclink/link/feedback/Feedback.h"
 
 #include <cstdio>
 
@@ -9,28 +9,28 @@ namespace plclink {
 
 namespace {
 
-bool refuseOtherThanFile(const std::string& path)
+bool refuseOtherThanFile(Feedback& feedback, const std::string& path)
 {
-    ShowWarning("Not a regular file: " + path);
+    feedback.showWarning("Not a regular file: " + path);
     return false;
 }
 
 } // namespace
 
-bool CheckFileToRead(const std::string& path)
+bool CheckFileToRead(Feedback& feedback, const std::string& path)
 {
     if (IsRegularFile(path))
         return true;
     if (FileExists(path))
-        return refuseOtherThanFile(path);
+        return refuseOtherThanFile(feedback, path);
     const std::string other = OtherSpelling(path);
-    ShowWarning("File not found: " + path + (other.empty() ? "" : " (" + other + " differs in case)"));
+    feedback.showWarning("File not found: " + path + (other.empty() ? "" : " (" + other + " differs in case)"));
     return false;
 }
 
-bool CheckFileToWrite(const std::string& path)
+bool CheckFileToWrite(Feedback& feedback, const std::string& path)
 {
-    return !FileExists(path) || IsRegularFile(path) || refuseOtherThanFile(path);
+    return !FileExists(path) || IsRegularFile(path) || refuseOtherThanFile(feedback, path);
 }
 
 void TellOverwritten(const std::string& path)

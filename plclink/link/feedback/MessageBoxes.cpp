@@ -116,14 +116,4 @@ std::string AutoAnswerWord(int answer)
     return {};
 }
 
-std::string ShowWarning(const std::string& text) { return InstalledFeedback().showWarning(text); }
-std::string ShowInfo(const std::string& text) { return InstalledFeedback().showInfo(text); }
-int AskUser(const std::string& text, int buttons) { return InstalledFeedback().askUser(text, buttons); }
-int AskQuestion(const std::string& text, const std::string& title)
-{
-    return InstalledFeedback().askQuestion(text, title);
-}
-void TellWithoutDisplay(const std::string& text) { InstalledFeedback().tellWithoutDisplay(text); }
-void TellLongWait(const std::string& what, std::uint32_t upToMs) { InstalledFeedback().tellLongWait(what, upToMs); }
-
 } // namespace plclink

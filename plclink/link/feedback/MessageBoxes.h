@@ -31,16 +31,6 @@ enum MsgBoxStyle : int {
 void FollowCancelRequest(CancelRequest* cancel);
 CancelRequest* FollowedCancelRequest();
 
-// Exclamation icon and OK; shows nothing and gives "" once the cancel is requested. Else the result
-// code as text.
-std::string ShowWarning(const std::string& text);
-// OK without icon; shows nothing and gives "" while gActionCommand is set.
-std::string ShowInfo(const std::string& text);
-// Cancel requested: mbNone without asking; a preset gAutoAnswer: that answer without asking; else the box.
-int AskUser(const std::string& text, int buttons);
-// A Yes/No question under its own title, always asked: it decides about a file or a start, which a
-// preset automatic answer must not. mbNone without a main window.
-int AskQuestion(const std::string& text, const std::string& title);
 // Every byte as two hex digits and a blank, 16 to a line; a diagnostic aid.
 void ShowBytes(Feedback& feedback, ByteView bytes);
 // The answer word of "/AUTOANSWER": OK, CANCEL, RETRY, IGNORE, YES, NO; any other word 0.
@@ -48,13 +38,7 @@ int AutoAnswerFromWord(const std::string& word);
 // The word of an answer that "/AUTOANSWER" can preset; empty for any other.
 std::string AutoAnswerWord(int answer);
 
-// Without a display, a line "PlcLink: " + text on standard error; nothing with one. For a wait that
-// a scripted run would otherwise sit through unknowing.
-void TellWithoutDisplay(const std::string& text);
-// A wait that may last longer than this is told before it starts.
+// A wait that may last longer than this is told before it starts (Feedback::tellLongWait).
 inline constexpr std::uint32_t kToldWaitMs = 5000;
-// Told without a display when the wait may last longer than kToldWaitMs: "WHAT may take up to N s",
-// a part of a second counted whole.
-void TellLongWait(const std::string& what, std::uint32_t upToMs);
 
 } // namespace plclink

@@ -7,7 +7,6 @@
 #include "plclink/link/feedback/Feedback.h"
 #include "plclink/link/feedback/MainWindowServices.h"
 #include "plclink/link/feedback/MessageBoxes.h"
-#include "plclink/link/feedback/Waits.h"
 
 #include <algorithm>
 #include <cmath>
@@ -199,19 +198,6 @@ void Feedback::showTransferProgress(ProtocolVariant variant, std::uint8_t step, 
         showStatus("");
         break;
     }
-}
-
-void ShowStatus(const std::string& text) { InstalledFeedback().showStatus(text); }
-void ShowFailureStatus(const std::string& text) { InstalledFeedback().showFailureStatus(text); }
-void EnableCommandButtons(bool enabled) { InstalledFeedback().enableCommandButtons(enabled); }
-void SetBusyState(bool busy) { InstalledFeedback().setBusyState(busy); }
-void ShowProgress(std::int32_t maximum) { InstalledFeedback().showProgress(maximum); }
-void HideProgress() { InstalledFeedback().hideProgress(); }
-void UpdateProgress(std::int32_t position, std::int32_t shown) { InstalledFeedback().updateProgress(position, shown); }
-void StepBusyProgress(bool restart) { InstalledFeedback().stepBusyProgress(restart); }
-void ShowTransferProgress(ProtocolVariant variant, std::uint8_t step, std::int32_t count, const std::string& text)
-{
-    InstalledFeedback().showTransferProgress(variant, step, count, text);
 }
 
 } // namespace plclink

@@ -4,7 +4,6 @@
 #include "plclink/link/base/ModuleStateReset.h"
 #include "plclink/link/feedback/Feedback.h"
 #include "plclink/link/feedback/MainWindowServices.h"
-#include "plclink/link/feedback/StatusDisplay.h"
 
 namespace plclink {
 
@@ -150,15 +149,6 @@ void Feedback::stopBusyTimer()
 
 void OnTimer1Tick() { fired(s_timer1); }
 void OnTimer2Tick() { fired(s_timer2); }
-void OnTimer3Tick() { StepBusyProgress(false); }
-
-void ProcessWindowEvents() { InstalledFeedback().processWindowEvents(); }
-void ProcessPendingWindowEvents() { InstalledFeedback().processPendingWindowEvents(); }
-void WaitMs(std::uint32_t durationMs) { InstalledFeedback().waitMs(durationMs); }
-void WaitMsTimer2(std::uint32_t durationMs) { InstalledFeedback().waitMsTimer2(durationMs); }
-void StartTimeout(std::uint32_t durationMs) { InstalledFeedback().startTimeout(durationMs); }
-bool CheckElapsedSeconds(int seconds, bool reset) { return InstalledFeedback().checkElapsedSeconds(seconds, reset); }
-void StartBusyTimer(std::uint32_t intervalMs) { InstalledFeedback().startBusyTimer(intervalMs); }
-void StopBusyTimer() { InstalledFeedback().stopBusyTimer(); }
+void OnTimer3Tick() { InstalledFeedback().stepBusyProgress(false); }
 
 } // namespace plclink

@@ -2,7 +2,6 @@
 
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/can/CanLink.h"
-#include "plclink/link/feedback/Waits.h"
 #include "plclink/link/protocol/BlockFrames.h"
 #include "plclink/link/serial/SerialLink.h"
 

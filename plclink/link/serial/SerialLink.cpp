@@ -2,8 +2,7 @@
 
 #include "platform/comm/CommControl.h"
 #include "plclink/link/base/LinkState.h"
-#include "plclink/link/feedback/MessageBoxes.h"
-#include "plclink/link/feedback/Waits.h"
+#include "plclink/link/feedback/Feedback.h"
 #include "plclink/link/serial/ComDump.h"
 #include "plclink/link/serial/SerialPorts.h"
 #include "plclink/link/serial/UsbComPorts.h"

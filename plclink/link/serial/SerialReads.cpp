@@ -2,7 +2,6 @@
 
 #include "platform/comm/CommControl.h"
 #include "plclink/link/base/LinkState.h"
-#include "plclink/link/feedback/Waits.h"
 
 #include <cmath>
 

@@ -2,9 +2,6 @@
 
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/base/Signatures.h"
-#include "plclink/link/feedback/MainWindowServices.h"
-#include "plclink/link/feedback/StatusDisplay.h"
-#include "plclink/link/feedback/Waits.h"
 #include "plclink/link/protocol/Interface.h"
 #include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/link/protocol/ProtocolSwitch.h"

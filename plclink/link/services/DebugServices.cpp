@@ -1,7 +1,6 @@
 #include "plclink/link/services/DebugServices.h"
 
 #include "plclink/link/base/LinkState.h"
-#include "plclink/link/feedback/MainWindowServices.h"
 #include "plclink/link/feedback/MessageBoxes.h"
 #include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/link/protocol/Requests.h"

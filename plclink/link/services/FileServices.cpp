@@ -1,8 +1,6 @@
 #include "plclink/link/services/FileServices.h"
 
 #include "plclink/link/base/LinkState.h"
-#include "plclink/link/feedback/MessageBoxes.h"
-#include "plclink/link/feedback/StatusDisplay.h"
 #include "plclink/link/protocol/BlockDriver.h"
 #include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/link/protocol/Requests.h"

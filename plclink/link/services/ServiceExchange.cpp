@@ -1,7 +1,7 @@
 #include "plclink/link/services/ServiceExchange.h"
 
 #include "plclink/link/base/LinkState.h"
-#include "plclink/link/feedback/MessageBoxes.h"
+#include "plclink/link/feedback/Feedback.h"
 #include "plclink/link/protocol/Requests.h"
 
 namespace plclink {

@@ -184,7 +184,7 @@ TEST_F(CommandRunTest, AFailedCommandIsNamedAndAnUnansweredQuestionFailsTheRun)
     operations = {};
     // The box of a display-less process: it asked, and no one was there to answer.
     operations.during["stop"] = [] {
-        AskUser("Continue?", vbYesNo);
+        InstalledFeedback().askUser("Continue?", vbYesNo);
         gUnansweredQuestion = true;
     };
     for (const char* command : {"/STOP", "/IDENTITY"})

@@ -10,7 +10,7 @@
 #include "plclink/lifecycle/GlobalState.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/can/CanLink.h"
-#include "plclink/link/feedback/StatusDisplay.h"
+#include "plclink/link/feedback/Feedback.h"
 #include "plclink/link/protocol/Interface.h"
 #include "plclink/link/protocol/Requests.h"
 #include "plclink/testing/TestLink.h"
@@ -306,7 +306,7 @@ TEST_F(CanAdapterMissingBus, OneBoxAndTheStatusBarSaysTheOpenFailed)
         EXPECT_FALSE(window.busyPointer);
         ASSERT_FALSE(window.statusTexts.empty());
         EXPECT_EQ(window.statusTexts.back(), "CAN Initialisation failed") << "the login's end clears only its own";
-        ShowStatus("Login");
+        InstalledFeedback().showStatus("Login");
         EXPECT_EQ(window.statusTexts.back(), "Login") << "the next step's text replaces it";
         CloseInterface(TestLink());
     }

@@ -4,7 +4,6 @@
 #include "plclink/link/feedback/Feedback.h"
 #include "plclink/link/feedback/MessageBoxes.h"
 #include "plclink/link/feedback/StatusDisplay.h"
-#include "plclink/link/feedback/Waits.h"
 #include "plclink/testing/FakeMainWindow.h"
 #include "plclink/testing/FreshStateTest.h"
 #include "plclink/testing/WindowStub.h"
@@ -28,13 +27,13 @@ protected:
 TEST_F(FeedbackTest, StatusTextIsCutAfter55Characters)
 {
     const std::string fiftyFive(55, 's');
-    ShowStatus(fiftyFive);
+    InstalledFeedback().showStatus(fiftyFive);
     EXPECT_EQ(window.statusText, fiftyFive);
-    ShowStatus(fiftyFive + "t");
+    InstalledFeedback().showStatus(fiftyFive + "t");
     EXPECT_EQ(window.statusText, fiftyFive + " ... ");
-    ShowStatus(std::string(54, 's') + "\u00E4\u00E4");
+    InstalledFeedback().showStatus(std::string(54, 's') + "\u00E4\u00E4");
     EXPECT_EQ(window.statusText, std::string(54, 's') + "\u00E4 ... ");
-    ShowStatus("");
+    InstalledFeedback().showStatus("");
     EXPECT_EQ(window.statusText, "");
 }
 
@@ -73,7 +72,7 @@ TEST_F(FeedbackTest, AFeedbackReportsOnItsOwnWindow)
 TEST_F(FeedbackTest, BusyStateDrivesButtonsCancelAndTheFlags)
 {
     ProgramCancelRequest().request();
-    SetBusyState(true);
+    InstalledFeedback().setBusyState(true);
     EXPECT_TRUE(gBusy);
     EXPECT_FALSE(ProgramCancelRequest().requested());
     EXPECT_FALSE(window.commandButtonsEnabled);
@@ -81,14 +80,14 @@ TEST_F(FeedbackTest, BusyStateDrivesButtonsCancelAndTheFlags)
     EXPECT_EQ(window.cancelCaption, "Cancel");
 
     ProgramCancelRequest().request();
-    SetBusyState(false);
+    InstalledFeedback().setBusyState(false);
     EXPECT_FALSE(gBusy);
     EXPECT_TRUE(ProgramCancelRequest().requested()) << "a cancel request stays visible until the next operation starts";
     EXPECT_TRUE(window.commandButtonsEnabled);
     EXPECT_TRUE(window.cancelEnabled);
     EXPECT_EQ(window.cancelCaption, "Exit");
 
-    EnableCommandButtons(false);
+    InstalledFeedback().enableCommandButtons(false);
     EXPECT_FALSE(window.commandButtonsEnabled);
     EXPECT_FALSE(window.cancelEnabled);
 }
@@ -127,7 +126,7 @@ TEST_F(FeedbackTest, AskUserPrecedenceIsCancelThenPresetAnswerThenTheBox)
         window.nextAnswer = mbNo;
         ProgramCancelRequest().set(c.cancel);
         gAutoAnswer = c.preset;
-        EXPECT_EQ(AskUser("Note!\rOverwrite?\r\rContinue?", vbYesNo | vbQuestion), c.want);
+        EXPECT_EQ(InstalledFeedback().askUser("Note!\rOverwrite?\r\rContinue?", vbYesNo | vbQuestion), c.want);
         EXPECT_EQ(window.told, c.told);
         ASSERT_EQ(window.boxes.size(), c.boxes);
         if (c.boxes) {
@@ -139,9 +138,9 @@ TEST_F(FeedbackTest, AskUserPrecedenceIsCancelThenPresetAnswerThenTheBox)
 
 TEST_F(FeedbackTest, OnlyAWaitOfMoreThanFiveSecondsIsTold)
 {
-    TellLongWait("the answer", 5000);
+    InstalledFeedback().tellLongWait("the answer", 5000);
     EXPECT_TRUE(window.told.empty());
-    TellLongWait("the answer", 60000);
+    InstalledFeedback().tellLongWait("the answer", 60000);
     EXPECT_EQ(window.told, (std::vector<std::string>{"the answer may take up to 60 s"}));
 }
 
@@ -149,17 +148,17 @@ TEST_F(FeedbackTest, WarningsYieldToCancelAndInformationToActionCommands)
 {
     window.nextAnswer = mbOK;
     gActionCommand = true;
-    EXPECT_EQ(ShowWarning("Com Port Error"), "1");
+    EXPECT_EQ(InstalledFeedback().showWarning("Com Port Error"), "1");
     ASSERT_EQ(window.boxes.size(), 1u);
     EXPECT_EQ(window.boxes[0].style, vbExclamation);
     EXPECT_EQ(window.boxes[0].title, "DOWNLOAD");
-    EXPECT_EQ(ShowInfo("Done"), "");
+    EXPECT_EQ(InstalledFeedback().showInfo("Done"), "");
     EXPECT_EQ(window.boxes.size(), 1u);
 
     gActionCommand = false;
     ProgramCancelRequest().request();
-    EXPECT_EQ(ShowWarning("Com Port Error"), "");
-    EXPECT_EQ(ShowInfo("Done"), "1");
+    EXPECT_EQ(InstalledFeedback().showWarning("Com Port Error"), "");
+    EXPECT_EQ(InstalledFeedback().showInfo("Done"), "1");
     ASSERT_EQ(window.boxes.size(), 2u);
     EXPECT_EQ(window.boxes[1].style, vbOKOnly);
 }
@@ -192,23 +191,23 @@ TEST_F(FeedbackTest, AutoAnswerWords)
 
 TEST_F(FeedbackTest, ProgressBarAndCounter)
 {
-    ShowProgress(5000);
+    InstalledFeedback().showProgress(5000);
     EXPECT_EQ(window.progressMax, 5000);
     EXPECT_EQ(window.progressValue, 0);
     EXPECT_TRUE(window.progressVisible);
     EXPECT_TRUE(window.counterVisible);
     EXPECT_EQ(window.counterText, "");
 
-    UpdateProgress(1200, 1200);
+    InstalledFeedback().updateProgress(1200, 1200);
     EXPECT_EQ(window.progressValue, 1200);
     EXPECT_EQ(window.counterText, " 1200");
-    UpdateProgress(6000, 6000);
+    InstalledFeedback().updateProgress(6000, 6000);
     EXPECT_EQ(window.progressValue, 5000);
     EXPECT_EQ(window.counterText, " 5000");
-    UpdateProgress(10, -3);
+    InstalledFeedback().updateProgress(10, -3);
     EXPECT_EQ(window.counterText, "-3");
 
-    HideProgress();
+    InstalledFeedback().hideProgress();
     EXPECT_FALSE(window.progressVisible);
     EXPECT_EQ(window.progressValue, 0);
     EXPECT_EQ(window.counterText, "");
@@ -219,10 +218,10 @@ TEST_F(FeedbackTest, BusyAnimationRunsDownAndJumpsBack)
 {
     window.progressMax = 40;
     std::vector<float> shown;
-    StepBusyProgress(true);
+    InstalledFeedback().stepBusyProgress(true);
     shown.push_back(window.progressValue);
     for (int i = 0; i < 41; ++i) {
-        StepBusyProgress(false);
+        InstalledFeedback().stepBusyProgress(false);
         shown.push_back(window.progressValue);
     }
     ASSERT_EQ(shown.size(), 42u);
@@ -261,7 +260,7 @@ void runProgressTable(FakeMainWindow& window, std::initializer_list<ProgressRow>
 {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        ShowTransferProgress(gProtocolVariant, row.step, row.count, "APP.H86");
+        InstalledFeedback().showTransferProgress(gProtocolVariant, row.step, row.count, "APP.H86");
         EXPECT_EQ(window.statusText, row.status);
         EXPECT_EQ(window.progressMax, row.max);
         EXPECT_EQ(window.progressVisible, row.barVisible);
@@ -287,7 +286,7 @@ TEST_F(FeedbackTest, TransferProgressStepsInVariantTwo)
                     {"load start after the end", psLoadStart, 300, "Loading 300 Bytes  APP.H86", 300, true},
                 });
     EXPECT_EQ(window.counterText, "");
-    ShowTransferProgress(gProtocolVariant, psAdvance, 100, "");
+    InstalledFeedback().showTransferProgress(gProtocolVariant, psAdvance, 100, "");
     EXPECT_EQ(window.counterText, " 100") << "the total starts again with each load";
 }
 
@@ -295,26 +294,26 @@ TEST_F(FeedbackTest, TransferProgressEraseAnimationInVariantThree)
 {
     gProtocolVariant = pvTricore;
     window.manualClock.set(0);
-    ShowTransferProgress(gProtocolVariant, psEraseStart, 0, "");
+    InstalledFeedback().showTransferProgress(gProtocolVariant, psEraseStart, 0, "");
     EXPECT_EQ(window.statusText, "Erasing Flash Memory");
     EXPECT_EQ(window.progressMax, 40);
     EXPECT_EQ(window.progressValue, 40) << "one step from the counter's start";
     EXPECT_TRUE(window.timerRunning(MainTimer::Timer3));
     EXPECT_EQ(window.timerInterval(MainTimer::Timer3), 20u);
 
-    ShowTransferProgress(gProtocolVariant, psEraseStart, 0, ""); // not twice in a row
-    ShowTransferProgress(gProtocolVariant, psAdvance, 10, "");   // ignored during the erase
+    InstalledFeedback().showTransferProgress(gProtocolVariant, psEraseStart, 0, ""); // not twice in a row
+    InstalledFeedback().showTransferProgress(gProtocolVariant, psAdvance, 10, "");   // ignored during the erase
     EXPECT_EQ(window.statusText, "Erasing Flash Memory");
 
-    WaitMs(100);
+    InstalledFeedback().waitMs(100);
     EXPECT_EQ(window.timerTicks(MainTimer::Timer3), 5);
     EXPECT_EQ(window.progressValue, 35);
 
-    ShowTransferProgress(gProtocolVariant, psEraseEnd, 0, "");
+    InstalledFeedback().showTransferProgress(gProtocolVariant, psEraseEnd, 0, "");
     EXPECT_FALSE(window.timerRunning(MainTimer::Timer3));
     EXPECT_FALSE(window.progressVisible);
     EXPECT_EQ(window.statusText, "");
-    ShowTransferProgress(gProtocolVariant, psAdvance, 10, ""); // accepted after an erase end
+    InstalledFeedback().showTransferProgress(gProtocolVariant, psAdvance, 10, ""); // accepted after an erase end
     EXPECT_EQ(window.counterText, " 10");
 }
 
@@ -322,7 +321,7 @@ TEST_F(FeedbackTest, WaitMsRunsItsFullTimeWhateverTheCancelFlag)
 {
     const std::uint32_t start = window.manualClock.nowMs();
     window.at(start + 50, [] { ProgramCancelRequest().request(); });
-    WaitMs(300);
+    InstalledFeedback().waitMs(300);
     EXPECT_EQ(window.manualClock.nowMs() - start, 300u);
     EXPECT_TRUE(gTimer1Elapsed);
     EXPECT_FALSE(window.timerRunning(MainTimer::Timer1));
@@ -331,19 +330,19 @@ TEST_F(FeedbackTest, WaitMsRunsItsFullTimeWhateverTheCancelFlag)
 TEST_F(FeedbackTest, StartTimeoutAndWaitMsShareTimer1AndArmingAgainRestartsIt)
 {
     const std::uint32_t start = window.manualClock.nowMs();
-    StartTimeout(1000);
+    InstalledFeedback().startTimeout(1000);
     EXPECT_TRUE(window.timerRunning(MainTimer::Timer1));
     EXPECT_EQ(window.timerInterval(MainTimer::Timer1), 1000u);
     EXPECT_FALSE(gTimer1Elapsed);
     while (window.manualClock.nowMs() - start < 400)
         window.processEvents();
-    StartTimeout(1000); // re-armed: counts from now
+    InstalledFeedback().startTimeout(1000); // re-armed: counts from now
     while (!gTimer1Elapsed)
         window.processEvents();
     EXPECT_EQ(window.manualClock.nowMs() - start, 1400u);
     EXPECT_FALSE(window.timerRunning(MainTimer::Timer1)) << "one-shot: each arming fires once";
 
-    WaitMs(250);
+    InstalledFeedback().waitMs(250);
     EXPECT_EQ(window.manualClock.nowMs() - start, 1650u);
 }
 
@@ -352,10 +351,10 @@ TEST_F(FeedbackTest, NestedWaitDoesNotEndTheOuterWaitEarly)
     const std::uint32_t start = window.manualClock.nowMs();
     std::uint32_t innerEnded = 0;
     window.at(start + 100, [&] {
-        WaitMs(50);
+        InstalledFeedback().waitMs(50);
         innerEnded = window.manualClock.nowMs();
     });
-    WaitMs(1000);
+    InstalledFeedback().waitMs(1000);
     EXPECT_EQ(innerEnded - start, 150u);
     EXPECT_EQ(window.manualClock.nowMs() - start, 1000u);
 }
@@ -363,16 +362,16 @@ TEST_F(FeedbackTest, NestedWaitDoesNotEndTheOuterWaitEarly)
 TEST_F(FeedbackTest, InnerWaitLongerThanTheOuterEndsTheOuterWithIt)
 {
     const std::uint32_t start = window.manualClock.nowMs();
-    window.at(start + 100, [] { WaitMs(500); });
-    WaitMs(200);
+    window.at(start + 100, [] { InstalledFeedback().waitMs(500); });
+    InstalledFeedback().waitMs(200);
     EXPECT_EQ(window.manualClock.nowMs() - start, 600u);
 }
 
 TEST_F(FeedbackTest, WaitInsideATimeoutGivesTheTimeoutItsRemainingTimeBack)
 {
     const std::uint32_t start = window.manualClock.nowMs();
-    window.at(start + 200, [] { WaitMs(100); });
-    StartTimeout(1000);
+    window.at(start + 200, [] { InstalledFeedback().waitMs(100); });
+    InstalledFeedback().startTimeout(1000);
     while (!gTimer1Elapsed)
         window.processEvents();
     EXPECT_EQ(window.manualClock.nowMs() - start, 1000u);
@@ -381,8 +380,8 @@ TEST_F(FeedbackTest, WaitInsideATimeoutGivesTheTimeoutItsRemainingTimeBack)
 TEST_F(FeedbackTest, TimeoutThatPassesDuringANestedWaitEndsRightAfterIt)
 {
     const std::uint32_t start = window.manualClock.nowMs();
-    window.at(start + 200, [] { WaitMs(500); });
-    StartTimeout(300);
+    window.at(start + 200, [] { InstalledFeedback().waitMs(500); });
+    InstalledFeedback().startTimeout(300);
     while (!gTimer1Elapsed)
         window.processEvents();
     EXPECT_EQ(window.manualClock.nowMs() - start, 700u);
@@ -391,8 +390,8 @@ TEST_F(FeedbackTest, TimeoutThatPassesDuringANestedWaitEndsRightAfterIt)
 TEST_F(FeedbackTest, TimeoutArmedInsideAWaitDoesNotShortenIt)
 {
     const std::uint32_t start = window.manualClock.nowMs();
-    window.at(start + 100, [] { StartTimeout(20); });
-    WaitMs(500);
+    window.at(start + 100, [] { InstalledFeedback().startTimeout(20); });
+    InstalledFeedback().waitMs(500);
     EXPECT_EQ(window.manualClock.nowMs() - start, 500u);
 }
 
@@ -401,10 +400,10 @@ TEST_F(FeedbackTest, Timer2WaitLeavesATimer1TimeoutUndisturbed)
     const std::uint32_t start = window.manualClock.nowMs();
     std::uint32_t timer2Ended = 0;
     window.at(start + 100, [&] {
-        WaitMsTimer2(3000);
+        InstalledFeedback().waitMsTimer2(3000);
         timer2Ended = window.manualClock.nowMs();
     });
-    StartTimeout(1500);
+    InstalledFeedback().startTimeout(1500);
     while (!gTimer1Elapsed)
         window.processEvents();
     // The time-out fired inside the Timer2 wait; the receive loop sees it once the handler returns.
@@ -416,17 +415,17 @@ TEST_F(FeedbackTest, Timer2WaitLeavesATimer1TimeoutUndisturbed)
 TEST_F(FeedbackTest, CheckElapsedSecondsCountsSecondBoundaries)
 {
     window.manualClock.set(10'700);
-    EXPECT_FALSE(CheckElapsedSeconds(2, true));
+    EXPECT_FALSE(InstalledFeedback().checkElapsedSeconds(2, true));
     window.manualClock.set(11'999);
-    EXPECT_FALSE(CheckElapsedSeconds(2, false));
+    EXPECT_FALSE(InstalledFeedback().checkElapsedSeconds(2, false));
     window.manualClock.set(12'000);
-    EXPECT_TRUE(CheckElapsedSeconds(2, false)) << "1.3 s, but two boundaries";
-    EXPECT_TRUE(CheckElapsedSeconds(0, false));
+    EXPECT_TRUE(InstalledFeedback().checkElapsedSeconds(2, false)) << "1.3 s, but two boundaries";
+    EXPECT_TRUE(InstalledFeedback().checkElapsedSeconds(0, false));
 
     window.manualClock.set(0xFFFFFF00u); // across the wrap of the millisecond counter
-    CheckElapsedSeconds(1, true);
+    InstalledFeedback().checkElapsedSeconds(1, true);
     window.manualClock.set(0x00000400u);
-    EXPECT_TRUE(CheckElapsedSeconds(1, false));
+    EXPECT_TRUE(InstalledFeedback().checkElapsedSeconds(1, false));
 }
 
 class WindowStubTest : public test::FreshStateTest {};
@@ -452,9 +451,9 @@ TEST_F(WindowStubTest, ATestOverridesOnlyWhatItChecks)
         void setCancelCaption(const std::string& text) override { caption = text; }
         std::string caption;
     } window;
-    SetBusyState(true);
+    InstalledFeedback().setBusyState(true);
     EXPECT_EQ(window.caption, "Cancel");
-    SetBusyState(false);
+    InstalledFeedback().setBusyState(false);
     EXPECT_EQ(window.caption, "Exit");
 }
 

@@ -60,7 +60,7 @@ TEST_F(FileChecksTest, OnlyARegularFileOfThatSpellingIsRead)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         window.boxes.clear();
-        EXPECT_EQ(CheckFileToRead(c.name), c.warning.empty());
+        EXPECT_EQ(CheckFileToRead(InstalledFeedback(), c.name), c.warning.empty());
         EXPECT_EQ(warnings(), c.warning.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.warning});
     }
 }
@@ -71,12 +71,12 @@ TEST_F(FileChecksTest, AWriteIsRefusedOnlyWhereSomethingElseThanAFileHoldsTheNam
     const std::string d = dir.path().string();
     for (const char* name : {"/app.h86", "/link.h86", "/new.h86", "/APP.H86"}) {
         SCOPED_TRACE(name);
-        EXPECT_TRUE(CheckFileToWrite(d + name));
+        EXPECT_TRUE(CheckFileToWrite(InstalledFeedback(), d + name));
     }
     for (const char* name : {"/dir.h86", "/fifo.h86"}) {
         SCOPED_TRACE(name);
         window.boxes.clear();
-        EXPECT_FALSE(CheckFileToWrite(d + name));
+        EXPECT_FALSE(CheckFileToWrite(InstalledFeedback(), d + name));
         EXPECT_EQ(warnings(), std::vector<std::string>{"Not a regular file: " + d + name});
     }
 }
