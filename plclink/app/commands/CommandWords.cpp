@@ -115,7 +115,11 @@ std::optional<std::string> ValueRefusal(const std::string& command)
     if (!reason)
         return std::nullopt;
     const std::string given = Trim(fileNameAfter(command, matched.word->word.size()));
-    return matched.word->word + " cannot take \"" + given + "\": " + *reason;
+    // A word spelt with its separator ("/WRITEBYTE,") is named without it.
+    std::string name = matched.word->word;
+    if (!name.empty() && (name.back() == ',' || name.back() == '='))
+        name.pop_back();
+    return name + " cannot take \"" + given + "\": " + *reason;
 }
 
 bool IsOneCommand(const std::string& line)

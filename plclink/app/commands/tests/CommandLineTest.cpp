@@ -186,10 +186,10 @@ TEST_F(CommandLineTest, AValueAWordCannotTakeRefusesTheJobNamingWordAndValue)
         {"/SETCANBAUDRATE", "/SETCANBAUDRATE cannot take \"\": a bit rate is 10 to 1000 kbit/s"},
         {"/CLEARSTATISTICS=256",
          "/CLEARSTATISTICS cannot take \"256\": the statistics are chosen by a number from 0 to 255"},
-        {"/WRITEBYTE,100", "/WRITEBYTE, cannot take \"100\": " + addressAndValue},
-        {"/WRITEBYTE,1,2,3", "/WRITEBYTE, cannot take \"1,2,3\": " + addressAndValue},
-        {"/WRITEBYTE,ZZ,1", "/WRITEBYTE, cannot take \"ZZ,1\": " + addressAndValue},
-        {"/WRITEBYTE,100,-1", "/WRITEBYTE, cannot take \"100,-1\": " + addressAndValue},
+        {"/WRITEBYTE,100", "/WRITEBYTE cannot take \"100\": " + addressAndValue},
+        {"/WRITEBYTE,1,2,3", "/WRITEBYTE cannot take \"1,2,3\": " + addressAndValue},
+        {"/WRITEBYTE,ZZ,1", "/WRITEBYTE cannot take \"ZZ,1\": " + addressAndValue},
+        {"/WRITEBYTE,100,-1", "/WRITEBYTE cannot take \"100,-1\": " + addressAndValue},
     };
     for (const auto& [word, reason] : refused) {
         SCOPED_TRACE(word);
