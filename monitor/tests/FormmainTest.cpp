@@ -20,6 +20,7 @@
 #include "testsupport/TestPorts.h"
 
 #include <QLabel>
+#include <QSet>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -286,14 +287,30 @@ TEST_F(FormmainFixture, APasswordAskedAtStartUpStandsOverTheDrawnStartPage)
     ASSERT_TRUE(top && startPage);
     QString caption;
     bool startShown = false;
+    QImage underThePad;
     test::withAnswers({test::answerOf<TfrmPass>([&](TfrmPass& pass) {
                           caption = top->pCaption->Text();
                           startShown = startPage->isVisible();
+                          underThePad = const_cast<TfrmMainView*>(startPage)->grab().toImage();
                           test::press(pass.btnClose);
                       })},
                       [&] { main->ShowPageAsked(QStringLiteral("Система")); });
     EXPECT_TRUE(startShown);
     EXPECT_EQ(caption.toStdString(), kStartPage) << "the top bar names the page under the pad";
+    // The pad covers the page area opaquely, so only the page itself shows whether it was drawn:
+    // as the operator finds it once the pad is closed (but for the gauge's trail, which moves on its
+    // own timer), not an empty background.
+    const QImage afterThePad = const_cast<TfrmMainView*>(startPage)->grab().toImage();
+    ASSERT_EQ(underThePad.size(), afterThePad.size());
+    QSet<QRgb> colours;
+    qsizetype differing = 0;
+    for (int y = 0; y < underThePad.height(); ++y)
+        for (int x = 0; x < underThePad.width(); ++x) {
+            colours.insert(underThePad.pixel(x, y));
+            differing += underThePad.pixel(x, y) != afterThePad.pixel(x, y);
+        }
+    EXPECT_GT(colours.size(), 3) << "the gauge and the boxes are drawn under the pad";
+    EXPECT_LT(double(differing) / (double(underThePad.width()) * underThePad.height()), 0.02);
 }
 
 TEST_F(FormmainFixture, RefreshReachesShownPagesAndTheHiddenUnlockButton)
