@@ -1,6 +1,7 @@
 #include "sim/controller/can/CanPort.h"
 
 #include <algorithm>
+#include <poll.h>
 #include <thread>
 
 namespace sim::controller {
@@ -50,12 +51,32 @@ bool CanPort::send(const Bytes& data)
 
 bool CanPort::next(CanFrame& frame, microseconds wait)
 {
+    // Held before a frame leaves the bus's queue, so another thread never sees it nowhere.
+    m_held = true;
     if (m_bus.receive(frame, microseconds(0)) == CanBus::Receive::Frame)
         return true;
-    if (m_bus.receive(frame, wait) != CanBus::Receive::Frame)
+    m_held = false;
+    pollfd arrivals{m_bus.arrivalDescriptor(), POLLIN, 0};
+    if (arrivals.fd >= 0) {
+        // Waits without taking the frame, which is taken held as above.
+        const auto ms = duration_cast<milliseconds>(wait + microseconds(999)).count();
+        if (::poll(&arrivals, 1, static_cast<int>(ms)) <= 0)
+            return false;
+        m_held = true;
+        wait = microseconds(0);
+    }
+    if (m_bus.receive(frame, wait) != CanBus::Receive::Frame) {
+        m_held = false;
         return false;
+    }
     m_schedule.idleUntil(steady_clock::now());
     return true;
+}
+
+bool CanPort::inputPending()
+{
+    pollfd arrivals{m_bus.arrivalDescriptor(), POLLIN, 0};
+    return (arrivals.fd >= 0 && ::poll(&arrivals, 1, 0) > 0) || m_held.load();
 }
 
 void CanPort::occupyBus(std::size_t len, bool waitForEnd)

@@ -23,6 +23,9 @@ public:
     // One message on the controller's send identifier; at most 8 bytes.
     bool send(const Bytes& data);
     bool stopping() const { return m_stop.load(); }
+    // A frame on its way to the node: queued on the bus, or taken by the last receive and not yet
+    // dealt with, which it is once the node asks again. Any thread.
+    bool inputPending();
 
     // Bits of a standard data frame with len data bytes, without stuff bits.
     static std::uint32_t frameBits(std::size_t len) { return 47 + 8 * static_cast<std::uint32_t>(len); }
@@ -38,6 +41,7 @@ private:
     BusSchedule m_schedule;
     ControllerModel& m_model;
     const std::atomic<bool>& m_stop;
+    std::atomic<bool> m_held{false};
 };
 
 } // namespace sim::controller

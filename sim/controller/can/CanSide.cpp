@@ -4,7 +4,6 @@
 #include "sim/controller/can/CanBlockLine.h"
 #include "sim/controller/can/SdoServer.h"
 
-#include <poll.h>
 #include <sys/prctl.h>
 
 namespace sim::controller {
@@ -45,10 +44,6 @@ void CanSide::serve()
     }
 }
 
-bool CanSide::inputPending()
-{
-    pollfd arrivals{m_bus.arrivalDescriptor(), POLLIN, 0};
-    return arrivals.fd >= 0 && ::poll(&arrivals, 1, 0) > 0;
-}
+bool CanSide::inputPending() { return m_port.inputPending(); }
 
 } // namespace sim::controller

@@ -23,8 +23,8 @@ public:
     CanSide(const CanSide&) = delete;
     CanSide& operator=(const CanSide&) = delete;
 
-    // Any thread: a message on its way in (queued, not yet taken), and the server waiting between
-    // exchanges.
+    // Any thread: a message on its way in (queued, or taken and not yet dealt with), and the server
+    // waiting between exchanges.
     bool inputPending();
     bool awaitingRequest() const { return m_awaitingRequest.load(); }
 

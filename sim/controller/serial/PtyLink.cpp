@@ -58,9 +58,13 @@ void PtyLink::pullInput()
 {
     std::uint8_t chunk[4096];
     for (;;) {
+        // Held before the bytes leave the line, so another thread never sees them nowhere.
+        m_held = true;
         const ssize_t n = ::read(m_pty.master(), chunk, sizeof chunk);
-        if (n <= 0)
+        if (n <= 0) {
+            m_held = !m_input.empty();
             return;
+        }
         const std::uint32_t speed = terminalSpeed();
         if (m_observer)
             m_observer(speed, static_cast<std::size_t>(n));
@@ -73,7 +77,6 @@ void PtyLink::pullInput()
             m_inputFree = std::max(m_inputFree, steady_clock::now()) + each;
             m_input.push_back({chunk[i], m_inputFree});
         }
-        m_queued = m_input.size();
     }
 }
 
@@ -107,7 +110,8 @@ Bytes PtyLink::read(TimePoint deadline)
             out.push_back(m_input.front().byte);
             m_input.pop_front();
         }
-        m_queued = m_input.size();
+        // Bytes handed on stay held until the reader asks again: it is busy with them until then.
+        m_held = !out.empty() || !m_input.empty();
         if (!out.empty() || now >= deadline || m_interrupted)
             return out;
         const TimePoint until = m_input.empty() ? deadline : std::min(deadline, m_input.front().at);
@@ -123,7 +127,7 @@ bool PtyLink::inputPending() const
     pollfd line{m_pty.master(), POLLIN, 0};
     if (::poll(&line, 1, 0) > 0 && (line.revents & POLLIN) != 0)
         return true;
-    return m_queued.load() > 0;
+    return m_held.load();
 }
 
 void PtyLink::writeNow(const std::uint8_t* bytes, std::size_t count)

@@ -44,7 +44,8 @@ public:
     // own wake-up is no time on the line); at a rate mismatch the PC side receives garbage instead.
     void write(const Bytes& bytes);
     std::uint64_t takeGarbled() { return m_garbled.exchange(0); }
-    // Input on its way in: written by the PC side and not yet handed on by read(). Any thread.
+    // Input on its way in: written by the PC side and not yet dealt with by the reader, which has
+    // dealt with what read() handed on once it calls read() again. Any thread.
     bool inputPending() const;
 
     // Ends every wait at once (the simulator is stopping).
@@ -71,7 +72,9 @@ private:
         TimePoint at;
     };
     std::deque<Arrival> m_input;
-    std::atomic<std::size_t> m_queued{0}; // m_input's size, for other threads
+    // Input taken off the pty that the reader has not finished with: paced in m_input, or handed on
+    // by the last read() until the next. For other threads.
+    std::atomic<bool> m_held{false};
     TimePoint m_inputFree{};
     TimePoint m_outputFree{};
     std::atomic<std::uint64_t> m_garbled{0};

@@ -1,4 +1,5 @@
 // The controller on a real pseudo-terminal, driven by a scripted PC side.
+#include "sim/controller/serial/PtyLink.h"
 #include "sim/controller/serial/SerialSide.h"
 #include "sim/controller/testing/PcSerialPort.h"
 #include "testsupport/TempDir.h"
@@ -350,6 +351,22 @@ TEST(SerialLinkTest, ASessionInEveryVariantRoundTripsMemory)
         EXPECT_EQ(f.model.readMemory(AreaCode::RamData, ram, pattern.size()), pattern);
         EXPECT_EQ(pcExchange(pc, {2}), (Bytes{0, 0}));
     }
+}
+
+// A test's clock runs ahead while the controller has no input to deal with: bytes it has taken
+// off the line count as input until it asks for more, or a request it is still reading would look
+// like silence.
+TEST(SerialLinkTest, InputTakenOffTheLineIsPendingUntilTheNextRead)
+{
+    PtyLink link;
+    link.setRateSource([] { return 115200u; });
+    PcSerialPort pc(link.slavePath(), 115200);
+    EXPECT_FALSE(link.inputPending());
+    pc.write(Bytes{7});
+    EXPECT_EQ(link.read(steady_clock::now() + seconds(2)), Bytes{7});
+    EXPECT_TRUE(link.inputPending()) << "handed on, not yet dealt with";
+    EXPECT_TRUE(link.read(steady_clock::now() + milliseconds(20)).empty());
+    EXPECT_FALSE(link.inputPending());
 }
 
 TEST(SerialLinkTest, LinkPathPointsAtTheLine)
