@@ -96,6 +96,8 @@ TfrmMain::TfrmMain(const std::string& iniPath, ServiceFactory factory, UserMessa
     m_instanceMutex = std::move(check.mutex);
     if (m_startResult == InstanceCheck::Result::AlreadyRunning)
         m_tellUser(QMessageBox::Warning, QString::fromUtf8(kAlreadyRunningText));
+    if (m_startResult == InstanceCheck::Result::LockFailed)
+        std::fprintf(stderr, "QelServer: cannot take the one-instance lock %s\n", check.lockFailure.c_str());
     if (m_startResult != InstanceCheck::Result::Started) {
         aExit->trigger();
         return;

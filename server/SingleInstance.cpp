@@ -15,8 +15,12 @@ InstanceCheck CheckSingleInstance(const std::string& iniPath)
         return check;
     const platform::IniFile ini(iniPath);
     const ServerSettings settings = ReadServerSettings(ini);
-    check.mutex = platform::NamedMutex::tryAcquire("QELСервер" + std::to_string(settings.Port));
-    check.result = check.mutex ? InstanceCheck::Result::Started : InstanceCheck::Result::AlreadyRunning;
+    check.mutex = platform::NamedMutex::tryAcquire("QELСервер" + std::to_string(settings.Port), &check.lockFailure);
+    if (check.mutex)
+        check.result = InstanceCheck::Result::Started;
+    else
+        check.result =
+            check.lockFailure.empty() ? InstanceCheck::Result::AlreadyRunning : InstanceCheck::Result::LockFailed;
     return check;
 }
 

@@ -11,8 +11,9 @@ namespace server {
 inline constexpr const char* kAlreadyRunningText = "Сервер с таким номером порта уже запущен";
 
 struct InstanceCheck {
-    enum class Result { Started, NoIniFile, AlreadyRunning } result = Result::NoIniFile;
+    enum class Result { Started, NoIniFile, AlreadyRunning, LockFailed } result = Result::NoIniFile;
     std::unique_ptr<platform::NamedMutex> mutex; // held while the program runs
+    std::string lockFailure;                     // LockFailed: the lock file and the system's reason
 };
 
 // The mutex name is "QELСервер" and the [SERVER] PORT of iniPath in decimal.

@@ -47,6 +47,7 @@ int main(int argc, char** argv)
                      iniPath.c_str());
         return 1;
     case server::InstanceCheck::Result::AlreadyRunning: return 2;
+    case server::InstanceCheck::Result::LockFailed: return 1;
     case server::InstanceCheck::Result::Started: break;
     }
     if (options.show)

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -27,19 +28,28 @@ std::string NamedMutex::lockFilePath(const std::string& name)
     return runtimeDirectory() + "/" + file + ".lock";
 }
 
-std::unique_ptr<NamedMutex> NamedMutex::tryAcquire(const std::string& name)
+std::unique_ptr<NamedMutex> NamedMutex::tryAcquire(const std::string& name, std::string* failure)
 {
     std::string path = lockFilePath(name);
+    if (failure)
+        failure->clear();
+    // Only a lock that another process holds means another instance; anything else is told.
+    const auto failed = [&](int error) {
+        if (failure)
+            *failure = error == EWOULDBLOCK ? std::string() : path + ": " + std::strerror(error);
+        return nullptr;
+    };
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0)
-        return nullptr;
+        return failed(errno);
     int rc;
     do
         rc = ::flock(fd, LOCK_EX | LOCK_NB);
     while (rc != 0 && errno == EINTR);
     if (rc != 0) {
+        const int error = errno;
         ::close(fd);
-        return nullptr;
+        return failed(error);
     }
     return std::unique_ptr<NamedMutex>(new NamedMutex(fd, std::move(path)));
 }

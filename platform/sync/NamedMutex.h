@@ -9,8 +9,9 @@ namespace platform {
 
 class NamedMutex {
 public:
-    // The lock when no other process holds it; null when one does (or the file cannot be made).
-    static std::unique_ptr<NamedMutex> tryAcquire(const std::string& name);
+    // The lock when no other process holds it; null when one does, or when the lock file cannot be
+    // made or locked, which `failure` then tells (the path and the system's reason; else empty).
+    static std::unique_ptr<NamedMutex> tryAcquire(const std::string& name, std::string* failure = nullptr);
     ~NamedMutex();
     NamedMutex(const NamedMutex&) = delete;
     NamedMutex& operator=(const NamedMutex&) = delete;

@@ -22,10 +22,16 @@ int main(int argc, char* argv[])
         std::fputs(plclink::CommandLineUsage().c_str(), stdout);
         return 0;
     }
-    // A second instance does nothing, so a script must learn that nothing ran.
-    const auto instance = platform::NamedMutex::tryAcquire(kInstanceLockName);
+    // A second instance does nothing, so a script must learn that nothing ran, and why.
+    std::string lockFailure;
+    const auto instance = platform::NamedMutex::tryAcquire(kInstanceLockName, &lockFailure);
     if (!instance) {
-        std::fputs("plclink: another instance is running; this one ends without doing anything\n", stderr);
+        if (lockFailure.empty())
+            std::fputs("plclink: another instance is running; this one ends without doing anything\n", stderr);
+        else
+            std::fprintf(stderr,
+                         "plclink: cannot take the one-instance lock %s; this one ends without doing anything\n",
+                         lockFailure.c_str());
         return 1;
     }
     // Without a display the program still runs its command line.

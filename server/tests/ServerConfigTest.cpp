@@ -106,6 +106,13 @@ TEST_F(IniFixture, OneInstancePerPort)
     EXPECT_EQ(server::CheckSingleInstance(a).result, server::InstanceCheck::Result::AlreadyRunning);
     const std::string other = m_tempDir.write("other.ini", "[SERVER]\nPORT=61002\n");
     EXPECT_EQ(server::CheckSingleInstance(other).result, server::InstanceCheck::Result::Started);
+
+    // A lock file that cannot be made is no other server.
+    ::setenv("XDG_RUNTIME_DIR", (m_dir + "/no such folder").c_str(), 1);
+    const auto unlocked = server::CheckSingleInstance(other);
+    EXPECT_EQ(unlocked.result, server::InstanceCheck::Result::LockFailed);
+    EXPECT_EQ(unlocked.lockFailure, m_dir + "/no such folder/QELСервер61002.lock: No such file or directory");
+    ::setenv("XDG_RUNTIME_DIR", m_dir.c_str(), 1);
 }
 
 // A comment after a value becomes part of the value: the example would build a server without

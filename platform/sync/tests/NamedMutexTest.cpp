@@ -52,6 +52,21 @@ TEST_F(NamedMutexTest, KilledHolderLeavesNoStaleLock)
     ::close(ready[1]);
 }
 
+// Only a lock another process holds says so by an empty failure; a lock file that cannot be made
+// names itself and the reason.
+TEST_F(NamedMutexTest, AFailureTellsAHeldLockFromALockFileThatCannotBeMade)
+{
+    std::string failure = "stale";
+    auto first = platform::NamedMutex::tryAcquire("held", &failure);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(failure, "");
+    EXPECT_FALSE(platform::NamedMutex::tryAcquire("held", &failure));
+    EXPECT_EQ(failure, "");
+    ::setenv("XDG_RUNTIME_DIR", (m_dir + "/gone").c_str(), 1);
+    EXPECT_FALSE(platform::NamedMutex::tryAcquire("held", &failure));
+    EXPECT_EQ(failure, m_dir + "/gone/held.lock: No such file or directory");
+}
+
 TEST_F(NamedMutexTest, SlashInNameStaysInTheRuntimeFolder)
 {
     auto held = platform::NamedMutex::tryAcquire("../escape/x");

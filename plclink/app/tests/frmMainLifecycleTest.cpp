@@ -397,4 +397,21 @@ TEST(PlcLinkProgram, ASecondInstanceExitsOneAtOnceAndSaysSo)
     qputenv("XDG_RUNTIME_DIR", previous);
 }
 
+// A runtime folder that is not there is told as such, not as another instance.
+TEST(PlcLinkProgram, ALockThatCannotBeMadeExitsOneAndSaysWhy)
+{
+    testsupport::TempDir folder("plclink_no_runtime");
+    const std::string runtime = (folder.path() / "gone").string();
+    QProcess run;
+    run.setProcessEnvironment(testsupport::childEnvironment(runtime));
+    run.start(PLCLINK_BIN, {"/IDENTITY"});
+    ASSERT_TRUE(run.waitForFinished(30000));
+    EXPECT_EQ(run.exitCode(), 1);
+    const QString err = QString::fromLocal8Bit(run.readAllStandardError());
+    EXPECT_TRUE(err.contains(QString::fromStdString("plclink: cannot take the one-instance lock " + runtime +
+                                                    "/PlcLink.lock: No such file or directory")))
+        << err.toStdString();
+    EXPECT_FALSE(err.contains("another instance")) << err.toStdString();
+}
+
 } // namespace
