@@ -57,40 +57,31 @@ std::optional<std::string> serialRateRefusal(const std::string& value)
     return "the rates are " + rates;
 }
 
-// A value read as another number would reset, pause, clear or write other than the job says.
-std::optional<std::string> outsideRange(const std::string& value, std::int32_t low, std::int32_t high, std::string what)
-{
-    const std::optional<std::int32_t> number = ReadWholeNumber(value);
-    if (number && *number >= low && *number <= high)
-        return std::nullopt;
-    return what;
-}
-
 // A bare /RESET has always been the warm reset and a bare /DELAY no pause; command files keep them.
 std::optional<std::string> resetModeRefusal(const std::string& value)
 {
     if (Trim(value).empty())
         return std::nullopt;
-    return outsideRange(value, 0, 2, "0 resets warm, 1 cold and 2 hard");
+    return OutsideRange(value, 0, 2, "0 resets warm, 1 cold and 2 hard");
 }
 
 std::optional<std::string> canRateRefusal(const std::string& value)
 {
-    return outsideRange(value, kLowestCanRate, kHighestCanRate,
+    return OutsideRange(value, kLowestCanRate, kHighestCanRate,
                         "a bit rate is " + std::to_string(kLowestCanRate) + " to " + std::to_string(kHighestCanRate) +
                             " kbit/s");
 }
 
 std::optional<std::string> statisticsRefusal(const std::string& value)
 {
-    return outsideRange(value, 0, 255, "the statistics are chosen by a number from 0 to 255");
+    return OutsideRange(value, 0, 255, "the statistics are chosen by a number from 0 to 255");
 }
 
 std::optional<std::string> delayRefusal(const std::string& value)
 {
     if (Trim(value).empty())
         return std::nullopt;
-    return outsideRange(value, 0, std::numeric_limits<std::int16_t>::max(),
+    return OutsideRange(value, 0, std::numeric_limits<std::int16_t>::max(),
                         "a pause is 0 to " + std::to_string(std::numeric_limits<std::int16_t>::max()) + " ms");
 }
 

@@ -68,6 +68,14 @@ std::optional<std::int32_t> ReadWholeNumber(const std::string& text)
     return static_cast<std::int32_t>(number);
 }
 
+std::optional<std::string> OutsideRange(const std::string& text, std::int32_t low, std::int32_t high, std::string what)
+{
+    const std::optional<std::int32_t> number = ReadWholeNumber(text);
+    if (number && *number >= low && *number <= high)
+        return std::nullopt;
+    return what;
+}
+
 std::int16_t ReadNumber16(const std::string& text) { return heldInWidth<std::int16_t>(ReadDecimalNumber(text)); }
 std::int32_t ReadNumber32(const std::string& text) { return heldInWidth<std::int32_t>(ReadDecimalNumber(text)); }
 std::uint8_t ReadNumber8(const std::string& text) { return heldInWidth<std::uint8_t>(ReadDecimalNumber(text)); }

@@ -19,6 +19,9 @@ std::uint8_t ReadNumber8(const std::string& text);
 // any other text or a number beyond 32 bits (a port or a rate, where a sign, a fraction or a stray
 // character means another value than the one written).
 std::optional<std::int32_t> ReadWholeNumber(const std::string& text);
+// Nothing when the text is a whole number from low to high, else `what`, the values a word takes: a
+// value read as another number would do other than the job says.
+std::optional<std::string> OutsideRange(const std::string& text, std::int32_t low, std::int32_t high, std::string what);
 
 // An unsigned 32-bit address or size: a leading "0x" in either case dropped (the value arrives
 // upper-cased), every "H" and "&" ignored, the first eight digits.

@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <utility>
 
 namespace plclink {
@@ -122,10 +123,14 @@ constexpr std::int32_t kHighestComPort = 255;
 // did not name.
 std::optional<std::string> comPortRefusal(const std::string& value)
 {
-    const std::optional<std::int32_t> port = ReadWholeNumber(value);
-    if (port && *port >= 1 && *port <= kHighestComPort)
-        return std::nullopt;
-    return "a port number is 1 to " + std::to_string(kHighestComPort);
+    return OutsideRange(value, 1, kHighestComPort, "a port number is 1 to " + std::to_string(kHighestComPort));
+}
+
+// Text that is no number would be the RS232 rate 0, on which no port opens.
+std::optional<std::string> rateRefusal(const std::string& value)
+{
+    return OutsideRange(value, 1, std::numeric_limits<std::int32_t>::max(),
+                        "a rate is a CAN bit rate in kbit/s or an RS232 rate in baud, a whole number");
 }
 
 void appendMemoryWords(std::vector<CommandWord>& words)
@@ -230,14 +235,16 @@ std::vector<CommandWord> makeSettingWords()
                                         }
                                     }),
                             comPortRefusal));
-    w.push_back(TakingToken(setting("/BAUDRATE", [](const std::string& value) {
-        CloseInterface(StartLink());
-        const std::int32_t rate = ReadNumber32(value);
-        if (const std::uint8_t code = CanBaudToCode(rate))
-            gCanBaudCode = code;
-        else
-            SetRs232Rate(rate);
-    })));
+    w.push_back(TakingToken(setting("/BAUDRATE",
+                                    [](const std::string& value) {
+                                        CloseInterface(StartLink());
+                                        const std::int32_t rate = ReadNumber32(value);
+                                        if (const std::uint8_t code = CanBaudToCode(rate))
+                                            gCanBaudCode = code;
+                                        else
+                                            SetRs232Rate(rate);
+                                    }),
+                            rateRefusal));
     w.push_back(
         TakingToken(setting("/CANINT", [](const std::string& value) { gCanIsaInterrupt = ReadNumber16(value); })));
     w.push_back(TakingToken(setting("/CANBASE", [](const std::string& value) {

@@ -166,6 +166,7 @@ TEST_F(CommandLineTest, AValueAWordCannotTakeRefusesTheJobNamingWordAndValue)
 {
     const std::string portNumbers = "a port number is 1 to 255";
     const std::string rates = "the rates are 9600, 19200, 28800, 38400, 57600 and 115200";
+    const std::string anyRate = "a rate is a CAN bit rate in kbit/s or an RS232 rate in baud, a whole number";
     const std::string resetModes = "0 resets warm, 1 cold and 2 hard";
     const std::string addressAndValue = "an address and a value, both hexadecimal, as in /WRITEBYTE,82DAC0,1";
     const std::pair<const char*, std::string> refused[] = {
@@ -175,6 +176,9 @@ TEST_F(CommandLineTest, AValueAWordCannotTakeRefusesTheJobNamingWordAndValue)
         {"/COM", "/COM cannot take \"\": " + portNumbers},
         {"/COM256", "/COM cannot take \"256\": " + portNumbers},
         {"/COM=2X", "/COM cannot take \"2X\": " + portNumbers},
+        {"/BAUDRATE=abc", "/BAUDRATE cannot take \"abc\": " + anyRate},
+        {"/BAUDRATE=0", "/BAUDRATE cannot take \"0\": " + anyRate},
+        {"/BAUDRATE=19200.5", "/BAUDRATE cannot take \"19200.5\": " + anyRate},
         {"/SETRS232BAUDRATE=12345", "/SETRS232BAUDRATE cannot take \"12345\": " + rates},
         {"/SETRS232BAUDRATE=115200.5", "/SETRS232BAUDRATE cannot take \"115200.5\": " + rates},
         {"/RESET7", "/RESET cannot take \"7\": " + resetModes},
