@@ -1,13 +1,16 @@
 // The program as a script runs it, without a display (offscreen), against the controller simulator on
-// a pseudo-terminal: every way a command can fail ends the run by itself, with exit code 1 and its
-// reason on standard error. Each row runs in a folder of its own, a few at once; the time each took
-// is printed, since a run that merely ends is not yet one a script can wait for.
+// a pseudo-terminal or a virtual CAN bus: every way a command can fail ends the run by itself, with
+// exit code 1 and its reason on standard error. Each row runs in a folder of its own, a few at once;
+// the time each took is printed, since a run that merely ends is not yet one a script can wait for.
 #include "plclink/app/tests/SignedApplication.h"
 #include "plclink/image/files/H86Writer.h"
 #include "plclink/testing/ServicesOnSim.h"
 #include "sim/controller/ControllerSim.h"
 #include "testsupport/ChildProgram.h"
 #include "testsupport/TempDir.h"
+#include "testsupport/TestPorts.h"
+
+#include "platform/can/CanBus.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -42,6 +45,7 @@ using test::plainController;
 constexpr int kFirstComPort = 1;
 constexpr int kComPort = 3;
 constexpr int kClosedComPort = 7; // names a device that does not exist
+constexpr int kCanBoard = 9;      // a PCAN-USB adapter, which opens the bus $QEL_CAN_ADAPTER names
 constexpr std::uint8_t kServiceLogin = 1;
 constexpr std::uint8_t kServiceStop = 4;
 constexpr std::uint8_t kServiceReadPlcStatus = 16;
@@ -70,10 +74,10 @@ constexpr char kHardResetTold[] =
     "PlcLink: the controller's answer to the hard reset, once it acknowledged the request, may take up to 60 s\n";
 constexpr int kRowsAtOnce = 4;
 
-// The signed application in a download file with the identity given.
-std::string applicationFile(std::uint32_t base, const std::string& identity)
+// The application signed for the variant in a download file with the identity given.
+std::string applicationFile(int variant, std::uint32_t base, const std::string& identity)
 {
-    return H86FileText(test::signedApplication(), base, 32, identity);
+    return H86FileText(test::signedApplication(variant), base, 32, identity);
 }
 
 // A file in a folder this process cannot write: the folder each row makes read-only, or for root,
@@ -86,6 +90,8 @@ std::string unwritablePath()
 
 using Configure = std::function<void(sim::controller::ControllerConfig&)>;
 using Arm = std::function<void(sim::controller::ControllerSim&)>;
+// Whether the controller falls silent now, from what reached it so far.
+using SilentFrom = std::function<bool(const sim::controller::ControllerModel&)>;
 // What the row's folder holds besides app.h86 and wrong.h86 before the program starts.
 using Prepare = std::function<void(const std::filesystem::path& folder)>;
 // What is wrong with the files, or with what the program said, once it ended; empty when nothing is.
@@ -108,6 +114,8 @@ struct Row {
     QString startIn = {}; // the folder the program starts from, below the row's (the program's own folder)
     int exitCode = 1;
     Check check = {};
+    bool onCan = false;         // the controller on a CAN bus of the row's own, else on COM1 and COM3
+    SilentFrom silentFrom = {}; // the controller stops answering at once, the line stays
 };
 
 struct Outcome {
@@ -128,6 +136,44 @@ QStringList onPort(int port, QStringList words)
     return words;
 }
 
+QStringList onCanBus(QStringList words)
+{
+    words.prepend("/CAN=" + QString::number(kCanBoard));
+    return words;
+}
+
+// The SDO messages that reached the controller since the last transfer to its bulk object began:
+// the program stream of variant 2, the boot project's pieces of variant 3.
+std::size_t bulkTransferMessages(const sim::controller::ControllerModel& model)
+{
+    const std::vector<sim::controller::CanMessage> messages = model.canMessages();
+    const auto opensBulkTransfer = [](const sim::controller::CanMessage& m) {
+        const std::uint8_t command = m.data.empty() ? 0 : m.data[0];
+        return (command == 0x21 || command == 0xC0) && m.data.size() >= 4 && m.data[1] == 0x50 && m.data[2] == 0x1F &&
+               m.data[3] == 0x01;
+    };
+    const auto opening = std::find_if(messages.rbegin(), messages.rend(), opensBulkTransfer);
+    return opening == messages.rend() ? 0 : static_cast<std::size_t>(opening - messages.rbegin());
+}
+
+// Silent once this many messages of the bulk transfer reached the controller.
+SilentFrom silentInBulkTransferAfter(std::size_t messages)
+{
+    return
+        [messages](const sim::controller::ControllerModel& model) { return bulkTransferMessages(model) >= messages; };
+}
+
+// Messages of a bulk transfer on CAN, 7 bytes a segment: within its first block of 128 bytes (19
+// messages), and within the program stream's third, the first after the two the erase may hold up.
+constexpr std::size_t kFirstBlockMessages = 5;
+constexpr std::size_t kStreamMessagesPastTheErase = 40;
+// A slow bus, on which the table, looking a few times a millisecond or later, still sees the silence
+// fall within the block it aims at: a message and its answer take 11 ms.
+constexpr std::uint32_t kSlowCanBitrate = 20000;
+
+// Each CAN row's controller on a hub of its own, so rows run side by side.
+std::string busOfItsOwn() { return testsupport::busName(platform::can::CanBus::hostVirtualHubOnFreePort()); }
+
 sim::controller::Faults silence()
 {
     sim::controller::Faults faults;
@@ -144,15 +190,19 @@ public:
         if (row.configure)
             row.configure(config);
         m_controller = std::make_unique<sim::controller::ControllerSim>(config);
-        EXPECT_TRUE(m_controller->startSerial());
+        const std::string bus = row.onCan ? busOfItsOwn() : std::string();
+        if (row.onCan)
+            EXPECT_TRUE(m_controller->startCan(bus, true, "virtualcan"));
+        else
+            EXPECT_TRUE(m_controller->startSerial());
         if (row.arm)
             row.arm(*m_controller);
         if (row.cutAt)
             m_controller->model().setUnanswered(*row.cutAt, true);
 
         const std::uint32_t base = m_controller->model().memoryLayout().userProgram.base;
-        m_folder.write("app.h86", applicationFile(base, identityKey(plainController())));
-        m_folder.write("wrong.h86", applicationFile(base, "OTHER  V9.9.9.9 "));
+        m_folder.write("app.h86", applicationFile(config.variant, base, identityKey(plainController())));
+        m_folder.write("wrong.h86", applicationFile(config.variant, base, "OTHER  V9.9.9.9 "));
         if (row.prepare)
             row.prepare(m_folder.path());
         const std::filesystem::path locked = m_folder.path() / kLockedFolder;
@@ -167,6 +217,8 @@ public:
         environment.insert("QEL_COM" + QString::number(kClosedComPort),
                            QString::fromStdString((m_folder.path() / "no-such-tty").string()));
         environment.insert("XDG_CONFIG_HOME", QString::fromStdString((m_folder.path() / "config").string()));
+        if (row.onCan)
+            environment.insert("QEL_CAN_ADAPTER", QString::fromStdString(bus));
         m_program.setProcessEnvironment(environment);
         const QString folder = QString::fromStdString(m_folder.path().string());
         m_program.setWorkingDirectory(row.startIn.isEmpty() ? folder : folder + "/" + row.startIn);
@@ -188,6 +240,10 @@ public:
                 m_controller->model().setFaults(silence());
             else
                 m_controller->stop();
+            m_cut = true;
+        }
+        if (m_row.silentFrom && !m_cut && m_row.silentFrom(m_controller->model())) {
+            m_controller->model().setFaults(silence());
             m_cut = true;
         }
         const bool ended = m_program.state() == QProcess::NotRunning;
@@ -342,6 +398,34 @@ std::vector<Row> failureRows()
          kScriptBoundMs,
          std::nullopt,
          true});
+    // On CAN too: a block of the program stream after the erase's, and the first block of the boot
+    // project, have their answers in the ordinary time; only a later block of a long operation has the
+    // minute. Variant 3 on RS232 falls silent at the reset before its boot project.
+    const auto variant3 = [](sim::controller::ControllerConfig& c) { c.variant = 3; };
+    const auto slowBus = [](int variant) {
+        return [variant](sim::controller::ControllerConfig& c) {
+            c.variant = variant;
+            c.canBitrate = kSlowCanBitrate;
+        };
+    };
+    add({.kind = "silent during /DOWNLOAD",
+         .arguments = onCanBus({"/F=app.h86", "/DOWNLOAD"}),
+         .told = {kHardResetTold, "DOWNLOAD: Download failed\n"},
+         .configure = slowBus(2),
+         .onCan = true,
+         .silentFrom = silentInBulkTransferAfter(kStreamMessagesPastTheErase)});
+    add({.kind = "silent during /DOWNLOAD",
+         .arguments = onCanBus({"/F=app.h86", "/DOWNLOAD"}),
+         .told = {kHardResetTold, "DOWNLOAD: Download failed\n"},
+         .configure = slowBus(3),
+         .onCan = true,
+         .silentFrom = silentInBulkTransferAfter(kFirstBlockMessages)});
+    add({.kind = "silent during /DOWNLOAD",
+         .arguments = onPort(kComPort, {"/F=app.h86", "/DOWNLOAD"}),
+         .told = {kHardResetTold, "DOWNLOAD: Download failed\n"},
+         .configure = variant3,
+         .cutAt = kServiceReset,
+         .fallsSilent = true});
 
     for (const char* word : {"/DOWNLOAD", "/VERIFY", "/DOWNLOADFILE"})
         add({"missing file", onPort(kComPort, {"/F=NOFILE.H86", word}), {"File not found: ", "NOFILE.H86"}});

@@ -30,14 +30,15 @@ inline std::string identityKey(const sim::controller::ControllerConfig& config)
     return PadRightSpaces(MidChars(config.name, 1, 6), 7) + PadRightSpaces(MidChars(config.version, 1, 9), 9);
 }
 
-// The application with its signature word behind; its first byte is the download service's code,
-// which the transfer puts there anyway.
-inline ByteArray signedApplication()
+// The application with the signature word of the controller's variant behind (4 bytes in variant 3);
+// its first byte is the download service's code, which the transfer puts there anyway.
+inline ByteArray signedApplication(int variant = 2)
 {
-    ByteArray program = randomBytes(kApplicationSize - kApplicationWordSize, 29);
+    const int wordSize = variant == 3 ? 4 : kApplicationWordSize;
+    ByteArray program = randomBytes(kApplicationSize - static_cast<std::size_t>(wordSize), 29);
     program[0] = kServiceDownload;
-    const std::uint32_t signature = sim::controller::signatureOf(program, kApplicationWordSize, true);
-    for (int i = 0; i < kApplicationWordSize; ++i)
+    const std::uint32_t signature = sim::controller::signatureOf(program, wordSize, true);
+    for (int i = 0; i < wordSize; ++i)
         program.push_back(static_cast<std::uint8_t>(signature >> (8 * i)));
     return program;
 }

@@ -67,15 +67,20 @@ void BlockServer::serveRequest(const WireUnit& first)
         m_model.withholdAnswer();
         return;
     }
+    // A controller that falls silent stops at once, also in the middle of a request.
     const auto acknowledge = [this](std::uint16_t block) {
+        if (m_model.isSilent())
+            return false;
         const bool wrong = m_faults.wrongAckBlocks > 0;
         m_faults.wrongAckBlocks = 0;
         m_line.send(makeAck(static_cast<std::uint16_t>(wrong ? block + 1 : block)));
+        return true;
     };
 
     Bytes request = first.payload;
     std::vector<std::size_t> blocks{first.payload.size()};
-    acknowledge(first.block);
+    if (!acknowledge(first.block))
+        return;
     bool last = first.last;
     while (!last) {
         std::optional<WireUnit> unit = next(kNextBlockWait);
@@ -87,7 +92,8 @@ void BlockServer::serveRequest(const WireUnit& first)
         }
         request.insert(request.end(), unit->payload.begin(), unit->payload.end());
         blocks.push_back(unit->payload.size());
-        acknowledge(unit->block);
+        if (!acknowledge(unit->block))
+            return;
         last = unit->last;
     }
     // The PC closes its request with the final acknowledge; only then may the answer follow.
@@ -113,7 +119,8 @@ void BlockServer::serveRequest(const WireUnit& first)
                 break;
             }
         }
-        if (m_pushedBack || !sendResponse(*reply.response))
+        // One that fell silent while it worked sends nothing.
+        if (!m_model.isSilent() && (m_pushedBack || !sendResponse(*reply.response)))
             abandon();
     }
     m_model.endOfExchange();

@@ -58,6 +58,9 @@ Bytes SdoServer::withMux(std::uint8_t command, const Multiplexer& mux, std::uint
 
 bool SdoServer::emit(Bytes message)
 {
+    // A controller that falls silent stops at once, also in the middle of a transfer.
+    if (m_model.isSilent())
+        return false;
     ++m_sent;
     if (fires(&Faults::cutSdoAtMessage, m_sent - 1)) {
         m_model.withholdAnswer(); // the transfer's rest never comes
@@ -73,6 +76,8 @@ bool SdoServer::emit(Bytes message)
 
 void SdoServer::abort(const Multiplexer& mux, std::uint32_t code)
 {
+    if (m_model.isSilent())
+        return;
     m_port.send(withMux(0x80, mux, code));
     m_model.updateCounters([](WireCounters& c) { ++c.sdoAbortsSent; });
 }

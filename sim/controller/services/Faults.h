@@ -8,7 +8,7 @@ namespace sim::controller {
 
 struct Faults {
     // Lasting until changed.
-    bool silent = false;               // answer nothing at all
+    bool silent = false;               // answer nothing at all, from the moment it is set (mid-transfer too)
     std::uint32_t responseDelayMs = 0; // every answer waits this long first
     std::size_t splitChunk = 0;        // serial output written in chunks of this many bytes ...
     std::uint32_t splitPauseMs = 0;    // ... with this pause between them

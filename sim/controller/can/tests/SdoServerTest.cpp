@@ -338,6 +338,15 @@ TEST(SdoServerTest, InjectedFaults)
         f.model.setFaults(faults);
         EXPECT_TRUE(f.client.ask(msg({0x2F, 0x25, 0x10, 0x01, 0x01}), 300).empty());
     }
+    {
+        SdoFixture f(30);
+        EXPECT_EQ(f.client.ask(initiate(0x21, kReq, {10, 0, 0, 0}))[0], 0x60);
+        Faults faults;
+        faults.silent = true;
+        f.model.setFaults(faults);
+        EXPECT_TRUE(f.client.ask(msg({0x00, 1, 2, 3, 4, 5, 6, 7}), 300).empty())
+            << "a controller falling silent in the middle of a transfer answers none of it";
+    }
 }
 
 // A whole block download of the request, in blocks of the server's size.

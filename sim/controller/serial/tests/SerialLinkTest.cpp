@@ -219,6 +219,20 @@ TEST(SerialLinkTest, IgnoresKeepAliveAcknowledgesWhileItWorks)
     EXPECT_EQ(f.model.counters().strayAcks, 3u);
 }
 
+// A controller falling silent in the middle of a request acknowledges none of its later blocks.
+TEST(SerialLinkTest, SilenceHoldsFromTheMomentItFalls)
+{
+    SerialFixture f(configOf(2));
+    PcSerialPort pc(f.slavePath(), 115200);
+    pc.write(pcFrame(1, false, {16}));
+    ASSERT_EQ(pc.read(6), pcAck(1));
+    Faults silent;
+    silent.silent = true;
+    f.model.setFaults(silent);
+    pc.write(pcFrame(2, true, {0}));
+    EXPECT_TRUE(pc.read(1, 500).empty());
+}
+
 TEST(SerialLinkTest, FaultInjections)
 {
     struct Case {
