@@ -51,7 +51,7 @@ bool CanPort::send(const Bytes& data)
 
 bool CanPort::next(CanFrame& frame, microseconds wait)
 {
-    // Held before a frame leaves the bus's queue, so another thread never sees it nowhere.
+    // Held before a frame leaves the bus's queue, so another thread sees it queued or held, never gone.
     m_held = true;
     if (m_bus.receive(frame, microseconds(0)) == CanBus::Receive::Frame)
         return true;

@@ -58,7 +58,7 @@ void PtyLink::pullInput()
 {
     std::uint8_t chunk[4096];
     for (;;) {
-        // Held before the bytes leave the line, so another thread never sees them nowhere.
+        // Held before the bytes leave the line, so another thread sees them on the line or held, never gone.
         m_held = true;
         const ssize_t n = ::read(m_pty.master(), chunk, sizeof chunk);
         if (n <= 0) {
