@@ -24,6 +24,7 @@
 #include <QScreen>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 
 namespace monitor {
@@ -48,15 +49,8 @@ TfrmMain::TfrmMain(MonitorFiles files, SystemServices system, const ErrorBox& er
                    QWidget* parent)
     : QWidget(parent, Qt::FramelessWindowHint), m_files(std::move(files)), m_system(system), m_linkClock(clock)
 {
-    if (!std::filesystem::exists(m_files.programIni)) {
-        // The path looked for goes with the message, so the operator knows what is missing where.
-        const QString text = kMissingIni + QLatin1Char('\n') + QString::fromStdString(m_files.programIni);
-        if (errorBox)
-            errorBox(kCaption, text);
-        else
-            QMessageBox::critical(nullptr, kCaption, text);
-        m_terminated = true;
-    }
+    if (!std::filesystem::exists(m_files.programIni))
+        tellStartError(errorBox, QString::fromStdString(m_files.programIni));
 
     setFixedSize(kWidth, kHeight);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
@@ -68,17 +62,34 @@ TfrmMain::TfrmMain(MonitorFiles files, SystemServices system, const ErrorBox& er
     m_pBot = makeArea(this, kHeight - 64, 64);
     m_pCenter = makeArea(this, 48, kHeight - 48 - 64);
 
-    FormCreate();
+    FormCreate(errorBox);
 }
 
 TfrmMain::~TfrmMain() { FormDestroy(); }
 
-void TfrmMain::FormCreate()
+void TfrmMain::tellStartError(const ErrorBox& errorBox, const QString& detail)
+{
+    // What is missing where goes with the message, so the operator can mend it.
+    const QString text = kMissingIni + QLatin1Char('\n') + detail;
+    if (errorBox)
+        errorBox(kCaption, text);
+    else
+        QMessageBox::critical(nullptr, kCaption, text);
+    m_terminated = true;
+}
+
+void TfrmMain::FormCreate(const ErrorBox& errorBox)
 {
     m_iniPath = QString::fromStdString(resolveModelFile(m_files));
     m_passwords = readPagePasswords(platform::IniFile(m_files.programIni));
     platform::IniFile model(m_iniPath.toStdString());
     LoadModel(model);
+    // Without a single parameter every display would show a value from nothing, and the link would
+    // ask a server the model does not name: an empty model is as good as none.
+    if (!m_terminated && m_model->Objects().empty())
+        tellStartError(errorBox, std::filesystem::exists(model.path())
+                                     ? m_iniPath + QStringLiteral("\nв файле нет ни одного параметра ([PARAM_1])")
+                                     : m_iniPath);
     SetupLink(model);
     SetupTimers();
     CreatePages();
@@ -109,8 +120,19 @@ void TfrmMain::SetupLink(const platform::IniFile& model)
     TCPJomSrv = std::make_unique<QueryServer>([this](std::string_view command) {
         return answerQuery(command, m_recorded, queryStamp(records::systemLocalClock()));
     });
-    // A port already taken leaves the monitor without its query server, as a failed bind did.
-    TCPJomSrv->listen(QHostAddress(QString::fromStdString(m_link.queryAddress)), m_link.queryPort);
+    if (!m_terminated)
+        listenForQueries();
+}
+
+void TfrmMain::listenForQueries()
+{
+    const QString address = QString::fromStdString(m_link.queryAddress);
+    if (TCPJomSrv->listen(QHostAddress(address), m_link.queryPort))
+        return;
+    // The monitor runs on without its query server; the outside programs' operator must learn why.
+    std::fprintf(stderr, "JomMonitor: сервер запросов не открыт на %s:%u: %s; монитор работает без него\n",
+                 address.toLocal8Bit().constData(), unsigned(m_link.queryPort),
+                 TCPJomSrv->errorString().toLocal8Bit().constData());
 }
 
 void TfrmMain::SetupTimers()

@@ -56,7 +56,8 @@ public:
              LinkClock& clock = systemLinkClock(), QWidget* parent = nullptr);
     ~TfrmMain() override;
 
-    // The program INI was missing: start-up has finished, and the program ends instead of running.
+    // The program INI or the data model was missing, or the model held no parameter: start-up has
+    // finished, and the program ends instead of running.
     bool Terminated() const { return m_terminated; }
 
     // Shows the page of pCenter whose caption is text and hides the others.
@@ -118,9 +119,12 @@ public:
     QWidget* pBot() const { return m_pBot; }
 
 private:
-    void FormCreate();
+    void FormCreate(const ErrorBox& errorBox);
+    // The start-up error, detail on its own lines; the program then ends instead of running.
+    void tellStartError(const ErrorBox& errorBox, const QString& detail);
     void LoadModel(const platform::IniFile& model);
     void SetupLink(const platform::IniFile& model);
+    void listenForQueries();
     void SetupTimers();
     void CreatePages();
     void FormDestroy();

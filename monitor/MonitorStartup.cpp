@@ -2,8 +2,10 @@
 
 #include "monitor/Formmain.h"
 #include "monitor/MonitorApplication.h"
+#include "monitor/MonitorInstance.h"
 #include "monitor/ScreenPicture.h"
 #include "monitor/core/settings/MonitorOptions.h"
+#include "monitor/core/settings/OperatorSettingsFile.h"
 #include "monitor/dialogs/Formunlock.h"
 #include "monitor/pages/file/Formfile.h"
 #include "platform/drives/DriveWatcher.h"
@@ -15,9 +17,13 @@
 #include <QGuiApplication>
 #include <QImageWriter>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <cstdio>
+#include <fstream>
+#include <memory>
+#include <optional>
 
 namespace monitor {
 
@@ -47,6 +53,30 @@ void scheduleScreenshot(TfrmMain& frmMain, const MonitorOptions& options)
     });
 }
 
+// A settings file that cannot be read is never written over: the run takes the shipped settings
+// from a copy of its own, where the operator's choices hold until it ends. Null when the file
+// can be read (or is missing, which the first start makes).
+std::unique_ptr<QTemporaryDir> substituteUnreadableSettings(MonitorFiles& files)
+{
+    const std::optional<std::string> reason = unreadableSettings(files.settingsFile);
+    if (!reason)
+        return nullptr;
+    auto folder = std::make_unique<QTemporaryDir>();
+    const std::string copy = folder->filePath(QStringLiteral("JomMonitor.cfg")).toStdString();
+    const std::string_view shipped = shippedOperatorSettings();
+    std::ofstream out(copy, std::ios::binary);
+    out.write(shipped.data(), static_cast<std::streamsize>(shipped.size()));
+    out.close();
+    printError(QStringLiteral("файл настроек оператора %1 не читается (%2): взяты поставляемые настройки; "
+                              "файл не перезаписывается, и выбор оператора действует до конца работы")
+                   .arg(QString::fromStdString(files.settingsFile), QString::fromStdString(*reason)));
+    if (!folder->isValid() || !out)
+        printError(QStringLiteral("поставляемые настройки не записаны в %1: выбор оператора не сохраняется")
+                       .arg(QString::fromStdString(copy)));
+    files.settingsFile = copy;
+    return folder;
+}
+
 int runWith(const MonitorOptions& options)
 {
     const std::string programPath =
@@ -57,9 +87,23 @@ int runWith(const MonitorOptions& options)
         errorBox = [](const QString& caption, const QString& text) {
             std::fprintf(stderr, "%s: %s\n", caption.toLocal8Bit().constData(), text.toLocal8Bit().constData());
         };
+    MonitorFiles files = monitorFilesFor(programPath);
+    const MonitorInstance instance = takeMonitorInstance(files.programIni);
+    switch (instance.result) {
+    case MonitorInstance::Result::AlreadyRunning:
+        printError(QStringLiteral("монитор с файлом инициализации %1 уже запущен; этот завершается")
+                       .arg(QString::fromStdString(files.programIni)));
+        return 2;
+    case MonitorInstance::Result::LockFailed:
+        printError(QStringLiteral("не удаётся взять блокировку единственного экземпляра %1; монитор завершается")
+                       .arg(QString::fromStdString(instance.lockFailure)));
+        return 1;
+    case MonitorInstance::Result::Started: break;
+    }
+    const std::unique_ptr<QTemporaryDir> settingsCopy = substituteUnreadableSettings(files);
     platform::HostSystem system;
     platform::DriveWatcher drives;
-    TfrmMain frmMain(monitorFilesFor(programPath), {system, drives}, errorBox);
+    TfrmMain frmMain(files, {system, drives}, errorBox);
     if (frmMain.Terminated())
         return 1;
     TfrmUnlock frmUnlock(&frmMain, [&frmMain] { return frmMain.qelManager(); });
@@ -75,8 +119,8 @@ int runWith(const MonitorOptions& options)
         QTimer::singleShot(0, &frmMain, [&frmMain, page = options.page] { frmMain.ShowPageAsked(page); });
     }
     if (options.record)
-        if (auto* files = dynamic_cast<TfrmFile*>(frmMain.page(QStringLiteral("Файл"))))
-            files->RecordFromStart();
+        if (auto* filePage = dynamic_cast<TfrmFile*>(frmMain.page(QStringLiteral("Файл"))))
+            filePage->RecordFromStart();
     platform::quitOnTerminationSignals();
     frmMain.show();
     if (!options.screenshot.isEmpty())

@@ -5,8 +5,9 @@
 namespace monitor {
 
 // The options are in MonitorOptions. Exit codes: 0 after "Выход" or a termination signal and
-// after --help; 1 for a missing INI file, an unknown page, a bad option or a screenshot that could
-// not be written.
+// after --help; 1 for a missing INI file or data model, a model without parameters, an unknown page,
+// a bad option, a screenshot that could not be written or an instance lock that cannot be made;
+// 2 while another monitor runs on the same INI file.
 int runMonitor(int argc, char** argv);
 
 } // namespace monitor

@@ -33,6 +33,8 @@ public:
 
     // Only clients that can reach address are served; false when the port cannot be taken.
     bool listen(const QHostAddress& address, std::uint16_t port);
+    // Why the last listen failed, as the system said it.
+    QString errorString() const { return m_server.errorString(); }
     bool isListening() const { return m_server.isListening(); }
     std::uint16_t port() const { return m_server.serverPort(); }
     QHostAddress address() const { return m_server.serverAddress(); }

@@ -191,17 +191,35 @@ TEST_F(FormmainFixture, QueryServerAnswersWhileTheLinkIsDown)
     EXPECT_EQ(fields[3], "");
 }
 
-TEST_F(FormmainFixture, PathToAMissingModelGivesAnEmptyModelAndEveryPage)
+// A model that is missing, or names no parameter, ends the start as a missing INI file does: no
+// display shows a value from nothing, and the query port is not taken.
+TEST_F(FormmainFixture, AMissingOrEmptyModelEndsTheStartAsAMissingIniDoes)
 {
-    writeWindows1251File(files.programIni, test::floatParams(1, 3, qel::epSummary));
-    writeWindows1251File(files.settingsFile, "[INI]\r\nPATH=" + dir.file("ini/10.ini") + "\r\n");
-    auto main = start();
-    EXPECT_TRUE(main->qelManager()->Objects().empty());
-    auto* summary = dynamic_cast<TfrmGeneralView*>(main->page(QStringLiteral("Сводка")));
-    ASSERT_NE(summary, nullptr);
-    EXPECT_TRUE(summary->items().empty());
-    EXPECT_EQ(main->linkSettings().address, "127.0.0.1");
-    EXPECT_EQ(main->linkSettings().port, 61000);
+    struct Case {
+        const char* name;
+        std::string programIni;
+        std::string settings;
+        std::string told;
+    };
+    const Case cases[] = {
+        {"a missing model", test::floatParams(1, 3, qel::epSummary), "[INI]\r\nPATH=" + dir.file("ini/10.ini") + "\r\n",
+         "\n" + dir.file("ini/10.ini")},
+        {"an empty INI", "", "", "\n" + files.programIni + "\nв файле нет ни одного параметра ([PARAM_1])"},
+        {"no PARAM_1", "[JOM_SERVER]\r\nPORT=1\r\n[PARAM_2]\r\nNAME=x\r\n", "", "\n" + files.programIni + "\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        errorText.clear();
+        writeWindows1251File(files.programIni, c.programIni);
+        writeWindows1251File(files.settingsFile, c.settings);
+        auto main = start();
+        EXPECT_TRUE(main->Terminated());
+        EXPECT_TRUE(errorText.startsWith(QStringLiteral("Не найден файл инициализации.Приложение будет закрыто.") +
+                                         QString::fromStdString(c.told)))
+            << errorText.toStdString();
+        EXPECT_EQ(main->page(QStringLiteral("Сводка")) != nullptr, true) << "start-up still finishes";
+        EXPECT_FALSE(main->queryServer()->isListening());
+    }
 }
 
 TEST_F(FormmainFixture, ShowPageShowsOnlyTheCaptionedPageOfTheCentre)

@@ -6,12 +6,17 @@
 #include "testsupport/TempDir.h"
 #include "testsupport/TestPorts.h"
 
+#include "platform/ini/IniFile.h"
+
 #include <QImage>
 #include <QSet>
+#include <QTcpServer>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace monitor {
 namespace {
@@ -31,13 +36,15 @@ struct JomMonitorProgram : ::testing::Test {
     // The event loop that waiting for the program's output needs.
     static void SetUpTestSuite() { test::testApp<QCoreApplication>(); }
 
-    // A model of a few parameters whose server port nobody answers on; the recordings stay in the
-    // test's folder.
-    std::string writeIni()
+    // A model of a few parameters whose server port nobody answers on, and a query port of its
+    // own; the recordings stay in the test's folder.
+    std::string writeIni(const std::string& name = "JomMonitor.ini", int parameters = 6)
     {
         return dir.writeWindows1251(
-            "JomMonitor.ini", "[PATHS]\r\nBASE_DIR=" + dir.file("base") + "\r\n[SERVER_1]\r\nADDR=127.0.0.1\r\nPORT=" +
-                                  std::to_string(testsupport::freePort()) + "\r\n" + test::floatParams(1, 6, 1));
+            name, "[PATHS]\r\nBASE_DIR=" + dir.file("base") +
+                      "\r\n[SERVER_1]\r\nADDR=127.0.0.1\r\nPORT=" + std::to_string(testsupport::freePort()) +
+                      "\r\n[JOM_SERVER]\r\nPORT=" + std::to_string(testsupport::freePort()) + "\r\n" +
+                      test::floatParams(1, parameters, 1));
     }
 
     QProcessEnvironment environment() const { return testsupport::childEnvironment(dir.path().string()); }
@@ -51,6 +58,26 @@ struct JomMonitorProgram : ::testing::Test {
         if (!program.process()->waitForFinished(kEndMs))
             return ended;
         if (program.process()->exitStatus() == QProcess::NormalExit)
+            ended.code = program.process()->exitCode();
+        ended.err = QString::fromLocal8Bit(program.process()->readAllStandardError());
+        ended.out = QString::fromLocal8Bit(program.output());
+        return ended;
+    }
+
+    // A run that goes on until its screenshot is written, then ends by SIGTERM; the code is -1
+    // when the screenshot did not come.
+    Ended runToScreenshot(const QStringList& args, const std::string& name)
+    {
+        const QString path = QString::fromStdString(dir.file(name));
+        ChildProgram program;
+        Ended ended;
+        const QStringList shot{"--screenshot", path, "--screenshot-after", "500"};
+        if (!program.start(QStringLiteral(JOMMONITOR_BIN), args + shot, environment(), QProcess::SeparateChannels))
+            return ended;
+        const bool shown = program.waitForOutput("screenshot " + path.toLocal8Bit(), kEndMs);
+        program.process()->terminate();
+        if (program.process()->waitForFinished(kEndMs) && shown &&
+            program.process()->exitStatus() == QProcess::NormalExit)
             ended.code = program.process()->exitCode();
         ended.err = QString::fromLocal8Bit(program.process()->readAllStandardError());
         ended.out = QString::fromLocal8Bit(program.output());
@@ -211,6 +238,118 @@ TEST_F(JomMonitorProgram, AScreenshotThatCannotBeWrittenEndsWithOne)
         << ended.err.toStdString();
     EXPECT_FALSE(ended.out.contains(QStringLiteral("screenshot "))) << ended.out.toStdString();
     EXPECT_FALSE(std::filesystem::exists(path.toStdString()));
+}
+
+// Another program on the query port: the monitor says so once, with the address, the port and
+// the system's reason, and runs on without its query server.
+TEST_F(JomMonitorProgram, AQueryPortThatIsTakenIsToldOnceAndTheMonitorRunsOn)
+{
+    QTcpServer holder;
+    ASSERT_TRUE(holder.listen(QHostAddress::LocalHost));
+    const std::string ini = writeIni();
+    platform::IniFile(ini).writeInteger("JOM_SERVER", "PORT", holder.serverPort());
+    const Ended ended = runToScreenshot({"--ini", QString::fromStdString(ini)}, "taken.png");
+    EXPECT_EQ(ended.code, 0) << "it ran on until asked to end\n" << ended.err.toStdString();
+    const QString told =
+        QStringLiteral("JomMonitor: сервер запросов не открыт на 127.0.0.1:%1: ").arg(holder.serverPort());
+    EXPECT_EQ(ended.err.count(told), 1) << ended.err.toStdString();
+    EXPECT_TRUE(ended.err.contains(QStringLiteral("address is already in use"), Qt::CaseInsensitive))
+        << "the system's reason\n"
+        << ended.err.toStdString();
+}
+
+// A model that names no parameter would show values from nothing: it ends the start as a
+// missing INI file does, naming the file.
+TEST_F(JomMonitorProgram, AMissingOrEmptyModelEndsWithOneAfterTheMissingIniMessage)
+{
+    struct Case {
+        const char* name;
+        std::string ini;  // the program's INI file
+        std::string cfg;  // the operator settings file, when one is given
+        std::string told; // the file named
+    };
+    const std::string nowhere = dir.file("nowhere/10.ini");
+    const Case cases[] = {
+        {"the model the settings name is missing", writeIni("named.ini"), "[INI]\r\nPATH=" + nowhere + "\r\n", nowhere},
+        {"an empty INI", dir.write("empty.ini", ""), "", dir.file("empty.ini")},
+        {"an INI without parameters", dir.write("bare.ini", "[SERVER_1]\r\nADDR=127.0.0.1\r\n[PARAM_2]\r\nNAME=x\r\n"),
+         "", dir.file("bare.ini")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.cfg.empty())
+            dir.writeWindows1251(std::filesystem::path(c.ini).filename().replace_extension(".cfg").string(), c.cfg);
+        const Ended ended = runToEnd({"--ini", QString::fromStdString(c.ini)}, environment());
+        EXPECT_EQ(ended.code, 1);
+        EXPECT_TRUE(
+            ended.err.contains(QStringLiteral("Jom Монитор: Не найден файл инициализации.Приложение будет закрыто.\n") +
+                               QString::fromStdString(c.told)))
+            << ended.err.toStdString();
+    }
+}
+
+// Bytes that are no INI text: the file is named with the reason and left as it is, and the run
+// takes the shipped choices of the main page's boxes.
+TEST_F(JomMonitorProgram, AnUnreadableSettingsFileIsToldKeptAndTheShippedChoicesTaken)
+{
+    const QString ini = QString::fromStdString(writeIni("JomMonitor.ini", 20));
+    std::string garbage;
+    for (unsigned i = 0, x = 12345; i < 600; ++i, x = x * 1103515245u + 12345u)
+        garbage.push_back(static_cast<char>(x >> 16));
+    const std::string cfg = dir.write("JomMonitor.cfg", garbage);
+    const Ended garbled = runToScreenshot({"--ini", ini}, "garbled.png");
+    EXPECT_EQ(garbled.code, 0) << garbled.err.toStdString();
+    EXPECT_TRUE(garbled.err.contains(QStringLiteral("JomMonitor: файл настроек оператора %1 не читается (в строке ")
+                                         .arg(QString::fromStdString(cfg))))
+        << garbled.err.toStdString();
+    std::ifstream kept(cfg, std::ios::binary);
+    EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(kept), {}) == garbage) << "never written over";
+
+    // The boxes' name strips as the shipped settings and a file without choices show them.
+    std::filesystem::copy_file(QEL_CONFIG_DIR "/JomMonitor.cfg", cfg,
+                               std::filesystem::copy_options::overwrite_existing);
+    ASSERT_EQ(runToScreenshot({"--ini", ini}, "shipped.png").code, 0);
+    dir.write("JomMonitor.cfg", "");
+    ASSERT_EQ(runToScreenshot({"--ini", ini}, "unchosen.png").code, 0);
+    const QImage shots[] = {QImage(QString::fromStdString(dir.file("garbled.png"))),
+                            QImage(QString::fromStdString(dir.file("shipped.png"))),
+                            QImage(QString::fromStdString(dir.file("unchosen.png")))};
+    const auto strips = [](const QImage& shot) {
+        QImage all(230, 48 * 8, QImage::Format_RGB32);
+        int n = 0;
+        for (const int x : {6, 790})
+            for (const int y : {7, 170, 334, 498}) {
+                for (int row = 0; row < 48; ++row)
+                    for (int col = 0; col < 230; ++col)
+                        all.setPixel(col, n * 48 + row, shot.pixel(x + col, 48 + y + row));
+                ++n;
+            }
+        return all;
+    };
+    EXPECT_TRUE(strips(shots[0]) == strips(shots[1])) << "the shipped choices";
+    EXPECT_FALSE(strips(shots[0]) == strips(shots[2])) << "not every box on one parameter";
+}
+
+// Two monitors on one INI file would record into the same files: the second ends with 2, also
+// when it names the file otherwise; a monitor on another INI file starts.
+TEST_F(JomMonitorProgram, ASecondMonitorOnTheSameIniEndsWithTwo)
+{
+    const QString ini = QString::fromStdString(writeIni());
+    ChildProgram first;
+    const QString shot = QString::fromStdString(dir.file("first.png"));
+    ASSERT_TRUE(first.start(QStringLiteral(JOMMONITOR_BIN),
+                            {"--ini", ini, "--screenshot", shot, "--screenshot-after", "0"}, environment()));
+    ASSERT_TRUE(first.waitForOutput("screenshot " + shot.toLocal8Bit(), kEndMs)) << "the first one runs";
+    std::filesystem::create_directory_symlink(dir.path(), dir.file("again"));
+    const QString otherSpelling = QString::fromStdString(dir.file("again/./JomMonitor.ini"));
+    const Ended second = runToEnd({"--ini", otherSpelling}, environment());
+    EXPECT_EQ(second.code, 2);
+    EXPECT_TRUE(second.err.contains(
+        QStringLiteral("JomMonitor: монитор с файлом инициализации %1 уже запущен").arg(otherSpelling)))
+        << second.err.toStdString();
+    EXPECT_EQ(runToScreenshot({"--ini", QString::fromStdString(writeIni("Other.ini"))}, "other.png").code, 0)
+        << "another INI file, another monitor";
+    first.stop();
 }
 
 } // namespace

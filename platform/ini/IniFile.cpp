@@ -1,5 +1,6 @@
 #include "platform/ini/IniFile.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -464,6 +465,7 @@ bool IniFile::commit()
     std::string temp = file + ".XXXXXX";
     const int fd = ::mkstemp(temp.data());
     bool ok = fd >= 0;
+    int error = ok ? 0 : errno;
     if (ok) {
         struct stat st {};
         ::fchmod(fd, ::stat(file.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644);
@@ -473,9 +475,17 @@ bool IniFile::commit()
             ok = n > 0;
             if (ok)
                 done += static_cast<std::size_t>(n);
+            else
+                error = n < 0 ? errno : EIO;
         }
-        ok = ::close(fd) == 0 && ok;
-        ok = ok && std::rename(temp.c_str(), file.c_str()) == 0;
+        if (::close(fd) != 0 && ok) {
+            ok = false;
+            error = errno;
+        }
+        if (ok && std::rename(temp.c_str(), file.c_str()) != 0) {
+            ok = false;
+            error = errno;
+        }
         if (!ok)
             ::unlink(temp.c_str());
     }
@@ -483,6 +493,7 @@ bool IniFile::commit()
         // Like the profile functions, what this object answers is what the file holds.
         reload();
     }
+    m_writeError = error;
     m_writeFailed = !ok;
     return ok;
 }

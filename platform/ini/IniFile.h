@@ -76,6 +76,8 @@ public:
     // True when the last write to disk failed; the file is unchanged and the object holds it
     // as it is on disk again.
     bool writeFailed() const { return m_writeFailed; }
+    // The system's error number of the last failed write to disk; 0 after one that worked.
+    int writeError() const { return m_writeError; }
 
     // Folds ASCII and Cyrillic letters to lower case, as profile names are compared.
     static std::string foldName(std::string_view name);
@@ -108,6 +110,7 @@ private:
     int m_batchDepth = 0;
     bool m_dirty = false;
     bool m_writeFailed = false;
+    int m_writeError = 0;
 };
 
 } // namespace platform

@@ -4,6 +4,7 @@
 #include "qel/model/ModelText.h"
 #include "qel/model/ZoneKeys.h"
 
+#include <cstring>
 #include <filesystem>
 
 namespace qel {
@@ -174,44 +175,61 @@ double TQelManager::GetUnitMultiplier(std::string_view section, std::string_view
     return unitIt == sectionIt->second.end() ? 1.0 : unitIt->second;
 }
 
-std::unique_ptr<platform::IniFile> TQelManager::openParamSection(std::uint32_t id, std::string& section) const
+std::unique_ptr<platform::IniFile> TQelManager::openParamSection(std::uint32_t id, std::string& section,
+                                                                 std::string* failure) const
 {
+    section = paramSectionName(id);
+    const auto fail = [&](const std::string& why) -> std::unique_ptr<platform::IniFile> {
+        if (failure)
+            *failure = m_iniFile + ": " + why;
+        return nullptr;
+    };
     std::error_code ec;
     if (!std::filesystem::is_regular_file(m_iniFile, ec))
-        return nullptr;
+        return fail(ec ? ec.message() : "no regular file");
     auto ini = std::make_unique<platform::IniFile>(m_iniFile);
-    section = paramSectionName(id);
-    if (!ini->loaded() || !ini->sectionExists(section))
-        return nullptr;
+    if (!ini->loaded())
+        return fail("cannot be read");
+    if (!ini->sectionExists(section))
+        return fail("no [" + section + "]");
     return ini;
 }
 
-void TQelManager::SaveToIni(std::uint32_t id, std::string_view key, double value)
+template <class Write>
+bool TQelManager::saveParamKey(std::uint32_t id, const Write& write)
 {
     std::string section;
-    if (auto ini = openParamSection(id, section))
-        ini->writeFloat(section, key, value);
+    const std::unique_ptr<platform::IniFile> ini = openParamSection(id, section, &m_saveFailure);
+    if (!ini)
+        return false;
+    if (write(*ini, section))
+        return true;
+    m_saveFailure = m_iniFile + ": " + std::strerror(ini->writeError());
+    return false;
 }
 
-void TQelManager::SaveToIni(std::uint32_t id, std::string_view key, std::int32_t value)
+bool TQelManager::SaveToIni(std::uint32_t id, std::string_view key, double value)
 {
-    std::string section;
-    if (auto ini = openParamSection(id, section))
-        ini->writeInteger(section, key, value);
+    return saveParamKey(
+        id, [&](platform::IniFile& ini, const std::string& section) { return ini.writeFloat(section, key, value); });
 }
 
-void TQelManager::SaveToIni(std::uint32_t id, std::string_view key, std::string_view value)
+bool TQelManager::SaveToIni(std::uint32_t id, std::string_view key, std::int32_t value)
 {
-    std::string section;
-    if (auto ini = openParamSection(id, section))
-        ini->writeString(section, key, value);
+    return saveParamKey(
+        id, [&](platform::IniFile& ini, const std::string& section) { return ini.writeInteger(section, key, value); });
 }
 
-void TQelManager::SaveToIni(std::uint32_t id, std::string_view key, bool value)
+bool TQelManager::SaveToIni(std::uint32_t id, std::string_view key, std::string_view value)
 {
-    std::string section;
-    if (auto ini = openParamSection(id, section))
-        ini->writeBool(section, key, value);
+    return saveParamKey(
+        id, [&](platform::IniFile& ini, const std::string& section) { return ini.writeString(section, key, value); });
+}
+
+bool TQelManager::SaveToIni(std::uint32_t id, std::string_view key, bool value)
+{
+    return saveParamKey(
+        id, [&](platform::IniFile& ini, const std::string& section) { return ini.writeBool(section, key, value); });
 }
 
 void TQelManager::ClearZones(std::uint32_t id)

@@ -66,14 +66,17 @@ public:
     double GetUnitMultiplier(std::string_view section, std::string_view unit) const;
 
     // Writers into the data-model file; each does nothing without the file or its PARAM_<id>.
-    void SaveToIni(std::uint32_t id, std::string_view key, double value);
-    void SaveToIni(std::uint32_t id, std::string_view key, std::int32_t value);
-    void SaveToIni(std::uint32_t id, std::string_view key, std::string_view value);
-    void SaveToIni(std::uint32_t id, std::string_view key, const char* value)
+    // False when the key could not be written, SaveFailure() then telling why.
+    bool SaveToIni(std::uint32_t id, std::string_view key, double value);
+    bool SaveToIni(std::uint32_t id, std::string_view key, std::int32_t value);
+    bool SaveToIni(std::uint32_t id, std::string_view key, std::string_view value);
+    bool SaveToIni(std::uint32_t id, std::string_view key, const char* value)
     {
-        SaveToIni(id, key, std::string_view(value));
+        return SaveToIni(id, key, std::string_view(value));
     }
-    void SaveToIni(std::uint32_t id, std::string_view key, bool value);
+    bool SaveToIni(std::uint32_t id, std::string_view key, bool value);
+    // The file and the reason of the last SaveToIni that failed.
+    const std::string& SaveFailure() const { return m_saveFailure; }
     void ClearZones(std::uint32_t id);
     // index 0xFFFFFFFF writes the _DEF keys.
     void WriteZone(std::uint32_t id, std::uint32_t index, double limit, std::int32_t colorCode, std::string_view text,
@@ -113,11 +116,16 @@ private:
     void AddPdo(TQelParam* param);
     TQelSdo& sdoFor(std::uint32_t key);
 
-    // Opens the data-model file for a writer when it exists and holds PARAM_<id>.
-    std::unique_ptr<platform::IniFile> openParamSection(std::uint32_t id, std::string& section) const;
+    // Opens the data-model file for a writer when it exists and holds PARAM_<id>; else null, and
+    // failure (when given) says why.
+    std::unique_ptr<platform::IniFile> openParamSection(std::uint32_t id, std::string& section,
+                                                        std::string* failure = nullptr) const;
+    template <class Write>
+    bool saveParamKey(std::uint32_t id, const Write& write);
 
     const platform::Clock& m_clock;
     std::string m_iniFile;
+    std::string m_saveFailure;
     QelObjectTable m_objects;
     std::map<std::uint32_t, TQelPdo> m_pdos;
     std::map<std::uint32_t, TQelSdo> m_sdos;

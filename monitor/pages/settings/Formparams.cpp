@@ -188,7 +188,17 @@ void TfrmParams::pUnitSelectMouseUp()
     obj->UnitUser = list.m_ItemText.toStdString();
     obj->Multiplier = model->GetUnitMultiplier(obj->UnitSection, obj->UnitUser);
     pUnitSelect->UpdateControlData();
-    model->SaveToIni(static_cast<std::uint32_t>(obj->Id), "UNIT_USER", obj->UnitUser);
+    tellIfNotSaved(model->SaveToIni(static_cast<std::uint32_t>(obj->Id), "UNIT_USER", obj->UnitUser));
+}
+
+// The change holds for this run either way; the operator learns that the next start will not have it.
+void TfrmParams::tellIfNotSaved(bool saved)
+{
+    if (saved)
+        return;
+    showNoticeOverMainForm(*this, QStringLiteral("Настройки оператора"),
+                           QStringLiteral("Изменение не сохранено и действует до завершения программы:\n") +
+                               QString::fromStdString(manager()->SaveFailure()));
 }
 
 void TfrmParams::pMinMouseUp() { editLimit(0); }
@@ -209,7 +219,8 @@ void TfrmParams::editLimit(int zone)
         return;
     const double limit = limitFromRaw(*obj, dialog.m_Raw);
     obj->Zones[static_cast<std::size_t>(zone)].Limit = limit;
-    manager()->SaveToIni(static_cast<std::uint32_t>(obj->Id), zone == 0 ? "ZONE_LIM_0" : "ZONE_LIM_1", limit);
+    tellIfNotSaved(
+        manager()->SaveToIni(static_cast<std::uint32_t>(obj->Id), zone == 0 ? "ZONE_LIM_0" : "ZONE_LIM_1", limit));
 }
 
 void TfrmParams::imMaxMouseUp()
@@ -217,7 +228,9 @@ void TfrmParams::imMaxMouseUp()
     qel::TQelObj* obj = boundTo(pMin);
     if (!obj || !hasOperatorLimits(*obj))
         return;
-    imMax->setTicked(toggleLimitMessages(*manager(), *obj));
+    const LimitMessages messages = toggleLimitMessages(*manager(), *obj);
+    imMax->setTicked(messages.set);
+    tellIfNotSaved(messages.saved);
 }
 
 void TfrmParams::pDecSelectMouseUp()
@@ -232,9 +245,9 @@ void TfrmParams::pDecSelectMouseUp()
     if (showInputOverPage(dialog, *this) != 1)
         return;
     const auto decimals = static_cast<std::int32_t>(dialog.m_Raw);
-    manager()->SaveToIni(static_cast<std::uint32_t>(obj->Id), "VAL_DEC_POINT", decimals);
     obj->Format = decimalsFormat(decimals);
     pDecSelect->SetText(QString::fromStdString(DigitsOnly(obj->Format)));
+    tellIfNotSaved(manager()->SaveToIni(static_cast<std::uint32_t>(obj->Id), "VAL_DEC_POINT", decimals));
 }
 
 void TfrmParams::pAddBtnMouseUp()

@@ -58,6 +58,7 @@ private:
     void showLimitsOf(const qel::TQelObj* obj);
     void showExtraButtonOf(const qel::TQelObj& obj);
     void editLimit(int zone);
+    void tellIfNotSaved(bool saved);
     const FormData& m_form;
 };
 

@@ -66,16 +66,17 @@ std::string decimalsFormat(std::int32_t decimals) { return "%." + std::to_string
 
 bool limitMessagesSet(const qel::TQelObj& obj) { return obj.Zones.size() >= 3 && obj.Zones[2].Msg != 0; }
 
-bool toggleLimitMessages(qel::TQelManager& manager, qel::TQelObj& obj)
+LimitMessages toggleLimitMessages(qel::TQelManager& manager, qel::TQelObj& obj)
 {
     const bool set = obj.Zones[2].Msg != 1;
     const std::uint8_t flag = set ? 1 : 0;
     obj.Zones[2].Msg = flag;
     obj.Zones[0].Msg = flag;
     const auto id = static_cast<std::uint32_t>(obj.Id);
-    manager.SaveToIni(id, "ZONE_MSG_DEF", std::int32_t{flag});
-    manager.SaveToIni(id, "ZONE_MSG_0", std::int32_t{flag});
-    return set;
+    // The second key is not tried once the first failed, so the failure told is the first.
+    const bool saved = manager.SaveToIni(id, "ZONE_MSG_DEF", std::int32_t{flag}) &&
+                       manager.SaveToIni(id, "ZONE_MSG_0", std::int32_t{flag});
+    return {set, saved};
 }
 
 ExtraButton extraButtonFor(std::int32_t id)

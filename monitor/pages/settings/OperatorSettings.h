@@ -46,8 +46,12 @@ std::string decimalsFormat(std::int32_t decimals);
 inline constexpr std::int32_t kMaxDecimals = 3; // excluded
 
 // Sets or clears the messages of zones 0 and 2 together, the opposite of zone 2's flag, in the
-// parameter and in the data-model file; true when they are now set.
-bool toggleLimitMessages(qel::TQelManager& manager, qel::TQelObj& obj);
+// parameter and in the data-model file.
+struct LimitMessages {
+    bool set = false;   // they are now set
+    bool saved = false; // the file holds them (else the manager's SaveFailure says why)
+};
+LimitMessages toggleLimitMessages(qel::TQelManager& manager, qel::TQelObj& obj);
 // Whether zone 2's message is set.
 bool limitMessagesSet(const qel::TQelObj& obj);
 

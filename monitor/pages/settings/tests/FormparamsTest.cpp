@@ -1,4 +1,5 @@
 #include "monitor/dialogs/Formlist.h"
+#include "monitor/dialogs/Formmsg.h"
 #include "monitor/dialogs/ListGrid.h"
 #include "monitor/pages/settings/CheckPicture.h"
 #include "monitor/pages/settings/Formparams.h"
@@ -11,12 +12,15 @@
 #include "monitor/testing/TestApp.h"
 #include "qel/controls/Qelpanel.h"
 #include "qel/model/Qelmanager.h"
+#include "testsupport/FileSizeLimit.h"
 #include "testsupport/TempDir.h"
 
 #include <QLabel>
 
 #include <gtest/gtest.h>
 
+#include <deque>
+#include <functional>
 #include <memory>
 
 namespace monitor {
@@ -289,6 +293,90 @@ TEST_F(ParamsFixture, UnitChoiceSetsTheMultiplierAndIsKept)
     EXPECT_EQ(reloaded()->GetObj(3u)->UnitUser, "");
     platform::IniFile file(path);
     EXPECT_TRUE(file.valueExists("PARAM_3", "UNIT_USER"));
+}
+
+// A change the data-model file cannot take (it may not grow by a byte here, as on a full disk)
+// is told on the page, and holds for the run: the page shows it, the file keeps what it had.
+TEST_F(ParamsFixture, AChangeThatCannotBeSavedIsToldOnThePageAndHoldsForTheRun)
+{
+    const auto typed = [](const char* text) {
+        return answerOf<TfrmInput>([text](TfrmInput& d) {
+            d.edValue->setText(QString::fromUtf8(text));
+            press(d.panOK);
+        });
+    };
+    struct Case {
+        const char* name;
+        std::deque<test::ModalAnswers::Step> before; // the dialogs of the change itself
+        std::function<void()> change;
+        std::function<void()> shown; // the page with the change in force
+    };
+    const Case cases[] = {
+        {"minimum",
+         {typed("30")},
+         [&] { page->pMinMouseUp(); },
+         [&] {
+             EXPECT_EQ(page->pMin->Text(), QStringLiteral("30 кН"));
+             EXPECT_DOUBLE_EQ(reloaded()->GetObj(1u)->Zones[0].Limit, 20.0);
+         }},
+        {"maximum",
+         {typed("70")},
+         [&] { page->pMaxMouseUp(); },
+         [&] {
+             EXPECT_EQ(page->pMax->Text(), QStringLiteral("70 кН"));
+             EXPECT_DOUBLE_EQ(reloaded()->GetObj(1u)->Zones[1].Limit, 80.0);
+         }},
+        {"messages",
+         {},
+         [&] { page->imMaxMouseUp(); },
+         [&] {
+             EXPECT_TRUE(page->imMax->ticked());
+             EXPECT_EQ(reloaded()->GetObj(1u)->Zones[2].Msg, 0);
+         }},
+        {"decimals",
+         {typed("2")},
+         [&] { page->pDecSelectMouseUp(); },
+         [&] {
+             EXPECT_EQ(page->pDecSelect->Text(), QStringLiteral("2"));
+             EXPECT_EQ(reloaded()->GetObj(1u)->Format, "%.1f");
+         }},
+        // Last: the unit in force changes what the other cases type.
+        {"unit",
+         {answerOf<TfrmList>([](TfrmList& list) {
+             list.gList->setSelectedRow(1);
+             press(list.panOK);
+         })},
+         [&] { page->pUnitSelectMouseUp(); },
+         [&] {
+             EXPECT_EQ(page->pUnitSelect->Text(), QStringLiteral("тс"));
+             EXPECT_EQ(reloaded()->GetObj(1u)->UnitUser, "кН");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::deque<test::ModalAnswers::Step> steps = c.before;
+        QString caption;
+        QString told;
+        steps.push_back(answerOf<TfrmMsg>([&](TfrmMsg& box) {
+            caption = box.pCaption->Text();
+            told = box.pBody->Text();
+            press(box.pOk);
+        }));
+        {
+            const testsupport::FileSizeLimit full(16);
+            ASSERT_TRUE(full.ok());
+            withAnswers(steps, c.change);
+        }
+        EXPECT_EQ(caption, QStringLiteral("  Настройки оператора"));
+        EXPECT_TRUE(told.startsWith(QStringLiteral("Изменение не сохранено и действует до завершения программы:\n") +
+                                    QString::fromStdString(path) + QStringLiteral(": File too large")))
+            << told.toStdString();
+        refresh();
+        c.shown();
+    }
+    // Once the file can grow again, the next change is kept without a word.
+    withAnswers({typed("4")}, [&] { page->pMinMouseUp(); });
+    EXPECT_DOUBLE_EQ(reloaded()->GetObj(1u)->Zones[0].Limit, 40.0) << "4 тс";
 }
 
 TEST_F(ParamsFixture, CounterButtonsSendTheirResetCommands)

@@ -141,14 +141,14 @@ TEST(OperatorMessages, TheCheckBoxSetsOrClearsZonesZeroAndTwoTogetherInTheFile)
     qel::TQelObj& p = *model.GetObj(1u);
     ASSERT_EQ(p.Zones.size(), 3u);
     // Zone 2's flag decides, whatever zone 0's was.
-    EXPECT_TRUE(toggleLimitMessages(model, p));
+    EXPECT_TRUE(toggleLimitMessages(model, p).set);
     EXPECT_EQ(p.Zones[0].Msg, 1);
     EXPECT_EQ(p.Zones[2].Msg, 1);
     EXPECT_TRUE(limitMessagesSet(p));
-    EXPECT_FALSE(toggleLimitMessages(model, p));
+    EXPECT_FALSE(toggleLimitMessages(model, p).set);
     EXPECT_EQ(p.Zones[0].Msg, 0);
     EXPECT_EQ(p.Zones[2].Msg, 0);
-    EXPECT_TRUE(toggleLimitMessages(model, p));
+    EXPECT_TRUE(toggleLimitMessages(model, p).set);
 
     qel::TQelManager reloaded;
     reloaded.SetIniFile(path);
