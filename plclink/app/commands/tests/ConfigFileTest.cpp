@@ -1,5 +1,6 @@
 #include "plclink/app/commands/ConfigFile.h"
 
+#include "plclink/app/commands/CommandStartUpConfig.h"
 #include "plclink/app/commands/PasswordProtection.h"
 #include "plclink/app/commands/Settings.h"
 #include "plclink/app/commands/testing/CommandTestFixture.h"
@@ -403,6 +404,31 @@ TEST_F(ConfigFileTest, AFailedWriteGivesTheSystemsReason)
     std::filesystem::permissions(readOnly, std::filesystem::perms::owner_read);
     EXPECT_FALSE(WriteConfigFile(readOnly, &reason));
     EXPECT_EQ(reason, "Permission denied");
+}
+
+// A start whose DOWNLOAD.CFG was not read whole tells why once, writes nothing over it (neither a run of
+// setting words nor the window's close) and runs no command line on the settings it lacks.
+TEST_F(ConfigFileTest, ASettingsFileNotReadWholeIsNeitherWrittenOverNorRunOn)
+{
+    const std::string path = folder.write("DOWNLOAD.CFG", "/COM=0\r\n/MODUL=5\r\n");
+    CommandStartUpConfig config(operations, nullptr);
+    config.readConfigFile(path);
+    ASSERT_EQ(window.boxes.size(), 1u);
+    EXPECT_EQ(window.boxes[0].text,
+              "Settings file " + path + ", line 1: /COM cannot take \"0\": a port number is 1 to 255");
+    EXPECT_EQ(gDownloadId, 5) << "the other lines are taken";
+
+    EXPECT_EQ(config.writeConfigFile(path),
+              std::optional<std::string>("it was not read whole, and is kept as it stands"));
+    std::ifstream in(path, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "/COM=0\r\n/MODUL=5\r\n");
+    EXPECT_EQ(config.writeConfigFile(folder.file("OTHER.CFG")), std::nullopt) << "another file is written";
+
+    config.parseCommandLine({"/MODUL=7"}, folder.path().string());
+    EXPECT_EQ(gCommandQueue.refusal(),
+              "the settings in " + path + " were not read whole: no command runs without them");
+    EXPECT_TRUE(config.runQueuedCommands().failed);
+    EXPECT_EQ(gDownloadId, 5) << "no word ran";
 }
 
 } // namespace
