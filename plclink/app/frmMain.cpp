@@ -355,7 +355,11 @@ bool frmMain::chooseFile(const std::string& filter, const std::string& extension
 void frmMain::showBinaryOptions() { plclink::ShowBinOptionsDialog(this); }
 void frmMain::runCommandFile(const std::string& path) { m_config->runCommandFile(path); }
 void frmMain::readConfigFile(const std::string& path) { m_config->readConfigFile(path); }
-void frmMain::writeConfigFile(const std::string& path) { m_config->writeConfigFile(path); }
+void frmMain::writeConfigFile(const std::string& path)
+{
+    if (const std::optional<std::string> reason = m_config->writeConfigFile(path))
+        plclink::InstalledFeedback().showWarning(path + " could not be written: " + *reason);
+}
 void frmMain::focusRun() { button(controls::Run)->setFocus(); }
 void frmMain::showAbout() { about().show(); }
 

@@ -60,13 +60,14 @@ void setSerialPortDefaults(SerialPorts& ports)
     usb.setRTSEnable(true);
 }
 
-// The shut-down once no operation runs; false when DOWNLOAD.CFG was to be written and could not be.
-bool shutDown(LifecycleWindow& window, StartUpConfig& config, bool writeConfig)
+// The shut-down once no operation runs; why DOWNLOAD.CFG was to be written and could not be.
+std::optional<std::string> shutDown(LifecycleWindow& window, StartUpConfig& config, bool writeConfig)
 {
     const bool goodBye = gWelcomeGoodBye && window.hasDisplay();
     if (goodBye && gWindowVisible)
         window.showGoodBye();
-    const bool written = !writeConfig || config.writeConfigFile(AppFolderPath(kConfigFileName));
+    const std::optional<std::string> notWritten =
+        writeConfig ? config.writeConfigFile(AppFolderPath(kConfigFileName)) : std::nullopt;
     CloseAllInterfaces(StartLink());
     if (WindowEventLoop* loop = InstalledFeedback().eventLoop())
         for (const MainTimer t : {MainTimer::Timer1, MainTimer::Timer2, MainTimer::Timer3})
@@ -75,7 +76,7 @@ bool shutDown(LifecycleWindow& window, StartUpConfig& config, bool writeConfig)
         for (int step = 0; step < kGoodByeSteps && !ProgramCancelRequest().requested(); ++step)
             InstalledFeedback().waitMs(kGoodByeStepMs);
     window.unloadWindows();
-    return written;
+    return notWritten;
 }
 
 // A start that leaves the window open for the user. Without a display there is no user to close it,
@@ -87,17 +88,18 @@ std::optional<int> leaveWindowOpen(LifecycleWindow& window, StartUpConfig& confi
         return std::nullopt;
     const std::string configPath = AppFolderPath(kConfigFileName);
     const bool keep = wordsGiven && gWriteConfig;
-    const bool kept = shutDown(window, config, keep);
+    const std::optional<std::string> notWritten = shutDown(window, config, keep);
     if (!wordsGiven)
         InstalledFeedback().tellWithoutDisplay(
             "without a display there is nothing to do without an action word; see plclink --help");
-    else if (!kept)
-        InstalledFeedback().tellWithoutDisplay("no action word; the settings could not be written to " + configPath);
+    else if (notWritten)
+        InstalledFeedback().tellWithoutDisplay("no action word; the settings could not be written to " + configPath +
+                                               ": " + *notWritten);
     else if (keep)
         InstalledFeedback().tellWithoutDisplay("no action word; settings kept in " + configPath);
     else
         InstalledFeedback().tellWithoutDisplay("no action word; settings not kept (/NOWRITECFG)");
-    gExitCode = kept ? 0 : 1;
+    gExitCode = notWritten ? 1 : 0;
     return gExitCode;
 }
 

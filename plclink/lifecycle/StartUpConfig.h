@@ -1,6 +1,7 @@
 // What the start-up and the shut-down leave to the configuration file and the command line. The
 // default reads, writes and runs nothing, so the program starts with its defaults.
 #pragma once
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,8 +19,9 @@ public:
 
     // Called only when the file exists.
     virtual void readConfigFile(const std::string& /*path*/) {}
-    // False when the file could not be written.
-    virtual bool writeConfigFile(const std::string& /*path*/) { return true; }
+    // Why the file was not written (the system's reason, or that it is kept as it stands); nothing
+    // once it is.
+    virtual std::optional<std::string> writeConfigFile(const std::string& /*path*/) { return std::nullopt; }
     // Called only when there are arguments; queues the commands they give. startFolder: the
     // current folder when the program started, which relative file names are taken from.
     virtual void parseCommandLine(const std::vector<std::string>& /*arguments*/, const std::string& /*startFolder*/) {}

@@ -35,14 +35,18 @@ std::string fromStartFolder(const std::string& name, const std::string& startFol
     return startFolder + "/" + name;
 }
 
-// Upper-cased, but for a file name, which keeps its case. A value its word cannot take refuses the job.
+// Upper-cased, but for a file name, which keeps its case. A value its word cannot take refuses the job;
+// a file name is checked as the file the run will take.
 void queueCommand(const std::string& command, const std::string& startFolder)
 {
-    if (const std::optional<FileNameCommand> named = FileNameCommandOf(command))
-        gCommandQueue.queue(std::string(named->word) + "=" + fromStartFolder(named->fileName, startFolder));
-    else
+    std::string checked = command;
+    if (const std::optional<FileNameCommand> named = FileNameCommandOf(command)) {
+        checked = std::string(named->word) + "=" + fromStartFolder(named->fileName, startFolder);
+        gCommandQueue.queue(checked);
+    } else {
         gCommandQueue.queue(UpperCase(command, CaseRule::Latin1));
-    if (const std::optional<std::string> refusal = ValueRefusal(command))
+    }
+    if (const std::optional<std::string> refusal = ValueRefusal(checked))
         gCommandQueue.refuse(*refusal);
 }
 

@@ -12,12 +12,26 @@ CommandStartUpConfig::CommandStartUpConfig(CommandOperations& operations, Comman
 {
 }
 
-void CommandStartUpConfig::readConfigFile(const std::string& path) { ReadConfigFile(path); }
+void CommandStartUpConfig::readConfigFile(const std::string& path)
+{
+    if (!ReadAndTellConfigFile(path))
+        m_heldFile = path;
+}
 
-bool CommandStartUpConfig::writeConfigFile(const std::string& path) { return WriteConfigFile(path); }
+std::optional<std::string> CommandStartUpConfig::writeConfigFile(const std::string& path)
+{
+    if (path == m_heldFile)
+        return "it was not read whole, and is kept as it stands";
+    std::string reason;
+    if (!WriteConfigFile(path, &reason))
+        return reason;
+    return std::nullopt;
+}
 
 void CommandStartUpConfig::parseCommandLine(const std::vector<std::string>& arguments, const std::string& startFolder)
 {
+    if (!m_heldFile.empty())
+        gCommandQueue.refuse("the settings in " + m_heldFile + " were not read whole: no command runs without them");
     std::string commandLine;
     for (const std::string& argument : arguments)
         commandLine += (commandLine.empty() ? "" : " ") + argument;

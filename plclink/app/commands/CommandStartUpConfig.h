@@ -11,8 +11,10 @@ public:
     // view may be null (no command-processing window).
     CommandStartUpConfig(CommandOperations& operations, CommandProgressView* view);
 
+    // A file not read whole (it cannot be read, or a value is refused) is told and held: this run does
+    // not write over it, and no command line runs on the settings it did not give.
     void readConfigFile(const std::string& path) override;
-    bool writeConfigFile(const std::string& path) override;
+    std::optional<std::string> writeConfigFile(const std::string& path) override;
     // The arguments joined by blanks, as one command line.
     void parseCommandLine(const std::vector<std::string>& arguments, const std::string& startFolder) override;
     // Also a refused queue, whose run fails.
@@ -24,6 +26,7 @@ public:
 private:
     CommandOperations& m_operations;
     CommandProgressView* m_view;
+    std::string m_heldFile;
 };
 
 } // namespace plclink

@@ -60,14 +60,16 @@ std::string CommandLineUsage()
            AppFolder() +
            ",\n"
            "and written there when the window closes, unless /NOWRITECFG; a run with an action word\n"
-           "leaves it as it was, and so does a start without words and without a display.\n"
+           "leaves it as it was, and so does a start without words and without a display. Its values\n"
+           "follow the command line's rules; a DOWNLOAD.CFG that cannot be read, or holds a refused\n"
+           "value, is named with its line and reason, fails every command line and is not written over.\n"
            "Without a display a message box writes its title and text to standard error and answers\n"
            "at once: a question with the answer /AUTOANSWER presets, else with the one that changes\n"
            "nothing, and the run fails.\n"
            "\n"
            "Exit codes: 0 every command succeeded, or the window was closed; 1 a command failed,\n"
-           "DOWNLOAD.CFG could not be written at the end of a run without a display, or another\n"
-           "instance of the program runs.\n";
+           "DOWNLOAD.CFG could not be read whole, or not written at the end of a run without a\n"
+           "display, or another instance of the program runs.\n";
 }
 
 } // namespace plclink

@@ -76,6 +76,18 @@ std::optional<std::string> OutsideRange(const std::string& text, std::int32_t lo
     return what;
 }
 
+std::optional<std::string> ComPortRefusal(const std::string& text)
+{
+    constexpr std::int32_t kHighestComPort = 255;
+    return OutsideRange(text, 1, kHighestComPort, "a port number is 1 to " + std::to_string(kHighestComPort));
+}
+
+std::optional<std::string> RateRefusal(const std::string& text)
+{
+    return OutsideRange(text, 1, std::numeric_limits<std::int32_t>::max(),
+                        "a rate is a CAN bit rate in kbit/s or an RS232 rate in baud, a whole number");
+}
+
 std::int16_t ReadNumber16(const std::string& text) { return heldInWidth<std::int16_t>(ReadDecimalNumber(text)); }
 std::int32_t ReadNumber32(const std::string& text) { return heldInWidth<std::int32_t>(ReadDecimalNumber(text)); }
 std::uint8_t ReadNumber8(const std::string& text) { return heldInWidth<std::uint8_t>(ReadDecimalNumber(text)); }

@@ -22,6 +22,12 @@ std::optional<std::int32_t> ReadWholeNumber(const std::string& text);
 // Nothing when the text is a whole number from low to high, else `what`, the values a word takes: a
 // value read as another number would do other than the job says.
 std::optional<std::string> OutsideRange(const std::string& text, std::int32_t low, std::int32_t high, std::string what);
+// The port of /COM and of a settings file's "/COM=": a port the control refuses would leave the last
+// one set, so the job would go out on a port it did not name.
+std::optional<std::string> ComPortRefusal(const std::string& text);
+// A rate of /BAUDRATE and of a settings file's rate keys: text that is no number would be the rate 0,
+// on which no port opens.
+std::optional<std::string> RateRefusal(const std::string& text);
 
 // An unsigned 32-bit address or size: a leading "0x" in either case dropped (the value arrives
 // upper-cased), every "H" and "&" ignored, the first eight digits.

@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <optional>
 #include <sstream>
@@ -41,6 +42,7 @@ struct KeptValues {
     std::optional<std::string> language;
     std::optional<std::string> fileName;
     std::optional<std::string> path;
+    bool sealedElsewhere = false; // a password line kept as it stands, sealed with another key
 };
 
 // value: the line after the key, upper-cased; asRead: the same part of the line as it was read.
@@ -49,6 +51,8 @@ using KeyEffect = std::function<void(const std::string& value, const std::string
 struct ConfigKey {
     std::string key;
     KeyEffect apply;
+    // The command line's rule for the value: a value it refuses is not taken.
+    std::optional<std::string> (*refusal)(const std::string& value) = nullptr;
 };
 
 bool flagValue(const std::string& value) { return value == "1"; }
@@ -176,15 +180,20 @@ const std::vector<ConfigKey>& configKeys()
         k.push_back({"/NOCRC", [](const std::string&, const std::string&, KeptValues&) { SetWithCrc(false); }});
         k.push_back({"/CRC", [](const std::string&, const std::string&, KeptValues&) { SetWithCrc(true); }});
         k.push_back(
-            {"/COM=", [](const std::string& v, const std::string&, KeptValues&) { setPorts(ReadConfigNumber16(v)); }});
-        k.push_back({"/RS232BAUDRATE=", [](const std::string& v, const std::string&, KeptValues& kept) {
+            {"/COM=", [](const std::string& v, const std::string&, KeptValues&) { setPorts(ReadConfigNumber16(v)); },
+             ComPortRefusal});
+        k.push_back({"/RS232BAUDRATE=",
+                     [](const std::string& v, const std::string&, KeptValues& kept) {
                          kept.rs232Baudrate = ReadConfigNumber32(v);
-                     }});
+                     },
+                     RateRefusal});
         k.push_back({"/RS232", [](const std::string&, const std::string&, KeptValues&) { SelectInterface(ifRs232); }});
         k.push_back({"/USB", [](const std::string&, const std::string&, KeptValues&) { SelectInterface(ifUsb); }});
-        k.push_back({"/CANBAUDRATE=", [](const std::string& v, const std::string&, KeptValues& kept) {
+        k.push_back({"/CANBAUDRATE=",
+                     [](const std::string& v, const std::string&, KeptValues& kept) {
                          kept.canBaudrate = ReadConfigNumber16(v);
-                     }});
+                     },
+                     RateRefusal});
         k.push_back({"/CANINT=", setsNumber16(gCanIsaInterrupt)});
         k.push_back({"/CANBASE=", setsNumber16(gCanIsaBase)});
         k.push_back({"/MODUL=", [](const std::string& v, const std::string&, KeptValues&) {
@@ -223,11 +232,18 @@ const std::vector<ConfigKey>& configKeys()
         k.push_back({"/PASSWORD=", [](const std::string&, const std::string& asRead, KeptValues&) {
                          gPassword = asRead;
                          gStorePassword = true;
+                         gPasswordSealedElsewhere.clear();
                      }});
-        k.push_back({"/PROTECTEDPASSWORD=", [](const std::string&, const std::string& asRead, KeptValues&) {
+        // A value this key cannot open is another account's or computer's password: it is not used,
+        // and the next write gives it back as it stands rather than dropping it.
+        k.push_back({"/PROTECTEDPASSWORD=", [](const std::string&, const std::string& asRead, KeptValues& kept) {
                          if (const std::optional<std::string> password = UnprotectPassword(asRead)) {
                              gPassword = *password;
                              gStorePassword = true;
+                             gPasswordSealedElsewhere.clear();
+                         } else {
+                             gPasswordSealedElsewhere = asRead;
+                             kept.sealedElsewhere = true;
                          }
                      }});
         k.push_back({"/MAPSELECTED=", setsNumber16(gMapSelected)});
@@ -289,26 +305,89 @@ std::string rs232RateText()
     return settings.substr(0, settings.find(','));
 }
 
-} // namespace
-
-void ReadConfigFile(const std::string& path)
+// The line as the keys match it: blanks before the key, around its "=" and at the end dropped, as
+// a command file's line drops them. A plain password keeps its blanks, which are part of it.
+std::string tidyLine(const std::string& line)
 {
-    const std::optional<std::string> text = ReadAnsiTextFile(path);
-    if (!text)
-        return;
+    const std::string trimmed = Trim(line);
+    const std::size_t equals = trimmed.find('=');
+    if (equals == std::string::npos)
+        return trimmed;
+    const std::string key = Trim(trimmed.substr(0, equals)) + "=";
+    if (UpperCase(key, CaseRule::Latin1) == "/PASSWORD=")
+        return key + line.substr(line.find('=') + 1);
+    const std::string value = trimmed.substr(equals + 1);
+    return key + value.substr(std::min(value.find_first_not_of(' '), value.size()));
+}
+
+// Reads the file's lines; with `apply` they take effect, else only the faults are gathered.
+ConfigFileReading readConfigLines(const std::string& path, bool apply)
+{
+    ConfigFileReading reading;
+    std::error_code error;
+    const std::optional<std::string> text = ReadUtf8OrAnsiTextFile(path, error);
+    if (!text) {
+        const bool noFile = error == std::errc::invalid_argument;
+        reading.faults.push_back("Settings file " + path +
+                                 " cannot be read: " + (noFile ? "not a regular file" : error.message()));
+        return reading;
+    }
     KeptValues kept;
+    int number = 0;
     for (const std::string_view lineView : SplitLines(*text)) {
-        const std::string line(lineView);
+        ++number;
+        const std::string line = tidyLine(std::string(lineView));
         InstalledFeedback().processPendingWindowEvents();
         const std::string upper = UpperCase(line, CaseRule::Latin1);
         for (const ConfigKey& key : configKeys()) {
             if (!upper.starts_with(key.key))
                 continue;
-            key.apply(upper.substr(key.key.size()), line.substr(key.key.size()), kept);
+            const std::string value = upper.substr(key.key.size());
+            if (const std::optional<std::string> refusal = key.refusal ? key.refusal(value) : std::nullopt) {
+                reading.faults.push_back("Settings file " + path + ", line " + std::to_string(number) + ": " +
+                                         key.key.substr(0, key.key.size() - 1) + " cannot take \"" +
+                                         line.substr(key.key.size()) + "\": " + *refusal);
+                break;
+            }
+            if (apply)
+                key.apply(value, line.substr(key.key.size()), kept);
             break;
         }
     }
+    if (!apply)
+        return reading;
     applyKeptValues(kept);
+    if (kept.sealedElsewhere)
+        reading.notes.push_back("the password in " + path + " was sealed with another key than " +
+                                PasswordKeyPath().string() + ": it is not used, and kept as it stands");
+    return reading;
+}
+
+} // namespace
+
+ConfigFileReading ReadConfigFile(const std::string& path) { return readConfigLines(path, true); }
+
+std::string JoinedFaults(const std::vector<std::string>& faults, const std::string& separator)
+{
+    std::string joined;
+    for (const std::string& fault : faults)
+        joined += (joined.empty() ? "" : separator) + fault;
+    return joined;
+}
+
+std::vector<std::string> ConfigFileFaults(const std::string& path) { return readConfigLines(path, false).faults; }
+
+bool ReadAndTellConfigFile(const std::string& path)
+{
+    const ConfigFileReading reading = ReadConfigFile(path);
+    for (const std::string& note : reading.notes) {
+        std::fputs(("PlcLink: " + note + "\n").c_str(), stderr);
+        std::fflush(stderr);
+    }
+    if (reading.faults.empty())
+        return true;
+    InstalledFeedback().showWarning(JoinedFaults(reading.faults, "\n"));
+    return false;
 }
 
 std::string ConfigFileText()
@@ -348,9 +427,12 @@ std::string ConfigFileText()
     line("/H86LINELEN=" + std::to_string(gH86LineLen));
     for (const AreaFlagKey& f : kFileAreaFlagKeys)
         line(f.key + flagText(gFileAreas[f.area].Enabled));
-    if (gStorePassword)
+    if (gStorePassword) {
         if (const std::optional<std::string> sealed = ProtectPassword(gPassword))
             line("/PROTECTEDPASSWORD=" + *sealed);
+    } else if (!gPasswordSealedElsewhere.empty()) {
+        line("/PROTECTEDPASSWORD=" + gPasswordSealedElsewhere);
+    }
     line("/MAPSELECTED=" + std::to_string(gMapSelected));
     line("/BOOTSTRAPFILENAME1=" + gBootstrapFile1);
     line("/BOOTSTRAPFILENAME2=" + gBootstrapFile2);
@@ -369,6 +451,13 @@ std::string ConfigFileText()
     return out.str();
 }
 
-bool WriteConfigFile(const std::string& path) { return WriteAnsiTextFile(path, ConfigFileText()); }
+bool WriteConfigFile(const std::string& path, std::string* reason)
+{
+    std::error_code error;
+    const bool written = WriteAnsiTextFile(path, ConfigFileText(), error);
+    if (!written && reason)
+        *reason = error.message();
+    return written;
+}
 
 } // namespace plclink

@@ -23,7 +23,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <limits>
 #include <utility>
 
 namespace plclink {
@@ -117,20 +116,17 @@ std::string firstCharacter(const std::string& text)
     return text.substr(0, length);
 }
 
-constexpr std::int32_t kHighestComPort = 255;
-
-// A port the control refuses would leave the last one set, so the job would go out on a port it
-// did not name.
-std::optional<std::string> comPortRefusal(const std::string& value)
+// A settings file that is missing, no file, cannot be read or holds a value the command line would
+// refuse fails the job before it starts, as a missing command file does.
+std::optional<std::string> settingsFileRefusal(const std::string& value)
 {
-    return OutsideRange(value, 1, kHighestComPort, "a port number is 1 to " + std::to_string(kHighestComPort));
-}
-
-// Text that is no number would be the RS232 rate 0, on which no port opens.
-std::optional<std::string> rateRefusal(const std::string& value)
-{
-    return OutsideRange(value, 1, std::numeric_limits<std::int32_t>::max(),
-                        "a rate is a CAN bit rate in kbit/s or an RS232 rate in baud, a whole number");
+    const std::string name = Trim(value);
+    if (name.empty())
+        return "no settings file named";
+    const std::vector<std::string> faults = ConfigFileFaults(name);
+    if (faults.empty())
+        return std::nullopt;
+    return JoinedFaults(faults, "; ");
 }
 
 void appendMemoryWords(std::vector<CommandWord>& words)
@@ -234,7 +230,7 @@ std::vector<CommandWord> makeSettingWords()
                                             ports->MSComm2().setCommPort(port);
                                         }
                                     }),
-                            comPortRefusal));
+                            ComPortRefusal));
     w.push_back(TakingToken(setting("/BAUDRATE",
                                     [](const std::string& value) {
                                         CloseInterface(StartLink());
@@ -244,7 +240,7 @@ std::vector<CommandWord> makeSettingWords()
                                         else
                                             SetRs232Rate(rate);
                                     }),
-                            rateRefusal));
+                            RateRefusal));
     w.push_back(
         TakingToken(setting("/CANINT", [](const std::string& value) { gCanIsaInterrupt = ReadNumber16(value); })));
     w.push_back(TakingToken(setting("/CANBASE", [](const std::string& value) {
@@ -285,11 +281,10 @@ std::vector<CommandWord> makeSettingWords()
     w.push_back(noEffect("/LANGUAGEENGLISH"));
     w.push_back(setsFileName("/FRTSLST", gRtsListFile));
     w.push_back(setsFileName("/FCODESYSLST", gCodesysListFile));
-    w.push_back(namingFile(setting("/FCFG", [](const std::string& value) {
-        const std::string name = Trim(value);
-        if (!name.empty() && FileExists(name))
-            ReadConfigFile(name);
-    })));
+    w.push_back(
+        Taking(WordValue::Text,
+               namingFile(setting("/FCFG", [](const std::string& value) { ReadAndTellConfigFile(Trim(value)); })),
+               settingsFileRefusal));
     w.push_back(namingFile(
         {"/F", WordKind::Setting, [](const std::string& value, CommandRunState&, CommandOperations& operations) {
              gCurrentFile = value;

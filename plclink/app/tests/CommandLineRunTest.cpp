@@ -234,7 +234,7 @@ TEST_F(CommandLineRunTest, WithoutADisplayARunWithoutAnActionEndsByItself)
         {{"/COM=2"},
          Before::ReadOnly,
          1,
-         "PlcLink: no action word; the settings could not be written to " + config.string() + "\n",
+         "PlcLink: no action word; the settings could not be written to " + config.string() + ": Permission denied\n",
          {}},
     };
     for (const Case& c : cases) {

@@ -88,6 +88,21 @@ std::string unwritablePath()
     return ::geteuid() == 0 ? std::string("/sys/up.h86") : std::string(kLockedFolder) + "/up.h86";
 }
 
+std::string fileText(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return in ? std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()) : "<none>";
+}
+
+// DOWNLOAD.CFG of the program's folder as it stands; a FIFO is not opened, which would wait for a writer.
+std::string configText(const std::filesystem::path& folder)
+{
+    const std::filesystem::path file = folder / "DOWNLOAD.CFG";
+    if (std::filesystem::is_regular_file(file))
+        return fileText(file);
+    return std::filesystem::exists(file) ? "<no regular file>" : "<none>";
+}
+
 using Configure = std::function<void(sim::controller::ControllerConfig&)>;
 using Arm = std::function<void(sim::controller::ControllerSim&)>;
 // Whether the controller falls silent now, from what reached it so far.
@@ -116,6 +131,8 @@ struct Row {
     Check check = {};
     bool onCan = false;         // the controller on a CAN bus of the row's own, else on COM1 and COM3
     SilentFrom silentFrom = {}; // the controller stops answering at once, the line stays
+    bool writesConfig = false;  // a run without an action word keeps its settings in DOWNLOAD.CFG
+    bool asAnotherUser = false; // for root, whom no mode stops, the program runs as nobody
 };
 
 struct Outcome {
@@ -205,6 +222,9 @@ public:
         m_folder.write("wrong.h86", applicationFile(config.variant, base, "OTHER  V9.9.9.9 "));
         if (row.prepare)
             row.prepare(m_folder.path());
+        m_configBefore = configText(m_folder.path());
+        if (row.asAnotherUser && ::geteuid() == 0)
+            runAsNobody();
         const std::filesystem::path locked = m_folder.path() / kLockedFolder;
         std::filesystem::create_directory(locked);
         std::filesystem::permissions(locked, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
@@ -259,7 +279,7 @@ public:
         }
         outcome.exitCode = m_program.exitStatus() == QProcess::NormalExit ? m_program.exitCode() : -1;
         outcome.errors = m_program.readAllStandardError().toStdString();
-        outcome.configWritten = std::filesystem::exists(m_folder.path() / "DOWNLOAD.CFG");
+        outcome.configWritten = configText(m_folder.path()) != m_configBefore;
         outcome.neverAskedWasAsked = m_row.neverAsked && askedFor(*m_row.neverAsked);
         if (m_row.check)
             outcome.fileFaults = m_row.check(m_folder.path(), outcome.errors);
@@ -267,6 +287,20 @@ public:
     }
 
 private:
+    // The row's folder and its DOWNLOAD.CFG become nobody's; the program, readable by all, runs as nobody.
+    void runAsNobody()
+    {
+        constexpr uid_t kNobody = 65534;
+        for (const std::filesystem::path& p : {m_folder.path(), m_folder.path() / "DOWNLOAD.CFG"})
+            if (std::filesystem::exists(p)) {
+                EXPECT_EQ(::chown(p.c_str(), kNobody, kNobody), 0) << p;
+            }
+        m_program.setChildProcessModifier([] {
+            if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
+                ::_exit(127);
+        });
+    }
+
     bool askedFor(std::uint8_t code) const
     {
         return std::ranges::any_of(m_controller->model().requests(),
@@ -279,6 +313,7 @@ private:
     QProcess m_program;
     QElapsedTimer m_clock;
     bool m_cut = false;
+    std::string m_configBefore;
 };
 
 std::vector<Outcome> runRows(const std::vector<Row>& rows)
@@ -597,12 +632,6 @@ std::size_t occurrences(const std::string& text, const std::string& part)
     return count;
 }
 
-std::string fileText(const std::filesystem::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    return in ? std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()) : "<none>";
-}
-
 // The fault, on a line of its own, unless the condition holds.
 std::string unless(bool holds, const std::string& fault) { return holds ? std::string() : fault + "\n"; }
 
@@ -769,6 +798,108 @@ std::vector<Row> fileRows()
     return rows;
 }
 
+// The rows about the program's own files: DOWNLOAD.CFG and a file /FCFG names keep the command line's
+// contract. A settings file that cannot be read, or holds a value the command line refuses, is named
+// with its reason, fails the run before a word runs and is not written over; a password sealed with
+// another key is kept as it stands; a line's blanks and a byte-order mark lose nothing.
+std::vector<Row> settingsFileRows()
+{
+    namespace fs = std::filesystem;
+    std::vector<Row> rows;
+    const auto add = [&rows](Row row) { rows.push_back(std::move(row)); };
+    const auto settings = [](std::string text, fs::perms mode = fs::perms::owner_read | fs::perms::owner_write) {
+        return [text = std::move(text), mode](const fs::path& folder) {
+            std::ofstream(folder / "DOWNLOAD.CFG", std::ios::binary) << text;
+            fs::permissions(folder / "DOWNLOAD.CFG", mode);
+        };
+    };
+    const auto holds = [](std::vector<std::string> lines) -> Check {
+        return [lines = std::move(lines)](const fs::path& folder, const std::string&) {
+            std::string faults;
+            for (const std::string& line : lines)
+                faults += unless(fileText(folder / "DOWNLOAD.CFG").find("\r\n" + line + "\r\n") != std::string::npos,
+                                 "DOWNLOAD.CFG lacks " + line);
+            return faults;
+        };
+    };
+    const QStringList verifyOnFirstPort{"/F=app.h86", "/VERIFY"};
+
+    // A file this process cannot read: its own, mode 0200; a folder; a FIFO.
+    const std::string kept = "/COM=3\r\n/MODUL=5\r\n";
+    for (const QStringList& words : {QStringList{"/NOVISIBLE"}, onPort(kComPort, verifyOnFirstPort)})
+        add({.kind = "settings unreadable",
+             .arguments = words,
+             .told = {"DOWNLOAD: Settings file ", "/DOWNLOAD.CFG cannot be read: Permission denied\n",
+                      "/DOWNLOAD.CFG were not read whole: no command runs without them\n"},
+             .neverAsked = kServiceLogin,
+             .prepare = settings(kept, fs::perms::owner_write),
+             .asAnotherUser = true});
+    add({.kind = "settings no file",
+         .arguments = {"/NOVISIBLE"},
+         .told = {"/DOWNLOAD.CFG cannot be read: not a regular file\n"},
+         .prepare = [](const fs::path& folder) { fs::create_directory(folder / "DOWNLOAD.CFG"); }});
+    add({.kind = "settings no file",
+         .arguments = {"/MODUL=5"},
+         .told = {"/DOWNLOAD.CFG cannot be read: not a regular file\n"},
+         .prepare = [](const fs::path& folder) { ASSERT_EQ(mkfifo((folder / "DOWNLOAD.CFG").c_str(), 0600), 0); }});
+
+    // A password sealed with another key (another account, HOME or XDG_CONFIG_HOME) survives a write.
+    const std::string sealed = "/PROTECTEDPASSWORD=AAECAwQFBgcICQoLDA0ODxAREhMUFRYXGBkaGxwdHh8gISIjJCUmJygpKissLS4v";
+    add({.kind = "settings sealed elsewhere",
+         .arguments = {"/MODUL=7"},
+         .told = {"PlcLink: the password in ", "/DOWNLOAD.CFG was sealed with another key than "},
+         .prepare = settings("/COM=3\r\n" + sealed + "\r\n"),
+         .exitCode = 0,
+         .check = holds({sealed, "/MODUL=7", "/COM=3"}),
+         .writesConfig = true});
+
+    // A value the command line refuses fails the run: COM1, which would take the job, is not used.
+    for (const char* value : {"0", "abc", "-1"})
+        add({.kind = "settings value refused",
+             .arguments = verifyOnFirstPort,
+             .told = {"/DOWNLOAD.CFG, line 2: /COM cannot take \"" + std::string(value) +
+                      "\": a port number is 1 to 255\n"},
+             .neverAsked = kServiceLogin,
+             .prepare = settings("/MODUL=32\r\n/COM=" + std::string(value) + "\r\n")});
+    add({.kind = "settings value refused",
+         .arguments = {"/NOVISIBLE"},
+         .told = {"/DOWNLOAD.CFG, line 1: /RS232BAUDRATE cannot take \"fast\": "},
+         .prepare = settings("/RS232BAUDRATE=fast\r\n/COM=3\r\n")});
+    // A byte-order mark and blanks around a key are a command file's tolerance.
+    for (const char* file : {"\xEF\xBB\xBF/COM=3\r\n", "  /COM=3\r\n", "/COM = 3 \r\n"})
+        add({.kind = "settings blanks",
+             .arguments = {"/MODUL=7"},
+             .prepare = settings(file),
+             .exitCode = 0,
+             .check = holds({"/COM=3", "/MODUL=7"}),
+             .writesConfig = true});
+
+    // A settings file /FCFG names that is missing, no file, or holds a refused value fails the job
+    // before its first word, as a missing /CF does.
+    const Prepare fcfgFiles = [](const fs::path& folder) {
+        fs::create_directory(folder / "dir.cfg");
+        ASSERT_EQ(mkfifo((folder / "fifo.cfg").c_str(), 0600), 0);
+        std::ofstream(folder / "bad.cfg") << "/COM=0\r\n";
+    };
+    for (const auto& [name, told] : {std::pair{"missing.cfg", "No such file or directory\n"},
+                                     {"dir.cfg", "not a regular file\n"},
+                                     {"fifo.cfg", "not a regular file\n"},
+                                     {"bad.cfg", "line 1: /COM cannot take \"0\": a port number is 1 to 255\n"}})
+        add({.kind = "settings /FCFG",
+             .arguments = onPort(kComPort, QStringList{QString("/FCFG=") + name} + verifyOnFirstPort),
+             .told = {"/FCFG cannot take \"", std::string("/") + name + "\": Settings file ", told},
+             .neverAsked = kServiceLogin,
+             .prepare = fcfgFiles});
+
+    // A settings file that cannot be written is told with the system's reason.
+    add({.kind = "settings not written",
+         .arguments = {"/MODUL=7"},
+         .told = {"PlcLink: no action word; the settings could not be written to ",
+                  "/DOWNLOAD.CFG: Permission denied\n"},
+         .prepare = settings(kept, fs::perms::owner_read)});
+    return rows;
+}
+
 // Each row's outcome against what it expects, a line a row with its time and exit code first.
 void expectOutcomes(const std::vector<Row>& rows, const std::vector<Outcome>& outcomes)
 {
@@ -783,7 +914,8 @@ void expectOutcomes(const std::vector<Row>& rows, const std::vector<Outcome>& ou
         // Each failure is told, and told once.
         for (const std::string& text : o.row->told)
             EXPECT_EQ(occurrences(o.errors, text), 1u) << "\"" << text << "\" in\n" << o.errors;
-        EXPECT_FALSE(o.configWritten) << "an action run writes no configuration";
+        EXPECT_EQ(o.configWritten, o.row->writesConfig)
+            << "an action run writes no configuration, nor does a failed one";
         EXPECT_FALSE(o.neverAskedWasAsked) << "the controller was asked for service " << int(*o.row->neverAsked);
         EXPECT_EQ(o.fileFaults, "") << o.errors;
     }
@@ -802,6 +934,13 @@ TEST(HeadlessFailuresTest, EveryFailureEndsTheRunSoonWithExitOneAndSaysWhy)
 TEST(HeadlessFailuresTest, AFileIsTheOneTheUserNamed)
 {
     const std::vector<Row> rows = fileRows();
+    expectOutcomes(rows, runRows(rows));
+}
+
+// What the program reads from its own files keeps the command line's contract.
+TEST(HeadlessFailuresTest, TheProgramsOwnFilesKeepTheCommandLinesContract)
+{
+    const std::vector<Row> rows = settingsFileRows();
     expectOutcomes(rows, runRows(rows));
 }
 

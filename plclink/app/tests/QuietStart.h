@@ -20,10 +20,10 @@ public:
     {
     }
     void readConfigFile(const std::string&) override { gWelcomeGoodBye = m_welcome; }
-    bool writeConfigFile(const std::string& path) override
+    std::optional<std::string> writeConfigFile(const std::string& path) override
     {
         m_written.push_back(path);
-        return true;
+        return std::nullopt;
     }
 
 private:

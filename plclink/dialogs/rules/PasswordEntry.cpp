@@ -83,6 +83,8 @@ void ConfirmPassword(const std::string& text, bool store)
 {
     gPassword = text;
     gStorePassword = store;
+    // The user's choice replaces a password sealed with another key.
+    gPasswordSealedElsewhere.clear();
 }
 
 } // namespace plclink

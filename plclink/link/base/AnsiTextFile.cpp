@@ -25,7 +25,13 @@ std::optional<std::string> ReadAnsiTextFile(const std::string& path)
 
 std::optional<std::string> ReadUtf8OrAnsiTextFile(const std::string& path)
 {
-    std::optional<std::string> bytes = ReadFileWhole(path);
+    std::error_code ignored;
+    return ReadUtf8OrAnsiTextFile(path, ignored);
+}
+
+std::optional<std::string> ReadUtf8OrAnsiTextFile(const std::string& path, std::error_code& error)
+{
+    std::optional<std::string> bytes = ReadFileWhole(path, error);
     if (!bytes)
         return std::nullopt;
     if (bytes->starts_with(kUtf8Mark))
@@ -37,10 +43,18 @@ std::optional<std::string> ReadUtf8OrAnsiTextFile(const std::string& path)
 
 bool WriteAnsiTextFile(const std::string& path, const std::string& utf8)
 {
+    std::error_code ignored;
+    return WriteAnsiTextFile(path, utf8, ignored);
+}
+
+bool WriteAnsiTextFile(const std::string& path, const std::string& utf8, std::error_code& error)
+{
     // A read-only file is kept: replacing it beside its place would pass over its protection.
-    if (FileExists(path) && IsReadOnlyFile(path))
+    if (FileExists(path) && IsReadOnlyFile(path)) {
+        error = std::make_error_code(std::errc::permission_denied);
         return false;
-    return WriteFileWhole(path, platform::fromUtf8(utf8, platform::Codepage::Windows1252));
+    }
+    return WriteFileWhole(path, platform::fromUtf8(utf8, platform::Codepage::Windows1252), error);
 }
 
 } // namespace plclink

@@ -3,6 +3,7 @@
 #pragma once
 #include <optional>
 #include <string>
+#include <system_error>
 
 namespace plclink {
 
@@ -12,8 +13,12 @@ std::optional<std::string> ReadAnsiTextFile(const std::string& path);
 // (not part of the text) or without one; any other as Windows-1252. A Windows-1252 text with
 // letters beyond ASCII is almost never also UTF-8, so both kinds of command file read as written.
 std::optional<std::string> ReadUtf8OrAnsiTextFile(const std::string& path);
+// The same, with the system's reason of a failure in `error` (as ReadFileWhole gives it).
+std::optional<std::string> ReadUtf8OrAnsiTextFile(const std::string& path, std::error_code& error);
 // Writes the UTF-8 text as Windows-1252 ('?' for characters the code page lacks), the whole file or
 // nothing; false, and the file as it was, on failure and for a read-only file.
 bool WriteAnsiTextFile(const std::string& path, const std::string& utf8);
+// The same, with the system's reason of a failure in `error`.
+bool WriteAnsiTextFile(const std::string& path, const std::string& utf8, std::error_code& error);
 
 } // namespace plclink

@@ -2,22 +2,53 @@
 
 #include "plclink/link/base/FilePaths.h"
 
-#include <fstream>
-#include <iterator>
+#include <cerrno>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace plclink {
 
+namespace {
+
+std::error_code lastSystemError() { return {errno, std::system_category()}; }
+
+} // namespace
+
 std::optional<std::string> ReadFileWhole(const std::string& path)
 {
-    if (!IsRegularFile(path))
+    std::error_code ignored;
+    return ReadFileWhole(path, ignored);
+}
+
+std::optional<std::string> ReadFileWhole(const std::string& path, std::error_code& error)
+{
+    error.clear();
+    if (!IsRegularFile(path)) {
+        error =
+            std::make_error_code(FileExists(path) ? std::errc::invalid_argument : std::errc::no_such_file_or_directory);
         return std::nullopt;
-    std::ifstream in(ResolvePath(path), std::ios::binary);
-    if (!in)
+    }
+    const int fd = ::open(ResolvePath(path).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        error = lastSystemError();
         return std::nullopt;
+    }
     std::string bytes;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad())
-        return std::nullopt;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got > 0) {
+            bytes.append(buffer, static_cast<std::size_t>(got));
+        } else if (got == 0) {
+            break;
+        } else if (errno != EINTR) {
+            error = lastSystemError();
+            ::close(fd);
+            return std::nullopt;
+        }
+    }
+    ::close(fd);
     return bytes;
 }
 

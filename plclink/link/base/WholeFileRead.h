@@ -2,6 +2,7 @@
 #pragma once
 #include <optional>
 #include <string>
+#include <system_error>
 
 namespace plclink {
 
@@ -9,5 +10,8 @@ namespace plclink {
 // (also behind a symbolic link) is opened: a folder, a FIFO or a device is refused before any read,
 // since a folder's size is no size and a FIFO's open waits for a writer.
 std::optional<std::string> ReadFileWhole(const std::string& path);
+// The same, with the system's reason of a failure in `error` (invalid_argument for what is no
+// regular file).
+std::optional<std::string> ReadFileWhole(const std::string& path, std::error_code& error);
 
 } // namespace plclink

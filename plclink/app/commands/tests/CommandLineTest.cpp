@@ -94,7 +94,7 @@ TEST_F(CommandLineTest, FileNamesKeepTheirCaseAndRelativeOnesAreInTheStartFolder
     std::filesystem::create_directory(start);
     std::ofstream(start / "App.h86") << ":00000001FF\r\n";
     std::ofstream(start / "Job.txt") << "bf1=App.h86\r\nfrtslst=Rts=2.map\r\n";
-    folder.write("Other.cfg", "");
+    std::ofstream(start / "Other.cfg") << "";
     folder.write("Up.h86", "");
     ParseCommandLine("/f=App.h86 /FCFG=Other.cfg /Fcodesyslst=/abs/Prog.lst /modul=5 /CF Job.txt /F=Up.h86",
                      start.string());

@@ -1,5 +1,6 @@
 #include "plclink/app/commands/ConfigFile.h"
 
+#include "plclink/app/commands/CommandStartUpConfig.h"
 #include "plclink/app/commands/PasswordProtection.h"
 #include "plclink/app/commands/Settings.h"
 #include "plclink/app/commands/testing/CommandTestFixture.h"
@@ -16,6 +17,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 
 namespace {
 
@@ -25,7 +27,7 @@ namespace controls = plclink::controls;
 class ConfigFileTest : public plclink::test::CommandTest {
 protected:
     // Reads the text as a configuration file (written as it stands, so line ends are the test's).
-    void read(const std::string& text) { ReadConfigFile(folder.write("TEST.CFG", text)); }
+    ConfigFileReading read(const std::string& text) { return ReadConfigFile(folder.write("TEST.CFG", text)); }
 
     static std::vector<std::string> lines(const std::string& text)
     {
@@ -129,12 +131,12 @@ TEST_F(ConfigFileTest, LinesApplyByTheFirstKeyTheyBeginWith)
              EXPECT_EQ(ports.MSComm1().CommPort(), 3);
              EXPECT_EQ(ports.MSComm2().CommPort(), 3);
          }},
-        {"blank before key", " /COM=3\r\n", [&] { EXPECT_EQ(ports.MSComm1().CommPort(), 1); }},
+        {"blank before key", " /COM=3\r\n", [&] { EXPECT_EQ(ports.MSComm1().CommPort(), 3); }},
         {"unknown bit rate", "/CANBAUDRATE=300\r\n", [] { EXPECT_EQ(gCanBaudCode, 5); }},
         {"bit rate", "/CANBAUDRATE=250\r\n", [] { EXPECT_EQ(gCanBaudCode, 6); }},
         {"last bit rate counts", "/CANBAUDRATE=250\r\n/CANBAUDRATE=500\r\n", [] { EXPECT_EQ(gCanBaudCode, 7); }},
         {"last bit rate unknown", "/CANBAUDRATE=250\r\n/CANBAUDRATE=300\r\n", [] { EXPECT_EQ(gCanBaudCode, 5); }},
-        {"flag with blank", "/DLFILEENABLED=1 \r\n", [] { EXPECT_FALSE(gDlFile.Enabled); }},
+        {"flag with blank", "/DLFILEENABLED=1 \r\n", [] { EXPECT_TRUE(gDlFile.Enabled); }},
         {"flag", "/DLFILEENABLED=0\r\n/EEPROMFILEENABLED=1\r\n",
          [] {
              EXPECT_FALSE(gDlFile.Enabled);
@@ -209,7 +211,7 @@ TEST_F(ConfigFileTest, LinesApplyByTheFirstKeyTheyBeginWith)
         {"scan range text", "/SCANFROM=a\r\n/SCANTO=b \r\n",
          [] {
              EXPECT_EQ(gScanFrom, "A");
-             EXPECT_EQ(gScanTo, "B ");
+             EXPECT_EQ(gScanTo, "B");
          }},
     };
     for (const Case& c : cases) {
@@ -298,6 +300,135 @@ TEST_F(ConfigFileTest, AProtectedValueOfAnotherUserIsIgnored)
     read("/PROTECTEDPASSWORD=" + foreign + "\r\n/PROTECTEDPASSWORD=Theirs\r\n");
     EXPECT_EQ(gPassword, "Ours");
     EXPECT_FALSE(gStorePassword);
+}
+
+// A line is read as a command file's line: after a byte-order mark, with blanks before the key, around
+// its "=" and at its end dropped. Each of these lost its setting, and the next write replaced it.
+TEST_F(ConfigFileTest, AByteOrderMarkAndBlanksAroundAKeyLoseNothing)
+{
+    for (const char* file : {"\xEF\xBB\xBF/COM=3\r\n/DLFILEENABLED=1\r\n", "  /COM=3\r\n /DLFILEENABLED=1\r\n",
+                             "/COM = 3\r\n/DLFILEENABLED =  1  \r\n", "/com=  3\r\n /dlfileenabled= 1\r\n"}) {
+        SCOPED_TRACE(file);
+        SetStartUpDefaults();
+        gDlFile.Enabled = false;
+        EXPECT_EQ(read(file).faults, std::vector<std::string>{});
+        EXPECT_EQ(ports.MSComm1().CommPort(), 3);
+        EXPECT_TRUE(gDlFile.Enabled);
+    }
+}
+
+// A value the command line refuses is named with the file, its line, the value and the rule, and not
+// taken: its setting keeps the value it had. The check alone names the same and applies nothing.
+TEST_F(ConfigFileTest, AValueTheCommandLineRefusesIsNamedWithItsLineAndNotTaken)
+{
+    const std::string port = "a port number is 1 to 255";
+    const std::string rate = "a rate is a CAN bit rate in kbit/s or an RS232 rate in baud, a whole number";
+    const std::pair<std::string, std::string> cases[] = {
+        {"/COM=0", "/COM cannot take \"0\": " + port},
+        {"/COM=abc", "/COM cannot take \"abc\": " + port},
+        {"/COM=-1", "/COM cannot take \"-1\": " + port},
+        {"/COM=256", "/COM cannot take \"256\": " + port},
+        {"/COM=H3", "/COM cannot take \"H3\": " + port},
+        {"/RS232BAUDRATE=fast", "/RS232BAUDRATE cannot take \"fast\": " + rate},
+        {"/RS232BAUDRATE=0", "/RS232BAUDRATE cannot take \"0\": " + rate},
+        {"/CANBAUDRATE=-1", "/CANBAUDRATE cannot take \"-1\": " + rate},
+    };
+    for (const auto& [line, told] : cases) {
+        SCOPED_TRACE(line);
+        SetStartUpDefaults();
+        const std::string path =
+            folder.write("TEST.CFG", "/COM=4\r\n/RS232BAUDRATE=19200\r\n/CANBAUDRATE=250\r\n" + line + "\r\n");
+        EXPECT_EQ(ConfigFileFaults(path), std::vector<std::string>{"Settings file " + path + ", line 4: " + told});
+        EXPECT_EQ(ports.MSComm1().CommPort(), 1) << "the check applies nothing";
+        EXPECT_EQ(ReadConfigFile(path).faults, std::vector<std::string>{"Settings file " + path + ", line 4: " + told});
+        EXPECT_EQ(ports.MSComm1().CommPort(), 4);
+        EXPECT_EQ(ports.MSComm1().Settings(), "19200,N,8,1");
+        EXPECT_EQ(gCanBaudCode, 6);
+    }
+}
+
+// A file that exists but cannot be read is a fault with the system's reason, not an absent file.
+TEST_F(ConfigFileTest, AFileThatCannotBeReadIsAFaultWithItsReason)
+{
+    std::filesystem::create_directory(folder.path() / "DIR.CFG");
+    ASSERT_EQ(mkfifo(folder.file("FIFO.CFG").c_str(), 0600), 0);
+    // Whose read fails for root too.
+    std::filesystem::create_symlink("/proc/self/mem", folder.path() / "FAULTY.CFG");
+    const std::pair<std::string, std::string> cases[] = {
+        {folder.file("DIR.CFG"), "not a regular file"},
+        {folder.file("FIFO.CFG"), "not a regular file"},
+        {folder.file("FAULTY.CFG"), "Input/output error"},
+    };
+    for (const auto& [path, reason] : cases) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(ReadConfigFile(path).faults,
+                  std::vector<std::string>{"Settings file " + path + " cannot be read: " + reason});
+        EXPECT_EQ(ConfigFileFaults(path).size(), 1u);
+    }
+}
+
+// A password this key cannot open is another account's or computer's: not used, told once, and
+// written back as it stands until a password of this key is to be stored.
+TEST_F(ConfigFileTest, APasswordSealedWithAnotherKeySurvivesTheNextWrite)
+{
+    testsupport::TempDir other{"plclink_other_key"};
+    setenv("XDG_CONFIG_HOME", other.path().c_str(), 1);
+    const std::string foreign = ProtectPassword("Theirs").value();
+    setenv("XDG_CONFIG_HOME", (folder.path() / "config").c_str(), 1);
+
+    const ConfigFileReading reading = read("/PROTECTEDPASSWORD=" + foreign + "\r\n/COM=2\r\n");
+    EXPECT_EQ(reading.faults, std::vector<std::string>{});
+    ASSERT_EQ(reading.notes.size(), 1u);
+    EXPECT_NE(reading.notes[0].find("was sealed with another key than " + PasswordKeyPath().string()),
+              std::string::npos)
+        << reading.notes[0];
+    EXPECT_FALSE(gStorePassword);
+    EXPECT_NE(writtenFile().find("\r\n/PROTECTEDPASSWORD=" + foreign + "\r\n"), std::string::npos);
+
+    gPassword = "Mine";
+    gStorePassword = true;
+    const std::string written = writtenFile();
+    EXPECT_EQ(written.find(foreign), std::string::npos) << "a password to store replaces it";
+    SetStartUpDefaults();
+    ReadConfigFile(folder.file("OUT.CFG"));
+    EXPECT_EQ(gPassword, "Mine");
+}
+
+// The reason a write failed is the system's.
+TEST_F(ConfigFileTest, AFailedWriteGivesTheSystemsReason)
+{
+    std::string reason;
+    EXPECT_FALSE(WriteConfigFile(folder.file("missing/OUT.CFG"), &reason));
+    EXPECT_EQ(reason, "No such file or directory");
+    const std::string readOnly = folder.write("RO.CFG", "/COM=2\r\n");
+    std::filesystem::permissions(readOnly, std::filesystem::perms::owner_read);
+    EXPECT_FALSE(WriteConfigFile(readOnly, &reason));
+    EXPECT_EQ(reason, "Permission denied");
+}
+
+// A start whose DOWNLOAD.CFG was not read whole tells why once, writes nothing over it (neither a run of
+// setting words nor the window's close) and runs no command line on the settings it lacks.
+TEST_F(ConfigFileTest, ASettingsFileNotReadWholeIsNeitherWrittenOverNorRunOn)
+{
+    const std::string path = folder.write("DOWNLOAD.CFG", "/COM=0\r\n/MODUL=5\r\n");
+    CommandStartUpConfig config(operations, nullptr);
+    config.readConfigFile(path);
+    ASSERT_EQ(window.boxes.size(), 1u);
+    EXPECT_EQ(window.boxes[0].text,
+              "Settings file " + path + ", line 1: /COM cannot take \"0\": a port number is 1 to 255");
+    EXPECT_EQ(gDownloadId, 5) << "the other lines are taken";
+
+    EXPECT_EQ(config.writeConfigFile(path),
+              std::optional<std::string>("it was not read whole, and is kept as it stands"));
+    std::ifstream in(path, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "/COM=0\r\n/MODUL=5\r\n");
+    EXPECT_EQ(config.writeConfigFile(folder.file("OTHER.CFG")), std::nullopt) << "another file is written";
+
+    config.parseCommandLine({"/MODUL=7"}, folder.path().string());
+    EXPECT_EQ(gCommandQueue.refusal(),
+              "the settings in " + path + " were not read whole: no command runs without them");
+    EXPECT_TRUE(config.runQueuedCommands().failed);
+    EXPECT_EQ(gDownloadId, 5) << "no word ran";
 }
 
 } // namespace
