@@ -13,7 +13,7 @@ public:
 
     void readConfigFile(const std::string& path) override;
     bool writeConfigFile(const std::string& path) override;
-    // The arguments joined by blanks, as one command line.
+    // Each argument one word, blanks and all.
     void parseCommandLine(const std::vector<std::string>& arguments, const std::string& startFolder) override;
     // Also a refused queue, whose run fails.
     bool commandsQueued() const override;

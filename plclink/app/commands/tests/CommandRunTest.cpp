@@ -68,7 +68,7 @@ protected:
     // The program's start with this command line: the exit code when the process is to end.
     std::optional<int> startWith(const std::string& commandLine)
     {
-        return RunStartUp(lifecycle, config, SplitCommandLine(commandLine, 100));
+        return RunStartUp(lifecycle, config, SplitWords(commandLine));
     }
 
     RecordingView view;
@@ -176,9 +176,9 @@ TEST_F(CommandRunTest, AFailedCommandIsNamedAndAnUnansweredQuestionFailsTheRun)
     gInterfaceReady = true;
     operations.outcome["run"] = false;
     gCommandQueue.queue("/RUN");
-    std::string failure;
-    EXPECT_FALSE(RunCommandQueue(false, operations, nullptr, &failure));
-    EXPECT_EQ(failure, "command failed: /RUN");
+    CommandQueueReport report;
+    EXPECT_FALSE(RunCommandQueue(false, operations, nullptr, &report));
+    EXPECT_EQ(report.failure, "command failed: /RUN");
 
     gCommandQueue.clear();
     operations = {};
@@ -189,9 +189,9 @@ TEST_F(CommandRunTest, AFailedCommandIsNamedAndAnUnansweredQuestionFailsTheRun)
     };
     for (const char* command : {"/STOP", "/IDENTITY"})
         gCommandQueue.queue(command);
-    EXPECT_FALSE(RunCommandQueue(false, operations, nullptr, &failure));
+    EXPECT_FALSE(RunCommandQueue(false, operations, nullptr, &report));
     EXPECT_EQ(operations.calls, std::vector<std::string>{"stop"}) << "the run ends at the question";
-    EXPECT_EQ(failure, "command failed: /STOP");
+    EXPECT_EQ(report.failure, "command failed: /STOP");
 }
 
 TEST_F(CommandRunTest, RunWithoutInterfaceFailsAtOnceWithoutAMessage)
