@@ -94,7 +94,7 @@ const ValueRange& RangeOf(RangedValue value)
           {9600, 19200, 28800, 38400, 57600, 115200},
           "the rates are 9600, 19200, 28800, 38400, 57600 and 115200"}},
         {CanRate, {10, 1000, {}, "a bit rate is 10 to 1000 kbit/s"}},
-        {ProtocolVariant, {1, 3, {}, "a protocol variant is 1, 2 or 3"}},
+        {ProtocolVariantNumber, {1, 3, {}, "a protocol variant is 1, 2 or 3"}},
         {CanBoard, {0, 19, {}, "a board is 0 to 19, as the CAN settings list them"}},
         {CanInterrupt, {0, 15, {}, "an ISA interrupt is 0 to 15"}},
         {CanBase, {0, 0xFFFF, {}, "an I/O base is hexadecimal, 0 to FFFF"}},

@@ -34,24 +34,24 @@ struct ValueRange {
 };
 
 enum class RangedValue {
-    ComPort,         // a serial port, COM1 to COM255
-    Rate,            // /BAUDRATE: a CAN bit rate in kbit/s or an RS232 rate in baud
-    SerialRate,      // a rate the controller's serial line can be set to
-    CanRate,         // a CAN bit rate in kbit/s the controller can be set to
-    ProtocolVariant, // 1 to 3
-    CanBoard,        // the CAN settings window's board list
-    CanInterrupt,    // an ISA card's interrupt line
-    CanBase,         // an ISA card's I/O base, hexadecimal
-    ModuleNumber,    // the controller's CAN node number as the program keeps it, 0 standing for 32
-    DownloadId,      // a CAN node number a controller can be given
-    VciVersion,      // the VCI driver generation
-    H86LineLength,   // data bytes of a written H86 record
-    FileBlockSize,   // bytes of a file-write request, 0 for the protocol's own
-    FillSize,        // where the checksum tools pad the image to, hexadecimal, within the image
-    HexAddress,      // a base, a size or an address, hexadecimal
-    ResetMode,       // warm, cold, hard
-    Statistics,      // the statistics a clear selects
-    Pause,           // milliseconds of /DELAY
+    ComPort,               // a serial port, COM1 to COM255
+    Rate,                  // /BAUDRATE: a CAN bit rate in kbit/s or an RS232 rate in baud
+    SerialRate,            // a rate the controller's serial line can be set to
+    CanRate,               // a CAN bit rate in kbit/s the controller can be set to
+    ProtocolVariantNumber, // 1 to 3
+    CanBoard,              // the CAN settings window's board list
+    CanInterrupt,          // an ISA card's interrupt line
+    CanBase,               // an ISA card's I/O base, hexadecimal
+    ModuleNumber,          // the controller's CAN node number as the program keeps it, 0 standing for 32
+    DownloadId,            // a CAN node number a controller can be given
+    VciVersion,            // the VCI driver generation
+    H86LineLength,         // data bytes of a written H86 record
+    FileBlockSize,         // bytes of a file-write request, 0 for the protocol's own
+    FillSize,              // where the checksum tools pad the image to, hexadecimal, within the image
+    HexAddress,            // a base, a size or an address, hexadecimal
+    ResetMode,             // warm, cold, hard
+    Statistics,            // the statistics a clear selects
+    Pause,                 // milliseconds of /DELAY
 };
 const ValueRange& RangeOf(RangedValue value);
 

@@ -215,7 +215,7 @@ std::vector<CommandWord> makeSettingWords()
                                         SelectProtocolVariant(variant);
                                         setBootstrapModes(false, false);
                                     }),
-                            inRange(RangedValue::ProtocolVariant)));
+                            inRange(RangedValue::ProtocolVariantNumber)));
     w.push_back(setting("/DEBUG", [](const std::string&) {
         gDebugMode = gShowCommandProcessing = gComDumpEnabled = gSerTerminalEnabled = true;
         gShowMemorySettings = gShowH86LineLen = true;

@@ -6,6 +6,7 @@
 #include "plclink/app/state/AppState.h"
 #include "plclink/image/ImageState.h"
 #include "plclink/lifecycle/MainState.h"
+#include "plclink/link/base/LinkState.h"
 #include "plclink/link/feedback/ControlNames.h"
 #include "plclink/link/protocol/ProtocolState.h"
 
