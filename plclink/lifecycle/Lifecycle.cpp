@@ -81,24 +81,28 @@ std::optional<std::string> shutDown(LifecycleWindow& window, StartUpConfig& conf
 
 // A start that leaves the window open for the user. Without a display there is no user to close it,
 // so the process ends as that close would at once; a start without words has no settings to keep and
-// writes nothing.
-std::optional<int> leaveWindowOpen(LifecycleWindow& window, StartUpConfig& config, bool wordsGiven)
+// writes nothing. The closing line names what ran besides the settings (plainCommands).
+std::optional<int> leaveWindowOpen(LifecycleWindow& window, StartUpConfig& config, bool wordsGiven,
+                                   const std::vector<std::string>& plainCommands = {})
 {
     if (window.hasDisplay())
         return std::nullopt;
     const std::string configPath = AppFolderPath(kConfigFileName);
     const bool keep = wordsGiven && gWriteConfig;
     const std::optional<std::string> notWritten = shutDown(window, config, keep);
+    std::string noAction = "no action word";
+    for (std::size_t i = 0; i < plainCommands.size(); ++i)
+        noAction += (i == 0 ? "; ran " : " ") + plainCommands[i];
     if (!wordsGiven)
         InstalledFeedback().tellWithoutDisplay(
             "without a display there is nothing to do without an action word; see plclink --help");
     else if (notWritten)
-        InstalledFeedback().tellWithoutDisplay("no action word; the settings could not be written to " + configPath +
+        InstalledFeedback().tellWithoutDisplay(noAction + "; the settings could not be written to " + configPath +
                                                ": " + *notWritten);
     else if (keep)
-        InstalledFeedback().tellWithoutDisplay("no action word; settings kept in " + configPath);
+        InstalledFeedback().tellWithoutDisplay(noAction + "; settings kept in " + configPath);
     else
-        InstalledFeedback().tellWithoutDisplay("no action word; settings not kept (/NOWRITECFG)");
+        InstalledFeedback().tellWithoutDisplay(noAction + "; settings not kept (/NOWRITECFG)");
     gExitCode = notWritten ? 1 : 0;
     return gExitCode;
 }
@@ -165,7 +169,7 @@ std::optional<int> RunStartUp(LifecycleWindow& window, StartUpConfig& config, co
     if (ends)
         CloseInterface(StartLink());
     gBusy = false;
-    return ends ? std::optional<int>(gExitCode) : leaveWindowOpen(window, config, true);
+    return ends ? std::optional<int>(gExitCode) : leaveWindowOpen(window, config, true, run.plainCommands);
 }
 
 bool RunShutDown(LifecycleWindow& window, StartUpConfig& config)

@@ -11,6 +11,9 @@ struct CommandRunResult {
     bool failed = false;
     bool actionRan = false; // an action word ran: the process ends with the exit code
     std::string failure;    // what failed, for standard error when no one sees the window
+    // The commands that ran without counting as actions (/WRITEBYTE,, /MESSAGE, ...), for the line
+    // that ends a run without an action word.
+    std::vector<std::string> plainCommands;
 };
 
 class StartUpConfig {

@@ -12,11 +12,11 @@
 #include "plclink/link/feedback/MessageBoxes.h"
 #include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/link/protocol/ProtocolSwitch.h"
+#include "plclink/link/services/DebugServiceLayouts.h"
 #include "plclink/link/services/ServiceMessages.h"
 
 #include <algorithm>
 #include <cctype>
-#include <limits>
 #include <optional>
 #include <utility>
 
@@ -27,10 +27,6 @@ namespace {
 constexpr std::uint32_t kNoCrcBootloaderWaitMs = 2000;
 constexpr int kStatusRequestsAfterRateChange = 20;
 constexpr std::size_t kMessageLength = 255;
-constexpr std::int32_t kSerialRates[] = {9600, 19200, 28800, 38400, 57600, 115200};
-// The CAN bit rates a controller can be set to, in kbit/s.
-constexpr std::int32_t kLowestCanRate = 10;
-constexpr std::int32_t kHighestCanRate = 1000;
 
 using Operation = bool (CommandOperations::*)();
 
@@ -48,41 +44,57 @@ CommandWord word(std::string name, WordKind kind, WordEffect effect)
 // A rate the controller does not know would put it at 9600 while the PC moves to the rate.
 std::optional<std::string> serialRateRefusal(const std::string& value)
 {
-    const std::optional<std::int32_t> rate = ReadWholeNumber(value);
-    if (rate && std::ranges::find(kSerialRates, *rate) != std::end(kSerialRates))
-        return std::nullopt;
-    std::string rates;
-    for (std::size_t i = 0; i < std::size(kSerialRates); ++i)
-        rates += (i == 0 ? "" : i + 1 == std::size(kSerialRates) ? " and " : ", ") + std::to_string(kSerialRates[i]);
-    return "the rates are " + rates;
+    return OutsideRange(value, RangeOf(RangedValue::SerialRate));
 }
 
-// A bare /RESET has always been the warm reset and a bare /DELAY no pause; command files keep them.
+// A bare /RESET has always been the warm reset and a bare /DELAY no pause; command files keep them. A
+// mode is one digit: /RESET02 may mean the warm reset with a 2 stuck to it as well as the hard one.
 std::optional<std::string> resetModeRefusal(const std::string& value)
 {
-    if (Trim(value).empty())
+    const std::string mode = Trim(value);
+    if (mode.empty())
         return std::nullopt;
-    return OutsideRange(value, 0, 2, "0 resets warm, 1 cold and 2 hard");
+    const ValueRange& modes = RangeOf(RangedValue::ResetMode);
+    return mode.size() == 1 ? OutsideRange(mode, modes) : modes.what;
 }
 
 std::optional<std::string> canRateRefusal(const std::string& value)
 {
-    return OutsideRange(value, kLowestCanRate, kHighestCanRate,
-                        "a bit rate is " + std::to_string(kLowestCanRate) + " to " + std::to_string(kHighestCanRate) +
-                            " kbit/s");
+    return OutsideRange(value, RangeOf(RangedValue::CanRate));
+}
+
+std::optional<std::string> downloadIdRefusal(const std::string& value)
+{
+    return OutsideRange(value, RangeOf(RangedValue::DownloadId));
 }
 
 std::optional<std::string> statisticsRefusal(const std::string& value)
 {
-    return OutsideRange(value, 0, 255, "the statistics are chosen by a number from 0 to 255");
+    return OutsideRange(value, RangeOf(RangedValue::Statistics));
 }
 
 std::optional<std::string> delayRefusal(const std::string& value)
 {
     if (Trim(value).empty())
         return std::nullopt;
-    return OutsideRange(value, 0, std::numeric_limits<std::int16_t>::max(),
-                        "a pause is 0 to " + std::to_string(std::numeric_limits<std::int16_t>::max()) + " ms");
+    return OutsideRange(value, RangeOf(RangedValue::Pause));
+}
+
+// A longer text would be cut off unseen.
+std::optional<std::string> messageRefusal(const std::string& value)
+{
+    if (CharCount(value) <= kMessageLength)
+        return std::nullopt;
+    return "a message is at most " + std::to_string(kMessageLength) + " characters";
+}
+
+// A call the request cannot be made of would fail only once the run reached it.
+std::optional<std::string> functionBlockRefusal(const std::string& value)
+{
+    std::string call = value;
+    if (FunctionBlockRequest(call))
+        return std::nullopt;
+    return "a call is NAME(TYPE:VALUE;...), as in MYFB(INT:5;BOOL:1)";
 }
 
 // The address and the value behind /WRITEBYTE,, trimmed; nothing unless both are hexadecimal.
@@ -265,10 +277,11 @@ std::vector<CommandWord> makeActionWords()
                                      return !canRateRefusal(value) && ops.setCanBaudrate(ReadNumber16(value));
                                  }),
                             canRateRefusal));
-    w.push_back(TakingToken(
-        word("/SETCANDOWNLOADID", ReadyAction, [](const std::string& value, CommandRunState&, CommandOperations& ops) {
-            return ops.setDownloadId(value);
-        })));
+    w.push_back(TakingToken(word("/SETCANDOWNLOADID", ReadyAction,
+                                 [](const std::string& value, CommandRunState&, CommandOperations& ops) {
+                                     return !downloadIdRefusal(value) && ops.setDownloadId(Trim(value));
+                                 }),
+                            downloadIdRefusal));
     w.push_back(TakingToken(word("/SETRS232BAUDRATE", ReadyAction,
                                  [](const std::string& value, CommandRunState&, CommandOperations& ops) {
                                      return changeSerialRate(value, ops);
@@ -290,20 +303,24 @@ std::vector<CommandWord> makeActionWords()
                                  }),
                             delayRefusal));
     w.push_back(Taking(WordValue::Text,
-                       word("/MESSAGE", Plain, [](const std::string& value, CommandRunState&, CommandOperations&) {
-                           InstalledFeedback().showBox(MidChars(value, 1, kMessageLength), vbOKOnly, kAppTitle);
-                           return true;
-                       })));
+                       word("/MESSAGE", Plain,
+                            [](const std::string& value, CommandRunState&, CommandOperations&) {
+                                InstalledFeedback().showBox(MidChars(value, 1, kMessageLength), vbOKOnly, kAppTitle);
+                                return true;
+                            }),
+                       messageRefusal));
     // Its two parts are trimmed: blanks may stand around the commas.
     w.push_back(Taking(
         WordValue::Text,
         word("/WRITEBYTE,", Plain,
              [](const std::string& value, CommandRunState&, CommandOperations& ops) { return writeByte(value, ops); }),
         writeByteRefusal));
-    w.push_back(Taking(WordValue::Text, word("/FUNCTIONBLOCK", Plain,
-                                             [](const std::string& value, CommandRunState&, CommandOperations& ops) {
-                                                 return gInterfaceReady && ops.runFunctionBlock(value);
-                                             })));
+    w.push_back(Taking(WordValue::Text,
+                       word("/FUNCTIONBLOCK", Plain,
+                            [](const std::string& value, CommandRunState&, CommandOperations& ops) {
+                                return gInterfaceReady && ops.runFunctionBlock(value);
+                            }),
+                       functionBlockRefusal));
     w.push_back(word("/EXIT", Plain, [](const std::string&, CommandRunState& run, CommandOperations&) {
         run.exitRequested = true;
         return true;

@@ -66,18 +66,16 @@ void queueCommandFile(const std::string& name, const std::string& startFolder)
 
 } // namespace
 
-std::vector<std::string> SplitCommandLine(const std::string& commandLine, std::size_t maxWords)
+std::vector<std::string> SplitWords(const std::string& text)
 {
     std::vector<std::string> words;
     bool inWord = false;
-    for (const char c : commandLine) {
+    for (const char c : text) {
         if (c == ' ' || c == '\t') {
             inWord = false;
             continue;
         }
         if (!inWord) {
-            if (words.size() == maxWords)
-                break;
             words.emplace_back();
             inWord = true;
         }
@@ -86,20 +84,27 @@ std::vector<std::string> SplitCommandLine(const std::string& commandLine, std::s
     return words;
 }
 
-void ParseCommandLine(const std::string& commandLine, const std::string& startFolder)
+void ParseCommandLine(const std::vector<std::string>& arguments, const std::string& startFolder)
 {
-    // One word more than are read: a job that would run in part runs not at all.
-    std::vector<std::string> words = SplitCommandLine(commandLine, kCommandLineWords + 1);
+    std::vector<std::string> words;
+    for (const std::string& argument : arguments)
+        if (std::string word = TrimBlanksAndTabs(argument); !word.empty())
+            words.push_back(std::move(word));
+    // A job that would run in part runs not at all.
     if (words.size() > kCommandLineWords) {
         gCommandQueue.refuse("More than " + std::to_string(kCommandLineWords) +
-                             " words on the command line; the first that would not run: " + words.back());
-        words.pop_back();
+                             " words on the command line; the first that would not run: " + words[kCommandLineWords]);
+        words.resize(kCommandLineWords);
     }
     for (std::size_t i = 0; i < words.size(); ++i) {
         const std::string upper = UpperCase(words[i], CaseRule::Latin1);
-        if (upper.starts_with("/NOVISIBLE")) {
+        // A word quoted with blanks is one command too: a further word in it would be ignored.
+        if (!IsOneCommand(words[i]))
+            gCommandQueue.refuse("Command line word " + std::to_string(i + 1) + ": more than one command: " + words[i]);
+        const std::string_view word = MatchCommandWord(words[i]);
+        if (word == "/NOVISIBLE") {
             gWindowVisible = false;
-        } else if (upper.starts_with("/SHOWCMD")) {
+        } else if (word == "/SHOWCMD") {
             showCommandProcessing();
         } else if (upper.starts_with("/CF")) {
             std::string name = words[i].substr(3);
@@ -120,23 +125,28 @@ bool ReadCommandFile(const std::string& path, const std::string& startFolder)
     if (!text)
         return false;
     int number = 0;
+    bool holdsACommand = false;
     for (const std::string_view line : SplitLines(*text)) {
         InstalledFeedback().processPendingWindowEvents();
         ++number;
-        std::string command = Trim(std::string(line));
+        std::string command = TrimBlanksAndTabs(std::string(line));
         if (command.empty())
             continue;
+        holdsACommand = true;
         if (!command.starts_with("/"))
             command.insert(command.begin(), '/');
         // A line is one command: a further word on it would be ignored.
         if (!IsOneCommand(command))
             gCommandQueue.refuse("Command file " + path + ", line " + std::to_string(number) +
                                  ": more than one command: " + command);
-        if (UpperCase(command, CaseRule::Latin1).starts_with("/SHOWCMD"))
+        if (MatchCommandWord(command) == "/SHOWCMD")
             showCommandProcessing();
         else
             queueCommand(command, startFolder);
     }
+    // A job of no command is most likely not the file that was meant.
+    if (!holdsACommand)
+        InstalledFeedback().tellWithoutDisplay("the command file " + path + " holds no command");
     return true;
 }
 

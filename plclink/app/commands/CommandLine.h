@@ -5,23 +5,26 @@
 
 namespace plclink {
 
-// Words of the command line: blanks and tabs separate them, quotation marks mean nothing; once
-// there are maxWords words the rest of the line is ignored.
-std::vector<std::string> SplitCommandLine(const std::string& commandLine, std::size_t maxWords = 15);
+// The words of a text: blanks and tabs separate them, quotation marks mean nothing.
+std::vector<std::string> SplitWords(const std::string& text);
 
-// The first 20 words into gCommandQueue, upper-cased but for file names, which keep their case; a
-// 21st word refuses the queue, as does a value a word cannot take (ValueRefusal).
+// The program's arguments, each one word with its blanks (the shell has split the line and taken
+// the quotation marks), trimmed of blanks and tabs; an argument of none is no word. The first 20
+// words go into gCommandQueue, upper-cased but for file names, which keep their case; a 21st word
+// refuses the queue, as do an argument that holds more than one command (IsOneCommand) and a value
+// a word cannot take (ValueRefusal).
 // /NOVISIBLE, /SHOWCMD and /CF act here and are never queued: /CF names its file in its rest (after
 // an "=") or, when that is empty, in the next word, and the file's commands take its place; a
 // command file that is not there refuses the queue. A relative file name, also in such a file, is
 // taken as that name in startFolder (the folder the program was started from), whether the run
 // reads the file or writes it; without a start folder it is left for the current folder.
-void ParseCommandLine(const std::string& commandLine, const std::string& startFolder = {});
+void ParseCommandLine(const std::vector<std::string>& arguments, const std::string& startFolder = {});
 
-// The file's lines, trimmed of spaces, with "/" in front, into gCommandQueue as ParseCommandLine
-// queues its words (relative file names in startFolder); empty lines skipped, /SHOWCMD acted on.
-// The file is UTF-8 (with a byte-order mark or without), else Windows-1252. A line that holds more
-// than one command (IsOneCommand) refuses the queue. Returns false when the file cannot be read.
+// The file's lines, trimmed of blanks and tabs, with "/" in front, into gCommandQueue as
+// ParseCommandLine queues its words (relative file names in startFolder); empty lines skipped,
+// /SHOWCMD acted on, a file without a command told without a display. The file is UTF-8 (with a
+// byte-order mark or without), else Windows-1252. A line that holds more than one command
+// (IsOneCommand) refuses the queue. Returns false when the file cannot be read.
 bool ReadCommandFile(const std::string& path, const std::string& startFolder = {});
 
 } // namespace plclink

@@ -30,7 +30,7 @@ bool carryOut(const std::string& command, CommandRunState& run, CommandOperation
 
 } // namespace
 
-bool RunCommandQueue(bool show, CommandOperations& operations, CommandProgressView* view, std::string* failure)
+bool RunCommandQueue(bool show, CommandOperations& operations, CommandProgressView* view, CommandQueueReport* report)
 {
     InstalledFeedback().setBusyState(true);
     if (!gWindowVisible || !view)
@@ -71,8 +71,8 @@ bool RunCommandQueue(bool show, CommandOperations& operations, CommandProgressVi
     InstalledFeedback().showStatus("");
     if (run.fileOptionsSet)
         SetDefaultFileOptions();
-    if (failure)
-        *failure = failed;
+    if (report)
+        *report = {.failure = failed, .plainCommands = run.plainCommands};
     return failed.empty();
 }
 

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace plclink {
 
@@ -25,12 +26,18 @@ public:
     virtual void MarkCommandLine(int row, const std::string& text, std::uint32_t colour, bool bold) = 0;
 };
 
+// What a run of the queue did, for standard error when no one sees the window.
+struct CommandQueueReport {
+    std::string failure;                    // what failed; empty when nothing did
+    std::vector<std::string> plainCommands; // those that ran without counting as actions
+};
+
 // Runs gCommandQueue from its first command until one fails, /EXIT, the cancel flag or the end.
 // True when every command that ran succeeded and none was left out by a cancel; a refused queue
 // runs none, after a warning that says why. view may be null; it is used only with show while
-// gWindowVisible is set. failure, when given, receives what failed.
+// gWindowVisible is set. report, when given, receives what the run did.
 bool RunCommandQueue(bool show, CommandOperations& operations, CommandProgressView* view,
-                     std::string* failure = nullptr);
+                     CommandQueueReport* report = nullptr);
 
 // The run of a command file chosen with Download: its commands appended to the queue and run, then
 // the queue emptied and the action flag cleared, so the program stays open.

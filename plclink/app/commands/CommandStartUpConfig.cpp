@@ -32,20 +32,20 @@ void CommandStartUpConfig::parseCommandLine(const std::vector<std::string>& argu
 {
     if (!m_heldFile.empty())
         gCommandQueue.refuse("the settings in " + m_heldFile + " were not read whole: no command runs without them");
-    std::string commandLine;
-    for (const std::string& argument : arguments)
-        commandLine += (commandLine.empty() ? "" : " ") + argument;
-    ParseCommandLine(commandLine, startFolder);
+    ParseCommandLine(arguments, startFolder);
 }
 
 bool CommandStartUpConfig::commandsQueued() const { return !gCommandQueue.empty() || gCommandQueue.refused(); }
 
 CommandRunResult CommandStartUpConfig::runQueuedCommands()
 {
-    std::string failure;
-    const bool succeeded = RunCommandQueue(gShowCommandProcessingChecked, m_operations, m_view, &failure);
+    CommandQueueReport report;
+    const bool succeeded = RunCommandQueue(gShowCommandProcessingChecked, m_operations, m_view, &report);
     gCommandQueue.clear();
-    return {.failed = !succeeded, .actionRan = gActionCommand, .failure = failure};
+    return {.failed = !succeeded,
+            .actionRan = gActionCommand,
+            .failure = report.failure,
+            .plainCommands = report.plainCommands};
 }
 
 void CommandStartUpConfig::runCommandFile(const std::string& path) { RunCommandFile(path, m_operations, m_view); }

@@ -15,7 +15,7 @@ public:
     // not write over it, and no command line runs on the settings it did not give.
     void readConfigFile(const std::string& path) override;
     std::optional<std::string> writeConfigFile(const std::string& path) override;
-    // The arguments joined by blanks, as one command line.
+    // Each argument one word, blanks and all.
     void parseCommandLine(const std::vector<std::string>& arguments, const std::string& startFolder) override;
     // Also a refused queue, whose run fails.
     bool commandsQueued() const override;

@@ -1,12 +1,16 @@
 #include "plclink/app/commands/CommandValues.h"
 
 #include "plclink/link/base/HexText.h"
+#include "plclink/link/base/MemoryArea.h"
+#include "plclink/link/base/TextHelpers.h"
+#include "plclink/link/services/MemoryImage.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cfenv>
 #include <cmath>
 #include <limits>
+#include <map>
 
 namespace plclink {
 
@@ -68,24 +72,74 @@ std::optional<std::int32_t> ReadWholeNumber(const std::string& text)
     return static_cast<std::int32_t>(number);
 }
 
-std::optional<std::string> OutsideRange(const std::string& text, std::int32_t low, std::int32_t high, std::string what)
+bool ValueRange::holds(std::int64_t number) const
+{
+    return number >= low && number <= high && (only.empty() || std::ranges::find(only, number) != only.end());
+}
+
+const ValueRange& RangeOf(RangedValue value)
+{
+    using enum RangedValue;
+    constexpr std::int64_t kWidth16 = std::numeric_limits<std::int16_t>::max();
+    constexpr std::int64_t kWidth32 = std::numeric_limits<std::int32_t>::max();
+    // The checksum tools put the CRC word, of at most 4 bytes at a word's boundary, behind the fill.
+    constexpr std::uint32_t kLargestCrcWord = 4;
+    const std::int64_t highestFill = (ImageBufferSize(maRuntimeSystem) - kLargestCrcWord) & ~(kLargestCrcWord - 1);
+    static const std::map<RangedValue, ValueRange> ranges = {
+        {ComPort, {1, 255, {}, "a port number is 1 to 255"}},
+        {Rate, {1, kWidth32, {}, "a rate is a CAN bit rate in kbit/s or an RS232 rate in baud, a whole number"}},
+        {SerialRate,
+         {9600,
+          115200,
+          {9600, 19200, 28800, 38400, 57600, 115200},
+          "the rates are 9600, 19200, 28800, 38400, 57600 and 115200"}},
+        {CanRate, {10, 1000, {}, "a bit rate is 10 to 1000 kbit/s"}},
+        {ProtocolVariantNumber, {1, 3, {}, "a protocol variant is 1, 2 or 3"}},
+        {CanBoard, {0, 19, {}, "a board is 0 to 19, as the CAN settings list them"}},
+        {CanInterrupt, {0, 15, {}, "an ISA interrupt is 0 to 15"}},
+        {CanBase, {0, 0xFFFF, {}, "an I/O base is hexadecimal, 0 to FFFF"}},
+        {ModuleNumber, {0, 127, {}, "a CAN node number is 1 to 127, or 0 for 32"}},
+        {DownloadId, {1, 127, {}, "a CAN node number is 1 to 127"}},
+        {VciVersion, {1, 2, {}, "a VCI version is 1 or 2"}},
+        {H86LineLength, {16, 32, {16, 32}, "a record holds 16 or 32 bytes"}},
+        {FileBlockSize, {0, kWidth16, {}, "a request is 1 to 32767 bytes, or 0 for the protocol's own"}},
+        {FillSize,
+         {0,
+          highestFill,
+          {},
+          "a fill size is hexadecimal, 0 to " + DWordToHex(static_cast<double>(highestFill)) + ", within the image"}},
+        {HexAddress, {0, 0xFFFFFFFF, {}, "an address or a size is hexadecimal, one to eight digits"}},
+        {ResetMode, {0, 2, {}, "0 resets warm, 1 cold and 2 hard"}},
+        {Statistics, {0, 255, {}, "the statistics are chosen by a number from 0 to 255"}},
+        {Pause, {0, kWidth16, {}, "a pause is 0 to 32767 ms"}},
+    };
+    return ranges.at(value);
+}
+
+std::optional<std::string> OutsideRange(const std::string& text, const ValueRange& range)
 {
     const std::optional<std::int32_t> number = ReadWholeNumber(text);
-    if (number && *number >= low && *number <= high)
+    if (number && range.holds(*number))
         return std::nullopt;
-    return what;
+    return range.what;
+}
+
+std::optional<std::string> OutsideHexRange(const std::string& text, const ValueRange& range)
+{
+    const std::string digits = TrimBlanksAndTabs(text);
+    if (IsHexNumber(digits) && range.holds(ReadHexValue(digits)))
+        return std::nullopt;
+    return range.what;
 }
 
 std::optional<std::string> ComPortRefusal(const std::string& text)
 {
-    constexpr std::int32_t kHighestComPort = 255;
-    return OutsideRange(text, 1, kHighestComPort, "a port number is 1 to " + std::to_string(kHighestComPort));
+    return OutsideRange(text, RangeOf(RangedValue::ComPort));
 }
 
 std::optional<std::string> RateRefusal(const std::string& text)
 {
-    return OutsideRange(text, 1, std::numeric_limits<std::int32_t>::max(),
-                        "a rate is a CAN bit rate in kbit/s or an RS232 rate in baud, a whole number");
+    return OutsideRange(text, RangeOf(RangedValue::Rate));
 }
 
 std::int16_t ReadNumber16(const std::string& text) { return heldInWidth<std::int16_t>(ReadDecimalNumber(text)); }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace plclink {
 
@@ -19,14 +20,49 @@ std::uint8_t ReadNumber8(const std::string& text);
 // any other text or a number beyond 32 bits (a port or a rate, where a sign, a fraction or a stray
 // character means another value than the one written).
 std::optional<std::int32_t> ReadWholeNumber(const std::string& text);
-// Nothing when the text is a whole number from low to high, else `what`, the values a word takes: a
-// value read as another number would do other than the job says.
-std::optional<std::string> OutsideRange(const std::string& text, std::int32_t low, std::int32_t high, std::string what);
-// The port of /COM and of a settings file's "/COM=": a port the control refuses would leave the last
-// one set, so the job would go out on a port it did not name.
+
+// The values a setting or a word takes, one rule for the command words and DOWNLOAD.CFG: the whole
+// numbers from low to high (only those listed, when there is a list), and what to say of another: a
+// value read as another number, or one the setting does not know, would do other than the job says.
+struct ValueRange {
+    std::int64_t low = 0;
+    std::int64_t high = 0;
+    std::vector<std::int64_t> only = {};
+    std::string what; // said after "cannot take VALUE: "
+
+    bool holds(std::int64_t number) const;
+};
+
+enum class RangedValue {
+    ComPort,               // a serial port, COM1 to COM255
+    Rate,                  // /BAUDRATE: a CAN bit rate in kbit/s or an RS232 rate in baud
+    SerialRate,            // a rate the controller's serial line can be set to
+    CanRate,               // a CAN bit rate in kbit/s the controller can be set to
+    ProtocolVariantNumber, // 1 to 3
+    CanBoard,              // the CAN settings window's board list
+    CanInterrupt,          // an ISA card's interrupt line
+    CanBase,               // an ISA card's I/O base, hexadecimal
+    ModuleNumber,          // the controller's CAN node number as the program keeps it, 0 standing for 32
+    DownloadId,            // a CAN node number a controller can be given
+    VciVersion,            // the VCI driver generation
+    H86LineLength,         // data bytes of a written H86 record
+    FileBlockSize,         // bytes of a file-write request, 0 for the protocol's own
+    FillSize,              // where the checksum tools pad the image to, hexadecimal, within the image
+    HexAddress,            // a base, a size or an address, hexadecimal
+    ResetMode,             // warm, cold, hard
+    Statistics,            // the statistics a clear selects
+    Pause,                 // milliseconds of /DELAY
+};
+const ValueRange& RangeOf(RangedValue value);
+
+// Nothing when the text is a whole number (ReadWholeNumber) the range holds, else its `what`.
+std::optional<std::string> OutsideRange(const std::string& text, const ValueRange& range);
+// The same for a hexadecimal text (IsHexNumber) with blanks and tabs around it, read as ReadHexValue
+// reads it.
+std::optional<std::string> OutsideHexRange(const std::string& text, const ValueRange& range);
+// The port of /COM and of a settings file's "/COM=", and a rate of /BAUDRATE and of a settings file's
+// rate keys: the command line's rules, which the settings file keeps too.
 std::optional<std::string> ComPortRefusal(const std::string& text);
-// A rate of /BAUDRATE and of a settings file's rate keys: text that is no number would be the rate 0,
-// on which no port opens.
 std::optional<std::string> RateRefusal(const std::string& text);
 
 // An unsigned 32-bit address or size: a leading "0x" in either case dropped (the value arrives

@@ -16,9 +16,11 @@ using WordEffect = std::function<bool(const std::string& value, CommandRunState&
 // How much of a command-file line a word's value takes: a line holds one command, so whatever its
 // value does not take would be ignored.
 enum class WordValue {
-    None,  // nothing: text may stick to the word ("/RUN;"), but no further word may follow
-    Token, // one word, from the word itself or after a blank ("/COM2", "/COM 2")
-    Text,  // the rest of the line, blanks and all ("/MESSAGE DOWNLOAD DONE", a file name)
+    None,    // nothing: a sign may close the word ("/RUN;"), but no letter, digit or further word
+    Token,   // one word, from the word itself or after a blank ("/COM2", "/COM 2")
+    Text,    // the rest of the line, blanks and all ("/MESSAGE DOWNLOAD DONE", a file name), but no
+             // further word after a blank
+    Comment, // the rest of the line, whatever it holds ("/REM /DOWNLOAD" leaves the download out)
 };
 
 // Why the value cannot be taken, said after "cannot take VALUE: "; nothing when it can.

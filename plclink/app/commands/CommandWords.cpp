@@ -6,6 +6,7 @@
 #include "plclink/link/base/TextHelpers.h"
 
 #include <algorithm>
+#include <cctype>
 
 namespace plclink {
 
@@ -13,23 +14,56 @@ namespace {
 
 constexpr std::size_t kLongestCanCommand = 6;
 
-// Two words match more narrowly than "the command begins with the word".
-bool matches(const std::string& command, const std::string& word)
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+// A byte of a word: a letter, also one beyond ASCII, or a digit.
+bool isWordCharacter(char c)
 {
-    if (!command.starts_with(word))
+    const auto byte = static_cast<unsigned char>(c);
+    return std::isalnum(byte) != 0 || byte >= 0x80;
+}
+
+// What follows the word's characters in the command as given, every "=" kept.
+std::string restAfterWord(const std::string& command, std::size_t wordLength)
+{
+    std::size_t at = 0;
+    for (std::size_t taken = 0; at < command.size() && taken < wordLength; ++at)
+        if (command[at] != '=')
+            ++taken;
+    return command.substr(at);
+}
+
+// A word of no value ends where it ends: a letter or a digit behind it makes another word
+// ("/STOPNOW"), a "/" stuck to it a second one ("/IDENTITY/RUN", "/RUN;/STOP"). A sign may close
+// it ("/RUN;", "/DEBUG=1"), and a blank part it from what follows.
+bool endsWithTheWord(const std::string& rest)
+{
+    if (!rest.empty() && isWordCharacter(rest.front()))
         return false;
-    if (word == "/CAN")
-        return command.size() <= kLongestCanCommand;
-    if (word == "/F")
-        return !command.starts_with("/FUNCTIONBLOCK");
+    const std::string_view stuck(rest.begin(), std::ranges::find_if(rest, isBlank));
+    return stuck.find('/') == std::string_view::npos;
+}
+
+// Two words match more narrowly than "the command begins with the word", and so does every word of
+// no value.
+bool matches(const std::string& upper, const std::string& given, const CommandWord& word)
+{
+    if (!upper.starts_with(word.word))
+        return false;
+    if (word.word == "/CAN")
+        return upper.size() <= kLongestCanCommand;
+    if (word.word == "/F")
+        return !upper.starts_with("/FUNCTIONBLOCK");
+    if (word.value == WordValue::None)
+        return endsWithTheWord(restAfterWord(given, word.word.size()));
     return true;
 }
 
-const CommandWord* findWord(const std::string& command)
+const CommandWord* findWord(const std::string& upper, const std::string& given)
 {
     for (const auto* table : {&SettingWords(), &ActionWords()})
         for (const CommandWord& word : *table)
-            if (matches(command, word.word))
+            if (matches(upper, given, word))
                 return &word;
     return nullptr;
 }
@@ -44,13 +78,9 @@ std::string withoutEquals(std::string command)
 // "=" kept.
 std::string fileNameAfter(const std::string& command, std::size_t wordLength)
 {
-    std::size_t at = 0;
-    for (std::size_t taken = 0; at < command.size() && taken < wordLength; ++at)
-        if (command[at] != '=')
-            ++taken;
-    while (at < command.size() && command[at] == '=')
-        ++at;
-    return command.substr(at);
+    std::string rest = restAfterWord(command, wordLength);
+    rest.erase(0, rest.find_first_not_of('='));
+    return rest;
 }
 
 // The command's word and the value behind it: upper-cased and without "=", unless it names a file.
@@ -62,7 +92,7 @@ struct Matched {
 Matched match(const std::string& command)
 {
     const std::string upper = UpperCase(withoutEquals(command), CaseRule::Latin1);
-    const CommandWord* word = findWord(upper);
+    const CommandWord* word = findWord(upper, command);
     if (!word)
         return {};
     const std::size_t length = word->word.size();
@@ -127,11 +157,18 @@ bool IsOneCommand(const std::string& line)
     const Matched matched = match(line);
     if (!matched.word)
         return true;
-    const std::vector<std::string> words = SplitCommandLine(matched.value, std::string::npos);
+    const std::vector<std::string> words = SplitWords(matched.value);
     switch (matched.word->value) {
     case WordValue::None: return words.empty() || (words.size() == 1 && matched.value.starts_with(words.front()));
     case WordValue::Token: return words.size() <= 1;
-    case WordValue::Text: break;
+    // A known word after a blank is a command of its own ("/F=app.h86 /VERIFY"); other words are
+    // the value's ("/F=my app.h86", "/MESSAGE DOWNLOAD DONE").
+    case WordValue::Text: {
+        const bool stuckToTheWord = !matched.value.empty() && !isBlank(matched.value.front());
+        return std::ranges::none_of(words.begin() + (stuckToTheWord ? 1 : 0), words.end(),
+                                    [](const std::string& word) { return !MatchCommandWord(word).empty(); });
+    }
+    case WordValue::Comment: break;
     }
     return true;
 }
@@ -147,6 +184,8 @@ bool CarryOutCommand(const std::string& command, CommandRunState& run, CommandOp
     if (word.kind == WordKind::ReadyAction && !gInterfaceReady)
         return false;
     const bool result = word.carryOut(matched.value, run, operations);
+    if (word.kind == WordKind::Plain && result)
+        run.plainCommands.push_back(command);
     return word.kind == WordKind::Setting || result;
 }
 

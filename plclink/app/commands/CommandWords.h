@@ -13,6 +13,9 @@ namespace plclink {
 struct CommandRunState {
     bool fileOptionsSet = false; // a file-area word ran: the areas were cleared for this run
     bool exitRequested = false;  // /EXIT ran: no further command
+    // The commands that did their work without counting as actions (/WRITEBYTE,, /MESSAGE, ...), in
+    // their order: a run without an action word still says what it did.
+    std::vector<std::string> plainCommands;
 };
 
 enum class WordKind {

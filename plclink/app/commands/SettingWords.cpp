@@ -22,6 +22,7 @@
 #include "plclink/link/serial/SerialPorts.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <utility>
 
@@ -67,9 +68,24 @@ CommandWord setsFileName(std::string word, std::string& target)
     return namingFile(setsText(std::move(word), target));
 }
 
-CommandWord setsHex(std::string word, std::uint32_t& target)
+// A value its word cannot take refuses the job: read as another number, or kept where the setting does
+// not know it, it would do other than the job says.
+ValueCheck inRange(RangedValue value)
 {
-    return TakingToken(setting(std::move(word), [&target](const std::string& value) { target = ReadHexValue(value); }));
+    return [value](const std::string& text) { return OutsideRange(text, RangeOf(value)); };
+}
+
+ValueCheck inHexRange(RangedValue value)
+{
+    return [value](const std::string& text) { return OutsideHexRange(text, RangeOf(value)); };
+}
+
+CommandWord setsHex(std::string word, std::uint32_t& target, RangedValue range = RangedValue::HexAddress)
+{
+    return TakingToken(
+        setting(std::move(word),
+                [&target](const std::string& value) { target = ReadHexValue(TrimBlanksAndTabs(value)); }),
+        inHexRange(range));
 }
 
 // The first file-area word of a run clears every area; each one then enables its own.
@@ -129,6 +145,53 @@ std::optional<std::string> settingsFileRefusal(const std::string& value)
     return JoinedFaults(faults, "; ");
 }
 
+// Nothing behind /CAN is the first board.
+std::optional<std::string> canBoardRefusal(const std::string& value)
+{
+    if (Trim(value).empty())
+        return std::nullopt;
+    return OutsideRange(value, RangeOf(RangedValue::CanBoard));
+}
+
+// Nothing behind /AUTOANSWER switches the preset answer off.
+std::optional<std::string> autoAnswerRefusal(const std::string& value)
+{
+    if (Trim(value).empty() || AutoAnswerFromWord(Trim(value)) != mbNone)
+        return std::nullopt;
+    return "an answer is YES, NO, OK, CANCEL, RETRY or IGNORE, or none to ask";
+}
+
+// The separator is one character, a blank too; nothing behind the word makes it empty.
+std::optional<std::string> separatorRefusal(const std::string& value)
+{
+    if (CharCount(value) <= 1)
+        return std::nullopt;
+    return "a separator is one character";
+}
+
+constexpr std::size_t kServiceCodeLength = 4;
+
+// A code of another form can never be the month's: a wrong code of four digits only leaves the
+// service mode off, as the code is no secret.
+std::optional<std::string> serviceCodeRefusal(const std::string& value)
+{
+    const std::string code = Trim(value);
+    if (code.size() == kServiceCodeLength &&
+        std::ranges::all_of(code, [](unsigned char c) { return std::isdigit(c) != 0; }))
+        return std::nullopt;
+    return "a service code is four digits";
+}
+
+// An identity record holds this many characters; the rest would be cut off unseen.
+constexpr std::size_t kIdentityLength = 16;
+
+std::optional<std::string> identityRefusal(const std::string& value)
+{
+    if (CharCount(value) <= kIdentityLength)
+        return std::nullopt;
+    return "an identity is at most " + std::to_string(kIdentityLength) + " characters";
+}
+
 void appendMemoryWords(std::vector<CommandWord>& words)
 {
     words.push_back(setsHex("/BASEUSERPROGRAM", gUserProgramArea.Base));
@@ -159,11 +222,13 @@ std::vector<CommandWord> makeSettingWords()
     std::vector<CommandWord> w;
     w.push_back(noEffect("/NOVISIBLE"));
     w.push_back(noEffect("/SHOWCMD"));
-    w.push_back(TakingToken(setting("/LZSVERSION", [](const std::string& value) {
-        std::int16_t variant = ReadNumber16(value);
-        SelectProtocolVariant(variant);
-        setBootstrapModes(false, false);
-    })));
+    w.push_back(TakingToken(setting("/LZSVERSION",
+                                    [](const std::string& value) {
+                                        std::int16_t variant = ReadNumber16(value);
+                                        SelectProtocolVariant(variant);
+                                        setBootstrapModes(false, false);
+                                    }),
+                            inRange(RangedValue::ProtocolVariantNumber)));
     w.push_back(setting("/DEBUG", [](const std::string&) {
         gDebugMode = gShowCommandProcessing = gComDumpEnabled = gSerTerminalEnabled = true;
         gShowMemorySettings = gShowH86LineLen = true;
@@ -173,12 +238,14 @@ std::vector<CommandWord> makeSettingWords()
         gSupportExtendedController = true;
         StateChanged(ShownState::ProtocolMenus);
     }));
-    w.push_back(TakingToken(setting("/STATISTIC", [](const std::string& value) {
-        if (value.substr(0, 4) == GetServiceCode())
-            gServiceMode = gShowGotoCommands = gTraceEnabled = gBreakpointsEnabled = gCodeCoverageEnabled =
-                gShowPlcParameterOption = true;
-        StateChanged(ShownState::ProtocolMenus);
-    })));
+    w.push_back(TakingToken(setting("/STATISTIC",
+                                    [](const std::string& value) {
+                                        if (Trim(value) == GetServiceCode())
+                                            gServiceMode = gShowGotoCommands = gTraceEnabled = gBreakpointsEnabled =
+                                                gCodeCoverageEnabled = gShowPlcParameterOption = true;
+                                        StateChanged(ShownState::ProtocolMenus);
+                                    }),
+                            serviceCodeRefusal));
     w.push_back(setsFileName("/BF1", gBootstrapFile1));
     w.push_back(setsFileName("/BF2", gBootstrapFile2));
     w.push_back(setsFileName("/BF3", gBootstrapFile3));
@@ -188,11 +255,13 @@ std::vector<CommandWord> makeSettingWords()
             ports->MSComm1().setDTREnable(true);
         setBootstrapModes(true, false);
     }));
-    w.push_back(TakingToken(setting("/H86LINELEN", [](const std::string& value) {
-        const std::int16_t length = ReadNumber16(value);
-        if (length == 16 || length == 32)
-            gH86LineLen = length;
-    })));
+    w.push_back(TakingToken(setting("/H86LINELEN",
+                                    [](const std::string& value) {
+                                        const std::int16_t length = ReadNumber16(value);
+                                        if (RangeOf(RangedValue::H86LineLength).holds(length))
+                                            gH86LineLen = length;
+                                    }),
+                            inRange(RangedValue::H86LineLength)));
     w.push_back(fileAreaWord("/DLFILE", faDl));
     w.push_back(fileAreaWord("/FILEFLASHFILE", faFileFlash));
     w.push_back(fileAreaWord("/USERFLASHFILE", faUserFlash));
@@ -209,16 +278,19 @@ std::vector<CommandWord> makeSettingWords()
     w.push_back(fileAreaWord("/PLCPARAMETERFILE", faPlcParameter));
     // Its first character may be a blank.
     w.push_back(Taking(WordValue::Text,
-                       setting("/CSVCHAR", [](const std::string& value) { gCsvSeparator = firstCharacter(value); })));
+                       setting("/CSVCHAR", [](const std::string& value) { gCsvSeparator = firstCharacter(value); }),
+                       separatorRefusal));
     w.push_back(setting("/NOCRC", [](const std::string&) { SetWithCrc(false); }));
     w.push_back(setting("/CRC", [](const std::string&) { SetWithCrc(true); }));
     w.push_back(setting("/WITHCRC", [](const std::string&) { SetWithCrc(true); }));
-    w.push_back(TakingToken(setting("/CAN", [](const std::string& value) {
-        CloseInterface(StartLink());
-        SelectInterface(ifCan);
-        gCanBoard = ReadNumber16(value);
-        gCanDriver = GetCanDriverKind();
-    })));
+    w.push_back(TakingToken(setting("/CAN",
+                                    [](const std::string& value) {
+                                        CloseInterface(StartLink());
+                                        SelectInterface(ifCan);
+                                        gCanBoard = ReadNumber16(value);
+                                        gCanDriver = GetCanDriverKind();
+                                    }),
+                            canBoardRefusal));
     w.push_back(selectsInterface("/RS232", ifRs232));
     w.push_back(selectsInterface("/USB", ifUsb));
     w.push_back(TakingToken(setting("/COM",
@@ -230,7 +302,7 @@ std::vector<CommandWord> makeSettingWords()
                                             ports->MSComm2().setCommPort(port);
                                         }
                                     }),
-                            ComPortRefusal));
+                            inRange(RangedValue::ComPort)));
     w.push_back(TakingToken(setting("/BAUDRATE",
                                     [](const std::string& value) {
                                         CloseInterface(StartLink());
@@ -240,25 +312,33 @@ std::vector<CommandWord> makeSettingWords()
                                         else
                                             SetRs232Rate(rate);
                                     }),
-                            RateRefusal));
+                            inRange(RangedValue::Rate)));
     w.push_back(
-        TakingToken(setting("/CANINT", [](const std::string& value) { gCanIsaInterrupt = ReadNumber16(value); })));
-    w.push_back(TakingToken(setting("/CANBASE", [](const std::string& value) {
-        // An I/O base above 7FFF is an address like any other: its 16 bits are kept, not clamped.
-        gCanIsaBase = static_cast<std::int16_t>(static_cast<std::uint16_t>(ReadSignedHexValue(value)));
-    })));
-    w.push_back(TakingToken(setting("/MODUL", [](const std::string& value) {
-        gDownloadId = ReadNumber16(value);
-        ComputeCanIds(gProtocolVariant, gDownloadId, gCanIdToPlc, gCanIdFromPlc);
-    })));
-    w.push_back(
-        TakingToken(setting("/VCIVERSION", [](const std::string& value) { gVciVersion = ReadNumber16(value); })));
+        TakingToken(setting("/CANINT", [](const std::string& value) { gCanIsaInterrupt = ReadNumber16(value); }),
+                    inRange(RangedValue::CanInterrupt)));
+    w.push_back(TakingToken(setting("/CANBASE",
+                                    [](const std::string& value) {
+                                        // An I/O base above 7FFF is an address like any other: its 16
+                                        // bits are kept, not clamped.
+                                        gCanIsaBase = static_cast<std::int16_t>(
+                                            static_cast<std::uint16_t>(ReadSignedHexValue(TrimBlanksAndTabs(value))));
+                                    }),
+                            inHexRange(RangedValue::CanBase)));
+    w.push_back(TakingToken(setting("/MODUL",
+                                    [](const std::string& value) {
+                                        gDownloadId = ReadNumber16(value);
+                                        ComputeCanIds(gProtocolVariant, gDownloadId, gCanIdToPlc, gCanIdFromPlc);
+                                    }),
+                            inRange(RangedValue::ModuleNumber)));
+    w.push_back(TakingToken(setting("/VCIVERSION", [](const std::string& value) { gVciVersion = ReadNumber16(value); }),
+                            inRange(RangedValue::VciVersion)));
     w.push_back(setsFlag("/CANBLOCKSUPPORT", gCanBlockSupport, true));
     w.push_back(setsFlag("/WRITECFG", gWriteConfig, true));
     w.push_back(setsFlag("/NOWRITECFG", gWriteConfig, false));
     w.push_back(setsFlag("/DISABLEMAPREADING", gDisableMapReading, true));
     w.push_back(TakingToken(
-        setting("/AUTOANSWER", [](const std::string& value) { gAutoAnswer = AutoAnswerFromWord(Trim(value)); })));
+        setting("/AUTOANSWER", [](const std::string& value) { gAutoAnswer = AutoAnswerFromWord(Trim(value)); }),
+        autoAnswerRefusal));
     w.push_back(Taking(WordValue::Text, noEffect("/WNDHANDLE")));
     w.push_back(Taking(WordValue::Text, noEffect("/PROCMSGID")));
     appendMemoryWords(w);
@@ -270,13 +350,17 @@ std::vector<CommandWord> makeSettingWords()
     w.push_back(setsHex("/BOOTSIZE", gBootArea.Size));
     w.push_back(setsHex("/BASELZS", gLzsArea.Base));
     w.push_back(setsHex("/LZSSIZE", gLzsArea.Size));
-    w.push_back(setsHex("/FILEFILLSIZE", gFileFillSize));
+    w.push_back(setsHex("/FILEFILLSIZE", gFileFillSize, RangedValue::FillSize));
     w.push_back(
-        TakingToken(setting("/FILEBLOCKSIZE", [](const std::string& value) { gFileBlockSize = ReadNumber16(value); })));
-    w.push_back(Taking(WordValue::Text, setting("/LZSIDENTITY", [](const std::string& value) {
-                           gLzsIdentity = value;
-                           std::ranges::replace(gLzsIdentity, '_', ' ');
-                       })));
+        TakingToken(setting("/FILEBLOCKSIZE", [](const std::string& value) { gFileBlockSize = ReadNumber16(value); }),
+                    inRange(RangedValue::FileBlockSize)));
+    w.push_back(Taking(WordValue::Text,
+                       setting("/LZSIDENTITY",
+                               [](const std::string& value) {
+                                   gLzsIdentity = value;
+                                   std::ranges::replace(gLzsIdentity, '_', ' ');
+                               }),
+                       identityRefusal));
     w.push_back(noEffect("/LANGUAGEGERMAN"));
     w.push_back(noEffect("/LANGUAGEENGLISH"));
     w.push_back(setsFileName("/FRTSLST", gRtsListFile));
@@ -292,7 +376,7 @@ std::vector<CommandWord> makeSettingWords()
              return true;
          }}));
     w.push_back(setsFlag("/MOTOROLABYTEORDER", gMotorolaByteOrder, true));
-    w.push_back(Taking(WordValue::Text, noEffect("/REM")));
+    w.push_back(Taking(WordValue::Comment, noEffect("/REM")));
     return w;
 }
 

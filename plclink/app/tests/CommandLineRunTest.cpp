@@ -167,7 +167,8 @@ TEST_F(CommandLineRunTest, HelpPrintsTheUsageAndExitsZeroWithoutAWindow)
         const ProgramRun run = runProgram({word});
         ASSERT_TRUE(run.ended);
         EXPECT_EQ(run.exitCode, 0);
-        for (const char* part : {"Usage: plclink", "/DOWNLOAD", "/AUTOANSWER", "/EXIT", "DOWNLOAD.CFG", "Exit codes"})
+        for (const char* part : {"Usage: plclink", "/DOWNLOAD", "/AUTOANSWER", "/EXIT", "DOWNLOAD.CFG", "Exit codes",
+                                 "plclink \"/F=my app.h86\" /VERIFY"})
             EXPECT_NE(run.output.find(part), std::string::npos) << part << " in\n" << run.output;
         EXPECT_NE(run.output.find(folder.path().string()), std::string::npos) << "where DOWNLOAD.CFG is read";
         EXPECT_TRUE(run.errors.empty()) << run.errors;

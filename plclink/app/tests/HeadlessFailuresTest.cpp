@@ -900,6 +900,118 @@ std::vector<Row> settingsFileRows()
     return rows;
 }
 
+// The rows about where a word ends and what a value may be: glued text makes an unknown word, a
+// known word after a blank is a second command, a value outside its word's range refuses the job, an
+// argument keeps its blanks, and a run says what it did.
+std::vector<Row> wordEdgeRows()
+{
+    namespace fs = std::filesystem;
+    std::vector<Row> rows;
+    const auto add = [&rows](Row row) { rows.push_back(std::move(row)); };
+    const Prepare copyOfApp = [](const fs::path& folder) { fs::copy_file(folder / "app.h86", folder / "app.copy"); };
+    const Check appKept = [](const fs::path& folder, const std::string&) {
+        return unless(fileText(folder / "app.h86") == fileText(folder / "app.copy"), "app.h86 was rewritten");
+    };
+    const std::string noneRun = "PlcLink: no command was run\n";
+
+    // Text stuck to a word of no value makes another word, which is unknown: nothing runs.
+    for (const char* word : {"/UPLOADED", "/STOPNOW", "/IDENTITY/RUN", "/DOWNLOADS", "/VERIFYALL", "/RUNNING"})
+        add({.kind = "word run on",
+             .arguments = onPort(kComPort, {"/F=app.h86", word}),
+             .told = {std::string("PlcLink: unknown command word ") + word + "\n"},
+             .neverAsked = kServiceLogin,
+             .prepare = copyOfApp,
+             .check = appKept});
+    add({.kind = "word run on",
+         .arguments = {"/CF=job.txt"},
+         .told = {"PlcLink: unknown command word /IDENTITY;/RUN\n"},
+         .neverAsked = kServiceLogin,
+         .prepare = commandFile("/RS232\r\n/COM=3\r\n/IDENTITY;/RUN\r\n")});
+    add({.kind = "word run on",
+         .arguments = onPort(kComPort, {"/RESET02"}),
+         .told = {"DOWNLOAD: /RESET cannot take \"02\": 0 resets warm, 1 cold and 2 hard\n", noneRun},
+         .neverAsked = kServiceLogin});
+
+    // A known word after a blank in a text is a command of its own.
+    for (const char* line : {"/F=app.h86 /VERIFY", "/MESSAGE hi /RUN"})
+        add({.kind = "two commands in a text",
+             .arguments = {"/CF=job.txt"},
+             .told = {std::string("/job.txt, line 3: more than one command: ") + line + "\n", noneRun},
+             .neverAsked = kServiceLogin,
+             .prepare = commandFile("/RS232\r\n/COM=3\r\n" + std::string(line) + "\r\n")});
+
+    // A value outside its word's range refuses the job, naming the word: the checksum tool neither
+    // writes the old width nor blames the file.
+    add({.kind = "value out of range",
+         .arguments = {"/LZSVERSION=9", "/F=app.h86", "/ADDCHECKSUMANYFILE"},
+         .told = {"DOWNLOAD: /LZSVERSION cannot take \"9\": a protocol variant is 1, 2 or 3\n", noneRun},
+         .prepare = copyOfApp,
+         .check = appKept});
+    add({.kind = "value out of range",
+         .arguments = {"/FILEFILLSIZE=FFFFFFFF", "/F=app.h86", "/ADDCHECKSUMANYFILE"},
+         .told = {"DOWNLOAD: /FILEFILLSIZE cannot take \"FFFFFFFF\": a fill size is hexadecimal, 0 to 1FFFFC, "
+                  "within the image\n",
+                  noneRun},
+         .prepare = copyOfApp,
+         .check = [appKept](const fs::path& folder, const std::string& errors) {
+             return appKept(folder, errors) +
+                    unless(errors.find("File invalid") == std::string::npos, "the file was blamed");
+         }});
+    for (const char* word : {"/CAN=9x", "/MODUL=999", "/MODUL=-1", "/AUTOANSWER=MAYBE", "/H86LINELEN=7",
+                             "/FILEFILLSIZE=xyz", "/BASEUSERPROGRAM=xyz"})
+        add({.kind = "value out of range",
+             .arguments = onPort(kComPort, {word, "/IDENTITY"}),
+             .told = {std::string(word).substr(0, std::string(word).find('=')) + " cannot take \"", noneRun},
+             .neverAsked = kServiceLogin});
+
+    // An argument is one word with its blanks; holding two commands it refuses the job.
+    const Prepare appWithBlank = [](const fs::path& folder) {
+        fs::copy_file(folder / "app.h86", folder / "my app.h86");
+        fs::copy_file(folder / "app.h86", folder / "app.copy");
+    };
+    add({.kind = "argument with blanks",
+         .arguments = {"/F=my app.h86", "/ADDCHECKSUMANYFILE"},
+         .prepare = appWithBlank,
+         .exitCode = 0,
+         .check = [](const fs::path& folder, const std::string&) {
+             return unless(fileText(folder / "my app.h86") != fileText(folder / "app.copy"),
+                           "my app.h86 not rewritten");
+         }});
+    add({.kind = "argument with blanks",
+         .arguments = onPort(kComPort, {"/F=other app.h86", "/VERIFY"}),
+         .told = {kFileNotFound, "/other app.h86\n"},
+         .neverAsked = kServiceLogin});
+    add({.kind = "argument with blanks",
+         .arguments = {"/RS232 /COM=3 /IDENTITY"},
+         .told = {"DOWNLOAD: Command line word 1: more than one command: /RS232 /COM=3 /IDENTITY\n", noneRun},
+         .neverAsked = kServiceLogin});
+
+    // A run says what it did: a write to the controller without an action word, a command file of no
+    // command; a tab ends a line as a blank does.
+    add({.kind = "what ran",
+         .arguments = onPort(kComPort, {"/WRITEBYTE,F194,12", "/NOWRITECFG"}),
+         .told = {"PlcLink: no action word; ran /WRITEBYTE,F194,12; settings not kept (/NOWRITECFG)\n"},
+         .exitCode = 0});
+    add({.kind = "what ran",
+         .arguments = {"/CF=job.txt", "/NOWRITECFG"},
+         .told = {"/job.txt holds no command\n", "PlcLink: no action word; settings not kept (/NOWRITECFG)\n"},
+         .prepare = commandFile(" \t\r\n"),
+         .exitCode = 0});
+    add({.kind = "what ran",
+         .arguments = {"/CF=job.txt"},
+         .prepare =
+             [copyOfApp](const fs::path& folder) {
+                 copyOfApp(folder);
+                 commandFile("/F=app.h86\t\r\n\t/ADDCHECKSUMANYFILE \r\n")(folder);
+             },
+         .exitCode = 0,
+         .check =
+             [](const fs::path& folder, const std::string&) {
+                 return unless(fileText(folder / "app.h86") != fileText(folder / "app.copy"), "app.h86 not rewritten");
+             }});
+    return rows;
+}
+
 // Each row's outcome against what it expects, a line a row with its time and exit code first.
 void expectOutcomes(const std::vector<Row>& rows, const std::vector<Outcome>& outcomes)
 {
@@ -924,6 +1036,14 @@ void expectOutcomes(const std::vector<Row>& rows, const std::vector<Outcome>& ou
 TEST(HeadlessFailuresTest, EveryFailureEndsTheRunSoonWithExitOneAndSaysWhy)
 {
     const std::vector<Row> rows = failureRows();
+    expectOutcomes(rows, runRows(rows));
+}
+
+// A word ends where it ends and a value keeps its word's range, at the real program's every door:
+// the arguments, each one word, and the lines of a command file.
+TEST(HeadlessFailuresTest, AWordEndsWhereItEndsAndAValueKeepsItsRange)
+{
+    const std::vector<Row> rows = wordEdgeRows();
     expectOutcomes(rows, runRows(rows));
 }
 

@@ -8,6 +8,8 @@ namespace plclink {
 
 // Leading and trailing blanks (spaces) removed.
 std::string Trim(const std::string& text);
+// Leading and trailing blanks and tabs removed.
+std::string TrimBlanksAndTabs(const std::string& text);
 std::string PadRightSpaces(const std::string& text, int n);
 // Trimmed, then "0" in front up to n characters; never cut.
 std::string PadLeftZeros(const std::string& text, int n);

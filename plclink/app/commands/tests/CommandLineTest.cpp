@@ -1,13 +1,16 @@
 #include "plclink/app/commands/CommandLine.h"
 
 #include "plclink/app/commands/CommandRun.h"
+#include "plclink/app/commands/CommandWordTable.h"
 #include "plclink/app/commands/testing/CommandTestFixture.h"
 #include "plclink/app/state/AppState.h"
 #include "plclink/image/ImageState.h"
 #include "plclink/lifecycle/MainState.h"
+#include "plclink/link/base/LinkState.h"
 #include "plclink/link/feedback/ControlNames.h"
 #include "plclink/link/protocol/ProtocolState.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -16,17 +19,19 @@ namespace {
 using namespace plclink;
 using Words = std::vector<std::string>;
 
-class CommandLineTest : public plclink::test::CommandTest {};
+class CommandLineTest : public plclink::test::CommandTest {
+protected:
+    // The arguments a shell makes of the line.
+    static void parse(const std::string& line, const std::string& startFolder = {})
+    {
+        ParseCommandLine(SplitWords(line), startFolder);
+    }
+};
 
-TEST_F(CommandLineTest, SplittingBreaksAtBlanksAndTabsOnlyAndStopsAtTheLimit)
+TEST_F(CommandLineTest, SplittingBreaksAtBlanksAndTabsOnly)
 {
-    EXPECT_EQ(SplitCommandLine("  /F=\"A B.H86\"\t/RUN  "), (Words{"/F=\"A", "B.H86\"", "/RUN"}));
-    EXPECT_EQ(SplitCommandLine(""), Words{});
-    std::string many;
-    for (int i = 1; i <= 25; ++i)
-        many += " /W" + std::to_string(i);
-    EXPECT_EQ(SplitCommandLine(many).size(), 15u) << "the default limit";
-    EXPECT_EQ(SplitCommandLine(many, 20).back(), "/W20");
+    EXPECT_EQ(SplitWords("  /F=\"A B.H86\"\t/RUN  "), (Words{"/F=\"A", "B.H86\"", "/RUN"}));
+    EXPECT_EQ(SplitWords(""), Words{});
 }
 
 TEST_F(CommandLineTest, TheCommandLineQueuesTwentyWordsUpperCasedAndActsOnItsOwnWords)
@@ -34,7 +39,7 @@ TEST_F(CommandLineTest, TheCommandLineQueuesTwentyWordsUpperCasedAndActsOnItsOwn
     std::string line = "/novisible /SHOWCMD=1";
     for (int i = 3; i <= 25; ++i)
         line += " /w" + std::to_string(i);
-    ParseCommandLine(line);
+    parse(line);
     EXPECT_FALSE(gWindowVisible);
     EXPECT_TRUE(gShowCommandProcessing);
     EXPECT_TRUE(window.menuChecked(controls::mnuShowCommands));
@@ -45,7 +50,7 @@ TEST_F(CommandLineTest, TheCommandLineQueuesTwentyWordsUpperCasedAndActsOnItsOwn
     EXPECT_EQ(gCommandQueue.refusal(), "More than 20 words on the command line; the first that would not run: /w21");
 
     gCommandQueue.clear();
-    ParseCommandLine(line.substr(0, line.find(" /w21")));
+    parse(line.substr(0, line.find(" /w21")));
     EXPECT_EQ(gCommandQueue.count(), 18u);
     EXPECT_FALSE(gCommandQueue.refused()) << "20 words are read whole";
 }
@@ -53,19 +58,19 @@ TEST_F(CommandLineTest, TheCommandLineQueuesTwentyWordsUpperCasedAndActsOnItsOwn
 TEST_F(CommandLineTest, ACommandFileTakesThePlaceOfItsCfWord)
 {
     folder.write("Job.txt",
-                 "/MODUL=5\r\n   run   \r\n\r\nrun;\r\n\t/STOP\r\n/MESSAGE DOWNLOAD DONE\r\n/cf other.txt\r\n"
+                 "/MODUL=5\r\n   run   \r\n\r\nrun;\r\n\t/STOP \t\r\n/MESSAGE DOWNLOAD DONE\r\n/cf other.txt\r\n"
                  "/NOVISIBLE\r\nshowcmd\n/LAST");
-    ParseCommandLine("/COM2 /CF" + folder.file("Job.txt") + " /RUN /CFMISSING.TXT /CF");
-    EXPECT_EQ(gCommandQueue.commands(),
-              (Words{"/COM2", "/MODUL=5", "/RUN", "/RUN;", "/\t/STOP", "/MESSAGE DOWNLOAD DONE", "/CF OTHER.TXT",
-                     "/NOVISIBLE", "/LAST", "/RUN"}));
+    parse("/COM2 /CF" + folder.file("Job.txt") + " /RUN /CFMISSING.TXT /CF");
+    EXPECT_EQ(gCommandQueue.commands(), (Words{"/COM2", "/MODUL=5", "/RUN", "/RUN;", "/STOP", "/MESSAGE DOWNLOAD DONE",
+                                               "/CF OTHER.TXT", "/NOVISIBLE", "/LAST", "/RUN"}));
     EXPECT_TRUE(gWindowVisible) << "/NOVISIBLE means nothing in a file";
+    EXPECT_EQ(gCommandQueue.at(4), "/STOP") << "blanks and tabs are trimmed alike";
     EXPECT_TRUE(gShowCommandProcessing) << "a file's SHOWCMD line acts";
     EXPECT_EQ(gCommandQueue.refusal(), "Command file not found: MISSING.TXT") << "the first reason counts";
 
     // A name in another case is another file, which is not there.
     gCommandQueue.clear();
-    ParseCommandLine("/CF" + folder.file("JOB.TXT"));
+    parse("/CF" + folder.file("JOB.TXT"));
     EXPECT_EQ(gCommandQueue.refusal(), "Command file not found: " + folder.file("JOB.TXT"));
 }
 
@@ -76,12 +81,12 @@ TEST_F(CommandLineTest, CfTakesItsFileAfterAnEqualsSignOrFromTheNextWord)
     for (const std::string line : {"/CF job.txt /STOP", "/CF=job.txt /STOP", "/cfjob.txt /STOP"}) {
         SCOPED_TRACE(line);
         gCommandQueue.clear();
-        ParseCommandLine(line);
+        parse(line);
         EXPECT_EQ(gCommandQueue.commands(), (Words{"/RUN", "/STOP"}));
         EXPECT_FALSE(gCommandQueue.refused());
     }
     gCommandQueue.clear();
-    ParseCommandLine("/RUN /CF");
+    parse("/RUN /CF");
     EXPECT_EQ(gCommandQueue.refusal(), "No command file named after /CF");
 }
 
@@ -96,8 +101,7 @@ TEST_F(CommandLineTest, FileNamesKeepTheirCaseAndRelativeOnesAreInTheStartFolder
     std::ofstream(start / "Job.txt") << "bf1=App.h86\r\nfrtslst=Rts=2.map\r\n";
     std::ofstream(start / "Other.cfg") << "";
     folder.write("Up.h86", "");
-    ParseCommandLine("/f=App.h86 /FCFG=Other.cfg /Fcodesyslst=/abs/Prog.lst /modul=5 /CF Job.txt /F=Up.h86",
-                     start.string());
+    parse("/f=App.h86 /FCFG=Other.cfg /Fcodesyslst=/abs/Prog.lst /modul=5 /CF Job.txt /F=Up.h86", start.string());
     EXPECT_EQ(gCommandQueue.commands(),
               (Words{"/F=" + (start / "App.h86").string(), "/FCFG=" + (start / "Other.cfg").string(),
                      "/FCODESYSLST=/abs/Prog.lst", "/MODUL=5", "/BF1=" + (start / "App.h86").string(),
@@ -127,10 +131,16 @@ TEST_F(CommandLineTest, ALineOfACommandFileThatHoldsMoreThanOneCommandRefusesThe
                                       "/BASERAM H90000",
                                       "/AUTOANSWER YES",
                                       "/CSVCHAR  ",
-                                      "/NO SUCH WORD"};
-    const char* const moreThanOne[] = {"/RS232 /COM=1 /IDENTITY", "/RUN /STOP",           "/COM2 /IDENTITY",
-                                       "/COM 2 /IDENTITY",        "/AUTOANSWER YES /RUN", "/RESET 0 1",
-                                       "/NOCRC DOWNLOAD",         "/BASERAM H90000 /RUN"};
+                                      "/NO SUCH WORD",
+                                      "/MESSAGE COPY run.h86 TO /tmp",
+                                      "/REM /DOWNLOAD left out for now",
+                                      "/F=/data/my app.h86",
+                                      "/MESSAGE=/RUN"};
+    const char* const moreThanOne[] = {"/RS232 /COM=1 /IDENTITY", "/RUN /STOP", "/COM2 /IDENTITY", "/COM 2 /IDENTITY",
+                                       "/AUTOANSWER YES /RUN", "/RESET 0 1", "/NOCRC DOWNLOAD", "/BASERAM H90000 /RUN",
+                                       // A known word after a blank is no part of a text.
+                                       "/F=app.h86 /VERIFY", "/MESSAGE hi /RUN", "/MESSAGE /run",
+                                       "/F=my app.h86\t/DOWNLOAD", "/LZSIDENTITY SIM /EXIT"};
     for (const char* line : oneCommand) {
         SCOPED_TRACE(line);
         gCommandQueue.clear();
@@ -144,6 +154,47 @@ TEST_F(CommandLineTest, ALineOfACommandFileThatHoldsMoreThanOneCommandRefusesThe
         EXPECT_EQ(gCommandQueue.refusal(),
                   "Command file " + folder.file("job.txt") + ", line 3: more than one command: " + line);
     }
+}
+
+// Each argument the shell hands over is one word: a quoted one keeps its blanks, and is one command
+// like a line of a command file; blanks and tabs around it go, and one of nothing else is no word.
+TEST_F(CommandLineTest, EachArgumentIsOneWordWithItsBlanks)
+{
+    ParseCommandLine({"/F=my app.h86", " /VERIFY\t", "", " ", "/MESSAGE=DOWNLOAD DONE", "/CF", "my job.txt"},
+                     folder.path().string());
+    EXPECT_EQ(gCommandQueue.refusal(), "Command file not found: my job.txt") << "its name keeps its blank";
+    EXPECT_EQ(gCommandQueue.commands(),
+              (Words{"/F=" + folder.file("my app.h86"), "/VERIFY", "/MESSAGE=DOWNLOAD DONE"}));
+
+    for (const std::string argument : {"/F=app.h86 /VERIFY", "/RS232 /COM=3", "/IDENTITY /RUN"}) {
+        SCOPED_TRACE(argument);
+        gCommandQueue.clear();
+        ParseCommandLine({"/REM", argument});
+        EXPECT_EQ(gCommandQueue.refusal(), "Command line word 2: more than one command: " + argument);
+    }
+    // The limit counts words, whatever blanks they hold.
+    gCommandQueue.clear();
+    Words many(20, "/REM a b");
+    many.push_back("/RUN");
+    ParseCommandLine(many);
+    EXPECT_EQ(gCommandQueue.refusal(), "More than 20 words on the command line; the first that would not run: /RUN");
+}
+
+// A file of no command runs as a run of settings: it is told, since it is most likely not the file
+// that was meant.
+TEST_F(CommandLineTest, ACommandFileWithoutACommandIsTold)
+{
+    for (const std::string text : {"", "\r\n \t\r\n\t\n"}) {
+        SCOPED_TRACE(text);
+        window.told.clear();
+        ASSERT_TRUE(ReadCommandFile(folder.write("job.txt", text)));
+        EXPECT_TRUE(gCommandQueue.empty());
+        EXPECT_FALSE(gCommandQueue.refused());
+        EXPECT_EQ(window.told, Words{"the command file " + folder.file("job.txt") + " holds no command"});
+    }
+    window.told.clear();
+    ASSERT_TRUE(ReadCommandFile(folder.write("job.txt", "/REM\r\n")));
+    EXPECT_EQ(window.told, Words{});
 }
 
 // A command file may be UTF-8, with a byte-order mark or without, or Windows-1252 as before.
@@ -198,7 +249,7 @@ TEST_F(CommandLineTest, AValueAWordCannotTakeRefusesTheJobNamingWordAndValue)
     for (const auto& [word, reason] : refused) {
         SCOPED_TRACE(word);
         gCommandQueue.clear();
-        ParseCommandLine(std::string("/RS232 ") + word + " /IDENTITY");
+        parse(std::string("/RS232 ") + word + " /IDENTITY");
         EXPECT_EQ(gCommandQueue.refusal(), reason);
         EXPECT_FALSE(RunCommandQueue(false, operations, nullptr));
         EXPECT_EQ(operations.calls, Words{}) << "nothing ran";
@@ -208,12 +259,123 @@ TEST_F(CommandLineTest, AValueAWordCannotTakeRefusesTheJobNamingWordAndValue)
                              "/WRITEBYTE,0X82DAC0,FF01", "/WRITEBYTE,&H10,H1"}) {
         SCOPED_TRACE(word);
         gCommandQueue.clear();
-        ParseCommandLine(std::string("/RS232 ") + word);
+        parse(std::string("/RS232 ") + word);
         EXPECT_FALSE(gCommandQueue.refused()) << gCommandQueue.refusal();
     }
     gCommandQueue.clear();
     ASSERT_TRUE(ReadCommandFile(folder.write("job.txt", "/COM  7 \r\n/COM x\r\n")));
     EXPECT_EQ(gCommandQueue.refusal(), "/COM cannot take \"x\": " + portNumbers);
+}
+
+// Every word with a value has its range: a value outside it, which the word would have ignored, read
+// as another number or cut, refuses the job as a port that does not exist does.
+TEST_F(CommandLineTest, EveryWordWithAValueRefusesTheJobForAValueOutsideItsRange)
+{
+    const std::string variants = "a protocol variant is 1, 2 or 3";
+    const std::string addresses = "an address or a size is hexadecimal, one to eight digits";
+    const std::string node = "a CAN node number is 1 to 127";
+    const std::string lineLengths = "a record holds 16 or 32 bytes";
+    const std::pair<std::string, std::string> refused[] = {
+        {"/LZSVERSION=9", "/LZSVERSION cannot take \"9\": " + variants},
+        {"/LZSVERSION=0", "/LZSVERSION cannot take \"0\": " + variants},
+        {"/LZSVERSION=-1", "/LZSVERSION cannot take \"-1\": " + variants},
+        {"/lzsversion=abc", "/LZSVERSION cannot take \"abc\": " + variants},
+        {"/CAN=9x", "/CAN cannot take \"9x\": a board is 0 to 19, as the CAN settings list them"},
+        {"/CAN=20", "/CAN cannot take \"20\": a board is 0 to 19, as the CAN settings list them"},
+        {"/MODUL=999", "/MODUL cannot take \"999\": " + node + ", or 0 for 32"},
+        {"/MODUL=-1", "/MODUL cannot take \"-1\": " + node + ", or 0 for 32"},
+        {"/SETCANDOWNLOADID=0", "/SETCANDOWNLOADID cannot take \"0\": " + node},
+        {"/SETCANDOWNLOADID=128", "/SETCANDOWNLOADID cannot take \"128\": " + node},
+        {"/AUTOANSWER=MAYBE",
+         "/AUTOANSWER cannot take \"MAYBE\": an answer is YES, NO, OK, CANCEL, RETRY or IGNORE, or none to ask"},
+        {"/H86LINELEN=7", "/H86LINELEN cannot take \"7\": " + lineLengths},
+        {"/H86LINELEN=24", "/H86LINELEN cannot take \"24\": " + lineLengths},
+        {"/FILEBLOCKSIZE=-1",
+         "/FILEBLOCKSIZE cannot take \"-1\": a request is 1 to 32767 bytes, or 0 for the protocol's own"},
+        {"/FILEBLOCKSIZE=40000",
+         "/FILEBLOCKSIZE cannot take \"40000\": a request is 1 to 32767 bytes, or 0 for the protocol's own"},
+        {"/FILEFILLSIZE=xyz",
+         "/FILEFILLSIZE cannot take \"xyz\": a fill size is hexadecimal, 0 to 1FFFFC, within the image"},
+        {"/FILEFILLSIZE=FFFFFFFF",
+         "/FILEFILLSIZE cannot take \"FFFFFFFF\": a fill size is hexadecimal, 0 to 1FFFFC, within the image"},
+        {"/BASEUSERPROGRAM=xyz", "/BASEUSERPROGRAM cannot take \"xyz\": " + addresses},
+        {"/BASERAM=123456789", "/BASERAM cannot take \"123456789\": " + addresses},
+        {"/RAMSIZE", "/RAMSIZE cannot take \"\": " + addresses},
+        {"/CANINT=16", "/CANINT cannot take \"16\": an ISA interrupt is 0 to 15"},
+        {"/CANBASE=10000", "/CANBASE cannot take \"10000\": an I/O base is hexadecimal, 0 to FFFF"},
+        {"/VCIVERSION=3", "/VCIVERSION cannot take \"3\": a VCI version is 1 or 2"},
+        {"/STATISTIC=12", "/STATISTIC cannot take \"12\": a service code is four digits"},
+        {"/CSVCHAR=;;", "/CSVCHAR cannot take \";;\": a separator is one character"},
+        {"/LZSIDENTITY=SIM167_V2.3.9.1_XY",
+         "/LZSIDENTITY cannot take \"SIM167_V2.3.9.1_XY\": an identity is at most 16 characters"},
+        {"/MESSAGE=" + std::string(256, 'A'),
+         "/MESSAGE cannot take \"" + std::string(256, 'A') + "\": a message is at most 255 characters"},
+        {"/FUNCTIONBLOCK=MYFB", "/FUNCTIONBLOCK cannot take \"MYFB\": a call is NAME(TYPE:VALUE;...), as in "
+                                "MYFB(INT:5;BOOL:1)"},
+        {"/RESET02", "/RESET cannot take \"02\": 0 resets warm, 1 cold and 2 hard"},
+    };
+    for (const auto& [word, reason] : refused) {
+        SCOPED_TRACE(word);
+        gCommandQueue.clear();
+        ParseCommandLine({"/RS232", word, "/IDENTITY"});
+        EXPECT_EQ(gCommandQueue.refusal(), reason);
+        EXPECT_FALSE(RunCommandQueue(false, operations, nullptr));
+        EXPECT_EQ(operations.calls, Words{}) << "nothing ran";
+    }
+    for (const char* word : {"/LZSVERSION=3",
+                             "/CAN",
+                             "/CAN=19",
+                             "/MODUL=0",
+                             "/MODUL=127",
+                             "/SETCANDOWNLOADID=1",
+                             "/AUTOANSWER",
+                             "/AUTOANSWER=yes",
+                             "/H86LINELEN=16",
+                             "/FILEBLOCKSIZE=0",
+                             "/FILEBLOCKSIZE=32767",
+                             "/FILEFILLSIZE=1FFFFC",
+                             "/BASEUSERPROGRAM=H30000",
+                             "/BASERAM=0x90000",
+                             "/BINENDADR=FFFFFFFF",
+                             "/CANINT=15",
+                             "/CANBASE=FFFF",
+                             "/VCIVERSION=1",
+                             "/STATISTIC=2512",
+                             "/CSVCHAR=;",
+                             "/CSVCHAR",
+                             "/LZSIDENTITY=SIM167_V2.3.9.1",
+                             "/FUNCTIONBLOCK=MYFB(INT:5;BOOL:1)",
+                             "/RESET0",
+                             "/HARDWARETEST:MONITOR",
+                             "/WNDHANDLE=12AB"}) {
+        SCOPED_TRACE(word);
+        gCommandQueue.clear();
+        ParseCommandLine({"/RS232", word});
+        EXPECT_FALSE(gCommandQueue.refused()) << gCommandQueue.refusal();
+    }
+    // In a command file a value may stand after a blank.
+    gCommandQueue.clear();
+    ASSERT_TRUE(ReadCommandFile(folder.write("job.txt", "/BASERAM H90000\r\n/CANBASE 300\r\n/STATISTIC 2512\r\n")));
+    EXPECT_FALSE(gCommandQueue.refused()) << gCommandQueue.refusal();
+    EXPECT_TRUE(RunCommandQueue(false, operations, nullptr));
+    EXPECT_EQ(gRamArea.Base, 0x90000u);
+    EXPECT_EQ(gCanIsaBase, 0x300);
+}
+
+// A value read as it comes is a value no rule guards: each word that takes one has its check, but
+// for file names, the no-effect words of another program's call, the comment and the loader's
+// command, which take any text.
+TEST_F(CommandLineTest, EveryWordWithAValueHasItsCheck)
+{
+    const std::vector<std::string> anyText = {"/WNDHANDLE", "/PROCMSGID", "/REM", "/HARDWARETEST"};
+    for (const auto* table : {&SettingWords(), &ActionWords()})
+        for (const CommandWord& word : *table) {
+            SCOPED_TRACE(word.word);
+            if (word.value == WordValue::None || word.namesFile || std::ranges::count(anyText, word.word) != 0)
+                EXPECT_FALSE(word.check);
+            else
+                EXPECT_TRUE(word.check);
+        }
 }
 
 TEST_F(CommandLineTest, TheQueueHolds201CommandsAndMarksAnOverflow)

@@ -68,7 +68,7 @@ protected:
     // The program's start with this command line: the exit code when the process is to end.
     std::optional<int> startWith(const std::string& commandLine)
     {
-        return RunStartUp(lifecycle, config, SplitCommandLine(commandLine, 100));
+        return RunStartUp(lifecycle, config, SplitWords(commandLine));
     }
 
     RecordingView view;
@@ -146,6 +146,25 @@ TEST_F(CommandRunTest, AFailedRunWithoutAnActionEndsTheProcessOnlyWithoutADispla
     }
 }
 
+// A run without an action word still says what it did: the words that ran without counting as
+// actions are named in its closing line, settings are not.
+TEST_F(CommandRunTest, ARunWithoutAnActionNamesTheCommandsThatRanBesideTheSettings)
+{
+    gInterfaceReady = true;
+    for (const char* command : {"/MODUL=5", "/WRITEBYTE,F194,12", "/REM NOTE", "/DELAY=1", "/EXIT", "/RUN"})
+        gCommandQueue.queue(command);
+    CommandQueueReport report;
+    EXPECT_TRUE(RunCommandQueue(false, operations, nullptr, &report));
+    EXPECT_EQ(report.plainCommands, (std::vector<std::string>{"/WRITEBYTE,F194,12", "/DELAY=1", "/EXIT"}));
+
+    gCommandQueue.clear();
+    lifecycle.display = false;
+    window.told.clear();
+    EXPECT_EQ(startWith("/NOWRITECFG /WRITEBYTE,F194,12"), 0);
+    EXPECT_EQ(window.told,
+              std::vector<std::string>{"no action word; ran /WRITEBYTE,F194,12; settings not kept (/NOWRITECFG)"});
+}
+
 // The screens show for 2 s each on the window's clock, which the test drives; without a display no one
 // would see them, and a scripted run must not wait for them.
 TEST_F(CommandRunTest, WithoutADisplayTheWelcomeAndGoodByeScreensAndTheirWaitsAreLeftOut)
@@ -176,9 +195,9 @@ TEST_F(CommandRunTest, AFailedCommandIsNamedAndAnUnansweredQuestionFailsTheRun)
     gInterfaceReady = true;
     operations.outcome["run"] = false;
     gCommandQueue.queue("/RUN");
-    std::string failure;
-    EXPECT_FALSE(RunCommandQueue(false, operations, nullptr, &failure));
-    EXPECT_EQ(failure, "command failed: /RUN");
+    CommandQueueReport report;
+    EXPECT_FALSE(RunCommandQueue(false, operations, nullptr, &report));
+    EXPECT_EQ(report.failure, "command failed: /RUN");
 
     gCommandQueue.clear();
     operations = {};
@@ -189,9 +208,9 @@ TEST_F(CommandRunTest, AFailedCommandIsNamedAndAnUnansweredQuestionFailsTheRun)
     };
     for (const char* command : {"/STOP", "/IDENTITY"})
         gCommandQueue.queue(command);
-    EXPECT_FALSE(RunCommandQueue(false, operations, nullptr, &failure));
+    EXPECT_FALSE(RunCommandQueue(false, operations, nullptr, &report));
     EXPECT_EQ(operations.calls, std::vector<std::string>{"stop"}) << "the run ends at the question";
-    EXPECT_EQ(failure, "command failed: /STOP");
+    EXPECT_EQ(report.failure, "command failed: /STOP");
 }
 
 TEST_F(CommandRunTest, RunWithoutInterfaceFailsAtOnceWithoutAMessage)
