@@ -132,16 +132,6 @@ std::optional<std::string> OutsideHexRange(const std::string& text, const ValueR
     return range.what;
 }
 
-std::optional<std::string> ComPortRefusal(const std::string& text)
-{
-    return OutsideRange(text, RangeOf(RangedValue::ComPort));
-}
-
-std::optional<std::string> RateRefusal(const std::string& text)
-{
-    return OutsideRange(text, RangeOf(RangedValue::Rate));
-}
-
 std::int16_t ReadNumber16(const std::string& text) { return heldInWidth<std::int16_t>(ReadDecimalNumber(text)); }
 std::int32_t ReadNumber32(const std::string& text) { return heldInWidth<std::int32_t>(ReadDecimalNumber(text)); }
 std::uint8_t ReadNumber8(const std::string& text) { return heldInWidth<std::uint8_t>(ReadDecimalNumber(text)); }

@@ -60,10 +60,6 @@ std::optional<std::string> OutsideRange(const std::string& text, const ValueRang
 // The same for a hexadecimal text (IsHexNumber) with blanks and tabs around it, read as ReadHexValue
 // reads it.
 std::optional<std::string> OutsideHexRange(const std::string& text, const ValueRange& range);
-// The port of /COM and of a settings file's "/COM=", and a rate of /BAUDRATE and of a settings file's
-// rate keys: the command line's rules, which the settings file keeps too.
-std::optional<std::string> ComPortRefusal(const std::string& text);
-std::optional<std::string> RateRefusal(const std::string& text);
 
 // An unsigned 32-bit address or size: a leading "0x" in either case dropped (the value arrives
 // upper-cased), every "H" and "&" ignored, the first eight digits.

@@ -52,8 +52,14 @@ struct ConfigKey {
     std::string key;
     KeyEffect apply;
     // The command line's rule for the value: a value it refuses is not taken.
-    std::optional<std::string> (*refusal)(const std::string& value) = nullptr;
+    std::function<std::optional<std::string>(const std::string& value)> refusal = nullptr;
 };
+
+// The command line's range of the word the key stands for.
+std::function<std::optional<std::string>(const std::string&)> rangeOf(RangedValue value)
+{
+    return [value](const std::string& text) { return OutsideRange(text, RangeOf(value)); };
+}
 
 bool flagValue(const std::string& value) { return value == "1"; }
 
@@ -167,10 +173,12 @@ const std::vector<ConfigKey>& configKeys()
 {
     static const std::vector<ConfigKey> keys = [] {
         std::vector<ConfigKey> k;
-        k.push_back({"/LZSVERSION=", [](const std::string& v, const std::string&, KeptValues&) {
+        k.push_back({"/LZSVERSION=",
+                     [](const std::string& v, const std::string&, KeptValues&) {
                          std::int16_t variant = ReadConfigNumber16(v);
                          SelectProtocolVariant(variant);
-                     }});
+                     },
+                     rangeOf(RangedValue::ProtocolVariantNumber)});
         k.push_back(
             {"/LANGUAGE=", [](const std::string& v, const std::string&, KeptValues& kept) { kept.language = v; }});
         k.push_back({"/FILENAME=",
@@ -181,30 +189,34 @@ const std::vector<ConfigKey>& configKeys()
         k.push_back({"/CRC", [](const std::string&, const std::string&, KeptValues&) { SetWithCrc(true); }});
         k.push_back(
             {"/COM=", [](const std::string& v, const std::string&, KeptValues&) { setPorts(ReadConfigNumber16(v)); },
-             ComPortRefusal});
+             rangeOf(RangedValue::ComPort)});
         k.push_back({"/RS232BAUDRATE=",
                      [](const std::string& v, const std::string&, KeptValues& kept) {
                          kept.rs232Baudrate = ReadConfigNumber32(v);
                      },
-                     RateRefusal});
+                     rangeOf(RangedValue::Rate)});
         k.push_back({"/RS232", [](const std::string&, const std::string&, KeptValues&) { SelectInterface(ifRs232); }});
         k.push_back({"/USB", [](const std::string&, const std::string&, KeptValues&) { SelectInterface(ifUsb); }});
         k.push_back({"/CANBAUDRATE=",
                      [](const std::string& v, const std::string&, KeptValues& kept) {
                          kept.canBaudrate = ReadConfigNumber16(v);
                      },
-                     RateRefusal});
+                     rangeOf(RangedValue::Rate)});
         k.push_back({"/CANINT=", setsNumber16(gCanIsaInterrupt)});
         k.push_back({"/CANBASE=", setsNumber16(gCanIsaBase)});
-        k.push_back({"/MODUL=", [](const std::string& v, const std::string&, KeptValues&) {
+        k.push_back({"/MODUL=",
+                     [](const std::string& v, const std::string&, KeptValues&) {
                          gDownloadId = ReadConfigNumber16(v);
                          ComputeCanIds(gProtocolVariant, gDownloadId, gCanIdToPlc, gCanIdFromPlc);
-                     }});
-        k.push_back({"/VCIVERSION=", setsNumber16(gVciVersion)});
-        k.push_back({"/CANBOARD=", [](const std::string& v, const std::string&, KeptValues&) {
+                     },
+                     rangeOf(RangedValue::ModuleNumber)});
+        k.push_back({"/VCIVERSION=", setsNumber16(gVciVersion), rangeOf(RangedValue::VciVersion)});
+        k.push_back({"/CANBOARD=",
+                     [](const std::string& v, const std::string&, KeptValues&) {
                          gCanBoard = ReadConfigNumber16(v);
                          gCanDriver = GetCanDriverKind();
-                     }});
+                     },
+                     rangeOf(RangedValue::CanBoard)});
         k.push_back({"/CAN", [](const std::string&, const std::string&, KeptValues&) { SelectInterface(ifCan); }});
         k.push_back({"/SCANFROM=", setsText(gScanFrom)});
         k.push_back({"/SCANTO=", setsText(gScanTo)});

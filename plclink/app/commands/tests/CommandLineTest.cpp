@@ -364,14 +364,16 @@ TEST_F(CommandLineTest, EveryWordWithAValueRefusesTheJobForAValueOutsideItsRange
 
 // A value read as it comes is a value no rule guards: each word that takes one has its check, but
 // for file names, the no-effect words of another program's call, the comment and the loader's
-// command, which take any text.
+// command, which take any text; a settings file is read, so checked, before the job starts.
 TEST_F(CommandLineTest, EveryWordWithAValueHasItsCheck)
 {
     const std::vector<std::string> anyText = {"/WNDHANDLE", "/PROCMSGID", "/REM", "/HARDWARETEST"};
     for (const auto* table : {&SettingWords(), &ActionWords()})
         for (const CommandWord& word : *table) {
             SCOPED_TRACE(word.word);
-            if (word.value == WordValue::None || word.namesFile || std::ranges::count(anyText, word.word) != 0)
+            if (word.word == "/FCFG")
+                EXPECT_TRUE(word.check);
+            else if (word.value == WordValue::None || word.namesFile || std::ranges::count(anyText, word.word) != 0)
                 EXPECT_FALSE(word.check);
             else
                 EXPECT_TRUE(word.check);

@@ -332,6 +332,10 @@ TEST_F(ConfigFileTest, AValueTheCommandLineRefusesIsNamedWithItsLineAndNotTaken)
         {"/RS232BAUDRATE=fast", "/RS232BAUDRATE cannot take \"fast\": " + rate},
         {"/RS232BAUDRATE=0", "/RS232BAUDRATE cannot take \"0\": " + rate},
         {"/CANBAUDRATE=-1", "/CANBAUDRATE cannot take \"-1\": " + rate},
+        {"/LZSVERSION=9", "/LZSVERSION cannot take \"9\": a protocol variant is 1, 2 or 3"},
+        {"/MODUL=999", "/MODUL cannot take \"999\": a CAN node number is 1 to 127, or 0 for 32"},
+        {"/VCIVERSION=abc", "/VCIVERSION cannot take \"abc\": a VCI version is 1 or 2"},
+        {"/CANBOARD=-1", "/CANBOARD cannot take \"-1\": a board is 0 to 19, as the CAN settings list them"},
     };
     for (const auto& [line, told] : cases) {
         SCOPED_TRACE(line);
