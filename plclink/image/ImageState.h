@@ -26,6 +26,9 @@ struct SectorMarks {
     friend bool operator==(const SectorMarks&, const SectorMarks&) = default;
 };
 
+// gCurrentFile until a file is chosen or named.
+inline constexpr char kUnchosenFile[] = "NONAME.H86";
+
 #define PLCLINK_LAYER ImageState
 #define PLCLINK_LAYER_STATE gImageState
 #define PLCLINK_LAYER_LIST "plclink/image/ImageStateList.h"

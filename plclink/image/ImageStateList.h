@@ -4,7 +4,7 @@
 // defining PLCLINK_STATE before each include; so this file has no include guard.
 
 // File settings and the binary-file options.
-PLCLINK_STATE(std::string, gCurrentFile, std::string("NONAME.H86"))
+PLCLINK_STATE(std::string, gCurrentFile, std::string(kUnchosenFile))
 PLCLINK_STATE(std::string, gDialogFileName, std::string())
 PLCLINK_STATE(std::string, gRtsListFile, std::string())
 PLCLINK_STATE(std::string, gCodesysListFile, std::string())

@@ -5,6 +5,7 @@
 #include "plclink/image/ImageState.h"
 #include "plclink/image/transfer/DownloadFileLoading.h"
 #include "plclink/lifecycle/ProgramLink.h"
+#include "plclink/link/base/FilePaths.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/base/TextHelpers.h"
 #include "plclink/link/feedback/Feedback.h"
@@ -119,6 +120,26 @@ std::optional<std::string> writeByteRefusal(const std::string& value)
     return "an address and a value, both hexadecimal, as in /WRITEBYTE,82DAC0,1";
 }
 
+// A file word works on the file /F named. Without one it would take the name that stands for no file
+// chosen, in the program's folder, or a folder ("/F=" names the start folder).
+bool fileNamed(const std::string& word)
+{
+    if (gCurrentFile != kUnchosenFile && !ExtractFileName(gCurrentFile).empty())
+        return true;
+    InstalledFeedback().showWarning("No file named: " + word + " needs /F=NAME before it");
+    return false;
+}
+
+// A file word, which fails at once without a file named.
+CommandWord onNamedFile(CommandWord fileWord)
+{
+    fileWord.carryOut = [name = fileWord.word, effect = std::move(fileWord.carryOut)](
+                            const std::string& value, CommandRunState& run, CommandOperations& ops) {
+        return fileNamed(name) && effect(value, run, ops);
+    };
+    return fileWord;
+}
+
 // The transfer words give the next transfer the default file areas again, whatever their outcome.
 void restoreFileOptions(CommandRunState& run)
 {
@@ -231,28 +252,30 @@ std::vector<CommandWord> makeActionWords()
             return true;
         }));
     // Only the controller's name changes case: the local path is the file as named.
-    w.push_back(word("/DOWNLOADFILE", ReadyAction, [](const std::string&, CommandRunState&, CommandOperations& ops) {
-        return ops.downloadControllerFile(gCurrentFile, diag::ControllerFileName(gCurrentFile));
-    }));
-    w.push_back(word("/UPLOADFILE", ReadyAction, [](const std::string&, CommandRunState&, CommandOperations& ops) {
-        return ops.uploadControllerFile(diag::ControllerFileName(gCurrentFile), gCurrentFile);
-    }));
+    w.push_back(onNamedFile(
+        word("/DOWNLOADFILE", ReadyAction, [](const std::string&, CommandRunState&, CommandOperations& ops) {
+            return ops.downloadControllerFile(gCurrentFile, diag::ControllerFileName(gCurrentFile));
+        })));
+    w.push_back(
+        onNamedFile(word("/UPLOADFILE", ReadyAction, [](const std::string&, CommandRunState&, CommandOperations& ops) {
+            return ops.uploadControllerFile(diag::ControllerFileName(gCurrentFile), gCurrentFile);
+        })));
     w.push_back(runs("/TOBOOTLOADER", ReadyAction, &CommandOperations::gotoBootloader));
     w.push_back(runs("/TOBOOTSTRAPLOADER", ReadyAction, &CommandOperations::gotoBootstrapLoader));
     // The transfer words check the interface themselves: their clean-up runs also when it is not ready.
     w.push_back(word("/DOWNLOAD", Action, [](const std::string&, CommandRunState& run, CommandOperations& ops) {
-        const bool result = gInterfaceReady && downloadCurrentFile(ops);
+        const bool result = gInterfaceReady && fileNamed("/DOWNLOAD") && downloadCurrentFile(ops);
         restoreFileOptions(run);
         forgetCsvFile(ops);
         return result;
     }));
     w.push_back(word("/UPLOAD", Action, [](const std::string&, CommandRunState& run, CommandOperations& ops) {
-        const bool result = gInterfaceReady && uploadAreas(ops);
+        const bool result = gInterfaceReady && fileNamed("/UPLOAD") && uploadAreas(ops);
         restoreFileOptions(run);
         return result;
     }));
     w.push_back(word("/VERIFY", Action, [](const std::string&, CommandRunState& run, CommandOperations& ops) {
-        const bool result = gInterfaceReady && verifyCurrentFile(ops);
+        const bool result = gInterfaceReady && fileNamed("/VERIFY") && verifyCurrentFile(ops);
         restoreFileOptions(run);
         return result;
     }));
@@ -262,8 +285,8 @@ std::vector<CommandWord> makeActionWords()
                word("/HARDWARETEST", Action, [](const std::string& value, CommandRunState&, CommandOperations& ops) {
                    return ops.hardwareTest(value.size() > 1 ? value.substr(1) : std::string());
                })));
-    w.push_back(runs("/ADDCHECKSUMANYFILE", Action, &CommandOperations::addChecksumAnyFile));
-    w.push_back(runs("/ADDCHECKSUM", Action, &CommandOperations::addChecksum));
+    w.push_back(onNamedFile(runs("/ADDCHECKSUMANYFILE", Action, &CommandOperations::addChecksumAnyFile)));
+    w.push_back(onNamedFile(runs("/ADDCHECKSUM", Action, &CommandOperations::addChecksum)));
     w.push_back(runs("/IDENTITY", ReadyAction, &CommandOperations::identity));
     w.push_back(runs("/RUN", ReadyAction, &CommandOperations::run));
     w.push_back(runs("/STOP", ReadyAction, &CommandOperations::stop));

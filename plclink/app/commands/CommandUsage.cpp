@@ -54,6 +54,9 @@ std::string CommandLineUsage()
            "other run leaves the window open. Without a display every run ends by itself: a failed one\n"
            "naming on standard error the command that failed, a run of settings alone as if the window\n"
            "were closed at once, and a start without words at once, as it has nothing to do.\n"
+           "A word that works on a file (/DOWNLOAD, /UPLOAD, /VERIFY, /DOWNLOADFILE, /UPLOADFILE,\n"
+           "/ADDCHECKSUM, /ADDCHECKSUMANYFILE) takes the file the last /F=NAME before it named; without\n"
+           "one it fails at once, before the controller is asked.\n"
            "\n"
            "Settings:\n" +
            wordList({WordKind::Setting}) + "Actions:\n" + wordList({WordKind::Action, WordKind::ReadyAction}) +

@@ -575,14 +575,14 @@ std::vector<Row> failureRows()
     const auto withApplication = [](sim::controller::ControllerSim& c) {
         c.model().loadApplication(test::signedApplication());
     };
+    // A folder this process may not write shows before the transfer; one of the system's, which root
+    // may not write either, only once the upload is written.
+    std::vector<std::string> notWritten{"up.h86 could not be written: Permission denied\n"};
+    if (::geteuid() == 0)
+        notWritten.push_back("DOWNLOAD: Upload failed\n");
     add({"upload not written",
          onPort(kComPort, {"/F=" + QString::fromStdString(unwritablePath()), "/UPLOAD"}),
-         {"up.h86 could not be written: Permission denied\n", "DOWNLOAD: Upload failed\n"},
-         {},
-         withApplication});
-    add({"upload not written",
-         onPort(kComPort, {"/F=" + QString(296, 'a') + ".h86", "/UPLOAD"}),
-         {".h86 could not be written: File name too long\n", "DOWNLOAD: Upload failed\n"},
+         notWritten,
          {},
          withApplication});
 
@@ -1012,6 +1012,106 @@ std::vector<Row> wordEdgeRows()
     return rows;
 }
 
+// The lower-case form of the program's download file, which other tools write.
+std::string lowerCaseOfApp(const std::filesystem::path& folder)
+{
+    std::string text = fileText(folder / "app.h86");
+    std::ranges::transform(text, text.begin(),
+                           [](char c) { return c >= 'A' && c <= 'F' ? static_cast<char>(c - 'A' + 'a') : c; });
+    return text;
+}
+
+// The rows about the file a word works on: a word works on the file /F named and on no other; what
+// shows before a transfer that its file cannot be written fails the run before the controller is
+// asked; a rewrite touches no file beside its own; the digits of an H86 file may be in lower case, and
+// a line still wrong is named.
+std::vector<Row> namedFileRows()
+{
+    namespace fs = std::filesystem;
+    std::vector<Row> rows;
+    const auto add = [&rows](Row row) { rows.push_back(std::move(row)); };
+    const Arm withApplication = [](sim::controller::ControllerSim& c) {
+        c.model().loadApplication(test::signedApplication());
+    };
+    const Check nothingNamed = [](const fs::path& folder, const std::string&) {
+        return unless(!fs::exists(folder / "NONAME.H86"), "NONAME.H86 written in the program's folder") +
+               unless(!fs::exists(folder / "work" / "NONAME.H86"), "NONAME.H86 written in the start folder");
+    };
+    for (const char* word : {"/DOWNLOAD", "/UPLOAD", "/VERIFY", "/DOWNLOADFILE", "/UPLOADFILE"})
+        for (const QStringList& named : {QStringList{}, QStringList{"/F="}})
+            add({.kind = "no file named",
+                 .arguments = onPort(kComPort, named + QStringList{word}),
+                 .told = {std::string("DOWNLOAD: No file named: ") + word + " needs /F=NAME before it\n"},
+                 .arm = withApplication,
+                 .neverAsked = kServiceLogin,
+                 .prepare = [](const fs::path& folder) { fs::create_directory(folder / "work"); },
+                 .startIn = "work",
+                 .check = nothingNamed});
+    for (const char* word : {"/ADDCHECKSUMANYFILE", "/ADDCHECKSUM"})
+        add({.kind = "no file named",
+             .arguments = {word},
+             .told = {std::string("DOWNLOAD: No file named: ") + word + " needs /F=NAME before it\n"},
+             .check = nothingNamed});
+
+    // A name too long, or a path through a file, fails before the controller is asked.
+    for (const char* word : {"/UPLOAD", "/UPLOADFILE"}) {
+        add({.kind = "file not writable",
+             .arguments = onPort(kComPort, {"/F=" + QString(296, 'a') + ".h86", word}),
+             .told = {".h86 could not be written: File name too long\n"},
+             .arm = withApplication,
+             .neverAsked = kServiceLogin});
+        add({.kind = "file not writable",
+             .arguments = onPort(kComPort, {"/F=app.h86/up.h86", word}),
+             .told = {"/app.h86/up.h86 could not be written: Not a directory\n"},
+             .arm = withApplication,
+             .neverAsked = kServiceLogin});
+    }
+
+    // A user's own file of the name TARGET.part stays; nothing else is left beside the target.
+    const auto keptBeside = [](std::string target) {
+        return [target](const fs::path& folder, const std::string&) {
+            std::string faults = unless(fileText(folder / (target + ".part")) == "mine", target + ".part changed");
+            for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+                faults += unless(!entry.path().filename().string().starts_with("." + target),
+                                 entry.path().filename().string() + " left beside the target");
+            return faults;
+        };
+    };
+    const auto partFile = [](std::string target) {
+        return [target](const fs::path& folder) { std::ofstream(folder / (target + ".part")) << "mine"; };
+    };
+    add({.kind = "file beside the target",
+         .arguments = onPort(kComPort, {"/F=up.h86", "/UPLOAD"}),
+         .arm = withApplication,
+         .prepare = partFile("up.h86"),
+         .exitCode = 0,
+         .check = keptBeside("up.h86")});
+    add({.kind = "file beside the target",
+         .arguments = {"/F=app.h86", "/ADDCHECKSUMANYFILE"},
+         .prepare = partFile("app.h86"),
+         .exitCode = 0,
+         .check = keptBeside("app.h86")});
+
+    // Digits in lower case read as in upper case; a line still wrong is named by its number.
+    add({.kind = "lower-case digits",
+         .arguments = onPort(kComPort, {"/F=low.h86", "/DOWNLOAD", "/VERIFY"}),
+         .prepare = [](const fs::path& folder) { std::ofstream(folder / "low.h86") << lowerCaseOfApp(folder); },
+         .exitCode = 0});
+    add({.kind = "lower-case digits",
+         .arguments = onPort(kComPort, {"/F=low.h86", "/DOWNLOAD"}),
+         .told = {"DOWNLOAD: File invalid!\n  Line 3: its checksum is wrong.\n"},
+         .neverAsked = kServiceDownload,
+         .prepare = [](const fs::path& folder) {
+             std::string text = lowerCaseOfApp(folder);
+             std::size_t end = 0;
+             for (int line = 0; line < 3; ++line)
+                 end = text.find("\r\n", end + (line == 0 ? 0 : 2));
+             text[end - 1] = text[end - 1] == '0' ? '1' : '0';
+             std::ofstream(folder / "low.h86") << text;
+         }});
+    return rows;
+}
+
 // Each row's outcome against what it expects, a line a row with its time and exit code first.
 void expectOutcomes(const std::vector<Row>& rows, const std::vector<Outcome>& outcomes)
 {
@@ -1061,6 +1161,14 @@ TEST(HeadlessFailuresTest, AFileIsTheOneTheUserNamed)
 TEST(HeadlessFailuresTest, TheProgramsOwnFilesKeepTheCommandLinesContract)
 {
     const std::vector<Row> rows = settingsFileRows();
+    expectOutcomes(rows, runRows(rows));
+}
+
+// A word works on the file /F named, which is checked before the controller is asked, and a rewrite
+// touches only its own file.
+TEST(HeadlessFailuresTest, AWordWorksOnTheFileNamedAndOnNoOther)
+{
+    const std::vector<Row> rows = namedFileRows();
     expectOutcomes(rows, runRows(rows));
 }
 

@@ -136,7 +136,7 @@ std::string ControllerFileName(const std::string& localPath) { return LowerCase(
 
 bool DoUpload3SFile(LinkContext& link, const std::string& controllerName, const std::string& localPath)
 {
-    if (keepsExistingFile(link.feedback, localPath))
+    if (!CheckFileToWrite(link.feedback, localPath) || keepsExistingFile(link.feedback, localPath))
         return false;
     // A command run replaces the file without asking; the run's log says so.
     const bool replacesUnasked = gActionCommand && FileExists(localPath);

@@ -28,7 +28,8 @@ std::optional<std::vector<PlcFileRow>> ReadPlcFileList(LinkContext& link);
 // that name changes case; the local path is used as it is.
 std::string ControllerFileName(const std::string& localPath);
 
-// Reads the controller file named by the file-name part of controllerName into localPath. An
+// Reads the controller file named by the file-name part of controllerName into localPath. A local
+// path that shows it cannot be written (CheckFileToWrite) is refused before the controller is asked; an
 // existing local file is asked about ("Overwrite") unless an action command runs, and is replaced
 // only once the whole controller file was read; a file larger than the image's program buffer is
 // refused before it is read. Runs inside a connection the caller opened.

@@ -3,6 +3,7 @@
 #include "plclink/link/base/FilePaths.h"
 #include "plclink/link/base/WholeFileWrite.h"
 #include "plclink/link/feedback/Feedback.h"
+#include "plclink/link/feedback/FileChecks.h"
 
 namespace plclink {
 
@@ -28,7 +29,7 @@ bool WriteFileBytesOrWarn(Feedback& feedback, const std::string& path, std::stri
     std::error_code error;
     if (writeFileBytes(path, bytes, error))
         return true;
-    feedback.showWarning(ResolvePath(path).string() + " could not be written: " + error.message());
+    WarnNotWritten(feedback, path, error);
     return false;
 }
 

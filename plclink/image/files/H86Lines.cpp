@@ -30,6 +30,18 @@ std::vector<std::string_view> SplitLines(std::string_view text)
     return lines;
 }
 
+std::string_view UpperCaseH86Line(std::string_view line, std::string& copy)
+{
+    const auto lower = [](char c) { return c >= 'a' && c <= 'z'; };
+    if (!line.starts_with(':') || std::ranges::none_of(line, lower))
+        return line;
+    copy.assign(line);
+    for (char& c : copy)
+        if (lower(c))
+            c = static_cast<char>(c - 'a' + 'A');
+    return copy;
+}
+
 H86Record ClassifyH86Line(std::string_view line)
 {
     if (line.size() < 9)

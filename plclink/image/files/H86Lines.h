@@ -40,6 +40,11 @@ private:
     std::size_t m_start = 0;
 };
 
+// A record line as the readers take it: hex digits in lower case count as in upper case, as common
+// H86 readers take them. The line itself when it holds no lower case or is no record (a note, which
+// does not begin with ":"); else its upper-case copy, kept in `copy`.
+std::string_view UpperCaseH86Line(std::string_view line, std::string& copy);
+
 // The record a line holds, told by its characters 4-9 (address and type).
 enum class H86Record {
     Data,            // type 00, any address

@@ -377,8 +377,10 @@ H86Image ReadH86Text(std::string_view text, const H86ReadSettings& settings)
     ByteArray bytes;
     bool textSeen = false;
     bool recordSeen = false;
+    std::string upperCase;
     LineReader lines(text);
-    for (std::string_view line; lines.next(line);) {
+    for (std::string_view given; lines.next(given);) {
+        const std::string_view line = UpperCaseH86Line(given, upperCase);
         ++lineNumber;
         textSeen = textSeen || !line.empty();
         recordSeen = recordSeen || line.starts_with(':');
@@ -415,16 +417,21 @@ H86Image ReadH86Text(std::string_view text, const H86ReadSettings& settings)
 bool ReadH86File(ProtocolVariant variant, const std::string& path)
 {
     bool fromImageStart = true;
-    return ReadH86File(variant, path, fromImageStart);
+    std::optional<ImageFileError> error;
+    return ReadH86File(variant, path, fromImageStart, error);
 }
 
-bool ReadH86File(ProtocolVariant variant, const std::string& path, bool& areasFromImageStart)
+bool ReadH86File(ProtocolVariant variant, const std::string& path, bool& areasFromImageStart,
+                 std::optional<ImageFileError>& error)
 {
     const std::optional<std::string> text = ReadFileWhole(path);
-    if (!text)
+    if (!text) {
+        error = ImageFileError{ImageFileError::Kind::CannotOpen};
         return false;
+    }
     const H86Image read = ReadH86Text(*text, CurrentH86ReadSettings(variant));
     areasFromImageStart = read.areasFromImageStart;
+    error = read.error;
     read.image.applyToImage();
     const FileArea any = gAnyFile;
     gFileAreas = read.areas;
@@ -443,8 +450,10 @@ std::optional<H86AddressRange> H86AddressRangeOf(std::string_view text)
     std::uint64_t lowest = 0;
     std::uint64_t end = 0;
     Address base = 0;
+    std::string upperCase;
     LineReader lines(text);
-    for (std::string_view line; lines.next(line);) {
+    for (std::string_view given; lines.next(given);) {
+        const std::string_view line = UpperCaseH86Line(given, upperCase);
         switch (ClassifyH86Line(line)) {
         case H86Record::ExtendedLinear: base = recordBase(line, "0000"); break;
         case H86Record::ExtendedSegment: base = recordBase(line, "0"); break;

@@ -44,8 +44,9 @@ H86Image ReadH86Text(std::string_view text, const H86ReadSettings& settings);
 // file state and the memory map; false when the file cannot be read or the reading failed. The caller
 // clears the image first.
 bool ReadH86File(ProtocolVariant variant, const std::string& path);
-// The same, telling whether the read's areasFromImageStart holds.
-bool ReadH86File(ProtocolVariant variant, const std::string& path, bool& areasFromImageStart);
+// The same, telling whether the read's areasFromImageStart holds and why the reading stopped.
+bool ReadH86File(ProtocolVariant variant, const std::string& path, bool& areasFromImageStart,
+                 std::optional<ImageFileError>& error);
 
 // The lowest data address, the address after the highest data byte (2^32 after a byte at FFFFFFFFh),
 // and their difference; all 0 without data records. Checksums are not tested.

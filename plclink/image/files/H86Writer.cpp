@@ -138,8 +138,10 @@ H86KeptRecords KeptH86Records(std::string_view text)
 {
     H86KeptRecords kept;
     bool dataSeen = false;
+    std::string upperCase;
     LineReader lines(text);
-    for (std::string_view line; lines.next(line);) {
+    for (std::string_view given; lines.next(given);) {
+        const std::string_view line = UpperCaseH86Line(given, upperCase);
         if (line.empty() || line.front() != ':')
             continue;
         const H86Record record = ClassifyH86Line(line);

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 // Inside the tests' namespace, so that the H86 text helpers need no list of their names.
 namespace plclink::test {
 namespace {
@@ -167,6 +169,35 @@ TEST_F(H86ReaderTest, WrongChecksumStopsAfterThatLineWithTheAreasSoFar)
     EXPECT_EQ(read.image.runs(), (std::vector<ImageRun>{{maUserFlash, 0, {1, 2}}, {maUserFlash, 0x10, {3, 4}}}));
     EXPECT_EQ(read.areas[faUserFlash].Length, 0x12);
     EXPECT_EQ(read.areas[faUserFlash].CrcText, "0304");
+}
+
+// Hex digits in lower case, as other tools write them, read as in upper case: the same image, areas,
+// identity and address range. A line still wrong is told by its number.
+TEST_F(H86ReaderTest, LowerCaseDigitsReadAsUpperCase)
+{
+    const auto lowered = [](std::string text) {
+        for (char& c : text)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return text;
+    };
+    const std::string upper = h86({MakeIdentityRecord("ABC"), linearBase(0x0007),
+                                   dataRecord(0x00AB, {0xFE, 0xDC, 0xBA}), dataRecord(0xCDEF, {0x0F})});
+    const std::string lower = lowered(upper);
+    ASSERT_NE(lower, upper);
+    const H86Image expected = ReadH86Text(upper, settingsWith({faUserFlash}));
+    const H86Image read = ReadH86Text(lower, settingsWith({faUserFlash}));
+    EXPECT_FALSE(read.error);
+    EXPECT_EQ(read.image.runs(), expected.image.runs());
+    EXPECT_EQ(read.areas[faUserFlash].Length, expected.areas[faUserFlash].Length);
+    EXPECT_EQ(read.areas[faUserFlash].CrcText, expected.areas[faUserFlash].CrcText);
+    EXPECT_EQ(read.info.identity, "ABC");
+    EXPECT_EQ(H86AddressRangeOf(lower), H86AddressRangeOf(upper));
+
+    std::string bad = dataRecord(0x0010, {0xAB});
+    bad.back() = bad.back() == '0' ? '1' : '0';
+    const H86Image wrong =
+        ReadH86Text(lowered(h86({linearBase(0x0007), dataRecord(0, {0xCD}), bad})), settingsWith({faUserFlash}));
+    EXPECT_EQ(wrong.error, (ImageFileError{ImageFileError::Kind::BadChecksum, 3}));
 }
 
 // Lines of letters pass the checksum test, so only the missing records tell notes from a file.

@@ -21,10 +21,13 @@
 #include "plclink/link/services/MemoryImage.h"
 #include "plclink/link/services/ServiceMessages.h"
 #include "plclink/testing/TestLink.h"
+#include "testsupport/FileSizeLimit.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <optional>
 
 #include <unistd.h>
 
@@ -177,8 +180,11 @@ TEST_P(TransferOnSim, AFailedUploadLeavesTheOldFileAsItWas)
     }
 }
 
-// An upload whose file cannot be written names the file where it was to go and the system's reason
-// before "Upload failed"; nothing is left beside it.
+// An upload whose file cannot be written names the file where it was to go and the system's reason.
+// What shows before the transfer (a name too long, a path through a file, a folder this process may
+// not write) is told before the controller is asked; what shows only on writing (a folder of the
+// system's for root, whom no mode stops; a disk that fills) after it, before "Upload failed". The file
+// that was there stays as it was, and nothing is left beside it.
 TEST_P(TransferOnSim, AnUploadThatCannotBeWrittenSaysWhereAndWhy)
 {
     startController(2);
@@ -186,22 +192,45 @@ TEST_P(TransferOnSim, AnUploadThatCannotBeWrittenSaysWhereAndWhy)
     const std::filesystem::path locked = m_dir.path() / "locked";
     std::filesystem::create_directory(locked);
     std::filesystem::permissions(locked, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-    // Root writes into any folder whatever its mode, but not into the system's own.
-    const std::string unwritable = ::geteuid() == 0 ? "/sys/UP.H86" : (locked / "UP.H86").string();
+    const bool root = ::geteuid() == 0;
+    const std::string unwritable = root ? "/sys/UP.H86" : (locked / "UP.H86").string();
     const std::string longName = (m_dir.path() / (std::string(296, 'a') + ".H86")).string();
+    const std::string aFile = (m_dir.path() / "FILE.TXT").string();
+    ASSERT_TRUE(WriteFileBytes(aFile, "a file"));
+    const std::string full = (m_dir.path() / "FULL.H86").string();
+    ASSERT_TRUE(WriteFileBytes(full, "former"));
     struct Case {
         std::string file;
         std::string reason;
+        bool afterTheTransfer;
+        std::uint64_t diskRoom = 0; // bytes a file may grow to, 0 for no limit
     };
-    const Case cases[] = {{unwritable, "Permission denied"}, {longName, "File name too long"}};
+    const Case cases[] = {{unwritable, "Permission denied", root},
+                          {longName, "File name too long", false},
+                          {aFile + "/UP.H86", "Not a directory", false},
+                          {full, "File too large", true, 100}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         window.boxes.clear();
+        model().clearRequests();
         gCurrentFile = c.file;
-        EXPECT_FALSE(UploadFile(TestLink(), gCurrentFile, gFileAreas));
-        EXPECT_EQ(window.boxes,
-                  (std::vector<std::string>{c.file + " could not be written: " + c.reason, "Upload failed"}));
+        {
+            std::optional<testsupport::FileSizeLimit> disk;
+            if (c.diskRoom > 0) {
+                ASSERT_TRUE(disk.emplace(c.diskRoom).ok());
+            }
+            EXPECT_FALSE(UploadFile(TestLink(), gCurrentFile, gFileAreas));
+        }
+        std::vector<std::string> told{c.file + " could not be written: " + c.reason};
+        if (c.afterTheTransfer)
+            told.push_back("Upload failed");
+        EXPECT_EQ(window.boxes, told);
+        EXPECT_EQ(model().requests().empty(), !c.afterTheTransfer);
     }
+    EXPECT_EQ(ReadFileWhole(full), "former");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir.path()), std::filesystem::directory_iterator()),
+              3)
+        << "locked, FILE.TXT and FULL.H86 only";
     std::filesystem::permissions(locked, std::filesystem::perms::owner_all);
 }
 
@@ -296,6 +325,14 @@ TEST_P(LoadingOnSim, EachKindIsReadAndEachFaultHasItsWarning)
     wrongCrc[5] ^= 0x10;
     std::string corrupt = H86FileText(program, model().memoryLayout().userProgram.base, 32, "");
     corrupt[corrupt.find("\r\n") - 1] ^= 0x01; // the checksum of the first record
+    // Other tools write the digits in lower case; a wrong line among them is named.
+    std::string lowerCase = H86FileText(program, model().memoryLayout().userProgram.base, 32, "");
+    std::ranges::transform(lowerCase, lowerCase.begin(),
+                           [](char c) { return c >= 'A' && c <= 'F' ? static_cast<char>(c - 'A' + 'a') : c; });
+    std::string lowerCorrupt = lowerCase;
+    const std::size_t thirdLineEnd =
+        lowerCorrupt.find("\r\n", lowerCorrupt.find("\r\n", lowerCorrupt.find("\r\n") + 2) + 2);
+    lowerCorrupt[thirdLineEnd - 1] = lowerCorrupt[thirdLineEnd - 1] == '0' ? '1' : '0';
     struct Case {
         const char* name;
         std::function<std::string()> file;
@@ -314,7 +351,13 @@ TEST_P(LoadingOnSim, EachKindIsReadAndEachFaultHasItsWarning)
          },
          false, "File empty"},
         {"a record checksum", [&] { return writeFile("Bad.H86", corrupt); }, [] {}, false,
-         "File invalid!\r\n\r\nThe file may be corrupt or\r\nthe 'File Options' or 'Memory settings' are wrong."},
+         "File invalid!\r\nLine 1: its checksum is wrong.\r\n\r\nThe file may be corrupt or\r\nthe 'File Options' or "
+         "'Memory settings' are wrong."},
+        {"digits in lower case", [&] { return writeFile("Low.h86", lowerCase); }, [] {}, true, ""},
+        {"a record checksum among lower-case digits", [&] { return writeFile("LowBad.h86", lowerCorrupt); }, [] {},
+         false,
+         "File invalid!\r\nLine 3: its checksum is wrong.\r\n\r\nThe file may be corrupt or\r\nthe 'File Options' or "
+         "'Memory settings' are wrong."},
         {"a CRC word", [&] { return programFile("Crc.H86", wrongCrc); }, [] {}, false, "CRC failed: %"},
         {"a binary file below the run-time system", [&] { return writeFile("Low.bin", "abcd"); },
          [] { gBinStartAddress = gLzsArea.Base - 0x10; }, false, "Invalid options for binary download"},

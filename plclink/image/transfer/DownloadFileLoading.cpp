@@ -23,8 +23,21 @@ namespace {
 constexpr char kInvalidBinaryOptions[] = "Invalid options for binary download";
 constexpr char kFileEmpty[] = "File empty";
 constexpr char kMapUnread[] = "The controller's memory map could not be read";
-constexpr char kCorruptFile[] =
-    "File invalid!\r\n\r\nThe file may be corrupt or\r\nthe 'File Options' or 'Memory settings' are wrong.";
+constexpr char kCorruptFile[] = "File invalid!";
+constexpr char kCorruptFileHint[] =
+    "\r\n\r\nThe file may be corrupt or\r\nthe 'File Options' or 'Memory settings' are wrong.";
+
+// The line where the reading stopped, when a line stopped it.
+std::string corruptFileWarning(const std::optional<ImageFileError>& error)
+{
+    std::string where;
+    if (error && error->line > 0)
+        where =
+            "\r\nLine " + std::to_string(error->line) +
+            (error->kind == ImageFileError::Kind::BadChecksum ? ": its checksum is wrong."
+                                                              : ": its data lie past the end of their memory area.");
+    return kCorruptFile + where + kCorruptFileHint;
+}
 
 // Every way out of the loading clears the status.
 bool fail(Feedback& feedback)
@@ -88,8 +101,9 @@ bool checkH86File(LinkContext& link)
         return fail(link.feedback);
     // Data that begin above their range's base would go out without their first bytes.
     bool fromImageStart = true;
-    if (!ReadH86File(link.variant, gCurrentFile, fromImageStart) || !fromImageStart)
-        return refuse(link.feedback, kCorruptFile);
+    std::optional<ImageFileError> error;
+    if (!ReadH86File(link.variant, gCurrentFile, fromImageStart, error) || !fromImageStart)
+        return refuse(link.feedback, corruptFileWarning(error));
     if (!CheckFileAreasNotEmpty())
         return refuse(link.feedback, emptyFileWarning());
     if (gWithCrc && !CheckLoadedFileCrc(link.feedback, link.cancel, gCurrentFile))
@@ -130,7 +144,7 @@ bool loadIntoImage(LinkContext& link, const BinaryOptionsPrompt& showBinaryOptio
     case DownloadFileKind::H86: break;
     }
     const bool readAlready = kind == DownloadFileKind::Bin || kind == DownloadFileKind::Csv;
-    if (!readAlready && UpperCase(gCurrentFile) != "NONAME.H86" && !checkH86File(link))
+    if (!readAlready && UpperCase(gCurrentFile) != kUnchosenFile && !checkH86File(link))
         return false;
     link.feedback.showStatus("");
     return true;

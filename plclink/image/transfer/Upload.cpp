@@ -179,20 +179,15 @@ bool settleAreaCrc(Feedback& feedback, MemoryArea area, std::int16_t wireCode, s
     return total <= gCrcWordSize || storedCrcAgrees(feedback, area, total);
 }
 
-// The file chosen (the one given, when no dialog asks), once its folder exists and the engineer lets
-// an existing file be replaced.
+// The file chosen (the one given, when no dialog asks), once it can be written, as far as that shows
+// before the controller is asked, and the engineer lets an existing file be replaced.
 std::optional<std::string> acceptedTarget(Feedback& feedback, const std::string& given, const UploadDialogs& dialogs)
 {
     std::optional<std::string> path = given;
     if (!gActionCommand && dialogs.chooseFile)
         path = dialogs.chooseFile();
-    if (!path)
+    if (!path || !CheckFileToWrite(feedback, *path))
         return std::nullopt;
-    const std::string folder = ExtractDirectory(*path);
-    if (!folder.empty() && !FileExists(folder)) {
-        feedback.showWarning("Path not found: " + folder);
-        return std::nullopt;
-    }
     if (gActionCommand || !FileExists(*path) || confirmOverwrite(feedback, *path))
         return path;
     return std::nullopt;

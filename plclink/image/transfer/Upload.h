@@ -24,7 +24,8 @@ struct UploadDialogs {
 };
 
 // The whole upload into `path` (or the file its dialog chooses) with its question, messages and
-// result box; the areas' switches are the file options.
+// result box; the areas' switches are the file options. A file that shows it cannot be written
+// (CheckFileToWrite) is refused before the controller is asked.
 bool UploadFile(LinkContext& link, const std::string& path, const FileAreaSet& areas,
                 const UploadDialogs& dialogs = {});
 bool UploadToH86File(LinkContext& link, const std::string& path, const FileAreaSet& areas);

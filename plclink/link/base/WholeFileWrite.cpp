@@ -3,9 +3,14 @@
 #include "plclink/link/base/FilePaths.h"
 
 #include <cerrno>
+#include <climits>
 #include <filesystem>
-#include <fstream>
 #include <optional>
+#include <random>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -15,6 +20,12 @@ namespace {
 
 // As many links as the system follows in one path before it gives up.
 constexpr int kMostLinks = 40;
+// Random characters that make the new file's name its own, and how often a taken name is drawn again.
+constexpr std::size_t kUniqueChars = 6;
+constexpr int kNameDraws = 100;
+
+std::error_code systemError(int code) { return {code != 0 ? code : EIO, std::generic_category()}; }
+std::error_code lastSystemError() { return systemError(errno); }
 
 // The file that a write to the path replaces: the end of its chain of symbolic links (which may not
 // exist yet, as a write through a dangling link creates its target); none for a chain that loops.
@@ -32,7 +43,118 @@ std::optional<fs::path> fileBehindLinks(fs::path path)
     return std::nullopt;
 }
 
+fs::path folderOf(const fs::path& file) { return file.parent_path().empty() ? fs::path(".") : file.parent_path(); }
+
+// The file a write replaces and what keeps the write from succeeding there; `old` holds the status of
+// a file that is replaced.
+struct WritePlace {
+    fs::path target;
+    std::optional<struct stat> old;
+    std::error_code obstacle;
+};
+
+WritePlace placeOf(const std::string& path)
+{
+    WritePlace place;
+    const std::optional<fs::path> target = fileBehindLinks(ResolvePath(path));
+    if (!target) {
+        place.obstacle = std::make_error_code(std::errc::too_many_symbolic_link_levels);
+        return place;
+    }
+    place.target = *target;
+    struct stat status {};
+    if (::stat(target->c_str(), &status) == 0) {
+        if (S_ISDIR(status.st_mode))
+            place.obstacle = std::make_error_code(std::errc::is_a_directory);
+        else if (!S_ISREG(status.st_mode))
+            place.obstacle = std::make_error_code(std::errc::operation_not_supported);
+        place.old = status;
+        return place;
+    }
+    // A name too long, or a path through a file, is told by the file's own lookup.
+    if (errno != ENOENT) {
+        place.obstacle = lastSystemError();
+        return place;
+    }
+    const fs::path folder = folderOf(*target);
+    struct stat folderStatus {};
+    if (::stat(folder.c_str(), &folderStatus) != 0)
+        place.obstacle = lastSystemError();
+    else if (!S_ISDIR(folderStatus.st_mode))
+        place.obstacle = std::make_error_code(std::errc::not_a_directory);
+    return place;
+}
+
+// The new file goes into the target's folder, so that folder must take a new name.
+std::error_code folderObstacle(const fs::path& target)
+{
+    if (::access(folderOf(target).c_str(), W_OK | X_OK) != 0)
+        return lastSystemError();
+    return {};
+}
+
+std::string uniqueChars()
+{
+    static constexpr char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    thread_local std::mt19937_64 draw{std::random_device{}()};
+    std::uniform_int_distribution<std::size_t> pick(0, sizeof kChars - 2);
+    std::string chars;
+    for (std::size_t i = 0; i < kUniqueChars; ++i)
+        chars += kChars[pick(draw)];
+    return chars;
+}
+
+// "." + the target's name + "." + random characters, the name cut (at a whole UTF-8 character) where
+// the folder's longest name would be passed.
+std::string besideName(const fs::path& target)
+{
+    const long longest = ::pathconf(folderOf(target).c_str(), _PC_NAME_MAX);
+    const std::size_t room = static_cast<std::size_t>(longest > 0 ? longest : NAME_MAX) - kUniqueChars - 2;
+    std::string name = target.filename().string();
+    if (name.size() > room) {
+        std::size_t cut = room;
+        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
+            --cut;
+        name.resize(cut);
+    }
+    return "." + name + ".";
+}
+
+// A new file beside the target, created exclusively: never one that was there before, whatever that
+// was (a user's file, a FIFO, a link). Its descriptor, or -1 with errno set.
+int createBeside(const fs::path& target, fs::path& made)
+{
+    const std::string stem = besideName(target);
+    for (int draw = 0; draw < kNameDraws; ++draw) {
+        made = folderOf(target) / (stem + uniqueChars());
+        const int fd = ::open(made.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+bool writeAll(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
 } // namespace
+
+std::error_code FileWriteObstacle(const std::string& path)
+{
+    const WritePlace place = placeOf(path);
+    return place.obstacle ? place.obstacle : folderObstacle(place.target);
+}
 
 bool WriteFileWhole(const std::string& path, std::string_view bytes)
 {
@@ -42,45 +164,33 @@ bool WriteFileWhole(const std::string& path, std::string_view bytes)
 
 bool WriteFileWhole(const std::string& path, std::string_view bytes, std::error_code& error)
 {
-    error.clear();
-    const std::optional<fs::path> target = fileBehindLinks(ResolvePath(path));
-    if (!target) {
-        error = std::make_error_code(std::errc::too_many_symbolic_link_levels);
+    const WritePlace place = placeOf(path);
+    error = place.obstacle;
+    if (error)
+        return false;
+    fs::path made;
+    const int fd = createBeside(place.target, made);
+    if (fd < 0) {
+        error = lastSystemError();
         return false;
     }
-    std::error_code missing; // a new file is no error
-    const fs::file_status old = fs::status(*target, missing);
-    const bool replaces = fs::exists(old);
-    if (replaces && !fs::is_regular_file(old)) {
-        error = std::make_error_code(fs::is_directory(old) ? std::errc::is_a_directory
-                                                           : std::errc::operation_not_supported);
-        return false;
+    // On disk before it takes the file's place, so that a crash leaves the old file or the new one.
+    bool written =
+        writeAll(fd, bytes) && (!place.old || ::fchmod(fd, place.old->st_mode & 07777) == 0) && ::fsync(fd) == 0;
+    int reason = written ? 0 : errno;
+    if (::close(fd) != 0 && written) {
+        written = false;
+        reason = errno;
     }
-    fs::path partial = *target;
-    partial += ".part";
-    // The name beside the file is this writer's own: what holds it (a file a killed run left, a FIFO
-    // whose open would wait for a reader, a link that would take the bytes elsewhere) goes first.
-    std::error_code stale;
-    fs::remove(partial, stale);
-    errno = 0;
-    std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-    // The stream keeps no reason of its own; the system call that failed left it in errno.
-    if (!out)
-        error = std::error_code(errno != 0 ? errno : EIO, std::generic_category());
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (out && replaces)
-        fs::permissions(partial, old.permissions(), error);
-    if (out && !error)
-        fs::rename(partial, *target, error);
-    else if (!out && !error)
-        error = std::error_code(errno != 0 ? errno : EIO, std::generic_category());
-    if (error) {
-        std::error_code ignored;
-        fs::remove(partial, ignored);
-        return false;
+    if (written && ::rename(made.c_str(), place.target.c_str()) != 0) {
+        written = false;
+        reason = errno;
     }
-    return true;
+    if (!written) {
+        ::unlink(made.c_str());
+        error = systemError(reason);
+    }
+    return written;
 }
 
 } // namespace plclink

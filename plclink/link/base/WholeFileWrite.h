@@ -7,13 +7,18 @@
 
 namespace plclink {
 
-// Writes the bytes beside the file (found through ResolvePath; the name beside it, the file's name and
-// ".part", is the writer's own, whatever held it goes) and moves them into its place whole;
-// false, the file as it was and nothing left beside it, when that fails. A symbolic link is written
-// through: its target gets the bytes and the link stays. A file that is replaced keeps its mode. A
-// name taken by something that is no regular file (a folder, a FIFO, a device) is refused.
+// Writes the bytes into a new file beside the file (found through ResolvePath), made under a name of
+// its own that no file held before, and moves it into its place whole; false, the file as it was and
+// nothing left beside it, when that fails. No other file beside it is touched. A symbolic link is
+// written through: its target gets the bytes and the link stays. A file that is replaced keeps its
+// mode. A name taken by something that is no regular file (a folder, a FIFO, a device) is refused.
 bool WriteFileWhole(const std::string& path, std::string_view bytes);
 // The same, with the system's reason of a failure in `error`.
 bool WriteFileWhole(const std::string& path, std::string_view bytes, std::error_code& error);
+
+// Why a write of the file would fail, as far as that shows before the bytes are there: a name that is
+// a folder or no regular file, a name too long, a path through a file or a missing folder, a folder
+// this process may not write. Empty when the write may be tried; nothing is changed.
+std::error_code FileWriteObstacle(const std::string& path);
 
 } // namespace plclink

@@ -1,6 +1,7 @@
 #include "plclink/link/feedback/FileChecks.h"
 
 #include "plclink/link/base/FilePaths.h"
+#include "plclink/link/base/WholeFileWrite.h"
 #include "plclink/link/feedback/Feedback.h"
 
 #include <cstdio>
@@ -30,7 +31,23 @@ bool CheckFileToRead(Feedback& feedback, const std::string& path)
 
 bool CheckFileToWrite(Feedback& feedback, const std::string& path)
 {
-    return !FileExists(path) || IsRegularFile(path) || refuseOtherThanFile(feedback, path);
+    if (FileExists(path) && !IsRegularFile(path))
+        return refuseOtherThanFile(feedback, path);
+    const std::string folder = ExtractDirectory(path);
+    if (!folder.empty() && !FileExists(folder)) {
+        feedback.showWarning("Path not found: " + folder);
+        return false;
+    }
+    if (const std::error_code reason = FileWriteObstacle(path)) {
+        WarnNotWritten(feedback, path, reason);
+        return false;
+    }
+    return true;
+}
+
+void WarnNotWritten(Feedback& feedback, const std::string& path, const std::error_code& reason)
+{
+    feedback.showWarning(ResolvePath(path).string() + " could not be written: " + reason.message());
 }
 
 void TellOverwritten(const std::string& path)

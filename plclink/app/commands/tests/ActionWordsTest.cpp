@@ -73,12 +73,12 @@ TEST_F(ActionWordsTest, EachWordRunsItsOperationAndTakesItsOutcome)
          true,
          [&] { operations.during["load"] = [] { gFileHasRuntimeSystem = true; }; }},
         {{"/F=" + file, "/VERIFY"}, {"load", "verify"}, false, [&] { operations.outcome["verify"] = false; }},
-        {{"/UPLOAD"}, {"readMap", "upload"}},
-        {{"/UPLOAD"}, {"readMap"}, false, [&] { operations.outcome["readMap"] = false; }},
+        {{"/F=" + file, "/UPLOAD"}, {"readMap", "upload"}},
+        {{"/F=" + file, "/UPLOAD"}, {"readMap"}, false, [&] { operations.outcome["readMap"] = false; }},
         {{"/HARDWARETEST MONITOR"}, {"hardwareTest MONITOR"}},
         {{"/HARDWARETEST=MONITOR"}, {"hardwareTest ONITOR"}},
         {{"/HARDWARETEST:MONITOR"}, {"hardwareTest MONITOR"}, true, [] { gInterfaceReady = false; }},
-        {{"/ADDCHECKSUMANYFILE", "/ADDCHECKSUM"},
+        {{"/F=" + file, "/ADDCHECKSUMANYFILE", "/ADDCHECKSUM"},
          {"addChecksumAnyFile", "addChecksum"},
          true,
          [] { gInterfaceReady = false; }},
@@ -164,6 +164,29 @@ TEST_F(ActionWordsTest, AMissingFileIsReportedAndTheTransferFails)
     }
 }
 
+// Without /F a file word would take the name that stands for no file chosen, in the program's folder,
+// or with an empty /F= the start folder itself: it fails at once and says so; nothing is asked of the
+// controller or read or written.
+TEST_F(ActionWordsTest, AFileWordWithoutAFileNamedFailsAtOnce)
+{
+    for (const char* named : {"", "/F=", "/F=C:\\Dir\\"})
+        for (const char* word : {"/DOWNLOAD", "/UPLOAD", "/VERIFY", "/DOWNLOADFILE", "/UPLOADFILE",
+                                 "/ADDCHECKSUMANYFILE", "/ADDCHECKSUM"}) {
+            SCOPED_TRACE(std::string(named) + " " + word);
+            SetStartUpDefaults();
+            gInterfaceReady = true;
+            operations = {};
+            window.boxes.clear();
+            std::vector<std::string> commands{word};
+            if (*named != '\0')
+                commands.insert(commands.begin(), named);
+            EXPECT_FALSE(run(commands));
+            EXPECT_EQ(boxTexts(),
+                      std::vector<std::string>{"No file named: " + std::string(word) + " needs /F=NAME before it"});
+            EXPECT_EQ(operations.calls, Calls{});
+        }
+}
+
 TEST_F(ActionWordsTest, ACsvDataFileIsConsumedByItsDownload)
 {
     operations.during["load"] = [] { gCsvFile = true; };
@@ -171,7 +194,7 @@ TEST_F(ActionWordsTest, ACsvDataFileIsConsumedByItsDownload)
     EXPECT_EQ(gCurrentFile, "");
     EXPECT_FALSE(gCsvFile);
     EXPECT_EQ(operations.caption, "Download  ");
-    EXPECT_EQ(boxTexts(), std::vector<std::string>{"File not found: "});
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{"No file named: /VERIFY needs /F=NAME before it"});
     EXPECT_EQ(operations.calls, (Calls{"load", "download"}));
 }
 
@@ -208,7 +231,7 @@ TEST_F(ActionWordsTest, FileAreaWordsHoldForTheNextTransferOnly)
                 enabled.push_back(static_cast<FileAreaIndex>(i));
         areasAtUpload.push_back(enabled);
     };
-    EXPECT_TRUE(run({"/EEPROMFILE", "/DLFILE", "/UPLOAD", "/UPLOAD"}));
+    EXPECT_TRUE(run({"/F=" + existingFile(), "/EEPROMFILE", "/DLFILE", "/UPLOAD", "/UPLOAD"}));
     EXPECT_EQ(areasAtUpload, (std::vector<std::vector<FileAreaIndex>>{{faDl, faEeprom}, {faDl}}));
 
     EXPECT_TRUE(run({"/EEPROMFILE"}));
@@ -217,13 +240,13 @@ TEST_F(ActionWordsTest, FileAreaWordsHoldForTheNextTransferOnly)
 
 TEST_F(ActionWordsTest, UploadRefusesABootstrapModeOffRs232AndWantsAFileArea)
 {
-    EXPECT_FALSE(run({"/USB", "/PROTBOOTSTRAPAUTO", "/UPLOAD"}));
+    EXPECT_FALSE(run({"/F=" + existingFile(), "/USB", "/PROTBOOTSTRAPAUTO", "/UPLOAD"}));
     EXPECT_EQ(boxTexts(), std::vector<std::string>{"For Bootstrap please use RS232"});
     EXPECT_EQ(operations.calls, Calls{});
 
     window.boxes.clear();
     gFileAreas = {};
-    EXPECT_FALSE(run({"/RS232", "/UPLOAD"}));
+    EXPECT_FALSE(run({"/F=" + existingFile(), "/RS232", "/UPLOAD"}));
     EXPECT_EQ(boxTexts(), std::vector<std::string>{"No file options selected"});
     EXPECT_EQ(operations.calls, Calls{"readMap"});
 }

@@ -102,28 +102,72 @@ TEST_F(WholeFileTest, AReplacedFileKeepsItsMode)
     EXPECT_EQ(fs::status(path("kept.h86")).permissions(), kModes[0]);
 }
 
-// The name beside the file is the writer's own: a FIFO left there (whose open would wait for a
-// reader) or a link never becomes the file, and the link's target keeps its bytes.
-TEST_F(WholeFileTest, WhatHoldsTheNameBesideTheFileIsReplaced)
+// The new bytes go into a file of a name of the writer's own, made for the write: the files beside the
+// target, whatever their names (TARGET.part among them), and whatever they are (a file, a FIFO whose
+// open would wait for a reader, a link that would take the bytes elsewhere), stay as they were.
+TEST_F(WholeFileTest, NoFileBesideTheTargetIsTouched)
 {
     dir.write("app.h86", "old");
-    ASSERT_EQ(mkfifo(path("app.h86.part").c_str(), 0600), 0);
-    // A reader, so that a write into the FIFO fails the test rather than waiting for one.
-    const int reader = ::open(path("app.h86.part").c_str(), O_RDONLY | O_NONBLOCK);
-    ASSERT_GE(reader, 0);
+    dir.write("app.h86.part", "the user's own");
+    dir.write(".app.h86.tmp", "the user's own too");
+    ASSERT_EQ(mkfifo(path("other.h86.part").c_str(), 0600), 0);
     dir.write("aside.txt", "aside");
-    fs::create_symlink("aside.txt", dir.path() / "other.h86.part");
+    fs::create_symlink("aside.txt", dir.path() / "cfg.part");
     EXPECT_TRUE(WriteFileWhole(path("app.h86"), "new"));
     EXPECT_TRUE(WriteFileWhole(path("other.h86"), "other"));
-    ::close(reader);
-    for (const char* name : {"app.h86", "other.h86"}) {
-        SCOPED_TRACE(name);
-        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir.path() / name)));
-    }
+    EXPECT_TRUE(WriteFileWhole(path("cfg"), "settings"));
     EXPECT_EQ(bytesOf("app.h86"), "new");
     EXPECT_EQ(bytesOf("other.h86"), "other");
+    EXPECT_EQ(bytesOf("cfg"), "settings");
+    EXPECT_EQ(bytesOf("app.h86.part"), "the user's own");
+    EXPECT_EQ(bytesOf(".app.h86.tmp"), "the user's own too");
+    EXPECT_TRUE(fs::is_fifo(dir.path() / "other.h86.part"));
+    EXPECT_TRUE(fs::is_symlink(dir.path() / "cfg.part"));
     EXPECT_EQ(bytesOf("aside.txt"), "aside");
-    EXPECT_EQ(entries(), 3u) << "nothing left beside them";
+    EXPECT_EQ(entries(), 8u) << "nothing left beside them";
+}
+
+// A name of the longest length a folder takes still gets its new file beside it.
+TEST_F(WholeFileTest, TheLongestNameIsWrittenToo)
+{
+    const std::string name = std::string(255 - 4, 'a') + ".h86";
+    ASSERT_TRUE(WriteFileWhole(path(name), "new"));
+    EXPECT_EQ(bytesOf(name), "new");
+    EXPECT_EQ(entries(), 1u);
+}
+
+// What keeps a write from succeeding is known before the bytes are there, and is the reason the write
+// itself gives; nothing is made or changed by asking.
+TEST_F(WholeFileTest, AnObstacleIsToldBeforeTheWriteAndIsTheWritesReason)
+{
+    dir.write("file.txt", "a file");
+    fs::create_directory(dir.path() / "dir.h86");
+    ASSERT_EQ(mkfifo(path("fifo.h86").c_str(), 0600), 0);
+    struct Case {
+        std::string path;
+        std::errc reason;
+    };
+    const Case cases[] = {
+        {path("dir.h86"), std::errc::is_a_directory},
+        {path("") + "/", std::errc::is_a_directory},
+        {path("fifo.h86"), std::errc::operation_not_supported},
+        {path(std::string(256, 'a')), std::errc::filename_too_long},
+        {path("file.txt") + "/up.h86", std::errc::not_a_directory},
+        {path("missing") + "/up.h86", std::errc::no_such_file_or_directory},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(FileWriteObstacle(c.path), std::make_error_code(c.reason));
+        std::error_code error;
+        EXPECT_FALSE(WriteFileWhole(c.path, "new", error));
+        EXPECT_EQ(error, std::make_error_code(c.reason));
+    }
+    for (const char* name : {"new.h86", "file.txt"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(FileWriteObstacle(path(name)));
+    }
+    EXPECT_EQ(entries(), 3u);
+    EXPECT_EQ(bytesOf("file.txt"), "a file");
 }
 
 // Writing one spelling never touches a file of another: each name is its own file.

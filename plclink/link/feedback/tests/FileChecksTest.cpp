@@ -65,20 +65,35 @@ TEST_F(FileChecksTest, OnlyARegularFileOfThatSpellingIsRead)
     }
 }
 
-// A write may create a file or replace one; a name that something else holds is refused.
-TEST_F(FileChecksTest, AWriteIsRefusedOnlyWhereSomethingElseThanAFileHoldsTheName)
+// A write may create a file or replace one; what keeps it from succeeding, as far as that shows
+// before the bytes are there, is refused with its warning: a name that something else holds, a folder
+// that is not there, a name too long, a path through a file.
+TEST_F(FileChecksTest, AWriteIsRefusedWhereItCouldNotSucceed)
 {
     const std::string d = dir.path().string();
     for (const char* name : {"/app.h86", "/link.h86", "/new.h86", "/APP.H86"}) {
         SCOPED_TRACE(name);
         EXPECT_TRUE(CheckFileToWrite(InstalledFeedback(), d + name));
     }
-    for (const char* name : {"/dir.h86", "/fifo.h86"}) {
-        SCOPED_TRACE(name);
+    const std::string longName = "/" + std::string(300, 'a') + ".h86";
+    struct Case {
+        std::string name;
+        std::string warning;
+    };
+    const Case cases[] = {
+        {d + "/dir.h86", "Not a regular file: " + d + "/dir.h86"},
+        {d + "/fifo.h86", "Not a regular file: " + d + "/fifo.h86"},
+        {d + "/W4/up.h86", "Path not found: " + d + "/W4"},
+        {d + longName, d + longName + " could not be written: File name too long"},
+        {d + "/app.h86/up.h86", d + "/app.h86/up.h86 could not be written: Not a directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         window.boxes.clear();
-        EXPECT_FALSE(CheckFileToWrite(InstalledFeedback(), d + name));
-        EXPECT_EQ(warnings(), std::vector<std::string>{"Not a regular file: " + d + name});
+        EXPECT_FALSE(CheckFileToWrite(InstalledFeedback(), c.name));
+        EXPECT_EQ(warnings(), std::vector<std::string>{c.warning});
     }
+    EXPECT_FALSE(fs::exists(dir.path() / "new.h86")) << "nothing made by the check";
 }
 
 } // namespace
