@@ -171,6 +171,14 @@ constexpr std::size_t kStreamMessagesPastTheErase = 40;
 // fall within the block it aims at: a message and its answer take 11 ms.
 constexpr std::uint32_t kSlowCanBitrate = 20000;
 
+// On CAN each answer of the bulk object may take the minute of a controller writing its program
+// memory, told before the transfer starts; a run whose controller fell silent there ends after it.
+constexpr int kBulkAnswerBoundMs = 70000;
+constexpr char kProgramMemoryTold[] =
+    "PlcLink: each answer while the controller writes its program memory may take up to 60 s\n";
+constexpr char kBootProjectTold[] =
+    "PlcLink: each answer while the controller writes the boot project may take up to 60 s\n";
+
 // Each CAN row's controller on a hub of its own, so rows run side by side.
 std::string busOfItsOwn() { return testsupport::busName(platform::can::CanBus::hostVirtualHubOnFreePort()); }
 
@@ -398,9 +406,11 @@ std::vector<Row> failureRows()
          kScriptBoundMs,
          std::nullopt,
          true});
-    // On CAN too: a block of the program stream after the erase's, and the first block of the boot
-    // project, have their answers in the ordinary time; only a later block of a long operation has the
-    // minute. Variant 3 on RS232 falls silent at the reset before its boot project.
+    // On CAN every answer of the bulk object after the initiate has the minute, told before the stream
+    // starts: a controller may be writing its program memory while it answers a segment. Silent in the
+    // program stream past the erase's blocks, or in the first block of the boot project, the run ends
+    // after that minute and the hard reset's unacknowledged request. Variant 3 on RS232 falls silent at
+    // the reset before its boot project.
     const auto variant3 = [](sim::controller::ControllerConfig& c) { c.variant = 3; };
     const auto slowBus = [](int variant) {
         return [variant](sim::controller::ControllerConfig& c) {
@@ -410,14 +420,16 @@ std::vector<Row> failureRows()
     };
     add({.kind = "silent during /DOWNLOAD",
          .arguments = onCanBus({"/F=app.h86", "/DOWNLOAD"}),
-         .told = {kHardResetTold, "DOWNLOAD: Download failed\n"},
+         .told = {kProgramMemoryTold, kHardResetTold, "DOWNLOAD: Download failed\n"},
          .configure = slowBus(2),
+         .boundMs = kBulkAnswerBoundMs,
          .onCan = true,
          .silentFrom = silentInBulkTransferAfter(kStreamMessagesPastTheErase)});
     add({.kind = "silent during /DOWNLOAD",
          .arguments = onCanBus({"/F=app.h86", "/DOWNLOAD"}),
-         .told = {kHardResetTold, "DOWNLOAD: Download failed\n"},
+         .told = {kBootProjectTold, kHardResetTold, "DOWNLOAD: Download failed\n"},
          .configure = slowBus(3),
+         .boundMs = kBulkAnswerBoundMs,
          .onCan = true,
          .silentFrom = silentInBulkTransferAfter(kFirstBlockMessages)});
     add({.kind = "silent during /DOWNLOAD",
@@ -769,6 +781,44 @@ std::vector<Row> fileRows()
     return rows;
 }
 
+// A CAN controller that answers one segment of the bulk object 5 s late, as one writing its program
+// memory meanwhile may: the download waits for it and succeeds, having told the wait before the stream.
+std::vector<Row> slowBulkAnswerRows()
+{
+    constexpr std::uint32_t kLateMs = 5000;
+    const auto lateAt = [](std::size_t message) {
+        return [message](sim::controller::ControllerSim& c) {
+            sim::controller::Faults faults;
+            faults.slowBulkAnswerAt = static_cast<int>(message);
+            faults.slowBulkAnswerMs = kLateMs;
+            c.model().setFaults(faults);
+        };
+    };
+    const auto variant = [](int number) {
+        return [number](sim::controller::ControllerConfig& c) { c.variant = number; };
+    };
+    std::vector<Row> rows;
+    // Variant 2: a segment of the program stream past the erase's blocks; variant 3: the first segment
+    // of the boot project.
+    rows.push_back({.kind = "late segment answer",
+                    .arguments = onCanBus({"/F=app.h86", "/DOWNLOAD"}),
+                    .told = {kProgramMemoryTold},
+                    .configure = variant(2),
+                    .arm = lateAt(kStreamMessagesPastTheErase),
+                    .boundMs = kBulkAnswerBoundMs,
+                    .exitCode = 0,
+                    .onCan = true});
+    rows.push_back({.kind = "late segment answer",
+                    .arguments = onCanBus({"/F=app.h86", "/DOWNLOAD"}),
+                    .told = {kBootProjectTold},
+                    .configure = variant(3),
+                    .arm = lateAt(2),
+                    .boundMs = kBulkAnswerBoundMs,
+                    .exitCode = 0,
+                    .onCan = true});
+    return rows;
+}
+
 // Each row's outcome against what it expects, a line a row with its time and exit code first.
 void expectOutcomes(const std::vector<Row>& rows, const std::vector<Outcome>& outcomes)
 {
@@ -792,6 +842,12 @@ void expectOutcomes(const std::vector<Row>& rows, const std::vector<Outcome>& ou
 TEST(HeadlessFailuresTest, EveryFailureEndsTheRunSoonWithExitOneAndSaysWhy)
 {
     const std::vector<Row> rows = failureRows();
+    expectOutcomes(rows, runRows(rows));
+}
+
+TEST(HeadlessFailuresTest, ACanDownloadWaitsForASegmentAnsweredLate)
+{
+    const std::vector<Row> rows = slowBulkAnswerRows();
     expectOutcomes(rows, runRows(rows));
 }
 
