@@ -73,6 +73,8 @@ constexpr char kLoginRetriesTold[] = "PlcLink: no answer to the login; trying th
 constexpr char kHardResetTold[] =
     "PlcLink: the controller's answer to the hard reset, once it acknowledged the request, may take up to 60 s\n";
 constexpr int kRowsAtOnce = 4;
+// A controller that took the login and then fell silent, the line staying: the failure says so.
+constexpr char kStoppedAnswering[] = "PlcLink: the controller stopped answering\n";
 
 // The application signed for the variant in a download file with the identity given.
 std::string applicationFile(int variant, std::uint32_t base, const std::string& identity)
@@ -363,6 +365,40 @@ void appendWordRows(const std::function<void(Row)>& add)
     }
 }
 
+// A controller that falls silent after the login, on RS232 and on CAN: after /RUN or /STOP its
+// identity and status are asked six times, each try waiting out both time-outs, which the run tells
+// before the repetitions; an upload ends as a download does, saying that the controller stopped
+// answering.
+void appendStoppedAnsweringRows(const std::function<void(Row)>& add)
+{
+    constexpr std::uint8_t kServiceGetUserIdentity = 217;
+    constexpr char kStatusRetriesTold[] =
+        "PlcLink: no status from the controller; asking 5 times more for its identity and status\n";
+    const auto slowCan = [](sim::controller::ControllerConfig& c) { c.canBitrate = kSlowCanBitrate; };
+    struct Case {
+        const char* word;
+        std::uint8_t silentAt;
+        std::vector<std::string> told;
+    };
+    const Case cases[] = {
+        {"/RUN", kServiceGetUserIdentity, {kStatusRetriesTold, kStoppedAnswering, "DOWNLOAD: Communication Error\n"}},
+        {"/STOP", kServiceStop, {kStatusRetriesTold, kStoppedAnswering, "DOWNLOAD: Communication Error\n"}},
+        {"/UPLOAD", kServiceUploadProgram, {kStoppedAnswering, "DOWNLOAD: Upload failed\n"}},
+    };
+    for (const Case& c : cases)
+        for (const bool onCan : {false, true}) {
+            const QStringList words{"/F=up.h86", c.word};
+            add({.kind = std::string("silent after ") + c.word,
+                 .arguments = onCan ? onCanBus(words) : onPort(kComPort, words),
+                 .told = c.told,
+                 .configure = onCan ? Configure(slowCan) : Configure(),
+                 .cutAt = c.silentAt,
+                 .boundMs = kLoginRetriesBoundMs,
+                 .fallsSilent = true,
+                 .onCan = onCan});
+        }
+}
+
 // Every row: a failure kind and the words it applies to. Each program runs in its folder, with COM1 and
 // COM3 the simulator and COM7 a device that is not there; the simulator holds no file system, a password or
 // answers nothing where the row says so.
@@ -399,7 +435,7 @@ std::vector<Row> failureRows()
     // the acknowledge's time, also the CRC read-back's and the hard reset's, whose minute is told.
     add({"silent during /DOWNLOAD",
          onPort(kComPort, {"/F=app.h86", "/DOWNLOAD"}),
-         {kHardResetTold, "DOWNLOAD: Download failed\n"},
+         {kHardResetTold, kStoppedAnswering, "DOWNLOAD: Download failed\n"},
          {},
          {},
          kServiceDownload,
@@ -420,24 +456,26 @@ std::vector<Row> failureRows()
     };
     add({.kind = "silent during /DOWNLOAD",
          .arguments = onCanBus({"/F=app.h86", "/DOWNLOAD"}),
-         .told = {kProgramMemoryTold, kHardResetTold, "DOWNLOAD: Download failed\n"},
+         .told = {kProgramMemoryTold, kHardResetTold, kStoppedAnswering, "DOWNLOAD: Download failed\n"},
          .configure = slowBus(2),
          .boundMs = kBulkAnswerBoundMs,
          .onCan = true,
          .silentFrom = silentInBulkTransferAfter(kStreamMessagesPastTheErase)});
     add({.kind = "silent during /DOWNLOAD",
          .arguments = onCanBus({"/F=app.h86", "/DOWNLOAD"}),
-         .told = {kBootProjectTold, kHardResetTold, "DOWNLOAD: Download failed\n"},
+         .told = {kBootProjectTold, kHardResetTold, kStoppedAnswering, "DOWNLOAD: Download failed\n"},
          .configure = slowBus(3),
          .boundMs = kBulkAnswerBoundMs,
          .onCan = true,
          .silentFrom = silentInBulkTransferAfter(kFirstBlockMessages)});
     add({.kind = "silent during /DOWNLOAD",
          .arguments = onPort(kComPort, {"/F=app.h86", "/DOWNLOAD"}),
-         .told = {kHardResetTold, "DOWNLOAD: Download failed\n"},
+         .told = {kHardResetTold, kStoppedAnswering, "DOWNLOAD: Download failed\n"},
          .configure = variant3,
          .cutAt = kServiceReset,
          .fallsSilent = true});
+
+    appendStoppedAnsweringRows(add);
 
     for (const char* word : {"/DOWNLOAD", "/VERIFY", "/DOWNLOADFILE"})
         add({"missing file", onPort(kComPort, {"/F=NOFILE.H86", word}), {"File not found: ", "NOFILE.H86"}});
