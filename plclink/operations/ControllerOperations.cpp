@@ -9,9 +9,11 @@
 #include "plclink/link/protocol/Variant1Driver.h"
 #include "plclink/link/services/ControllerServiceLayouts.h"
 #include "plclink/link/services/ControllerServices.h"
+#include "plclink/link/services/ServiceExchange.h"
 #include "plclink/link/services/ServiceMessages.h"
 
 #include <optional>
+#include <string>
 
 namespace plclink {
 
@@ -21,11 +23,16 @@ namespace {
 // not answer its status at once.
 constexpr int kStatusTries = 6;
 
-// Identity and status after Start or Stop; true when a status read succeeded.
+// Identity and status after Start or Stop; true when a status read succeeded. Each try that goes
+// unanswered waits out both requests' time-outs: a scripted run learns why it waits.
 bool showIdentityAndStatus(LinkContext& link, const std::string& identity)
 {
     bool statusRead = false;
     for (int attempt = 0; attempt < kStatusTries && !statusRead; ++attempt) {
+        if (attempt == 1)
+            link.feedback.tellWithoutDisplay("no status from the controller; asking " +
+                                             std::to_string(kStatusTries - 1) +
+                                             " times more for its identity and status");
         std::string user;
         std::string userText;
         if (GetUserIdentity(link, user)) {
@@ -51,7 +58,8 @@ bool runOrStop(LinkContext& link, ProgramCommand command)
     bool result = false;
     ServiceReply reply;
     std::optional<BusyPointer> pointer;
-    if (ConnectToController(link, login)) {
+    const bool connected = ConnectToController(link, login);
+    if (connected) {
         const std::string identity = BytesToString(login, false);
         pointer.emplace(link.feedback);
         if (command == ProgramCommand::Start) {
@@ -66,8 +74,10 @@ bool runOrStop(LinkContext& link, ProgramCommand command)
         }
     }
     ByteArray logout;
-    LogoutFromController(link, logout);
+    const bool loggedOut = LogoutFromController(link, logout);
     pointer.reset();
+    if (!result && connected && !loggedOut)
+        TellControllerStoppedAnswering(link.feedback);
     if (!result)
         link.feedback.showWarning(ServiceFailureText(reply));
     return result;

@@ -166,6 +166,15 @@ std::vector<Option> optionTable(SimOptions& o)
                      into(f.abortAtMessage, 1))),
         fault(number("--cut-sdo-at", "SDO: the server falls silent after N messages of the next transfer", 1u << 20,
                      into(f.cutSdoAtMessage))),
+        fault({"--slow-bulk", "N:MS", "SDO: the server's message N of the next transfer to 0x1F50 goes out MS late",
+               [&f](const std::string* pair) -> std::string {
+                   std::uint64_t message = 0, delay = 0;
+                   if (!toNumberPair(pair, message, 1u << 20, delay, 600000) || message == 0)
+                       return "--slow-bulk needs N:MS";
+                   f.slowBulkAnswerAt = int(message);
+                   f.slowBulkAnswerMs = std::uint32_t(delay);
+                   return {};
+               }}),
     };
 }
 

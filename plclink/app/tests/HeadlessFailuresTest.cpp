@@ -73,6 +73,8 @@ constexpr char kLoginRetriesTold[] = "PlcLink: no answer to the login; trying th
 constexpr char kHardResetTold[] =
     "PlcLink: the controller's answer to the hard reset, once it acknowledged the request, may take up to 60 s\n";
 constexpr int kRowsAtOnce = 4;
+// A controller that took the login and then fell silent, the line staying: the failure says so.
+constexpr char kStoppedAnswering[] = "PlcLink: the controller stopped answering\n";
 
 // The application signed for the variant in a download file with the identity given.
 std::string applicationFile(int variant, std::uint32_t base, const std::string& identity)
@@ -187,6 +189,14 @@ constexpr std::size_t kStreamMessagesPastTheErase = 40;
 // A slow bus, on which the table, looking a few times a millisecond or later, still sees the silence
 // fall within the block it aims at: a message and its answer take 11 ms.
 constexpr std::uint32_t kSlowCanBitrate = 20000;
+
+// On CAN each answer of the bulk object may take the minute of a controller writing its program
+// memory, told before the transfer starts; a run whose controller fell silent there ends after it.
+constexpr int kBulkAnswerBoundMs = 70000;
+constexpr char kProgramMemoryTold[] =
+    "PlcLink: each answer while the controller writes its program memory may take up to 60 s\n";
+constexpr char kBootProjectTold[] =
+    "PlcLink: each answer while the controller writes the boot project may take up to 60 s\n";
 
 // Each CAN row's controller on a hub of its own, so rows run side by side.
 std::string busOfItsOwn() { return testsupport::busName(platform::can::CanBus::hostVirtualHubOnFreePort()); }
@@ -390,6 +400,40 @@ void appendWordRows(const std::function<void(Row)>& add)
     }
 }
 
+// A controller that falls silent after the login, on RS232 and on CAN: after /RUN or /STOP its
+// identity and status are asked six times, each try waiting out both time-outs, which the run tells
+// before the repetitions; an upload ends as a download does, saying that the controller stopped
+// answering.
+void appendStoppedAnsweringRows(const std::function<void(Row)>& add)
+{
+    constexpr std::uint8_t kServiceGetUserIdentity = 217;
+    constexpr char kStatusRetriesTold[] =
+        "PlcLink: no status from the controller; asking 5 times more for its identity and status\n";
+    const auto slowCan = [](sim::controller::ControllerConfig& c) { c.canBitrate = kSlowCanBitrate; };
+    struct Case {
+        const char* word;
+        std::uint8_t silentAt;
+        std::vector<std::string> told;
+    };
+    const Case cases[] = {
+        {"/RUN", kServiceGetUserIdentity, {kStatusRetriesTold, kStoppedAnswering, "DOWNLOAD: Communication Error\n"}},
+        {"/STOP", kServiceStop, {kStatusRetriesTold, kStoppedAnswering, "DOWNLOAD: Communication Error\n"}},
+        {"/UPLOAD", kServiceUploadProgram, {kStoppedAnswering, "DOWNLOAD: Upload failed\n"}},
+    };
+    for (const Case& c : cases)
+        for (const bool onCan : {false, true}) {
+            const QStringList words{"/F=up.h86", c.word};
+            add({.kind = std::string("silent after ") + c.word,
+                 .arguments = onCan ? onCanBus(words) : onPort(kComPort, words),
+                 .told = c.told,
+                 .configure = onCan ? Configure(slowCan) : Configure(),
+                 .cutAt = c.silentAt,
+                 .boundMs = kLoginRetriesBoundMs,
+                 .fallsSilent = true,
+                 .onCan = onCan});
+        }
+}
+
 // Every row: a failure kind and the words it applies to. Each program runs in its folder, with COM1 and
 // COM3 the simulator and COM7 a device that is not there; the simulator holds no file system, a password or
 // answers nothing where the row says so.
@@ -426,16 +470,18 @@ std::vector<Row> failureRows()
     // the acknowledge's time, also the CRC read-back's and the hard reset's, whose minute is told.
     add({"silent during /DOWNLOAD",
          onPort(kComPort, {"/F=app.h86", "/DOWNLOAD"}),
-         {kHardResetTold, "DOWNLOAD: Download failed\n"},
+         {kHardResetTold, kStoppedAnswering, "DOWNLOAD: Download failed\n"},
          {},
          {},
          kServiceDownload,
          kScriptBoundMs,
          std::nullopt,
          true});
-    // On CAN too: a block of the program stream after the erase's, and the first block of the boot
-    // project, have their answers in the ordinary time; only a later block of a long operation has the
-    // minute. Variant 3 on RS232 falls silent at the reset before its boot project.
+    // On CAN every answer of the bulk object after the initiate has the minute, told before the stream
+    // starts: a controller may be writing its program memory while it answers a segment. Silent in the
+    // program stream past the erase's blocks, or in the first block of the boot project, the run ends
+    // after that minute and the hard reset's unacknowledged request. Variant 3 on RS232 falls silent at
+    // the reset before its boot project.
     const auto variant3 = [](sim::controller::ControllerConfig& c) { c.variant = 3; };
     const auto slowBus = [](int variant) {
         return [variant](sim::controller::ControllerConfig& c) {
@@ -445,22 +491,26 @@ std::vector<Row> failureRows()
     };
     add({.kind = "silent during /DOWNLOAD",
          .arguments = onCanBus({"/F=app.h86", "/DOWNLOAD"}),
-         .told = {kHardResetTold, "DOWNLOAD: Download failed\n"},
+         .told = {kProgramMemoryTold, kHardResetTold, kStoppedAnswering, "DOWNLOAD: Download failed\n"},
          .configure = slowBus(2),
+         .boundMs = kBulkAnswerBoundMs,
          .onCan = true,
          .silentFrom = silentInBulkTransferAfter(kStreamMessagesPastTheErase)});
     add({.kind = "silent during /DOWNLOAD",
          .arguments = onCanBus({"/F=app.h86", "/DOWNLOAD"}),
-         .told = {kHardResetTold, "DOWNLOAD: Download failed\n"},
+         .told = {kBootProjectTold, kHardResetTold, kStoppedAnswering, "DOWNLOAD: Download failed\n"},
          .configure = slowBus(3),
+         .boundMs = kBulkAnswerBoundMs,
          .onCan = true,
          .silentFrom = silentInBulkTransferAfter(kFirstBlockMessages)});
     add({.kind = "silent during /DOWNLOAD",
          .arguments = onPort(kComPort, {"/F=app.h86", "/DOWNLOAD"}),
-         .told = {kHardResetTold, "DOWNLOAD: Download failed\n"},
+         .told = {kHardResetTold, kStoppedAnswering, "DOWNLOAD: Download failed\n"},
          .configure = variant3,
          .cutAt = kServiceReset,
          .fallsSilent = true});
+
+    appendStoppedAnsweringRows(add);
 
     for (const char* word : {"/DOWNLOAD", "/VERIFY", "/DOWNLOADFILE"})
         add({"missing file", onPort(kComPort, {"/F=NOFILE.H86", word}), {"File not found: ", "NOFILE.H86"}});
@@ -1112,6 +1162,44 @@ std::vector<Row> namedFileRows()
     return rows;
 }
 
+// A CAN controller that answers one segment of the bulk object 5 s late, as one writing its program
+// memory meanwhile may: the download waits for it and succeeds, having told the wait before the stream.
+std::vector<Row> slowBulkAnswerRows()
+{
+    constexpr std::uint32_t kLateMs = 5000;
+    const auto lateAt = [](std::size_t message) {
+        return [message](sim::controller::ControllerSim& c) {
+            sim::controller::Faults faults;
+            faults.slowBulkAnswerAt = static_cast<int>(message);
+            faults.slowBulkAnswerMs = kLateMs;
+            c.model().setFaults(faults);
+        };
+    };
+    const auto variant = [](int number) {
+        return [number](sim::controller::ControllerConfig& c) { c.variant = number; };
+    };
+    std::vector<Row> rows;
+    // Variant 2: a segment of the program stream past the erase's blocks; variant 3: the first segment
+    // of the boot project.
+    rows.push_back({.kind = "late segment answer",
+                    .arguments = onCanBus({"/F=app.h86", "/DOWNLOAD"}),
+                    .told = {kProgramMemoryTold},
+                    .configure = variant(2),
+                    .arm = lateAt(kStreamMessagesPastTheErase),
+                    .boundMs = kBulkAnswerBoundMs,
+                    .exitCode = 0,
+                    .onCan = true});
+    rows.push_back({.kind = "late segment answer",
+                    .arguments = onCanBus({"/F=app.h86", "/DOWNLOAD"}),
+                    .told = {kBootProjectTold},
+                    .configure = variant(3),
+                    .arm = lateAt(2),
+                    .boundMs = kBulkAnswerBoundMs,
+                    .exitCode = 0,
+                    .onCan = true});
+    return rows;
+}
+
 // Each row's outcome against what it expects, a line a row with its time and exit code first.
 void expectOutcomes(const std::vector<Row>& rows, const std::vector<Outcome>& outcomes)
 {
@@ -1144,6 +1232,13 @@ TEST(HeadlessFailuresTest, EveryFailureEndsTheRunSoonWithExitOneAndSaysWhy)
 TEST(HeadlessFailuresTest, AWordEndsWhereItEndsAndAValueKeepsItsRange)
 {
     const std::vector<Row> rows = wordEdgeRows();
+    expectOutcomes(rows, runRows(rows));
+}
+
+// A controller writing its program memory may answer a segment late: the download waits for it.
+TEST(HeadlessFailuresTest, ACanDownloadWaitsForASegmentAnsweredLate)
+{
+    const std::vector<Row> rows = slowBulkAnswerRows();
     expectOutcomes(rows, runRows(rows));
 }
 

@@ -10,6 +10,7 @@
 #include "plclink/link/services/ControllerServices.h"
 #include "plclink/link/services/MemoryImage.h"
 #include "plclink/link/services/MemoryServices.h"
+#include "plclink/link/services/ServiceExchange.h"
 
 #include <string>
 
@@ -124,11 +125,13 @@ bool DownloadFile(LinkContext& link, const LoadedFile& file, DownloadProgress& p
         ok = downloadProgram(link, file, controller.safety, message, progress, silent);
     ok = ok && downloadEnabledAreas(link, file, progress);
     if (!silent)
-        LogoutFromController(link, login);
+        silent = !LogoutFromController(link, login);
     if (link.cancel.requested()) {
         link.cancel.clear();
         return false;
     }
+    if (!ok && controller.reached && silent)
+        TellControllerStoppedAnswering(link.feedback);
     return reportOutcome(link.feedback, ok, message);
 }
 

@@ -136,6 +136,14 @@ StreamCrcCheck crcCheckOf(const FileArea& program, bool runtime)
     return {!gBootstrapMode && !gBootstrapAutoMode && !runtime, CrcOfByteDigits(program.CrcText)};
 }
 
+// On a serial line only the first blocks' acknowledge waits out the erase; on CAN every answer of the
+// bulk object may come as late, since the controller may be writing its program memory meanwhile.
+const char* streamWaitTold(const LinkContext& link)
+{
+    return link.onSerialLine() ? "each acknowledge of the first blocks while the controller erases its flash"
+                               : "each answer while the controller writes its program memory";
+}
+
 } // namespace
 
 ProgramStream::ProgramStream(Feedback& feedback, BlockSink& sink, bool runtimeSystem, std::uint32_t transferSize,
@@ -237,7 +245,7 @@ bool DownloadProgramArea(LinkContext& link, const LoadedFile& file, MemoryArea a
     BlockDriver driver = BlockDriver::ForStream(link);
     ProgramStream stream(link.feedback, driver, runtime, streamTransferSize(file.program(), runtime),
                          crcCheckOf(file.program(), runtime));
-    TellLongOperation(link, "each acknowledge of the first blocks while the controller erases its flash");
+    TellLongOperation(link, streamWaitTold(link));
     shown.startErasing();
     const bool ok = sendWhileReading(link, streamBytes(area, length), stream, shown) && stream.finish() &&
                     streamAccepted(link, area);

@@ -222,18 +222,22 @@ bool readIntoFile(LinkContext& link, const std::string& path, const FileAreaSet&
     return gBinFile ? UploadToBinFile(link, path) : UploadToH86File(link, path, areas);
 }
 
-// A cancel, before the logout or during it, ends the upload without a word.
-void finishUpload(LinkContext& link, ByteArray& login, bool result)
+// A cancel, before the logout or during it, ends the upload without a word. A controller that took
+// the login but not the logout went away during the upload.
+void finishUpload(LinkContext& link, ByteArray& login, bool connected, bool result)
 {
     if (link.cancel.requested())
         return;
-    LogoutFromController(link, login);
+    const bool loggedOut = LogoutFromController(link, login);
     if (link.cancel.requested())
         return;
-    if (result)
+    if (result) {
         link.feedback.showInfo("Upload successful");
-    else
-        link.feedback.showWarning("Upload failed");
+        return;
+    }
+    if (connected && !loggedOut)
+        TellControllerStoppedAnswering(link.feedback);
+    link.feedback.showWarning("Upload failed");
 }
 
 } // namespace
@@ -249,13 +253,14 @@ bool UploadFile(LinkContext& link, const std::string& path, const FileAreaSet& a
     if (!binaryOptionsTaken(link, dialogs))
         return false;
     ByteArray login;
-    bool result = ConnectToController(link, login);
+    const bool connected = ConnectToController(link, login);
+    bool result = connected;
     if (StartsWith(ControllerNameOf(link.variant, login), kSafetyNamePrefix))
         result = safetyControllerStopped(link, result);
     result = result && readIntoFile(link, *target, areas);
     if (result && replacesUnasked)
         TellOverwritten(*target);
-    finishUpload(link, login, result);
+    finishUpload(link, login, connected, result);
     return result;
 }
 

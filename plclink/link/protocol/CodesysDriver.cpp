@@ -12,11 +12,20 @@ namespace plclink {
 
 namespace {
 
+constexpr std::uint32_t kAckWaitMs = 1500;
 constexpr std::uint32_t kBlockWaitMs = 3000;
 constexpr std::uint32_t kLongStepMs = 1000;
 constexpr int kLongStepsWithRuntime = 30;
 constexpr int kLongSteps = 60;
 constexpr std::uint32_t kFinalAckWaitMs = 4000;
+
+// The acknowledge is the link's, not the service's: the first block of a transfer has it within the
+// ordinary time however long the service takes; only a controller that took that block may take a
+// long operation's minute over the next ones (it erases while they come).
+std::uint32_t acknowledgeWaitMs(std::uint16_t block, ReplyWait wait)
+{
+    return wait == ReplyWait::Long && block > 1 ? kLongReplyWaitMs : kAckWaitMs;
+}
 
 } // namespace
 
@@ -43,7 +52,7 @@ bool Drv2SerialSendBlock(const LinkContext& link, std::uint16_t block, ByteView 
 {
     SendSerialFrame(link, BuildBlockFrame(block, data, last));
     ByteArray reply;
-    if (!ReceiveSerialFrame(link, reply, AcknowledgeWaitMs(block, wait)) || !IsAcknowledgeOf(reply, block))
+    if (!ReceiveSerialFrame(link, reply, acknowledgeWaitMs(block, wait)) || !IsAcknowledgeOf(reply, block))
         return false;
     if (last != 0)
         SendSerialFrame(link, BuildAcknowledge(0));

@@ -25,6 +25,10 @@ Multiplexer multiplexerOf(std::uint16_t index, std::uint16_t subIndex)
             static_cast<std::uint8_t>(subIndex & 0xFF)};
 }
 
+// The initiate opens the transfer and is answered by the link within the ordinary time; a bulk
+// transfer's later answers may take the minute of a flash erase.
+std::uint32_t downloadWait(std::uint16_t index) { return index == kSdoBulkIndex ? kLongReplyWaitMs : kShortWaitMs; }
+
 std::uint32_t uploadWait(std::uint16_t index, ReplyWait wait)
 {
     if (index == kSdoBulkIndex || (index == kSdoRequestIndex && wait == ReplyWait::Long))
@@ -215,10 +219,10 @@ bool blockUpload(const LinkContext& link, const Multiplexer& mux, std::uint32_t 
 } // namespace
 
 bool SdoDownload(const LinkContext& link, std::uint16_t index, std::uint16_t subIndex, std::uint16_t block,
-                 ByteView data, std::uint8_t last, const BlockSendOptions& options)
+                 ByteView data, std::uint8_t last, std::uint32_t transferSize)
 {
     const Multiplexer mux = multiplexerOf(index, subIndex);
-    const std::uint32_t waitMs = AcknowledgeWaitMs(block, options.wait);
+    const std::uint32_t waitMs = downloadWait(index);
     if (!takeDownloadData(block, data))
         return false;
     if (block == 1) {
@@ -230,10 +234,10 @@ bool SdoDownload(const LinkContext& link, std::uint16_t index, std::uint16_t sub
         if (expedited)
             initiate = withMultiplexer(static_cast<std::uint8_t>(0x23 + 4 * (4 - gSdoBuffer.size())), mux, gSdoBuffer);
         else
-            initiate = withMultiplexer(0x21, mux, sizeBytes(options.transferSize));
+            initiate = withMultiplexer(0x21, mux, sizeBytes(transferSize));
         send(link, initiate);
         ByteArray answer;
-        if (!receive(link, answer, waitMs) || !beginsWith(answer, 0x60, mux))
+        if (!receive(link, answer, kShortWaitMs) || !beginsWith(answer, 0x60, mux))
             return false;
         if (expedited) {
             gSdoBuffer.clear();
@@ -249,10 +253,10 @@ bool SdoDownload(const LinkContext& link, std::uint16_t index, std::uint16_t sub
 }
 
 bool SdoBlockDownload(const LinkContext& link, std::uint16_t index, std::uint16_t subIndex, std::uint16_t block,
-                      ByteView data, std::uint8_t last, const BlockSendOptions& options)
+                      ByteView data, std::uint8_t last, std::uint32_t transferSize)
 {
     const Multiplexer mux = multiplexerOf(index, subIndex);
-    const std::uint32_t waitMs = AcknowledgeWaitMs(block, options.wait);
+    const std::uint32_t waitMs = downloadWait(index);
     const auto fail = [] {
         gSdoSequence = 0;
         return false;
@@ -262,8 +266,8 @@ bool SdoBlockDownload(const LinkContext& link, std::uint16_t index, std::uint16_
     if (block == 1) {
         gSdoSequence = 0;
         ByteArray answer;
-        if (!send(link, withMultiplexer(0xC0, mux, sizeBytes(options.transferSize))) ||
-            !receive(link, answer, waitMs) || !beginsWith(answer, 0xA0, mux) || !validBlockSize(answer[4]))
+        if (!send(link, withMultiplexer(0xC0, mux, sizeBytes(transferSize))) || !receive(link, answer, kShortWaitMs) ||
+            !beginsWith(answer, 0xA0, mux) || !validBlockSize(answer[4]))
             return fail();
         gSdoBlockSize = answer[4];
     }

@@ -23,16 +23,15 @@ inline constexpr std::uint8_t kSdoUploadBlockSize = 127;
 
 // The state of the download in progress (gSdoBuffer ...) is the protocol layer's shared state.
 
-// Block number 1 opens a transfer of the options' transferSize bytes (announced unless the block is
-// the whole of an expedited one), later blocks go on with it, the last flag closes it. A transfer that
-// would leave more than kMaxSdoPending bytes waiting, and an empty first block, are refused (false,
-// nothing sent). Every answer to a block is the link's acknowledge (AcknowledgeWaitMs): within the
-// ordinary 1500 ms for the first block, initiate included, and for an ordinary one; a minute for a
-// later block of a long operation.
+// Block number 1 opens a transfer of transferSize bytes (announced unless the block is the whole of
+// an expedited one), later blocks go on with it, the last flag closes it. A transfer that would leave
+// more than kMaxSdoPending bytes waiting, and an empty first block, are refused (false, nothing sent).
+// The initiate's answer comes within the ordinary 1500 ms; after it the bulk object's answers may
+// take a minute.
 bool SdoDownload(const LinkContext& link, std::uint16_t index, std::uint16_t subIndex, std::uint16_t block,
-                 ByteView data, std::uint8_t last, const BlockSendOptions& options);
+                 ByteView data, std::uint8_t last, std::uint32_t transferSize);
 bool SdoBlockDownload(const LinkContext& link, std::uint16_t index, std::uint16_t subIndex, std::uint16_t block,
-                      ByteView data, std::uint8_t last, const BlockSendOptions& options);
+                      ByteView data, std::uint8_t last, std::uint32_t transferSize);
 // The whole object in one call: a block upload while the link takes CAN block transfers, else expedited or segmented.
 // A long wait lengthens the answers of the request object; the bulk object's are always long. The
 // initiate is asked up to three times, but only once when its long wait ran out.

@@ -9,17 +9,6 @@ namespace plclink {
 enum class ReplyWait { Short, Long };
 // The long wait of one answer (or of one acknowledge after the first block of a transfer).
 inline constexpr std::uint32_t kLongReplyWaitMs = 60000;
-// The link's acknowledge of a block of variants 2 and 3 in the ordinary time.
-inline constexpr std::uint32_t kAcknowledgeWaitMs = 1500;
-
-// The acknowledge is the link's, not the service's: the first block of a transfer has it within the
-// ordinary time however long the service takes; only a controller that took that block may take a
-// long operation's minute over the next ones (it erases while they come). The block frames' acknowledge
-// on a serial line, the SDO answers on CAN.
-constexpr std::uint32_t AcknowledgeWaitMs(std::uint16_t block, ReplyWait wait)
-{
-    return wait == ReplyWait::Long && block > 1 ? kLongReplyWaitMs : kAcknowledgeWaitMs;
-}
 
 struct BlockSendOptions {
     ReplyWait wait = ReplyWait::Short;

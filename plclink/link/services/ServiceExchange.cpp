@@ -34,6 +34,12 @@ void TellLongOperation(LinkContext& link, const std::string& what)
         link.feedback.tellLongWait(what, kLongReplyWaitMs);
 }
 
+void TellControllerStoppedAnswering(Feedback& feedback)
+{
+    if (gInterfaceReady)
+        feedback.tellWithoutDisplay("the controller stopped answering");
+}
+
 ServiceReply ExchangeService(LinkContext& link, ByteView request, ReplyWait wait)
 {
     ByteArray response;

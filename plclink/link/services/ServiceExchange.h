@@ -16,6 +16,11 @@ ServiceReply ExchangeService(LinkContext& link, ByteView request, ReplyWait wait
 // Before a long operation, without a display: "WHAT may take up to 60 s". In variant 1 no wait is long.
 void TellLongOperation(LinkContext& link, const std::string& what);
 
+// A failed operation whose controller answered its login but not its closing logout went away while
+// the line stayed: without a display the run says so, as it does for a line that went away. Nothing
+// once the interface failed, which has said so itself.
+void TellControllerStoppedAnswering(Feedback& feedback);
+
 // What a request that got no answer comes to.
 inline constexpr ServiceReply kNoAnswer{};
 // True when the controller did the service; else its failure is told ("Wrong password" for 112, else

@@ -70,8 +70,20 @@ bool SdoServer::emit(Bytes message)
         abort(m_transferMux, kAbortGeneral); // segment answers carry no object of their own
         return false;
     }
+    if (m_transferMux.index == kBulkObject && fires(&Faults::slowBulkAnswerAt, m_sent)) {
+        holdSlowBulkAnswer();
+        if (m_model.isSilent() || m_port.stopping())
+            return false;
+    }
     m_port.send(padded(std::move(message)));
     return true;
+}
+
+void SdoServer::holdSlowBulkAnswer()
+{
+    const steady_clock::time_point until = steady_clock::now() + milliseconds(m_faults.slowBulkAnswerMs);
+    while (steady_clock::now() < until && !m_model.isSilent() && !m_port.stopping())
+        std::this_thread::sleep_for(milliseconds(5));
 }
 
 void SdoServer::abort(const Multiplexer& mux, std::uint32_t code)

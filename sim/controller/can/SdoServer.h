@@ -60,6 +60,8 @@ private:
     // True (and used up) when the fault is armed for this count.
     bool fires(std::optional<int> Faults::*fault, int count);
     bool wrongToggleNow();
+    // The slow answer's wait, cut short when the controller falls silent or the port stops.
+    void holdSlowBulkAnswer();
 
     ControllerModel& m_model;
     CanPort& m_port;

@@ -24,6 +24,10 @@ struct Faults {
     std::optional<int> wrongToggleAt;   // segmented transfer: this segment (or its answer) carries the wrong toggle
     std::optional<int> abortAtMessage;  // this message of the server's side of a transfer is an abort instead
     std::optional<int> cutSdoAtMessage; // the server goes silent after this many messages of a transfer
+    // A controller writing its program memory: the server's message of this number in the next transfer
+    // to the bulk object 0x1F50 (1 answers the initiate, 2 the first segment) ...
+    std::optional<int> slowBulkAnswerAt;
+    std::uint32_t slowBulkAnswerMs = 0; // ... goes out this late
 
     // File reads.
     std::optional<std::uint16_t> fileReadCount; // a read block claims this data count, whatever it carries:

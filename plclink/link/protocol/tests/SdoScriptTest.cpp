@@ -189,8 +189,7 @@ TEST_F(SdoScriptTest, DownloadFailsOnAnAnswerThatDoesNotMatchTheStep)
         SCOPED_TRACE(c.name);
         ScriptedSdoServer server(c.script);
         ASSERT_TRUE(server.isOpen());
-        EXPECT_FALSE(SdoDownload(TestLink(), kSdoRequestIndex, kSdoRequestSubIndex, 1, Bytes(10, 0x77), 1,
-                                 {ReplyWait::Short, 10}));
+        EXPECT_FALSE(SdoDownload(TestLink(), kSdoRequestIndex, kSdoRequestSubIndex, 1, Bytes(10, 0x77), 1, 10));
         EXPECT_EQ(server.received().size(), c.script.size()) << "nothing sent after the failed step, no abort";
     }
 }
@@ -200,8 +199,7 @@ TEST_F(SdoScriptTest, BlockDownloadWaitsForEachAcknowledge)
     // Block size 2 and no acknowledge after the second segment: the client stops there.
     ScriptedSdoServer server({{{msg({0xA0, 0x25, 0x10, 0x01, 2})}}, {{}}, {{}}});
     ASSERT_TRUE(server.isOpen());
-    EXPECT_FALSE(SdoBlockDownload(TestLink(), kSdoRequestIndex, kSdoRequestSubIndex, 1, Bytes(30, 0x42), 1,
-                                  {ReplyWait::Short, 30}));
+    EXPECT_FALSE(SdoBlockDownload(TestLink(), kSdoRequestIndex, kSdoRequestSubIndex, 1, Bytes(30, 0x42), 1, 30));
     const std::vector<Bytes> sent = server.received();
     ASSERT_EQ(sent.size(), 3u);
     EXPECT_EQ(sent[1][0], 0x01);

@@ -1,7 +1,7 @@
 // The SDO client's waits on the driven clock, with no server on the bus: the initiate that opens a
-// transfer is the link's acknowledge of the request and comes within the ordinary time, also in a long
-// operation, whose later blocks alone may take a flash erase's minute; a long answer has that minute
-// once.
+// transfer is the link's acknowledge of the request and comes within the ordinary time; every later
+// answer of the bulk object may take the minute of a controller writing its program memory; a long
+// answer has that minute once.
 #include "plclink/testing/CanInterface.h"
 #include "plclink/testing/CanTestBus.h"
 #include "plclink/testing/FakeMainWindow.h"
@@ -36,7 +36,7 @@ protected:
 TEST_F(SdoWaitsTest, AnUnansweredInitiateFailsAtTheOrdinaryTimeForEveryObject)
 {
     using Download = bool (*)(const LinkContext&, std::uint16_t, std::uint16_t, std::uint16_t, ByteView, std::uint8_t,
-                              const BlockSendOptions&);
+                              std::uint32_t);
     struct Case {
         const char* name;
         Download download;
@@ -51,29 +51,32 @@ TEST_F(SdoWaitsTest, AnUnansweredInitiateFailsAtTheOrdinaryTimeForEveryObject)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::uint32_t start = window.manualClock.nowMs();
-        EXPECT_FALSE(c.download(TestLink(), c.index, 1, 1, data, 1, {ReplyWait::Long, 20}));
+        EXPECT_FALSE(c.download(TestLink(), c.index, 1, 1, data, 1, 20));
         const std::uint32_t waited = window.manualClock.nowMs() - start;
         EXPECT_GE(waited, 1500u);
         EXPECT_LT(waited, 1600u);
     }
 }
 
-// The acknowledge is the link's, as on the serial line: only a later block of a long operation may wait
-// a minute for its answers (the controller erases while they come), a later block of any other transfer
-// fails at the ordinary time. No transfer is open, so the block's first segment goes unanswered.
-TEST_F(SdoWaitsTest, ALaterBlockWaitsTheMinuteOnlyInALongOperation)
+// A later block of the bulk object has the minute for each answer in every transfer, not only in the
+// first blocks of a long operation: the controller may be writing its program memory while it answers a
+// segment. The request object's answers come in the ordinary time. No transfer is open, so the block's
+// first segment goes unanswered.
+TEST_F(SdoWaitsTest, ALaterBlockOfTheBulkObjectWaitsTheMinuteInEveryTransfer)
 {
     struct Case {
         const char* name;
+        SdoObject object;
         bool blockTransfer;
         ReplyWait wait;
         std::uint32_t waitMs;
     };
     const Case cases[] = {
-        {"segmented, ordinary block", false, ReplyWait::Short, 1500},
-        {"segmented, block of a long operation", false, ReplyWait::Long, 60000},
-        {"block transfer, ordinary block", true, ReplyWait::Short, 1500},
-        {"block transfer, block of a long operation", true, ReplyWait::Long, 60000},
+        {"bulk, segmented, ordinary block", kBulkObject, false, ReplyWait::Short, 60000},
+        {"bulk, segmented, block of a long operation", kBulkObject, false, ReplyWait::Long, 60000},
+        {"bulk, block transfer, ordinary block", kBulkObject, true, ReplyWait::Short, 60000},
+        {"bulk, block transfer, block of a long operation", kBulkObject, true, ReplyWait::Long, 60000},
+        {"request, segmented, block of a long operation", kRequestObject, false, ReplyWait::Long, 1500},
     };
     const ByteArray data(20, 0x5A);
     for (const Case& c : cases) {
@@ -81,9 +84,9 @@ TEST_F(SdoWaitsTest, ALaterBlockWaitsTheMinuteOnlyInALongOperation)
         gSdoBuffer.clear();
         LinkContext& link = TestLink();
         link.canBlockActive = c.blockTransfer;
-        BlockDriver bulk = BlockDriver::Codesys(link, kBulkObject);
+        BlockDriver driver = BlockDriver::Codesys(link, c.object);
         const std::uint32_t start = window.manualClock.nowMs();
-        EXPECT_FALSE(bulk.send(2, data, true, {c.wait, 20}));
+        EXPECT_FALSE(driver.send(2, data, true, {c.wait, 20}));
         const std::uint32_t waited = window.manualClock.nowMs() - start;
         EXPECT_GE(waited, c.waitMs);
         EXPECT_LT(waited, c.waitMs + 100);

@@ -332,6 +332,21 @@ TEST(SdoServerTest, InjectedFaults)
         EXPECT_TRUE(f.client.ask(msg({0x00, 1, 2, 3, 4, 5, 6, 7}), 300).empty());
     }
     {
+        // The slow answer waits for the bulk object: a request's transfer goes by on time.
+        SdoFixture f(31);
+        Faults faults;
+        faults.slowBulkAnswerAt = 2;
+        faults.slowBulkAnswerMs = 500;
+        f.model.setFaults(faults);
+        EXPECT_EQ(f.client.ask(initiate(0x21, kReq, {7, 0, 0, 0}))[0], 0x60);
+        EXPECT_EQ(f.client.ask(msg({0x01, 1, 2, 3, 4, 5, 6, 7}))[0], 0x20);
+        constexpr std::uint8_t kBulk[] = {0x50, 0x1F, 0x01};
+        EXPECT_EQ(f.client.ask(initiate(0x21, kBulk, {14, 0, 0, 0}))[0], 0x60);
+        EXPECT_TRUE(f.client.ask(msg({0x00, 1, 2, 3, 4, 5, 6, 7}), 200).empty()) << "the segment's answer is late";
+        EXPECT_EQ(f.client.receive().value_or(Bytes{}), msg({0x20})) << "and comes";
+        EXPECT_EQ(f.client.ask(msg({0x11, 1, 2, 3, 4, 5, 6, 7}))[0], 0x30) << "the next one on time";
+    }
+    {
         SdoFixture f(26);
         Faults faults;
         faults.silent = true;
