@@ -463,9 +463,10 @@ TEST(Storage, LowSpaceOnTheOperationDiskStopsRecordingAndRefusesRecordUntilItIsB
     EXPECT_EQ(recordCount(storage.OpPath()), 2u);
 }
 
-// The disk fills in the middle of a record and frees again: only that record is torn, and the
-// running engine goes on from the last whole one in both files.
-TEST(Storage, ADiskThatFillsInTheMiddleOfARecordTearsOnlyItAndRecordingGoesOnWhenSpaceReturns)
+// The disk fills in the middle of a record and frees again: the record that does not fit is in
+// neither file, both stay valid at every tick, and the running engine goes on from the last whole
+// record once there is room.
+TEST(Storage, ADiskThatFillsInTheMiddleOfARecordLeavesBothFilesValidAndRecordingGoesOnWhenSpaceReturns)
 {
     Rig rig;
     TFileStorage& storage = rig.start();
@@ -477,12 +478,14 @@ TEST(Storage, ADiskThatFillsInTheMiddleOfARecordTearsOnlyItAndRecordingGoesOnWhe
         testsupport::FileSizeLimit full(DataFileSize(3) + kRecordSize / 2);
         if (!full.ok())
             GTEST_SKIP() << "no file size limit can be set here";
-        rig.tick();
-        EXPECT_EQ(fs::file_size(rig.blackBox(0)), DataFileSize(3) + kRecordSize / 2);
-        rig.tick(2);
-        for (const std::string& file : {rig.blackBox(0), path}) {
-            EXPECT_EQ(recordCount(file), 3u) << file;
-            EXPECT_TRUE(WholeOrTornInLast(file)) << file;
+        for (int second = 0; second < 3; ++second) {
+            SCOPED_TRACE(second);
+            rig.tick();
+            for (const std::string& file : {rig.blackBox(0), path}) {
+                EXPECT_EQ(fs::file_size(file), DataFileSize(3)) << file;
+                EXPECT_EQ(recordCount(file), 3u) << file;
+                EXPECT_TRUE(IsValidDataFile(file)) << file;
+            }
         }
     }
     rig.tick(2);

@@ -452,7 +452,8 @@ TEST_F(FilePageFixture, OnAFullDiskTheBlackBoxGoesOnAndTheLowSpaceBoxGoesWhenSpa
             GTEST_SKIP() << "no file size limit can be set here";
         ticks.tick(2);
         EXPECT_EQ(records::ReadDataFileHead(blackBox)->header.RecordCount, 3u);
-        EXPECT_TRUE(records::test::WholeOrTornInLast(blackBox));
+        EXPECT_TRUE(records::IsValidDataFile(blackBox));
+        EXPECT_EQ(fs::file_size(blackBox), records::DataFileSize(3));
     }
     form.space.bytes = 50'000'000'000;
     ticks.tick(2);
