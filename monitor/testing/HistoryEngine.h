@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <span>
+#include <string>
 
 namespace monitor::test {
 
@@ -24,6 +25,7 @@ public:
     }
 
     records::TFileStorage& engine() { return *m_engine; }
+    std::string operationFolder() const { return m_dir.file("Operations"); }
 
 private:
     class AnswerOk final : public records::StorageOperator {

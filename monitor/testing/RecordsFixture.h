@@ -46,7 +46,8 @@ public:
 
 // Answers each message with the next scripted answer (OK once the script runs out) and keeps
 // what was shown; whileShown runs inside the modal call, as the page's timer would. With
-// holdAnswers, what the engine tells waits for answerHeld, as a box left open does.
+// holdAnswers, what the engine tells waits for answerHeld, as a box left open does. The lines for
+// the log are kept in logged.
 class ScriptedOperator final : public StorageOperator {
 public:
     void tell(const StorageMessage& message, Answered answered) override
@@ -58,6 +59,7 @@ public:
             held.push_back(std::move(answered));
     }
     void withdraw(const StorageMessage& message) override { withdrawn.push_back(std::string(message.text)); }
+    void log(std::string_view line) override { logged.emplace_back(line); }
     void answerHeld(int answer)
     {
         for (const Answered& answered : std::exchange(held, {}))
@@ -81,6 +83,7 @@ public:
     bool holdAnswers = false;
     std::vector<Answered> held;
     std::vector<std::string> withdrawn;
+    std::vector<std::string> logged;
 };
 
 // Every counted record whole, and at most one record's bytes beyond them: all that a power loss

@@ -2,6 +2,8 @@
 // reads them, and the monitor's main form (here in the test process, so its model can be read)
 // shows them; then the JomMonitor program itself on the same chain.
 #include "monitor/Formmain.h"
+#include "monitor/core/records/BlackBoxRing.h"
+#include "monitor/core/records/format/DataFile.h"
 #include "monitor/dialogs/Formlist.h"
 #include "monitor/dialogs/Formmsg.h"
 #include "monitor/dialogs/ListGrid.h"
@@ -22,6 +24,7 @@
 #include "qel/controls/Qelgauge.h"
 #include "qel/controls/Qelpanel.h"
 #include "qel/model/Qelmanager.h"
+#include "testsupport/ChildProgram.h"
 #include "testsupport/TempDir.h"
 
 #include <QElapsedTimer>
@@ -37,6 +40,8 @@
 #include <csignal>
 #include <filesystem>
 #include <memory>
+#include <system_error>
+#include <thread>
 
 namespace monitor {
 namespace {
@@ -152,6 +157,64 @@ TEST_F(ChainFixture, JomMonitorProgramRunsTheChainAndEndsOnSignal)
     EXPECT_EQ(monitor.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(monitor.exitCode(), 0);
     EXPECT_EQ(platform::IniFile(files.settingsFile).readString("INI", "PATH", ""), files.programIni);
+}
+
+// The program recording unattended on the chain while its recording folders go and come back, as
+// a disk that is taken away and put back: the loss is told once a file with its reason on
+// standard error, the records go on in the same files when the folders are back, and the program
+// ends as usual.
+TEST_F(ChainFixture, JomMonitorProgramTellsRecordingFoldersThatGoAndGoesOnWhenTheyAreBack)
+{
+    std::filesystem::copy_file(QEL_CONFIG_DIR "/JomMonitor.cfg", files.settingsFile);
+    const fs::path folder = dir.file("base/JomMonitor");
+    const std::string blackBox = records::BlackBoxFile((folder / "StorageData").string(), 0);
+    testsupport::ChildProgram monitor;
+    ASSERT_TRUE(monitor.start(QStringLiteral(JOMMONITOR_BIN),
+                              {"--ini", QString::fromStdString(files.programIni), "--record"},
+                              test::childEnvironment(monitorDir), QProcess::SeparateChannels));
+    QByteArray err;
+    const auto told = [&](const QByteArray& text) {
+        return waitFor([&] { return (err += monitor.process()->readAllStandardError()).contains(text); }, 20000);
+    };
+    const auto recordsOf = [](const std::string& path) {
+        const auto head = records::ReadDataFileHead(path);
+        return head ? head->header.RecordCount : 0u;
+    };
+    const auto operation = [&] {
+        for (const auto& entry : fs::directory_iterator(folder / "Operations"))
+            if (entry.path().extension() == ".jom")
+                return entry.path().string();
+        return std::string();
+    };
+    ASSERT_TRUE(waitFor([&] { return fs::is_directory(folder / "Operations") && recordsOf(operation()) >= 2; }, 20000));
+    const std::string operationFile = operation();
+
+    fs::rename(folder, folder.string() + ".aside");
+    const std::string reason = std::make_error_code(std::errc::no_such_file_or_directory).message();
+    ASSERT_TRUE(told(QByteArray::fromStdString("JomMonitor: Не удаётся записать " + operationFile + ": " + reason +
+                                               ". Записи теряются.\n")))
+        << err.constData();
+    EXPECT_TRUE(told(QByteArray::fromStdString("JomMonitor: Не удаётся записать " + blackBox + ": " + reason +
+                                               ". Записи теряются.\n")))
+        << err.constData();
+    const std::uint32_t before =
+        recordsOf(folder.string() + ".aside/Operations/" + fs::path(operationFile).filename().string());
+    // A few more seconds of the same fault, which must not be told again.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    fs::rename(folder.string() + ".aside", folder);
+    EXPECT_TRUE(told(QByteArray::fromStdString("JomMonitor: Запись снова идёт: " + operationFile + "\n")))
+        << err.constData();
+    EXPECT_TRUE(told(QByteArray::fromStdString("JomMonitor: Запись снова идёт: " + blackBox + "\n")))
+        << err.constData();
+    EXPECT_TRUE(waitFor([&] { return recordsOf(operationFile) > before; }, 10000));
+    EXPECT_EQ(err.count("Не удаётся записать"), 2) << err.constData();
+    for (const std::string& file : {operationFile, blackBox})
+        EXPECT_TRUE(records::IsValidDataFile(file)) << file;
+
+    ::kill(static_cast<pid_t>(monitor.process()->processId()), SIGTERM);
+    ASSERT_TRUE(monitor.process()->waitForFinished(10000));
+    EXPECT_EQ(monitor.process()->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(monitor.process()->exitCode(), 0);
 }
 
 // The injector near the surface and pulling out: the main page may zero load and depth.

@@ -5,7 +5,11 @@
 #include "monitor/core/records/format/DataFile.h"
 #include "qel/model/Qelmanager.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <utility>
 
@@ -19,6 +23,21 @@ bool fileExists(const std::string& path)
     std::error_code ignored;
     return fs::exists(path, ignored);
 }
+
+// Why no file can be made in folder (gone, not a folder, read-only); empty when one can.
+std::error_code whyFolderUnwritable(const std::string& folder)
+{
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0)
+        return {errno, std::generic_category()};
+    if (!S_ISDIR(st.st_mode))
+        return std::make_error_code(std::errc::not_a_directory);
+    if (::access(folder.c_str(), W_OK | X_OK) != 0)
+        return {errno, std::generic_category()};
+    return {};
+}
+
+StorageMessage writeFaultMessage(const std::string& text) { return {"Сохранение", text, 1, 0}; }
 } // namespace
 
 TFileStorage::TFileStorage(std::span<qel::TQelParam* const> recorded, StoragePlace place, StorageServices services)
@@ -117,13 +136,16 @@ void TFileStorage::Tick()
 void TFileStorage::TickBlackBox(const stc_storage_record& record)
 {
     const std::string file0 = blackBoxFile0();
-    if (!fileExists(file0))
-        CreateDataFile(file0, m_channels);
-    const std::optional<std::uint32_t> count = AppendRecord(file0, record);
-    if (count && *count >= m_place.ring.records) {
-        RotateBlackBox(m_place.blackBoxFolder, m_place.ring);
-        CreateDataFile(file0, m_channels);
+    std::error_code error;
+    if (fileExists(file0) || CreateDataFile(file0, m_channels, error)) {
+        const std::optional<std::uint32_t> count = AppendRecord(file0, record, error);
+        // A new file 0 that cannot be made now is made, or told, at the next tick.
+        if (count && *count >= m_place.ring.records) {
+            RotateBlackBox(m_place.blackBoxFolder, m_place.ring);
+            CreateDataFile(file0, m_channels);
+        }
     }
+    NoteWrite(m_blackBoxFault, file0, error);
 }
 
 void TFileStorage::TickOperation(const stc_storage_record& record)
@@ -132,6 +154,13 @@ void TFileStorage::TickOperation(const stc_storage_record& record)
     if (m_state != OpState::Recording)
         return;
     if (!fileExists(m_opPath)) {
+        // Deleted from a folder that works, the file ends the operation; a folder that is gone or
+        // cannot be written loses the records until it is back.
+        if (const std::error_code error = whyFolderUnwritable(m_place.operationFolder)) {
+            NoteWrite(m_operationFault, m_opPath, error);
+            return;
+        }
+        ForgetFault(m_operationFault);
         m_state = OpState::None;
         return;
     }
@@ -140,9 +169,34 @@ void TFileStorage::TickOperation(const stc_storage_record& record)
         m_services.user.tell(kLowSpace, {});
         return;
     }
-    const std::optional<std::uint32_t> count = AppendRecord(m_opPath, record);
+    std::error_code error;
+    const std::optional<std::uint32_t> count = AppendRecord(m_opPath, record, error);
+    NoteWrite(m_operationFault, m_opPath, error);
     if (count && *count >= m_maxRecords)
         RollOver();
+}
+
+void TFileStorage::NoteWrite(std::optional<std::string>& fault, const std::string& path, const std::error_code& error)
+{
+    if (error) {
+        if (fault)
+            return;
+        fault = "Не удаётся записать " + path + ": " + error.message() + ". Записи теряются.";
+        m_services.user.log(*fault);
+        m_services.user.tell(writeFaultMessage(*fault), {});
+        return;
+    }
+    if (!fault)
+        return;
+    ForgetFault(fault);
+    m_services.user.log("Запись снова идёт: " + path);
+}
+
+void TFileStorage::ForgetFault(std::optional<std::string>& fault)
+{
+    if (fault)
+        m_services.user.withdraw(writeFaultMessage(*fault));
+    fault.reset();
 }
 
 void TFileStorage::RollOver()
@@ -182,7 +236,9 @@ std::string TFileStorage::NewOperation()
         name = TimestampName(++at);
     m_opPath = OperationFilePath(m_place.operationFolder, name);
     WriteOpFileName(m_place.settings, name);
-    CreateDataFile(m_opPath, m_channels);
+    std::error_code error;
+    CreateDataFile(m_opPath, m_channels, error);
+    NoteWrite(m_operationFault, m_opPath, error);
     Pause();
     return name;
 }
@@ -196,6 +252,7 @@ void TFileStorage::CloseOperation(bool deleteFile)
     m_opPath.clear();
     WriteOpFileName(m_place.settings, "");
     m_state = OpState::None;
+    ForgetFault(m_operationFault);
 }
 
 bool TFileStorage::Record()

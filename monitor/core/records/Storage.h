@@ -12,8 +12,10 @@
 #include "monitor/core/records/format/StorageLayout.h"
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace qel {
@@ -76,6 +78,8 @@ public:
     const std::string& OpPath() const { return m_opPath; }
     // Free space was short at the last tick or the last Record.
     bool SpaceShort() const { return m_spaceShort; }
+    // Recording, yet the operation file could not be written at the last try: its records are lost.
+    bool OperationRecordsLost() const { return m_state == OpState::Recording && m_operationFault.has_value(); }
 
     const ChannelTable& Channels() const { return m_channels; }
 
@@ -93,6 +97,12 @@ private:
     void TickOperation(const stc_storage_record& record);
     void RollOver();
     bool MeasureSpaceShort();
+    // What a write into path came to, for the black box or the operation. The first failure is told
+    // with its reason, in a box and in the log, and the records are lost from then on; the next
+    // write that works takes the box back and says so in the log.
+    void NoteWrite(std::optional<std::string>& fault, const std::string& path, const std::error_code& error);
+    // Takes back the box of a fault that no longer concerns any file.
+    void ForgetFault(std::optional<std::string>& fault);
     stc_storage_record MakeRecord() const;
     bool HasOwnTable(const std::string& path) const;
     std::string blackBoxFile0() const { return BlackBoxFile(m_place.blackBoxFolder, 0); }
@@ -105,6 +115,9 @@ private:
     std::string m_opPath;
     std::uint32_t m_maxRecords;
     bool m_spaceShort = false;
+    // The text of the told fault while the records of the black box, or of the operation, are lost.
+    std::optional<std::string> m_blackBoxFault;
+    std::optional<std::string> m_operationFault;
     ParameterHistory m_history;
 };
 

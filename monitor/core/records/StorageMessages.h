@@ -44,5 +44,7 @@ public:
     }
     // Takes back a message that tell showed and that no longer holds, if it is still open.
     virtual void withdraw(const StorageMessage&) {}
+    // A line for the program's log: when records begin to be lost, and when they are written again.
+    virtual void log(std::string_view) {}
 };
 } // namespace monitor::records

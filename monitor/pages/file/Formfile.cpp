@@ -16,6 +16,7 @@
 #include <QStyledItemDelegate>
 
 #include <algorithm>
+#include <cstdio>
 
 namespace monitor {
 
@@ -197,6 +198,12 @@ std::unique_ptr<TfrmMsg> TfrmFile::MakeMessageBox(const records::StorageMessage&
     box->ShowMessage(textOf(message.caption), textOf(message.text), message.style, message.autoCloseSeconds);
     box->move(over->mapToGlobal(over->rect().center()) - box->rect().center());
     return box;
+}
+
+void TfrmFile::BoxOperator::log(std::string_view line)
+{
+    std::fprintf(stderr, "JomMonitor: %.*s\n", int(line.size()), line.data());
+    std::fflush(stderr);
 }
 
 int TfrmFile::ShowMessageBox(const records::StorageMessage& message) { return MakeMessageBox(message)->ShowModal(); }

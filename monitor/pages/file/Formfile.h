@@ -15,6 +15,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -91,7 +92,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    // The engine and the commands speak to the operator through the page's message boxes.
+    // The engine and the commands speak to the operator through the page's message boxes, and to
+    // the program's log on standard error.
     class BoxOperator final : public records::StorageOperator {
     public:
         explicit BoxOperator(TfrmFile& page) : m_page(page) {}
@@ -101,6 +103,7 @@ private:
             m_page.ShowNotice(message, std::move(answered));
         }
         void withdraw(const records::StorageMessage& message) override { m_page.WithdrawNotice(message); }
+        void log(std::string_view line) override;
 
     private:
         TfrmFile& m_page;

@@ -106,7 +106,7 @@ void TfrmTop::Timer1Timer()
     imAlarm->setVisible(m_form.get<FormPages>().eventCount() != 0);
 
     const records::TFileStorage* engine = m_form.get<FormRecording>().storage();
-    m_record.tick(engine ? std::optional(engine->GetState()) : std::nullopt);
+    m_record.tick(engine ? std::optional(engine->GetState()) : std::nullopt, engine && engine->OperationRecordsLost());
     imRecord->setVisible(m_record.recordShown());
     imPause->setVisible(m_record.pauseShown());
 }

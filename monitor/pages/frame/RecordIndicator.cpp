@@ -2,7 +2,7 @@
 
 namespace monitor {
 
-void RecordIndicator::tick(std::optional<records::OpState> state)
+void RecordIndicator::tick(std::optional<records::OpState> state, bool recordsLost)
 {
     if (!state) {
         m_record = false;
@@ -13,7 +13,8 @@ void RecordIndicator::tick(std::optional<records::OpState> state)
     }
     if (*state == records::OpState::Recording) {
         m_pause = false;
-        m_record = !m_record;
+        // A blinking picture would say that the records go into the file.
+        m_record = recordsLost || !m_record;
     } else if (state != m_lastOpState) {
         m_record = false;
         m_pause = *state == records::OpState::Paused;

@@ -1,6 +1,6 @@
 // Recording files on disk. Every step opens the file, writes, flushes to disk and closes it, so a
-// file is whole on disk between two steps and nothing stays open between ticks; a failure leaves
-// no message, only a false or empty result.
+// file is whole on disk between two steps and nothing stays open between ticks; a step that fails
+// leaves the file as it was and, where asked, says why.
 #pragma once
 
 #include "monitor/core/records/format/StorageLayout.h"
@@ -9,16 +9,30 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <system_error>
 
 namespace monitor::records {
 
 // Creates (or replaces) the file with no records and the whole channel table. The file appears
-// whole or not at all: it is written beside its place and then renamed into it.
+// whole or not at all: it is written beside its place and then renamed into it, and nothing stays
+// beside it when that fails.
 bool CreateDataFile(const std::string& path, const ChannelTable& table);
+// The same, with the reason of a failure in `error`.
+bool CreateDataFile(const std::string& path, const ChannelTable& table, std::error_code& error);
 
 // Writes the record after the ones the header counts (over any left by a write that the header
-// never counted) and then the header with one more; the new count.
+// never counted) and then the header with one more; the new count. The record is in the file
+// whole or not at all, also on a disk that fills: its room is taken before it is written, and
+// what a failed write left is cut off again, so the header never counts a record that is not
+// there and the file stays valid.
 std::optional<std::uint32_t> AppendRecord(const std::string& path, const stc_storage_record& record);
+// The same, with the reason of a failure in `error`: the system's, or RecordingFileError() for a
+// file of another kind.
+std::optional<std::uint32_t> AppendRecord(const std::string& path, const stc_storage_record& record,
+                                          std::error_code& error);
+
+// The reason given for a file that is no recording file.
+std::error_code RecordingFileError();
 
 // Cuts what follows the counted records when the last of them is whole: what a record write cut
 // off by a power loss leaves. True when it cut something.

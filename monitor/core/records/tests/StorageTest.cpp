@@ -12,8 +12,11 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <system_error>
 
 namespace monitor::records::test {
 namespace {
@@ -463,9 +466,10 @@ TEST(Storage, LowSpaceOnTheOperationDiskStopsRecordingAndRefusesRecordUntilItIsB
     EXPECT_EQ(recordCount(storage.OpPath()), 2u);
 }
 
-// The disk fills in the middle of a record and frees again: only that record is torn, and the
-// running engine goes on from the last whole one in both files.
-TEST(Storage, ADiskThatFillsInTheMiddleOfARecordTearsOnlyItAndRecordingGoesOnWhenSpaceReturns)
+// The disk fills in the middle of a record and frees again: the record that does not fit is in
+// neither file, both stay valid at every tick, and the running engine goes on from the last whole
+// record once there is room.
+TEST(Storage, ADiskThatFillsInTheMiddleOfARecordLeavesBothFilesValidAndRecordingGoesOnWhenSpaceReturns)
 {
     Rig rig;
     TFileStorage& storage = rig.start();
@@ -477,12 +481,14 @@ TEST(Storage, ADiskThatFillsInTheMiddleOfARecordTearsOnlyItAndRecordingGoesOnWhe
         testsupport::FileSizeLimit full(DataFileSize(3) + kRecordSize / 2);
         if (!full.ok())
             GTEST_SKIP() << "no file size limit can be set here";
-        rig.tick();
-        EXPECT_EQ(fs::file_size(rig.blackBox(0)), DataFileSize(3) + kRecordSize / 2);
-        rig.tick(2);
-        for (const std::string& file : {rig.blackBox(0), path}) {
-            EXPECT_EQ(recordCount(file), 3u) << file;
-            EXPECT_TRUE(WholeOrTornInLast(file)) << file;
+        for (int second = 0; second < 3; ++second) {
+            SCOPED_TRACE(second);
+            rig.tick();
+            for (const std::string& file : {rig.blackBox(0), path}) {
+                EXPECT_EQ(fs::file_size(file), DataFileSize(3)) << file;
+                EXPECT_EQ(recordCount(file), 3u) << file;
+                EXPECT_TRUE(IsValidDataFile(file)) << file;
+            }
         }
     }
     rig.tick(2);
@@ -492,6 +498,92 @@ TEST(Storage, ADiskThatFillsInTheMiddleOfARecordTearsOnlyItAndRecordingGoesOnWhe
         EXPECT_TRUE(IsValidDataFile(file)) << file;
     }
     EXPECT_EQ(storage.GetState(), OpState::Recording);
+}
+
+// The recording folders stop taking files while an operation records: both records are lost from
+// then on, each file's fault is told once with the system's reason (a box and the log), the
+// operation stays recording without its records, and once the folders take files again both files
+// go on from where they stopped, the boxes taken back and the log told. A fault that comes back is
+// told again.
+TEST(Storage, RecordingFoldersThatStopTakingFilesAreToldOnceAndRecordingGoesOnWhenTheyAreBack)
+{
+    struct Case {
+        const char* name;
+        std::errc reason;
+        // Makes the folders of the rig unwritable until the returned object goes.
+        std::function<std::shared_ptr<void>(Rig&)> fault;
+    };
+    const auto aside = [](const fs::path& folder, bool fileInItsPlace) {
+        fs::rename(folder, folder.string() + ".aside");
+        if (fileInItsPlace)
+            std::ofstream(folder) << "no folder";
+        return std::shared_ptr<void>(nullptr, [folder](void*) {
+            fs::remove(folder);
+            fs::rename(folder.string() + ".aside", folder);
+        });
+    };
+    const Case cases[] = {
+        {"gone", std::errc::no_such_file_or_directory,
+         [&](Rig& rig) { return aside(rig.dir.file("Qelvard/JomMonitor"), false); }},
+        {"a file in its place", std::errc::not_a_directory,
+         [&](Rig& rig) { return aside(rig.dir.file("Qelvard"), true); }},
+        {"the disk full", std::errc::file_too_large,
+         [](Rig&) { return std::make_shared<testsupport::FileSizeLimit>(DataFileSize(2) + kRecordSize / 2); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig;
+        TFileStorage& storage = rig.start();
+        const std::string operation = OperationFilePath(rig.operationFolder(), storage.NewOperation());
+        ASSERT_TRUE(storage.Record());
+        rig.tick(2);
+        EXPECT_FALSE(storage.OperationRecordsLost());
+
+        const std::string reason = std::make_error_code(c.reason).message();
+        const std::vector<std::string> faults{
+            "Не удаётся записать " + rig.blackBox(0) + ": " + reason + ". Записи теряются.",
+            "Не удаётся записать " + operation + ": " + reason + ". Записи теряются.",
+        };
+        for (int time = 0; time < 2; ++time) {
+            SCOPED_TRACE(time);
+            {
+                const std::shared_ptr<void> fault = c.fault(rig);
+                rig.tick(3);
+                EXPECT_EQ(rig.user.shown, faults);
+                EXPECT_EQ(rig.user.logged, faults);
+                EXPECT_TRUE(rig.user.withdrawn.empty());
+                EXPECT_EQ(storage.GetState(), OpState::Recording);
+                EXPECT_TRUE(storage.OperationRecordsLost());
+            }
+            rig.tick(2);
+            EXPECT_EQ(rig.user.withdrawn, faults);
+            EXPECT_EQ(rig.user.logged,
+                      (std::vector<std::string>{faults[0], faults[1], "Запись снова идёт: " + rig.blackBox(0),
+                                                "Запись снова идёт: " + operation}));
+            EXPECT_FALSE(storage.OperationRecordsLost());
+            for (const std::string& file : {rig.blackBox(0), operation}) {
+                EXPECT_EQ(recordCount(file), 4u + 2u * std::uint32_t(time)) << file;
+                EXPECT_TRUE(IsValidDataFile(file)) << file;
+            }
+            rig.user.shown.clear();
+            rig.user.logged.clear();
+            rig.user.withdrawn.clear();
+        }
+    }
+}
+
+// Only the black box fails: the operation's records go on, and so does the record icon's blinking.
+TEST(Storage, ABlackBoxThatCannotBeWrittenLosesNoOperationRecord)
+{
+    Rig rig;
+    TFileStorage& storage = rig.start();
+    storage.NewOperation();
+    storage.Record();
+    fs::remove_all(rig.blackBoxFolder());
+    rig.tick(2);
+    EXPECT_EQ(rig.user.shown.size(), 1u);
+    EXPECT_FALSE(storage.OperationRecordsLost());
+    EXPECT_EQ(recordCount(storage.OpPath()), 2u);
 }
 
 TEST(Storage, AnOperationFileThatVanishesEndsTheOperationQuietly)

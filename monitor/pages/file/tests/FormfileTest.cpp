@@ -24,6 +24,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
+#include <system_error>
 
 namespace monitor {
 namespace {
@@ -452,13 +454,72 @@ TEST_F(FilePageFixture, OnAFullDiskTheBlackBoxGoesOnAndTheLowSpaceBoxGoesWhenSpa
             GTEST_SKIP() << "no file size limit can be set here";
         ticks.tick(2);
         EXPECT_EQ(records::ReadDataFileHead(blackBox)->header.RecordCount, 3u);
-        EXPECT_TRUE(records::test::WholeOrTornInLast(blackBox));
+        EXPECT_TRUE(records::IsValidDataFile(blackBox));
+        EXPECT_EQ(fs::file_size(blackBox), records::DataFileSize(3));
     }
     form.space.bytes = 50'000'000'000;
     ticks.tick(2);
     EXPECT_EQ(records::ReadDataFileHead(blackBox)->header.RecordCount, 5u);
     EXPECT_TRUE(records::IsValidDataFile(blackBox));
     EXPECT_TRUE(openBoxes().isEmpty());
+    EXPECT_EQ(ticks.boxesWaitedFor, 0);
+}
+
+// The program's own lines of what was written on standard error (the platform adds its warnings).
+std::string ownLines(const std::string& captured)
+{
+    std::string own;
+    std::istringstream lines(captured);
+    for (std::string line; std::getline(lines, line);)
+        if (line.starts_with("JomMonitor: "))
+            own += line + "\n";
+    return own;
+}
+
+// The recording folders go while the page records unattended: each file's fault opens one box and
+// one line on standard error, no tick waits for a box, and once the folders are back the boxes go,
+// the log says so and both files take records again.
+TEST_F(FilePageFixture, RecordingFoldersThatGoAreToldInABoxAndTheLogUntilTheyAreBack)
+{
+    TickDriver ticks(page);
+    ticks.run([this] {
+        center.setGeometry(0, 48, 1024, 656);
+        page = test::pageFromTable<TfrmFile>(form, "Файл", &center);
+        page->RecordFromStart();
+        center.show();
+        page->tmrSaveTimer();
+    });
+    page->tmrSave.stop(); // the test drives the seconds
+    ticks.tick(2);
+    const std::string blackBox = records::BlackBoxFile(dir.file("base/JomMonitor/StorageData"), 0);
+    const std::string operation = page->storage()->OpPath();
+    const fs::path folder = dir.file("base/JomMonitor");
+    const auto faultOf = [](const std::string& path) {
+        return "Не удаётся записать " + path + ": " +
+               std::make_error_code(std::errc::no_such_file_or_directory).message() + ". Записи теряются.";
+    };
+    QStringList faults{QString::fromStdString(faultOf(blackBox)), QString::fromStdString(faultOf(operation))};
+    faults.sort();
+
+    fs::rename(folder, folder.string() + ".aside");
+    ::testing::internal::CaptureStderr();
+    ticks.tick(3);
+    const std::string told = ownLines(::testing::internal::GetCapturedStderr());
+    QStringList open = openBoxes();
+    open.sort();
+    EXPECT_EQ(open, faults);
+    EXPECT_EQ(told, "JomMonitor: " + faultOf(blackBox) + "\nJomMonitor: " + faultOf(operation) + "\n");
+    EXPECT_TRUE(page->storage()->OperationRecordsLost());
+
+    fs::rename(folder.string() + ".aside", folder);
+    ::testing::internal::CaptureStderr();
+    ticks.tick(2);
+    EXPECT_EQ(ownLines(::testing::internal::GetCapturedStderr()),
+              "JomMonitor: Запись снова идёт: " + blackBox + "\nJomMonitor: Запись снова идёт: " + operation + "\n");
+    EXPECT_TRUE(openBoxes().isEmpty());
+    EXPECT_EQ(records::ReadDataFileHead(blackBox)->header.RecordCount, 4u);
+    EXPECT_EQ(records::ReadDataFileHead(operation)->header.RecordCount, 4u);
+    EXPECT_EQ(page->storage()->GetState(), OpState::Recording);
     EXPECT_EQ(ticks.boxesWaitedFor, 0);
 }
 

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 
 namespace monitor {
@@ -43,13 +44,15 @@ struct BarsFixture : ::testing::Test {
 
 bool shown(const QWidget* picture) { return !picture->isHidden(); }
 
-// The icon follows the state of the engine the file page handed the form, not a copy of it.
+// The icon follows the state of the engine the file page handed the form, not a copy of it, and
+// stops blinking while the operation's records are lost.
 TEST_F(BarsFixture, RecordIconFollowsTheRecordingEngine)
 {
     TfrmTop bar(form, {}, &top);
     bar.Timer1.stop();
     test::HistoryEngine history(*form.qelManager(), form.recorded);
     records::TFileStorage& engine = history.engine();
+    const std::string operations = history.operationFolder();
     struct Step {
         std::function<void()> act;
         bool record;
@@ -62,6 +65,19 @@ TEST_F(BarsFixture, RecordIconFollowsTheRecordingEngine)
         {[&] { ASSERT_TRUE(engine.Record()); }, true, false},
         {[] {}, false, false}, // blinking
         {[] {}, true, false},
+        {[&] {
+             std::filesystem::rename(operations, operations + ".aside");
+             engine.Tick();
+         },
+         true, false},
+        {[] {}, true, false},
+        {[&] { engine.Tick(); }, true, false}, // standing while the records are lost
+        {[&] {
+             std::filesystem::rename(operations + ".aside", operations);
+             engine.Tick();
+         },
+         false, false},
+        {[] {}, true, false}, // blinking again
         {[&] { engine.Pause(); }, false, true},
         {[] {}, false, true},
         {[&] { engine.CloseOperation(false); }, false, false},

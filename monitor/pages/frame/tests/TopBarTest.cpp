@@ -8,26 +8,32 @@
 namespace monitor {
 namespace {
 
-TEST(RecordIndicatorTest, BlinksWhileRecordingStandsWhilePausedAndGoesWithTheFile)
+TEST(RecordIndicatorTest, BlinksWhileRecordingStandsWhilePausedOrRecordsAreLostAndGoesWithTheFile)
 {
     using enum records::OpState;
     struct Step {
         std::optional<records::OpState> state;
+        bool lost;
         bool record;
         bool pause;
     };
     const std::vector<Step> steps{
-        {std::nullopt, false, false}, // no engine
-        {None, false, false},         {Recording, true, false},     {Recording, false, false},
-        {Recording, true, false},                                                         // blinking
-        {Paused, false, true},        {Paused, false, true},                              // standing
-        {Recording, true, false},     {None, false, false},         {None, false, false}, // the operation closed
-        {Paused, false, true},        {std::nullopt, false, false}, {Paused, false, true},
+        {std::nullopt, false, false, false}, // no engine
+        {None, false, false, false},         {Recording, false, true, false},
+        {Recording, false, false, false},    {Recording, false, true, false}, // blinking
+        {Recording, true, true, false},      {Recording, true, true, false},
+        {Recording, true, true, false},                                       // records lost: standing
+        {Recording, false, false, false},    {Recording, false, true, false}, // written again: blinking
+        {Paused, false, false, true},        {Paused, false, false, true},    // standing
+        {Recording, false, true, false},     {None, false, false, false},
+        {None, false, false, false}, // the operation closed
+        {Paused, false, false, true},        {std::nullopt, false, false, false},
+        {Paused, false, false, true},
     };
     RecordIndicator indicator;
     for (std::size_t i = 0; i < steps.size(); ++i) {
         SCOPED_TRACE(i);
-        indicator.tick(steps[i].state);
+        indicator.tick(steps[i].state, steps[i].lost);
         EXPECT_EQ(indicator.recordShown(), steps[i].record);
         EXPECT_EQ(indicator.pauseShown(), steps[i].pause);
     }

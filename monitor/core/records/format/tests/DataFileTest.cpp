@@ -1,10 +1,12 @@
 // Files on disk: the validity rule, appending after a write the header never counted, reading.
 #include "monitor/core/records/format/DataFile.h"
 #include "monitor/testing/FormatFixture.h"
+#include "testsupport/FileSizeLimit.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <system_error>
 
 namespace monitor::records::test {
 namespace {
@@ -140,6 +142,71 @@ TEST(DataFile, AppendRefusesWhatIsNoRecordingFile)
     EXPECT_EQ(readBytes(text), std::string(70'000, 'x'));
     EXPECT_FALSE(AppendRecord(dir.file("missing.jom"), stc_storage_record{}));
     EXPECT_FALSE(std::filesystem::exists(dir.file("missing.jom")));
+}
+
+// A disk that fills: a record goes into the file whole or not at all, the header counts only what
+// is there, the failure gives the system's reason, and the file takes records again once there is
+// room. A file that cannot be made leaves nothing behind.
+TEST(DataFile, OnAFullDiskARecordIsWrittenWholeOrNotAtAll)
+{
+    testsupport::TempDir dir("records_file");
+    const std::string path = fileWithRecords(dir, "full.jom", 3);
+    const std::string before = readBytes(path);
+    stc_storage_record next;
+    next.Values[0] = 3;
+    {
+        testsupport::FileSizeLimit full(DataFileSize(3) + kRecordSize / 2);
+        if (!full.ok())
+            GTEST_SKIP() << "no file size limit can be set here";
+        for (int second = 0; second < 2; ++second) {
+            SCOPED_TRACE(second);
+            std::error_code error;
+            EXPECT_FALSE(AppendRecord(path, next, error));
+            EXPECT_EQ(error, std::errc::file_too_large);
+            EXPECT_TRUE(readBytes(path) == before) << "the file as it was";
+            EXPECT_TRUE(IsValidDataFile(path));
+        }
+    }
+    {
+        testsupport::FileSizeLimit full(kRecordsOffset / 2);
+        ASSERT_TRUE(full.ok());
+        std::error_code error;
+        EXPECT_FALSE(CreateDataFile(dir.file("new.jom"), ChannelTable{}, error));
+        EXPECT_EQ(error, std::errc::file_too_large);
+        EXPECT_FALSE(CreateDataFile(path, ChannelTable{}, error));
+        EXPECT_TRUE(readBytes(path) == before) << "a file that is not replaced stays as it was";
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 1)
+        << "no part of a file left beside it";
+    EXPECT_EQ(AppendRecord(path, next), 4u);
+    const auto records = readRecords(path);
+    ASSERT_EQ(records.size(), 4u);
+    EXPECT_EQ(records[3].Values[0], 3u);
+    EXPECT_EQ(readBytes(path).size(), DataFileSize(4));
+}
+
+// What cannot be written says why: the system's reason, or that the file is of another kind.
+TEST(DataFile, AFailedAppendSaysWhy)
+{
+    testsupport::TempDir dir("records_file");
+    const std::string notes = dir.write("notes", "text");
+    struct Case {
+        const char* name;
+        std::string path;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"missing", dir.file("missing.jom"), std::make_error_code(std::errc::no_such_file_or_directory).message()},
+        {"through a file", notes + "/0_File.strg", std::make_error_code(std::errc::not_a_directory).message()},
+        {"a folder", dir.path().string(), std::make_error_code(std::errc::is_a_directory).message()},
+        {"another kind", notes, "не файл записи"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::error_code error;
+        EXPECT_FALSE(AppendRecord(c.path, stc_storage_record{}, error));
+        EXPECT_EQ(error.message(), c.reason);
+    }
 }
 
 TEST(DataFile, ReadingStopsAtTheCountOrTheEndOfTheFile)
