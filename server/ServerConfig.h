@@ -51,8 +51,8 @@ struct ServerConfig {
     // Every [SERVICE_n] of n = 1 to 9 there is, in the order of n: a service's number is part of
     // its data keys, so a section stands for its own number whether or not those below it exist.
     std::vector<ServiceSection> Services;
-    // [SERVER] PORT holds no port number: the server has nowhere to listen, and its start ends.
-    // The line that says so; empty when the port can be used (Server.Port is the default then).
+    // The line that says [SERVER] PORT holds no port number, so that the server has nowhere to
+    // listen and its start ends (Server.Port then holds the default); empty when the port can be used.
     std::string PortFault;
     // A line for each value the server passes over or replaces by its default, naming the section,
     // the key and the value; a line when no section makes a service.
