@@ -98,12 +98,15 @@ TfrmMain::TfrmMain(const std::string& iniPath, ServiceFactory factory, UserMessa
         m_tellUser(QMessageBox::Warning, QString::fromUtf8(kAlreadyRunningText));
     if (m_startResult == InstanceCheck::Result::LockFailed)
         std::fprintf(stderr, "QelServer: cannot take the one-instance lock %s\n", check.lockFailure.c_str());
+    if (m_startResult == InstanceCheck::Result::NoPort)
+        std::fprintf(stderr, "QelServer: %s, сервер не запущен (%s)\n", check.portFault.c_str(), iniPath.c_str());
     if (m_startResult != InstanceCheck::Result::Started) {
         aExit->trigger();
         return;
     }
     aStart->trigger();
-    if (!QSystemTrayIcon::isSystemTrayAvailable())
+    // Only a user at a screen could open the window; without one there is nobody to tell.
+    if (OnScreen() && !QSystemTrayIcon::isSystemTrayAvailable())
         std::fprintf(stderr, "QelServer: нет области уведомлений, и меню значка не откроет окно "
                              "(--show открывает его при запуске, если [SERVER] SHOW=1)\n");
 }

@@ -78,8 +78,13 @@ bool TJom2780Srv::OpenDevice()
 {
     const std::string path = SerialDevicePath(PortName);
     std::this_thread::sleep_for(std::chrono::milliseconds(kOpenPauseMs));
-    if (!PortHandle.Open(path) || !PortHandle.ApplySettings())
+    if (!PortHandle.Open(path) || !PortHandle.ApplySettings()) {
+        const std::string device = path == PortName ? "" : " (" + path + ")";
+        SetFault("последовательный порт «" + PortName + "»" + device + " не открывается: " + PortHandle.Failure() +
+                 "; попытки продолжаются");
         return false;
+    }
+    SetFault({});
     PortHandle.SetReadTimeout(kReadTimeoutMs);
     PortHandle.Purge();
     return true;

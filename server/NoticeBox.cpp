@@ -6,10 +6,15 @@
 
 namespace server {
 
-void ShowServerMessage(QMessageBox::Icon icon, const QString& caption, const QString& text)
+bool OnScreen()
 {
     const QString platform = QGuiApplication::platformName();
-    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")) {
+    return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
+}
+
+void ShowServerMessage(QMessageBox::Icon icon, const QString& caption, const QString& text)
+{
+    if (!OnScreen()) {
         std::fprintf(stderr, "QelServer: %s\n", text.toUtf8().constData());
         return;
     }

@@ -9,6 +9,9 @@
 
 namespace server {
 
+// The platform shows windows to a user: neither offscreen nor minimal.
+bool OnScreen();
+
 void ShowServerMessage(QMessageBox::Icon icon, const QString& caption, const QString& text);
 
 // The PCANBasic loader's notice: an error box; returns once it is closed.

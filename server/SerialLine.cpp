@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <strings.h>
@@ -14,6 +15,23 @@
 #include <unistd.h>
 
 namespace server {
+
+namespace {
+
+std::string openFailure(int error)
+{
+    switch (error) {
+    case ENOENT: return "нет такого устройства";
+    case EACCES:
+    case EPERM: return "нет прав на это устройство";
+    case EWOULDBLOCK: return "порт занят другой программой";
+    case ENOTTY:
+    case EINVAL: return "это не последовательный порт";
+    default: return std::string("ошибка системы (") + std::strerror(error) + ")";
+    }
+}
+
+} // namespace
 
 std::string SerialDevicePath(const std::string& port)
 {
@@ -30,12 +48,16 @@ std::string SerialDevicePath(const std::string& port)
 bool SerialLine::Open(const std::string& devicePath)
 {
     Close();
+    m_failure.clear();
     m_fd = ::open(devicePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (m_fd < 0)
+    if (m_fd < 0) {
+        m_failure = openFailure(errno);
         return false;
+    }
     termios current{};
     // Not shared: the same lock as PlcLink's serial control takes.
     if (::flock(m_fd, LOCK_EX | LOCK_NB) != 0 || tcgetattr(m_fd, &current) != 0) {
+        m_failure = openFailure(errno);
         Close();
         return false;
     }
@@ -45,8 +67,10 @@ bool SerialLine::Open(const std::string& devicePath)
 bool SerialLine::ApplySettings()
 {
     termios tio{};
-    if (m_fd < 0 || tcgetattr(m_fd, &tio) != 0)
+    if (m_fd < 0 || tcgetattr(m_fd, &tio) != 0) {
+        m_failure = openFailure(m_fd < 0 ? EBADF : errno);
         return false;
+    }
     const tcflag_t softwareFlow = tio.c_iflag & (IXON | IXOFF | IXANY);
     cfmakeraw(&tio);
     tio.c_iflag |= softwareFlow;
@@ -57,8 +81,10 @@ bool SerialLine::ApplySettings()
     static_assert(kBitsPerSecond == 9600);
     cfsetispeed(&tio, B9600);
     cfsetospeed(&tio, B9600);
-    if (tcsetattr(m_fd, TCSANOW, &tio) != 0)
+    if (tcsetattr(m_fd, TCSANOW, &tio) != 0) {
+        m_failure = std::string("порт не принял настройки линии (") + std::strerror(errno) + ")";
         return false;
+    }
     // A pseudo-terminal has no modem lines to lower; that is no fault of the port.
     int lines = TIOCM_DTR | TIOCM_RTS;
     (void)ioctl(m_fd, TIOCMBIC, &lines);

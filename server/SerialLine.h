@@ -23,6 +23,8 @@ public:
 
     // Fails for a missing device, one that another user holds, or one that is not a serial line.
     bool Open(const std::string& devicePath);
+    // Why the last Open or ApplySettings failed, in the user's words.
+    const std::string& Failure() const { return m_failure; }
     bool IsOpen() const { return m_fd >= 0; }
     // kBitsPerSecond (9600), 8 data bits, no parity, 1 stop bit, raw, no flow control by modem lines, DTR
     // and RTS off; the XON/XOFF settings stay as the port had them. False when the line refuses.
@@ -51,6 +53,7 @@ private:
     const platform::Clock& m_clock;
     int m_fd = -1;
     std::uint32_t m_readTotalMs = 0;
+    std::string m_failure;
 };
 
 } // namespace server

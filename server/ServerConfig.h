@@ -31,10 +31,6 @@ struct ServerSettings {
     std::uint32_t ClientStallMs = 30000;
 };
 
-// [SERVER] PORT (a port outside 1..65535 gives the default), SHOW, ADDR, CLIENT_SILENCE_MS,
-// CLIENT_STALL_MS (values below 1 give the defaults).
-ServerSettings ReadServerSettings(const platform::IniFile& ini);
-
 enum class ServiceKind { CanNetwork, PcanChannel, SerialJom16 };
 
 // "CC_QEL", "PCAN_QEL", "SERIAL_JOM16", compared exactly, case included.
@@ -47,9 +43,23 @@ struct ServiceSection {
     friend bool operator==(const ServiceSection&, const ServiceSection&) = default;
 };
 
-// [SERVICE_1] upwards to the first missing section or [SERVICE_9]; sections with an empty PORT
-// or an unknown DRIVER are passed over.
-std::vector<ServiceSection> ReadServiceSections(const platform::IniFile& ini);
+// What the server takes from its INI file, and what of the file it cannot use as written.
+struct ServerConfig {
+    // [SERVER] PORT, SHOW, ADDR, CLIENT_SILENCE_MS, CLIENT_STALL_MS; a value that cannot be used
+    // gives the key's default.
+    ServerSettings Server;
+    // Every [SERVICE_n] of n = 1 to 9 there is, in the order of n: a service's number is part of
+    // its data keys, so a section stands for its own number whether or not those below it exist.
+    std::vector<ServiceSection> Services;
+    // The line that says [SERVER] PORT holds no port number, so that the server has nowhere to
+    // listen and its start ends (Server.Port then holds the default); empty when the port can be used.
+    std::string PortFault;
+    // A line for each value the server passes over or replaces by its default, naming the section,
+    // the key and the value; a line when no section makes a service.
+    std::vector<std::string> Faults;
+};
+
+ServerConfig ReadServerConfig(const platform::IniFile& ini);
 
 // The INI file of a program: its own folder and name with ".ini".
 std::string ProgramIniPath(const std::string& programPath);

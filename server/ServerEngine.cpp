@@ -158,11 +158,16 @@ std::string ServerEngine::ListeningAddress() const
 ServerSettings ServerEngine::StartServer()
 {
     const platform::IniFile ini(m_iniPath);
-    ServerSettings settings = ReadServerSettings(ini);
+    const ServerConfig config = ReadServerConfig(ini);
+    const ServerSettings& settings = config.Server;
     if (m_running)
         return settings;
     m_settings = settings;
-    for (const ServiceSection& section : ReadServiceSections(ini)) {
+    // Told once a start, and shown until the next: each start reads the file again.
+    m_configFaults = config.Faults;
+    for (const std::string& fault : m_configFaults)
+        tell(fault);
+    for (const ServiceSection& section : config.Services) {
         std::unique_ptr<TQelSrv> service = m_factory(section.Kind);
         if (!service)
             continue;
@@ -177,7 +182,9 @@ ServerSettings ServerEngine::StartServer()
     m_listenError.clear();
     const std::string where = settings.Addr + ":" + std::to_string(settings.Port);
     QHostAddress address;
-    if (!address.setAddress(QString::fromStdString(settings.Addr)))
+    if (!config.PortFault.empty())
+        m_listenError = "Невозможно принимать соединения: " + config.PortFault;
+    else if (!address.setAddress(QString::fromStdString(settings.Addr)))
         m_listenError = "Невозможно принимать соединения на " + where + ": [SERVER] ADDR не IP-адрес";
     else if (!m_Server->listen(address, settings.Port))
         m_listenError = "Невозможно принимать соединения на " + where + ": " +
@@ -223,6 +230,7 @@ std::vector<std::string> ServerEngine::StatusLines() const
         lines.push_back(kStoppedText);
     if (!m_listenError.empty())
         lines.push_back(m_listenError);
+    lines.insert(lines.end(), m_configFaults.begin(), m_configFaults.end());
     for (const auto& service : m_Services) {
         const ServiceHealth health = service->Health();
         if (!health.Fault.empty())

@@ -44,7 +44,7 @@ public:
     // Why the last start could not listen, naming the address and port; empty when it listens.
     const std::string& ListenError() const { return m_listenError; }
     // What the user is to know now, a line each: that the server is stopped, the listening
-    // socket, every service's bus or port fault, refused writes and bad replies, the clients'
+    // socket, what of the INI file the last start could not use, every service's bus or port fault, refused writes and bad replies, the clients'
     // writes given up. Empty when all is well.
     std::vector<std::string> StatusLines() const;
 
@@ -87,6 +87,7 @@ private:
     ServerSettings m_settings;
     bool m_running = false;
     std::string m_listenError;
+    std::vector<std::string> m_configFaults; // of the last start, each naming its section, key and value
     QTimer m_sweep;
     QTimer m_healthReport;
     std::map<std::uint32_t, ServiceHealth> m_reportedHealth; // by service number

@@ -14,8 +14,14 @@ InstanceCheck CheckSingleInstance(const std::string& iniPath)
     if (!std::filesystem::is_regular_file(iniPath, ec))
         return check;
     const platform::IniFile ini(iniPath);
-    const ServerSettings settings = ReadServerSettings(ini);
-    check.mutex = platform::NamedMutex::tryAcquire("QELСервер" + std::to_string(settings.Port), &check.lockFailure);
+    const ServerConfig config = ReadServerConfig(ini);
+    if (!config.PortFault.empty()) {
+        check.result = InstanceCheck::Result::NoPort;
+        check.portFault = config.PortFault;
+        return check;
+    }
+    check.mutex =
+        platform::NamedMutex::tryAcquire("QELСервер" + std::to_string(config.Server.Port), &check.lockFailure);
     if (check.mutex)
         check.result = InstanceCheck::Result::Started;
     else

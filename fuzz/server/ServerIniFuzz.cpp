@@ -1,5 +1,6 @@
 // QelServer's INI rule: any file gives settings in range and services numbered 1..9 in order, each
-// with a port and a known driver, and nothing past the first missing [SERVICE_n].
+// of its own [SERVICE_n] with a port and a known driver, and a port it cannot use or no service at
+// all is told.
 #include "fuzz/support/FuzzCheck.h"
 #include "fuzz/support/ScratchFiles.h"
 #include "server/ServerConfig.h"
@@ -11,15 +12,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const std::string text(reinterpret_cast<const char*>(data), size);
     const platform::IniFile ini(fuzz::scratchFile("QelServer.ini", text));
-    const server::ServerSettings settings = server::ReadServerSettings(ini);
+    const server::ServerConfig config = server::ReadServerConfig(ini);
+    const server::ServerSettings& settings = config.Server;
     fuzz::expect(settings.Port >= 1, "the port is in 1..65535");
+    fuzz::expect(config.PortFault.empty() || settings.Port == server::kDefaultServerPort,
+                 "a port it cannot use leaves the default");
     fuzz::expect(!settings.Addr.empty(), "the address is never empty");
 
     std::uint32_t previous = 0;
-    for (const server::ServiceSection& s : server::ReadServiceSections(ini)) {
+    fuzz::expect(!config.Services.empty() || !config.Faults.empty(), "no service at all is told");
+    for (const server::ServiceSection& s : config.Services) {
         fuzz::expect(s.ServiceNo > previous && s.ServiceNo <= server::kMaxServices, "services are 1..9 in order");
-        for (std::uint32_t n = previous + 1; n <= s.ServiceNo; ++n)
-            fuzz::expect(ini.sectionExists("SERVICE_" + std::to_string(n)), "no service after a missing section");
+        fuzz::expect(ini.sectionExists("SERVICE_" + std::to_string(s.ServiceNo)), "a service has its own section");
         fuzz::expect(!s.Port.empty(), "a service has a port");
         const std::string driver = ini.readString("SERVICE_" + std::to_string(s.ServiceNo), "DRIVER", "");
         fuzz::expect(server::ServiceKindOfDriver(driver) == s.Kind, "a service runs the driver its section names");

@@ -277,10 +277,15 @@ std::string IniFile::readString(std::string_view section, std::string_view key, 
 
 std::int32_t IniFile::readInteger(std::string_view section, std::string_view key, std::int32_t def) const
 {
+    return findInteger(section, key).value_or(def);
+}
+
+std::optional<std::int32_t> IniFile::findInteger(std::string_view section, std::string_view key) const
+{
     const auto v = find(section, key);
     if (!v)
-        return def;
-    return parseInteger(*v).value_or(def);
+        return std::nullopt;
+    return parseInteger(*v);
 }
 
 double IniFile::readFloat(std::string_view section, std::string_view key, double def) const

@@ -38,6 +38,8 @@ public:
     std::string readString(std::string_view section, std::string_view key, std::string_view def) const;
     // Decimal, or hexadecimal after 0x, 0X or $ (up to 32 bits, taken as signed); anything else gives def.
     std::int32_t readInteger(std::string_view section, std::string_view key, std::int32_t def) const;
+    // The key's integer as readInteger reads it; none when the key is missing or holds no integer.
+    std::optional<std::int32_t> findInteger(std::string_view section, std::string_view key) const;
     // Point as the decimal separator; anything that is not a whole number text gives def.
     double readFloat(std::string_view section, std::string_view key, double def) const;
     // An integer, non-zero meaning true.

@@ -2,7 +2,7 @@
 // objcopy and srec_cat doing the same conversion (read the file, write it again) on this machine; and
 // Bin to H86 of a 2 MB binary against objcopy -I binary -O ihex.
 //
-// h86_bench [--runs N] [--short]   (3 runs a figure, 7 for Bin to H86; --short: 1)
+// h86_bench [--runs N] [--short] [--help]   (3 runs a figure, 7 for Bin to H86; --short: 1)
 #include "plclink/image/ImageState.h"
 #include "plclink/image/files/BinFile.h"
 #include "plclink/image/files/FileAreas.h"
@@ -115,8 +115,8 @@ void binToH86(const testsupport::TempDir& dir, int runs)
         "objcopy",
         {"-I", "binary", "-O", "ihex", QString::fromStdString(path), QString::fromStdString(dir.file("objcopy.hex"))},
         runs);
-    std::printf("Bin to H86 2 MB: ours %.1f ms, objcopy %.1f ms, ratio objcopy/ours %.2f\n", ours.median * 1e3,
-                objcopy.median * 1e3, objcopy.median / ours.median);
+    std::printf("Bin to H86 2 MB: ours %.1f ms, objcopy %.1f ms, ratio objcopy/ours %.2f (%s)\n", ours.median * 1e3,
+                objcopy.median * 1e3, objcopy.median / ours.median, testsupport::kBenchBuild);
 }
 
 void printTiming(const char* what, Timing t, double megabytes)
@@ -129,7 +129,10 @@ void printTiming(const char* what, Timing t, double megabytes)
 
 int main(int argc, char** argv)
 {
-    const testsupport::BenchOptions options(argc, argv, {"--runs"});
+    const testsupport::BenchOptions options(argc, argv, {"--runs"}, {},
+                                            "Reads and writes an 8 MB H86 file, and converts a 2 MB binary to H86, "
+                                            "against objcopy and srec_cat (3 runs a figure, 7 for Bin to H86; "
+                                            "--short: 1).");
     const int runs = std::max(1, static_cast<int>(options.number("--runs", options.isShort() ? 1 : 3)));
     const testsupport::TempDir dir("image_bench");
     const std::vector<AreaPlace> places = placeEveryBuffer();
@@ -185,16 +188,17 @@ int main(int argc, char** argv)
         {in, "-intel", "-o", QString::fromStdString(dir.file("srec.h86")), "-intel", "-Output_Block_Size", "16"}, runs);
 
     const double writtenMegabytes = static_cast<double>(writtenBytes) / (1024.0 * 1024.0);
-    std::printf("H86 file: %.2f MB, %zu areas; %d runs each\n", megabytes, places.size(), runs);
+    std::printf("H86 file: %.2f MB, %zu areas; %d runs each; %s\n", megabytes, places.size(), runs,
+                testsupport::kBenchBuild);
     printTiming("read (file into the image):", read, megabytes);
     printTiming("write (image into files):", write, writtenMegabytes);
     printTiming("PlcLink read + write:", both, megabytes);
     printTiming("objcopy read + write:", objcopy, megabytes);
     printTiming("srec_cat read + write:", srecCat, megabytes);
-    std::printf("speed ratio PlcLink / objcopy:  min %.2f, median %.2f\n", objcopy.min / both.min,
-                objcopy.median / both.median);
-    std::printf("speed ratio PlcLink / srec_cat: min %.2f, median %.2f\n", srecCat.min / both.min,
-                srecCat.median / both.median);
+    std::printf("speed ratio PlcLink / objcopy:  min %.2f, median %.2f (%s)\n", objcopy.min / both.min,
+                objcopy.median / both.median, testsupport::kBenchBuild);
+    std::printf("speed ratio PlcLink / srec_cat: min %.2f, median %.2f (%s)\n", srecCat.min / both.min,
+                srecCat.median / both.median, testsupport::kBenchBuild);
     binToH86(dir, options.isShort() ? runs : std::max(runs, 7));
     return 0;
 }

@@ -97,6 +97,63 @@ TEST(BusServicesProgram, SerialDeviceRepliesOfTheWrongLengthAreTold)
     EXPECT_LE(told.count("неверной длины"), 4) << told.toStdString();
 }
 
+// A serial port that does not open is told as a CAN network is, naming the port and the device it
+// names, and tried again until it comes: then its values flow and it is told back in service.
+TEST(BusServicesProgram, ASerialPortThatDoesNotOpenIsToldAndTriedAgain)
+{
+    struct Case {
+        const char* port;  // "LINK": the device path itself
+        const char* named; // how the line names it
+    };
+    const Case cases[] = {
+        {"LINK", "«LINK»"},
+        {"COM7", "«COM7» (LINK)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.port);
+        testsupport::TempDir dir("qelserver-jom-absent");
+        const std::string link = dir.file("jom2780");
+        const auto withLink = [&link](std::string text) {
+            for (std::size_t at; (at = text.find("LINK")) != std::string::npos;)
+                text.replace(at, 4, link);
+            return text;
+        };
+        const quint16 port = freePort();
+        ServerProcess server(
+            dir,
+            serverIni(port, {withLink("[SERVICE_1]\r\nDRIVER=SERIAL_JOM16\r\nPORT=" + std::string(c.port) + "\r\n")}));
+        server.setVariable("QEL_COM7", QString::fromStdString(link));
+        ASSERT_TRUE(server.start());
+        ASSERT_TRUE(server.waitUntilListening(port));
+        const QByteArray fault =
+            QByteArray::fromStdString(withLink(std::string("QelServer: Сервис 1: последовательный порт ") + c.named +
+                                               " не открывается: нет такого устройства; попытки продолжаются\n"));
+        QByteArray told;
+        EXPECT_TRUE(waitFor([&] {
+            told += server.standardError();
+            return told.contains(fault);
+        })) << told.toStdString();
+
+        testsupport::ChildProgram device;
+        ASSERT_TRUE(device.start(SERIALDEVICE_SIM_BIN, {"--link", QString::fromStdString(link), "--set", "101=-50"},
+                                 testsupport::childEnvironment()));
+        ASSERT_TRUE(device.waitForOutput("READY", 5000));
+        LinkClient client;
+        ASSERT_TRUE(client.connectTo(port));
+        std::vector<std::uint32_t> readings;
+        collectValues(client, qel::makeDataKey(0, 1, 0xAA, 101), readings, [&] { return !readings.empty(); });
+        EXPECT_FALSE(readings.empty()) << "the service kept trying";
+        const QByteArray back =
+            QByteArray::fromStdString(withLink("QelServer: Сервис 1: «" + std::string(c.port) + "» снова в работе\n"));
+        EXPECT_TRUE(waitFor([&] {
+            told += server.standardError();
+            return told.contains(back);
+        })) << told.toStdString();
+        EXPECT_EQ(told.count("не открывается"), 1) << "told once: " << told.toStdString();
+        server.terminate();
+    }
+}
+
 TEST(BusServicesProgram, PcanChannelValuesAndWritesGoThroughTheLibraryNamedInTheSetting)
 {
     testsupport::TempDir dir("qelserver-pcan");

@@ -18,6 +18,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <thread>
@@ -152,6 +153,80 @@ TEST_F(QelServerProgram, CommandLineAndMissingIniAreTold)
     }
 }
 
+// What the server cannot use of its INI file is told on standard error, naming the section, the key
+// and the value: a [SERVER] PORT that is no port number ends the start with exit code 1 and takes
+// no instance lock; for what it passes over it runs on.
+TEST_F(QelServerProgram, ABadIniIsToldNamingSectionKeyAndValue)
+{
+    struct Case {
+        const char* name;
+        std::string ini;
+        int exitCode;     // -1: it runs on
+        std::string told; // "INI" stands for the path of the file
+    };
+    const std::string server = "[SERVER]\r\nPORT=" + std::to_string(freePort()) + "\r\n";
+    const std::string noService =
+        "QelServer: Ни одного сервиса: в INI нет раздела [SERVICE_1]…[SERVICE_9] с DRIVER и PORT; данных от шин не "
+        "будет\n";
+    const auto badPort = [](const std::string& port) {
+        return "QelServer: [SERVER] PORT=" + port + ": не номер порта (от 1 до 65535), сервер не запущен (INI)\n";
+    };
+    const Case cases[] = {
+        {"an empty file", "", -1, noService},
+        {"random bytes", std::string("\x8f\x01\x00\xff=\x1b[\x02\n\xd0=\x9c\r\n\x7f]", 16), -1, noService},
+        {"PORT=abc", "[SERVER]\r\nPORT=abc\r\n", 1, badPort("abc")},
+        {"PORT=99999", "[SERVER]\r\nPORT=99999\r\n", 1, badPort("99999")},
+        {"PORT=-5", "[SERVER]\r\nPORT=-5\r\n", 1, badPort("-5")},
+        {"DRIVER=NOPE", server + "[SERVICE_1]\r\nDRIVER=NOPE\r\nPORT=can0\r\n", -1,
+         "QelServer: [SERVICE_1] DRIVER=NOPE: нет такого вида сервиса (CC_QEL, PCAN_QEL или SERIAL_JOM16, буквы как "
+         "здесь); раздел пропущен\n"},
+        {"a number never read", server + "[SERVICE_10]\r\nDRIVER=CC_QEL\r\nPORT=can0\r\n", -1,
+         "QelServer: [SERVICE_10]: не читается, сервисы — разделы [SERVICE_1]…[SERVICE_9]; раздел пропущен\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TempDir dir("qelserver-badini");
+        ServerProcess& program = addServer(dir, "");
+        dir.write("QelServer.ini", c.ini);
+        ASSERT_TRUE(program.start());
+        std::string want = c.told;
+        if (const std::size_t at = want.find("INI"); at != std::string::npos)
+            want.replace(at, 3, dir.file("QelServer.ini"));
+        QByteArray told;
+        if (c.exitCode >= 0) {
+            EXPECT_EQ(program.waitForExit(), c.exitCode);
+            told = program.standardError();
+            EXPECT_FALSE(std::filesystem::exists(dir.file("QELСервер61000.lock"))) << "no lock for a port it has not";
+        } else {
+            waitFor([&] {
+                told += program.standardError();
+                return told.contains(QByteArray::fromStdString(want));
+            });
+            EXPECT_TRUE(program.running());
+        }
+        EXPECT_TRUE(told.contains(QByteArray::fromStdString(want))) << told.toStdString();
+        m_servers.clear(); // before its folder goes
+    }
+}
+
+// A service's number is part of its data keys: a [SERVICE_3] alone serves as service 3.
+TEST_F(QelServerProgram, ASectionServesUnderItsOwnNumberWithoutTheOnesBelowIt)
+{
+    m_hubPort = freePort();
+    m_sim = std::make_unique<Simulator>(m_hubPort, kCounters);
+    ASSERT_TRUE(m_sim->start());
+    m_serverPort = freePort();
+    ServerProcess& server = addServer(m_dir, serverIni(m_serverPort, {canService(3, m_hubPort)}));
+    ASSERT_TRUE(server.start());
+    ASSERT_TRUE(server.waitUntilListening(m_serverPort));
+    LinkClient client;
+    ASSERT_TRUE(client.connectTo(m_serverPort));
+    const auto reply = client.request(8000);
+    ASSERT_FALSE(reply.empty()) << server.standardError().toStdString();
+    for (const auto& r : reply)
+        EXPECT_EQ(qel::splitDataKey(r.Key).service, 3);
+}
+
 // Serving needs no window: without any display the server starts and serves as with one.
 TEST_F(QelServerProgram, WithoutADisplayItServesAllTheSame)
 {
@@ -282,9 +357,8 @@ TEST_F(QelServerProgram, GarbageHalfRecordsAndAbruptClosesDisturbNobody)
 }
 
 // Told on standard error, as there is no display, each line named as the program's: the port or
-// the address it cannot listen on (the server runs on without connections), and that without a
-// tray nothing opens its window.
-TEST_F(QelServerProgram, StartUpTellsWhereItCannotListenAndAMissingTray)
+// the address it cannot listen on (the server runs on without connections).
+TEST_F(QelServerProgram, StartUpTellsWhereItCannotListen)
 {
     QTcpServer blocker;
     ASSERT_TRUE(blocker.listen(QHostAddress::LocalHost, 0));
@@ -310,11 +384,58 @@ TEST_F(QelServerProgram, StartUpTellsWhereItCannotListenAndAMissingTray)
                                 ":" + QByteArray::number(c.port) + ": " + c.why + "\n";
         EXPECT_TRUE(waitFor([&] {
             told += server.standardError();
-            return told.contains(line) && told.contains("QelServer: нет области уведомлений, и меню значка не "
-                                                        "откроет окно (--show открывает его при запуске, если "
-                                                        "[SERVER] SHOW=1)\n");
+            return told.contains(line);
         })) << told.toStdString();
         EXPECT_TRUE(server.running());
+        m_servers.clear(); // before its folder goes
+    }
+}
+
+// That nothing but --show opens the window without a notification area is told to a user at a
+// screen, and only there: without a display, or offscreen, nobody could open it.
+TEST_F(QelServerProgram, AMissingTrayIsToldOnlyAtAScreen)
+{
+    XDisplay display;
+    ASSERT_TRUE(display.start()) << "Xvfb (tools/setup installs it)";
+    struct Case {
+        const char* name;
+        const char* show;
+        QString display; // empty: none; "offscreen": that platform
+        bool told;
+    };
+    const Case cases[] = {
+        {"no display, SHOW=0", "0", {}, false},
+        {"no display, SHOW=1", "1", {}, false},
+        {"offscreen", "1", "offscreen", false},
+        {"an X display without a tray, SHOW=0", "0", display.name(), true},
+        {"an X display without a tray, SHOW=1", "1", display.name(), true},
+    };
+    const QByteArray line = "QelServer: нет области уведомлений, и меню значка не откроет окно (--show открывает "
+                            "его при запуске, если [SERVER] SHOW=1)\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TempDir dir("qelserver-tray");
+        const quint16 port = freePort();
+        // A port that does not open: its fault is told by the event loop, so after the start-up.
+        const std::string absent = dir.file("absent-tty");
+        ServerProcess& server = addServer(dir, "[SERVER]\r\nPORT=" + std::to_string(port) + "\r\nSHOW=" + c.show +
+                                                   "\r\n[SERVICE_1]\r\nDRIVER=SERIAL_JOM16\r\nPORT=" + absent + "\r\n");
+        if (c.display.startsWith(':'))
+            server.setVariable("DISPLAY", c.display);
+        const bool offscreen = c.display == QStringLiteral("offscreen");
+        const QStringList unset = offscreen ? QStringList{"DISPLAY", "WAYLAND_DISPLAY"}
+                                            : QStringList{"QT_QPA_PLATFORM", "WAYLAND_DISPLAY"} +
+                                                  (c.display.isEmpty() ? QStringList{"DISPLAY"} : QStringList{});
+        ASSERT_TRUE(server.start({}, unset));
+        QByteArray told;
+        EXPECT_TRUE(waitFor([&] {
+            told += server.standardError();
+            return told.contains("Сервис 1: последовательный порт");
+        })) << told.toStdString();
+        server.sendSignal(SIGTERM);
+        EXPECT_EQ(server.waitForExit(), 0);
+        told += server.standardError();
+        EXPECT_EQ(told.contains(line), c.told) << told.toStdString();
         m_servers.clear(); // before its folder goes
     }
 }

@@ -31,6 +31,18 @@ bool Simulator::waitForOutput(const QByteArray& text, int timeoutMs)
 
 QByteArray Simulator::output() { return m_program.output(); }
 
+bool XDisplay::start()
+{
+    // Xvfb picks the number itself and writes it to the descriptor given: no race with another
+    // display starting beside it.
+    if (!m_program.start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "640x480x24"},
+                         QProcessEnvironment::systemEnvironment(), QProcess::SeparateChannels) ||
+        !waitFor([this] { return m_program.output().endsWith('\n'); }, 10000))
+        return false;
+    m_name = QStringLiteral(":") + QString::fromLatin1(m_program.output().trimmed());
+    return true;
+}
+
 ServerProcess::ServerProcess(const testsupport::TempDir& dir, const std::string& iniText, const std::string& runtimeDir)
     : m_dir(dir.path().string()), m_runtimeDir(runtimeDir.empty() ? m_dir : runtimeDir)
 {
@@ -46,6 +58,7 @@ bool ServerProcess::start(const QStringList& args, const QStringList& unset)
     QProcessEnvironment environment = testsupport::childEnvironment(m_runtimeDir);
     for (const QString& name : unset)
         environment.remove(name);
+    environment.insert(m_variables);
     return m_program.start(QString::fromStdString(m_dir + "/QelServer"), args, environment, QProcess::SeparateChannels);
 }
 

@@ -33,6 +33,19 @@ private:
     testsupport::ChildProgram m_program;
 };
 
+// An X display of its own (Xvfb on the first free number), without a notification area.
+class XDisplay {
+public:
+    // False when Xvfb did not start.
+    bool start();
+    // ":N"
+    const QString& name() const { return m_name; }
+
+private:
+    QString m_name;
+    testsupport::ChildProgram m_program;
+};
+
 // A QelServer program in a folder of its own with its INI file.
 class ServerProcess {
 public:
@@ -41,6 +54,8 @@ public:
     ~ServerProcess();
     // Without the variables named in unset (a display's, for instance).
     bool start(const QStringList& args = {}, const QStringList& unset = {});
+    // A variable of its environment from the next start on.
+    void setVariable(const QString& name, const QString& value) { m_variables.insert(name, value); }
     // Polls until the data link port accepts a connection.
     bool waitUntilListening(quint16 port, int timeoutMs = 10000);
     // Exit code once it ended by itself, -1 when it did not within the time.
@@ -54,6 +69,7 @@ public:
 private:
     std::string m_dir;
     std::string m_runtimeDir;
+    QProcessEnvironment m_variables;
     testsupport::ChildProgram m_program;
 };
 

@@ -179,6 +179,40 @@ TEST_F(MainForm, ListenFailureIsShownAndStopStartTriesAgain)
     EXPECT_TRUE(m_messages[1].second.contains(QStringLiteral("no.such.address:%1").arg(port)));
 }
 
+// The bottom panel names what of the INI file the server could not use, section, key and value, and
+// a serial port that does not open; a [SERVER] PORT that is no port number, read by a later "Старт",
+// is an error the user sees, the server listening nowhere.
+TEST_F(MainForm, TheStatusNamesWhatOfTheIniItCannotUse)
+{
+    const std::string absent = m_tempDir.file("absent-tty");
+    const std::string server = "[SERVER]\r\nPORT=" + std::to_string(freePort()) + "\r\nSHOW=1\r\n";
+    writeIni(server + "[SERVICE_1]\r\nDRIVER=NOPE\r\nPORT=can0\r\n[SERVICE_2]\r\nDRIVER=SERIAL_JOM16\r\nPORT=" +
+             absent + "\r\n");
+    server::TfrmMain form(m_ini, server::DefaultServiceFactory(), recordMessages());
+    form.aShowMainForm->trigger();
+    EXPECT_TRUE(m_messages.empty());
+    for (const QString& line :
+         {QStringLiteral("[SERVICE_1] DRIVER=NOPE: нет такого вида сервиса"),
+          QStringLiteral("Сервис 2: последовательный порт «%1» не открывается: нет такого устройства")
+              .arg(QString::fromStdString(absent))}) {
+        EXPECT_TRUE(waitFor([&] { return form.lblStatus->text().contains(line); }))
+            << line.toStdString() << "\n"
+            << form.lblStatus->text().toStdString();
+    }
+
+    form.aStop->trigger();
+    writeIni("[SERVER]\r\nPORT=abc\r\nSHOW=1\r\n");
+    form.aStart->trigger();
+    const QString noPort =
+        QStringLiteral("Невозможно принимать соединения: [SERVER] PORT=abc: не номер порта (от 1 до 65535)");
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_EQ(m_messages[0].first, QMessageBox::Critical);
+    EXPECT_EQ(m_messages[0].second, noPort);
+    EXPECT_EQ(form.Engine().ListeningPort(), 0);
+    EXPECT_TRUE(waitFor([&] { return form.lblStatus->text().contains(noPort); }));
+    EXPECT_FALSE(form.lblStatus->text().contains(QStringLiteral("DRIVER=NOPE"))) << "the file is read anew";
+}
+
 TEST_F(MainForm, StopClosesClientsAndStartReadsTheIniAgainKeepingQueuedWrites)
 {
     const quint16 hubPort = freePort();

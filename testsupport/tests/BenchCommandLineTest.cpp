@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace testsupport {
 namespace {
 
@@ -19,13 +21,13 @@ struct Parsed {
     std::string operand;
 };
 
-BenchOptions parse(std::vector<std::string> args, std::string_view operand = "FOLDER")
+BenchOptions parse(std::vector<std::string> args, std::string_view operand = "FOLDER", std::string_view about = {})
 {
     args.insert(args.begin(), "bench");
     std::vector<char*> argv;
     for (std::string& arg : args)
         argv.push_back(arg.data());
-    return BenchOptions(static_cast<int>(argv.size()), argv.data(), {"--seconds", "--request"}, operand);
+    return BenchOptions(static_cast<int>(argv.size()), argv.data(), {"--seconds", "--request"}, operand, about);
 }
 
 TEST(BenchOptionsTest, ShortNumbersAndTheOperandInAnyOrder)
@@ -59,6 +61,31 @@ TEST(BenchOptionsTest, AnArgumentItDoesNotTakeEndsTheBenchWithCode2)
         EXPECT_EXIT(parse(args), testing::ExitedWithCode(2), "options: --short --seconds N --request N \\[FOLDER\\]")
             << args.front();
     EXPECT_EXIT(parse({"CAN"}, {}), testing::ExitedWithCode(2), "CAN is not an option");
+}
+
+// --help is no bad option: what the bench measures and its options, on standard output (sent to
+// standard error here, where the death test reads), and exit code 0.
+TEST(BenchOptionsTest, HelpTellsWhatTheBenchMeasuresAndItsOptions)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto help = [](const char* arg, std::string_view about) {
+        std::fflush(stdout);
+        ::dup2(2, 1);
+        parse({"--short", arg}, "FOLDER", about);
+    };
+    EXPECT_EXIT(help("--help", "Times the loads."), testing::ExitedWithCode(0),
+                "Times the loads.\nusage: bench --short --seconds N --request N \\[FOLDER\\]\n");
+    EXPECT_EXIT(help("-h", {}), testing::ExitedWithCode(0), "usage: bench --short");
+}
+
+// A bench's figures name the build they come from, so that a sanitizer build's are not taken for the code's.
+TEST(BenchOptionsTest, TheBuildIsNamed)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    EXPECT_STREQ(kBenchBuild, "sanitizer build");
+#else
+    EXPECT_STRNE(kBenchBuild, "sanitizer build");
+#endif
 }
 
 TEST(GivenPortFreeTest, NoPortAndAFreeOneAreFreeAHeldOneIsTold)

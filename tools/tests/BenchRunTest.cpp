@@ -54,6 +54,27 @@ TEST(BenchRun, FailsOnAFailedLineALineWithoutAFigureOrAnErrorNeverOnTheFigures)
     }
 }
 
+// A tree that built only the programs lists benchmarks it never built: none runs, and the failure
+// names them and how to build them.
+TEST(BenchRun, BenchmarksThatAreNotBuiltAreNamedBeforeAnyRuns)
+{
+    const testsupport::TempDir build("tools_bench_unbuilt");
+    const std::string bench = build.write("built_bench", "#!/bin/sh\necho 'ran 1'\n");
+    std::filesystem::permissions(bench, std::filesystem::perms::owner_all);
+    build.write("benches.txt", "bench " + bench + "\nbench " + build.file("server/bench/qelserver_bench") + "\nbench " +
+                                   build.file("plclink/bench/h86_bench") + "\n");
+    QProcess run;
+    run.start(QEL_SOURCE_DIR "/tools/bench", {QString::fromStdString(build.path().string())});
+    ASSERT_TRUE(run.waitForFinished(30000));
+    EXPECT_EQ(run.exitCode(), 1);
+    const std::string err = run.readAllStandardError().toStdString();
+    const std::string dir = build.path().string();
+    EXPECT_NE(err.find("2 of 3 benchmarks are not built in " + dir + ": qelserver_bench h86_bench"), std::string::npos)
+        << err;
+    EXPECT_NE(err.find("cmake --build " + dir + " --target qelserver_bench h86_bench"), std::string::npos) << err;
+    EXPECT_EQ(run.readAllStandardOutput().toStdString(), "") << "no benchmark ran";
+}
+
 TEST(BenchRun, ABuildWithoutBenchmarksFails)
 {
     const testsupport::TempDir build("tools_bench_none");

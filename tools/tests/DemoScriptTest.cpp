@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 std::string readText(const std::string& path)
@@ -271,21 +273,81 @@ TEST(DemoScript, WithoutADisplayItSaysHowItStopsAndEndsOnTimeQuietly)
     const std::string run = out.mid(at + 9).split('\n').front().toStdString();
     for (const char* log : {"simulator.log", "server.log", "monitor.log"})
         EXPECT_TRUE(std::filesystem::exists(run + "/" + log)) << run << "/" << log;
-    EXPECT_NE(readText(run + "/server.log").find("QelServer"), std::string::npos);
+    EXPECT_NE(readText(run + "/monitor.log").find("screenshot "), std::string::npos);
+    // Offscreen nobody could open the server's window: its log holds no word of a tray.
+    const std::string serverLog = readText(run + "/server.log");
+    EXPECT_EQ(serverLog.find("нет области уведомлений"), std::string::npos) << serverLog;
 }
 
-// A run shorter than the screenshot's wait says that it ends without one.
+// The X display of its own that a display number n names, if anything holds it.
+bool displayTaken(int n)
+{
+    const std::string number = std::to_string(n);
+    return std::filesystem::exists("/tmp/.X" + number + "-lock") ||
+           std::filesystem::exists("/tmp/.X11-unix/X" + number);
+}
+
+// A run shorter than the screenshot's wait says that it ends without one; it runs Xvfb on the
+// display QEL_DEMO_DISPLAY chooses, and its folder lies in $TMPDIR.
 TEST(DemoScript, ARunShorterThanTheScreenshotsWaitSaysSo)
 {
     const testsupport::TempDir dir("tools_demo_short");
+    int display = 150 + static_cast<int>(::getpid() % 500);
+    while (displayTaken(display))
+        ++display;
+    QProcessEnvironment env = demoEnvironment(dir, testsupport::freePort());
+    env.insert("QEL_DEMO_DISPLAY", QStringLiteral(":%1").arg(display));
     QProcess demo;
-    demo.setProcessEnvironment(demoEnvironment(dir, testsupport::freePort()));
+    demo.setProcessEnvironment(env);
     demo.start(QEL_SOURCE_DIR "/tools/demo", {"--seconds", "2"});
     ASSERT_TRUE(demo.waitForFinished(120000));
     const QByteArray err = demo.readAllStandardError();
+    const QByteArray out = demo.readAllStandardOutput();
     EXPECT_EQ(demo.exitCode(), 0) << err.constData();
     EXPECT_TRUE(err.contains("demo: no screenshot: the monitor takes it 8 s after its start, and --seconds 2"))
         << err.constData();
+    EXPECT_TRUE(out.contains(QStringLiteral("JomMonitor runs under Xvfb on :%1\n").arg(display).toUtf8()))
+        << out.constData();
+    EXPECT_TRUE(out.contains(QByteArray::fromStdString("files in " + dir.path().string() + "/qelvard-demo.")))
+        << out.constData();
+}
+
+// A display that QEL_DEMO_DISPLAY chooses is no guess: one that is held ends the demo with 1, one
+// that is no display number with 2, each saying why.
+TEST(DemoScript, AChosenDisplayThatIsHeldOrNoNumberIsTold)
+{
+    QProcess xvfb;
+    xvfb.start("Xvfb", {"-displayfd", "1", "-nolisten", "tcp"});
+    ASSERT_TRUE(xvfb.waitForStarted(5000)) << "Xvfb (tools/setup installs it)";
+    QByteArray number;
+    while (!number.endsWith('\n') && xvfb.waitForReadyRead(10000))
+        number += xvfb.readAllStandardOutput();
+    ASSERT_FALSE(number.trimmed().isEmpty());
+    struct Case {
+        QString display;
+        int exitCode;
+        QByteArray told;
+    };
+    const Case cases[] = {
+        {":" + QString::fromLatin1(number.trimmed()), 1,
+         "demo: X display :" + number.trimmed() + " is in use; set QEL_DEMO_DISPLAY to a free one"},
+        {"screen1", 2, "demo: QEL_DEMO_DISPLAY takes a display number (:N or N), not 'screen1'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.display.toStdString());
+        const testsupport::TempDir dir("tools_demo_display");
+        QProcessEnvironment env = demoEnvironment(dir, testsupport::freePort());
+        env.insert("QEL_DEMO_DISPLAY", c.display);
+        QProcess demo;
+        demo.setProcessEnvironment(env);
+        demo.start(QEL_SOURCE_DIR "/tools/demo", {"--seconds", "2"});
+        ASSERT_TRUE(demo.waitForFinished(120000));
+        const QByteArray err = demo.readAllStandardError();
+        EXPECT_EQ(demo.exitCode(), c.exitCode) << err.constData();
+        EXPECT_TRUE(err.contains(c.told)) << err.constData();
+    }
+    xvfb.terminate();
+    xvfb.waitForFinished(5000);
 }
 
 // A build that fails names its log, which holds what the build said, and the demo ends with 1.

@@ -94,7 +94,10 @@ TEST_F(IniFileTest, NumbersFollowTheProfileRules)
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(cases[i].text);
         EXPECT_EQ(ini.readInteger("N", "k" + std::to_string(i), -9), cases[i].want);
+        const std::optional<std::int32_t> found = ini.findInteger("N", "k" + std::to_string(i));
+        EXPECT_EQ(found.value_or(-9), cases[i].want);
     }
+    EXPECT_FALSE(ini.findInteger("N", "missing"));
 }
 
 TEST_F(IniFileTest, ValuesLoseOnePairOfEnclosingQuotesAndKeepTrailingText)

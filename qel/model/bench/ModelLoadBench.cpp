@@ -19,14 +19,6 @@ constexpr double kTargetMs = 50.0;
 constexpr int kOperatorLimitsEvery = 5; // every fifth parameter has operator limits
 constexpr int kWithoutZonesEvery = 50;  // of which these still lack their zones at first start
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr const char* kBuild = "sanitizer build";
-#elif defined(__OPTIMIZE__)
-constexpr const char* kBuild = "optimised build";
-#else
-constexpr const char* kBuild = "unoptimised build";
-#endif
-
 // A model as the machine's files have it: units, parameters with two zones and the default
 // zone, operator limits, and a few queued writes. withZones false leaves some operator-limit
 // parameters without zones, so the first load writes their defaults.
@@ -95,7 +87,8 @@ int main(int argc, char** argv)
     const double median = runs[runs.size() / 2];
     std::printf("load of %d parameters (%s): median %.2f ms, best %.2f ms, worst %.2f ms over %zu runs; "
                 "%.2f of the %.0f ms target for %d\n",
-                params, kBuild, median, runs.front(), runs.back(), runs.size(), median / kTargetMs, kTargetMs, kParams);
+                params, testsupport::kBenchBuild, median, runs.front(), runs.back(), runs.size(), median / kTargetMs,
+                kTargetMs, kParams);
 
     // First start with operator-limit parameters that still lack their zones.
     writeModel(dir, false, params);
