@@ -1200,9 +1200,11 @@ std::vector<Row> slowBulkAnswerRows()
     return rows;
 }
 
-// Each row's outcome against what it expects, a line a row with its time and exit code first.
-void expectOutcomes(const std::vector<Row>& rows, const std::vector<Outcome>& outcomes)
+// Runs the rows and checks each outcome against what its row expects, a line a row with its time
+// and exit code first.
+void expectOutcomes(const std::vector<Row>& rows)
 {
+    const std::vector<Outcome> outcomes = runRows(rows);
     ASSERT_EQ(outcomes.size(), rows.size());
     std::printf("%-24s %7s %4s  %s\n", "failure", "seconds", "exit", "command line");
     for (const Outcome& o : outcomes) {
@@ -1221,50 +1223,26 @@ void expectOutcomes(const std::vector<Row>& rows, const std::vector<Outcome>& ou
     }
 }
 
-TEST(HeadlessFailuresTest, EveryFailureEndsTheRunSoonWithExitOneAndSaysWhy)
-{
-    const std::vector<Row> rows = failureRows();
-    expectOutcomes(rows, runRows(rows));
-}
+TEST(HeadlessFailuresTest, EveryFailureEndsTheRunSoonWithExitOneAndSaysWhy) { expectOutcomes(failureRows()); }
 
 // A word ends where it ends and a value keeps its word's range, at the real program's every door:
 // the arguments, each one word, and the lines of a command file.
-TEST(HeadlessFailuresTest, AWordEndsWhereItEndsAndAValueKeepsItsRange)
-{
-    const std::vector<Row> rows = wordEdgeRows();
-    expectOutcomes(rows, runRows(rows));
-}
+TEST(HeadlessFailuresTest, AWordEndsWhereItEndsAndAValueKeepsItsRange) { expectOutcomes(wordEdgeRows()); }
 
 // A controller writing its program memory may answer a segment late: the download waits for it.
-TEST(HeadlessFailuresTest, ACanDownloadWaitsForASegmentAnsweredLate)
-{
-    const std::vector<Row> rows = slowBulkAnswerRows();
-    expectOutcomes(rows, runRows(rows));
-}
+TEST(HeadlessFailuresTest, ACanDownloadWaitsForASegmentAnsweredLate) { expectOutcomes(slowBulkAnswerRows()); }
 
 // A file is the one the user named: exactly that spelling in every folder part, relative names from
 // the folder the program was started from, for reading and for writing; what is no regular file is
 // refused before a byte is read or the controller is asked; a rewrite goes through a symbolic link and
 // keeps the mode; a command run tells each file it replaced unasked.
-TEST(HeadlessFailuresTest, AFileIsTheOneTheUserNamed)
-{
-    const std::vector<Row> rows = fileRows();
-    expectOutcomes(rows, runRows(rows));
-}
+TEST(HeadlessFailuresTest, AFileIsTheOneTheUserNamed) { expectOutcomes(fileRows()); }
 
 // What the program reads from its own files keeps the command line's contract.
-TEST(HeadlessFailuresTest, TheProgramsOwnFilesKeepTheCommandLinesContract)
-{
-    const std::vector<Row> rows = settingsFileRows();
-    expectOutcomes(rows, runRows(rows));
-}
+TEST(HeadlessFailuresTest, TheProgramsOwnFilesKeepTheCommandLinesContract) { expectOutcomes(settingsFileRows()); }
 
 // A word works on the file /F named, which is checked before the controller is asked, and a rewrite
 // touches only its own file.
-TEST(HeadlessFailuresTest, AWordWorksOnTheFileNamedAndOnNoOther)
-{
-    const std::vector<Row> rows = namedFileRows();
-    expectOutcomes(rows, runRows(rows));
-}
+TEST(HeadlessFailuresTest, AWordWorksOnTheFileNamedAndOnNoOther) { expectOutcomes(namedFileRows()); }
 
 } // namespace

@@ -411,6 +411,20 @@ private:
     bool m_inTick = false;
 };
 
+// The fixture's page as started to record unattended, past its first second; the test drives the
+// seconds.
+void startRecordingUnattended(FilePageFixture& f, TickDriver& ticks)
+{
+    ticks.run([&f] {
+        f.center.setGeometry(0, 48, 1024, 656);
+        f.page = test::pageFromTable<TfrmFile>(f.form, "Файл", &f.center);
+        f.page->RecordFromStart();
+        f.center.show();
+        f.page->tmrSaveTimer();
+    });
+    f.page->tmrSave.stop();
+}
+
 // The texts of the message boxes that are open now.
 QStringList openBoxes()
 {
@@ -431,14 +445,7 @@ TEST_F(FilePageFixture, OnAFullDiskTheBlackBoxGoesOnAndTheLowSpaceBoxGoesWhenSpa
 {
     TickDriver ticks(page);
     form.space.bytes = records::TFileStorage::kMinFreeBytes - 1;
-    ticks.run([this] {
-        center.setGeometry(0, 48, 1024, 656);
-        page = test::pageFromTable<TfrmFile>(form, "Файл", &center);
-        page->RecordFromStart();
-        center.show();
-        page->tmrSaveTimer();
-    });
-    page->tmrSave.stop(); // the test drives the seconds
+    startRecordingUnattended(*this, ticks);
     ASSERT_NE(page->storage(), nullptr);
     EXPECT_EQ(page->storage()->GetState(), OpState::Paused);
     EXPECT_EQ(openBoxes(), QStringList{kLowSpaceText});
@@ -482,14 +489,7 @@ std::string ownLines(const std::string& captured)
 TEST_F(FilePageFixture, RecordingFoldersThatGoAreToldInABoxAndTheLogUntilTheyAreBack)
 {
     TickDriver ticks(page);
-    ticks.run([this] {
-        center.setGeometry(0, 48, 1024, 656);
-        page = test::pageFromTable<TfrmFile>(form, "Файл", &center);
-        page->RecordFromStart();
-        center.show();
-        page->tmrSaveTimer();
-    });
-    page->tmrSave.stop(); // the test drives the seconds
+    startRecordingUnattended(*this, ticks);
     ticks.tick(2);
     const std::string blackBox = records::BlackBoxFile(dir.file("base/JomMonitor/StorageData"), 0);
     const std::string operation = page->storage()->OpPath();
