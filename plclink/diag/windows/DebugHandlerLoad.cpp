@@ -48,7 +48,7 @@ private:
 
 } // namespace
 
-void LoadDebugHandler(QWidget* owner, bool withoutCrc)
+void RunOnHandlerRange(const std::function<void(LinkContext&)>& step)
 {
     LinkContext link = StartLink();
     if (gBusy)
@@ -56,7 +56,13 @@ void LoadDebugHandler(QWidget* owner, bool withoutCrc)
     gBusy = true;
     gBinStartAddress = kHandlerStart;
     gBinEndAddress = kHandlerEnd;
-    {
+    step(link);
+    gBusy = false;
+}
+
+void LoadDebugHandler(QWidget* owner, bool withoutCrc)
+{
+    RunOnHandlerRange([owner, withoutCrc](LinkContext& link) {
         const CrcChecksOff crc(withoutCrc);
         if (ShowFileDialog(owner, "Binary Files (*.BIN)|*.BIN", "", FileDialogMode::Open) &&
             CheckFileToRead(link.feedback, gCurrentFile)) {
@@ -64,8 +70,7 @@ void LoadDebugHandler(QWidget* owner, bool withoutCrc)
             if (file && !gFileHasRuntimeSystem && !gBootstrapMode && !gBootstrapAutoMode)
                 DoDownload(link, *file);
         }
-    }
-    gBusy = false;
+    });
 }
 
 } // namespace plclink::diag
