@@ -77,7 +77,7 @@ bool applicationIdentityAgrees(LinkContext& link, const LoadedFile& file, bool s
         warnWrongIdentity(link.feedback, gFileIdentity, controllerIdentity);
         return false;
     }
-    if (safety && file.program().Enabled && gCrcInfo1 == 0 && gCrcInfo2 == 0 && gCrcInfo3 == 0) {
+    if (safety && file.program().Enabled && file.crcInfo == std::array<std::int32_t, 3>{}) {
         link.feedback.showWarning("File invalid");
         return false;
     }
@@ -126,18 +126,18 @@ bool HoldsCrcWord(Feedback& feedback, std::uint32_t length, const std::string& f
 bool FileSuitsWhatRuns(Feedback& feedback, const LoadedFile& file, const std::string& controllerName)
 {
     const bool onlyBootloader = StartsWith(controllerName, "NONE") || StartsWith(controllerName, kBootloaderName);
-    if (gFileHasRuntimeSystem && !onlyBootloader) {
+    if (file.hasRuntimeSystem && !onlyBootloader) {
         feedback.showWarning("No Bootloader available");
         return false;
     }
-    if (!gFileHasRuntimeSystem && file.program().Enabled && onlyBootloader) {
+    if (!file.hasRuntimeSystem && file.program().Enabled && onlyBootloader) {
         feedback.showWarning("No Runtime System available");
         return false;
     }
     return true;
 }
 
-bool SafetyControllerReady(LinkContext& link, bool withCrc)
+bool SafetyControllerReady(LinkContext& link, const LoadedFile& file, bool withCrc)
 {
     if (!withCrc &&
         link.feedback.askUser("Note!\rDownload without CRC checksum.\rNo monitoring of the data transfer!\r\rContinue?",
@@ -145,12 +145,12 @@ bool SafetyControllerReady(LinkContext& link, bool withCrc)
         link.cancel.request();
         return false;
     }
-    return gFileHasRuntimeSystem || StopSafetyController(link);
+    return file.hasRuntimeSystem || StopSafetyController(link);
 }
 
 bool IdentitiesAgree(LinkContext& link, const LoadedFile& file, bool safety)
 {
-    return gFileHasRuntimeSystem ? runtimeSystemIdentityAgrees(link) : applicationIdentityAgrees(link, file, safety);
+    return file.hasRuntimeSystem ? runtimeSystemIdentityAgrees(link) : applicationIdentityAgrees(link, file, safety);
 }
 
 bool ReadBackAgrees(LinkContext& link, const LoadedFile& file, bool safety, std::string& message)
@@ -158,17 +158,16 @@ bool ReadBackAgrees(LinkContext& link, const LoadedFile& file, bool safety, std:
     std::string reply;
     if (!readCrcSum(link, reply))
         return false;
-    const std::optional<std::uint32_t> fileCrc = CrcOfByteDigits(file.program().CrcText);
-    if (!fileCrc || CrcOfByteDigits(CrcSumWord(reply, 3)) != fileCrc) {
+    if (!file.programCrc || CrcOfByteDigits(CrcSumWord(reply, 3)) != file.programCrc) {
         message = std::string(kDownloadFailed) + "\rFlash Error";
         return false;
     }
     if (link.variant == pvTricore && safety) {
-        if (!crcInformationIs(reply, 4, gCrcInfo1) || !crcInformationIs(reply, 5, gCrcInfo2)) {
+        if (!crcInformationIs(reply, 4, file.crcInfo[0]) || !crcInformationIs(reply, 5, file.crcInfo[1])) {
             message = std::string(kDownloadFailed) + "\rInternal Link Error";
             return false;
         }
-        if (!crcInformationIs(reply, 6, gCrcInfo3)) {
+        if (!crcInformationIs(reply, 6, file.crcInfo[2])) {
             message = std::string(kDownloadFailed) + "\rRTS not compatible";
             return false;
         }

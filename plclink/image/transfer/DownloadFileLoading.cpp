@@ -7,6 +7,7 @@
 #include "plclink/image/files/FileAreas.h"
 #include "plclink/image/files/H86Reader.h"
 #include "plclink/image/files/ImageCrc.h"
+#include "plclink/image/transfer/CrcWord.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/base/TextHelpers.h"
 #include "plclink/link/feedback/Feedback.h"
@@ -154,7 +155,9 @@ std::optional<LoadedFile> LoadDownloadFile(LinkContext& link, const BinaryOption
     // The readers leave what they found in the areas; from here on the file travels as a value.
     if (!loadIntoImage(link, showBinaryOptions))
         return std::nullopt;
-    return LoadedFile{gCurrentFile, gFileAreas};
+    const LoadedFileInfo read = CurrentLoadedFileInfo();
+    return LoadedFile{gCurrentFile,      gFileAreas,   read.hasRuntimeSystem,
+                      read.hasApplcData, read.crcInfo, CrcOfByteDigits(gFileAreas[faDl].CrcText)};
 }
 
 bool ReadControllerIdentityAndMap(LinkContext& link)

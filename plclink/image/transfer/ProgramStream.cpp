@@ -131,9 +131,9 @@ std::uint32_t streamTransferSize(const FileArea& program, bool runtime)
 }
 
 // The bootstrap modes and a runtime system send the stream unchecked.
-StreamCrcCheck crcCheckOf(const FileArea& program, bool runtime)
+StreamCrcCheck crcCheckOf(const LoadedFile& file)
 {
-    return {!gBootstrapMode && !gBootstrapAutoMode && !runtime, CrcOfByteDigits(program.CrcText)};
+    return {!gBootstrapMode && !gBootstrapAutoMode && !file.hasRuntimeSystem, file.programCrc};
 }
 
 } // namespace
@@ -233,10 +233,9 @@ bool DownloadProgramArea(LinkContext& link, const LoadedFile& file, MemoryArea a
     if (!HoldsCrcWord(link.feedback, length, ExtractFileName(file.path), label))
         return false;
     StreamProgress shown(progress, link.variant, length, ShownAreaLabel(label));
-    const bool runtime = gFileHasRuntimeSystem;
+    const bool runtime = file.hasRuntimeSystem;
     BlockDriver driver = BlockDriver::ForStream(link);
-    ProgramStream stream(link.feedback, driver, runtime, streamTransferSize(file.program(), runtime),
-                         crcCheckOf(file.program(), runtime));
+    ProgramStream stream(link.feedback, driver, runtime, streamTransferSize(file.program(), runtime), crcCheckOf(file));
     TellLongOperation(link, "each acknowledge of the first blocks while the controller erases its flash");
     shown.startErasing();
     const bool ok = sendWhileReading(link, streamBytes(area, length), stream, shown) && stream.finish() &&

@@ -28,7 +28,7 @@ bool VerifyFile(LinkContext& link, const LoadedFile& file)
     ByteArray login;
     bool communicated = ConnectToController(link, login);
     if (communicated && link.variant != pvVorplex &&
-        StartsWith(ControllerNameOf(link.variant, login), kBootloaderName) && gFileHasRuntimeSystem) {
+        StartsWith(ControllerNameOf(link.variant, login), kBootloaderName) && file.hasRuntimeSystem) {
         std::string identity;
         communicated = GetUserIdentity(link, identity);
     }
