@@ -1,5 +1,5 @@
-// The protocol variant a fuzz input picks for a PlcLink target: 1 to 3, with the service offset
-// and CRC word size the protocol switch gives it.
+// The protocol variant a fuzz input picks for a PlcLink target: 1 to 3, with the service offset the
+// protocol switch gives it (the CRC word size follows the variant).
 #pragma once
 
 #include "plclink/link/base/LinkState.h"
@@ -13,8 +13,7 @@ inline void pickProtocolVariant(std::uint8_t choice)
 {
     const auto variant = static_cast<std::uint8_t>(1 + choice % 3);
     plclink::gProtocolVariant = static_cast<plclink::ProtocolVariant>(variant);
-    plclink::gServiceOffset = variant == 3 ? 30 : 0;
-    plclink::gCrcWordSize = variant == 3 ? 4 : 2;
+    plclink::gServiceOffset = plclink::ServiceOffsetOf(plclink::gProtocolVariant);
 }
 
 } // namespace fuzz

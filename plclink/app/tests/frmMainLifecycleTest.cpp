@@ -188,7 +188,7 @@ TEST(frmMainFirstStart, GivesExactlyTheDefaultsAndTheWelcomeScreen)
         {"gCanDriver", std::to_string(gCanDriver)},
         {"gCanBlockSupport gCanBlockActive", flags({gCanBlockSupport, TestLink().canBlockActive})},
         {"variant", std::to_string(gProtocolVariant) + " " + std::to_string(gDownloadId) + " " + hex(gCanIdToPlc) +
-                        " " + hex(gCanIdFromPlc) + " " + std::to_string(gCrcWordSize) + " " +
+                        " " + hex(gCanIdFromPlc) + " " + std::to_string(TestLink().crcWordSize()) + " " +
                         std::to_string(gServiceOffset)},
         {"CoDeSys V2.3 C167", on("mnuProtSystem2")},
         {"scan", gScanFrom + "-" + gScanTo},

@@ -108,18 +108,18 @@ bool readCrcSum(LinkContext& link, std::string& reply)
 
 // The file keeps each CRC information value as the digits of its record read as one number, and the
 // record holds the reply's bytes in reply order.
-bool crcInformationIs(const std::string& reply, int word, std::int32_t value)
+bool crcInformationIs(const std::string& reply, int word, std::int32_t value, std::size_t wordSize)
 {
-    return CrcOfNumberDigits(CrcSumWord(reply, word)) == CrcWordOf(value);
+    return CrcOfNumberDigits(CrcSumWord(reply, word, wordSize), wordSize) == CrcWordOf(value, wordSize);
 }
 
 } // namespace
 
-bool HoldsCrcWord(Feedback& feedback, std::uint32_t length, const std::string& file, const char* label)
+bool HoldsCrcWord(LinkContext& link, std::uint32_t length, const std::string& file, const char* label)
 {
-    if (length >= gCrcWordSize)
+    if (length >= link.crcWordSize())
         return true;
-    feedback.showWarning("File is empty: " + file + "  -> " + label);
+    link.feedback.showWarning("File is empty: " + file + "  -> " + label);
     return false;
 }
 
@@ -158,16 +158,18 @@ bool ReadBackAgrees(LinkContext& link, const LoadedFile& file, bool safety, std:
     std::string reply;
     if (!readCrcSum(link, reply))
         return false;
-    if (!file.programCrc || CrcOfByteDigits(CrcSumWord(reply, 3)) != file.programCrc) {
+    const std::size_t wordSize = link.crcWordSize();
+    if (!file.programCrc || CrcOfByteDigits(CrcSumWord(reply, 3, wordSize), wordSize) != file.programCrc) {
         message = std::string(kDownloadFailed) + "\rFlash Error";
         return false;
     }
     if (link.variant == pvTricore && safety) {
-        if (!crcInformationIs(reply, 4, file.crcInfo[0]) || !crcInformationIs(reply, 5, file.crcInfo[1])) {
+        if (!crcInformationIs(reply, 4, file.crcInfo[0], wordSize) ||
+            !crcInformationIs(reply, 5, file.crcInfo[1], wordSize)) {
             message = std::string(kDownloadFailed) + "\rInternal Link Error";
             return false;
         }
-        if (!crcInformationIs(reply, 6, file.crcInfo[2])) {
+        if (!crcInformationIs(reply, 6, file.crcInfo[2], wordSize)) {
             message = std::string(kDownloadFailed) + "\rRTS not compatible";
             return false;
         }
@@ -180,8 +182,8 @@ bool ControllerCrcAgrees(LinkContext& link, Address start, std::uint32_t count, 
     const std::optional<std::string> controllerDigits = BuildCrcSumText(link, start, count);
     if (!controllerDigits)
         return true;
-    const std::optional<std::uint32_t> fileCrc = CrcOfByteDigits(crcDigits);
-    return fileCrc && CrcOfByteDigits(*controllerDigits) == fileCrc;
+    const std::optional<std::uint32_t> fileCrc = CrcOfByteDigits(crcDigits, link.crcWordSize());
+    return fileCrc && CrcOfByteDigits(*controllerDigits, link.crcWordSize()) == fileCrc;
 }
 
 } // namespace plclink

@@ -14,7 +14,7 @@ namespace plclink {
 inline constexpr char kDownloadFailed[] = "Download failed";
 
 // An area shorter than its CRC word is empty: "File is empty" names the file and the area.
-bool HoldsCrcWord(Feedback& feedback, std::uint32_t length, const std::string& file, const char* label);
+bool HoldsCrcWord(LinkContext& link, std::uint32_t length, const std::string& file, const char* label);
 
 // A runtime system goes only to a bootloader, a program only to a runtime system.
 bool FileSuitsWhatRuns(Feedback& feedback, const LoadedFile& file, const std::string& controllerName);

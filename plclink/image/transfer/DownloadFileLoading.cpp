@@ -62,10 +62,10 @@ BootProjectConversion convertBootProject(LinkContext& link)
     gBinIdentity = gLzsIdentity;
     gAnyFile.Enabled = true;
     BootProjectConversion result = BootProjectConversion::Failed;
-    if (ReadBinFile(gCurrentFile) && !link.cancel.requested()) {
+    if (ReadBinFile(gCurrentFile, link.crcWordSize()) && !link.cancel.requested()) {
         if (gDlFile.Length == 0)
             result = BootProjectConversion::Empty;
-        else if (WriteBinAsH86(link.feedback, gCurrentFile))
+        else if (WriteBinAsH86(link.feedback, gCurrentFile, link.crcWordSize()))
             result = BootProjectConversion::Written;
     }
     gAnyFile.Enabled = false;
@@ -80,7 +80,7 @@ bool loadBinFile(LinkContext& link, const BinaryOptionsPrompt& showBinaryOptions
         return false;
     if (link.variant != pvTricore && gBinStartAddress < gLzsArea.Base)
         return false;
-    return ReadBinFile(gCurrentFile);
+    return ReadBinFile(gCurrentFile, link.crcWordSize());
 }
 
 bool checkH86File(LinkContext& link)
@@ -93,7 +93,7 @@ bool checkH86File(LinkContext& link)
         return refuse(link.feedback, kCorruptFile);
     if (!CheckFileAreasNotEmpty())
         return refuse(link.feedback, emptyFileWarning());
-    if (gWithCrc && !CheckLoadedFileCrc(link.feedback, link.cancel, gCurrentFile))
+    if (gWithCrc && !CheckLoadedFileCrc(link.feedback, link.cancel, gCurrentFile, link.crcWordSize()))
         return fail(link.feedback);
     return true;
 }
@@ -157,7 +157,7 @@ std::optional<LoadedFile> LoadDownloadFile(LinkContext& link, const BinaryOption
         return std::nullopt;
     const LoadedFileInfo read = CurrentLoadedFileInfo();
     return LoadedFile{gCurrentFile,      gFileAreas,   read.hasRuntimeSystem,
-                      read.hasApplcData, read.crcInfo, CrcOfByteDigits(gFileAreas[faDl].CrcText)};
+                      read.hasApplcData, read.crcInfo, CrcOfByteDigits(gFileAreas[faDl].CrcText, link.crcWordSize())};
 }
 
 bool ReadControllerIdentityAndMap(LinkContext& link)

@@ -22,13 +22,8 @@ void switchVariant(LinkContext& link, ProtocolVariant variant, bool change)
         ComputeCanIds(link.variant, gDownloadId, gCanIdToPlc, gCanIdFromPlc);
     }
     StateChanged(ShownState::ProtocolMenus);
-    if (link.variant == pvTricore) {
-        gCrcWordSize = 4;
-        gServiceOffset = 30;
-    } else if (link.variant == pvVorplex || link.variant == pvC167) {
-        gCrcWordSize = 2;
-        gServiceOffset = 0;
-    }
+    if (link.variant == pvVorplex || link.variant == pvC167 || link.variant == pvTricore)
+        gServiceOffset = ServiceOffsetOf(link.variant);
 }
 
 } // namespace

@@ -72,11 +72,11 @@ ByteArray PasswordRequest(ProtocolVariant variant, const std::string& password)
         return request;
     }
     ByteArray padded = StringToBytes(password);
-    const std::size_t wordSize = variant == pvTricore ? 4 : 2;
+    const std::size_t wordSize = CrcWordSizeOf(variant);
     while (padded.size() % wordSize != 0)
         padded.push_back(0xFF);
-    const auto length = static_cast<std::uint32_t>(gCrcWordSize + padded.size());
-    const std::int32_t signature = SignatureOfBytes(padded);
+    const auto length = static_cast<std::uint32_t>(wordSize + padded.size());
+    const std::int32_t signature = SignatureOfBytes(padded, wordSize);
     if (wordSize == 4) {
         AppendDWord(request, length);
         AppendDWord(request, static_cast<std::uint32_t>(signature));

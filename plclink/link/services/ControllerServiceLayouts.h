@@ -1,5 +1,5 @@
 // The requests of the controller services and what their responses mean, as pure functions of the
-// bytes and of the protocol variant (given, and gServiceOffset, gCrcWordSize).
+// bytes and of the protocol variant (given, and gServiceOffset).
 #pragma once
 #include "plclink/link/base/Address.h"
 #include "plclink/link/base/ByteArray.h"
@@ -39,7 +39,7 @@ std::int32_t ProgramIdOf(ByteView response);
 std::optional<std::string> CycleTimeText(ByteView response);
 // The two 32-character texts at bytes 2-33 and 34-65 (the second cut at its first 0 byte), trimmed.
 void IdentityTextsOf(ByteView response, std::string& first, std::string& second);
-// Two hex digits per data byte, in reply order: the callers read it as words of gCrcWordSize bytes,
+// Two hex digits per data byte, in reply order: the callers read it as words of the variant's CRC word size,
 // lowest byte first, as a file carries its CRC words.
 std::string CrcSumText(ByteView response);
 // The response as text from byte 2 on, NUL characters included.

@@ -121,7 +121,7 @@ std::uint32_t GetFileFlashUsedSize(LinkContext& link)
     }
     // A chain that ends at 2^32 comes out as 0, which the caller takes for no chain, as it takes a
     // size beyond the flash.
-    return static_cast<std::uint32_t>(AlignToWordSize(total));
+    return static_cast<std::uint32_t>(AlignToWordSize(total, link.crcWordSize()));
 }
 
 } // namespace plclink

@@ -76,7 +76,7 @@ TEST_F(ProtocolSwitchTest, SwitchSetsOffsetWordSizeAndIdentifiers)
     std::int16_t variant = 3;
     SetProtocolVariant(TestLink(), variant);
     EXPECT_EQ(gServiceOffset, 30);
-    EXPECT_EQ(gCrcWordSize, 4);
+    EXPECT_EQ(TestLink().crcWordSize(), 4);
     EXPECT_EQ(gDownloadId, 32);
     EXPECT_EQ(gCanIdToPlc, 0x620);
     EXPECT_EQ(gCanIdFromPlc, 0x5A0);
@@ -84,9 +84,26 @@ TEST_F(ProtocolSwitchTest, SwitchSetsOffsetWordSizeAndIdentifiers)
     variant = 1;
     SetProtocolVariant(TestLink(), variant);
     EXPECT_EQ(gServiceOffset, 0);
-    EXPECT_EQ(gCrcWordSize, 2);
+    EXPECT_EQ(TestLink().crcWordSize(), 2);
     EXPECT_EQ(gCanIdToPlc, 254);
     EXPECT_EQ(gCanIdFromPlc, 255);
+}
+
+// The word size and the service offset are the variant's, also of a variant set without the switch.
+TEST_F(ProtocolSwitchTest, TheVariantDecidesTheWordSizeAndTheServiceOffset)
+{
+    struct Case {
+        ProtocolVariant variant;
+        std::uint8_t wordSize;
+        std::int16_t serviceOffset;
+    };
+    for (const Case& c : {Case{pvVorplex, 2, 0}, Case{pvC167, 2, 0}, Case{pvTricore, 4, 30}}) {
+        SCOPED_TRACE(static_cast<int>(c.variant));
+        gProtocolVariant = c.variant;
+        const LinkContext& link = TestLink();
+        EXPECT_EQ(link.crcWordSize(), c.wordSize);
+        EXPECT_EQ(ServiceOffsetOf(link.variant), c.serviceOffset);
+    }
 }
 
 TEST_F(ProtocolSwitchTest, BitRateCodes)

@@ -113,7 +113,7 @@ TEST_F(LayoutTest, PasswordRequestsPerVariant)
     ASSERT_EQ(v2.size(), 10u);
     EXPECT_EQ(ByteArray(v2.begin(), v2.begin() + 4), (ByteArray{212, 0, 6, 0}));
     EXPECT_EQ(ByteArray(v2.begin() + 6, v2.end()), (ByteArray{'a', 'b', 'c', 0xFF}));
-    EXPECT_EQ(ReadWordLE(ByteView(v2).subspan(4)) & 0xFFFF, SignatureOfBytes(ByteArray{'a', 'b', 'c', 0xFF}));
+    EXPECT_EQ(ReadWordLE(ByteView(v2).subspan(4)) & 0xFFFF, SignatureOfBytes(ByteArray{'a', 'b', 'c', 0xFF}, 2));
 
     variant(3);
     ByteArray v3 = PasswordRequest(gProtocolVariant, "abcde");

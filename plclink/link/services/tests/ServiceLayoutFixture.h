@@ -1,5 +1,5 @@
 // The fixture of the service layout tests: a fresh shared state, and a variant with the service
-// offset and CRC word size the protocol switch gives it, without a window to switch the menus.
+// offset the protocol switch gives it, without a window to switch the menus.
 #pragma once
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/protocol/ProtocolState.h"
@@ -16,8 +16,7 @@ protected:
     void variant(std::int16_t v)
     {
         gProtocolVariant = static_cast<ProtocolVariant>(v);
-        gServiceOffset = v == 3 ? 30 : 0;
-        gCrcWordSize = v == 3 ? 4 : 2;
+        gServiceOffset = ServiceOffsetOf(gProtocolVariant);
     }
 };
 
