@@ -5,7 +5,6 @@
 // file has no include guard.
 
 // Session.
-PLCLINK_STATE(std::int16_t, gServiceOffset, 0) // 0, or 30 in variant 3
 PLCLINK_STATE(std::string, gPassword, std::string())
 PLCLINK_STATE(LoginBaudList, gLoginBaudList, LoginBaudList())
 PLCLINK_STATE(bool, gCanAckPause,

@@ -1,7 +1,6 @@
 #include "plclink/testing/FakeMainWindow.h"
 
 #include "plclink/link/base/LinkState.h"
-#include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/link/protocol/ProtocolSwitch.h"
 #include "plclink/testing/FreshStateTest.h"
 #include "plclink/testing/TestLink.h"
@@ -75,7 +74,7 @@ TEST_F(ProtocolSwitchTest, SwitchSetsOffsetWordSizeAndIdentifiers)
     gDownloadId = 0;
     std::int16_t variant = 3;
     SetProtocolVariant(TestLink(), variant);
-    EXPECT_EQ(gServiceOffset, 30);
+    EXPECT_EQ(ServiceOffsetOf(gProtocolVariant), 30);
     EXPECT_EQ(TestLink().crcWordSize(), 4);
     EXPECT_EQ(gDownloadId, 32);
     EXPECT_EQ(gCanIdToPlc, 0x620);
@@ -83,7 +82,7 @@ TEST_F(ProtocolSwitchTest, SwitchSetsOffsetWordSizeAndIdentifiers)
     EXPECT_TRUE(window.menuChecked("mnuProtSystem3"));
     variant = 1;
     SetProtocolVariant(TestLink(), variant);
-    EXPECT_EQ(gServiceOffset, 0);
+    EXPECT_EQ(ServiceOffsetOf(gProtocolVariant), 0);
     EXPECT_EQ(TestLink().crcWordSize(), 2);
     EXPECT_EQ(gCanIdToPlc, 254);
     EXPECT_EQ(gCanIdFromPlc, 255);
