@@ -67,7 +67,7 @@ void LoadDebugHandler(QWidget* owner, bool withoutCrc)
         if (ShowFileDialog(owner, "Binary Files (*.BIN)|*.BIN", "", FileDialogMode::Open) &&
             CheckFileToRead(link.feedback, gCurrentFile)) {
             const std::optional<LoadedFile> file = LoadDownloadFile(link, [owner] { ShowBinOptionsDialog(owner); });
-            if (file && !gFileHasRuntimeSystem && !gBootstrapMode && !gBootstrapAutoMode)
+            if (file && !file->hasRuntimeSystem && !gBootstrapMode && !gBootstrapAutoMode)
                 DoDownload(link, *file);
         }
     });
