@@ -37,7 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The PLC parameter area as a command word or a controller's map may size it, also beyond its buffer.
     settings.map.plcParameter.Size = parameterSize;
     settings.protocolVariant = gProtocolVariant;
-    settings.crcWordSize = gCrcWordSize;
+    const int wordSize = CrcWordSizeOf(gProtocolVariant);
+    settings.crcWordSize = wordSize;
     settings.separator = separator;
     settings.withCrc = (flags & 1) != 0;
     const CsvImage csv = ReadCsvText(text, settings);
@@ -48,12 +49,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     fuzz::expect(!CsvExportText(text, "FUZZ", separator).text.empty(), "the export text is whole");
 
-    const BinImage bin = ReadBinBytes(text, start, end, gCrcWordSize);
+    const BinImage bin = ReadBinBytes(text, start, end, wordSize);
     fuzz::expect(bin.bytes.size() <= ImageBufferSize(maRuntimeSystem), "a binary file fits image area 0");
     fuzz::expect(double(bin.bytes.size()) <= std::max(0.0, double(end) - double(start) + 1) || bin.bytes.empty(),
                  "a binary file gives at most its range");
-    fuzz::expect(bin.crcText.empty() || bin.crcText.size() == std::size_t(2 * gCrcWordSize),
-                 "the CRC text is one word");
+    fuzz::expect(bin.crcText.empty() || bin.crcText.size() == std::size_t(2 * wordSize), "the CRC text is one word");
     ResetGlobalState();
     return 0;
 }

@@ -1,9 +1,8 @@
-// The protocol variant a fuzz input picks for a PlcLink target: 1 to 3, with the service offset
-// and CRC word size the protocol switch gives it.
+// The protocol variant a fuzz input picks for a PlcLink target: 1 to 3 (the service offset and the CRC
+// word size follow it).
 #pragma once
 
 #include "plclink/link/base/LinkState.h"
-#include "plclink/link/protocol/ProtocolState.h"
 
 #include <cstdint>
 
@@ -13,8 +12,6 @@ inline void pickProtocolVariant(std::uint8_t choice)
 {
     const auto variant = static_cast<std::uint8_t>(1 + choice % 3);
     plclink::gProtocolVariant = static_cast<plclink::ProtocolVariant>(variant);
-    plclink::gServiceOffset = variant == 3 ? 30 : 0;
-    plclink::gCrcWordSize = variant == 3 ? 4 : 2;
 }
 
 } // namespace fuzz

@@ -6,7 +6,6 @@
 #include "fuzz/support/FuzzCheck.h"
 #include "fuzz/support/FuzzInput.h"
 #include "plclink/link/protocol/CodesysDriver.h"
-#include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/link/protocol/Variant1Driver.h"
 #include "plclink/link/serial/SerialLink.h"
 #include "plclink/testing/TestLink.h"
@@ -39,26 +38,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::FakeSerialLine line(input.rest(), chunks);
     fuzz::pickProtocolVariant(variant);
     const ReplyWait wait = (path & 0x10) != 0 ? ReplyWait::Long : ReplyWait::Short;
-    gFileHasRuntimeSystem = (path & 0x20) != 0;
+    LinkContext& link = TestLink();
+    link.runtimeSystemInFile = (path & 0x20) != 0;
 
     ByteArray received;
     switch (path % 4) {
     case 0:
-        if (ReceiveSerialFrame(TestLink(), received, 1000))
+        if (ReceiveSerialFrame(link, received, 1000))
             fuzz::expect(isWholeFrameOrAcknowledge(received), "a received frame is whole");
         break;
     case 1:
-        if (Drv1ReceiveResponse(TestLink(), received))
+        if (Drv1ReceiveResponse(link, received))
             fuzz::expect(received.size() <= kMaxByteArrayLength, "a response fits a byte array");
         break;
     case 2:
-        if (Drv2ReceiveResponse(TestLink(), received, wait))
+        if (Drv2ReceiveResponse(link, received, wait))
             fuzz::expect(received.size() <= kMaxByteArrayLength, "a response fits a byte array");
         break;
     default: {
         std::uint16_t block = 0;
         std::uint8_t last = 0;
-        Drv2SerialReceiveBlock(TestLink(), block, received, last, wait);
+        Drv2SerialReceiveBlock(link, block, received, last, wait);
         break;
     }
     }

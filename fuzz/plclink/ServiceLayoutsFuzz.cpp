@@ -50,10 +50,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     GetIdentityKey(gProtocolVariant, text);
     FormatIdentityText(gProtocolVariant, text, first, second);
     gPassword = text;
-    for (const ByteArray& request :
-         {PasswordRequest(gProtocolVariant, text), CommandTextRequest(text), ResetRequest(flags),
-          BankAddressSelectRequest(area, address), BuildCrcSumRequest(address, static_cast<std::uint16_t>(length)),
-          MemoryBlockHeader(address, length, area)})
+    for (const ByteArray& request : {PasswordRequest(gProtocolVariant, text), CommandTextRequest(text),
+                                     ResetRequest(flags), BankAddressSelectRequest(gProtocolVariant, area, address),
+                                     BuildCrcSumRequest(gProtocolVariant, address, static_cast<std::uint16_t>(length)),
+                                     MemoryBlockHeader(address, length, area)})
         fuzz::expect(request.size() <= kMaxByteArrayLength, "a request fits a byte array");
     // Every 16-bit value is one of the enum's, also those the routes refuse as no area.
     const auto memoryArea = static_cast<MemoryArea>(area);

@@ -91,7 +91,7 @@ void onDownload(HandlerWindow& window)
         return;
     }
     if (const std::optional<LoadedFile> file = LoadDownloadFile(link, binaryOptions(window))) {
-        if (gFileHasRuntimeSystem && !gBootstrapMode && !gBootstrapAutoMode) {
+        if (file->hasRuntimeSystem && !gBootstrapMode && !gBootstrapAutoMode) {
             DoGotoBootloader(link);
             {
                 BusyPointer pointer(link.feedback);

@@ -106,7 +106,8 @@ void binToH86(const testsupport::TempDir& dir, int runs)
     gLzsIdentity.clear();
     const Timing ours = timingOf(
         [&] {
-            if (!ReadBinFile(path) || !WriteBinAsH86(InstalledFeedback(), path))
+            if (!ReadBinFile(path, CrcWordSizeOf(gProtocolVariant)) ||
+                !WriteBinAsH86(InstalledFeedback(), path, CrcWordSizeOf(gProtocolVariant)))
                 std::abort();
         },
         runs);
@@ -164,7 +165,7 @@ int main(int argc, char** argv)
             writtenBytes = 0;
             for (const AreaPlace& place : places) {
                 const std::string out = dir.file("out" + std::to_string(place.code) + ".h86");
-                WriteH86File(InstalledFeedback(), out, place.code, place.record->Length, false);
+                WriteH86File(InstalledFeedback(), out, place.code, place.record->Length, 0);
                 writtenBytes += std::filesystem::file_size(out);
             }
         },
@@ -177,7 +178,7 @@ int main(int argc, char** argv)
                 std::abort();
             for (const AreaPlace& place : places)
                 WriteH86File(InstalledFeedback(), dir.file("both" + std::to_string(place.code) + ".h86"), place.code,
-                             place.record->Length, false);
+                             place.record->Length, 0);
         },
         runs);
     const QString in = QString::fromStdString(input);

@@ -1,6 +1,5 @@
 // Throughput of the image signatures over an 8 MB image, word by word and through the byte accumulator.
 // signature_bench [--short]   (--short: one round of each)
-#include "plclink/link/base/LinkState.h"
 #include "plclink/link/base/Signatures.h"
 #include "testsupport/BenchOptions.h"
 
@@ -35,22 +34,20 @@ int main(int argc, char** argv)
     for (auto& b : image)
         b = static_cast<std::uint8_t>(random());
 
-    plclink::gCrcWordSize = 4;
     volatile std::int32_t sink = 0;
-    const double words = megabytesPerSecond([&] { sink = plclink::SignatureOfBytes(image); }, wordRounds);
+    const double words = megabytesPerSecond([&] { sink = plclink::SignatureOfBytes(image, 4); }, wordRounds);
     const double bytes = megabytesPerSecond(
         [&] {
             std::int32_t signature = 0;
             bool first = true;
             for (const std::uint8_t b : image) {
-                signature = plclink::CrcAddByte(signature, b, first);
+                signature = plclink::CrcAddByte(signature, b, first, 4);
                 first = false;
             }
             sink = signature;
         },
         byteRounds);
-    plclink::gCrcWordSize = 2;
-    const double words16 = megabytesPerSecond([&] { sink = plclink::SignatureOfBytes(image); }, wordRounds);
+    const double words16 = megabytesPerSecond([&] { sink = plclink::SignatureOfBytes(image, 2); }, wordRounds);
 
     std::printf("32-bit signature, SignatureOfBytes over 8 MB: %.0f MB/s\n", words);
     std::printf("32-bit signature, CrcAddByte per byte over 8 MB: %.0f MB/s\n", bytes);

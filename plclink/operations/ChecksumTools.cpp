@@ -9,7 +9,6 @@
 #include "plclink/image/files/ImageCrc.h"
 #include "plclink/image/files/ImagePatch.h"
 #include "plclink/link/base/HexText.h"
-#include "plclink/link/base/LinkState.h"
 #include "plclink/link/base/Signatures.h"
 #include "plclink/link/base/WholeFileRead.h"
 #include "plclink/link/feedback/Feedback.h"
@@ -65,11 +64,11 @@ void warnFileEmpty(Feedback& feedback, const std::string& hint)
 }
 
 // The rewrite of gCurrentFile, which says so when it fails (a read-only file or folder, a full disk).
-bool rewriteCurrentFile(Feedback& feedback, MemoryArea area, std::uint32_t n)
+bool rewriteCurrentFile(LinkContext& link, MemoryArea area, std::uint32_t n)
 {
-    if (RewriteH86File(feedback, gCurrentFile, area, n, true))
+    if (RewriteH86File(link.feedback, gCurrentFile, area, n, link.crcWordSize()))
         return true;
-    feedback.showWarning(gCurrentFile + " could not be written");
+    link.feedback.showWarning(gCurrentFile + " could not be written");
     return false;
 }
 
@@ -120,10 +119,10 @@ std::uint32_t fillUpTo(MemoryArea area, std::uint32_t n)
 }
 
 // The CRC as its bytes in memory: two digits a byte, the least significant first.
-std::string crcBytesText(std::int32_t crc)
+std::string crcBytesText(std::int32_t crc, std::size_t wordSize)
 {
     std::string text;
-    for (int i = 0; i < gCrcWordSize; ++i)
+    for (std::size_t i = 0; i < wordSize; ++i)
         text += FormatHex((crc >> (8 * i)) & 0xFF, 2);
     return text;
 }
@@ -141,7 +140,7 @@ bool DoTestChecksum(LinkContext& link)
             link.feedback.showWarning(kFileInvalid);
             return false;
         }
-        if (CheckImageAreaCrc(link.feedback, link.cancel, maRuntimeSystem)) {
+        if (CheckImageAreaCrc(link.feedback, link.cancel, maRuntimeSystem, link.crcWordSize())) {
             link.feedback.showInfo(prefix + "CRC ok: " + gAnyFile.CrcText);
             return true;
         }
@@ -165,17 +164,18 @@ bool DoAddChecksumAnyFile(LinkContext& link)
             return false;
         }
         // Within the image buffer.
-        const auto n = static_cast<std::uint32_t>(AlignToWordSize(fillUpTo(maRuntimeSystem, gAnyFile.Length)));
-        const std::int32_t crc = ComputeImageAreaCrc(maRuntimeSystem, n);
-        if (!StoreImageCrc(maRuntimeSystem, n, crc)) {
+        const std::uint8_t word = link.crcWordSize();
+        const auto n = static_cast<std::uint32_t>(AlignToWordSize(fillUpTo(maRuntimeSystem, gAnyFile.Length), word));
+        const std::int32_t crc = ComputeImageAreaCrc(maRuntimeSystem, n, word);
+        if (!StoreImageCrc(maRuntimeSystem, n, crc, word)) {
             link.feedback.showWarning(kOptionsWarning);
             return false;
         }
         // The file keeps the identity it carries, not the one of the controller met last.
         gLzsIdentity = gFileIdentity;
-        if (!rewriteCurrentFile(link.feedback, maRuntimeSystem, n))
+        if (!rewriteCurrentFile(link, maRuntimeSystem, n))
             return false;
-        link.feedback.showInfo("Checksum added: " + crcBytesText(crc));
+        link.feedback.showInfo("Checksum added: " + crcBytesText(crc, link.crcWordSize()));
         return true;
     });
 }
@@ -200,11 +200,12 @@ bool DoAddChecksum(LinkContext& link)
         link.feedback.showStatus("Adding Checksum");
         // Data that begin above the range's base, or lie outside the runtime system's ranges, would
         // be cut off or moved by the rewrite from the base; the image may not hold the CRC behind them.
-        if (!StoreImageCrc(area, n, ComputeImageAreaCrc(area, n)) || !rewriteKeepsTheFile(link, area, n)) {
+        if (!StoreImageCrc(area, n, ComputeImageAreaCrc(area, n, link.crcWordSize()), link.crcWordSize()) ||
+            !rewriteKeepsTheFile(link, area, n)) {
             link.feedback.showWarning(kOptionsWarning);
             return false;
         }
-        return rewriteCurrentFile(link.feedback, area, n);
+        return rewriteCurrentFile(link, area, n);
     });
 }
 
@@ -218,7 +219,7 @@ bool DoBinToH86(LinkContext& link, const BinaryOptionsPrompt& showBinaryOptions)
         return false;
     if (showBinaryOptions)
         showBinaryOptions();
-    const bool read = ReadBinFile(gCurrentFile);
+    const bool read = ReadBinFile(gCurrentFile, link.crcWordSize());
     if (!read || link.cancel.requested())
         return read;
     // An H86 file of no data would be its end record alone.
@@ -226,7 +227,7 @@ bool DoBinToH86(LinkContext& link, const BinaryOptionsPrompt& showBinaryOptions)
         warnFileEmpty(link.feedback, "");
         return false;
     }
-    return WriteBinAsH86(link.feedback, gCurrentFile);
+    return WriteBinAsH86(link.feedback, gCurrentFile, link.crcWordSize());
 }
 
 } // namespace plclink

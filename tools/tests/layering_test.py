@@ -32,7 +32,9 @@ def run(files):
         for path, included in files.items():
             os.makedirs(os.path.dirname(os.path.join(root, path)), exist_ok=True)
             with open(os.path.join(root, path), "w", encoding="utf-8") as source:
-                source.writelines(f'#include "{header}"\n' for header in included)
+                # A header given as <name> is included in angle brackets.
+                source.writelines(f'#include {header}\n' if header.startswith("<") else f'#include "{header}"\n'
+                                  for header in included)
         done = subprocess.run([sys.executable, LAYERING, "--check", "--root", root],
                               capture_output=True, text=True, check=False)
         return done.returncode, done.stdout
@@ -45,6 +47,12 @@ class Layering(unittest.TestCase):
 
     def test_an_include_of_a_row_below_fails_and_is_named(self):
         code, out = run({"lib/middle/Middle.cpp": ["lib/top/Unit.h"]})
+        self.assertEqual(code, 1)
+        self.assertEqual(out, "order: lib/middle includes lib/top, a row below its own in lib/README.md\n")
+
+    def test_a_project_header_in_angle_brackets_counts_as_a_quoted_one(self):
+        self.assertEqual(run({"lib/top/Top.cpp": ["<lib/middle/Unit.h>", "<vector>", "<Unit.h>"]}), (0, ""))
+        code, out = run({"lib/middle/Middle.cpp": ["<lib/top/Unit.h>"]})
         self.assertEqual(code, 1)
         self.assertEqual(out, "order: lib/middle includes lib/top, a row below its own in lib/README.md\n")
 

@@ -161,7 +161,7 @@ bool downloadCurrentFile(CommandOperations& ops)
     const std::optional<LoadedFile> file = loadCurrentFile(ops);
     if (!file)
         return false;
-    if (gFileHasRuntimeSystem && !gBootstrapMode && !gBootstrapAutoMode) {
+    if (file->hasRuntimeSystem && !gBootstrapMode && !gBootstrapAutoMode) {
         ops.gotoBootloader();
         if (!gWithCrc)
             InstalledFeedback().waitMs(kNoCrcBootloaderWaitMs);

@@ -188,8 +188,8 @@ TEST(frmMainFirstStart, GivesExactlyTheDefaultsAndTheWelcomeScreen)
         {"gCanDriver", std::to_string(gCanDriver)},
         {"gCanBlockSupport gCanBlockActive", flags({gCanBlockSupport, TestLink().canBlockActive})},
         {"variant", std::to_string(gProtocolVariant) + " " + std::to_string(gDownloadId) + " " + hex(gCanIdToPlc) +
-                        " " + hex(gCanIdFromPlc) + " " + std::to_string(gCrcWordSize) + " " +
-                        std::to_string(gServiceOffset)},
+                        " " + hex(gCanIdFromPlc) + " " + std::to_string(TestLink().crcWordSize()) + " " +
+                        std::to_string(ServiceOffsetOf(gProtocolVariant))},
         {"CoDeSys V2.3 C167", on("mnuProtSystem2")},
         {"scan", gScanFrom + "-" + gScanTo},
         {"gMotorolaByteOrder", flags({gMotorolaByteOrder})},

@@ -238,7 +238,7 @@ void Filling::statusAndChecksums()
         std::string sums;
         m_answered = GetCrcSum(m_link, sums);
         if (m_answered) {
-            const std::size_t digits = 2u * gCrcWordSize;
+            const std::size_t digits = 2u * m_link.crcWordSize();
             m_info.txt_boot_crc = part(sums, 0, digits);
             if (m_mode == Mode::Bootloader && olderVariant) {
                 m_info.txt_lzs_crc = m_info.txt_appl_crc = kNotAvailable;

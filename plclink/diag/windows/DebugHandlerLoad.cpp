@@ -48,7 +48,7 @@ private:
 
 } // namespace
 
-void LoadDebugHandler(QWidget* owner, bool withoutCrc)
+void RunOnHandlerRange(const std::function<void(LinkContext&)>& step)
 {
     LinkContext link = StartLink();
     if (gBusy)
@@ -56,16 +56,21 @@ void LoadDebugHandler(QWidget* owner, bool withoutCrc)
     gBusy = true;
     gBinStartAddress = kHandlerStart;
     gBinEndAddress = kHandlerEnd;
-    {
+    step(link);
+    gBusy = false;
+}
+
+void LoadDebugHandler(QWidget* owner, bool withoutCrc)
+{
+    RunOnHandlerRange([owner, withoutCrc](LinkContext& link) {
         const CrcChecksOff crc(withoutCrc);
         if (ShowFileDialog(owner, "Binary Files (*.BIN)|*.BIN", "", FileDialogMode::Open) &&
             CheckFileToRead(link.feedback, gCurrentFile)) {
             const std::optional<LoadedFile> file = LoadDownloadFile(link, [owner] { ShowBinOptionsDialog(owner); });
-            if (file && !gFileHasRuntimeSystem && !gBootstrapMode && !gBootstrapAutoMode)
+            if (file && !file->hasRuntimeSystem && !gBootstrapMode && !gBootstrapAutoMode)
                 DoDownload(link, *file);
         }
-    }
-    gBusy = false;
+    });
 }
 
 } // namespace plclink::diag

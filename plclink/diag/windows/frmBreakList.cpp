@@ -4,7 +4,6 @@
 #include "plclink/diag/windows/DebugHandlerLoad.h"
 #include "plclink/diag/windows/DiagnosisDialogs.h"
 #include "plclink/diag/windows/WindowGeometry.h"
-#include "plclink/image/ImageState.h"
 #include "plclink/lifecycle/ProgramLink.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/feedback/Feedback.h"
@@ -169,17 +168,12 @@ void frmBreakList::selectPouClicked()
 
 void frmBreakList::setBreakpointsClicked()
 {
-    LinkContext link = StartLink();
-    if (gBusy)
-        return;
-    gBusy = true;
-    gBinStartAddress = kHandlerStart;
-    gBinEndAddress = kHandlerEnd;
-    if (!BreakpointHandlerPresent(link))
-        link.feedback.showWarning("Breakpoint Handler not loaded");
-    else
-        SetBreakpoints(link, markedRows(), Text1->text().toStdString());
-    gBusy = false;
+    diag::RunOnHandlerRange([this](LinkContext& link) {
+        if (!BreakpointHandlerPresent(link))
+            link.feedback.showWarning("Breakpoint Handler not loaded");
+        else
+            SetBreakpoints(link, markedRows(), Text1->text().toStdString());
+    });
 }
 
 void frmBreakList::closeEvent(QCloseEvent* event) { app::CloseUnlessBusy(event); }

@@ -5,7 +5,6 @@
 #include "plclink/image/files/H86Writer.h"
 #include "plclink/image/files/ImageCrc.h"
 #include "plclink/link/base/FilePaths.h"
-#include "plclink/link/base/LinkState.h"
 #include "plclink/link/base/Signatures.h"
 #include "plclink/link/base/WholeFileRead.h"
 #include "plclink/link/protocol/ProtocolState.h"
@@ -41,12 +40,12 @@ BinImage ReadBinBytes(std::string_view file, Address startAddress, Address endAd
     return image;
 }
 
-bool ReadBinFile(const std::string& path)
+bool ReadBinFile(const std::string& path, std::size_t crcWordSize)
 {
     const std::optional<std::string> file = ReadFileWhole(path);
     if (!file)
         return false;
-    const BinImage image = ReadBinBytes(*file, gBinStartAddress, gBinEndAddress, gCrcWordSize);
+    const BinImage image = ReadBinBytes(*file, gBinStartAddress, gBinEndAddress, static_cast<int>(crcWordSize));
     if (image.error)
         return false;
     (void)PutImageBytes(maRuntimeSystem, 0, image.bytes); // ReadBinBytes held them to the buffer
@@ -55,7 +54,7 @@ bool ReadBinFile(const std::string& path)
     return true;
 }
 
-bool WriteBinAsH86(Feedback& feedback, const std::string& path)
+bool WriteBinAsH86(Feedback& feedback, const std::string& path, std::size_t crcWordSize)
 {
     gCurrentFile = ChangeExtension(path, "H86");
     if (gBinApplication) {
@@ -65,11 +64,12 @@ bool WriteBinAsH86(Feedback& feedback, const std::string& path)
     gAnyFile.StartAddress = gBinStartAddress;
     std::uint32_t count = bytesInRange(gBinStartAddress, gBinEndAddress, gDlFile.Length);
     if (gBinAddChecksum) {
-        count = static_cast<std::uint32_t>(AlignToWordSize(count)); // within the image buffer
-        if (!StoreImageCrc(maRuntimeSystem, count, ComputeImageAreaCrc(maRuntimeSystem, count)))
+        count = static_cast<std::uint32_t>(AlignToWordSize(count, crcWordSize)); // within the image buffer
+        if (!StoreImageCrc(maRuntimeSystem, count, ComputeImageAreaCrc(maRuntimeSystem, count, crcWordSize),
+                           crcWordSize))
             return false;
     }
-    return WriteH86File(feedback, gCurrentFile, maRuntimeSystem, count, gBinAddChecksum);
+    return WriteH86File(feedback, gCurrentFile, maRuntimeSystem, count, gBinAddChecksum ? crcWordSize : 0);
 }
 
 } // namespace plclink

@@ -22,11 +22,11 @@ BinImage ReadBinBytes(std::string_view file, Address startAddress, Address endAd
 
 // Reads the file over gBinStartAddress..gBinEndAddress into image area 0 and sets gDlFile's Length and
 // CrcText; false, with nothing stored, when the file cannot be read or does not fit the image.
-bool ReadBinFile(const std::string& path);
+bool ReadBinFile(const std::string& path, std::size_t crcWordSize);
 // Writes image area 0 as the H86 file of the same name with the extension H86, which becomes
 // gCurrentFile: with "Application Program" the first byte becomes 64h and the typed identity is
 // written; with "Add Checksum" the CRC word follows the data. Numbered from gBinStartAddress (the caller
 // has the any-file mode on). False when the CRC word or the file cannot be written.
-bool WriteBinAsH86(Feedback& feedback, const std::string& path);
+bool WriteBinAsH86(Feedback& feedback, const std::string& path, std::size_t crcWordSize);
 
 } // namespace plclink

@@ -98,7 +98,7 @@ public:
             ByteArray data;
             for (std::int64_t i = 0; i < m_position; ++i)
                 data.push_back(result.image.byteAt(m_area, i));
-            const auto crc = static_cast<std::uint32_t>(ImageCrcOfBytes(data));
+            const auto crc = static_cast<std::uint32_t>(ImageCrcOfBytes(data, static_cast<std::size_t>(word)));
             for (int i = 0; i < word; ++i) {
                 const auto b = static_cast<std::uint8_t>(crc >> (8 * i));
                 if (!result.image.put(m_area, m_position + i, b) && !result.error)
@@ -175,14 +175,15 @@ bool ReadCsvFile(Feedback& feedback, ProtocolVariant variant, std::string& path)
     const std::optional<std::string> text = ReadAnsiTextFile(path);
     if (!text)
         return false;
-    const CsvReadSettings settings{CurrentMemoryMap(), gFileAreas, variant, gCrcWordSize, gCsvSeparator, gWithCrc};
+    const CsvReadSettings settings{CurrentMemoryMap(),     gFileAreas,    variant,
+                                   CrcWordSizeOf(variant), gCsvSeparator, gWithCrc};
     const CsvImage read = ReadCsvText(*text, settings);
     read.image.applyToImage();
     gFileAreas = read.areas;
     // A failed reading is refused, so its cut data never replace the H86 file of an earlier one.
     if (!read.error && read.blockSeen && read.area == maPlcParameter) {
         path = ChangeExtension(path, "H86");
-        WriteH86File(feedback, path, maPlcParameter, gPlcParameterFile.Length, false);
+        WriteH86File(feedback, path, maPlcParameter, gPlcParameterFile.Length, 0);
     }
     return !read.error;
 }

@@ -16,8 +16,8 @@ struct LoadedFileInfo {
     friend bool operator==(const LoadedFileInfo&, const LoadedFileInfo&) = default;
 };
 
-// The file's state is shared: gFileHasRuntimeSystem the protocol layer's, which its serial driver
-// reads; gFileHasApplcData, gFileIdentity and gCrcInfo1 to 3 the image layer's.
+// The file's state is shared: gFileHasRuntimeSystem the protocol layer's; gFileHasApplcData,
+// gFileIdentity and gCrcInfo1 to 3 the image layer's. The download takes them from the loaded file.
 
 LoadedFileInfo CurrentLoadedFileInfo();
 void StoreLoadedFileInfo(const LoadedFileInfo& info);

@@ -364,7 +364,7 @@ private:
 
 H86ReadSettings CurrentH86ReadSettings(ProtocolVariant variant)
 {
-    return {CurrentMemoryMap(), gFileAreas, variant, gCrcWordSize, gBootstrapMode || gBootstrapAutoMode};
+    return {CurrentMemoryMap(), gFileAreas, variant, CrcWordSizeOf(variant), gBootstrapMode || gBootstrapAutoMode};
 }
 
 H86Image ReadH86Text(std::string_view text, const H86ReadSettings& settings)

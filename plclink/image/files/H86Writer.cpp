@@ -5,7 +5,6 @@
 #include "plclink/image/files/FileBytes.h"
 #include "plclink/image/files/H86Lines.h"
 #include "plclink/image/files/H86Records.h"
-#include "plclink/link/base/LinkState.h"
 #include "plclink/link/base/ModuleStateReset.h"
 #include "plclink/link/base/WholeFileRead.h"
 #include "plclink/link/feedback/Feedback.h"
@@ -97,22 +96,23 @@ bool isEndRecord(std::string_view line) { return line.size() >= 9 && line.substr
 
 // The bytes of the area that a file of `length` bytes (and the CRC word) holds, as far as its buffer
 // reaches, and where they are numbered from.
-ByteView areaBytes(Feedback& feedback, MemoryArea area, std::uint32_t length, bool addCrcWord, std::uint32_t& base)
+ByteView areaBytes(Feedback& feedback, MemoryArea area, std::uint32_t length, std::size_t crcWordBytes,
+                   std::uint32_t& base)
 {
     const std::optional<Address> areaBase = OutputBaseOfArea(area);
     base = areaBase.value_or(0);
     if (length == 0 || !areaBase)
         return {};
-    const std::uint64_t wanted = std::uint64_t{length} + (addCrcWord ? gCrcWordSize : 0);
+    const std::uint64_t wanted = std::uint64_t{length} + crcWordBytes;
     feedback.showStatus(kWritingStatus);
     return ImageBytesAt(area, 0, static_cast<std::uint32_t>(std::min<std::uint64_t>(wanted, ImageBufferSize(area))));
 }
 
-bool writeH86(Feedback& feedback, const std::string& path, MemoryArea area, std::uint32_t length, bool addCrcWord,
-              const H86KeptRecords& kept)
+bool writeH86(Feedback& feedback, const std::string& path, MemoryArea area, std::uint32_t length,
+              std::size_t crcWordBytes, const H86KeptRecords& kept)
 {
     std::uint32_t base = 0;
-    const ByteView bytes = areaBytes(feedback, area, length, addCrcWord, base);
+    const ByteView bytes = areaBytes(feedback, area, length, crcWordBytes, base);
     const bool written = WriteFileBytes(path, h86Text(bytes, base, gH86LineLen, kept));
     feedback.showStatus("");
     return written;
@@ -204,13 +204,15 @@ int ImageToH86Line(Feedback& feedback, bool first, MemoryArea area, std::int32_t
     return 1;
 }
 
-bool WriteH86File(Feedback& feedback, const std::string& path, MemoryArea area, std::uint32_t length, bool addCrcWord)
+bool WriteH86File(Feedback& feedback, const std::string& path, MemoryArea area, std::uint32_t length,
+                  std::size_t crcWordBytes)
 {
-    return writeH86(feedback, path, area, length, addCrcWord,
+    return writeH86(feedback, path, area, length, crcWordBytes,
                     identityRecordOf(hasIdentity(gLzsIdentity) ? gLzsIdentity : ""));
 }
 
-bool RewriteH86File(Feedback& feedback, const std::string& path, MemoryArea area, std::uint32_t length, bool addCrcWord)
+bool RewriteH86File(Feedback& feedback, const std::string& path, MemoryArea area, std::uint32_t length,
+                    std::size_t crcWordBytes)
 {
     const std::optional<std::string> text = ReadFileWhole(path);
     if (!text)
@@ -218,7 +220,7 @@ bool RewriteH86File(Feedback& feedback, const std::string& path, MemoryArea area
     H86KeptRecords kept = KeptH86Records(*text);
     if (!kept.hasIdentity && hasIdentity(gLzsIdentity))
         kept.leading.insert(kept.leading.begin(), MakeIdentityRecord(gLzsIdentity));
-    return writeH86(feedback, path, area, length, addCrcWord, kept);
+    return writeH86(feedback, path, area, length, crcWordBytes, kept);
 }
 
 } // namespace plclink

@@ -81,14 +81,15 @@ std::optional<Address> OutputBaseOfArea(MemoryArea area);
 // a base gives 1 and an empty line. One run at a time (it shares the image's sequential reader).
 int ImageToH86Line(Feedback& feedback, bool first, MemoryArea area, std::int32_t count, std::string& line);
 
-// The file of the first `length` bytes of the area (and the CRC word behind them with addCrcWord),
-// with gLzsIdentity's record first unless it is empty or "NoIdentity"; bytes past the area's buffer are
-// left out. False only when the file cannot be written.
-bool WriteH86File(Feedback& feedback, const std::string& path, MemoryArea area, std::uint32_t length, bool addCrcWord);
+// The file of the first `length` bytes of the area and the `crcWordBytes` of the CRC word behind them
+// (0: no CRC word), with gLzsIdentity's record first unless it is empty or "NoIdentity"; bytes past the
+// area's buffer are left out. False only when the file cannot be written.
+bool WriteH86File(Feedback& feedback, const std::string& path, MemoryArea area, std::uint32_t length,
+                  std::size_t crcWordBytes);
 
 // WriteH86File over the H86 file at the path, which keeps its records besides the data; gLzsIdentity's
 // record leads only a file that carried no identity. False when the file cannot be read or written.
 bool RewriteH86File(Feedback& feedback, const std::string& path, MemoryArea area, std::uint32_t length,
-                    bool addCrcWord);
+                    std::size_t crcWordBytes);
 
 } // namespace plclink

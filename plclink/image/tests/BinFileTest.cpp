@@ -88,14 +88,14 @@ TEST_F(BinFileTest, AFileLargerThanImageAreaZeroFailsAndStoresNothing)
     gBinStartAddress = 0;
     gBinEndAddress = 0xFFFFFF;
     gDlFile.Length = 5;
-    EXPECT_FALSE(ReadBinFile(path));
+    EXPECT_FALSE(ReadBinFile(path, 2));
     EXPECT_EQ(ReadImageRange(maRuntimeSystem, 0, 4), ByteArray(4, 0));
     EXPECT_EQ(gDlFile.Length, 5);
     // The same file over a range that fits the image is read.
     gBinEndAddress = 0x200000;
-    EXPECT_TRUE(ReadBinFile(path));
+    EXPECT_TRUE(ReadBinFile(path, 2));
     EXPECT_EQ(gDlFile.Length, 0x200001);
-    EXPECT_FALSE(ReadBinFile(m_dir.file("MISSING.BIN")));
+    EXPECT_FALSE(ReadBinFile(m_dir.file("MISSING.BIN"), 2));
 }
 
 TEST_F(BinFileTest, BinToH86WritesTheRangeWithItsChecksumWord)
@@ -103,23 +103,22 @@ TEST_F(BinFileTest, BinToH86WritesTheRangeWithItsChecksumWord)
     const std::string file = countingFile(100);
     const std::string path = m_dir.write("X.BIN", file);
     gProtocolVariant = pvTricore;
-    gCrcWordSize = 4;
     gAnyFile.Enabled = true;
-    ASSERT_TRUE(ReadBinFile(path));
+    ASSERT_TRUE(ReadBinFile(path, 4));
     EXPECT_EQ(gDlFile.Length, 100);
 
     gBinAddChecksum = true;
-    ASSERT_TRUE(WriteBinAsH86(InstalledFeedback(), path));
+    ASSERT_TRUE(WriteBinAsH86(InstalledFeedback(), path, 4));
     EXPECT_EQ(gCurrentFile, m_dir.file("X.H86"));
     ByteArray want = bytesOf(file);
-    const auto crc = static_cast<std::uint32_t>(ImageCrcOfBytes(want));
+    const auto crc = static_cast<std::uint32_t>(ImageCrcOfBytes(want, 4));
     for (int i = 0; i < 4; ++i)
         want.push_back(static_cast<std::uint8_t>(crc >> (8 * i)));
     EXPECT_EQ(ReadImageRange(maRuntimeSystem, 100, 4), ByteArray(want.end() - 4, want.end()));
     EXPECT_EQ(ReadFileWhole(gCurrentFile), H86FileText(want, 0x50000, 16, ""));
 
     gBinAddChecksum = false;
-    ASSERT_TRUE(WriteBinAsH86(InstalledFeedback(), path));
+    ASSERT_TRUE(WriteBinAsH86(InstalledFeedback(), path, 4));
     EXPECT_EQ(ReadFileWhole(gCurrentFile), H86FileText(bytesOf(file), 0x50000, 16, ""));
 }
 
@@ -146,7 +145,6 @@ TEST_F(BinFileTest, BinToH86OfLargeFilesKeepsItsText)
         {"1-byte lines across a block", 0x10010, 0xFFF8, 1, false, false, 983367, 0x3DA3B4692BE559A4u},
     };
     gProtocolVariant = pvTricore;
-    gCrcWordSize = 4;
     gAnyFile.Enabled = true;
     gBinIdentity = "MYAPP";
     for (const Case& c : cases) {
@@ -158,8 +156,8 @@ TEST_F(BinFileTest, BinToH86OfLargeFilesKeepsItsText)
         gH86LineLen = static_cast<std::int16_t>(c.lineLength);
         gBinAddChecksum = c.addChecksum;
         gBinApplication = c.application;
-        ASSERT_TRUE(ReadBinFile(path));
-        ASSERT_TRUE(WriteBinAsH86(InstalledFeedback(), path));
+        ASSERT_TRUE(ReadBinFile(path, 4));
+        ASSERT_TRUE(WriteBinAsH86(InstalledFeedback(), path, 4));
         const std::optional<std::string> text = ReadFileWhole(gCurrentFile);
         ASSERT_TRUE(text);
         EXPECT_EQ(text->size(), c.wantSize);
@@ -175,8 +173,8 @@ TEST_F(BinFileTest, ApplicationProgramMarksTheFirstByteAndCarriesTheTypedIdentit
     gBinEndAddress = 0x7FFFF;
     gBinApplication = true;
     gBinIdentity = "MYAPP";
-    ASSERT_TRUE(ReadBinFile(path));
-    ASSERT_TRUE(WriteBinAsH86(InstalledFeedback(), path));
+    ASSERT_TRUE(ReadBinFile(path, 2));
+    ASSERT_TRUE(WriteBinAsH86(InstalledFeedback(), path, 2));
     EXPECT_EQ(gLzsIdentity, "MYAPP");
     ByteArray want = bytesOf(countingFile(40));
     want[0] = 0x64;

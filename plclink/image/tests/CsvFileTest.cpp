@@ -20,8 +20,7 @@ protected:
     static CsvReadSettings settings(std::uint8_t variant, bool withCrc)
     {
         gProtocolVariant = static_cast<ProtocolVariant>(variant);
-        gCrcWordSize = variant == 3 ? 4 : 2;
-        return {CurrentMemoryMap(), gFileAreas, gProtocolVariant, gCrcWordSize, ";", withCrc};
+        return {CurrentMemoryMap(), gFileAreas, gProtocolVariant, CrcWordSizeOf(gProtocolVariant), ";", withCrc};
     }
 
     // The bytes the reading put into the area from offset 0.
@@ -77,7 +76,7 @@ TEST_F(CsvFileTest, WithCrcTheAreaGetsItsCrcWordBehindTheData)
 {
     const CsvImage read = ReadCsvText("GOXDATAAT 70000\na;1;BOOL\nb;1.5;REAL\n", settings(3, true));
     const ByteArray data{1, 0, 0, 0, 0, 0, 0xC0, 0x3F};
-    const auto crc = static_cast<std::uint32_t>(ImageCrcOfBytes(data));
+    const auto crc = static_cast<std::uint32_t>(ImageCrcOfBytes(data, 4));
     const ByteArray word{std::uint8_t(crc), std::uint8_t(crc >> 8), std::uint8_t(crc >> 16), std::uint8_t(crc >> 24)};
     ByteArray want = data;
     want.insert(want.end(), word.begin(), word.end());
@@ -152,7 +151,7 @@ TEST_F(CsvFileTest, PlcParameterFileFillsItsAreaAndIsWrittenAsH86)
     EXPECT_EQ(gPlcParameterFile.StartAddress, 0xD8018000);
     const ByteArray area = ReadImageBytes(maPlcParameter, 0, 0x1000);
     EXPECT_EQ(ByteArray(area.begin(), area.begin() + 5), (ByteArray{0xB0, 0x04, 'Q', 'X', 0}));
-    EXPECT_EQ(CheckStoredCrc(area), CrcCheck::Passed);
+    EXPECT_EQ(CheckStoredCrc(area, 2), CrcCheck::Passed);
     EXPECT_EQ(gPlcParameterFile.CrcText, BytesToHexString(ByteArray(area.end() - 2, area.end())));
 
     // The H86 file holds the whole area.

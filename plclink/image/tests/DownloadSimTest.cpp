@@ -329,7 +329,8 @@ TEST_P(DownloadOnSim, TheRetainAreasGoAfterAStop)
                 continue;
             if (r.bytes[0] == ssStop)
                 order.push_back(0);
-            else if (r.bytes[0] == MakerCodeByte(msDownloadData)[0] && (order.empty() || order.back() != r.bytes[8]))
+            else if (r.bytes[0] == MakerCodeByte(gProtocolVariant, msDownloadData)[0] &&
+                     (order.empty() || order.back() != r.bytes[8]))
                 order.push_back(r.bytes[8]);
         }
         std::vector<std::uint8_t> expected;
@@ -378,7 +379,7 @@ TEST_P(DownloadOnSim, EachDataAreaGoesInPiecesUnderItsWireCode)
         model().clearRequests();
         ASSERT_TRUE(DownloadFile(TestLink(), m_file)) << lastBox();
         EXPECT_EQ(simMemory(c.area, controllerBase, c.length), data);
-        const auto pieces = requestsWithCode(MakerCodeByte(msDownloadData)[0]);
+        const auto pieces = requestsWithCode(MakerCodeByte(gProtocolVariant, msDownloadData)[0]);
         ASSERT_EQ(pieces.size(), c.counts.size());
         std::uint32_t address = controllerBase;
         for (std::size_t i = 0; i < pieces.size(); ++i) {
@@ -396,7 +397,7 @@ TEST_P(DownloadOnSim, EachDataAreaGoesInPiecesUnderItsWireCode)
             EXPECT_EQ(le(8, 2), marker ? static_cast<std::uint32_t>(c.area) : c.wireCode) << i;
             address += c.counts[i];
         }
-        EXPECT_EQ(requestsWithCode(MakerCodeByte(msBuildCrcSum)[0]).size(), c.buildCrcSum ? 1u : 0u);
+        EXPECT_EQ(requestsWithCode(MakerCodeByte(gProtocolVariant, msBuildCrcSum)[0]).size(), c.buildCrcSum ? 1u : 0u);
     }
 }
 
@@ -522,7 +523,7 @@ TEST_P(IdentityOnSim, AFileForAnotherControllerIsRefused)
         }
         EXPECT_EQ(window.boxes, (std::vector<std::string>{warning, "Download failed"}));
         EXPECT_TRUE(requestsWithCode(kServiceDownload).empty());
-        EXPECT_TRUE(requestsWithCode(MakerCodeByte(msDownloadData)[0]).empty());
+        EXPECT_TRUE(requestsWithCode(MakerCodeByte(gProtocolVariant, msDownloadData)[0]).empty());
         EXPECT_TRUE(requestsWithCode(ssReset).empty());
     }
 }

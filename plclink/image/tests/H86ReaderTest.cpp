@@ -102,7 +102,6 @@ TEST_F(H86ReaderTest, EachAreaTakesTheBytesOfItsRangeAtOffsetsFromItsBase)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         gProtocolVariant = static_cast<ProtocolVariant>(c.variant);
-        gCrcWordSize = c.variant == 3 ? 4 : 2;
         const H86Image read =
             ReadH86Text(h86({linearBase(c.upper), dataRecord(c.address, {0x5A})}), settingsWith({c.area}));
         ASSERT_FALSE(read.error);
@@ -270,14 +269,14 @@ TEST_F(H86ReaderTest, CrcTextIsTheLastWordOfTheAreaAlsoWhenItStandsAloneOnTheLas
     // 32 data bytes and the CRC word with 16-byte lines: the word is the whole last data line.
     for (const int word : {2, 4}) {
         SCOPED_TRACE(word);
-        gCrcWordSize = static_cast<std::uint8_t>(word);
         ByteArray bytes(32, 0x42);
         for (int i = 0; i < word; ++i)
             bytes.push_back(static_cast<std::uint8_t>(0xC0 + i));
-        const H86Image read = ReadH86Text(H86FileText(bytes, 0x70000, 16, ""), settingsWith({faUserFlash}));
+        H86ReadSettings settings = settingsWith({faUserFlash});
+        settings.crcWordSize = word;
+        const H86Image read = ReadH86Text(H86FileText(bytes, 0x70000, 16, ""), settings);
         EXPECT_EQ(read.areas[faUserFlash].CrcText, word == 2 ? "C0C1" : "C0C1C2C3");
     }
-    gCrcWordSize = 2;
     // The highest address need not be on the last line.
     const H86Image read = ReadH86Text(h86({linearBase(0x0007), dataRecord(0x10, {5, 6}), dataRecord(0, {1, 2})}),
                                       settingsWith({faUserFlash}));

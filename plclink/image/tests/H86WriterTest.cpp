@@ -99,13 +99,13 @@ TEST_F(H86WriterTest, WriteH86FileWritesTheAreaWithIdentityAndCrcWord)
     std::filesystem::permissions(path, std::filesystem::perms::owner_read);
 
     gLzsIdentity = "AB";
-    ASSERT_TRUE(WriteH86File(InstalledFeedback(), path, maUserFlash, 38, true));
+    ASSERT_TRUE(WriteH86File(InstalledFeedback(), path, maUserFlash, 38, 2));
     EXPECT_EQ(ReadFileWhole(path), H86FileText(bytes, 0x70000, 16, "AB"));
 
     gLzsIdentity = "NoIdentity";
     gAnyFile.Enabled = true;
     gAnyFile.StartAddress = 0x7FFF0;
-    ASSERT_TRUE(WriteH86File(InstalledFeedback(), path, maUserFlash, 40, false));
+    ASSERT_TRUE(WriteH86File(InstalledFeedback(), path, maUserFlash, 40, 0));
     EXPECT_EQ(ReadFileWhole(path), H86FileText(bytes, 0x7FFF0, 16, ""));
 }
 

@@ -6,7 +6,6 @@
 #include "plclink/testing/FreshStateTest.h"
 
 #include "plclink/link/base/HexText.h"
-#include "plclink/link/base/LinkState.h"
 #include "sim/controller/services/Signature.h"
 
 #include <gtest/gtest.h>
@@ -57,7 +56,7 @@ class ProgramStreamTest : public test::FreshStateTest {
 protected:
     bool stream(const ByteArray& bytes, bool runtime, StreamCrcCheck check = {})
     {
-        ProgramStream program(InstalledFeedback(), sink, runtime, kAnnounced, check);
+        ProgramStream program(InstalledFeedback(), sink, runtime, kAnnounced, check, wordSize);
         for (const std::uint8_t b : bytes)
             if (!program.take(b))
                 return false;
@@ -73,6 +72,7 @@ protected:
 
     static constexpr std::uint32_t kAnnounced = 4321;
     RecordingSink sink;
+    std::size_t wordSize = 2;
 };
 
 TEST_F(ProgramStreamTest, BlocksOf128CarryTheirNumberWaitAndTheAnnouncedSize)
@@ -99,7 +99,7 @@ TEST_F(ProgramStreamTest, BlocksOf128CarryTheirNumberWaitAndTheAnnouncedSize)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         sink.blocks.clear();
-        gCrcWordSize = c.wordSize;
+        wordSize = c.wordSize;
         const ByteArray program = countingBytes(c.length);
         ASSERT_TRUE(stream(program, false));
         ASSERT_EQ(sink.blocks.size(), c.sizes.size());
@@ -187,15 +187,12 @@ TEST(CrcWord, DigitsBecomeNumbersOnlyAsAWholeWord)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.digits);
-        gCrcWordSize = c.wordSize;
-        EXPECT_EQ(CrcOfByteDigits(c.digits), c.bytes);
-        EXPECT_EQ(CrcOfNumberDigits(c.digits), c.number);
+        EXPECT_EQ(CrcOfByteDigits(c.digits, c.wordSize), c.bytes);
+        EXPECT_EQ(CrcOfNumberDigits(c.digits, c.wordSize), c.number);
     }
-    gCrcWordSize = 2;
-    EXPECT_EQ(CrcWordOf(0x12345678), 0x5678u);
-    EXPECT_EQ(CrcWordOf(-1), 0xFFFFu);
-    gCrcWordSize = 4;
-    EXPECT_EQ(CrcWordOf(-1), 0xFFFFFFFFu);
+    EXPECT_EQ(CrcWordOf(0x12345678, 2), 0x5678u);
+    EXPECT_EQ(CrcWordOf(-1, 2), 0xFFFFu);
+    EXPECT_EQ(CrcWordOf(-1, 4), 0xFFFFFFFFu);
 }
 
 // Upload and Verify take a CRC as the download does, by its number: on every text the file readers
@@ -205,7 +202,6 @@ TEST(CrcWord, TextsOfOneCrcAgreeAsTheirTextsDo)
 {
     const std::uint32_t values[] = {0, 1, 0x1200, 0x00001234, 0x12340000, 0x00FF00FF, 0xFFFFFFFF};
     for (const std::uint8_t wordSize : {std::uint8_t{2}, std::uint8_t{4}}) {
-        gCrcWordSize = wordSize;
         std::vector<std::string> texts;
         for (const std::uint32_t value : values) {
             ByteArray bytes = DWordToBytes(value);
@@ -215,10 +211,9 @@ TEST(CrcWord, TextsOfOneCrcAgreeAsTheirTextsDo)
         for (const std::string& digits : texts)
             for (const std::string& other : texts) {
                 SCOPED_TRACE(digits + " " + other);
-                EXPECT_EQ(SameCrcOfByteDigits(digits, other), digits == other);
+                EXPECT_EQ(SameCrcOfByteDigits(digits, other, wordSize), digits == other);
             }
     }
-    gCrcWordSize = 4;
     struct Case {
         const char* digits;
         const char* other;
@@ -236,8 +231,8 @@ TEST(CrcWord, TextsOfOneCrcAgreeAsTheirTextsDo)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.digits) + " " + c.other);
-        EXPECT_EQ(SameCrcOfByteDigits(c.digits, c.other), c.same);
-        EXPECT_EQ(SameCrcOfByteDigits(c.other, c.digits), c.same);
+        EXPECT_EQ(SameCrcOfByteDigits(c.digits, c.other, 4), c.same);
+        EXPECT_EQ(SameCrcOfByteDigits(c.other, c.digits, 4), c.same);
     }
 }
 

@@ -92,7 +92,7 @@ void showClosingSteps(LinkContext& link, std::uint32_t length, DownloadProgress&
 bool DownloadBootProject(LinkContext& link, const LoadedFile& file, MemoryArea area, DownloadProgress& progress)
 {
     const std::uint32_t length = file.program().Length;
-    if (!HoldsCrcWord(link.feedback, length, ExtractFileName(file.path), "Application Program"))
+    if (!HoldsCrcWord(link, length, ExtractFileName(file.path), "Application Program"))
         return false;
     TellLongOperation(link, "each answer while the controller writes the boot project");
     progress.transferStep(link.variant, psLoadStart, static_cast<std::int32_t>(length), "");

@@ -1,16 +1,14 @@
 #include "plclink/image/transfer/CrcWord.h"
 
 #include "plclink/link/base/HexText.h"
-#include "plclink/link/base/LinkState.h"
 
 #include <cctype>
 
 namespace plclink {
 namespace {
 
-std::optional<std::uint32_t> wholeWordDigits(const std::string& digits, bool leastSignificantFirst)
+std::optional<std::uint32_t> wholeWordDigits(const std::string& digits, std::size_t bytes, bool leastSignificantFirst)
 {
-    const std::size_t bytes = gCrcWordSize;
     if (digits.size() != 2 * bytes)
         return std::nullopt;
     std::uint32_t value = 0;
@@ -28,20 +26,26 @@ std::optional<std::uint32_t> wholeWordDigits(const std::string& digits, bool lea
 
 } // namespace
 
-std::optional<std::uint32_t> CrcOfByteDigits(const std::string& digits) { return wholeWordDigits(digits, true); }
-
-std::optional<std::uint32_t> CrcOfNumberDigits(const std::string& digits) { return wholeWordDigits(digits, false); }
-
-std::uint32_t CrcWordOf(std::int32_t value)
+std::optional<std::uint32_t> CrcOfByteDigits(const std::string& digits, std::size_t wordSize)
 {
-    const auto word = static_cast<std::uint32_t>(value);
-    return gCrcWordSize >= 4 ? word : word & ((std::uint32_t{1} << (8 * gCrcWordSize)) - 1);
+    return wholeWordDigits(digits, wordSize, true);
 }
 
-bool SameCrcOfByteDigits(const std::string& digits, const std::string& otherDigits)
+std::optional<std::uint32_t> CrcOfNumberDigits(const std::string& digits, std::size_t wordSize)
 {
-    const std::optional<std::uint32_t> crc = CrcOfByteDigits(digits);
-    return crc && CrcOfByteDigits(otherDigits) == crc;
+    return wholeWordDigits(digits, wordSize, false);
+}
+
+std::uint32_t CrcWordOf(std::int32_t value, std::size_t wordSize)
+{
+    const auto word = static_cast<std::uint32_t>(value);
+    return wordSize >= 4 ? word : word & ((std::uint32_t{1} << (8 * wordSize)) - 1);
+}
+
+bool SameCrcOfByteDigits(const std::string& digits, const std::string& otherDigits, std::size_t wordSize)
+{
+    const std::optional<std::uint32_t> crc = CrcOfByteDigits(digits, wordSize);
+    return crc && CrcOfByteDigits(otherDigits, wordSize) == crc;
 }
 
 } // namespace plclink

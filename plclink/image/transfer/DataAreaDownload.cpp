@@ -90,7 +90,7 @@ private:
     static std::uint32_t bytesToSend(ProtocolVariant variant, const DataAreaPlan& plan)
     {
         const bool retainV3 = variant == pvTricore && (plan.code == maMemoryRetain || plan.code == maVarRetain);
-        return plan.count - (retainV3 ? gCrcWordSize : 0);
+        return plan.count - (retainV3 ? CrcWordSizeOf(variant) : 0);
     }
 
     // A binary file's bytes lie where the image keeps the runtime system.
@@ -171,7 +171,7 @@ private:
 bool areaStoredIntact(LinkContext& link, const DataAreaPlan& plan)
 {
     if (!gWithCrc || plan.code == maEeprom ||
-        ControllerCrcAgrees(link, plan.start, plan.count - gCrcWordSize, plan.crcText))
+        ControllerCrcAgrees(link, plan.start, plan.count - link.crcWordSize(), plan.crcText))
         return true;
     link.feedback.showWarning("CRC failed");
     return false;
@@ -188,7 +188,7 @@ bool DownloadDataArea(LinkContext& link, const LoadedFile& file, MemoryArea& are
     }
     if (gBinFile)
         area = plan->code;
-    if (!HoldsCrcWord(link.feedback, plan->count, file.path, plan->label))
+    if (!HoldsCrcWord(link, plan->count, file.path, plan->label))
         return false;
     DataAreaPieces pieces(link, *plan, progress);
     const bool ok = pieces.send() && areaStoredIntact(link, *plan);

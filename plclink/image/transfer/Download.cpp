@@ -52,9 +52,9 @@ bool downloadApplication(LinkContext& link, const LoadedFile& file, bool safety,
 bool downloadProgram(LinkContext& link, const LoadedFile& file, bool safety, std::string& message,
                      DownloadProgress& progress, bool& silent)
 {
-    if (gFileHasRuntimeSystem)
+    if (file.hasRuntimeSystem)
         return DownloadProgramArea(link, file, maRuntimeSystem, progress);
-    if (gFileHasApplcData) {
+    if (file.hasApplcData) {
         MemoryArea area = maApplicationProgram;
         return DownloadDataArea(link, file, area, progress);
     }
@@ -69,12 +69,12 @@ struct ReachedController {
     bool safety;
 };
 
-ReachedController reachController(LinkContext& link, ByteArray& login)
+ReachedController reachController(LinkContext& link, const LoadedFile& file, ByteArray& login)
 {
     bool ok = ConnectToController(link, login);
     const std::string name = ControllerNameOf(link.variant, login);
     std::string telling = name;
-    if (StartsWith(name, kBootloaderName) && gFileHasRuntimeSystem) {
+    if (StartsWith(name, kBootloaderName) && file.hasRuntimeSystem) {
         std::string identity;
         ok = GetUserIdentity(link, identity);
         telling = identity;
@@ -110,13 +110,14 @@ bool reportOutcome(Feedback& feedback, bool ok, const std::string& failure)
 
 bool DownloadFile(LinkContext& link, const LoadedFile& file, DownloadProgress& progress)
 {
+    link.runtimeSystemInFile = file.hasRuntimeSystem;
     ByteArray login;
-    const ReachedController controller = reachController(link, login);
+    const ReachedController controller = reachController(link, file, login);
     const bool withCrc = gWithCrc;
     std::string message = kDownloadFailed;
     bool ok = controller.reached;
     if (ok && controller.safety)
-        ok = SafetyControllerReady(link, withCrc);
+        ok = SafetyControllerReady(link, file, withCrc);
     ok = ok && FileSuitsWhatRuns(link.feedback, file, controller.name);
     if (ok && withCrc)
         ok = IdentitiesAgree(link, file, controller.safety);

@@ -77,7 +77,7 @@ bool applicationIdentityAgrees(LinkContext& link, const LoadedFile& file, bool s
         warnWrongIdentity(link.feedback, gFileIdentity, controllerIdentity);
         return false;
     }
-    if (safety && file.program().Enabled && gCrcInfo1 == 0 && gCrcInfo2 == 0 && gCrcInfo3 == 0) {
+    if (safety && file.program().Enabled && file.crcInfo == std::array<std::int32_t, 3>{}) {
         link.feedback.showWarning("File invalid");
         return false;
     }
@@ -108,36 +108,36 @@ bool readCrcSum(LinkContext& link, std::string& reply)
 
 // The file keeps each CRC information value as the digits of its record read as one number, and the
 // record holds the reply's bytes in reply order.
-bool crcInformationIs(const std::string& reply, int word, std::int32_t value)
+bool crcInformationIs(const std::string& reply, int word, std::int32_t value, std::size_t wordSize)
 {
-    return CrcOfNumberDigits(CrcSumWord(reply, word)) == CrcWordOf(value);
+    return CrcOfNumberDigits(CrcSumWord(reply, word, wordSize), wordSize) == CrcWordOf(value, wordSize);
 }
 
 } // namespace
 
-bool HoldsCrcWord(Feedback& feedback, std::uint32_t length, const std::string& file, const char* label)
+bool HoldsCrcWord(LinkContext& link, std::uint32_t length, const std::string& file, const char* label)
 {
-    if (length >= gCrcWordSize)
+    if (length >= link.crcWordSize())
         return true;
-    feedback.showWarning("File is empty: " + file + "  -> " + label);
+    link.feedback.showWarning("File is empty: " + file + "  -> " + label);
     return false;
 }
 
 bool FileSuitsWhatRuns(Feedback& feedback, const LoadedFile& file, const std::string& controllerName)
 {
     const bool onlyBootloader = StartsWith(controllerName, "NONE") || StartsWith(controllerName, kBootloaderName);
-    if (gFileHasRuntimeSystem && !onlyBootloader) {
+    if (file.hasRuntimeSystem && !onlyBootloader) {
         feedback.showWarning("No Bootloader available");
         return false;
     }
-    if (!gFileHasRuntimeSystem && file.program().Enabled && onlyBootloader) {
+    if (!file.hasRuntimeSystem && file.program().Enabled && onlyBootloader) {
         feedback.showWarning("No Runtime System available");
         return false;
     }
     return true;
 }
 
-bool SafetyControllerReady(LinkContext& link, bool withCrc)
+bool SafetyControllerReady(LinkContext& link, const LoadedFile& file, bool withCrc)
 {
     if (!withCrc &&
         link.feedback.askUser("Note!\rDownload without CRC checksum.\rNo monitoring of the data transfer!\r\rContinue?",
@@ -145,12 +145,12 @@ bool SafetyControllerReady(LinkContext& link, bool withCrc)
         link.cancel.request();
         return false;
     }
-    return gFileHasRuntimeSystem || StopSafetyController(link);
+    return file.hasRuntimeSystem || StopSafetyController(link);
 }
 
 bool IdentitiesAgree(LinkContext& link, const LoadedFile& file, bool safety)
 {
-    return gFileHasRuntimeSystem ? runtimeSystemIdentityAgrees(link) : applicationIdentityAgrees(link, file, safety);
+    return file.hasRuntimeSystem ? runtimeSystemIdentityAgrees(link) : applicationIdentityAgrees(link, file, safety);
 }
 
 bool ReadBackAgrees(LinkContext& link, const LoadedFile& file, bool safety, std::string& message)
@@ -158,17 +158,18 @@ bool ReadBackAgrees(LinkContext& link, const LoadedFile& file, bool safety, std:
     std::string reply;
     if (!readCrcSum(link, reply))
         return false;
-    const std::optional<std::uint32_t> fileCrc = CrcOfByteDigits(file.program().CrcText);
-    if (!fileCrc || CrcOfByteDigits(CrcSumWord(reply, 3)) != fileCrc) {
+    const std::size_t wordSize = link.crcWordSize();
+    if (!file.programCrc || CrcOfByteDigits(CrcSumWord(reply, 3, wordSize), wordSize) != file.programCrc) {
         message = std::string(kDownloadFailed) + "\rFlash Error";
         return false;
     }
     if (link.variant == pvTricore && safety) {
-        if (!crcInformationIs(reply, 4, gCrcInfo1) || !crcInformationIs(reply, 5, gCrcInfo2)) {
+        if (!crcInformationIs(reply, 4, file.crcInfo[0], wordSize) ||
+            !crcInformationIs(reply, 5, file.crcInfo[1], wordSize)) {
             message = std::string(kDownloadFailed) + "\rInternal Link Error";
             return false;
         }
-        if (!crcInformationIs(reply, 6, gCrcInfo3)) {
+        if (!crcInformationIs(reply, 6, file.crcInfo[2], wordSize)) {
             message = std::string(kDownloadFailed) + "\rRTS not compatible";
             return false;
         }
@@ -181,8 +182,8 @@ bool ControllerCrcAgrees(LinkContext& link, Address start, std::uint32_t count, 
     const std::optional<std::string> controllerDigits = BuildCrcSumText(link, start, count);
     if (!controllerDigits)
         return true;
-    const std::optional<std::uint32_t> fileCrc = CrcOfByteDigits(crcDigits);
-    return fileCrc && CrcOfByteDigits(*controllerDigits) == fileCrc;
+    const std::optional<std::uint32_t> fileCrc = CrcOfByteDigits(crcDigits, link.crcWordSize());
+    return fileCrc && CrcOfByteDigits(*controllerDigits, link.crcWordSize()) == fileCrc;
 }
 
 } // namespace plclink

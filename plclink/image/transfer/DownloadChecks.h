@@ -14,13 +14,13 @@ namespace plclink {
 inline constexpr char kDownloadFailed[] = "Download failed";
 
 // An area shorter than its CRC word is empty: "File is empty" names the file and the area.
-bool HoldsCrcWord(Feedback& feedback, std::uint32_t length, const std::string& file, const char* label);
+bool HoldsCrcWord(LinkContext& link, std::uint32_t length, const std::string& file, const char* label);
 
 // A runtime system goes only to a bootloader, a program only to a runtime system.
 bool FileSuitsWhatRuns(Feedback& feedback, const LoadedFile& file, const std::string& controllerName);
 // A safety controller takes a download without CRC only when the user agrees (else the cancel request), and
 // an application only stopped.
-bool SafetyControllerReady(LinkContext& link, bool withCrc);
+bool SafetyControllerReady(LinkContext& link, const LoadedFile& file, bool withCrc);
 // The identity checks of "With CRC"; false after their warning.
 bool IdentitiesAgree(LinkContext& link, const LoadedFile& file, bool safety);
 // Up to 6 answers of Get CRC Sum, 500 ms apart, must give the file's CRC, and a safety controller

@@ -7,6 +7,7 @@
 #include "plclink/image/files/FileAreas.h"
 #include "plclink/image/files/H86Reader.h"
 #include "plclink/image/files/ImageCrc.h"
+#include "plclink/image/transfer/CrcWord.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/base/TextHelpers.h"
 #include "plclink/link/feedback/Feedback.h"
@@ -74,10 +75,10 @@ BootProjectConversion convertBootProject(LinkContext& link)
     gBinIdentity = gLzsIdentity;
     gAnyFile.Enabled = true;
     BootProjectConversion result = BootProjectConversion::Failed;
-    if (ReadBinFile(gCurrentFile) && !link.cancel.requested()) {
+    if (ReadBinFile(gCurrentFile, link.crcWordSize()) && !link.cancel.requested()) {
         if (gDlFile.Length == 0)
             result = BootProjectConversion::Empty;
-        else if (WriteBinAsH86(link.feedback, gCurrentFile))
+        else if (WriteBinAsH86(link.feedback, gCurrentFile, link.crcWordSize()))
             result = BootProjectConversion::Written;
     }
     gAnyFile.Enabled = false;
@@ -92,7 +93,7 @@ bool loadBinFile(LinkContext& link, const BinaryOptionsPrompt& showBinaryOptions
         return false;
     if (link.variant != pvTricore && gBinStartAddress < gLzsArea.Base)
         return false;
-    return ReadBinFile(gCurrentFile);
+    return ReadBinFile(gCurrentFile, link.crcWordSize());
 }
 
 bool checkH86File(LinkContext& link)
@@ -106,7 +107,7 @@ bool checkH86File(LinkContext& link)
         return refuse(link.feedback, corruptFileWarning(error));
     if (!CheckFileAreasNotEmpty())
         return refuse(link.feedback, emptyFileWarning());
-    if (gWithCrc && !CheckLoadedFileCrc(link.feedback, link.cancel, gCurrentFile))
+    if (gWithCrc && !CheckLoadedFileCrc(link.feedback, link.cancel, gCurrentFile, link.crcWordSize()))
         return fail(link.feedback);
     return true;
 }
@@ -168,7 +169,9 @@ std::optional<LoadedFile> LoadDownloadFile(LinkContext& link, const BinaryOption
     // The readers leave what they found in the areas; from here on the file travels as a value.
     if (!loadIntoImage(link, showBinaryOptions))
         return std::nullopt;
-    return LoadedFile{gCurrentFile, gFileAreas};
+    const LoadedFileInfo read = CurrentLoadedFileInfo();
+    return LoadedFile{gCurrentFile,      gFileAreas,   read.hasRuntimeSystem,
+                      read.hasApplcData, read.crcInfo, CrcOfByteDigits(gFileAreas[faDl].CrcText, link.crcWordSize())};
 }
 
 bool ReadControllerIdentityAndMap(LinkContext& link)

@@ -92,9 +92,9 @@ private:
 
 // The stream's bytes of the area: a runtime system whole; an application without its stored CRC
 // word, which the stream's end carries anew.
-ByteArray streamBytes(MemoryArea area, std::uint32_t length)
+ByteArray streamBytes(MemoryArea area, std::uint32_t length, std::size_t wordSize)
 {
-    const std::uint32_t count = area == maRuntimeSystem ? length : length - gCrcWordSize;
+    const std::uint32_t count = area == maRuntimeSystem ? length : length - static_cast<std::uint32_t>(wordSize);
     return ReadImageBytes(area, 0, count);
 }
 
@@ -125,15 +125,15 @@ bool streamAccepted(LinkContext& link, MemoryArea area)
 
 // A runtime system goes whole with its stored CRC, so the stream's own CRC comes on top of Length:
 // announce what is sent, or a server that checks the size refuses the transfer.
-std::uint32_t streamTransferSize(const FileArea& program, bool runtime)
+std::uint32_t streamTransferSize(const FileArea& program, bool runtime, std::size_t wordSize)
 {
-    return program.Length + (runtime ? std::uint32_t{kRuntimePrefixLength} + gCrcWordSize : 0);
+    return program.Length + (runtime ? std::uint32_t{kRuntimePrefixLength} + static_cast<std::uint32_t>(wordSize) : 0);
 }
 
 // The bootstrap modes and a runtime system send the stream unchecked.
-StreamCrcCheck crcCheckOf(const FileArea& program, bool runtime)
+StreamCrcCheck crcCheckOf(const LoadedFile& file)
 {
-    return {!gBootstrapMode && !gBootstrapAutoMode && !runtime, CrcOfByteDigits(program.CrcText)};
+    return {!gBootstrapMode && !gBootstrapAutoMode && !file.hasRuntimeSystem, file.programCrc};
 }
 
 // On a serial line only the first blocks' acknowledge waits out the erase; on CAN every answer of the
@@ -147,8 +147,13 @@ const char* streamWaitTold(const LinkContext& link)
 } // namespace
 
 ProgramStream::ProgramStream(Feedback& feedback, BlockSink& sink, bool runtimeSystem, std::uint32_t transferSize,
-                             StreamCrcCheck check)
-    : m_feedback(feedback), m_sink(sink), m_runtimeSystem(runtimeSystem), m_transferSize(transferSize), m_check(check)
+                             StreamCrcCheck check, std::size_t wordSize)
+    : m_feedback(feedback),
+      m_sink(sink),
+      m_runtimeSystem(runtimeSystem),
+      m_transferSize(transferSize),
+      m_check(check),
+      m_wordSize(wordSize)
 {
 }
 
@@ -209,8 +214,8 @@ void ProgramStream::feedCrc(ByteView bytes)
 {
     for (const std::uint8_t value : bytes) {
         m_word.push_back(value);
-        if (m_word.size() == gCrcWordSize) {
-            m_crc = CrcAddWord(m_crc, m_word);
+        if (m_word.size() == m_wordSize) {
+            m_crc = CrcAddWord(m_crc, m_word, m_wordSize);
             m_word.clear();
         }
     }
@@ -220,11 +225,11 @@ void ProgramStream::feedCrc(ByteView bytes)
 // when the block before it fails.
 bool ProgramStream::appendCrc(ByteArray& block, const BlockSendOptions& options)
 {
-    if (m_check.applies && m_check.fileCrc != CrcWordOf(m_crc))
+    if (m_check.applies && m_check.fileCrc != CrcWordOf(m_crc, m_wordSize))
         m_crcMatch = false;
     ByteArray crc = DWordToBytes(static_cast<std::uint32_t>(m_crc));
-    crc.resize(gCrcWordSize);
-    if (block.size() <= kStreamBlock - gCrcWordSize) {
+    crc.resize(m_wordSize);
+    if (block.size() <= kStreamBlock - m_wordSize) {
         block = AppendBytes(block, crc);
         return true;
     }
@@ -238,17 +243,18 @@ bool DownloadProgramArea(LinkContext& link, const LoadedFile& file, MemoryArea a
 {
     const std::uint32_t length = file.program().Length;
     const char* label = area == maRuntimeSystem ? "Runtime System" : "Application Program";
-    if (!HoldsCrcWord(link.feedback, length, ExtractFileName(file.path), label))
+    if (!HoldsCrcWord(link, length, ExtractFileName(file.path), label))
         return false;
     StreamProgress shown(progress, link.variant, length, ShownAreaLabel(label));
-    const bool runtime = gFileHasRuntimeSystem;
+    const bool runtime = file.hasRuntimeSystem;
     BlockDriver driver = BlockDriver::ForStream(link);
-    ProgramStream stream(link.feedback, driver, runtime, streamTransferSize(file.program(), runtime),
-                         crcCheckOf(file.program(), runtime));
+    ProgramStream stream(link.feedback, driver, runtime,
+                         streamTransferSize(file.program(), runtime, link.crcWordSize()), crcCheckOf(file),
+                         link.crcWordSize());
     TellLongOperation(link, streamWaitTold(link));
     shown.startErasing();
-    const bool ok = sendWhileReading(link, streamBytes(area, length), stream, shown) && stream.finish() &&
-                    streamAccepted(link, area);
+    const bool ok = sendWhileReading(link, streamBytes(area, length, link.crcWordSize()), stream, shown) &&
+                    stream.finish() && streamAccepted(link, area);
     shown.end();
     return ok;
 }

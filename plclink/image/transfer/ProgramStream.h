@@ -27,7 +27,7 @@ public:
     // transferSize is what block 1 announces on CAN: every byte the stream sends.
     // The feedback's window events run between blocks, so a cancel can reach the stream.
     ProgramStream(Feedback& feedback, BlockSink& sink, bool runtimeSystem, std::uint32_t transferSize,
-                  StreamCrcCheck check);
+                  StreamCrcCheck check, std::size_t wordSize);
 
     // Buffers the byte and sends a block whenever more than a block is buffered.
     bool take(std::uint8_t byte);
@@ -46,6 +46,8 @@ private:
     const bool m_runtimeSystem;
     const std::uint32_t m_transferSize;
     const StreamCrcCheck m_check;
+    // The CRC word's bytes, those of the variant.
+    const std::size_t m_wordSize;
     std::uint16_t m_blockNo = 1;
     std::int32_t m_crc = 0;
     ByteArray m_word;

@@ -70,15 +70,15 @@ std::optional<std::string> BuildCrcSumText(LinkContext& link, Address start, std
 {
     ByteArray response;
     if (BuildCrcSum(link, start, count, response))
-        return BytesToHexString(response).substr(4, 2u * gCrcWordSize);
+        return BytesToHexString(response).substr(4, 2u * link.crcWordSize());
     if (StatusWordOf(response) == std::optional<std::int16_t>(rsNoService))
         return std::nullopt;
     return std::string();
 }
 
-std::string CrcSumWord(const std::string& replyText, int word)
+std::string CrcSumWord(const std::string& replyText, int word, std::size_t wordSize)
 {
-    const std::size_t digits = 2u * gCrcWordSize;
+    const std::size_t digits = 2u * wordSize;
     const std::size_t from = digits * static_cast<std::size_t>(word - 1);
     return from < replyText.size() ? replyText.substr(from, digits) : std::string();
 }

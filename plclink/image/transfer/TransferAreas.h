@@ -47,6 +47,6 @@ bool StartsWith(const std::string& text, const std::string& prefix);
 std::optional<std::string> BuildCrcSumText(LinkContext& link, Address start, std::uint32_t count);
 
 // The word of a Get CRC Sum reply text (numbered from 1), as 2W hex digits; empty past the reply.
-std::string CrcSumWord(const std::string& replyText, int word);
+std::string CrcSumWord(const std::string& replyText, int word, std::size_t wordSize);
 
 } // namespace plclink

@@ -79,13 +79,14 @@ bool controllerAgrees(LinkContext& link, std::int32_t computed, std::string* rep
         return false;
     if (reply)
         *reply = text;
-    return CrcOfByteDigits(CrcSumWord(text, 3)) == CrcWordOf(computed);
+    const std::size_t wordSize = link.crcWordSize();
+    return CrcOfByteDigits(CrcSumWord(text, 3, wordSize), wordSize) == CrcWordOf(computed, wordSize);
 }
 
 // A word of the Get CRC Sum reply as a number: its bytes in reply order, least significant first.
-std::int32_t crcSumWordValue(const std::string& reply, int word)
+std::int32_t crcSumWordValue(const std::string& reply, int word, std::size_t wordSize)
 {
-    ByteArray bytes = HexPairsToBytes(CrcSumWord(reply, word));
+    ByteArray bytes = HexPairsToBytes(CrcSumWord(reply, word, wordSize));
     bytes.resize(4, 0);
     return ReadDWordLE(bytes);
 }
@@ -155,28 +156,30 @@ bool uploadPieces(LinkContext& link, MemoryArea area, Address base, std::uint32_
 
 // The area's last word must be the CRC of the bytes before it; unchecked, a differing word is
 // replaced by the CRC.
-bool storedCrcAgrees(Feedback& feedback, MemoryArea area, std::uint32_t total)
+bool storedCrcAgrees(LinkContext& link, MemoryArea area, std::uint32_t total)
 {
-    feedback.showStatus("Building Checksum");
-    const std::int32_t crc = ComputeImageAreaCrc(area, total - gCrcWordSize);
-    const ByteArray stored = ReadImageBytes(area, total - gCrcWordSize, gCrcWordSize);
-    if (CrcOfByteDigits(BytesToHexString(stored)) == CrcWordOf(crc))
+    link.feedback.showStatus("Building Checksum");
+    const std::uint8_t word = link.crcWordSize();
+    const std::int32_t crc = ComputeImageAreaCrc(area, total - word, word);
+    const ByteArray stored = ReadImageBytes(area, total - word, word);
+    if (CrcOfByteDigits(BytesToHexString(stored), word) == CrcWordOf(crc, word))
         return true;
     if (!gWithCrc)
-        return StoreImageCrc(area, total - gCrcWordSize, crc);
-    feedback.showWarning("CRC failed");
+        return StoreImageCrc(area, total - word, crc, word);
+    link.feedback.showWarning("CRC failed");
     return false;
 }
 
 // A retain area comes without a CRC word, so the image puts its own behind it.
-bool settleAreaCrc(Feedback& feedback, MemoryArea area, std::int16_t wireCode, std::uint32_t& total)
+bool settleAreaCrc(LinkContext& link, MemoryArea area, std::int16_t wireCode, std::uint32_t& total)
 {
+    const std::uint8_t word = link.crcWordSize();
     if (wireCode == maMemoryRetain || wireCode == maVarRetain) {
-        const bool stored = StoreImageCrc(area, total, ComputeImageAreaCrc(area, total));
-        total += gCrcWordSize;
+        const bool stored = StoreImageCrc(area, total, ComputeImageAreaCrc(area, total, word), word);
+        total += word;
         return stored;
     }
-    return total <= gCrcWordSize || storedCrcAgrees(feedback, area, total);
+    return total <= word || storedCrcAgrees(link, area, total);
 }
 
 // The file chosen (the one given, when no dialog asks), once it can be written, as far as that shows
@@ -282,7 +285,7 @@ bool UploadToH86File(LinkContext& link, const std::string& path, const FileAreaS
             result = UploadApplication(link, length);
         }
         if (result)
-            text += areaLines(link.feedback, maApplicationProgram, length + gCrcWordSize);
+            text += areaLines(link.feedback, maApplicationProgram, length + link.crcWordSize());
     }
     for (const DataAreaEntry& entry : kDataAreas) {
         if (!result)
@@ -326,9 +329,10 @@ bool UploadApplication(LinkContext& link, std::uint32_t& length)
         }
         ok = ok && !link.cancel.requested();
     }
-    const std::uint32_t held = std::min<std::uint32_t>(length, ImageBufferSize(maApplicationProgram) - gCrcWordSize);
-    const std::int32_t crc = held >= 1 ? ComputeImageAreaCrc(maApplicationProgram, held) : 0;
-    ok = StoreImageCrc(maApplicationProgram, held, crc) && ok;
+    const std::uint8_t word = link.crcWordSize();
+    const std::uint32_t held = std::min<std::uint32_t>(length, ImageBufferSize(maApplicationProgram) - word);
+    const std::int32_t crc = held >= 1 ? ComputeImageAreaCrc(maApplicationProgram, held, word) : 0;
+    ok = StoreImageCrc(maApplicationProgram, held, crc, word) && ok;
     if (ok && gWithCrc && link.variant == pvC167)
         ok = controllerAgrees(link, crc);
     link.feedback.hideProgress();
@@ -361,16 +365,17 @@ bool UploadBootProject(LinkContext& link, const std::string& name, MemoryArea ar
     }
     ok = ok && !link.cancel.requested();
     if (ok && check) {
-        length = static_cast<std::uint32_t>(AlignToWordSize(received)) - gCrcWordSize; // within the image buffer
-        const std::int32_t crc = length >= 1 ? ComputeImageAreaCrc(area, length) : 0;
-        ok = StoreImageCrc(area, length, crc);
+        const std::uint8_t word = link.crcWordSize();
+        length = static_cast<std::uint32_t>(AlignToWordSize(received, word)) - word; // within the image buffer
+        const std::int32_t crc = length >= 1 ? ComputeImageAreaCrc(area, length, word) : 0;
+        ok = StoreImageCrc(area, length, crc, word);
         std::string reply;
         if (ok && gWithCrc) {
             ok = controllerAgrees(link, crc, &reply);
             if (!reply.empty()) {
-                gCrcInfo1 = crcSumWordValue(reply, 4);
-                gCrcInfo2 = crcSumWordValue(reply, 5);
-                gCrcInfo3 = crcSumWordValue(reply, 6);
+                gCrcInfo1 = crcSumWordValue(reply, 4, link.crcWordSize());
+                gCrcInfo2 = crcSumWordValue(reply, 5, link.crcWordSize());
+                gCrcInfo3 = crcSumWordValue(reply, 6, link.crcWordSize());
             }
         }
     }
@@ -392,7 +397,7 @@ bool UploadMemoryArea(LinkContext& link, MemoryArea area, std::uint32_t& length)
     if (total > 0) {
         link.feedback.showProgress(static_cast<std::int32_t>(total));
         ok = uploadPieces(link, area, range.Base, total, wireCode) && !link.cancel.requested() &&
-             settleAreaCrc(link.feedback, area, wireCode, total);
+             settleAreaCrc(link, area, wireCode, total);
     }
     link.feedback.hideProgress();
     length = total;
@@ -429,9 +434,10 @@ bool UploadToBinFile(LinkContext& link, const std::string& path)
     }
     ok = ok && !link.cancel.requested();
     if (ok && gBinAddChecksum) {
-        count = static_cast<std::uint32_t>(AlignToWordSize(count)); // within the image buffer
-        ok = StoreImageCrc(maRuntimeSystem, count, ComputeImageAreaCrc(maRuntimeSystem, count));
-        count += gCrcWordSize;
+        const std::uint8_t word = link.crcWordSize();
+        count = static_cast<std::uint32_t>(AlignToWordSize(count, word)); // within the image buffer
+        ok = StoreImageCrc(maRuntimeSystem, count, ComputeImageAreaCrc(maRuntimeSystem, count, word), word);
+        count += word;
     }
     const bool written = ok && count > 0 && WriteFileBytesOrWarn(link.feedback, path, [&] {
                              const ByteArray bytes = ReadImageBytes(maRuntimeSystem, 0, count);

@@ -28,7 +28,7 @@ bool VerifyFile(LinkContext& link, const LoadedFile& file)
     ByteArray login;
     bool communicated = ConnectToController(link, login);
     if (communicated && link.variant != pvVorplex &&
-        StartsWith(ControllerNameOf(link.variant, login), kBootloaderName) && gFileHasRuntimeSystem) {
+        StartsWith(ControllerNameOf(link.variant, login), kBootloaderName) && file.hasRuntimeSystem) {
         std::string identity;
         communicated = GetUserIdentity(link, identity);
     }
@@ -68,14 +68,15 @@ bool VerifyApplicationCrc(LinkContext& link, const FileArea& program)
     if (!GetCrcSum(link, reply))
         return false;
     const Address start = program.StartAddress;
+    const std::size_t wordSize = link.crcWordSize();
     std::string controllerCrc = reply;
     if (start == gBootArea.Base)
-        controllerCrc = CrcSumWord(reply, 1);
+        controllerCrc = CrcSumWord(reply, 1, wordSize);
     else if (start == gLzsArea.Base)
-        controllerCrc = CrcSumWord(reply, 2);
+        controllerCrc = CrcSumWord(reply, 2, wordSize);
     else if (start >= gUserProgramArea.Base)
-        controllerCrc = CrcSumWord(reply, 3);
-    return SameCrcOfByteDigits(controllerCrc, program.CrcText);
+        controllerCrc = CrcSumWord(reply, 3, wordSize);
+    return SameCrcOfByteDigits(controllerCrc, program.CrcText, wordSize);
 }
 
 bool VerifyMemoryArea(LinkContext& link, const LoadedFile& loaded, MemoryArea area, std::string& line)
@@ -89,13 +90,13 @@ bool VerifyMemoryArea(LinkContext& link, const LoadedFile& loaded, MemoryArea ar
     const Address base = RangeOfDataArea(area).Base;
     // Negative for an area shorter than its CRC word: nothing to read, and the controller is asked
     // for the count modulo 2^32 as the request carries it.
-    const std::int64_t count = std::int64_t{file.Length} - gCrcWordSize;
+    const std::int64_t count = std::int64_t{file.Length} - link.crcWordSize();
     std::optional<std::string> controllerCrc;
     if (area == maEeprom) {
         ByteArray crc;
         const std::uint32_t readCount = count > 0 ? static_cast<std::uint32_t>(count) : 0;
         controllerCrc = ComputeMemoryCrc(link, area, base, readCount, crc)
-                            ? BytesToHexString(crc).substr(0, 2u * gCrcWordSize)
+                            ? BytesToHexString(crc).substr(0, 2u * link.crcWordSize())
                             : std::string();
     } else {
         controllerCrc = BuildCrcSumText(link, base, static_cast<std::uint32_t>(count));
@@ -106,7 +107,7 @@ bool VerifyMemoryArea(LinkContext& link, const LoadedFile& loaded, MemoryArea ar
     if (controllerCrc->empty())
         return false;
     line = std::string(entry->name) + " Memory CRC: " + *controllerCrc + "  =  File CRC: " + file.CrcText;
-    return SameCrcOfByteDigits(*controllerCrc, file.CrcText);
+    return SameCrcOfByteDigits(*controllerCrc, file.CrcText, link.crcWordSize());
 }
 
 bool ComputeMemoryCrc(LinkContext& link, MemoryArea area, Address start, std::uint32_t count, ByteArray& crc)
@@ -125,7 +126,7 @@ bool ComputeMemoryCrc(LinkContext& link, MemoryArea area, Address start, std::ui
         answered = UploadData(link, data, status) && data.size() == static_cast<std::size_t>(piece);
         bytes.insert(bytes.end(), data.begin(), data.end());
     }
-    crc = DWordToBytes(static_cast<std::uint32_t>(ImageCrcOfBytes(bytes)));
+    crc = DWordToBytes(static_cast<std::uint32_t>(ImageCrcOfBytes(bytes, link.crcWordSize())));
     return answered && !link.cancel.requested();
 }
 

@@ -43,6 +43,11 @@ enum ProtocolVariant : std::uint8_t {
     pvTricore = 3, // "CoDeSys V2.3 Tricore"
 };
 
+// What the variant decides: the bytes of the image signature's word, which data are aligned to (4 in
+// variant 3, else 2), and what the maker's service codes have added on the wire (30 in variant 3).
+constexpr std::uint8_t CrcWordSizeOf(ProtocolVariant variant) { return variant == pvTricore ? 4 : 2; }
+constexpr std::int16_t ServiceOffsetOf(ProtocolVariant variant) { return variant == pvTricore ? 30 : 0; }
+
 #define PLCLINK_LAYER LinkState
 #define PLCLINK_LAYER_STATE gLinkState
 #define PLCLINK_LAYER_LIST "plclink/link/base/LinkStateList.h"

@@ -3,10 +3,9 @@
 // type, name, start-up value. LinkState.h turns the list into the layer's struct and the names that
 // refer to its fields, defining PLCLINK_STATE before each include; so this file has no include guard.
 
-// The protocol variant and what the link's frames and signatures take from it; the protocol switch
-// sets the variant and the word size (from the menus, the settings and the login's answer).
+// The protocol variant, which the link's frames, signatures and service codes follow; the protocol
+// switch sets it (from the menus, the settings and the login's answer).
 PLCLINK_STATE(ProtocolVariant, gProtocolVariant, pvC167)
-PLCLINK_STATE(std::uint8_t, gCrcWordSize, 2) // 2, or 4 in variant 3
 PLCLINK_STATE(bool, gMotorolaByteOrder, false)
 
 // The interface and its ports.

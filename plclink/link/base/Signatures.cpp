@@ -61,47 +61,47 @@ std::int32_t SignatureStep32(std::int32_t signature, ByteView word)
     return static_cast<std::int32_t>(step32(static_cast<std::uint32_t>(signature), unsignedWord(word)));
 }
 
-std::int32_t CrcAddWord(std::int32_t signature, ByteView word)
+std::int32_t CrcAddWord(std::int32_t signature, ByteView word, std::size_t wordSize)
 {
-    switch (gCrcWordSize) {
+    switch (wordSize) {
     case 2: return SignatureStep16(signature, word);
     case 4: return SignatureStep32(signature, word);
     default: return 0;
     }
 }
 
-std::int32_t CrcAddByte(std::int32_t signature, std::uint8_t value, bool first)
+std::int32_t CrcAddByte(std::int32_t signature, std::uint8_t value, bool first, std::size_t wordSize)
 {
     if (first)
         s_accumulator.count = 0;
     if (s_accumulator.count < s_accumulator.bytes.size())
         s_accumulator.bytes[s_accumulator.count] = value;
     ++s_accumulator.count;
-    if (s_accumulator.count < gCrcWordSize)
+    if (s_accumulator.count < wordSize)
         return signature;
     const std::uint8_t size = s_accumulator.count;
     s_accumulator.count = 0;
-    return CrcAddWord(signature, ByteView(s_accumulator.bytes.data(), std::min<std::size_t>(size, 4)));
+    return CrcAddWord(signature, ByteView(s_accumulator.bytes.data(), std::min<std::size_t>(size, 4)), wordSize);
 }
 
-std::int32_t SignatureOfBytes(ByteView bytes)
+std::int32_t SignatureOfBytes(ByteView bytes, std::size_t wordSize)
 {
     std::uint32_t signature = 0;
-    if (gCrcWordSize == 2) {
+    if (wordSize == 2) {
         for (std::size_t i = 0; i + 2 <= bytes.size(); i += 2)
             signature = step16(signature, bytes[i] | (std::uint32_t{bytes[i + 1]} << 8u));
-    } else if (gCrcWordSize == 4) {
+    } else if (wordSize == 4) {
         for (std::size_t i = 0; i + 4 <= bytes.size(); i += 4)
             signature = step32(signature, unsignedWord(bytes.subspan(i)));
     }
     return static_cast<std::int32_t>(signature);
 }
 
-std::uint64_t AlignToWordSize(std::uint64_t count)
+std::uint64_t AlignToWordSize(std::uint64_t count, std::size_t wordSize)
 {
-    if (gCrcWordSize == 0)
+    if (wordSize == 0)
         return count;
-    const std::uint64_t word = gCrcWordSize;
+    const std::uint64_t word = wordSize;
     return (count + word - 1) / word * word;
 }
 

@@ -4,6 +4,7 @@
 #include "plclink/link/base/ByteArray.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace plclink {
@@ -12,15 +13,16 @@ namespace plclink {
 std::int32_t SignatureStep16(std::int32_t signature, ByteView word);
 // The next 32-bit signature (as a pattern) after the word of bytes 0-3 (needs 4 bytes).
 std::int32_t SignatureStep32(std::int32_t signature, ByteView word);
-// The step for gCrcWordSize 2 or 4; 0 for any other word size.
-std::int32_t CrcAddWord(std::int32_t signature, ByteView word);
+// The word size is that of the protocol variant (CrcWordSizeOf, LinkContext::crcWordSize).
+// The step for the word size 2 or 4; 0 for any other word size.
+std::int32_t CrcAddWord(std::int32_t signature, ByteView word, std::size_t wordSize);
 // Feeds one byte into the word accumulator (emptied first with `first`); advances the signature when a
-// whole word of gCrcWordSize bytes has gathered. One accumulator for the whole program.
-std::int32_t CrcAddByte(std::int32_t signature, std::uint8_t value, bool first);
+// whole word of the word size has gathered. One accumulator for the whole program.
+std::int32_t CrcAddByte(std::int32_t signature, std::uint8_t value, bool first, std::size_t wordSize);
 // From 0 over the whole words; the bytes after the last whole word are left out.
-std::int32_t SignatureOfBytes(ByteView bytes);
-// The smallest multiple of gCrcWordSize that is at least the count; 2^32 for the largest counts.
-std::uint64_t AlignToWordSize(std::uint64_t count);
+std::int32_t SignatureOfBytes(ByteView bytes, std::size_t wordSize);
+// The smallest multiple of the word size that is at least the count; 2^32 for the largest counts.
+std::uint64_t AlignToWordSize(std::uint64_t count, std::size_t wordSize);
 
 // The fixed values of the Target-Id exchange: the challenge the program sends and the four byte
 // constants of the transform. A setting, so a site whose controllers use other values can change them.

@@ -4,7 +4,6 @@
 #include "plclink/link/protocol/BlockDriver.h"
 #include "plclink/link/protocol/BlockFrames.h"
 #include "plclink/link/protocol/BlockResponse.h"
-#include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/link/protocol/SdoClient.h"
 #include "plclink/link/serial/SerialLink.h"
 
@@ -67,8 +66,8 @@ bool Drv2SerialReceiveBlock(const LinkContext& link, std::uint16_t& block, ByteA
     if (wait == ReplyWait::Short) {
         received = ReceiveSerialFrame(link, reply, kBlockWaitMs);
     } else {
-        const int steps = gFileHasRuntimeSystem ? kLongStepsWithRuntime : kLongSteps;
-        const bool keepAlive = !gFileHasRuntimeSystem && link.variant == pvTricore;
+        const int steps = link.runtimeSystemInFile ? kLongStepsWithRuntime : kLongSteps;
+        const bool keepAlive = !link.runtimeSystemInFile && link.variant == pvTricore;
         for (int step = 0; step < steps && !received && !link.cancel.requested(); ++step) {
             received = ReceiveSerialFrame(link, reply, kLongStepMs);
             if (!received && reply.empty() && keepAlive && !link.cancel.requested())

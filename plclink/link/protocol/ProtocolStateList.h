@@ -5,13 +5,12 @@
 // file has no include guard.
 
 // Session.
-PLCLINK_STATE(std::int16_t, gServiceOffset, 0) // 0, or 30 in variant 3
 PLCLINK_STATE(std::string, gPassword, std::string())
 PLCLINK_STATE(LoginBaudList, gLoginBaudList, LoginBaudList())
 PLCLINK_STATE(bool, gCanAckPause,
               false) // set by the run command in variant 1: the next final acknowledge on CAN leaves 200 ms late
 
-// The loaded file as the file and memory services and the serial driver take it, and the file
+// The loaded file as the readers leave it (the loading hands it on as a LoadedFile), and the file
 // services' block size.
 PLCLINK_STATE(FileAreaSet, gFileAreas, StartFileAreas()) // the nine areas of the loaded file
 PLCLINK_STATE(bool, gFileHasRuntimeSystem, false)        // the loaded file carries a run-time system

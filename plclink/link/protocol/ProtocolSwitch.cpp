@@ -3,7 +3,6 @@
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/feedback/Feedback.h"
 #include "plclink/link/protocol/Interface.h"
-#include "plclink/link/protocol/ProtocolState.h"
 
 #include <array>
 
@@ -22,13 +21,6 @@ void switchVariant(LinkContext& link, ProtocolVariant variant, bool change)
         ComputeCanIds(link.variant, gDownloadId, gCanIdToPlc, gCanIdFromPlc);
     }
     StateChanged(ShownState::ProtocolMenus);
-    if (link.variant == pvTricore) {
-        gCrcWordSize = 4;
-        gServiceOffset = 30;
-    } else if (link.variant == pvVorplex || link.variant == pvC167) {
-        gCrcWordSize = 2;
-        gServiceOffset = 0;
-    }
 }
 
 } // namespace

@@ -9,8 +9,8 @@
 
 namespace plclink {
 
-// The link's variant. A change closes the link's interface. Always reports the protocol menus changed,
-// sets the service offset and the signature word size.
+// The link's variant, and with it the signature word size and the service offset. A change closes the
+// link's interface. Always reports the protocol menus changed.
 void SetProtocolVariant(LinkContext& link, ProtocolVariant variant);
 // The number of the configuration or a command word: a value outside 1..3 becomes 2 (also in the
 // caller's variable), and counts as a change.

@@ -30,6 +30,8 @@ struct LinkContext {
 
     // RS232 and USB both carry the serial block frames; only CAN does not.
     bool onSerialLine() const { return interface == ifRs232 || interface == ifUsb; }
+    // What the variant decides for the requests and the images they carry.
+    std::uint8_t crcWordSize() const { return CrcWordSizeOf(variant); }
 
     const LinkInterface interface;
     // The program's setting: the login's switch to the variant the controller answers in stays the
@@ -44,6 +46,9 @@ struct LinkContext {
     CancelRequest& cancel;
     // Progress, status, messages and questions; the boxes follow the program's cancel request.
     Feedback& feedback;
+    // The file the operation downloads is a run-time system, which the controller's bootloader takes:
+    // its long answers on a serial line come sooner, and without keep-alive acknowledges.
+    bool runtimeSystemInFile = false;
 };
 
 } // namespace plclink

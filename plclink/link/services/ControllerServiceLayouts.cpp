@@ -57,26 +57,26 @@ ByteArray CheckTargetIdRequest()
     return request;
 }
 
-ByteArray UploadProgramRequest(Address offset)
+ByteArray UploadProgramRequest(ProtocolVariant variant, Address offset)
 {
-    ByteArray request = MakerCodeWord(msUploadProgram);
+    ByteArray request = MakerCodeWord(variant, msUploadProgram);
     AppendDWord(request, offset);
     return request;
 }
 
 ByteArray PasswordRequest(ProtocolVariant variant, const std::string& password)
 {
-    ByteArray request = MakerCodeWord(msPassword);
+    ByteArray request = MakerCodeWord(variant, msPassword);
     if (variant == pvVorplex) {
         AppendWord(request, static_cast<std::uint16_t>(LeadingNumber(password)));
         return request;
     }
     ByteArray padded = StringToBytes(password);
-    const std::size_t wordSize = variant == pvTricore ? 4 : 2;
+    const std::size_t wordSize = CrcWordSizeOf(variant);
     while (padded.size() % wordSize != 0)
         padded.push_back(0xFF);
-    const auto length = static_cast<std::uint32_t>(gCrcWordSize + padded.size());
-    const std::int32_t signature = SignatureOfBytes(padded);
+    const auto length = static_cast<std::uint32_t>(wordSize + padded.size());
+    const std::int32_t signature = SignatureOfBytes(padded, wordSize);
     if (wordSize == 4) {
         AppendDWord(request, length);
         AppendDWord(request, static_cast<std::uint32_t>(signature));
@@ -88,46 +88,46 @@ ByteArray PasswordRequest(ProtocolVariant variant, const std::string& password)
     return request;
 }
 
-ByteArray ClearStatisticRequest(std::uint8_t selector)
+ByteArray ClearStatisticRequest(ProtocolVariant variant, std::uint8_t selector)
 {
-    ByteArray request = MakerCodeWord(msClearStatistic);
+    ByteArray request = MakerCodeWord(variant, msClearStatistic);
     request.push_back(selector);
     return request;
 }
 
-ByteArray SetRs232BaudrateRequest(std::uint8_t code)
+ByteArray SetRs232BaudrateRequest(ProtocolVariant variant, std::uint8_t code)
 {
-    ByteArray request = MakerCodeWord(msSetRs232Baudrate);
+    ByteArray request = MakerCodeWord(variant, msSetRs232Baudrate);
     request.push_back(code);
     return request;
 }
 
-ByteArray SetCanBaudrateRequest(std::uint16_t kbits)
+ByteArray SetCanBaudrateRequest(ProtocolVariant variant, std::uint16_t kbits)
 {
-    ByteArray request = MakerCodeWord(msSetCanBaudrate);
+    ByteArray request = MakerCodeWord(variant, msSetCanBaudrate);
     AppendWord(request, kbits);
     return request;
 }
 
-ByteArray BankAddressSelectRequest(std::int16_t bankSwitch, std::uint32_t bank)
+ByteArray BankAddressSelectRequest(ProtocolVariant variant, std::int16_t bankSwitch, std::uint32_t bank)
 {
-    ByteArray request = MakerCodeWord(msBankAddressSelect);
+    ByteArray request = MakerCodeWord(variant, msBankAddressSelect);
     AppendWord(request, static_cast<std::uint16_t>(bankSwitch));
     AppendDWord(request, bank);
     return request;
 }
 
-ByteArray BuildCrcSumRequest(Address start, std::uint32_t size)
+ByteArray BuildCrcSumRequest(ProtocolVariant variant, Address start, std::uint32_t size)
 {
-    ByteArray request = MakerCodeWord(msBuildCrcSum);
+    ByteArray request = MakerCodeWord(variant, msBuildCrcSum);
     AppendDWord(request, start);
     AppendDWord(request, size);
     return request;
 }
 
-ByteArray AssignModulIdentifierRequest(std::int16_t idToPlc)
+ByteArray AssignModulIdentifierRequest(ProtocolVariant variant, std::int16_t idToPlc)
 {
-    ByteArray request = MakerCodeByte(msAssignModulIdentifier);
+    ByteArray request = MakerCodeByte(variant, msAssignModulIdentifier);
     request.push_back(static_cast<std::uint8_t>(idToPlc & 0xFF));
     return request;
 }

@@ -1,5 +1,5 @@
 // The requests of the controller services and what their responses mean, as pure functions of the
-// bytes and of the protocol variant (given, and gServiceOffset, gCrcWordSize).
+// bytes and of the protocol variant (given).
 #pragma once
 #include "plclink/link/base/Address.h"
 #include "plclink/link/base/ByteArray.h"
@@ -15,17 +15,17 @@ namespace plclink {
 ByteArray ResetRequest(std::uint8_t mode);
 // Check Target Id: the code, the challenge and the number 2 as a 32-bit word.
 ByteArray CheckTargetIdRequest();
-ByteArray UploadProgramRequest(Address offset);
+ByteArray UploadProgramRequest(ProtocolVariant variant, Address offset);
 // The password of gPassword: variant 1 its leading number as a word; variants 2 and 3 its bytes padded
 // with 0xFF to a whole signature word, preceded by their length and signature.
 ByteArray PasswordRequest(ProtocolVariant variant, const std::string& password);
-ByteArray ClearStatisticRequest(std::uint8_t selector);
-ByteArray SetRs232BaudrateRequest(std::uint8_t code);
-ByteArray SetCanBaudrateRequest(std::uint16_t kbits);
-ByteArray BankAddressSelectRequest(std::int16_t bankSwitch, std::uint32_t bank);
-ByteArray BuildCrcSumRequest(Address start, std::uint32_t size);
+ByteArray ClearStatisticRequest(ProtocolVariant variant, std::uint8_t selector);
+ByteArray SetRs232BaudrateRequest(ProtocolVariant variant, std::uint8_t code);
+ByteArray SetCanBaudrateRequest(ProtocolVariant variant, std::uint16_t kbits);
+ByteArray BankAddressSelectRequest(ProtocolVariant variant, std::int16_t bankSwitch, std::uint32_t bank);
+ByteArray BuildCrcSumRequest(ProtocolVariant variant, Address start, std::uint32_t size);
 // Variant 1: Assign Modul Identifier with the identifier the controller is to receive on.
-ByteArray AssignModulIdentifierRequest(std::int16_t idToPlc);
+ByteArray AssignModulIdentifierRequest(ProtocolVariant variant, std::int16_t idToPlc);
 // The command-text service: word 146, three 0 bytes, the text and a 0 byte.
 ByteArray CommandTextRequest(const std::string& text);
 
@@ -39,7 +39,7 @@ std::int32_t ProgramIdOf(ByteView response);
 std::optional<std::string> CycleTimeText(ByteView response);
 // The two 32-character texts at bytes 2-33 and 34-65 (the second cut at its first 0 byte), trimmed.
 void IdentityTextsOf(ByteView response, std::string& first, std::string& second);
-// Two hex digits per data byte, in reply order: the callers read it as words of gCrcWordSize bytes,
+// Two hex digits per data byte, in reply order: the callers read it as words of the variant's CRC word size,
 // lowest byte first, as a file carries its CRC words.
 std::string CrcSumText(ByteView response);
 // The response as text from byte 2 on, NUL characters included.

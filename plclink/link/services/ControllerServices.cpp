@@ -36,7 +36,7 @@ LaunchOutcome launch(LinkContext& link, MakerService service, const std::string&
     ByteArray response;
     if (!ConnectToController(link, response))
         return outcome;
-    outcome.reply = ExchangeService(link, MakerCodeByte(service));
+    outcome.reply = ExchangeService(link, MakerCodeByte(link.variant, service));
     if (!outcome.reply.done()) {
         if (outcome.reply.answered)
             logout(link);
@@ -128,7 +128,7 @@ bool CheckTargetId(LinkContext& link, std::int32_t& targetId)
 bool GetCycleTime(LinkContext& link, std::string& text)
 {
     ByteArray response;
-    if (!ExchangeService(link, MakerCodeByte(msGetCycleTime), response).done())
+    if (!ExchangeService(link, MakerCodeByte(link.variant, msGetCycleTime), response).done())
         return false;
     const auto cycle = CycleTimeText(response);
     if (!cycle)
@@ -140,7 +140,7 @@ bool GetCycleTime(LinkContext& link, std::string& text)
 bool GetIdentity(LinkContext& link, std::string& first, std::string& second)
 {
     ByteArray response;
-    if (!ExchangeService(link, MakerCodeByte(msGetIdentity), response).done())
+    if (!ExchangeService(link, MakerCodeByte(link.variant, msGetIdentity), response).done())
         return false;
     IdentityTextsOf(response, first, second);
     return true;
@@ -152,7 +152,7 @@ ServiceReply GetCrcSumReply(LinkContext& link, std::string& text)
 {
     text.clear();
     ByteArray response;
-    const ServiceReply reply = ExchangeService(link, MakerCodeByte(msGetCrcSum), response);
+    const ServiceReply reply = ExchangeService(link, MakerCodeByte(link.variant, msGetCrcSum), response);
     if (reply.done())
         text = CrcSumText(response);
     return reply;
@@ -161,7 +161,7 @@ ServiceReply GetCrcSumReply(LinkContext& link, std::string& text)
 ServiceReply UploadProgram(LinkContext& link, Address offset, ByteArray& data)
 {
     ByteArray response;
-    const ServiceReply reply = ExchangeService(link, UploadProgramRequest(offset), response);
+    const ServiceReply reply = ExchangeService(link, UploadProgramRequest(link.variant, offset), response);
     data = reply.done() ? ResponseData(response) : ByteArray();
     return reply;
 }
@@ -176,14 +176,14 @@ bool SendPassword(LinkContext& link)
 
 ServiceReply ClearStatistic(LinkContext& link, std::uint8_t selector)
 {
-    return ExchangeService(link, ClearStatisticRequest(selector));
+    return ExchangeService(link, ClearStatisticRequest(link.variant, selector));
 }
 
 bool SelectBankAddress(LinkContext& link, std::int16_t bankSwitch, std::uint32_t bank)
 {
     if (link.variant == pvTricore)
         return true;
-    return ExchangeService(link, BankAddressSelectRequest(bankSwitch, bank)).done();
+    return ExchangeService(link, BankAddressSelectRequest(link.variant, bankSwitch, bank)).done();
 }
 
 bool GetUserIdentity(LinkContext& link, std::string& identity)
@@ -192,7 +192,7 @@ bool GetUserIdentity(LinkContext& link, std::string& identity)
         DiscardSerialInput(link, 50);
     identity.clear();
     ByteArray response;
-    if (!ExchangeService(link, MakerCodeByte(msGetUserIdentity), response).done())
+    if (!ExchangeService(link, MakerCodeByte(link.variant, msGetUserIdentity), response).done())
         return false;
     identity = UserIdentityText(response);
     return true;
@@ -200,19 +200,19 @@ bool GetUserIdentity(LinkContext& link, std::string& identity)
 
 bool BuildCrcSum(LinkContext& link, Address start, std::uint32_t size, ByteArray& response)
 {
-    return ExchangeService(link, BuildCrcSumRequest(start, size), response).done();
+    return ExchangeService(link, BuildCrcSumRequest(link.variant, start, size), response).done();
 }
 
 ServiceReply SetRs232Baudrate(LinkContext& link, std::uint8_t code)
 {
     ByteArray response;
-    return sessionExchange(link, SetRs232BaudrateRequest(code), response);
+    return sessionExchange(link, SetRs232BaudrateRequest(link.variant, code), response);
 }
 
 ServiceReply SetCanBaudrate(LinkContext& link, std::uint16_t kbits)
 {
     ByteArray response;
-    return sessionExchange(link, SetCanBaudrateRequest(kbits), response);
+    return sessionExchange(link, SetCanBaudrateRequest(link.variant, kbits), response);
 }
 
 LaunchResult LaunchBootloader(LinkContext& link)
@@ -266,7 +266,7 @@ bool SetDownloadId(LinkContext& link, const std::string& id)
         std::int16_t idToPlc = 0, idFromPlc = 0;
         ComputeCanIds(link.variant, node, idToPlc, idFromPlc);
         // The controller takes the new identifier without an answer.
-        const bool sent = SendServiceRequest(link, AssignModulIdentifierRequest(idToPlc));
+        const bool sent = SendServiceRequest(link, AssignModulIdentifierRequest(link.variant, idToPlc));
         logout(link);
         return sent;
     }

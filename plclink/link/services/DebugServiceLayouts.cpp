@@ -2,6 +2,7 @@
 
 #include "plclink/link/base/BitOps.h"
 #include "plclink/link/base/HexText.h"
+#include "plclink/link/base/LinkState.h"
 #include "plclink/link/base/TextHelpers.h"
 #include "plclink/link/services/ServiceMessages.h"
 
@@ -176,7 +177,7 @@ ByteArray EncodeFunctionBlockArguments(const std::string& list)
     return area;
 }
 
-std::optional<ByteArray> FunctionBlockRequest(std::string& text)
+std::optional<ByteArray> FunctionBlockRequest(ProtocolVariant variant, std::string& text)
 {
     std::erase(text, ' ');
     for (char& c : text)
@@ -196,7 +197,7 @@ std::optional<ByteArray> FunctionBlockRequest(std::string& text)
     const ByteArray arguments = EncodeFunctionBlockArguments(text.substr(open + 1, text.size() - open - 2));
     if (arguments.empty())
         return std::nullopt;
-    ByteArray request = MakerCodeWord(msFunctionBlock);
+    ByteArray request = MakerCodeWord(variant, msFunctionBlock);
     request.insert(request.end(), {0, 0});
     request.insert(request.end(), nameBytes.begin(), nameBytes.end());
     request.resize(request.size() + kFunctionBlockNameSize - nameBytes.size(), 0);
@@ -206,9 +207,9 @@ std::optional<ByteArray> FunctionBlockRequest(std::string& text)
     return request;
 }
 
-ByteArray CodeCoverageRequest(std::uint16_t command, Address low, Address high)
+ByteArray CodeCoverageRequest(ProtocolVariant variant, std::uint16_t command, Address low, Address high)
 {
-    ByteArray request = MakerCodeWord(msCodeCoverage);
+    ByteArray request = MakerCodeWord(variant, msCodeCoverage);
     AppendDWord(request, command);
     AppendDWord(request, low);
     AppendDWord(request, high);

@@ -3,6 +3,7 @@
 #pragma once
 #include "plclink/link/base/Address.h"
 #include "plclink/link/base/ByteArray.h"
+#include "plclink/link/base/LinkState.h"
 
 #include <cstdint>
 #include <optional>
@@ -25,10 +26,10 @@ inline constexpr std::size_t kFunctionBlockNameSize = 32;
 // The request for a call text NAME(ARG;...); upper-cases the caller's text and removes its blanks.
 // None when the text is not a call, an argument is invalid or the arguments are missing, and when
 // the name does not fit its field: sent unpadded it would shift every argument.
-std::optional<ByteArray> FunctionBlockRequest(std::string& text);
+std::optional<ByteArray> FunctionBlockRequest(ProtocolVariant variant, std::string& text);
 
 // The command and the address range of the recording, 14 bytes in all.
-ByteArray CodeCoverageRequest(std::uint16_t command, Address low, Address high);
+ByteArray CodeCoverageRequest(ProtocolVariant variant, std::uint16_t command, Address low, Address high);
 
 // In the run-time system's RAM: the address of the breakpoint, and the byte whose value makes the
 // controller take it.

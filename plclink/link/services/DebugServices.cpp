@@ -34,7 +34,7 @@ void writeRam(LinkContext& link, Address address, ByteView data)
 
 std::optional<ServiceReply> RunFunctionBlock(LinkContext& link, std::string& text)
 {
-    const std::optional<ByteArray> request = FunctionBlockRequest(text);
+    const std::optional<ByteArray> request = FunctionBlockRequest(link.variant, text);
     if (!request)
         return std::nullopt;
     return ExchangeService(link, *request);
@@ -45,7 +45,7 @@ bool SendCodeCoverageCommand(LinkContext& link, std::uint16_t command, Address l
     if (gBusy || gCoverageCommandRuns)
         return false;
     const CoverageCommandGuard guard;
-    const ServiceReply reply = ExchangeService(link, CodeCoverageRequest(command, low, high), response);
+    const ServiceReply reply = ExchangeService(link, CodeCoverageRequest(link.variant, command, low, high), response);
     if (!reply.answered)
         return false;
     if (reply.done() && response.size() >= kMinCoverageAnswer)

@@ -56,12 +56,12 @@ ByteArray FileTransferDoneRequest(const std::string& name)
     return request;
 }
 
-std::optional<std::uint32_t> FileSizeOf(ByteView response)
+std::optional<std::uint32_t> FileSizeOf(ProtocolVariant variant, ByteView response)
 {
     if (response.size() < 5)
         return std::nullopt;
     const std::uint32_t size = response[2] + 256u * response[3] + 65536u * response[4];
-    return static_cast<std::uint32_t>(AlignToWordSize(size)); // a 24-bit size
+    return static_cast<std::uint32_t>(AlignToWordSize(size, CrcWordSizeOf(variant))); // a 24-bit size
 }
 
 std::optional<FileReadBlock> FileReadBlockOf(ByteView response, std::uint32_t stored)

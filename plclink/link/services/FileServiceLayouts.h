@@ -31,9 +31,9 @@ ByteArray FileDirectoryRequest();
 // 67, the name's bytes, a 0 byte and four 0 bytes.
 ByteArray FileTransferDoneRequest(const std::string& name);
 
-// The 24-bit size of bytes 2-4 of a File Read Info answer, rounded up to the signature word; none
-// when the answer ends before it.
-std::optional<std::uint32_t> FileSizeOf(ByteView response);
+// The 24-bit size of bytes 2-4 of a File Read Info answer, rounded up to the variant's signature word;
+// none when the answer ends before it.
+std::optional<std::uint32_t> FileSizeOf(ProtocolVariant variant, ByteView response);
 
 // One block of a file read: the more flag of byte 2 and the data count of bytes 4-5 with the data
 // behind it.

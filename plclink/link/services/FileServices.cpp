@@ -77,7 +77,7 @@ bool ReadPlcFileInfo(LinkContext& link, const std::string& name, std::uint32_t& 
 {
     if (!ExchangeService(link, FileNameRequest(fsReadInfo, name), response).done())
         return false;
-    const std::optional<std::uint32_t> fileSize = FileSizeOf(response);
+    const std::optional<std::uint32_t> fileSize = FileSizeOf(link.variant, response);
     if (!fileSize)
         return false;
     size = *fileSize;

@@ -1,6 +1,5 @@
 #include "plclink/link/services/MemoryImage.h"
 
-#include "plclink/link/base/LinkState.h"
 #include "plclink/link/base/ModuleStateReset.h"
 
 #include <algorithm>
@@ -138,9 +137,8 @@ std::uint8_t ReadNextImageByte(bool first, MemoryArea area, std::int32_t count, 
     return gReader.remaining > 0 ? irsMore : gReader.remaining == 0 ? irsLast : irsBeyond;
 }
 
-bool StoreImageCrc(MemoryArea area, std::uint32_t offset, std::int32_t signature)
+bool StoreImageCrc(MemoryArea area, std::uint32_t offset, std::int32_t signature, std::size_t wordSize)
 {
-    const int wordSize = gCrcWordSize;
     if (wordSize != 2 && wordSize != 4)
         return true;
     const std::uint32_t start = offset;
@@ -150,8 +148,8 @@ bool StoreImageCrc(MemoryArea area, std::uint32_t offset, std::int32_t signature
     if (!fits(which, start, static_cast<std::uint64_t>(wordSize)))
         return false;
     const auto pattern = static_cast<std::uint32_t>(signature);
-    for (int i = 0; i < wordSize; ++i)
-        buffer(which)[start + static_cast<std::uint32_t>(i)] = static_cast<std::uint8_t>(pattern >> (8 * i));
+    for (std::size_t i = 0; i < wordSize; ++i)
+        buffer(which)[start + i] = static_cast<std::uint8_t>(pattern >> (8 * i));
     return true;
 }
 

@@ -41,8 +41,9 @@ enum ImageReadStatus : std::uint8_t {
 // std::out_of_range. One reader for the whole program.
 std::uint8_t ReadNextImageByte(bool first, MemoryArea area, std::int32_t count, std::uint8_t& value);
 
-// The signature as gCrcWordSize bytes, least significant first, from the offset; nothing for another
-// word size. False, and nothing stored, when the word does not fit before the buffer's end.
-[[nodiscard]] bool StoreImageCrc(MemoryArea area, std::uint32_t offset, std::int32_t signature);
+// The signature as a word of the word size (2 or 4 bytes), least significant first, from the offset;
+// nothing for another word size. False, and nothing stored, when the word does not fit before the
+// buffer's end.
+[[nodiscard]] bool StoreImageCrc(MemoryArea area, std::uint32_t offset, std::int32_t signature, std::size_t wordSize);
 
 } // namespace plclink

@@ -74,7 +74,7 @@ MemoryReadRoute RouteMemoryRead(ProtocolVariant variant, Address address, Memory
             return route;
         if (area != maEeprom) {
             route.kind = MemoryReadRoute::Kind::Dump;
-            route.request = MakerCodeWord(msDump);
+            route.request = MakerCodeWord(variant, msDump);
             AppendDWord(route.request, address);
             return route;
         }
@@ -114,7 +114,7 @@ MemoryWriteRoute RouteMemoryWrite(ProtocolVariant variant, Address address, Memo
             route.kind = MemoryWriteRoute::Kind::ModifyEachByte;
             const std::size_t bytes = std::min({count, static_cast<std::size_t>(kMaxModifyBytes), data.size()});
             for (std::size_t i = 0; i < bytes; ++i) {
-                ByteArray request = MakerCodeWord(msModify);
+                ByteArray request = MakerCodeWord(variant, msModify);
                 AppendDWord(request, address + static_cast<Address>(i));
                 request.push_back(data[i]);
                 route.requests.push_back(std::move(request));

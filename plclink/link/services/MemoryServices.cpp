@@ -24,9 +24,9 @@ bool exchangeWithStatus(LinkContext& link, ByteView request, ByteArray& response
     return reply.done();
 }
 
-ByteArray withCode(MakerService service, ByteView data)
+ByteArray withCode(ProtocolVariant variant, MakerService service, ByteView data)
 {
-    ByteArray request = MakerCodeWord(service);
+    ByteArray request = MakerCodeWord(variant, service);
     request.insert(request.end(), data.begin(), data.end());
     return request;
 }
@@ -36,7 +36,8 @@ ByteArray withCode(MakerService service, ByteView data)
 bool ReadMemoryMap(LinkContext& link)
 {
     ByteArray response;
-    if (!ExchangeService(link, MakerCodeByte(msMemoryMap), response).done() || !HoldsMemoryAreas(response))
+    if (!ExchangeService(link, MakerCodeByte(link.variant, msMemoryMap), response).done() ||
+        !HoldsMemoryAreas(response))
         return false;
     // A file flash inside the application area ends it when the loaded file transfers one.
     ApplyMemoryMap(link.variant, response, gFileFlashFile.Enabled);
@@ -46,13 +47,13 @@ bool ReadMemoryMap(LinkContext& link)
 bool DownloadData(LinkContext& link, ByteView data, std::int16_t& status, ReplyWait wait)
 {
     ByteArray response;
-    return exchangeWithStatus(link, withCode(msDownloadData, data), response, status, wait);
+    return exchangeWithStatus(link, withCode(link.variant, msDownloadData, data), response, status, wait);
 }
 
 bool UploadData(LinkContext& link, ByteArray& data, std::int16_t& status)
 {
     ByteArray response;
-    const bool done = exchangeWithStatus(link, withCode(msUploadData, data), response, status);
+    const bool done = exchangeWithStatus(link, withCode(link.variant, msUploadData, data), response, status);
     data = done ? ResponseData(response) : ByteArray();
     return done;
 }
@@ -121,7 +122,7 @@ std::uint32_t GetFileFlashUsedSize(LinkContext& link)
     }
     // A chain that ends at 2^32 comes out as 0, which the caller takes for no chain, as it takes a
     // size beyond the flash.
-    return static_cast<std::uint32_t>(AlignToWordSize(total));
+    return static_cast<std::uint32_t>(AlignToWordSize(total, link.crcWordSize()));
 }
 
 } // namespace plclink

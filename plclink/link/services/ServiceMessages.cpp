@@ -1,6 +1,6 @@
 #include "plclink/link/services/ServiceMessages.h"
 
-#include "plclink/link/protocol/ProtocolState.h"
+#include "plclink/link/base/LinkState.h"
 
 #include <algorithm>
 
@@ -9,13 +9,16 @@ namespace {
 
 constexpr std::size_t kMaxResponseData = 255;
 
-std::uint8_t codeOf(MakerService service) { return static_cast<std::uint8_t>(service + gServiceOffset); }
+std::uint8_t codeOf(ProtocolVariant variant, MakerService service)
+{
+    return static_cast<std::uint8_t>(service + ServiceOffsetOf(variant));
+}
 
 } // namespace
 
-ByteArray MakerCodeByte(MakerService service) { return {codeOf(service)}; }
+ByteArray MakerCodeByte(ProtocolVariant variant, MakerService service) { return {codeOf(variant, service)}; }
 
-ByteArray MakerCodeWord(MakerService service) { return {codeOf(service), 0}; }
+ByteArray MakerCodeWord(ProtocolVariant variant, MakerService service) { return {codeOf(variant, service), 0}; }
 
 std::optional<std::int16_t> StatusWordOf(ByteView response)
 {

@@ -2,6 +2,7 @@
 // services, the status word at the start of a response and the data that follows it.
 #pragma once
 #include "plclink/link/base/ByteArray.h"
+#include "plclink/link/base/LinkState.h"
 
 #include <cstdint>
 #include <optional>
@@ -20,7 +21,7 @@ enum StandardService : std::uint8_t {
     ssCommandText = 146,
 };
 
-// The maker's services: the base code; the wire carries base + gServiceOffset.
+// The maker's services: the base code; the wire carries base + the variant's offset (ServiceOffsetOf).
 enum MakerService : std::uint8_t {
     msGetCycleTime = 200,
     msGetIdentity = 201,
@@ -53,9 +54,9 @@ enum ResponseStatus : std::int16_t {
 };
 
 // The request of a maker service that begins with its code as one byte.
-ByteArray MakerCodeByte(MakerService service);
+ByteArray MakerCodeByte(ProtocolVariant variant, MakerService service);
 // ... with its code as a 16-bit word, low byte first (the code, then 0).
-ByteArray MakerCodeWord(MakerService service);
+ByteArray MakerCodeWord(ProtocolVariant variant, MakerService service);
 
 // The status word of bytes 0-1; none for a response too short to hold one.
 std::optional<std::int16_t> StatusWordOf(ByteView response);

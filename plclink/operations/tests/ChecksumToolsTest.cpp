@@ -36,7 +36,7 @@ ByteArray bytesFrom(std::uint8_t first, std::size_t count)
 // The bytes with their image CRC behind them, W bytes least significant first.
 ByteArray withCrc(ByteArray bytes, int w)
 {
-    const std::int32_t crc = ImageCrcOfBytes(bytes);
+    const std::int32_t crc = ImageCrcOfBytes(bytes, static_cast<std::size_t>(w));
     for (int i = 0; i < w; ++i)
         bytes.push_back(static_cast<std::uint8_t>((crc >> (8 * i)) & 0xFF));
     return bytes;
@@ -99,7 +99,6 @@ TEST_F(ChecksumToolsTest, AddChecksumPadsToTheWordAndToTheFillSize)
 TEST_F(ChecksumToolsTest, TestChecksumPassesWhatAddChecksumWroteAndFailsAChangedByte)
 {
     gProtocolVariant = pvTricore;
-    gCrcWordSize = 4;
     const ByteArray data = bytesFrom(0x10, 40);
     const std::string path = writeH86("FILE.H86", H86FileText(data, kAnyBase, kLine, ""));
     ASSERT_TRUE(DoAddChecksumAnyFile(TestLink()));

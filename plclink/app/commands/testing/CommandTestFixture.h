@@ -26,6 +26,8 @@ public:
     std::map<std::string, bool> outcome;
     // Runs inside the named operation, before it returns (a cancel pressed meanwhile, a file loaded).
     std::map<std::string, std::function<void()>> during;
+    // The file a load that succeeds gives.
+    LoadedFile loaded;
 
     void sendControllerSelect(int kind) override { record("select " + std::to_string(kind)); }
     bool downloadControllerFile(const std::string& local, const std::string& name) override
@@ -41,7 +43,7 @@ public:
     bool reconnectToBootloader() override { return record("reconnect"); }
     std::optional<LoadedFile> loadDownloadFile() override
     {
-        return record("load") ? std::optional<LoadedFile>(LoadedFile{}) : std::nullopt;
+        return record("load") ? std::optional<LoadedFile>(loaded) : std::nullopt;
     }
     bool download(const LoadedFile&) override { return record("download"); }
     bool readIdentityAndMemoryMap() override { return record("readMap"); }

@@ -63,15 +63,12 @@ TEST_F(ActionWordsTest, EachWordRunsItsOperationAndTakesItsOutcome)
         {{"/F=" + file, "/DOWNLOAD"},
          {"load", "gotoBootloader", "reconnect", "download"},
          true,
-         [&] { operations.during["load"] = [] { gFileHasRuntimeSystem = true; }; }},
+         [&] { operations.loaded.hasRuntimeSystem = true; }},
         {{"/PROTBOOTSTRAP", "/F=" + file, "/DOWNLOAD"},
          {"load", "download"},
          true,
-         [&] { operations.during["load"] = [] { gFileHasRuntimeSystem = true; }; }},
-        {{"/F=" + file, "/VERIFY"},
-         {"load", "verify"},
-         true,
-         [&] { operations.during["load"] = [] { gFileHasRuntimeSystem = true; }; }},
+         [&] { operations.loaded.hasRuntimeSystem = true; }},
+        {{"/F=" + file, "/VERIFY"}, {"load", "verify"}, true, [&] { operations.loaded.hasRuntimeSystem = true; }},
         {{"/F=" + file, "/VERIFY"}, {"load", "verify"}, false, [&] { operations.outcome["verify"] = false; }},
         {{"/F=" + file, "/UPLOAD"}, {"readMap", "upload"}},
         {{"/F=" + file, "/UPLOAD"}, {"readMap"}, false, [&] { operations.outcome["readMap"] = false; }},
@@ -210,7 +207,7 @@ TEST_F(ActionWordsTest, ACsvDataFileIsForgottenAlsoWithoutAnInterface)
 TEST_F(ActionWordsTest, WithoutCrcTheDownloadOfARuntimeSystemWaitsForTheBootloader)
 {
     const std::string file = existingFile();
-    operations.during["load"] = [] { gFileHasRuntimeSystem = true; };
+    operations.loaded.hasRuntimeSystem = true;
     std::uint32_t atReconnect = 0;
     std::uint32_t atJump = 0;
     operations.during["gotoBootloader"] = [&] { atJump = window.manualClock.nowMs(); };

@@ -11,7 +11,6 @@ using SignaturesTest = test::FreshStateTest;
 
 TEST_F(SignaturesTest, WordSizeTwoVectors)
 {
-    gCrcWordSize = 2;
     struct Case {
         const char* name;
         ByteArray bytes;
@@ -25,14 +24,13 @@ TEST_F(SignaturesTest, WordSizeTwoVectors)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(SignatureOfBytes(c.bytes), c.want);
+        EXPECT_EQ(SignatureOfBytes(c.bytes, 2), c.want);
     }
     EXPECT_EQ(SignatureStep16(0xFFFF, ByteArray{0, 0}), (0xFFFE ^ 0x1021));
 }
 
 TEST_F(SignaturesTest, WordSizeFourVectors)
 {
-    gCrcWordSize = 4;
     struct Case {
         const char* name;
         ByteArray bytes;
@@ -46,53 +44,46 @@ TEST_F(SignaturesTest, WordSizeFourVectors)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(SignatureOfBytes(c.bytes), c.want);
+        EXPECT_EQ(SignatureOfBytes(c.bytes, 4), c.want);
     }
 }
 
 TEST_F(SignaturesTest, AccumulatorAdvancesOnlyOnAWholeWord)
 {
-    gCrcWordSize = 4;
     const ByteArray bytes{1, 2, 3, 4, 5, 6, 7, 8};
     std::int32_t signature = 0x11111111;
-    signature = CrcAddByte(signature, bytes[0], true);
+    signature = CrcAddByte(signature, bytes[0], true, 4);
     EXPECT_EQ(signature, 0x11111111);
-    signature = CrcAddByte(signature, bytes[1], false);
-    signature = CrcAddByte(signature, bytes[2], false);
+    signature = CrcAddByte(signature, bytes[1], false, 4);
+    signature = CrcAddByte(signature, bytes[2], false, 4);
     EXPECT_EQ(signature, 0x11111111);
-    signature = CrcAddByte(signature, bytes[3], false);
+    signature = CrcAddByte(signature, bytes[3], false, 4);
     EXPECT_EQ(signature, SignatureStep32(0x11111111, bytes));
 
     // A first flag drops a word left incomplete by the previous signature.
-    gCrcWordSize = 2;
-    CrcAddByte(0, 0x99, true);
+    CrcAddByte(0, 0x99, true, 2);
     std::int32_t fresh = 0;
     for (std::size_t i = 0; i < 4; ++i)
-        fresh = CrcAddByte(fresh, bytes[i], i == 0);
-    EXPECT_EQ(fresh, SignatureOfBytes(ByteArray{1, 2, 3, 4}));
+        fresh = CrcAddByte(fresh, bytes[i], i == 0, 2);
+    EXPECT_EQ(fresh, SignatureOfBytes(ByteArray{1, 2, 3, 4}, 2));
 }
 
 TEST_F(SignaturesTest, WordStepDependsOnTheWordSize)
 {
     const ByteArray word{1, 2, 3, 4};
-    gCrcWordSize = 2;
-    EXPECT_EQ(CrcAddWord(0, word), 0x0201);
-    gCrcWordSize = 4;
-    EXPECT_EQ(CrcAddWord(0, word), 0x04030201);
-    gCrcWordSize = 3;
-    EXPECT_EQ(CrcAddWord(0x1234, word), 0);
+    EXPECT_EQ(CrcAddWord(0, word, 2), 0x0201);
+    EXPECT_EQ(CrcAddWord(0, word, 4), 0x04030201);
+    EXPECT_EQ(CrcAddWord(0x1234, word, 3), 0);
 }
 
 TEST_F(SignaturesTest, AlignToWordSize)
 {
-    gCrcWordSize = 2;
-    EXPECT_EQ(AlignToWordSize(5), 6);
-    EXPECT_EQ(AlignToWordSize(8), 8);
-    EXPECT_EQ(AlignToWordSize(0), 0);
-    gCrcWordSize = 4;
-    EXPECT_EQ(AlignToWordSize(5), 8);
-    EXPECT_EQ(AlignToWordSize(8), 8);
-    EXPECT_EQ(AlignToWordSize(4294967293.0), 4294967296.0);
+    EXPECT_EQ(AlignToWordSize(5, 2), 6);
+    EXPECT_EQ(AlignToWordSize(8, 2), 8);
+    EXPECT_EQ(AlignToWordSize(0, 2), 0);
+    EXPECT_EQ(AlignToWordSize(5, 4), 8);
+    EXPECT_EQ(AlignToWordSize(8, 4), 8);
+    EXPECT_EQ(AlignToWordSize(4294967293.0, 4), 4294967296.0);
 }
 
 TEST_F(SignaturesTest, TargetIdTransformWithTheDefaultKey)

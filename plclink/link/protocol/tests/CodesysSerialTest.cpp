@@ -4,7 +4,6 @@
 
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/protocol/CodesysDriver.h"
-#include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/link/protocol/Requests.h"
 #include "plclink/testing/TestLink.h"
 
@@ -106,13 +105,14 @@ TEST_F(CodesysSerialTest, WaitForAReplyFollowsTheOperation)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        gFileHasRuntimeSystem = c.runtimeInFile;
+        LinkContext& link = TestLink();
+        link.runtimeSystemInFile = c.runtimeInFile;
         std::uint16_t block = 7;
         std::uint8_t last = 0;
         ByteArray data;
         const std::uint32_t start = now();
-        EXPECT_FALSE(Drv2SerialReceiveBlock(TestLink(), block, data, last,
-                                            c.longOperation ? ReplyWait::Long : ReplyWait::Short));
+        EXPECT_FALSE(
+            Drv2SerialReceiveBlock(link, block, data, last, c.longOperation ? ReplyWait::Long : ReplyWait::Short));
         EXPECT_GE(now() - start, c.waitMs);
         EXPECT_LT(now() - start, c.waitMs + 100);
         peer.drain();
@@ -135,13 +135,14 @@ TEST_F(CodesysSerialTest, Variant3KeepsTheLinkAliveEverySecondOfALongOperation)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         gProtocolVariant = static_cast<ProtocolVariant>(c.variant);
-        gFileHasRuntimeSystem = c.runtimeInFile;
+        LinkContext& link = TestLink();
+        link.runtimeSystemInFile = c.runtimeInFile;
         // The controller answers after three and a half seconds of work.
         peer.play({{0, pcFrame(1, true, {0x00, 0x00}), 3500}});
         std::uint16_t block = 0;
         std::uint8_t last = 0;
         ByteArray data;
-        EXPECT_TRUE(Drv2SerialReceiveBlock(TestLink(), block, data, last, ReplyWait::Long));
+        EXPECT_TRUE(Drv2SerialReceiveBlock(link, block, data, last, ReplyWait::Long));
         EXPECT_EQ(block, 1);
         EXPECT_EQ(last, 1);
         Bytes expected;

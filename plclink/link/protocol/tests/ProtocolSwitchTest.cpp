@@ -1,7 +1,6 @@
 #include "plclink/testing/FakeMainWindow.h"
 
 #include "plclink/link/base/LinkState.h"
-#include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/link/protocol/ProtocolSwitch.h"
 #include "plclink/testing/FreshStateTest.h"
 #include "plclink/testing/TestLink.h"
@@ -75,18 +74,35 @@ TEST_F(ProtocolSwitchTest, SwitchSetsOffsetWordSizeAndIdentifiers)
     gDownloadId = 0;
     std::int16_t variant = 3;
     SetProtocolVariant(TestLink(), variant);
-    EXPECT_EQ(gServiceOffset, 30);
-    EXPECT_EQ(gCrcWordSize, 4);
+    EXPECT_EQ(ServiceOffsetOf(gProtocolVariant), 30);
+    EXPECT_EQ(TestLink().crcWordSize(), 4);
     EXPECT_EQ(gDownloadId, 32);
     EXPECT_EQ(gCanIdToPlc, 0x620);
     EXPECT_EQ(gCanIdFromPlc, 0x5A0);
     EXPECT_TRUE(window.menuChecked("mnuProtSystem3"));
     variant = 1;
     SetProtocolVariant(TestLink(), variant);
-    EXPECT_EQ(gServiceOffset, 0);
-    EXPECT_EQ(gCrcWordSize, 2);
+    EXPECT_EQ(ServiceOffsetOf(gProtocolVariant), 0);
+    EXPECT_EQ(TestLink().crcWordSize(), 2);
     EXPECT_EQ(gCanIdToPlc, 254);
     EXPECT_EQ(gCanIdFromPlc, 255);
+}
+
+// The word size and the service offset are the variant's, also of a variant set without the switch.
+TEST_F(ProtocolSwitchTest, TheVariantDecidesTheWordSizeAndTheServiceOffset)
+{
+    struct Case {
+        ProtocolVariant variant;
+        std::uint8_t wordSize;
+        std::int16_t serviceOffset;
+    };
+    for (const Case& c : {Case{pvVorplex, 2, 0}, Case{pvC167, 2, 0}, Case{pvTricore, 4, 30}}) {
+        SCOPED_TRACE(static_cast<int>(c.variant));
+        gProtocolVariant = c.variant;
+        const LinkContext& link = TestLink();
+        EXPECT_EQ(link.crcWordSize(), c.wordSize);
+        EXPECT_EQ(ServiceOffsetOf(link.variant), c.serviceOffset);
+    }
 }
 
 TEST_F(ProtocolSwitchTest, BitRateCodes)

@@ -113,7 +113,7 @@ TEST_F(LayoutTest, PasswordRequestsPerVariant)
     ASSERT_EQ(v2.size(), 10u);
     EXPECT_EQ(ByteArray(v2.begin(), v2.begin() + 4), (ByteArray{212, 0, 6, 0}));
     EXPECT_EQ(ByteArray(v2.begin() + 6, v2.end()), (ByteArray{'a', 'b', 'c', 0xFF}));
-    EXPECT_EQ(ReadWordLE(ByteView(v2).subspan(4)) & 0xFFFF, SignatureOfBytes(ByteArray{'a', 'b', 'c', 0xFF}));
+    EXPECT_EQ(ReadWordLE(ByteView(v2).subspan(4)) & 0xFFFF, SignatureOfBytes(ByteArray{'a', 'b', 'c', 0xFF}, 2));
 
     variant(3);
     ByteArray v3 = PasswordRequest(gProtocolVariant, "abcde");
@@ -135,14 +135,15 @@ TEST_F(LayoutTest, FixedRequests)
     EXPECT_EQ(target[0], 66);
     EXPECT_EQ(ByteArray(target.begin() + 1, target.begin() + 5), TargetIdChallenge());
     EXPECT_EQ(ByteArray(target.begin() + 5, target.end()), (ByteArray{2, 0, 0, 0}));
-    EXPECT_EQ(UploadProgramRequest(0x12345678), (ByteArray{238, 0, 0x78, 0x56, 0x34, 0x12}));
-    EXPECT_EQ(ClearStatisticRequest(2), (ByteArray{243, 0, 2}));
-    EXPECT_EQ(SetRs232BaudrateRequest(5), (ByteArray{244, 0, 5}));
-    EXPECT_EQ(SetCanBaudrateRequest(500), (ByteArray{245, 0, 0xF4, 0x01}));
-    EXPECT_EQ(BuildCrcSumRequest(0xA0000000, 0xFFFC), (ByteArray{248, 0, 0, 0, 0, 0xA0, 0xFC, 0xFF, 0, 0}));
+    EXPECT_EQ(UploadProgramRequest(gProtocolVariant, 0x12345678), (ByteArray{238, 0, 0x78, 0x56, 0x34, 0x12}));
+    EXPECT_EQ(ClearStatisticRequest(gProtocolVariant, 2), (ByteArray{243, 0, 2}));
+    EXPECT_EQ(SetRs232BaudrateRequest(gProtocolVariant, 5), (ByteArray{244, 0, 5}));
+    EXPECT_EQ(SetCanBaudrateRequest(gProtocolVariant, 500), (ByteArray{245, 0, 0xF4, 0x01}));
+    EXPECT_EQ(BuildCrcSumRequest(gProtocolVariant, 0xA0000000, 0xFFFC),
+              (ByteArray{248, 0, 0, 0, 0, 0xA0, 0xFC, 0xFF, 0, 0}));
     variant(1);
-    EXPECT_EQ(BankAddressSelectRequest(1, 0x20000), (ByteArray{216, 0, 1, 0, 0, 0, 2, 0}));
-    EXPECT_EQ(AssignModulIdentifierRequest(227), (ByteArray{202, 227}));
+    EXPECT_EQ(BankAddressSelectRequest(gProtocolVariant, 1, 0x20000), (ByteArray{216, 0, 1, 0, 0, 0, 2, 0}));
+    EXPECT_EQ(AssignModulIdentifierRequest(gProtocolVariant, 227), (ByteArray{202, 227}));
     EXPECT_EQ(CommandTextRequest("GetDownloadId"), withText({146, 0, 0, 0, 0}, std::string("GetDownloadId") + '\0'));
     EXPECT_EQ(CommandTextRequest("GetDownloadId").size(), 19u);
 }

@@ -1,5 +1,6 @@
 #include "ServiceLayoutFixture.h"
 
+#include "plclink/link/base/LinkState.h"
 #include "plclink/link/services/DebugServiceLayouts.h"
 
 namespace plclink {
@@ -104,24 +105,25 @@ TEST_F(DebugLayoutTest, CallTextBecomesTheRequest)
 {
     variant(2);
     std::string text = "fb init(int:5)";
-    EXPECT_EQ(FunctionBlockRequest(text), functionBlockRequest(220, "FBinit", {0x05, 0x00}));
+    EXPECT_EQ(FunctionBlockRequest(gProtocolVariant, text), functionBlockRequest(220, "FBinit", {0x05, 0x00}));
     EXPECT_EQ(text, "FBINIT(INT:5)");
 
     variant(3);
     text = "CALC(BYTE:1;DINT:-1)";
-    EXPECT_EQ(FunctionBlockRequest(text), functionBlockRequest(250, "CALC", {0x01, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}));
+    EXPECT_EQ(FunctionBlockRequest(gProtocolVariant, text),
+              functionBlockRequest(250, "CALC", {0x01, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}));
     text = "P(STRING(5):ab)";
-    EXPECT_EQ(FunctionBlockRequest(text), functionBlockRequest(250, "P", {'A', 'B', 0, 0, 0, 0}));
+    EXPECT_EQ(FunctionBlockRequest(gProtocolVariant, text), functionBlockRequest(250, "P", {'A', 'B', 0, 0, 0, 0}));
     text = "P(WORD:65535)";
-    EXPECT_TRUE(FunctionBlockRequest(text));
+    EXPECT_TRUE(FunctionBlockRequest(gProtocolVariant, text));
 
     // A name that fills its field is sent without a 0 byte; one longer is refused, since unpadded it
     // would move every argument.
     const std::string full(kFunctionBlockNameSize, 'N');
     text = full + "(BYTE:7)";
-    EXPECT_EQ(FunctionBlockRequest(text), functionBlockRequest(250, full, {0x07}));
+    EXPECT_EQ(FunctionBlockRequest(gProtocolVariant, text), functionBlockRequest(250, full, {0x07}));
     text = full + "N(BYTE:7)";
-    EXPECT_FALSE(FunctionBlockRequest(text));
+    EXPECT_FALSE(FunctionBlockRequest(gProtocolVariant, text));
 }
 
 TEST_F(DebugLayoutTest, TextsThatAreNoCall)
@@ -130,7 +132,7 @@ TEST_F(DebugLayoutTest, TextsThatAreNoCall)
                              "P(ARRAY[1..3OFINT:1)", "P(TIME:T#2M)", "P(INT:1;LREAL:2)"}) {
         SCOPED_TRACE(call);
         std::string text = call;
-        EXPECT_FALSE(FunctionBlockRequest(text));
+        EXPECT_FALSE(FunctionBlockRequest(gProtocolVariant, text));
     }
     EXPECT_TRUE(BracketsBalanced("A[B]", '[', ']'));
     EXPECT_FALSE(BracketsBalanced("A[[B]", '[', ']'));
@@ -140,10 +142,10 @@ TEST_F(DebugLayoutTest, TextsThatAreNoCall)
 TEST_F(DebugLayoutTest, CodeCoverageRequest)
 {
     variant(3);
-    EXPECT_EQ(CodeCoverageRequest(3, 0x1000, 0xA0012345),
+    EXPECT_EQ(CodeCoverageRequest(gProtocolVariant, 3, 0x1000, 0xA0012345),
               (ByteArray{251, 0, 3, 0, 0, 0, 0x00, 0x10, 0, 0, 0x45, 0x23, 0x01, 0xA0}));
     variant(2);
-    EXPECT_EQ(CodeCoverageRequest(1, 0, 0).front(), 221);
+    EXPECT_EQ(CodeCoverageRequest(gProtocolVariant, 1, 0, 0).front(), 221);
 }
 
 } // namespace

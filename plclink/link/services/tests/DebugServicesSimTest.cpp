@@ -47,7 +47,9 @@ TEST_P(DebugServicesOnSim, TheRecordedCallIsTheOneAskedFor)
         }
         logout();
         EXPECT_EQ(model().functionBlockCalls(), expected);
-        EXPECT_EQ(requestsWithCode(static_cast<std::uint8_t>(msFunctionBlock + gServiceOffset)).size(), 3u);
+        EXPECT_EQ(
+            requestsWithCode(static_cast<std::uint8_t>(msFunctionBlock + ServiceOffsetOf(gProtocolVariant))).size(),
+            3u);
     }
 }
 

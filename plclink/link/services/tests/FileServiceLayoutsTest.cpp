@@ -33,12 +33,10 @@ TEST_F(FileLayoutTest, NameFieldsAndTheRequestsThatCarryThem)
 TEST_F(FileLayoutTest, FileSizeIsRoundedUpToTheSignatureWord)
 {
     const ByteArray answer{0, 0, 0x01, 0x02, 0x03};
-    variant(2);
-    EXPECT_EQ(FileSizeOf(answer), 197122.0);
-    variant(3);
-    EXPECT_EQ(FileSizeOf(answer), 197124.0);
-    EXPECT_EQ(FileSizeOf(ByteArray{0, 0, 0x10, 0, 0, 0x99}), 16.0);
-    EXPECT_FALSE(FileSizeOf(ByteArray{0, 0, 1, 2}));
+    EXPECT_EQ(FileSizeOf(pvC167, answer), 197122.0);
+    EXPECT_EQ(FileSizeOf(pvTricore, answer), 197124.0);
+    EXPECT_EQ(FileSizeOf(pvTricore, ByteArray{0, 0, 0x10, 0, 0, 0x99}), 16.0);
+    EXPECT_FALSE(FileSizeOf(pvTricore, ByteArray{0, 0, 1, 2}));
 }
 
 TEST_F(FileLayoutTest, ReadBlocksAreBelievedOnlyAsFarAsTheyFit)

@@ -1,5 +1,6 @@
 // The file services against the controller simulator's file system, over a pseudo-terminal and over
 // the virtual CAN bus: the requests it logged, the frames that carried them and the files it holds.
+#include "plclink/link/base/LinkState.h"
 #include "plclink/testing/ServicesOnSim.h"
 
 #include "plclink/link/protocol/ProtocolState.h"
@@ -170,7 +171,7 @@ TEST_P(FileServicesOnSim, BulkDataCarriesAnyLongRequest)
     start(variantConfig(2));
     const auto layout = model().memoryLayout();
     const ByteArray data = randomBytes(290, 32);
-    ByteArray request = MakerCodeWord(msDownloadData);
+    ByteArray request = MakerCodeWord(gProtocolVariant, msDownloadData);
     const ByteArray header = MemoryBlockHeader(layout.ram.base, 290, maRamData);
     request.insert(request.end(), header.begin(), header.end());
     request.insert(request.end(), data.begin(), data.end());

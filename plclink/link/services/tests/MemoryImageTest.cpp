@@ -1,4 +1,3 @@
-#include "plclink/link/base/LinkState.h"
 #include "plclink/link/services/MemoryImage.h"
 #include "plclink/testing/FreshStateTest.h"
 
@@ -93,28 +92,24 @@ TEST_F(MemoryImageTest, SequentialReaderStopsAtTheBufferEnd)
 
 TEST_F(MemoryImageTest, SignatureWordsAreStoredLeastSignificantFirst)
 {
-    gCrcWordSize = 2;
-    ASSERT_TRUE(StoreImageCrc(maUserFlash, 8, 0x1234));
+    ASSERT_TRUE(StoreImageCrc(maUserFlash, 8, 0x1234, 2));
     EXPECT_EQ(ReadImageRange(maUserFlash, 8, 3), (ByteArray{0x34, 0x12, 0}));
 
-    gCrcWordSize = 4;
-    ASSERT_TRUE(StoreImageCrc(maUserFlash, 8, 0x12345678));
+    ASSERT_TRUE(StoreImageCrc(maUserFlash, 8, 0x12345678, 4));
     EXPECT_EQ(ReadImageRange(maUserFlash, 8, 5), (ByteArray{0x78, 0x56, 0x34, 0x12, 0}));
-    ASSERT_TRUE(StoreImageCrc(maUserFlash, 0, static_cast<std::int32_t>(0xEDB88320u)));
+    ASSERT_TRUE(StoreImageCrc(maUserFlash, 0, static_cast<std::int32_t>(0xEDB88320u), 4));
     EXPECT_EQ(ReadImageRange(maUserFlash, 0, 4), (ByteArray{0x20, 0x83, 0xB8, 0xED}));
 
-    gCrcWordSize = 3;
-    ASSERT_TRUE(StoreImageCrc(maUserFlash, 0x20, 0x12345678));
+    ASSERT_TRUE(StoreImageCrc(maUserFlash, 0x20, 0x12345678, 3));
     EXPECT_EQ(ReadImageRange(maUserFlash, 0x20, 4), ByteArray(4, 0));
 }
 
 TEST_F(MemoryImageTest, SignatureThatWouldPassTheEndIsRefusedWhole)
 {
-    gCrcWordSize = 4;
-    EXPECT_FALSE(StoreImageCrc(maPlcParameter, 0x0FFE, 0x12345678));
+    EXPECT_FALSE(StoreImageCrc(maPlcParameter, 0x0FFE, 0x12345678, 4));
     EXPECT_EQ(ReadImageRange(maPlcParameter, 0x0FFE, 3), ByteArray(3, 0));
-    EXPECT_TRUE(StoreImageCrc(maPlcParameter, 0x0FFD, 0x12345678));
-    EXPECT_FALSE(StoreImageCrc(maPlcParameter, 0xFFFFFFFF, 0x12345678));
+    EXPECT_TRUE(StoreImageCrc(maPlcParameter, 0x0FFD, 0x12345678, 4));
+    EXPECT_FALSE(StoreImageCrc(maPlcParameter, 0xFFFFFFFF, 0x12345678, 4));
 }
 
 } // namespace

@@ -1,8 +1,7 @@
-// The fixture of the service layout tests: a fresh shared state, and a variant with the service
-// offset and CRC word size the protocol switch gives it, without a window to switch the menus.
+// The fixture of the service layout tests: a fresh shared state and a variant, without a window to
+// switch the menus.
 #pragma once
 #include "plclink/link/base/LinkState.h"
-#include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/testing/FreshStateTest.h"
 
 #include <gtest/gtest.h>
@@ -13,12 +12,7 @@ namespace plclink::test {
 
 class ServiceLayoutTest : public FreshStateTest {
 protected:
-    void variant(std::int16_t v)
-    {
-        gProtocolVariant = static_cast<ProtocolVariant>(v);
-        gServiceOffset = v == 3 ? 30 : 0;
-        gCrcWordSize = v == 3 ? 4 : 2;
-    }
+    void variant(std::int16_t v) { gProtocolVariant = static_cast<ProtocolVariant>(v); }
 };
 
 } // namespace plclink::test

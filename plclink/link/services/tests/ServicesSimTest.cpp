@@ -256,7 +256,7 @@ TEST_P(ServicesOnSim, CrcTextHasTheWordsInReplyOrder)
     std::string crc;
     ASSERT_TRUE(GetCrcSum(TestLink(), crc));
     ASSERT_EQ(crc.size(), 48u);
-    EXPECT_EQ(crc.substr(16, 8), BytesToHexString(DWordToBytes(SignatureOfBytes(application))));
+    EXPECT_EQ(crc.substr(16, 8), BytesToHexString(DWordToBytes(SignatureOfBytes(application, 4))));
     EXPECT_EQ(crc.substr(24), "78563412F0DEBC9A3C2D1E0F");
     logout();
 
@@ -265,7 +265,7 @@ TEST_P(ServicesOnSim, CrcTextHasTheWordsInReplyOrder)
     connect();
     ASSERT_TRUE(GetCrcSum(TestLink(), crc));
     ASSERT_EQ(crc.size(), 12u);
-    EXPECT_EQ(crc.substr(8, 4), BytesToHexString(WordToBytes(SignatureOfBytes(application))));
+    EXPECT_EQ(crc.substr(8, 4), BytesToHexString(WordToBytes(SignatureOfBytes(application, 2))));
     logout();
 }
 
