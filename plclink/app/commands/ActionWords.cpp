@@ -89,11 +89,12 @@ std::optional<std::string> messageRefusal(const std::string& value)
     return "a message is at most " + std::to_string(kMessageLength) + " characters";
 }
 
-// A call the request cannot be made of would fail only once the run reached it.
+// A call the request cannot be made of would fail only once the run reached it; the variant only
+// places its bytes.
 std::optional<std::string> functionBlockRefusal(const std::string& value)
 {
     std::string call = value;
-    if (FunctionBlockRequest(call))
+    if (FunctionBlockRequest(gProtocolVariant, call))
         return std::nullopt;
     return "a call is NAME(TYPE:VALUE;...), as in MYFB(INT:5;BOOL:1)";
 }
