@@ -689,6 +689,16 @@ constexpr char kNotAFile[] = "DOWNLOAD: Not a regular file: ";
 constexpr char kFileNotFound[] = "DOWNLOAD: File not found: ";
 constexpr char kWork[] = "work";
 
+// A copy of the program folder's app.h86 beside it, and the check that app.h86 still equals it.
+void copyOfApp(const std::filesystem::path& folder)
+{
+    std::filesystem::copy_file(folder / "app.h86", folder / "app.copy");
+}
+std::string appKept(const std::filesystem::path& folder, const std::string&)
+{
+    return unless(fileText(folder / "app.h86") == fileText(folder / "app.copy"), "app.h86 was rewritten");
+}
+
 // The rows about which file a name means. The program's folder holds app.h86 (and wrong.h86); a row
 // that starts elsewhere starts in its folder's "work".
 std::vector<Row> fileRows()
@@ -696,10 +706,6 @@ std::vector<Row> fileRows()
     namespace fs = std::filesystem;
     std::vector<Row> rows;
     const auto add = [&rows](Row row) { rows.push_back(std::move(row)); };
-    const Prepare copyOfApp = [](const fs::path& folder) { fs::copy_file(folder / "app.h86", folder / "app.copy"); };
-    const Check appKept = [](const fs::path& folder, const std::string&) {
-        return unless(fileText(folder / "app.h86") == fileText(folder / "app.copy"), "app.h86 was rewritten");
-    };
     const Prepare work = [](const fs::path& folder) { fs::create_directory(folder / kWork); };
     const Prepare folderW4 = [](const fs::path& folder) {
         fs::create_directory(folder / "w4");
@@ -958,10 +964,6 @@ std::vector<Row> wordEdgeRows()
     namespace fs = std::filesystem;
     std::vector<Row> rows;
     const auto add = [&rows](Row row) { rows.push_back(std::move(row)); };
-    const Prepare copyOfApp = [](const fs::path& folder) { fs::copy_file(folder / "app.h86", folder / "app.copy"); };
-    const Check appKept = [](const fs::path& folder, const std::string&) {
-        return unless(fileText(folder / "app.h86") == fileText(folder / "app.copy"), "app.h86 was rewritten");
-    };
     const std::string noneRun = "PlcLink: no command was run\n";
 
     // Text stuck to a word of no value makes another word, which is unknown: nothing runs.
@@ -1003,7 +1005,7 @@ std::vector<Row> wordEdgeRows()
                   "within the image\n",
                   noneRun},
          .prepare = copyOfApp,
-         .check = [appKept](const fs::path& folder, const std::string& errors) {
+         .check = [](const fs::path& folder, const std::string& errors) {
              return appKept(folder, errors) +
                     unless(errors.find("File invalid") == std::string::npos, "the file was blamed");
          }});
@@ -1050,7 +1052,7 @@ std::vector<Row> wordEdgeRows()
     add({.kind = "what ran",
          .arguments = {"/CF=job.txt"},
          .prepare =
-             [copyOfApp](const fs::path& folder) {
+             [](const fs::path& folder) {
                  copyOfApp(folder);
                  commandFile("/F=app.h86\t\r\n\t/ADDCHECKSUMANYFILE \r\n")(folder);
              },
