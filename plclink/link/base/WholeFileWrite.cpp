@@ -1,12 +1,11 @@
 #include "plclink/link/base/WholeFileWrite.h"
 
+#include "platform/files/FileBeside.h"
 #include "plclink/link/base/FilePaths.h"
 
 #include <cerrno>
-#include <climits>
 #include <filesystem>
 #include <optional>
-#include <random>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -20,9 +19,6 @@ namespace {
 
 // As many links as the system follows in one path before it gives up.
 constexpr int kMostLinks = 40;
-// Random characters that make the new file's name its own, and how often a taken name is drawn again.
-constexpr std::size_t kUniqueChars = 6;
-constexpr int kNameDraws = 100;
 
 std::error_code systemError(int code) { return {code != 0 ? code : EIO, std::generic_category()}; }
 std::error_code lastSystemError() { return systemError(errno); }
@@ -93,48 +89,6 @@ std::error_code folderObstacle(const fs::path& target)
     return {};
 }
 
-std::string uniqueChars()
-{
-    static constexpr char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    thread_local std::mt19937_64 draw{std::random_device{}()};
-    std::uniform_int_distribution<std::size_t> pick(0, sizeof kChars - 2);
-    std::string chars;
-    for (std::size_t i = 0; i < kUniqueChars; ++i)
-        chars += kChars[pick(draw)];
-    return chars;
-}
-
-// "." + the target's name + "." + random characters, the name cut (at a whole UTF-8 character) where
-// the folder's longest name would be passed.
-std::string besideName(const fs::path& target)
-{
-    const long longest = ::pathconf(folderOf(target).c_str(), _PC_NAME_MAX);
-    const std::size_t room = static_cast<std::size_t>(longest > 0 ? longest : NAME_MAX) - kUniqueChars - 2;
-    std::string name = target.filename().string();
-    if (name.size() > room) {
-        std::size_t cut = room;
-        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
-            --cut;
-        name.resize(cut);
-    }
-    return "." + name + ".";
-}
-
-// A new file beside the target, created exclusively: never one that was there before, whatever that
-// was (a user's file, a FIFO, a link). Its descriptor, or -1 with errno set.
-int createBeside(const fs::path& target, fs::path& made)
-{
-    const std::string stem = besideName(target);
-    for (int draw = 0; draw < kNameDraws; ++draw) {
-        made = folderOf(target) / (stem + uniqueChars());
-        const int fd = ::open(made.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST)
-            return fd;
-    }
-    errno = EEXIST;
-    return -1;
-}
-
 bool writeAll(int fd, std::string_view bytes)
 {
     while (!bytes.empty()) {
@@ -169,7 +123,7 @@ bool WriteFileWhole(const std::string& path, std::string_view bytes, std::error_
     if (error)
         return false;
     fs::path made;
-    const int fd = createBeside(place.target, made);
+    const int fd = platform::CreateFileBeside(place.target, made, 0666);
     if (fd < 0) {
         error = lastSystemError();
         return false;

@@ -5,6 +5,7 @@
 #include "monitor/core/records/format/LocalTime.h"
 #include "monitor/core/records/format/Utf16Text.h"
 #include "platform/codepage/Codepage.h"
+#include "platform/files/FileBeside.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -34,14 +35,11 @@ char* putText(char* out, std::string_view text)
     return out + text.size();
 }
 
-// The CSV is written beside its place and renamed into it when whole, so an export cut short
-// leaves the previous CSV, never a torn one.
+// The CSV is written into a new file beside its place and renamed into it when whole, so an export
+// cut short leaves the previous CSV, never a torn one, and no other file beside it is touched.
 class CsvFile {
 public:
-    explicit CsvFile(std::string path)
-        : m_path(std::move(path)),
-          m_part(m_path + ".part"),
-          m_fd(::open(m_part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644))
+    explicit CsvFile(std::string path) : m_path(std::move(path)), m_fd(platform::CreateFileBeside(m_path, m_part, 0644))
     {
     }
     ~CsvFile()
@@ -75,7 +73,7 @@ public:
 
 private:
     std::string m_path;
-    std::string m_part;
+    std::filesystem::path m_part;
     int m_fd;
     bool m_ok = true;
     bool m_done = false;

@@ -1,10 +1,13 @@
 #include "monitor/core/records/format/DataFile.h"
 
+#include "platform/files/FileBeside.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <vector>
 
 namespace monitor::records {
@@ -16,6 +19,12 @@ std::error_code lastError() { return {errno, std::generic_category()}; }
 class Fd {
 public:
     Fd(const std::string& path, int flags) : m_fd(::open(path.c_str(), flags | O_CLOEXEC, 0644))
+    {
+        if (m_fd < 0)
+            m_openError = lastError();
+    }
+    // A descriptor already opened, -1 with errno set when that failed.
+    explicit Fd(int fd) : m_fd(fd)
     {
         if (m_fd < 0)
             m_openError = lastError();
@@ -136,9 +145,9 @@ bool CreateDataFile(const std::string& path, const ChannelTable& table)
 bool CreateDataFile(const std::string& path, const ChannelTable& table, std::error_code& error)
 {
     error.clear();
-    const std::string part = path + ".part";
+    std::filesystem::path part;
     {
-        Fd file(part, O_WRONLY | O_CREAT | O_TRUNC);
+        Fd file(platform::CreateFileBeside(path, part, 0644));
         if (!file.ok()) {
             error = file.openError();
             return false;

@@ -101,6 +101,22 @@ TEST(CsvExport, FileIsWindows1251NextToTheOperationFile)
               platform::fromUtf8(expected, platform::Codepage::Windows1251));
 }
 
+// The export goes through a file of its own beside the CSV: what stood beside it, under whatever name,
+// stays as it was.
+TEST(CsvExport, NoFileBesideTheExportIsTouched)
+{
+    testsupport::TempDir dir("records_csv");
+    const std::string path = dir.file("2015_01_01_00_00_00_000.jom");
+    ASSERT_TRUE(CreateDataFile(path, tableOf({channel(1, qel::vtUInt8, u"n")})));
+    AppendRecord(path, recordAt({2015, 1, 1, 8, 0, 0, 0}, {12}));
+    const std::string mine = dir.write("2015_01_01_00_00_00_000.csv.part", "mine");
+
+    ASSERT_EQ(ExportCsv(path), dir.file("2015_01_01_00_00_00_000.csv"));
+    EXPECT_EQ(readBytes(mine), "mine");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 3)
+        << "the recording, the CSV and the file that stood there";
+}
+
 TEST(CsvExport, EachLineOfAFileCarriesItsRecordsOwnDateAcrossMidnightAndBack)
 {
     testsupport::TempDir dir("records_csv");

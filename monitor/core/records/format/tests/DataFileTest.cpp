@@ -185,6 +185,17 @@ TEST(DataFile, OnAFullDiskARecordIsWrittenWholeOrNotAtAll)
     EXPECT_EQ(readBytes(path).size(), DataFileSize(4));
 }
 
+// A new recording file is made beside its place: what stood beside it, under whatever name, stays.
+TEST(DataFile, NoFileBesideANewFileIsTouched)
+{
+    testsupport::TempDir dir("records_file");
+    const std::string mine = dir.write("new.jom.part", "mine");
+    ASSERT_TRUE(CreateDataFile(dir.file("new.jom"), ChannelTable{}));
+    EXPECT_TRUE(IsValidDataFile(dir.file("new.jom")));
+    EXPECT_EQ(readBytes(mine), "mine");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 2);
+}
+
 // What cannot be written says why: the system's reason, or that the file is of another kind.
 TEST(DataFile, AFailedAppendSaysWhy)
 {
