@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
+#include <span>
 
 namespace {
 
@@ -25,6 +27,27 @@ protected:
     static void parse(const std::string& line, const std::string& startFolder = {})
     {
         ParseCommandLine(SplitWords(line), startFolder);
+    }
+    // Each word refuses the job for its reason, before anything runs.
+    void expectRefused(std::span<const std::pair<std::string, std::string>> refused)
+    {
+        for (const auto& [word, reason] : refused) {
+            SCOPED_TRACE(word);
+            gCommandQueue.clear();
+            ParseCommandLine({"/RS232", word, "/IDENTITY"});
+            EXPECT_EQ(gCommandQueue.refusal(), reason);
+            EXPECT_FALSE(RunCommandQueue(false, operations, nullptr));
+            EXPECT_EQ(operations.calls, Words{}) << "nothing ran";
+        }
+    }
+    static void expectTaken(std::initializer_list<const char*> words)
+    {
+        for (const char* word : words) {
+            SCOPED_TRACE(word);
+            gCommandQueue.clear();
+            ParseCommandLine({"/RS232", word});
+            EXPECT_FALSE(gCommandQueue.refused()) << gCommandQueue.refusal();
+        }
     }
 };
 
@@ -220,7 +243,7 @@ TEST_F(CommandLineTest, AValueAWordCannotTakeRefusesTheJobNamingWordAndValue)
     const std::string anyRate = "a rate is a CAN bit rate in kbit/s or an RS232 rate in baud, a whole number";
     const std::string resetModes = "0 resets warm, 1 cold and 2 hard";
     const std::string addressAndValue = "an address and a value, both hexadecimal, as in /WRITEBYTE,82DAC0,1";
-    const std::pair<const char*, std::string> refused[] = {
+    const std::pair<std::string, std::string> refused[] = {
         {"/COM=0", "/COM cannot take \"0\": " + portNumbers},
         {"/COM=-1", "/COM cannot take \"-1\": " + portNumbers},
         {"/com=abc", "/COM cannot take \"abc\": " + portNumbers},
@@ -246,22 +269,10 @@ TEST_F(CommandLineTest, AValueAWordCannotTakeRefusesTheJobNamingWordAndValue)
         {"/WRITEBYTE,ZZ,1", "/WRITEBYTE cannot take \"ZZ,1\": " + addressAndValue},
         {"/WRITEBYTE,100,-1", "/WRITEBYTE cannot take \"100,-1\": " + addressAndValue},
     };
-    for (const auto& [word, reason] : refused) {
-        SCOPED_TRACE(word);
-        gCommandQueue.clear();
-        parse(std::string("/RS232 ") + word + " /IDENTITY");
-        EXPECT_EQ(gCommandQueue.refusal(), reason);
-        EXPECT_FALSE(RunCommandQueue(false, operations, nullptr));
-        EXPECT_EQ(operations.calls, Words{}) << "nothing ran";
-    }
-    for (const char* word : {"/COM=1", "/COM255", "/SETRS232BAUDRATE=9600", "/SETRS232BAUDRATE=115200", "/RESET",
-                             "/RESET2", "/DELAY", "/DELAY=32767", "/SETCANBAUDRATE=1000", "/CLEARSTATISTICS=0",
-                             "/WRITEBYTE,0X82DAC0,FF01", "/WRITEBYTE,&H10,H1"}) {
-        SCOPED_TRACE(word);
-        gCommandQueue.clear();
-        parse(std::string("/RS232 ") + word);
-        EXPECT_FALSE(gCommandQueue.refused()) << gCommandQueue.refusal();
-    }
+    expectRefused(refused);
+    expectTaken({"/COM=1", "/COM255", "/SETRS232BAUDRATE=9600", "/SETRS232BAUDRATE=115200", "/RESET", "/RESET2",
+                 "/DELAY", "/DELAY=32767", "/SETCANBAUDRATE=1000", "/CLEARSTATISTICS=0", "/WRITEBYTE,0X82DAC0,FF01",
+                 "/WRITEBYTE,&H10,H1"});
     gCommandQueue.clear();
     ASSERT_TRUE(ReadCommandFile(folder.write("job.txt", "/COM  7 \r\n/COM x\r\n")));
     EXPECT_EQ(gCommandQueue.refusal(), "/COM cannot take \"x\": " + portNumbers);
@@ -314,45 +325,33 @@ TEST_F(CommandLineTest, EveryWordWithAValueRefusesTheJobForAValueOutsideItsRange
                                 "MYFB(INT:5;BOOL:1)"},
         {"/RESET02", "/RESET cannot take \"02\": 0 resets warm, 1 cold and 2 hard"},
     };
-    for (const auto& [word, reason] : refused) {
-        SCOPED_TRACE(word);
-        gCommandQueue.clear();
-        ParseCommandLine({"/RS232", word, "/IDENTITY"});
-        EXPECT_EQ(gCommandQueue.refusal(), reason);
-        EXPECT_FALSE(RunCommandQueue(false, operations, nullptr));
-        EXPECT_EQ(operations.calls, Words{}) << "nothing ran";
-    }
-    for (const char* word : {"/LZSVERSION=3",
-                             "/CAN",
-                             "/CAN=19",
-                             "/MODUL=0",
-                             "/MODUL=127",
-                             "/SETCANDOWNLOADID=1",
-                             "/AUTOANSWER",
-                             "/AUTOANSWER=yes",
-                             "/H86LINELEN=16",
-                             "/FILEBLOCKSIZE=0",
-                             "/FILEBLOCKSIZE=32767",
-                             "/FILEFILLSIZE=1FFFFC",
-                             "/BASEUSERPROGRAM=H30000",
-                             "/BASERAM=0x90000",
-                             "/BINENDADR=FFFFFFFF",
-                             "/CANINT=15",
-                             "/CANBASE=FFFF",
-                             "/VCIVERSION=1",
-                             "/STATISTIC=2512",
-                             "/CSVCHAR=;",
-                             "/CSVCHAR",
-                             "/LZSIDENTITY=SIM167_V2.3.9.1",
-                             "/FUNCTIONBLOCK=MYFB(INT:5;BOOL:1)",
-                             "/RESET0",
-                             "/HARDWARETEST:MONITOR",
-                             "/WNDHANDLE=12AB"}) {
-        SCOPED_TRACE(word);
-        gCommandQueue.clear();
-        ParseCommandLine({"/RS232", word});
-        EXPECT_FALSE(gCommandQueue.refused()) << gCommandQueue.refusal();
-    }
+    expectRefused(refused);
+    expectTaken({"/LZSVERSION=3",
+                 "/CAN",
+                 "/CAN=19",
+                 "/MODUL=0",
+                 "/MODUL=127",
+                 "/SETCANDOWNLOADID=1",
+                 "/AUTOANSWER",
+                 "/AUTOANSWER=yes",
+                 "/H86LINELEN=16",
+                 "/FILEBLOCKSIZE=0",
+                 "/FILEBLOCKSIZE=32767",
+                 "/FILEFILLSIZE=1FFFFC",
+                 "/BASEUSERPROGRAM=H30000",
+                 "/BASERAM=0x90000",
+                 "/BINENDADR=FFFFFFFF",
+                 "/CANINT=15",
+                 "/CANBASE=FFFF",
+                 "/VCIVERSION=1",
+                 "/STATISTIC=2512",
+                 "/CSVCHAR=;",
+                 "/CSVCHAR",
+                 "/LZSIDENTITY=SIM167_V2.3.9.1",
+                 "/FUNCTIONBLOCK=MYFB(INT:5;BOOL:1)",
+                 "/RESET0",
+                 "/HARDWARETEST:MONITOR",
+                 "/WNDHANDLE=12AB"});
     // In a command file a value may stand after a blank.
     gCommandQueue.clear();
     ASSERT_TRUE(ReadCommandFile(folder.write("job.txt", "/BASERAM H90000\r\n/CANBASE 300\r\n/STATISTIC 2512\r\n")));
