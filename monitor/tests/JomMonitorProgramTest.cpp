@@ -331,7 +331,7 @@ TEST_F(JomMonitorProgram, AnUnreadableSettingsFileIsToldKeptAndTheShippedChoices
 }
 
 // Two monitors on one INI file would record into the same files: the second ends with 2, also
-// when it names the file otherwise; a monitor on another INI file starts.
+// when it names the file otherwise or by another name of it; a monitor on another INI file starts.
 TEST_F(JomMonitorProgram, ASecondMonitorOnTheSameIniEndsWithTwo)
 {
     const QString ini = QString::fromStdString(writeIni());
@@ -347,6 +347,10 @@ TEST_F(JomMonitorProgram, ASecondMonitorOnTheSameIniEndsWithTwo)
     EXPECT_TRUE(second.err.contains(
         QStringLiteral("JomMonitor: монитор с файлом инициализации %1 уже запущен").arg(otherSpelling)))
         << second.err.toStdString();
+    std::filesystem::create_directory(dir.file("linked"));
+    std::filesystem::create_hard_link(ini.toStdString(), dir.file("linked/JomMonitor.ini"));
+    EXPECT_EQ(runToEnd({"--ini", QString::fromStdString(dir.file("linked/JomMonitor.ini"))}, environment()).code, 2)
+        << "a hard link of the file";
     EXPECT_EQ(runToScreenshot({"--ini", QString::fromStdString(writeIni("Other.ini"))}, "other.png").code, 0)
         << "another INI file, another monitor";
     first.stop();

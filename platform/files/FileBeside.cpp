@@ -2,8 +2,10 @@
 
 #include <cerrno>
 #include <climits>
+#include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -17,14 +19,14 @@ namespace {
 // Random characters that make the new file's name its own, and how often a taken name is drawn again.
 constexpr std::size_t kUniqueChars = 6;
 constexpr int kNameDraws = 100;
+constexpr std::string_view kChars = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 
 fs::path folderOf(const fs::path& file) { return file.parent_path().empty() ? fs::path(".") : file.parent_path(); }
 
 std::string uniqueChars()
 {
-    static constexpr char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     thread_local std::mt19937_64 draw{std::random_device{}()};
-    std::uniform_int_distribution<std::size_t> pick(0, sizeof kChars - 2);
+    std::uniform_int_distribution<std::size_t> pick(0, kChars.size() - 1);
     std::string chars;
     for (std::size_t i = 0; i < kUniqueChars; ++i)
         chars += kChars[pick(draw)];
@@ -45,6 +47,15 @@ std::string besideStem(const fs::path& target)
     return "." + name + ".";
 }
 
+// The target's name (as far as it was not cut) of a name that CreateFileBeside gives; empty for any other.
+std::optional<std::string> targetOfBeside(std::string_view name)
+{
+    if (name.size() < kUniqueChars + 3 || name.front() != '.' || name[name.size() - kUniqueChars - 1] != '.' ||
+        name.substr(name.size() - kUniqueChars).find_first_not_of(kChars) != std::string_view::npos)
+        return std::nullopt;
+    return std::string(name.substr(1, name.size() - kUniqueChars - 2));
+}
+
 } // namespace
 
 int CreateFileBeside(const fs::path& target, fs::path& made, mode_t mode)
@@ -58,6 +69,17 @@ int CreateFileBeside(const fs::path& target, fs::path& made, mode_t mode)
     }
     errno = EEXIST;
     return -1;
+}
+
+void RemoveFilesBeside(const fs::path& folder, const std::function<bool(const std::string& target)>& ours)
+{
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::optional<std::string> target = targetOfBeside(it->path().filename().string());
+        std::error_code ignored;
+        if (target && it->symlink_status(ignored).type() == fs::file_type::regular && ours(*target))
+            fs::remove(it->path(), ignored);
+    }
 }
 
 } // namespace platform

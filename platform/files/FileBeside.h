@@ -2,6 +2,8 @@
 // into its place.
 #pragma once
 #include <filesystem>
+#include <functional>
+#include <string>
 
 #include <sys/types.h>
 
@@ -12,5 +14,10 @@ namespace platform {
 // random characters. It is never a file that was there before, whatever that was (a user's file, a
 // FIFO, a link). Its descriptor, opened for writing, with `made` its path; or -1 with errno set.
 int CreateFileBeside(const std::filesystem::path& target, std::filesystem::path& made, mode_t mode);
+
+// Removes the regular files of folder that CreateFileBeside made for a target whose name `ours`
+// accepts: what a write ended before its rename (a kill, a power loss) left. A file of any other
+// name stays, also one that only looks like such a file ("." + target + "." and other characters).
+void RemoveFilesBeside(const std::filesystem::path& folder, const std::function<bool(const std::string& target)>& ours);
 
 } // namespace platform

@@ -30,7 +30,17 @@ std::string NamedMutex::lockFilePath(const std::string& name)
 
 std::unique_ptr<NamedMutex> NamedMutex::tryAcquire(const std::string& name, std::string* failure)
 {
-    std::string path = lockFilePath(name);
+    return lock(lockFilePath(name), O_RDWR | O_CREAT, failure);
+}
+
+std::unique_ptr<NamedMutex> NamedMutex::tryAcquireFile(const std::string& file, std::string* failure)
+{
+    // Never waits for a writer, as the open of a FIFO would.
+    return lock(file, O_RDONLY | O_NONBLOCK, failure);
+}
+
+std::unique_ptr<NamedMutex> NamedMutex::lock(std::string path, int openFlags, std::string* failure)
+{
     if (failure)
         failure->clear();
     // Only a lock that another process holds means another instance; anything else is told.
@@ -39,7 +49,7 @@ std::unique_ptr<NamedMutex> NamedMutex::tryAcquire(const std::string& name, std:
             *failure = error == EWOULDBLOCK ? std::string() : path + ": " + std::strerror(error);
         return nullptr;
     };
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    const int fd = ::open(path.c_str(), openFlags | O_CLOEXEC, 0600);
     if (fd < 0)
         return failed(errno);
     int rc;

@@ -12,6 +12,9 @@ public:
     // The lock when no other process holds it; null when one does, or when the lock file cannot be
     // made or locked, which `failure` then tells (the path and the system's reason; else empty).
     static std::unique_ptr<NamedMutex> tryAcquire(const std::string& name, std::string* failure = nullptr);
+    // The same lock on an existing file itself, so on the file whatever its name: a hard link or a
+    // mount of it finds the lock taken. While held it keeps that file from being freed.
+    static std::unique_ptr<NamedMutex> tryAcquireFile(const std::string& file, std::string* failure = nullptr);
     ~NamedMutex();
     NamedMutex(const NamedMutex&) = delete;
     NamedMutex& operator=(const NamedMutex&) = delete;
@@ -24,6 +27,7 @@ public:
 
 private:
     NamedMutex(int fd, std::string path) : m_fd(fd), m_path(std::move(path)) {}
+    static std::unique_ptr<NamedMutex> lock(std::string path, int openFlags, std::string* failure);
     int m_fd;
     std::string m_path;
 };

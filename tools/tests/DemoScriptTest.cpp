@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -102,6 +103,40 @@ TEST(DemoScript, TheReadmesGiveEveryProgramsExitCodes)
         std::transform(readme.begin(), readme.end(), readme.begin(),
                        [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); });
         EXPECT_NE(readme.find("exit code"), std::string::npos) << "its README names no exit codes";
+    }
+}
+
+// The section and key of every value of INI text, and the value, as the text spells them.
+std::map<std::string, std::string> iniValues(const std::string& text)
+{
+    std::map<std::string, std::string> values;
+    std::istringstream lines(text);
+    std::string section;
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.starts_with("["))
+            section = line;
+        else if (const std::size_t equals = line.find('='); !line.starts_with(";") && equals != std::string::npos)
+            values[section + " " + line.substr(0, equals)] = line.substr(equals + 1);
+    }
+    return values;
+}
+
+// A newcomer copies the server README's INI sample: every value the shipped file holds stands there
+// as shipped.
+TEST(DemoScript, TheServerReadmesIniSampleHoldsTheShippedValues)
+{
+    const std::string readme = readText(QEL_SOURCE_DIR "/server/README.md");
+    const std::size_t start = readme.find("```ini\n");
+    ASSERT_NE(start, std::string::npos) << "no INI sample";
+    const auto sample = iniValues(readme.substr(start, readme.find("```", start + 7) - start));
+    const auto shipped = iniValues(readText(QEL_SOURCE_DIR "/config/QelServer.ini"));
+    ASSERT_FALSE(shipped.empty());
+    for (const auto& [key, value] : shipped) {
+        SCOPED_TRACE(key);
+        ASSERT_TRUE(sample.contains(key)) << "the sample lacks it";
+        EXPECT_EQ(sample.at(key), value);
     }
 }
 

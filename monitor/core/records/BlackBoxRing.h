@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace monitor::records {
 
@@ -12,6 +13,8 @@ struct BlackBoxShape {
 
 // "<folder>/<n>_File.strg".
 std::string BlackBoxFile(const std::string& folder, unsigned n);
+// Whether name is that of a black-box file, "<n>_File.strg" for any n.
+bool IsBlackBoxFileName(std::string_view name);
 
 // File N-1 becomes file N for N from the last down to 1; the last file is dropped and no file
 // beyond the ring's count is ever made.

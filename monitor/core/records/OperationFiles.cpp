@@ -1,5 +1,7 @@
 #include "monitor/core/records/OperationFiles.h"
 
+#include "monitor/core/records/format/LocalTime.h"
+
 #include <filesystem>
 
 namespace monitor::records {
@@ -24,6 +26,14 @@ bool sameFile(const fs::path& a, const std::string& b)
 std::string OperationFilePath(const std::string& folder, const std::string& name)
 {
     return folder + "/" + name + std::string(kOperationExtension);
+}
+
+bool IsOperationFileName(std::string_view name)
+{
+    for (const std::string_view extension : {kOperationExtension, kCsvExtension})
+        if (name.ends_with(extension) && IsTimestampName(name.substr(0, name.size() - extension.size())))
+            return true;
+    return false;
 }
 
 std::vector<std::string> ListOperationFiles(const std::string& folder, const std::string& currentPath)

@@ -16,6 +16,10 @@ inline constexpr std::string_view kCsvExtension = ".csv";
 // "<folder>/<name>.jom".
 std::string OperationFilePath(const std::string& folder, const std::string& name);
 
+// Whether name is one the engine gives a file of the operation folder: a time-stamp name with ".jom"
+// or ".csv".
+bool IsOperationFileName(std::string_view name);
+
 // The names of the folder's files ending exactly in ".jom" or ".csv", in the order found, without
 // the file at currentPath (the one being written).
 std::vector<std::string> ListOperationFiles(const std::string& folder, const std::string& currentPath);

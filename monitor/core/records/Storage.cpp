@@ -3,6 +3,7 @@
 #include "monitor/core/records/OperationFiles.h"
 #include "monitor/core/records/format/CsvExport.h"
 #include "monitor/core/records/format/DataFile.h"
+#include "platform/files/FileBeside.h"
 #include "qel/model/Qelmanager.h"
 
 #include <sys/stat.h>
@@ -49,6 +50,10 @@ TFileStorage::TFileStorage(std::span<qel::TQelParam* const> recorded, StoragePla
     std::error_code ignored;
     fs::create_directories(m_place.blackBoxFolder, ignored);
     fs::create_directories(m_place.operationFolder, ignored);
+    // A file made anew that a kill stopped before its rename left its contents beside its place,
+    // where nothing would ever take them.
+    platform::RemoveFilesBeside(m_place.blackBoxFolder, IsBlackBoxFileName);
+    platform::RemoveFilesBeside(m_place.operationFolder, IsOperationFileName);
     BuildChannelTable();
     StartBlackBox();
     ResumeLastOperation();
@@ -160,9 +165,17 @@ void TFileStorage::TickOperation(const stc_storage_record& record)
             NoteWrite(m_operationFault, m_opPath, error);
             return;
         }
-        ForgetFault(m_operationFault);
-        m_state = OpState::None;
-        return;
+        // A file lost while its records were being lost (its folder gone, say) is made again, as
+        // black-box file 0 is, and the operation goes on in it.
+        if (!m_operationFault) {
+            m_state = OpState::None;
+            return;
+        }
+        std::error_code error;
+        if (!CreateDataFile(m_opPath, m_channels, error)) {
+            NoteWrite(m_operationFault, m_opPath, error);
+            return;
+        }
     }
     if (spaceShort) {
         Pause();

@@ -72,4 +72,26 @@ TEST(FileBesideTest, AMissingFolderFailsWithItsReason)
     EXPECT_TRUE(namesIn(dir.path()).empty());
 }
 
+// What a write ended before its rename left beside a target of the caller's is removed; every other
+// file stays, also one whose name only looks like it, and what is no regular file.
+TEST(FileBesideTest, OnlyFilesMadeBesideTheCallersTargetsAreRemoved)
+{
+    testsupport::TempDir dir;
+    fs::path left;
+    fs::path othersLeft;
+    ::close(platform::CreateFileBeside(dir.path() / "0_File.strg", left, 0600));
+    ::close(platform::CreateFileBeside(dir.path() / "notes.txt", othersLeft, 0600));
+    for (const char* name :
+         {".0_File.strg.bak", ".0_File.strg.Ab-12c", "0_File.strg.Ab12cd", ".0_File.strg.Ab12cde", "0_File.strg"})
+        std::ofstream(dir.path() / name) << "mine";
+    fs::create_directory(dir.path() / ".0_File.strg.Folder");
+    fs::create_symlink(dir.path() / "0_File.strg", dir.path() / ".0_File.strg.Linked");
+    std::set<std::string> kept = namesIn(dir.path());
+    kept.erase(left.filename().string());
+
+    platform::RemoveFilesBeside(dir.path(), [](const std::string& target) { return target == "0_File.strg"; });
+    EXPECT_EQ(namesIn(dir.path()), kept);
+    platform::RemoveFilesBeside(dir.path() / "missing", [](const std::string&) { return true; });
+}
+
 } // namespace

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -65,6 +68,24 @@ TEST_F(NamedMutexTest, AFailureTellsAHeldLockFromALockFileThatCannotBeMade)
     ::setenv("XDG_RUNTIME_DIR", (m_dir + "/gone").c_str(), 1);
     EXPECT_FALSE(platform::NamedMutex::tryAcquire("held", &failure));
     EXPECT_EQ(failure, m_dir + "/gone/held.lock: No such file or directory");
+}
+
+// A file's own lock is the file's, whatever name reaches it; a FIFO is locked without waiting for a
+// writer, and a missing file is no lock.
+TEST_F(NamedMutexTest, AFilesOwnLockHoldsForEveryNameOfIt)
+{
+    const std::string file = m_dir + "/JomMonitor.ini";
+    std::ofstream(file) << "[PATHS]";
+    std::filesystem::create_hard_link(file, m_dir + "/linked.ini");
+    auto held = platform::NamedMutex::tryAcquireFile(file);
+    ASSERT_TRUE(held);
+    std::string failure = "stale";
+    EXPECT_FALSE(platform::NamedMutex::tryAcquireFile(m_dir + "/linked.ini", &failure));
+    EXPECT_EQ(failure, "");
+    ASSERT_EQ(::mkfifo((m_dir + "/fifo").c_str(), 0600), 0);
+    EXPECT_TRUE(platform::NamedMutex::tryAcquireFile(m_dir + "/fifo"));
+    EXPECT_FALSE(platform::NamedMutex::tryAcquireFile(m_dir + "/missing", &failure));
+    EXPECT_EQ(failure, m_dir + "/missing: No such file or directory");
 }
 
 TEST_F(NamedMutexTest, SlashInNameStaysInTheRuntimeFolder)

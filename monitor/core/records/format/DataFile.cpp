@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <vector>
@@ -253,8 +254,13 @@ bool IsValidDataFile(const std::string& path)
     if (header->ChannelCount == 0 || header->RecordCount == 0)
         return true;
     const std::optional<off_t> size = file.size();
+    if (!size)
+        return false;
+    // Bytes after the counted records are a write that a kill or a power loss cut short, which no
+    // reader takes: the file is judged by its last counted record, or its last bytes when shorter.
+    const off_t end = std::min(*size, off_t(DataFileSize(header->RecordCount)));
     RecordBytes last;
-    return size && *size >= off_t(kRecordSize) && file.readAt(last.data(), last.size(), *size - off_t(kRecordSize)) &&
+    return end >= off_t(kRecordSize) && file.readAt(last.data(), last.size(), end - off_t(kRecordSize)) &&
            HasRecordMarkers(last);
 }
 

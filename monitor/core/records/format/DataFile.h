@@ -38,8 +38,10 @@ std::error_code RecordingFileError();
 // off by a power loss leaves. True when it cut something.
 bool CutTornTail(const std::string& path);
 
-// Not valid: missing, header unreadable, wrong magic, or with channels and records whose last
-// kRecordSize bytes lack a record's markers.
+// Not valid: missing, header unreadable, wrong magic, or with channels and records whose last counted
+// record (the file's last kRecordSize bytes when it is shorter than its count) lacks a record's
+// markers. What follows the counted records, a record that a kill or power loss tore, is left aside
+// as every reader leaves it.
 bool IsValidDataFile(const std::string& path);
 
 struct DataFileHead {

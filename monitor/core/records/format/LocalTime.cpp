@@ -104,6 +104,17 @@ std::string TimestampName(std::int64_t localMs)
     return text;
 }
 
+bool IsTimestampName(std::string_view name)
+{
+    static constexpr std::string_view kForm = "dddd_dd_dd_dd_dd_dd_ddd";
+    if (name.size() != kForm.size())
+        return false;
+    for (std::size_t i = 0; i < name.size(); ++i)
+        if (kForm[i] == 'd' ? (name[i] < '0' || name[i] > '9') : name[i] != kForm[i])
+            return false;
+    return true;
+}
+
 std::string ShortDateText(const LocalDateTime& t)
 {
     char text[48];

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace monitor::records {
 
@@ -52,6 +53,8 @@ std::uint64_t PackTimeStamp(const LocalDateTime& time);
 
 // The name of an operation file made at localMs: 2015_03_07_14_05_09_123.
 std::string TimestampName(std::int64_t localMs);
+// Whether name has the form TimestampName gives.
+bool IsTimestampName(std::string_view name);
 
 // The display computer's regional formats: short date "dd.MM.yyyy", long time "H:mm:ss".
 std::string ShortDateText(const LocalDateTime& time);

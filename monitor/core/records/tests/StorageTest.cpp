@@ -5,6 +5,7 @@
 #include "monitor/core/records/format/CsvExport.h"
 #include "monitor/testing/RecordsFixture.h"
 #include "platform/codepage/Codepage.h"
+#include "platform/files/FileBeside.h"
 #include "platform/ini/IniFile.h"
 #include "testsupport/FileSizeLimit.h"
 
@@ -17,6 +18,8 @@
 #include <memory>
 #include <optional>
 #include <system_error>
+
+#include <unistd.h>
 
 namespace monitor::records::test {
 namespace {
@@ -598,6 +601,64 @@ TEST(Storage, AnOperationFileThatVanishesEndsTheOperationQuietly)
     EXPECT_EQ(storage.GetState(), OpState::None);
     EXPECT_FALSE(fs::exists(path));
     EXPECT_TRUE(rig.user.shown.empty());
+}
+
+// Folders removed and made again empty: the operation goes on in a new file of its name, as the
+// black box does in a new file 0, each saying so, and stays recording.
+TEST(Storage, AnOperationWhoseFolderWasRemovedAndMadeAgainGoesOnInAFileOfItsName)
+{
+    Rig rig;
+    TFileStorage& storage = rig.start();
+    const std::string name = storage.NewOperation();
+    const std::string operation = OperationFilePath(rig.operationFolder(), name);
+    ASSERT_TRUE(storage.Record());
+    rig.tick(2);
+    fs::remove_all(rig.dir.file("Qelvard"));
+    rig.tick(2);
+    ASSERT_TRUE(storage.OperationRecordsLost());
+    fs::create_directories(rig.blackBoxFolder());
+    fs::create_directories(rig.operationFolder());
+    rig.tick(3);
+    EXPECT_EQ(storage.GetState(), OpState::Recording);
+    EXPECT_FALSE(storage.OperationRecordsLost());
+    EXPECT_EQ(storage.GetOpFileName(), name);
+    EXPECT_EQ(rig.user.withdrawn.size(), 2u);
+    EXPECT_EQ(rig.user.logged,
+              (std::vector<std::string>{rig.user.logged[0], rig.user.logged[1], "Запись снова идёт: " + rig.blackBox(0),
+                                        "Запись снова идёт: " + operation}));
+    for (const std::string& file : {rig.blackBox(0), operation}) {
+        EXPECT_EQ(recordCount(file), 3u) << file;
+        EXPECT_TRUE(IsValidDataFile(file)) << file;
+    }
+}
+
+// The new contents of a file that a kill left beside it before their rename go at the next start;
+// files of other names stay, also those that only look alike.
+TEST(Storage, TheStartRemovesTheNewFilesAKillLeftBesideTheirPlace)
+{
+    Rig rig;
+    rig.start();
+    rig.storage.reset();
+    std::vector<fs::path> left;
+    for (const std::string& target :
+         {rig.blackBox(0), rig.blackBox(17), OperationFilePath(rig.operationFolder(), "2015_01_01_10_00_00_000"),
+          rig.operationFolder() + "/2015_01_01_10_00_00_000.csv"}) {
+        left.emplace_back();
+        ::close(platform::CreateFileBeside(target, left.back(), 0644));
+    }
+    const std::vector<std::string> kept{
+        rig.dir.write("Qelvard/JomMonitor/StorageData/.notes.txt.Ab12Cd", "mine"),
+        rig.dir.write("Qelvard/JomMonitor/StorageData/.0_File.strg.bak", "mine"),
+        rig.dir.write("Qelvard/JomMonitor/StorageData/.007_File.strg.Ab12Cd", "mine"),
+        rig.dir.write("Qelvard/JomMonitor/Operations/.report.jom.Ab12Cd", "mine"),
+        rig.dir.write("Qelvard/JomMonitor/Operations/.2015_01_01_10_00_00_000.txt.Ab12Cd", "mine"),
+        rig.dir.write("Qelvard/JomMonitor/Operations/2015_01_01_10_00_00_000.jom.Ab12Cd", "mine"),
+    };
+    rig.start();
+    for (const fs::path& file : left)
+        EXPECT_FALSE(fs::exists(file)) << file;
+    for (const std::string& file : kept)
+        EXPECT_EQ(readBytes(file), "mine") << file;
 }
 
 TEST(Storage, RecordsTakeEachChannelsValueFromTheModelByNumber)

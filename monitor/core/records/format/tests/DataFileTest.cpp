@@ -68,6 +68,21 @@ TEST(DataFile, ValidityRule)
              return p;
          },
          false},
+        {"part of a record after the counted ones",
+         [&] {
+             std::string p = fileWithRecords(dir, "tail", 2);
+             std::ofstream(p, std::ios::binary | std::ios::app) << std::string(780, '\xCC');
+             return p;
+         },
+         true},
+        {"counted record damaged, a whole one after it",
+         [&] {
+             std::string p = fileWithRecords(dir, "beyond", 3);
+             patch(p, 12, std::string("\x02\0\0\0", 4));
+             patch(p, DataFileSize(2) - 1, "\x11");
+             return p;
+         },
+         false},
         {"zero channels, anything after the header",
          [&] { return dir.write("nochannels", std::string("\xCC\xCC\xCC\xCC\0\0\0\0\x0C\x04\0\0\x09\0\0\0junk", 20)); },
          true},
@@ -118,7 +133,8 @@ TEST(DataFile, OnlyATailAfterTheCountedRecordsIsCut)
     // A record write cut short by a power loss: the header still counts two.
     const std::string torn = fileWithRecords(dir, "torn", 2);
     std::ofstream(torn, std::ios::binary | std::ios::app) << std::string(500, '\xCC');
-    EXPECT_FALSE(IsValidDataFile(torn));
+    EXPECT_TRUE(IsValidDataFile(torn)) << "valid up to the records its header counts";
+    EXPECT_EQ(readRecords(torn).size(), 2u);
     EXPECT_TRUE(CutTornTail(torn));
     EXPECT_TRUE(IsValidDataFile(torn));
     EXPECT_EQ(readBytes(torn).size(), DataFileSize(2));
