@@ -429,7 +429,7 @@ void appendProtocolSettings(std::vector<Setting>& t)
 void appendCanSettings(std::vector<Setting>& t)
 {
     t.push_back(everywhere(
-        taking(word("/CAN", "link over CAN, on this board (none: board 0; in a settings file the board stays)",
+        taking(word("/CAN", "link over CAN, on this board (none: board 0, in a settings file the board kept)",
                     [](const std::string& value) {
                         CloseInterface(StartLink());
                         SelectInterface(ifCan);

@@ -1,6 +1,7 @@
 // The one table of settings, walked: the command words and the settings files take and refuse a value
 // alike, and read it as the same setting.
 #include "plclink/app/commands/CommandStartUpConfig.h"
+#include "plclink/app/commands/CommandUsage.h"
 #include "plclink/app/commands/CommandValues.h"
 #include "plclink/app/commands/CommandWordTable.h"
 #include "plclink/app/commands/CommandWords.h"
@@ -92,6 +93,32 @@ TEST_F(SettingTableTest, EveryWrittenLineIsAKeyTheReaderTakes)
         if (setting.written) {
             EXPECT_TRUE(setting.doors & kSettingsFiles) << setting.word.word;
         }
+    }
+}
+
+// The usage gives each word a line of its own, begun by the word and saying what it does, from the
+// same table the words are read with; the settings files' own keys follow.
+TEST_F(SettingTableTest, TheUsageGivesEveryWordALineOfItsOwn)
+{
+    const std::string usage = CommandLineUsage();
+    std::vector<const CommandWord*> words;
+    for (const Setting& setting : SettingTable())
+        words.push_back(&setting.word);
+    for (const CommandWord& word : ActionWords())
+        words.push_back(&word);
+    for (const CommandWord* word : words) {
+        SCOPED_TRACE(word->word);
+        EXPECT_FALSE(word->does.empty());
+        const std::string spelling =
+            word->word + (word->valueName.empty() || word->word.ends_with(',') ? "" : "=") + word->valueName;
+        const std::size_t at = usage.find("\n  " + spelling + " ");
+        ASSERT_NE(at, std::string::npos) << usage;
+        const std::string line = usage.substr(at + 1, usage.find('\n', at + 1) - at - 1);
+        EXPECT_NE(line.find(word->does), std::string::npos) << line;
+        if (word->takes != RangeOf(RangedValue::HexAddress).what) {
+            EXPECT_NE(line.find(word->takes), std::string::npos) << line;
+        }
+        EXPECT_EQ(usage.find("\n  " + spelling + " ", at + 1), std::string::npos) << "one line a word";
     }
 }
 
