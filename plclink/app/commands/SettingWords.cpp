@@ -35,16 +35,24 @@ namespace plclink {
 
 namespace {
 
-// A setting word whose effect needs only its value.
-CommandWord word(std::string name, std::string does, std::function<void(const std::string&)> effect = {})
+using ValueEffect = std::function<void(const std::string& value)>;
+
+// A setting word never fails.
+WordEffect asWordEffect(ValueEffect effect)
+{
+    return [effect = std::move(effect)](const std::string& value, CommandRunState&, CommandOperations&) {
+        effect(value);
+        return true;
+    };
+}
+
+// A setting word whose effect needs only its value; none for a key of the settings files alone.
+CommandWord word(std::string name, std::string does, ValueEffect effect = {})
 {
     CommandWord w{std::move(name), WordKind::Setting, nullptr};
     w.does = std::move(does);
     if (effect)
-        w.carryOut = [effect = std::move(effect)](const std::string& value, CommandRunState&, CommandOperations&) {
-            effect(value);
-            return true;
-        };
+        w.carryOut = asWordEffect(std::move(effect));
     return w;
 }
 
@@ -110,18 +118,15 @@ Setting everywhere(CommandWord w, KeyEffect fromFile, LineWriter written = {})
 }
 
 // A key's effect that needs only the upper-cased value.
-KeyEffect fromValue(std::function<void(const std::string&)> effect)
+KeyEffect fromValue(ValueEffect effect)
 {
     return [effect = std::move(effect)](const std::string& value, const std::string&, KeptValues&) { effect(value); };
 }
 
 // A word that is also a key of the file, with the same effect at both doors.
-Setting sameEverywhere(CommandWord w, std::function<void(const std::string&)> effect, LineWriter written = {})
+Setting sameEverywhere(CommandWord w, ValueEffect effect, LineWriter written = {})
 {
-    w.carryOut = [effect](const std::string& value, CommandRunState&, CommandOperations&) {
-        effect(value);
-        return true;
-    };
+    w.carryOut = asWordEffect(effect);
     return everywhere(std::move(w), fromValue(std::move(effect)), std::move(written));
 }
 
