@@ -65,7 +65,7 @@ TEST_F(SettingTableTest, EveryDoorRefusesAndTakesTheSameValuesAndReadsThemAsTheS
         const bool takesValue = setting.word.value != WordValue::None;
         for (const char* value : kValues) {
             if (!takesValue && *value)
-                break;
+                continue;
             // A bare /CAN is board 0 as a word; in a file, where /CANBOARD= names the board, it keeps it.
             if (name == "/CAN" && !*value)
                 continue;
