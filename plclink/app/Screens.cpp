@@ -1,6 +1,7 @@
 #include "plclink/app/Screens.h"
 
 #include "plclink/app/Pictures.h"
+#include "plclink/app/commands/CommandUsage.h"
 #include "plclink/lifecycle/ProgramLink.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/serial/SerialLink.h"
@@ -19,7 +20,6 @@ namespace {
 // Sizes in twips at 15 twips a pixel.
 constexpr QSize kAboutSize{4320 / 15, 4005 / 15};
 constexpr QSize kCloseSize{8520 / 15, 4530 / 15};
-constexpr int kVersion[] = {1, 0, 0};
 
 void fixedDialog(QDialog& dialog, QSize size, const char* caption)
 {
@@ -47,8 +47,7 @@ frmAbout::frmAbout(QWidget* parent) : QDialog(parent)
     title->setFont(big);
     title->setAlignment(Qt::AlignCenter);
     column->addWidget(title);
-    auto* version =
-        new QLabel(QString::fromStdString("Version " + GetVersionText(kVersion[0], kVersion[1], kVersion[2])), this);
+    auto* version = new QLabel(QString::fromStdString("Version " + plclink::ProgramVersion()), this);
     version->setObjectName("Label3");
     version->setAlignment(Qt::AlignCenter);
     column->addWidget(version);

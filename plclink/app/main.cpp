@@ -18,8 +18,13 @@ constexpr char kInstanceLockName[] = "PlcLink";
 
 int main(int argc, char* argv[])
 {
-    if (plclink::AsksForUsage(std::vector<std::string>(argv + std::min(argc, 1), argv + argc))) {
+    const std::vector<std::string> given(argv + std::min(argc, 1), argv + argc);
+    if (plclink::AsksForUsage(given)) {
         std::fputs(plclink::CommandLineUsage().c_str(), stdout);
+        return 0;
+    }
+    if (plclink::AsksForVersion(given)) {
+        std::fputs(("PlcLink " + plclink::ProgramVersion() + "\n").c_str(), stdout);
         return 0;
     }
     // A second instance does nothing, so a script must learn that nothing ran, and why.

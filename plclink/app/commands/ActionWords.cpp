@@ -42,6 +42,14 @@ CommandWord word(std::string name, WordKind kind, WordEffect effect)
     return {std::move(name), kind, std::move(effect)};
 }
 
+// The word's line of the usage.
+void describe(CommandWord& w, std::string does, std::string valueName, std::string takes)
+{
+    w.does = std::move(does);
+    w.valueName = std::move(valueName);
+    w.takes = std::move(takes);
+}
+
 // A rate the controller does not know would put it at 9600 while the PC moves to the rate.
 std::optional<std::string> serialRateRefusal(const std::string& value)
 {
@@ -81,13 +89,17 @@ std::optional<std::string> delayRefusal(const std::string& value)
     return OutsideRange(value, RangeOf(RangedValue::Pause));
 }
 
+std::string messageRule() { return "a message is at most " + std::to_string(kMessageLength) + " characters"; }
+
 // A longer text would be cut off unseen.
 std::optional<std::string> messageRefusal(const std::string& value)
 {
     if (CharCount(value) <= kMessageLength)
         return std::nullopt;
-    return "a message is at most " + std::to_string(kMessageLength) + " characters";
+    return messageRule();
 }
+
+constexpr char kCallRule[] = "a call is NAME(TYPE:VALUE;...), as in MYFB(INT:5;BOOL:1)";
 
 // A call the request cannot be made of would fail only once the run reached it; the variant only
 // places its bytes.
@@ -96,10 +108,14 @@ std::optional<std::string> functionBlockRefusal(const std::string& value)
     std::string call = value;
     if (FunctionBlockRequest(gProtocolVariant, call))
         return std::nullopt;
-    return "a call is NAME(TYPE:VALUE;...), as in MYFB(INT:5;BOOL:1)";
+    return kCallRule;
 }
 
-// The address and the value behind /WRITEBYTE,, trimmed; nothing unless both are hexadecimal.
+constexpr char kWriteByteRule[] =
+    "an address and a byte, both hexadecimal, the byte 0 to FF, as in /WRITEBYTE,82DAC0,1";
+
+// The address and the byte behind /WRITEBYTE,, trimmed; nothing unless both are hexadecimal and the
+// byte is one: a larger value would lose its high digits unseen.
 std::optional<std::pair<std::string, std::string>> writeByteParts(const std::string& value)
 {
     std::vector<std::string> parts{{}};
@@ -109,7 +125,7 @@ std::optional<std::pair<std::string, std::string>> writeByteParts(const std::str
         else
             parts.back() += c;
     }
-    if (parts.size() != 2 || !IsHexNumber(Trim(parts[0])) || !IsHexNumber(Trim(parts[1])))
+    if (parts.size() != 2 || !IsHexNumber(Trim(parts[0])) || OutsideHexRange(parts[1], RangeOf(RangedValue::ByteValue)))
         return std::nullopt;
     return std::pair{Trim(parts[0]), Trim(parts[1])};
 }
@@ -118,7 +134,7 @@ std::optional<std::string> writeByteRefusal(const std::string& value)
 {
     if (writeByteParts(value))
         return std::nullopt;
-    return "an address and a value, both hexadecimal, as in /WRITEBYTE,82DAC0,1";
+    return kWriteByteRule;
 }
 
 // A file word works on the file /F named. Without one it would take the name that stands for no file
@@ -225,7 +241,7 @@ bool writeByte(const std::string& value, CommandOperations& ops)
     if (!parts)
         return false;
     const Address address = ReadHexValue(parts->first);
-    const auto byte = static_cast<std::uint8_t>(static_cast<std::uint32_t>(ReadSignedHexValue(parts->second)) & 0xFF);
+    const auto byte = static_cast<std::uint8_t>(ReadHexValue(parts->second));
     return ops.writeByte(address, byte);
 }
 
@@ -247,22 +263,28 @@ std::vector<CommandWord> makeActionWords()
             connectController(false, ops);
             return true;
         }));
+    describe(w.back(), "talk to the standard controller of a two-board controller (variant 3)", "", "");
     w.push_back(
         word("/CONNECTEXTENDEDCONTROLLER", Action, [](const std::string&, CommandRunState&, CommandOperations& ops) {
             connectController(true, ops);
             return true;
         }));
+    describe(w.back(), "talk to the extended controller of a two-board controller (variant 3)", "", "");
     // Only the controller's name changes case: the local path is the file as named.
     w.push_back(onNamedFile(
         word("/DOWNLOADFILE", ReadyAction, [](const std::string&, CommandRunState&, CommandOperations& ops) {
             return ops.downloadControllerFile(gCurrentFile, diag::ControllerFileName(gCurrentFile));
         })));
+    describe(w.back(), "write the /F file into the controller's file system", "", "");
     w.push_back(
         onNamedFile(word("/UPLOADFILE", ReadyAction, [](const std::string&, CommandRunState&, CommandOperations& ops) {
             return ops.uploadControllerFile(diag::ControllerFileName(gCurrentFile), gCurrentFile);
         })));
+    describe(w.back(), "read the controller file of the /F file's name into the /F file", "", "");
     w.push_back(runs("/TOBOOTLOADER", ReadyAction, &CommandOperations::gotoBootloader));
+    describe(w.back(), "make the controller start its bootloader", "", "");
     w.push_back(runs("/TOBOOTSTRAPLOADER", ReadyAction, &CommandOperations::gotoBootstrapLoader));
+    describe(w.back(), "make the controller start its bootstrap loader", "", "");
     // The transfer words check the interface themselves: their clean-up runs also when it is not ready.
     w.push_back(word("/DOWNLOAD", Action, [](const std::string&, CommandRunState& run, CommandOperations& ops) {
         const bool result = gInterfaceReady && fileNamed("/DOWNLOAD") && downloadCurrentFile(ops);
@@ -270,52 +292,66 @@ std::vector<CommandWord> makeActionWords()
         forgetCsvFile(ops);
         return result;
     }));
+    describe(w.back(), "download the /F file into the controller", "", "");
     w.push_back(word("/UPLOAD", Action, [](const std::string&, CommandRunState& run, CommandOperations& ops) {
         const bool result = gInterfaceReady && fileNamed("/UPLOAD") && uploadAreas(ops);
         restoreFileOptions(run);
         return result;
     }));
+    describe(w.back(), "upload the chosen areas into the /F file", "", "");
     w.push_back(word("/VERIFY", Action, [](const std::string&, CommandRunState& run, CommandOperations& ops) {
         const bool result = gInterfaceReady && fileNamed("/VERIFY") && verifyCurrentFile(ops);
         restoreFileOptions(run);
         return result;
     }));
+    describe(w.back(), "compare the /F file with the controller", "", "");
     // Its value starts one character later than other words' (the command line's "=" is gone by now).
     w.push_back(
         Taking(WordValue::Text,
                word("/HARDWARETEST", Action, [](const std::string& value, CommandRunState&, CommandOperations& ops) {
                    return ops.hardwareTest(value.size() > 1 ? value.substr(1) : std::string());
                })));
+    describe(w.back(), "run the bootstrap loader's monitor command (from the second character on)", "TEXT", "any text");
     w.push_back(onNamedFile(runs("/ADDCHECKSUMANYFILE", Action, &CommandOperations::addChecksumAnyFile)));
+    describe(w.back(), "add the checksum to the /F file, no controller needed", "", "");
     w.push_back(onNamedFile(runs("/ADDCHECKSUM", Action, &CommandOperations::addChecksum)));
+    describe(w.back(), "add the checksum to the /F runtime-system file, no controller needed", "", "");
     w.push_back(runs("/IDENTITY", ReadyAction, &CommandOperations::identity));
+    describe(w.back(), "show the controller's identity and state", "", "");
     w.push_back(runs("/RUN", ReadyAction, &CommandOperations::run));
+    describe(w.back(), "start the controller program", "", "");
     w.push_back(runs("/STOP", ReadyAction, &CommandOperations::stop));
+    describe(w.back(), "stop the controller program", "", "");
     w.push_back(TakingToken(word("/RESET", ReadyAction,
                                  [](const std::string& value, CommandRunState&, CommandOperations& ops) {
                                      return !resetModeRefusal(value) && ops.reset(ReadNumber16(value));
                                  }),
                             resetModeRefusal));
+    describe(w.back(), "reset the controller", "MODE", RangeOf(RangedValue::ResetMode).what + "; none is 0");
     w.push_back(TakingToken(word("/SETCANBAUDRATE", ReadyAction,
                                  [](const std::string& value, CommandRunState&, CommandOperations& ops) {
                                      return !canRateRefusal(value) && ops.setCanBaudrate(ReadNumber16(value));
                                  }),
                             canRateRefusal));
+    describe(w.back(), "give the controller a new CAN bit rate in kbit/s", "N", RangeOf(RangedValue::CanRate).what);
     w.push_back(TakingToken(word("/SETCANDOWNLOADID", ReadyAction,
                                  [](const std::string& value, CommandRunState&, CommandOperations& ops) {
                                      return !downloadIdRefusal(value) && ops.setDownloadId(Trim(value));
                                  }),
                             downloadIdRefusal));
+    describe(w.back(), "give the controller a new CAN node number", "N", RangeOf(RangedValue::DownloadId).what);
     w.push_back(TakingToken(word("/SETRS232BAUDRATE", ReadyAction,
                                  [](const std::string& value, CommandRunState&, CommandOperations& ops) {
                                      return changeSerialRate(value, ops);
                                  }),
                             serialRateRefusal));
+    describe(w.back(), "move controller and PC to another serial rate", "N", RangeOf(RangedValue::SerialRate).what);
     w.push_back(TakingToken(word("/CLEARSTATISTICS", ReadyAction,
                                  [](const std::string& value, CommandRunState&, CommandOperations& ops) {
                                      return !statisticsRefusal(value) && ops.clearStatistics(ReadNumber8(value));
                                  }),
                             statisticsRefusal));
+    describe(w.back(), "clear the controller's statistics", "N", RangeOf(RangedValue::Statistics).what);
     w.push_back(TakingToken(word("/DELAY", Plain,
                                  [](const std::string& value, CommandRunState&, CommandOperations&) {
                                      if (delayRefusal(value))
@@ -326,6 +362,7 @@ std::vector<CommandWord> makeActionWords()
                                      return true;
                                  }),
                             delayRefusal));
+    describe(w.back(), "wait", "MS", RangeOf(RangedValue::Pause).what + "; none is 0");
     w.push_back(Taking(WordValue::Text,
                        word("/MESSAGE", Plain,
                             [](const std::string& value, CommandRunState&, CommandOperations&) {
@@ -333,22 +370,26 @@ std::vector<CommandWord> makeActionWords()
                                 return true;
                             }),
                        messageRefusal));
+    describe(w.back(), "show a message and wait for its OK", "TEXT", messageRule());
     // Its two parts are trimmed: blanks may stand around the commas.
     w.push_back(Taking(
         WordValue::Text,
         word("/WRITEBYTE,", Plain,
              [](const std::string& value, CommandRunState&, CommandOperations& ops) { return writeByte(value, ops); }),
         writeByteRefusal));
+    describe(w.back(), "write one byte into the controller's RAM", "ADDRESS,BYTE", kWriteByteRule);
     w.push_back(Taking(WordValue::Text,
                        word("/FUNCTIONBLOCK", Plain,
                             [](const std::string& value, CommandRunState&, CommandOperations& ops) {
                                 return gInterfaceReady && ops.runFunctionBlock(value);
                             }),
                        functionBlockRefusal));
+    describe(w.back(), "call a function block in the controller", "CALL", kCallRule);
     w.push_back(word("/EXIT", Plain, [](const std::string&, CommandRunState& run, CommandOperations&) {
         run.exitRequested = true;
         return true;
     }));
+    describe(w.back(), "end the run here", "", "");
     return w;
 }
 

@@ -81,22 +81,31 @@ const ValueRange& RangeOf(RangedValue value)
 {
     using enum RangedValue;
     constexpr std::int64_t kWidth16 = std::numeric_limits<std::int16_t>::max();
-    constexpr std::int64_t kWidth32 = std::numeric_limits<std::int32_t>::max();
     // The checksum tools put the CRC word, of at most 4 bytes at a word's boundary, behind the fill.
     constexpr std::uint32_t kLargestCrcWord = 4;
     const std::int64_t highestFill = (ImageBufferSize(maRuntimeSystem) - kLargestCrcWord) & ~(kLargestCrcWord - 1);
     static const std::map<RangedValue, ValueRange> ranges = {
-        {ComPort, {1, 255, {}, "a port number is 1 to 255"}},
-        {Rate, {1, kWidth32, {}, "a rate is a CAN bit rate in kbit/s or an RS232 rate in baud, a whole number"}},
+        {ComPort, {1, 255, {}, "a port number is 1 to 255 (QEL_COMn names its device, as in QEL_COM1=/dev/ttyUSB0)"}},
+        {Rate,
+         {10,
+          115200,
+          {10, 20, 50, 100, 125, 250, 500, 800, 1000, 9600, 19200, 28800, 38400, 57600, 115200},
+          "a rate is a CAN bit rate of 10, 20, 50, 100, 125, 250, 500, 800 or 1000 kbit/s, or a serial rate of "
+          "9600, 19200, 28800, 38400, 57600 or 115200 baud"}},
         {SerialRate,
          {9600,
           115200,
           {9600, 19200, 28800, 38400, 57600, 115200},
           "the rates are 9600, 19200, 28800, 38400, 57600 and 115200"}},
         {CanRate, {10, 1000, {}, "a bit rate is 10 to 1000 kbit/s"}},
+        {CanBitRate,
+         {10,
+          1000,
+          {10, 20, 50, 100, 125, 250, 500, 800, 1000},
+          "the bit rates are 10, 20, 50, 100, 125, 250, 500, 800 and 1000 kbit/s"}},
         {ProtocolVariantNumber, {1, 3, {}, "a protocol variant is 1, 2 or 3"}},
         {CanBoard, {0, 19, {}, "a board is 0 to 19, as the CAN settings list them"}},
-        {CanInterrupt, {0, 15, {}, "an ISA interrupt is 0 to 15"}},
+        {CanInterrupt, {0, 15, {}, "an ISA interrupt is 0 to 15, decimal or H and hexadecimal digits"}},
         {CanBase, {0, 0xFFFF, {}, "an I/O base is hexadecimal, 0 to FFFF"}},
         {ModuleNumber, {0, 127, {}, "a CAN node number is 1 to 127, or 0 for 32"}},
         {DownloadId, {1, 127, {}, "a CAN node number is 1 to 127"}},
@@ -112,6 +121,9 @@ const ValueRange& RangeOf(RangedValue value)
         {ResetMode, {0, 2, {}, "0 resets warm, 1 cold and 2 hard"}},
         {Statistics, {0, 255, {}, "the statistics are chosen by a number from 0 to 255"}},
         {Pause, {0, kWidth16, {}, "a pause is 0 to 32767 ms"}},
+        {Flag, {0, 1, {}, "a switch is 1 (on) or 0 (off)"}},
+        {MapPosition, {0, kWidth16, {}, "an area of the memory window is 0 to 32767"}},
+        {ByteValue, {0, 0xFF, {}, "a byte is hexadecimal, 0 to FF"}},
     };
     return ranges.at(value);
 }
@@ -119,6 +131,27 @@ const ValueRange& RangeOf(RangedValue value)
 std::optional<std::string> OutsideRange(const std::string& text, const ValueRange& range)
 {
     const std::optional<std::int32_t> number = ReadWholeNumber(text);
+    if (number && range.holds(*number))
+        return std::nullopt;
+    return range.what;
+}
+
+std::optional<std::int64_t> ReadWholeOrHexNumber(const std::string& text)
+{
+    const std::string trimmed = TrimBlanksAndTabs(text);
+    if (trimmed.starts_with('H')) {
+        const std::string digits = trimmed.substr(1);
+        if (digits.empty() || digits.size() > 8 ||
+            !std::ranges::all_of(digits, [](unsigned char c) { return std::isxdigit(c) != 0; }))
+            return std::nullopt;
+        return std::stoll(digits, nullptr, 16);
+    }
+    return ReadWholeNumber(trimmed);
+}
+
+std::optional<std::string> OutsideNumberRange(const std::string& text, const ValueRange& range)
+{
+    const std::optional<std::int64_t> number = ReadWholeOrHexNumber(text);
     if (number && range.holds(*number))
         return std::nullopt;
     return range.what;
@@ -142,8 +175,6 @@ Address ReadHexValue(std::string text)
     return HexToDWord(text);
 }
 
-std::int32_t ReadSignedHexValue(std::string text) { return HexToLong(withLowerHexPrefix(std::move(text))); }
-
 bool IsHexNumber(std::string text)
 {
     text = withLowerHexPrefix(std::move(text));
@@ -154,15 +185,5 @@ bool IsHexNumber(std::string text)
     return !text.empty() && text.size() <= 8 &&
            std::ranges::all_of(text, [](unsigned char c) { return std::isxdigit(c) != 0; });
 }
-
-double ReadConfigNumber(std::string text)
-{
-    if (text.starts_with("H"))
-        return ValHexOrDecimal(text);
-    return ReadDecimalNumber(text);
-}
-
-std::int16_t ReadConfigNumber16(const std::string& text) { return heldInWidth<std::int16_t>(ReadConfigNumber(text)); }
-std::int32_t ReadConfigNumber32(const std::string& text) { return heldInWidth<std::int32_t>(ReadConfigNumber(text)); }
 
 } // namespace plclink

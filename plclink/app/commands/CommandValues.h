@@ -38,6 +38,7 @@ enum class RangedValue {
     Rate,                  // /BAUDRATE: a CAN bit rate in kbit/s or an RS232 rate in baud
     SerialRate,            // a rate the controller's serial line can be set to
     CanRate,               // a CAN bit rate in kbit/s the controller can be set to
+    CanBitRate,            // a CAN bit rate in kbit/s the program has a code for
     ProtocolVariantNumber, // 1 to 3
     CanBoard,              // the CAN settings window's board list
     CanInterrupt,          // an ISA card's interrupt line
@@ -52,11 +53,19 @@ enum class RangedValue {
     ResetMode,             // warm, cold, hard
     Statistics,            // the statistics a clear selects
     Pause,                 // milliseconds of /DELAY
+    Flag,                  // a settings-file switch: 0 or 1
+    MapPosition,           // the memory window's area chosen last
+    ByteValue,             // a byte /WRITEBYTE, writes, hexadecimal
 };
 const ValueRange& RangeOf(RangedValue value);
 
 // Nothing when the text is a whole number (ReadWholeNumber) the range holds, else its `what`.
 std::optional<std::string> OutsideRange(const std::string& text, const ValueRange& range);
+// The same for a whole number or "H" and one to eight hexadecimal digits, the form a number the
+// settings file writes in hexadecimal has.
+std::optional<std::string> OutsideNumberRange(const std::string& text, const ValueRange& range);
+// The number of that form: nothing for another text.
+std::optional<std::int64_t> ReadWholeOrHexNumber(const std::string& text);
 // The same for a hexadecimal text (IsHexNumber) with blanks and tabs around it, read as ReadHexValue
 // reads it.
 std::optional<std::string> OutsideHexRange(const std::string& text, const ValueRange& range);
@@ -64,15 +73,8 @@ std::optional<std::string> OutsideHexRange(const std::string& text, const ValueR
 // An unsigned 32-bit address or size: a leading "0x" in either case dropped (the value arrives
 // upper-cased), every "H" and "&" ignored, the first eight digits.
 Address ReadHexValue(std::string text);
-// A signed 32-bit value by the same rule; 0 when the rest is not hexadecimal.
-std::int32_t ReadSignedHexValue(std::string text);
 // Whether the text is a number by the hex rule: one to eight hexadecimal digits once the prefix and
 // every "H" and "&" are dropped. Other text reads as 0 or as its first eight digits.
 bool IsHexNumber(std::string text);
-
-// A number of the configuration file: "H" and hexadecimal digits, else the decimal rule.
-double ReadConfigNumber(std::string text);
-std::int16_t ReadConfigNumber16(const std::string& text);
-std::int32_t ReadConfigNumber32(const std::string& text);
 
 } // namespace plclink

@@ -2,6 +2,7 @@
 #pragma once
 #include "plclink/app/commands/CommandWords.h"
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -33,14 +34,62 @@ struct CommandWord {
     bool namesFile = false; // the value is a file name, kept as given
     WordValue value = WordValue::None;
     ValueCheck check = {}; // refuses a job that holds a value the word cannot take
+    // The word's line of the usage: what its value is called ("N", "HEX", "FILE"; none for a word of
+    // no value), what it does and the values it takes, as its check names them.
+    std::string valueName = {};
+    std::string does = {};
+    std::string takes = {};
 };
+
+// Where a setting comes from: the command words are the command line's and the command files' (one
+// matcher reads both), the settings files DOWNLOAD.CFG and those /FCFG and "Load Configuration" read
+// (one reader).
+enum SettingDoor : unsigned {
+    kCommandWords = 1,
+    kSettingsFiles = 2,
+};
+
+// The values of a settings file that take effect only after its last line, each from the last line
+// of its key.
+struct KeptValues {
+    std::optional<std::int16_t> canBaudrate;
+    std::optional<std::int32_t> rs232Baudrate;
+    std::optional<std::string> language;
+    std::optional<std::string> fileName;
+    std::optional<std::string> path;
+    bool sealedElsewhere = false; // a password line kept as it stands, sealed with another key
+};
+
+// A settings-file line's effect. value: the line after its "=", upper-cased; asRead: the same part
+// of the line as it was read.
+using KeyEffect = std::function<void(const std::string& value, const std::string& asRead, KeptValues& kept)>;
+// The setting's line as the writer puts it, nothing when it writes none.
+using LineWriter = std::function<std::optional<std::string>()>;
+
+// One setting, the same at every door: its word (name, value reach, check, usage) and, where it has
+// one, its effect as a command word (`word.carryOut`), as a settings-file key ("/NAME" alone, or
+// "/NAME=VALUE") and its line written back.
+struct Setting {
+    CommandWord word;
+    unsigned doors = kCommandWords;
+    KeyEffect fromFile = {};
+    LineWriter written = {};
+};
+
+// Every setting once, in the order the writer puts their lines; order does not decide a match.
+const std::vector<Setting>& SettingTable();
+// The settings file's key that is exactly this name (upper case, without "="), nothing for another.
+const Setting* SettingsFileKey(const std::string& name);
+// What the kept values of a settings file do after its last line.
+void ApplyKeptValues(const KeptValues& kept);
 
 // The word with its value's reach, and the check of its value when it has one.
 CommandWord Taking(WordValue value, CommandWord word, ValueCheck check = {});
 // A word of one word of value: a number, an address, a code.
 CommandWord TakingToken(CommandWord word, ValueCheck check = {});
 
-// In the order they are tried.
+// The command words of the setting table, and the words of the actions. A command is the longest
+// word it begins with.
 const std::vector<CommandWord>& SettingWords();
 const std::vector<CommandWord>& ActionWords();
 

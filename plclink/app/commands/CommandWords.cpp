@@ -12,8 +12,6 @@ namespace plclink {
 
 namespace {
 
-constexpr std::size_t kLongestCanCommand = 6;
-
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
 // A byte of a word: a letter, also one beyond ASCII, or a digit.
@@ -21,16 +19,6 @@ bool isWordCharacter(char c)
 {
     const auto byte = static_cast<unsigned char>(c);
     return std::isalnum(byte) != 0 || byte >= 0x80;
-}
-
-// What follows the word's characters in the command as given, every "=" kept.
-std::string restAfterWord(const std::string& command, std::size_t wordLength)
-{
-    std::size_t at = 0;
-    for (std::size_t taken = 0; at < command.size() && taken < wordLength; ++at)
-        if (command[at] != '=')
-            ++taken;
-    return command.substr(at);
 }
 
 // A word of no value ends where it ends: a letter or a digit behind it makes another word
@@ -44,46 +32,43 @@ bool endsWithTheWord(const std::string& rest)
     return stuck.find('/') == std::string_view::npos;
 }
 
-// Two words match more narrowly than "the command begins with the word", and so does every word of
-// no value.
-bool matches(const std::string& upper, const std::string& given, const CommandWord& word)
+// What a word's value holds: the rest of the command, after the one "=" that may stand behind the
+// word; a further "=" is the value's ("/COM=1=2" is no port 12).
+std::string valueAfter(const std::string& command, std::size_t wordLength)
 {
-    if (!upper.starts_with(word.word))
-        return false;
-    if (word.word == "/CAN")
-        return upper.size() <= kLongestCanCommand;
-    if (word.word == "/F")
-        return !upper.starts_with("/FUNCTIONBLOCK");
-    if (word.value == WordValue::None)
-        return endsWithTheWord(restAfterWord(given, word.word.size()));
-    return true;
-}
-
-const CommandWord* findWord(const std::string& upper, const std::string& given)
-{
-    for (const auto* table : {&SettingWords(), &ActionWords()})
-        for (const CommandWord& word : *table)
-            if (matches(upper, given, word))
-                return &word;
-    return nullptr;
-}
-
-std::string withoutEquals(std::string command)
-{
-    std::erase(command, '=');
-    return command;
-}
-
-// A file name as it was given: what follows the word's characters and the "=" behind them, its own
-// "=" kept.
-std::string fileNameAfter(const std::string& command, std::size_t wordLength)
-{
-    std::string rest = restAfterWord(command, wordLength);
-    rest.erase(0, rest.find_first_not_of('='));
+    std::string rest = command.substr(wordLength);
+    if (rest.starts_with('='))
+        rest.erase(0, 1);
     return rest;
 }
 
-// The command's word and the value behind it: upper-cased and without "=", unless it names a file.
+// Every word of no value ends where it ends; /CAN takes a board, not the letters of another word
+// ("/CANINT5"): a letter stuck to it makes no value of its own.
+bool matches(const std::string& upper, const CommandWord& word)
+{
+    if (!upper.starts_with(word.word))
+        return false;
+    const std::string rest = upper.substr(word.word.size());
+    if (word.word == "/CAN")
+        return rest.empty() || rest.front() == '=' || std::isalpha(static_cast<unsigned char>(rest.front())) == 0;
+    if (word.value == WordValue::None)
+        return endsWithTheWord(rest);
+    return true;
+}
+
+// The longest word the command begins with, so that no order of the tables decides ("/F" and
+// "/FCFG", "/DOWNLOAD" and "/DOWNLOADFILE").
+const CommandWord* findWord(const std::string& upper)
+{
+    const CommandWord* found = nullptr;
+    for (const auto* table : {&SettingWords(), &ActionWords()})
+        for (const CommandWord& word : *table)
+            if ((!found || word.word.size() > found->word.size()) && matches(upper, word))
+                found = &word;
+    return found;
+}
+
+// The command's word and the value behind it: upper-cased, unless it names a file.
 struct Matched {
     const CommandWord* word = nullptr;
     std::string value;
@@ -91,12 +76,12 @@ struct Matched {
 
 Matched match(const std::string& command)
 {
-    const std::string upper = UpperCase(withoutEquals(command), CaseRule::Latin1);
-    const CommandWord* word = findWord(upper, command);
+    const std::string upper = UpperCase(command, CaseRule::Latin1);
+    const CommandWord* word = findWord(upper);
     if (!word)
         return {};
     const std::size_t length = word->word.size();
-    return {word, word->namesFile ? fileNameAfter(command, length) : upper.substr(length)};
+    return {word, valueAfter(word->namesFile ? command : upper, length)};
 }
 
 } // namespace
@@ -111,15 +96,6 @@ CommandWord Taking(WordValue value, CommandWord word, ValueCheck check)
 CommandWord TakingToken(CommandWord word, ValueCheck check)
 {
     return Taking(WordValue::Token, std::move(word), std::move(check));
-}
-
-std::vector<std::string_view> CommandWordOrder()
-{
-    std::vector<std::string_view> order;
-    for (const auto* table : {&SettingWords(), &ActionWords()})
-        for (const CommandWord& word : *table)
-            order.push_back(word.word);
-    return order;
 }
 
 std::string_view MatchCommandWord(const std::string& command)
@@ -144,7 +120,7 @@ std::optional<std::string> ValueRefusal(const std::string& command)
     const std::optional<std::string> reason = matched.word->check(matched.value);
     if (!reason)
         return std::nullopt;
-    const std::string given = Trim(fileNameAfter(command, matched.word->word.size()));
+    const std::string given = Trim(valueAfter(command, matched.word->word.size()));
     // A word spelt with its separator ("/WRITEBYTE,") is named without it.
     std::string name = matched.word->word;
     if (!name.empty() && (name.back() == ',' || name.back() == '='))

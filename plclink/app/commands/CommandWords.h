@@ -25,11 +25,8 @@ enum class WordKind {
     ReadyAction, // an action that fails at once while gInterfaceReady is clear
 };
 
-// The words in the order they are tried: /NOVISIBLE and /SHOWCMD, the setting words, the action words.
-std::vector<std::string_view> CommandWordOrder();
-
-// The word a queued command matches ("=" removed first, compared in upper case); empty when it
-// matches none.
+// The word a queued command matches (compared in upper case, the longest word it begins with);
+// empty when it matches none.
 std::string_view MatchCommandWord(const std::string& command);
 
 // A command whose word names a file: the word, and the file name behind it as it was given.

@@ -15,10 +15,10 @@ struct ConfigFileReading {
     std::vector<std::string> notes;
 };
 
-// Applies the file's lines in order (the first key a line begins with decides; other lines are
-// ignored), then the values kept for after the last line. A line is read as a command file's is:
-// after a byte-order mark, with blanks around its key and its "=" dropped. A refused value is not
-// taken: its setting keeps the value it had.
+// Applies the file's lines in order (a line applies the key of the setting table it names exactly,
+// and its value follows that setting's rule; other lines are ignored), then the values kept for after
+// the last line. A line is read as a command file's is: after a byte-order mark, with blanks and tabs
+// around its key and its "=" dropped. A refused value is not taken: its setting keeps the value it had.
 ConfigFileReading ReadConfigFile(const std::string& path);
 // The faults the reading would find, with nothing applied.
 std::vector<std::string> ConfigFileFaults(const std::string& path);

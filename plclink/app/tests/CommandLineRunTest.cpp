@@ -168,12 +168,17 @@ TEST_F(CommandLineRunTest, HelpPrintsTheUsageAndExitsZeroWithoutAWindow)
         ASSERT_TRUE(run.ended);
         EXPECT_EQ(run.exitCode, 0);
         for (const char* part : {"Usage: plclink", "/DOWNLOAD", "/AUTOANSWER", "/EXIT", "DOWNLOAD.CFG", "Exit codes",
-                                 "plclink \"/F=my app.h86\" /VERIFY"})
+                                 "\"/F=my app.h86\"", "Examples:", "QEL_COMn", "QEL_CAN_ADAPTER", "CANBUS_PLUGIN"})
             EXPECT_NE(run.output.find(part), std::string::npos) << part << " in\n" << run.output;
         EXPECT_NE(run.output.find(folder.path().string()), std::string::npos) << "where DOWNLOAD.CFG is read";
         EXPECT_TRUE(run.errors.empty()) << run.errors;
-        EXPECT_NE(run.output.find(" /WRITEBYTE,ADDRESS,VALUE "), std::string::npos) << "its comma belongs to it";
+        EXPECT_NE(run.output.find(" /WRITEBYTE,ADDRESS,BYTE "), std::string::npos) << "its comma belongs to it";
     }
+    const ProgramRun version = runProgram({"--version"});
+    ASSERT_TRUE(version.ended);
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.output, "PlcLink 01.00.00\n");
+    EXPECT_TRUE(version.errors.empty()) << version.errors;
     EXPECT_TRUE(controller.model().requests().empty());
 }
 

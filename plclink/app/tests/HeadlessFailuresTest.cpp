@@ -114,6 +114,9 @@ using Prepare = std::function<void(const std::filesystem::path& folder)>;
 // What is wrong with the files, or with what the program said, once it ended; empty when nothing is.
 using Check = std::function<std::string(const std::filesystem::path& folder, const std::string& errors)>;
 
+// What a refused port says, naming how a device gets its number.
+const std::string kPortNumbers = "a port number is 1 to 255 (QEL_COMn names its device, as in QEL_COM1=/dev/ttyUSB0)\n";
+
 // Stands in an argument for the row's folder.
 constexpr char kFolderMark[] = "%FOLDER%";
 
@@ -387,7 +390,7 @@ void appendWordRows(const std::function<void(Row)>& add)
             commandFile("/REM a job\r\n/RS232 /COM=3 /IDENTITY\r\n"));
     for (const char* value : {"0", "-1", "abc", ""})
         refused({"/RS232", QString("/COM=") + value, "/IDENTITY"},
-                std::string("DOWNLOAD: /COM cannot take \"") + value + "\": a port number is 1 to 255\n");
+                std::string("DOWNLOAD: /COM cannot take \"") + value + "\": " + kPortNumbers);
     refused(onPort(kComPort, {"/SETRS232BAUDRATE=12345"}),
             "DOWNLOAD: /SETRS232BAUDRATE cannot take \"12345\": the rates are 9600, 19200, 28800, 38400, 57600 and "
             "115200\n");
@@ -913,14 +916,46 @@ std::vector<Row> settingsFileRows()
     for (const char* value : {"0", "abc", "-1"})
         add({.kind = "settings value refused",
              .arguments = verifyOnFirstPort,
-             .told = {"/DOWNLOAD.CFG, line 2: /COM cannot take \"" + std::string(value) +
-                      "\": a port number is 1 to 255\n"},
+             .told = {"/DOWNLOAD.CFG, line 2: /COM cannot take \"" + std::string(value) + "\": " + kPortNumbers},
              .neverAsked = kServiceLogin,
              .prepare = settings("/MODUL=32\r\n/COM=" + std::string(value) + "\r\n")});
     add({.kind = "settings value refused",
          .arguments = {"/NOVISIBLE"},
          .told = {"/DOWNLOAD.CFG, line 1: /RS232BAUDRATE cannot take \"fast\": "},
          .prepare = settings("/RS232BAUDRATE=fast\r\n/COM=3\r\n")});
+    // Every key takes the values its word takes, and no other: each of these was taken, and
+    // rewritten changed.
+    for (const auto& [line, told] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"/CANINT=-1", "/CANINT cannot take \"-1\": an ISA interrupt is 0 to 15"},
+             {"/CANINT=abc", "/CANINT cannot take \"abc\": an ISA interrupt is 0 to 15"},
+             {"/H86LINELEN=24", "/H86LINELEN cannot take \"24\": a record holds 16 or 32 bytes"},
+             {"/BASEUSERPROGRAM=-1", "/BASEUSERPROGRAM cannot take \"-1\": an address or a size is hexadecimal"},
+             {"/USERPROGRAMSIZE=1.5", "/USERPROGRAMSIZE cannot take \"1.5\": an address or a size is hexadecimal"},
+             {"/BINANFADR=123456789", "/BINANFADR cannot take \"123456789\": an address or a size is hexadecimal"},
+             {"/CANBAUDRATE=7", "/CANBAUDRATE cannot take \"7\": the bit rates are 10, 20, 50, 100, 125, 250, "},
+             {"/RS232BAUDRATE=16", "/RS232BAUDRATE cannot take \"16\": the rates are 9600, 19200, 28800, "},
+             {"/COM=1=2", "/COM cannot take \"1=2\": a port number is 1 to 255"}})
+        add({.kind = "settings value refused",
+             .arguments = verifyOnFirstPort,
+             .told = {std::string("/DOWNLOAD.CFG, line 2: ") + told},
+             .neverAsked = kServiceLogin,
+             .prepare = settings("/COM=3\r\n" + std::string(line) + "\r\n")});
+    // A number reads as the command line reads it, and a key is the whole key: a line that only
+    // begins with one sets nothing, and a tab before a key is a blank.
+    add({.kind = "settings keys",
+         .arguments = {"/MODUL=7"},
+         .prepare = settings("/CANBASE=16\r\n/CANTEEN\r\n/CANBOARD 3\r\n/USBSTICK\r\n/NOCRC\r\n/CRCX\r\n"
+                             "/NOWRITECFGX\r\n/H86LINELENX32\r\n\t/COM=3\r\n"),
+         .exitCode = 0,
+         .check =
+             [holds](const fs::path& folder, const std::string& errors) {
+                 const std::string text = fileText(folder / "DOWNLOAD.CFG");
+                 return holds({"/CANBASE=H16", "/NOCRC", "/RS232", "/COM=3", "/CANBOARD=7", "/H86LINELEN=16",
+                               "/MODUL=7"})(folder, errors) +
+                        unless(text.find("\r\n/CAN\r\n") == std::string::npos, "the interface became CAN") +
+                        unless(text.find("\r\n/USB\r\n") == std::string::npos, "the interface became USB");
+             },
+         .writesConfig = true});
     // A byte-order mark and blanks around a key are a command file's tolerance.
     for (const char* file : {"\xEF\xBB\xBF/COM=3\r\n", "  /COM=3\r\n", "/COM = 3 \r\n"})
         add({.kind = "settings blanks",
@@ -937,10 +972,11 @@ std::vector<Row> settingsFileRows()
         ASSERT_EQ(mkfifo((folder / "fifo.cfg").c_str(), 0600), 0);
         std::ofstream(folder / "bad.cfg") << "/COM=0\r\n";
     };
-    for (const auto& [name, told] : {std::pair{"missing.cfg", "No such file or directory\n"},
-                                     {"dir.cfg", "not a regular file\n"},
-                                     {"fifo.cfg", "not a regular file\n"},
-                                     {"bad.cfg", "line 1: /COM cannot take \"0\": a port number is 1 to 255\n"}})
+    for (const auto& [name, told] :
+         {std::pair{"missing.cfg", "No such file or directory\n"},
+          {"dir.cfg", "not a regular file\n"},
+          {"fifo.cfg", "not a regular file\n"},
+          {"bad.cfg", "line 1: /COM cannot take \"0\": a port number is 1 to 255 (QEL_COMn"}})
         add({.kind = "settings /FCFG",
              .arguments = onPort(kComPort, QStringList{QString("/FCFG=") + name} + verifyOnFirstPort),
              .told = {"/FCFG cannot take \"", std::string("/") + name + "\": Settings file ", told},
@@ -1010,10 +1046,26 @@ std::vector<Row> wordEdgeRows()
                     unless(errors.find("File invalid") == std::string::npos, "the file was blamed");
          }});
     for (const char* word : {"/CAN=9x", "/MODUL=999", "/MODUL=-1", "/AUTOANSWER=MAYBE", "/H86LINELEN=7",
-                             "/FILEFILLSIZE=xyz", "/BASEUSERPROGRAM=xyz"})
+                             "/FILEFILLSIZE=xyz", "/BASEUSERPROGRAM=xyz", "/COM=1=2"})
         add({.kind = "value out of range",
              .arguments = onPort(kComPort, {word, "/IDENTITY"}),
              .told = {std::string(word).substr(0, std::string(word).find('=')) + " cannot take \"", noneRun},
+             .neverAsked = kServiceLogin});
+
+    // A rate that passes for a number but that the link has no setting for is refused with the rates it
+    // has; a board is named by its range whatever the value; a byte is a byte before anything is sent;
+    // a device is no port number, and the refusal says how a device gets one.
+    for (const auto& [word, told] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"/BAUDRATE=7", "/BAUDRATE cannot take \"7\": a rate is a CAN bit rate of 10, 20, 50, "},
+             {"/BAUDRATE=110", "/BAUDRATE cannot take \"110\": a rate is a CAN bit rate of 10, 20, 50, "},
+             {"/CAN=abc", "/CAN cannot take \"abc\": a board is 0 to 19"},
+             {"/WRITEBYTE,F194,1FF", "/WRITEBYTE cannot take \"F194,1FF\": an address and a byte, both hexadecimal, "
+                                     "the byte 0 to FF"},
+             {"/COM=/dev/ttyUSB0", "/COM cannot take \"/dev/ttyUSB0\": a port number is 1 to 255 (QEL_COMn names "
+                                   "its device, as in QEL_COM1=/dev/ttyUSB0)\n"}})
+        add({.kind = "value out of range",
+             .arguments = onPort(kComPort, {word, "/IDENTITY"}),
+             .told = {told, noneRun},
              .neverAsked = kServiceLogin});
 
     // An argument is one word with its blanks; holding two commands it refuses the job.

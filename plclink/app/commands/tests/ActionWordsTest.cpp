@@ -89,7 +89,7 @@ TEST_F(ActionWordsTest, EachWordRunsItsOperationAndTakesItsOutcome)
         {{"/SETCANBAUDRATE=250", "/SETCANDOWNLOADID=12", "/CLEARSTATISTICS=2"},
          {"setCanBaudrate 250", "setDownloadId 12", "clearStatistics 2"}},
         {{"/SETCANDOWNLOADID=12"}, {"setDownloadId 12"}, false, [&] { operations.outcome["setDownloadId"] = false; }},
-        {{"/WRITEBYTE,82DAC0,1", "/WRITEBYTE, 10 , FF01 "}, {"writeByte 8575680 1", "writeByte 16 1"}},
+        {{"/WRITEBYTE,82DAC0,1", "/WRITEBYTE, 10 , H1 "}, {"writeByte 8575680 1", "writeByte 16 1"}},
         {{"/WRITEBYTE,100"}, {}, false},
         {{"/WRITEBYTE,1,2,3"}, {}, false},
         {{"/WRITEBYTE,G1,2"}, {}, false},

@@ -238,11 +238,15 @@ TEST_F(CommandLineTest, ACommandFileReadsAsUtf8OrAsWindows1252)
 // the one written is used, and nothing is sent.
 TEST_F(CommandLineTest, AValueAWordCannotTakeRefusesTheJobNamingWordAndValue)
 {
-    const std::string portNumbers = "a port number is 1 to 255";
+    const std::string portNumbers =
+        "a port number is 1 to 255 (QEL_COMn names its device, as in QEL_COM1=/dev/ttyUSB0)";
     const std::string rates = "the rates are 9600, 19200, 28800, 38400, 57600 and 115200";
-    const std::string anyRate = "a rate is a CAN bit rate in kbit/s or an RS232 rate in baud, a whole number";
+    const std::string anyRate =
+        "a rate is a CAN bit rate of 10, 20, 50, 100, 125, 250, 500, 800 or 1000 kbit/s, or a serial rate of "
+        "9600, 19200, 28800, 38400, 57600 or 115200 baud";
     const std::string resetModes = "0 resets warm, 1 cold and 2 hard";
-    const std::string addressAndValue = "an address and a value, both hexadecimal, as in /WRITEBYTE,82DAC0,1";
+    const std::string addressAndValue =
+        "an address and a byte, both hexadecimal, the byte 0 to FF, as in /WRITEBYTE,82DAC0,1";
     const std::pair<std::string, std::string> refused[] = {
         {"/COM=0", "/COM cannot take \"0\": " + portNumbers},
         {"/COM=-1", "/COM cannot take \"-1\": " + portNumbers},
@@ -268,10 +272,17 @@ TEST_F(CommandLineTest, AValueAWordCannotTakeRefusesTheJobNamingWordAndValue)
         {"/WRITEBYTE,1,2,3", "/WRITEBYTE cannot take \"1,2,3\": " + addressAndValue},
         {"/WRITEBYTE,ZZ,1", "/WRITEBYTE cannot take \"ZZ,1\": " + addressAndValue},
         {"/WRITEBYTE,100,-1", "/WRITEBYTE cannot take \"100,-1\": " + addressAndValue},
+        {"/WRITEBYTE,100,1FF", "/WRITEBYTE cannot take \"100,1FF\": " + addressAndValue},
+        {"/BAUDRATE=7", "/BAUDRATE cannot take \"7\": " + anyRate},
+        {"/BAUDRATE=110", "/BAUDRATE cannot take \"110\": " + anyRate},
+        {"/COM=1=2", "/COM cannot take \"1=2\": " + portNumbers},
+        {"/COM=/dev/ttyUSB0", "/COM cannot take \"/dev/ttyUSB0\": " + portNumbers},
+        {"/CAN=abc", "/CAN cannot take \"abc\": a board is 0 to 19, as the CAN settings list them"},
+        {"/CAN99", "/CAN cannot take \"99\": a board is 0 to 19, as the CAN settings list them"},
     };
     expectRefused(refused);
     expectTaken({"/COM=1", "/COM255", "/SETRS232BAUDRATE=9600", "/SETRS232BAUDRATE=115200", "/RESET", "/RESET2",
-                 "/DELAY", "/DELAY=32767", "/SETCANBAUDRATE=1000", "/CLEARSTATISTICS=0", "/WRITEBYTE,0X82DAC0,FF01",
+                 "/DELAY", "/DELAY=32767", "/SETCANBAUDRATE=1000", "/CLEARSTATISTICS=0", "/WRITEBYTE,0X82DAC0,FF",
                  "/WRITEBYTE,&H10,H1"});
     gCommandQueue.clear();
     ASSERT_TRUE(ReadCommandFile(folder.write("job.txt", "/COM  7 \r\n/COM x\r\n")));
@@ -312,7 +323,7 @@ TEST_F(CommandLineTest, EveryWordWithAValueRefusesTheJobForAValueOutsideItsRange
         {"/BASEUSERPROGRAM=xyz", "/BASEUSERPROGRAM cannot take \"xyz\": " + addresses},
         {"/BASERAM=123456789", "/BASERAM cannot take \"123456789\": " + addresses},
         {"/RAMSIZE", "/RAMSIZE cannot take \"\": " + addresses},
-        {"/CANINT=16", "/CANINT cannot take \"16\": an ISA interrupt is 0 to 15"},
+        {"/CANINT=16", "/CANINT cannot take \"16\": an ISA interrupt is 0 to 15, decimal or H and hexadecimal digits"},
         {"/CANBASE=10000", "/CANBASE cannot take \"10000\": an I/O base is hexadecimal, 0 to FFFF"},
         {"/VCIVERSION=3", "/VCIVERSION cannot take \"3\": a VCI version is 1 or 2"},
         {"/STATISTIC=12", "/STATISTIC cannot take \"12\": a service code is four digits"},

@@ -269,7 +269,7 @@ TEST_F(CommandRunTest, ShowCmdOpensTheWindowForTheStartUpRun)
     ASSERT_EQ(view.shownQueues.size(), 1u);
     EXPECT_EQ(view.shownQueues[0], std::vector<std::string>{"/MESSAGE=A=B"});
     ASSERT_EQ(window.boxes.size(), 1u);
-    EXPECT_EQ(window.boxes[0].text, "AB");
+    EXPECT_EQ(window.boxes[0].text, "A=B") << "the value is all that follows the first \"=\"";
     EXPECT_EQ(lifecycle.shown, 1);
 }
 

@@ -61,24 +61,4 @@ TEST(CommandValuesTest, HexValuesIgnoreHAndAmpersandDropALeadingZeroXAndKeepEigh
     }
 }
 
-TEST(CommandValuesTest, SignedHexValuesReadZeroWhenTheRestIsNotHexadecimal)
-{
-    EXPECT_EQ(ReadSignedHexValue("300"), 0x300);
-    EXPECT_EQ(ReadSignedHexValue("0X300"), 0x300);
-    EXPECT_EQ(ReadSignedHexValue("&HFF01"), 0xFF01);
-    EXPECT_EQ(ReadSignedHexValue("FFFFFFFF"), -1);
-    EXPECT_EQ(ReadSignedHexValue("12G"), 0);
-    EXPECT_EQ(ReadSignedHexValue(" 1"), 0);
-}
-
-TEST(CommandValuesTest, ConfigurationNumbersReadHAsHexadecimal)
-{
-    EXPECT_EQ(ReadConfigNumber16("H1"), 1);
-    EXPECT_EQ(ReadConfigNumber16("H300"), 0x300);
-    EXPECT_EQ(ReadConfigNumber16("HFFFF"), -1);
-    EXPECT_EQ(ReadConfigNumber16("250"), 250);
-    EXPECT_EQ(ReadConfigNumber32("57600"), 57600);
-    EXPECT_EQ(ReadConfigNumber16("X"), 0);
-}
-
 } // namespace

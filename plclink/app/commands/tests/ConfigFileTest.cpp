@@ -1,11 +1,13 @@
 #include "plclink/app/commands/ConfigFile.h"
 
 #include "plclink/app/commands/CommandStartUpConfig.h"
+#include "plclink/app/commands/CommandValues.h"
 #include "plclink/app/commands/PasswordProtection.h"
 #include "plclink/app/commands/Settings.h"
 #include "plclink/app/commands/testing/CommandTestFixture.h"
 #include "plclink/app/state/AppState.h"
 #include "plclink/image/ImageState.h"
+#include "plclink/image/files/CrcSetting.h"
 #include "plclink/lifecycle/MainState.h"
 #include "plclink/lifecycle/ProgramLink.h"
 #include "plclink/link/base/LinkState.h"
@@ -118,7 +120,7 @@ TEST_F(ConfigFileTest, EverySettingWrittenComesBackUnchanged)
     EXPECT_EQ(ports.MSComm1().Settings(), "19200,N,8,1");
 }
 
-TEST_F(ConfigFileTest, LinesApplyByTheFirstKeyTheyBeginWith)
+TEST_F(ConfigFileTest, LinesApplyByTheirKey)
 {
     struct Case {
         const char* name;
@@ -132,10 +134,8 @@ TEST_F(ConfigFileTest, LinesApplyByTheFirstKeyTheyBeginWith)
              EXPECT_EQ(ports.MSComm2().CommPort(), 3);
          }},
         {"blank before key", " /COM=3\r\n", [&] { EXPECT_EQ(ports.MSComm1().CommPort(), 3); }},
-        {"unknown bit rate", "/CANBAUDRATE=300\r\n", [] { EXPECT_EQ(gCanBaudCode, 5); }},
         {"bit rate", "/CANBAUDRATE=250\r\n", [] { EXPECT_EQ(gCanBaudCode, 6); }},
         {"last bit rate counts", "/CANBAUDRATE=250\r\n/CANBAUDRATE=500\r\n", [] { EXPECT_EQ(gCanBaudCode, 7); }},
-        {"last bit rate unknown", "/CANBAUDRATE=250\r\n/CANBAUDRATE=300\r\n", [] { EXPECT_EQ(gCanBaudCode, 5); }},
         {"flag with blank", "/DLFILEENABLED=1 \r\n", [] { EXPECT_TRUE(gDlFile.Enabled); }},
         {"flag", "/DLFILEENABLED=0\r\n/EEPROMFILEENABLED=1\r\n",
          [] {
@@ -145,7 +145,6 @@ TEST_F(ConfigFileTest, LinesApplyByTheFirstKeyTheyBeginWith)
         {"decimal digits as hex", "/BASERAM=80000", [] { EXPECT_EQ(gRamArea.Base, 0x80000); }},
         {"H before hex", "/BASERAM=H81000", [] { EXPECT_EQ(gRamArea.Base, 0x81000); }},
         {"0x before hex", "/BASERAM=0x82000", [] { EXPECT_EQ(gRamArea.Base, 0x82000); }},
-        {"nine digits", "/BASERAM=123456789", [] { EXPECT_EQ(gRamArea.Base, 0x12345678); }},
         {"data flash is not data", "/BASEDATAFLASH=H1000\r\n/BASEDATA=H2000\r\n",
          [] {
              EXPECT_EQ(gDataFlashArea.Base, 0x1000);
@@ -177,7 +176,6 @@ TEST_F(ConfigFileTest, LinesApplyByTheFirstKeyTheyBeginWith)
              EXPECT_EQ(gH86LineLen, 32);
              EXPECT_TRUE(window.menuChecked(controls::mnuH86LineLen));
          }},
-        {"record length 24", "/H86LINELEN=24\r\n", [] { EXPECT_EQ(gH86LineLen, 16); }},
         {"no writing", "/NOWRITECFG\r\n", [] { EXPECT_FALSE(gWriteConfig); }},
         {"serial rate", "/RS232BAUDRATE=19200\r\n", [&] { EXPECT_EQ(ports.MSComm1().Settings(), "19200,N,8,1"); }},
         {"CAN board is not CAN", "/CANBOARD=3\r\n/CANINT=H5\r\n",
@@ -212,6 +210,17 @@ TEST_F(ConfigFileTest, LinesApplyByTheFirstKeyTheyBeginWith)
          [] {
              EXPECT_EQ(gScanFrom, "A");
              EXPECT_EQ(gScanTo, "B");
+         }},
+        {"tab before a key", "\t/COM=5\r\n", [&] { EXPECT_EQ(ports.MSComm1().CommPort(), 5); }},
+        {"I/O base with a prefix", "/CANBASE=&H10\r\n", [] { EXPECT_EQ(gCanIsaBase, 0x10); }},
+        {"I/O base in hexadecimal", "/CANBASE=0x10\r\n", [] { EXPECT_EQ(gCanIsaBase, 0x10); }},
+        {"I/O base read as the command line reads it", "/CANBASE=16\r\n", [] { EXPECT_EQ(gCanIsaBase, 0x16); }},
+        {"interrupt as written", "/CANINT=HA\r\n", [] { EXPECT_EQ(gCanIsaInterrupt, 10); }},
+        {"interrupt in decimal", "/CANINT=10\r\n", [] { EXPECT_EQ(gCanIsaInterrupt, 10); }},
+        {"CAN with a board", "/CAN=3\r\n",
+         [] {
+             EXPECT_EQ(gInterface, ifCan);
+             EXPECT_EQ(gCanBoard, 3);
          }},
     };
     for (const Case& c : cases) {
@@ -321,21 +330,43 @@ TEST_F(ConfigFileTest, AByteOrderMarkAndBlanksAroundAKeyLoseNothing)
 // taken: its setting keeps the value it had. The check alone names the same and applies nothing.
 TEST_F(ConfigFileTest, AValueTheCommandLineRefusesIsNamedWithItsLineAndNotTaken)
 {
-    const std::string port = "a port number is 1 to 255";
-    const std::string rate = "a rate is a CAN bit rate in kbit/s or an RS232 rate in baud, a whole number";
+    const std::string port = RangeOf(RangedValue::ComPort).what;
+    const std::string serialRate = "the rates are 9600, 19200, 28800, 38400, 57600 and 115200";
+    const std::string bitRate = "the bit rates are 10, 20, 50, 100, 125, 250, 500, 800 and 1000 kbit/s";
+    const std::string interrupt = "an ISA interrupt is 0 to 15, decimal or H and hexadecimal digits";
+    const std::string hex = "an address or a size is hexadecimal, one to eight digits";
     const std::pair<std::string, std::string> cases[] = {
         {"/COM=0", "/COM cannot take \"0\": " + port},
         {"/COM=abc", "/COM cannot take \"abc\": " + port},
         {"/COM=-1", "/COM cannot take \"-1\": " + port},
         {"/COM=256", "/COM cannot take \"256\": " + port},
         {"/COM=H3", "/COM cannot take \"H3\": " + port},
-        {"/RS232BAUDRATE=fast", "/RS232BAUDRATE cannot take \"fast\": " + rate},
-        {"/RS232BAUDRATE=0", "/RS232BAUDRATE cannot take \"0\": " + rate},
-        {"/CANBAUDRATE=-1", "/CANBAUDRATE cannot take \"-1\": " + rate},
+        {"/COM=1=2", "/COM cannot take \"1=2\": " + port},
+        {"/RS232BAUDRATE=fast", "/RS232BAUDRATE cannot take \"fast\": " + serialRate},
+        {"/RS232BAUDRATE=0", "/RS232BAUDRATE cannot take \"0\": " + serialRate},
+        {"/RS232BAUDRATE=16", "/RS232BAUDRATE cannot take \"16\": " + serialRate},
+        {"/CANBAUDRATE=-1", "/CANBAUDRATE cannot take \"-1\": " + bitRate},
+        {"/CANBAUDRATE=7", "/CANBAUDRATE cannot take \"7\": " + bitRate},
+        {"/CANBAUDRATE=300", "/CANBAUDRATE cannot take \"300\": " + bitRate},
         {"/LZSVERSION=9", "/LZSVERSION cannot take \"9\": a protocol variant is 1, 2 or 3"},
         {"/MODUL=999", "/MODUL cannot take \"999\": a CAN node number is 1 to 127, or 0 for 32"},
         {"/VCIVERSION=abc", "/VCIVERSION cannot take \"abc\": a VCI version is 1 or 2"},
         {"/CANBOARD=-1", "/CANBOARD cannot take \"-1\": a board is 0 to 19, as the CAN settings list them"},
+        {"/CANINT=-1", "/CANINT cannot take \"-1\": " + interrupt},
+        {"/CANINT=256", "/CANINT cannot take \"256\": " + interrupt},
+        {"/CANINT=abc", "/CANINT cannot take \"abc\": " + interrupt},
+        {"/CANBASE=10000", "/CANBASE cannot take \"10000\": an I/O base is hexadecimal, 0 to FFFF"},
+        {"/H86LINELEN=0", "/H86LINELEN cannot take \"0\": a record holds 16 or 32 bytes"},
+        {"/H86LINELEN=24", "/H86LINELEN cannot take \"24\": a record holds 16 or 32 bytes"},
+        {"/BASEUSERPROGRAM=-1", "/BASEUSERPROGRAM cannot take \"-1\": " + hex},
+        {"/USERPROGRAMSIZE=1.5", "/USERPROGRAMSIZE cannot take \"1.5\": " + hex},
+        {"/BASEBOOT=5 5", "/BASEBOOT cannot take \"5 5\": " + hex},
+        {"/EEPROMSIZE=H", "/EEPROMSIZE cannot take \"H\": " + hex},
+        {"/BINANFADR=123456789", "/BINANFADR cannot take \"123456789\": " + hex},
+        {"/BASERAM=\xD9\xA3", "/BASERAM cannot take \"\xD9\xA3\": " + hex},
+        {"/DLFILEENABLED=2", "/DLFILEENABLED cannot take \"2\": a switch is 1 (on) or 0 (off)"},
+        {"/LANGUAGE=KLINGON", "/LANGUAGE cannot take \"KLINGON\": a language is GERMAN, ENGLISH or OTHER, or none"},
+        {"/CRC=1", "/CRC cannot take \"1\": it takes no value"},
     };
     for (const auto& [line, told] : cases) {
         SCOPED_TRACE(line);
@@ -348,6 +379,21 @@ TEST_F(ConfigFileTest, AValueTheCommandLineRefusesIsNamedWithItsLineAndNotTaken)
         EXPECT_EQ(ports.MSComm1().CommPort(), 4);
         EXPECT_EQ(ports.MSComm1().Settings(), "19200,N,8,1");
         EXPECT_EQ(gCanBaudCode, 6);
+    }
+}
+
+// A key is the whole key: a line that only begins with one ("/CAN", "/CRC", "/USB") is no setting of it.
+TEST_F(ConfigFileTest, ALineThatOnlyBeginsWithAKeyChangesNothing)
+{
+    for (const char* line : {"/CANTEEN", "/CANBAUDRATE 250", "/CANBOARD 3", "/USBSTICK", "/CRCX", "/NOWRITECFGX",
+                             "/H86LINELENX32", "/COMX=3", "/NOCRCS"}) {
+        SCOPED_TRACE(line);
+        SetStartUpDefaults();
+        SetWithCrc(false);
+        const std::string before = ConfigFileText();
+        EXPECT_EQ(read(std::string(line) + "\r\n").faults, std::vector<std::string>{});
+        EXPECT_EQ(ConfigFileText(), before);
+        EXPECT_TRUE(gWriteConfig);
     }
 }
 
@@ -419,7 +465,7 @@ TEST_F(ConfigFileTest, ASettingsFileNotReadWholeIsNeitherWrittenOverNorRunOn)
     config.readConfigFile(path);
     ASSERT_EQ(window.boxes.size(), 1u);
     EXPECT_EQ(window.boxes[0].text,
-              "Settings file " + path + ", line 1: /COM cannot take \"0\": a port number is 1 to 255");
+              "Settings file " + path + ", line 1: /COM cannot take \"0\": " + RangeOf(RangedValue::ComPort).what);
     EXPECT_EQ(gDownloadId, 5) << "the other lines are taken";
 
     EXPECT_EQ(config.writeConfigFile(path),

@@ -68,7 +68,9 @@ TEST_F(SettingWordsTest, ACommandIsMatchedToTheFirstWordItBeginsWith)
              {"/CAN", "/CAN"},
              {"/CAN=5", "/CAN"},
              {"/CAN12", "/CAN"},
-             {"/CAN123", ""},
+             {"/CAN123", "/CAN"},
+             {"/CAN=ABC", "/CAN"},
+             {"/CANABC", ""},
              {"/CANINT5", "/CANINT"},
              {"/CANBASE300", "/CANBASE"},
              {"/CANBLOCKSUPPORT", "/CANBLOCKSUPPORT"},
@@ -165,7 +167,6 @@ TEST_F(SettingWordsTest, EverySettingWordHasItsEffectAndNeverCountsAsAnAction)
              EXPECT_FALSE(gBootstrapMode);
          }},
         {{"/H86LINELEN=32"}, [] { EXPECT_EQ(gH86LineLen, 32); }},
-        {{"/H86LINELEN=32", "/H86LINELEN=24"}, [] { EXPECT_EQ(gH86LineLen, 32); }},
         {{"/DLFILE", "/EEPROMFILE"},
          [&] {
              EXPECT_EQ(enabledAreas(), (std::vector{faDl, faEeprom}));
