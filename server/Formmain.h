@@ -33,7 +33,7 @@ UserMessage DefaultUserMessage();
 class TfrmMain : public QMainWindow {
 public:
     // Checks the INI file and the instance rule, then starts the server or ends the program.
-    explicit TfrmMain(const std::string& iniPath, ServiceFactory factory = DefaultServiceFactory(ShowLoaderNotice),
+    explicit TfrmMain(const std::string& iniPath, ServiceFactory factory = DefaultServiceFactory(),
                       UserMessage tellUser = DefaultUserMessage(), QWidget* parent = nullptr);
     ~TfrmMain() override;
 

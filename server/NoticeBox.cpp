@@ -22,9 +22,4 @@ void ShowServerMessage(QMessageBox::Icon icon, const QString& caption, const QSt
     box.exec();
 }
 
-void ShowLoaderNotice(const std::string& text, const std::string& caption)
-{
-    ShowServerMessage(QMessageBox::Critical, QString::fromStdString(caption), QString::fromStdString(text));
-}
-
 } // namespace server

@@ -5,16 +5,11 @@
 #include <QMessageBox>
 #include <QString>
 
-#include <string>
-
 namespace server {
 
 // The platform shows windows to a user: neither offscreen nor minimal.
 bool OnScreen();
 
 void ShowServerMessage(QMessageBox::Icon icon, const QString& caption, const QString& text);
-
-// The PCANBasic loader's notice: an error box; returns once it is closed.
-void ShowLoaderNotice(const std::string& text, const std::string& caption);
 
 } // namespace server

@@ -11,6 +11,7 @@
 
 #include <bit>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 
 namespace {
@@ -180,6 +181,50 @@ TEST(BusServicesProgram, PcanChannelValuesAndWritesGoThroughTheLibraryNamedInThe
 
     client.send({{qel::makeDataKey(0, 1, 10, 100), 1}});
     EXPECT_TRUE(bus.waitForOutput("WRITE 40A 64 00 01 00 00 00", 5000));
+}
+
+// A library that cannot be loaded is told once, naming the service, the file and the system's
+// reason, although the service tries again about every second; and told back once it loads.
+TEST(BusServicesProgram, AMissingPcanLibraryIsToldOnceAndItsReturnToo)
+{
+    testsupport::TempDir dir("qelserver-pcan-missing");
+    const quint16 hubPort = freePort();
+    Simulator bus(hubPort, {"--devices", "5", "--params", "2", "--rate", "200"});
+    ASSERT_TRUE(bus.start());
+    const quint16 port = freePort();
+    ServerProcess server(dir, serverIni(port, {"[SERVICE_1]\r\nDRIVER=PCAN_QEL\r\nPORT=81\r\n"}));
+    const std::string library = dir.file("libpcanbasic.so");
+    server.setVariable("QEL_PCANBASIC", QString::fromStdString(library));
+    server.setVariable("QEL_PCAN81", QString::fromStdString(busName(hubPort)));
+    ASSERT_TRUE(server.start());
+    ASSERT_TRUE(server.waitUntilListening(port));
+    const QByteArray missing = QByteArray::fromStdString(
+        "QelServer: Сервис 1: Не найден файл PCANBasic.dll! «" + library + "» (QEL_PCANBASIC) не загружается: " +
+        library + ": cannot open shared object file: No such file or directory; попытки продолжаются\n");
+    QByteArray told;
+    // Five seconds hold several attempts.
+    waitFor(
+        [&] {
+            told += server.standardError();
+            return false;
+        },
+        5000);
+    EXPECT_EQ(told.count(missing), 1) << told.toStdString();
+    EXPECT_EQ(told.count("PCANBasic"), 1) << told.toStdString();
+
+    std::filesystem::create_symlink(PCANBASIC_STANDIN_PATH, library);
+    EXPECT_TRUE(waitFor(
+        [&] {
+            told += server.standardError();
+            return told.contains("QelServer: Сервис 1: «81» снова в работе\n");
+        },
+        10000))
+        << told.toStdString();
+    LinkClient client;
+    ASSERT_TRUE(client.connectTo(port));
+    std::vector<std::uint32_t> values;
+    collectValues(client, qel::makeDataKey(0, 1, 5, 2), values, [&] { return !values.empty(); });
+    EXPECT_FALSE(values.empty()) << "the channel works with the library in place";
 }
 
 } // namespace
