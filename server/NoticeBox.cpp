@@ -14,10 +14,10 @@ bool OnScreen()
 
 void ShowServerMessage(QMessageBox::Icon icon, const QString& caption, const QString& text)
 {
-    if (!OnScreen()) {
-        std::fprintf(stderr, "QelServer: %s\n", text.toUtf8().constData());
+    // Also at a screen: a log of the session keeps what the box showed.
+    std::fprintf(stderr, "QelServer: %s\n", text.toUtf8().constData());
+    if (!OnScreen())
         return;
-    }
     QMessageBox box(icon, caption, text, QMessageBox::Ok);
     box.exec();
 }

@@ -1,5 +1,5 @@
-// How the server tells its user something: a message box without owner on a display, a line on
-// stderr on the offscreen and minimal platforms.
+// How the server tells its user something: a line on stderr, and a message box without owner on a
+// display (not on the offscreen and minimal platforms).
 #pragma once
 
 #include <QMessageBox>

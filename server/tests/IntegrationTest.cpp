@@ -410,6 +410,31 @@ TEST_F(QelServerProgram, WithoutAWindowAServerThatCannotListenEnds)
     }
 }
 
+// With a window "Стоп" and "Старт" can try again: the server runs on, tells it in its box and
+// on standard error too.
+TEST_F(QelServerProgram, WithAWindowAServerThatCannotListenTellsAndRunsOn)
+{
+    XDisplay display;
+    ASSERT_TRUE(display.start()) << "Xvfb (tools/setup installs it)";
+    QTcpServer blocker;
+    ASSERT_TRUE(blocker.listen(QHostAddress::LocalHost, 0));
+    const TempDir dir("qelserver-listen-window");
+    ServerProcess& server = addServer(dir, serverIni(blocker.serverPort(), {}));
+    server.setVariable("DISPLAY", display.name());
+    ASSERT_TRUE(server.start({}, {"QT_QPA_PLATFORM", "WAYLAND_DISPLAY"}));
+    const QByteArray line =
+        "QelServer: Невозможно принимать соединения на 127.0.0.1:" + QByteArray::number(blocker.serverPort()) +
+        " ([SERVER] ADDR и PORT в " + QByteArray::fromStdString(dir.file("QelServer.ini")) + "): порт уже занят";
+    QByteArray told;
+    EXPECT_TRUE(waitFor([&] {
+        told += server.standardError();
+        return told.contains(line);
+    })) << told.toStdString();
+    EXPECT_EQ(server.waitForExit(500), -1) << "it runs on";
+    server.sendSignal(SIGKILL);
+    m_servers.clear();
+}
+
 // A file without the right to read it starts no server, and says so with the system's reason. As
 // root every file reads, so the program runs as nobody there.
 TEST_F(QelServerProgram, AnIniWithoutTheRightToReadItIsTold)
