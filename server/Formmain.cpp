@@ -120,17 +120,13 @@ TfrmMain::~TfrmMain()
 
 void TfrmMain::StartFrom(const ServerConfig& config)
 {
-    // A file that cannot be read, or a port whose lock another server holds, starts nothing.
-    std::string refused = config.FileFault;
-    if (refused.empty() && config.PortFault.empty()) {
-        switch (m_lock.Take(config.Server.Port)) {
-        case InstanceLock::Result::Taken: break;
-        case InstanceLock::Result::AlreadyRunning: refused = kAlreadyRunningText; break;
-        case InstanceLock::Result::Failed: refused = "cannot take the one-instance lock " + m_lock.Failure(); break;
-        }
-    }
-    if (!refused.empty()) {
-        m_tellUser(QMessageBox::Critical, QString::fromStdString(refused + "; сервер не запущен"));
+    // A file that cannot be read, or a port whose lock another server holds, starts nothing; a PORT
+    // that holds no port number starts a server that tells it cannot listen.
+    const InstanceCheck check = CheckSingleInstance(config, m_lock);
+    if (check.result != InstanceCheck::Result::Started && check.result != InstanceCheck::Result::NoPort) {
+        const std::string why =
+            check.result == InstanceCheck::Result::AlreadyRunning ? kAlreadyRunningText : check.fault;
+        m_tellUser(QMessageBox::Critical, QString::fromStdString(why + "; сервер не запущен"));
         return;
     }
     const ServerSettings settings = m_engine->StartServer(config);
