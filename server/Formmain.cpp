@@ -84,27 +84,27 @@ UserMessage DefaultUserMessage()
 TfrmMain::TfrmMain(const std::string& iniPath, ServiceFactory factory, UserMessage tellUser, QWidget* parent)
     : QMainWindow(parent),
       m_tellUser(std::move(tellUser)),
-      m_engine(std::make_unique<ServerEngine>(iniPath, std::move(factory)))
+      m_engine(std::make_unique<ServerEngine>(iniPath, std::move(factory))),
+      m_iniPath(iniPath)
 {
     setWindowTitle(QStringLiteral("QELСервер"));
     BuildActions();
     BuildWindow();
     BuildTray();
 
-    InstanceCheck check = CheckSingleInstance(iniPath);
+    // One reading for the lock and the start: the lock is of the port the server listens on.
+    const ServerConfig config = ReadServerConfig(iniPath);
+    const InstanceCheck check = CheckSingleInstance(config, m_lock);
     m_startResult = check.result;
-    m_instanceMutex = std::move(check.mutex);
     if (m_startResult == InstanceCheck::Result::AlreadyRunning)
         m_tellUser(QMessageBox::Warning, QString::fromUtf8(kAlreadyRunningText));
-    if (m_startResult == InstanceCheck::Result::LockFailed)
-        std::fprintf(stderr, "QelServer: cannot take the one-instance lock %s\n", check.lockFailure.c_str());
-    if (m_startResult == InstanceCheck::Result::NoPort)
-        std::fprintf(stderr, "QelServer: %s, сервер не запущен (%s)\n", check.portFault.c_str(), iniPath.c_str());
+    if (!check.fault.empty())
+        std::fprintf(stderr, "QelServer: %s\n", check.fault.c_str());
     if (m_startResult != InstanceCheck::Result::Started) {
         aExit->trigger();
         return;
     }
-    aStart->trigger();
+    StartFrom(config);
     // Only a user at a screen could open the window; without one there is nobody to tell.
     if (OnScreen() && !QSystemTrayIcon::isSystemTrayAvailable())
         std::fprintf(stderr, "QelServer: нет области уведомлений, и меню значка не откроет окно "
@@ -116,7 +116,26 @@ TfrmMain::~TfrmMain()
     tmrRefresh.stop();
     aStop->trigger();
     m_engine.reset();
-    m_instanceMutex.reset();
+}
+
+void TfrmMain::StartFrom(const ServerConfig& config)
+{
+    // A file that cannot be read, or a port whose lock another server holds, starts nothing; a PORT
+    // that holds no port number starts a server that tells it cannot listen.
+    const InstanceCheck check = CheckSingleInstance(config, m_lock);
+    if (check.result != InstanceCheck::Result::Started && check.result != InstanceCheck::Result::NoPort) {
+        const std::string why =
+            check.result == InstanceCheck::Result::AlreadyRunning ? kAlreadyRunningText : check.fault;
+        m_tellUser(QMessageBox::Critical, QString::fromStdString(why + "; сервер не запущен"));
+        return;
+    }
+    const ServerSettings settings = m_engine->StartServer(config);
+    aShowMainForm->setEnabled(settings.Show);
+    aStart->setEnabled(false);
+    aStop->setEnabled(true);
+    // Shown as an error that ends a start; the services run on, and "Стоп", "Старт" tries again.
+    if (!m_engine->ListenError().empty())
+        m_tellUser(QMessageBox::Critical, QString::fromStdString(m_engine->ListenError()));
 }
 
 void TfrmMain::BuildActions()
@@ -131,15 +150,7 @@ void TfrmMain::BuildActions()
     aExit = new QAction(QStringLiteral("Выход"), this);
     aAbout = new QAction(QStringLiteral("О программе..."), this);
 
-    connect(aStart, &QAction::triggered, this, [this] {
-        const ServerSettings settings = m_engine->StartServer();
-        aShowMainForm->setEnabled(settings.Show);
-        aStart->setEnabled(false);
-        aStop->setEnabled(true);
-        // Shown as an error that ends a start; the services run on, and "Стоп", "Старт" tries again.
-        if (!m_engine->ListenError().empty())
-            m_tellUser(QMessageBox::Critical, QString::fromStdString(m_engine->ListenError()));
-    });
+    connect(aStart, &QAction::triggered, this, [this] { StartFrom(ReadServerConfig(m_iniPath)); });
     connect(aStop, &QAction::triggered, this, [this] {
         aStart->setEnabled(true);
         aStop->setEnabled(false);

@@ -33,12 +33,14 @@ UserMessage DefaultUserMessage();
 class TfrmMain : public QMainWindow {
 public:
     // Checks the INI file and the instance rule, then starts the server or ends the program.
-    explicit TfrmMain(const std::string& iniPath, ServiceFactory factory = DefaultServiceFactory(ShowLoaderNotice),
+    explicit TfrmMain(const std::string& iniPath, ServiceFactory factory = DefaultServiceFactory(),
                       UserMessage tellUser = DefaultUserMessage(), QWidget* parent = nullptr);
     ~TfrmMain() override;
 
     // How the constructor's instance check ended; anything but Started means aExit ran.
     InstanceCheck::Result StartResult() const { return m_startResult; }
+    // The lock of the port the server was last started on.
+    const InstanceLock& Lock() const { return m_lock; }
 
     ServerEngine& Engine() { return *m_engine; }
     bool Exiting() const { return m_Exiting; }
@@ -67,10 +69,14 @@ private:
     void BuildActions();
     void BuildTray();
     void Refresh();
+    // The work of "Старт" on one reading of the INI file: a start on another port takes that port's
+    // lock first, or is refused.
+    void StartFrom(const ServerConfig& config);
 
     UserMessage m_tellUser;
     std::unique_ptr<ServerEngine> m_engine;
-    std::unique_ptr<platform::NamedMutex> m_instanceMutex;
+    std::string m_iniPath;
+    InstanceLock m_lock;
     InstanceCheck::Result m_startResult = InstanceCheck::Result::NoIniFile;
     QelMsgListModel* m_pdoModel = nullptr;
     QelMsgListModel* m_sdoModel = nullptr;

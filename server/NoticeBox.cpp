@@ -14,17 +14,12 @@ bool OnScreen()
 
 void ShowServerMessage(QMessageBox::Icon icon, const QString& caption, const QString& text)
 {
-    if (!OnScreen()) {
-        std::fprintf(stderr, "QelServer: %s\n", text.toUtf8().constData());
+    // Also at a screen: a log of the session keeps what the box showed.
+    std::fprintf(stderr, "QelServer: %s\n", text.toUtf8().constData());
+    if (!OnScreen())
         return;
-    }
     QMessageBox box(icon, caption, text, QMessageBox::Ok);
     box.exec();
-}
-
-void ShowLoaderNotice(const std::string& text, const std::string& caption)
-{
-    ShowServerMessage(QMessageBox::Critical, QString::fromStdString(caption), QString::fromStdString(text));
 }
 
 } // namespace server

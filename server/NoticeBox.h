@@ -1,11 +1,9 @@
-// How the server tells its user something: a message box without owner on a display, a line on
-// stderr on the offscreen and minimal platforms.
+// How the server tells its user something: a line on stderr, and a message box without owner on a
+// display (not on the offscreen and minimal platforms).
 #pragma once
 
 #include <QMessageBox>
 #include <QString>
-
-#include <string>
 
 namespace server {
 
@@ -13,8 +11,5 @@ namespace server {
 bool OnScreen();
 
 void ShowServerMessage(QMessageBox::Icon icon, const QString& caption, const QString& text);
-
-// The PCANBasic loader's notice: an error box; returns once it is closed.
-void ShowLoaderNotice(const std::string& text, const std::string& caption);
 
 } // namespace server

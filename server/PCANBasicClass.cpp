@@ -3,17 +3,18 @@
 #include <dlfcn.h>
 #include <poll.h>
 
-#include <cstdio>
 #include <cstdlib>
 
 namespace server {
 
 namespace {
+// The entry point of that name, or the name added to the missing ones.
 template <typename Entry>
-bool lookUp(void* module, const char* name, Entry& entry)
+void lookUp(void* module, const char* name, Entry& entry, std::string& missing)
 {
     entry = reinterpret_cast<Entry>(dlsym(module, name));
-    return entry != nullptr;
+    if (!entry)
+        missing += (missing.empty() ? "" : ", ") + std::string(name);
 }
 } // namespace
 
@@ -24,11 +25,6 @@ std::string PcanBasicLibraryName()
     return "libpcanbasic.so";
 }
 
-void PrintLoaderNotice(const std::string& text, const std::string& /*caption*/)
-{
-    std::fprintf(stderr, "%s\n", text.c_str());
-}
-
 bool ReceiveEvent::Wait(std::uint32_t waitMs) const
 {
     pollfd p{m_fd, POLLIN, 0};
@@ -37,36 +33,37 @@ bool ReceiveEvent::Wait(std::uint32_t waitMs) const
     return ::poll(&p, 1, static_cast<int>(waitMs)) > 0 && (p.revents & POLLIN);
 }
 
-PCANBasicClass::PCANBasicClass(const std::string& libraryName, const LoaderNotice& notice)
-{
-    Load(libraryName, notice);
-}
+PCANBasicClass::PCANBasicClass(const std::string& libraryName) { Load(libraryName); }
 
 PCANBasicClass::~PCANBasicClass() { Unload(); }
 
-void PCANBasicClass::Load(const std::string& libraryName, const LoaderNotice& notice)
+void PCANBasicClass::Load(const std::string& libraryName)
 {
     if (m_module)
         return;
     m_module = dlopen(libraryName.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!m_module) {
-        notice(kLibraryMissingText, kLoaderNoticeCaption);
+        const char* reason = dlerror();
+        m_loadFailure = std::string(kLibraryMissingText) + " «" + libraryName +
+                        "» (QEL_PCANBASIC) не загружается: " + (reason ? reason : "причина не известна");
         return;
     }
-    // Every name is looked up, so that each one missing is noticed by the same single message.
-    bool all = lookUp(m_module, "CAN_Initialize", m_initialize);
-    all = lookUp(m_module, "CAN_Uninitialize", m_uninitialize) && all;
-    all = lookUp(m_module, "CAN_Reset", m_reset) && all;
-    all = lookUp(m_module, "CAN_GetStatus", m_getStatus) && all;
-    all = lookUp(m_module, "CAN_Read", m_read) && all;
-    all = lookUp(m_module, "CAN_Write", m_write) && all;
-    all = lookUp(m_module, "CAN_FilterMessages", m_filterMessages) && all;
-    all = lookUp(m_module, "CAN_GetValue", m_getValue) && all;
-    all = lookUp(m_module, "CAN_SetValue", m_setValue) && all;
-    all = lookUp(m_module, "CAN_GetErrorText", m_getErrorText) && all;
-    if (!all)
-        notice(kEntryPointsMissingText, kLoaderNoticeCaption);
-    m_loaded = all;
+    // Every name is looked up, so that the line names each one missing.
+    std::string missing;
+    lookUp(m_module, "CAN_Initialize", m_initialize, missing);
+    lookUp(m_module, "CAN_Uninitialize", m_uninitialize, missing);
+    lookUp(m_module, "CAN_Reset", m_reset, missing);
+    lookUp(m_module, "CAN_GetStatus", m_getStatus, missing);
+    lookUp(m_module, "CAN_Read", m_read, missing);
+    lookUp(m_module, "CAN_Write", m_write, missing);
+    lookUp(m_module, "CAN_FilterMessages", m_filterMessages, missing);
+    lookUp(m_module, "CAN_GetValue", m_getValue, missing);
+    lookUp(m_module, "CAN_SetValue", m_setValue, missing);
+    lookUp(m_module, "CAN_GetErrorText", m_getErrorText, missing);
+    m_loaded = missing.empty();
+    if (!m_loaded)
+        m_loadFailure =
+            std::string(kEntryPointsMissingText) + " В «" + libraryName + "» (QEL_PCANBASIC) нет " + missing;
 }
 
 void PCANBasicClass::Unload()
@@ -88,6 +85,7 @@ void PCANBasicClass::Unload()
     m_setValue = nullptr;
     m_getErrorText = nullptr;
     m_loaded = false;
+    m_loadFailure.clear();
 }
 
 TPCANStatus PCANBasicClass::CAN_Initialize(TPCANHandle channel, TPCANBaudrate btr0btr1, TPCANType hwType,

@@ -6,7 +6,6 @@
 #include "platform/pcanbasic/PCANBasic.h"
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 namespace server {
@@ -14,12 +13,6 @@ namespace server {
 // The library's name: the environment variable QEL_PCANBASIC (a name or a path), else libpcanbasic.so.
 std::string PcanBasicLibraryName();
 
-// Tells the user about a library that cannot be used; returns once the user has seen it.
-using LoaderNotice = std::function<void(const std::string& text, const std::string& caption)>;
-// The notice as one line on stderr, for a server without a display.
-void PrintLoaderNotice(const std::string& text, const std::string& caption);
-
-inline constexpr const char* kLoaderNoticeCaption = "Ошибка!";
 inline constexpr const char* kLibraryMissingText = "Не найден файл PCANBasic.dll!";
 inline constexpr const char* kEntryPointsMissingText = "Невозможно загрузить функции из DLL!\"";
 
@@ -44,14 +37,17 @@ class PCANBasicClass {
 public:
     static constexpr TPCANStatus kNotLoaded = PCAN_ERROR_UNKNOWN;
 
-    // Loads the library; tells notice when it is missing or lacks an entry point.
-    PCANBasicClass(const std::string& libraryName, const LoaderNotice& notice);
+    // Loads the library; LoadFailure then says why it cannot be used.
+    explicit PCANBasicClass(const std::string& libraryName);
     ~PCANBasicClass();
     PCANBasicClass(const PCANBasicClass&) = delete;
     PCANBasicClass& operator=(const PCANBasicClass&) = delete;
 
     void Unload();
     bool Loaded() const { return m_loaded; }
+    // Why the library is not loaded: the system's reason it does not load (which names the file), or
+    // the entry points it lacks; empty once it is.
+    const std::string& LoadFailure() const { return m_loadFailure; }
 
     TPCANStatus CAN_Initialize(TPCANHandle channel, TPCANBaudrate btr0btr1, TPCANType hwType, std::uint32_t ioPort,
                                std::uint16_t interrupt) const;
@@ -68,7 +64,7 @@ public:
     TPCANStatus CAN_SetValue(TPCANHandle channel, TPCANParameter parameter, ReceiveEvent* event);
 
 private:
-    void Load(const std::string& libraryName, const LoaderNotice& notice);
+    void Load(const std::string& libraryName);
 
     void* m_module = nullptr;
     decltype(&::CAN_Initialize) m_initialize = nullptr;
@@ -82,6 +78,7 @@ private:
     decltype(&::CAN_SetValue) m_setValue = nullptr;
     decltype(&::CAN_GetErrorText) m_getErrorText = nullptr;
     bool m_loaded = false;
+    std::string m_loadFailure;
     ReceiveEvent* m_attached = nullptr;
 };
 

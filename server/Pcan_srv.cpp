@@ -44,11 +44,8 @@ void DecodePcanMessages(std::span<const TPCANMsg> messages, std::uint32_t servic
     }
 }
 
-TPCANSrv::TPCANSrv(std::string libraryName, LoaderNotice notice, Sleep sleep)
-    : TQelSrv(platform::systemClock()),
-      m_libraryName(std::move(libraryName)),
-      m_notice(notice ? std::move(notice) : LoaderNotice(PrintLoaderNotice)),
-      m_sleep(std::move(sleep))
+TPCANSrv::TPCANSrv(std::string libraryName, Sleep sleep)
+    : TQelSrv(platform::systemClock()), m_libraryName(std::move(libraryName)), m_sleep(std::move(sleep))
 {
 }
 
@@ -77,19 +74,13 @@ void TPCANSrv::Pause() const
         std::this_thread::sleep_for(std::chrono::milliseconds(kStepPauseMs));
 }
 
-void TPCANSrv::Notify(const std::string& text, const std::string& caption)
-{
-    if (Owner)
-        Owner->MainThread().synchronize([&] { m_notice(text, caption); });
-    else
-        m_notice(text, caption);
-}
-
 bool TPCANSrv::OpenDevice()
 {
     Pcan.reset();
-    Pcan = std::make_unique<PCANBasicClass>(
-        m_libraryName, [this](const std::string& text, const std::string& caption) { Notify(text, caption); });
+    Pcan = std::make_unique<PCANBasicClass>(m_libraryName);
+    // Told once while it stays the same, and when the library loads again; every call of an
+    // attempt without it fails, and the attempts go on.
+    SetFault(Pcan->Loaded() ? std::string() : Pcan->LoadFailure() + "; попытки продолжаются");
     Pause();
     if (Pcan->CAN_Initialize(Channel, PCAN_BAUD_250K, 0, 0, 0) != PCAN_ERROR_OK)
         return false;

@@ -24,7 +24,7 @@ public:
     using Sleep = std::function<void(std::uint32_t ms)>;
 
     // sleep: the pauses of the initialisation and reset (empty: the thread sleeps).
-    explicit TPCANSrv(std::string libraryName = PcanBasicLibraryName(), LoaderNotice notice = {}, Sleep sleep = {});
+    explicit TPCANSrv(std::string libraryName = PcanBasicLibraryName(), Sleep sleep = {});
     ~TPCANSrv() override;
 
     void Configure(const std::string& port, std::uint32_t serviceNo, TQelSrvOwner* owner) override;
@@ -45,15 +45,12 @@ protected:
 
 private:
     void Pause() const;
-    // On the main thread when there is an owner, this thread waiting until the user has seen it.
-    void Notify(const std::string& text, const std::string& caption);
 
     ReceiveEvent RxEvent;
     std::vector<TPCANMsg> m_received; // the messages of one drain of the queue, in arrival order
     std::unique_ptr<PCANBasicClass> Pcan;
     TPCANHandle Channel = PCAN_USBBUS1;
     std::string m_libraryName;
-    LoaderNotice m_notice;
     Sleep m_sleep;
 };
 

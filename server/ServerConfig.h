@@ -15,6 +15,13 @@ namespace server {
 inline constexpr std::uint16_t kDefaultServerPort = 61000;
 inline constexpr const char* kDefaultServerAddr = "127.0.0.1";
 inline constexpr std::uint32_t kMaxServices = 9;
+// The PCANBasic channel of a [SERVICE_n] PORT that names none: the first USB channel.
+inline constexpr std::uint32_t kDefaultPcanChannel = 81;
+// A monitor asks every second at the most often it is set to: three of its requests missed mean it
+// is gone, and a shorter silence would drop every monitor.
+inline constexpr std::uint32_t kMinClientSilenceMs = 3000;
+// The longest time the 32-bit millisecond clock measures without wrapping into a shorter one.
+inline constexpr std::uint32_t kMaxClientTimeMs = 2147483647;
 
 struct ServerSettings {
     std::uint16_t Port = kDefaultServerPort;
@@ -43,7 +50,8 @@ struct ServiceSection {
     friend bool operator==(const ServiceSection&, const ServiceSection&) = default;
 };
 
-// What the server takes from its INI file, and what of the file it cannot use as written.
+// What the server takes from its INI file, and what of the file it cannot use as written. Every
+// line names the file, and the section, the key and the value it is about, with what is allowed.
 struct ServerConfig {
     // [SERVER] PORT, SHOW, ADDR, CLIENT_SILENCE_MS, CLIENT_STALL_MS; a value that cannot be used
     // gives the key's default.
@@ -51,15 +59,27 @@ struct ServerConfig {
     // Every [SERVICE_n] of n = 1 to 9 there is, in the order of n: a service's number is part of
     // its data keys, so a section stands for its own number whether or not those below it exist.
     std::vector<ServiceSection> Services;
+    // The file cannot be read (missing, a folder, no right to it), with the system's reason: no
+    // server starts from it. Empty when it was read.
+    std::string FileFault;
     // The line that says [SERVER] PORT holds no port number, so that the server has nowhere to
     // listen and its start ends (Server.Port then holds the default); empty when the port can be used.
     std::string PortFault;
-    // A line for each value the server passes over or replaces by its default, naming the section,
-    // the key and the value; a line when no section makes a service.
+    // The same for a [SERVER] ADDR that holds no IP address (Server.Addr then holds the default).
+    std::string AddrFault;
+    // A line for each value the server passes over or replaces by its default, for each default it
+    // takes for a missing key, for each section and key it does not read; a line when no section
+    // makes a service.
     std::vector<std::string> Faults;
 };
 
+// The file at path, read once.
+ServerConfig ReadServerConfig(const std::string& path);
 ServerConfig ReadServerConfig(const platform::IniFile& ini);
+
+// A name or value of the file as a line can show it: control bytes (a NUL, which would end the
+// line, among them) as \xNN.
+std::string PrintableText(std::string_view text);
 
 // The INI file of a program: its own folder and name with ".ini".
 std::string ProgramIniPath(const std::string& programPath);

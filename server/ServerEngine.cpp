@@ -1,7 +1,5 @@
 #include "server/ServerEngine.h"
 
-#include "platform/ini/IniFile.h"
-
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -52,9 +50,11 @@ std::uint64_t acknowledgedBytes(const QTcpSocket& socket)
 std::string listenFailure(QAbstractSocket::SocketError error, const QString& systemText)
 {
     switch (error) {
-    case QAbstractSocket::AddressInUseError: return "порт уже занят";
-    case QAbstractSocket::SocketAddressNotAvailableError: return "адрес не принадлежит этому компьютеру";
-    case QAbstractSocket::SocketAccessError: return "нет прав на этот порт";
+    case QAbstractSocket::AddressInUseError:
+        return "порт уже занят другой программой (нужен свободный порт от 1 до 65535)";
+    case QAbstractSocket::SocketAddressNotAvailableError:
+        return "адрес не принадлежит этому компьютеру (нужен адрес одной из его сетей, 127.0.0.1 или 0.0.0.0)";
+    case QAbstractSocket::SocketAccessError: return "нет прав на этот порт (порты ниже 1024 — только с правами)";
     default: return "ошибка сети (" + systemText.toStdString() + ")";
     }
 }
@@ -155,10 +155,10 @@ std::string ServerEngine::ListeningAddress() const
     return m_Server->isListening() ? m_Server->serverAddress().toString().toStdString() : std::string();
 }
 
-ServerSettings ServerEngine::StartServer()
+ServerSettings ServerEngine::StartServer() { return StartServer(ReadServerConfig(m_iniPath)); }
+
+ServerSettings ServerEngine::StartServer(const ServerConfig& config)
 {
-    const platform::IniFile ini(m_iniPath);
-    const ServerConfig config = ReadServerConfig(ini);
     const ServerSettings& settings = config.Server;
     if (m_running)
         return settings;
@@ -180,15 +180,15 @@ ServerSettings ServerEngine::StartServer()
     m_healthReport.start();
 
     m_listenError.clear();
-    const std::string where = settings.Addr + ":" + std::to_string(settings.Port);
-    QHostAddress address;
-    if (!config.PortFault.empty())
-        m_listenError = "Невозможно принимать соединения: " + config.PortFault;
-    else if (!address.setAddress(QString::fromStdString(settings.Addr)))
-        m_listenError = "Невозможно принимать соединения на " + where + ": [SERVER] ADDR не IP-адрес";
-    else if (!m_Server->listen(address, settings.Port))
-        m_listenError = "Невозможно принимать соединения на " + where + ": " +
-                        listenFailure(m_Server->serverError(), m_Server->errorString());
+    const std::string fault = !config.FileFault.empty()   ? config.FileFault
+                              : !config.PortFault.empty() ? config.PortFault
+                                                          : config.AddrFault;
+    if (!fault.empty())
+        m_listenError = "Невозможно принимать соединения: " + fault;
+    else if (!m_Server->listen(QHostAddress(QString::fromStdString(settings.Addr)), settings.Port))
+        m_listenError = "Невозможно принимать соединения на " + settings.Addr + ":" + std::to_string(settings.Port) +
+                        " ([SERVER] ADDR и PORT в " + m_iniPath +
+                        "): " + listenFailure(m_Server->serverError(), m_Server->errorString());
     m_sweep.start(static_cast<int>(
         std::clamp<std::uint32_t>(std::min(settings.ClientSilenceMs, settings.ClientStallMs) / 4, 10, 1000)));
     m_running = true;

@@ -32,9 +32,11 @@ public:
                           const platform::Clock& clock = platform::systemClock(), QObject* parent = nullptr);
     ~ServerEngine() override;
 
-    // Reads the INI file again, starts its services and activates the socket; returns the
+    // Starts the services of a reading of the INI file and activates the socket; returns the
     // settings read. A socket that cannot listen leaves the server running without connections
     // and says why in ListenError until the next start.
+    ServerSettings StartServer(const ServerConfig& config);
+    // The same from a reading of the INI file now.
     ServerSettings StartServer();
     void StopServer();
     bool Running() const { return m_running; }

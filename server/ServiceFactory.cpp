@@ -6,12 +6,12 @@
 
 namespace server {
 
-ServiceFactory DefaultServiceFactory(LoaderNotice notice)
+ServiceFactory DefaultServiceFactory()
 {
-    return [notice = std::move(notice)](ServiceKind kind) -> std::unique_ptr<TQelSrv> {
+    return [](ServiceKind kind) -> std::unique_ptr<TQelSrv> {
         switch (kind) {
         case ServiceKind::CanNetwork: return std::make_unique<TCCSrv>();
-        case ServiceKind::PcanChannel: return std::make_unique<TPCANSrv>(PcanBasicLibraryName(), notice);
+        case ServiceKind::PcanChannel: return std::make_unique<TPCANSrv>();
         case ServiceKind::SerialJom16: return std::make_unique<TJom2780Srv>();
         }
         return nullptr;

@@ -1,7 +1,6 @@
 // Makes the service of a kind.
 #pragma once
 
-#include "server/PCANBasicClass.h"
 #include "server/Qel_srv.h"
 #include "server/ServerConfig.h"
 
@@ -12,7 +11,6 @@ namespace server {
 
 using ServiceFactory = std::function<std::unique_ptr<TQelSrv>(ServiceKind)>;
 
-// notice: how the PCANBasic service tells the user about its library (empty: a line on stderr).
-ServiceFactory DefaultServiceFactory(LoaderNotice notice = {});
+ServiceFactory DefaultServiceFactory();
 
 } // namespace server

@@ -1,11 +1,13 @@
 // QelServer: serves the values of the machine's buses to the monitors over TCP.
 // --show opens the window at start-up as the tray's "Открыть" does, for a desktop without a tray.
-// Exit codes: 0 after "Выход", a termination signal or --help, 1 without an INI file, with a [SERVER]
-// PORT that holds no port number or with a bad option, 2 when another QelServer runs on the same port.
+// Exit codes: 0 after "Выход", a termination signal or --help, 1 without an INI file it can read, with a
+// [SERVER] PORT that holds no port number, without a window where it cannot listen on [SERVER] ADDR and
+// PORT, or with a bad option, 2 when another QelServer runs on the same port.
 #include "platform/can/CanBus.h"
 #include "platform/sync/QuitOnSignal.h"
 #include "platform/system/DisplayPresence.h"
 #include "server/Formmain.h"
+#include "server/NoticeBox.h"
 #include "server/ServerConfig.h"
 #include "server/ServerOptions.h"
 
@@ -42,15 +44,16 @@ int main(int argc, char** argv)
     const std::string iniPath = server::ProgramIniPath(QCoreApplication::applicationFilePath().toStdString());
     server::TfrmMain form(iniPath);
     switch (form.StartResult()) {
-    case server::InstanceCheck::Result::NoIniFile:
-        std::fprintf(stderr, "QelServer: no INI file %s (it is looked for beside the program, with its name)\n",
-                     iniPath.c_str());
-        return 1;
     case server::InstanceCheck::Result::AlreadyRunning: return 2;
+    case server::InstanceCheck::Result::NoIniFile:
     case server::InstanceCheck::Result::NoPort:
     case server::InstanceCheck::Result::LockFailed: return 1;
     case server::InstanceCheck::Result::Started: break;
     }
+    // A server that listens nowhere serves nobody: without a window, where "Стоп" and "Старт" could
+    // try again, it ends as a start without a port does.
+    if (!form.Engine().ListenError().empty() && !server::OnScreen())
+        return 1;
     if (options.show)
         form.aShowMainForm->trigger();
     // A signal takes the way of "Выход": a bare end of the loop is refused by a shown window,

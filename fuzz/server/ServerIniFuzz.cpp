@@ -18,6 +18,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::expect(config.PortFault.empty() || settings.Port == server::kDefaultServerPort,
                  "a port it cannot use leaves the default");
     fuzz::expect(!settings.Addr.empty(), "the address is never empty");
+    fuzz::expect(config.AddrFault.empty() || settings.Addr == server::kDefaultServerAddr,
+                 "an address it cannot use leaves the default");
+    fuzz::expect(settings.ClientSilenceMs >= server::kMinClientSilenceMs, "a monitor can meet the silence time");
+    for (const std::string& line : config.Faults)
+        fuzz::expect(line.find('\0') == std::string::npos, "no line is cut by a NUL");
 
     std::uint32_t previous = 0;
     fuzz::expect(!config.Services.empty() || !config.Faults.empty(), "no service at all is told");

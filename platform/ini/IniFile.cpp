@@ -5,8 +5,6 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -100,6 +98,35 @@ std::string writtenFile(const std::string& path)
     return file.string();
 }
 
+// The whole of a regular file; the system's error number when it cannot be read. A device or a
+// pipe is never opened: opening one may wait, or change the device's state.
+int readWhole(const std::string& path, std::string& bytes)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return errno;
+    if (!S_ISREG(st.st_mode))
+        return S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    int error = 0;
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n > 0) {
+            bytes.append(buffer, static_cast<std::size_t>(n));
+        } else if (n == 0) {
+            break;
+        } else if (errno != EINTR) {
+            error = errno;
+            break;
+        }
+    }
+    ::close(fd);
+    return error;
+}
+
 } // namespace
 
 IniFile::IniFile(std::string path, Codepage cp) : m_path(std::move(path)), m_cp(cp) { reload(); }
@@ -114,21 +141,18 @@ void IniFile::reload()
 {
     m_lines.clear();
     m_loaded = false;
+    m_utf8Mark = false;
     std::string bytes;
-    struct stat st {};
-    if (::stat(m_path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-        try {
-            std::ifstream in(m_path, std::ios::binary);
-            if (in) {
-                bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-                m_loaded = !in.bad();
-            }
-        } catch (const std::exception&) {
-            m_loaded = false; // an unreadable file reads as an empty one
-        }
+    m_readError = readWhole(m_path, bytes);
+    m_loaded = m_readError == 0;
+    if (m_loaded) {
+        constexpr std::string_view kMark = "\xEF\xBB\xBF";
+        m_utf8Mark = std::string_view(bytes).starts_with(kMark);
+        if (m_utf8Mark)
+            parse(std::string_view(bytes).substr(kMark.size()));
+        else
+            parse(toUtf8(bytes, m_cp));
     }
-    if (m_loaded)
-        parse(toUtf8(bytes, m_cp));
     reindex();
 }
 
@@ -340,6 +364,30 @@ std::vector<std::string> IniFile::readSections() const
     return out;
 }
 
+std::vector<IniFile::UnreadKey> IniFile::unreadKeys() const
+{
+    std::vector<UnreadKey> out;
+    std::size_t header = 0;
+    for (std::size_t i = 0; i < m_lines.size(); ++i) {
+        const Line& line = m_lines[i];
+        if (line.header)
+            header = i;
+        if (line.key.empty())
+            continue;
+        const std::size_t firstHeader = m_sections.at(line.section).front();
+        const std::size_t read =
+            header == firstHeader ? m_keys.at(sectionKeyIndex(line.section, line.key)) : firstHeader;
+        if (read == i)
+            continue;
+        std::string_view name = trim(m_lines[header].text).substr(1);
+        name = trim(name.substr(0, name.find(']')));
+        const std::string_view t = line.text;
+        out.push_back({i + 1, read + 1, header != firstHeader, std::string(name),
+                       std::string(trim(t.substr(0, t.find('=')))), std::string(lineValue(t))});
+    }
+    return out;
+}
+
 bool IniFile::writeString(std::string_view section, std::string_view key, std::string_view value)
 {
     const std::string cleanKey = singleLine(trim(key));
@@ -464,7 +512,7 @@ bool IniFile::commit()
     std::string text;
     for (const Line& line : m_lines)
         text.append(line.text).append("\r\n");
-    const std::string bytes = fromUtf8(text, m_cp);
+    const std::string bytes = m_utf8Mark ? "\xEF\xBB\xBF" + text : fromUtf8(text, m_cp);
     // Write beside the file and rename over it, so a failed write never leaves half a file.
     const std::string file = writtenFile(m_path);
     std::string temp = file + ".XXXXXX";

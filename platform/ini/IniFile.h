@@ -3,7 +3,8 @@
 // enclosing quotes, text after a value (a "; comment") is part of it, a section exists
 // only while it holds a key, comments and unknown lines survive a write. The file is read once
 // when the object is made; every write goes to disk at once (CR LF line ends, in the file's code
-// page) unless a Batch is open, which writes once when it closes.
+// page) unless a Batch is open, which writes once when it closes. A file that opens with the UTF-8
+// byte-order mark is read and written as UTF-8, the mark kept.
 #pragma once
 
 #include "platform/codepage/Codepage.h"
@@ -28,6 +29,9 @@ public:
     const std::string& path() const { return m_path; }
     // True when the file could be read when the object was made (or after reload()).
     bool loaded() const { return m_loaded; }
+    // The system's error number of a read that failed (EISDIR for a folder, EINVAL for another
+    // file that is no regular one); 0 once the file was read.
+    int readError() const { return m_readError; }
     // Reads the file again, dropping what this object held.
     void reload();
 
@@ -51,6 +55,19 @@ public:
     std::vector<std::pair<std::string, std::string>> readSectionValues(std::string_view section) const;
     // Names of the sections that hold at least one key, in file order, each once.
     std::vector<std::string> readSections() const;
+
+    // A key line that the first-match rule leaves unread: one in a later block of its section, or a
+    // later copy of a key in the block that is read.
+    struct UnreadKey {
+        std::size_t line = 0;     // 1 for the file's first line
+        std::size_t readLine = 0; // what is read instead: the first block's header, or the key's first line
+        bool laterBlock = false;  // else a repeat in the first block
+        std::string section;      // as its header spells it
+        std::string key;          // as spelt
+        std::string value;        // as a read would give it
+    };
+    // In file order.
+    std::vector<UnreadKey> unreadKeys() const;
 
     // Writing in place when the key exists, else after the section's last key, else in a new
     // section at the end; a write or delete leaves no later copy of the key in its section.
@@ -104,6 +121,8 @@ private:
     std::string m_path;
     Codepage m_cp;
     bool m_loaded = false;
+    int m_readError = 0;
+    bool m_utf8Mark = false;
     std::vector<Line> m_lines;
     // folded section name -> indices of its header lines, in file order
     std::unordered_map<std::string, std::vector<std::size_t>> m_sections;

@@ -11,7 +11,7 @@
 
 #include <bit>
 #include <chrono>
-#include <fstream>
+#include <filesystem>
 
 namespace {
 
@@ -154,32 +154,74 @@ TEST(BusServicesProgram, ASerialPortThatDoesNotOpenIsToldAndTriedAgain)
     }
 }
 
-TEST(BusServicesProgram, PcanChannelValuesAndWritesGoThroughTheLibraryNamedInTheSetting)
+// A server with one PCANBasic channel, 81, on a bus simulator of its own.
+class PcanProgram : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(m_bus.start()); }
+    // The library: QEL_PCANBASIC.
+    void startServer(const std::string& library)
+    {
+        m_server.setVariable("QEL_PCANBASIC", QString::fromStdString(library));
+        m_server.setVariable("QEL_PCAN81", QString::fromStdString(busName(m_hubPort)));
+        ASSERT_TRUE(m_server.start());
+        ASSERT_TRUE(m_server.waitUntilListening(m_port));
+    }
+    // The values the channel delivered for one key, until the first.
+    std::vector<std::uint32_t> firstValues()
+    {
+        LinkClient client;
+        EXPECT_TRUE(client.connectTo(m_port));
+        std::vector<std::uint32_t> values;
+        collectValues(client, qel::makeDataKey(0, 1, 5, 2), values, [&] { return !values.empty(); });
+        return values;
+    }
+
+    testsupport::TempDir m_dir{"qelserver-pcan"};
+    const quint16 m_hubPort = freePort();
+    Simulator m_bus{m_hubPort, {"--devices", "5", "--params", "2", "--rate", "200"}};
+    const quint16 m_port = freePort();
+    ServerProcess m_server{m_dir, serverIni(m_port, {"[SERVICE_1]\r\nDRIVER=PCAN_QEL\r\nPORT=81\r\n"})};
+};
+
+TEST_F(PcanProgram, ValuesAndWritesGoThroughTheLibraryNamedInTheSetting)
 {
-    testsupport::TempDir dir("qelserver-pcan");
-    const quint16 hubPort = freePort();
-    Simulator bus(hubPort, {"--devices", "5", "--params", "2", "--rate", "200"});
-    ASSERT_TRUE(bus.start());
-
-    const quint16 port = freePort();
-    testsupport::placeProgram(QELSERVER_BIN, dir.path().string());
-    std::ofstream(dir.file("QelServer.ini"), std::ios::binary)
-        << serverIni(port, {"[SERVICE_1]\r\nDRIVER=PCAN_QEL\r\nPORT=81\r\n"});
-    QProcessEnvironment environment = testsupport::childEnvironment(dir.path().string());
-    environment.insert("QEL_PCANBASIC", PCANBASIC_STANDIN_PATH);
-    environment.insert("QEL_PCAN81", QString::fromStdString(busName(hubPort)));
-    testsupport::ChildProgram server;
-    ASSERT_TRUE(server.start(QString::fromStdString(dir.file("QelServer")), {}, environment));
-    ASSERT_TRUE(waitFor([&] { return testsupport::acceptsConnections(port); }, 10000));
+    startServer(PCANBASIC_STANDIN_PATH);
+    EXPECT_FALSE(firstValues().empty()) << "the channel was initialised and its messages decoded";
     LinkClient client;
-    ASSERT_TRUE(client.connectTo(port));
-
-    std::vector<std::uint32_t> values;
-    collectValues(client, qel::makeDataKey(0, 1, 5, 2), values, [&] { return !values.empty(); });
-    EXPECT_FALSE(values.empty()) << "the channel was initialised and its messages decoded";
-
+    ASSERT_TRUE(client.connectTo(m_port));
     client.send({{qel::makeDataKey(0, 1, 10, 100), 1}});
-    EXPECT_TRUE(bus.waitForOutput("WRITE 40A 64 00 01 00 00 00", 5000));
+    EXPECT_TRUE(m_bus.waitForOutput("WRITE 40A 64 00 01 00 00 00", 5000));
+}
+
+// A library that cannot be loaded is told once, naming the service, the file and the system's
+// reason, although the service tries again about every second; and told back once it loads.
+TEST_F(PcanProgram, AMissingLibraryIsToldOnceAndItsReturnToo)
+{
+    const std::string library = m_dir.file("libpcanbasic.so");
+    startServer(library);
+    const QByteArray missing = QByteArray::fromStdString(
+        "QelServer: Сервис 1: Не найден файл PCANBasic.dll! «" + library + "» (QEL_PCANBASIC) не загружается: " +
+        library + ": cannot open shared object file: No such file or directory; попытки продолжаются\n");
+    QByteArray told;
+    // Five seconds hold several attempts.
+    waitFor(
+        [&] {
+            told += m_server.standardError();
+            return false;
+        },
+        5000);
+    EXPECT_EQ(told.count(missing), 1) << told.toStdString();
+    EXPECT_EQ(told.count("PCANBasic"), 1) << told.toStdString();
+
+    std::filesystem::create_symlink(PCANBASIC_STANDIN_PATH, library);
+    EXPECT_TRUE(waitFor(
+        [&] {
+            told += m_server.standardError();
+            return told.contains("QelServer: Сервис 1: «81» снова в работе\n");
+        },
+        10000))
+        << told.toStdString();
+    EXPECT_FALSE(firstValues().empty()) << "the channel works with the library in place";
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -162,14 +163,14 @@ TEST_F(QelServerProgram, ABadIniIsToldNamingSectionKeyAndValue)
         const char* name;
         std::string ini;
         int exitCode;     // -1: it runs on
-        std::string told; // "INI" stands for the path of the file
+        std::string told; // "<ini>" stands for the path of the file
     };
     const std::string server = "[SERVER]\r\nPORT=" + std::to_string(freePort()) + "\r\n";
     const std::string noService =
-        "QelServer: Ни одного сервиса: в INI нет раздела [SERVICE_1]…[SERVICE_9] с DRIVER и PORT; данных от шин не "
+        "QelServer: Ни одного сервиса: в <ini> нет раздела [SERVICE_1]…[SERVICE_9] с DRIVER и PORT; данных от шин не "
         "будет\n";
     const auto badPort = [](const std::string& port) {
-        return "QelServer: [SERVER] PORT=" + port + ": не номер порта (от 1 до 65535), сервер не запущен (INI)\n";
+        return "QelServer: <ini>: [SERVER] PORT=" + port + ": не номер порта (от 1 до 65535); сервер не запущен\n";
     };
     const Case cases[] = {
         {"an empty file", "", -1, noService},
@@ -178,20 +179,31 @@ TEST_F(QelServerProgram, ABadIniIsToldNamingSectionKeyAndValue)
         {"PORT=99999", "[SERVER]\r\nPORT=99999\r\n", 1, badPort("99999")},
         {"PORT=-5", "[SERVER]\r\nPORT=-5\r\n", 1, badPort("-5")},
         {"DRIVER=NOPE", server + "[SERVICE_1]\r\nDRIVER=NOPE\r\nPORT=can0\r\n", -1,
-         "QelServer: [SERVICE_1] DRIVER=NOPE: нет такого вида сервиса (CC_QEL, PCAN_QEL или SERIAL_JOM16, буквы как "
-         "здесь); раздел пропущен\n"},
+         "QelServer: <ini>: [SERVICE_1] DRIVER=NOPE: нет такого вида сервиса (CC_QEL, PCAN_QEL или SERIAL_JOM16, буквы "
+         "как здесь); раздел пропущен\n"},
         {"a number never read", server + "[SERVICE_10]\r\nDRIVER=CC_QEL\r\nPORT=can0\r\n", -1,
-         "QelServer: [SERVICE_10]: не читается, сервисы — разделы [SERVICE_1]…[SERVICE_9]; раздел пропущен\n"},
+         "QelServer: <ini>: [SERVICE_10]: не читается, читаются разделы [SERVER] и [SERVICE_1]…[SERVICE_9]; раздел "
+         "пропущен\n"},
+        {"the defaults taken", server, -1,
+         "QelServer: <ini>: в [SERVER] нет ADDR, SHOW, CLIENT_SILENCE_MS, CLIENT_STALL_MS; взято ADDR=127.0.0.1, SHOW=0, "
+         "CLIENT_SILENCE_MS=15000, CLIENT_STALL_MS=30000\n"},
+        {"a NUL in a value", server + std::string("SHOW=1\0 ; window\r\n", 18), -1,
+         "QelServer: <ini>: [SERVER] SHOW=1\\x00 ; window: не 0 и не 1 (1 открывает окно из меню значка, 0 нет); "
+         "взято 0\n"},
+        {"a folder in the file's place", "FOLDER", 1, "QelServer: the INI file <ini> cannot be read: Is a directory\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const TempDir dir("qelserver-badini");
         ServerProcess& program = addServer(dir, "");
-        dir.write("QelServer.ini", c.ini);
+        if (c.ini == "FOLDER")
+            std::filesystem::create_directory(dir.file("QelServer.ini"));
+        else
+            dir.write("QelServer.ini", c.ini);
         ASSERT_TRUE(program.start());
         std::string want = c.told;
-        if (const std::size_t at = want.find("INI"); at != std::string::npos)
-            want.replace(at, 3, dir.file("QelServer.ini"));
+        if (const std::size_t at = want.find("<ini>"); at != std::string::npos)
+            want.replace(at, 5, dir.file("QelServer.ini"));
         QByteArray told;
         if (c.exitCode >= 0) {
             EXPECT_EQ(program.waitForExit(), c.exitCode);
@@ -291,7 +303,7 @@ TEST_F(QelServerProgram, SilentClientIsClosedAfterTheSilenceTime)
     ASSERT_TRUE(m_sim->start());
     m_serverPort = freePort();
     ServerProcess& server = addServer(m_dir, "[SERVER]\r\nPORT=" + std::to_string(m_serverPort) +
-                                                 "\r\nCLIENT_SILENCE_MS=600\r\n" + canService(1, m_hubPort));
+                                                 "\r\nCLIENT_SILENCE_MS=3000\r\n" + canService(1, m_hubPort));
     ASSERT_TRUE(server.start());
     ASSERT_TRUE(server.waitUntilListening(m_serverPort));
     LinkClient silent, asking;
@@ -304,7 +316,7 @@ TEST_F(QelServerProgram, SilentClientIsClosedAfterTheSilenceTime)
             silent.socket().readAll();
             return silent.socket().state() == QAbstractSocket::UnconnectedState;
         },
-        8000));
+        10000));
     EXPECT_FALSE(asking.request().empty());
     EXPECT_EQ(asking.socket().state(), QAbstractSocket::ConnectedState);
 }
@@ -356,9 +368,9 @@ TEST_F(QelServerProgram, GarbageHalfRecordsAndAbruptClosesDisturbNobody)
     EXPECT_TRUE(m_servers.front()->running());
 }
 
-// Told on standard error, as there is no display, each line named as the program's: the port or
-// the address it cannot listen on (the server runs on without connections).
-TEST_F(QelServerProgram, StartUpTellsWhereItCannotListen)
+// A server that listens nowhere serves nobody: without a window it ends with exit code 1, its line
+// naming the address and port, the file and keys they come from, and what they may be.
+TEST_F(QelServerProgram, WithoutAWindowAServerThatCannotListenEnds)
 {
     QTcpServer blocker;
     ASSERT_TRUE(blocker.listen(QHostAddress::LocalHost, 0));
@@ -367,11 +379,20 @@ TEST_F(QelServerProgram, StartUpTellsWhereItCannotListen)
         const char* name;
         std::string addr;
         quint16 port;
-        QByteArray why;
+        std::string why; // "INI": the file's path
     };
     const Case cases[] = {
-        {"a taken port", "127.0.0.1", blocker.serverPort(), "порт уже занят"},
-        {"an address of another computer", "192.0.2.1", free, "адрес не принадлежит этому компьютеру"},
+        {"a port another program holds", "127.0.0.1", blocker.serverPort(),
+         " на 127.0.0.1:" + std::to_string(blocker.serverPort()) +
+             " ([SERVER] ADDR и PORT в INI): порт уже занят другой программой (нужен свободный порт от 1 до 65535)"},
+        {"an address of another computer", "192.0.2.1", free,
+         " на 192.0.2.1:" + std::to_string(free) +
+             " ([SERVER] ADDR и PORT в INI): адрес не принадлежит этому компьютеру (нужен адрес одной из его сетей, "
+             "127.0.0.1 или 0.0.0.0)"},
+        {"a name", "localhost", free,
+         ": INI: [SERVER] ADDR=localhost: не IP-адрес (IPv4 из четырёх чисел от 0 до 255: 127.0.0.1 — только этот "
+         "компьютер, 0.0.0.0 — все его сети; или IPv6, например ::1; имя вроде localhost не берётся)"},
+        {"nothing", "", free, ": INI: [SERVER] ADDR=: не IP-адрес"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -379,16 +400,59 @@ TEST_F(QelServerProgram, StartUpTellsWhereItCannotListen)
         ServerProcess& server =
             addServer(dir, "[SERVER]\r\nPORT=" + std::to_string(c.port) + "\r\nADDR=" + c.addr + "\r\n");
         ASSERT_TRUE(server.start());
-        QByteArray told;
-        const QByteArray line = "QelServer: Невозможно принимать соединения на " + QByteArray::fromStdString(c.addr) +
-                                ":" + QByteArray::number(c.port) + ": " + c.why + "\n";
-        EXPECT_TRUE(waitFor([&] {
-            told += server.standardError();
-            return told.contains(line);
-        })) << told.toStdString();
-        EXPECT_TRUE(server.running());
+        EXPECT_EQ(server.waitForExit(), 1);
+        std::string why = c.why;
+        why.replace(why.find("INI"), 3, dir.file("QelServer.ini"));
+        const QByteArray told = server.standardError();
+        EXPECT_TRUE(told.contains(QByteArray::fromStdString("QelServer: Невозможно принимать соединения" + why)))
+            << told.toStdString();
         m_servers.clear(); // before its folder goes
     }
+}
+
+// With a window "Стоп" and "Старт" can try again: the server runs on, tells it in its box and
+// on standard error too.
+TEST_F(QelServerProgram, WithAWindowAServerThatCannotListenTellsAndRunsOn)
+{
+    XDisplay display;
+    ASSERT_TRUE(display.start()) << "Xvfb (tools/setup installs it)";
+    QTcpServer blocker;
+    ASSERT_TRUE(blocker.listen(QHostAddress::LocalHost, 0));
+    const TempDir dir("qelserver-listen-window");
+    ServerProcess& server = addServer(dir, serverIni(blocker.serverPort(), {}));
+    server.setVariable("DISPLAY", display.name());
+    ASSERT_TRUE(server.start({}, {"QT_QPA_PLATFORM", "WAYLAND_DISPLAY"}));
+    const QByteArray line =
+        "QelServer: Невозможно принимать соединения на 127.0.0.1:" + QByteArray::number(blocker.serverPort()) +
+        " ([SERVER] ADDR и PORT в " + QByteArray::fromStdString(dir.file("QelServer.ini")) + "): порт уже занят";
+    QByteArray told;
+    EXPECT_TRUE(waitFor([&] {
+        told += server.standardError();
+        return told.contains(line);
+    })) << told.toStdString();
+    EXPECT_EQ(server.waitForExit(500), -1) << "it runs on";
+    server.sendSignal(SIGKILL);
+    m_servers.clear();
+}
+
+// A file without the right to read it starts no server, and says so with the system's reason. As
+// root every file reads, so the program runs as nobody there.
+TEST_F(QelServerProgram, AnIniWithoutTheRightToReadItIsTold)
+{
+    const TempDir dir("qelserver-noread");
+    ServerProcess& server = addServer(dir, serverIni(freePort(), {}));
+    ::chmod(dir.file("QelServer.ini").c_str(), 0);
+    if (::geteuid() == 0) {
+        ::chmod(dir.path().c_str(), 0755);
+        server.setLauncher({"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"});
+    }
+    ASSERT_TRUE(server.start());
+    EXPECT_EQ(server.waitForExit(), 1);
+    const QByteArray told = server.standardError();
+    EXPECT_TRUE(told.contains(QByteArray::fromStdString("QelServer: the INI file " + dir.file("QelServer.ini") +
+                                                        " cannot be read: Permission denied\n")))
+        << told.toStdString();
+    m_servers.clear();
 }
 
 // That nothing but --show opens the window without a notification area is told to a user at a

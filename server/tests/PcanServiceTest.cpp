@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
+#include <filesystem>
 
 namespace {
 
@@ -58,10 +58,7 @@ protected:
 
     std::unique_ptr<TPCANSrv> makeService(const std::string& library = PCANBASIC_STANDIN_PATH)
     {
-        auto service = std::make_unique<TPCANSrv>(
-            library,
-            [this](const std::string& text, const std::string& caption) { notices.push_back(caption + " " + text); },
-            [this](std::uint32_t ms) { pauses.push_back(ms); });
+        auto service = std::make_unique<TPCANSrv>(library, [this](std::uint32_t ms) { pauses.push_back(ms); });
         service->Configure(std::to_string(kChannel), 4, &owner);
         return service;
     }
@@ -86,7 +83,6 @@ protected:
     pcanbasic::StandInControl control{PCANBASIC_STANDIN_PATH};
     testsupport::CanTestPeer peer{testsupport::processBusName(), true};
     servertest::BusServiceOwner owner;
-    std::vector<std::string> notices;
     std::vector<std::uint32_t> pauses;
 };
 
@@ -107,7 +103,7 @@ TEST_F(PcanService, InitialisesStepByStepThenReceivesAndWrites)
                                      "CAN_GetValue 83 3\n")
         << "the receive event is the library's descriptor, read instead of set";
     EXPECT_EQ(pauses, std::vector<std::uint32_t>(7, 300)) << "no pause before the channel condition";
-    EXPECT_TRUE(notices.empty());
+    EXPECT_EQ(service->Health().Fault, "");
     control.logCalls(false);
 
     ASSERT_TRUE(peer.send(0x05, {0x01, 0x00, 0x11, 0x00, 0x00, 0x00, 0xEE, 0xEE})); // 8 bytes: ignored
@@ -189,66 +185,49 @@ TEST_F(PcanService, ReadsFailingWithoutAnEmptyQueueEndTheDrain)
     EXPECT_EQ(service->CurrentState(), State::Decode);
 }
 
-TEST_F(PcanService, UnusableLibraryIsToldOncePerAttempt)
+// A library that cannot be used is the service's fault, naming the library and the system's
+// reason or the entry points it lacks: the same at every attempt, so told once, and gone once the
+// library loads.
+TEST_F(PcanService, AnUnusableLibraryIsTheServicesFaultUntilItLoads)
 {
+    const std::string absent = "/nonexistent/libpcanbasic.so";
     struct Case {
         const char* name;
         std::string library;
-        std::string notice;
+        std::string fault;
     };
     const Case cases[] = {
-        {"missing", "/nonexistent/libpcanbasic.so", "Ошибка! Не найден файл PCANBasic.dll!"},
-        {"without its entry points", PCANBASIC_PARTIAL_PATH, "Ошибка! Невозможно загрузить функции из DLL!\""},
+        {"missing", absent,
+         "Не найден файл PCANBasic.dll! «" + absent + "» (QEL_PCANBASIC) не загружается: " + absent +
+             ": cannot open shared object file: No such file or directory; попытки продолжаются"},
+        {"without its entry points", PCANBASIC_PARTIAL_PATH,
+         "Невозможно загрузить функции из DLL!\" В «" PCANBASIC_PARTIAL_PATH
+         "» (QEL_PCANBASIC) нет CAN_Uninitialize, CAN_Reset, CAN_GetStatus, CAN_Read, CAN_Write, CAN_FilterMessages, "
+         "CAN_GetValue, CAN_SetValue, CAN_GetErrorText; попытки продолжаются"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        notices.clear();
         auto service = makeService(c.library);
         service->Step();
         EXPECT_EQ(service->CurrentState(), State::Close) << "every call answers that the library is not loaded";
-        EXPECT_EQ(notices, std::vector<std::string>{c.notice});
+        EXPECT_EQ(service->Health().Fault, c.fault);
         service->Step();
-        EXPECT_EQ(service->CurrentState(), State::Open);
-        EXPECT_EQ(notices.size(), 1u) << "the reset tells nothing";
         service->Step();
-        EXPECT_EQ(notices, std::vector<std::string>(2, c.notice)) << "the next attempt tells again";
+        EXPECT_EQ(service->CurrentState(), State::Close) << "the next attempt fails the same way";
+        EXPECT_EQ(service->Health().Fault, c.fault);
     }
-}
 
-// The notice runs on the main thread as a modal box would, with the hand-overs of the other
-// services going on around it.
-TEST(PcanLibrary, MissingLibraryHoldsNoOtherServiceUp)
-{
-    testsupport::TempDir dir("qelserver-pcan");
-    const std::string ini =
-        dir.write("QelServer.ini", "[SERVER]\nPORT=" + std::to_string(testsupport::freePort()) +
-                                       "\n[SERVICE_1]\nDRIVER=PCAN_QEL\nPORT=83\n[SERVICE_2]\nDRIVER=CC_QEL\nPORT=" +
-                                       testsupport::processBusName() + "\n");
-    testsupport::CanTestPeer peer(testsupport::processBusName(), true);
-    const qel::DataKey otherServiceKey = qel::makeDataKey(0, 2, 5, 1);
-    int notices = 0;
-    bool otherServiceDelivered = false;
-    std::unique_ptr<server::ServerEngine> engine;
-    const server::LoaderNotice notice = [&](const std::string& text, const std::string&) {
-        EXPECT_EQ(text, server::kLibraryMissingText);
-        if (++notices > 1)
-            return;
-        otherServiceDelivered = testsupport::waitFor([&] {
-            peer.send(0x05, {0x01, 0x00, 0x07, 0x00, 0x00, 0x00});
-            return engine->Tables().PdoData().count(otherServiceKey) == 1;
-        });
-    };
-    const server::ServiceFactory standard = server::DefaultServiceFactory();
-    engine =
-        std::make_unique<server::ServerEngine>(ini, [&](server::ServiceKind kind) -> std::unique_ptr<server::TQelSrv> {
-            if (kind == server::ServiceKind::PcanChannel)
-                return std::make_unique<TPCANSrv>("/nonexistent/libpcanbasic.so", notice);
-            return standard(kind);
-        });
-    engine->StartServer();
-    EXPECT_TRUE(testsupport::waitFor([&] { return notices >= 2; }, 10000)) << "the next attempt tells again";
-    engine->StopServer();
-    EXPECT_TRUE(otherServiceDelivered) << "values of the CAN service arrived while the notice was open";
+    // The library put in place while the service tries.
+    testsupport::TempDir dir("qelserver-pcan-later");
+    const std::string later = dir.file("libpcanbasic.so");
+    auto service = makeService(later);
+    service->Step();
+    EXPECT_NE(service->Health().Fault, "");
+    std::filesystem::create_symlink(PCANBASIC_STANDIN_PATH, later);
+    service->Step();
+    service->Step();
+    EXPECT_EQ(service->CurrentState(), State::Receive);
+    EXPECT_EQ(service->Health().Fault, "") << "back in service";
 }
 
 } // namespace

@@ -59,7 +59,11 @@ bool ServerProcess::start(const QStringList& args, const QStringList& unset)
     for (const QString& name : unset)
         environment.remove(name);
     environment.insert(m_variables);
-    return m_program.start(QString::fromStdString(m_dir + "/QelServer"), args, environment, QProcess::SeparateChannels);
+    const QString program = QString::fromStdString(m_dir + "/QelServer");
+    if (!m_launcher.isEmpty())
+        return m_program.start(m_launcher.front(), m_launcher.mid(1) + QStringList{program} + args, environment,
+                               QProcess::SeparateChannels);
+    return m_program.start(program, args, environment, QProcess::SeparateChannels);
 }
 
 bool ServerProcess::running() const { return m_program.running(); }
@@ -153,7 +157,8 @@ std::vector<qel::stc_qel_msg> LinkClient::request(int timeoutMs)
 
 std::string serverIni(quint16 serverPort, const std::vector<std::string>& serviceSections)
 {
-    std::string ini = "[SERVER]\r\nPORT=" + std::to_string(serverPort) + "\r\n";
+    std::string ini = "[SERVER]\r\nPORT=" + std::to_string(serverPort) +
+                      "\r\nADDR=127.0.0.1\r\nSHOW=0\r\nCLIENT_SILENCE_MS=15000\r\nCLIENT_STALL_MS=30000\r\n";
     for (const auto& s : serviceSections)
         ini += s;
     return ini;

@@ -54,6 +54,8 @@ public:
     ~ServerProcess();
     // Without the variables named in unset (a display's, for instance).
     bool start(const QStringList& args = {}, const QStringList& unset = {});
+    // The program and its arguments that start it from the next start on, as another user for one.
+    void setLauncher(const QStringList& launcher) { m_launcher = launcher; }
     // A variable of its environment from the next start on.
     void setVariable(const QString& name, const QString& value) { m_variables.insert(name, value); }
     // Polls until the data link port accepts a connection.
@@ -70,6 +72,7 @@ private:
     std::string m_dir;
     std::string m_runtimeDir;
     QProcessEnvironment m_variables;
+    QStringList m_launcher;
     testsupport::ChildProgram m_program;
 };
 
@@ -88,6 +91,7 @@ private:
     QTcpSocket m_socket;
 };
 
+// Every [SERVER] key given, the ones but PORT at their defaults.
 std::string serverIni(quint16 serverPort, const std::vector<std::string>& serviceSections);
 std::string canService(int n, quint16 hubPort);
 

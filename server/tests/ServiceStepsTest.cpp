@@ -77,8 +77,7 @@ protected:
     }
     std::unique_ptr<TPCANSrv> pcan(const std::string& library)
     {
-        return std::make_unique<TPCANSrv>(
-            library, [](const std::string&, const std::string&) {}, [](std::uint32_t) {});
+        return std::make_unique<TPCANSrv>(library, [](std::uint32_t) {});
     }
     // The state after each of count steps.
     static std::vector<std::string> walk(Stepped& s, int count)

@@ -24,6 +24,7 @@
 #include <QTcpServer>
 
 #include <array>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <utility>
@@ -176,7 +177,8 @@ TEST_F(MainForm, ListenFailureIsShownAndStopStartTriesAgain)
     }
     ASSERT_EQ(m_messages.size(), 2u);
     EXPECT_TRUE(m_messages[0].second.contains(QStringLiteral("192.0.2.1:%1").arg(port)));
-    EXPECT_TRUE(m_messages[1].second.contains(QStringLiteral("no.such.address:%1").arg(port)));
+    EXPECT_TRUE(m_messages[1].second.contains(
+        QStringLiteral("%1: [SERVER] ADDR=no.such.address: не IP-адрес").arg(QString::fromStdString(m_ini))));
 }
 
 // The bottom panel names what of the INI file the server could not use, section, key and value, and
@@ -204,7 +206,9 @@ TEST_F(MainForm, TheStatusNamesWhatOfTheIniItCannotUse)
     writeIni("[SERVER]\r\nPORT=abc\r\nSHOW=1\r\n");
     form.aStart->trigger();
     const QString noPort =
-        QStringLiteral("Невозможно принимать соединения: [SERVER] PORT=abc: не номер порта (от 1 до 65535)");
+        QStringLiteral("Невозможно принимать соединения: %1: [SERVER] PORT=abc: не номер порта (от 1 "
+                       "до 65535)")
+            .arg(QString::fromStdString(m_ini));
     ASSERT_EQ(m_messages.size(), 1u);
     EXPECT_EQ(m_messages[0].first, QMessageBox::Critical);
     EXPECT_EQ(m_messages[0].second, noPort);
@@ -263,6 +267,47 @@ TEST_F(MainForm, StopClosesClientsAndStartReadsTheIniAgainKeepingQueuedWrites)
     EXPECT_TRUE(form.Engine().Tables().PdoData().empty());
     form.aSdoClear->trigger();
     EXPECT_TRUE(form.Engine().Tables().SdoData().empty());
+}
+
+// The lock is of the port the server listens on: a start after PORT was edited takes the new
+// port's lock and lets the old one go, or is refused while another server holds it.
+TEST_F(MainForm, AStartOnAChangedPortTakesThatPortsLockOrIsRefused)
+{
+    const quint16 firstPort = freePort();
+    writeIni(serverIni(firstPort, {}));
+    server::TfrmMain form(m_ini, server::DefaultServiceFactory(), recordMessages());
+    ASSERT_EQ(form.Engine().ListeningPort(), firstPort);
+    EXPECT_EQ(form.Lock().Port(), firstPort);
+
+    const quint16 secondPort = freePort();
+    writeIni(serverIni(secondPort, {}));
+    form.aStop->trigger();
+    form.aStart->trigger();
+    EXPECT_EQ(form.Engine().ListeningPort(), secondPort);
+    EXPECT_EQ(form.Lock().Port(), secondPort);
+    server::InstanceLock other;
+    EXPECT_EQ(other.Take(firstPort), server::InstanceLock::Result::Taken) << "the old port's lock went";
+    EXPECT_EQ(other.Take(secondPort), server::InstanceLock::Result::AlreadyRunning);
+
+    // Back to the first port, whose lock another server holds now: nothing starts.
+    ASSERT_EQ(other.Take(firstPort), server::InstanceLock::Result::Taken);
+    writeIni(serverIni(firstPort, {}));
+    form.aStop->trigger();
+    form.aStart->trigger();
+    EXPECT_FALSE(form.Engine().Running());
+    EXPECT_TRUE(form.aStart->isEnabled());
+    EXPECT_EQ(form.Lock().Port(), secondPort) << "its own lock stays";
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_EQ(m_messages[0].second, QStringLiteral("Сервер с таким номером порта уже запущен; сервер не запущен"));
+
+    // A file that cannot be read starts nothing either, and says why.
+    std::filesystem::remove(m_ini);
+    std::filesystem::create_directory(m_ini);
+    form.aStart->trigger();
+    EXPECT_FALSE(form.Engine().Running());
+    ASSERT_EQ(m_messages.size(), 2u);
+    EXPECT_EQ(m_messages[1].second, QStringLiteral("the INI file %1 cannot be read: Is a directory; сервер не запущен")
+                                        .arg(QString::fromStdString(m_ini)));
 }
 
 TEST_F(MainForm, ShownWindowRefreshesItsTablesEvery300ms)

@@ -6,6 +6,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <tuple>
+
+#include <cerrno>
 
 #include <unistd.h>
 
@@ -212,6 +215,51 @@ TEST_F(IniFileTest, MissingOrUnwritableFilesGiveDefaultsAndFailures)
     IniFile noDir((m_dir / "no" / "such" / "dir.ini").string());
     EXPECT_FALSE(noDir.writeString("A", "b", "c"));
     EXPECT_TRUE(noDir.writeFailed());
+}
+
+// Why a file could not be read is the system's reason, also where the caller may read it all (as
+// root, for whom a file of mode 000 reads): a folder in its place.
+TEST_F(IniFileTest, AFileThatCannotBeReadSaysWhy)
+{
+    EXPECT_EQ(IniFile((m_dir / "none.ini").string()).readError(), ENOENT);
+    fs::create_directory(m_dir / "folder.ini");
+    const IniFile folder((m_dir / "folder.ini").string());
+    EXPECT_FALSE(folder.loaded());
+    EXPECT_EQ(folder.readError(), EISDIR);
+    EXPECT_EQ(IniFile("/dev/null").readError(), EINVAL) << "a device is never opened";
+    writeFile("[A]\nk=1\n");
+    EXPECT_EQ(IniFile(m_path).readError(), 0);
+}
+
+// A file saved with the UTF-8 mark: the mark hides no section, its text is UTF-8, and a write
+// keeps both.
+TEST_F(IniFileTest, TheUtf8MarkIsTakenAndKept)
+{
+    std::ofstream(m_path, std::ios::binary) << "\xEF\xBB\xBF[SERVER]\r\nNAME=Нагрузка\r\n";
+    IniFile ini(m_path);
+    EXPECT_EQ(ini.readSections(), std::vector<std::string>{"SERVER"});
+    EXPECT_EQ(ini.readString("server", "name", "?"), "Нагрузка");
+    ASSERT_TRUE(ini.writeInteger("SERVER", "PORT", 5));
+    EXPECT_EQ(fileBytes(), "\xEF\xBB\xBF[SERVER]\r\nNAME=Нагрузка\r\nPORT=5\r\n");
+}
+
+// What the first match leaves unread, for a reader to name: every key of a later block of a
+// section, and a later copy of a key in the block that is read, each with what is read instead.
+TEST_F(IniFileTest, UnreadKeysAreTheOnesTheFirstMatchPassesOver)
+{
+    writeFile("[A]\nk=1\nK = 2\nj=3\n[B]\nk=4\n[a]\nk=5\n; c\nz=\"6\"\n[a]\n");
+    const IniFile ini(m_path);
+    using Unread = IniFile::UnreadKey;
+    const auto same = [](const Unread& a, const Unread& b) {
+        return std::tie(a.line, a.readLine, a.laterBlock, a.section, a.key, a.value) ==
+               std::tie(b.line, b.readLine, b.laterBlock, b.section, b.key, b.value);
+    };
+    const std::vector<Unread> want{
+        {3, 2, false, "A", "K", "2"}, {8, 1, true, "a", "k", "5"}, {10, 1, true, "a", "z", "6"}};
+    const std::vector<Unread> got = ini.unreadKeys();
+    ASSERT_EQ(got.size(), want.size());
+    for (std::size_t i = 0; i < want.size(); ++i)
+        EXPECT_TRUE(same(got[i], want[i])) << "line " << got[i].line;
 }
 
 TEST_F(IniFileTest, LinesOutsideSectionsAndOddHeadersAreTolerated)
