@@ -1,7 +1,6 @@
 #include "plclink/link/base/AnsiTextFile.h"
 
 #include "platform/codepage/Codepage.h"
-#include "plclink/link/base/FilePaths.h"
 #include "plclink/link/base/WholeFileRead.h"
 #include "plclink/link/base/WholeFileWrite.h"
 
@@ -49,11 +48,6 @@ bool WriteAnsiTextFile(const std::string& path, const std::string& utf8)
 
 bool WriteAnsiTextFile(const std::string& path, const std::string& utf8, std::error_code& error)
 {
-    // A read-only file is kept: replacing it beside its place would pass over its protection.
-    if (FileExists(path) && IsReadOnlyFile(path)) {
-        error = std::make_error_code(std::errc::permission_denied);
-        return false;
-    }
     return WriteFileWhole(path, platform::fromUtf8(utf8, platform::Codepage::Windows1252), error);
 }
 

@@ -16,7 +16,7 @@ std::optional<std::string> ReadUtf8OrAnsiTextFile(const std::string& path);
 // The same, with the system's reason of a failure in `error` (as ReadFileWhole gives it).
 std::optional<std::string> ReadUtf8OrAnsiTextFile(const std::string& path, std::error_code& error);
 // Writes the UTF-8 text as Windows-1252 ('?' for characters the code page lacks), the whole file or
-// nothing; false, and the file as it was, on failure and for a read-only file.
+// nothing (WriteFileWhole); false, and the file as it was, on failure and for a read-only file.
 bool WriteAnsiTextFile(const std::string& path, const std::string& utf8);
 // The same, with the system's reason of a failure in `error`.
 bool WriteAnsiTextFile(const std::string& path, const std::string& utf8, std::error_code& error);
