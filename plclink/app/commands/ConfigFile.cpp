@@ -2,6 +2,7 @@
 
 #include "platform/comm/CommControl.h"
 #include "plclink/app/commands/CommandValues.h"
+#include "plclink/app/commands/ConfigFileLines.h"
 #include "plclink/app/commands/PasswordProtection.h"
 #include "plclink/app/commands/Settings.h"
 #include "plclink/app/state/AppState.h"
@@ -332,6 +333,29 @@ std::string tidyLine(const std::string& line)
     return key + value.substr(std::min(value.find_first_not_of(' '), value.size()));
 }
 
+// The key the line gives its setting with: the first the reader tries that the line, tidied and
+// upper-cased, begins with; none for a line that gives no setting.
+const ConfigKey* keyOfLine(const std::string& upper)
+{
+    for (const ConfigKey& key : configKeys())
+        if (upper.starts_with(key.key))
+            return &key;
+    return nullptr;
+}
+
+ConfigLine configLine(std::string_view line, const ConfigKey* key)
+{
+    return {std::string(line), key ? key->key : std::string()};
+}
+
+std::vector<ConfigLine> configLinesOf(const std::string& text)
+{
+    std::vector<ConfigLine> lines;
+    for (const std::string_view line : SplitLines(text))
+        lines.push_back(configLine(line, keyOfLine(UpperCase(tidyLine(std::string(line)), CaseRule::Latin1))));
+    return lines;
+}
+
 // Reads the file's lines; with `apply` they take effect, else only the faults are gathered.
 ConfigFileReading readConfigLines(const std::string& path, bool apply)
 {
@@ -345,34 +369,42 @@ ConfigFileReading readConfigLines(const std::string& path, bool apply)
         return reading;
     }
     KeptValues kept;
-    int number = 0;
+    std::vector<ConfigLine> lines;
     for (const std::string_view lineView : SplitLines(*text)) {
-        ++number;
         const std::string line = tidyLine(std::string(lineView));
         InstalledFeedback().processPendingWindowEvents();
         const std::string upper = UpperCase(line, CaseRule::Latin1);
-        for (const ConfigKey& key : configKeys()) {
-            if (!upper.starts_with(key.key))
-                continue;
-            const std::string value = upper.substr(key.key.size());
-            if (const std::optional<std::string> refusal = key.refusal ? key.refusal(value) : std::nullopt) {
-                reading.faults.push_back("Settings file " + path + ", line " + std::to_string(number) + ": " +
-                                         key.key.substr(0, key.key.size() - 1) + " cannot take \"" +
-                                         line.substr(key.key.size()) + "\": " + *refusal);
-                break;
-            }
-            if (apply)
-                key.apply(value, line.substr(key.key.size()), kept);
-            break;
+        const ConfigKey* key = keyOfLine(upper);
+        lines.push_back(configLine(lineView, key));
+        if (!key)
+            continue;
+        const std::string value = upper.substr(key->key.size());
+        if (const std::optional<std::string> refusal = key->refusal ? key->refusal(value) : std::nullopt) {
+            reading.faults.push_back("Settings file " + path + ", line " + std::to_string(lines.size()) + ": " +
+                                     key->key.substr(0, key->key.size() - 1) + " cannot take \"" +
+                                     line.substr(key->key.size()) + "\": " + *refusal);
+            continue;
         }
+        if (apply)
+            key->apply(value, line.substr(key->key.size()), kept);
     }
+    if (const std::optional<std::string> fault = NoSettingFault(path, lines))
+        reading.faults.push_back(*fault);
     if (!apply)
         return reading;
     applyKeptValues(kept);
+    reading.notes = UnknownLineNotes(path, lines);
     if (kept.sealedElsewhere)
         reading.notes.push_back("the password in " + path + " was sealed with another key than " +
                                 PasswordKeyPath().string() + ": it is not used, and kept as it stands");
     return reading;
+}
+
+bool refuseWrite(std::string* reason, const std::string& why)
+{
+    if (reason)
+        *reason = why;
+    return false;
 }
 
 } // namespace
@@ -465,11 +497,20 @@ std::string ConfigFileText()
 
 bool WriteConfigFile(const std::string& path, std::string* reason)
 {
+    // The lines of the file there that give no setting stay; a file whose lines cannot be read, or
+    // none of whose lines is a setting, is not written over.
     std::error_code error;
-    const bool written = WriteAnsiTextFile(path, ConfigFileText(), error);
-    if (!written && reason)
-        *reason = error.message();
-    return written;
+    std::vector<ConfigLine> old;
+    if (const std::optional<std::string> text = ReadUtf8OrAnsiTextFile(path, error))
+        old = configLinesOf(*text);
+    else if (IsRegularFile(path))
+        return refuseWrite(reason, error.message() + ": its lines cannot be read, and it is kept as it stands");
+    if (NoSettingFault(path, old))
+        return refuseWrite(reason, "none of its lines is a setting, and it is kept as it stands");
+    const std::string text = WithUnknownLinesKept(old, configLinesOf(ConfigFileText()));
+    if (WriteAnsiOrUtf8TextFile(path, text, error))
+        return true;
+    return refuseWrite(reason, error.message());
 }
 
 } // namespace plclink

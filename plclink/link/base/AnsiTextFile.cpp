@@ -51,4 +51,11 @@ bool WriteAnsiTextFile(const std::string& path, const std::string& utf8, std::er
     return WriteFileWhole(path, platform::fromUtf8(utf8, platform::Codepage::Windows1252), error);
 }
 
+bool WriteAnsiOrUtf8TextFile(const std::string& path, const std::string& utf8, std::error_code& error)
+{
+    const std::string ansi = platform::fromUtf8(utf8, platform::Codepage::Windows1252);
+    const bool held = platform::toUtf8(ansi, platform::Codepage::Windows1252) == utf8;
+    return WriteFileWhole(path, held ? ansi : std::string(kUtf8Mark) + utf8, error);
+}
+
 } // namespace plclink

@@ -20,5 +20,9 @@ std::optional<std::string> ReadUtf8OrAnsiTextFile(const std::string& path, std::
 bool WriteAnsiTextFile(const std::string& path, const std::string& utf8);
 // The same, with the system's reason of a failure in `error`.
 bool WriteAnsiTextFile(const std::string& path, const std::string& utf8, std::error_code& error);
+// Writes the UTF-8 text as Windows-1252 when the code page holds each of its characters, else as UTF-8
+// after a byte-order mark: so a name is never written as '?' that names no file, and a file that an
+// earlier version could read stays as it wrote it. ReadUtf8OrAnsiTextFile reads either back.
+bool WriteAnsiOrUtf8TextFile(const std::string& path, const std::string& utf8, std::error_code& error);
 
 } // namespace plclink
