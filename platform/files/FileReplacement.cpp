@@ -2,9 +2,12 @@
 
 #include "platform/files/FileBeside.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <optional>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -26,6 +29,35 @@ fs::path folderOf(const fs::path& file) { return file.parent_path().empty() ? fs
 
 bool mayWrite(const fs::path& path, int how) { return ::faccessat(AT_FDCWD, path.c_str(), how, AT_EACCESS) == 0; }
 
+enum class Kept { Owner = 1, Group };
+
+class OwnershipCategory final : public std::error_category {
+public:
+    const char* name() const noexcept override { return "file ownership"; }
+    std::string message(int kept) const override
+    {
+        return static_cast<Kept>(kept) == Kept::Owner
+                   ? "it belongs to another user, whom a replacement would take it from"
+                   : "its group is not one of this user's, and a replacement would take it from that group";
+    }
+};
+
+std::error_code ownershipError(Kept kept)
+{
+    static const OwnershipCategory category;
+    return {static_cast<int>(kept), category};
+}
+
+bool inGroup(gid_t group)
+{
+    if (group == ::getegid())
+        return true;
+    std::vector<gid_t> groups(static_cast<std::size_t>(std::max(::getgroups(0, nullptr), 0)));
+    const int count = ::getgroups(static_cast<int>(groups.size()), groups.data());
+    groups.resize(static_cast<std::size_t>(std::max(count, 0)));
+    return std::find(groups.begin(), groups.end(), group) != groups.end();
+}
+
 // What keeps an existing file from being replaced by this process.
 std::error_code fileObstacle(const fs::path& target, const struct stat& status)
 {
@@ -37,9 +69,13 @@ std::error_code fileObstacle(const fs::path& target, const struct stat& status)
         return lastSystemError();
     if ((status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
         return std::make_error_code(std::errc::permission_denied);
-    // The new file would be this user's: only root may give it back to its owner.
-    if (status.st_uid != ::geteuid() && ::geteuid() != 0)
-        return std::make_error_code(std::errc::operation_not_permitted);
+    // The new file is this user's, of one of this user's groups: only root may give it back to others.
+    if (::geteuid() == 0)
+        return {};
+    if (status.st_uid != ::geteuid())
+        return ownershipError(Kept::Owner);
+    if (!inGroup(status.st_gid))
+        return ownershipError(Kept::Group);
     return {};
 }
 
@@ -90,6 +126,9 @@ void syncFolder(const fs::path& folder)
 }
 
 } // namespace
+
+std::error_code OwnerNotKept() { return ownershipError(Kept::Owner); }
+std::error_code GroupNotKept() { return ownershipError(Kept::Group); }
 
 std::optional<fs::path> FileBehindLinks(fs::path path)
 {

@@ -19,9 +19,13 @@ std::optional<std::filesystem::path> FileBehindLinks(std::filesystem::path path)
 // written; empty when it may, and nothing is changed by asking. A name that is a folder or no regular
 // file, a name too long, a path through a file or a missing folder, a folder that takes no new name; a
 // file this user may not write (its mode gives no write to this user, or to anyone: a read-only file
-// stays so also for root); a file of another owner, whom the rename would take it from, unless this
-// process may give it back (root).
+// stays so also for root); a file of another owner, or of a group this user is not in, which the
+// rename would take it from, unless this process may give it back (root).
 std::error_code ReplacementObstacle(const std::filesystem::path& path);
+
+// The reasons of a file this user may write and still may not replace (ReplacementObstacle).
+std::error_code OwnerNotKept();
+std::error_code GroupNotKept();
 
 // One replacement under way: the bytes written go to the new file, which commit() puts in the file's
 // place. Until then, on every way out (a failure, an early return, an exception), the new file is

@@ -15,6 +15,7 @@
 #include <set>
 #include <string>
 
+#include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -46,15 +47,21 @@ struct stat statusOf(const fs::path& file)
     return status;
 }
 
-// The reason `replace` fails with when it runs as another user (nobody), in a process of its own: 0
-// when it succeeds. Only root can take another user's part.
+// The reason `replace` fails with when it runs as another user (nobody, of no group but its own), in
+// a process of its own: an errno, kOwnerNotKept, kGroupNotKept, or 0 when it succeeds. Only root can
+// take another user's part.
+constexpr int kOwnerNotKept = 200;
+constexpr int kGroupNotKept = 201;
 int reasonAsNobody(const std::function<std::error_code()>& replace)
 {
     const pid_t child = ::fork();
     if (child == 0) {
-        if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
+        if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
             ::_exit(255);
-        ::_exit(replace().value());
+        const std::error_code reason = replace();
+        ::_exit(reason == platform::OwnerNotKept()   ? kOwnerNotKept
+                : reason == platform::GroupNotKept() ? kGroupNotKept
+                                                     : reason.value());
     }
     int status = 0;
     ::waitpid(child, &status, 0);
@@ -92,8 +99,8 @@ TEST(FileReplacementTest, AReplacedFileKeepsItsModeAndOwner)
     EXPECT_EQ(namesIn(dir.path()), (std::set<std::string>{"kept.cfg", "new.csv"}));
 }
 
-// A read-only file stays so, for root as well; a file this user may not write, and one the user
-// may write but whose owner the rename would take it from, are refused with their reasons, asked
+// A read-only file stays so, for root as well; a file this user may not write, and one the user may
+// write but whose owner or group the rename would take it from, are refused with their reasons, asked
 // before or by the replacement itself. The folder is open to all, so the rename alone could do it.
 TEST(FileReplacementTest, AFileThisUserMayNotWriteIsRefused)
 {
@@ -112,11 +119,13 @@ TEST(FileReplacementTest, AFileThisUserMayNotWriteIsRefused)
     if (::geteuid() != 0)
         GTEST_SKIP() << "a file of another owner needs root to be made";
     struct Case {
+        uid_t owner;
         mode_t mode;
         int reason;
     };
-    for (const Case c : {Case{0644, EACCES}, Case{0666, EPERM}}) {
+    for (const Case c : {Case{0, 0644, EACCES}, Case{0, 0666, kOwnerNotKept}, Case{kNobody, 0644, kGroupNotKept}}) {
         SCOPED_TRACE(c.mode);
+        ASSERT_EQ(::chown(file.c_str(), c.owner, 0), 0);
         ASSERT_EQ(::chmod(file.c_str(), c.mode), 0);
         EXPECT_EQ(reasonAsNobody([&file] { return platform::ReplacementObstacle(file); }), c.reason);
         EXPECT_EQ(reasonAsNobody([&file] {
@@ -126,7 +135,8 @@ TEST(FileReplacementTest, AFileThisUserMayNotWriteIsRefused)
                   }),
                   c.reason);
         EXPECT_EQ(bytesOf(file), "old");
-        EXPECT_EQ(statusOf(file).st_uid, 0u);
+        EXPECT_EQ(statusOf(file).st_uid, c.owner);
+        EXPECT_EQ(statusOf(file).st_gid, 0u);
     }
     EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{"DOWNLOAD.CFG"});
 }

@@ -388,8 +388,11 @@ ConfigFileReading readConfigLines(const std::string& path, bool apply)
         if (apply)
             key->apply(value, line.substr(key->key.size()), kept);
     }
-    if (const std::optional<std::string> fault = NoSettingFault(path, lines))
+    // Such a file gave nothing, and its lines are not told one by one.
+    if (const std::optional<std::string> fault = NoSettingFault(path, lines)) {
         reading.faults.push_back(*fault);
+        return reading;
+    }
     if (!apply)
         return reading;
     applyKeptValues(kept);

@@ -449,9 +449,9 @@ TEST_F(ConfigFileTest, AFileNoneOfWhoseLinesIsASettingIsAFaultAndIsNotWrittenOve
 }
 
 // A line that gives no setting (a key of a newer version, a note of the user's, a setting this version
-// reads but does not write) is told with its number and written back where it stood: behind the
-// setting before it, or the nearest one before that which is still written; the next read and write
-// keep the file as it is.
+// reads but does not write) is told with its number, a control byte as its code, and written back as
+// it stands where it stood: behind the setting before it, or the nearest one before that which is
+// still written; the next read and write keep the file as it is.
 TEST_F(ConfigFileTest, ALineNoSettingStandsForIsToldAndKeptInPlace)
 {
     const std::string path = folder.write("DOWNLOAD.CFG", "; the bench controller\r\n"
@@ -460,7 +460,7 @@ TEST_F(ConfigFileTest, ALineNoSettingStandsForIsToldAndKeptInPlace)
                                                           "/COM=3\r\n"
                                                           "\r\n"
                                                           "/LANGUAGE=ENGLISH\r\n"
-                                                          "/FUTURE\r\n"
+                                                          "/FUTURE\x1B\r\n"
                                                           "/MODUL=5\r\n");
     const ConfigFileReading reading = ReadConfigFile(path);
     EXPECT_EQ(reading.faults, std::vector<std::string>{});
@@ -468,7 +468,7 @@ TEST_F(ConfigFileTest, ALineNoSettingStandsForIsToldAndKeptInPlace)
     EXPECT_EQ(reading.notes, (std::vector<std::string>{
                                  told + "1: no setting of this version, kept as it stands: ; the bench controller",
                                  told + "3: no setting of this version, kept as it stands: /NEWKEY=1",
-                                 told + "7: no setting of this version, kept as it stands: /FUTURE",
+                                 told + "7: no setting of this version, kept as it stands: /FUTURE\\x1B",
                              }));
     EXPECT_EQ(ports.MSComm1().CommPort(), 3);
     EXPECT_EQ(gDownloadId, 5);
@@ -478,7 +478,7 @@ TEST_F(ConfigFileTest, ALineNoSettingStandsForIsToldAndKeptInPlace)
     expected.insert(expected.begin(), "; the bench controller");
     const auto com = std::find(expected.begin(), expected.end(), "/COM=3");
     ASSERT_NE(com, expected.end());
-    expected.insert(com + 1, {"", "/FUTURE"});
+    expected.insert(com + 1, {"", "/FUTURE\x1B"});
     ASSERT_TRUE(WriteConfigFile(path));
     const std::string written = bytesOf(path);
     EXPECT_EQ(lines(written), expected);
