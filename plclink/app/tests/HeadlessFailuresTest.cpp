@@ -1226,22 +1226,20 @@ std::vector<Row> namedFileRows()
                    ownedAs(folder / "up.h86", ::geteuid(), mode);
         };
     };
-    add({.kind = "file not writable",
-         .arguments = onPort(kComPort, {"/F=up.h86", "/UPLOAD"}),
-         .told = {"/up.h86 could not be written: Permission denied\n"},
-         .arm = withApplication,
-         .neverAsked = kServiceLogin,
-         .prepare = formerFile(0444),
-         .check = formerKept(0444)});
-    if (::geteuid() == 0)
+    // Root, whom no mode stops, runs the program as nobody for another user's file (root's own).
+    const auto notWritable = [&add, withApplication, formerFile, formerKept](mode_t mode, bool asAnotherUser) {
         add({.kind = "file not writable",
              .arguments = onPort(kComPort, {"/F=up.h86", "/UPLOAD"}),
              .told = {"/up.h86 could not be written: Permission denied\n"},
              .arm = withApplication,
              .neverAsked = kServiceLogin,
-             .prepare = formerFile(0644),
-             .check = formerKept(0644),
-             .asAnotherUser = true});
+             .prepare = formerFile(mode),
+             .check = formerKept(mode),
+             .asAnotherUser = asAnotherUser});
+    };
+    notWritable(0444, false);
+    if (::geteuid() == 0)
+        notWritable(0644, true);
 
     // A user's own file of the name TARGET.part stays; nothing else is left beside the target.
     const auto keptBeside = [](std::string target) {
