@@ -56,7 +56,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     AppFolderPath(path);
     ChangeExtension(path, "BAK");
     GetExtension(path);
-    IsReadOnlyFile(path);
     if (path.empty())
         fuzz::expect(!ReadAnsiTextFile(path), "the empty path (the current folder) reads as no file");
     if (inside(resolved, driveFolder())) {

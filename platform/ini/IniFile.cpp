@@ -1,6 +1,7 @@
 #include "platform/ini/IniFile.h"
 
-#include <cerrno>
+#include "platform/files/FileReplacement.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -80,22 +81,6 @@ std::optional<double> parseFloat(std::string_view s)
     if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(value))
         return std::nullopt;
     return value;
-}
-
-// The file a write replaces: the end of a chain of symbolic links (also one that points nowhere
-// yet), so that the links stay and the file they name gets the new text.
-std::string writtenFile(const std::string& path)
-{
-    namespace fs = std::filesystem;
-    fs::path file = path;
-    std::error_code ec;
-    for (int hops = 0; hops < 40 && fs::is_symlink(file, ec); ++hops) {
-        const fs::path target = fs::read_symlink(file, ec);
-        if (ec)
-            break;
-        file = target.is_absolute() ? target : file.parent_path() / target;
-    }
-    return file.string();
 }
 
 // The whole of a regular file; the system's error number when it cannot be read. A device or a
@@ -512,41 +497,15 @@ bool IniFile::commit()
     std::string text;
     for (const Line& line : m_lines)
         text.append(line.text).append("\r\n");
-    const std::string bytes = m_utf8Mark ? "\xEF\xBB\xBF" + text : fromUtf8(text, m_cp);
-    // Write beside the file and rename over it, so a failed write never leaves half a file.
-    const std::string file = writtenFile(m_path);
-    std::string temp = file + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    bool ok = fd >= 0;
-    int error = ok ? 0 : errno;
-    if (ok) {
-        struct stat st {};
-        ::fchmod(fd, ::stat(file.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644);
-        std::size_t done = 0;
-        while (ok && done < bytes.size()) {
-            const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-            ok = n > 0;
-            if (ok)
-                done += static_cast<std::size_t>(n);
-            else
-                error = n < 0 ? errno : EIO;
-        }
-        if (::close(fd) != 0 && ok) {
-            ok = false;
-            error = errno;
-        }
-        if (ok && std::rename(temp.c_str(), file.c_str()) != 0) {
-            ok = false;
-            error = errno;
-        }
-        if (!ok)
-            ::unlink(temp.c_str());
-    }
+    // A failed write never leaves half a file, and a read-only file is not written, as the profile
+    // functions refuse it.
+    std::error_code error;
+    const bool ok = ReplaceFileWhole(m_path, m_utf8Mark ? "\xEF\xBB\xBF" + text : fromUtf8(text, m_cp), error, 0644);
     if (!ok) {
         // Like the profile functions, what this object answers is what the file holds.
         reload();
     }
-    m_writeError = error;
+    m_writeError = error.value();
     m_writeFailed = !ok;
     return ok;
 }

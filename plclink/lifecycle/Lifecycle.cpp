@@ -18,6 +18,10 @@
 #include "plclink/link/protocol/ProtocolSwitch.h"
 #include "plclink/link/serial/SerialPorts.h"
 
+#include <cerrno>
+
+#include <sys/stat.h>
+
 namespace plclink {
 
 namespace {
@@ -79,10 +83,20 @@ std::optional<std::string> shutDown(LifecycleWindow& window, StartUpConfig& conf
     return notWritten;
 }
 
+// A name that holds something: a file, or what cannot be read as one (a loop of links, a file behind
+// a folder this user may not search), which the reading then names with its reason. Only a name that
+// holds nothing, or a link to nothing, stands for an absent file.
+bool nameHoldsSomething(const std::string& path)
+{
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 || errno != ENOENT;
+}
+
 // A start that leaves the window open for the user. Without a display there is no user to close it,
 // so the process ends as that close would at once; a start without words has no settings to keep and
-// writes nothing. The closing line names what ran besides the settings (plainCommands).
-std::optional<int> leaveWindowOpen(LifecycleWindow& window, StartUpConfig& config, bool wordsGiven,
+// writes nothing, and fails when DOWNLOAD.CFG was not read whole (configHeld). The closing line names
+// what ran besides the settings (plainCommands).
+std::optional<int> leaveWindowOpen(LifecycleWindow& window, StartUpConfig& config, bool wordsGiven, bool configHeld,
                                    const std::vector<std::string>& plainCommands = {})
 {
     if (window.hasDisplay())
@@ -93,7 +107,10 @@ std::optional<int> leaveWindowOpen(LifecycleWindow& window, StartUpConfig& confi
     std::string noAction = "no action word";
     for (std::size_t i = 0; i < plainCommands.size(); ++i)
         noAction += (i == 0 ? "; ran " : " ") + plainCommands[i];
-    if (!wordsGiven)
+    if (!wordsGiven && configHeld)
+        InstalledFeedback().tellWithoutDisplay("the settings in " + configPath +
+                                               " were not read whole; without a display nothing more is done");
+    else if (!wordsGiven)
         InstalledFeedback().tellWithoutDisplay(
             "without a display there is nothing to do without an action word; see plclink --help");
     else if (notWritten)
@@ -103,7 +120,7 @@ std::optional<int> leaveWindowOpen(LifecycleWindow& window, StartUpConfig& confi
         InstalledFeedback().tellWithoutDisplay(noAction + "; settings kept in " + configPath);
     else
         InstalledFeedback().tellWithoutDisplay(noAction + "; settings not kept (/NOWRITECFG)");
-    gExitCode = notWritten ? 1 : 0;
+    gExitCode = notWritten || (!wordsGiven && configHeld) ? 1 : 0;
     return gExitCode;
 }
 
@@ -135,8 +152,7 @@ std::optional<int> RunStartUp(LifecycleWindow& window, StartUpConfig& config, co
     const std::string startFolder = CurrentFolder();
     TryChangeDir(AppFolder());
     const std::string configPath = AppFolderPath(kConfigFileName);
-    if (FileExists(configPath))
-        config.readConfigFile(configPath);
+    const bool configHeld = nameHoldsSomething(configPath) && !config.readConfigFile(configPath);
     PlaceCounterInStatusBar();
     PlaceProgressBarInStatusBar();
     StateChanged(ShownState::ToolTips);
@@ -149,7 +165,7 @@ std::optional<int> RunStartUp(LifecycleWindow& window, StartUpConfig& config, co
         config.parseCommandLine(arguments, startFolder);
     gInterfaceReady = true;
     if (!config.commandsQueued())
-        return leaveWindowOpen(window, config, !arguments.empty());
+        return leaveWindowOpen(window, config, !arguments.empty(), configHeld);
 
     gBusy = true;
     if (gWindowVisible) {
@@ -169,7 +185,7 @@ std::optional<int> RunStartUp(LifecycleWindow& window, StartUpConfig& config, co
     if (ends)
         CloseInterface(StartLink());
     gBusy = false;
-    return ends ? std::optional<int>(gExitCode) : leaveWindowOpen(window, config, true, run.plainCommands);
+    return ends ? std::optional<int>(gExitCode) : leaveWindowOpen(window, config, true, configHeld, run.plainCommands);
 }
 
 bool RunShutDown(LifecycleWindow& window, StartUpConfig& config)

@@ -20,8 +20,9 @@ class StartUpConfig {
 public:
     virtual ~StartUpConfig() = default;
 
-    // Called only when the file exists.
-    virtual void readConfigFile(const std::string& /*path*/) {}
+    // Called only when the name holds something (a file, or what cannot be read as one); false when
+    // the file was not read whole, which was told.
+    virtual bool readConfigFile(const std::string& /*path*/) { return true; }
     // Why the file was not written (the system's reason, or that it is kept as it stands); nothing
     // once it is.
     virtual std::optional<std::string> writeConfigFile(const std::string& /*path*/) { return std::nullopt; }

@@ -152,6 +152,8 @@ bool DoTestChecksum(LinkContext& link)
 bool DoAddChecksumAnyFile(LinkContext& link)
 {
     return checksumTool(link.feedback, "Reading", [&link] {
+        if (!CheckFileToWrite(link.feedback, gCurrentFile))
+            return false;
         AnyFileMode anyFile;
         std::int32_t span = 0;
         if (!readAnyFile(link, span)) {
@@ -183,6 +185,8 @@ bool DoAddChecksumAnyFile(LinkContext& link)
 bool DoAddChecksum(LinkContext& link)
 {
     return checksumTool(link.feedback, "Adding Checksum", [&link] {
+        if (!CheckFileToWrite(link.feedback, gCurrentFile))
+            return false;
         for (std::size_t i = faDl; i < faAny; ++i)
             gFileAreas[i].Enabled = i == faDl;
         ClearImage();

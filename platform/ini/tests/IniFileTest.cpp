@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -10,6 +11,7 @@
 
 #include <cerrno>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using platform::Codepage;
@@ -361,6 +363,30 @@ TEST_F(IniFileTest, RewritingKeepsTheFilesPermissions)
     IniFile ini(m_path);
     ASSERT_TRUE(ini.writeInteger("A", "k", 2));
     EXPECT_EQ(fs::status(m_path).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+// A read-only file is not written, also by root, as the profile functions refuse it; a file of
+// another owner keeps its owner where the writer may give it back (root).
+TEST_F(IniFileTest, AReadOnlyFileIsRefusedAndAnotherOwnersFileKeepsItsOwner)
+{
+    writeFile("[A]\nk=1\n");
+    fs::permissions(m_path, fs::perms::owner_read | fs::perms::group_read);
+    IniFile readOnly(m_path);
+    EXPECT_FALSE(readOnly.writeInteger("A", "k", 2));
+    EXPECT_EQ(readOnly.writeError(), EACCES);
+    EXPECT_EQ(fileText(), "[A]\nk=1\n");
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a file of another owner needs root to be made";
+    constexpr uid_t kNobody = 65534;
+    fs::permissions(m_path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    ASSERT_EQ(::chown(m_path.c_str(), kNobody, kNobody), 0);
+    IniFile nobodys(m_path);
+    ASSERT_TRUE(nobodys.writeInteger("A", "k", 3));
+    struct stat status {};
+    ASSERT_EQ(::stat(m_path.c_str(), &status), 0);
+    EXPECT_EQ(status.st_uid, kNobody);
+    EXPECT_EQ(status.st_gid, kNobody);
+    EXPECT_EQ(nobodys.readInteger("A", "k", 0), 3);
 }
 
 // A write through a link goes to the file it names: the link stays, later reads through it or of

@@ -4,6 +4,9 @@
 #include "plclink/app/commands/CommandRun.h"
 #include "plclink/lifecycle/StartUpConfig.h"
 
+#include <string>
+#include <vector>
+
 namespace plclink {
 
 class CommandStartUpConfig : public StartUpConfig {
@@ -12,8 +15,9 @@ public:
     CommandStartUpConfig(CommandOperations& operations, CommandProgressView* view);
 
     // A file not read whole (it cannot be read, or a value is refused) is told and held: this run does
-    // not write over it, and no command line runs on the settings it did not give.
-    void readConfigFile(const std::string& path) override;
+    // not write over it, nor over any other file held before, and no command line runs on the
+    // settings it did not give.
+    bool readConfigFile(const std::string& path) override;
     std::optional<std::string> writeConfigFile(const std::string& path) override;
     // Each argument one word, blanks and all.
     void parseCommandLine(const std::vector<std::string>& arguments, const std::string& startFolder) override;
@@ -24,9 +28,15 @@ public:
     void runCommandFile(const std::string& path) override;
 
 private:
+    // A file not read whole: its name as given, and the file it stands for, whatever the spelling.
+    struct HeldFile {
+        std::string path;
+        std::string file;
+    };
+
     CommandOperations& m_operations;
     CommandProgressView* m_view;
-    std::string m_heldFile;
+    std::vector<HeldFile> m_heldFiles;
 };
 
 } // namespace plclink

@@ -1,9 +1,11 @@
 #include "plclink/app/commands/ConfigFile.h"
 
 #include "plclink/app/commands/CommandWordTable.h"
+#include "plclink/app/commands/ConfigFileLines.h"
 #include "plclink/app/commands/PasswordProtection.h"
 #include "plclink/image/files/H86Lines.h"
 #include "plclink/link/base/AnsiTextFile.h"
+#include "plclink/link/base/FilePaths.h"
 #include "plclink/link/base/TextHelpers.h"
 #include "plclink/link/feedback/Feedback.h"
 
@@ -57,6 +59,22 @@ std::optional<std::string> readSettingLine(const std::string& line, KeptValues& 
     return std::nullopt;
 }
 
+// The settings-file key the line, tidied, gives its setting with; none for a line that gives no
+// setting.
+std::string keyOfLine(const std::string& line)
+{
+    const std::string name = UpperCase(line.substr(0, line.find('=')), CaseRule::Latin1);
+    return SettingsFileKey(name) ? name : std::string();
+}
+
+std::vector<ConfigLine> configLinesOf(const std::string& text)
+{
+    std::vector<ConfigLine> lines;
+    for (const std::string_view line : SplitLines(text))
+        lines.push_back({std::string(line), keyOfLine(tidyLine(std::string(line)))});
+    return lines;
+}
+
 // Reads the file's lines; with `apply` they take effect, else only the faults are gathered.
 ConfigFileReading readConfigLines(const std::string& path, bool apply)
 {
@@ -70,22 +88,35 @@ ConfigFileReading readConfigLines(const std::string& path, bool apply)
         return reading;
     }
     KeptValues kept;
-    int number = 0;
+    std::vector<ConfigLine> lines;
     for (const std::string_view lineView : SplitLines(*text)) {
-        ++number;
         const std::string line = tidyLine(std::string(lineView));
         InstalledFeedback().processPendingWindowEvents();
-        const std::optional<std::string> fault = readSettingLine(line, kept, apply);
-        if (fault)
-            reading.faults.push_back("Settings file " + path + ", line " + std::to_string(number) + ": " + *fault);
+        lines.push_back({std::string(lineView), keyOfLine(line)});
+        if (const std::optional<std::string> fault = readSettingLine(line, kept, apply))
+            reading.faults.push_back("Settings file " + path + ", line " + std::to_string(lines.size()) + ": " +
+                                     *fault);
+    }
+    // Such a file gave nothing, and its lines are not told one by one.
+    if (const std::optional<std::string> fault = NoSettingFault(path, lines)) {
+        reading.faults.push_back(*fault);
+        return reading;
     }
     if (!apply)
         return reading;
     ApplyKeptValues(kept);
+    reading.notes = UnknownLineNotes(path, lines);
     if (kept.sealedElsewhere)
         reading.notes.push_back("the password in " + path + " was sealed with another key than " +
                                 PasswordKeyPath().string() + ": it is not used, and kept as it stands");
     return reading;
+}
+
+bool refuseWrite(std::string* reason, const std::string& why)
+{
+    if (reason)
+        *reason = why;
+    return false;
 }
 
 } // namespace
@@ -127,11 +158,20 @@ std::string ConfigFileText()
 
 bool WriteConfigFile(const std::string& path, std::string* reason)
 {
+    // The lines of the file there that give no setting stay; a file whose lines cannot be read, or
+    // none of whose lines is a setting, is not written over.
     std::error_code error;
-    const bool written = WriteAnsiTextFile(path, ConfigFileText(), error);
-    if (!written && reason)
-        *reason = error.message();
-    return written;
+    std::vector<ConfigLine> old;
+    if (const std::optional<std::string> text = ReadUtf8OrAnsiTextFile(path, error))
+        old = configLinesOf(*text);
+    else if (IsRegularFile(path))
+        return refuseWrite(reason, error.message() + ": its lines cannot be read, and it is kept as it stands");
+    if (NoSettingFault(path, old))
+        return refuseWrite(reason, "none of its lines is a setting, and it is kept as it stands");
+    const std::string text = WithUnknownLinesKept(old, configLinesOf(ConfigFileText()));
+    if (WriteAnsiOrUtf8TextFile(path, text, error))
+        return true;
+    return refuseWrite(reason, error.message());
 }
 
 } // namespace plclink

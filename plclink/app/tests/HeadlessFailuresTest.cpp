@@ -96,13 +96,15 @@ std::string fileText(const std::filesystem::path& file)
     return in ? std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()) : "<none>";
 }
 
-// DOWNLOAD.CFG of the program's folder as it stands; a FIFO is not opened, which would wait for a writer.
+// DOWNLOAD.CFG of the program's folder as it stands; a FIFO is not opened, which would wait for a writer,
+// and a loop of links is no file.
 std::string configText(const std::filesystem::path& folder)
 {
     const std::filesystem::path file = folder / "DOWNLOAD.CFG";
-    if (std::filesystem::is_regular_file(file))
+    std::error_code error;
+    if (std::filesystem::is_regular_file(file, error))
         return fileText(file);
-    return std::filesystem::exists(file) ? "<no regular file>" : "<none>";
+    return std::filesystem::exists(std::filesystem::symlink_status(file, error)) ? "<no regular file>" : "<none>";
 }
 
 using Configure = std::function<void(sim::controller::ControllerConfig&)>;
@@ -134,10 +136,11 @@ struct Row {
     QString startIn = {}; // the folder the program starts from, below the row's (the program's own folder)
     int exitCode = 1;
     Check check = {};
-    bool onCan = false;         // the controller on a CAN bus of the row's own, else on COM1 and COM3
-    SilentFrom silentFrom = {}; // the controller stops answering at once, the line stays
-    bool writesConfig = false;  // a run without an action word keeps its settings in DOWNLOAD.CFG
-    bool asAnotherUser = false; // for root, whom no mode stops, the program runs as nobody
+    bool onCan = false;            // the controller on a CAN bus of the row's own, else on COM1 and COM3
+    SilentFrom silentFrom = {};    // the controller stops answering at once, the line stays
+    bool writesConfig = false;     // a run without an action word keeps its settings in DOWNLOAD.CFG
+    bool asAnotherUser = false;    // for root, whom no mode stops, the program runs as nobody
+    bool configStaysRoots = false; // as another user: DOWNLOAD.CFG stays root's, in nobody's folder
 };
 
 struct Outcome {
@@ -304,7 +307,10 @@ private:
     void runAsNobody()
     {
         constexpr uid_t kNobody = 65534;
-        for (const std::filesystem::path& p : {m_folder.path(), m_folder.path() / "DOWNLOAD.CFG"})
+        std::vector<std::filesystem::path> nobodys{m_folder.path()};
+        if (!m_row.configStaysRoots)
+            nobodys.push_back(m_folder.path() / "DOWNLOAD.CFG");
+        for (const std::filesystem::path& p : nobodys)
             if (std::filesystem::exists(p)) {
                 EXPECT_EQ(::chown(p.c_str(), kNobody, kNobody), 0) << p;
             }
@@ -688,6 +694,16 @@ std::size_t occurrences(const std::string& text, const std::string& part)
 // The fault, on a line of its own, unless the condition holds.
 std::string unless(bool holds, const std::string& fault) { return holds ? std::string() : fault + "\n"; }
 
+// What the file's owner and mode are not, of those expected.
+std::string ownedAs(const std::filesystem::path& file, uid_t owner, mode_t mode)
+{
+    struct stat status {};
+    if (::stat(file.c_str(), &status) != 0)
+        return file.filename().string() + " is gone\n";
+    return unless(status.st_uid == owner, file.filename().string() + " changed its owner") +
+           unless((status.st_mode & 07777) == mode, file.filename().string() + " changed its mode");
+}
+
 constexpr char kNotAFile[] = "DOWNLOAD: Not a regular file: ";
 constexpr char kFileNotFound[] = "DOWNLOAD: File not found: ";
 constexpr char kWork[] = "work";
@@ -983,12 +999,88 @@ std::vector<Row> settingsFileRows()
              .neverAsked = kServiceLogin,
              .prepare = fcfgFiles});
 
-    // A settings file that cannot be written is told with the system's reason.
+    // A settings file that cannot be written is told with the system's reason: a read-only one, and one
+    // of another user in a folder this user may write, which the rename would take from its owner.
     add({.kind = "settings not written",
          .arguments = {"/MODUL=7"},
          .told = {"PlcLink: no action word; the settings could not be written to ",
                   "/DOWNLOAD.CFG: Permission denied\n"},
          .prepare = settings(kept, fs::perms::owner_read)});
+    if (::geteuid() == 0) {
+        const fs::perms shared =
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read;
+        add({.kind = "settings not written",
+             .arguments = {"/MODUL=7"},
+             .told = {"PlcLink: no action word; the settings could not be written to ",
+                      "/DOWNLOAD.CFG: Permission denied\n"},
+             .prepare = settings(kept, shared),
+             .check = [](const fs::path& folder,
+                         const std::string&) { return ownedAs(folder / "DOWNLOAD.CFG", 0, 0644); },
+             .asAnotherUser = true,
+             .configStaysRoots = true});
+        // Root may give the file back to its owner: it is replaced and stays nobody's, of its mode.
+        add({.kind = "settings of another user",
+             .arguments = {"/MODUL=7"},
+             .prepare =
+                 [settings, kept](const fs::path& folder) {
+                     settings(kept, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read)(folder);
+                     ASSERT_EQ(::chown((folder / "DOWNLOAD.CFG").c_str(), 65534, 65534), 0);
+                 },
+             .exitCode = 0,
+             .check = [](const fs::path& folder,
+                         const std::string&) { return ownedAs(folder / "DOWNLOAD.CFG", 65534, 0640); },
+             .writesConfig = true});
+    }
+
+    // A file none of whose lines is a setting (UTF-16 text) is one that could not be read: told, kept,
+    // the run fails, with words or without. So does a loop of links, which is no absent file.
+    std::string utf16 = "\xFF\xFE";
+    for (const char c : kept)
+        utf16 += std::string{c, '\0'};
+    const std::string notReadWhole = "/DOWNLOAD.CFG were not read whole: no command runs without them\n";
+    const std::string nothingMore = "/DOWNLOAD.CFG were not read whole; without a display nothing more is done\n";
+    const Prepare linkLoop = [](const fs::path& folder) {
+        fs::create_symlink("LOOP.CFG", folder / "DOWNLOAD.CFG");
+        fs::create_symlink("DOWNLOAD.CFG", folder / "LOOP.CFG");
+    };
+    for (const auto& [words, told] : {std::pair{QStringList{"/MODUL=7"}, notReadWhole}, {QStringList{}, nothingMore}}) {
+        add({.kind = "settings not understood",
+             .arguments = words,
+             .told = {"/DOWNLOAD.CFG cannot be read: none of its lines is a setting", told},
+             .neverAsked = kServiceLogin,
+             .prepare = settings(utf16)});
+        add({.kind = "settings link loop",
+             .arguments = words,
+             .told = {"/DOWNLOAD.CFG cannot be read: Too many levels of symbolic links\n", told},
+             .prepare = linkLoop});
+    }
+    add({.kind = "settings unreadable",
+         .arguments = {},
+         .told = {"/DOWNLOAD.CFG cannot be read: Permission denied\n", nothingMore},
+         .prepare = settings(kept, fs::perms::owner_write),
+         .asAnotherUser = true});
+
+    // A line that gives no setting is told and kept in place; a name the code page cannot hold is
+    // written in UTF-8, as it was given.
+    add({.kind = "settings line kept",
+         .arguments = {"/MODUL=7"},
+         .told = {"/DOWNLOAD.CFG, line 2: no setting of this version, kept as it stands: /NEWKEY=1\n"},
+         .prepare = settings("/COM=3\r\n/NEWKEY=1\r\n"),
+         .exitCode = 0,
+         .check = holds({"/COM=3", "/NEWKEY=1", "/MODUL=7"}),
+         .writesConfig = true});
+    const std::string cyrillic = "/BOOTSTRAPFILENAME1=/opt/\xD0\xBF\xD1\x80\xD0\xBE\xD0\xB3/LD1.H86";
+    add({.kind = "settings name in UTF-8",
+         .arguments = {"/MODUL=7"},
+         .prepare = settings(cyrillic + "\r\n"),
+         .exitCode = 0,
+         .check =
+             [cyrillic, holds](const fs::path& folder, const std::string& errors) {
+                 return unless(fileText(folder / "DOWNLOAD.CFG").starts_with("\xEF\xBB\xBF/LZSVERSION="),
+                               "DOWNLOAD.CFG is not UTF-8") +
+                        holds({cyrillic, "/MODUL=7"})(folder, errors);
+             },
+         .writesConfig = true});
     return rows;
 }
 
@@ -1170,6 +1262,36 @@ std::vector<Row> namedFileRows()
              .arm = withApplication,
              .neverAsked = kServiceLogin});
     }
+
+    // A file this user may not write is refused before the controller is asked, and keeps its bytes,
+    // owner and mode: a read-only one, also for root, and one of another user in a folder this user
+    // may write, which the rename would take from its owner.
+    const auto formerFile = [](mode_t mode) {
+        return [mode](const fs::path& folder) {
+            std::ofstream(folder / "up.h86") << "former";
+            ASSERT_EQ(::chmod((folder / "up.h86").c_str(), mode), 0);
+        };
+    };
+    const auto formerKept = [](mode_t mode) -> Check {
+        return [mode](const fs::path& folder, const std::string&) {
+            return unless(fileText(folder / "up.h86") == "former", "up.h86 was replaced") +
+                   ownedAs(folder / "up.h86", ::geteuid(), mode);
+        };
+    };
+    // Root, whom no mode stops, runs the program as nobody for another user's file (root's own).
+    const auto notWritable = [&add, withApplication, formerFile, formerKept](mode_t mode, bool asAnotherUser) {
+        add({.kind = "file not writable",
+             .arguments = onPort(kComPort, {"/F=up.h86", "/UPLOAD"}),
+             .told = {"/up.h86 could not be written: Permission denied\n"},
+             .arm = withApplication,
+             .neverAsked = kServiceLogin,
+             .prepare = formerFile(mode),
+             .check = formerKept(mode),
+             .asAnotherUser = asAnotherUser});
+    };
+    notWritable(0444, false);
+    if (::geteuid() == 0)
+        notWritable(0644, true);
 
     // A user's own file of the name TARGET.part stays; nothing else is left beside the target.
     const auto keptBeside = [](std::string target) {

@@ -19,7 +19,11 @@ public:
         : m_written(written), m_welcome(welcome)
     {
     }
-    void readConfigFile(const std::string&) override { gWelcomeGoodBye = m_welcome; }
+    bool readConfigFile(const std::string&) override
+    {
+        gWelcomeGoodBye = m_welcome;
+        return true;
+    }
     std::optional<std::string> writeConfigFile(const std::string& path) override
     {
         m_written.push_back(path);

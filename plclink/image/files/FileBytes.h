@@ -7,8 +7,8 @@
 
 namespace plclink {
 
-// Creates or overwrites the file, a read-only one too; false, and the file as it was, when it cannot be
-// written.
+// Creates or overwrites the file (WriteFileWhole); false, and the file as it was, when it cannot be
+// written, a read-only one among them.
 bool WriteFileBytes(const std::string& path, std::string_view bytes);
 // The same, and a failure told: the warning names the file where it was to be written and the
 // system's reason ("PATH could not be written: Permission denied").

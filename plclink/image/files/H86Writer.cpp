@@ -152,7 +152,8 @@ H86KeptRecords KeptH86Records(std::string_view text)
         if (record == H86Record::Skipped && isEndRecord(line))
             continue;
         kept.hasIdentity = kept.hasIdentity || record == H86Record::Identity;
-        (dataSeen ? kept.trailing : kept.leading).emplace_back(line);
+        // Read in upper case, kept as the file gives it.
+        (dataSeen ? kept.trailing : kept.leading).emplace_back(given);
     }
     return kept;
 }

@@ -96,9 +96,14 @@ TEST_F(H86WriterTest, WriteH86FileWritesTheAreaWithIdentityAndCrcWord)
     for (std::size_t i = 0; i < bytes.size(); ++i)
         ASSERT_TRUE(PutImageByte(maUserFlash, static_cast<std::uint32_t>(i), bytes[i]));
     const std::string path = dir.write("OUT.H86", "old");
-    std::filesystem::permissions(path, std::filesystem::perms::owner_read);
-
     gLzsIdentity = "AB";
+    // A read-only file is the user's word, also for root: it is refused, not made writable.
+    std::filesystem::permissions(path, std::filesystem::perms::owner_read);
+    EXPECT_FALSE(WriteH86File(InstalledFeedback(), path, maUserFlash, 38, 2));
+    EXPECT_EQ(ReadFileWhole(path), "old");
+    EXPECT_EQ(std::filesystem::status(path).permissions(), std::filesystem::perms::owner_read);
+
+    std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     ASSERT_TRUE(WriteH86File(InstalledFeedback(), path, maUserFlash, 38, 2));
     EXPECT_EQ(ReadFileWhole(path), H86FileText(bytes, 0x70000, 16, "AB"));
 

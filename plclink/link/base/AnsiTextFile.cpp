@@ -1,7 +1,6 @@
 #include "plclink/link/base/AnsiTextFile.h"
 
 #include "platform/codepage/Codepage.h"
-#include "plclink/link/base/FilePaths.h"
 #include "plclink/link/base/WholeFileRead.h"
 #include "plclink/link/base/WholeFileWrite.h"
 
@@ -49,12 +48,14 @@ bool WriteAnsiTextFile(const std::string& path, const std::string& utf8)
 
 bool WriteAnsiTextFile(const std::string& path, const std::string& utf8, std::error_code& error)
 {
-    // A read-only file is kept: replacing it beside its place would pass over its protection.
-    if (FileExists(path) && IsReadOnlyFile(path)) {
-        error = std::make_error_code(std::errc::permission_denied);
-        return false;
-    }
     return WriteFileWhole(path, platform::fromUtf8(utf8, platform::Codepage::Windows1252), error);
+}
+
+bool WriteAnsiOrUtf8TextFile(const std::string& path, const std::string& utf8, std::error_code& error)
+{
+    const std::string ansi = platform::fromUtf8(utf8, platform::Codepage::Windows1252);
+    const bool held = platform::toUtf8(ansi, platform::Codepage::Windows1252) == utf8;
+    return WriteFileWhole(path, held ? ansi : std::string(kUtf8Mark) + utf8, error);
 }
 
 } // namespace plclink

@@ -16,9 +16,13 @@ std::optional<std::string> ReadUtf8OrAnsiTextFile(const std::string& path);
 // The same, with the system's reason of a failure in `error` (as ReadFileWhole gives it).
 std::optional<std::string> ReadUtf8OrAnsiTextFile(const std::string& path, std::error_code& error);
 // Writes the UTF-8 text as Windows-1252 ('?' for characters the code page lacks), the whole file or
-// nothing; false, and the file as it was, on failure and for a read-only file.
+// nothing (WriteFileWhole); false, and the file as it was, on failure and for a read-only file.
 bool WriteAnsiTextFile(const std::string& path, const std::string& utf8);
 // The same, with the system's reason of a failure in `error`.
 bool WriteAnsiTextFile(const std::string& path, const std::string& utf8, std::error_code& error);
+// Writes the UTF-8 text as Windows-1252 when the code page holds each of its characters, else as UTF-8
+// after a byte-order mark: so a name is never written as '?' that names no file, and a file that an
+// earlier version could read stays as it wrote it. ReadUtf8OrAnsiTextFile reads either back.
+bool WriteAnsiOrUtf8TextFile(const std::string& path, const std::string& utf8, std::error_code& error);
 
 } // namespace plclink

@@ -247,19 +247,4 @@ int CountFileLines(const std::string& path)
     return lines + (open ? 1 : 0);
 }
 
-bool IsReadOnlyFile(const std::string& path)
-{
-    std::error_code ec;
-    const fs::file_status status = fs::status(ResolvePath(path), ec);
-    if (ec || !fs::exists(status))
-        return true;
-    return (status.permissions() & fs::perms::owner_write) == fs::perms::none;
-}
-
-void ClearFileAttributes(const std::string& path)
-{
-    std::error_code ec;
-    fs::permissions(ResolvePath(path), fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add, ec);
-}
-
 } // namespace plclink

@@ -43,9 +43,5 @@ bool TryChangeDir(const std::string& folder);
 // Lines of a text file (CR LF, LF or CR end a line; a last line without an end counts).
 // A missing file, or one that is no regular file, throws std::filesystem::filesystem_error.
 int CountFileLines(const std::string& path);
-// True when the file is not writable for its owner, and when its attributes cannot be read.
-bool IsReadOnlyFile(const std::string& path);
-// Makes the file writable again before it is overwritten; failures are ignored.
-void ClearFileAttributes(const std::string& path);
 
 } // namespace plclink

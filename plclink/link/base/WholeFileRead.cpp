@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace plclink {
@@ -24,12 +25,22 @@ std::optional<std::string> ReadFileWhole(const std::string& path)
 std::optional<std::string> ReadFileWhole(const std::string& path, std::error_code& error)
 {
     error.clear();
-    if (!IsRegularFile(path)) {
-        error =
-            std::make_error_code(FileExists(path) ? std::errc::invalid_argument : std::errc::no_such_file_or_directory);
+    if (path.empty()) {
+        error = std::make_error_code(std::errc::no_such_file_or_directory);
         return std::nullopt;
     }
-    const int fd = ::open(ResolvePath(path).c_str(), O_RDONLY | O_CLOEXEC);
+    // The name's own reason first (a loop of links is no missing file), then what is no regular file.
+    const std::string file = ResolvePath(path).string();
+    struct stat status {};
+    if (::stat(file.c_str(), &status) != 0) {
+        error = lastSystemError();
+        return std::nullopt;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        error = std::make_error_code(std::errc::invalid_argument);
+        return std::nullopt;
+    }
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         error = lastSystemError();
         return std::nullopt;

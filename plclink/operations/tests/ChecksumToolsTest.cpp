@@ -14,6 +14,7 @@
 #include "testsupport/FileSizeLimit.h"
 #include "testsupport/TempDir.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <sstream>
@@ -165,12 +166,17 @@ TEST_F(ChecksumToolsTest, AddChecksumKeepsTheFilesIdentity)
 }
 
 // Only the data are rewritten: the identity, CRC information and start address records stay where they
-// were, also without a controller met (a command run's "NoIdentity").
+// were, byte for byte (their digits in lower case too), also without a controller met (a command run's
+// "NoIdentity").
 TEST_F(ChecksumToolsTest, BothAddChecksumToolsKeepTheRecordsBesideTheData)
 {
+    const auto lowerCase = [](std::string record) {
+        std::ranges::transform(record, record.begin(), [](char c) { return c >= 'A' && c <= 'F' ? c - 'A' + 'a' : c; });
+        return record;
+    };
     const std::string identity = MakeIdentityRecord("SIM167 V2.3.9.1 ");
-    const std::string crcInfo = MakeCrcInfoRecord(ByteArray{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
-    const std::string start = test::record(0, 0x05, {0x00, 0x01, 0x00, 0x00});
+    const std::string crcInfo = lowerCase(MakeCrcInfoRecord(ByteArray{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
+    const std::string start = lowerCase(test::record(0, 0x05, {0x00, 0x01, 0x00, 0xAB}));
     // The records around the data of H86FileText.
     const auto file = [&](const ByteArray& bytes, std::uint32_t base) {
         const std::string data = H86FileText(bytes, base, kLine, "");
@@ -302,7 +308,8 @@ TEST_F(ChecksumToolsTest, AddChecksumSaysWhyItLeavesTheFileAlone)
         bool anyFile;
         std::string text;
         std::string warning;
-        bool full = false; // the disk takes no whole rewrite
+        bool full = false;     // the disk takes no whole rewrite
+        bool readOnly = false; // the user's word, which the tool keeps
     };
     const std::string notWritten = " could not be written";
     const Case cases[] = {
@@ -310,10 +317,14 @@ TEST_F(ChecksumToolsTest, AddChecksumSaysWhyItLeavesTheFileAlone)
         {"data 2 GB apart", false, farApart, "File invalid\r\nPlease check 'File Options' or 'Memory settings'"},
         {"a full disk", false, unwritable, notWritten, true},
         {"a full disk, any file", true, unwritable, notWritten, true},
+        {"a read-only file", false, unwritable, notWritten + ": Permission denied", false, true},
+        {"a read-only file, any file", true, unwritable, notWritten + ": Permission denied", false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string path = writeH86("RTS.H86", c.text);
+        const std::string path = writeH86(c.readOnly ? std::string("RO-") + c.name + ".H86" : "RTS.H86", c.text);
+        if (c.readOnly)
+            std::filesystem::permissions(path, std::filesystem::perms::owner_read);
         m_window.boxes.clear();
         {
             std::optional<testsupport::FileSizeLimit> full;
@@ -321,7 +332,7 @@ TEST_F(ChecksumToolsTest, AddChecksumSaysWhyItLeavesTheFileAlone)
                 full.emplace(c.text.size() / 2);
             EXPECT_FALSE(c.anyFile ? DoAddChecksumAnyFile(TestLink()) : DoAddChecksum(TestLink()));
         }
-        const std::string warning = c.warning == notWritten ? path + notWritten : c.warning;
+        const std::string warning = c.warning.starts_with(notWritten) ? path + c.warning : c.warning;
         EXPECT_EQ(m_window.boxes, std::vector<std::string>{warning});
         EXPECT_EQ(fileText(path), c.text);
     }

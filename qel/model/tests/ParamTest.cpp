@@ -314,13 +314,16 @@ TEST_F(ParamTest, DefaultOperatorZonesAreWrittenOnce)
 TEST_F(ParamTest, UnwritableFileKeepsItsZones)
 {
     const std::string text = "[PARAM_1]\nEXTRA=16\nVAL_MAX=5\nZONE_LIM_0=1\n";
-    // A name at the length limit leaves no room for the replacement file written beside it,
-    // so every write fails, even for root.
-    path = dir.file(std::string(250, 'm') + ".ini");
-    auto p = load(text);
+    // A read-only file is not written, even by root.
+    test::writeIni(path, text);
+    std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+    platform::IniFile ini(path);
+    TQelParam loaded(clock);
+    loaded.Id = 1;
+    loaded.LoadFromIni(ini, "PARAM_1");
     EXPECT_EQ(test::readIni(path), text);
-    ASSERT_EQ(p->Zones.size(), 2u); // what the file holds: zone 0 and the default zone
-    EXPECT_DOUBLE_EQ(p->Zones[0].Limit, 1.0);
+    ASSERT_EQ(loaded.Zones.size(), 2u); // what the file holds: zone 0 and the default zone
+    EXPECT_DOUBLE_EQ(loaded.Zones[0].Limit, 1.0);
 }
 
 TEST_F(ParamTest, NoOperatorLimitsLeavesTheZonesAlone)

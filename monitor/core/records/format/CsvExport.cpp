@@ -5,15 +5,11 @@
 #include "monitor/core/records/format/LocalTime.h"
 #include "monitor/core/records/format/Utf16Text.h"
 #include "platform/codepage/Codepage.h"
-#include "platform/files/FileBeside.h"
-
-#include <fcntl.h>
-#include <unistd.h>
+#include "platform/files/FileReplacement.h"
 
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <utility>
 #include <vector>
 
 namespace monitor::records {
@@ -34,50 +30,6 @@ char* putText(char* out, std::string_view text)
     std::memcpy(out, text.data(), text.size());
     return out + text.size();
 }
-
-// The CSV is written into a new file beside its place and renamed into it when whole, so an export
-// cut short leaves the previous CSV, never a torn one, and no other file beside it is touched.
-class CsvFile {
-public:
-    explicit CsvFile(std::string path) : m_path(std::move(path)), m_fd(platform::CreateFileBeside(m_path, m_part, 0644))
-    {
-    }
-    ~CsvFile()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        if (!m_done)
-            ::unlink(m_part.c_str());
-    }
-    CsvFile(const CsvFile&) = delete;
-    CsvFile& operator=(const CsvFile&) = delete;
-
-    bool ok() const { return m_fd >= 0 && m_ok; }
-
-    // Bytes as they go on disk, already Windows-1251.
-    void write(std::string_view bytes)
-    {
-        for (std::size_t done = 0; ok() && done < bytes.size();) {
-            const ssize_t n = ::write(m_fd, bytes.data() + done, bytes.size() - done);
-            m_ok = n > 0;
-            done += m_ok ? std::size_t(n) : 0;
-        }
-    }
-    bool finish()
-    {
-        if (!ok() || ::fdatasync(m_fd) != 0 || ::close(std::exchange(m_fd, -1)) != 0)
-            return false;
-        m_done = std::rename(m_part.c_str(), m_path.c_str()) == 0;
-        return m_done;
-    }
-
-private:
-    std::string m_path;
-    std::filesystem::path m_part;
-    int m_fd;
-    bool m_ok = true;
-    bool m_done = false;
-};
 
 // Record lines, written straight into a buffer. They hold only digits, signs, points, "nan",
 // "inf", quotes and separators: ASCII, the same bytes in UTF-8 and in Windows-1251.
@@ -167,7 +119,8 @@ std::string ExportCsv(const std::string& operationPath)
         return {};
     const ChannelTable& channels = reader.head()->channels;
     const std::string csvPath = CsvPathOf(operationPath);
-    CsvFile csv(csvPath);
+    // An export cut short leaves the previous CSV, never a torn one, and no other file beside it is touched.
+    platform::FileReplacement csv(csvPath, 0644);
     csv.write(platform::fromUtf8(WriteCsvHeader(channels), platform::Codepage::Windows1251));
     CsvRows rows(channels);
     std::vector<char> buffer(kWriteChunk + kMaxRowBytes);
@@ -182,7 +135,7 @@ std::string ExportCsv(const std::string& operationPath)
         }
     }
     csv.write({start, std::size_t(out - start)});
-    return csv.finish() ? csvPath : std::string();
+    return csv.commit() ? csvPath : std::string();
 }
 
 } // namespace monitor::records

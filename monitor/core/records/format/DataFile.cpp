@@ -1,6 +1,6 @@
 #include "monitor/core/records/format/DataFile.h"
 
-#include "platform/files/FileBeside.h"
+#include "platform/files/FileReplacement.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -20,12 +20,6 @@ std::error_code lastError() { return {errno, std::generic_category()}; }
 class Fd {
 public:
     Fd(const std::string& path, int flags) : m_fd(::open(path.c_str(), flags | O_CLOEXEC, 0644))
-    {
-        if (m_fd < 0)
-            m_openError = lastError();
-    }
-    // A descriptor already opened, -1 with errno set when that failed.
-    explicit Fd(int fd) : m_fd(fd)
     {
         if (m_fd < 0)
             m_openError = lastError();
@@ -145,30 +139,12 @@ bool CreateDataFile(const std::string& path, const ChannelTable& table)
 
 bool CreateDataFile(const std::string& path, const ChannelTable& table, std::error_code& error)
 {
-    error.clear();
-    std::filesystem::path part;
-    {
-        Fd file(platform::CreateFileBeside(path, part, 0644));
-        if (!file.ok()) {
-            error = file.openError();
-            return false;
-        }
-        stc_storage_header header;
-        header.ChannelCount = table.count;
-        const HeaderBytes headerBytes = EncodeHeader(header);
-        const std::string tableBytes = EncodeChannelTable(table);
-        error = file.writeAt(headerBytes.data(), headerBytes.size(), 0);
-        if (!error)
-            error = file.writeAt(tableBytes.data(), tableBytes.size(), kHeaderSize);
-        if (!error)
-            error = file.sync();
-    }
-    if (!error && std::rename(part.c_str(), path.c_str()) != 0)
-        error = lastError();
-    // On a disk that fills, a half-made file would only take the room that is left.
-    if (error)
-        ::unlink(part.c_str());
-    return !error;
+    stc_storage_header header;
+    header.ChannelCount = table.count;
+    const HeaderBytes headerBytes = EncodeHeader(header);
+    const std::string bytes = std::string(headerBytes.begin(), headerBytes.end()) + EncodeChannelTable(table);
+    // On a disk that fills, a half-made file would only take the room that is left: none stays.
+    return platform::ReplaceFileWhole(path, bytes, error, 0644);
 }
 
 std::optional<std::uint32_t> AppendRecord(const std::string& path, const stc_storage_record& record)

@@ -17,6 +17,7 @@
 #include "plclink/link/protocol/ProtocolSwitch.h"
 #include "plclink/testing/TestLink.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
@@ -41,6 +42,12 @@ protected:
             result.push_back(line);
         }
         return result;
+    }
+
+    static std::string bytesOf(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
     }
 
     std::string writtenFile()
@@ -391,7 +398,11 @@ TEST_F(ConfigFileTest, ALineThatOnlyBeginsWithAKeyChangesNothing)
         SetStartUpDefaults();
         SetWithCrc(false);
         const std::string before = ConfigFileText();
-        EXPECT_EQ(read(std::string(line) + "\r\n").faults, std::vector<std::string>{});
+        // Beside a setting, so that the file counts as read and the line is told as unknown.
+        const ConfigFileReading reading = read("/COM=1\r\n" + std::string(line) + "\r\n");
+        EXPECT_EQ(reading.faults, std::vector<std::string>{});
+        ASSERT_EQ(reading.notes.size(), 1u);
+        EXPECT_NE(reading.notes.front().find("line 2"), std::string::npos) << reading.notes.front();
         EXPECT_EQ(ConfigFileText(), before);
         EXPECT_TRUE(gWriteConfig);
     }
@@ -444,6 +455,119 @@ TEST_F(ConfigFileTest, APasswordSealedWithAnotherKeySurvivesTheNextWrite)
     EXPECT_EQ(gPassword, "Mine");
 }
 
+// A file none of whose lines is a setting (UTF-16 text, with its mark or without, bytes of no text, a
+// file of another kind) is no settings file read: it is a fault, nothing of it is taken, and no write
+// puts the defaults over it. An empty file, or one of blank lines, has nothing to lose.
+TEST_F(ConfigFileTest, AFileNoneOfWhoseLinesIsASettingIsAFaultAndIsNotWrittenOver)
+{
+    const auto utf16 = [](std::string_view text, bool mark) {
+        std::string wide = mark ? "\xFF\xFE" : "";
+        for (const char c : text)
+            wide += std::string{c, '\0'};
+        return wide;
+    };
+    std::string noise;
+    for (int i = 0; i < 200; ++i)
+        noise += static_cast<char>(0x80 + (i * 37) % 0x80);
+    const std::pair<const char*, std::string> unread[] = {
+        {"UTF-16 with its mark", utf16("/COM=3\r\n/MODUL=5\r\n", true)},
+        {"UTF-16 without", utf16("/COM=3\r\n/MODUL=5\r\n", false)},
+        {"bytes of no text", noise + "\r\n" + noise},
+        {"another kind of file", "[Settings]\r\nCOM=3\r\n"},
+    };
+    for (const auto& [name, bytes] : unread) {
+        SCOPED_TRACE(name);
+        SetStartUpDefaults();
+        const std::string path = folder.write("DOWNLOAD.CFG", bytes);
+        const std::string fault = "Settings file " + path + " cannot be read: none of its lines is a setting";
+        ASSERT_EQ(ConfigFileFaults(path).size(), 1u);
+        EXPECT_TRUE(ConfigFileFaults(path)[0].starts_with(fault)) << ConfigFileFaults(path)[0];
+        ASSERT_EQ(ReadConfigFile(path).faults.size(), 1u);
+        EXPECT_TRUE(ReadConfigFile(path).faults[0].starts_with(fault));
+        EXPECT_EQ(ports.MSComm1().CommPort(), 1);
+        std::string reason;
+        EXPECT_FALSE(WriteConfigFile(path, &reason));
+        EXPECT_EQ(reason, "none of its lines is a setting, and it is kept as it stands");
+        EXPECT_EQ(bytesOf(path), bytes);
+    }
+    for (const char* empty : {"", "\r\n  \r\n\t\r\n"}) {
+        SCOPED_TRACE(std::string("empty: ") + empty);
+        const std::string path = folder.write("DOWNLOAD.CFG", empty);
+        EXPECT_EQ(ReadConfigFile(path).faults, std::vector<std::string>{});
+        EXPECT_TRUE(WriteConfigFile(path));
+    }
+}
+
+// A line that gives no setting (a key of a newer version, a note of the user's, a setting this version
+// reads but does not write) is told with its number, a control byte as its code, and written back as
+// it stands where it stood: behind the setting before it, or the nearest one before that which is
+// still written; the next read and write keep the file as it is.
+TEST_F(ConfigFileTest, ALineNoSettingStandsForIsToldAndKeptInPlace)
+{
+    const std::string path = folder.write("DOWNLOAD.CFG", "; the bench controller\r\n"
+                                                          "/LZSVERSION=2\r\n"
+                                                          "/NEWKEY=1\r\n"
+                                                          "/COM=3\r\n"
+                                                          "\r\n"
+                                                          "/LANGUAGE=ENGLISH\r\n"
+                                                          "/FUTURE\x1B\r\n"
+                                                          "/MODUL=5\r\n");
+    const ConfigFileReading reading = ReadConfigFile(path);
+    EXPECT_EQ(reading.faults, std::vector<std::string>{});
+    const std::string told = "Settings file " + path + ", line ";
+    EXPECT_EQ(reading.notes, (std::vector<std::string>{
+                                 told + "1: no setting of this version, kept as it stands: ; the bench controller",
+                                 told + "3: no setting of this version, kept as it stands: /NEWKEY=1",
+                                 told + "7: no setting of this version, kept as it stands: /FUTURE\\x1B",
+                             }));
+    EXPECT_EQ(ports.MSComm1().CommPort(), 3);
+    EXPECT_EQ(gDownloadId, 5);
+
+    std::vector<std::string> expected = lines(ConfigFileText());
+    expected.insert(expected.begin() + 1, "/NEWKEY=1");
+    expected.insert(expected.begin(), "; the bench controller");
+    const auto com = std::find(expected.begin(), expected.end(), "/COM=3");
+    ASSERT_NE(com, expected.end());
+    expected.insert(com + 1, {"", "/FUTURE\x1B"});
+    ASSERT_TRUE(WriteConfigFile(path));
+    const std::string written = bytesOf(path);
+    EXPECT_EQ(lines(written), expected);
+
+    SetStartUpDefaults();
+    EXPECT_EQ(ReadConfigFile(path).notes.size(), 3u);
+    ASSERT_TRUE(WriteConfigFile(path));
+    EXPECT_EQ(bytesOf(path), written);
+}
+
+// A name the code page lacks a character of is written in UTF-8, after its byte-order mark, and reads
+// back as it was: a '?' would name no file. A file the code page holds stays in it.
+TEST_F(ConfigFileTest, ANameOutsideTheCodePageIsWrittenInUtf8)
+{
+    const std::string path = folder.file("OUT.CFG");
+    gDialogFileName = "/home/\u0438\u0432\u0430\u043D/\u043F\u0440\u043E\u0433/app.h86";
+    gBootstrapFile1 = "/opt/\u043F\u0440\u043E\u0433/LD1Z512_32.H86";
+    ASSERT_TRUE(WriteConfigFile(path));
+    std::string bytes = bytesOf(path);
+    EXPECT_TRUE(bytes.starts_with("\xEF\xBB\xBF/LZSVERSION=2\r\n")) << bytes.substr(0, 20);
+    EXPECT_NE(bytes.find("\r\n/FILENAME=" + gDialogFileName + "\r\n"), std::string::npos);
+    const std::string before = ConfigFileText();
+    SetStartUpDefaults();
+    ReadConfigFile(path);
+    EXPECT_EQ(gDialogFileName, "/home/\u0438\u0432\u0430\u043D/\u043F\u0440\u043E\u0433/app.h86");
+    EXPECT_EQ(gBootstrapFile1, "/opt/\u043F\u0440\u043E\u0433/LD1Z512_32.H86");
+    EXPECT_EQ(ConfigFileText(), before);
+
+    gDialogFileName = "/home/j\u00FCrgen/Gr\u00F6\u00DFe.h86";
+    gBootstrapFile1 = "LD1.H86";
+    ASSERT_TRUE(WriteConfigFile(path));
+    bytes = bytesOf(path);
+    EXPECT_TRUE(bytes.starts_with("/LZSVERSION=2\r\n"));
+    EXPECT_NE(bytes.find("\r\n/FILENAME=/home/j\xFC"
+                         "rgen/Gr\xF6\xDF"
+                         "e.h86\r\n"),
+              std::string::npos);
+}
+
 // The reason a write failed is the system's.
 TEST_F(ConfigFileTest, AFailedWriteGivesTheSystemsReason)
 {
@@ -479,6 +603,28 @@ TEST_F(ConfigFileTest, ASettingsFileNotReadWholeIsNeitherWrittenOverNorRunOn)
               "the settings in " + path + " were not read whole: no command runs without them");
     EXPECT_TRUE(config.runQueuedCommands().failed);
     EXPECT_EQ(gDownloadId, 5) << "no word ran";
+}
+
+// Every file refused in a run stays unwritten to its end, under any spelling: a second refused file
+// ("Load Configuration") and a file read whole after it free none of them.
+TEST_F(ConfigFileTest, EveryFileRefusedStaysUnwrittenForTheWholeRun)
+{
+    const std::string first = folder.write("DOWNLOAD.CFG", "/COM=0\r\n");
+    const std::string second = folder.write("SECOND.CFG", "/MODUL=999\r\n");
+    const std::string good = folder.write("GOOD.CFG", "/MODUL=5\r\n");
+    std::filesystem::create_symlink("DOWNLOAD.CFG", folder.path() / "LINK.CFG");
+    CommandStartUpConfig config(operations, nullptr);
+    EXPECT_FALSE(config.readConfigFile(first));
+    EXPECT_FALSE(config.readConfigFile(second));
+    EXPECT_TRUE(config.readConfigFile(good));
+    const std::string kept = "it was not read whole, and is kept as it stands";
+    for (const std::string& path : {first, second, folder.file("LINK.CFG"), folder.file("./DOWNLOAD.CFG")}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(config.writeConfigFile(path), std::optional<std::string>(kept));
+    }
+    EXPECT_EQ(bytesOf(first), "/COM=0\r\n");
+    EXPECT_EQ(bytesOf(second), "/MODUL=999\r\n");
+    EXPECT_EQ(config.writeConfigFile(good), std::nullopt);
 }
 
 } // namespace

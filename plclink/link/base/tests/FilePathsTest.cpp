@@ -188,20 +188,6 @@ TEST_F(FilePathsTest, CountFileLinesCountsEveryLineEndAndAnOpenLastLine)
     EXPECT_THROW(CountFileLines(root.string() + "/Projects"), fs::filesystem_error);
 }
 
-TEST_F(FilePathsTest, ReadOnlyFlagAndItsClearing)
-{
-    const fs::path file = root / "Projects" / "v1.2" / "app.h86";
-    const std::string name = root.string() + "\\Projects\\v1.2\\app.h86";
-    EXPECT_FALSE(IsReadOnlyFile(name));
-    fs::permissions(file, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
-                    fs::perm_options::remove);
-    EXPECT_TRUE(IsReadOnlyFile(name));
-    ClearFileAttributes(name);
-    EXPECT_FALSE(IsReadOnlyFile(name));
-    EXPECT_TRUE(IsReadOnlyFile(root.string() + "/missing"));
-    ClearFileAttributes(root.string() + "/missing");
-}
-
 TEST_F(FilePathsTest, TextFilesAreWindows1252OnDisk)
 {
     const std::string name = root.string() + "\\Projects\\NOTES.TXT";
