@@ -82,9 +82,9 @@ ConfigFileReading readConfigLines(const std::string& path, bool apply)
     if (!apply)
         return reading;
     ApplyKeptValues(kept);
-    if (kept.sealedElsewhere)
-        reading.notes.push_back("the password in " + path + " was sealed with another key than " +
-                                PasswordKeyPath().string() + ": it is not used, and kept as it stands");
+    if (!kept.passwordNotUsed.empty())
+        reading.notes.push_back("the password in " + path + " " + kept.passwordNotUsed +
+                                ": it is not used, and kept as it stands");
     return reading;
 }
 
@@ -127,6 +127,12 @@ std::string ConfigFileText()
 
 bool WriteConfigFile(const std::string& path, std::string* reason)
 {
+    // Written without the password it is to keep, the file would lose it: it stays as it was.
+    if (const std::optional<std::string> keyFault = gStorePassword ? PasswordKeyFault() : std::nullopt) {
+        if (reason)
+            *reason = "the password cannot be kept: " + *keyFault;
+        return false;
+    }
     std::error_code error;
     const bool written = WriteAnsiTextFile(path, ConfigFileText(), error);
     if (!written && reason)

@@ -861,26 +861,39 @@ std::vector<Row> fileRows()
 // contract. A settings file that cannot be read, or holds a value the command line refuses, is named
 // with its reason, fails the run before a word runs and is not written over; a password sealed with
 // another key is kept as it stands; a line's blanks and a byte-order mark lose nothing.
+// A password key of the rows' own, and the program's seals of kPassword: one with that key, one with
+// another.
+constexpr char kTestKey[] = "PlcLink test key, 32 bytes long.";
+constexpr char kOwnSeal[] = "hEMdbqyXicBQ1Mr6h8aN1zEvJI2a/T7MZ7RtkMJFRb6gNNnOdWtwLuy3gLBifl3bFlKwUXfPHzB5d/dGwIc=";
+constexpr char kForeignSeal[] = "LNgJO9W7l5YIjp4MShWaiY1DlJNZewj0H6FT1veIRn5w01Coduz0lQaBJGwfdpmQIZvJlABNT2BnwyHr5Nk=";
+
+// DOWNLOAD.CFG in the row's folder, holding this text, of this mode.
+Prepare settings(std::string text,
+                 std::filesystem::perms mode = std::filesystem::perms::owner_read | std::filesystem::perms::owner_write)
+{
+    return [text = std::move(text), mode](const std::filesystem::path& folder) {
+        std::ofstream(folder / "DOWNLOAD.CFG", std::ios::binary) << text;
+        std::filesystem::permissions(folder / "DOWNLOAD.CFG", mode);
+    };
+}
+
+// The check that DOWNLOAD.CFG holds each of the lines.
+Check holds(std::vector<std::string> lines)
+{
+    return [lines = std::move(lines)](const std::filesystem::path& folder, const std::string&) {
+        std::string faults;
+        for (const std::string& line : lines)
+            faults += unless(fileText(folder / "DOWNLOAD.CFG").find("\r\n" + line + "\r\n") != std::string::npos,
+                             "DOWNLOAD.CFG lacks " + line);
+        return faults;
+    };
+}
+
 std::vector<Row> settingsFileRows()
 {
     namespace fs = std::filesystem;
     std::vector<Row> rows;
     const auto add = [&rows](Row row) { rows.push_back(std::move(row)); };
-    const auto settings = [](std::string text, fs::perms mode = fs::perms::owner_read | fs::perms::owner_write) {
-        return [text = std::move(text), mode](const fs::path& folder) {
-            std::ofstream(folder / "DOWNLOAD.CFG", std::ios::binary) << text;
-            fs::permissions(folder / "DOWNLOAD.CFG", mode);
-        };
-    };
-    const auto holds = [](std::vector<std::string> lines) -> Check {
-        return [lines = std::move(lines)](const fs::path& folder, const std::string&) {
-            std::string faults;
-            for (const std::string& line : lines)
-                faults += unless(fileText(folder / "DOWNLOAD.CFG").find("\r\n" + line + "\r\n") != std::string::npos,
-                                 "DOWNLOAD.CFG lacks " + line);
-            return faults;
-        };
-    };
     const QStringList verifyOnFirstPort{"/F=app.h86", "/VERIFY"};
 
     // A file this process cannot read: its own, mode 0200; a folder; a FIFO.
@@ -903,7 +916,7 @@ std::vector<Row> settingsFileRows()
          .prepare = [](const fs::path& folder) { ASSERT_EQ(mkfifo((folder / "DOWNLOAD.CFG").c_str(), 0600), 0); }});
 
     // A password sealed with another key (another account, HOME or XDG_CONFIG_HOME) survives a write.
-    const std::string sealed = "/PROTECTEDPASSWORD=AAECAwQFBgcICQoLDA0ODxAREhMUFRYXGBkaGxwdHh8gISIjJCUmJygpKissLS4v";
+    const std::string sealed = std::string("/PROTECTEDPASSWORD=") + kForeignSeal;
     add({.kind = "settings sealed elsewhere",
          .arguments = {"/MODUL=7"},
          .told = {"PlcLink: the password in ", "/DOWNLOAD.CFG was sealed with another key than "},
@@ -989,6 +1002,124 @@ std::vector<Row> settingsFileRows()
          .told = {"PlcLink: no action word; the settings could not be written to ",
                   "/DOWNLOAD.CFG: Permission denied\n"},
          .prepare = settings(kept, fs::perms::owner_read)});
+    return rows;
+}
+
+// The rows about the password key: whatever stands in its place (a FIFO, a folder, a device, a file
+// of another size, one this user may not read, a dangling link, a folder the key cannot be made in),
+// no run waits on it, and no password is lost: a sealed one that cannot be opened is told and kept as
+// it stands, and one to keep that cannot be sealed fails the run and keeps DOWNLOAD.CFG. A damaged
+// seal is told as damaged, an empty one kept; the key that sealed a password opens it for the login.
+std::vector<Row> passwordKeyRows()
+{
+    namespace fs = std::filesystem;
+    std::vector<Row> rows;
+    const auto add = [&rows](Row row) { rows.push_back(std::move(row)); };
+    const auto keyOf = [](const fs::path& folder) { return folder / "config" / "plclink" / "password.key"; };
+    const auto keyBytes = [keyOf](std::string bytes, fs::perms mode = fs::perms::owner_read | fs::perms::owner_write) {
+        return [keyOf, bytes, mode](const fs::path& folder) {
+            fs::create_directories(keyOf(folder).parent_path());
+            std::ofstream(keyOf(folder), std::ios::binary) << bytes;
+            fs::permissions(keyOf(folder), mode);
+        };
+    };
+    struct NoKey {
+        const char* name;
+        std::function<void(const fs::path& key)> place;
+        std::string reason;
+        bool asAnotherUser = false;
+    };
+    const std::vector<NoKey> unreadable = {
+        {"FIFO", [](const fs::path& key) { ASSERT_EQ(::mkfifo(key.c_str(), 0600), 0); },
+         "is a FIFO, not a regular file"},
+        {"folder", [](const fs::path& key) { fs::create_directory(key); }, "is a folder, not a regular file"},
+        {"link to /dev/zero", [](const fs::path& key) { fs::create_symlink("/dev/zero", key); },
+         "is a device, not a regular file"},
+        {"31 bytes", [](const fs::path& key) { std::ofstream(key) << std::string(31, 'k'); },
+         "holds 31 bytes, not a key's 32"},
+        {"34 bytes", [](const fs::path& key) { std::ofstream(key) << std::string(34, 'k'); },
+         "holds 34 bytes, not a key's 32"},
+        {"empty", [](const fs::path& key) { std::ofstream{key}; }, "holds 0 bytes, not a key's 32"},
+        {"dangling link", [](const fs::path& key) { fs::create_symlink("gone.key", key); },
+         "is a symbolic link to nothing"},
+        {"mode 000",
+         [](const fs::path& key) {
+             std::ofstream(key) << kTestKey;
+             fs::permissions(key, fs::perms::none);
+         },
+         "cannot be read: Permission denied", true},
+    };
+    const auto placed = [keyOf](const NoKey& k, std::string config) {
+        return [keyOf, place = k.place, config = std::move(config)](const fs::path& folder) {
+            settings(config)(folder);
+            fs::create_directories(keyOf(folder).parent_path());
+            place(keyOf(folder));
+        };
+    };
+    const std::string ownSeal = std::string("/PROTECTEDPASSWORD=") + kOwnSeal;
+    for (const NoKey& k : unreadable)
+        for (const bool wordsGiven : {false, true})
+            add({.kind = std::string("key ") + k.name,
+                 .arguments = wordsGiven ? QStringList{"/MODUL=7"} : QStringList{},
+                 .told = {"PlcLink: the password in ", "/DOWNLOAD.CFG cannot be opened: the key file ",
+                          "/config/plclink/password.key " + k.reason + ": it is not used, and kept as it stands\n"},
+                 .prepare = placed(k, "/COM=3\r\n" + ownSeal + "\r\n"),
+                 .exitCode = 0,
+                 .check = wordsGiven ? holds({ownSeal, "/MODUL=7"}) : Check(),
+                 .writesConfig = wordsGiven,
+                 .asAnotherUser = k.asAnotherUser});
+
+    // A password to keep that cannot be sealed: the settings run fails and DOWNLOAD.CFG stays.
+    std::vector<NoKey> unmakeable = unreadable;
+    unmakeable.push_back({"read-only folder",
+                          [](const fs::path& key) {
+                              fs::permissions(key.parent_path(), fs::perms::owner_read | fs::perms::owner_exec |
+                                                                     fs::perms::others_read | fs::perms::others_exec);
+                          },
+                          "cannot be made: Permission denied", true});
+    for (const NoKey& k : unmakeable)
+        add({.kind = std::string("key ") + k.name,
+             .arguments = {"/MODUL=7"},
+             .told = {"PlcLink: no action word; the settings could not be written to ",
+                      "/DOWNLOAD.CFG: the password cannot be kept: the key file ",
+                      "/config/plclink/password.key " + k.reason + "\n"},
+             .prepare = placed(k, "/COM=3\r\n/PASSWORD=" + std::string(kPassword) + "\r\n"),
+             .asAnotherUser = k.asAnotherUser});
+
+    // A seal damaged or empty is told so and kept as it stands; the key that sealed it opens it.
+    const std::string own = kOwnSeal;
+    std::string flipped = own;
+    flipped[30] = flipped[30] == 'A' ? 'B' : 'A';
+    for (const auto& [value, told] : {std::pair{std::string("!!!!"), "is damaged (not Base64)"},
+                                      {flipped, "is damaged (its check fails)"},
+                                      {own.substr(0, 8), "is damaged (cut short)"},
+                                      {std::string(), "is empty"}})
+        add({.kind = "key seal damaged",
+             .arguments = {"/MODUL=7"},
+             .told = {"/DOWNLOAD.CFG " + std::string(told) + ": it is not used, and kept as it stands\n"},
+             .prepare =
+                 [keyBytes, value](const fs::path& folder) {
+                     settings("/COM=3\r\n/PROTECTEDPASSWORD=" + value + "\r\n")(folder);
+                     keyBytes(kTestKey)(folder);
+                 },
+             .exitCode = 0,
+             .check = holds({"/PROTECTEDPASSWORD=" + value, "/MODUL=7"}),
+             .writesConfig = true});
+    add({.kind = "key opens the seal",
+         .arguments = onPort(kComPort, {"/F=up.h86", "/UPLOAD"}),
+         .configure = [](sim::controller::ControllerConfig& c) { c.password = kPassword; },
+         .arm = [](sim::controller::ControllerSim& c) { c.model().loadApplication(test::signedApplication()); },
+         .prepare =
+             [keyBytes, ownSeal](const fs::path& folder) {
+                 settings(ownSeal + "\r\n")(folder);
+                 keyBytes(kTestKey)(folder);
+             },
+         .exitCode = 0,
+         .check =
+             [](const fs::path& folder, const std::string& errors) {
+                 return unless(fs::is_regular_file(folder / "up.h86"), "no up.h86") +
+                        unless(errors.find("password") == std::string::npos, "the password was told");
+             }});
     return rows;
 }
 
@@ -1294,6 +1425,12 @@ TEST(HeadlessFailuresTest, AFileIsTheOneTheUserNamed) { expectOutcomes(fileRows(
 
 // What the program reads from its own files keeps the command line's contract.
 TEST(HeadlessFailuresTest, TheProgramsOwnFilesKeepTheCommandLinesContract) { expectOutcomes(settingsFileRows()); }
+
+// Whatever stands in the password key's place, no run waits on it and no password is lost unsaid.
+TEST(HeadlessFailuresTest, APasswordKeyThatIsNoKeyNeitherHangsNorLosesThePassword)
+{
+    expectOutcomes(passwordKeyRows());
+}
 
 // A word works on the file /F named, which is checked before the controller is asked, and a rewrite
 // touches only its own file.
