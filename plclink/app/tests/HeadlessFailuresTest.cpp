@@ -138,6 +138,8 @@ struct Row {
     SilentFrom silentFrom = {}; // the controller stops answering at once, the line stays
     bool writesConfig = false;  // a run without an action word keeps its settings in DOWNLOAD.CFG
     bool asAnotherUser = false; // for root, whom no mode stops, the program runs as nobody
+    // Each argument is a printf format that a shell expands, so it may hand over bytes that are no UTF-8.
+    bool printfArguments = false;
 };
 
 struct Outcome {
@@ -257,9 +259,17 @@ public:
         m_program.setWorkingDirectory(row.startIn.isEmpty() ? folder : folder + "/" + row.startIn);
         QStringList arguments = row.arguments;
         arguments.replaceInStrings(kFolderMark, folder);
-        m_program.start(
-            QString::fromStdString((m_folder.path() / std::filesystem::path(PLCLINK_BIN).filename()).string()),
-            arguments);
+        const QString program =
+            QString::fromStdString((m_folder.path() / std::filesystem::path(PLCLINK_BIN).filename()).string());
+        if (row.printfArguments)
+            m_program.start("/bin/sh", QStringList{"-c",
+                                                   "p=$1; shift; n=$#; while [ $n -gt 0 ]; do "
+                                                   "set -- \"$@\" \"$(printf \"$1\")\"; shift; n=$((n - 1)); done; "
+                                                   "exec \"$p\" \"$@\"",
+                                                   "sh", program} +
+                                           arguments);
+        else
+            m_program.start(program, arguments);
         m_clock.start();
     }
     ~RowRun() { m_controller->stop(); }
@@ -1123,6 +1133,82 @@ std::vector<Row> passwordKeyRows()
     return rows;
 }
 
+// The rows about names and words as given: a name's bytes are the file's, UTF-8 or not, and a quoted
+// argument keeps its blanks at both ends; "/CF=" names no command file, one that cannot be read is
+// told with the system's reason, and a control byte is no separator: the job is refused, the byte shown.
+std::vector<Row> asGivenRows()
+{
+    namespace fs = std::filesystem;
+    std::vector<Row> rows;
+    const auto add = [&rows](Row row) { rows.push_back(std::move(row)); };
+    const std::string noneRun = "PlcLink: no command was run\n";
+    // Copies of app.h86 under the names; the checksum tool rewrites the first and no other.
+    const auto rewritesOnlyTheFirst = [&add](std::string kind, QStringList arguments, std::vector<std::string> names,
+                                             bool printfArguments = false) {
+        add({.kind = std::move(kind),
+             .arguments = std::move(arguments),
+             .prepare =
+                 [names](const fs::path& folder) {
+                     copyOfApp(folder);
+                     for (const std::string& name : names)
+                         fs::copy_file(folder / "app.h86", folder / name);
+                 },
+             .exitCode = 0,
+             .check =
+                 [names](const fs::path& folder, const std::string&) {
+                     std::string faults;
+                     for (const std::string& name : names)
+                         faults += unless((fileText(folder / name) == fileText(folder / "app.copy")) ==
+                                              (name != names.front()),
+                                          "\"" + name + (name == names.front() ? "\" not rewritten" : "\" rewritten"));
+                     return faults;
+                 },
+             .printfArguments = printfArguments});
+    };
+    rewritesOnlyTheFirst("name not UTF-8", {"/F=bad\\377\\376.h86", "/ADDCHECKSUMANYFILE"},
+                         {"bad\xFF\xFE.h86", "bad\xEF\xBF\xBD\xEF\xBF\xBD.h86"}, true);
+    rewritesOnlyTheFirst("name with blanks", {"/F=trail.h86 ", "/ADDCHECKSUMANYFILE"}, {"trail.h86 ", "trail.h86"});
+    rewritesOnlyTheFirst("name with blanks", {"/F= lead.h86 ", "/ADDCHECKSUMANYFILE"},
+                         {" lead.h86 ", "lead.h86", " lead.h86", "lead.h86 "});
+
+    const Prepare job = commandFile("/RS232\r\n/COM=3\r\n/IDENTITY\r\n");
+    add({.kind = "command file none",
+         .arguments = {"/CF=", "job.txt"},
+         .told = {"DOWNLOAD: No command file named after /CF\n", noneRun},
+         .neverAsked = kServiceLogin,
+         .prepare = job});
+    const Prepare unreadableJobs = [](const fs::path& folder) {
+        fs::create_directory(folder / "dir.txt");
+        ASSERT_EQ(::mkfifo((folder / "fifo.txt").c_str(), 0600), 0);
+        fs::create_symlink("loop.txt", folder / "loop.txt");
+    };
+    for (const auto& [name, reason] : {std::pair{"dir.txt", "not a regular file"},
+                                       {"fifo.txt", "not a regular file"},
+                                       {"loop.txt", "Too many levels of symbolic links"}})
+        add({.kind = "command file unreadable",
+             .arguments = onPort(kComPort, {QString("/CF=") + name, "/IDENTITY"}),
+             .told = {std::string("DOWNLOAD: Command file cannot be read: ") + name + ": " + reason + "\n", noneRun},
+             .neverAsked = kServiceLogin,
+             .prepare = unreadableJobs});
+
+    for (const auto& [word, shown] : {std::pair{"/IDENTITY\x01", "/IDENTITY\\x01"},
+                                      {"/\x0F"
+                                       "COM91",
+                                       "/\\x0FCOM91"},
+                                      {"/MESSAGE \x1B[2J", "/MESSAGE \\x1B[2J"}})
+        add({.kind = "control byte",
+             .arguments = onPort(kComPort, {word, "/IDENTITY"}),
+             .told = {std::string("DOWNLOAD: Command line word 3: a control character in a command: ") + shown + "\n",
+                      noneRun},
+             .neverAsked = kServiceLogin});
+    add({.kind = "control byte",
+         .arguments = {"/CF=job.txt"},
+         .told = {"/job.txt, line 3: a control character in a command: /IDENTITY\\x00\n", noneRun},
+         .neverAsked = kServiceLogin,
+         .prepare = commandFile(std::string("/RS232\r\n/COM=3\r\n/IDENTITY\0\r\n", 28))});
+    return rows;
+}
+
 // The rows about where a word ends and what a value may be: glued text makes an unknown word, a
 // known word after a blank is a second command, a value outside its word's range refuses the job, an
 // argument keeps its blanks, and a run says what it did.
@@ -1431,6 +1517,9 @@ TEST(HeadlessFailuresTest, APasswordKeyThatIsNoKeyNeitherHangsNorLosesThePasswor
 {
     expectOutcomes(passwordKeyRows());
 }
+
+// A name is the bytes and blanks given, and a command file or a control byte never lets a job run unlike its text.
+TEST(HeadlessFailuresTest, ANameIsTakenAsGivenAndAControlByteIsNoSeparator) { expectOutcomes(asGivenRows()); }
 
 // A word works on the file /F named, which is checked before the controller is asked, and a rewrite
 // touches only its own file.

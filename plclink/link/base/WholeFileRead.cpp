@@ -3,6 +3,7 @@
 #include "plclink/link/base/FilePaths.h"
 
 #include <cerrno>
+#include <filesystem>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -24,9 +25,14 @@ std::optional<std::string> ReadFileWhole(const std::string& path)
 std::optional<std::string> ReadFileWhole(const std::string& path, std::error_code& error)
 {
     error.clear();
-    if (!IsRegularFile(path)) {
-        error =
-            std::make_error_code(FileExists(path) ? std::errc::invalid_argument : std::errc::no_such_file_or_directory);
+    // The system's reason when there is none to check (a link loop, a folder not to be entered).
+    const std::filesystem::file_status status =
+        path.empty() ? std::filesystem::file_status(std::filesystem::file_type::not_found)
+                     : std::filesystem::status(ResolvePath(path), error);
+    if (!std::filesystem::is_regular_file(status)) {
+        if (!error)
+            error = std::make_error_code(std::filesystem::exists(status) ? std::errc::invalid_argument
+                                                                         : std::errc::no_such_file_or_directory);
         return std::nullopt;
     }
     const int fd = ::open(ResolvePath(path).c_str(), O_RDONLY | O_CLOEXEC);
@@ -50,6 +56,11 @@ std::optional<std::string> ReadFileWhole(const std::string& path, std::error_cod
     }
     ::close(fd);
     return bytes;
+}
+
+std::string ReadFailureText(const std::error_code& error)
+{
+    return error == std::errc::invalid_argument ? std::string("not a regular file") : error.message();
 }
 
 } // namespace plclink

@@ -13,6 +13,7 @@
 #include "plclink/link/feedback/ControlNames.h"
 #include "plclink/link/feedback/MessageBoxes.h"
 
+#include <filesystem>
 #include <optional>
 
 namespace {
@@ -327,6 +328,19 @@ TEST_F(CommandRunTest, ACommandFileRunFromTheMainWindowLeavesTheProgramOpen)
     EXPECT_FALSE(gActionCommand);
     EXPECT_TRUE(gCommandQueue.empty());
     EXPECT_EQ(gCurrentFile, "");
+    EXPECT_EQ(operations.caption, "DOWNLOAD  ");
+}
+
+// A command file chosen in the window that cannot be read says why, and nothing runs.
+TEST_F(CommandRunTest, ACommandFileFromTheMainWindowThatCannotBeReadSaysWhy)
+{
+    gInterfaceReady = true;
+    const std::string job = folder.file("JOB.TXT");
+    std::filesystem::create_symlink("JOB.TXT", job);
+    RunCommandFile(job, operations, &view);
+    ASSERT_EQ(window.boxes.size(), 1u);
+    EXPECT_EQ(window.boxes[0].text, "Command file cannot be read: " + job + ": Too many levels of symbolic links");
+    EXPECT_TRUE(view.shownQueues.empty());
     EXPECT_EQ(operations.caption, "DOWNLOAD  ");
 }
 
