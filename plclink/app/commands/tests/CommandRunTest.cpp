@@ -2,6 +2,7 @@
 
 #include "plclink/app/commands/CommandLine.h"
 #include "plclink/app/commands/CommandStartUpConfig.h"
+#include "plclink/app/commands/PasswordProtection.h"
 #include "plclink/app/commands/testing/CommandTestFixture.h"
 #include "plclink/app/state/AppState.h"
 #include "plclink/image/ImageState.h"
@@ -187,6 +188,23 @@ TEST_F(CommandRunTest, WithoutADisplayTheWelcomeAndGoodByeScreensAndTheirWaitsAr
         EXPECT_EQ(lifecycle.goodByes, display ? 1 : 0);
         EXPECT_EQ(window.manualClock.nowMs() - afterWelcome >= 2000, display);
     }
+}
+
+// Closing the window keeps no password that cannot be sealed, and says why: DOWNLOAD.CFG stays as it was.
+TEST_F(CommandRunTest, ClosingTheWindowSaysWhyTheSettingsCouldNotBeKept)
+{
+    EXPECT_EQ(startWith(""), std::nullopt);
+    const std::filesystem::path key = PasswordKeyPath();
+    std::filesystem::create_directories(key);
+    gPassword = "Mine";
+    gStorePassword = true;
+    window.boxes.clear();
+    EXPECT_TRUE(RunShutDown(lifecycle, config));
+    ASSERT_EQ(window.boxes.size(), 1u);
+    EXPECT_EQ(window.boxes[0].text, folder.file("DOWNLOAD.CFG") +
+                                        " could not be written: the password cannot be kept: the key file " +
+                                        key.string() + " is a folder, not a regular file");
+    EXPECT_FALSE(std::filesystem::exists(folder.file("DOWNLOAD.CFG")));
 }
 
 // Every failure is named by the command that failed, for the line a run without a display ends
