@@ -2,6 +2,7 @@
 
 #include "plclink/app/commands/CommandWordTable.h"
 #include "plclink/app/commands/PasswordProtection.h"
+#include "plclink/app/state/AppState.h"
 #include "plclink/image/files/H86Lines.h"
 #include "plclink/link/base/AnsiTextFile.h"
 #include "plclink/link/base/TextHelpers.h"

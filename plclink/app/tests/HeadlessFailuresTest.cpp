@@ -971,7 +971,7 @@ std::vector<Row> settingsFileRows()
                              "/NOWRITECFGX\r\n/H86LINELENX32\r\n\t/COM=3\r\n"),
          .exitCode = 0,
          .check =
-             [holds](const fs::path& folder, const std::string& errors) {
+             [](const fs::path& folder, const std::string& errors) {
                  const std::string text = fileText(folder / "DOWNLOAD.CFG");
                  return holds({"/CANBASE=H16", "/NOCRC", "/RS232", "/COM=3", "/CANBOARD=7", "/H86LINELEN=16",
                                "/MODUL=7"})(folder, errors) +
