@@ -8,7 +8,10 @@
 
 #include <QApplication>
 
+#include <algorithm>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -43,9 +46,9 @@ int main(int argc, char* argv[])
     platform::RunOffscreenWithoutDisplay(argc, argv);
     plclink::InstallUserLocale();
     QApplication application(argc, argv);
-    std::vector<std::string> arguments;
-    for (const QString& argument : QCoreApplication::arguments().mid(1))
-        arguments.push_back(argument.toStdString());
+    // The bytes as given, of the arguments Qt left: a file name need not be UTF-8, and through a
+    // QString its other bytes would name another file.
+    const std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);
     // The serial ports are the program's: the link works on them, the window only connects its events.
     plclink::SerialPorts ports;
     plclink::UseSerialPorts(&ports);

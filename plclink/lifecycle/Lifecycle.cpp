@@ -195,8 +195,10 @@ bool RunShutDown(LifecycleWindow& window, StartUpConfig& config)
         gClosePending = true;
         return false;
     }
-    // The window's close ends the program also when DOWNLOAD.CFG cannot be written.
-    shutDown(window, config, gWriteConfig);
+    // The window's close ends the program also when DOWNLOAD.CFG cannot be written, saying why: the
+    // settings made in this run, a password among them, are not kept.
+    if (const std::optional<std::string> notWritten = shutDown(window, config, gWriteConfig))
+        InstalledFeedback().showWarning(AppFolderPath(kConfigFileName) + " could not be written: " + *notWritten);
     return true;
 }
 

@@ -8,9 +8,12 @@
 #include "plclink/link/base/AnsiTextFile.h"
 #include "plclink/link/base/FilePaths.h"
 #include "plclink/link/base/TextHelpers.h"
+#include "plclink/link/base/WholeFileRead.h"
 #include "plclink/link/feedback/Feedback.h"
 #include "plclink/link/protocol/ProtocolState.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <optional>
 
 namespace plclink {
@@ -50,18 +53,54 @@ void queueCommand(const std::string& command, const std::string& startFolder)
         gCommandQueue.refuse(*refusal);
 }
 
-// A job whose command file is missing did not run as written: its queue is refused.
+// A job whose command file is missing or cannot be read did not run as written: its queue is
+// refused, with the system's reason.
 void queueCommandFile(const std::string& name, const std::string& startFolder)
 {
     if (name.empty()) {
         gCommandQueue.refuse("No command file named after /CF");
         return;
     }
-    const std::string path = fromStartFolder(name, startFolder);
-    if (!FileExists(path))
+    std::error_code error;
+    if (ReadCommandFile(fromStartFolder(name, startFolder), startFolder, &error))
+        return;
+    if (error == std::errc::no_such_file_or_directory)
         gCommandQueue.refuse("Command file not found: " + name);
-    else if (!ReadCommandFile(path, startFolder))
-        gCommandQueue.refuse("Command file cannot be read: " + name);
+    else
+        gCommandQueue.refuse("Command file cannot be read: " + name + ": " + ReadFailureText(error));
+}
+
+// A byte below a blank (but the tab, which separates) or DEL is no part of a command: taken for a
+// separator, it would let the word before it run, and it shows as nothing in a message.
+bool isControlByte(char c)
+{
+    const auto byte = static_cast<unsigned char>(c);
+    return (byte < 0x20 && c != '\t') || byte == 0x7F;
+}
+
+// The text with each control byte shown as \xHH.
+std::string withControlBytesShown(const std::string& text)
+{
+    std::string shown;
+    for (const char c : text) {
+        if (!isControlByte(c)) {
+            shown += c;
+            continue;
+        }
+        char escaped[5];
+        std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned char>(c));
+        shown += escaped;
+    }
+    return shown;
+}
+
+// Refuses the queue for a command that holds a control byte; `where` names its place.
+bool refusedForControlBytes(const std::string& command, const std::string& where)
+{
+    if (std::ranges::none_of(command, isControlByte))
+        return false;
+    gCommandQueue.refuse(where + ": a control character in a command: " + withControlBytesShown(command));
+    return true;
 }
 
 } // namespace
@@ -86,10 +125,11 @@ std::vector<std::string> SplitWords(const std::string& text)
 
 void ParseCommandLine(const std::vector<std::string>& arguments, const std::string& startFolder)
 {
+    // Blanks before a word are no part of it; after it they are its value's ("/F=name.h86 ").
     std::vector<std::string> words;
     for (const std::string& argument : arguments)
-        if (std::string word = TrimBlanksAndTabs(argument); !word.empty())
-            words.push_back(std::move(word));
+        if (const std::size_t start = argument.find_first_not_of(" \t"); start != std::string::npos)
+            words.push_back(argument.substr(start));
     // A job that would run in part runs not at all.
     if (words.size() > kCommandLineWords) {
         gCommandQueue.refuse("More than " + std::to_string(kCommandLineWords) +
@@ -97,6 +137,8 @@ void ParseCommandLine(const std::vector<std::string>& arguments, const std::stri
         words.resize(kCommandLineWords);
     }
     for (std::size_t i = 0; i < words.size(); ++i) {
+        if (refusedForControlBytes(words[i], "Command line word " + std::to_string(i + 1)))
+            continue;
         const std::string upper = UpperCase(words[i], CaseRule::Latin1);
         // A word quoted with blanks is one command too: a further word in it would be ignored.
         if (!IsOneCommand(words[i]))
@@ -107,10 +149,12 @@ void ParseCommandLine(const std::vector<std::string>& arguments, const std::stri
         } else if (word == "/SHOWCMD") {
             showCommandProcessing();
         } else if (upper.starts_with("/CF")) {
+            // Only a bare /CF takes the next word: "/CF=" names no file.
             std::string name = words[i].substr(3);
-            if (name.starts_with('='))
+            const bool withEquals = name.starts_with('=');
+            if (withEquals)
                 name.erase(0, 1);
-            if (name.empty() && i + 1 < words.size())
+            if (name.empty() && !withEquals && i + 1 < words.size())
                 name = words[++i];
             queueCommandFile(name, startFolder);
         } else {
@@ -119,11 +163,15 @@ void ParseCommandLine(const std::vector<std::string>& arguments, const std::stri
     }
 }
 
-bool ReadCommandFile(const std::string& path, const std::string& startFolder)
+bool ReadCommandFile(const std::string& path, const std::string& startFolder, std::error_code* error)
 {
-    const std::optional<std::string> text = ReadUtf8OrAnsiTextFile(path);
-    if (!text)
+    std::error_code readError;
+    const std::optional<std::string> text = ReadUtf8OrAnsiTextFile(path, readError);
+    if (!text) {
+        if (error)
+            *error = readError;
         return false;
+    }
     int number = 0;
     bool holdsACommand = false;
     for (const std::string_view line : SplitLines(*text)) {
@@ -133,6 +181,8 @@ bool ReadCommandFile(const std::string& path, const std::string& startFolder)
         if (command.empty())
             continue;
         holdsACommand = true;
+        if (refusedForControlBytes(command, "Command file " + path + ", line " + std::to_string(number)))
+            continue;
         if (!command.starts_with("/"))
             command.insert(command.begin(), '/');
         // A line is one command: a further word on it would be ignored.

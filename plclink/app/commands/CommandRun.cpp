@@ -8,6 +8,7 @@
 #include "plclink/lifecycle/MainState.h"
 #include "plclink/lifecycle/ProgramLink.h"
 #include "plclink/link/base/LinkState.h"
+#include "plclink/link/base/WholeFileRead.h"
 #include "plclink/link/feedback/Feedback.h"
 
 namespace plclink {
@@ -80,9 +81,13 @@ void RunCommandFile(const std::string& path, CommandOperations& operations, Comm
 {
     gBusy = true;
     gCurrentFile.clear();
-    ReadCommandFile(path);
-    InstalledFeedback().showStatus("Script Processing");
-    RunCommandQueue(gShowCommandProcessingChecked, operations, view);
+    std::error_code error;
+    if (ReadCommandFile(path, {}, &error)) {
+        InstalledFeedback().showStatus("Script Processing");
+        RunCommandQueue(gShowCommandProcessingChecked, operations, view);
+    } else {
+        InstalledFeedback().showWarning("Command file cannot be read: " + path + ": " + ReadFailureText(error));
+    }
     gCommandQueue.clear();
     gActionCommand = false;
     gCurrentFile.clear();

@@ -57,7 +57,7 @@ struct KeptValues {
     std::optional<std::string> language;
     std::optional<std::string> fileName;
     std::optional<std::string> path;
-    bool sealedElsewhere = false; // a password line kept as it stands, sealed with another key
+    std::string passwordNotUsed; // why a password line kept as it stands gave no password
 };
 
 // A settings-file line's effect. value: the line after its "=", upper-cased; asRead: the same part

@@ -3,6 +3,7 @@
 #include "plclink/app/commands/CommandWordTable.h"
 #include "plclink/app/commands/ConfigFileLines.h"
 #include "plclink/app/commands/PasswordProtection.h"
+#include "plclink/app/state/AppState.h"
 #include "plclink/image/files/H86Lines.h"
 #include "plclink/link/base/AnsiTextFile.h"
 #include "plclink/link/base/FilePaths.h"
@@ -106,9 +107,9 @@ ConfigFileReading readConfigLines(const std::string& path, bool apply)
         return reading;
     ApplyKeptValues(kept);
     reading.notes = UnknownLineNotes(path, lines);
-    if (kept.sealedElsewhere)
-        reading.notes.push_back("the password in " + path + " was sealed with another key than " +
-                                PasswordKeyPath().string() + ": it is not used, and kept as it stands");
+    if (!kept.passwordNotUsed.empty())
+        reading.notes.push_back("the password in " + path + " " + kept.passwordNotUsed +
+                                ": it is not used, and kept as it stands");
     return reading;
 }
 
@@ -158,6 +159,9 @@ std::string ConfigFileText()
 
 bool WriteConfigFile(const std::string& path, std::string* reason)
 {
+    // Written without the password it is to keep, the file would lose it: it stays as it was.
+    if (const std::optional<std::string> keyFault = gStorePassword ? PasswordKeyFault() : std::nullopt)
+        return refuseWrite(reason, "the password cannot be kept: " + *keyFault);
     // The lines of the file there that give no setting stay; a file whose lines cannot be read, or
     // none of whose lines is a setting, is not written over.
     std::error_code error;

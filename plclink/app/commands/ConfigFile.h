@@ -11,7 +11,7 @@ struct ConfigFileReading {
     // A file that cannot be read, a value the command line would refuse (named with the file, its
     // line and the rule): the file holds what the settings do not, so it is not to be written over.
     std::vector<std::string> faults;
-    // Told, and nothing lost: a password sealed with another key.
+    // Told, and nothing lost: a password this key cannot open, kept as it stands.
     std::vector<std::string> notes;
 };
 

@@ -605,28 +605,29 @@ void appendPasswordKeys(std::vector<Setting>& t)
                          [](const std::string&, const std::string& asRead, KeptValues&) {
                              gPassword = asRead;
                              gStorePassword = true;
-                             gPasswordSealedElsewhere.clear();
+                             gPasswordSealedElsewhere.reset();
                          }));
-    // A value this key cannot open is another account's or computer's password: it is not used,
-    // and the next write gives it back as it stands rather than dropping it.
+    // A value this key cannot open (another account's or computer's, damaged, or empty) is not
+    // used, and the next write gives it back as it stands rather than dropping it.
     t.push_back(fileOnly(
         text(word("/PROTECTEDPASSWORD", "the controller password, sealed for this user"), "TEXT"),
         [](const std::string&, const std::string& asRead, KeptValues& kept) {
-            if (const std::optional<std::string> password = UnprotectPassword(asRead)) {
-                gPassword = *password;
+            const UnsealedPassword unsealed = UnprotectPassword(asRead);
+            if (unsealed.password) {
+                gPassword = *unsealed.password;
                 gStorePassword = true;
-                gPasswordSealedElsewhere.clear();
+                gPasswordSealedElsewhere.reset();
             } else {
                 gPasswordSealedElsewhere = asRead;
-                kept.sealedElsewhere = true;
+                kept.passwordNotUsed = unsealed.whyNot;
             }
         },
         [] {
             if (gStorePassword) {
                 if (const std::optional<std::string> sealed = ProtectPassword(gPassword))
                     return std::optional("/PROTECTEDPASSWORD=" + *sealed);
-            } else if (!gPasswordSealedElsewhere.empty()) {
-                return std::optional("/PROTECTEDPASSWORD=" + gPasswordSealedElsewhere);
+            } else if (gPasswordSealedElsewhere) {
+                return std::optional("/PROTECTEDPASSWORD=" + *gPasswordSealedElsewhere);
             }
             return std::optional<std::string>();
         }));

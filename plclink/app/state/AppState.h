@@ -4,6 +4,7 @@
 #include "plclink/app/state/CommandQueue.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace plclink {

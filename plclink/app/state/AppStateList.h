@@ -13,9 +13,9 @@ PLCLINK_STATE(bool, gWriteConfig, true)   // DOWNLOAD.CFG is written when the wi
 PLCLINK_STATE(std::int32_t, gExitCode, 0)
 PLCLINK_STATE(bool, gUnansweredQuestion, false) // without a display a question took no answer: the run fails
 PLCLINK_STATE(bool, gStorePassword, false)
-// A /PROTECTEDPASSWORD= value that this user's key cannot open: written back as it stands while no
-// password of this key is to be stored.
-PLCLINK_STATE(std::string, gPasswordSealedElsewhere, std::string())
+// A /PROTECTEDPASSWORD= value that this user's key cannot open, empty ones too: written back as it
+// stands while no password of this key is to be stored.
+PLCLINK_STATE(std::optional<std::string>, gPasswordSealedElsewhere, std::nullopt)
 PLCLINK_STATE(std::string, gLanguage, std::string("GERMAN")) // kept from the configuration file; nothing reads it
 
 // The settings that the Options menu shows.

@@ -141,6 +141,8 @@ struct Row {
     bool writesConfig = false;     // a run without an action word keeps its settings in DOWNLOAD.CFG
     bool asAnotherUser = false;    // for root, whom no mode stops, the program runs as nobody
     bool configStaysRoots = false; // as another user: DOWNLOAD.CFG stays root's, in nobody's folder
+    // Each argument is a printf format that a shell expands, so it may hand over bytes that are no UTF-8.
+    bool printfArguments = false;
 };
 
 struct Outcome {
@@ -260,9 +262,17 @@ public:
         m_program.setWorkingDirectory(row.startIn.isEmpty() ? folder : folder + "/" + row.startIn);
         QStringList arguments = row.arguments;
         arguments.replaceInStrings(kFolderMark, folder);
-        m_program.start(
-            QString::fromStdString((m_folder.path() / std::filesystem::path(PLCLINK_BIN).filename()).string()),
-            arguments);
+        const QString program =
+            QString::fromStdString((m_folder.path() / std::filesystem::path(PLCLINK_BIN).filename()).string());
+        if (row.printfArguments)
+            m_program.start("/bin/sh", QStringList{"-c",
+                                                   "p=$1; shift; n=$#; while [ $n -gt 0 ]; do "
+                                                   "set -- \"$@\" \"$(printf \"$1\")\"; shift; n=$((n - 1)); done; "
+                                                   "exec \"$p\" \"$@\"",
+                                                   "sh", program} +
+                                           arguments);
+        else
+            m_program.start(program, arguments);
         m_clock.start();
     }
     ~RowRun() { m_controller->stop(); }
@@ -877,26 +887,39 @@ std::vector<Row> fileRows()
 // contract. A settings file that cannot be read, or holds a value the command line refuses, is named
 // with its reason, fails the run before a word runs and is not written over; a password sealed with
 // another key is kept as it stands; a line's blanks and a byte-order mark lose nothing.
+// A password key of the rows' own, and the program's seals of kPassword: one with that key, one with
+// another.
+constexpr char kTestKey[] = "PlcLink test key, 32 bytes long.";
+constexpr char kOwnSeal[] = "hEMdbqyXicBQ1Mr6h8aN1zEvJI2a/T7MZ7RtkMJFRb6gNNnOdWtwLuy3gLBifl3bFlKwUXfPHzB5d/dGwIc=";
+constexpr char kForeignSeal[] = "LNgJO9W7l5YIjp4MShWaiY1DlJNZewj0H6FT1veIRn5w01Coduz0lQaBJGwfdpmQIZvJlABNT2BnwyHr5Nk=";
+
+// DOWNLOAD.CFG in the row's folder, holding this text, of this mode.
+Prepare settings(std::string text,
+                 std::filesystem::perms mode = std::filesystem::perms::owner_read | std::filesystem::perms::owner_write)
+{
+    return [text = std::move(text), mode](const std::filesystem::path& folder) {
+        std::ofstream(folder / "DOWNLOAD.CFG", std::ios::binary) << text;
+        std::filesystem::permissions(folder / "DOWNLOAD.CFG", mode);
+    };
+}
+
+// The check that DOWNLOAD.CFG holds each of the lines.
+Check holds(std::vector<std::string> lines)
+{
+    return [lines = std::move(lines)](const std::filesystem::path& folder, const std::string&) {
+        std::string faults;
+        for (const std::string& line : lines)
+            faults += unless(fileText(folder / "DOWNLOAD.CFG").find("\r\n" + line + "\r\n") != std::string::npos,
+                             "DOWNLOAD.CFG lacks " + line);
+        return faults;
+    };
+}
+
 std::vector<Row> settingsFileRows()
 {
     namespace fs = std::filesystem;
     std::vector<Row> rows;
     const auto add = [&rows](Row row) { rows.push_back(std::move(row)); };
-    const auto settings = [](std::string text, fs::perms mode = fs::perms::owner_read | fs::perms::owner_write) {
-        return [text = std::move(text), mode](const fs::path& folder) {
-            std::ofstream(folder / "DOWNLOAD.CFG", std::ios::binary) << text;
-            fs::permissions(folder / "DOWNLOAD.CFG", mode);
-        };
-    };
-    const auto holds = [](std::vector<std::string> lines) -> Check {
-        return [lines = std::move(lines)](const fs::path& folder, const std::string&) {
-            std::string faults;
-            for (const std::string& line : lines)
-                faults += unless(fileText(folder / "DOWNLOAD.CFG").find("\r\n" + line + "\r\n") != std::string::npos,
-                                 "DOWNLOAD.CFG lacks " + line);
-            return faults;
-        };
-    };
     const QStringList verifyOnFirstPort{"/F=app.h86", "/VERIFY"};
 
     // A file this process cannot read: its own, mode 0200; a folder; a FIFO.
@@ -919,7 +942,7 @@ std::vector<Row> settingsFileRows()
          .prepare = [](const fs::path& folder) { ASSERT_EQ(mkfifo((folder / "DOWNLOAD.CFG").c_str(), 0600), 0); }});
 
     // A password sealed with another key (another account, HOME or XDG_CONFIG_HOME) survives a write.
-    const std::string sealed = "/PROTECTEDPASSWORD=AAECAwQFBgcICQoLDA0ODxAREhMUFRYXGBkaGxwdHh8gISIjJCUmJygpKissLS4v";
+    const std::string sealed = std::string("/PROTECTEDPASSWORD=") + kForeignSeal;
     add({.kind = "settings sealed elsewhere",
          .arguments = {"/MODUL=7"},
          .told = {"PlcLink: the password in ", "/DOWNLOAD.CFG was sealed with another key than "},
@@ -964,7 +987,7 @@ std::vector<Row> settingsFileRows()
                              "/NOWRITECFGX\r\n/H86LINELENX32\r\n\t/COM=3\r\n"),
          .exitCode = 0,
          .check =
-             [holds](const fs::path& folder, const std::string& errors) {
+             [](const fs::path& folder, const std::string& errors) {
                  const std::string text = fileText(folder / "DOWNLOAD.CFG");
                  return holds({"/CANBASE=H16", "/NOCRC", "/RS232", "/COM=3", "/CANBOARD=7", "/H86LINELEN=16",
                                "/MODUL=7"})(folder, errors) +
@@ -1022,7 +1045,7 @@ std::vector<Row> settingsFileRows()
         add({.kind = "settings of another user",
              .arguments = {"/MODUL=7"},
              .prepare =
-                 [settings, kept](const fs::path& folder) {
+                 [kept](const fs::path& folder) {
                      settings(kept, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read)(folder);
                      ASSERT_EQ(::chown((folder / "DOWNLOAD.CFG").c_str(), 65534, 65534), 0);
                  },
@@ -1075,12 +1098,206 @@ std::vector<Row> settingsFileRows()
          .prepare = settings(cyrillic + "\r\n"),
          .exitCode = 0,
          .check =
-             [cyrillic, holds](const fs::path& folder, const std::string& errors) {
+             [cyrillic](const fs::path& folder, const std::string& errors) {
                  return unless(fileText(folder / "DOWNLOAD.CFG").starts_with("\xEF\xBB\xBF/LZSVERSION="),
                                "DOWNLOAD.CFG is not UTF-8") +
                         holds({cyrillic, "/MODUL=7"})(folder, errors);
              },
          .writesConfig = true});
+    return rows;
+}
+
+// The rows about the password key: whatever stands in its place (a FIFO, a folder, a device, a file
+// of another size, one this user may not read, a dangling link, a folder the key cannot be made in),
+// no run waits on it, and no password is lost: a sealed one that cannot be opened is told and kept as
+// it stands, and one to keep that cannot be sealed fails the run and keeps DOWNLOAD.CFG. A damaged
+// seal is told as damaged, an empty one kept; the key that sealed a password opens it for the login.
+std::vector<Row> passwordKeyRows()
+{
+    namespace fs = std::filesystem;
+    std::vector<Row> rows;
+    const auto add = [&rows](Row row) { rows.push_back(std::move(row)); };
+    const auto keyOf = [](const fs::path& folder) { return folder / "config" / "plclink" / "password.key"; };
+    const auto keyBytes = [keyOf](std::string bytes, fs::perms mode = fs::perms::owner_read | fs::perms::owner_write) {
+        return [keyOf, bytes, mode](const fs::path& folder) {
+            fs::create_directories(keyOf(folder).parent_path());
+            std::ofstream(keyOf(folder), std::ios::binary) << bytes;
+            fs::permissions(keyOf(folder), mode);
+        };
+    };
+    struct NoKey {
+        const char* name;
+        std::function<void(const fs::path& key)> place;
+        std::string reason;
+        bool asAnotherUser = false;
+    };
+    const std::vector<NoKey> unreadable = {
+        {"FIFO", [](const fs::path& key) { ASSERT_EQ(::mkfifo(key.c_str(), 0600), 0); },
+         "is a FIFO, not a regular file"},
+        {"folder", [](const fs::path& key) { fs::create_directory(key); }, "is a folder, not a regular file"},
+        {"link to /dev/zero", [](const fs::path& key) { fs::create_symlink("/dev/zero", key); },
+         "is a device, not a regular file"},
+        {"31 bytes", [](const fs::path& key) { std::ofstream(key) << std::string(31, 'k'); },
+         "holds 31 bytes, not a key's 32"},
+        {"34 bytes", [](const fs::path& key) { std::ofstream(key) << std::string(34, 'k'); },
+         "holds 34 bytes, not a key's 32"},
+        {"empty", [](const fs::path& key) { std::ofstream{key}; }, "holds 0 bytes, not a key's 32"},
+        {"dangling link", [](const fs::path& key) { fs::create_symlink("gone.key", key); },
+         "is a symbolic link to nothing"},
+        {"mode 000",
+         [](const fs::path& key) {
+             std::ofstream(key) << kTestKey;
+             fs::permissions(key, fs::perms::none);
+         },
+         "cannot be read: Permission denied", true},
+    };
+    const auto placed = [keyOf](const NoKey& k, std::string config) {
+        return [keyOf, place = k.place, config = std::move(config)](const fs::path& folder) {
+            settings(config)(folder);
+            fs::create_directories(keyOf(folder).parent_path());
+            place(keyOf(folder));
+        };
+    };
+    const std::string ownSeal = std::string("/PROTECTEDPASSWORD=") + kOwnSeal;
+    for (const NoKey& k : unreadable)
+        for (const bool wordsGiven : {false, true})
+            add({.kind = std::string("key ") + k.name,
+                 .arguments = wordsGiven ? QStringList{"/MODUL=7"} : QStringList{},
+                 .told = {"PlcLink: the password in ", "/DOWNLOAD.CFG cannot be opened: the key file ",
+                          "/config/plclink/password.key " + k.reason + ": it is not used, and kept as it stands\n"},
+                 .prepare = placed(k, "/COM=3\r\n" + ownSeal + "\r\n"),
+                 .exitCode = 0,
+                 .check = wordsGiven ? holds({ownSeal, "/MODUL=7"}) : Check(),
+                 .writesConfig = wordsGiven,
+                 .asAnotherUser = k.asAnotherUser});
+
+    // A password to keep that cannot be sealed: the settings run fails and DOWNLOAD.CFG stays.
+    std::vector<NoKey> unmakeable = unreadable;
+    unmakeable.push_back({"read-only folder",
+                          [](const fs::path& key) {
+                              fs::permissions(key.parent_path(), fs::perms::owner_read | fs::perms::owner_exec |
+                                                                     fs::perms::others_read | fs::perms::others_exec);
+                          },
+                          "cannot be made: Permission denied", true});
+    for (const NoKey& k : unmakeable)
+        add({.kind = std::string("key ") + k.name,
+             .arguments = {"/MODUL=7"},
+             .told = {"PlcLink: no action word; the settings could not be written to ",
+                      "/DOWNLOAD.CFG: the password cannot be kept: the key file ",
+                      "/config/plclink/password.key " + k.reason + "\n"},
+             .prepare = placed(k, "/COM=3\r\n/PASSWORD=" + std::string(kPassword) + "\r\n"),
+             .asAnotherUser = k.asAnotherUser});
+
+    // A seal damaged or empty is told so and kept as it stands; the key that sealed it opens it.
+    const std::string own = kOwnSeal;
+    std::string flipped = own;
+    flipped[30] = flipped[30] == 'A' ? 'B' : 'A';
+    for (const auto& [value, told] : {std::pair{std::string("!!!!"), "is damaged (not Base64)"},
+                                      {flipped, "is damaged (its check fails)"},
+                                      {own.substr(0, 8), "is damaged (cut short)"},
+                                      {std::string(), "is empty"}})
+        add({.kind = "key seal damaged",
+             .arguments = {"/MODUL=7"},
+             .told = {"/DOWNLOAD.CFG " + std::string(told) + ": it is not used, and kept as it stands\n"},
+             .prepare =
+                 [keyBytes, value](const fs::path& folder) {
+                     settings("/COM=3\r\n/PROTECTEDPASSWORD=" + value + "\r\n")(folder);
+                     keyBytes(kTestKey)(folder);
+                 },
+             .exitCode = 0,
+             .check = holds({"/PROTECTEDPASSWORD=" + value, "/MODUL=7"}),
+             .writesConfig = true});
+    add({.kind = "key opens the seal",
+         .arguments = onPort(kComPort, {"/F=up.h86", "/UPLOAD"}),
+         .configure = [](sim::controller::ControllerConfig& c) { c.password = kPassword; },
+         .arm = [](sim::controller::ControllerSim& c) { c.model().loadApplication(test::signedApplication()); },
+         .prepare =
+             [keyBytes, ownSeal](const fs::path& folder) {
+                 settings(ownSeal + "\r\n")(folder);
+                 keyBytes(kTestKey)(folder);
+             },
+         .exitCode = 0,
+         .check =
+             [](const fs::path& folder, const std::string& errors) {
+                 return unless(fs::is_regular_file(folder / "up.h86"), "no up.h86") +
+                        unless(errors.find("password") == std::string::npos, "the password was told");
+             }});
+    return rows;
+}
+
+// The rows about names and words as given: a name's bytes are the file's, UTF-8 or not, and a quoted
+// argument keeps its blanks at both ends; "/CF=" names no command file, one that cannot be read is
+// told with the system's reason, and a control byte is no separator: the job is refused, the byte shown.
+std::vector<Row> asGivenRows()
+{
+    namespace fs = std::filesystem;
+    std::vector<Row> rows;
+    const auto add = [&rows](Row row) { rows.push_back(std::move(row)); };
+    const std::string noneRun = "PlcLink: no command was run\n";
+    // Copies of app.h86 under the names; the checksum tool rewrites the first and no other.
+    const auto rewritesOnlyTheFirst = [&add](std::string kind, QStringList arguments, std::vector<std::string> names,
+                                             bool printfArguments = false) {
+        add({.kind = std::move(kind),
+             .arguments = std::move(arguments),
+             .prepare =
+                 [names](const fs::path& folder) {
+                     copyOfApp(folder);
+                     for (const std::string& name : names)
+                         fs::copy_file(folder / "app.h86", folder / name);
+                 },
+             .exitCode = 0,
+             .check =
+                 [names](const fs::path& folder, const std::string&) {
+                     std::string faults;
+                     for (const std::string& name : names)
+                         faults += unless((fileText(folder / name) == fileText(folder / "app.copy")) ==
+                                              (name != names.front()),
+                                          "\"" + name + (name == names.front() ? "\" not rewritten" : "\" rewritten"));
+                     return faults;
+                 },
+             .printfArguments = printfArguments});
+    };
+    rewritesOnlyTheFirst("name not UTF-8", {"/F=bad\\377\\376.h86", "/ADDCHECKSUMANYFILE"},
+                         {"bad\xFF\xFE.h86", "bad\xEF\xBF\xBD\xEF\xBF\xBD.h86"}, true);
+    rewritesOnlyTheFirst("name with blanks", {"/F=trail.h86 ", "/ADDCHECKSUMANYFILE"}, {"trail.h86 ", "trail.h86"});
+    rewritesOnlyTheFirst("name with blanks", {"/F= lead.h86 ", "/ADDCHECKSUMANYFILE"},
+                         {" lead.h86 ", "lead.h86", " lead.h86", "lead.h86 "});
+
+    const Prepare job = commandFile("/RS232\r\n/COM=3\r\n/IDENTITY\r\n");
+    add({.kind = "command file none",
+         .arguments = {"/CF=", "job.txt"},
+         .told = {"DOWNLOAD: No command file named after /CF\n", noneRun},
+         .neverAsked = kServiceLogin,
+         .prepare = job});
+    const Prepare unreadableJobs = [](const fs::path& folder) {
+        fs::create_directory(folder / "dir.txt");
+        ASSERT_EQ(::mkfifo((folder / "fifo.txt").c_str(), 0600), 0);
+        fs::create_symlink("loop.txt", folder / "loop.txt");
+    };
+    for (const auto& [name, reason] : {std::pair{"dir.txt", "not a regular file"},
+                                       {"fifo.txt", "not a regular file"},
+                                       {"loop.txt", "Too many levels of symbolic links"}})
+        add({.kind = "command file unreadable",
+             .arguments = onPort(kComPort, {QString("/CF=") + name, "/IDENTITY"}),
+             .told = {std::string("DOWNLOAD: Command file cannot be read: ") + name + ": " + reason + "\n", noneRun},
+             .neverAsked = kServiceLogin,
+             .prepare = unreadableJobs});
+
+    for (const auto& [word, shown] : {std::pair{"/IDENTITY\x01", "/IDENTITY\\x01"},
+                                      {"/\x0F"
+                                       "COM91",
+                                       "/\\x0FCOM91"},
+                                      {"/MESSAGE \x1B[2J", "/MESSAGE \\x1B[2J"}})
+        add({.kind = "control byte",
+             .arguments = onPort(kComPort, {word, "/IDENTITY"}),
+             .told = {std::string("DOWNLOAD: Command line word 3: a control character in a command: ") + shown + "\n",
+                      noneRun},
+             .neverAsked = kServiceLogin});
+    add({.kind = "control byte",
+         .arguments = {"/CF=job.txt"},
+         .told = {"/job.txt, line 3: a control character in a command: /IDENTITY\\x00\n", noneRun},
+         .neverAsked = kServiceLogin,
+         .prepare = commandFile(std::string("/RS232\r\n/COM=3\r\n/IDENTITY\0\r\n", 28))});
     return rows;
 }
 
@@ -1416,6 +1633,15 @@ TEST(HeadlessFailuresTest, AFileIsTheOneTheUserNamed) { expectOutcomes(fileRows(
 
 // What the program reads from its own files keeps the command line's contract.
 TEST(HeadlessFailuresTest, TheProgramsOwnFilesKeepTheCommandLinesContract) { expectOutcomes(settingsFileRows()); }
+
+// Whatever stands in the password key's place, no run waits on it and no password is lost unsaid.
+TEST(HeadlessFailuresTest, APasswordKeyThatIsNoKeyNeitherHangsNorLosesThePassword)
+{
+    expectOutcomes(passwordKeyRows());
+}
+
+// A name is the bytes and blanks given, and a command file or a control byte never lets a job run unlike its text.
+TEST(HeadlessFailuresTest, ANameIsTakenAsGivenAndAControlByteIsNoSeparator) { expectOutcomes(asGivenRows()); }
 
 // A word works on the file /F named, which is checked before the controller is asked, and a rewrite
 // touches only its own file.

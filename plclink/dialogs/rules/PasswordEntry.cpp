@@ -84,7 +84,7 @@ void ConfirmPassword(const std::string& text, bool store)
     gPassword = text;
     gStorePassword = store;
     // The user's choice replaces a password sealed with another key.
-    gPasswordSealedElsewhere.clear();
+    gPasswordSealedElsewhere.reset();
 }
 
 } // namespace plclink

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <type_traits>
 
@@ -19,6 +20,8 @@ T changed(const T& value)
         return static_cast<T>(value + 1);
     else if constexpr (std::is_same_v<T, std::string>)
         return value + "x";
+    else if constexpr (std::is_same_v<T, std::optional<std::string>>)
+        return value ? std::optional<std::string>() : std::optional<std::string>("");
     else if constexpr (std::is_same_v<T, MemoryRange>)
         return MemoryRange{value.Base + 1, value.Size};
     else if constexpr (std::is_same_v<T, ByteArray>)

@@ -63,4 +63,9 @@ std::optional<std::string> ReadFileWhole(const std::string& path, std::error_cod
     return bytes;
 }
 
+std::string ReadFailureText(const std::error_code& error)
+{
+    return error == std::errc::invalid_argument ? std::string("not a regular file") : error.message();
+}
+
 } // namespace plclink

@@ -13,5 +13,7 @@ std::optional<std::string> ReadFileWhole(const std::string& path);
 // The same, with the system's reason of a failure in `error` (invalid_argument for what is no
 // regular file).
 std::optional<std::string> ReadFileWhole(const std::string& path, std::error_code& error);
+// The reason of such a failure as a message tells it: "not a regular file", else the system's.
+std::string ReadFailureText(const std::error_code& error);
 
 } // namespace plclink

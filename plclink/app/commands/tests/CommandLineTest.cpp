@@ -16,6 +16,8 @@
 #include <initializer_list>
 #include <span>
 
+#include <sys/stat.h>
+
 namespace {
 
 using namespace plclink;
@@ -97,7 +99,7 @@ TEST_F(CommandLineTest, ACommandFileTakesThePlaceOfItsCfWord)
     EXPECT_EQ(gCommandQueue.refusal(), "Command file not found: " + folder.file("JOB.TXT"));
 }
 
-// /CF names its file after "=" or, with nothing behind it, in the next word.
+// /CF names its file after "=" or, bare, in the next word; "/CF=" alone names none.
 TEST_F(CommandLineTest, CfTakesItsFileAfterAnEqualsSignOrFromTheNextWord)
 {
     folder.write("job.txt", "run\r\n");
@@ -108,9 +110,60 @@ TEST_F(CommandLineTest, CfTakesItsFileAfterAnEqualsSignOrFromTheNextWord)
         EXPECT_EQ(gCommandQueue.commands(), (Words{"/RUN", "/STOP"}));
         EXPECT_FALSE(gCommandQueue.refused());
     }
+    for (const std::string line : {"/RUN /CF", "/CF= job.txt"}) {
+        SCOPED_TRACE(line);
+        gCommandQueue.clear();
+        parse(line);
+        EXPECT_EQ(gCommandQueue.refusal(), "No command file named after /CF");
+        EXPECT_EQ(std::ranges::count(gCommandQueue.commands(), "/RUN"), line.starts_with("/RUN") ? 1 : 0)
+            << "the next word is no command file";
+    }
+}
+
+// A command file that cannot be read is named with the system's reason; only one not there is "not found".
+TEST_F(CommandLineTest, ACommandFileThatCannotBeReadIsNamedWithTheSystemsReason)
+{
+    namespace fs = std::filesystem;
+    fs::create_directory(folder.path() / "dir.txt");
+    fs::create_symlink("loop.txt", folder.path() / "loop.txt");
+    ASSERT_EQ(::mkfifo(folder.file("fifo.txt").c_str(), 0600), 0);
+    fs::create_symlink("gone.txt", folder.path() / "dangling.txt");
+    for (const auto& [name, refusal] :
+         {std::pair{"dir.txt", "Command file cannot be read: dir.txt: not a regular file"},
+          {"fifo.txt", "Command file cannot be read: fifo.txt: not a regular file"},
+          {"loop.txt", "Command file cannot be read: loop.txt: Too many levels of "
+                       "symbolic links"},
+          {"dangling.txt", "Command file not found: dangling.txt"},
+          {"none.txt", "Command file not found: none.txt"}}) {
+        SCOPED_TRACE(name);
+        gCommandQueue.clear();
+        ParseCommandLine({std::string("/CF=") + name}, folder.path().string());
+        EXPECT_EQ(gCommandQueue.refusal(), refusal);
+    }
+}
+
+// A control byte is no separator: the job is refused, the byte shown; a tab still parts words.
+TEST_F(CommandLineTest, AControlByteInACommandRefusesTheJobAndIsShown)
+{
+    for (const auto& [argument, shown] : {std::pair{"/\x0F"
+                                                    "COM91",
+                                                    "/\\x0FCOM91"},
+                                          {"/NOWRITECFG\x01", "/NOWRITECFG\\x01"},
+                                          {"/F=a\x7F.h86", "/F=a\\x7F.h86"},
+                                          {"/MESSAGE hi\x1B[2J", "/MESSAGE hi\\x1B[2J"}}) {
+        SCOPED_TRACE(shown);
+        gCommandQueue.clear();
+        ParseCommandLine({"/RS232", argument});
+        EXPECT_EQ(gCommandQueue.refusal(),
+                  std::string("Command line word 2: a control character in a command: ") + shown);
+    }
     gCommandQueue.clear();
-    parse("/RUN /CF");
-    EXPECT_EQ(gCommandQueue.refusal(), "No command file named after /CF");
+    ASSERT_TRUE(ReadCommandFile(folder.write("job.txt", std::string("/RS232\r\n/NOWRITECFG\0\r\n", 22))));
+    EXPECT_EQ(gCommandQueue.refusal(), "Command file " + folder.file("job.txt") +
+                                           ", line 2: a control character in a command: /NOWRITECFG\\x00");
+    gCommandQueue.clear();
+    ParseCommandLine({"/RS232\t", "/REM a\tb"});
+    EXPECT_FALSE(gCommandQueue.refused()) << gCommandQueue.refusal();
 }
 
 // The words are upper-cased, file names keep their case; a relative one means that name in the folder
@@ -179,15 +232,17 @@ TEST_F(CommandLineTest, ALineOfACommandFileThatHoldsMoreThanOneCommandRefusesThe
     }
 }
 
-// Each argument the shell hands over is one word: a quoted one keeps its blanks, and is one command
-// like a line of a command file; blanks and tabs around it go, and one of nothing else is no word.
+// Each argument the shell hands over is one word: a quoted one keeps its blanks, at both ends of a
+// name too, and is one command like a line of a command file; blanks and tabs before it go, and one
+// of nothing else is no word.
 TEST_F(CommandLineTest, EachArgumentIsOneWordWithItsBlanks)
 {
-    ParseCommandLine({"/F=my app.h86", " /VERIFY\t", "", " ", "/MESSAGE=DOWNLOAD DONE", "/CF", "my job.txt"},
-                     folder.path().string());
-    EXPECT_EQ(gCommandQueue.refusal(), "Command file not found: my job.txt") << "its name keeps its blank";
-    EXPECT_EQ(gCommandQueue.commands(),
-              (Words{"/F=" + folder.file("my app.h86"), "/VERIFY", "/MESSAGE=DOWNLOAD DONE"}));
+    ParseCommandLine(
+        {"/F=my app.h86", " /VERIFY\t", "", " ", "/MESSAGE=DOWNLOAD DONE", "/F= lead.h86 ", "/CF", "my job.txt "},
+        folder.path().string());
+    EXPECT_EQ(gCommandQueue.refusal(), "Command file not found: my job.txt ") << "its name keeps its blanks";
+    EXPECT_EQ(gCommandQueue.commands(), (Words{"/F=" + folder.file("my app.h86"), "/VERIFY\t", "/MESSAGE=DOWNLOAD DONE",
+                                               "/F=" + folder.file(" lead.h86 ")}));
 
     for (const std::string argument : {"/F=app.h86 /VERIFY", "/RS232 /COM=3", "/IDENTITY /RUN"}) {
         SCOPED_TRACE(argument);

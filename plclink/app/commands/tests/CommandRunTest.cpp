@@ -2,6 +2,7 @@
 
 #include "plclink/app/commands/CommandLine.h"
 #include "plclink/app/commands/CommandStartUpConfig.h"
+#include "plclink/app/commands/PasswordProtection.h"
 #include "plclink/app/commands/testing/CommandTestFixture.h"
 #include "plclink/app/state/AppState.h"
 #include "plclink/image/ImageState.h"
@@ -12,7 +13,9 @@
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/feedback/ControlNames.h"
 #include "plclink/link/feedback/MessageBoxes.h"
+#include "plclink/link/protocol/ProtocolState.h"
 
+#include <filesystem>
 #include <optional>
 
 namespace {
@@ -188,6 +191,23 @@ TEST_F(CommandRunTest, WithoutADisplayTheWelcomeAndGoodByeScreensAndTheirWaitsAr
     }
 }
 
+// Closing the window keeps no password that cannot be sealed, and says why: DOWNLOAD.CFG stays as it was.
+TEST_F(CommandRunTest, ClosingTheWindowSaysWhyTheSettingsCouldNotBeKept)
+{
+    EXPECT_EQ(startWith(""), std::nullopt);
+    const std::filesystem::path key = PasswordKeyPath();
+    std::filesystem::create_directories(key);
+    gPassword = "Mine";
+    gStorePassword = true;
+    window.boxes.clear();
+    EXPECT_TRUE(RunShutDown(lifecycle, config));
+    ASSERT_EQ(window.boxes.size(), 1u);
+    EXPECT_EQ(window.boxes[0].text, folder.file("DOWNLOAD.CFG") +
+                                        " could not be written: the password cannot be kept: the key file " +
+                                        key.string() + " is a folder, not a regular file");
+    EXPECT_FALSE(std::filesystem::exists(folder.file("DOWNLOAD.CFG")));
+}
+
 // Every failure is named by the command that failed, for the line a run without a display ends
 // with. A question that took no answer fails its command and ends the run.
 TEST_F(CommandRunTest, AFailedCommandIsNamedAndAnUnansweredQuestionFailsTheRun)
@@ -327,6 +347,19 @@ TEST_F(CommandRunTest, ACommandFileRunFromTheMainWindowLeavesTheProgramOpen)
     EXPECT_FALSE(gActionCommand);
     EXPECT_TRUE(gCommandQueue.empty());
     EXPECT_EQ(gCurrentFile, "");
+    EXPECT_EQ(operations.caption, "DOWNLOAD  ");
+}
+
+// A command file chosen in the window that cannot be read says why, and nothing runs.
+TEST_F(CommandRunTest, ACommandFileFromTheMainWindowThatCannotBeReadSaysWhy)
+{
+    gInterfaceReady = true;
+    const std::string job = folder.file("JOB.TXT");
+    std::filesystem::create_symlink("JOB.TXT", job);
+    RunCommandFile(job, operations, &view);
+    ASSERT_EQ(window.boxes.size(), 1u);
+    EXPECT_EQ(window.boxes[0].text, "Command file cannot be read: " + job + ": Too many levels of symbolic links");
+    EXPECT_TRUE(view.shownQueues.empty());
     EXPECT_EQ(operations.caption, "DOWNLOAD  ");
 }
 

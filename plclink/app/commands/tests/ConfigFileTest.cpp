@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <sys/stat.h>
 
@@ -566,6 +567,59 @@ TEST_F(ConfigFileTest, ANameOutsideTheCodePageIsWrittenInUtf8)
                          "rgen/Gr\xF6\xDF"
                          "e.h86\r\n"),
               std::string::npos);
+}
+
+// A password line that gives no password says why (damaged, empty, a key that is no key) and is
+// written back as it stands, an empty one too.
+TEST_F(ConfigFileTest, APasswordLineThatGivesNoPasswordIsToldAndKeptAsItStands)
+{
+    std::string flipped = ProtectPassword("Ours").value();
+    flipped[30] = flipped[30] == 'A' ? 'B' : 'A';
+    const std::string sealed = ProtectPassword("Ours").value();
+    const std::filesystem::path key = PasswordKeyPath();
+    const auto keyAsFolder = [&key] {
+        std::filesystem::remove(key);
+        std::filesystem::create_directory(key);
+    };
+    struct Case {
+        std::string value;
+        std::string whyNot;
+        std::function<void()> before = [] {};
+    };
+    const Case cases[] = {
+        {"", "is empty"},
+        {"!!!!", "is damaged (not Base64)"},
+        {flipped, "is damaged (its check fails)"},
+        {sealed, "cannot be opened: the key file " + key.string() + " is a folder, not a regular file", keyAsFolder},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        c.before();
+        SetStartUpDefaults();
+        const ConfigFileReading reading = read("/PROTECTEDPASSWORD=" + c.value + "\r\n/COM=2\r\n");
+        EXPECT_EQ(reading.notes, std::vector<std::string>{"the password in " + folder.file("TEST.CFG") + " " +
+                                                          c.whyNot + ": it is not used, and kept as it stands"});
+        EXPECT_FALSE(gStorePassword);
+        EXPECT_NE(writtenFile().find("\r\n/PROTECTEDPASSWORD=" + c.value + "\r\n"), std::string::npos);
+    }
+}
+
+// A password to keep that cannot be sealed fails the write with the key's reason and keeps the file:
+// written without it, the file would lose it.
+TEST_F(ConfigFileTest, APasswordThatCannotBeSealedKeepsTheFile)
+{
+    const std::filesystem::path key = PasswordKeyPath();
+    std::filesystem::create_directories(key);
+    const std::string path = folder.write("KEEP.CFG", "/PROTECTEDPASSWORD=old\r\n");
+    read("/PASSWORD=Mine\r\n");
+    std::string reason;
+    EXPECT_FALSE(WriteConfigFile(path, &reason));
+    EXPECT_EQ(reason, "the password cannot be kept: the key file " + key.string() + " is a folder, not a regular file");
+    std::ifstream in(path, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "/PROTECTEDPASSWORD=old\r\n");
+
+    gStorePassword = false;
+    EXPECT_TRUE(WriteConfigFile(path)) << "without a password to keep the key is not needed";
 }
 
 // The reason a write failed is the system's.
