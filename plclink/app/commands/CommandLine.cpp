@@ -72,34 +72,12 @@ void queueCommandFile(const std::string& name, const std::string& startFolder)
 
 // A byte below a blank (but the tab, which separates) or DEL is no part of a command: taken for a
 // separator, it would let the word before it run, and it shows as nothing in a message.
-bool isControlByte(char c)
-{
-    const auto byte = static_cast<unsigned char>(c);
-    return (byte < 0x20 && c != '\t') || byte == 0x7F;
-}
-
-// The text with each control byte shown as \xHH.
-std::string withControlBytesShown(const std::string& text)
-{
-    std::string shown;
-    for (const char c : text) {
-        if (!isControlByte(c)) {
-            shown += c;
-            continue;
-        }
-        char escaped[5];
-        std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned char>(c));
-        shown += escaped;
-    }
-    return shown;
-}
-
 // Refuses the queue for a command that holds a control byte; `where` names its place.
 bool refusedForControlBytes(const std::string& command, const std::string& where)
 {
-    if (std::ranges::none_of(command, isControlByte))
+    if (std::ranges::none_of(command, IsControlByte))
         return false;
-    gCommandQueue.refuse(where + ": a control character in a command: " + withControlBytesShown(command));
+    gCommandQueue.refuse(where + ": a control character in a command: " + ControlBytesShown(command));
     return true;
 }
 

@@ -12,22 +12,6 @@ constexpr char kLineEnd[] = "\r\n";
 
 bool blank(const std::string& text) { return TrimBlanksAndTabs(text).empty(); }
 
-// The line as a message shows it: a control byte, which would cut the message or move the cursor, as
-// its code.
-std::string visible(const std::string& text)
-{
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string shown;
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F)
-            shown += std::string("\\x") + kDigits[byte >> 4] + kDigits[byte & 0xF];
-        else
-            shown += c;
-    }
-    return shown;
-}
-
 } // namespace
 
 std::optional<std::string> NoSettingFault(const std::string& path, const std::vector<ConfigLine>& lines)
@@ -51,7 +35,7 @@ std::vector<std::string> UnknownLineNotes(const std::string& path, const std::ve
     for (std::size_t i = 0; i < lines.size(); ++i)
         if (lines[i].key.empty() && !blank(lines[i].text))
             notes.push_back("Settings file " + path + ", line " + std::to_string(i + 1) +
-                            ": no setting of this version, kept as it stands: " + visible(lines[i].text));
+                            ": no setting of this version, kept as it stands: " + ControlBytesShown(lines[i].text));
     return notes;
 }
 

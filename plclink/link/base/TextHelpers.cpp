@@ -1,6 +1,7 @@
 #include "plclink/link/base/TextHelpers.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace plclink {
 
@@ -117,6 +118,27 @@ bool SameIgnoringCase(std::string_view text, std::string_view other) { return Up
 bool EndsWithIgnoringCase(std::string_view text, std::string_view tail)
 {
     return text.size() >= tail.size() && SameIgnoringCase(text.substr(text.size() - tail.size()), tail);
+}
+
+bool IsControlByte(char c)
+{
+    const auto byte = static_cast<unsigned char>(c);
+    return (byte < 0x20 && c != '\t') || byte == 0x7F;
+}
+
+std::string ControlBytesShown(std::string_view text)
+{
+    std::string shown;
+    for (const char c : text) {
+        if (!IsControlByte(c)) {
+            shown += c;
+            continue;
+        }
+        char escaped[5];
+        std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned char>(c));
+        shown += escaped;
+    }
+    return shown;
 }
 
 } // namespace plclink

@@ -33,4 +33,9 @@ std::string LowerCase(std::string_view text);
 bool SameIgnoringCase(std::string_view text, std::string_view other);
 bool EndsWithIgnoringCase(std::string_view text, std::string_view tail);
 
+// A byte below 0x20 but the tab, or DEL: one that would cut a message or move the cursor.
+bool IsControlByte(char c);
+// The text as a message shows it: each control byte as its code, \xHH.
+std::string ControlBytesShown(std::string_view text);
+
 } // namespace plclink
