@@ -1164,11 +1164,13 @@ std::vector<Row> namedFileRows()
     return rows;
 }
 
-// A CAN controller that answers one segment of the bulk object 5 s late, as one writing its program
-// memory meanwhile may: the download waits for it and succeeds, having told the wait before the stream.
+// A CAN controller that answers the bulk object 5 s late, as one erasing or writing its program memory
+// meanwhile may: the initiate, where it erases before it answers, or a segment. The download waits for
+// it and succeeds, having told the wait before the stream.
 std::vector<Row> slowBulkAnswerRows()
 {
     constexpr std::uint32_t kLateMs = 5000;
+    constexpr std::size_t kInitiateAnswer = 1;
     const auto lateAt = [](std::size_t message) {
         return [message](sim::controller::ControllerSim& c) {
             sim::controller::Faults faults;
@@ -1180,25 +1182,29 @@ std::vector<Row> slowBulkAnswerRows()
     const auto variant = [](int number) {
         return [number](sim::controller::ControllerConfig& c) { c.variant = number; };
     };
+    struct Case {
+        int variant;
+        std::size_t lateMessage;
+        const char* told;
+    };
+    // Variant 2: the program stream's initiate and a segment past the erase's blocks; variant 3: the
+    // boot project's initiate and first segment.
+    const Case cases[] = {
+        {2, kInitiateAnswer, kProgramMemoryTold},
+        {2, kStreamMessagesPastTheErase, kProgramMemoryTold},
+        {3, kInitiateAnswer, kBootProjectTold},
+        {3, 2, kBootProjectTold},
+    };
     std::vector<Row> rows;
-    // Variant 2: a segment of the program stream past the erase's blocks; variant 3: the first segment
-    // of the boot project.
-    rows.push_back({.kind = "late segment answer",
-                    .arguments = onCanBus({"/F=app.h86", "/DOWNLOAD"}),
-                    .told = {kProgramMemoryTold},
-                    .configure = variant(2),
-                    .arm = lateAt(kStreamMessagesPastTheErase),
-                    .boundMs = kBulkAnswerBoundMs,
-                    .exitCode = 0,
-                    .onCan = true});
-    rows.push_back({.kind = "late segment answer",
-                    .arguments = onCanBus({"/F=app.h86", "/DOWNLOAD"}),
-                    .told = {kBootProjectTold},
-                    .configure = variant(3),
-                    .arm = lateAt(2),
-                    .boundMs = kBulkAnswerBoundMs,
-                    .exitCode = 0,
-                    .onCan = true});
+    for (const Case& c : cases)
+        rows.push_back({.kind = c.lateMessage == kInitiateAnswer ? "late initiate answer" : "late segment answer",
+                        .arguments = onCanBus({"/F=app.h86", "/DOWNLOAD"}),
+                        .told = {c.told},
+                        .configure = variant(c.variant),
+                        .arm = lateAt(c.lateMessage),
+                        .boundMs = kBulkAnswerBoundMs,
+                        .exitCode = 0,
+                        .onCan = true});
     return rows;
 }
 
@@ -1231,8 +1237,9 @@ TEST(HeadlessFailuresTest, EveryFailureEndsTheRunSoonWithExitOneAndSaysWhy) { ex
 // the arguments, each one word, and the lines of a command file.
 TEST(HeadlessFailuresTest, AWordEndsWhereItEndsAndAValueKeepsItsRange) { expectOutcomes(wordEdgeRows()); }
 
-// A controller writing its program memory may answer a segment late: the download waits for it.
-TEST(HeadlessFailuresTest, ACanDownloadWaitsForASegmentAnsweredLate) { expectOutcomes(slowBulkAnswerRows()); }
+// A controller erasing or writing its program memory may answer the bulk object late, its initiate
+// too: the download waits for it.
+TEST(HeadlessFailuresTest, ACanDownloadWaitsForALateBulkAnswer) { expectOutcomes(slowBulkAnswerRows()); }
 
 // A file is the one the user named: exactly that spelling in every folder part, relative names from
 // the folder the program was started from, for reading and for writing; what is no regular file is

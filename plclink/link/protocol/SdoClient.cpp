@@ -25,8 +25,9 @@ Multiplexer multiplexerOf(std::uint16_t index, std::uint16_t subIndex)
             static_cast<std::uint8_t>(subIndex & 0xFF)};
 }
 
-// The initiate opens the transfer and is answered by the link within the ordinary time; a bulk
-// transfer's later answers may take the minute of a flash erase.
+// Every answer of the bulk object may take the minute of a flash erase, the initiate's first: a
+// controller erases its program memory before it takes a transfer. A request's answers come in the
+// ordinary time, also in a long operation.
 std::uint32_t downloadWait(std::uint16_t index) { return index == kSdoBulkIndex ? kLongReplyWaitMs : kShortWaitMs; }
 
 std::uint32_t uploadWait(std::uint16_t index, ReplyWait wait)
@@ -237,7 +238,7 @@ bool SdoDownload(const LinkContext& link, std::uint16_t index, std::uint16_t sub
             initiate = withMultiplexer(0x21, mux, sizeBytes(transferSize));
         send(link, initiate);
         ByteArray answer;
-        if (!receive(link, answer, kShortWaitMs) || !beginsWith(answer, 0x60, mux))
+        if (!receive(link, answer, waitMs) || !beginsWith(answer, 0x60, mux))
             return false;
         if (expedited) {
             gSdoBuffer.clear();
@@ -266,7 +267,7 @@ bool SdoBlockDownload(const LinkContext& link, std::uint16_t index, std::uint16_
     if (block == 1) {
         gSdoSequence = 0;
         ByteArray answer;
-        if (!send(link, withMultiplexer(0xC0, mux, sizeBytes(transferSize))) || !receive(link, answer, kShortWaitMs) ||
+        if (!send(link, withMultiplexer(0xC0, mux, sizeBytes(transferSize))) || !receive(link, answer, waitMs) ||
             !beginsWith(answer, 0xA0, mux) || !validBlockSize(answer[4]))
             return fail();
         gSdoBlockSize = answer[4];
