@@ -37,5 +37,8 @@ bool SdoBlockDownload(const LinkContext& link, std::uint16_t index, std::uint16_
 // initiate is asked up to three times, but only once when its long wait ran out.
 bool SdoUpload(const LinkContext& link, std::uint16_t index, std::uint16_t subIndex, ByteArray& data,
                ReplyWait wait = ReplyWait::Short);
+// A transfer the server took and did not see end (cancelled between its blocks or inside a wait) is
+// given up with an abort, so the server does not hold it open; nothing is sent when none is open.
+void SdoAbortOpenTransfer(const LinkContext& link);
 
 } // namespace plclink
