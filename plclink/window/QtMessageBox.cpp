@@ -57,6 +57,8 @@ bool g_answeredInProcess = false;
 constexpr char kLinePrefix[] = "PlcLink: ";
 // A progress line on a terminal that the next one rewrites, still without its line end.
 bool g_progressLineOpen = false;
+// The progress line written last, which a transfer's last line may repeat.
+std::string g_progressLine;
 
 void writeLine(const std::string& text)
 {
@@ -132,8 +134,10 @@ void WriteProgressWithoutDisplay(const std::string& text, bool last)
 {
     if (!RunsWithoutDisplay())
         return;
+    const bool repeated = std::exchange(g_progressLine, last ? std::string() : text) == text;
     if (!::isatty(::fileno(stderr))) {
-        writeLine(kLinePrefix + text + "\n");
+        if (!repeated)
+            writeLine(kLinePrefix + text + "\n");
         return;
     }
     // The counts only grow, so each line covers the one it rewrites.

@@ -19,22 +19,17 @@ void ProgressReport::beginTransfer(std::int32_t maximum, std::uint32_t nowMs)
     m_position = 0;
     m_lastLineMs = nowMs;
     m_told = false;
-    m_toldLast = false;
 }
 
 std::optional<std::string> ProgressReport::advance(std::int32_t position, std::uint32_t nowMs)
 {
     if (!m_transferOpen)
         return std::nullopt;
-    const std::int32_t shown = std::clamp(position, 0, m_maximum);
-    if (shown != m_position)
-        m_toldLast = false;
-    m_position = shown;
+    m_position = std::clamp(position, 0, m_maximum);
     if (nowMs - m_lastLineMs < kProgressLineMs)
         return std::nullopt;
     m_lastLineMs = nowMs;
     m_told = true;
-    m_toldLast = true;
     return line();
 }
 
@@ -44,7 +39,7 @@ std::optional<std::string> ProgressReport::endTransfer()
         return std::nullopt;
     m_transferOpen = false;
     m_operationBytes += m_position;
-    if (!m_told || m_toldLast)
+    if (!m_told)
         return std::nullopt;
     return line();
 }

@@ -18,7 +18,8 @@ public:
     void beginTransfer(std::int32_t maximum, std::uint32_t nowMs);
     // The bar stands at the position; the line that is due now, when one is.
     std::optional<std::string> advance(std::int32_t position, std::uint32_t nowMs);
-    // The bar goes: a transfer that told its progress tells where it ended, unless it just did.
+    // The bar goes: a transfer that told its progress tells where it ended, its last line (which may
+    // repeat the one before).
     std::optional<std::string> endTransfer();
     // "262144 bytes in 134.2 s", or "in 0.4 s" for an operation that moved no bar.
     std::string operationSummary(std::uint32_t nowMs) const;
@@ -33,7 +34,6 @@ private:
     std::int32_t m_position = 0;
     std::uint32_t m_lastLineMs = 0; // the transfer's start until its first line
     bool m_told = false;
-    bool m_toldLast = false; // the last line told shows the position as it stands
 };
 
 } // namespace plclink

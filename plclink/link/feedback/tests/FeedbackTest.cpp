@@ -65,8 +65,8 @@ TEST_F(FeedbackTest, ATransferTellsItsProgressAndTheOperationWhatItMovedAndTook)
     feedback.showProgress(1000);
     at(8100);
     feedback.updateProgress(1200, 1200);
-    feedback.showProgress(40); // the next bar ends this one, whose last line stands
-    EXPECT_EQ(window.progressTold.back(), (std::pair<std::string, bool>{"1000 of 1000 bytes", false}));
+    feedback.showProgress(40); // the next bar ends this one, its last line told again as its end
+    EXPECT_EQ(window.progressTold.back(), (std::pair<std::string, bool>{"1000 of 1000 bytes", true}));
 
     gActionCommand = true;
     at(9000);
