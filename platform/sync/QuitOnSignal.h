@@ -9,6 +9,8 @@ namespace platform {
 // Runs onSignal on the main thread, from the event loop, at each of the three signals; a later
 // call replaces the handler. Call after the application object exists.
 void onTerminationSignals(std::function<void()> onSignal);
+// The same, given the signal's number.
+void onTerminationSignal(std::function<void(int signal)> onSignal);
 
 // The same, ending the event loop.
 void quitOnTerminationSignals();

@@ -632,6 +632,11 @@ int frmMain::messageBox(const std::string& text, int style, const std::string& t
 
 void frmMain::tellWithoutDisplay(const std::string& text) { plclink::app::WriteWithoutDisplay(text); }
 
+void frmMain::tellProgressWithoutDisplay(const std::string& text, bool last)
+{
+    plclink::app::WriteProgressWithoutDisplay(text, last);
+}
+
 void frmMain::setBusyPointer(bool busy)
 {
     if (busy)

@@ -86,6 +86,7 @@ public:
     int messageBox(const std::string& text, int style, const std::string& title) override;
     void setBusyPointer(bool busy) override;
     void tellWithoutDisplay(const std::string& text) override;
+    void tellProgressWithoutDisplay(const std::string& text, bool last) override;
 
     // The start and the end.
     void showWelcome() override;

@@ -1,4 +1,5 @@
 #include "platform/sync/NamedMutex.h"
+#include "platform/sync/QuitOnSignal.h"
 #include "platform/system/DisplayPresence.h"
 #include "plclink/app/commands/CommandUsage.h"
 #include "plclink/app/frmMain.h"
@@ -35,10 +36,10 @@ int main(int argc, char* argv[])
     const auto instance = platform::NamedMutex::tryAcquire(kInstanceLockName, &lockFailure);
     if (!instance) {
         if (lockFailure.empty())
-            std::fputs("plclink: another instance is running; this one ends without doing anything\n", stderr);
+            std::fputs("PlcLink: another instance is running; this one ends without doing anything\n", stderr);
         else
             std::fprintf(stderr,
-                         "plclink: cannot take the one-instance lock %s; this one ends without doing anything\n",
+                         "PlcLink: cannot take the one-instance lock %s; this one ends without doing anything\n",
                          lockFailure.c_str());
         return 1;
     }
@@ -53,8 +54,20 @@ int main(int argc, char* argv[])
     plclink::SerialPorts ports;
     plclink::UseSerialPorts(&ports);
     frmMain window(ports);
-    if (const std::optional<int> exitCode = window.Load(arguments))
-        return *exitCode;
-    window.show();
-    return QApplication::exec();
+    // A termination signal ends the operation under way as its cancel does and then the program, as
+    // the window's close does: a busy window closes once the operation has ended.
+    platform::onTerminationSignal([&window](int signal) {
+        plclink::StopBySignal(signal);
+        window.close();
+    });
+    std::optional<int> exitCode = window.Load(arguments);
+    if (!exitCode && !plclink::ProgramStopSignal()) {
+        window.show();
+        exitCode = QApplication::exec();
+    }
+    if (const int signal = plclink::ProgramStopSignal(); signal && *exitCode != 128 + signal) {
+        std::fputs(("PlcLink: " + plclink::InterruptedText() + "\n").c_str(), stderr);
+        return 128 + signal;
+    }
+    return exitCode.value_or(0);
 }

@@ -173,6 +173,14 @@ std::optional<int> RunStartUp(LifecycleWindow& window, StartUpConfig& config, co
         InstalledFeedback().waitMs(kShowBeforeRunMs);
     }
     const CommandRunResult run = config.runQueuedCommands();
+    // A run that a signal stopped did not fail: it ended as told.
+    if (const int signal = ProgramStopSignal()) {
+        InstalledFeedback().tellWithoutDisplay(InterruptedText());
+        CloseInterface(StartLink());
+        gBusy = false;
+        gExitCode = 128 + signal;
+        return gExitCode;
+    }
     if (run.failed)
         gExitCode = 1;
     if (gWindowVisible)

@@ -6,12 +6,16 @@
 #include "plclink/link/feedback/MessageBoxes.h"
 #include "plclink/link/protocol/ProtocolSwitch.h"
 
+#include <csignal>
+
 namespace plclink {
 
 namespace {
 SerialPorts* s_ports = nullptr;
 bool s_canBlockActive = false;
 CancelRequest s_cancel;
+// Lives for the run, past the resets of the state: it ends the program.
+int s_stopSignal = 0;
 // The boxes and the busy state follow the program's cancel request from the start.
 [[maybe_unused]] const bool s_followed = (FollowCancelRequest(&s_cancel), true);
 const ModuleStateReset s_reset{StateLayer::Link, [] {
@@ -24,6 +28,20 @@ void UseSerialPorts(SerialPorts* ports) { s_ports = ports; }
 SerialPorts* ProgramSerialPorts() { return s_ports; }
 
 CancelRequest& ProgramCancelRequest() { return s_cancel; }
+
+void StopBySignal(int signal)
+{
+    s_stopSignal = signal;
+    s_cancel.request();
+}
+
+int ProgramStopSignal() { return s_stopSignal; }
+
+std::string InterruptedText()
+{
+    const char* name = s_stopSignal == SIGINT ? "SIGINT" : s_stopSignal == SIGHUP ? "SIGHUP" : "SIGTERM";
+    return std::string("interrupted by ") + name;
+}
 
 LinkContext StartLink() { return StartLink(gInterface); }
 

@@ -8,6 +8,7 @@
 #include "plclink/link/serial/SerialPorts.h"
 
 #include <cstdint>
+#include <string>
 
 namespace plclink {
 
@@ -18,6 +19,14 @@ SerialPorts* ProgramSerialPorts();
 
 // What the windows' Cancel, the close of the main window and a refused dialog set.
 CancelRequest& ProgramCancelRequest();
+
+// A termination signal (SIGINT, SIGTERM, SIGHUP) ends what runs as a cancel does, and the program
+// after it: the signal is kept for the exit code (128 + its number) and the cancel requested.
+void StopBySignal(int signal);
+// The signal that stops the program; 0 while none did.
+int ProgramStopSignal();
+// "interrupted by SIGTERM", for the line that ends such a run.
+std::string InterruptedText();
 
 // An operation's link over the selected interface, in the variant of the settings.
 LinkContext StartLink();

@@ -112,8 +112,13 @@ public:
     }
     void setBusyPointer(bool busy) override { busyPointer = busy; }
     void tellWithoutDisplay(const std::string& text) override { told.push_back(text); }
+    void tellProgressWithoutDisplay(const std::string& text, bool last) override
+    {
+        progressTold.push_back({text, last});
+    }
 
     int processCalls = 0;
+    std::vector<std::pair<std::string, bool>> progressTold; // each line, and whether it was a transfer's last
     std::string statusText;
     bool commandButtonsEnabled = true;
     bool cancelEnabled = true;

@@ -9,6 +9,7 @@
 #include <QMessageBox>
 
 #include <cstdio>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -53,12 +54,28 @@ std::pair<QMessageBox::StandardButton, int> escapeOf(const Buttons& buttons)
 }
 
 bool g_answeredInProcess = false;
+constexpr char kLinePrefix[] = "PlcLink: ";
+// A progress line on a terminal that the next one rewrites, still without its line end.
+bool g_progressLineOpen = false;
+// The progress line written last, which a transfer's last line may repeat.
+std::string g_progressLine;
 
-// "TITLE: first line", the further lines indented below it; the texts end their lines Windows' way,
-// or with a lone CR.
+void writeLine(const std::string& text)
+{
+    if (g_progressLineOpen)
+        std::fputc('\n', stderr);
+    g_progressLineOpen = false;
+    std::fputs(text.c_str(), stderr);
+    std::fflush(stderr);
+}
+
+// "PlcLink: first line", behind the box's title unless that is the program's, the further lines
+// indented below it; the texts end their lines Windows' way, or with a lone CR.
 void writeToStandardError(const std::string& text, const std::string& title)
 {
-    std::string message = title + ":";
+    std::string message = "PlcLink:";
+    if (title != kAppTitle)
+        message += " " + title + ":";
     const char* indent = " ";
     for (const std::string_view line : SplitLines(text)) {
         if (!line.empty())
@@ -68,8 +85,7 @@ void writeToStandardError(const std::string& text, const std::string& title)
     }
     if (text.empty())
         message += '\n';
-    std::fputs(message.c_str(), stderr);
-    std::fflush(stderr);
+    writeLine(message);
 }
 
 // A question no one is there to answer must not go ahead: it takes the answer that changes nothing
@@ -110,10 +126,24 @@ bool RunsWithoutDisplay()
 
 void WriteWithoutDisplay(const std::string& text)
 {
+    if (RunsWithoutDisplay())
+        writeLine(kLinePrefix + text + "\n");
+}
+
+void WriteProgressWithoutDisplay(const std::string& text, bool last)
+{
     if (!RunsWithoutDisplay())
         return;
-    std::fputs(("PlcLink: " + text + "\n").c_str(), stderr);
+    const bool repeated = std::exchange(g_progressLine, last ? std::string() : text) == text;
+    if (!::isatty(::fileno(stderr))) {
+        if (!repeated)
+            writeLine(kLinePrefix + text + "\n");
+        return;
+    }
+    // The counts only grow, so each line covers the one it rewrites.
+    std::fputs(("\r" + std::string(kLinePrefix) + text + (last ? "\n" : "")).c_str(), stderr);
     std::fflush(stderr);
+    g_progressLineOpen = !last;
 }
 
 int showMessageBox(QWidget* parent, const std::string& text, int style, const std::string& title)

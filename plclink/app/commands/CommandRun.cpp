@@ -48,8 +48,9 @@ bool RunCommandQueue(bool show, CommandOperations& operations, CommandProgressVi
     CommandRunState run;
     gUnansweredQuestion = false;
     std::size_t position = 0;
+    // An operation clears the cancel it ended on; a signal's stays.
     while (failed.empty() && position < gCommandQueue.count() && !ProgramCancelRequest().requested() &&
-           !run.exitRequested) {
+           !ProgramStopSignal() && !run.exitRequested) {
         const int row = static_cast<int>(position) + 1;
         const std::string& command = gCommandQueue.at(position);
         if (show)

@@ -4,6 +4,7 @@
 #include "plclink/app/commands/CommandWordTable.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/base/TextHelpers.h"
+#include "plclink/link/feedback/Feedback.h"
 
 #include <algorithm>
 #include <cctype>
@@ -155,11 +156,17 @@ bool CarryOutCommand(const std::string& command, CommandRunState& run, CommandOp
     if (!matched.word)
         return false;
     const CommandWord& word = *matched.word;
-    if (word.kind == WordKind::Action || word.kind == WordKind::ReadyAction)
+    const bool action = word.kind == WordKind::Action || word.kind == WordKind::ReadyAction;
+    if (action)
         gActionCommand = true;
     if (word.kind == WordKind::ReadyAction && !gInterfaceReady)
         return false;
+    Feedback& feedback = InstalledFeedback();
+    const std::size_t told = feedback.outcomesTold();
     const bool result = word.carryOut(matched.value, run, operations);
+    // Without a display an action that said nothing of how it ended says that it was done.
+    if (action && result && feedback.outcomesTold() == told)
+        feedback.tellWithoutDisplay(command + " done (" + feedback.operationSummary() + ")");
     if (word.kind == WordKind::Plain && result)
         run.plainCommands.push_back(command);
     return word.kind == WordKind::Setting || result;

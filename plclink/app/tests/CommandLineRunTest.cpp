@@ -141,9 +141,9 @@ TEST_F(CommandLineRunTest, ARefusedStartStopOrResetExitsOneWithItsWarning)
         std::string warning;
     };
     const Case cases[] = {
-        {"/RUN", 3, 112, "DOWNLOAD: Wrong password\n"},      {"/RUN", 3, 50, "DOWNLOAD: Communication Error\n"},
-        {"/STOP", 4, 112, "DOWNLOAD: Wrong password\n"},     {"/RESET=0", 19, 50, "DOWNLOAD: Communication Error\n"},
-        {"/RESET=2", 19, 112, "DOWNLOAD: Wrong password\n"},
+        {"/RUN", 3, 112, "PlcLink: Wrong password\n"},      {"/RUN", 3, 50, "PlcLink: Communication Error\n"},
+        {"/STOP", 4, 112, "PlcLink: Wrong password\n"},     {"/RESET=0", 19, 50, "PlcLink: Communication Error\n"},
+        {"/RESET=2", 19, 112, "PlcLink: Wrong password\n"},
     };
     controller.model().loadApplication(program);
     for (const Case& c : cases) {
@@ -292,9 +292,9 @@ TEST_F(CommandLineRunTest, ACommandFileIsNamedAfterItsWordOrInTheNextAndAMissing
         {{"/CF", "job.txt"}, 0, ""},
         {{"/CF=job.txt"}, 0, ""},
         {{"/CFjob.txt"}, 0, ""},
-        {{"/CF", "missing.txt"}, 1, "DOWNLOAD: Command file not found: missing.txt\n"},
-        {{"/RS232", com, "/CF=missing.txt", "/IDENTITY"}, 1, "DOWNLOAD: Command file not found: missing.txt\n"},
-        {{"/CF"}, 1, "DOWNLOAD: No command file named after /CF\n"},
+        {{"/CF", "missing.txt"}, 1, "PlcLink: Command file not found: missing.txt\n"},
+        {{"/RS232", com, "/CF=missing.txt", "/IDENTITY"}, 1, "PlcLink: Command file not found: missing.txt\n"},
+        {{"/CF"}, 1, "PlcLink: No command file named after /CF\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());
@@ -336,7 +336,7 @@ TEST_F(CommandLineRunTest, FileNamesKeepTheCaseTheyWereGiven)
     ASSERT_TRUE(missing.ended);
     EXPECT_EQ(missing.exitCode, 1);
     const std::string missingFile = (folder.path() / "Missing.h86").string();
-    EXPECT_NE(missing.errors.find("DOWNLOAD: File not found: " + missingFile + "\n"), std::string::npos)
+    EXPECT_NE(missing.errors.find("PlcLink: File not found: " + missingFile + "\n"), std::string::npos)
         << missing.errors;
 }
 
@@ -362,7 +362,7 @@ TEST_F(CommandLineRunTest, ARelativeNameIsTakenFromWhereTheProgramWasStarted)
         {{"/RS232", com, "/F=started.h86", "/DOWNLOAD"}, 0, ""},
         {{"/RS232", com, "/CF", "job.txt"}, 0, ""},
         {{"/RS232", com, "/F=up.h86", "/UPLOAD"}, 0, ""},
-        {{"/RS232", com, "/F=app.h86", "/VERIFY"}, 1, "DOWNLOAD: File not found: " + onlyInProgramFolder + "\n"},
+        {{"/RS232", com, "/F=app.h86", "/VERIFY"}, 1, "PlcLink: File not found: " + onlyInProgramFolder + "\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());

@@ -27,11 +27,13 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <regex>
 #include <string>
 #include <tuple>
 #include <utility>
 #include <vector>
 
+#include <csignal>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -143,6 +145,10 @@ struct Row {
     bool configStaysRoots = false; // as another user: DOWNLOAD.CFG stays root's, in nobody's folder
     // Each argument is a printf format that a shell expands, so it may hand over bytes that are no UTF-8.
     bool printfArguments = false;
+    int signal = 0; // sent to the program once signalFrom holds
+    SilentFrom signalFrom = {};
+    // What is wrong with what reached the controller, once the program ended; empty when nothing is.
+    std::function<std::string(const sim::controller::ControllerModel&)> checkController = {};
 };
 
 struct Outcome {
@@ -151,9 +157,11 @@ struct Outcome {
     int exitCode = -1;
     double seconds = 0;
     std::string errors;
+    std::string output;
     bool configWritten = false;
     bool neverAskedWasAsked = false;
     std::string fileFaults;
+    std::string controllerFaults;
 };
 
 QStringList onPort(int port, QStringList words)
@@ -292,6 +300,10 @@ public:
             m_controller->model().setFaults(silence());
             m_cut = true;
         }
+        if (m_row.signal && !m_signalled && m_row.signalFrom(m_controller->model())) {
+            ::kill(static_cast<pid_t>(m_program.processId()), m_row.signal);
+            m_signalled = true;
+        }
         const bool ended = m_program.state() == QProcess::NotRunning;
         if (!ended && m_clock.elapsed() < m_row.boundMs)
             return std::nullopt;
@@ -305,10 +317,13 @@ public:
         }
         outcome.exitCode = m_program.exitStatus() == QProcess::NormalExit ? m_program.exitCode() : -1;
         outcome.errors = m_program.readAllStandardError().toStdString();
+        outcome.output = m_program.readAllStandardOutput().toStdString();
         outcome.configWritten = configText(m_folder.path()) != m_configBefore;
         outcome.neverAskedWasAsked = m_row.neverAsked && askedFor(*m_row.neverAsked);
         if (m_row.check)
             outcome.fileFaults = m_row.check(m_folder.path(), outcome.errors);
+        if (m_row.checkController)
+            outcome.controllerFaults = m_row.checkController(m_controller->model());
         return outcome;
     }
 
@@ -342,6 +357,7 @@ private:
     QProcess m_program;
     QElapsedTimer m_clock;
     bool m_cut = false;
+    bool m_signalled = false;
     std::string m_configBefore;
 };
 
@@ -399,21 +415,21 @@ void appendWordRows(const std::function<void(Row)>& add)
     };
     refused(onPort(kComPort,
                    QStringList{"/F=app.h86", "/DOWNLOAD", "/VERIFY"} + repeated("/REM", 15) + QStringList{"/RUN"}),
-            "DOWNLOAD: More than 20 words on the command line; the first that would not run: /RUN\n");
+            "PlcLink: More than 20 words on the command line; the first that would not run: /RUN\n");
     refused(repeated("/REM", 19) + QStringList{"/IDENTITY", "/RUN", "/BOGUS"},
-            "DOWNLOAD: More than 20 words on the command line; the first that would not run: /RUN\n");
+            "PlcLink: More than 20 words on the command line; the first that would not run: /RUN\n");
     refused({"/CF=job.txt"}, "/job.txt, line 2: more than one command: /RS232 /COM=3 /IDENTITY\n",
             commandFile("/REM a job\r\n/RS232 /COM=3 /IDENTITY\r\n"));
     for (const char* value : {"0", "-1", "abc", ""})
         refused({"/RS232", QString("/COM=") + value, "/IDENTITY"},
-                std::string("DOWNLOAD: /COM cannot take \"") + value + "\": " + kPortNumbers);
+                std::string("PlcLink: /COM cannot take \"") + value + "\": " + kPortNumbers);
     refused(onPort(kComPort, {"/SETRS232BAUDRATE=12345"}),
-            "DOWNLOAD: /SETRS232BAUDRATE cannot take \"12345\": the rates are 9600, 19200, 28800, 38400, 57600 and "
+            "PlcLink: /SETRS232BAUDRATE cannot take \"12345\": the rates are 9600, 19200, 28800, 38400, 57600 and "
             "115200\n");
 
     // A command file in UTF-8, with a byte-order mark or without, names its files in UTF-8.
     for (const char* mark : {"", "\xEF\xBB\xBF"}) {
-        Row row{"command file in UTF-8", {"/CF=job.txt"}, {"DOWNLOAD: File not found: ", "/\xC3\x9Cn\xC3\xAF.h86\n"}};
+        Row row{"command file in UTF-8", {"/CF=job.txt"}, {"PlcLink: File not found: ", "/\xC3\x9Cn\xC3\xAF.h86\n"}};
         row.prepare = commandFile(std::string(mark) + "/F=\xC3\x9Cn\xC3\xAF.h86\r\n/ADDCHECKSUMANYFILE\r\n");
         add(std::move(row));
     }
@@ -435,9 +451,9 @@ void appendStoppedAnsweringRows(const std::function<void(Row)>& add)
         std::vector<std::string> told;
     };
     const Case cases[] = {
-        {"/RUN", kServiceGetUserIdentity, {kStatusRetriesTold, kStoppedAnswering, "DOWNLOAD: Communication Error\n"}},
-        {"/STOP", kServiceStop, {kStatusRetriesTold, kStoppedAnswering, "DOWNLOAD: Communication Error\n"}},
-        {"/UPLOAD", kServiceUploadProgram, {kStoppedAnswering, "DOWNLOAD: Upload failed\n"}},
+        {"/RUN", kServiceGetUserIdentity, {kStatusRetriesTold, kStoppedAnswering, "PlcLink: Communication Error\n"}},
+        {"/STOP", kServiceStop, {kStatusRetriesTold, kStoppedAnswering, "PlcLink: Communication Error\n"}},
+        {"/UPLOAD", kServiceUploadProgram, {kStoppedAnswering, "PlcLink: Upload failed\n"}},
     };
     for (const Case& c : cases)
         for (const bool onCan : {false, true}) {
@@ -470,7 +486,7 @@ std::vector<Row> failureRows()
     for (const char* word : {"/DOWNLOAD", "/VERIFY", "/UPLOAD", "/IDENTITY", "/RUN", "/DOWNLOADFILE"})
         add({"silent controller",
              onPort(kComPort, {"/F=app.h86", word}),
-             {kLoginRetriesTold, "DOWNLOAD: Communication Error\n"},
+             {kLoginRetriesTold, "PlcLink: Communication Error\n"},
              {},
              silent,
              std::nullopt,
@@ -478,7 +494,7 @@ std::vector<Row> failureRows()
     // The reset logs in once only; an unanswered one is the link's failure. The hard reset's minute is
     // told, but its request goes unacknowledged, so the minute never starts.
     for (const char* word : {"/RESET0", "/RESET2"}) {
-        std::vector<std::string> told{"DOWNLOAD: Communication Error\n",
+        std::vector<std::string> told{"PlcLink: Communication Error\n",
                                       std::string("PlcLink: command failed: ") + word + "\n"};
         if (word == std::string("/RESET2"))
             told.push_back(kHardResetTold);
@@ -489,7 +505,7 @@ std::vector<Row> failureRows()
     // the acknowledge's time, also the CRC read-back's and the hard reset's, whose minute is told.
     add({"silent during /DOWNLOAD",
          onPort(kComPort, {"/F=app.h86", "/DOWNLOAD"}),
-         {kHardResetTold, kStoppedAnswering, "DOWNLOAD: Download failed\n"},
+         {kHardResetTold, kStoppedAnswering, "PlcLink: Download failed\n"},
          {},
          {},
          kServiceDownload,
@@ -510,21 +526,21 @@ std::vector<Row> failureRows()
     };
     add({.kind = "silent during /DOWNLOAD",
          .arguments = onCanBus({"/F=app.h86", "/DOWNLOAD"}),
-         .told = {kProgramMemoryTold, kHardResetTold, kStoppedAnswering, "DOWNLOAD: Download failed\n"},
+         .told = {kProgramMemoryTold, kHardResetTold, kStoppedAnswering, "PlcLink: Download failed\n"},
          .configure = slowBus(2),
          .boundMs = kBulkAnswerBoundMs,
          .onCan = true,
          .silentFrom = silentInBulkTransferAfter(kStreamMessagesPastTheErase)});
     add({.kind = "silent during /DOWNLOAD",
          .arguments = onCanBus({"/F=app.h86", "/DOWNLOAD"}),
-         .told = {kBootProjectTold, kHardResetTold, kStoppedAnswering, "DOWNLOAD: Download failed\n"},
+         .told = {kBootProjectTold, kHardResetTold, kStoppedAnswering, "PlcLink: Download failed\n"},
          .configure = slowBus(3),
          .boundMs = kBulkAnswerBoundMs,
          .onCan = true,
          .silentFrom = silentInBulkTransferAfter(kFirstBlockMessages)});
     add({.kind = "silent during /DOWNLOAD",
          .arguments = onPort(kComPort, {"/F=app.h86", "/DOWNLOAD"}),
-         .told = {kHardResetTold, kStoppedAnswering, "DOWNLOAD: Download failed\n"},
+         .told = {kHardResetTold, kStoppedAnswering, "PlcLink: Download failed\n"},
          .configure = variant3,
          .cutAt = kServiceReset,
          .fallsSilent = true});
@@ -543,12 +559,12 @@ std::vector<Row> failureRows()
           "/SETRS232BAUDRATE=115200", "/FUNCTIONBLOCK=FB(INT:5)", "/WRITEBYTE,F194,12"})
         add({"port that does not open",
              onPort(kClosedComPort, {"/F=app.h86", word}),
-             {"DOWNLOAD: Com Port Error: ", "no-such-tty\n"}});
+             {"PlcLink: Com Port Error: ", "no-such-tty: No such file or directory\n"}});
 
     // A preset answer answers questions only: the port's warning still ends the run.
     add({"port that does not open",
          onPort(kClosedComPort, {"/AUTOANSWER=OK", "/F=app.h86", "/VERIFY"}),
-         {"DOWNLOAD: Com Port Error: ", "no-such-tty\n"}});
+         {"PlcLink: Com Port Error: ", "no-such-tty: No such file or directory\n"}});
 
     add({"unknown word", onPort(kComPort, {"/IDENTITY", "/BOGUS"}), {"PlcLink: unknown command word /BOGUS\n"}});
     // Before the first action word too: no window stays open that no one can use.
@@ -557,11 +573,11 @@ std::vector<Row> failureRows()
 
     add({"missing command file",
          onPort(kComPort, {"/CF=NOFILE.TXT", "/IDENTITY"}),
-         {"DOWNLOAD: Command file not found: NOFILE.TXT\n", "PlcLink: no command was run\n"}});
+         {"PlcLink: Command file not found: NOFILE.TXT\n", "PlcLink: no command was run\n"}});
 
     add({"refused request",
          onPort(kComPort, {"/F=up.h86", "/UPLOAD"}),
-         {"DOWNLOAD: Wrong password\n", "DOWNLOAD: Upload failed\n"},
+         {"PlcLink: Wrong password\n", "PlcLink: Upload failed\n"},
          withPassword});
     // A service the controller refuses: its warning names a refused password, else the link's failure.
     struct Refused {
@@ -582,30 +598,29 @@ std::vector<Row> failureRows()
         for (const std::uint16_t status : {kStatusNoService, kStatusWrongPassword})
             add({"refused with " + std::to_string(status),
                  onPort(kComPort, refused.words),
-                 {status == kStatusWrongPassword ? "DOWNLOAD: Wrong password\n" : "DOWNLOAD: Communication Error\n"},
+                 {status == kStatusWrongPassword ? "PlcLink: Wrong password\n" : "PlcLink: Communication Error\n"},
                  {},
                  [code = refused.code, status](sim::controller::ControllerSim& c) {
                      c.model().setRefusal(code, status);
                  }});
     add({"refused with 112",
          onPort(kComPort, {"/F=up.h86", "/UPLOAD"}),
-         {"DOWNLOAD: Wrong password\n", "DOWNLOAD: Upload failed\n"},
+         {"PlcLink: Wrong password\n", "PlcLink: Upload failed\n"},
          {},
          [](sim::controller::ControllerSim& c) { c.model().setRefusal(kServiceUploadProgram, kStatusWrongPassword); }});
     for (const QStringList& words :
          {QStringList{"/IDENTITY", "/WRITEBYTE,F194,12"}, QStringList{"/WRITEBYTE,F194,12", "/IDENTITY"}})
         add({"refused request",
              onPort(kComPort, words),
-             {"DOWNLOAD: Write Byte failed at F194h: wrong password\n",
-              "PlcLink: command failed: /WRITEBYTE,F194,12\n"},
+             {"PlcLink: Write Byte failed at F194h: wrong password\n", "PlcLink: command failed: /WRITEBYTE,F194,12\n"},
              withPassword});
     add({"refused request",
          onPort(kComPort, {"/F=app.h86", "/DOWNLOADFILE"}),
-         {"DOWNLOAD: Download failed\n"},
+         {"PlcLink: Download failed\n"},
          withoutFileSystem});
     add({"refused request",
          onPort(kComPort, {"/F=notes.txt", "/UPLOADFILE"}),
-         {"DOWNLOAD: File not available\n"},
+         {"PlcLink: File not available\n"},
          withoutFileSystem});
 
     // No one answers the question of a download without CRC to a safety controller: nothing goes.
@@ -619,15 +634,25 @@ std::vector<Row> failureRows()
          kServiceDownload});
 
     // A safety controller is stopped before a transfer without CRC; a refused password says so.
-    for (const auto& [file, word, failure] : {std::tuple{"app.h86", "/DOWNLOAD", "DOWNLOAD: Download failed\n"},
-                                              std::tuple{"up.h86", "/UPLOAD", "DOWNLOAD: Upload failed\n"}})
+    for (const auto& [file, word, failure] : {std::tuple{"app.h86", "/DOWNLOAD", "PlcLink: Download failed\n"},
+                                              std::tuple{"up.h86", "/UPLOAD", "PlcLink: Upload failed\n"}})
         add({"refused Stop with 112",
              onPort(kComPort, {"/NOCRC", "/AUTOANSWER=YES", QString("/F=") + file, word}),
-             {"DOWNLOAD: Wrong password\n", failure},
+             {"PlcLink: Wrong password\n", failure},
              safetyController,
              [](sim::controller::ControllerSim& c) { c.model().setRefusal(kServiceStop, kStatusWrongPassword); }});
 
-    add({"wrong identity", onPort(kComPort, {"/F=wrong.h86", "/DOWNLOAD"}), {"DOWNLOAD: Wrong Identity\n"}});
+    add({"wrong identity", onPort(kComPort, {"/F=wrong.h86", "/DOWNLOAD"}), {"PlcLink: Wrong Identity\n"}});
+    // A file made for variant 2's addresses meets a controller of variant 3: it says where they lie.
+    add({.kind = "file of another variant",
+         .arguments = onPort(kComPort, {"/F=v2.h86", "/DOWNLOAD"}),
+         .told = {"PlcLink: File empty: its data at 40000h to 40257h lie outside the controller's user program, "
+                  "A0010000h to A008FFFFh\n"},
+         .configure = variant3,
+         .prepare = [](const std::filesystem::path& folder) {
+             std::ofstream(folder / "v2.h86", std::ios::binary)
+                 << applicationFile(2, 0x40000, identityKey(plainController()));
+         }});
 
     // The preset answer No ends the download before anything goes, and the run names the question.
     add({"question answered No",
@@ -648,7 +673,7 @@ std::vector<Row> failureRows()
     // may not write either, only once the upload is written.
     std::vector<std::string> notWritten{"up.h86 could not be written: Permission denied\n"};
     if (::geteuid() == 0)
-        notWritten.push_back("DOWNLOAD: Upload failed\n");
+        notWritten.push_back("PlcLink: Upload failed\n");
     add({"upload not written",
          onPort(kComPort, {"/F=" + QString::fromStdString(unwritablePath()), "/UPLOAD"}),
          notWritten,
@@ -658,7 +683,7 @@ std::vector<Row> failureRows()
     // A memory map cut short is no map: the download blames it, not the file, and sends nothing.
     add({"memory map cut short",
          onPort(kComPort, {"/F=app.h86", "/DOWNLOAD"}),
-         {"DOWNLOAD: The controller's memory map could not be read\n"},
+         {"PlcLink: The controller's memory map could not be read\n"},
          {},
          [](sim::controller::ControllerSim& c) { c.model().setMapResponseLength(10); },
          std::nullopt,
@@ -667,13 +692,24 @@ std::vector<Row> failureRows()
 
     add({"cut link",
          onPort(kComPort, {"/F=app.h86", "/DOWNLOAD"}),
-         {"DOWNLOAD: Download failed\n"},
+         {"PlcLink: Download failed\n"},
          {},
          {},
          kServiceDownload});
+    // A controller holding another program: the report names the area and where its bytes first differ.
+    add({"other program",
+         onPort(kComPort, {"/F=app.h86", "/VERIFY"}),
+         {"PlcLink: Verify failed\n  Application Program Memory CRC: ", ", first difference at 40010h\n"},
+         {},
+         [](sim::controller::ControllerSim& c) {
+             ByteArray program = test::signedApplication();
+             program.resize(program.size() - test::kApplicationWordSize);
+             program[0x10] ^= 0xFF;
+             c.model().loadApplication(program);
+         }});
     add({"cut link",
          onPort(kComPort, {"/F=app.h86", "/VERIFY"}),
-         {"DOWNLOAD: Verify failed\n"},
+         {"PlcLink: Verify failed\n"},
          {},
          {},
          kServiceGetCrcSum});
@@ -685,7 +721,7 @@ std::vector<Row> failureRows()
          kServiceLogin});
     add({"cut link",
          onPort(kComPort, {"/F=up.h86", "/UPLOAD"}),
-         {"DOWNLOAD: Upload failed\n"},
+         {"PlcLink: Upload failed\n"},
          {},
          {},
          kServiceUploadProgram});
@@ -714,8 +750,8 @@ std::string ownedAs(const std::filesystem::path& file, uid_t owner, mode_t mode)
            unless((status.st_mode & 07777) == mode, file.filename().string() + " changed its mode");
 }
 
-constexpr char kNotAFile[] = "DOWNLOAD: Not a regular file: ";
-constexpr char kFileNotFound[] = "DOWNLOAD: File not found: ";
+constexpr char kNotAFile[] = "PlcLink: Not a regular file: ";
+constexpr char kFileNotFound[] = "PlcLink: File not found: ";
 constexpr char kWork[] = "work";
 
 // A copy of the program folder's app.h86 beside it, and the check that app.h86 still equals it.
@@ -778,7 +814,7 @@ std::vector<Row> fileRows()
          .check = appKept});
     add({.kind = "another spelling",
          .arguments = onPort(kComPort, {"/F=W4/up.h86", "/UPLOAD"}),
-         .told = {"DOWNLOAD: Path not found: ", "/W4\n"},
+         .told = {"PlcLink: Path not found: ", "/W4\n"},
          .arm = withApplication,
          .prepare = folderW4,
          .check = [](const fs::path& folder, const std::string&) {
@@ -927,7 +963,7 @@ std::vector<Row> settingsFileRows()
     for (const QStringList& words : {QStringList{"/NOVISIBLE"}, onPort(kComPort, verifyOnFirstPort)})
         add({.kind = "settings unreadable",
              .arguments = words,
-             .told = {"DOWNLOAD: Settings file ", "/DOWNLOAD.CFG cannot be read: Permission denied\n",
+             .told = {"PlcLink: Settings file ", "/DOWNLOAD.CFG cannot be read: Permission denied\n",
                       "/DOWNLOAD.CFG were not read whole: no command runs without them\n"},
              .neverAsked = kServiceLogin,
              .prepare = settings(kept, fs::perms::owner_write),
@@ -1266,7 +1302,7 @@ std::vector<Row> asGivenRows()
     const Prepare job = commandFile("/RS232\r\n/COM=3\r\n/IDENTITY\r\n");
     add({.kind = "command file none",
          .arguments = {"/CF=", "job.txt"},
-         .told = {"DOWNLOAD: No command file named after /CF\n", noneRun},
+         .told = {"PlcLink: No command file named after /CF\n", noneRun},
          .neverAsked = kServiceLogin,
          .prepare = job});
     const Prepare unreadableJobs = [](const fs::path& folder) {
@@ -1279,7 +1315,7 @@ std::vector<Row> asGivenRows()
                                        {"loop.txt", "Too many levels of symbolic links"}})
         add({.kind = "command file unreadable",
              .arguments = onPort(kComPort, {QString("/CF=") + name, "/IDENTITY"}),
-             .told = {std::string("DOWNLOAD: Command file cannot be read: ") + name + ": " + reason + "\n", noneRun},
+             .told = {std::string("PlcLink: Command file cannot be read: ") + name + ": " + reason + "\n", noneRun},
              .neverAsked = kServiceLogin,
              .prepare = unreadableJobs});
 
@@ -1290,7 +1326,7 @@ std::vector<Row> asGivenRows()
                                       {"/MESSAGE \x1B[2J", "/MESSAGE \\x1B[2J"}})
         add({.kind = "control byte",
              .arguments = onPort(kComPort, {word, "/IDENTITY"}),
-             .told = {std::string("DOWNLOAD: Command line word 3: a control character in a command: ") + shown + "\n",
+             .told = {std::string("PlcLink: Command line word 3: a control character in a command: ") + shown + "\n",
                       noneRun},
              .neverAsked = kServiceLogin});
     add({.kind = "control byte",
@@ -1326,7 +1362,7 @@ std::vector<Row> wordEdgeRows()
          .prepare = commandFile("/RS232\r\n/COM=3\r\n/IDENTITY;/RUN\r\n")});
     add({.kind = "word run on",
          .arguments = onPort(kComPort, {"/RESET02"}),
-         .told = {"DOWNLOAD: /RESET cannot take \"02\": 0 resets warm, 1 cold and 2 hard\n", noneRun},
+         .told = {"PlcLink: /RESET cannot take \"02\": 0 resets warm, 1 cold and 2 hard\n", noneRun},
          .neverAsked = kServiceLogin});
 
     // A known word after a blank in a text is a command of its own.
@@ -1341,12 +1377,12 @@ std::vector<Row> wordEdgeRows()
     // writes the old width nor blames the file.
     add({.kind = "value out of range",
          .arguments = {"/LZSVERSION=9", "/F=app.h86", "/ADDCHECKSUMANYFILE"},
-         .told = {"DOWNLOAD: /LZSVERSION cannot take \"9\": a protocol variant is 1, 2 or 3\n", noneRun},
+         .told = {"PlcLink: /LZSVERSION cannot take \"9\": a protocol variant is 1, 2 or 3\n", noneRun},
          .prepare = copyOfApp,
          .check = appKept});
     add({.kind = "value out of range",
          .arguments = {"/FILEFILLSIZE=FFFFFFFF", "/F=app.h86", "/ADDCHECKSUMANYFILE"},
-         .told = {"DOWNLOAD: /FILEFILLSIZE cannot take \"FFFFFFFF\": a fill size is hexadecimal, 0 to 1FFFFC, "
+         .told = {"PlcLink: /FILEFILLSIZE cannot take \"FFFFFFFF\": a fill size is hexadecimal, 0 to 1FFFFC, "
                   "within the image\n",
                   noneRun},
          .prepare = copyOfApp,
@@ -1396,7 +1432,7 @@ std::vector<Row> wordEdgeRows()
          .neverAsked = kServiceLogin});
     add({.kind = "argument with blanks",
          .arguments = {"/RS232 /COM=3 /IDENTITY"},
-         .told = {"DOWNLOAD: Command line word 1: more than one command: /RS232 /COM=3 /IDENTITY\n", noneRun},
+         .told = {"PlcLink: Command line word 1: more than one command: /RS232 /COM=3 /IDENTITY\n", noneRun},
          .neverAsked = kServiceLogin});
 
     // A run says what it did: a write to the controller without an action word, a command file of no
@@ -1454,7 +1490,7 @@ std::vector<Row> namedFileRows()
         for (const QStringList& named : {QStringList{}, QStringList{"/F="}})
             add({.kind = "no file named",
                  .arguments = onPort(kComPort, named + QStringList{word}),
-                 .told = {std::string("DOWNLOAD: No file named: ") + word + " needs /F=NAME before it\n"},
+                 .told = {std::string("PlcLink: No file named: ") + word + " needs /F=NAME before it\n"},
                  .arm = withApplication,
                  .neverAsked = kServiceLogin,
                  .prepare = [](const fs::path& folder) { fs::create_directory(folder / "work"); },
@@ -1463,7 +1499,7 @@ std::vector<Row> namedFileRows()
     for (const char* word : {"/ADDCHECKSUMANYFILE", "/ADDCHECKSUM"})
         add({.kind = "no file named",
              .arguments = {word},
-             .told = {std::string("DOWNLOAD: No file named: ") + word + " needs /F=NAME before it\n"},
+             .told = {std::string("PlcLink: No file named: ") + word + " needs /F=NAME before it\n"},
              .check = nothingNamed});
 
     // A name too long, or a path through a file, fails before the controller is asked.
@@ -1542,7 +1578,7 @@ std::vector<Row> namedFileRows()
          .exitCode = 0});
     add({.kind = "lower-case digits",
          .arguments = onPort(kComPort, {"/F=low.h86", "/DOWNLOAD"}),
-         .told = {"DOWNLOAD: File invalid!\n  Line 3: its checksum is wrong.\n"},
+         .told = {"PlcLink: File invalid!\n  Line 3: its checksum is wrong.\n"},
          .neverAsked = kServiceDownload,
          .prepare = [](const fs::path& folder) {
              std::string text = lowerCaseOfApp(folder);
@@ -1555,11 +1591,13 @@ std::vector<Row> namedFileRows()
     return rows;
 }
 
-// A CAN controller that answers one segment of the bulk object 5 s late, as one writing its program
-// memory meanwhile may: the download waits for it and succeeds, having told the wait before the stream.
+// A CAN controller that answers the bulk object 5 s late, as one erasing or writing its program memory
+// meanwhile may: the initiate, where it erases before it answers, or a segment. The download waits for
+// it and succeeds, having told the wait before the stream.
 std::vector<Row> slowBulkAnswerRows()
 {
     constexpr std::uint32_t kLateMs = 5000;
+    constexpr std::size_t kInitiateAnswer = 1;
     const auto lateAt = [](std::size_t message) {
         return [message](sim::controller::ControllerSim& c) {
             sim::controller::Faults faults;
@@ -1571,25 +1609,185 @@ std::vector<Row> slowBulkAnswerRows()
     const auto variant = [](int number) {
         return [number](sim::controller::ControllerConfig& c) { c.variant = number; };
     };
+    struct Case {
+        int variant;
+        std::size_t lateMessage;
+        const char* told;
+    };
+    // Variant 2: the program stream's initiate and a segment past the erase's blocks; variant 3: the
+    // boot project's initiate and first segment.
+    const Case cases[] = {
+        {2, kInitiateAnswer, kProgramMemoryTold},
+        {2, kStreamMessagesPastTheErase, kProgramMemoryTold},
+        {3, kInitiateAnswer, kBootProjectTold},
+        {3, 2, kBootProjectTold},
+    };
     std::vector<Row> rows;
-    // Variant 2: a segment of the program stream past the erase's blocks; variant 3: the first segment
-    // of the boot project.
-    rows.push_back({.kind = "late segment answer",
-                    .arguments = onCanBus({"/F=app.h86", "/DOWNLOAD"}),
-                    .told = {kProgramMemoryTold},
-                    .configure = variant(2),
-                    .arm = lateAt(kStreamMessagesPastTheErase),
-                    .boundMs = kBulkAnswerBoundMs,
+    for (const Case& c : cases)
+        rows.push_back({.kind = c.lateMessage == kInitiateAnswer ? "late initiate answer" : "late segment answer",
+                        .arguments = onCanBus({"/F=app.h86", "/DOWNLOAD"}),
+                        .told = {c.told},
+                        .configure = variant(c.variant),
+                        .arm = lateAt(c.lateMessage),
+                        .boundMs = kBulkAnswerBoundMs,
+                        .exitCode = 0,
+                        .onCan = true});
+    return rows;
+}
+
+// A transfer of some seconds on CAN: 16 KiB at the bus's 125 kbit/s, in the user program of the
+// simulator's variant 2 (its base).
+constexpr std::size_t kLongTransferBytes = 16384;
+constexpr std::uint32_t kUserProgramBase = 0x40000;
+constexpr std::uint8_t kServiceLogout = 2;
+
+std::size_t requestsFor(const sim::controller::ControllerModel& model, std::uint8_t code)
+{
+    return static_cast<std::size_t>(std::ranges::count_if(
+        model.requests(), [code](const auto& r) { return !r.bytes.empty() && r.bytes[0] == code; }));
+}
+
+// The PC gave a transfer to the object up with an SDO abort (on CAN, index 0 for a serial line, which
+// has none), and logged out as its last request.
+std::string abortedAndLoggedOut(const sim::controller::ControllerModel& model, std::uint16_t index)
+{
+    const std::vector<sim::controller::CanMessage> messages = model.canMessages();
+    const bool aborted = std::ranges::any_of(messages, [index](const sim::controller::CanMessage& m) {
+        return m.data.size() == 8 && m.data[0] == 0x80 && m.data[1] == (index & 0xFF) && m.data[2] == (index >> 8);
+    });
+    const auto requests = model.requests();
+    const bool loggedOut =
+        !requests.empty() && !requests.back().bytes.empty() && requests.back().bytes[0] == kServiceLogout;
+    return unless(index == 0 || aborted, "no SDO abort of the transfer") + unless(loggedOut, "no logout at the end");
+}
+
+// The progress lines told, each "PlcLink: N of TOTAL bytes".
+std::vector<std::pair<long, long>> progressLines(const std::string& errors)
+{
+    static const std::regex line("PlcLink: (\\d+) of (\\d+) bytes\n");
+    std::vector<std::pair<long, long>> lines;
+    for (auto it = std::sregex_iterator(errors.begin(), errors.end(), line); it != std::sregex_iterator(); ++it)
+        lines.emplace_back(std::stol((*it)[1]), std::stol((*it)[2]));
+    return lines;
+}
+
+// The controller's application of kLongTransferBytes, and a download file of as many bytes.
+void loadLongApplication(sim::controller::ControllerSim& c)
+{
+    c.model().loadApplication(sim::controller::Bytes(kLongTransferBytes - test::kApplicationWordSize, 0x5A));
+}
+void writeLongFile(const std::filesystem::path& folder)
+{
+    std::ofstream(folder / "long.h86", std::ios::binary) << H86FileText(
+        test::signedApplication(2, kLongTransferBytes), kUserProgramBase, 32, identityKey(plainController()));
+}
+
+// Long runs talk: a transfer of some seconds tells its bytes of the total every two seconds, and each
+// action ends with a line of what it did, with its bytes and time (its own text, else "done"); a
+// short one tells no progress.
+std::vector<Row> talkingRunRows()
+{
+    namespace fs = std::filesystem;
+    // At least two lines, the counts growing to the bytes the outcome's line names.
+    const auto progressTold = [](const std::string& outcome) {
+        return [outcome](const fs::path&, const std::string& errors) {
+            const auto lines = progressLines(errors);
+            if (lines.size() < 2)
+                return std::to_string(lines.size()) + " progress lines\n";
+            const bool growing =
+                std::ranges::is_sorted(lines, {}, &std::pair<long, long>::first) && lines.front().first > 0;
+            const std::string moved = "PlcLink: " + outcome + " (" + std::to_string(lines.back().first) + " bytes in ";
+            return unless(growing && lines.back().second >= lines.back().first &&
+                              lines.back().second <= long{kLongTransferBytes},
+                          "progress out of order") +
+                   unless(occurrences(errors, moved) == 1, "\"" + moved + "\" not told");
+        };
+    };
+    std::vector<Row> rows;
+    rows.push_back({.kind = "long upload",
+                    .arguments = onCanBus({"/F=up.h86", "/UPLOAD"}),
+                    .arm = loadLongApplication,
+                    .boundMs = kLoginRetriesBoundMs,
                     .exitCode = 0,
+                    .check = progressTold("Upload successful"),
                     .onCan = true});
-    rows.push_back({.kind = "late segment answer",
-                    .arguments = onCanBus({"/F=app.h86", "/DOWNLOAD"}),
-                    .told = {kBootProjectTold},
-                    .configure = variant(3),
-                    .arm = lateAt(2),
-                    .boundMs = kBulkAnswerBoundMs,
+    rows.push_back({.kind = "long download",
+                    .arguments = onCanBus({"/F=long.h86", "/DOWNLOAD"}),
+                    .boundMs = kLoginRetriesBoundMs,
+                    .prepare = writeLongFile,
                     .exitCode = 0,
+                    .check = progressTold("Download successful"),
                     .onCan = true});
+    rows.push_back({.kind = "short download",
+                    .arguments = onPort(kComPort, {"/F=app.h86", "/DOWNLOAD", "/VERIFY"}),
+                    .told = {"PlcLink: Download successful (", " bytes in ", "PlcLink: Verify successful (in "},
+                    .exitCode = 0,
+                    .check = [](const fs::path&, const std::string& errors) {
+                        return unless(progressLines(errors).empty(), "progress told");
+                    }});
+    // An action without a text of its own says that it was done.
+    rows.push_back({.kind = "action without a text",
+                    .arguments = onPort(kComPort, {"/RESET0"}),
+                    .told = {"PlcLink: /RESET0 done (in "},
+                    .exitCode = 0});
+    return rows;
+}
+
+// A termination signal during a transfer ends it as a cancel does: the SDO abort on CAN, the logout,
+// "interrupted", exit code 128 + the signal; the upload's old file is kept and no new one stays
+// beside it, the controller keeps its program.
+std::vector<Row> signalRows()
+{
+    namespace fs = std::filesystem;
+    const Prepare oldUpload = [](const fs::path& folder) { std::ofstream(folder / "up.h86") << "old"; };
+    const Check oldFileKept = [](const fs::path& folder, const std::string&) {
+        std::string faults = unless(fileText(folder / "up.h86") == "old", "up.h86 changed");
+        for (const fs::directory_entry& e : fs::directory_iterator(folder))
+            if (e.path().filename().string().starts_with(".up.h86"))
+                faults += e.path().filename().string() + " stayed\n";
+        return faults;
+    };
+    const auto applicationKept = [](const sim::controller::ControllerModel& model) {
+        const auto program = model.readMemory(sim::controller::AreaCode::ApplicationProgram, kUserProgramBase, 64);
+        return unless(program && program->at(1) == 0x5A && program->at(63) == 0x5A, "the program changed");
+    };
+    const auto uploadUnderWay = [](const sim::controller::ControllerModel& m) {
+        return requestsFor(m, kServiceUploadProgram) >= 10;
+    };
+    // On CAN the transfer the signal met is given up with an SDO abort; the serial protocol has none,
+    // so the rest of the answer left unread passes before the logout.
+    const auto upload = [&](bool onCan, int signal, const char* name) {
+        return Row{.kind = std::string(name) + " in upload",
+                   .arguments = onCan ? onCanBus({"/F=up.h86", "/UPLOAD"}) : onPort(kComPort, {"/F=up.h86", "/UPLOAD"}),
+                   .told = {std::string("PlcLink: interrupted by ") + name + "\n"},
+                   .arm = loadLongApplication,
+                   .prepare = oldUpload,
+                   .exitCode = 128 + signal,
+                   .check = oldFileKept,
+                   .onCan = onCan,
+                   .signal = signal,
+                   .signalFrom = uploadUnderWay,
+                   .checkController = [onCan](const sim::controller::ControllerModel& m) {
+                       return abortedAndLoggedOut(m, onCan ? 0x1025 : 0);
+                   }};
+    };
+    std::vector<Row> rows{upload(false, SIGTERM, "SIGTERM")};
+    for (const auto& [signal, name] : {std::pair{SIGINT, "SIGINT"}, {SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}}) {
+        rows.push_back(upload(true, signal, name));
+        rows.push_back({.kind = std::string(name) + " in download",
+                        .arguments = onCanBus({"/F=long.h86", "/DOWNLOAD", "/RUN"}),
+                        .told = {std::string("PlcLink: interrupted by ") + name + "\n"},
+                        .arm = loadLongApplication,
+                        .neverAsked = std::uint8_t{3}, // the Start of /RUN
+                        .prepare = writeLongFile,
+                        .exitCode = 128 + signal,
+                        .onCan = true,
+                        .signal = signal,
+                        .signalFrom = silentInBulkTransferAfter(kStreamMessagesPastTheErase),
+                        .checkController = [applicationKept](const sim::controller::ControllerModel& m) {
+                            return abortedAndLoggedOut(m, 0x1F50) + applicationKept(m);
+                        }});
+    }
     return rows;
 }
 
@@ -1613,6 +1811,8 @@ void expectOutcomes(const std::vector<Row>& rows)
             << "an action run writes no configuration, nor does a failed one";
         EXPECT_FALSE(o.neverAskedWasAsked) << "the controller was asked for service " << int(*o.row->neverAsked);
         EXPECT_EQ(o.fileFaults, "") << o.errors;
+        EXPECT_EQ(o.controllerFaults, "") << o.errors;
+        EXPECT_EQ(o.output, "") << "standard output holds nothing of a run";
     }
 }
 
@@ -1622,8 +1822,15 @@ TEST(HeadlessFailuresTest, EveryFailureEndsTheRunSoonWithExitOneAndSaysWhy) { ex
 // the arguments, each one word, and the lines of a command file.
 TEST(HeadlessFailuresTest, AWordEndsWhereItEndsAndAValueKeepsItsRange) { expectOutcomes(wordEdgeRows()); }
 
-// A controller writing its program memory may answer a segment late: the download waits for it.
-TEST(HeadlessFailuresTest, ACanDownloadWaitsForASegmentAnsweredLate) { expectOutcomes(slowBulkAnswerRows()); }
+// A run without a display tells a long transfer's progress and how each action ended.
+TEST(HeadlessFailuresTest, ALongRunTellsItsProgressAndEachActionItsOutcome) { expectOutcomes(talkingRunRows()); }
+
+// A termination signal ends the transfer as a cancel does, and the run with 128 + its number.
+TEST(HeadlessFailuresTest, ASignalEndsTheTransferAndTheRunCleanly) { expectOutcomes(signalRows()); }
+
+// A controller erasing or writing its program memory may answer the bulk object late, its initiate
+// too: the download waits for it.
+TEST(HeadlessFailuresTest, ACanDownloadWaitsForALateBulkAnswer) { expectOutcomes(slowBulkAnswerRows()); }
 
 // A file is the one the user named: exactly that spelling in every folder part, relative names from
 // the folder the program was started from, for reading and for writing; what is no regular file is

@@ -30,12 +30,12 @@ inline std::string identityKey(const sim::controller::ControllerConfig& config)
     return PadRightSpaces(MidChars(config.name, 1, 6), 7) + PadRightSpaces(MidChars(config.version, 1, 9), 9);
 }
 
-// The application with the signature word of the controller's variant behind (4 bytes in variant 3);
-// its first byte is the download service's code, which the transfer puts there anyway.
-inline ByteArray signedApplication(int variant = 2)
+// The application of `size` bytes with the signature word of the controller's variant behind (4 bytes
+// in variant 3); its first byte is the download service's code, which the transfer puts there anyway.
+inline ByteArray signedApplication(int variant = 2, std::size_t size = kApplicationSize)
 {
     const int wordSize = variant == 3 ? 4 : kApplicationWordSize;
-    ByteArray program = randomBytes(kApplicationSize - static_cast<std::size_t>(wordSize), 29);
+    ByteArray program = randomBytes(size - static_cast<std::size_t>(wordSize), 29);
     program[0] = kServiceDownload;
     const std::uint32_t signature = sim::controller::signatureOf(program, wordSize, true);
     for (int i = 0; i < wordSize; ++i)

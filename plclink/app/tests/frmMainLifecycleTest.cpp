@@ -370,7 +370,7 @@ TEST_F(frmMainLifecycleTest, ACtsChangeReportsTheLostPortWithoutDisturbingTimer1
     QTimer::singleShot(10, pressOk);
     while (warning.isEmpty() && !gTimer1Elapsed)
         InstalledFeedback().processWindowEvents();
-    EXPECT_EQ(warning, QString::fromStdString("Com Port Error: " + device));
+    EXPECT_EQ(warning, QString::fromStdString("Com Port Error: " + device + ": no such device"));
     EXPECT_GE(clock.elapsed(), 3000);
     EXPECT_FALSE(gTimer1Elapsed) << "the receive time-out still runs";
     EXPECT_TRUE(window.timerRunning(MainTimer::Timer1));
@@ -408,7 +408,7 @@ TEST(PlcLinkProgram, ALockThatCannotBeMadeExitsOneAndSaysWhy)
     ASSERT_TRUE(run.waitForFinished(30000));
     EXPECT_EQ(run.exitCode(), 1);
     const QString err = QString::fromLocal8Bit(run.readAllStandardError());
-    EXPECT_TRUE(err.contains(QString::fromStdString("plclink: cannot take the one-instance lock " + runtime +
+    EXPECT_TRUE(err.contains(QString::fromStdString("PlcLink: cannot take the one-instance lock " + runtime +
                                                     "/PlcLink.lock: No such file or directory")))
         << err.toStdString();
     EXPECT_FALSE(err.contains("another instance")) << err.toStdString();

@@ -116,7 +116,7 @@ TEST_P(ControllerFileSystemTest, ACommandRunSaysWhichLocalFileItsCopyReplaced)
     };
     const Case cases[] = {
         {"a new file", false, "data.txt", ""},
-        {"an existing file", true, "data.txt", "overwritten: " + local + "\n"},
+        {"an existing file", true, "data.txt", "PlcLink: overwritten: " + local + "\n"},
         {"an existing file the copy fails to replace", true, "missing.txt", ""},
     };
     for (const Case& c : cases) {

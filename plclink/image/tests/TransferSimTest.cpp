@@ -248,7 +248,7 @@ TEST_P(TransferOnSim, ACommandRunSaysWhichFileItsUploadReplaced)
     };
     const Case cases[] = {
         {"a new file", false, true, ""},
-        {"an existing file", true, true, "overwritten: " + file + "\n"},
+        {"an existing file", true, true, "PlcLink: overwritten: " + file + "\n"},
         {"an existing file the upload fails to replace", true, false, ""},
     };
     for (const Case& c : cases) {
@@ -350,6 +350,10 @@ TEST_P(LoadingOnSim, EachKindIsReadAndEachFaultHasItsWarning)
              gFileFlashFile.Enabled = true;
          },
          false, "File empty"},
+        // Variant 3's base, which a variant-2 controller does not have.
+        {"an application outside the controller's range",
+         [&] { return writeFile("V3.h86", H86FileText(program, 0xA0010000, 32, "")); }, [] {}, false,
+         "File empty: its data at A0010000h to A001012Dh lie outside the controller's user program, 40000h to BFFFFh"},
         {"a record checksum", [&] { return writeFile("Bad.H86", corrupt); }, [] {}, false,
          "File invalid!\r\nLine 1: its checksum is wrong.\r\n\r\nThe file may be corrupt or\r\nthe 'File Options' or "
          "'Memory settings' are wrong."},

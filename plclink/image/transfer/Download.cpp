@@ -30,8 +30,9 @@ bool sendApplication(LinkContext& link, const LoadedFile& file, DownloadProgress
 }
 
 // In variants 2 and 3 the application goes to a controller reset warm, is read back, and a failed
-// one leaves the controller reset hard. A controller that did not even acknowledge that reset has
-// fallen silent: `silent` tells the session's end that no logout would reach it.
+// one leaves the controller reset hard; a cancelled one ends at once, its transfer given up at the
+// logout. A controller that did not even acknowledge that reset has fallen silent: `silent` tells the
+// session's end that no logout would reach it.
 bool downloadApplication(LinkContext& link, const LoadedFile& file, bool safety, std::string& message,
                          DownloadProgress& progress, bool& silent)
 {
@@ -43,7 +44,7 @@ bool downloadApplication(LinkContext& link, const LoadedFile& file, bool safety,
     link.feedback.waitMs(kFlashSettleMs);
     if (ok && gWithCrc && link.variant != pvVorplex)
         ok = ReadBackAgrees(link, file, safety, message);
-    if (!ok && link.variant != pvVorplex)
+    if (!ok && link.variant != pvVorplex && !link.cancel.requested())
         silent = !ResetPlc(link, kHardReset).acknowledged;
     return ok;
 }

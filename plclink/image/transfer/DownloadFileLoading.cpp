@@ -8,6 +8,7 @@
 #include "plclink/image/files/H86Reader.h"
 #include "plclink/image/files/ImageCrc.h"
 #include "plclink/image/transfer/CrcWord.h"
+#include "plclink/link/base/HexText.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/base/TextHelpers.h"
 #include "plclink/link/feedback/Feedback.h"
@@ -54,11 +55,25 @@ bool refuse(Feedback& feedback, const std::string& warning)
 }
 
 // The file's bytes lie in no range: of the controller's map, or of PlcLink's own where the controller's
-// could not be read, which is then the cause, not the file.
-const char* emptyFileWarning()
+// could not be read, which is then the cause, not the file. An application whose data lie wholly
+// outside the controller's user program (a file made for another variant's addresses) says where
+// each lies.
+std::string emptyFileWarning()
 {
     const bool mapRead = gDisableMapReading || gBootstrapMode || gBootstrapAutoMode || gMemoryMapValid;
-    return mapRead ? kFileEmpty : kMapUnread;
+    if (!mapRead)
+        return kMapUnread;
+    std::int32_t span = 0;
+    Address lowest = 0;
+    std::uint64_t end = 0;
+    const std::uint64_t base = gUserProgramArea.Base;
+    const std::uint64_t top = base + gUserProgramArea.Size;
+    if (!gDlFile.Enabled || gUserProgramArea.Size == 0 || !GetH86AddressRange(gCurrentFile, span, lowest, end) ||
+        end <= lowest || (lowest < top && end > base))
+        return kFileEmpty;
+    const auto hex = [](std::uint64_t address) { return DWordToHex(static_cast<double>(address)) + "h"; };
+    return std::string(kFileEmpty) + ": its data at " + hex(lowest) + " to " + hex(end - 1) +
+           " lie outside the controller's user program, " + hex(base) + " to " + hex(top - 1);
 }
 
 enum class BootProjectConversion { Written, Empty, Failed };

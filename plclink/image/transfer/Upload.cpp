@@ -225,12 +225,10 @@ bool readIntoFile(LinkContext& link, const std::string& path, const FileAreaSet&
     return gBinFile ? UploadToBinFile(link, path) : UploadToH86File(link, path, areas);
 }
 
-// A cancel, before the logout or during it, ends the upload without a word. A controller that took
-// the login but not the logout went away during the upload.
+// A cancel, before the logout or during it, ends the upload without a word; the session is closed
+// all the same. A controller that took the login but not the logout went away during the upload.
 void finishUpload(LinkContext& link, ByteArray& login, bool connected, bool result)
 {
-    if (link.cancel.requested())
-        return;
     const bool loggedOut = LogoutFromController(link, login);
     if (link.cancel.requested())
         return;

@@ -1,8 +1,10 @@
 #include "plclink/image/transfer/Verify.h"
 
 #include "plclink/image/files/ImageCrc.h"
+#include "plclink/image/files/ImagePatch.h"
 #include "plclink/image/transfer/CrcWord.h"
 #include "plclink/image/transfer/TransferAreas.h"
+#include "plclink/link/base/HexText.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/link/protocol/Requests.h"
@@ -19,6 +21,41 @@ namespace plclink {
 namespace {
 
 constexpr std::int16_t kPieceSize = 96;
+constexpr char kApplicationName[] = "Application Program";
+
+// The report line of an area: the two CRCs, and where a differing area's bytes first differ.
+std::string reportLine(const std::string& name, const std::string& controllerCrc, const std::string& fileCrc,
+                       std::optional<Address> difference)
+{
+    std::string line = name + " Memory CRC: " + controllerCrc + "  =  File CRC: " + fileCrc;
+    if (difference)
+        line += ", first difference at " + DWordToHex(*difference) + "h";
+    return line;
+}
+
+// Where the controller's first `count` bytes of the area from `start` first differ from the file's,
+// read back once their CRCs differed; nothing when a piece is not answered whole or none differs.
+std::optional<Address> firstDifference(LinkContext& link, MemoryArea area, Address start, std::uint32_t count)
+{
+    const ByteArray expected = ReadImageBytes(area, 0, count);
+    for (std::uint32_t at = 0; at < expected.size() && !link.cancel.requested(); at += kPieceSize) {
+        const auto piece = static_cast<std::int16_t>(std::min<std::size_t>(kPieceSize, expected.size() - at));
+        ByteArray data = MemoryBlockHeader(WireAddress(area, start + at), piece, WireAreaCode(link.variant, area));
+        std::int16_t status = 0;
+        if (!UploadData(link, data, status) || data.size() != static_cast<std::size_t>(piece))
+            return std::nullopt;
+        for (std::uint32_t i = 0; i < data.size(); ++i)
+            if (data[i] != expected[at + i])
+                return start + at + i;
+    }
+    return std::nullopt;
+}
+
+// The bytes before the CRC word of an area of `length` bytes; none for a shorter one.
+std::uint32_t dataBytes(std::uint32_t length, std::size_t wordSize)
+{
+    return length > wordSize ? length - static_cast<std::uint32_t>(wordSize) : 0;
+}
 
 } // namespace
 
@@ -35,8 +72,12 @@ bool VerifyFile(LinkContext& link, const LoadedFile& file)
     bool verified = true;
     std::string report;
     if (communicated) {
-        if (file.program().Enabled)
-            verified = VerifyApplicationCrc(link, file.program());
+        if (file.program().Enabled) {
+            std::string line;
+            verified = VerifyApplicationCrc(link, file.program(), &line);
+            if (!line.empty())
+                report += line + "\r\n";
+        }
         for (const DataAreaEntry& entry : kDataAreas) {
             if (!file.area(entry.file).Enabled)
                 continue;
@@ -62,7 +103,7 @@ bool VerifyFile(LinkContext& link, const LoadedFile& file)
     return verified;
 }
 
-bool VerifyApplicationCrc(LinkContext& link, const FileArea& program)
+bool VerifyApplicationCrc(LinkContext& link, const FileArea& program, std::string* failure)
 {
     std::string reply;
     if (!GetCrcSum(link, reply))
@@ -76,7 +117,17 @@ bool VerifyApplicationCrc(LinkContext& link, const FileArea& program)
         controllerCrc = CrcSumWord(reply, 2, wordSize);
     else if (start >= gUserProgramArea.Base)
         controllerCrc = CrcSumWord(reply, 3, wordSize);
-    return SameCrcOfByteDigits(controllerCrc, program.CrcText, wordSize);
+    if (SameCrcOfByteDigits(controllerCrc, program.CrcText, wordSize))
+        return true;
+    // Variant 3 holds the application as its boot project, which is no memory to read back.
+    if (failure) {
+        const std::optional<Address> difference =
+            link.variant == pvTricore
+                ? std::nullopt
+                : firstDifference(link, maApplicationProgram, start, dataBytes(program.Length, wordSize));
+        *failure = reportLine(kApplicationName, controllerCrc, program.CrcText, difference);
+    }
+    return false;
 }
 
 bool VerifyMemoryArea(LinkContext& link, const LoadedFile& loaded, MemoryArea area, std::string& line)
@@ -106,8 +157,14 @@ bool VerifyMemoryArea(LinkContext& link, const LoadedFile& loaded, MemoryArea ar
         return true;
     if (controllerCrc->empty())
         return false;
-    line = std::string(entry->name) + " Memory CRC: " + *controllerCrc + "  =  File CRC: " + file.CrcText;
-    return SameCrcOfByteDigits(*controllerCrc, file.CrcText, link.crcWordSize());
+    if (SameCrcOfByteDigits(*controllerCrc, file.CrcText, link.crcWordSize())) {
+        line = reportLine(entry->name, *controllerCrc, file.CrcText, std::nullopt);
+        return true;
+    }
+    const std::optional<Address> difference =
+        firstDifference(link, area, base, dataBytes(file.Length, link.crcWordSize()));
+    line = reportLine(entry->name, *controllerCrc, file.CrcText, difference);
+    return false;
 }
 
 bool ComputeMemoryCrc(LinkContext& link, MemoryArea area, Address start, std::uint32_t count, ByteArray& crc)

@@ -70,11 +70,19 @@ public:
     void stepBusyProgress(bool restart);
     void startBusyTimer(std::uint32_t intervalMs);
     void stopBusyTimer();
+    // What the operation under way moved and took since its busy state began: "262144 bytes in
+    // 134.2 s", "in 0.4 s". Without a display each shown bar's progress is told as well, a line at most
+    // every two seconds once the transfer ran that long.
+    std::string operationSummary() const;
+    // How many boxes were shown and outcomes told in their place so far; a command run compares two
+    // counts to learn whether its action said how it ended.
+    std::size_t outcomesTold() const;
 
     // Exclamation icon and OK; shows nothing and gives "" once the cancel is requested. Else the result
     // code as text.
     std::string showWarning(const std::string& text);
-    // OK without icon; shows nothing and gives "" while gActionCommand is set.
+    // OK without icon; shows nothing and gives "" while gActionCommand is set, where a run without a
+    // display tells the text with the bytes and time of the operation (operationSummary).
     std::string showInfo(const std::string& text);
     // Cancel requested: mbNone without asking; a preset gAutoAnswer: that answer without asking (told
     // without a display); else the box.

@@ -52,7 +52,7 @@ void WarnNotWritten(Feedback& feedback, const std::string& path, const std::erro
 
 void TellOverwritten(const std::string& path)
 {
-    std::fputs(("overwritten: " + path + "\n").c_str(), stderr);
+    std::fputs(("PlcLink: overwritten: " + path + "\n").c_str(), stderr);
     std::fflush(stderr);
 }
 

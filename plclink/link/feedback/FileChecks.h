@@ -21,7 +21,7 @@ bool CheckFileToWrite(Feedback& feedback, const std::string& path);
 // The warning of a file that could not be written: where it was to be written and the system's reason
 // ("PATH could not be written: Permission denied").
 void WarnNotWritten(Feedback& feedback, const std::string& path, const std::error_code& reason);
-// "overwritten: NAME" on standard error: a command run replaces an existing file without asking.
+// "PlcLink: overwritten: NAME" on standard error: a command run replaces an existing file without asking.
 void TellOverwritten(const std::string& path);
 
 } // namespace plclink

@@ -79,6 +79,13 @@ public:
     // Without a display the text goes to standard error, for what a scripted run must learn beyond
     // its boxes; nothing with a display, whose status bar and command marks tell it.
     virtual void tellWithoutDisplay(const std::string& text) { (void)text; }
+    // The same for a transfer's progress, which the next such line replaces: on a terminal rewritten in
+    // place until the last, which ends it and may repeat the line before.
+    virtual void tellProgressWithoutDisplay(const std::string& text, bool last)
+    {
+        (void)text;
+        (void)last;
+    }
 };
 
 // The whole main window.

@@ -2,6 +2,7 @@
 
 #include "plclink/link/base/HexText.h"
 #include "plclink/link/base/LinkState.h"
+#include "plclink/link/base/ModuleStateReset.h"
 #include "plclink/link/feedback/Feedback.h"
 #include "plclink/link/feedback/MainWindowServices.h"
 
@@ -16,6 +17,10 @@ constexpr std::pair<const char*, int> kAutoAnswers[] = {
 };
 
 CancelRequest* s_cancel = nullptr;
+// The boxes shown and the outcomes told in their place, so that a command run can tell an action
+// that said nothing of how it ended.
+std::size_t s_outcomes = 0;
+const ModuleStateReset s_reset{StateLayer::Link, [] { s_outcomes = 0; }};
 
 bool cancelRequested() { return s_cancel && s_cancel->requested(); }
 
@@ -33,9 +38,24 @@ std::string oneLine(const std::string& text)
     return line;
 }
 
+// The box's first line, what the operation moved and took, then its further lines.
+std::string withSummary(const std::string& text, const std::string& summary)
+{
+    const std::size_t lineEnd = text.find_first_of("\r\n");
+    std::string line = text.substr(0, lineEnd) + " (" + summary + ")";
+    if (lineEnd == std::string::npos)
+        return line;
+    std::string rest = oneLine(text.substr(lineEnd));
+    while (!rest.empty() && rest.back() == ' ')
+        rest.pop_back();
+    return rest.empty() ? line : line + ": " + rest;
+}
+
 } // namespace
 
 void FollowCancelRequest(CancelRequest* cancel) { s_cancel = cancel; }
+
+std::size_t Feedback::outcomesTold() const { return s_outcomes; }
 CancelRequest* FollowedCancelRequest() { return s_cancel; }
 
 std::string Feedback::showWarning(const std::string& text)
@@ -47,8 +67,12 @@ std::string Feedback::showWarning(const std::string& text)
 
 std::string Feedback::showInfo(const std::string& text)
 {
-    if (gActionCommand)
+    // A command run shows no box; without a display a line says how its action ended.
+    if (gActionCommand) {
+        ++s_outcomes;
+        tellWithoutDisplay(withSummary(text, operationSummary()));
         return {};
+    }
     return std::to_string(showBox(text, vbOKOnly, kAppTitle));
 }
 
@@ -73,6 +97,7 @@ int Feedback::askQuestion(const std::string& text, const std::string& title)
 
 int Feedback::showBox(const std::string& text, int style, const std::string& title)
 {
+    ++s_outcomes;
     WindowDialogs* window = dialogs();
     return window ? window->messageBox(text, style, title) : mbNone;
 }

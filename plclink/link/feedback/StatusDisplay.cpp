@@ -7,10 +7,12 @@
 #include "plclink/link/feedback/Feedback.h"
 #include "plclink/link/feedback/MainWindowServices.h"
 #include "plclink/link/feedback/MessageBoxes.h"
+#include "plclink/link/feedback/ProgressReport.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <sstream>
 
 namespace plclink {
@@ -25,12 +27,15 @@ std::uint8_t s_lastStep = 0;
 std::int64_t s_transferTotal = 0;
 // A failure shown in the status bar, which the steps that clear their own texts leave standing.
 bool s_failureShown = false;
+// The progress and the operation's bytes and time as told without a display.
+ProgressReport s_report;
 
 const ModuleStateReset s_reset{StateLayer::Link, [] {
                                    s_busyCounter = 0;
                                    s_lastStep = 0;
                                    s_transferTotal = 0;
                                    s_failureShown = false;
+                                   s_report = ProgressReport();
                                }};
 
 std::int32_t clampToLong(std::int64_t value)
@@ -49,6 +54,18 @@ bool acceptStep(ProtocolVariant variant, std::uint8_t step, std::int32_t count)
     case psEnd: return s_lastStep == psLoadStart || s_lastStep == psAdvance;
     default: return false;
     }
+}
+
+std::uint32_t nowMs(const Feedback& feedback)
+{
+    const WindowEventLoop* loop = feedback.eventLoop();
+    return loop ? loop->clock().nowMs() : 0;
+}
+
+void tellProgress(Feedback& feedback, const std::optional<std::string>& line, bool last)
+{
+    if (WindowDialogs* window = feedback.dialogs(); window && line)
+        window->tellProgressWithoutDisplay(*line, last);
 }
 
 } // namespace
@@ -90,6 +107,8 @@ void Feedback::enableCommandButtons(bool enabled)
 
 void Feedback::setBusyState(bool busy)
 {
+    if (busy)
+        s_report.beginOperation(nowMs(*this));
     gBusy = busy;
     enableCommandButtons(!busy);
     if (WindowControls* window = controls()) {
@@ -102,6 +121,8 @@ void Feedback::setBusyState(bool busy)
 
 void Feedback::showProgress(std::int32_t maximum)
 {
+    tellProgress(*this, s_report.endTransfer(), true);
+    s_report.beginTransfer(maximum, nowMs(*this));
     if (WindowStatusBar* window = statusBar()) {
         window->setProgressMaximum(static_cast<float>(maximum));
         window->setProgressValue(0);
@@ -113,6 +134,7 @@ void Feedback::showProgress(std::int32_t maximum)
 
 void Feedback::hideProgress()
 {
+    tellProgress(*this, s_report.endTransfer(), true);
     if (WindowStatusBar* window = statusBar()) {
         window->setProgressValue(0);
         window->setProgressVisible(false);
@@ -122,6 +144,7 @@ void Feedback::hideProgress()
 
 void Feedback::updateProgress(std::int32_t position, std::int32_t shown)
 {
+    tellProgress(*this, s_report.advance(position, nowMs(*this)), false);
     WindowStatusBar* window = statusBar();
     if (!window)
         return;
@@ -146,6 +169,8 @@ void Feedback::stepBusyProgress(bool restart)
     s_busyCounter = s_busyCounter <= 0 ? maximum : s_busyCounter - 1;
     window->setProgressValue(s_busyCounter);
 }
+
+std::string Feedback::operationSummary() const { return s_report.operationSummary(nowMs(*this)); }
 
 void PlaceCounterInStatusBar()
 {

@@ -7,6 +7,7 @@
 #include "plclink/link/protocol/Interface.h"
 #include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/link/protocol/ProtocolSwitch.h"
+#include "plclink/link/protocol/SdoClient.h"
 #include "plclink/link/protocol/Variant1Driver.h"
 #include "plclink/link/serial/SerialLink.h"
 
@@ -47,6 +48,10 @@ constexpr std::uint8_t kLoginRequest = 1;
 constexpr std::uint8_t kLogoutRequest = 2;
 constexpr int kScanTries = 6;
 constexpr std::uint32_t kDiscardMs = 50;
+// A line quiet this long holds no more of an answer; a block of 1024 bytes at 9600 bps takes at most
+// eleven such rounds.
+constexpr std::uint32_t kQuietLineMs = 100;
+constexpr int kDrainRounds = 15;
 constexpr std::uint32_t kAfterScanMs = 500;
 constexpr std::size_t kVariant1LoginLength = 17;
 constexpr std::size_t kMinLoginLength = 18;
@@ -256,7 +261,15 @@ bool ConnectToController(LinkContext& link, ByteArray& response)
 bool LogoutFromController(const LinkContext& link, ByteArray& response)
 {
     const bool cancelled = link.cancel.requested();
+    // A cancelled transfer is given up where the protocol has a way to say so.
+    if (cancelled && link.interface == ifCan && link.variant != pvVorplex)
+        SdoAbortOpenTransfer(link);
     link.cancel.clear();
+    // On a serial line the rest of an answer the cancel left unread would meet the logout's
+    // acknowledge: it is let pass first, until the line is quiet.
+    if (cancelled && link.onSerialLine())
+        for (int round = 0; round < kDrainRounds && DiscardSerialInput(link, kQuietLineMs); ++round) {
+        }
     const ByteArray request{kLogoutRequest};
     const bool done = SendServiceRequest(link, request) && ReceiveServiceResponse(link, response);
     link.cancel.set(cancelled);

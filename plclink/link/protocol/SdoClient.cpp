@@ -1,11 +1,13 @@
 #include "plclink/link/protocol/SdoClient.h"
 
 #include "plclink/link/base/LinkState.h"
+#include "plclink/link/base/ModuleStateReset.h"
 #include "plclink/link/can/CanLink.h"
 #include "plclink/link/protocol/ProtocolState.h"
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 namespace plclink {
 
@@ -19,14 +21,22 @@ constexpr std::uint8_t kMaxBlockSize = 127;
 
 using Multiplexer = std::array<std::uint8_t, 3>;
 
+// The general error of the SDO abort codes: the client gives the transfer up.
+constexpr std::uint32_t kAbortGivenUp = 0x08000000;
+
+// The transfer begun with the server and not seen to end, which a cancel gives up with an abort.
+std::optional<Multiplexer> s_openTransfer;
+const ModuleStateReset s_reset{StateLayer::Protocol, [] { s_openTransfer.reset(); }};
+
 Multiplexer multiplexerOf(std::uint16_t index, std::uint16_t subIndex)
 {
     return {static_cast<std::uint8_t>(index & 0xFF), static_cast<std::uint8_t>(index >> 8),
             static_cast<std::uint8_t>(subIndex & 0xFF)};
 }
 
-// The initiate opens the transfer and is answered by the link within the ordinary time; a bulk
-// transfer's later answers may take the minute of a flash erase.
+// Every answer of the bulk object may take the minute of a flash erase, the initiate's first: a
+// controller erases its program memory before it takes a transfer. A request's answers come in the
+// ordinary time, also in a long operation.
 std::uint32_t downloadWait(std::uint16_t index) { return index == kSdoBulkIndex ? kLongReplyWaitMs : kShortWaitMs; }
 
 std::uint32_t uploadWait(std::uint16_t index, ReplyWait wait)
@@ -130,6 +140,7 @@ bool finishUpload(const LinkContext& link, const ByteArray& initiateAnswer, cons
     if (initiateAnswer[0] & 0x02) {
         const std::size_t unused = (initiateAnswer[0] >> 2) & 0x03;
         data.assign(initiateAnswer.begin() + 4, initiateAnswer.begin() + 8 - static_cast<std::ptrdiff_t>(unused));
+        s_openTransfer.reset();
         return true;
     }
     for (std::uint8_t toggle = 0;; toggle ^= 1) {
@@ -142,8 +153,10 @@ bool finishUpload(const LinkContext& link, const ByteArray& initiateAnswer, cons
             return false;
         if (((segment[0] >> 4) & 1) != toggle)
             return false;
-        if (segment[0] & 0x01)
+        if (segment[0] & 0x01) {
+            s_openTransfer.reset();
             return true;
+        }
     }
 }
 
@@ -153,6 +166,7 @@ bool plainUpload(const LinkContext& link, const Multiplexer& mux, std::uint32_t 
 {
     for (int attempt = 0; attempt < kUploadInitiateAttempts; ++attempt) {
         ByteArray answer;
+        s_openTransfer = mux;
         if (!send(link, withMultiplexer(0x40, mux)))
             continue;
         if (!receive(link, answer, waitMs)) {
@@ -204,12 +218,17 @@ bool blockUploadSegments(const LinkContext& link, std::uint32_t waitMs, ByteArra
 bool blockUpload(const LinkContext& link, const Multiplexer& mux, std::uint32_t waitMs, ByteArray& data)
 {
     const std::uint8_t parameters[] = {kSdoUploadBlockSize, kUploadSwitchThreshold, 0, 0};
+    s_openTransfer = mux;
     send(link, withMultiplexer(0xA0, mux, parameters));
     ByteArray answer;
     if (!receive(link, answer, waitMs))
         return false;
-    if (beginsWith(answer, 0xC2, mux))
-        return blockUploadSegments(link, waitMs, data);
+    if (beginsWith(answer, 0xC2, mux)) {
+        if (!blockUploadSegments(link, waitMs, data))
+            return false;
+        s_openTransfer.reset();
+        return true;
+    }
     // The server switched to an ordinary upload because the data is short.
     if ((answer[0] >> 5) == 2)
         return finishUpload(link, answer, mux, waitMs, data);
@@ -235,12 +254,14 @@ bool SdoDownload(const LinkContext& link, std::uint16_t index, std::uint16_t sub
             initiate = withMultiplexer(static_cast<std::uint8_t>(0x23 + 4 * (4 - gSdoBuffer.size())), mux, gSdoBuffer);
         else
             initiate = withMultiplexer(0x21, mux, sizeBytes(transferSize));
+        s_openTransfer = mux;
         send(link, initiate);
         ByteArray answer;
-        if (!receive(link, answer, kShortWaitMs) || !beginsWith(answer, 0x60, mux))
+        if (!receive(link, answer, waitMs) || !beginsWith(answer, 0x60, mux))
             return false;
         if (expedited) {
             gSdoBuffer.clear();
+            s_openTransfer.reset();
             return true;
         }
     }
@@ -249,7 +270,10 @@ bool SdoDownload(const LinkContext& link, std::uint16_t index, std::uint16_t sub
             return false;
     if (last == 0)
         return true;
-    return downloadSegment(link, gSdoBuffer.size(), true, waitMs);
+    if (!downloadSegment(link, gSdoBuffer.size(), true, waitMs))
+        return false;
+    s_openTransfer.reset();
+    return true;
 }
 
 bool SdoBlockDownload(const LinkContext& link, std::uint16_t index, std::uint16_t subIndex, std::uint16_t block,
@@ -265,8 +289,9 @@ bool SdoBlockDownload(const LinkContext& link, std::uint16_t index, std::uint16_
         return fail();
     if (block == 1) {
         gSdoSequence = 0;
+        s_openTransfer = mux;
         ByteArray answer;
-        if (!send(link, withMultiplexer(0xC0, mux, sizeBytes(transferSize))) || !receive(link, answer, kShortWaitMs) ||
+        if (!send(link, withMultiplexer(0xC0, mux, sizeBytes(transferSize))) || !receive(link, answer, waitMs) ||
             !beginsWith(answer, 0xA0, mux) || !validBlockSize(answer[4]))
             return fail();
         gSdoBlockSize = answer[4];
@@ -291,6 +316,7 @@ bool SdoBlockDownload(const LinkContext& link, std::uint16_t index, std::uint16_
         answer[0] != 0xA1)
         return fail();
     gSdoSequence = 0;
+    s_openTransfer.reset();
     return true;
 }
 
@@ -300,6 +326,16 @@ bool SdoUpload(const LinkContext& link, std::uint16_t index, std::uint16_t subIn
     const Multiplexer mux = multiplexerOf(index, subIndex);
     const std::uint32_t waitMs = uploadWait(index, wait);
     return link.canBlockActive ? blockUpload(link, mux, waitMs, data) : plainUpload(link, mux, waitMs, data);
+}
+
+void SdoAbortOpenTransfer(const LinkContext& link)
+{
+    if (!s_openTransfer)
+        return;
+    send(link, withMultiplexer(0x80, *s_openTransfer, sizeBytes(kAbortGivenUp)));
+    s_openTransfer.reset();
+    gSdoBuffer.clear();
+    gSdoSequence = 0;
 }
 
 } // namespace plclink

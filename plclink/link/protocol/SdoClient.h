@@ -26,8 +26,8 @@ inline constexpr std::uint8_t kSdoUploadBlockSize = 127;
 // Block number 1 opens a transfer of transferSize bytes (announced unless the block is the whole of
 // an expedited one), later blocks go on with it, the last flag closes it. A transfer that would leave
 // more than kMaxSdoPending bytes waiting, and an empty first block, are refused (false, nothing sent).
-// The initiate's answer comes within the ordinary 1500 ms; after it the bulk object's answers may
-// take a minute.
+// The bulk object's answers may take a minute, the initiate's included; a request's take the
+// ordinary 1500 ms.
 bool SdoDownload(const LinkContext& link, std::uint16_t index, std::uint16_t subIndex, std::uint16_t block,
                  ByteView data, std::uint8_t last, std::uint32_t transferSize);
 bool SdoBlockDownload(const LinkContext& link, std::uint16_t index, std::uint16_t subIndex, std::uint16_t block,
@@ -37,5 +37,8 @@ bool SdoBlockDownload(const LinkContext& link, std::uint16_t index, std::uint16_
 // initiate is asked up to three times, but only once when its long wait ran out.
 bool SdoUpload(const LinkContext& link, std::uint16_t index, std::uint16_t subIndex, ByteArray& data,
                ReplyWait wait = ReplyWait::Short);
+// A transfer the server took and did not see end (cancelled between its blocks or inside a wait) is
+// given up with an abort, so the server does not hold it open; nothing is sent when none is open.
+void SdoAbortOpenTransfer(const LinkContext& link);
 
 } // namespace plclink

@@ -18,13 +18,24 @@ namespace {
 
 constexpr std::uint32_t kUsbSettleMs = 3000;
 
-// Names the device tried, so that a wrong QEL_COMn or a missing adapter shows at once.
-void showComPortError(Feedback& feedback, const platform::CommControl* port)
+// Names the device tried and why it failed, so that a wrong QEL_COMn, a missing adapter or a port
+// this user may not open shows at once.
+void showComPortError(Feedback& feedback, const platform::CommControl* port, const std::string& reason)
 {
     std::string text = "Com Port Error";
     if (port && port->CommPort() >= 1)
         text += ": " + platform::comPortPath(port->CommPort());
+    if (!reason.empty())
+        text += ": " + reason;
     feedback.showWarning(text);
+}
+
+// The system's reason of the port's failed open, without the device it names first.
+std::string openFailure(const platform::CommControl& port)
+{
+    const std::string& error = port.lastError();
+    const std::string path = platform::comPortPath(port.CommPort()) + ": ";
+    return error.starts_with(path) ? error.substr(path.size()) : error;
 }
 
 // A line whose device went away (a closed pseudo-terminal, a pulled adapter) answers nothing any
@@ -62,7 +73,7 @@ bool TestComPort(SerialPorts* ports, Feedback& feedback)
         return true;
     if (ports && ports->MSComm1().setPortOpen(true) && ports->MSComm1().setPortOpen(false))
         return true;
-    showComPortError(feedback, ports ? &ports->MSComm1() : nullptr);
+    showComPortError(feedback, ports ? &ports->MSComm1() : nullptr, ports ? openFailure(ports->MSComm1()) : "");
     return false;
 }
 
@@ -85,12 +96,14 @@ void OpenUsbPort(SerialPorts* ports, Feedback& feedback)
 bool CheckUsbComPort(SerialPorts* ports, Feedback& feedback)
 {
     const int port = ports ? ports->MSComm2().CommPort() : 0;
-    if (port > 0 && ComPortExists(port)) {
+    const bool exists = port > 0 && ComPortExists(port);
+    if (exists) {
         const ByteArray usbPorts = FindUsbComPorts();
         if (std::find(usbPorts.begin(), usbPorts.end(), port) != usbPorts.end())
             return true;
     }
-    showComPortError(feedback, ports ? &ports->MSComm2() : nullptr);
+    showComPortError(feedback, ports ? &ports->MSComm2() : nullptr,
+                     exists ? "not a USB virtual COM port" : "no such device");
     return false;
 }
 
@@ -180,20 +193,22 @@ bool ReceiveSerialFrame(const LinkContext& link, ByteArray& frame, std::uint32_t
     return complete;
 }
 
-void DiscardSerialInput(const LinkContext& link, std::uint32_t durationMs)
+bool DiscardSerialInput(const LinkContext& link, std::uint32_t durationMs)
 {
     platform::CommControl* port = link.serialPort;
     if (!port)
-        return;
+        return false;
+    bool dropped = false;
     link.feedback.startTimeout(durationMs);
     while (!gTimer1Elapsed && !link.cancel.requested()) {
         link.feedback.processWindowEvents();
         if (!port->PortOpen())
-            return;
-        port->Input();
+            return dropped;
+        dropped = !port->Input().empty() || dropped;
         if (lineLost(link.feedback, *port))
-            return;
+            return dropped;
     }
+    return dropped;
 }
 
 std::string GetVersionText(int major, int minor, int revision)

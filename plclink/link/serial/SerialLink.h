@@ -12,15 +12,15 @@ namespace plclink {
 
 // Nothing when open. With the test gInterfaceReady takes TestComPort and the port opens only then.
 void OpenRs232Port(SerialPorts* ports, Feedback& feedback, bool test);
-// True at once while open; else opens and closes the port: false with "Com Port Error: " and the
-// port's device when that fails.
+// True at once while open; else opens and closes the port: false with "Com Port Error: ", the
+// port's device and the system's reason when that fails.
 bool TestComPort(SerialPorts* ports, Feedback& feedback);
 void CloseRs232Port(SerialPorts* ports);
 
 // Nothing when open; else gInterfaceReady takes CheckUsbComPort and the port opens when it holds.
 void OpenUsbPort(SerialPorts* ports, Feedback& feedback);
-// True when MSComm2's port exists and is a USB virtual COM port; else "Com Port Error: " and the
-// port's device, and false.
+// True when MSComm2's port exists and is a USB virtual COM port; else "Com Port Error: ", the port's
+// device and which of the two it is not, and false.
 bool CheckUsbComPort(SerialPorts* ports, Feedback& feedback);
 void CloseUsbPort(SerialPorts* ports);
 // The port's device is there.
@@ -37,8 +37,8 @@ ByteArray ReadSerialInput(const LinkContext& link);
 // the 6-byte acknowledge (0x55 0x55 0x0A ...), a bad start, the time-out or a cancel; logs it
 // (received, failed, time over). True when complete; the frame holds every byte collected.
 bool ReceiveSerialFrame(const LinkContext& link, ByteArray& frame, std::uint32_t timeoutMs);
-// Reads and drops input until the time-out or a cancel.
-void DiscardSerialInput(const LinkContext& link, std::uint32_t durationMs);
+// Reads and drops input until the time-out or a cancel; true when it dropped any.
+bool DiscardSerialInput(const LinkContext& link, std::uint32_t durationMs);
 
 // "01.02.30" for version 1.2.30.
 std::string GetVersionText(int major, int minor, int revision);

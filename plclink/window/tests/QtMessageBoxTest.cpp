@@ -23,7 +23,7 @@ struct Shown {
     bool waited = false;
 };
 
-Shown show(const std::string& text, int style)
+Shown show(const std::string& text, int style, const std::string& title = "DOWNLOAD")
 {
     Shown shown;
     QTimer guard;
@@ -36,7 +36,7 @@ Shown show(const std::string& text, int style)
     });
     guard.start(3000);
     testing::internal::CaptureStderr();
-    shown.answer = app::showMessageBox(nullptr, text, style, "DOWNLOAD");
+    shown.answer = app::showMessageBox(nullptr, text, style, title);
     shown.errors = testing::internal::GetCapturedStderr();
     return shown;
 }
@@ -78,11 +78,14 @@ TEST(UnwatchedMessageBox, WritesItsTextToStandardErrorAndAnswersAtOnceWithoutGoi
         const Shown shown = show("Note!\rDownload without CRC\r\n\nContinue?", c.style);
         EXPECT_FALSE(shown.waited);
         EXPECT_EQ(shown.answer, c.answer);
-        EXPECT_EQ(shown.errors, std::string("DOWNLOAD: Note!\n  Download without CRC\n\n  Continue?\n") + c.told);
+        EXPECT_EQ(shown.errors, std::string("PlcLink: Note!\n  Download without CRC\n\n  Continue?\n") + c.told);
         EXPECT_EQ(gUnansweredQuestion, *c.told != '\0');
     }
     gAutoAnswer = mbNone;
-    EXPECT_EQ(show("", vbOKOnly).errors, "DOWNLOAD:\n");
+    EXPECT_EQ(show("", vbOKOnly).errors, "PlcLink:\n");
+    // Every line has the program's prefix; a box of a title of its own names it behind.
+    EXPECT_EQ(show("/tmp/up.h86", vbYesNo | vbQuestion, "Overwrite").errors.substr(0, 32),
+              "PlcLink: Overwrite: /tmp/up.h86\n");
 }
 
 } // namespace

@@ -109,7 +109,7 @@ TEST_F(PortConfirmation, Rs232OkTestsThePortAndPutsThePreviousOneBack)
     EXPECT_EQ(ports.MSComm1().CommPort(), 3);
     EXPECT_FALSE(gInterfaceReady);
     ASSERT_EQ(window.boxes.size(), 1u);
-    EXPECT_EQ(window.boxes[0].text, "Com Port Error: /nonexistent/plclink-tty");
+    EXPECT_EQ(window.boxes[0].text, "Com Port Error: /nonexistent/plclink-tty: No such file or directory");
     EXPECT_EQ(ports.MSComm1().Settings(), "19200,E,7,2") << "the format is taken all the same";
 
     platform::setComPortPath(4, line.slavePath());
@@ -144,7 +144,7 @@ TEST_F(PortConfirmation, UsbOkChecksThePortAndPutsThePreviousOneBack)
     ConfirmUsbPort(8); // exists, but is no USB port
     EXPECT_EQ(ports.MSComm2().CommPort(), 5);
     EXPECT_FALSE(gInterfaceReady);
-    EXPECT_EQ(window.boxes.back().text, "Com Port Error: " + plainPort.slavePath());
+    EXPECT_EQ(window.boxes.back().text, "Com Port Error: " + plainPort.slavePath() + ": not a USB virtual COM port");
 }
 
 class SetPlcRate : public test::ServicesOnSim {};

@@ -37,6 +37,50 @@ TEST_F(FeedbackTest, StatusTextIsCutAfter55Characters)
     EXPECT_EQ(window.statusText, "");
 }
 
+// Without a display a transfer that runs longer than two seconds tells its bytes of the total every two
+// seconds, and where it ended; a shorter one tells nothing. The line an action ends with (an
+// information box no command run shows) carries the operation's bytes and time.
+TEST_F(FeedbackTest, ATransferTellsItsProgressAndTheOperationWhatItMovedAndTook)
+{
+    Feedback& feedback = InstalledFeedback();
+    const auto at = [this](std::uint32_t ms) { window.manualClock.set(1000 + ms); };
+    using Told = std::vector<std::pair<std::string, bool>>;
+    at(0);
+    feedback.setBusyState(true);
+    feedback.showProgress(100);
+    at(1900);
+    feedback.updateProgress(50, 50);
+    feedback.hideProgress();
+    EXPECT_EQ(window.progressTold, Told{}) << "a transfer of under two seconds";
+
+    feedback.showProgress(1000);
+    for (const auto& [ms, position] : {std::pair{2500, 100}, {3950, 300}, {4000, 400}, {5950, 700}, {6000, 900}}) {
+        at(static_cast<std::uint32_t>(ms));
+        feedback.updateProgress(position, position);
+    }
+    feedback.hideProgress();
+    EXPECT_EQ(window.progressTold,
+              (Told{{"300 of 1000 bytes", false}, {"700 of 1000 bytes", false}, {"900 of 1000 bytes", true}}))
+        << "two seconds after the bar came, then every two seconds, and where it ended";
+    feedback.showProgress(1000);
+    at(8100);
+    feedback.updateProgress(1200, 1200);
+    feedback.showProgress(40); // the next bar ends this one, its last line told again as its end
+    EXPECT_EQ(window.progressTold.back(), (std::pair<std::string, bool>{"1000 of 1000 bytes", true}));
+
+    gActionCommand = true;
+    at(9000);
+    EXPECT_EQ(feedback.showInfo("Download successful"), "");
+    feedback.setBusyState(false);
+    feedback.setBusyState(true);
+    at(9400);
+    feedback.showInfo("Verify successful\r\nData Flash Memory CRC: 12AB  =  File CRC: 12AB\r\n");
+    EXPECT_EQ(window.told, (std::vector<std::string>{"Download successful (1950 bytes in 9.0 s)",
+                                                     "Verify successful (in 0.4 s): Data Flash Memory CRC: 12AB  =  "
+                                                     "File CRC: 12AB"}));
+    EXPECT_TRUE(window.boxes.empty());
+}
+
 // A feedback reports on its own window, whichever is installed, and by the same rules as the free
 // functions; without a window it shows nothing, answers mbNone and its waits end at once.
 TEST_F(FeedbackTest, AFeedbackReportsOnItsOwnWindow)

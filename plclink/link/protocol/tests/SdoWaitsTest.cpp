@@ -1,7 +1,6 @@
-// The SDO client's waits on the driven clock, with no server on the bus: the initiate that opens a
-// transfer is the link's acknowledge of the request and comes within the ordinary time; every later
-// answer of the bulk object may take the minute of a controller writing its program memory; a long
-// answer has that minute once.
+// The SDO client's waits on the driven clock, with no server on the bus: a request's answers come
+// within the ordinary time; every answer of the bulk object, its initiate's too, may take the minute
+// of a controller writing its program memory; a long answer has that minute once.
 #include "plclink/testing/CanInterface.h"
 #include "plclink/testing/CanTestBus.h"
 #include "plclink/testing/FakeMainWindow.h"
@@ -33,7 +32,9 @@ protected:
     test::FakeMainWindow window;
 };
 
-TEST_F(SdoWaitsTest, AnUnansweredInitiateFailsAtTheOrdinaryTimeForEveryObject)
+// The initiate of the bulk object is where a controller erases its program memory before it answers:
+// it has the minute, as every later answer of that object; a request's initiate the ordinary time.
+TEST_F(SdoWaitsTest, AnUnansweredInitiateWaitsTheTimeOfItsObject)
 {
     using Download = bool (*)(const LinkContext&, std::uint16_t, std::uint16_t, std::uint16_t, ByteView, std::uint8_t,
                               std::uint32_t);
@@ -41,11 +42,13 @@ TEST_F(SdoWaitsTest, AnUnansweredInitiateFailsAtTheOrdinaryTimeForEveryObject)
         const char* name;
         Download download;
         std::uint16_t index;
+        std::uint32_t waitMs;
     };
     const Case cases[] = {
-        {"request, segmented", SdoDownload, kSdoRequestIndex},
-        {"bulk, segmented", SdoDownload, kSdoBulkIndex},
-        {"bulk, block transfer", SdoBlockDownload, kSdoBulkIndex},
+        {"request, segmented", SdoDownload, kSdoRequestIndex, 1500},
+        {"request, block transfer", SdoBlockDownload, kSdoRequestIndex, 1500},
+        {"bulk, segmented", SdoDownload, kSdoBulkIndex, 60000},
+        {"bulk, block transfer", SdoBlockDownload, kSdoBulkIndex, 60000},
     };
     const ByteArray data(20, 0x5A);
     for (const Case& c : cases) {
@@ -53,8 +56,8 @@ TEST_F(SdoWaitsTest, AnUnansweredInitiateFailsAtTheOrdinaryTimeForEveryObject)
         const std::uint32_t start = window.manualClock.nowMs();
         EXPECT_FALSE(c.download(TestLink(), c.index, 1, 1, data, 1, 20));
         const std::uint32_t waited = window.manualClock.nowMs() - start;
-        EXPECT_GE(waited, 1500u);
-        EXPECT_LT(waited, 1600u);
+        EXPECT_GE(waited, c.waitMs);
+        EXPECT_LT(waited, c.waitMs + 100);
     }
 }
 

@@ -146,7 +146,7 @@ TEST_F(SimSerialTest, APortThatDoesNotOpenIsToldOnceUntilTheNextLogin)
 {
     start(2, 57600, 2, "57600");
     platform::setComPortPath(kRs232Port, "/nonexistent/tty");
-    const std::vector<std::string> told{"Com Port Error: /nonexistent/tty"};
+    const std::vector<std::string> told{"Com Port Error: /nonexistent/tty: No such file or directory"};
     ByteArray response;
     EXPECT_FALSE(ConnectToController(TestLink(), response)) << "not ready: no retries";
     EXPECT_FALSE(gInterfaceReady);

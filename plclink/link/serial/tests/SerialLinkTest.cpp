@@ -206,7 +206,7 @@ TEST_F(SerialPorts, MissingRs232PortWarnsAndStaysClosed)
     gInterface = ifRs232;
     gInterfaceReady = true;
     OpenInterface(TestLink());
-    EXPECT_EQ(window.boxes, (std::vector<std::string>{"Com Port Error: /nonexistent/tty"}));
+    EXPECT_EQ(window.boxes, (std::vector<std::string>{"Com Port Error: /nonexistent/tty: No such file or directory"}));
     EXPECT_FALSE(gInterfaceReady);
     EXPECT_FALSE(gRs232PortOpen);
     EXPECT_FALSE(ports.MSComm1().PortOpen());
@@ -218,7 +218,7 @@ TEST_F(SerialPorts, MissingRs232PortWarnsAndStaysClosed)
     window.boxes.clear();
     gInterfaceReady = true;
     OpenInterface(TestLink());
-    EXPECT_EQ(window.boxes, (std::vector<std::string>{"Com Port Error: /dev/ttyS59"}));
+    EXPECT_EQ(window.boxes, (std::vector<std::string>{"Com Port Error: /dev/ttyS59: No such file or directory"}));
 }
 
 class UsbLinkTest : public test::FreshStateTest {
@@ -261,7 +261,8 @@ TEST_F(UsbLinkTest, PortThatIsNoControllerInterfaceIsRefused)
     ports.MSComm2().setCommPort(6);
     gInterfaceReady = true;
     OpenInterface(TestLink());
-    EXPECT_EQ(window.boxes, (std::vector<std::string>{"Com Port Error: " + line->slavePath()}));
+    EXPECT_EQ(window.boxes,
+              (std::vector<std::string>{"Com Port Error: " + line->slavePath() + ": not a USB virtual COM port"}));
     EXPECT_FALSE(gInterfaceReady);
     EXPECT_FALSE(gUsbPortOpen);
 }
@@ -285,7 +286,7 @@ TEST_F(UsbLinkTest, CtsChangeAfterUnplugClosesThePortForTheNextOpen)
     EXPECT_FALSE(gUsbPortOpen);
     EXPECT_FALSE(ports.MSComm2().PortOpen());
     ASSERT_EQ(window.boxes.size(), 1u);
-    EXPECT_EQ(window.boxes[0].text, "Com Port Error: " + line->slavePath());
+    EXPECT_EQ(window.boxes[0].text, "Com Port Error: " + line->slavePath() + ": not a USB virtual COM port");
 
     // Plugged in again: the next request opens the port anew.
     tree.addDevice(line->slavePath(), "GOX Z512 Controller", "usb-GOX_Z512_Controller_01-if00-port0", kUsbPort);
@@ -315,7 +316,7 @@ TEST_F(UsbLinkTest, APulledAdapterIsNoticedByItsOpenPort)
     EXPECT_FALSE(gUsbPortOpen);
     EXPECT_FALSE(ports.MSComm2().PortOpen());
     ASSERT_EQ(window.boxes.size(), 1u);
-    EXPECT_EQ(window.boxes[0].text, "Com Port Error: " + pulled);
+    EXPECT_EQ(window.boxes[0].text, "Com Port Error: " + pulled + ": no such device");
 }
 
 } // namespace
