@@ -126,7 +126,8 @@ std::string CommandLineUsage()
            "\n"
            "Exit codes: 0 every command succeeded, or the window was closed; 1 a command failed,\n"
            "DOWNLOAD.CFG could not be read whole, or not written at the end of a run without a\n"
-           "display, or another instance of the program runs.\n";
+           "display, or another instance of the program runs; 130, 143 and 129 SIGINT, SIGTERM and\n"
+           "SIGHUP ended the run.\n";
 }
 
 } // namespace plclink
