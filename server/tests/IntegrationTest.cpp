@@ -11,11 +11,14 @@
 #include <QRegularExpression>
 #include <QTcpServer>
 
+#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <filesystem>
@@ -356,6 +359,50 @@ TEST_F(QelServerProgram, GarbageHalfRecordsAndAbruptClosesDisturbNobody)
     EXPECT_TRUE(m_servers.front()->running());
 }
 
+// However many connections come and say nothing, the server keeps within the descriptors it may
+// open: a new client takes the place of one that never spoke, so a monitor that asks keeps being
+// answered, a client after them all is answered too, and the server says what it did.
+TEST_F(QelServerProgram, ConnectionsPastTheDescriptorLimitCrowdOutTheSilentOnes)
+{
+    rlimit own{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &own), 0);
+    rlimit lowered = own;
+    lowered.rlim_cur = 112; // what the server inherits: room for 48 clients beside its own descriptors
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+    startRig(kCounters);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &own), 0);
+
+    LinkClient monitor;
+    ASSERT_TRUE(monitor.connectTo(m_serverPort));
+    ASSERT_FALSE(monitor.request().empty());
+    std::vector<int> silent;
+    for (int c = 0; c < 150; ++c) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(m_serverPort);
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+        silent.push_back(fd);
+        if (c % 25 == 24) {
+            ASSERT_FALSE(monitor.request().empty()) << "after " << c + 1 << " silent connections";
+        }
+    }
+    LinkClient after;
+    ASSERT_TRUE(after.connectTo(m_serverPort));
+    EXPECT_FALSE(after.request().empty());
+    EXPECT_FALSE(monitor.request().empty());
+    for (const int fd : silent)
+        ::close(fd);
+    ServerProcess& server = *m_servers.front();
+    QByteArray told;
+    EXPECT_TRUE(waitFor([&] {
+        told += server.standardError();
+        return told.contains("Клиентов отключено ради новых за секунду");
+    })) << told.toStdString();
+    EXPECT_TRUE(told.contains("клиентов не более 48")) << told.toStdString();
+}
+
 // Told on standard error, as there is no display, each line named as the program's: the port or
 // the address it cannot listen on (the server runs on without connections).
 TEST_F(QelServerProgram, StartUpTellsWhereItCannotListen)
@@ -447,11 +494,15 @@ TEST_F(QelServerProgram, WritesGivenUpAreTold)
     startRig({"--rate", "10"});
     LinkClient writer;
     ASSERT_TRUE(writer.connectTo(m_serverPort));
-    // Distinct keys for service 0, which no service takes: more than one client may leave waiting.
-    std::vector<qel::stc_qel_msg> writes;
-    for (std::uint32_t i = 0; i < 5000; ++i)
-        writes.push_back({(i << 8) | 0x01u, i});
-    writer.send(writes);
+    // Distinct keys for service 0, which no service takes: more than one client may leave waiting,
+    // in two requests, the second after the answer to the first.
+    for (std::uint32_t half = 0; half < 2; ++half) {
+        std::vector<qel::stc_qel_msg> writes;
+        for (std::uint32_t i = half * 2500; i < (half + 1) * 2500; ++i)
+            writes.push_back({(i << 8) | 0x01u, i});
+        writer.send(writes);
+        ASSERT_FALSE(writer.request().empty());
+    }
     QByteArray told;
     EXPECT_TRUE(waitFor([&] {
         told += m_servers.front()->standardError();
@@ -563,21 +614,29 @@ TEST_F(QelServerProgram, EveryWriteEndsOnTheBusOrGivenUpWhileTheBusStalls)
     ASSERT_TRUE(server.waitUntilListening(m_serverPort));
     ASSERT_TRUE(waitFor([&] { return hub.clients() > 0; }));
 
-    // Distinct keys of service 1 from a few clients, more than the bus layer and the system hold.
+    // Distinct keys of service 1 from a few clients, more than the bus layer and the system hold,
+    // in requests of the most writes the server keeps waiting for a client, each after the answer
+    // to the one before.
     constexpr std::uint32_t kWriters = 4;
     constexpr std::uint32_t kPerWriter = 60000;
+    constexpr std::uint32_t kPerRequest = 4096;
     std::vector<std::unique_ptr<LinkClient>> writers;
     for (std::uint32_t w = 0; w < kWriters; ++w) {
         writers.push_back(std::make_unique<LinkClient>());
         ASSERT_TRUE(writers.back()->connectTo(m_serverPort));
-        std::vector<qel::stc_qel_msg> writes;
-        for (std::uint32_t i = w * kPerWriter; i < (w + 1) * kPerWriter; ++i)
-            writes.push_back({qel::makeDataKey(0, 1, i & 0xFF, i >> 8), i});
-        writers.back()->send(writes);
     }
-    // A writer's first reply comes once the server has read all it sent: it asks only at the end.
-    for (const auto& writer : writers)
-        ASSERT_FALSE(writer->request(20000).empty());
+    for (std::uint32_t from = 0; from < kPerWriter; from += kPerRequest) {
+        for (std::uint32_t w = 0; w < kWriters; ++w) {
+            std::vector<qel::stc_qel_msg> writes;
+            for (std::uint32_t i = w * kPerWriter + from; i < w * kPerWriter + std::min(from + kPerRequest, kPerWriter);
+                 ++i)
+                writes.push_back({qel::makeDataKey(0, 1, i & 0xFF, i >> 8), i});
+            writers[w]->send(writes);
+        }
+        // An answer comes once the server has worked on all its writer sent.
+        for (const auto& writer : writers)
+            ASSERT_FALSE(writer->request(20000).empty());
+    }
     QByteArray told;
     server.sendSignal(SIGTERM);
     ASSERT_EQ(server.waitForExit(), 0);
