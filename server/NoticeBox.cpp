@@ -12,14 +12,21 @@ bool OnScreen()
     return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
 }
 
-void ShowServerMessage(QMessageBox::Icon icon, const QString& caption, const QString& text)
+void TellOnStandardError(const std::string& line) { std::fprintf(stderr, "QelServer: %s\n", line.c_str()); }
+
+void ShowServerBox(QMessageBox::Icon icon, const QString& caption, const QString& text)
 {
-    if (!OnScreen()) {
-        std::fprintf(stderr, "QelServer: %s\n", text.toUtf8().constData());
+    if (!OnScreen())
         return;
-    }
     QMessageBox box(icon, caption, text, QMessageBox::Ok);
     box.exec();
+}
+
+void ShowServerMessage(QMessageBox::Icon icon, const QString& caption, const QString& text)
+{
+    // Told first: the box may wait for a click that never comes.
+    TellOnStandardError(text.toStdString());
+    ShowServerBox(icon, caption, text);
 }
 
 void ShowLoaderNotice(const std::string& text, const std::string& caption)

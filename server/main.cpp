@@ -1,6 +1,6 @@
 // QelServer: serves the values of the machine's buses to the monitors over TCP.
 // --show opens the window at start-up as the tray's "Открыть" does, for a desktop without a tray.
-// Exit codes: 0 after "Выход", a termination signal or --help, 1 without an INI file, with a [SERVER]
+// Exit codes: 0 after "Выход", a termination signal (also one while a box is open) or --help, 1 without an INI file, with a [SERVER]
 // PORT that holds no port number or with a bad option, 2 when another QelServer runs on the same port.
 #include "platform/can/CanBus.h"
 #include "platform/sync/QuitOnSignal.h"
@@ -40,6 +40,18 @@ int main(int argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(false);
     QLoggingCategory::setFilterRules(QStringLiteral("qt.canbus*=false"));
     const std::string iniPath = server::ProgramIniPath(QCoreApplication::applicationFilePath().toStdString());
+    // A signal takes the way of "Выход": a bare end of the loop is refused by a shown window,
+    // which only hides when it is closed. One during the start, while a box waits for a click,
+    // ends every loop and then the program, as cleanly.
+    server::TfrmMain* started = nullptr;
+    bool signalled = false;
+    platform::onTerminationSignals([&] {
+        signalled = true;
+        if (started)
+            started->aExit->trigger();
+        else
+            QCoreApplication::exit(0);
+    });
     server::TfrmMain form(iniPath);
     switch (form.StartResult()) {
     case server::InstanceCheck::Result::NoIniFile:
@@ -51,10 +63,10 @@ int main(int argc, char** argv)
     case server::InstanceCheck::Result::LockFailed: return 1;
     case server::InstanceCheck::Result::Started: break;
     }
+    if (signalled)
+        return 0;
     if (options.show)
         form.aShowMainForm->trigger();
-    // A signal takes the way of "Выход": a bare end of the loop is refused by a shown window,
-    // which only hides when it is closed.
-    platform::onTerminationSignals([&form] { form.aExit->trigger(); });
+    started = &form;
     return QApplication::exec();
 }

@@ -438,6 +438,40 @@ TEST_F(QelServerProgram, StartUpTellsWhereItCannotListen)
     }
 }
 
+// At a screen, what a box shows goes on standard error too; a second server on the port ends at
+// once instead of waiting for a click; a signal while a box waits for one ends the server as
+// "Выход" does.
+TEST_F(QelServerProgram, AtAScreenABoxIsToldOnStandardErrorAndHoldsNothingUp)
+{
+    XDisplay display;
+    ASSERT_TRUE(display.start()) << "Xvfb (tools/setup installs it)";
+    const QStringList unset{"QT_QPA_PLATFORM", "WAYLAND_DISPLAY"};
+    QTcpServer blocker;
+    ASSERT_TRUE(blocker.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = blocker.serverPort();
+    ServerProcess& boxed = addServer(m_dir, serverIni(port, {}));
+    boxed.setVariable("DISPLAY", display.name());
+    ASSERT_TRUE(boxed.start({}, unset));
+    QByteArray told;
+    EXPECT_TRUE(waitFor([&] {
+        told += boxed.standardError();
+        return told.contains("QelServer: Невозможно принимать соединения на 127.0.0.1:" + QByteArray::number(port) +
+                             ": порт уже занят\n");
+    })) << told.toStdString();
+
+    const TempDir twinDir("qelserver-twin");
+    ServerProcess& twin = addServer(twinDir, serverIni(port, {}), m_dir.path().string());
+    twin.setVariable("DISPLAY", display.name());
+    ASSERT_TRUE(twin.start({}, unset));
+    EXPECT_EQ(twin.waitForExit(5000), 2);
+    EXPECT_TRUE(twin.standardError().contains("QelServer: Сервер с таким номером порта уже запущен\n"));
+
+    ASSERT_TRUE(boxed.running()) << "its box waits for a click";
+    boxed.sendSignal(SIGTERM);
+    EXPECT_EQ(boxed.waitForExit(), 0);
+    m_servers.clear(); // before their folders go
+}
+
 // That nothing but --show opens the window without a notification area is told to a user at a
 // screen, and only there: without a display, or offscreen, nobody could open it.
 TEST_F(QelServerProgram, AMissingTrayIsToldOnlyAtAScreen)
