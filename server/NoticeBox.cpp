@@ -16,7 +16,12 @@ void TellOnStandardError(const std::string& line) { std::fprintf(stderr, "QelSer
 
 void ShowServerBox(QMessageBox::Icon icon, const QString& caption, const QString& text)
 {
-    if (!OnScreen())
+    // Once the program ends (a signal or "Выход" ended every loop, a box's too), no box opens a
+    // loop of its own that would wait for a click.
+    static bool ending = false;
+    static const QMetaObject::Connection watch =
+        QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [] { ending = true; });
+    if (!OnScreen() || ending)
         return;
     QMessageBox box(icon, caption, text, QMessageBox::Ok);
     box.exec();

@@ -337,14 +337,14 @@ void ServerEngine::ReadSlice(QTcpSocket* socket)
     const auto it = m_connections.find(socket);
     if (it == m_connections.end())
         return;
-    // The read buffer holds at most a slice: the socket reads the rest from the system on a
-    // later turn of the event loop and tells it by readyRead again.
     // Judged before any of it is worked on: a flood costs no more than the look.
     if (socket->bytesAvailable() + unreadInSystem(*socket) > kMaxRequestBytes) {
         ++m_floodingClients;
         ResetConnection(socket);
         return;
     }
+    // The read buffer holds at most a slice: the socket reads the rest from the system on a
+    // later turn of the event loop and tells it by readyRead again.
     const QByteArray bytes = socket->read(kReadSliceBytes);
     if (bytes.isEmpty())
         return;

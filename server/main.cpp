@@ -1,7 +1,8 @@
 // QelServer: serves the values of the machine's buses to the monitors over TCP.
 // --show opens the window at start-up as the tray's "Открыть" does, for a desktop without a tray.
-// Exit codes: 0 after "Выход", a termination signal (also one while a box is open) or --help, 1 without an INI file, with a [SERVER]
-// PORT that holds no port number or with a bad option, 2 when another QelServer runs on the same port.
+// Exit codes: 0 after "Выход", a termination signal (also one while a box is open) or --help, 1
+// without an INI file, with a [SERVER] PORT that holds no port number or with a bad option, 2 when
+// another QelServer runs on the same port.
 #include "platform/can/CanBus.h"
 #include "platform/sync/QuitOnSignal.h"
 #include "platform/system/DisplayPresence.h"

@@ -6,6 +6,7 @@
 #include "ServerRig.h"
 
 #include "qel/model/Qel_common.h"
+#include "testsupport/TestPorts.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -73,19 +74,7 @@ bool sendAll(int fd, const void* data, std::size_t size, int flags = MSG_NOSIGNA
 
 const auto kControl = qel::encodeQelMsg(qel::QEL_CONTROL_MSG);
 
-// The server's end of a connection is gone: a reset, or the end of the stream after whatever
-// was still on its way (which this reads and throws away).
-bool closedByServer(int fd)
-{
-    char buffer[4096];
-    for (;;) {
-        const ssize_t n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
-        if (n == 0)
-            return true;
-        if (n < 0)
-            return errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR;
-    }
-}
+using testsupport::closedByPeer;
 
 // Sends a control record every periodMs until the server answers one, as a monitor does: an
 // answer carries only the values delivered since the last, so a record read before the bus's next
@@ -97,7 +86,7 @@ bool askUntilAnswered(int fd, int periodMs, Steady::time_point since, double lim
         sendAll(fd, kControl.data(), kControl.size());
         pollfd p{fd, POLLIN, 0};
         if (::poll(&p, 1, periodMs) > 0)
-            return !closedByServer(fd);
+            return !closedByPeer(fd);
     }
     return false;
 }
@@ -333,7 +322,7 @@ private:
             return;
         bool gone = (events & (POLLERR | POLLHUP)) != 0;
         if (!gone && (events & POLLIN))
-            gone = closedByServer(peer.fd);
+            gone = closedByPeer(peer.fd);
         if (!gone && (events & POLLOUT)) {
             peer.connected = true;
             const std::string& what = peer.kind == FloodKind::Chunks ? m_chunk : m_garbage;
@@ -475,7 +464,7 @@ int stalled(const Settings& s)
         sleepMs(100);
     }
     const double gap = poller.worstGapSeconds();
-    const auto dropped = std::count_if(clients.begin(), clients.end(), closedByServer);
+    const auto dropped = std::count_if(clients.begin(), clients.end(), closedByPeer);
     for (const int fd : clients)
         ::close(fd);
     sleepMs(static_cast<int>(s.quietSeconds * 1000));
@@ -644,7 +633,7 @@ int vanished(const Settings& s)
     }
     const double endCpu = cpuShare(pid, s.cpuSeconds);
     const std::uint64_t endKiB = serverbench::residentKiB(pid);
-    const auto dropped = std::count_if(clients.begin(), clients.end(), closedByServer);
+    const auto dropped = std::count_if(clients.begin(), clients.end(), closedByPeer);
     for (const int fd : clients)
         ::close(fd);
     std::printf("vanished: %zu clients silent after one control record, %.0f s; %d keys on the bus\n", clients.size(),

@@ -20,12 +20,12 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <map>
 #include <memory>
 
 namespace {
 
+using testsupport::closedByPeer;
 using testsupport::waitFor;
 
 class EngineClients : public ::testing::Test {
@@ -106,19 +106,6 @@ std::size_t sendWhatIsTaken(int fd, const std::vector<std::uint8_t>& bytes)
         sent += static_cast<std::size_t>(n);
     }
     return sent;
-}
-
-// The peer's end is gone: the server reset the connection or closed it.
-bool closedByPeer(int fd)
-{
-    char buffer[4096];
-    for (;;) {
-        const ssize_t n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
-        if (n == 0)
-            return true;
-        if (n < 0)
-            return errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR;
-    }
 }
 
 // Writes of distinct keys for service 0 and, when asked for, a control record after them.
