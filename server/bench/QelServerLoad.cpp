@@ -395,7 +395,8 @@ int flood(const Settings& s)
     const double floodGap = poller.worstGapSeconds();
     const std::uint64_t floodReplies = poller.replies();
 
-    // Within a second of the end: the sockets the server holds, its CPU share, a new client.
+    // After it: how soon the server holds the sockets it held before, a new client's first reply,
+    // the server's CPU share in the next second.
     poller.reset();
     int sockets = openSockets(pid);
     while (sockets > quietSockets + 1 && secondsSince(end) < 30) {
@@ -410,23 +411,25 @@ int flood(const Settings& s)
     const serverbench::ServerEnd ended = rig.terminateServer();
 
     const auto perSecond = [&](std::uint64_t bytes) { return mib(bytes >> 10) / s.floodSeconds; };
-    std::printf("flood: %d clients of each of %zu kinds for %.1f s: their systems took %.1f MiB of chunks (%.1f MiB/s) "
-                "and %.1f MiB of garbage lines (%.1f MiB/s); the server dropped %llu connections and held at most "
-                "%d sockets open\n",
-                s.floodClients, s.floodKinds.size(), s.floodSeconds, mib(flooders.chunkBytes() >> 10),
-                perSecond(flooders.chunkBytes()), mib(flooders.garbageBytes() >> 10),
-                perSecond(flooders.garbageBytes()), static_cast<unsigned long long>(flooders.drops()), peakSockets);
+    std::printf(
+        "flood: %d clients of each kind (%zu kinds) for %.1f s: their systems took %.1f MiB of chunks (%.1f MiB/s) "
+        "and %.1f MiB of garbage lines (%.1f MiB/s); the server dropped %llu connections and held at most "
+        "%d sockets open\n",
+        s.floodClients, s.floodKinds.size(), s.floodSeconds, mib(flooders.chunkBytes() >> 10),
+        perSecond(flooders.chunkBytes()), mib(flooders.garbageBytes() >> 10), perSecond(flooders.garbageBytes()),
+        static_cast<unsigned long long>(flooders.drops()), peakSockets);
     std::printf("flood: the monitor (polling every %d ms): %llu replies in %.1f s quiet, worst gap %.2f s; "
                 "%llu replies during the flood (%.0f%% of the quiet rate), worst gap %.2f s%s\n",
                 s.pollMs, static_cast<unsigned long long>(quietReplies), s.quietSeconds, quietGap,
                 static_cast<unsigned long long>(floodReplies),
                 100.0 * double(floodReplies) / s.floodSeconds / std::max(1e-9, double(quietReplies) / s.quietSeconds),
                 floodGap, monitorKept ? "" : "; the monitor was dropped");
+    char newClientText[32] = "none in 30 s";
+    if (newClient >= 0)
+        std::snprintf(newClientText, sizeof newClientText, "after %.2f s", newClient);
     std::printf("flood: after it: the server's sockets back to %d in %.2f s; a new client's first reply %s; "
                 "CPU %.1f%% of a core in the next second (%.1f%% quiet); the monitor's worst gap %.2f s\n",
-                sockets, socketsBackSeconds,
-                newClient < 0 ? "none in 30 s" : (std::to_string(newClient).substr(0, 4) + " s").c_str(), afterCpu,
-                quietCpu, afterGap);
+                sockets, socketsBackSeconds, newClientText, afterCpu, quietCpu, afterGap);
     std::printf("flood: SIGTERM ended the server in %.2f s with exit code %d\n", ended.seconds, ended.exitCode);
     return monitorKept && newClient >= 0 && ended.exitCode == 0 ? 0 : 1;
 }
