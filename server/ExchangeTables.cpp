@@ -52,11 +52,14 @@ void ExchangeTables::HandleRecord(stc_qel_client& client, std::uint32_t key, std
 
 void ExchangeTables::ServerClientRead(ClientSocket* socket, std::span<const std::uint8_t> bytes)
 {
-    stc_qel_client* client = FindClient(socket);
-    if (!client)
-        return;
-    client->Received.feed(bytes, [&](const qel::stc_qel_msg& msg) { HandleRecord(*client, msg.Key, msg.Value); });
+    TakeRecords(socket, bytes);
     SendToClient(socket);
+}
+
+void ExchangeTables::TakeRecords(ClientSocket* socket, std::span<const std::uint8_t> bytes)
+{
+    if (stc_qel_client* client = FindClient(socket))
+        client->Received.feed(bytes, [&](const qel::stc_qel_msg& msg) { HandleRecord(*client, msg.Key, msg.Value); });
 }
 
 void ExchangeTables::SendToClient(ClientSocket* socket)

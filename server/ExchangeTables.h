@@ -47,6 +47,8 @@ public:
     void ServerClientDisconnect(ClientSocket* socket);
     // Takes the received bytes as records, then answers once with SendToClient.
     void ServerClientRead(ClientSocket* socket, std::span<const std::uint8_t> bytes);
+    // Takes a part of the bytes of one read as records: the answer comes after its last part.
+    void TakeRecords(ClientSocket* socket, std::span<const std::uint8_t> bytes);
     void ServerClientError(ClientSocket* socket);
 
     stc_qel_client* FindClient(ClientSocket* socket);

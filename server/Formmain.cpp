@@ -13,6 +13,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPainter>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QSystemTrayIcon>
 #include <QTableView>
@@ -24,6 +25,9 @@
 namespace server {
 
 namespace {
+
+// The bottom panel's height while its notices fit in it.
+constexpr int kStatusPanelHeight = 55;
 
 QIcon trayPicture()
 {
@@ -77,8 +81,7 @@ void setUpList(QTableView* view, QAbstractItemModel* model, bool lastFills)
 
 UserMessage DefaultUserMessage()
 {
-    return
-        [](QMessageBox::Icon icon, const QString& text) { ShowServerMessage(icon, QStringLiteral("QELСервер"), text); };
+    return [](QMessageBox::Icon icon, const QString& text) { ShowServerBox(icon, QStringLiteral("QELСервер"), text); };
 }
 
 TfrmMain::TfrmMain(const std::string& iniPath, ServiceFactory factory, UserMessage tellUser, QWidget* parent)
@@ -96,10 +99,11 @@ TfrmMain::TfrmMain(const std::string& iniPath, ServiceFactory factory, UserMessa
     const ServerConfig config = ReadServerConfig(iniPath);
     const InstanceCheck check = CheckSingleInstance(config, m_lock);
     m_startResult = check.result;
+    // Told without a box, which would keep a program that is not to run waiting for a click.
     if (m_startResult == InstanceCheck::Result::AlreadyRunning)
-        m_tellUser(QMessageBox::Warning, QString::fromUtf8(kAlreadyRunningText));
+        TellOnStandardError(kAlreadyRunningText);
     if (!check.fault.empty())
-        std::fprintf(stderr, "QelServer: %s\n", check.fault.c_str());
+        TellOnStandardError(check.fault);
     if (m_startResult != InstanceCheck::Result::Started) {
         aExit->trigger();
         return;
@@ -126,7 +130,7 @@ void TfrmMain::StartFrom(const ServerConfig& config)
     if (check.result != InstanceCheck::Result::Started && check.result != InstanceCheck::Result::NoPort) {
         const std::string why =
             check.result == InstanceCheck::Result::AlreadyRunning ? kAlreadyRunningText : check.fault;
-        m_tellUser(QMessageBox::Critical, QString::fromStdString(why + "; сервер не запущен"));
+        TellUser(QMessageBox::Critical, why + "; сервер не запущен");
         return;
     }
     const ServerSettings settings = m_engine->StartServer(config);
@@ -135,7 +139,13 @@ void TfrmMain::StartFrom(const ServerConfig& config)
     aStop->setEnabled(true);
     // Shown as an error that ends a start; the services run on, and "Стоп", "Старт" tries again.
     if (!m_engine->ListenError().empty())
-        m_tellUser(QMessageBox::Critical, QString::fromStdString(m_engine->ListenError()));
+        TellUser(QMessageBox::Critical, m_engine->ListenError());
+}
+
+void TfrmMain::TellUser(QMessageBox::Icon icon, const std::string& text)
+{
+    TellOnStandardError(text);
+    m_tellUser(icon, QString::fromStdString(text));
 }
 
 void TfrmMain::BuildActions()
@@ -205,12 +215,17 @@ void TfrmMain::BuildWindow()
     m_halves->addWidget(tableHalf(QStringLiteral("Данные от сервисов (PDO)"), lvPdo, m_halves));
     m_halves->addWidget(tableHalf(QStringLiteral("Данные от клиентов (SDO)"), lvSdo, m_halves));
     layout->addWidget(m_halves);
-    lblStatus = new QLabel(centre);
-    lblStatus->setFixedHeight(55);
+    m_statusPanel = new QScrollArea(centre);
+    m_statusPanel->setFrameShape(QFrame::NoFrame);
+    m_statusPanel->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_statusPanel->setWidgetResizable(true);
+    lblStatus = new QLabel(m_statusPanel);
     lblStatus->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     lblStatus->setWordWrap(true);
     lblStatus->setContentsMargins(6, 0, 6, 0);
-    layout->addWidget(lblStatus);
+    m_statusPanel->setWidget(lblStatus);
+    m_statusPanel->setFixedHeight(kStatusPanelHeight);
+    layout->addWidget(m_statusPanel);
     setCentralWidget(centre);
     resize(900, 420 + menuBar()->sizeHint().height());
 
@@ -247,6 +262,15 @@ void TfrmMain::Refresh()
     for (const std::string& line : m_engine->StatusLines())
         status << QString::fromStdString(line);
     lblStatus->setText(status.join(QLatin1Char('\n')));
+    FitStatusPanel();
+}
+
+void TfrmMain::FitStatusPanel()
+{
+    // Every notice whole: the panel grows with its lines, up to a third of the window, and
+    // scrolls beyond.
+    const int needed = lblStatus->heightForWidth(m_statusPanel->viewport()->width());
+    m_statusPanel->setFixedHeight(std::clamp(needed, kStatusPanelHeight, std::max(kStatusPanelHeight, height() / 3)));
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event)
@@ -265,6 +289,7 @@ void TfrmMain::resizeEvent(QResizeEvent* event)
     QMainWindow::resizeEvent(event);
     const int half = width() / 2;
     m_halves->setSizes({half, width() - half});
+    FitStatusPanel();
 }
 
 } // namespace server

@@ -16,6 +16,7 @@
 
 class QAction;
 class QLabel;
+class QScrollArea;
 class QSplitter;
 class QSystemTrayIcon;
 class QTableView;
@@ -24,10 +25,11 @@ namespace server {
 
 class QelMsgListModel;
 
-// How the program tells the user of a failure: the text and the icon of its message box.
+// How the program shows the user a failure beside its line on standard error: the text and the
+// icon of its message box.
 using UserMessage = std::function<void(QMessageBox::Icon icon, const QString& text)>;
-// A message box on a display; a line on standard error on the offscreen and minimal platforms,
-// where nobody could answer a box.
+// A message box on a display; nothing on the offscreen and minimal platforms, where nobody could
+// answer a box.
 UserMessage DefaultUserMessage();
 
 class TfrmMain : public QMainWindow {
@@ -56,7 +58,8 @@ public:
     QAction* aAbout;
     QTableView* lvPdo;
     QTableView* lvSdo;
-    // The bottom panel: what the user is to know of the socket, the services and the writes.
+    // The bottom panel: what the user is to know of the socket, the services and the writes,
+    // every notice whole.
     QLabel* lblStatus;
     QTimer tmrRefresh;
 
@@ -72,6 +75,9 @@ private:
     // The work of "Старт" on one reading of the INI file: a start on another port takes that port's
     // lock first, or is refused.
     void StartFrom(const ServerConfig& config);
+    void FitStatusPanel();
+    // Every notice of the form: its line on standard error, then its box.
+    void TellUser(QMessageBox::Icon icon, const std::string& text);
 
     UserMessage m_tellUser;
     std::unique_ptr<ServerEngine> m_engine;
@@ -81,6 +87,7 @@ private:
     QelMsgListModel* m_pdoModel = nullptr;
     QelMsgListModel* m_sdoModel = nullptr;
     QSplitter* m_halves = nullptr;
+    QScrollArea* m_statusPanel = nullptr;
     QSystemTrayIcon* m_tray = nullptr;
     bool m_Exiting = false;
     bool m_Shown = false;

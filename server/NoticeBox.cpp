@@ -12,14 +12,26 @@ bool OnScreen()
     return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
 }
 
-void ShowServerMessage(QMessageBox::Icon icon, const QString& caption, const QString& text)
+void TellOnStandardError(const std::string& line) { std::fprintf(stderr, "QelServer: %s\n", line.c_str()); }
+
+void ShowServerBox(QMessageBox::Icon icon, const QString& caption, const QString& text)
 {
-    // Also at a screen: a log of the session keeps what the box showed.
-    std::fprintf(stderr, "QelServer: %s\n", text.toUtf8().constData());
-    if (!OnScreen())
+    // Once the program ends (a signal or "Выход" ended every loop, a box's too), no box opens a
+    // loop of its own that would wait for a click.
+    static bool ending = false;
+    static const QMetaObject::Connection watch =
+        QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [] { ending = true; });
+    if (!OnScreen() || ending)
         return;
     QMessageBox box(icon, caption, text, QMessageBox::Ok);
     box.exec();
+}
+
+void ShowServerMessage(QMessageBox::Icon icon, const QString& caption, const QString& text)
+{
+    // Told first: the box may wait for a click that never comes.
+    TellOnStandardError(text.toStdString());
+    ShowServerBox(icon, caption, text);
 }
 
 } // namespace server

@@ -7,10 +7,13 @@
 #include <linux/tcp.h>
 #include <malloc.h>
 #include <netinet/in.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 namespace server {
 
@@ -47,6 +50,13 @@ std::uint64_t acknowledgedBytes(const QTcpSocket& socket)
     return info.tcpi_bytes_acked;
 }
 
+// What the client sent that the system holds and the socket has not yet read from it.
+qint64 unreadInSystem(const QTcpSocket& socket)
+{
+    int unread = 0;
+    return ::ioctl(static_cast<int>(socket.socketDescriptor()), FIONREAD, &unread) == 0 ? unread : 0;
+}
+
 std::string listenFailure(QAbstractSocket::SocketError error, const QString& systemText)
 {
     switch (error) {
@@ -77,6 +87,19 @@ void tell(const std::string& line) { std::fprintf(stderr, "QelServer: %s\n", lin
 constexpr const char* kRefusedWrites = "шина не приняла записей";
 constexpr const char* kBadReplies = "ответов устройства неверной длины";
 constexpr const char* kGivenUpWrites = "Записей клиентов отброшено";
+constexpr const char* kFloodingClients = "Клиентов отключено за поток данных";
+constexpr const char* kCrowdedOutClients = "Клиентов отключено ради новых";
+
+std::string floodingNote()
+{
+    return "необработанного от клиента не более " + std::to_string(ServerEngine::kMaxRequestBytes) +
+           " байт, это запрос из записи управления и " + std::to_string(WriteLimits{}.PerClient) + " записей";
+}
+std::string crowdedOutNote(std::size_t capacity)
+{
+    return "клиентов не более " + std::to_string(capacity) +
+           "; уступает тот, кто дольше всех молчит, и прежде тот, кто не прислал ничего";
+}
 
 std::string givenUpLimits(const WriteLimits& limits)
 {
@@ -102,7 +125,14 @@ public:
     }
     bool Backlogged() const override { return m_socket->bytesToWrite() > 0; }
 
-    void Heard(std::uint32_t nowMs) { m_heardMs = nowMs; }
+    void Heard(std::uint32_t nowMs)
+    {
+        m_heardMs = nowMs;
+        m_spoke = true;
+    }
+    // The larger, the sooner it gives way to a new client past the capacity: one that never sent
+    // anything before one that did, and among them the one silent longest.
+    std::pair<bool, std::uint32_t> GiveWayRank(std::uint32_t nowMs) const { return {!m_spoke, nowMs - m_heardMs}; }
     // Its client has taken something since the last look.
     void LookForProgress(std::uint32_t nowMs)
     {
@@ -125,6 +155,7 @@ private:
     std::uint32_t m_heardMs;
     std::uint32_t m_progressMs;
     std::uint64_t m_acknowledged = 0;
+    bool m_spoke = false;
 };
 
 ServerEngine::ServerEngine(std::string iniPath, ServiceFactory factory, const platform::Clock& clock, QObject* parent)
@@ -176,6 +207,7 @@ ServerSettings ServerEngine::StartServer(const ServerConfig& config)
     }
     for (const auto& service : m_Services)
         service->Start();
+    m_capacity = ClientCapacity();
     m_reportedHealth.clear();
     m_healthReport.start();
 
@@ -189,6 +221,9 @@ ServerSettings ServerEngine::StartServer(const ServerConfig& config)
         m_listenError = "Невозможно принимать соединения на " + settings.Addr + ":" + std::to_string(settings.Port) +
                         " ([SERVER] ADDR и PORT в " + m_iniPath +
                         "): " + listenFailure(m_Server->serverError(), m_Server->errorString());
+    else // the connections it accepts take the size over
+        ::setsockopt(static_cast<int>(m_Server->socketDescriptor()), SOL_SOCKET, SO_RCVBUF, &kReceiveBufferBytes,
+                     sizeof kReceiveBufferBytes);
     m_sweep.start(static_cast<int>(
         std::clamp<std::uint32_t>(std::min(settings.ClientSilenceMs, settings.ClientStallMs) / 4, 10, 1000)));
     m_running = true;
@@ -243,6 +278,10 @@ std::vector<std::string> ServerEngine::StatusLines() const
     const WaitingWrites& waiting = m_tables.PendingSdos();
     if (waiting.Dropped() > 0)
         lines.push_back(countText(kGivenUpWrites, waiting.Dropped()) + " (" + givenUpLimits(waiting.Limits()) + ")");
+    if (m_floodingClients > 0)
+        lines.push_back(countText(kFloodingClients, m_floodingClients) + " (" + floodingNote() + ")");
+    if (m_crowdedOut > 0)
+        lines.push_back(countText(kCrowdedOutClients, m_crowdedOut) + " (" + crowdedOutNote(m_capacity) + ")");
     return lines;
 }
 
@@ -259,9 +298,22 @@ void ServerEngine::ExchangeWithService(std::uint32_t serviceNo, qel_msg_map& cyc
     m_tables.ExchangeWithService(serviceNo, cycleData);
 }
 
+std::size_t ServerEngine::ClientCapacity()
+{
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return kMaxClients;
+    // Each client takes one descriptor; a process out of them could not even accept to refuse.
+    return limit.rlim_cur > kReservedDescriptors + 1
+               ? std::min<std::size_t>(kMaxClients, limit.rlim_cur - kReservedDescriptors)
+               : 1;
+}
+
 void ServerEngine::ServerAccept()
 {
     while (QTcpSocket* socket = m_Server->nextPendingConnection()) {
+        if (m_connections.size() >= m_capacity)
+            MakeRoomForClient();
         enableKeepAlive(*socket);
         socket->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, kSendBufferBytes);
         // Bytes beyond a slice wait in the system, which holds the client back.
@@ -285,6 +337,12 @@ void ServerEngine::ReadSlice(QTcpSocket* socket)
     const auto it = m_connections.find(socket);
     if (it == m_connections.end())
         return;
+    // Judged before any of it is worked on: a flood costs no more than the look.
+    if (socket->bytesAvailable() + unreadInSystem(*socket) > kMaxRequestBytes) {
+        ++m_floodingClients;
+        ResetConnection(socket);
+        return;
+    }
     // The read buffer holds at most a slice: the socket reads the rest from the system on a
     // later turn of the event loop and tells it by readyRead again.
     const QByteArray bytes = socket->read(kReadSliceBytes);
@@ -292,8 +350,14 @@ void ServerEngine::ReadSlice(QTcpSocket* socket)
         return;
     Connection* client = it->second.get();
     client->Heard(m_clock.nowMs());
-    m_tables.ServerClientRead(client, std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
-                                                static_cast<std::size_t>(bytes.size())));
+    const std::span received(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                             static_cast<std::size_t>(bytes.size()));
+    // One answer to all that had come, once the last slice of it is worked on: a client that
+    // sends its next request after the answer has never more than a request waiting.
+    if (socket->bytesAvailable() + unreadInSystem(*socket) > 0)
+        m_tables.TakeRecords(client, received);
+    else
+        m_tables.ServerClientRead(client, received);
 }
 
 void ServerEngine::SweepClients()
@@ -305,10 +369,31 @@ void ServerEngine::SweepClients()
         if (connection->Expired(now, m_settings))
             expired.push_back(socket);
     }
-    for (QTcpSocket* socket : expired) {
-        socket->abort();
-        DropConnection(socket);
-    }
+    for (QTcpSocket* socket : expired)
+        ResetConnection(socket);
+}
+
+void ServerEngine::MakeRoomForClient()
+{
+    const std::uint32_t now = m_clock.nowMs();
+    const auto givingWay =
+        std::max_element(m_connections.begin(), m_connections.end(), [now](const auto& a, const auto& b) {
+            return a.second->GiveWayRank(now) < b.second->GiveWayRank(now);
+        });
+    if (givingWay == m_connections.end())
+        return;
+    ++m_crowdedOut;
+    ResetConnection(givingWay->first);
+}
+
+void ServerEngine::ResetConnection(QTcpSocket* socket)
+{
+    const linger resetAtClose{1, 0};
+    ::setsockopt(static_cast<int>(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &resetAtClose,
+                 sizeof resetAtClose);
+    DropConnection(socket);
+    // Not inside the socket's own signals, one of which may be running.
+    QMetaObject::invokeMethod(socket, &QTcpSocket::abort, Qt::QueuedConnection);
 }
 
 void ServerEngine::ReportHealthOf(const TQelSrv& service)
@@ -333,6 +418,12 @@ void ServerEngine::ReportServiceHealth()
     if (waiting.Dropped() > m_reportedGivenUp)
         tell(newCountText(kGivenUpWrites, m_reportedGivenUp, waiting.Dropped(), givenUpLimits(waiting.Limits())));
     m_reportedGivenUp = waiting.Dropped();
+    if (m_floodingClients > m_reportedFlooding)
+        tell(newCountText(kFloodingClients, m_reportedFlooding, m_floodingClients, floodingNote()));
+    m_reportedFlooding = m_floodingClients;
+    if (m_crowdedOut > m_reportedCrowdedOut)
+        tell(newCountText(kCrowdedOutClients, m_reportedCrowdedOut, m_crowdedOut, crowdedOutNote(m_capacity)));
+    m_reportedCrowdedOut = m_crowdedOut;
 }
 
 void ServerEngine::DropConnection(QTcpSocket* socket)

@@ -65,9 +65,23 @@ public:
     // the services' health, their refused writes and bad replies, the clients' writes given up.
     void ReportServiceHealth();
 
-    // A client's input is worked on this much at a time, so that one flooding client leaves the
-    // event loop to the others and to the hand-overs between its slices.
-    static constexpr qint64 kReadSliceBytes = 64 * 1024;
+    // A client's input is worked on this much at a time, so that many busy clients together
+    // leave the event loop to the others and to the hand-overs between their slices.
+    static constexpr qint64 kReadSliceBytes = 4 * 1024;
+    // The most a request holds: the writes the server keeps waiting for one client and a control
+    // record. A client with more than this received and not yet worked on floods: it is dropped at
+    // once, and the system lets go of what it holds of it.
+    static constexpr qint64 kMaxRequestBytes = qint64(WriteLimits{}.PerClient + 1) * qint64(qel::QEL_MSG_SIZE);
+    // What the system holds of a client's input before it holds the client back: more than a
+    // request, so that a flood shows, and little enough that the clients together cannot add up.
+    static constexpr int kReceiveBufferBytes = 64 * 1024;
+    // The most clients connected at once; fewer when the process may open fewer descriptors
+    // (some are kept for the services and files). A client past it takes the place of the one
+    // that has been silent longest.
+    static constexpr std::size_t kMaxClients = 1024;
+    static constexpr std::size_t kReservedDescriptors = 64;
+    // The clients it serves at once, within the process's limit of open descriptors.
+    static std::size_t ClientCapacity();
 
 private:
     class Connection;
@@ -75,6 +89,9 @@ private:
     void ReportHealthOf(const TQelSrv& service);
     void ServerAccept();
     void ReadSlice(QTcpSocket* socket);
+    // Resets the connection, so that the system lets go at once of what it holds in both ways.
+    void ResetConnection(QTcpSocket* socket);
+    void MakeRoomForClient();
     void DropConnection(QTcpSocket* socket);
     void GiveMemoryBack();
 
@@ -94,6 +111,11 @@ private:
     QTimer m_healthReport;
     std::map<std::uint32_t, ServiceHealth> m_reportedHealth; // by service number
     std::uint64_t m_reportedGivenUp = 0;
+    std::size_t m_capacity = kMaxClients;
+    std::uint64_t m_floodingClients = 0; // dropped for sending more than a request
+    std::uint64_t m_reportedFlooding = 0;
+    std::uint64_t m_crowdedOut = 0; // dropped to make room for a new client past the capacity
+    std::uint64_t m_reportedCrowdedOut = 0;
     bool m_trimQueued = false;
 };
 

@@ -1,8 +1,9 @@
 // QelServer: serves the values of the machine's buses to the monitors over TCP.
 // --show opens the window at start-up as the tray's "Открыть" does, for a desktop without a tray.
-// Exit codes: 0 after "Выход", a termination signal or --help, 1 without an INI file it can read, with a
-// [SERVER] PORT that holds no port number, without a window where it cannot listen on [SERVER] ADDR and
-// PORT, or with a bad option, 2 when another QelServer runs on the same port.
+// Exit codes: 0 after "Выход", a termination signal (also one while a box is open) or --help, 1
+// without an INI file it can read, with a [SERVER] PORT that holds no port number, without a window
+// where it cannot listen on [SERVER] ADDR and PORT, or with a bad option, 2 when another QelServer
+// runs on the same port.
 #include "platform/can/CanBus.h"
 #include "platform/sync/QuitOnSignal.h"
 #include "platform/system/DisplayPresence.h"
@@ -42,6 +43,18 @@ int main(int argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(false);
     QLoggingCategory::setFilterRules(QStringLiteral("qt.canbus*=false"));
     const std::string iniPath = server::ProgramIniPath(QCoreApplication::applicationFilePath().toStdString());
+    // A signal takes the way of "Выход": a bare end of the loop is refused by a shown window,
+    // which only hides when it is closed. One during the start, while a box waits for a click,
+    // ends every loop and then the program, as cleanly.
+    server::TfrmMain* started = nullptr;
+    bool signalled = false;
+    platform::onTerminationSignals([&] {
+        signalled = true;
+        if (started)
+            started->aExit->trigger();
+        else
+            QCoreApplication::exit(0);
+    });
     server::TfrmMain form(iniPath);
     switch (form.StartResult()) {
     case server::InstanceCheck::Result::AlreadyRunning: return 2;
@@ -50,14 +63,14 @@ int main(int argc, char** argv)
     case server::InstanceCheck::Result::LockFailed: return 1;
     case server::InstanceCheck::Result::Started: break;
     }
+    if (signalled)
+        return 0;
     // A server that listens nowhere serves nobody: without a window, where "Стоп" and "Старт" could
     // try again, it ends as a start without a port does.
     if (!form.Engine().ListenError().empty() && !server::OnScreen())
         return 1;
     if (options.show)
         form.aShowMainForm->trigger();
-    // A signal takes the way of "Выход": a bare end of the loop is refused by a shown window,
-    // which only hides when it is closed.
-    platform::onTerminationSignals([&form] { form.aExit->trigger(); });
+    started = &form;
     return QApplication::exec();
 }

@@ -2,6 +2,9 @@
 
 #include <QTcpServer>
 
+#include <sys/socket.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <random>
@@ -80,6 +83,18 @@ std::string benchBusName(quint16 port)
     if (port == 0)
         return processBusName();
     return givenPortFree(port, "the virtual bus's hub") ? busName(port) : std::string{};
+}
+
+bool closedByPeer(int fd)
+{
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (n == 0)
+            return true;
+        if (n < 0)
+            return errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR;
+    }
 }
 
 platform::can::BusOptions virtualBus(bool hostsHub)

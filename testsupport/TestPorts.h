@@ -29,6 +29,9 @@ bool givenPortFree(quint16 port, const char* what);
 // with the reason on standard error, when the port is taken: the bench would otherwise join whatever
 // hub holds it.
 std::string benchBusName(quint16 port);
+// The far end of a connected socket is gone: it closed or reset the connection (what was still on
+// its way is read and thrown away).
+bool closedByPeer(int fd);
 // Opening the virtual bus; hostsHub: the opener may host the hub when nobody does yet.
 platform::can::BusOptions virtualBus(bool hostsHub = false);
 

@@ -6,6 +6,7 @@
 #include "ServerRig.h"
 
 #include "qel/model/Qel_common.h"
+#include "testsupport/TestPorts.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -23,9 +24,11 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <random>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -71,19 +74,7 @@ bool sendAll(int fd, const void* data, std::size_t size, int flags = MSG_NOSIGNA
 
 const auto kControl = qel::encodeQelMsg(qel::QEL_CONTROL_MSG);
 
-// The server's end of a connection is gone: a reset, or the end of the stream after whatever
-// was still on its way (which this reads and throws away).
-bool closedByServer(int fd)
-{
-    char buffer[4096];
-    for (;;) {
-        const ssize_t n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
-        if (n == 0)
-            return true;
-        if (n < 0)
-            return errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR;
-    }
-}
+using testsupport::closedByPeer;
 
 // Sends a control record every periodMs until the server answers one, as a monitor does: an
 // answer carries only the values delivered since the last, so a record read before the bus's next
@@ -95,7 +86,7 @@ bool askUntilAnswered(int fd, int periodMs, Steady::time_point since, double lim
         sendAll(fd, kControl.data(), kControl.size());
         pollfd p{fd, POLLIN, 0};
         if (::poll(&p, 1, periodMs) > 0)
-            return !closedByServer(fd);
+            return !closedByPeer(fd);
     }
     return false;
 }
@@ -118,6 +109,8 @@ public:
             ::close(m_fd);
     }
     bool connected() const { return m_fd >= 0; }
+    // The server closed its connection.
+    bool closed() const { return m_closed; }
     // Starts a new measuring window.
     void reset()
     {
@@ -152,8 +145,10 @@ private:
             if (::poll(&p, 1, static_cast<int>(std::max<std::int64_t>(1, nextSend - nowMs()))) <= 0)
                 continue;
             const ssize_t n = ::recv(m_fd, buffer.data(), buffer.size(), MSG_DONTWAIT);
-            if (n == 0)
+            if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
+                m_closed = true;
                 return;
+            }
             if (n < 0)
                 continue;
             const std::int64_t at = nowMs();
@@ -170,6 +165,7 @@ private:
     int m_periodMs;
     std::thread m_thread;
     std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_closed{false};
     std::atomic<std::int64_t> m_worstMs{0};
     std::atomic<std::int64_t> m_lastReplyMs{0};
     std::atomic<std::uint64_t> m_replies{0};
@@ -185,6 +181,12 @@ double cpuShare(qint64 pid, double seconds)
 
 double mib(std::uint64_t kib) { return double(kib) / 1024; }
 
+// The flooding clients: senders of 64 KiB chunks, connections that say and read nothing, senders
+// of lines of printable garbage.
+enum class FloodKind { Chunks, Idle, Garbage };
+const std::map<QString, FloodKind> kFloodKinds{
+    {"chunks", FloodKind::Chunks}, {"idle", FloodKind::Idle}, {"garbage", FloodKind::Garbage}};
+
 struct Settings {
     std::string serverProgram;
     quint16 serverPort = 0; // 0: free ones, as the rig picks them
@@ -194,10 +196,12 @@ struct Settings {
     double cpuSeconds = 4;      // each window of the server's CPU share
     double ageFromSeconds = 10; // the slow reader's values count as old from here on
     int pollMs = 150;
-    double floodMiB = 32;
+    int floodClients = 100; // of each kind
+    double floodSeconds = 120;
+    std::vector<FloodKind> floodKinds{FloodKind::Chunks, FloodKind::Idle, FloodKind::Garbage};
     int stalled = 500;
     double stallSeconds = 20;
-    std::uint32_t sweepKeys = 2'000'000;
+    std::uint32_t sweepKeys = 200'000;
     int vanished = 250;
     double vanishedSeconds = 25;
     double slowKiBps = 10;
@@ -225,48 +229,209 @@ bool started(serverbench::ServerRig& rig)
     return true;
 }
 
-// One client sends random bytes as fast as the server takes them.
+// The sockets a process holds open.
+int openSockets(qint64 pid)
+{
+    namespace fs = std::filesystem;
+    int sockets = 0;
+    std::error_code ec;
+    for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec))
+        sockets += fs::read_symlink(fd.path(), ec).string().starts_with("socket:");
+    return sockets;
+}
+
+// Flooding clients of three kinds on one thread, each connecting again as soon as the server has
+// dropped it: senders of 64 KiB chunks, connections that say and read nothing, and senders of lines
+// of printable garbage. Each sends as fast as its socket takes it.
+class Flooders {
+public:
+    Flooders(quint16 port, const std::vector<FloodKind>& kinds) : m_port(port)
+    {
+        std::mt19937 random(7);
+        m_chunk.resize(64 * 1024);
+        for (auto& b : m_chunk)
+            b = static_cast<char>(random());
+        for (int l = 0; l < 40; ++l) {
+            const std::size_t length = 5 + random() % 75;
+            for (std::size_t c = 0; c < length; ++c)
+                m_garbage.push_back(static_cast<char>(33 + random() % 94));
+            m_garbage += "\r\n";
+        }
+        for (const FloodKind kind : kinds)
+            m_peers.push_back(Peer{kind, -1});
+        m_thread = std::thread([this] { run(); });
+    }
+    ~Flooders() { stop(); }
+    void stop()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+        for (Peer& peer : m_peers)
+            if (peer.fd >= 0)
+                ::close(std::exchange(peer.fd, -1));
+    }
+    std::uint64_t chunkBytes() const { return m_chunkBytes; }
+    std::uint64_t garbageBytes() const { return m_garbageBytes; }
+    std::uint64_t drops() const { return m_drops; }
+
+private:
+    struct Peer {
+        FloodKind kind;
+        int fd;
+        bool connected = false;
+    };
+
+    int connectNonBlocking() const
+    {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        if (fd < 0)
+            return -1;
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(m_port);
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to) != 0 && errno != EINPROGRESS) {
+            ::close(fd);
+            return -1;
+        }
+        return fd;
+    }
+    void run()
+    {
+        std::vector<pollfd> polled(m_peers.size());
+        while (!m_stop) {
+            for (std::size_t i = 0; i < m_peers.size(); ++i) {
+                Peer& peer = m_peers[i];
+                if (peer.fd < 0) {
+                    peer.fd = connectNonBlocking();
+                    peer.connected = false;
+                }
+                const bool sends = peer.kind != FloodKind::Idle;
+                polled[i] = {peer.fd, static_cast<short>(POLLIN | (sends || !peer.connected ? POLLOUT : 0)), 0};
+            }
+            if (::poll(polled.data(), polled.size(), 50) <= 0)
+                continue;
+            for (std::size_t i = 0; i < m_peers.size(); ++i)
+                serve(m_peers[i], polled[i].revents);
+        }
+    }
+    void serve(Peer& peer, short events)
+    {
+        if (peer.fd < 0 || events == 0)
+            return;
+        bool gone = (events & (POLLERR | POLLHUP)) != 0;
+        if (!gone && (events & POLLIN))
+            gone = closedByPeer(peer.fd);
+        if (!gone && (events & POLLOUT)) {
+            peer.connected = true;
+            const std::string& what = peer.kind == FloodKind::Chunks ? m_chunk : m_garbage;
+            if (peer.kind != FloodKind::Idle) {
+                const ssize_t n = ::send(peer.fd, what.data(), what.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+                if (n > 0)
+                    (peer.kind == FloodKind::Chunks ? m_chunkBytes : m_garbageBytes) += static_cast<std::uint64_t>(n);
+                gone = n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR;
+            }
+        }
+        if (gone) {
+            ::close(std::exchange(peer.fd, -1));
+            m_drops += peer.connected;
+        }
+    }
+
+    quint16 m_port;
+    std::string m_chunk;
+    std::string m_garbage;
+    std::vector<Peer> m_peers;
+    std::thread m_thread;
+    std::atomic<bool> m_stop{false};
+    std::atomic<std::uint64_t> m_chunkBytes{0};
+    std::atomic<std::uint64_t> m_garbageBytes{0};
+    std::atomic<std::uint64_t> m_drops{0};
+};
+
+// The first reply to a new client asking every periodMs, in seconds; negative when none came
+// within limitSeconds.
+double firstReplySeconds(quint16 port, int periodMs, double limitSeconds)
+{
+    const auto t = Steady::now();
+    const int fd = connectTo(port);
+    if (fd < 0)
+        return -1;
+    const bool answered = askUntilAnswered(fd, periodMs, t, limitSeconds);
+    ::close(fd);
+    return answered ? secondsSince(t) : -1;
+}
+
+// Flooding clients of every kind for a while, a monitor beside them and a new client after them.
 int flood(const Settings& s)
 {
     serverbench::ServerRig rig(busOf(s, 1000, 10, 10));
     if (!started(rig))
         return 1;
+    const qint64 pid = rig.serverPid();
     Poller poller(rig.serverPort(), s.pollMs);
     if (!poller.connected())
         return 1;
     poller.reset();
-    sleepMs(static_cast<int>(s.quietSeconds * 1000));
+    const double quietCpu = cpuShare(pid, s.quietSeconds);
     const double quietGap = poller.worstGapSeconds();
+    const std::uint64_t quietReplies = poller.replies();
+    const int quietSockets = openSockets(pid);
 
-    const int flooder = connectTo(rig.serverPort());
-    std::vector<std::uint8_t> noise(1 << 20);
-    std::mt19937 random(7);
-    for (auto& b : noise)
-        b = static_cast<std::uint8_t>(random());
-    const auto total = static_cast<std::uint64_t>(s.floodMiB * (1 << 20));
+    std::vector<FloodKind> kinds;
+    for (const FloodKind kind : s.floodKinds)
+        kinds.insert(kinds.end(), static_cast<std::size_t>(s.floodClients), kind);
     poller.reset();
     const auto t = Steady::now();
-    std::uint64_t sent = 0;
-    // Cut off at 50 s: a server that takes less is frozen for the rest anyway.
-    while (sent < total && secondsSince(t) < 50) {
-        const std::size_t chunk = static_cast<std::size_t>(std::min<std::uint64_t>(noise.size(), total - sent));
-        if (!sendAll(flooder, noise.data(), chunk))
-            break;
-        sent += chunk;
+    Flooders flooders(rig.serverPort(), kinds);
+    int peakSockets = 0;
+    while (secondsSince(t) < s.floodSeconds) {
+        peakSockets = std::max(peakSockets, openSockets(pid));
+        sleepMs(100);
     }
-    // The server has worked through the flood once it answers a request sent after it.
-    const bool answered = askUntilAnswered(flooder, s.pollMs, t, 50);
-    const double floodSeconds = secondsSince(t);
+    flooders.stop();
+    const auto end = Steady::now();
     const double floodGap = poller.worstGapSeconds();
-    ::close(flooder);
-    std::printf("flood: %.1f MiB of random bytes from one client, worked through in %.1f s (%.1f MiB/s)\n",
-                mib(sent >> 10), floodSeconds, mib(sent >> 10) / std::max(floodSeconds, 0.001));
-    std::printf("flood: another client's worst gap between replies: %.2f s quiet, %.2f s during the flood "
-                "(polling every %d ms)\n",
-                quietGap, floodGap, s.pollMs);
-    if (!answered)
-        std::printf("flood: the flooder got no reply within 50 s\n");
-    return answered ? 0 : 1;
+    const std::uint64_t floodReplies = poller.replies();
+
+    // After it: how soon the server holds the sockets it held before, a new client's first reply,
+    // the server's CPU share in the next second.
+    poller.reset();
+    int sockets = openSockets(pid);
+    while (sockets > quietSockets + 1 && secondsSince(end) < 30) {
+        sleepMs(20);
+        sockets = openSockets(pid);
+    }
+    const double socketsBackSeconds = secondsSince(end);
+    const double newClient = firstReplySeconds(rig.serverPort(), s.pollMs, 30);
+    const double afterCpu = cpuShare(pid, 1);
+    const double afterGap = poller.worstGapSeconds();
+    const bool monitorKept = poller.connected() && !poller.closed();
+    const serverbench::ServerEnd ended = rig.terminateServer();
+
+    const auto perSecond = [&](std::uint64_t bytes) { return mib(bytes >> 10) / s.floodSeconds; };
+    std::printf(
+        "flood: %d clients of each kind (%zu kinds) for %.1f s: their systems took %.1f MiB of chunks (%.1f MiB/s) "
+        "and %.1f MiB of garbage lines (%.1f MiB/s); the server dropped %llu connections and held at most "
+        "%d sockets open\n",
+        s.floodClients, s.floodKinds.size(), s.floodSeconds, mib(flooders.chunkBytes() >> 10),
+        perSecond(flooders.chunkBytes()), mib(flooders.garbageBytes() >> 10), perSecond(flooders.garbageBytes()),
+        static_cast<unsigned long long>(flooders.drops()), peakSockets);
+    std::printf("flood: the monitor (polling every %d ms): %llu replies in %.1f s quiet, worst gap %.2f s; "
+                "%llu replies during the flood (%.0f%% of the quiet rate), worst gap %.2f s%s\n",
+                s.pollMs, static_cast<unsigned long long>(quietReplies), s.quietSeconds, quietGap,
+                static_cast<unsigned long long>(floodReplies),
+                100.0 * double(floodReplies) / s.floodSeconds / std::max(1e-9, double(quietReplies) / s.quietSeconds),
+                floodGap, monitorKept ? "" : "; the monitor was dropped");
+    char newClientText[32] = "none in 30 s";
+    if (newClient >= 0)
+        std::snprintf(newClientText, sizeof newClientText, "after %.2f s", newClient);
+    std::printf("flood: after it: the server's sockets back to %d in %.2f s; a new client's first reply %s; "
+                "CPU %.1f%% of a core in the next second (%.1f%% quiet); the monitor's worst gap %.2f s\n",
+                sockets, socketsBackSeconds, newClientText, afterCpu, quietCpu, afterGap);
+    std::printf("flood: SIGTERM ended the server in %.2f s with exit code %d\n", ended.seconds, ended.exitCode);
+    return monitorKept && newClient >= 0 && ended.exitCode == 0 ? 0 : 1;
 }
 
 // Clients that request every 100 ms and never read, a monitor beside them.
@@ -302,7 +467,7 @@ int stalled(const Settings& s)
         sleepMs(100);
     }
     const double gap = poller.worstGapSeconds();
-    const auto dropped = std::count_if(clients.begin(), clients.end(), closedByServer);
+    const auto dropped = std::count_if(clients.begin(), clients.end(), closedByPeer);
     for (const int fd : clients)
         ::close(fd);
     sleepMs(static_cast<int>(s.quietSeconds * 1000));
@@ -402,7 +567,9 @@ int slow(const Settings& s)
     return kept && stale == 0 ? 0 : 1;
 }
 
-// One client writes distinct keys for service number 0, which no service has.
+// One client writes distinct keys for service number 0, which no service has, in requests of the
+// most writes the server keeps waiting for a client, each sent once the previous one was answered
+// (the answer comes once all of it was worked on), so that it is never taken for a flood.
 int sweep(const Settings& s)
 {
     serverbench::ServerRig rig(busOf(s, 100, 1, 1));
@@ -411,19 +578,21 @@ int sweep(const Settings& s)
     const qint64 pid = rig.serverPid();
     const std::uint64_t startKiB = serverbench::residentKiB(pid);
     const int writer = connectTo(rig.serverPort());
+    constexpr std::uint32_t kRequestWrites = 4096;
     std::vector<std::uint8_t> block;
     const auto t = Steady::now();
-    for (std::uint32_t i = 0; i < s.sweepKeys; ++i) {
+    bool answered = true;
+    for (std::uint32_t i = 0; answered && i < s.sweepKeys; ++i) {
         // Service field 0: device and parameter walk through distinct keys.
         qel::appendQelMsg(block, {(i << 8) | 0x1u, i});
-        if (block.size() >= (1 << 16) || i + 1 == s.sweepKeys) {
-            if (!sendAll(writer, block.data(), block.size()))
-                break;
+        if ((i + 1) % kRequestWrites == 0 || i + 1 == s.sweepKeys) {
+            qel::appendQelMsg(block, qel::QEL_CONTROL_MSG);
+            answered = sendAll(writer, block.data(), block.size()) && askUntilAnswered(writer, s.pollMs, t, 60);
             block.clear();
         }
     }
     // The server has taken everything once a reply to a control record after it comes.
-    const bool answered = askUntilAnswered(writer, s.pollMs, t, 30);
+    answered = answered && askUntilAnswered(writer, s.pollMs, t, 60);
     const double seconds = secondsSince(t);
     sleepMs(1000);
     const std::uint64_t afterKiB = serverbench::residentKiB(pid);
@@ -433,7 +602,7 @@ int sweep(const Settings& s)
                 s.sweepKeys, seconds, mib(startKiB), mib(afterKiB),
                 (double(afterKiB) - double(startKiB)) * 1024 / s.sweepKeys);
     if (!answered)
-        std::printf("sweep: the writer got no reply within 30 s\n");
+        std::printf("sweep: the writer got no reply within 60 s, or was dropped\n");
     return answered ? 0 : 1;
 }
 
@@ -467,7 +636,7 @@ int vanished(const Settings& s)
     }
     const double endCpu = cpuShare(pid, s.cpuSeconds);
     const std::uint64_t endKiB = serverbench::residentKiB(pid);
-    const auto dropped = std::count_if(clients.begin(), clients.end(), closedByServer);
+    const auto dropped = std::count_if(clients.begin(), clients.end(), closedByPeer);
     for (const int fd : clients)
         ::close(fd);
     std::printf("vanished: %zu clients silent after one control record, %.0f s; %d keys on the bus\n", clients.size(),
@@ -491,10 +660,15 @@ int main(int argc, char** argv)
                                        "Comma-separated: flood, stalled, sweep, vanished, slow (default all).", "list",
                                        "flood,stalled,sweep,vanished,slow");
     const QCommandLineOption server("server", "The QelServer program to run (default the one built here).", "path");
-    const QCommandLineOption floodMiB("flood-mib", "MiB of random bytes the flooder sends (default 32).", "n", "32");
+    const QCommandLineOption floodClients("flood-clients", "Flooding clients of each kind (default 100).", "n", "100");
+    const QCommandLineOption floodSeconds("flood-seconds", "Seconds they flood (default 120).", "s", "120");
+    const QCommandLineOption floodKinds("flood-kinds",
+                                        "Comma-separated kinds of flooding clients: chunks, idle, "
+                                        "garbage (default all).",
+                                        "list", "chunks,idle,garbage");
     const QCommandLineOption stalledClients("stalled", "Clients that never read (default 500).", "n", "500");
     const QCommandLineOption stallSeconds("stall-seconds", "Seconds they stay (default 20).", "s", "20");
-    const QCommandLineOption sweepKeys("sweep-keys", "Distinct keys written (default 2000000).", "n", "2000000");
+    const QCommandLineOption sweepKeys("sweep-keys", "Distinct keys written (default 200000).", "n", "200000");
     const QCommandLineOption vanishedClients("vanished", "Clients that vanish (default 250).", "n", "250");
     const QCommandLineOption vanishedSeconds("vanished-seconds", "Seconds watched after they vanish (default 25).", "s",
                                              "25");
@@ -503,8 +677,9 @@ int main(int argc, char** argv)
     const QCommandLineOption serverPort("server-port", "QelServer's port (default: a free one).", "port", "0");
     const QCommandLineOption hubPort("hub-port", "The bus's hub port (default: a free one).", "port", "0");
     const QCommandLineOption brief("short", "Every scenario cut down to a second or two, the form tools/bench runs.");
-    parser.addOptions({scenarios, server, floodMiB, stalledClients, stallSeconds, sweepKeys, vanishedClients,
-                       vanishedSeconds, slowKiBps, slowSeconds, serverPort, hubPort, brief});
+    parser.addOptions({scenarios, server, floodClients, floodSeconds, floodKinds, stalledClients, stallSeconds,
+                       sweepKeys, vanishedClients, vanishedSeconds, slowKiBps, slowSeconds, serverPort, hubPort,
+                       brief});
     parser.process(app);
 
     Settings s;
@@ -513,7 +688,8 @@ int main(int argc, char** argv)
         s.settleSeconds = 1;
         s.cpuSeconds = 0.5;
         s.ageFromSeconds = 1;
-        s.floodMiB = 0.25;
+        s.floodClients = 20;
+        s.floodSeconds = 1.5;
         s.stalled = 20;
         s.stallSeconds = 1;
         s.sweepKeys = 20000; // past what the server holds for one client, as the full form
@@ -527,7 +703,17 @@ int main(int argc, char** argv)
     s.serverProgram = parser.value(server).toStdString();
     s.serverPort = static_cast<quint16>(std::clamp(parser.value(serverPort).toInt(), 0, 65535));
     s.hubPort = static_cast<quint16>(std::clamp(parser.value(hubPort).toInt(), 0, 65535));
-    s.floodMiB = std::max(0.1, given(floodMiB, s.floodMiB));
+    s.floodClients = std::max(1, static_cast<int>(given(floodClients, s.floodClients)));
+    s.floodSeconds = std::max(0.5, given(floodSeconds, s.floodSeconds));
+    s.floodKinds.clear();
+    for (const QString& name : parser.value(floodKinds).split(',', Qt::SkipEmptyParts)) {
+        const auto kind = kFloodKinds.find(name);
+        if (kind == kFloodKinds.end()) {
+            std::fprintf(stderr, "unknown kind of flooding client %s\n", name.toLocal8Bit().constData());
+            return 2;
+        }
+        s.floodKinds.push_back(kind->second);
+    }
     s.stalled = std::max(1, static_cast<int>(given(stalledClients, s.stalled)));
     s.stallSeconds = std::max(1.0, given(stallSeconds, s.stallSeconds));
     s.sweepKeys = std::max(1u, static_cast<std::uint32_t>(given(sweepKeys, s.sweepKeys)));

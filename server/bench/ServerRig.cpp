@@ -99,6 +99,18 @@ bool ServerRig::start()
     return true;
 }
 
+ServerEnd ServerRig::terminateServer()
+{
+    ServerEnd end;
+    QElapsedTimer t;
+    t.start();
+    m_server.terminate();
+    if (m_server.waitForFinished(30000) && m_server.exitStatus() == QProcess::NormalExit)
+        end.exitCode = m_server.exitCode();
+    end.seconds = double(t.nsecsElapsed()) / 1e9;
+    return end;
+}
+
 BusesSent ServerRig::stopBuses()
 {
     BusesSent sent;

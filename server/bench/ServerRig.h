@@ -41,6 +41,12 @@ struct BusesSent {
     std::map<std::uint32_t, std::uint32_t> last;
 };
 
+// How the server ended on SIGTERM.
+struct ServerEnd {
+    double seconds = 0; // from the signal to its end
+    int exitCode = -1;  // -1: it did not end within 30 s, or by a crash
+};
+
 class ServerRig {
 public:
     explicit ServerRig(const RigOptions& options);
@@ -55,6 +61,8 @@ public:
     qint64 serverPid() const { return m_server.processId(); }
     // The buses' interface names, service 1 first.
     const std::vector<std::string>& busNames() const { return m_busNames; }
+    // Sends the server SIGTERM and waits for its end.
+    ServerEnd terminateServer();
     // Stops the simulators and reads what they sent.
     BusesSent stopBuses();
 

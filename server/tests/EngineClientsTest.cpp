@@ -25,6 +25,7 @@
 
 namespace {
 
+using testsupport::closedByPeer;
 using testsupport::waitFor;
 
 class EngineClients : public ::testing::Test {
@@ -66,47 +67,113 @@ protected:
         }
     }
 
+    // The status line of the clients dropped for flooding, empty without one.
+    std::string floodLine() const
+    {
+        for (const std::string& line : m_engine->StatusLines())
+            if (line.find("поток данных") != std::string::npos)
+                return line;
+        return {};
+    }
+
     testsupport::TempDir m_dir{"qelserver-engine"};
     platform::ManualClock m_clock{1000};
     quint16 m_port = 0;
     std::unique_ptr<server::ServerEngine> m_engine;
 };
 
-// A flooding client is worked on a slice at a time: what the system holds of it at once is not
-// taken in one turn of the event loop, so the other clients and the hand-overs come in between.
-TEST_F(EngineClients, FloodIsTakenASliceATurn)
+// A raw loopback connection to the engine, non-blocking once connected.
+int connectRaw(quint16 port)
 {
-    start();
-    const int flooder = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in to{};
     to.sin_family = AF_INET;
-    to.sin_port = htons(m_port);
+    to.sin_port = htons(port);
     to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::connect(flooder, reinterpret_cast<const sockaddr*>(&to), sizeof to), 0);
-    ASSERT_TRUE(waitFor([&] { return m_engine->Tables().Clients().size() == 1; }));
-    ::fcntl(flooder, F_SETFL, O_NONBLOCK);
+    EXPECT_EQ(::connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to), 0);
+    ::fcntl(fd, F_SETFL, O_NONBLOCK);
+    return fd;
+}
 
-    // Writes of distinct keys for service 0, sent while the engine's loop stands, until the
-    // system takes no more.
-    std::vector<std::uint8_t> writes;
-    for (std::uint32_t i = 0; i < 32768; ++i)
-        qel::appendQelMsg(writes, {(i << 8) | 0x01u, i});
+// Sends what the system takes of bytes while the engine's loop stands; returns how much it took.
+std::size_t sendWhatIsTaken(int fd, const std::vector<std::uint8_t>& bytes)
+{
     std::size_t sent = 0;
-    while (sent < writes.size()) {
-        const ssize_t n = ::send(flooder, writes.data() + sent, writes.size() - sent, MSG_NOSIGNAL);
+    while (sent < bytes.size()) {
+        const ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
         if (n <= 0)
             break;
         sent += static_cast<std::size_t>(n);
     }
-    ASSERT_GT(sent, std::size_t(server::ServerEngine::kReadSliceBytes)) << "the system held more than a slice";
+    return sent;
+}
+
+// Writes of distinct keys for service 0 and, when asked for, a control record after them.
+std::vector<std::uint8_t> writesOfService0(std::uint32_t count, bool control = false)
+{
+    std::vector<std::uint8_t> bytes;
+    for (std::uint32_t i = 0; i < count; ++i)
+        qel::appendQelMsg(bytes, {(i << 8) | 0x01u, i});
+    if (control)
+        qel::appendQelMsg(bytes, qel::QEL_CONTROL_MSG);
+    return bytes;
+}
+
+// The largest request, the writes the server keeps waiting for one client and a control record,
+// is worked on a slice a turn of the event loop, so the others come in between, and is answered.
+TEST_F(EngineClients, LargestRequestIsTakenASliceATurnAndAnswered)
+{
+    start();
+    const int writer = connectRaw(m_port);
+    ASSERT_TRUE(waitFor([&] { return m_engine->Tables().Clients().size() == 1; }));
+    const auto request = writesOfService0(server::WriteLimits{}.PerClient, true);
+    ASSERT_EQ(static_cast<qint64>(request.size()), server::ServerEngine::kMaxRequestBytes);
+    ASSERT_EQ(sendWhatIsTaken(writer, request), request.size());
 
     const auto& shown = m_engine->Tables().SdoData();
     for (int turn = 0; turn < 200 && shown.empty(); ++turn)
         QCoreApplication::processEvents(QEventLoop::AllEvents);
     ASSERT_FALSE(shown.empty());
     EXPECT_LE(shown.size(), std::size_t(server::ServerEngine::kReadSliceBytes / qel::QEL_MSG_SIZE));
-    EXPECT_TRUE(waitFor([&] { return shown.size() == sent / qel::QEL_MSG_SIZE; })) << "and the rest on later turns";
-    ::close(flooder);
+    EXPECT_TRUE(waitFor([&] { return shown.size() == server::WriteLimits{}.PerClient; })) << "and the rest later";
+
+    server::qel_msg_map cycle{{qel::makeDataKey(0, 1, 1, 1), 7}};
+    m_engine->ExchangeWithService(1, cycle);
+    const auto control = qel::encodeQelMsg(qel::QEL_CONTROL_MSG);
+    ::send(writer, control.data(), control.size(), MSG_NOSIGNAL);
+    std::uint8_t reply[qel::QEL_MSG_SIZE];
+    EXPECT_TRUE(waitFor([&] { return ::recv(writer, reply, sizeof reply, MSG_DONTWAIT) == sizeof reply; }));
+    EXPECT_FALSE(closedByPeer(writer));
+    EXPECT_EQ(floodLine(), "");
+    ::close(writer);
+}
+
+// A client with more received than a request holds floods, whatever the bytes: it is dropped
+// before any of its input is worked on, and told; a monitor beside it is answered as before.
+TEST_F(EngineClients, ClientSendingMoreThanARequestIsDroppedUnheard)
+{
+    start();
+    auto monitor = connectClient();
+    const std::vector<std::vector<std::uint8_t>> floods{
+        writesOfService0(server::WriteLimits{}.PerClient + 1, true), // one write more than a request
+        std::vector<std::uint8_t>(256 * 1024, 'A'),                  // a chunk without a record of sense
+    };
+    for (const auto& flood : floods) {
+        const int flooder = connectRaw(m_port);
+        ASSERT_TRUE(waitFor([&] { return m_engine->Tables().Clients().size() == 2; }));
+        ASSERT_GT(static_cast<qint64>(sendWhatIsTaken(flooder, flood)), server::ServerEngine::kMaxRequestBytes);
+        EXPECT_TRUE(waitFor([&] { return m_engine->Tables().Clients().size() == 1; }));
+        EXPECT_TRUE(waitFor([&] { return closedByPeer(flooder); }));
+        EXPECT_TRUE(m_engine->Tables().SdoData().empty()) << "nothing of it was worked on";
+        ::close(flooder);
+    }
+    EXPECT_EQ(floodLine(), "Клиентов отключено за поток данных: 2 (необработанного от клиента не более 32776 байт, "
+                           "это запрос из записи управления и 4096 записей)");
+
+    server::qel_msg_map cycle{{qel::makeDataKey(0, 1, 1, 1), 7}};
+    m_engine->ExchangeWithService(1, cycle);
+    send(*monitor, qel::QEL_CONTROL_MSG);
+    EXPECT_TRUE(waitFor([&] { return monitor->bytesAvailable() == qint64(qel::QEL_MSG_SIZE); }));
 }
 
 // A monitor sends a block every request period; one that sent nothing for the silence time has

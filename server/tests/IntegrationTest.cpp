@@ -11,12 +11,15 @@
 #include <QRegularExpression>
 #include <QTcpServer>
 
+#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <filesystem>
@@ -368,6 +371,50 @@ TEST_F(QelServerProgram, GarbageHalfRecordsAndAbruptClosesDisturbNobody)
     EXPECT_TRUE(m_servers.front()->running());
 }
 
+// However many connections come and say nothing, the server keeps within the descriptors it may
+// open: a new client takes the place of one that never spoke, so a monitor that asks keeps being
+// answered, a client after them all is answered too, and the server says what it did.
+TEST_F(QelServerProgram, ConnectionsPastTheDescriptorLimitCrowdOutTheSilentOnes)
+{
+    rlimit own{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &own), 0);
+    rlimit lowered = own;
+    lowered.rlim_cur = 112; // what the server inherits: room for 48 clients beside its own descriptors
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+    startRig(kCounters);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &own), 0);
+
+    LinkClient monitor;
+    ASSERT_TRUE(monitor.connectTo(m_serverPort));
+    ASSERT_FALSE(monitor.request().empty());
+    std::vector<int> silent;
+    for (int c = 0; c < 150; ++c) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(m_serverPort);
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+        silent.push_back(fd);
+        if (c % 25 == 24) {
+            ASSERT_FALSE(monitor.request().empty()) << "after " << c + 1 << " silent connections";
+        }
+    }
+    LinkClient after;
+    ASSERT_TRUE(after.connectTo(m_serverPort));
+    EXPECT_FALSE(after.request().empty());
+    EXPECT_FALSE(monitor.request().empty());
+    for (const int fd : silent)
+        ::close(fd);
+    ServerProcess& server = *m_servers.front();
+    QByteArray told;
+    EXPECT_TRUE(waitFor([&] {
+        told += server.standardError();
+        return told.contains("Клиентов отключено ради новых за секунду");
+    })) << told.toStdString();
+    EXPECT_TRUE(told.contains("клиентов не более 48")) << told.toStdString();
+}
+
 // A server that listens nowhere serves nobody: without a window it ends with exit code 1, its line
 // naming the address and port, the file and keys they come from, and what they may be.
 TEST_F(QelServerProgram, WithoutAWindowAServerThatCannotListenEnds)
@@ -410,31 +457,6 @@ TEST_F(QelServerProgram, WithoutAWindowAServerThatCannotListenEnds)
     }
 }
 
-// With a window "Стоп" and "Старт" can try again: the server runs on, tells it in its box and
-// on standard error too.
-TEST_F(QelServerProgram, WithAWindowAServerThatCannotListenTellsAndRunsOn)
-{
-    XDisplay display;
-    ASSERT_TRUE(display.start()) << "Xvfb (tools/setup installs it)";
-    QTcpServer blocker;
-    ASSERT_TRUE(blocker.listen(QHostAddress::LocalHost, 0));
-    const TempDir dir("qelserver-listen-window");
-    ServerProcess& server = addServer(dir, serverIni(blocker.serverPort(), {}));
-    server.setVariable("DISPLAY", display.name());
-    ASSERT_TRUE(server.start({}, {"QT_QPA_PLATFORM", "WAYLAND_DISPLAY"}));
-    const QByteArray line =
-        "QelServer: Невозможно принимать соединения на 127.0.0.1:" + QByteArray::number(blocker.serverPort()) +
-        " ([SERVER] ADDR и PORT в " + QByteArray::fromStdString(dir.file("QelServer.ini")) + "): порт уже занят";
-    QByteArray told;
-    EXPECT_TRUE(waitFor([&] {
-        told += server.standardError();
-        return told.contains(line);
-    })) << told.toStdString();
-    EXPECT_EQ(server.waitForExit(500), -1) << "it runs on";
-    server.sendSignal(SIGKILL);
-    m_servers.clear();
-}
-
 // A file without the right to read it starts no server, and says so with the system's reason. As
 // root every file reads, so the program runs as nobody there.
 TEST_F(QelServerProgram, AnIniWithoutTheRightToReadItIsTold)
@@ -453,6 +475,42 @@ TEST_F(QelServerProgram, AnIniWithoutTheRightToReadItIsTold)
                                                         " cannot be read: Permission denied\n")))
         << told.toStdString();
     m_servers.clear();
+}
+
+// At a screen, what a box shows goes on standard error too, and the server runs on, as "Стоп" and
+// "Старт" can try again; a second server on the port ends at
+// once instead of waiting for a click; a signal while a box waits for one ends the server as
+// "Выход" does.
+TEST_F(QelServerProgram, AtAScreenABoxIsToldOnStandardErrorAndHoldsNothingUp)
+{
+    XDisplay display;
+    ASSERT_TRUE(display.start()) << "Xvfb (tools/setup installs it)";
+    const QStringList unset{"QT_QPA_PLATFORM", "WAYLAND_DISPLAY"};
+    QTcpServer blocker;
+    ASSERT_TRUE(blocker.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = blocker.serverPort();
+    ServerProcess& boxed = addServer(m_dir, serverIni(port, {}));
+    boxed.setVariable("DISPLAY", display.name());
+    ASSERT_TRUE(boxed.start({}, unset));
+    QByteArray told;
+    EXPECT_TRUE(waitFor([&] {
+        told += boxed.standardError();
+        return told.contains("QelServer: Невозможно принимать соединения на 127.0.0.1:" + QByteArray::number(port) +
+                             " ([SERVER] ADDR и PORT в " + QByteArray::fromStdString(m_dir.file("QelServer.ini")) +
+                             "): порт уже занят");
+    })) << told.toStdString();
+
+    const TempDir twinDir("qelserver-twin");
+    ServerProcess& twin = addServer(twinDir, serverIni(port, {}), m_dir.path().string());
+    twin.setVariable("DISPLAY", display.name());
+    ASSERT_TRUE(twin.start({}, unset));
+    EXPECT_EQ(twin.waitForExit(5000), 2);
+    EXPECT_TRUE(twin.standardError().contains("QelServer: Сервер с таким номером порта уже запущен\n"));
+
+    ASSERT_TRUE(boxed.running()) << "its box waits for a click";
+    boxed.sendSignal(SIGTERM);
+    EXPECT_EQ(boxed.waitForExit(), 0);
+    m_servers.clear(); // before their folders go
 }
 
 // That nothing but --show opens the window without a notification area is told to a user at a
@@ -511,11 +569,15 @@ TEST_F(QelServerProgram, WritesGivenUpAreTold)
     startRig({"--rate", "10"});
     LinkClient writer;
     ASSERT_TRUE(writer.connectTo(m_serverPort));
-    // Distinct keys for service 0, which no service takes: more than one client may leave waiting.
-    std::vector<qel::stc_qel_msg> writes;
-    for (std::uint32_t i = 0; i < 5000; ++i)
-        writes.push_back({(i << 8) | 0x01u, i});
-    writer.send(writes);
+    // Distinct keys for service 0, which no service takes: more than one client may leave waiting,
+    // in two requests, the second after the answer to the first.
+    for (std::uint32_t half = 0; half < 2; ++half) {
+        std::vector<qel::stc_qel_msg> writes;
+        for (std::uint32_t i = half * 2500; i < (half + 1) * 2500; ++i)
+            writes.push_back({(i << 8) | 0x01u, i});
+        writer.send(writes);
+        ASSERT_FALSE(writer.request().empty());
+    }
     QByteArray told;
     EXPECT_TRUE(waitFor([&] {
         told += m_servers.front()->standardError();
@@ -627,21 +689,29 @@ TEST_F(QelServerProgram, EveryWriteEndsOnTheBusOrGivenUpWhileTheBusStalls)
     ASSERT_TRUE(server.waitUntilListening(m_serverPort));
     ASSERT_TRUE(waitFor([&] { return hub.clients() > 0; }));
 
-    // Distinct keys of service 1 from a few clients, more than the bus layer and the system hold.
+    // Distinct keys of service 1 from a few clients, more than the bus layer and the system hold,
+    // in requests of the most writes the server keeps waiting for a client, each after the answer
+    // to the one before.
     constexpr std::uint32_t kWriters = 4;
     constexpr std::uint32_t kPerWriter = 60000;
+    constexpr std::uint32_t kPerRequest = 4096;
     std::vector<std::unique_ptr<LinkClient>> writers;
     for (std::uint32_t w = 0; w < kWriters; ++w) {
         writers.push_back(std::make_unique<LinkClient>());
         ASSERT_TRUE(writers.back()->connectTo(m_serverPort));
-        std::vector<qel::stc_qel_msg> writes;
-        for (std::uint32_t i = w * kPerWriter; i < (w + 1) * kPerWriter; ++i)
-            writes.push_back({qel::makeDataKey(0, 1, i & 0xFF, i >> 8), i});
-        writers.back()->send(writes);
     }
-    // A writer's first reply comes once the server has read all it sent: it asks only at the end.
-    for (const auto& writer : writers)
-        ASSERT_FALSE(writer->request(20000).empty());
+    for (std::uint32_t from = 0; from < kPerWriter; from += kPerRequest) {
+        for (std::uint32_t w = 0; w < kWriters; ++w) {
+            std::vector<qel::stc_qel_msg> writes;
+            for (std::uint32_t i = w * kPerWriter + from; i < w * kPerWriter + std::min(from + kPerRequest, kPerWriter);
+                 ++i)
+                writes.push_back({qel::makeDataKey(0, 1, i & 0xFF, i >> 8), i});
+            writers[w]->send(writes);
+        }
+        // An answer comes once the server has worked on all its writer sent.
+        for (const auto& writer : writers)
+            ASSERT_FALSE(writer->request(20000).empty());
+    }
     QByteArray told;
     server.sendSignal(SIGTERM);
     ASSERT_EQ(server.waitForExit(), 0);

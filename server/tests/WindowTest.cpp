@@ -18,6 +18,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSystemTrayIcon>
 #include <QTableView>
@@ -131,15 +132,15 @@ TEST_F(MainForm, SecondFormOnThePortEndsAndTheFirstKeepsItsLock)
     EXPECT_EQ(missing.StartResult(), server::InstanceCheck::Result::NoIniFile);
 }
 
-TEST_F(MainForm, SecondInstanceIsRefusedWithAWarning)
+// A second server on the port ends without a box, which would hold it up until a click (its line
+// goes to standard error, which the program's tests read).
+TEST_F(MainForm, SecondInstanceEndsWithoutABox)
 {
     writeIni(serverIni(freePort(), {}));
     server::TfrmMain first(m_ini, server::DefaultServiceFactory(), recordMessages());
-    EXPECT_TRUE(m_messages.empty());
     server::TfrmMain second(m_ini, server::DefaultServiceFactory(), recordMessages());
-    ASSERT_EQ(m_messages.size(), 1u);
-    EXPECT_EQ(m_messages[0].first, QMessageBox::Warning);
-    EXPECT_EQ(m_messages[0].second, QStringLiteral("Сервер с таким номером порта уже запущен"));
+    EXPECT_EQ(second.StartResult(), server::InstanceCheck::Result::AlreadyRunning);
+    EXPECT_TRUE(m_messages.empty());
 }
 
 // A port that is taken or an address that is not this computer's is an error the user sees, with
@@ -363,6 +364,36 @@ public:
 
 // Every header's text fits its column; the bottom panel tells what the user is to know: a
 // network that does not open, naming it, and the clients' writes given up.
+// However many notices there are, each is shown whole: the bottom panel grows with them, and
+// past a third of the window it scrolls.
+TEST_F(MainForm, EveryNoticeOfTheBottomPanelIsWhole)
+{
+    for (const int sections : {7, 40}) {
+        SCOPED_TRACE(sections);
+        std::string ini = "[SERVER]\r\nPORT=" + std::to_string(freePort()) + "\r\nSHOW=1\r\n";
+        for (int n = 1; n <= sections; ++n)
+            ini += "[SERVICE_" + std::to_string(n) + "]\r\nDRIVER=NOPE\r\nPORT=can0\r\n";
+        writeIni(ini);
+        server::TfrmMain form(m_ini);
+        form.aShowMainForm->trigger();
+        ASSERT_TRUE(waitFor([&] { return form.lblStatus->text().count(QLatin1Char('\n')) >= 6; }))
+            << form.lblStatus->text().toStdString();
+        QCoreApplication::processEvents();
+        const int whole = form.lblStatus->heightForWidth(form.lblStatus->width());
+        EXPECT_GE(form.lblStatus->height(), whole) << "the label holds every line";
+        auto* panel = qobject_cast<QScrollArea*>(form.lblStatus->parentWidget()->parentWidget());
+        ASSERT_NE(panel, nullptr);
+        if (whole <= form.height() / 3) {
+            EXPECT_GE(panel->viewport()->height(), whole) << "every line in sight";
+        } else {
+            EXPECT_EQ(panel->height(), form.height() / 3);
+            EXPECT_EQ(panel->verticalScrollBar()->maximum(), whole - panel->viewport()->height())
+                << "the rest a scroll away";
+        }
+        form.aExit->trigger();
+    }
+}
+
 TEST_F(MainForm, HeadersFitAndTheStatusTellsFaultsAndDroppedWrites)
 {
     const std::string bus = testsupport::unusedBusName();
