@@ -1,5 +1,7 @@
 #include "monitor/pages/mainview/Formmainview.h"
 
+#include "monitor/core/settings/MonitorSettings.h"
+
 #include "monitor/dialogs/Formlist.h"
 #include "monitor/dialogs/Formmsg.h"
 #include "monitor/pages/base/MainForm.h"
@@ -296,7 +298,11 @@ PanelBindings TfrmMainView::bindings() const
 
 void TfrmMainView::LoadMainView()
 {
-    const PanelBindings loaded = loadMainView(m_form.monitorFiles().settingsFile, bindings());
+    const qel::TQelManager* model = manager();
+    const std::uint32_t lastId = model && !model->Objects().empty() ? model->Objects().rbegin()->first : 0;
+    qel::IniNotices notices;
+    const PanelBindings loaded = loadMainView(m_form.monitorFiles().settingsFile, bindings(), lastId, &notices);
+    tellNotices(notices);
     for (std::size_t i = 0; i < m_panels.size(); ++i)
         m_panels[i]->SetQelObjId(loaded[i].second);
 }

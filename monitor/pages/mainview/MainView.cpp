@@ -79,16 +79,18 @@ void saveMainView(const std::string& settingsFile, const PanelBindings& bindings
         ini.writeInteger(kMainViewSection, name, static_cast<std::int32_t>(id));
 }
 
-PanelBindings loadMainView(const std::string& settingsFile, PanelBindings bindings)
+PanelBindings loadMainView(const std::string& settingsFile, PanelBindings bindings, std::uint32_t lastId,
+                           qel::IniNotices* notices)
 {
     if (!std::filesystem::exists(settingsFile))
         return bindings;
     const platform::IniFile ini(settingsFile);
     if (!ini.sectionExists(kMainViewSection))
         return bindings;
+    qel::IniReading reading(ini, notices);
     for (auto& [name, id] : bindings)
-        if (ini.valueExists(kMainViewSection, name))
-            id = static_cast<std::uint32_t>(ini.readInteger(kMainViewSection, name, 0));
+        id = static_cast<std::uint32_t>(
+            reading.integerSetting(kMainViewSection, name, {0, std::int64_t(lastId)}, static_cast<std::int32_t>(id)));
     return bindings;
 }
 

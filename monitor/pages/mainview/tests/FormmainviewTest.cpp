@@ -86,7 +86,7 @@ TEST_F(MainViewFixture, FirstStartShowsObjectSixInEveryBoxAndNoValues)
         EXPECT_EQ(page->panel(kBoxChildren[b][0])->parentWidget(), page->boxes[b]);
         EXPECT_EQ(page->panel(kBoxChildren[b][0])->Text(), QStringLiteral("Канал 6"));
         EXPECT_TRUE(page->panel(kBoxChildren[b][1])->Text().isEmpty());
-        EXPECT_TRUE(page->panel(kBoxChildren[b][2])->Text().isEmpty());
+        EXPECT_EQ(page->panel(kBoxChildren[b][2])->Text(), QStringLiteral("--")) << "no parameter, no value";
     }
     EXPECT_EQ(page->QelGauge1->geometry(), QRect(242, 4, 542, 484));
     EXPECT_EQ(page->panel("Pan7")->geometry(), QRect(790, 336, 230, 150));
