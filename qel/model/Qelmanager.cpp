@@ -52,7 +52,7 @@ void tellUtf8File(IniReading& reading, const std::string& path)
 // Numbered sections are read from 1 up to the first one missing: the sections of that name
 // that follow are named, so that a gap, a garbled header or a stray byte does not cut the model
 // short unseen.
-void tellUnreadSections(IniReading& reading, std::string_view base, int loaded)
+bool tellUnreadSections(IniReading& reading, std::string_view base, int loaded)
 {
     const std::string folded = platform::IniFile::foldName(base);
     std::vector<std::string> unread;
@@ -67,7 +67,7 @@ void tellUnreadSections(IniReading& reading, std::string_view base, int loaded)
             unread.push_back("[" + platform::PrintableText(name) + "]");
     }
     if (unread.empty())
-        return;
+        return false;
     std::string list;
     for (std::size_t i = 0; i < unread.size(); ++i) {
         if (i == 3 && unread.size() > 4) {
@@ -82,6 +82,7 @@ void tellUnreadSections(IniReading& reading, std::string_view base, int loaded)
                : "ни одна секция " + family + " не прочитана";
     reading.tell(head + ": [" + std::string(base) + "_" + std::to_string(loaded + 1) +
                  "] нет, и следующие за ней не прочитаны (" + std::to_string(unread.size()) + "): " + list);
+    return true;
 }
 
 } // namespace
@@ -105,7 +106,7 @@ void TQelManager::SetIniFile(const std::string& path)
     ReceiveTimeoutMs(reading);
     LoadUnitSections(reading);
     LoadParamsFromIni(ini);
-    tellUnreadSections(reading, "PARAM", static_cast<int>(m_objects.size()));
+    m_paramsCutShort = tellUnreadSections(reading, "PARAM", static_cast<int>(m_objects.size()));
     LoadSdoFromIni(ini);
     tellUnreadSections(reading, "SDO", countSdoSections(ini));
     LoadFuncFromIni(ini);
@@ -124,6 +125,7 @@ void TQelManager::Clear()
     m_sdos.clear();
     m_unitSections.clear();
     m_notices.clear();
+    m_paramsCutShort = false;
     m_timeoutCursor.reset();
 }
 

@@ -57,6 +57,8 @@ public:
     // What the last load refused or could not read: each value the model cannot mean, where the
     // numbered sections stopped, a file in the wrong code page.
     const IniNotices& Notices() const { return m_notices; }
+    // The [PARAM_n] sections stopped before the last one the file holds.
+    bool ParamsCutShort() const { return m_paramsCutShort; }
     const std::string& GetIniFile() const { return m_iniFile; }
     void Clear();
 
@@ -133,6 +135,7 @@ private:
     std::string m_iniFile;
     std::string m_saveFailure;
     IniNotices m_notices;
+    bool m_paramsCutShort = false;
     QelObjectTable m_objects;
     std::map<std::uint32_t, TQelPdo> m_pdos;
     std::map<std::uint32_t, TQelSdo> m_sdos;

@@ -300,11 +300,27 @@ void TfrmMainView::LoadMainView()
 {
     const qel::TQelManager* model = manager();
     const std::uint32_t lastId = model && !model->Objects().empty() ? model->Objects().rbegin()->first : 0;
+    // Against a model that is missing or cut short every choice would be named: the model's
+    // fault is told already.
+    const bool whole = lastId > 0 && !model->ParamsCutShort();
     qel::IniNotices notices;
-    const PanelBindings loaded = loadMainView(m_form.monitorFiles().settingsFile, bindings(), lastId, &notices);
+    std::vector<std::string> refused;
+    const PanelBindings loaded =
+        loadMainView(m_form.monitorFiles().settingsFile, bindings(), lastId, whole ? &notices : nullptr, &refused);
     tellNotices(notices);
     for (std::size_t i = 0; i < m_panels.size(); ++i)
         m_panels[i]->SetQelObjId(loaded[i].second);
+    // A box shows one parameter or none: never one's name over another's value.
+    for (const std::string& name : refused) {
+        const auto panel = std::find_if(m_panels.begin(), m_panels.end(),
+                                        [&](const qel::TQelPanel* p) { return p->objectName().toStdString() == name; });
+        QWidget* box = panel == m_panels.end() ? nullptr : (*panel)->parentWidget();
+        if (!qobject_cast<qel::TQelPanel*>(box))
+            continue;
+        for (qel::TQelPanel* p : m_panels)
+            if (p == box || p->parentWidget() == box)
+                p->SetQelObjId(0);
+    }
 }
 
 void TfrmMainView::SaveMainView() { saveMainView(m_form.monitorFiles().settingsFile, bindings()); }

@@ -6,6 +6,7 @@
 #include "qel/model/Qelmanager.h"
 
 #include <filesystem>
+#include <optional>
 
 namespace monitor {
 
@@ -80,7 +81,7 @@ void saveMainView(const std::string& settingsFile, const PanelBindings& bindings
 }
 
 PanelBindings loadMainView(const std::string& settingsFile, PanelBindings bindings, std::uint32_t lastId,
-                           qel::IniNotices* notices)
+                           qel::IniNotices* notices, std::vector<std::string>* refused)
 {
     if (!std::filesystem::exists(settingsFile))
         return bindings;
@@ -88,9 +89,14 @@ PanelBindings loadMainView(const std::string& settingsFile, PanelBindings bindin
     if (!ini.sectionExists(kMainViewSection))
         return bindings;
     qel::IniReading reading(ini, notices);
-    for (auto& [name, id] : bindings)
-        id = static_cast<std::uint32_t>(
-            reading.integerSetting(kMainViewSection, name, {0, std::int64_t(lastId)}, static_cast<std::int32_t>(id)));
+    for (auto& [name, id] : bindings) {
+        const std::optional<std::int32_t> chosen =
+            reading.integer(kMainViewSection, name, {0, std::int64_t(lastId)}, static_cast<std::int32_t>(id),
+                            "его окно остаётся без параметра и показывает --");
+        id = static_cast<std::uint32_t>(chosen.value_or(0));
+        if (!chosen && refused)
+            refused->push_back(name);
+    }
     return bindings;
 }
 

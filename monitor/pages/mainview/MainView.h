@@ -63,9 +63,9 @@ using PanelBindings = std::vector<std::pair<std::string, std::uint32_t>>;
 void saveMainView(const std::string& settingsFile, const PanelBindings& bindings);
 
 // The bindings with the ids the section holds for their names, each 0 (no parameter) or one of
-// the model's, 1 to lastId; names without a key, or no file or section, keep theirs, as does a
-// value outside that range, which notices (when given) name.
+// the model's, 1 to lastId; names without a key, or no file or section, keep theirs. A value
+// outside that range is named in notices (when given) and its name listed in refused, with 0.
 PanelBindings loadMainView(const std::string& settingsFile, PanelBindings bindings, std::uint32_t lastId,
-                           qel::IniNotices* notices = nullptr);
+                           qel::IniNotices* notices = nullptr, std::vector<std::string>* refused = nullptr);
 
 } // namespace monitor

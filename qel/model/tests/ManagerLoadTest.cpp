@@ -85,12 +85,14 @@ TEST_F(ManagerLoadTest, WhereTheModelStoppedIsNamed)
         SCOPED_TRACE(c.name);
         load(c.text);
         EXPECT_EQ(manager.Objects().size(), c.loaded);
+        EXPECT_EQ(manager.ParamsCutShort(), std::string_view(c.name) != "writes");
         ASSERT_EQ(manager.Notices().size(), 1u);
         EXPECT_EQ(manager.Notices()[0].find(path + ": "), 0u);
         EXPECT_NE(manager.Notices()[0].find(c.named), std::string::npos) << manager.Notices()[0];
     }
     load(params);
     EXPECT_EQ(manager.Notices(), IniNotices{}) << "a whole model says nothing";
+    EXPECT_FALSE(manager.ParamsCutShort());
 }
 
 // A model saved as UTF-8 reads as Windows-1251 with every Cyrillic name garbled: it is told once;

@@ -205,6 +205,23 @@ TEST_F(MainViewFixture, ChoosingRebindsTheBoxAndSurvivesARestart)
     EXPECT_EQ(platform::IniFile(form.files.settingsFile).readSection("MAIN_VIEW").size(), 8u + 24u + 4u + 1u);
 }
 
+// A box whose stored choice the model cannot hold shows no parameter at all, not one
+// parameter's value under another's name; the other boxes keep theirs.
+TEST_F(MainViewFixture, ABoxWithAChoiceOutsideTheModelShowsNoParameter)
+{
+    dir.writeWindows1251("JomMonitor.cfg", "[MAIN_VIEW]\r\nQelPanel6=9999\r\nQelPanel7=1\r\nQelPanel8=1\r\n"
+                                           "QelPanel14=2\r\nQelPanel15=2\r\nQelPanel16=2\r\n");
+    auto page = makePage();
+    receive(1, 3.5f);
+    receive(2, 4.5f);
+    refresh(*page);
+    for (const char* name : {"Pan4", "QelPanel6", "QelPanel7", "QelPanel8"})
+        EXPECT_EQ(page->panel(name)->QelObjId(), 0u) << name;
+    EXPECT_EQ(page->panel("QelPanel6")->Text(), QString());
+    EXPECT_EQ(page->panel("QelPanel8")->Text(), QStringLiteral("--"));
+    EXPECT_EQ(page->panel("QelPanel16")->Text(), QStringLiteral("4.50"));
+}
+
 TEST_F(MainViewFixture, OfTwoParametersOfOneNameTheChosenRowIsTheOneBound)
 {
     std::string twins = test::floatParams(12, 12, qel::epSelectable);

@@ -124,13 +124,13 @@ TEST(MainView, BindingsRoundTripThroughTheSection)
     }
     const PanelBindings loaded = loadMainView(cfg, design, 20);
     EXPECT_EQ(loaded[0].second, 0u) << "no key: the design's id";
-    EXPECT_EQ(loaded[1].second, 6u) << "not a number: the design's id";
+    EXPECT_EQ(loaded[1].second, 0u) << "not a number: no parameter";
     EXPECT_EQ(loaded[2].second, 16u);
     EXPECT_EQ(loaded[3].second, 4u);
 }
 
 // A box bound to a parameter the model lacks would show a value without a name: the choice is
-// named with the model's range, and the box keeps the design's parameter.
+// named with the model's range, and the panel is left without a parameter.
 TEST(MainView, ABindingOutsideTheModelIsNamedAndTheDesignKept)
 {
     TempDir dir{"monitor_mainview"};
@@ -138,11 +138,14 @@ TEST(MainView, ABindingOutsideTheModelIsNamedAndTheDesignKept)
     testsupport::writeWindows1251File(cfg, "[MAIN_VIEW]\r\nQelPanel14=9999\r\nQelPanel16=-1\r\npDepthValue=91\r\n");
     const PanelBindings design{{"QelPanel14", 6}, {"QelPanel16", 0}, {"pDepthValue", 4}};
     qel::IniNotices notices;
-    const PanelBindings loaded = loadMainView(cfg, design, 91, &notices);
-    EXPECT_EQ(loaded, (PanelBindings{{"QelPanel14", 6}, {"QelPanel16", 0}, {"pDepthValue", 91}}));
+    std::vector<std::string> refused;
+    const PanelBindings loaded = loadMainView(cfg, design, 91, &notices, &refused);
+    EXPECT_EQ(loaded, (PanelBindings{{"QelPanel14", 0}, {"QelPanel16", 0}, {"pDepthValue", 91}}));
+    EXPECT_EQ(refused, (std::vector<std::string>{"QelPanel14", "QelPanel16"}));
+    const std::string left = "его окно остаётся без параметра и показывает --";
     const qel::IniNotices want = {
-        cfg + ": [MAIN_VIEW] QelPanel14=9999 не принято (допустимо: целое от 0 до 91); взято 6",
-        cfg + ": [MAIN_VIEW] QelPanel16=-1 не принято (допустимо: целое от 0 до 91); взято 0",
+        cfg + ": [MAIN_VIEW] QelPanel14=9999 не принято (допустимо: целое от 0 до 91); " + left,
+        cfg + ": [MAIN_VIEW] QelPanel16=-1 не принято (допустимо: целое от 0 до 91); " + left,
     };
     EXPECT_EQ(notices, want);
 }
