@@ -101,8 +101,13 @@ int runWith(const MonitorOptions& options)
     const std::unique_ptr<QTemporaryDir> settingsCopy = substituteUnreadableSettings(files);
     platform::HostSystem system;
     platform::DriveWatcher drives;
-    // Before the form, whose start-up error box a signal must close as it ends the program.
-    platform::quitOnTerminationSignals();
+    // Before the form: a signal that comes while its start-up error box is open closes the box,
+    // whose loop no quit of the application's own (not running yet) would end.
+    platform::onTerminationSignals([] {
+        if (QWidget* box = QApplication::activeModalWidget())
+            box->close();
+        QCoreApplication::quit();
+    });
     TfrmMain frmMain(files, {system, drives}, errorBox);
     if (frmMain.Terminated())
         return 1;

@@ -18,6 +18,7 @@
 #include <QPixmap>
 
 #include <algorithm>
+#include <limits>
 
 namespace monitor {
 
@@ -300,13 +301,14 @@ void TfrmMainView::LoadMainView()
 {
     const qel::TQelManager* model = manager();
     const std::uint32_t lastId = model && !model->Objects().empty() ? model->Objects().rbegin()->first : 0;
-    // Against a model that is missing or cut short every choice would be named: the model's
-    // fault is told already.
+    // Against a model that is missing or cut short the choices are kept as they are, not named
+    // nor written back as none: the model's fault is told already, and the next start may mend it.
     const bool whole = lastId > 0 && !model->ParamsCutShort();
     qel::IniNotices notices;
     std::vector<std::string> refused;
     const PanelBindings loaded =
-        loadMainView(m_form.monitorFiles().settingsFile, bindings(), lastId, whole ? &notices : nullptr, &refused);
+        loadMainView(m_form.monitorFiles().settingsFile, bindings(),
+                     whole ? lastId : std::uint32_t(std::numeric_limits<std::int32_t>::max()), &notices, &refused);
     tellNotices(notices);
     for (std::size_t i = 0; i < m_panels.size(); ++i)
         m_panels[i]->SetQelObjId(loaded[i].second);

@@ -222,6 +222,22 @@ TEST_F(MainViewFixture, ABoxWithAChoiceOutsideTheModelShowsNoParameter)
     EXPECT_EQ(page->panel("QelPanel16")->Text(), QStringLiteral("4.50"));
 }
 
+// A model cut short is no reason to drop the operator's choices: they are kept, shown as "--"
+// while the model lacks them, and written back as they were.
+TEST_F(MainViewFixture, AModelCutShortKeepsTheChoices)
+{
+    form.load(dir.writeWindows1251("cut.ini", test::floatParams(1, 2, qel::epSelectable) +
+                                                  test::floatParams(4, 9, qel::epSelectable)));
+    ASSERT_TRUE(form.qelManager()->ParamsCutShort());
+    dir.writeWindows1251("JomMonitor.cfg", "[MAIN_VIEW]\r\nQelPanel6=8\r\nQelPanel7=8\r\nQelPanel8=8\r\n");
+    auto page = makePage();
+    refresh(*page);
+    EXPECT_EQ(page->panel("QelPanel8")->QelObjId(), 8u);
+    EXPECT_EQ(page->panel("QelPanel8")->Text(), QStringLiteral("--"));
+    page.reset();
+    EXPECT_EQ(platform::IniFile(form.files.settingsFile).readInteger("MAIN_VIEW", "QelPanel8", 0), 8);
+}
+
 TEST_F(MainViewFixture, OfTwoParametersOfOneNameTheChosenRowIsTheOneBound)
 {
     std::string twins = test::floatParams(12, 12, qel::epSelectable);
