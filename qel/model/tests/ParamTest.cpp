@@ -16,14 +16,18 @@ using testsupport::TempDir;
 
 class ParamTest : public testing::Test {
 protected:
-    // Loads parameter id from a data-model file with the given text.
-    std::unique_ptr<TQelParam> load(std::string_view iniText, int id = 1)
+    // Loads parameter id from a data-model file with the given text, naming what it refuses in
+    // notices when given.
+    std::unique_ptr<TQelParam> load(std::string_view iniText, int id = 1, IniNotices* notices = nullptr)
     {
         test::writeIni(path, iniText);
         platform::IniFile ini(path);
         auto param = std::make_unique<TQelParam>(clock);
         param->Id = id;
-        param->LoadFromIni(ini, "PARAM_" + std::to_string(id));
+        if (notices)
+            param->LoadFromIni(ini, "PARAM_" + std::to_string(id), notices);
+        else
+            param->LoadFromIni(ini, "PARAM_" + std::to_string(id));
         return param;
     }
 
@@ -101,13 +105,11 @@ TEST_F(ParamTest, ValuesTheModelCannotMeanRefuseTheParameter)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.keys);
-        // The first of two keys counts, so the case's keys come before the usual ones.
-        test::writeIni(path, "[PARAM_1]\n" + std::string(c.keys) + "\nNAME=Давление затруба\nVAL_TYPE=FLOAT\n");
-        platform::IniFile ini(path);
-        TQelParam p(clock);
-        p.Id = 1;
         IniNotices notices;
-        p.LoadFromIni(ini, "PARAM_1", &notices);
+        // The first of two keys counts, so the case's keys come before the usual ones.
+        const auto loaded =
+            load("[PARAM_1]\n" + std::string(c.keys) + "\nNAME=Давление затруба\nVAL_TYPE=FLOAT\n", 1, &notices);
+        TQelParam& p = *loaded;
         EXPECT_TRUE(p.Refused());
         ASSERT_EQ(notices.size(), 1u);
         EXPECT_TRUE(notices[0].starts_with(path + ": ")) << notices[0];
@@ -118,24 +120,19 @@ TEST_F(ParamTest, ValuesTheModelCannotMeanRefuseTheParameter)
         EXPECT_EQ(p.ValueText, "--");
     }
     IniNotices none;
-    test::writeIni(path, "[PARAM_1]\nVAL_TYPE=UINT32\nVAL_BIT_START=31\nVAL_BIT_COUNT=1\nPDO_PGN=0xFFFF\n");
-    platform::IniFile ini(path);
-    TQelParam edge(clock);
-    edge.LoadFromIni(ini, "PARAM_1", &none);
-    EXPECT_FALSE(edge.Refused());
+    EXPECT_FALSE(
+        load("[PARAM_1]\nVAL_TYPE=UINT32\nVAL_BIT_START=31\nVAL_BIT_COUNT=1\nPDO_PGN=0xFFFF\n", 1, &none)->Refused());
     EXPECT_EQ(none, IniNotices{});
 }
 
 // A value a default stands for is named, and the default taken; the parameter still shows.
 TEST_F(ParamTest, SettingsOutsideTheirRangeTakeTheirDefault)
 {
-    test::writeIni(path, "[COMMON]\nRECEIVE_TIMEOUT=2147483647\n[PARAM_1]\nVAL_TYPE=FLOAT\nVAL_DEC_POINT=-3\n"
-                         "VAL_MAX=abc\nEXTRA=256\n");
-    platform::IniFile ini(path);
-    TQelParam p(clock);
-    p.Id = 1;
     IniNotices notices;
-    p.LoadFromIni(ini, "PARAM_1", &notices);
+    const auto loaded = load("[COMMON]\nRECEIVE_TIMEOUT=2147483647\n[PARAM_1]\nVAL_TYPE=FLOAT\nVAL_DEC_POINT=-3\n"
+                             "VAL_MAX=abc\nEXTRA=256\n",
+                             1, &notices);
+    const TQelParam& p = *loaded;
     EXPECT_FALSE(p.Refused());
     EXPECT_EQ(p.Format, "%.0f");
     EXPECT_EQ(p.Max, 0.0);
