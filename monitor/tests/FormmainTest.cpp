@@ -12,6 +12,7 @@
 #include "monitor/testing/FakeSystem.h"
 #include "monitor/testing/ModalAnswers.h"
 #include "monitor/testing/ModelIni.h"
+#include "monitor/testing/OwnQueryPort.h"
 #include "monitor/testing/RunAheadWhileDown.h"
 #include "monitor/testing/TestApp.h"
 #include "qel/controls/Qelpanel.h"
@@ -42,6 +43,7 @@ struct FormmainFixture : ::testing::Test {
 
     std::unique_ptr<TfrmMain> start(LinkClock& clock = systemLinkClock())
     {
+        test::giveOwnQueryPort(files);
         return std::make_unique<TfrmMain>(
             files, os.services(),
             [this](const QString& caption, const QString& text) {
