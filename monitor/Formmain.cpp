@@ -5,8 +5,10 @@
 #include "monitor/core/link/ModelLink.h"
 #include "monitor/core/link/QueryCommands.h"
 #include "monitor/core/records/FreeSpace.h"
+#include "monitor/core/records/StorageSettings.h"
 #include "monitor/core/records/format/LocalTime.h"
 #include "monitor/core/settings/MonitorPaths.h"
+#include "monitor/core/settings/OperatorSettingsFile.h"
 #include "monitor/dialogs/Formlist.h"
 #include "monitor/dialogs/Formmsg.h"
 #include "monitor/dialogs/Formpass.h"
@@ -26,6 +28,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
+#include <utility>
 
 namespace monitor {
 
@@ -49,8 +53,9 @@ TfrmMain::TfrmMain(MonitorFiles files, SystemServices system, const ErrorBox& er
                    QWidget* parent)
     : QWidget(parent, Qt::FramelessWindowHint), m_files(std::move(files)), m_system(system), m_linkClock(clock)
 {
-    if (!std::filesystem::exists(m_files.programIni))
-        tellStartError(errorBox, QString::fromStdString(m_files.programIni));
+    // An empty program INI serves: each key has its default, and the model may lie elsewhere.
+    if (const std::optional<std::string> fault = iniFileFault(m_files.programIni); fault && *fault != kEmptyIniFile)
+        tellStartError(errorBox, QString::fromStdString(m_files.programIni + "\n" + *fault));
 
     setFixedSize(kWidth, kHeight);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
@@ -69,13 +74,17 @@ TfrmMain::~TfrmMain() { FormDestroy(); }
 
 void TfrmMain::tellStartError(const ErrorBox& errorBox, const QString& detail)
 {
-    // What is missing where goes with the message, so the operator can mend it.
+    // What is wrong where goes with the message, so the operator can mend it; standard error
+    // gets it too, for whoever started the program without looking at its screen. One box: a
+    // signal that ended the first must not find a second one open.
     const QString text = kMissingIni + QLatin1Char('\n') + detail;
+    std::fprintf(stderr, "%s: %s\n", kCaption.toLocal8Bit().constData(), text.toLocal8Bit().constData());
+    if (std::exchange(m_terminated, true))
+        return;
     if (errorBox)
         errorBox(kCaption, text);
     else
         QMessageBox::critical(nullptr, kCaption, text);
-    m_terminated = true;
 }
 
 void TfrmMain::FormCreate(const ErrorBox& errorBox)
@@ -84,13 +93,24 @@ void TfrmMain::FormCreate(const ErrorBox& errorBox)
     m_passwords = readPagePasswords(platform::IniFile(m_files.programIni));
     platform::IniFile model(m_iniPath.toStdString());
     LoadModel(model);
+    m_notices = m_model->Notices();
     // Without a single parameter every display would show a value from nothing, and the link would
     // ask a server the model does not name: an empty model is as good as none.
-    if (!m_terminated && m_model->Objects().empty())
-        tellStartError(errorBox, std::filesystem::exists(model.path())
-                                     ? m_iniPath + QStringLiteral("\nв файле нет ни одного параметра ([PARAM_1])")
-                                     : m_iniPath);
+    if (!m_terminated) {
+        const std::optional<std::string> fault = iniFileFault(model.path());
+        if (fault || m_model->Objects().empty()) {
+            QStringList detail;
+            if (!m_iniPath.isEmpty())
+                detail << m_iniPath;
+            detail << (fault ? QString::fromStdString(*fault)
+                             : QStringLiteral("в файле нет ни одного параметра ([PARAM_1])"))
+                   << QStringLiteral("путь взят из %1, [INI] PATH").arg(QString::fromStdString(m_files.settingsFile));
+            tellStartError(errorBox, detail.join(QLatin1Char('\n')));
+        }
+    }
     SetupLink(model);
+    records::ReadTotalRecords({m_files.settingsFile, m_files.programIni}, &m_notices);
+    tellNotices(m_notices);
     SetupTimers();
     CreatePages();
     ShowPage(QString::fromUtf8(kStartPage));
@@ -107,13 +127,14 @@ void TfrmMain::LoadModel(const platform::IniFile& model)
 
 void TfrmMain::SetupLink(const platform::IniFile& model)
 {
-    m_link = readLinkSettings(model);
+    m_link = readLinkSettings(model, &m_notices);
     m_modelLink = std::make_unique<ModelLink>(*m_model);
     TCPClient1 = std::make_unique<TcpLinkSocket>(QString::fromStdString(m_link.address), m_link.port);
     TCPClient1->setReceiveHandler(
         [link = m_modelLink.get()](std::span<const std::uint8_t> block) { link->setData(block); });
     TCPClient1->setSendFailedHandler([link = m_modelLink.get()] { link->disablePdo(); });
     m_cycle = std::make_unique<LinkCycle>(*TCPClient1, *m_modelLink, m_link.requestMs);
+    m_cycle->setChangeHandler([this](LinkChange change) { tellLinkChange(change); });
     // The cycle's steps must not come early, as a coarse timer may let them.
     tmrRequest.setTimerType(Qt::PreciseTimer);
     connect(&tmrRequest, &QTimer::timeout, this, &TfrmMain::tmrRequestTimer);
@@ -129,10 +150,40 @@ void TfrmMain::listenForQueries()
     const QString address = QString::fromStdString(m_link.queryAddress);
     if (TCPJomSrv->listen(QHostAddress(address), m_link.queryPort))
         return;
-    // The monitor runs on without its query server; the outside programs' operator must learn why.
+    // The monitor runs on without its query server; the outside programs' operator must learn why,
+    // on the screen as a recording fault is shown and on standard error.
+    const QString why = TCPJomSrv->errorString();
     std::fprintf(stderr, "JomMonitor: сервер запросов не открыт на %s:%u: %s; монитор работает без него\n",
-                 address.toLocal8Bit().constData(), unsigned(m_link.queryPort),
-                 TCPJomSrv->errorString().toLocal8Bit().constData());
+                 address.toLocal8Bit().constData(), unsigned(m_link.queryPort), why.toLocal8Bit().constData());
+    const QString text = QStringLiteral("Сервер запросов не открыт на %1:%2: %3.\nМонитор работает без него.")
+                             .arg(address)
+                             .arg(m_link.queryPort)
+                             .arg(why);
+    // Once the form shows, so that the box opens over it.
+    QTimer::singleShot(0, this, [this, text] {
+        auto* box = new TfrmMsg(this);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->ShowMessage(QStringLiteral("Сервер запросов"), text, 1, 0);
+        box->move(mapToGlobal(rect().center()) - box->rect().center());
+        box->show();
+    });
+}
+
+void TfrmMain::tellLinkChange(LinkChange change)
+{
+    const QString server = QStringLiteral("%1:%2").arg(TCPClient1->host()).arg(TCPClient1->port());
+    const QString why = TCPClient1->lastError().isEmpty() ? QString() : QStringLiteral(": ") + TCPClient1->lastError();
+    QString text;
+    switch (change) {
+    case LinkChange::Unreachable:
+        text = QStringLiteral("нет связи с сервером данных %1%2; значения показываются как «--»").arg(server, why);
+        break;
+    case LinkChange::Lost:
+        text = QStringLiteral("связь с сервером данных %1 потеряна%2; значения показываются как «--»").arg(server, why);
+        break;
+    case LinkChange::Back: text = QStringLiteral("связь с сервером данных %1 восстановлена").arg(server); break;
+    }
+    std::fprintf(stderr, "JomMonitor: %s\n", text.toLocal8Bit().constData());
 }
 
 void TfrmMain::SetupTimers()

@@ -113,6 +113,8 @@ public:
     MonitorPage* page(const QString& caption) const;
     LinkStep linkStep() const;
     const LinkSettings& linkSettings() const { return m_link; }
+    // The values of the program's files refused at start-up, as standard error got them.
+    const qel::IniNotices& startNotices() const { return m_notices; }
     const QueryServer* queryServer() const { return TCPJomSrv.get(); }
     QWidget* pTop() const { return m_pTop; }
     QWidget* pCenter() const { return m_pCenter; }
@@ -125,6 +127,7 @@ private:
     void LoadModel(const platform::IniFile& model);
     void SetupLink(const platform::IniFile& model);
     void listenForQueries();
+    void tellLinkChange(LinkChange change);
     void SetupTimers();
     void CreatePages();
     void FormDestroy();
@@ -152,6 +155,7 @@ private:
     SystemServices m_system;
     LinkClock& m_linkClock;
     bool m_terminated = false;
+    qel::IniNotices m_notices;
     LinkSettings m_link;
     QWidget* m_pTop = nullptr;
     QWidget* m_pCenter = nullptr;

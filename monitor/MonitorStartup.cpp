@@ -81,12 +81,10 @@ int runWith(const MonitorOptions& options)
 {
     const std::string programPath =
         options.ini.isEmpty() ? QCoreApplication::applicationFilePath().toStdString() : options.ini.toStdString();
-    // Offscreen nobody could close the box: the start-up error goes to the error stream instead.
+    // Offscreen nobody could close the box: the start-up error goes to the error stream alone.
     TfrmMain::ErrorBox errorBox;
     if (QGuiApplication::platformName() == QLatin1String("offscreen"))
-        errorBox = [](const QString& caption, const QString& text) {
-            std::fprintf(stderr, "%s: %s\n", caption.toLocal8Bit().constData(), text.toLocal8Bit().constData());
-        };
+        errorBox = [](const QString&, const QString&) {};
     MonitorFiles files = monitorFilesFor(programPath);
     const MonitorInstance instance = takeMonitorInstance(files.programIni);
     switch (instance.result) {
@@ -103,6 +101,13 @@ int runWith(const MonitorOptions& options)
     const std::unique_ptr<QTemporaryDir> settingsCopy = substituteUnreadableSettings(files);
     platform::HostSystem system;
     platform::DriveWatcher drives;
+    // Before the form: a signal that comes while its start-up error box is open closes the box,
+    // whose loop no quit of the application's own (not running yet) would end.
+    platform::onTerminationSignals([] {
+        if (QWidget* box = QApplication::activeModalWidget())
+            box->close();
+        QCoreApplication::quit();
+    });
     TfrmMain frmMain(files, {system, drives}, errorBox);
     if (frmMain.Terminated())
         return 1;
@@ -121,7 +126,6 @@ int runWith(const MonitorOptions& options)
     if (options.record)
         if (auto* filePage = dynamic_cast<TfrmFile*>(frmMain.page(QStringLiteral("Файл"))))
             filePage->RecordFromStart();
-    platform::quitOnTerminationSignals();
     frmMain.show();
     if (!options.screenshot.isEmpty())
         scheduleScreenshot(frmMain, options);

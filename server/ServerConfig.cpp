@@ -1,5 +1,7 @@
 #include "server/ServerConfig.h"
 
+#include "platform/ini/PrintableText.h"
+
 #include <QHostAddress>
 #include <QString>
 
@@ -88,7 +90,8 @@ public:
 
     std::string at(std::string_view section, std::string_view key, std::string_view value) const
     {
-        return m_ini.path() + ": [" + PrintableText(section) + "] " + PrintableText(key) + "=" + PrintableText(value);
+        return m_ini.path() + ": [" + platform::PrintableText(section) + "] " + platform::PrintableText(key) + "=" +
+               platform::PrintableText(value);
     }
     void tell(std::string line) { m_config.Faults.push_back(std::move(line)); }
 
@@ -212,8 +215,9 @@ public:
         for (const std::string& section : m_ini.readSections()) {
             const SectionKeys* keys = keysOf(section);
             if (!keys) {
-                tell(m_ini.path() + ": [" + PrintableText(section) + "]: не читается, читаются разделы [SERVER] и " +
-                     "[SERVICE_1]…[SERVICE_" + std::to_string(kMaxServices) + "]; раздел пропущен");
+                tell(m_ini.path() + ": [" + platform::PrintableText(section) +
+                     "]: не читается, читаются разделы [SERVER] и " + "[SERVICE_1]…[SERVICE_" +
+                     std::to_string(kMaxServices) + "]; раздел пропущен");
                 continue;
             }
             for (const auto& [key, value] : m_ini.readSectionValues(section))
@@ -227,10 +231,11 @@ public:
             const std::string where = at(unread.section, unread.key, unread.value) + " (строка " +
                                       std::to_string(unread.line) + "): не читается, ";
             if (unread.laterBlock)
-                tell(where + "раздел [" + PrintableText(unread.section) + "] уже был в строке " +
+                tell(where + "раздел [" + platform::PrintableText(unread.section) + "] уже был в строке " +
                      std::to_string(unread.readLine) + ", и читается только он");
             else
-                tell(where + PrintableText(unread.key) + " уже задан в строке " + std::to_string(unread.readLine));
+                tell(where + platform::PrintableText(unread.key) + " уже задан в строке " +
+                     std::to_string(unread.readLine));
         }
     }
 
@@ -274,29 +279,6 @@ ServerConfig ReadServerConfig(const platform::IniFile& ini)
 }
 
 ServerConfig ReadServerConfig(const std::string& path) { return ReadServerConfig(platform::IniFile(path)); }
-
-std::string PrintableText(std::string_view text)
-{
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        auto c = static_cast<unsigned char>(text[i]);
-        // A C1 control in UTF-8 (C2 80 to C2 9F) stands for the byte of that number.
-        const bool c1 = c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) <= 0x9F &&
-                        static_cast<unsigned char>(text[i + 1]) >= 0x80;
-        if (c1)
-            c = static_cast<unsigned char>(text[++i]);
-        if (c1 || c < 0x20 || c == 0x7F) {
-            out += "\\x";
-            out += kHex[c >> 4];
-            out += kHex[c & 0xF];
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out;
-}
 
 std::string ProgramIniPath(const std::string& programPath)
 {

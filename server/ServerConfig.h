@@ -77,10 +77,6 @@ struct ServerConfig {
 ServerConfig ReadServerConfig(const std::string& path);
 ServerConfig ReadServerConfig(const platform::IniFile& ini);
 
-// A name or value of the file as a line can show it: control bytes (a NUL, which would end the
-// line, among them) as \xNN.
-std::string PrintableText(std::string_view text);
-
 // The INI file of a program: its own folder and name with ".ini".
 std::string ProgramIniPath(const std::string& programPath);
 

@@ -9,7 +9,10 @@ TcpLinkSocket::TcpLinkSocket(QString host, std::uint16_t port, QObject* parent)
 {
     connect(&m_socket, &QTcpSocket::readyRead, this, &TcpLinkSocket::readAll);
     // Errors end the connection quietly; the cycle sees the loss at its next check.
-    connect(&m_socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) { m_socket.abort(); });
+    connect(&m_socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) {
+        m_lastError = m_socket.errorString();
+        m_socket.abort();
+    });
 }
 
 void TcpLinkSocket::open()

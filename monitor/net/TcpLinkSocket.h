@@ -37,6 +37,8 @@ public:
     bool flushWrites();
 
     const QString& host() const { return m_host; }
+    // The system's reason of the last socket error; empty before the first.
+    const QString& lastError() const { return m_lastError; }
     std::uint16_t port() const { return m_port; }
 
 private:
@@ -45,6 +47,7 @@ private:
     QString m_host;
     std::uint16_t m_port;
     QTcpSocket m_socket;
+    QString m_lastError;
     ReceiveHandler m_onReceive;
     LossHandler m_onSendFailed;
 };

@@ -4,6 +4,7 @@
 
 #include "monitor/Formmain.h"
 #include "monitor/testing/FakeSystem.h"
+#include "monitor/testing/OwnQueryPort.h"
 #include "monitor/testing/RunAheadWhileDown.h"
 #include "monitor/testing/TestApp.h"
 #include "monitor/tests/ChainRig.h"
@@ -84,6 +85,7 @@ struct ChainFixture : ::testing::Test {
     // its cycle on the wall, as nothing can come while it is down.
     void makeMain()
     {
+        test::giveOwnQueryPort(files);
         main = std::make_unique<TfrmMain>(
             files, os.services(), [](const QString&, const QString&) {}, runAhead);
     }

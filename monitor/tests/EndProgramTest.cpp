@@ -6,6 +6,7 @@
 #include "monitor/pages/engineering/Formsystem.h"
 #include "monitor/testing/FakeSystem.h"
 #include "monitor/testing/ModalAnswers.h"
+#include "monitor/testing/OwnQueryPort.h"
 #include "monitor/testing/TestApp.h"
 #include "platform/system/HostSystem.h"
 #include "testsupport/TempDir.h"
@@ -44,6 +45,7 @@ struct EndProgramFixture : ::testing::Test {
     {
         platform::HostSystem host;
         test::FakeDrives drives;
+        test::giveOwnQueryPort(files);
         TfrmMain main(files, {host, drives}, [](const QString&, const QString&) {});
         auto* page = dynamic_cast<TfrmSystem*>(main.page(QStringLiteral("Система")));
         EXPECT_NE(page, nullptr);

@@ -19,6 +19,7 @@
 #include "monitor/pages/settings/Formparams.h"
 #include "monitor/testing/FakeSystem.h"
 #include "monitor/testing/ModalAnswers.h"
+#include "monitor/testing/OwnQueryPort.h"
 #include "monitor/testing/TestApp.h"
 #include "monitor/tests/ChainFixture.h"
 #include "qel/controls/Qelgauge.h"
@@ -55,6 +56,7 @@ TEST_F(ChainFixture, ValuesWritesLossAndReturn)
 {
     QElapsedTimer sinceStart;
     sinceStart.start();
+    test::giveOwnQueryPort(files);
     main = std::make_unique<TfrmMain>(files, os.services(), [](const QString&, const QString&) {});
     main->show();
     main->ShowPage(QStringLiteral("Сводка"));

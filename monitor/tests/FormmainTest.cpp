@@ -12,6 +12,7 @@
 #include "monitor/testing/FakeSystem.h"
 #include "monitor/testing/ModalAnswers.h"
 #include "monitor/testing/ModelIni.h"
+#include "monitor/testing/OwnQueryPort.h"
 #include "monitor/testing/RunAheadWhileDown.h"
 #include "monitor/testing/TestApp.h"
 #include "qel/controls/Qelpanel.h"
@@ -27,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <fstream>
 #include <memory>
 
 namespace monitor {
@@ -41,6 +43,7 @@ struct FormmainFixture : ::testing::Test {
 
     std::unique_ptr<TfrmMain> start(LinkClock& clock = systemLinkClock())
     {
+        test::giveOwnQueryPort(files);
         return std::make_unique<TfrmMain>(
             files, os.services(),
             [this](const QString& caption, const QString& text) {
@@ -79,8 +82,9 @@ TEST_F(FormmainFixture, MissingProgramIniIsReportedAndStartUpStillFinishes)
     EXPECT_TRUE(main->Terminated());
     EXPECT_EQ(errorCaption, QStringLiteral("Jom Монитор"));
     EXPECT_EQ(errorText, QStringLiteral("Не найден файл инициализации.Приложение будет закрыто.\n") +
-                             QString::fromStdString(files.programIni))
-        << "names the file looked for";
+                             QString::fromStdString(files.programIni) +
+                             QStringLiteral("\nне открывается: No such file or directory"))
+        << "names the file looked for and why";
     EXPECT_NE(main->page(QStringLiteral("Сводка")), nullptr);
     EXPECT_EQ(main->width(), 1024);
     EXPECT_EQ(main->height(), 768);
@@ -191,6 +195,43 @@ TEST_F(FormmainFixture, QueryServerAnswersWhileTheLinkIsDown)
     EXPECT_EQ(fields[3], "");
 }
 
+// An address that is none never opens the query port wider than this computer; it is named.
+TEST_F(FormmainFixture, ABadQueryAddressKeepsTheQueryServerOnThisComputer)
+{
+    const quint16 port = testsupport::freePort();
+    writeWindows1251File(files.programIni, "[SERVER_1]\r\nPORT=" + std::to_string(testsupport::freePort()) +
+                                               "\r\n[JOM_SERVER]\r\nADDR=abc\r\nPORT=" + std::to_string(port) + "\r\n" +
+                                               test::floatParams(1, 2, qel::epRecorded));
+    auto main = start();
+    ASSERT_TRUE(main->queryServer()->isListening());
+    EXPECT_EQ(main->queryServer()->address(), QHostAddress(QHostAddress::LocalHost));
+    EXPECT_EQ(main->startNotices(),
+              qel::IniNotices{files.programIni +
+                              ": [JOM_SERVER] ADDR=abc не принято (допустимо: адрес IPv4 или IPv6); взято 127.0.0.1"});
+}
+
+// A query port that cannot be taken is shown over the form, as a recording fault is.
+TEST_F(FormmainFixture, AQueryPortThatCannotBeOpenedIsShown)
+{
+    QTcpServer holder;
+    ASSERT_TRUE(holder.listen(QHostAddress::LocalHost, 0));
+    writeWindows1251File(files.programIni, "[SERVER_1]\r\nPORT=" + std::to_string(testsupport::freePort()) +
+                                               "\r\n[JOM_SERVER]\r\nPORT=" + std::to_string(holder.serverPort()) +
+                                               "\r\n" + test::floatParams(1, 2, qel::epRecorded));
+    auto main = start();
+    main->show();
+    EXPECT_FALSE(main->queryServer()->isListening());
+    TfrmMsg* box = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        box = main->findChild<TfrmMsg*>();
+        return box && box->isVisible();
+    }));
+    EXPECT_TRUE(box->pBody->Text().startsWith(
+        QStringLiteral("Сервер запросов не открыт на 127.0.0.1:%1: ").arg(holder.serverPort())))
+        << box->pBody->Text().toStdString();
+    box->close();
+}
+
 // A model that is missing, or names no parameter, ends the start as a missing INI file does: no
 // display shows a value from nothing, and the query port is not taken.
 TEST_F(FormmainFixture, AMissingOrEmptyModelEndsTheStartAsAMissingIniDoes)
@@ -204,9 +245,20 @@ TEST_F(FormmainFixture, AMissingOrEmptyModelEndsTheStartAsAMissingIniDoes)
     const Case cases[] = {
         {"a missing model", test::floatParams(1, 3, qel::epSummary), "[INI]\r\nPATH=" + dir.file("ini/10.ini") + "\r\n",
          "\n" + dir.file("ini/10.ini")},
-        {"an empty INI", "", "", "\n" + files.programIni + "\nв файле нет ни одного параметра ([PARAM_1])"},
-        {"no PARAM_1", "[JOM_SERVER]\r\nPORT=1\r\n[PARAM_2]\r\nNAME=x\r\n", "", "\n" + files.programIni + "\n"},
+        {"an empty INI", "", "",
+         "\n" + files.programIni + "\nфайл пуст\nпуть взят из " + files.settingsFile + ", [INI] PATH"},
+        {"no PARAM_1", "[JOM_SERVER]\r\nPORT=1\r\n[PARAM_2]\r\nNAME=x\r\n", "",
+         "\n" + files.programIni + "\nв файле нет ни одного параметра ([PARAM_1])\nпуть взят из " + files.settingsFile +
+             ", [INI] PATH"},
+        // The box names the real reason and the settings file and key that led to the file.
+        {"an empty PATH", test::floatParams(1, 3, 0), "[INI]\r\nPATH=\r\n",
+         "\nпуть к файлу пуст\nпуть взят из " + files.settingsFile + ", [INI] PATH"},
+        {"a folder", test::floatParams(1, 3, 0), "[INI]\r\nPATH=" + dir.path().string() + "\r\n",
+         "\n" + dir.path().string() + "\nэто папка, а не файл\nпуть взят из " + files.settingsFile + ", [INI] PATH"},
+        {"a binary file", test::floatParams(1, 3, 0), "[INI]\r\nPATH=" + dir.file("model.bin") + "\r\n",
+         "\n" + dir.file("model.bin") + "\nв строке 1 байт 0x00, это не текст"},
     };
+    std::ofstream(dir.file("model.bin"), std::ios::binary).write("\0\1\2", 3);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         errorText.clear();
@@ -365,16 +417,20 @@ TEST_F(FormmainFixture, RefreshReachesShownPagesAndTheHiddenUnlockButton)
 
 TEST_F(FormmainFixture, ReceiveTimeOutsAreCheckedFromTheEventLoop)
 {
-    writeWindows1251File(files.programIni, "[COMMON]\r\nRECEIVE_TIMEOUT=30\r\n" + test::floatParams(1, 50, 0));
+    writeWindows1251File(files.programIni, "[SERVER_1]\r\nPORT=" + std::to_string(testsupport::freePort()) +
+                                               "\r\n[COMMON]\r\nRECEIVE_TIMEOUT=1000\r\n" +
+                                               test::floatParams(1, 50, 0));
     auto main = start();
     qel::TQelParam* last = main->qelManager()->GetObj(50u);
     ASSERT_NE(last, nullptr);
+    // After the cycle's first close, which marks every value lost; the next comes seconds later.
+    ASSERT_TRUE(waitFor([&] { return main->linkStep() == LinkStep::Connect; }, 3000));
     std::vector<std::uint8_t> block;
     qel::appendQelMsg(block, {last->DataKey, std::bit_cast<std::uint32_t>(1.5f)});
     main->qelManager()->SetData(block);
     ASSERT_TRUE(last->Valid);
     ASSERT_EQ(last->ZoneIndex, 0);
-    EXPECT_TRUE(waitFor([&] { return last->ZoneIndex == -1; }, 2000));
+    EXPECT_TRUE(waitFor([&] { return last->ZoneIndex == -1; }, 1800));
     EXPECT_TRUE(last->Valid) << "a time-out clears only the zone";
 }
 

@@ -12,6 +12,7 @@
 #include "monitor/testing/FakeSystem.h"
 #include "monitor/testing/LayoutCheck.h"
 #include "monitor/testing/ModelValues.h"
+#include "monitor/testing/OwnQueryPort.h"
 #include "monitor/testing/TestApp.h"
 #include "platform/ini/IniFile.h"
 #include "qel/controls/Qelpanel.h"
@@ -39,6 +40,7 @@ struct LayoutFixture : ::testing::Test {
         test::testApp<MonitorApplication>();
         std::filesystem::copy_file(QEL_CONFIG_DIR "/JomMonitor.ini", files.programIni);
         platform::IniFile(files.programIni).writeString("PATHS", "BASE_DIR", dir.file("base"));
+        test::giveOwnQueryPort(files);
         main = std::make_unique<TfrmMain>(files, os.services(), [](const QString&, const QString&) {});
         main->show();
     }

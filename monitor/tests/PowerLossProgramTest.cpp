@@ -48,7 +48,8 @@ TEST(PowerLossProgram, KilledWhileRecordingLeavesWholeFilesAndGoesOnWithTheSameO
     const std::string ini = dir.writeWindows1251(
         "JomMonitor.ini", "[PATHS]\r\nBASE_DIR=" + base.string() +
                               "\r\n[SERVER_1]\r\nADDR=127.0.0.1\r\nPORT=" + std::to_string(testsupport::freePort()) +
-                              "\r\n" + test::floatParams(1, 6, qel::epRecorded));
+                              "\r\n[JOM_SERVER]\r\nPORT=" + std::to_string(testsupport::freePort()) + "\r\n" +
+                              test::floatParams(1, 6, qel::epRecorded));
     const fs::path ops = base / "JomMonitor" / "Operations";
     const std::string box0 = BlackBoxFile((base / "JomMonitor" / "StorageData").string(), 0);
     const unsigned seed = std::random_device{}();

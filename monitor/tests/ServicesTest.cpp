@@ -9,6 +9,7 @@
 #include "monitor/pages/file/Formfile.h"
 #include "monitor/testing/FakeSystem.h"
 #include "monitor/testing/ModalAnswers.h"
+#include "monitor/testing/OwnQueryPort.h"
 #include "monitor/testing/TestApp.h"
 #include "qel/controls/Qelpanel.h"
 #include "testsupport/TempDir.h"
@@ -43,6 +44,7 @@ struct MainFormServices : ::testing::Test {
     {
         test::testApp<MonitorApplication>();
         dir.writeWindows1251("JomMonitor.ini", "[A]\r\nB=1\r\n");
+        test::giveOwnQueryPort({dir.file("JomMonitor.ini"), dir.file("JomMonitor.cfg")});
         main = std::make_unique<TfrmMain>(MonitorFiles{dir.file("JomMonitor.ini"), dir.file("JomMonitor.cfg")},
                                           os.services(), [](const QString&, const QString&) {});
     }
@@ -83,6 +85,7 @@ struct MainFormFilePage : ::testing::Test {
         dir.writeWindows1251("JomMonitor.ini", "[PATHS]\r\nBASE_DIR=" + dir.file("base") + "\r\n[PASSWORDS]\r\n" +
                                                    pagePasswordIniLine(PagePassword::Engineering, "4711") + "\r\n");
         os.drives.volumes = {dir.file("card"), dir.file("stick")};
+        test::giveOwnQueryPort({dir.file("JomMonitor.ini"), dir.file("JomMonitor.cfg")});
         main = std::make_unique<TfrmMain>(MonitorFiles{dir.file("JomMonitor.ini"), dir.file("JomMonitor.cfg")},
                                           os.services(), [](const QString&, const QString&) {});
         page = dynamic_cast<TfrmFile*>(main->page(QStringLiteral("Файл")));

@@ -299,10 +299,15 @@ std::optional<std::int32_t> IniFile::findInteger(std::string_view section, std::
 
 double IniFile::readFloat(std::string_view section, std::string_view key, double def) const
 {
+    return findFloat(section, key).value_or(def);
+}
+
+std::optional<double> IniFile::findFloat(std::string_view section, std::string_view key) const
+{
     const auto v = find(section, key);
     if (!v)
-        return def;
-    return parseFloat(*v).value_or(def);
+        return std::nullopt;
+    return parseFloat(*v);
 }
 
 bool IniFile::readBool(std::string_view section, std::string_view key, bool def) const

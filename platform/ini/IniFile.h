@@ -46,6 +46,8 @@ public:
     std::optional<std::int32_t> findInteger(std::string_view section, std::string_view key) const;
     // Point as the decimal separator; anything that is not a whole number text gives def.
     double readFloat(std::string_view section, std::string_view key, double def) const;
+    // The key's number as readFloat reads it; none when the key is missing or holds no number.
+    std::optional<double> findFloat(std::string_view section, std::string_view key) const;
     // An integer, non-zero meaning true.
     bool readBool(std::string_view section, std::string_view key, bool def) const;
 

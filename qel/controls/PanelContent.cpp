@@ -43,7 +43,10 @@ std::string PanelValueText(const TQelObj& obj)
 PanelContent PanelContentOf(const TQelObj* obj, TQelObjProp prop)
 {
     if (obj == nullptr) {
-        return {std::string(), std::nullopt};
+        // A value box bound to no parameter of the model says that it has no value, as one
+        // without a value does; its name and unit stay empty.
+        const bool value = prop == foValue || prop == foValueAndUnit;
+        return value ? PanelContent{"--", kNoZoneColor} : PanelContent{std::string(), std::nullopt};
     }
     switch (prop) {
     case foName: return {obj->Name, std::nullopt};

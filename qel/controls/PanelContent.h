@@ -27,7 +27,7 @@ std::string PanelValueText(const TQelObj& obj);
 // The value texts (foValue, foValueAndUnit) of an object with a value show a write on its way to the
 // controller as "→ " and the value written, in kPendingWriteColor, until the controller reports it.
 
-// The content for obj, or an empty text when there is no object.
+// The content for obj; without an object "--" in grey for the value texts, else an empty text.
 PanelContent PanelContentOf(const TQelObj* obj, TQelObjProp prop);
 
 } // namespace qel

@@ -171,14 +171,13 @@ void TQelGauge::UpdateControlData()
     if (Manager() == nullptr) {
         return;
     }
+    // A gauge bound to no parameter of the model rests as one without a value does.
     const TQelObj* obj = Manager()->GetObj(QelObjId());
-    if (obj == nullptr) {
-        return;
-    }
-    if (std::exchange(m_valueAbsent, !obj->HasValue()) != m_valueAbsent) {
+    const bool absent = obj == nullptr || !obj->HasValue();
+    if (std::exchange(m_valueAbsent, absent) != absent) {
         update();
     }
-    if (!obj->HasValue()) {
+    if (absent) {
         SetTargetPos(0);
         return;
     }

@@ -31,6 +31,14 @@ const stc_zone* TQelObj::GetZone(int index) const
     return &Zones[std::min(static_cast<std::size_t>(index), Zones.size() - 1)];
 }
 
+void TQelObj::Refuse()
+{
+    m_refused = true;
+    Valid = false;
+    ValueText = "--";
+    ZoneIndex = -1;
+}
+
 void TQelObj::SetPendingWrite(std::uint32_t value)
 {
     m_pendingWrite = value;

@@ -63,7 +63,12 @@ public:
     // A value to show: one received since the last Invalidate and not yet past its receive
     // time-out. Every display of a value asks this one question, so that none shows a value
     // that another has given up.
-    bool HasValue() const { return Valid && !m_timedOut; }
+    bool HasValue() const { return Valid && !m_timedOut && !m_refused; }
+
+    // A value in the parameter's section that the model cannot mean (its key, type, bit field or
+    // unit): every display of it shows "--", never a number.
+    void Refuse();
+    bool Refused() const { return m_refused; }
 
     // A value written to the controller stays pending until the controller reports it back or
     // kPendingWriteMs have passed, so a page can tell the operator that it is on its way.
@@ -105,6 +110,7 @@ private:
     std::optional<std::uint32_t> m_pendingWrite;
     std::uint32_t m_pendingSince = 0;
     bool m_timedOut = false;
+    bool m_refused = false;
 };
 
 // The value as the pages show it: read by its type and scaled by the multiplier, and that

@@ -34,6 +34,8 @@ void TQelParam::LoadZones(platform::IniFile& ini, std::string_view section)
 
 void TQelParam::SetRaw(std::uint32_t raw)
 {
+    if (Refused())
+        return;
     if (raw != LastRaw || !Valid) {
         LastRaw = raw;
         const unsigned shift = static_cast<std::uint32_t>(BitStart) & 31u;
@@ -90,31 +92,72 @@ void TQelParam::SelectZone()
     }
 }
 
-void TQelParam::LoadFromIni(platform::IniFile& ini, std::string_view section)
+void TQelParam::LoadFromIni(platform::IniFile& ini, std::string_view section) { LoadFromIni(ini, section, nullptr); }
+
+void TQelParam::LoadFromIni(platform::IniFile& ini, std::string_view section, IniNotices* notices)
 {
+    IniReading reading(ini, notices);
     Name = ini.readString(section, "NAME", "");
     UnitSection = upperCase(ini.readString(section, "UNIT_SECTION", ""));
     UnitDefault = ini.readString(section, "UNIT_DEFAULT", "");
     UnitUser = ini.readString(section, "UNIT_USER", "");
-    DataKey = makeDataKey(static_cast<std::uint32_t>(ini.readInteger(section, "PDO_SERVER", 0)),
-                          static_cast<std::uint32_t>(ini.readInteger(section, "PDO_SERVICE", 0)),
-                          static_cast<std::uint32_t>(ini.readInteger(section, "PDO_DEVICE", 255)),
-                          static_cast<std::uint32_t>(ini.readInteger(section, "PDO_PGN", 0xFFFF)));
-    ValType = StrToValType(ini.readString(section, "VAL_TYPE", ""));
-    Format = GetValTypeFormat(ValType, decimalOrDefault(ini.readString(section, "VAL_DEC_POINT", ""), 0));
-    BitStart = ini.readInteger(section, "VAL_BIT_START", 0);
-    BitCount = ini.readInteger(section, "VAL_BIT_COUNT", 0);
-    if (static_cast<std::uint32_t>(BitCount) > 32u)
-        BitCount = 0;
-    Max = ini.readFloat(section, "VAL_MAX", 0.0);
-    Min = ini.readFloat(section, "VAL_MIN", 0.0);
-    Step = static_cast<float>(ini.readFloat(section, "VAL_STEP", 0.0));
-    Extra = static_cast<std::uint32_t>(ini.readInteger(section, "EXTRA", 0));
-    RxTimeout = ini.readInteger("COMMON", "RECEIVE_TIMEOUT", 5000);
+    const std::string refusal = RefusedParamText(*this);
+    bool meant = true;
+    const auto field = [&](std::string_view key, std::int64_t max, std::int32_t def) {
+        const std::optional<std::int32_t> value = reading.integer(section, key, {0, max}, def, refusal);
+        meant = meant && value.has_value();
+        return static_cast<std::uint32_t>(value.value_or(def));
+    };
+    // A key's field that wrapped would read another parameter's value.
+    DataKey = makeDataKey(field("PDO_SERVER", 15, 0), field("PDO_SERVICE", 15, 0), field("PDO_DEVICE", 255, 255),
+                          field("PDO_PGN", 0xFFFF, 0xFFFF));
+    const std::string type = ini.readString(section, "VAL_TYPE", "");
+    ValType = StrToValType(type);
+    if (ValType == vtUnknown) {
+        reading.refuse(section, "VAL_TYPE", type, "BOOL, INT8, INT16, INT32, UINT8, UINT16, UINT32, FLOAT", refusal);
+        meant = false;
+    }
+    // Decimals are a decimal number only: "0x2" is no count of digits.
+    const std::optional<std::string> decimals = reading.text(
+        section, "VAL_DEC_POINT", "0",
+        [](std::string_view text) {
+            const std::int32_t n = decimalOrDefault(text, -1);
+            return n >= 0 && n <= 9;
+        },
+        "целое от 0 до 9", TakenInstead("0"));
+    Format = GetValTypeFormat(ValType, decimals ? decimalOrDefault(*decimals, 0) : 0);
+    BitStart = static_cast<std::int32_t>(field("VAL_BIT_START", 31, 0));
+    BitCount = static_cast<std::int32_t>(field("VAL_BIT_COUNT", 32, 0));
+    if (BitCount > 0 && BitStart + BitCount > 32) {
+        reading.refuse(section, "VAL_BIT_COUNT", std::to_string(BitCount),
+                       "не более " + std::to_string(32 - BitStart) + ", чтобы поле с бита " + std::to_string(BitStart) +
+                           " уместилось в 32 бита",
+                       refusal);
+        meant = false;
+    }
+    const auto limit = [&](std::string_view key) {
+        return reading.number(section, key, 0.0, false, TakenInstead("0")).value_or(0.0);
+    };
+    Max = limit("VAL_MAX");
+    Min = limit("VAL_MIN");
+    Step = static_cast<float>(limit("VAL_STEP"));
+    Extra = static_cast<std::uint32_t>(reading.integerSetting(section, "EXTRA", {0, 0x1F}, 0));
+    // The file-wide time-out is named once by the manager, not once a parameter.
+    IniReading quiet(ini, nullptr);
+    RxTimeout = ReceiveTimeoutMs(quiet);
 
     LoadZones(ini, section);
     if (!InitDefaultZones(ini, section))
         LoadZones(ini, section);
+    if (!meant)
+        Refuse();
+}
+
+std::string RefusedParamText(const TQelObj& param) { return "параметр «" + param.Name + "» показывает --"; }
+
+std::int32_t ReceiveTimeoutMs(IniReading& reading)
+{
+    return reading.integerSetting("COMMON", "RECEIVE_TIMEOUT", kReceiveTimeoutRange, kDefaultReceiveTimeoutMs);
 }
 
 bool TQelParam::InitDefaultZones(platform::IniFile& ini, std::string_view section)

@@ -1,6 +1,7 @@
 // The parameter the manager creates: bit field, decoding, zone selection and receive time-out.
 #pragma once
 
+#include "qel/model/IniReading.h"
 #include "qel/model/Qel_obj.h"
 
 namespace qel {
@@ -15,6 +16,9 @@ public:
     void Invalidate() override;
     void CheckTimeout() override;
     void LoadFromIni(platform::IniFile& ini, std::string_view section) override;
+    // The same, naming in notices (when given) every value the model cannot mean; such a value
+    // refuses the parameter (Refuse), one outside its range that a default stands for takes it.
+    void LoadFromIni(platform::IniFile& ini, std::string_view section, IniNotices* notices);
     void SelectZone() override;
 
     // Writes the operator's default zones when the parameter has operator limits and not exactly
@@ -28,5 +32,15 @@ public:
     std::int32_t BitCount = 0; // 0: all 32 bits
     std::int32_t RxTimeout = 5000;
 };
+
+// [COMMON] RECEIVE_TIMEOUT, the same for every parameter. Bounded both ways: below a second every
+// value would show "--" between two answers of the data server, and a value that fell silent
+// must not show as live for long.
+inline constexpr IntegerRange kReceiveTimeoutRange{1000, 10000};
+inline constexpr std::int32_t kDefaultReceiveTimeoutMs = 5000;
+std::int32_t ReceiveTimeoutMs(IniReading& reading);
+
+// What a refused parameter's notice says it leaves in force.
+std::string RefusedParamText(const TQelObj& param);
 
 } // namespace qel

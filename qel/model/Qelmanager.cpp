@@ -1,11 +1,16 @@
 #include "qel/model/Qelmanager.h"
 
+#include "platform/codepage/Codepage.h"
 #include "platform/ini/IniFile.h"
+#include "platform/ini/PrintableText.h"
 #include "qel/model/ModelText.h"
 #include "qel/model/ZoneKeys.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace qel {
 
@@ -24,6 +29,62 @@ std::vector<stc_in_channel_desc> loadChannels(const platform::IniFile& ini, std:
     return channels;
 }
 
+int countSdoSections(const platform::IniFile& ini)
+{
+    int n = 0;
+    while (n < kMaxSections && ini.sectionExists(numbered("SDO_", n + 1)))
+        ++n;
+    return n;
+}
+
+// A file of Cyrillic names in UTF-8 reads as well-formed UTF-8, which Windows-1251 text with its
+// letters never does: every name and unit would show garbled.
+void tellUtf8File(IniReading& reading, const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const bool beyondAscii =
+        std::any_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    if (beyondAscii && platform::isUtf8(bytes))
+        reading.tell("файл записан в UTF-8, а читается в Windows-1251: имена и единицы показываются искажёнными");
+}
+
+// Numbered sections are read from 1 up to the first one missing: the sections of that name
+// that follow are named, so that a gap, a garbled header or a stray byte does not cut the model
+// short unseen.
+bool tellUnreadSections(IniReading& reading, std::string_view base, int loaded)
+{
+    const std::string folded = platform::IniFile::foldName(base);
+    std::vector<std::string> unread;
+    for (const std::string& name : reading.ini().readSections()) {
+        const std::string folding = platform::IniFile::foldName(name);
+        if (!folding.starts_with(folded))
+            continue;
+        const std::string_view number = std::string_view(folding).substr(folded.size());
+        const std::int32_t n = number.starts_with('_') ? decimalOrDefault(number.substr(1), 0) : 0;
+        const bool read = n >= 1 && n <= loaded && number.substr(1) == std::to_string(n);
+        if (!read)
+            unread.push_back("[" + platform::PrintableText(name) + "]");
+    }
+    if (unread.empty())
+        return false;
+    std::string list;
+    for (std::size_t i = 0; i < unread.size(); ++i) {
+        if (i == 3 && unread.size() > 4) {
+            list += " … " + unread.back();
+            break;
+        }
+        list += (i ? ", " : "") + unread[i];
+    }
+    const std::string family = "[" + std::string(base) + "_n]";
+    const std::string head =
+        loaded ? "секции " + family + " прочитаны до [" + std::string(base) + "_" + std::to_string(loaded) + "]"
+               : "ни одна секция " + family + " не прочитана";
+    reading.tell(head + ": [" + std::string(base) + "_" + std::to_string(loaded + 1) +
+                 "] нет, и следующие за ней не прочитаны (" + std::to_string(unread.size()) + "): " + list);
+    return true;
+}
+
 } // namespace
 
 TQelManager::TQelManager(const platform::Clock& clock) : m_clock(clock) {}
@@ -40,9 +101,14 @@ void TQelManager::SetIniFile(const std::string& path)
     platform::IniFile ini(path);
     if (!ini.loaded())
         return;
-    LoadUnitSections(ini);
+    IniReading reading(ini, &m_notices);
+    tellUtf8File(reading, path);
+    ReceiveTimeoutMs(reading);
+    LoadUnitSections(reading);
     LoadParamsFromIni(ini);
+    m_paramsCutShort = tellUnreadSections(reading, "PARAM", static_cast<int>(m_objects.size()));
     LoadSdoFromIni(ini);
+    tellUnreadSections(reading, "SDO", countSdoSections(ini));
     LoadFuncFromIni(ini);
     LoadAdcChannelsFromIni(ini);
     LoadFreqChannelsFromIni(ini);
@@ -58,11 +124,14 @@ void TQelManager::Clear()
     m_objects.clear();
     m_sdos.clear();
     m_unitSections.clear();
+    m_notices.clear();
+    m_paramsCutShort = false;
     m_timeoutCursor.reset();
 }
 
-void TQelManager::LoadUnitSections(const platform::IniFile& ini)
+void TQelManager::LoadUnitSections(IniReading& reading)
 {
+    const platform::IniFile& ini = reading.ini();
     if (!ini.sectionExists("UNIT_SECT"))
         return;
     for (std::int64_t k = 0; ini.valueExists("UNIT_SECT", numbered("ITEM", k)); ++k) {
@@ -71,8 +140,15 @@ void TQelManager::LoadUnitSections(const platform::IniFile& ini)
             continue;
         qel_unit_map& units = m_unitSections[name];
         for (int i = 0;
-             i < 20 && ini.valueExists(name, numbered("NAME", i)) && ini.valueExists(name, numbered("ITEM", i)); ++i)
-            units[ini.readString(name, numbered("NAME", i), "")] = ini.readFloat(name, numbered("ITEM", i), 1.0);
+             i < 20 && ini.valueExists(name, numbered("NAME", i)) && ini.valueExists(name, numbered("ITEM", i)); ++i) {
+            const std::string unit = ini.readString(name, numbered("NAME", i), "");
+            // A multiplier of 0 or no number would show every value in that unit as a number
+            // that is not the measurement: the unit is left out.
+            const std::optional<double> multiplier = reading.number(
+                name, numbered("ITEM", i), 1.0, true, "единицы «" + unit + "» нет среди единиц [" + name + "]");
+            if (multiplier)
+                units[unit] = *multiplier;
+        }
     }
 }
 
@@ -84,12 +160,43 @@ void TQelManager::LoadParamsFromIni(platform::IniFile& ini)
             break;
         auto param = std::make_unique<TQelParam>(m_clock);
         param->Id = n;
-        param->LoadFromIni(ini, section);
+        param->LoadFromIni(ini, section, &m_notices);
         TQelParam* loaded = param.get();
         m_objects[static_cast<std::uint32_t>(n)] = std::move(param);
-        AddPdo(loaded);
-        loaded->Multiplier = GetUnitMultiplier(loaded->UnitSection, loaded->UnitUser);
+        IniReading reading(ini, &m_notices);
+        const std::optional<double> multiplier = unitMultiplierOf(*loaded, reading);
+        loaded->Multiplier = multiplier.value_or(1.0);
+        if (!multiplier)
+            loaded->Refuse();
+        // A refused parameter gets no value, so none of its displays can show one.
+        if (!loaded->Refused())
+            AddPdo(loaded);
     }
+}
+
+std::optional<double> TQelManager::unitMultiplierOf(const TQelParam& param, IniReading& reading) const
+{
+    const auto sectionIt = m_unitSections.find(param.UnitSection);
+    if (sectionIt != m_unitSections.end()) {
+        const auto unitIt = sectionIt->second.find(param.UnitUser);
+        if (unitIt != sectionIt->second.end())
+            return unitIt->second;
+    }
+    // The unit the data server sends needs no multiplier, nor a unit shown without a unit
+    // section; a unit that its section lacks, or a unit section that the model lacks, has none.
+    const bool serverUnit = param.UnitUser.empty() || param.UnitUser == param.UnitDefault;
+    const bool sectionLacking = sectionIt == m_unitSections.end();
+    if (serverUnit || param.UnitSection.empty() || (sectionLacking && param.UnitDefault.empty()))
+        return 1.0;
+    std::string allowed = param.UnitDefault.empty() ? std::string("пусто") : "«" + param.UnitDefault + "»";
+    if (!sectionLacking)
+        for (const auto& [unit, multiplier] : sectionIt->second)
+            if (unit != param.UnitDefault)
+                allowed += ", «" + unit + "»";
+    allowed +=
+        sectionLacking ? " (раздела единиц «" + param.UnitSection + "» нет)" : " (единицы [" + param.UnitSection + "])";
+    reading.refuse(paramSectionName(param.Id), "UNIT_USER", param.UnitUser, allowed, RefusedParamText(param));
+    return std::nullopt;
 }
 
 void TQelManager::AddPdo(TQelParam* param)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/tick/Tick.h"
+#include "qel/model/IniReading.h"
 #include "qel/model/Qel_common.h"
 #include "qel/model/Qel_param.h"
 #include "qel/model/Qel_pdo.h"
@@ -53,6 +54,11 @@ public:
 
     // Stores the path and reloads the whole model; a missing or unreadable file leaves it empty.
     void SetIniFile(const std::string& path);
+    // What the last load refused or could not read: each value the model cannot mean, where the
+    // numbered sections stopped, a file in the wrong code page.
+    const IniNotices& Notices() const { return m_notices; }
+    // The [PARAM_n] sections stopped before the last one the file holds.
+    bool ParamsCutShort() const { return m_paramsCutShort; }
     const std::string& GetIniFile() const { return m_iniFile; }
     void Clear();
 
@@ -107,9 +113,11 @@ public:
     bool MsgEnabled = false;
 
 private:
-    void LoadUnitSections(const platform::IniFile& ini);
+    void LoadUnitSections(IniReading& reading);
     void LoadParamsFromIni(platform::IniFile& ini);
     void LoadSdoFromIni(const platform::IniFile& ini);
+    // The multiplier of the parameter's shown unit; none, named, when its unit section lacks it.
+    std::optional<double> unitMultiplierOf(const TQelParam& param, IniReading& reading) const;
     void LoadFuncFromIni(const platform::IniFile& ini);
     void LoadAdcChannelsFromIni(const platform::IniFile& ini);
     void LoadFreqChannelsFromIni(const platform::IniFile& ini);
@@ -126,6 +134,8 @@ private:
     const platform::Clock& m_clock;
     std::string m_iniFile;
     std::string m_saveFailure;
+    IniNotices m_notices;
+    bool m_paramsCutShort = false;
     QelObjectTable m_objects;
     std::map<std::uint32_t, TQelPdo> m_pdos;
     std::map<std::uint32_t, TQelSdo> m_sdos;

@@ -1,3 +1,4 @@
+#include "platform/ini/PrintableText.h"
 #include "server/ServerConfig.h"
 #include "server/SingleInstance.h"
 #include "testsupport/TempDir.h"
@@ -300,7 +301,7 @@ TEST_F(IniFixture, BytesThatCannotBeShownAreEscaped)
     ASSERT_EQ(config.Faults.size(), 1u);
     EXPECT_EQ(config.Faults[0], m_ini + ": [SERVICE_1] PORT=8\\x001\\x1B\\x98: не номер канала PCANBasic (десятичное "
                                         "число от 1 до 255); взят 81");
-    EXPECT_EQ(server::PrintableText("Ёж\t\x7f"), "Ёж\\x09\\x7F");
+    EXPECT_EQ(platform::PrintableText("Ёж\t\x7f"), "Ёж\\x09\\x7F");
 }
 
 TEST_F(IniFixture, ServerSettingsAndTheirDefaults)

@@ -2,6 +2,8 @@
 
 #include "qel/model/Qel_common.h"
 
+#include <utility>
+
 namespace monitor {
 
 LinkCycle::LinkCycle(LinkSocket& socket, LinkModel& model, std::uint32_t requestPeriodMs)
@@ -24,16 +26,27 @@ void LinkCycle::tick()
         m_step = LinkStep::Check;
         m_period = kStepMs;
         break;
-    case LinkStep::Check:
-        if (m_socket.isConnected()) {
+    case LinkStep::Check: {
+        const bool up = m_socket.isConnected();
+        if (up) {
             m_period = m_requestPeriod;
             sendBlock();
         } else {
             // The period stays: the close runs one period after the loss was seen.
             m_step = LinkStep::Close;
         }
+        checked(up);
         break;
     }
+    }
+}
+
+void LinkCycle::checked(bool up)
+{
+    const std::optional<bool> before = std::exchange(m_lastUp, up);
+    if (!m_onChange || before == up || (!before && up))
+        return;
+    m_onChange(up ? LinkChange::Back : before ? LinkChange::Lost : LinkChange::Unreachable);
 }
 
 void LinkCycle::sendDueWrites()

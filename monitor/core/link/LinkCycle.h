@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -36,6 +38,10 @@ public:
 
 enum class LinkStep { Close, Connect, Check };
 
+// A change of the link as its checks see it, each told once: the first check that finds no
+// server (Unreachable), the loss of a link that was up (Lost), and its return (Back).
+enum class LinkChange { Unreachable, Lost, Back };
+
 class LinkCycle {
 public:
     static constexpr std::uint32_t kFirstTickMs = 500;
@@ -46,6 +52,7 @@ public:
 
     // One step of the cycle; afterwards period() is the timer's period.
     void tick();
+    void setChangeHandler(std::function<void(LinkChange)> handler) { m_onChange = std::move(handler); }
     // Sends the writes that are due now, between the request timer's exchanges, when the link is
     // up; sends nothing when none is due.
     void sendDueWrites();
@@ -58,6 +65,7 @@ public:
 
 private:
     void sendBlock();
+    void checked(bool up);
 
     LinkSocket& m_socket;
     LinkModel& m_model;
@@ -66,6 +74,8 @@ private:
     LinkStep m_step = LinkStep::Close;
     bool m_exchanging = false;
     std::vector<std::uint8_t> m_block;
+    std::function<void(LinkChange)> m_onChange;
+    std::optional<bool> m_lastUp; // none before the first check
 };
 
 } // namespace monitor

@@ -30,10 +30,12 @@ void WriteChannelsNum(const StorageSettingsFiles& files, std::int32_t count)
     platform::IniFile(files.settingsFile).writeInteger(kStorageSection, kChannelsNumKey, count);
 }
 
-std::uint32_t ReadTotalRecords(const StorageSettingsFiles& files)
+std::uint32_t ReadTotalRecords(const StorageSettingsFiles& files, qel::IniNotices* notices)
 {
+    const platform::IniFile ini(files.programIni);
+    qel::IniReading reading(ini, notices);
     return static_cast<std::uint32_t>(
-        platform::IniFile(files.programIni).readInteger("TIMER_INTERVAL", "TOTAL_RECORDS", kDefaultTotalRecords));
+        reading.integerSetting("TIMER_INTERVAL", "TOTAL_RECORDS", kTotalRecordsRange, kDefaultTotalRecords));
 }
 
 } // namespace monitor::records

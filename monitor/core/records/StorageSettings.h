@@ -2,6 +2,8 @@
 // another part of the program wrote in between is seen, and nothing it holds is written back.
 #pragma once
 
+#include "qel/model/IniReading.h"
+
 #include <cstdint>
 #include <string>
 
@@ -13,12 +15,14 @@ struct StorageSettingsFiles {
 };
 
 inline constexpr std::int32_t kDefaultTotalRecords = 43200;
+// At least a minute of records a file: fewer would start a new operation file every few seconds.
+inline constexpr qel::IntegerRange kTotalRecordsRange{60, 2147483647};
 
 std::string ReadOpFileName(const StorageSettingsFiles& files);
 void WriteOpFileName(const StorageSettingsFiles& files, const std::string& name);
 std::int32_t ReadChannelsNum(const StorageSettingsFiles& files);
 void WriteChannelsNum(const StorageSettingsFiles& files, std::int32_t count);
-// Taken as unsigned: a negative setting is so large that a file never rolls over.
-std::uint32_t ReadTotalRecords(const StorageSettingsFiles& files);
+// Within kTotalRecordsRange, else the default, which notices (when given) name.
+std::uint32_t ReadTotalRecords(const StorageSettingsFiles& files, qel::IniNotices* notices = nullptr);
 
 } // namespace monitor::records

@@ -1,6 +1,7 @@
 #include "monitor/core/settings/MonitorPaths.h"
 
 #include <cstdlib>
+#include <filesystem>
 
 namespace monitor {
 
@@ -12,8 +13,16 @@ MonitorPaths::MonitorPaths(std::string baseDir) : m_base(std::move(baseDir))
 
 MonitorPaths MonitorPaths::fromProgramIni(const platform::IniFile& programIni)
 {
-    std::string base = programIni.readString("PATHS", "BASE_DIR", "");
-    return MonitorPaths(base.empty() ? defaultBaseDir() : base);
+    const std::string base = programIni.readString("PATHS", "BASE_DIR", "");
+    if (base.empty())
+        return MonitorPaths(defaultBaseDir());
+    // Relative to the INI file that names it: the process's working folder is anybody's (the
+    // root folder under a service manager).
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(programIni.path()).parent_path();
+    std::error_code ignored;
+    return MonitorPaths(
+        fs::path(base).is_absolute() ? base : (fs::absolute(folder, ignored) / base).lexically_normal().string());
 }
 
 std::string MonitorPaths::defaultBaseDir()

@@ -13,7 +13,8 @@ class MonitorPaths {
 public:
     explicit MonitorPaths(std::string baseDir);
 
-    // [PATHS] BASE_DIR of the program's INI file; defaultBaseDir() when it is missing or empty.
+    // [PATHS] BASE_DIR of the program's INI file, a relative one below the INI file's folder;
+    // defaultBaseDir() when it is missing or empty.
     static MonitorPaths fromProgramIni(const platform::IniFile& programIni);
     // "Qelvard" in the user's data directory ($XDG_DATA_HOME, else ~/.local/share).
     static std::string defaultBaseDir();

@@ -1,21 +1,36 @@
 #include "monitor/core/settings/MonitorSettings.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+
+#include <cstdio>
 #include <filesystem>
 
 namespace monitor {
 
 namespace {
 
-std::uint16_t readPort(const platform::IniFile& ini, std::string_view section, std::uint16_t def)
+bool isIpAddress(std::string_view text)
 {
-    const std::int32_t v = ini.readInteger(section, "PORT", def);
-    return (v >= 1 && v <= 65535) ? static_cast<std::uint16_t>(v) : def;
+    const std::string address(text);
+    in6_addr bytes{};
+    return inet_pton(AF_INET, address.c_str(), &bytes) == 1 || inet_pton(AF_INET6, address.c_str(), &bytes) == 1;
 }
 
-std::uint32_t readPeriod(const platform::IniFile& ini, std::string_view key, std::uint32_t def)
+std::string readAddress(qel::IniReading& reading, std::string_view section, const std::string& def)
 {
-    const std::int32_t v = ini.readInteger("TIMER_INTERVAL", key, static_cast<std::int32_t>(def));
-    return v >= 1 ? static_cast<std::uint32_t>(v) : def;
+    return reading.text(section, "ADDR", def, isIpAddress, "адрес IPv4 или IPv6", qel::TakenInstead(def)).value_or(def);
+}
+
+std::uint16_t readPort(qel::IniReading& reading, std::string_view section, std::uint16_t def)
+{
+    return static_cast<std::uint16_t>(reading.integerSetting(section, "PORT", kPortRange, def));
+}
+
+std::uint32_t readPeriod(qel::IniReading& reading, std::string_view key, qel::IntegerRange range, std::uint32_t def)
+{
+    return static_cast<std::uint32_t>(
+        reading.integerSetting("TIMER_INTERVAL", key, range, static_cast<std::int32_t>(def)));
 }
 
 } // namespace
@@ -34,16 +49,23 @@ std::string resolveModelFile(const MonitorFiles& files)
     return settings.readString("INI", "PATH", files.programIni);
 }
 
-LinkSettings readLinkSettings(const platform::IniFile& model)
+LinkSettings readLinkSettings(const platform::IniFile& model, qel::IniNotices* notices)
 {
+    qel::IniReading reading(model, notices);
     LinkSettings s;
-    s.address = model.readString("SERVER_1", "ADDR", s.address);
-    s.port = readPort(model, "SERVER_1", s.port);
-    s.queryAddress = model.readString("JOM_SERVER", "ADDR", s.queryAddress);
-    s.queryPort = readPort(model, "JOM_SERVER", s.queryPort);
-    s.requestMs = readPeriod(model, "REQUEST", s.requestMs);
-    s.refreshMs = readPeriod(model, "UPDATE", s.refreshMs);
+    s.address = readAddress(reading, "SERVER_1", s.address);
+    s.port = readPort(reading, "SERVER_1", s.port);
+    s.queryAddress = readAddress(reading, "JOM_SERVER", s.queryAddress);
+    s.queryPort = readPort(reading, "JOM_SERVER", s.queryPort);
+    s.requestMs = readPeriod(reading, "REQUEST", kRequestRange, s.requestMs);
+    s.refreshMs = readPeriod(reading, "UPDATE", kRefreshRange, s.refreshMs);
     return s;
+}
+
+void tellNotices(const qel::IniNotices& notices)
+{
+    for (const std::string& notice : notices)
+        std::fprintf(stderr, "JomMonitor: %s\n", notice.c_str());
 }
 
 } // namespace monitor

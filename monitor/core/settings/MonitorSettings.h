@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/ini/IniFile.h"
+#include "qel/model/IniReading.h"
 
 #include <cstdint>
 #include <string>
@@ -32,8 +33,16 @@ struct LinkSettings {
     std::uint32_t refreshMs = 150;
 };
 
-// A port outside 1..65535 or a period below 1 ms takes its default: a zero period would stop
-// the timer that drives the link, or make the refresh spin.
-LinkSettings readLinkSettings(const platform::IniFile& model);
+// The ranges the monitor takes. A refused value takes its default and is named in notices: a
+// zero period would stop the timer that drives the link or make the refresh spin, a request
+// period above the parameters' receive time-out would show every value "--" between answers, and
+// an address that is none must not open the query server wider than this computer.
+inline constexpr qel::IntegerRange kPortRange{1, 65535};
+inline constexpr qel::IntegerRange kRequestRange{100, 5000};
+inline constexpr qel::IntegerRange kRefreshRange{20, 1000};
+LinkSettings readLinkSettings(const platform::IniFile& model, qel::IniNotices* notices = nullptr);
+
+// Each notice once on standard error, as the program's line.
+void tellNotices(const qel::IniNotices& notices);
 
 } // namespace monitor

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace monitor {
@@ -48,6 +49,22 @@ std::optional<std::string> unreadableSettings(const std::string& path)
     }
     ::close(fd);
     return reason;
+}
+
+std::optional<std::string> iniFileFault(const std::string& path)
+{
+    if (path.empty())
+        return "путь к файлу пуст";
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return systemReason(errno);
+    if (S_ISDIR(st.st_mode))
+        return std::string("это папка, а не файл");
+    if (std::optional<std::string> reason = unreadableSettings(path))
+        return reason;
+    if (st.st_size == 0)
+        return std::string(kEmptyIniFile);
+    return std::nullopt;
 }
 
 } // namespace monitor

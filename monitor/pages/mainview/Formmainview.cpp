@@ -1,5 +1,7 @@
 #include "monitor/pages/mainview/Formmainview.h"
 
+#include "monitor/core/settings/MonitorSettings.h"
+
 #include "monitor/dialogs/Formlist.h"
 #include "monitor/dialogs/Formmsg.h"
 #include "monitor/pages/base/MainForm.h"
@@ -16,6 +18,7 @@
 #include <QPixmap>
 
 #include <algorithm>
+#include <limits>
 
 namespace monitor {
 
@@ -296,9 +299,30 @@ PanelBindings TfrmMainView::bindings() const
 
 void TfrmMainView::LoadMainView()
 {
-    const PanelBindings loaded = loadMainView(m_form.monitorFiles().settingsFile, bindings());
+    const qel::TQelManager* model = manager();
+    const std::uint32_t lastId = model && !model->Objects().empty() ? model->Objects().rbegin()->first : 0;
+    // Against a model that is missing or cut short the choices are kept as they are, not named
+    // nor written back as none: the model's fault is told already, and the next start may mend it.
+    const bool whole = lastId > 0 && !model->ParamsCutShort();
+    qel::IniNotices notices;
+    std::vector<std::string> refused;
+    const PanelBindings loaded =
+        loadMainView(m_form.monitorFiles().settingsFile, bindings(),
+                     whole ? lastId : std::uint32_t(std::numeric_limits<std::int32_t>::max()), &notices, &refused);
+    tellNotices(notices);
     for (std::size_t i = 0; i < m_panels.size(); ++i)
         m_panels[i]->SetQelObjId(loaded[i].second);
+    // A box shows one parameter or none: never one's name over another's value.
+    for (const std::string& name : refused) {
+        const auto panel = std::find_if(m_panels.begin(), m_panels.end(),
+                                        [&](const qel::TQelPanel* p) { return p->objectName().toStdString() == name; });
+        QWidget* box = panel == m_panels.end() ? nullptr : (*panel)->parentWidget();
+        if (!qobject_cast<qel::TQelPanel*>(box))
+            continue;
+        for (qel::TQelPanel* p : m_panels)
+            if (p == box || p->parentWidget() == box)
+                p->SetQelObjId(0);
+    }
 }
 
 void TfrmMainView::SaveMainView() { saveMainView(m_form.monitorFiles().settingsFile, bindings()); }

@@ -6,6 +6,7 @@
 #include "qel/model/Qelmanager.h"
 
 #include <filesystem>
+#include <optional>
 
 namespace monitor {
 
@@ -79,16 +80,23 @@ void saveMainView(const std::string& settingsFile, const PanelBindings& bindings
         ini.writeInteger(kMainViewSection, name, static_cast<std::int32_t>(id));
 }
 
-PanelBindings loadMainView(const std::string& settingsFile, PanelBindings bindings)
+PanelBindings loadMainView(const std::string& settingsFile, PanelBindings bindings, std::uint32_t lastId,
+                           qel::IniNotices* notices, std::vector<std::string>* refused)
 {
     if (!std::filesystem::exists(settingsFile))
         return bindings;
     const platform::IniFile ini(settingsFile);
     if (!ini.sectionExists(kMainViewSection))
         return bindings;
-    for (auto& [name, id] : bindings)
-        if (ini.valueExists(kMainViewSection, name))
-            id = static_cast<std::uint32_t>(ini.readInteger(kMainViewSection, name, 0));
+    qel::IniReading reading(ini, notices);
+    for (auto& [name, id] : bindings) {
+        const std::optional<std::int32_t> chosen =
+            reading.integer(kMainViewSection, name, {0, std::int64_t(lastId)}, static_cast<std::int32_t>(id),
+                            "его окно остаётся без параметра и показывает --");
+        id = static_cast<std::uint32_t>(chosen.value_or(0));
+        if (!chosen && refused)
+            refused->push_back(name);
+    }
     return bindings;
 }
 

@@ -3,6 +3,8 @@
 // of the eight boxes kept in the operator settings file's [MAIN_VIEW].
 #pragma once
 
+#include "qel/model/IniReading.h"
+
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -60,8 +62,10 @@ using PanelBindings = std::vector<std::pair<std::string, std::uint32_t>>;
 // Rewrites the section with the bindings; a file that cannot be written is left as it is.
 void saveMainView(const std::string& settingsFile, const PanelBindings& bindings);
 
-// The bindings with the ids the section holds for their names (0 for a value that is not a
-// number); names without a key, or no file or section, keep theirs.
-PanelBindings loadMainView(const std::string& settingsFile, PanelBindings bindings);
+// The bindings with the ids the section holds for their names, each 0 (no parameter) or one of
+// the model's, 1 to lastId; names without a key, or no file or section, keep theirs. A value
+// outside that range is named in notices (when given) and its name listed in refused, with 0.
+PanelBindings loadMainView(const std::string& settingsFile, PanelBindings bindings, std::uint32_t lastId,
+                           qel::IniNotices* notices = nullptr, std::vector<std::string>* refused = nullptr);
 
 } // namespace monitor

@@ -247,7 +247,8 @@ TEST_F(GaugeTest, NonFiniteValuesFromTheWireCountAsZero)
     }
 }
 
-TEST_F(GaugeTest, AMissingObjectOrManagerLeavesTheNeedle)
+// Without a manager nothing is known; an object the model lacks is no value, not the last one.
+TEST_F(GaugeTest, AMissingManagerLeavesTheNeedleAndAMissingObjectRestsIt)
 {
     ModelFile model;
     gauge.SetTargetPos(77);
@@ -256,7 +257,9 @@ TEST_F(GaugeTest, AMissingObjectOrManagerLeavesTheNeedle)
     EXPECT_EQ(gauge.TargetPos(), 77);
     gauge.SetQelObjId(999);
     gauge.SetManager(&model.manager);
-    EXPECT_EQ(gauge.TargetPos(), 77);
+    gauge.UpdateControlData();
+    EXPECT_EQ(gauge.TargetPos(), 0);
+    EXPECT_EQ(gauge.ReadoutText(), "--");
 }
 
 TEST_F(GaugeTest, PicturesAreCopiedAndEmptyOnesDrawNothing)

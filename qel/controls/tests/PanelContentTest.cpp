@@ -62,9 +62,12 @@ TEST_F(PanelContentTest, TextsByProperty)
     }
 }
 
-TEST_F(PanelContentTest, NoObjectGivesAnEmptyText)
+TEST_F(PanelContentTest, NoObjectShowsDashesInItsValueTexts)
 {
-    EXPECT_EQ(PanelContentOf(nullptr, foValue).text, std::string());
+    EXPECT_EQ(PanelContentOf(nullptr, foValue).text, "--");
+    EXPECT_EQ(PanelContentOf(nullptr, foValue).fontColor, kNoZoneColor);
+    EXPECT_EQ(PanelContentOf(nullptr, foValueAndUnit).text, "--");
+    EXPECT_EQ(PanelContentOf(nullptr, foName).text, std::string());
     EXPECT_EQ(PanelContentOf(nullptr, foNone).text, std::string());
 }
 

@@ -209,9 +209,9 @@ TEST_F(PanelTest, ValueTextsAreDrawnInTheZoneColourOrGrey)
     EXPECT_EQ(panel.Text(), "13");
     EXPECT_EQ(textColour(), qRgb(0x80, 0x80, 0x80));
 
-    panel.SetQelObjId(99); // no such object: no text
-    EXPECT_EQ(panel.Text(), "");
-    EXPECT_TRUE(textBox(panel).isNull());
+    panel.SetQelObjId(99); // no such object: no value, as the boxes of a model cut short show
+    EXPECT_EQ(panel.Text(), "--");
+    EXPECT_EQ(textColour(), qRgb(0x80, 0x80, 0x80));
 }
 
 TEST_F(PanelTest, WithoutAManagerTheTextStays)

@@ -244,13 +244,13 @@ TEST_F(ExchangeTest, UpdateChecksOneParameterPerCallRoundRobin)
 
 TEST_F(ExchangeTest, UpdateWithOneParameterChecksItEveryTime)
 {
-    test::writeIni(path, "[COMMON]\nRECEIVE_TIMEOUT=100\n[PARAM_1]\nVAL_TYPE=UINT8\n");
+    test::writeIni(path, "[COMMON]\nRECEIVE_TIMEOUT=1000\n[PARAM_1]\nVAL_TYPE=UINT8\n");
     manager.SetIniFile(path);
     TQelParam& only = param(1);
     for (int round = 0; round < 3; ++round) {
         only.SetRaw(1);
         ASSERT_EQ(only.ZoneIndex, 0);
-        clock.advance(100);
+        clock.advance(1000);
         manager.Update();
         EXPECT_EQ(only.ZoneIndex, -1);
     }

@@ -48,6 +48,73 @@ TEST_F(ManagerLoadTest, ParametersAreConsecutiveFromOne)
     EXPECT_TRUE(manager.Pdos().empty());
 }
 
+// The numbered sections stop at the first one missing; what follows is named, not lost unseen.
+TEST_F(ManagerLoadTest, WhereTheModelStoppedIsNamed)
+{
+    std::string params;
+    for (int n = 1; n <= 9; ++n)
+        params += "[PARAM_" + std::to_string(n) + "]\nVAL_TYPE=UINT8\n";
+    const struct {
+        const char* name;
+        std::string text;
+        std::size_t loaded;
+        std::string named;
+    } cases[] = {
+        {"gap",
+         [&] {
+             std::string t = params;
+             t.replace(t.find("[PARAM_5]"), 9, "[XARAM_5]");
+             return t;
+         }(),
+         4,
+         "секции [PARAM_n] прочитаны до [PARAM_4]: [PARAM_5] нет, и следующие за ней не прочитаны (4): [PARAM_6], [PARAM_7], "
+         "[PARAM_8], [PARAM_9]"},
+        {"garbled header",
+         [&] {
+             std::string t = params;
+             t.replace(t.find("[PARAM_3]"), 9, std::string("[PARAM\0_3]", 10));
+             return t;
+         }(),
+         2, "[PARAM_3] нет, и следующие за ней не прочитаны (7): [PARAM\\x00_3], [PARAM_4], [PARAM_5] … [PARAM_9]"},
+        {"none from the first", params.substr(params.find("[PARAM_2]")), 0,
+         "ни одна секция [PARAM_n] не прочитана: [PARAM_1] нет, и следующие за ней не прочитаны (8)"},
+        {"writes", "[PARAM_1]\nVAL_TYPE=UINT8\n[SDO_1]\nSDO_PGN=1\n[SDO_3]\nSDO_PGN=3\n", 1,
+         "секции [SDO_n] прочитаны до [SDO_1]: [SDO_2] нет, и следующие за ней не прочитаны (1): [SDO_3]"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        load(c.text);
+        EXPECT_EQ(manager.Objects().size(), c.loaded);
+        EXPECT_EQ(manager.ParamsCutShort(), std::string_view(c.name) != "writes");
+        ASSERT_EQ(manager.Notices().size(), 1u);
+        EXPECT_EQ(manager.Notices()[0].find(path + ": "), 0u);
+        EXPECT_NE(manager.Notices()[0].find(c.named), std::string::npos) << manager.Notices()[0];
+    }
+    load(params);
+    EXPECT_EQ(manager.Notices(), IniNotices{}) << "a whole model says nothing";
+    EXPECT_FALSE(manager.ParamsCutShort());
+}
+
+// A model saved as UTF-8 reads as Windows-1251 with every Cyrillic name garbled: it is told once;
+// the time-out that every parameter shares is named once, not once a parameter.
+TEST_F(ManagerLoadTest, FileWideFaultsAreToldOnce)
+{
+    {
+        std::ofstream(path, std::ios::binary) << "[COMMON]\r\nRECEIVE_TIMEOUT=0\r\n[PARAM_1]\r\nNAME=Давление\r\n"
+                                                 "VAL_TYPE=FLOAT\r\n[PARAM_2]\r\nVAL_TYPE=FLOAT\r\n";
+    }
+    manager.SetIniFile(path);
+    const IniNotices want = {
+        path + ": файл записан в UTF-8, а читается в Windows-1251: имена и единицы показываются искажёнными",
+        path + ": [COMMON] RECEIVE_TIMEOUT=0 не принято (допустимо: целое от 1000 до 10000); взято 5000",
+    };
+    EXPECT_EQ(manager.Notices(), want);
+    EXPECT_EQ(manager.GetObj(2u)->RxTimeout, 5000);
+
+    load("[PARAM_1]\nNAME=Давление\nVAL_TYPE=FLOAT\n"); // Windows-1251
+    EXPECT_EQ(manager.Notices(), IniNotices{});
+}
+
 TEST_F(ManagerLoadTest, AtMostAThousandParametersAndWrites)
 {
     std::string text;
@@ -63,9 +130,9 @@ TEST_F(ManagerLoadTest, AtMostAThousandParametersAndWrites)
 
 TEST_F(ManagerLoadTest, ParametersWithOneKeyShareOnePdo)
 {
-    load("[PARAM_1]\nPDO_DEVICE=3\nPDO_PGN=10\nVAL_BIT_COUNT=8\n"
-         "[PARAM_2]\nPDO_DEVICE=3\nPDO_PGN=10\nVAL_BIT_START=8\nVAL_BIT_COUNT=8\n"
-         "[PARAM_3]\nNAME=defaults\n");
+    load("[PARAM_1]\nVAL_TYPE=UINT8\nPDO_DEVICE=3\nPDO_PGN=10\nVAL_BIT_COUNT=8\n"
+         "[PARAM_2]\nVAL_TYPE=UINT8\nPDO_DEVICE=3\nPDO_PGN=10\nVAL_BIT_START=8\nVAL_BIT_COUNT=8\n"
+         "[PARAM_3]\nNAME=defaults\nVAL_TYPE=UINT8\n");
     ASSERT_EQ(manager.Pdos().size(), 2u);
     const TQelPdo& shared = manager.Pdos().at(makeDataKey(0, 0, 3, 10));
     EXPECT_EQ(shared.DataKey, makeDataKey(0, 0, 3, 10));
@@ -91,21 +158,38 @@ TEST_F(ManagerLoadTest, UnitSectionsGiveMultipliers)
          "[давление]\nNAME0=бар\nITEM0=1\nNAME1=МПа\nITEM1=0.1\n"
          "[MASS]\nNAME0=kg\nITEM0=1\nITEM1=1000\nNAME2=g\nITEM2=0.001\n"
          "[FORCE]\nNAME0=kN\nITEM0=1\n"
-         "[PARAM_1]\nUNIT_SECTION=pressure\nUNIT_USER=MPa\n"
-         "[PARAM_2]\nUNIT_SECTION=Pressure\nUNIT_USER=psi\n"
-         "[PARAM_3]\nUNIT_SECTION=давление\nUNIT_USER=МПа\n"
-         "[PARAM_4]\nUNIT_SECTION=MASS\nUNIT_USER=kg\n"
-         "[PARAM_5]\nUNIT_SECTION=PRESSURE\nUNIT_USER=mpa\n");
+         "[PARAM_1]\nVAL_TYPE=FLOAT\nUNIT_SECTION=pressure\nUNIT_USER=MPa\n"
+         "[PARAM_2]\nVAL_TYPE=FLOAT\nUNIT_SECTION=Pressure\nUNIT_DEFAULT=bar\nUNIT_USER=psi\n"
+         "[PARAM_3]\nVAL_TYPE=FLOAT\nUNIT_SECTION=давление\nUNIT_USER=МПа\n"
+         "[PARAM_4]\nVAL_TYPE=FLOAT\nUNIT_SECTION=MASS\nUNIT_DEFAULT=kg\nUNIT_USER=kg\n"
+         "[PARAM_5]\nVAL_TYPE=FLOAT\nUNIT_SECTION=PRESSURE\nUNIT_USER=mpa\n"
+         "[PARAM_6]\nVAL_TYPE=FLOAT\nUNIT_SECTION=PRESSURE\nUNIT_DEFAULT=bar\nUNIT_USER=kPa\n");
     EXPECT_DOUBLE_EQ(manager.GetObj(1u)->Multiplier, 0.1);
-    EXPECT_DOUBLE_EQ(manager.GetObj(2u)->Multiplier, 1.0);
     EXPECT_DOUBLE_EQ(manager.GetObj(3u)->Multiplier, 0.1);
-    EXPECT_DOUBLE_EQ(manager.GetObj(4u)->Multiplier, 1.0); // "mass" is listed in lower case
-    EXPECT_DOUBLE_EQ(manager.GetObj(5u)->Multiplier, 1.0); // unit names compare exactly
+    EXPECT_DOUBLE_EQ(manager.GetObj(4u)->Multiplier, 1.0); // "mass" is listed in lower case: its own unit
+    // A shown unit without its multiplier would show the number of another unit under its name.
+    for (std::uint32_t refused : {2u, 5u, 6u}) {
+        SCOPED_TRACE(refused);
+        EXPECT_TRUE(manager.GetObj(refused)->Refused());
+        EXPECT_FALSE(manager.GetObj(refused)->HasValue());
+    }
+    EXPECT_EQ(manager.Pdos().at(makeDataKey(0, 0, 255, 0xFFFF)).Params.size(), 3u) << "refused ones get no value";
+    const IniNotices want = {
+        path + ": [PRESSURE] ITEM2=junk не принято (допустимо: число с точкой, не равное 0); единицы «kPa» нет "
+               "среди единиц [PRESSURE]",
+        path + ": [PARAM_2] UNIT_USER=psi не принято (допустимо: «bar», «MPa» (единицы [PRESSURE])); параметр «» "
+               "показывает --",
+        path + ": [PARAM_5] UNIT_USER=mpa не принято (допустимо: пусто, «MPa», «bar» (единицы [PRESSURE])); "
+               "параметр «» показывает --",
+        path + ": [PARAM_6] UNIT_USER=kPa не принято (допустимо: «bar», «MPa» (единицы [PRESSURE])); параметр «» "
+               "показывает --",
+    };
+    EXPECT_EQ(manager.Notices(), want);
 
-    // Listed twice, loaded once; a number that is none gives 1.0; the list ends at ITEM5.
+    // Listed twice, loaded once; a number that is none leaves its unit out; the list ends at ITEM5.
     EXPECT_EQ(manager.UnitSections().size(), 3u);
     EXPECT_DOUBLE_EQ(manager.GetUnitMultiplier("PRESSURE", "kPa"), 1.0);
-    EXPECT_EQ(units("PRESSURE"), (std::vector<std::string>{"MPa", "bar", "kPa"}));
+    EXPECT_EQ(units("PRESSURE"), (std::vector<std::string>{"MPa", "bar"}));
     EXPECT_EQ(units("pressure"), std::vector<std::string>{});
     EXPECT_EQ(units("ДАВЛЕНИЕ"), (std::vector<std::string>{"МПа", "бар"}));
     EXPECT_EQ(units("mass"), std::vector<std::string>{"kg"}); // NAME1 missing ends the section

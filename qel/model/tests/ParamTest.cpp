@@ -16,14 +16,18 @@ using testsupport::TempDir;
 
 class ParamTest : public testing::Test {
 protected:
-    // Loads parameter id from a data-model file with the given text.
-    std::unique_ptr<TQelParam> load(std::string_view iniText, int id = 1)
+    // Loads parameter id from a data-model file with the given text, naming what it refuses in
+    // notices when given.
+    std::unique_ptr<TQelParam> load(std::string_view iniText, int id = 1, IniNotices* notices = nullptr)
     {
         test::writeIni(path, iniText);
         platform::IniFile ini(path);
         auto param = std::make_unique<TQelParam>(clock);
         param->Id = id;
-        param->LoadFromIni(ini, "PARAM_" + std::to_string(id));
+        if (notices)
+            param->LoadFromIni(ini, "PARAM_" + std::to_string(id), notices);
+        else
+            param->LoadFromIni(ini, "PARAM_" + std::to_string(id));
         return param;
     }
 
@@ -36,7 +40,7 @@ TEST_F(ParamTest, ReadsItsSection)
 {
     auto p = load("[COMMON]\nRECEIVE_TIMEOUT=1500\n"
                   "[PARAM_1]\nNAME=Давление на устье\nUNIT_SECTION=давление\nUNIT_DEFAULT=бар\nUNIT_USER=МПа\n"
-                  "PDO_SERVER=1\nPDO_SERVICE=0x12\nPDO_DEVICE=$21\nPDO_PGN=300\n"
+                  "PDO_SERVER=1\nPDO_SERVICE=0x2\nPDO_DEVICE=$21\nPDO_PGN=300\n"
                   "VAL_TYPE= FLOAT \nVAL_DEC_POINT=2\nVAL_BIT_START=4\nVAL_BIT_COUNT=12\n"
                   "VAL_MAX=250.5\nVAL_MIN=-1.5\nVAL_STEP=0.5\nEXTRA=0x0C\n");
     EXPECT_EQ(p->Id, 1);
@@ -44,7 +48,8 @@ TEST_F(ParamTest, ReadsItsSection)
     EXPECT_EQ(p->UnitSection, "ДАВЛЕНИЕ");
     EXPECT_EQ(p->UnitDefault, "бар");
     EXPECT_EQ(p->UnitUser, "МПа");
-    EXPECT_EQ(p->DataKey, makeDataKey(1, 2, 0x21, 300)); // service keeps its low 4 bits
+    EXPECT_EQ(p->DataKey, makeDataKey(1, 2, 0x21, 300));
+    EXPECT_FALSE(p->Refused());
     EXPECT_EQ(p->ValType, vtFloat);
     EXPECT_EQ(p->Format, "%.2f");
     EXPECT_EQ(p->BitStart, 4);
@@ -76,14 +81,67 @@ TEST_F(ParamTest, MissingAndMalformedKeysTakeTheirDefaults)
     EXPECT_EQ(q->Format, "%.0f"); // the decimals are read as a decimal number only
 }
 
-TEST_F(ParamTest, BitCountAbove32LoadsAsWholeWord)
+// A value the model cannot mean refuses the parameter and is named with its file, section, key,
+// value and range; its text is "--" and it never has a value to show.
+TEST_F(ParamTest, ValuesTheModelCannotMeanRefuseTheParameter)
 {
-    for (const char* count : {"40", "-1", "33"}) {
-        SCOPED_TRACE(count);
-        auto p = load(std::string("[PARAM_1]\nVAL_TYPE=UINT32\nVAL_BIT_COUNT=") + count + "\n");
-        EXPECT_EQ(p->BitCount, 0);
+    const struct {
+        std::string_view keys;
+        const char* named;
+    } cases[] = {
+        {"PDO_PGN=65537", "[PARAM_1] PDO_PGN=65537 не принято (допустимо: целое от 0 до 65535)"},
+        {"PDO_SERVER=16", "[PARAM_1] PDO_SERVER=16 не принято (допустимо: целое от 0 до 15)"},
+        {"PDO_SERVICE=-1", "PDO_SERVICE=-1 не принято (допустимо: целое от 0 до 15)"},
+        {"PDO_DEVICE=0x100", "PDO_DEVICE=0x100 не принято (допустимо: целое от 0 до 255)"},
+        {"PDO_DEVICE=12abc", "PDO_DEVICE=12abc не принято"},
+        {"VAL_BIT_START=99", "VAL_BIT_START=99 не принято (допустимо: целое от 0 до 31)"},
+        {"VAL_BIT_COUNT=40", "VAL_BIT_COUNT=40 не принято (допустимо: целое от 0 до 32)"},
+        {"VAL_BIT_COUNT=-1", "VAL_BIT_COUNT=-1 не принято"},
+        {"VAL_BIT_START=24\nVAL_BIT_COUNT=16", "VAL_BIT_COUNT=16 не принято (допустимо: не более 8"},
+        {"VAL_TYPE=float", "VAL_TYPE=float не принято (допустимо: BOOL, INT8, INT16, INT32, UINT8, UINT16, UINT32, "
+                           "FLOAT)"},
+        {"VAL_TYPE=", "[PARAM_1] VAL_TYPE= не принято"},
+        {std::string_view("PDO_PGN=1\0", 10), "PDO_PGN=1\\x00 не принято"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        IniNotices notices;
+        // The first of two keys counts, so the case's keys come before the usual ones.
+        const auto loaded =
+            load("[PARAM_1]\n" + std::string(c.keys) + "\nNAME=Давление затруба\nVAL_TYPE=FLOAT\n", 1, &notices);
+        TQelParam& p = *loaded;
+        EXPECT_TRUE(p.Refused());
+        ASSERT_EQ(notices.size(), 1u);
+        EXPECT_TRUE(notices[0].starts_with(path + ": ")) << notices[0];
+        EXPECT_NE(notices[0].find(c.named), std::string::npos) << notices[0];
+        EXPECT_NE(notices[0].find("параметр «Давление затруба» показывает --"), std::string::npos) << notices[0];
+        p.SetRaw(0x40A00000);
+        EXPECT_FALSE(p.HasValue());
+        EXPECT_EQ(p.ValueText, "--");
     }
-    EXPECT_EQ(load("[PARAM_1]\nVAL_TYPE=UINT32\nVAL_BIT_COUNT=32\n")->BitCount, 32);
+    IniNotices none;
+    EXPECT_FALSE(
+        load("[PARAM_1]\nVAL_TYPE=UINT32\nVAL_BIT_START=31\nVAL_BIT_COUNT=1\nPDO_PGN=0xFFFF\n", 1, &none)->Refused());
+    EXPECT_EQ(none, IniNotices{});
+}
+
+// A value a default stands for is named, and the default taken; the parameter still shows.
+TEST_F(ParamTest, SettingsOutsideTheirRangeTakeTheirDefault)
+{
+    IniNotices notices;
+    const auto loaded = load("[COMMON]\nRECEIVE_TIMEOUT=2147483647\n[PARAM_1]\nVAL_TYPE=FLOAT\nVAL_DEC_POINT=-3\n"
+                             "VAL_MAX=abc\nEXTRA=256\n",
+                             1, &notices);
+    const TQelParam& p = *loaded;
+    EXPECT_FALSE(p.Refused());
+    EXPECT_EQ(p.Format, "%.0f");
+    EXPECT_EQ(p.Max, 0.0);
+    EXPECT_EQ(p.Extra, 0u);
+    EXPECT_EQ(p.RxTimeout, 5000) << "bounded, so that a silent value does not show as live";
+    ASSERT_EQ(notices.size(), 3u) << "the file-wide time-out is the manager's to name";
+    EXPECT_NE(notices[0].find("VAL_DEC_POINT=-3 не принято (допустимо: целое от 0 до 9); взято 0"), std::string::npos);
+    EXPECT_NE(notices[1].find("VAL_MAX=abc не принято (допустимо: число с точкой); взято 0"), std::string::npos);
+    EXPECT_NE(notices[2].find("EXTRA=256 не принято (допустимо: целое от 0 до 31); взято 0"), std::string::npos);
 }
 
 TEST_F(ParamTest, SetRawCutsTheBitFieldAndNormalises)

@@ -47,6 +47,40 @@ struct LinkCycleFixture : ::testing::Test {
     RecordingModel model{clock};
 };
 
+// Each change is told once, however many checks see it; a first link that comes up says nothing.
+TEST_F(LinkCycleFixture, ChangesOfTheLinkAreToldOnceEach)
+{
+    LinkCycle cycle(socket, model, 1000);
+    std::vector<LinkChange> told;
+    cycle.setChangeHandler([&](LinkChange change) { told.push_back(change); });
+    const auto checks = [&](bool reachable, int count) {
+        for (int i = 0; i < count;) {
+            socket.reachable = reachable;
+            if (cycle.step() == LinkStep::Check) {
+                socket.connected = socket.active && reachable;
+                ++i;
+            }
+            cycle.tick();
+        }
+    };
+    checks(false, 3);
+    EXPECT_EQ(told, std::vector<LinkChange>{LinkChange::Unreachable});
+    checks(true, 3);
+    checks(false, 2);
+    checks(true, 1);
+    EXPECT_EQ(told,
+              (std::vector<LinkChange>{LinkChange::Unreachable, LinkChange::Back, LinkChange::Lost, LinkChange::Back}));
+
+    LinkCycle fresh(socket, model, 1000);
+    std::vector<LinkChange> quiet;
+    fresh.setChangeHandler([&](LinkChange change) { quiet.push_back(change); });
+    for (int i = 0; i < 4; ++i) {
+        socket.reachable = true;
+        fresh.tick();
+    }
+    EXPECT_EQ(quiet, std::vector<LinkChange>{});
+}
+
 TEST_F(LinkCycleFixture, StepsAndPeriodsFollowTheConnection)
 {
     LinkCycle cycle(socket, model, 2000);

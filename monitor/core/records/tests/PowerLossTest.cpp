@@ -66,7 +66,7 @@ TEST(PowerLoss, KilledAtRandomMomentsLeavesWholeFilesAndLosesAtMostTheSecondInPr
     app();
     testsupport::TempDir dir("records_power");
     dir.writeWindows1251("model.ini", modelIniText(numberedParams(1, 20)));
-    dir.writeWindows1251("JomMonitor.ini", "[TIMER_INTERVAL]\r\nTOTAL_RECORDS=7\r\n");
+    dir.writeWindows1251("JomMonitor.ini", "[TIMER_INTERVAL]\r\nTOTAL_RECORDS=60\r\n");
     const unsigned seed = std::random_device{}();
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 random(seed);
@@ -76,7 +76,7 @@ TEST(PowerLoss, KilledAtRandomMomentsLeavesWholeFilesAndLosesAtMostTheSecondInPr
     for (int run = 0; run < 6; ++run) {
         SCOPED_TRACE("run " + std::to_string(run));
         testsupport::ChildProgram recorder;
-        ASSERT_TRUE(recorder.start(RECORDER_BIN, {QString::fromStdString(dir.path().string()), "15", "100", "5"},
+        ASSERT_TRUE(recorder.start(RECORDER_BIN, {QString::fromStdString(dir.path().string()), "5", "100", "5"},
                                    testsupport::childEnvironment()));
         ASSERT_TRUE(recorder.waitForOutput("tick 1\n", 20000));
         std::this_thread::sleep_for(std::chrono::milliseconds(killAfterMs(random)));

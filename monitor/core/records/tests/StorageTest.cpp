@@ -203,8 +203,10 @@ TEST(Storage, OperationFilesRollOverAtTotalRecords)
         std::uint32_t recordsEach;
         std::uint32_t inCurrent; // records in the file being written after 5 seconds
     };
+    // Below a minute a file, and what is no count, the default holds: 43200.
     const Case cases[] = {
-        {"1", 5, 1, 0}, {"0", 5, 1, 0}, {"3", 1, 3, 2}, {"-1", 0, 0, 5}, {"", 0, 0, 5}, // the default, 43200
+        {"60", 2, 60, 5}, {"61", 2, 61, 3},  {"59", 0, 0, 125}, {"1", 0, 0, 125},
+        {"0", 0, 0, 125}, {"-1", 0, 0, 125}, {"", 0, 0, 125},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.totalRecords);
@@ -213,7 +215,7 @@ TEST(Storage, OperationFilesRollOverAtTotalRecords)
         TFileStorage& storage = rig.start();
         storage.NewOperation();
         ASSERT_TRUE(storage.Record());
-        rig.tick(5);
+        rig.tick(125);
 
         const auto joms = rig.operationFiles(".jom");
         const auto csvs = rig.operationFiles(".csv");
@@ -236,7 +238,7 @@ TEST(Storage, OperationFilesRollOverAtTotalRecords)
 TEST(Storage, TicksInsideTheRollOverBoxRecordIntoTheNewFile)
 {
     Rig rig;
-    rig.setTotalRecords("2");
+    rig.setTotalRecords("60");
     TFileStorage& storage = rig.start();
     rig.user.whileShown = [&](const StorageMessage& m) {
         if (m.text == kRolledOver.text)
@@ -244,11 +246,11 @@ TEST(Storage, TicksInsideTheRollOverBoxRecordIntoTheNewFile)
     };
     const std::string first = OperationFilePath(rig.operationFolder(), storage.NewOperation());
     storage.Record();
-    rig.tick(2);
-    EXPECT_EQ(recordCount(first), 2u);
+    rig.tick(60);
+    EXPECT_EQ(recordCount(first), 60u);
     EXPECT_NE(storage.OpPath(), first);
     EXPECT_EQ(recordCount(storage.OpPath()), 1u);
-    EXPECT_EQ(recordCount(rig.blackBox(0)), 3u);
+    EXPECT_EQ(recordCount(rig.blackBox(0)), 61u);
 }
 
 TEST(Storage, TheResumeQuestionIsAnsweredEachWay)

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 
 namespace monitor {
@@ -38,6 +40,35 @@ TEST(OperatorSettingsFile, OnlyTextIsReadAsSettings)
     EXPECT_EQ(unreadableSettings(dir.file("missing.cfg")), std::nullopt) << "the first start makes it";
     std::filesystem::create_directory(dir.file("folder.cfg"));
     EXPECT_EQ(unreadableSettings(dir.file("folder.cfg")), std::string("не открывается: Is a directory"));
+}
+
+// Each way an INI file can fail the start is told by its own reason, not as a missing file.
+TEST(OperatorSettingsFile, AnIniFileThatCannotServeSaysWhy)
+{
+    TempDir dir{"monitor_settings"};
+    std::filesystem::create_directory(dir.file("folder.ini"));
+    const struct {
+        std::string path;
+        std::optional<std::string> reason;
+    } cases[] = {
+        {"", "путь к файлу пуст"},
+        {dir.file("missing.ini"), "не открывается: No such file or directory"},
+        {dir.file("folder.ini"), "это папка, а не файл"},
+        {dir.write("empty.ini", ""), "файл пуст"},
+        {dir.write("binary.ini", std::string("[A]\r\nB=\x01\x02\r\n")), "в строке 2 байт 0x01, это не текст"},
+        {dir.write("good.ini", "[A]\r\nB=1\r\n"), std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(iniFileFault(c.path), c.reason);
+    }
+    // Mode 000 keeps nobody but root out, so the reason is looked for only where it applies.
+    const std::string locked = dir.write("locked.ini", "[A]\r\nB=1\r\n");
+    std::filesystem::permissions(locked, std::filesystem::perms::none);
+    if (::access(locked.c_str(), R_OK) != 0)
+        EXPECT_EQ(iniFileFault(locked), std::string("не открывается: Permission denied"));
+    else
+        EXPECT_EQ(iniFileFault(locked), std::nullopt);
 }
 
 TEST(OperatorSettingsFile, TheShippedSettingsAreTheFileInConfig)

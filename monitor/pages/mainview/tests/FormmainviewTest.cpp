@@ -86,7 +86,7 @@ TEST_F(MainViewFixture, FirstStartShowsObjectSixInEveryBoxAndNoValues)
         EXPECT_EQ(page->panel(kBoxChildren[b][0])->parentWidget(), page->boxes[b]);
         EXPECT_EQ(page->panel(kBoxChildren[b][0])->Text(), QStringLiteral("Канал 6"));
         EXPECT_TRUE(page->panel(kBoxChildren[b][1])->Text().isEmpty());
-        EXPECT_TRUE(page->panel(kBoxChildren[b][2])->Text().isEmpty());
+        EXPECT_EQ(page->panel(kBoxChildren[b][2])->Text(), QStringLiteral("--")) << "no parameter, no value";
     }
     EXPECT_EQ(page->QelGauge1->geometry(), QRect(242, 4, 542, 484));
     EXPECT_EQ(page->panel("Pan7")->geometry(), QRect(790, 336, 230, 150));
@@ -203,6 +203,39 @@ TEST_F(MainViewFixture, ChoosingRebindsTheBoxAndSurvivesARestart)
     EXPECT_EQ(again->panel("Pan5")->QelObjId(), 3u);
     EXPECT_EQ(again->panel("pSpeedValue")->QelObjId(), 5u);
     EXPECT_EQ(platform::IniFile(form.files.settingsFile).readSection("MAIN_VIEW").size(), 8u + 24u + 4u + 1u);
+}
+
+// A box whose stored choice the model cannot hold shows no parameter at all, not one
+// parameter's value under another's name; the other boxes keep theirs.
+TEST_F(MainViewFixture, ABoxWithAChoiceOutsideTheModelShowsNoParameter)
+{
+    dir.writeWindows1251("JomMonitor.cfg", "[MAIN_VIEW]\r\nQelPanel6=9999\r\nQelPanel7=1\r\nQelPanel8=1\r\n"
+                                           "QelPanel14=2\r\nQelPanel15=2\r\nQelPanel16=2\r\n");
+    auto page = makePage();
+    receive(1, 3.5f);
+    receive(2, 4.5f);
+    refresh(*page);
+    for (const char* name : {"Pan4", "QelPanel6", "QelPanel7", "QelPanel8"})
+        EXPECT_EQ(page->panel(name)->QelObjId(), 0u) << name;
+    EXPECT_EQ(page->panel("QelPanel6")->Text(), QString());
+    EXPECT_EQ(page->panel("QelPanel8")->Text(), QStringLiteral("--"));
+    EXPECT_EQ(page->panel("QelPanel16")->Text(), QStringLiteral("4.50"));
+}
+
+// A model cut short is no reason to drop the operator's choices: they are kept, shown as "--"
+// while the model lacks them, and written back as they were.
+TEST_F(MainViewFixture, AModelCutShortKeepsTheChoices)
+{
+    form.load(dir.writeWindows1251("cut.ini", test::floatParams(1, 2, qel::epSelectable) +
+                                                  test::floatParams(4, 9, qel::epSelectable)));
+    ASSERT_TRUE(form.qelManager()->ParamsCutShort());
+    dir.writeWindows1251("JomMonitor.cfg", "[MAIN_VIEW]\r\nQelPanel6=8\r\nQelPanel7=8\r\nQelPanel8=8\r\n");
+    auto page = makePage();
+    refresh(*page);
+    EXPECT_EQ(page->panel("QelPanel8")->QelObjId(), 8u);
+    EXPECT_EQ(page->panel("QelPanel8")->Text(), QStringLiteral("--"));
+    page.reset();
+    EXPECT_EQ(platform::IniFile(form.files.settingsFile).readInteger("MAIN_VIEW", "QelPanel8", 0), 8);
 }
 
 TEST_F(MainViewFixture, OfTwoParametersOfOneNameTheChosenRowIsTheOneBound)

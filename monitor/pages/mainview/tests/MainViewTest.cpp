@@ -94,12 +94,12 @@ TEST(MainView, BindingsRoundTripThroughTheSection)
     TempDir dir{"monitor_mainview"};
     const std::string cfg = dir.file("JomMonitor.cfg");
     const PanelBindings design{{"Pan1", 0}, {"QelPanel14", 6}, {"QelPanel16", 0}, {"pDepthValue", 4}};
-    EXPECT_EQ(loadMainView(cfg, design), design) << "no file";
+    EXPECT_EQ(loadMainView(cfg, design, 20), design) << "no file";
     {
         platform::IniFile ini(cfg);
         ini.writeString("INI", "PATH", "/x/JomMonitor.ini");
     }
-    EXPECT_EQ(loadMainView(cfg, design), design) << "no section";
+    EXPECT_EQ(loadMainView(cfg, design, 20), design) << "no section";
 
     PanelBindings chosen = design;
     chosen[1].second = 12;
@@ -114,7 +114,7 @@ TEST(MainView, BindingsRoundTripThroughTheSection)
               (std::vector<std::string>{"Pan1", "QelPanel14", "QelPanel16", "pDepthValue"}))
         << "the section is rewritten, the old keys go";
     EXPECT_EQ(written.readString("INI", "PATH", ""), "/x/JomMonitor.ini") << "other sections stay";
-    EXPECT_EQ(loadMainView(cfg, design), chosen);
+    EXPECT_EQ(loadMainView(cfg, design, 20), chosen);
 
     {
         platform::IniFile ini(cfg);
@@ -122,11 +122,32 @@ TEST(MainView, BindingsRoundTripThroughTheSection)
         ini.writeString("main_view", "qelpanel14", "abc");
         ini.writeString("main_view", "QelPanel16", "0x10");
     }
-    const PanelBindings loaded = loadMainView(cfg, design);
+    const PanelBindings loaded = loadMainView(cfg, design, 20);
     EXPECT_EQ(loaded[0].second, 0u) << "no key: the design's id";
-    EXPECT_EQ(loaded[1].second, 0u) << "not a number: 0";
+    EXPECT_EQ(loaded[1].second, 0u) << "not a number: no parameter";
     EXPECT_EQ(loaded[2].second, 16u);
     EXPECT_EQ(loaded[3].second, 4u);
+}
+
+// A box bound to a parameter the model lacks would show a value without a name: the choice is
+// named with the model's range, and the panel is left without a parameter.
+TEST(MainView, ABindingOutsideTheModelIsNamedAndTheDesignKept)
+{
+    TempDir dir{"monitor_mainview"};
+    const std::string cfg = dir.file("JomMonitor.cfg");
+    testsupport::writeWindows1251File(cfg, "[MAIN_VIEW]\r\nQelPanel14=9999\r\nQelPanel16=-1\r\npDepthValue=91\r\n");
+    const PanelBindings design{{"QelPanel14", 6}, {"QelPanel16", 0}, {"pDepthValue", 4}};
+    qel::IniNotices notices;
+    std::vector<std::string> refused;
+    const PanelBindings loaded = loadMainView(cfg, design, 91, &notices, &refused);
+    EXPECT_EQ(loaded, (PanelBindings{{"QelPanel14", 0}, {"QelPanel16", 0}, {"pDepthValue", 91}}));
+    EXPECT_EQ(refused, (std::vector<std::string>{"QelPanel14", "QelPanel16"}));
+    const std::string left = "его окно остаётся без параметра и показывает --";
+    const qel::IniNotices want = {
+        cfg + ": [MAIN_VIEW] QelPanel14=9999 не принято (допустимо: целое от 0 до 91); " + left,
+        cfg + ": [MAIN_VIEW] QelPanel16=-1 не принято (допустимо: целое от 0 до 91); " + left,
+    };
+    EXPECT_EQ(notices, want);
 }
 
 } // namespace
