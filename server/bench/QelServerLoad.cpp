@@ -567,6 +567,8 @@ int slow(const Settings& s)
     return kept && stale == 0 ? 0 : 1;
 }
 
+constexpr int kMonitorPeriodMs = 1000;
+
 // One client writes distinct keys for service number 0, which no service has, in requests of the
 // most writes the server keeps waiting for a client, each sent once the previous one was answered
 // (the answer comes once all of it was worked on), so that it is never taken for a flood.
@@ -586,8 +588,9 @@ int sweep(const Settings& s)
         // Service field 0: device and parameter walk through distinct keys.
         qel::appendQelMsg(block, {(i << 8) | 0x1u, i});
         if ((i + 1) % kRequestWrites == 0 || i + 1 == s.sweepKeys) {
-            qel::appendQelMsg(block, qel::QEL_CONTROL_MSG);
-            answered = sendAll(writer, block.data(), block.size()) && askUntilAnswered(writer, s.pollMs, t, 60);
+            // The asking's control record ends the request; asked again only after a monitor's period,
+            // as a record on top of a full request before the server read it would be a flood.
+            answered = sendAll(writer, block.data(), block.size()) && askUntilAnswered(writer, kMonitorPeriodMs, t, 60);
             block.clear();
         }
     }
