@@ -13,8 +13,9 @@ namespace plclink::diag {
 // own, the binary range set to the handlers' range first.
 void RunOnHandlerRange(const std::function<void(LinkContext&)>& step);
 
-// An operation of its own (nothing while one runs), busy until the handler is loaded. withoutCrc: the handler goes without CRC checks,
-// "With CRC" unchecked for the load and checked again afterwards when it was.
+// An operation of its own (nothing while one runs), busy until the handler is loaded. withoutCrc: the
+// handler goes without CRC checks, "With CRC" unchecked for the load and checked again afterwards when
+// it was.
 void LoadDebugHandler(QWidget* owner, bool withoutCrc);
 
 } // namespace plclink::diag
