@@ -14,6 +14,7 @@
 #include "plclink/link/base/FilePaths.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/base/TextHelpers.h"
+#include "plclink/link/feedback/BusyHold.h"
 #include "plclink/link/feedback/ControlNames.h"
 #include "plclink/link/feedback/Feedback.h"
 #include "plclink/link/feedback/FileChecks.h"
@@ -27,7 +28,6 @@
 #include "plclink/link/services/FileServices.h"
 #include "plclink/link/services/IdentityFields.h"
 #include "plclink/link/services/ServiceExchange.h"
-#include "plclink/operations/BusyState.h"
 #include "plclink/operations/Operations.h"
 #include "plclink/window/FileDialog.h"
 
@@ -315,10 +315,11 @@ void onFileOptions(HandlerWindow& window)
 template <const char* command>
 void onBootCommand(HandlerWindow& window)
 {
-    gBusy = true;
-    ProgramCancelRequest().clear();
-    window.sendBootCommand(command);
-    gBusy = false;
+    {
+        const BusyHold busy;
+        ProgramCancelRequest().clear();
+        window.sendBootCommand(command);
+    }
     CloseIfPending(window);
 }
 

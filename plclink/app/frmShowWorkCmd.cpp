@@ -2,7 +2,7 @@
 
 #include "plclink/app/commands/ProcessingGrid.h"
 #include "plclink/app/state/AppState.h"
-#include "plclink/link/base/LinkState.h"
+#include "plclink/link/feedback/BusyHold.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -78,7 +78,7 @@ void frmShowWorkCmd::openWindow()
 // The busy flag guards the filling only: between two commands of a run the window can be closed.
 void frmShowWorkCmd::ShowProcessing()
 {
-    gBusy = true;
+    const BusyHold busy;
     const std::vector<std::string>& commands = gCommandQueue.commands();
     fg1->clearContents();
     fg1->setRowCount(0);
@@ -95,7 +95,6 @@ void frmShowWorkCmd::ShowProcessing()
         fg1->setItem(r, 1, cell("", Qt::AlignCenter));
         fg1->setItem(r, 2, cell(row.command, Qt::AlignLeft | Qt::AlignBottom));
     }
-    gBusy = false;
 }
 
 // Rows count the header as row 0, as the run numbers them.

@@ -10,6 +10,7 @@
 #include "plclink/link/base/FilePaths.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/can/CanLink.h"
+#include "plclink/link/feedback/BusyHold.h"
 #include "plclink/link/feedback/ControlNames.h"
 #include "plclink/link/feedback/Feedback.h"
 #include "plclink/link/feedback/MainWindowServices.h"
@@ -167,7 +168,7 @@ std::optional<int> RunStartUp(LifecycleWindow& window, StartUpConfig& config, co
     if (!config.commandsQueued())
         return leaveWindowOpen(window, config, !arguments.empty(), configHeld);
 
-    gBusy = true;
+    std::optional<BusyHold> busy(std::in_place);
     if (gWindowVisible) {
         window.showMainWindow();
         InstalledFeedback().waitMs(kShowBeforeRunMs);
@@ -177,7 +178,7 @@ std::optional<int> RunStartUp(LifecycleWindow& window, StartUpConfig& config, co
     if (const int signal = ProgramStopSignal()) {
         InstalledFeedback().tellWithoutDisplay(InterruptedText());
         CloseInterface(StartLink());
-        gBusy = false;
+        busy.reset();
         gExitCode = 128 + signal;
         return gExitCode;
     }
@@ -192,7 +193,7 @@ std::optional<int> RunStartUp(LifecycleWindow& window, StartUpConfig& config, co
     const bool ends = run.actionRan || unseenFailure;
     if (ends)
         CloseInterface(StartLink());
-    gBusy = false;
+    busy.reset();
     return ends ? std::optional<int>(gExitCode) : leaveWindowOpen(window, config, true, configHeld, run.plainCommands);
 }
 

@@ -50,6 +50,21 @@ LinkContext StartLink(LinkInterface interface)
     return LinkContext(interface, gProtocolVariant, s_ports, s_canBlockActive, s_cancel, InstalledFeedback());
 }
 
+std::optional<Operation> StartOperation()
+{
+    if (gBusy)
+        return std::nullopt;
+    return Operation{StartLink(), BusyHold()};
+}
+
+bool RunOperation(const std::function<void(LinkContext&)>& step)
+{
+    std::optional<Operation> operation = StartOperation();
+    if (operation)
+        step(operation->link);
+    return operation.has_value();
+}
+
 void SelectInterface(LinkInterface selected)
 {
     gInterface = selected;

@@ -4,10 +4,13 @@
 #pragma once
 #include "plclink/link/base/CancelRequest.h"
 #include "plclink/link/base/LinkState.h"
+#include "plclink/link/feedback/BusyHold.h"
 #include "plclink/link/serial/LinkContext.h"
 #include "plclink/link/serial/SerialPorts.h"
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 
 namespace plclink {
@@ -32,6 +35,20 @@ std::string InterruptedText();
 LinkContext StartLink();
 // Over the interface given, whatever is selected (the CAN window's scan goes over CAN).
 LinkContext StartLink(LinkInterface interface);
+
+// What a command of the program runs on: the link context of its start and its hold on the busy
+// flag (BusyHold), for as long as the command lives.
+struct Operation {
+    LinkContext link;
+    BusyHold busy;
+};
+
+// A command's operation over the selected interface, or nullopt while another operation runs: the
+// command then returns at once.
+std::optional<Operation> StartOperation();
+
+// The step on an operation of its own; false, and nothing done, while another operation runs.
+bool RunOperation(const std::function<void(LinkContext&)>& step);
 
 // The interface of the operations to come; the window shows it checked.
 void SelectInterface(LinkInterface selected);

@@ -1,4 +1,4 @@
-#include "plclink/operations/BusyState.h"
+#include "plclink/link/feedback/BusyHold.h"
 #include "plclink/operations/Operations.h"
 
 #include "plclink/image/ImageState.h"
@@ -48,7 +48,7 @@ private:
 template <typename Body>
 bool checksumTool(Feedback& feedback, const char* statusText, Body body)
 {
-    BusyState busy(feedback);
+    const BusyHold busy(feedback);
     if (!CheckFileToRead(feedback, gCurrentFile))
         return false;
     StatusUntilEnd status(feedback, statusText);
@@ -215,7 +215,7 @@ bool DoAddChecksum(LinkContext& link)
 
 bool DoBinToH86(LinkContext& link, const BinaryOptionsPrompt& showBinaryOptions)
 {
-    BusyState busy(link.feedback);
+    const BusyHold busy(link.feedback);
     if (!CheckFileToRead(link.feedback, gCurrentFile))
         return false;
     AnyFileMode anyFile;

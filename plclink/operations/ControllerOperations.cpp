@@ -1,4 +1,4 @@
-#include "plclink/operations/BusyState.h"
+#include "plclink/link/feedback/BusyHold.h"
 #include "plclink/operations/Operations.h"
 
 #include "plclink/link/base/LinkState.h"
@@ -53,7 +53,7 @@ enum class ProgramCommand { Start, Stop };
 
 bool runOrStop(LinkContext& link, ProgramCommand command)
 {
-    BusyState busy(link.feedback);
+    const BusyHold busy(link.feedback);
     ByteArray login;
     bool result = false;
     ServiceReply reply;
@@ -85,7 +85,7 @@ bool runOrStop(LinkContext& link, ProgramCommand command)
 
 bool gotoWithPointer(LinkContext& link, LaunchResult (*launch)(LinkContext&), const char* waitingText)
 {
-    BusyState busy(link.feedback);
+    const BusyHold busy(link.feedback);
     LaunchResult result;
     {
         BusyPointer pointer(link.feedback);
@@ -105,7 +105,7 @@ bool DoStop(LinkContext& link) { return runOrStop(link, ProgramCommand::Stop); }
 
 bool DoReset(LinkContext& link, std::uint8_t mode)
 {
-    BusyState busy(link.feedback);
+    const BusyHold busy(link.feedback);
     ByteArray response;
     LoginToController(link, response, false, false);
     const ServiceReply reply = ResetPlc(link, mode);
@@ -117,7 +117,7 @@ bool DoReset(LinkContext& link, std::uint8_t mode)
 
 bool DoIdentity(LinkContext& link)
 {
-    BusyState busy(link.feedback);
+    const BusyHold busy(link.feedback);
     std::string identity;
     std::string status;
     std::string cycle;
@@ -141,7 +141,7 @@ bool DoGotoRuntimeSystem(LinkContext& link) { return gotoWithPointer(link, Launc
 
 bool DoGotoBootstrapLoader(LinkContext& link)
 {
-    BusyState busy(link.feedback);
+    const BusyHold busy(link.feedback);
     const LaunchResult result = LaunchBootstrapLoader(link);
     if (result.launched)
         return true;

@@ -1,4 +1,4 @@
-#include "plclink/operations/BusyState.h"
+#include "plclink/link/feedback/BusyHold.h"
 #include "plclink/operations/Operations.h"
 
 #include "plclink/image/ImageState.h"
@@ -17,7 +17,7 @@ bool bootstrapping() { return gBootstrapMode || gBootstrapAutoMode; }
 
 bool DoDownload(LinkContext& link, const LoadedFile& file)
 {
-    BusyState busy(link.feedback);
+    const BusyHold busy(link.feedback);
     if (gBinFile)
         return DownloadDataOnly(link, file);
     if (bootstrapping())
@@ -27,19 +27,19 @@ bool DoDownload(LinkContext& link, const LoadedFile& file)
 
 bool DoUpload(LinkContext& link, const std::string& path, const FileAreaSet& areas, const UploadDialogs& dialogs)
 {
-    BusyState busy(link.feedback);
+    const BusyHold busy(link.feedback);
     return UploadFile(link, path, areas, dialogs);
 }
 
 bool DoVerify(LinkContext& link, const LoadedFile& file)
 {
-    BusyState busy(link.feedback);
+    const BusyHold busy(link.feedback);
     return !bootstrapping() && VerifyFile(link, file);
 }
 
 bool DoHardwareTest(LinkContext& link, const std::string& word)
 {
-    BusyState busy(link.feedback);
+    const BusyHold busy(link.feedback);
     return BootstrapCommandRun(link, word);
 }
 

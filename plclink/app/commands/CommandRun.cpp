@@ -9,6 +9,7 @@
 #include "plclink/lifecycle/ProgramLink.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/base/WholeFileRead.h"
+#include "plclink/link/feedback/BusyHold.h"
 #include "plclink/link/feedback/Feedback.h"
 
 namespace plclink {
@@ -33,7 +34,7 @@ bool carryOut(const std::string& command, CommandRunState& run, CommandOperation
 
 bool RunCommandQueue(bool show, CommandOperations& operations, CommandProgressView* view, CommandQueueReport* report)
 {
-    InstalledFeedback().setBusyState(true);
+    std::optional<BusyHold> busy(std::in_place, InstalledFeedback());
     if (!gWindowVisible || !view)
         show = false;
     if (show) {
@@ -69,7 +70,7 @@ bool RunCommandQueue(bool show, CommandOperations& operations, CommandProgressVi
     // A cancelled run that left commands out did not do what it was asked.
     if (failed.empty() && ProgramCancelRequest().requested() && !run.exitRequested && position < gCommandQueue.count())
         failed = "cancelled before " + gCommandQueue.at(position);
-    InstalledFeedback().setBusyState(false);
+    busy.reset();
     InstalledFeedback().showStatus("");
     if (run.fileOptionsSet)
         SetDefaultFileOptions();
@@ -80,7 +81,7 @@ bool RunCommandQueue(bool show, CommandOperations& operations, CommandProgressVi
 
 void RunCommandFile(const std::string& path, CommandOperations& operations, CommandProgressView* view)
 {
-    gBusy = true;
+    const BusyHold busy;
     gCurrentFile.clear();
     std::error_code error;
     if (ReadCommandFile(path, {}, &error)) {

@@ -10,6 +10,7 @@
 #include "plclink/lifecycle/MainState.h"
 #include "plclink/lifecycle/ProgramLink.h"
 #include "plclink/link/base/LinkState.h"
+#include "plclink/link/feedback/BusyHold.h"
 #include "plclink/link/feedback/Feedback.h"
 #include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/testing/FreshStateTest.h"
@@ -287,10 +288,10 @@ TEST_F(frmMainLifecycleTest, ClosingDuringALongOperationStopsItThenCloses)
     window.show();
     bool refused = false;
     QTimer::singleShot(50, [&] { refused = !window.close() && window.isVisible(); });
-    InstalledFeedback().setBusyState(true);
+    std::optional<BusyHold> busy(std::in_place, InstalledFeedback());
     while (!ProgramCancelRequest().requested())
         InstalledFeedback().waitMs(10);
-    InstalledFeedback().setBusyState(false);
+    busy.reset();
     EXPECT_TRUE(refused);
     EXPECT_TRUE(gClosePending);
     EXPECT_TRUE(written.empty()) << "nothing is written while the operation runs";

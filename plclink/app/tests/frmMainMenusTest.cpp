@@ -4,6 +4,7 @@
 #include "plclink/dialogs/frmCan.h"
 #include "plclink/lifecycle/GlobalState.h"
 #include "plclink/link/can/CanWindowServices.h"
+#include "plclink/link/feedback/BusyHold.h"
 #include "plclink/link/feedback/Feedback.h"
 #include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/link/protocol/ProtocolSwitch.h"
@@ -133,7 +134,7 @@ TEST_F(frmMainMenusTest, ProtocolEntriesShowTheEntriesOfTheirVariantAndSwitches)
 TEST_F(frmMainMenusTest, ClicksOnCheckedEntriesFollowTheBusyRule)
 {
     const bool toolTips = window.menuEntry("mnuToolTips")->isChecked();
-    InstalledFeedback().setBusyState(true);
+    std::optional<BusyHold> busy(std::in_place, InstalledFeedback());
     window.menuEntry("mnuToolTips")->trigger();
     window.menuEntry("mnuCAN")->trigger();
     window.menuEntry("mnuProtSystem1")->trigger();
@@ -144,7 +145,7 @@ TEST_F(frmMainMenusTest, ClicksOnCheckedEntriesFollowTheBusyRule)
     EXPECT_TRUE(window.menuEntry("mnuProtSystem2")->isChecked());
     EXPECT_FALSE(window.menuEntry("mnuProtSystem1")->isChecked());
     EXPECT_EQ(gProtocolVariant, pvC167);
-    InstalledFeedback().setBusyState(false);
+    busy.reset();
     window.menuEntry("mnuRS232")->trigger();
     EXPECT_TRUE(window.menuEntry("mnuRS232")->isChecked()) << "choosing the checked interface keeps it";
 }

@@ -4,6 +4,7 @@
 #include "plclink/lifecycle/ProgramLink.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/can/CanLink.h"
+#include "plclink/link/feedback/BusyHold.h"
 #include "plclink/link/feedback/ControlNames.h"
 #include "plclink/link/feedback/Feedback.h"
 #include "plclink/link/feedback/MessageBoxes.h"
@@ -199,7 +200,7 @@ TEST_F(frmMainTest, HelpersDriveStatusBusyStateAndProgress)
     EXPECT_EQ(window.statusPanel()->shownText(), "Verifying");
     EXPECT_EQ(window.statusPanel()->toolTip(), "");
 
-    InstalledFeedback().setBusyState(true);
+    std::optional<BusyHold> busy(std::in_place, InstalledFeedback());
     for (const char* name : {"Download", "Upload", "Verify", "Run", "Stop", "Identity"})
         EXPECT_FALSE(window.button(name)->isEnabled()) << name;
     EXPECT_TRUE(window.button("Cancel")->isEnabled());
@@ -217,7 +218,7 @@ TEST_F(frmMainTest, HelpersDriveStatusBusyStateAndProgress)
     EXPECT_EQ(counter()->text(), "");
     EXPECT_EQ(window.statusPanel()->text(), "");
 
-    InstalledFeedback().setBusyState(false);
+    busy.reset();
     EXPECT_TRUE(window.button("Download")->isEnabled());
     EXPECT_EQ(window.button("Cancel")->text(), "Exit");
 
@@ -317,7 +318,7 @@ TEST_F(frmMainTest, AnUnknownControlNameIsReported)
 TEST_F(frmMainTest, CancelSetsTheCancelFlagWhileBusyAndClosingIsRefused)
 {
     window.show();
-    InstalledFeedback().setBusyState(true);
+    std::optional<BusyHold> busy(std::in_place, InstalledFeedback());
     window.button("Cancel")->click();
     EXPECT_TRUE(ProgramCancelRequest().requested());
     EXPECT_TRUE(window.isVisible());
@@ -327,7 +328,7 @@ TEST_F(frmMainTest, CancelSetsTheCancelFlagWhileBusyAndClosingIsRefused)
     EXPECT_TRUE(ProgramCancelRequest().requested());
     EXPECT_TRUE(window.isVisible());
 
-    InstalledFeedback().setBusyState(false);
+    busy.reset();
     window.button("Cancel")->click();
     EXPECT_FALSE(window.isVisible());
 }

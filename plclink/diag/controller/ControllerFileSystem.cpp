@@ -6,6 +6,7 @@
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/base/TextHelpers.h"
 #include "plclink/link/base/WholeFileRead.h"
+#include "plclink/link/feedback/BusyHold.h"
 #include "plclink/link/feedback/Feedback.h"
 #include "plclink/link/feedback/FileChecks.h"
 #include "plclink/link/protocol/ProtocolState.h"
@@ -113,21 +114,20 @@ std::vector<std::string> PlcDirectoryNames(ByteView response)
 
 std::optional<std::vector<PlcFileRow>> ReadPlcFileList(LinkContext& link)
 {
-    gBusy = true;
     ByteArray response;
-    ConnectToController(link, response);
-    ByteArray listing;
-    if (!ReadPlcDirectory(link, listing)) {
-        gBusy = false;
-        return std::nullopt;
-    }
     std::vector<PlcFileRow> rows;
-    for (const std::string& name : PlcDirectoryNames(listing)) {
-        std::uint32_t size = 0;
-        const bool known = ReadPlcFileInfo(link, name, size, response);
-        rows.push_back({known ? " " + std::to_string(size) : "", name});
+    {
+        const BusyHold busy;
+        ConnectToController(link, response);
+        ByteArray listing;
+        if (!ReadPlcDirectory(link, listing))
+            return std::nullopt;
+        for (const std::string& name : PlcDirectoryNames(listing)) {
+            std::uint32_t size = 0;
+            const bool known = ReadPlcFileInfo(link, name, size, response);
+            rows.push_back({known ? " " + std::to_string(size) : "", name});
+        }
     }
-    gBusy = false;
     LogoutFromController(link, response);
     return rows;
 }

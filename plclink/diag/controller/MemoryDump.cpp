@@ -2,12 +2,12 @@
 
 #include "plclink/image/files/MemoryMap.h"
 #include "plclink/link/base/ByteArray.h"
+#include "plclink/link/feedback/BusyHold.h"
 #include "plclink/link/feedback/Feedback.h"
 #include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/link/protocol/Requests.h"
 #include "plclink/link/services/ControllerServices.h"
 #include "plclink/link/services/MemoryServices.h"
-#include "plclink/operations/BusyState.h"
 
 namespace plclink {
 

@@ -1,7 +1,7 @@
 #include "plclink/diag/controller/SystemData.h"
 
 #include "plclink/link/base/HexText.h"
-#include "plclink/link/base/LinkState.h"
+#include "plclink/link/feedback/BusyHold.h"
 #include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/link/services/ControllerServices.h"
 #include "plclink/link/services/MemoryServices.h"
@@ -105,13 +105,12 @@ SystemDataFields FillSystemData(LinkContext& link)
     if (!ReadIdentityAndMemoryMap(link))
         return SystemDataFromBlocks(std::nullopt, std::nullopt, false);
     const bool safetyWithCrc = safetyControllerWithCrc();
+    std::optional<BusyHold> busy;
     const std::optional<ByteArray> systemData = ReadSystemBlock(link, gSystemDataAddress, kBlockLength);
     if (systemData)
-        gBusy = true;
+        busy.emplace();
     const std::optional<ByteArray> commSettings = ReadSystemBlock(link, gCommSettingsAddress, kBlockLength);
-    if (commSettings)
-        gBusy = true;
-    gBusy = false;
+    busy.reset();
     return SystemDataFromBlocks(systemData, commSettings, safetyWithCrc);
 }
 

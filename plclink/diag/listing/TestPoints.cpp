@@ -2,7 +2,7 @@
 
 #include "plclink/diag/listing/ListFileLines.h"
 #include "plclink/link/base/HexText.h"
-#include "plclink/link/base/LinkState.h"
+#include "plclink/link/feedback/BusyHold.h"
 #include "plclink/link/services/DebugServices.h"
 #include "plclink/link/services/MemoryServices.h"
 
@@ -35,10 +35,11 @@ bool TestPointReader::isPatched(LinkContext& link, std::uint32_t address)
     const bool inBlock = m_blockAddress != 0 && address >= m_blockAddress &&
                          std::uint64_t(address) + 4 <= std::uint64_t(m_blockAddress) + m_block.size();
     if (!inBlock) {
-        gBusy = true;
         std::int16_t status = 0;
-        const bool read = DumpMemory(link, address, maRamData, m_block, kBlockSize, status) && m_block.size() >= 4;
-        gBusy = false;
+        const bool read = [&] {
+            const BusyHold busy;
+            return DumpMemory(link, address, maRamData, m_block, kBlockSize, status) && m_block.size() >= 4;
+        }();
         m_blockAddress = read ? address : 0;
         if (!read) {
             m_block.clear();

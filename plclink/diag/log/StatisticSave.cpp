@@ -5,6 +5,7 @@
 #include "plclink/diag/log/SystemLogReader.h"
 #include "plclink/link/base/FilePaths.h"
 #include "plclink/link/base/LinkState.h"
+#include "plclink/link/feedback/BusyHold.h"
 #include "plclink/link/services/ControllerServices.h"
 
 #include <vector>
@@ -78,10 +79,11 @@ bool writeStatisticLines(const std::string& path, const std::vector<std::string>
 StatisticSaveResult SaveStatisticFile(LinkContext& link, bool plain)
 {
     const std::string path = AppFolderPath(plain ? "STATISTIC.TXT" : "STATISTIC.LG");
-    gBusy = true;
-    SendPassword(link);
-    const StatisticReading reading = readStatisticLines(link);
-    gBusy = false;
+    const StatisticReading reading = [&link] {
+        const BusyHold busy;
+        SendPassword(link);
+        return readStatisticLines(link);
+    }();
     if (!reading.delivered)
         return {};
     if (!plain && FileExists(path) && link.feedback.askQuestion(path, "Overwrite") != mbYes)

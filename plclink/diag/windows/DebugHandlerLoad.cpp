@@ -5,7 +5,6 @@
 #include "plclink/image/ImageState.h"
 #include "plclink/image/transfer/DownloadFileLoading.h"
 #include "plclink/lifecycle/ProgramLink.h"
-#include "plclink/link/base/LinkState.h"
 #include "plclink/link/feedback/Feedback.h"
 #include "plclink/link/feedback/FileChecks.h"
 #include "plclink/link/protocol/ProtocolState.h"
@@ -50,14 +49,11 @@ private:
 
 void RunOnHandlerRange(const std::function<void(LinkContext&)>& step)
 {
-    LinkContext link = StartLink();
-    if (gBusy)
-        return;
-    gBusy = true;
-    gBinStartAddress = kHandlerStart;
-    gBinEndAddress = kHandlerEnd;
-    step(link);
-    gBusy = false;
+    RunOperation([&step](LinkContext& link) {
+        gBinStartAddress = kHandlerStart;
+        gBinEndAddress = kHandlerEnd;
+        step(link);
+    });
 }
 
 void LoadDebugHandler(QWidget* owner, bool withoutCrc)

@@ -9,12 +9,13 @@ class QWidget;
 
 namespace plclink::diag {
 
-// What the handlers' buttons run: nothing while gBusy is set already; else the step on an operation's
-// link under gBusy, the binary range set to the handlers' range first.
+// What the handlers' buttons run: nothing while an operation runs; else the step on an operation of its
+// own, the binary range set to the handlers' range first.
 void RunOnHandlerRange(const std::function<void(LinkContext&)>& step);
 
-// Under gBusy (nothing while it is set already). withoutCrc: the handler goes without CRC checks,
-// "With CRC" unchecked for the load and checked again afterwards when it was.
+// An operation of its own (nothing while one runs), busy until the handler is loaded. withoutCrc: the
+// handler goes without CRC checks, "With CRC" unchecked for the load and checked again afterwards when
+// it was.
 void LoadDebugHandler(QWidget* owner, bool withoutCrc);
 
 } // namespace plclink::diag

@@ -5,7 +5,6 @@
 #include "plclink/diag/windows/DiagnosisDialogs.h"
 #include "plclink/diag/windows/WindowGeometry.h"
 #include "plclink/lifecycle/ProgramLink.h"
-#include "plclink/link/base/LinkState.h"
 #include "plclink/link/feedback/Feedback.h"
 #include "plclink/link/feedback/FileChecks.h"
 #include "plclink/link/protocol/Requests.h"
@@ -145,17 +144,16 @@ bool frmBreakList::chooseListFile()
 
 void frmBreakList::loadLstClicked()
 {
-    LinkContext link = StartLink();
-    if (gBusy)
+    std::optional<Operation> operation = StartOperation();
+    if (!operation)
         return;
-    gBusy = true;
+    LinkContext& link = operation->link;
     if (chooseListFile()) {
         loadListFile(listFile);
         ByteArray response;
         if (ConnectToController(link, response) && ReadProgramId(link) != programId)
             link.feedback.showWarning("File is out of date: " + listFile);
     }
-    gBusy = false;
 }
 
 void frmBreakList::selectPouClicked()

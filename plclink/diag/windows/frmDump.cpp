@@ -5,6 +5,7 @@
 #include "plclink/lifecycle/ProgramLink.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/base/ModuleStateReset.h"
+#include "plclink/link/feedback/BusyHold.h"
 #include "plclink/link/feedback/Feedback.h"
 #include "plclink/link/feedback/MainWindowServices.h"
 
@@ -285,12 +286,9 @@ const ModuleStateReset s_reset{StateLayer::App, [] { s_model = MemoryDump(StartL
 
 bool DoMemoryDump(QWidget* owner)
 {
-    InstalledFeedback().setBusyState(true);
-    {
-        frmDump window(s_model, owner);
-        window.WorkDump();
-    }
-    InstalledFeedback().setBusyState(false);
+    const BusyHold busy(InstalledFeedback());
+    frmDump window(s_model, owner);
+    window.WorkDump();
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include "plclink/image/ImageState.h"
 #include "plclink/lifecycle/ProgramLink.h"
 #include "plclink/link/base/LinkState.h"
+#include "plclink/link/feedback/BusyHold.h"
 #include "plclink/link/protocol/Requests.h"
 
 #include <QCloseEvent>
@@ -119,8 +120,8 @@ void frmFileSystem::downloadClicked()
     ByteArray response;
     ConnectToController(link, response);
     const bool chosen = m_chooser(kAnyFile, "", false);
-    gBusy = true;
     if (chosen) {
+        const BusyHold busy;
         const bool downloaded = diag::DoDownload3SFile(link);
         RefreshFileList(link);
         if (!downloaded)
@@ -137,8 +138,8 @@ void frmFileSystem::uploadClicked()
     const std::string controllerName = selectedName();
     gDialogFileName = controllerName;
     const bool chosen = m_chooser(kAnyFile, "ALL", true);
-    gBusy = true;
     if (chosen) {
+        const BusyHold busy;
         diag::DoUpload3SFile(link, controllerName, gCurrentFile);
         RefreshFileList(link);
     }
@@ -157,7 +158,6 @@ void frmFileSystem::eraseAllClicked()
 
 void frmFileSystem::endOperation(const plclink::LinkContext& link)
 {
-    gBusy = false;
     ByteArray response;
     LogoutFromController(link, response);
     if (m_closePending)

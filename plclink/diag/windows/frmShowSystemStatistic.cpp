@@ -12,6 +12,7 @@
 #include "plclink/lifecycle/ProgramLink.h"
 #include "plclink/link/base/HexText.h"
 #include "plclink/link/base/LinkState.h"
+#include "plclink/link/feedback/BusyHold.h"
 #include "plclink/link/services/ControllerServices.h"
 #include "plclink/window/CloseRule.h"
 
@@ -227,7 +228,7 @@ bool frmShowSystemStatistic::Form_Load()
 
 bool frmShowSystemStatistic::LoadStatisticWindow(std::uint8_t mode)
 {
-    gBusy = true;
+    const BusyHold busy;
     const bool log = StartLink().variant == pvTricore;
     const bool withCounters = !log || mode != kLogGrid;
     const bool withLog = log && mode != kCounterGrid;
@@ -237,7 +238,6 @@ bool frmShowSystemStatistic::LoadStatisticWindow(std::uint8_t mode)
         fg2->setRowCount(0);
         logRead = readLog([this](const DecodedLogEntry& entry) { addLogRow(entry); });
     }
-    gBusy = false;
     return !withCounters || countersRead || logRead;
 }
 
@@ -255,17 +255,18 @@ void frmShowSystemStatistic::addLogRow(const DecodedLogEntry& entry)
 void frmShowSystemStatistic::UpdateLogContinuous()
 {
     LinkContext link = StartLink();
-    gBusy = true;
-    DecodedLogEntry entry;
-    std::int32_t progress = 0;
-    bool caughtUp = false;
-    for (bool check = true; !caughtUp; check = false) {
-        const int result = ReadNewLogEntry(link, check, entry, progress, caughtUp);
-        if (result != kLogEntry)
-            break;
-        addLogRow(entry);
+    {
+        const BusyHold busy;
+        DecodedLogEntry entry;
+        std::int32_t progress = 0;
+        bool caughtUp = false;
+        for (bool check = true; !caughtUp; check = false) {
+            const int result = ReadNewLogEntry(link, check, entry, progress, caughtUp);
+            if (result != kLogEntry)
+                break;
+            addLogRow(entry);
+        }
     }
-    gBusy = false;
     const int rowHeight = std::max(1, fg2->verticalHeader()->defaultSectionSize());
     const int fitting = fg2->height() / rowHeight - 2;
     if (fg2->rowCount() > fitting && fitting > 0)

@@ -4,7 +4,6 @@
 #include "plclink/diag/windows/DebugHandlerLoad.h"
 #include "plclink/diag/windows/WindowGeometry.h"
 #include "plclink/lifecycle/ProgramLink.h"
-#include "plclink/link/base/LinkState.h"
 #include "plclink/link/protocol/Requests.h"
 #include "plclink/window/CloseRule.h"
 
@@ -83,12 +82,8 @@ void frmTrace::Form_Load()
 
 void frmTrace::loadHandlerClicked()
 {
-    LinkContext link = StartLink();
-    if (gBusy)
+    if (!RunOperation(StopTraceTrigger))
         return;
-    gBusy = true;
-    StopTraceTrigger(link);
-    gBusy = false;
     diag::LoadDebugHandler(this, false);
     Text1->setText("30000");
     Text2->setText("100000");
@@ -97,37 +92,30 @@ void frmTrace::loadHandlerClicked()
 
 void frmTrace::resetTraceClicked()
 {
-    LinkContext link = StartLink();
-    if (gBusy)
-        return;
-    gBusy = true;
-    ResetTrace(link, Text1->text().toStdString(), Text2->text().toStdString());
-    gBusy = false;
-    refreshClicked();
+    const std::string low = Text1->text().toStdString();
+    const std::string high = Text2->text().toStdString();
+    if (RunOperation([&](LinkContext& link) { ResetTrace(link, low, high); }))
+        refreshClicked();
 }
 
 void frmTrace::startClicked()
 {
-    LinkContext link = StartLink();
-    if (gBusy)
-        return;
-    gBusy = true;
-    StartTrace(link, Text1->text().toStdString(), Text2->text().toStdString());
-    gBusy = false;
-    refreshClicked();
+    const std::string low = Text1->text().toStdString();
+    const std::string high = Text2->text().toStdString();
+    if (RunOperation([&](LinkContext& link) { StartTrace(link, low, high); }))
+        refreshClicked();
 }
 
 void frmTrace::refreshClicked()
 {
-    LinkContext link = StartLink();
-    if (gBusy)
+    std::optional<Operation> operation = StartOperation();
+    if (!operation)
         return;
-    gBusy = true;
+    LinkContext& link = operation->link;
     const TraceState state = ReadTraceState(link);
     setIfRead(Text3, state.address);
     setIfRead(Text4, state.count);
     setIfRead(Text5, state.beforeStart);
-    gBusy = false;
 }
 
 void frmTrace::closeEvent(QCloseEvent* event) { app::CloseUnlessBusy(event); }

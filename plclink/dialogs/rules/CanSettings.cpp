@@ -5,6 +5,7 @@
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/base/TextHelpers.h"
 #include "plclink/link/can/CanLink.h"
+#include "plclink/link/feedback/BusyHold.h"
 #include "plclink/link/feedback/Feedback.h"
 #include "plclink/link/protocol/Interface.h"
 #include "plclink/link/protocol/ProtocolSwitch.h"
@@ -225,7 +226,7 @@ bool RunModuleScan(CanSettingsForm& form, FoundModules& modules, const CanFormVi
 
 void ScanModules(LinkContext& link, CanSettingsForm& form, FoundModules& modules, const CanFormView& view)
 {
-    link.feedback.setBusyState(true);
+    const BusyHold busy(link.feedback);
     CloseInterface(link);
     form.downloadIds.clear();
     CheckScanRange(link.variant, form);
@@ -246,7 +247,6 @@ void ScanModules(LinkContext& link, CanSettingsForm& form, FoundModules& modules
     setPointer(false);
     form.progressText.clear();
     show(view, form);
-    link.feedback.setBusyState(false);
 }
 
 bool SetPlcCanBaudrate(const CanSettingsForm& form)
@@ -254,9 +254,8 @@ bool SetPlcCanBaudrate(const CanSettingsForm& form)
     if (gBusy || form.baudEntry < 0 || form.baudEntry >= static_cast<int>(std::size(kCanBaudrates)))
         return false;
     LinkContext link = StartLink(ifCan);
-    link.feedback.setBusyState(true);
+    const BusyHold busy(link.feedback);
     SetCanBaudrate(link, static_cast<std::uint16_t>(std::stoi(kCanBaudrates[form.baudEntry])));
-    link.feedback.setBusyState(false);
     return true;
 }
 
@@ -265,7 +264,7 @@ void SetPlcDownloadId(CanSettingsForm& form, const CanFormView& view)
     if (gBusy)
         return;
     LinkContext link = StartLink(ifCan);
-    link.feedback.setBusyState(true);
+    const BusyHold busy(link.feedback);
     form.progressText = kSettingDownloadId;
     setPointer(true);
     show(view, form);
@@ -277,7 +276,6 @@ void SetPlcDownloadId(CanSettingsForm& form, const CanFormView& view)
     setPointer(false);
     form.progressText.clear();
     show(view, form);
-    link.feedback.setBusyState(false);
 }
 
 void ApplyCanDriverKind()

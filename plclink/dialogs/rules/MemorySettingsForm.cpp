@@ -3,6 +3,7 @@
 #include "plclink/lifecycle/ProgramLink.h"
 #include "plclink/link/base/HexText.h"
 #include "plclink/link/base/LinkState.h"
+#include "plclink/link/feedback/BusyHold.h"
 #include "plclink/link/feedback/Feedback.h"
 #include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/link/services/MemoryServices.h"
@@ -70,9 +71,8 @@ bool ReadMemorySettings(MemorySettingsForm& form)
     if (gBusy)
         return false;
     if (!gDisableMapReading) {
-        link.feedback.setBusyState(true);
+        const BusyHold busy(link.feedback);
         ReadMemoryMap(link);
-        link.feedback.setBusyState(false);
     }
     ShowMemorySettings(form);
     return true;

@@ -4,6 +4,7 @@
 #include "plclink/lifecycle/ProgramLink.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/base/TextHelpers.h"
+#include "plclink/link/feedback/BusyHold.h"
 #include "plclink/link/feedback/Feedback.h"
 #include "plclink/link/protocol/Interface.h"
 #include "plclink/link/serial/SerialLink.h"
@@ -130,15 +131,13 @@ bool SetRs232PlcRate(const SerialFormat& format)
         return false;
     SelectInterface(ifRs232);
     LinkContext link = StartLink(ifRs232);
-    link.feedback.setBusyState(true);
-    link.feedback.setBusyPointer(true);
+    const BusyHold busy(link.feedback);
+    const BusyPointer pointer(link.feedback);
     SetRs232Baudrate(link, static_cast<std::uint8_t>(*format.rate));
     ports->MSComm1().setSettings(SettingsOfSerialFormat(format));
     std::string status;
     for (int attempt = 0; attempt < kStatusTries && !ReadPlcStatus(link, status); ++attempt) {
     }
-    link.feedback.setBusyPointer(false);
-    link.feedback.setBusyState(false);
     return true;
 }
 

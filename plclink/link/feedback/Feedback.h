@@ -50,9 +50,6 @@ public:
     void showStatus(const std::string& text);
     // What failed, shown until the next text that is not empty replaces it.
     void showFailureStatus(const std::string& text);
-    // True: gBusy, the six command buttons off, Cancel on with "Cancel", the cancel request cleared.
-    // False: gBusy cleared, buttons and Cancel on, Cancel reads "Exit"; the cancel request stays as it is.
-    void setBusyState(bool busy);
     // The six command buttons and Cancel on or off together.
     void enableCommandButtons(bool enabled);
     // The hourglass mouse pointer on or off.
@@ -118,6 +115,12 @@ public:
     void processPendingWindowEvents();
 
 private:
+    friend class BusyHold;
+    // True: the six command buttons off, Cancel on with "Cancel", the cancel request cleared. False:
+    // buttons and Cancel on, Cancel reads "Exit"; the cancel request stays as it is. The flag gBusy is
+    // the holds' own (BusyHold.h).
+    void showBusyState(bool busy);
+
     MainWindowServices* m_window;
 };
 

@@ -105,11 +105,10 @@ void Feedback::enableCommandButtons(bool enabled)
     }
 }
 
-void Feedback::setBusyState(bool busy)
+void Feedback::showBusyState(bool busy)
 {
     if (busy)
         s_report.beginOperation(nowMs(*this));
-    gBusy = busy;
     enableCommandButtons(!busy);
     if (WindowControls* window = controls()) {
         window->setCancelEnabled(true);

@@ -68,6 +68,3 @@ PLCLINK_STATE(bool, gShowH86LineLen, false)
 // verify check CRCs; "No CRC" shows the opposite) and "Tool Tips".
 PLCLINK_STATE(bool, gWithCrc, true)
 PLCLINK_STATE(bool, gShowToolTips, true)
-
-// A code-coverage command is under way; another one is refused until it ends.
-PLCLINK_STATE(bool, gCoverageCommandRuns, false)

@@ -1,8 +1,7 @@
 #include "plclink/link/services/DebugServices.h"
 
-#include "plclink/link/base/LinkState.h"
+#include "plclink/link/feedback/BusyHold.h"
 #include "plclink/link/feedback/MessageBoxes.h"
-#include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/link/protocol/Requests.h"
 #include "plclink/link/services/DebugServiceLayouts.h"
 #include "plclink/link/services/MemoryImage.h"
@@ -13,15 +12,6 @@ namespace plclink {
 namespace {
 
 constexpr std::size_t kMinCoverageAnswer = 3;
-
-// Holds gBusy and the command's own flag for the time of one command.
-class CoverageCommandGuard {
-public:
-    CoverageCommandGuard() { gCoverageCommandRuns = gBusy = true; }
-    ~CoverageCommandGuard() { gCoverageCommandRuns = gBusy = false; }
-    CoverageCommandGuard(const CoverageCommandGuard&) = delete;
-    CoverageCommandGuard& operator=(const CoverageCommandGuard&) = delete;
-};
 
 void writeRam(LinkContext& link, Address address, ByteView data)
 {
@@ -42,9 +32,10 @@ std::optional<ServiceReply> RunFunctionBlock(LinkContext& link, std::string& tex
 
 bool SendCodeCoverageCommand(LinkContext& link, std::uint16_t command, Address low, Address high, ByteArray& response)
 {
-    if (gBusy || gCoverageCommandRuns)
+    // The list-file window's buttons can be pressed while a former command waits for its answer.
+    const std::optional<BusyHold> busy = HoldBusyUnlessBusy();
+    if (!busy)
         return false;
-    const CoverageCommandGuard guard;
     const ServiceReply reply = ExchangeService(link, CodeCoverageRequest(link.variant, command, low, high), response);
     if (!reply.answered)
         return false;

@@ -1,4 +1,5 @@
 // Run, stop, reset, identity and the launches against the controller simulator, on each link.
+#include "plclink/lifecycle/ProgramLink.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/link/protocol/Variant1Driver.h"
@@ -40,6 +41,22 @@ TEST_P(ControllerOperationsTest, RunRetriesTheStatusFiveTimesAndShowsOneBox)
     EXPECT_EQ(gUserIdentity, "SimApplication V1.0");
     EXPECT_FALSE(gBusy);
     EXPECT_FALSE(window.busyPointer);
+}
+
+// An operation run inside another one's (a handler's download inside the handler's load) leaves the
+// busy state to the outer one: a command that comes after it, while the outer one runs, returns at once.
+TEST_P(ControllerOperationsTest, AnOperationInsideAnotherLeavesItBusy)
+{
+    start(variantConfig(2));
+    bool secondRan = false;
+    EXPECT_TRUE(RunOperation([&](LinkContext& link) {
+        EXPECT_TRUE(DoStop(link));
+        EXPECT_TRUE(gBusy) << "the outer operation still runs";
+        EXPECT_FALSE(RunOperation([&](LinkContext&) { secondRan = true; }));
+    }));
+    EXPECT_FALSE(secondRan);
+    EXPECT_EQ(requestCount(ssStop), 1u);
+    EXPECT_FALSE(gBusy);
 }
 
 TEST_P(ControllerOperationsTest, RunGivesUpAfterSixFailedStatusReads)

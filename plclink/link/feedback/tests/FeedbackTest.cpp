@@ -1,5 +1,6 @@
 #include "plclink/lifecycle/ProgramLink.h"
 #include "plclink/link/base/LinkState.h"
+#include "plclink/link/feedback/BusyHold.h"
 #include "plclink/link/feedback/ControlNames.h"
 #include "plclink/link/feedback/Feedback.h"
 #include "plclink/link/feedback/MessageBoxes.h"
@@ -46,7 +47,7 @@ TEST_F(FeedbackTest, ATransferTellsItsProgressAndTheOperationWhatItMovedAndTook)
     const auto at = [this](std::uint32_t ms) { window.manualClock.set(1000 + ms); };
     using Told = std::vector<std::pair<std::string, bool>>;
     at(0);
-    feedback.setBusyState(true);
+    std::optional<BusyHold> busy(std::in_place, feedback);
     feedback.showProgress(100);
     at(1900);
     feedback.updateProgress(50, 50);
@@ -71,8 +72,8 @@ TEST_F(FeedbackTest, ATransferTellsItsProgressAndTheOperationWhatItMovedAndTook)
     gActionCommand = true;
     at(9000);
     EXPECT_EQ(feedback.showInfo("Download successful"), "");
-    feedback.setBusyState(false);
-    feedback.setBusyState(true);
+    busy.reset();
+    busy.emplace(feedback);
     at(9400);
     feedback.showInfo("Verify successful\r\nData Flash Memory CRC: 12AB  =  File CRC: 12AB\r\n");
     EXPECT_EQ(window.told, (std::vector<std::string>{"Download successful (1950 bytes in 9.0 s)",
@@ -89,7 +90,7 @@ TEST_F(FeedbackTest, AFeedbackReportsOnItsOwnWindow)
     window.installFeedback();
     Feedback feedback(&other);
     feedback.showStatus(std::string(56, 's'));
-    feedback.setBusyState(true);
+    const BusyHold busy(feedback);
     gAutoAnswer = mbYes;
     EXPECT_EQ(feedback.askUser("Go on?", vbYesNo), mbYes);
     gAutoAnswer = mbNone;
@@ -116,7 +117,7 @@ TEST_F(FeedbackTest, AFeedbackReportsOnItsOwnWindow)
 TEST_F(FeedbackTest, BusyStateDrivesButtonsCancelAndTheFlags)
 {
     ProgramCancelRequest().request();
-    InstalledFeedback().setBusyState(true);
+    std::optional<BusyHold> busy(std::in_place, InstalledFeedback());
     EXPECT_TRUE(gBusy);
     EXPECT_FALSE(ProgramCancelRequest().requested());
     EXPECT_FALSE(window.commandButtonsEnabled);
@@ -124,7 +125,7 @@ TEST_F(FeedbackTest, BusyStateDrivesButtonsCancelAndTheFlags)
     EXPECT_EQ(window.cancelCaption, "Cancel");
 
     ProgramCancelRequest().request();
-    InstalledFeedback().setBusyState(false);
+    busy.reset();
     EXPECT_FALSE(gBusy);
     EXPECT_TRUE(ProgramCancelRequest().requested()) << "a cancel request stays visible until the next operation starts";
     EXPECT_TRUE(window.commandButtonsEnabled);
@@ -134,6 +135,38 @@ TEST_F(FeedbackTest, BusyStateDrivesButtonsCancelAndTheFlags)
     InstalledFeedback().enableCommandButtons(false);
     EXPECT_FALSE(window.commandButtonsEnabled);
     EXPECT_FALSE(window.cancelEnabled);
+}
+
+// An operation run inside another (a handler's download, a command run's commands) leaves the flag
+// and the window busy until the outer one ends, and a command that comes meanwhile is refused; a hold
+// of the flag alone leaves the buttons and the cancel request as they are.
+TEST_F(FeedbackTest, BusyHoldsNestAndOnlyTheOutermostEndsTheBusyState)
+{
+    {
+        const BusyHold handler;
+        ProgramCancelRequest().request();
+        EXPECT_TRUE(gBusy);
+        EXPECT_TRUE(window.commandButtonsEnabled);
+        EXPECT_TRUE(ProgramCancelRequest().requested());
+        {
+            const BusyHold run(InstalledFeedback());
+            EXPECT_FALSE(ProgramCancelRequest().requested());
+            {
+                const BusyHold command(InstalledFeedback());
+            }
+            EXPECT_TRUE(gBusy);
+            EXPECT_FALSE(window.commandButtonsEnabled) << "the run still shows its busy state";
+            EXPECT_EQ(window.cancelCaption, "Cancel");
+        }
+        EXPECT_TRUE(gBusy) << "the handler still runs";
+        EXPECT_TRUE(window.commandButtonsEnabled);
+        EXPECT_EQ(window.cancelCaption, "Exit");
+        EXPECT_FALSE(HoldBusyUnlessBusy().has_value());
+        EXPECT_FALSE(HoldBusyUnlessBusy(InstalledFeedback()).has_value());
+    }
+    EXPECT_FALSE(gBusy);
+    EXPECT_TRUE(HoldBusyUnlessBusy().has_value());
+    EXPECT_FALSE(gBusy);
 }
 
 TEST_F(FeedbackTest, AskUserPrecedenceIsCancelThenPresetAnswerThenTheBox)
@@ -495,9 +528,9 @@ TEST_F(WindowStubTest, ATestOverridesOnlyWhatItChecks)
         void setCancelCaption(const std::string& text) override { caption = text; }
         std::string caption;
     } window;
-    InstalledFeedback().setBusyState(true);
+    std::optional<BusyHold> busy(std::in_place, InstalledFeedback());
     EXPECT_EQ(window.caption, "Cancel");
-    InstalledFeedback().setBusyState(false);
+    busy.reset();
     EXPECT_EQ(window.caption, "Exit");
 }
 
