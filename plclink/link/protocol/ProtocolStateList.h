@@ -16,12 +16,6 @@ PLCLINK_STATE(FileAreaSet, gFileAreas, StartFileAreas()) // the nine areas of th
 PLCLINK_STATE(bool, gFileHasRuntimeSystem, false)        // the loaded file carries a run-time system
 PLCLINK_STATE(std::int32_t, gFileBlockSize, 0)
 
-// The SDO download in progress, kept between the calls of one transfer.
-PLCLINK_STATE(ByteArray, gSdoBuffer, ByteArray()) // bytes not yet sent
-PLCLINK_STATE(std::uint8_t, gSdoToggle, 0)        // toggle of the next segment and of its answer
-PLCLINK_STATE(std::uint8_t, gSdoBlockSize, 0)     // segments per block, as the server asked
-PLCLINK_STATE(std::uint8_t, gSdoSequence, 0)      // sequence number of the last block-download segment sent
-
 // What the controller told.
 PLCLINK_STATE(std::string, gLzsIdentity, std::string(kNoIdentity))
 PLCLINK_STATE(std::string, gUserIdentity, std::string(kNoIdentity))
