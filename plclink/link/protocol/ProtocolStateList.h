@@ -10,10 +10,9 @@ PLCLINK_STATE(LoginBaudList, gLoginBaudList, LoginBaudList())
 PLCLINK_STATE(bool, gCanAckPause,
               false) // set by the run command in variant 1: the next final acknowledge on CAN leaves 200 ms late
 
-// The loaded file as the readers leave it (the loading hands it on as a LoadedFile), and the file
-// services' block size.
+// The loaded file's areas as the readers leave them (the loading hands them on as a LoadedFile), and
+// the file services' block size.
 PLCLINK_STATE(FileAreaSet, gFileAreas, StartFileAreas()) // the nine areas of the loaded file
-PLCLINK_STATE(bool, gFileHasRuntimeSystem, false)        // the loaded file carries a run-time system
 PLCLINK_STATE(std::int32_t, gFileBlockSize, 0)
 
 // What the controller told.
