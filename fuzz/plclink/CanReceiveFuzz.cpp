@@ -22,8 +22,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ResetGlobalState();
     fuzz::pickProtocolVariant(input.take<std::uint8_t>());
     const auto timeoutChoice = input.take<std::uint8_t>();
-    gCanDriver = cdkVci;
-    gVciUseWrapper = true;
     // Each message: a length byte (its low 4 bits, lengths above 8 kept as the driver gives them),
     // then up to 8 data bytes.
     while (!input.empty() && VciRxCount() < static_cast<int>(kVciRxRingSlots)) {

@@ -136,7 +136,6 @@ void SetStartUpDefaults()
         setMenuDefaults(*c);
     if (SerialPorts* ports = ProgramSerialPorts())
         setSerialPortDefaults(*ports);
-    gCanDriver = GetCanDriverKind();
     SelectProtocolVariant(pvC167);
     // The reset state is variant 2 already, so the switch sees no change and leaves the node's
     // identifiers unset.

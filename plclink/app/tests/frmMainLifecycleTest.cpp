@@ -120,7 +120,6 @@ TEST(frmMainFirstStart, GivesExactlyTheDefaultsAndTheWelcomeScreen)
         {"gCanBoard", "7"},
         {"gVciVersion", "2"},
         {"gVciRxMask", "FFFF"},
-        {"gCanDriver", "0"},
         {"gCanBlockSupport gCanBlockActive", "0 0"},
         {"variant", "2 32 620 5A0 2 0"},
         {"CoDeSys V2.3 C167", "checked"},
@@ -185,7 +184,6 @@ TEST(frmMainFirstStart, GivesExactlyTheDefaultsAndTheWelcomeScreen)
         {"gCanBoard", std::to_string(gCanBoard)},
         {"gVciVersion", std::to_string(gVciVersion)},
         {"gVciRxMask", hex(gVciRxMask)},
-        {"gCanDriver", std::to_string(gCanDriver)},
         {"gCanBlockSupport gCanBlockActive", flags({gCanBlockSupport, TestLink().canBlockActive})},
         {"variant", std::to_string(gProtocolVariant) + " " + std::to_string(gDownloadId) + " " + hex(gCanIdToPlc) +
                         " " + hex(gCanIdFromPlc) + " " + std::to_string(TestLink().crcWordSize()) + " " +

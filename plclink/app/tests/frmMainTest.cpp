@@ -246,7 +246,6 @@ TEST_F(frmMainTest, TheFirstCanLoginGoesToTheStartUpNode)
     gInterface = ifCan;
     gCanBoard = 0;
     gVciVersion = 1;
-    gCanDriver = GetCanDriverKind();
     ByteArray response;
     EXPECT_TRUE(ConnectToController(TestLink(), response));
     CloseAllInterfaces(TestLink());

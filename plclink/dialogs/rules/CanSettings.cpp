@@ -185,13 +185,14 @@ void ApplyCanSettings(CanSettingsForm& form)
     form.baseText = UpperCase(form.baseText);
     if (form.baseText.size() < 5 && IsHexString(form.baseText))
         gCanIsaBase = static_cast<std::int16_t>(static_cast<std::uint16_t>(hexValue(form.baseText)));
+    const std::int16_t driverBefore = GetCanDriverKind();
     gCanBoard = static_cast<std::int16_t>(form.boardEntry);
     gDownloadId = static_cast<std::int16_t>(std::max(0, LeadingNumber(form.downloadIdText)));
     const ProtocolVariant variant = StartLink().variant;
     computeIds(variant);
     CheckScanRange(variant, form);
     gVciVersion = static_cast<std::int16_t>(form.vciEntry + 1);
-    ApplyCanDriverKind();
+    ApplyCanDriverKind(driverBefore);
 }
 
 bool ConfirmCanSettings(CanSettingsForm& form)
@@ -280,15 +281,13 @@ void SetPlcDownloadId(CanSettingsForm& form, const CanFormView& view)
     link.feedback.setBusyState(false);
 }
 
-void ApplyCanDriverKind()
+void ApplyCanDriverKind(std::int16_t before)
 {
-    const std::int16_t stored = gCanDriver;
     const std::int16_t kind = GetCanDriverKind();
-    if (stored == cdkVci || kind != stored)
+    if (before == cdkVci || kind != before)
         CloseCanInterface(StartLink());
-    if (kind == cdkNoDriver || (kind == cdkVci && stored != cdkVci))
+    if (kind == cdkNoDriver || (kind == cdkVci && before != cdkVci))
         InstalledFeedback().showInfo("Restart required");
-    gCanDriver = kind;
     gInterfaceReady = true;
 }
 

@@ -52,17 +52,15 @@ TEST_F(CanSettingsConfirmation, DriverKindDecidesCloseAndRestart)
         SCOPED_TRACE(testing::Message() << "stored " << c.stored << " board " << c.board);
         ResetGlobalState();
         test::FakeMainWindow window;
-        gCanDriver = c.stored;
         gCanBoard = static_cast<std::int16_t>(c.board);
         gCanOpen = true;
         gInterfaceReady = false;
-        app::ApplyCanDriverKind();
+        app::ApplyCanDriverKind(c.stored);
         EXPECT_EQ(!gCanOpen, c.closes);
         EXPECT_EQ(window.boxes.size(), c.restart ? 1u : 0u);
         if (c.restart) {
             EXPECT_EQ(window.boxes[0].text, "Restart required");
         }
-        EXPECT_EQ(gCanDriver, CanDriverKindOfBoard(c.board));
         EXPECT_TRUE(gInterfaceReady);
     }
 }
@@ -76,7 +74,6 @@ protected:
         gProtocolVariant = pvC167;
         gCanBoard = kBoardVci;
         gVciVersion = 2;
-        gCanDriver = GetCanDriverKind();
         gDownloadId = 5;
         ComputeCanIds(gProtocolVariant, gDownloadId, gCanIdToPlc, gCanIdFromPlc);
     }
@@ -90,7 +87,6 @@ TEST_F(VciWrapperTest, ReceiveEventsFillTheRingWhichKeepsTheNewest200)
 {
     OpenInterface(TestLink());
     ASSERT_TRUE(gCanOpen);
-    ASSERT_TRUE(gVciUseWrapper);
     ASSERT_NE(app::CanSettingsWindow().objVCI(), nullptr);
     for (int n = 1; n <= 250; ++n)
         ASSERT_TRUE(
@@ -133,6 +129,27 @@ TEST_F(VciWrapperTest, SendsThroughTheWrapperAndClosesItsBoard)
     EXPECT_FALSE(gCanDriverReady);
     EXPECT_NE(app::CanSettingsWindow().objVCI(), nullptr) << "the object stays after close";
     EXPECT_FALSE(SendCanMessage(TestLink(), gCanIdToPlc, ByteArray{1}));
+}
+
+// CANblue runs as VCI's second generation and tinCAN 161 as its first whatever the user chose; the
+// choice stays the user's, as DOWNLOAD.CFG keeps it and the CAN settings show it.
+TEST_F(VciWrapperTest, ABoardOfOneGenerationLeavesTheUsersVciVersion)
+{
+    const std::pair<int, std::int16_t> cases[] = {{kBoardCanBlue, 1}, {kBoardTinCan161, 2}};
+    for (const auto& [board, version] : cases) {
+        SCOPED_TRACE(CanBoardName(board));
+        gCanBoard = static_cast<std::int16_t>(board);
+        gVciVersion = version;
+        OpenInterface(TestLink());
+        ASSERT_TRUE(gCanOpen);
+        ASSERT_TRUE(peer.send(0x585, {1, 2, 3, 4, 5, 6, 7, 8}));
+        ByteArray reply;
+        EXPECT_TRUE(ReceiveCanMessage(TestLink(), gCanIdFromPlc, reply, 3000));
+        EXPECT_EQ(gVciVersion, version);
+        app::FoundModules modules;
+        EXPECT_EQ(app::OpenCanSettings(modules).vciEntry, version - 1);
+        CloseInterface(TestLink());
+    }
 }
 
 TEST_F(VciWrapperTest, InterruptZeroBecomesOne)

@@ -17,7 +17,6 @@ PLCLINK_STATE(bool, gCanOpen, false)
 
 // CAN settings.
 PLCLINK_STATE(std::int16_t, gCanBoard, 7)
-PLCLINK_STATE(std::int16_t, gCanDriver, 0)
 PLCLINK_STATE(std::int16_t, gVciVersion, 2)
 PLCLINK_STATE(std::int16_t, gCanBaudCode, 5)
 PLCLINK_STATE(std::int16_t, gCanIsaInterrupt, 1)
@@ -33,7 +32,6 @@ PLCLINK_STATE(std::string, gScanTo, std::string("127"))
 
 // The CAN driver.
 PLCLINK_STATE(bool, gCanDriverReady, false)
-PLCLINK_STATE(bool, gVciUseWrapper, false)
 PLCLINK_STATE(std::int32_t, gVciBoardHandle, 0)
 PLCLINK_STATE(std::int32_t, gVciTxQueue, 0)
 PLCLINK_STATE(std::int32_t, gVciRxQueue, 0)

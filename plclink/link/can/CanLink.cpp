@@ -52,20 +52,11 @@ void stopWatchingArrivals()
         s_arrivalsClosing();
 }
 
-bool useVciWrapper()
-{
-    if (gCanBoard == kBoardCanBlue)
-        gVciVersion = 2;
-    else if (gCanBoard == kBoardTinCan161)
-        gVciVersion = 1;
-    gVciUseWrapper = gVciVersion == 2;
-    return gVciUseWrapper;
-}
-
 std::unique_ptr<CanAdapter> makeAdapter()
 {
-    switch (gCanDriver) {
-    case cdkVci: return useVciWrapper() ? MakeVciWrapperAdapter() : MakeVciLibraryAdapter();
+    switch (GetCanDriverKind()) {
+    case cdkVci:
+        return VciGenerationOf(gCanBoard, gVciVersion) == 2 ? MakeVciWrapperAdapter() : MakeVciLibraryAdapter();
     case cdkBCan: return MakeBCanAdapter();
     case cdkPcanUsb: return MakePcanUsbAdapter();
     default: return nullptr;
@@ -80,6 +71,15 @@ bool InitCanDriver(Feedback& feedback)
 }
 
 } // namespace
+
+int VciGenerationOf(int board, int version)
+{
+    if (board == kBoardCanBlue)
+        return 2;
+    if (board == kBoardTinCan161)
+        return 1;
+    return version;
+}
 
 std::string CanBoardName(int board)
 {

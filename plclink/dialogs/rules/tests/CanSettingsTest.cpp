@@ -147,7 +147,6 @@ TEST_F(CanSettingsWindowRules, OkAppliesOnceAndSelectsCanOtherClosesChangeNothin
 {
     test::FakeMainWindow window;
     SelectInterface(ifRs232);
-    gCanDriver = cdkNoDriver;
     gCanBoard = kBoardCpcPp;
     gDownloadId = 5;
     FoundModules modules;
@@ -205,7 +204,6 @@ protected:
         gInterface = ifCan;
         gCanBoard = kBoardIpci165;
         gVciVersion = 1;
-        gCanDriver = GetCanDriverKind();
         gDownloadId = 7;
         ComputeCanIds(gProtocolVariant, gDownloadId, gCanIdToPlc, gCanIdFromPlc);
         gInterfaceReady = true;

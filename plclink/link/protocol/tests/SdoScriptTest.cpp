@@ -105,7 +105,6 @@ protected:
         gProtocolVariant = pvC167;
         gCanBoard = 0;
         gVciVersion = 1;
-        gCanDriver = GetCanDriverKind();
         gDownloadId = kNode;
         ComputeCanIds(gProtocolVariant, gDownloadId, gCanIdToPlc, gCanIdFromPlc);
         OpenInterface(TestLink());

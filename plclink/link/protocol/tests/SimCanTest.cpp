@@ -78,7 +78,6 @@ protected:
         gProtocolVariant = static_cast<ProtocolVariant>(variant);
         gCanBoard = kBoardIpci165;
         gVciVersion = 1;
-        gCanDriver = GetCanDriverKind();
         gDownloadId = static_cast<std::int16_t>(config.nodeId);
         ComputeCanIds(gProtocolVariant, gDownloadId, gCanIdToPlc, gCanIdFromPlc);
         OpenInterface(TestLink());
