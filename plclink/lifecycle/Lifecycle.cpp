@@ -139,7 +139,7 @@ void SetStartUpDefaults()
     SelectProtocolVariant(pvC167);
     // The reset state is variant 2 already, so the switch sees no change and leaves the node's
     // identifiers unset.
-    ComputeCanIds(gProtocolVariant, gDownloadId, gCanIdToPlc, gCanIdFromPlc);
+    FitCanSettingsToVariant(gProtocolVariant);
     gScanFrom = "0";
     gScanTo = gProtocolVariant == pvVorplex ? "30" : "127";
     InitShiftRoutines();

@@ -20,7 +20,7 @@ inline void selectCanBoard(int board, int variant, std::int16_t node = 5)
     gCanBoard = static_cast<std::int16_t>(board);
     gVciVersion = 1;
     gDownloadId = node;
-    ComputeCanIds(gProtocolVariant, gDownloadId, gCanIdToPlc, gCanIdFromPlc);
+    FitCanSettingsToVariant(gProtocolVariant);
 }
 
 } // namespace plclink::test

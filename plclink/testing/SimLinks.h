@@ -30,7 +30,7 @@ inline void UseCanLink(std::uint16_t nodeId, bool blockSupport)
     gVciVersion = 1;
     gCanBlockSupport = blockSupport;
     gDownloadId = static_cast<std::int16_t>(nodeId);
-    ComputeCanIds(gProtocolVariant, gDownloadId, gCanIdToPlc, gCanIdFromPlc);
+    FitCanSettingsToVariant(gProtocolVariant);
 }
 
 } // namespace plclink::test

@@ -478,7 +478,7 @@ void appendCanSettings(std::vector<Setting>& t)
         wholeNumber(word("/MODUL", "CAN node number of the controller"), RangedValue::ModuleNumber),
         [](const std::string& value) {
             gDownloadId = static_cast<std::int16_t>(wholeValue(value));
-            ComputeCanIds(gProtocolVariant, gDownloadId, gCanIdToPlc, gCanIdFromPlc);
+            FitCanSettingsToVariant(gProtocolVariant);
         },
         line("/MODUL", [] { return std::to_string(gDownloadId); })));
     t.push_back(sameEverywhere(

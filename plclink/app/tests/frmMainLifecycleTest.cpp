@@ -10,6 +10,7 @@
 #include "plclink/lifecycle/MainState.h"
 #include "plclink/lifecycle/ProgramLink.h"
 #include "plclink/link/base/LinkState.h"
+#include "plclink/link/can/CanLink.h"
 #include "plclink/link/feedback/Feedback.h"
 #include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/testing/FreshStateTest.h"
@@ -185,8 +186,10 @@ TEST(frmMainFirstStart, GivesExactlyTheDefaultsAndTheWelcomeScreen)
         {"gVciVersion", std::to_string(gVciVersion)},
         {"gVciRxMask", hex(gVciRxMask)},
         {"gCanBlockSupport gCanBlockActive", flags({gCanBlockSupport, TestLink().canBlockActive})},
-        {"variant", std::to_string(gProtocolVariant) + " " + std::to_string(gDownloadId) + " " + hex(gCanIdToPlc) +
-                        " " + hex(gCanIdFromPlc) + " " + std::to_string(TestLink().crcWordSize()) + " " +
+        {"variant", std::to_string(gProtocolVariant) + " " + std::to_string(gDownloadId) + " " +
+                        hex(CanIdsOf(gProtocolVariant, gDownloadId).toPlc) + " " +
+                        hex(CanIdsOf(gProtocolVariant, gDownloadId).fromPlc) + " " +
+                        std::to_string(TestLink().crcWordSize()) + " " +
                         std::to_string(ServiceOffsetOf(gProtocolVariant))},
         {"CoDeSys V2.3 C167", on("mnuProtSystem2")},
         {"scan", gScanFrom + "-" + gScanTo},

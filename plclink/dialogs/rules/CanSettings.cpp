@@ -55,7 +55,7 @@ void listFound(CanSettingsForm& form, const FoundModules& modules, int last)
     form.downloadIds = modules.flagged(last);
 }
 
-void computeIds(ProtocolVariant variant) { ComputeCanIds(variant, gDownloadId, gCanIdToPlc, gCanIdFromPlc); }
+void computeIds(ProtocolVariant variant) { FitCanSettingsToVariant(variant); }
 
 // A close while an operation runs only asks the operation to stop; the window closes after it.
 bool closeRequestedWhileBusy(CanSettingsForm& form, bool confirm)

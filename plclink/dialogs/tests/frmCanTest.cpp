@@ -75,7 +75,7 @@ protected:
         gCanBoard = kBoardVci;
         gVciVersion = 2;
         gDownloadId = 5;
-        ComputeCanIds(gProtocolVariant, gDownloadId, gCanIdToPlc, gCanIdFromPlc);
+        FitCanSettingsToVariant(gProtocolVariant);
     }
     void TearDown() override { CloseAllInterfaces(TestLink()); }
 
@@ -108,10 +108,10 @@ TEST_F(VciWrapperTest, ReceiveEventsFillTheRingWhichKeepsTheNewest200)
     }
     ASSERT_EQ(VciRxCount(), 200);
     ByteArray reply;
-    ASSERT_TRUE(ReceiveCanMessage(TestLink(), gCanIdFromPlc, reply, 1000));
+    ASSERT_TRUE(ReceiveCanMessage(TestLink(), CanIdsOf(TestLink()).fromPlc, reply, 1000));
     EXPECT_EQ(reply[0] | (reply[1] << 8), 51) << "the oldest 50 were dropped";
     for (int n = 52; n <= 250; ++n) {
-        ASSERT_TRUE(ReceiveCanMessage(TestLink(), gCanIdFromPlc, reply, 1000));
+        ASSERT_TRUE(ReceiveCanMessage(TestLink(), CanIdsOf(TestLink()).fromPlc, reply, 1000));
         ASSERT_EQ(reply[0] | (reply[1] << 8), n);
     }
     EXPECT_EQ(VciRxCount(), 0);
@@ -121,14 +121,14 @@ TEST_F(VciWrapperTest, SendsThroughTheWrapperAndClosesItsBoard)
 {
     OpenInterface(TestLink());
     ASSERT_TRUE(gCanOpen);
-    ASSERT_TRUE(SendCanMessage(TestLink(), gCanIdToPlc, ByteArray{0x40, 0x25, 0x10, 0x03, 0, 0, 0, 0}));
+    ASSERT_TRUE(SendCanMessage(TestLink(), CanIdsOf(TestLink()).toPlc, ByteArray{0x40, 0x25, 0x10, 0x03, 0, 0, 0, 0}));
     const auto got = peer.receive(1);
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].id, 0x605u);
     CloseInterface(TestLink());
     EXPECT_FALSE(gCanDriverReady);
     EXPECT_NE(app::CanSettingsWindow().objVCI(), nullptr) << "the object stays after close";
-    EXPECT_FALSE(SendCanMessage(TestLink(), gCanIdToPlc, ByteArray{1}));
+    EXPECT_FALSE(SendCanMessage(TestLink(), CanIdsOf(TestLink()).toPlc, ByteArray{1}));
 }
 
 // CANblue runs as VCI's second generation and tinCAN 161 as its first whatever the user chose; the
@@ -144,7 +144,7 @@ TEST_F(VciWrapperTest, ABoardOfOneGenerationLeavesTheUsersVciVersion)
         ASSERT_TRUE(gCanOpen);
         ASSERT_TRUE(peer.send(0x585, {1, 2, 3, 4, 5, 6, 7, 8}));
         ByteArray reply;
-        EXPECT_TRUE(ReceiveCanMessage(TestLink(), gCanIdFromPlc, reply, 3000));
+        EXPECT_TRUE(ReceiveCanMessage(TestLink(), CanIdsOf(TestLink()).fromPlc, reply, 3000));
         EXPECT_EQ(gVciVersion, version);
         app::FoundModules modules;
         EXPECT_EQ(app::OpenCanSettings(modules).vciEntry, version - 1);

@@ -22,8 +22,6 @@ PLCLINK_STATE(std::int16_t, gCanBaudCode, 5)
 PLCLINK_STATE(std::int16_t, gCanIsaInterrupt, 1)
 PLCLINK_STATE(std::int16_t, gCanIsaBase, 0)
 PLCLINK_STATE(std::int16_t, gDownloadId, 0)
-PLCLINK_STATE(std::int16_t, gCanIdToPlc, 0)
-PLCLINK_STATE(std::int16_t, gCanIdFromPlc, 0)
 PLCLINK_STATE(std::uint16_t, gVciRxMask, 0xFFFF)
 PLCLINK_STATE(bool, gCanBlockSupport, false)
 PLCLINK_STATE(bool, gLoginScan, false) // a login scan runs: each CAN reply gets the short wait

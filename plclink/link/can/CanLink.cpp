@@ -63,14 +63,29 @@ std::unique_ptr<CanAdapter> makeAdapter()
     }
 }
 
-bool InitCanDriver(Feedback& feedback)
+bool InitCanDriver(const LinkContext& link)
 {
     if (!gCanDriverReady || !s_adapter)
         s_adapter = makeAdapter();
-    return s_adapter && s_adapter->open(feedback);
+    return s_adapter && s_adapter->open(link);
 }
 
 } // namespace
+
+CanIds CanIdsOf(ProtocolVariant variant, std::int16_t node)
+{
+    switch (variant) {
+    case pvVorplex: return {static_cast<std::int16_t>(node >= 1 && node <= 30 ? 222 + node : 254), 255};
+    case pvC167:
+    case pvTricore: {
+        const std::int16_t n = node == 0 ? std::int16_t{32} : node;
+        return {static_cast<std::int16_t>(0x600 + n), static_cast<std::int16_t>(0x580 + n)};
+    }
+    default: return {};
+    }
+}
+
+CanIds CanIdsOf(const LinkContext& link) { return CanIdsOf(link.variant, gDownloadId); }
 
 int VciGenerationOf(int board, int version)
 {
@@ -132,7 +147,7 @@ void OpenCanInterface(const LinkContext& link)
 {
     if (gCanOpen)
         return;
-    if (InitCanDriver(link.feedback)) {
+    if (InitCanDriver(link)) {
         gInterfaceReady = true;
         gCanOpen = true;
         return;
@@ -172,7 +187,7 @@ void ResetCanInterface(const LinkContext& link)
 void DrainCanReceive(const LinkContext& link)
 {
     ByteArray dropped;
-    ReceiveCanMessage(link, gCanIdFromPlc, dropped, kFlushWaitMs);
+    ReceiveCanMessage(link, CanIdsOf(link).fromPlc, dropped, kFlushWaitMs);
 }
 
 bool SendCanMessage(const LinkContext& link, std::int16_t id, ByteView data)

@@ -27,6 +27,15 @@ inline constexpr int kBoardCanBlue = 17;
 inline constexpr int kBoardTinCan161 = 18;
 // The VCI generation a board runs with the user's version; the setting itself stays as the user chose it.
 int VciGenerationOf(int board, int version);
+// The identifiers of a node's messages to the controller and from it: in variant 1 222 + node for
+// nodes 1..30, else 254, and 255; in variants 2 and 3 600h + node and 580h + node, node 0 being 32.
+struct CanIds {
+    std::int16_t toPlc = 0;
+    std::int16_t fromPlc = 0;
+};
+CanIds CanIdsOf(ProtocolVariant variant, std::int16_t node);
+// Those of the link's variant and the controller's node, gDownloadId.
+CanIds CanIdsOf(const LinkContext& link);
 // The board list of the CAN dialog; empty text for an index outside 0..19.
 std::string CanBoardName(int board);
 // The driver kind of gCanBoard.

@@ -1,6 +1,5 @@
 #include "plclink/link/protocol/SdoClient.h"
 
-#include "plclink/link/base/LinkState.h"
 #include "plclink/link/base/ModuleStateReset.h"
 #include "plclink/link/can/CanLink.h"
 
@@ -63,10 +62,10 @@ ByteArray withMultiplexer(std::uint8_t command, const Multiplexer& mux, ByteView
 
 ByteArray sizeBytes(std::uint32_t size) { return DWordToBytes(static_cast<double>(size)); }
 
-bool send(const LinkContext& link, const ByteArray& m) { return SendCanMessage(link, gCanIdToPlc, m); }
+bool send(const LinkContext& link, const ByteArray& m) { return SendCanMessage(link, CanIdsOf(link).toPlc, m); }
 bool receive(const LinkContext& link, ByteArray& answer, std::uint32_t waitMs)
 {
-    return ReceiveCanMessage(link, gCanIdFromPlc, answer, waitMs);
+    return ReceiveCanMessage(link, CanIdsOf(link).fromPlc, answer, waitMs);
 }
 
 bool multiplexerMatches(const ByteArray& answer, const Multiplexer& mux)

@@ -1,6 +1,6 @@
 // The SDO client of variants 2 and 3 on CAN: downloads (expedited, segmented, block) and uploads
-// (expedited, segmented, block) of the controller's objects, one 8-byte message a step on
-// gCanIdToPlc, the answers from gCanIdFromPlc.
+// (expedited, segmented, block) of the controller's objects, one 8-byte message a step to the
+// controller's node, the answers from it (CanIdsOf).
 #pragma once
 #include "plclink/link/base/ByteArray.h"
 #include "plclink/link/protocol/SendOptions.h"

@@ -106,7 +106,7 @@ protected:
         gCanBoard = 0;
         gVciVersion = 1;
         gDownloadId = kNode;
-        ComputeCanIds(gProtocolVariant, gDownloadId, gCanIdToPlc, gCanIdFromPlc);
+        FitCanSettingsToVariant(gProtocolVariant);
         OpenInterface(TestLink());
         ASSERT_TRUE(gInterfaceReady);
     }

@@ -79,7 +79,7 @@ protected:
         gCanBoard = kBoardIpci165;
         gVciVersion = 1;
         gDownloadId = static_cast<std::int16_t>(config.nodeId);
-        ComputeCanIds(gProtocolVariant, gDownloadId, gCanIdToPlc, gCanIdFromPlc);
+        FitCanSettingsToVariant(gProtocolVariant);
         OpenInterface(TestLink());
         ASSERT_TRUE(gInterfaceReady);
     }
