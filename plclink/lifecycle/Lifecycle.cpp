@@ -137,8 +137,7 @@ void SetStartUpDefaults()
     if (SerialPorts* ports = ProgramSerialPorts())
         setSerialPortDefaults(*ports);
     SelectProtocolVariant(pvC167);
-    // The reset state is variant 2 already, so the switch sees no change and leaves the node's
-    // identifiers unset.
+    // The reset state is variant 2 already, so the switch sees no change and leaves node 0 as it is.
     FitCanSettingsToVariant(gProtocolVariant);
     gScanFrom = "0";
     gScanTo = gProtocolVariant == pvVorplex ? "30" : "127";

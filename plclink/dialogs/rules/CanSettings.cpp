@@ -55,8 +55,6 @@ void listFound(CanSettingsForm& form, const FoundModules& modules, int last)
     form.downloadIds = modules.flagged(last);
 }
 
-void computeIds(ProtocolVariant variant) { FitCanSettingsToVariant(variant); }
-
 // A close while an operation runs only asks the operation to stop; the window closes after it.
 bool closeRequestedWhileBusy(CanSettingsForm& form, bool confirm)
 {
@@ -80,7 +78,7 @@ void scanWithLogin(LinkContext& link, CanSettingsForm& form, FoundModules& modul
     for (int id = from; id <= to && !link.cancel.requested(); ++id) {
         form.downloadIdText = std::to_string(id);
         gDownloadId = static_cast<std::int16_t>(id);
-        computeIds(link.variant);
+        FitCanSettingsToVariant(link.variant);
         show(view, form);
         ByteArray answer;
         const bool found = SendServiceRequest(link, ByteArray{1}) && ReceiveServiceResponse(link, answer) &&
@@ -90,7 +88,7 @@ void scanWithLogin(LinkContext& link, CanSettingsForm& form, FoundModules& modul
             link.feedback.waitMs(kLoginFoundPauseMs);
     }
     gDownloadId = remembered;
-    computeIds(link.variant);
+    FitCanSettingsToVariant(link.variant);
     listFound(form, modules, kLastVariant1Id);
     gLoginScan = false;
 }
@@ -189,7 +187,7 @@ void ApplyCanSettings(CanSettingsForm& form)
     gCanBoard = static_cast<std::int16_t>(form.boardEntry);
     gDownloadId = static_cast<std::int16_t>(std::max(0, LeadingNumber(form.downloadIdText)));
     const ProtocolVariant variant = StartLink().variant;
-    computeIds(variant);
+    FitCanSettingsToVariant(variant);
     CheckScanRange(variant, form);
     gVciVersion = static_cast<std::int16_t>(form.vciEntry + 1);
     ApplyCanDriverKind(driverBefore);
@@ -273,7 +271,7 @@ void SetPlcDownloadId(CanSettingsForm& form, const CanFormView& view)
     const std::string id = Trim(form.downloadIdText);
     if (SetDownloadId(link, id)) {
         gDownloadId = static_cast<std::int16_t>(LeadingNumber(id));
-        computeIds(link.variant);
+        FitCanSettingsToVariant(link.variant);
     }
     setPointer(false);
     form.progressText.clear();
