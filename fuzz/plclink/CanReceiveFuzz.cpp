@@ -22,8 +22,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ResetGlobalState();
     fuzz::pickProtocolVariant(input.take<std::uint8_t>());
     const auto timeoutChoice = input.take<std::uint8_t>();
-    gCanDriver = cdkVci;
-    gVciUseWrapper = true;
     // Each message: a length byte (its low 4 bits, lengths above 8 kept as the driver gives them),
     // then up to 8 data bytes.
     while (!input.empty() && VciRxCount() < static_cast<int>(kVciRxRingSlots)) {
@@ -35,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     test::FakeMainWindow window;
     ByteArray received;
-    if (ReceiveCanMessage(TestLink(), gCanIdFromPlc, received, timeoutChoice % 2 == 0 ? 0 : 1000)) {
+    if (ReceiveCanMessage(TestLink(), CanIdsOf(TestLink()).fromPlc, received, timeoutChoice % 2 == 0 ? 0 : 1000)) {
         if (gProtocolVariant == pvVorplex) {
             const bool acknowledge = received.size() == 6 && received[0] == 0x55 && received[1] == 0x55;
             const bool frame = received.size() >= 8 && received[0] == 0xAA && received[1] == 0xAA &&

@@ -190,7 +190,6 @@ bool idleBench(double seconds, std::int16_t board, const char* adapter)
     ResetGlobalState();
     gInterface = ifCan;
     gCanBoard = board;
-    gCanDriver = GetCanDriverKind();
     OpenInterface(TestLink());
     if (!gCanOpen) {
         std::printf("idle with the %s: the interface did not open\n", adapter);

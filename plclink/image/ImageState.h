@@ -1,4 +1,4 @@
-// The image layer's shared state (file settings, the binary-file options, what the loaded file told, the
+// The image layer's shared state (file settings, the binary-file options, the kind of the loaded file, the
 // bootstrap loader and its flash sectors), listed in ImageStateList.h.
 #pragma once
 #include "plclink/link/base/Address.h"

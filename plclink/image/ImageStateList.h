@@ -1,4 +1,4 @@
-// The image layer's shared state (file settings, the binary-file options, what the loaded file told,
+// The image layer's shared state (file settings, the binary-file options, the kind of the loaded file,
 // the bootstrap loader and the flash sectors it erases), one line a variable: type, name, start-up
 // value. ImageState.h turns the list into the layer's struct and the names that refer to its fields,
 // defining PLCLINK_STATE before each include; so this file has no include guard.
@@ -22,12 +22,7 @@ PLCLINK_STATE(bool, gBinAddChecksum, false)
 PLCLINK_STATE(bool, gBinApplication, false)
 PLCLINK_STATE(std::string, gBinIdentity, std::string())
 
-// What the loaded file told.
-PLCLINK_STATE(bool, gFileHasApplcData, false)
-PLCLINK_STATE(std::string, gFileIdentity, std::string())
-PLCLINK_STATE(std::int32_t, gCrcInfo1, 0)
-PLCLINK_STATE(std::int32_t, gCrcInfo2, 0)
-PLCLINK_STATE(std::int32_t, gCrcInfo3, 0)
+// The kind of the loaded file.
 PLCLINK_STATE(bool, gBinFile, false)
 PLCLINK_STATE(bool, gCsvFile, false)
 PLCLINK_STATE(bool, gPrgFile, false)

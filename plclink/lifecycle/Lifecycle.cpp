@@ -137,11 +137,9 @@ void SetStartUpDefaults()
         setMenuDefaults(*c);
     if (SerialPorts* ports = ProgramSerialPorts())
         setSerialPortDefaults(*ports);
-    gCanDriver = GetCanDriverKind();
     SelectProtocolVariant(pvC167);
-    // The reset state is variant 2 already, so the switch sees no change and leaves the node's
-    // identifiers unset.
-    ComputeCanIds(gProtocolVariant, gDownloadId, gCanIdToPlc, gCanIdFromPlc);
+    // The reset state is variant 2 already, so the switch sees no change and leaves node 0 as it is.
+    FitCanSettingsToVariant(gProtocolVariant);
     gScanFrom = "0";
     gScanTo = gProtocolVariant == pvVorplex ? "30" : "127";
     InitShiftRoutines();

@@ -75,14 +75,19 @@ bool rewriteCurrentFile(LinkContext& link, MemoryArea area, std::uint32_t n)
 // The file's whole span as the any-file area, read into image area 0 over an empty image, so a gap
 // of the file never keeps bytes of the file read before it. Data 2 GB or more apart fit no image:
 // such a file is not read.
-bool readAnyFile(LinkContext& link, std::int32_t& span)
+// The file's identity goes into `identity`.
+bool readAnyFile(LinkContext& link, std::int32_t& span, std::string& identity)
 {
     std::uint64_t end = 0;
     const bool ranged = GetH86AddressRange(gCurrentFile, span, gAnyFile.StartAddress, end);
     gAnyFile.Length = static_cast<std::uint32_t>(span);
     gAnyFile.CrcText.clear();
     ClearImage();
-    return ranged && ReadH86File(link.variant, gCurrentFile);
+    if (!ranged)
+        return false;
+    const H86FileRead read = ReadH86File(link.variant, gCurrentFile);
+    identity = read.info.identity;
+    return static_cast<bool>(read);
 }
 
 // Whether rewriting the file as the first n bytes of the image area, numbered from the area's base,
@@ -134,7 +139,8 @@ bool DoTestChecksum(LinkContext& link)
     return checksumTool(link.feedback, "Reading", [&link] {
         AnyFileMode anyFile;
         std::int32_t span = 0;
-        const bool read = readAnyFile(link, span);
+        std::string identity;
+        const bool read = readAnyFile(link, span, identity);
         const std::string prefix = gDebugMode ? std::to_string(span) + " Bytes checked.\r\n\r\n" : std::string();
         if (!read) {
             link.feedback.showWarning(kFileInvalid);
@@ -156,7 +162,8 @@ bool DoAddChecksumAnyFile(LinkContext& link)
             return false;
         AnyFileMode anyFile;
         std::int32_t span = 0;
-        if (!readAnyFile(link, span)) {
+        std::string identity;
+        if (!readAnyFile(link, span, identity)) {
             link.feedback.showWarning(kFileInvalid);
             return false;
         }
@@ -174,7 +181,7 @@ bool DoAddChecksumAnyFile(LinkContext& link)
             return false;
         }
         // The file keeps the identity it carries, not the one of the controller met last.
-        gLzsIdentity = gFileIdentity;
+        gLzsIdentity = identity;
         if (!rewriteCurrentFile(link, maRuntimeSystem, n))
             return false;
         link.feedback.showInfo("Checksum added: " + crcBytesText(crc, link.crcWordSize()));

@@ -19,9 +19,8 @@ inline void selectCanBoard(int board, int variant, std::int16_t node = 5)
     gProtocolVariant = static_cast<ProtocolVariant>(variant);
     gCanBoard = static_cast<std::int16_t>(board);
     gVciVersion = 1;
-    gCanDriver = GetCanDriverKind();
     gDownloadId = node;
-    ComputeCanIds(gProtocolVariant, gDownloadId, gCanIdToPlc, gCanIdFromPlc);
+    FitCanSettingsToVariant(gProtocolVariant);
 }
 
 } // namespace plclink::test

@@ -28,10 +28,9 @@ inline void UseCanLink(std::uint16_t nodeId, bool blockSupport)
     gInterface = ifCan;
     gCanBoard = kBoardIpci165;
     gVciVersion = 1;
-    gCanDriver = GetCanDriverKind();
     gCanBlockSupport = blockSupport;
     gDownloadId = static_cast<std::int16_t>(nodeId);
-    ComputeCanIds(gProtocolVariant, gDownloadId, gCanIdToPlc, gCanIdFromPlc);
+    FitCanSettingsToVariant(gProtocolVariant);
 }
 
 } // namespace plclink::test

@@ -439,14 +439,12 @@ void appendCanSettings(std::vector<Setting>& t)
                         CloseInterface(StartLink());
                         SelectInterface(ifCan);
                         gCanBoard = static_cast<std::int16_t>(wholeValue(value));
-                        gCanDriver = GetCanDriverKind();
                     }),
                "N", canBoardRefusal, RangeOf(RangedValue::CanBoard).what + ", or none"),
         fromValue([](const std::string& value) {
             SelectInterface(ifCan);
             if (!Trim(value).empty()) {
                 gCanBoard = static_cast<std::int16_t>(wholeValue(value));
-                gCanDriver = GetCanDriverKind();
             }
         }),
         lineWhen("/CAN", [] { return gInterface == ifCan; })));
@@ -459,12 +457,10 @@ void appendCanSettings(std::vector<Setting>& t)
             const std::string rate = CanCodeToBaud(gCanBaudCode);
             return rate.empty() ? std::string("125") : rate;
         })));
-    t.push_back(fileOnly(wholeNumber(word("/CANBOARD", "CAN board of the CAN settings' list"), RangedValue::CanBoard),
-                         fromValue([](const std::string& value) {
-                             gCanBoard = static_cast<std::int16_t>(wholeValue(value));
-                             gCanDriver = GetCanDriverKind();
-                         }),
-                         line("/CANBOARD", [] { return std::to_string(gCanBoard); })));
+    t.push_back(
+        fileOnly(wholeNumber(word("/CANBOARD", "CAN board of the CAN settings' list"), RangedValue::CanBoard),
+                 fromValue([](const std::string& value) { gCanBoard = static_cast<std::int16_t>(wholeValue(value)); }),
+                 line("/CANBOARD", [] { return std::to_string(gCanBoard); })));
     t.push_back(sameEverywhere(
         wholeOrHexNumber(word("/CANINT", "interrupt of an ISA CAN card"), RangedValue::CanInterrupt),
         [](const std::string& value) {
@@ -482,7 +478,7 @@ void appendCanSettings(std::vector<Setting>& t)
         wholeNumber(word("/MODUL", "CAN node number of the controller"), RangedValue::ModuleNumber),
         [](const std::string& value) {
             gDownloadId = static_cast<std::int16_t>(wholeValue(value));
-            ComputeCanIds(gProtocolVariant, gDownloadId, gCanIdToPlc, gCanIdFromPlc);
+            FitCanSettingsToVariant(gProtocolVariant);
         },
         line("/MODUL", [] { return std::to_string(gDownloadId); })));
     t.push_back(sameEverywhere(

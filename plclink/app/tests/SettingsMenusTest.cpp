@@ -134,7 +134,6 @@ TEST_F(SettingsMenus, InterfaceChangesOnlyWhenItsDialogIsConfirmed)
         {controls::mnuUSB, "frmUSB", ifUsb},
         {controls::mnuRS232, "frmSer", ifRs232},
     };
-    gCanDriver = cdkBCan;
     gCanBoard = 16; // the same kind: no message box
     // The serial dialogs' OK tests ports that this machine need not have: their warning is confirmed.
     QTimer confirmWarnings;
@@ -198,7 +197,6 @@ TEST_F(SettingsMenus, DialogsTakeTheKeyboardAndEscapeClosesThem)
 
 TEST_F(SettingsMenus, CanWindowAppliesOnOkButNotWhileBusy)
 {
-    gCanDriver = cdkBCan;
     gCanBoard = 16; // the same kind: no message box
     gDownloadId = 5;
     window.menuEntry(controls::mnuCAN)->trigger();

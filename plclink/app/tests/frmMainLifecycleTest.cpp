@@ -10,6 +10,7 @@
 #include "plclink/lifecycle/MainState.h"
 #include "plclink/lifecycle/ProgramLink.h"
 #include "plclink/link/base/LinkState.h"
+#include "plclink/link/can/CanLink.h"
 #include "plclink/link/feedback/BusyHold.h"
 #include "plclink/link/feedback/Feedback.h"
 #include "plclink/link/protocol/ProtocolState.h"
@@ -121,7 +122,6 @@ TEST(frmMainFirstStart, GivesExactlyTheDefaultsAndTheWelcomeScreen)
         {"gCanBoard", "7"},
         {"gVciVersion", "2"},
         {"gVciRxMask", "FFFF"},
-        {"gCanDriver", "0"},
         {"gCanBlockSupport gCanBlockActive", "0 0"},
         {"variant", "2 32 620 5A0 2 0"},
         {"CoDeSys V2.3 C167", "checked"},
@@ -186,10 +186,11 @@ TEST(frmMainFirstStart, GivesExactlyTheDefaultsAndTheWelcomeScreen)
         {"gCanBoard", std::to_string(gCanBoard)},
         {"gVciVersion", std::to_string(gVciVersion)},
         {"gVciRxMask", hex(gVciRxMask)},
-        {"gCanDriver", std::to_string(gCanDriver)},
         {"gCanBlockSupport gCanBlockActive", flags({gCanBlockSupport, TestLink().canBlockActive})},
-        {"variant", std::to_string(gProtocolVariant) + " " + std::to_string(gDownloadId) + " " + hex(gCanIdToPlc) +
-                        " " + hex(gCanIdFromPlc) + " " + std::to_string(TestLink().crcWordSize()) + " " +
+        {"variant", std::to_string(gProtocolVariant) + " " + std::to_string(gDownloadId) + " " +
+                        hex(CanIdsOf(gProtocolVariant, gDownloadId).toPlc) + " " +
+                        hex(CanIdsOf(gProtocolVariant, gDownloadId).fromPlc) + " " +
+                        std::to_string(TestLink().crcWordSize()) + " " +
                         std::to_string(ServiceOffsetOf(gProtocolVariant))},
         {"CoDeSys V2.3 C167", on("mnuProtSystem2")},
         {"scan", gScanFrom + "-" + gScanTo},

@@ -238,8 +238,8 @@ TEST_F(frmMainTest, HelpersDriveStatusBusyStateAndProgress)
 TEST_F(frmMainTest, TheFirstCanLoginGoesToTheStartUpNode)
 {
     EXPECT_EQ(gDownloadId, 32);
-    EXPECT_EQ(gCanIdToPlc, 0x620);
-    EXPECT_EQ(gCanIdFromPlc, 0x5A0);
+    EXPECT_EQ(CanIdsOf(TestLink()).toPlc, 0x620);
+    EXPECT_EQ(CanIdsOf(TestLink()).fromPlc, 0x5A0);
 
     plclink::test::CanPeer bus;
     sim::controller::ControllerSim controller(sim::controller::ControllerConfig{});
@@ -247,7 +247,6 @@ TEST_F(frmMainTest, TheFirstCanLoginGoesToTheStartUpNode)
     gInterface = ifCan;
     gCanBoard = 0;
     gVciVersion = 1;
-    gCanDriver = GetCanDriverKind();
     ByteArray response;
     EXPECT_TRUE(ConnectToController(TestLink(), response));
     CloseAllInterfaces(TestLink());

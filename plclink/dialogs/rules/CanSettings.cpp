@@ -56,8 +56,6 @@ void listFound(CanSettingsForm& form, const FoundModules& modules, int last)
     form.downloadIds = modules.flagged(last);
 }
 
-void computeIds(ProtocolVariant variant) { ComputeCanIds(variant, gDownloadId, gCanIdToPlc, gCanIdFromPlc); }
-
 // A close while an operation runs only asks the operation to stop; the window closes after it.
 bool closeRequestedWhileBusy(CanSettingsForm& form, bool confirm)
 {
@@ -81,7 +79,7 @@ void scanWithLogin(LinkContext& link, CanSettingsForm& form, FoundModules& modul
     for (int id = from; id <= to && !link.cancel.requested(); ++id) {
         form.downloadIdText = std::to_string(id);
         gDownloadId = static_cast<std::int16_t>(id);
-        computeIds(link.variant);
+        FitCanSettingsToVariant(link.variant);
         show(view, form);
         ByteArray answer;
         const bool found = SendServiceRequest(link, ByteArray{1}) && ReceiveServiceResponse(link, answer) &&
@@ -91,7 +89,7 @@ void scanWithLogin(LinkContext& link, CanSettingsForm& form, FoundModules& modul
             link.feedback.waitMs(kLoginFoundPauseMs);
     }
     gDownloadId = remembered;
-    computeIds(link.variant);
+    FitCanSettingsToVariant(link.variant);
     listFound(form, modules, kLastVariant1Id);
     gLoginScan = false;
 }
@@ -186,13 +184,14 @@ void ApplyCanSettings(CanSettingsForm& form)
     form.baseText = UpperCase(form.baseText);
     if (form.baseText.size() < 5 && IsHexString(form.baseText))
         gCanIsaBase = static_cast<std::int16_t>(static_cast<std::uint16_t>(hexValue(form.baseText)));
+    const std::int16_t driverBefore = GetCanDriverKind();
     gCanBoard = static_cast<std::int16_t>(form.boardEntry);
     gDownloadId = static_cast<std::int16_t>(std::max(0, LeadingNumber(form.downloadIdText)));
     const ProtocolVariant variant = StartLink().variant;
-    computeIds(variant);
+    FitCanSettingsToVariant(variant);
     CheckScanRange(variant, form);
     gVciVersion = static_cast<std::int16_t>(form.vciEntry + 1);
-    ApplyCanDriverKind();
+    ApplyCanDriverKind(driverBefore);
 }
 
 bool ConfirmCanSettings(CanSettingsForm& form)
@@ -271,22 +270,20 @@ void SetPlcDownloadId(CanSettingsForm& form, const CanFormView& view)
     const std::string id = Trim(form.downloadIdText);
     if (SetDownloadId(link, id)) {
         gDownloadId = static_cast<std::int16_t>(LeadingNumber(id));
-        computeIds(link.variant);
+        FitCanSettingsToVariant(link.variant);
     }
     setPointer(false);
     form.progressText.clear();
     show(view, form);
 }
 
-void ApplyCanDriverKind()
+void ApplyCanDriverKind(std::int16_t before)
 {
-    const std::int16_t stored = gCanDriver;
     const std::int16_t kind = GetCanDriverKind();
-    if (stored == cdkVci || kind != stored)
+    if (before == cdkVci || kind != before)
         CloseCanInterface(StartLink());
-    if (kind == cdkNoDriver || (kind == cdkVci && stored != cdkVci))
+    if (kind == cdkNoDriver || (kind == cdkVci && before != cdkVci))
         InstalledFeedback().showInfo("Restart required");
-    gCanDriver = kind;
     gInterfaceReady = true;
 }
 

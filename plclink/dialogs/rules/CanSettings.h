@@ -86,11 +86,11 @@ bool SetPlcCanBaudrate(const CanSettingsForm& form);
 // identifiers. Ignored while an operation runs.
 void SetPlcDownloadId(CanSettingsForm& form, const CanFormView& view);
 
-// The last step of applying the settings: against the stored gCanDriver, closes the CAN interface
-// (always when it was VCI, and whenever the kind changes) and tells "Restart required" (for no
-// driver, and for VCI coming from another kind); then stores the kind and sets gInterfaceReady. The
-// board is gCanBoard, already taken from the form.
-void ApplyCanDriverKind();
+// The last step of applying the settings: against the driver kind of the board before, closes the CAN
+// interface (always when it was VCI, and whenever the kind changes) and tells "Restart required" (for
+// no driver, and for VCI coming from another kind); then sets gInterfaceReady. The board is gCanBoard,
+// already taken from the form.
+void ApplyCanDriverKind(std::int16_t before);
 
 // The receive mask of the module scan: 0xFF80 in variant 1, 0xF580 in variants 2 and 3.
 std::uint16_t ModuleScanRxMask(ProtocolVariant variant);

@@ -52,17 +52,15 @@ TEST_F(CanSettingsConfirmation, DriverKindDecidesCloseAndRestart)
         SCOPED_TRACE(testing::Message() << "stored " << c.stored << " board " << c.board);
         ResetGlobalState();
         test::FakeMainWindow window;
-        gCanDriver = c.stored;
         gCanBoard = static_cast<std::int16_t>(c.board);
         gCanOpen = true;
         gInterfaceReady = false;
-        app::ApplyCanDriverKind();
+        app::ApplyCanDriverKind(c.stored);
         EXPECT_EQ(!gCanOpen, c.closes);
         EXPECT_EQ(window.boxes.size(), c.restart ? 1u : 0u);
         if (c.restart) {
             EXPECT_EQ(window.boxes[0].text, "Restart required");
         }
-        EXPECT_EQ(gCanDriver, CanDriverKindOfBoard(c.board));
         EXPECT_TRUE(gInterfaceReady);
     }
 }
@@ -76,9 +74,8 @@ protected:
         gProtocolVariant = pvC167;
         gCanBoard = kBoardVci;
         gVciVersion = 2;
-        gCanDriver = GetCanDriverKind();
         gDownloadId = 5;
-        ComputeCanIds(gProtocolVariant, gDownloadId, gCanIdToPlc, gCanIdFromPlc);
+        FitCanSettingsToVariant(gProtocolVariant);
     }
     void TearDown() override { CloseAllInterfaces(TestLink()); }
 
@@ -90,7 +87,6 @@ TEST_F(VciWrapperTest, ReceiveEventsFillTheRingWhichKeepsTheNewest200)
 {
     OpenInterface(TestLink());
     ASSERT_TRUE(gCanOpen);
-    ASSERT_TRUE(gVciUseWrapper);
     ASSERT_NE(app::CanSettingsWindow().objVCI(), nullptr);
     for (int n = 1; n <= 250; ++n)
         ASSERT_TRUE(
@@ -112,10 +108,10 @@ TEST_F(VciWrapperTest, ReceiveEventsFillTheRingWhichKeepsTheNewest200)
     }
     ASSERT_EQ(VciRxCount(), 200);
     ByteArray reply;
-    ASSERT_TRUE(ReceiveCanMessage(TestLink(), gCanIdFromPlc, reply, 1000));
+    ASSERT_TRUE(ReceiveCanMessage(TestLink(), CanIdsOf(TestLink()).fromPlc, reply, 1000));
     EXPECT_EQ(reply[0] | (reply[1] << 8), 51) << "the oldest 50 were dropped";
     for (int n = 52; n <= 250; ++n) {
-        ASSERT_TRUE(ReceiveCanMessage(TestLink(), gCanIdFromPlc, reply, 1000));
+        ASSERT_TRUE(ReceiveCanMessage(TestLink(), CanIdsOf(TestLink()).fromPlc, reply, 1000));
         ASSERT_EQ(reply[0] | (reply[1] << 8), n);
     }
     EXPECT_EQ(VciRxCount(), 0);
@@ -125,14 +121,35 @@ TEST_F(VciWrapperTest, SendsThroughTheWrapperAndClosesItsBoard)
 {
     OpenInterface(TestLink());
     ASSERT_TRUE(gCanOpen);
-    ASSERT_TRUE(SendCanMessage(TestLink(), gCanIdToPlc, ByteArray{0x40, 0x25, 0x10, 0x03, 0, 0, 0, 0}));
+    ASSERT_TRUE(SendCanMessage(TestLink(), CanIdsOf(TestLink()).toPlc, ByteArray{0x40, 0x25, 0x10, 0x03, 0, 0, 0, 0}));
     const auto got = peer.receive(1);
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].id, 0x605u);
     CloseInterface(TestLink());
     EXPECT_FALSE(gCanDriverReady);
     EXPECT_NE(app::CanSettingsWindow().objVCI(), nullptr) << "the object stays after close";
-    EXPECT_FALSE(SendCanMessage(TestLink(), gCanIdToPlc, ByteArray{1}));
+    EXPECT_FALSE(SendCanMessage(TestLink(), CanIdsOf(TestLink()).toPlc, ByteArray{1}));
+}
+
+// CANblue runs as VCI's second generation and tinCAN 161 as its first whatever the user chose; the
+// choice stays the user's, as DOWNLOAD.CFG keeps it and the CAN settings show it.
+TEST_F(VciWrapperTest, ABoardOfOneGenerationLeavesTheUsersVciVersion)
+{
+    const std::pair<int, std::int16_t> cases[] = {{kBoardCanBlue, 1}, {kBoardTinCan161, 2}};
+    for (const auto& [board, version] : cases) {
+        SCOPED_TRACE(CanBoardName(board));
+        gCanBoard = static_cast<std::int16_t>(board);
+        gVciVersion = version;
+        OpenInterface(TestLink());
+        ASSERT_TRUE(gCanOpen);
+        ASSERT_TRUE(peer.send(0x585, {1, 2, 3, 4, 5, 6, 7, 8}));
+        ByteArray reply;
+        EXPECT_TRUE(ReceiveCanMessage(TestLink(), CanIdsOf(TestLink()).fromPlc, reply, 3000));
+        EXPECT_EQ(gVciVersion, version);
+        app::FoundModules modules;
+        EXPECT_EQ(app::OpenCanSettings(modules).vciEntry, version - 1);
+        CloseInterface(TestLink());
+    }
 }
 
 TEST_F(VciWrapperTest, InterruptZeroBecomesOne)

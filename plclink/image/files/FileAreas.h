@@ -16,12 +16,6 @@ struct LoadedFileInfo {
     friend bool operator==(const LoadedFileInfo&, const LoadedFileInfo&) = default;
 };
 
-// The file's state is shared: gFileHasRuntimeSystem the protocol layer's; gFileHasApplcData,
-// gFileIdentity and gCrcInfo1 to 3 the image layer's. The download takes them from the loaded file.
-
-LoadedFileInfo CurrentLoadedFileInfo();
-void StoreLoadedFileInfo(const LoadedFileInfo& info);
-
 // True when each enabled area of the eight (gAnyFile aside) has data.
 bool CheckFileAreasNotEmpty();
 

@@ -414,34 +414,21 @@ H86Image ReadH86Text(std::string_view text, const H86ReadSettings& settings)
     return router.finish(std::move(info), error);
 }
 
-bool ReadH86File(ProtocolVariant variant, const std::string& path)
-{
-    bool fromImageStart = true;
-    std::optional<ImageFileError> error;
-    return ReadH86File(variant, path, fromImageStart, error);
-}
-
-bool ReadH86File(ProtocolVariant variant, const std::string& path, bool& areasFromImageStart,
-                 std::optional<ImageFileError>& error)
+H86FileRead ReadH86File(ProtocolVariant variant, const std::string& path)
 {
     const std::optional<std::string> text = ReadFileWhole(path);
-    if (!text) {
-        error = ImageFileError{ImageFileError::Kind::CannotOpen};
-        return false;
-    }
+    if (!text)
+        return {LoadedFileInfo{}, true, ImageFileError{ImageFileError::Kind::CannotOpen}};
     const H86Image read = ReadH86Text(*text, CurrentH86ReadSettings(variant));
-    areasFromImageStart = read.areasFromImageStart;
-    error = read.error;
     read.image.applyToImage();
     const FileArea any = gAnyFile;
     gFileAreas = read.areas;
     gAnyFile.CrcText = read.areas[faAny].CrcText;
     gAnyFile.Length = any.Length;
     gAnyFile.StartAddress = any.StartAddress;
-    StoreLoadedFileInfo(read.info);
     gLzsArea = read.map.lzs;
     gUserProgramArea = read.map.userProgram;
-    return !read.error;
+    return {read.info, read.areasFromImageStart, read.error};
 }
 
 std::optional<H86AddressRange> H86AddressRangeOf(std::string_view text)

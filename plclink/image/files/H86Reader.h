@@ -40,13 +40,18 @@ struct H86Image {
 };
 H86Image ReadH86Text(std::string_view text, const H86ReadSettings& settings);
 
-// Reads the file with the shared settings and applies the result to the image, the file areas, the
-// file state and the memory map; false when the file cannot be read or the reading failed. The caller
-// clears the image first.
-bool ReadH86File(ProtocolVariant variant, const std::string& path);
-// The same, telling whether the read's areasFromImageStart holds and why the reading stopped.
-bool ReadH86File(ProtocolVariant variant, const std::string& path, bool& areasFromImageStart,
-                 std::optional<ImageFileError>& error);
+// What reading a file found besides what it applied: the file's facts, whether the read's
+// areasFromImageStart holds, and why the reading stopped; false when the file cannot be read or the
+// reading failed.
+struct H86FileRead {
+    LoadedFileInfo info;
+    bool areasFromImageStart = true;
+    std::optional<ImageFileError> error;
+    explicit operator bool() const { return !error; }
+};
+// Reads the file with the shared settings and applies the result to the image, the file areas and
+// the memory map. The caller clears the image first.
+H86FileRead ReadH86File(ProtocolVariant variant, const std::string& path);
 
 // The lowest data address, the address after the highest data byte (2^32 after a byte at FFFFFFFFh),
 // and their difference; all 0 without data records. Checksums are not tested.

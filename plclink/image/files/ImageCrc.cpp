@@ -81,13 +81,13 @@ bool CheckImageAreaCrc(Feedback& feedback, const CancelRequest& cancel, MemoryAr
 }
 
 bool CheckLoadedFileCrc(Feedback& feedback, const CancelRequest& cancel, const std::string& fileName,
-                        std::size_t wordSize)
+                        bool runtimeSystem, std::size_t wordSize)
 {
     bool passed = true;
     if (gDlFile.Enabled)
-        passed = CheckImageAreaCrc(feedback, cancel, gFileHasRuntimeSystem ? maRuntimeSystem : maApplicationProgram,
-                                   wordSize) &&
-                 passed;
+        passed =
+            CheckImageAreaCrc(feedback, cancel, runtimeSystem ? maRuntimeSystem : maApplicationProgram, wordSize) &&
+            passed;
     for (const MemoryArea area : {maFileFlash, maUserFlash, maDataFlash})
         if (fileAreaOfImageArea(area)->Enabled)
             passed = CheckImageAreaCrc(feedback, cancel, area, wordSize) && passed;

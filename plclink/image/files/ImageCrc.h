@@ -26,8 +26,9 @@ std::int32_t ComputeImageAreaCrc(MemoryArea area, std::uint32_t count, std::size
 // showing the status while it runs; an area shorter than a word gets the "File invalid" warning. A
 // cancel during the check fails it.
 bool CheckImageAreaCrc(Feedback& feedback, const CancelRequest& cancel, MemoryArea area, std::size_t wordSize);
-// Checks every enabled area of the loaded file; "CRC failed: " + file name when one fails.
+// Checks every enabled area of the loaded file, whose program lies in the run-time system's image area
+// when the file is a run-time system; "CRC failed: " + file name when one fails.
 bool CheckLoadedFileCrc(Feedback& feedback, const CancelRequest& cancel, const std::string& fileName,
-                        std::size_t wordSize);
+                        bool runtimeSystem, std::size_t wordSize);
 
 } // namespace plclink

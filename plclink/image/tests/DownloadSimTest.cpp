@@ -271,7 +271,7 @@ TEST_P(DownloadOnSim, AnApplicationInTheApplcRangeGoesAsData)
     gApplcArea = {static_cast<Address>(base), 0x1000};
     const ByteArray data = withSignature(randomBytes(298, 42), 2);
     ASSERT_TRUE(loadFile({{base, data}}, gLzsIdentity.substr(0, 16)));
-    ASSERT_TRUE(gFileHasApplcData);
+    ASSERT_TRUE(m_file.hasApplcData);
     model().clearRequests();
     ASSERT_TRUE(DownloadFile(TestLink(), m_file)) << lastBox();
     EXPECT_EQ(simMemory(AreaCode::ApplicationProgram, base, data.size()), data);
@@ -603,7 +603,7 @@ TEST_P(RuntimeSystemOnSim, ARuntimeSystemGoesOnlyThroughTheBootloader)
     const sim::controller::MemoryLayout layout = model().memoryLayout();
     const ByteArray runtime = withSignature(randomBytes(298, 40), 2);
     ASSERT_TRUE(loadFile({{layout.runtimeSystem.base, runtime}}, ""));
-    ASSERT_TRUE(gFileHasRuntimeSystem);
+    ASSERT_TRUE(m_file.hasRuntimeSystem);
     model().clearRequests();
     EXPECT_FALSE(DownloadFile(TestLink(), m_file));
     EXPECT_EQ(window.boxes, (std::vector<std::string>{"No Bootloader available", "Download failed"}));

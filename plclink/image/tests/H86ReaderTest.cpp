@@ -1,4 +1,3 @@
-#include "plclink/image/ImageState.h"
 #include "plclink/image/files/H86Lines.h"
 #include "plclink/image/files/H86Reader.h"
 #include "plclink/image/files/H86Writer.h"
@@ -374,20 +373,21 @@ TEST_F(H86ReaderTest, AreasFromImageStartOnlyWhenEachEnabledAreaBeginsAtItsBase)
     }
 }
 
-TEST_F(H86ReaderTest, ReadH86FileSetsTheSharedState)
+TEST_F(H86ReaderTest, ReadH86FileSetsTheSharedStateAndTellsTheFilesFacts)
 {
     const testsupport::TempDir dir("image_h86");
     const std::string path = dir.write("APP.H86", h86({MakeIdentityRecord("CTRL"), linearBase(0x0001),
                                                        dataRecord(0x0000, {0xDE, 0xAD, 0xBE, 0xEF}), kEndRecord}));
     gAnyFile.StartAddress = 0x1234;
-    ASSERT_TRUE(ReadH86File(gProtocolVariant, path));
+    const H86FileRead read = ReadH86File(gProtocolVariant, path);
+    ASSERT_TRUE(read);
     EXPECT_EQ(ReadImageRange(maRuntimeSystem, 0, 4), (ByteArray{0xDE, 0xAD, 0xBE, 0xEF}));
     EXPECT_EQ(gDlFile.Length, 4);
     EXPECT_EQ(gDlFile.StartAddress, 0x10000);
     EXPECT_EQ(gDlFile.CrcText, "BEEF");
     EXPECT_TRUE(gDlFile.Enabled);
-    EXPECT_TRUE(gFileHasRuntimeSystem);
-    EXPECT_EQ(gFileIdentity, "CTRL");
+    EXPECT_TRUE(read.info.hasRuntimeSystem);
+    EXPECT_EQ(read.info.identity, "CTRL");
     EXPECT_EQ(gAnyFile.StartAddress, 0x1234);
     EXPECT_FALSE(ReadH86File(gProtocolVariant, dir.file("MISSING.H86")));
 }

@@ -65,17 +65,17 @@ TEST_F(ImageCrcTest, LoadedFileAreasAreCheckedByTheirRecords)
     gUserFlashFile = {static_cast<std::uint32_t>(userFlash.size()), "", 0x70000, true, maRuntimeSystem};
     gDlFile.Enabled = false;
     EXPECT_TRUE(CheckImageAreaCrc(InstalledFeedback(), ProgramCancelRequest(), maUserFlash, 4));
-    EXPECT_TRUE(CheckLoadedFileCrc(InstalledFeedback(), ProgramCancelRequest(), "X.H86", 4));
+    EXPECT_TRUE(CheckLoadedFileCrc(InstalledFeedback(), ProgramCancelRequest(), "X.H86", false, 4));
 
     ASSERT_TRUE(PutImageByte(maUserFlash, static_cast<std::uint32_t>(userFlash.size() - 1), 0xEE));
-    EXPECT_FALSE(CheckLoadedFileCrc(InstalledFeedback(), ProgramCancelRequest(), "X.H86", 4));
+    EXPECT_FALSE(CheckLoadedFileCrc(InstalledFeedback(), ProgramCancelRequest(), "X.H86", false, 4));
 
     // Too short for a word, and an enabled area of length 0 among the retain data is left out.
     gUserFlashFile.Length = 3;
     EXPECT_FALSE(CheckImageAreaCrc(InstalledFeedback(), ProgramCancelRequest(), maUserFlash, 4));
     gUserFlashFile.Enabled = false;
     gMemRetainFile = {0, "", 0xFFFFFFFF, true, maRuntimeSystem};
-    EXPECT_TRUE(CheckLoadedFileCrc(InstalledFeedback(), ProgramCancelRequest(), "X.H86", 4));
+    EXPECT_TRUE(CheckLoadedFileCrc(InstalledFeedback(), ProgramCancelRequest(), "X.H86", false, 4));
 }
 
 TEST_F(ImageCrcTest, CancelDuringTheCheckFailsIt)

@@ -6,6 +6,7 @@
 #include "plclink/image/files/BinFile.h"
 #include "plclink/image/files/CrcSetting.h"
 #include "plclink/image/files/FileBytes.h"
+#include "plclink/image/files/H86Records.h"
 #include "plclink/image/files/H86Writer.h"
 #include "plclink/image/files/ImageCrc.h"
 #include "plclink/image/transfer/DownloadFileLoading.h"
@@ -385,6 +386,28 @@ TEST_P(LoadingOnSim, EachKindIsReadAndEachFaultHasItsWarning)
             EXPECT_EQ(ReadImageRange(maApplicationProgram, 0, 300), LeftBytes(program, 300));
         }
     }
+}
+
+// What a reading found besides the areas belongs to its file: a binary file loaded after an H86 file
+// carries none of the H86 file's identity and CRC information.
+TEST_P(LoadingOnSim, EachLoadedFileCarriesTheFactsOfItsOwnReading)
+{
+    startController(2);
+    const ByteArray program = withSignature(randomBytes(300, 24), 2);
+    std::string text = H86FileText(program, model().memoryLayout().userProgram.base, 32, "CTRL");
+    const std::size_t secondLine = text.find("\r\n") + 2;
+    text.insert(secondLine, MakeCrcInfoRecord(ByteArray{0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 3}) + "\r\n");
+    gCurrentFile = writeFile("Info.h86", text);
+    ASSERT_TRUE(load()) << lastBox();
+    EXPECT_EQ(m_file.identity, "CTRL");
+    EXPECT_EQ(m_file.crcInfo, (std::array<std::int32_t, 3>{1, 2, 3}));
+
+    gCurrentFile = writeFile("Data.bin", "abcdefgh");
+    gBinStartAddress = gUserProgramArea.Base;
+    ASSERT_TRUE(load()) << lastBox();
+    EXPECT_EQ(m_file.identity, "");
+    EXPECT_EQ(m_file.crcInfo, (std::array<std::int32_t, 3>{}));
+    EXPECT_FALSE(m_file.hasRuntimeSystem);
 }
 
 TEST_P(LoadingOnSim, ABootProjectBecomesTheH86FileBesideItWithItsCrc)

@@ -46,14 +46,14 @@ void warnWrongIdentity(Feedback& feedback, const std::string& fileIdentity, cons
 }
 
 // A runtime system's identity against the user identity of the system the bootloader ran.
-bool runtimeSystemIdentityAgrees(LinkContext& link)
+bool runtimeSystemIdentityAgrees(LinkContext& link, const std::string& fileIdentity)
 {
     gUserIdentity = kNoIdentity;
     std::string identity;
     if (GetUserIdentity(link, identity) && !identity.empty())
         gUserIdentity = identity;
-    if (!identityAgrees(gUserIdentity, gFileIdentity)) {
-        warnWrongIdentity(link.feedback, gFileIdentity, gUserIdentity);
+    if (!identityAgrees(gUserIdentity, fileIdentity)) {
+        warnWrongIdentity(link.feedback, fileIdentity, gUserIdentity);
         return false;
     }
     return true;
@@ -66,15 +66,16 @@ bool applicationIdentityAgrees(LinkContext& link, const LoadedFile& file, bool s
     if (gBootstrapMode || gBootstrapAutoMode || gCsvFile)
         return true;
     const std::string controllerIdentity = gLzsIdentity.substr(0, kApplicationIdentityLength);
-    if (link.variant == pvVorplex && gFileIdentity.empty())
-        gFileIdentity = controllerIdentity;
-    if (file.area(faPlcParameter).Enabled && gLzsIdentity != kNoIdentity && gFileIdentity.size() >= kFamilyLength) {
-        if (gFileIdentity.compare(0, kFamilyLength, gLzsIdentity, 0, kFamilyLength) != 0) {
-            warnWrongIdentity(link.feedback, gFileIdentity, gLzsIdentity);
+    // In variant 1 a file without identity counts as the controller's.
+    const std::string& fileIdentity =
+        link.variant == pvVorplex && file.identity.empty() ? controllerIdentity : file.identity;
+    if (file.area(faPlcParameter).Enabled && gLzsIdentity != kNoIdentity && fileIdentity.size() >= kFamilyLength) {
+        if (fileIdentity.compare(0, kFamilyLength, gLzsIdentity, 0, kFamilyLength) != 0) {
+            warnWrongIdentity(link.feedback, fileIdentity, gLzsIdentity);
             return false;
         }
-    } else if (gFileIdentity != controllerIdentity) {
-        warnWrongIdentity(link.feedback, gFileIdentity, controllerIdentity);
+    } else if (fileIdentity != controllerIdentity) {
+        warnWrongIdentity(link.feedback, fileIdentity, controllerIdentity);
         return false;
     }
     if (safety && file.program().Enabled && file.crcInfo == std::array<std::int32_t, 3>{}) {
@@ -150,7 +151,8 @@ bool SafetyControllerReady(LinkContext& link, const LoadedFile& file, bool withC
 
 bool IdentitiesAgree(LinkContext& link, const LoadedFile& file, bool safety)
 {
-    return file.hasRuntimeSystem ? runtimeSystemIdentityAgrees(link) : applicationIdentityAgrees(link, file, safety);
+    return file.hasRuntimeSystem ? runtimeSystemIdentityAgrees(link, file.identity)
+                                 : applicationIdentityAgrees(link, file, safety);
 }
 
 bool ReadBackAgrees(LinkContext& link, const LoadedFile& file, bool safety, std::string& message)

@@ -111,23 +111,26 @@ bool loadBinFile(LinkContext& link, const BinaryOptionsPrompt& showBinaryOptions
     return ReadBinFile(gCurrentFile, link.crcWordSize());
 }
 
-bool checkH86File(LinkContext& link)
+// The reading's facts go into `info`.
+bool checkH86File(LinkContext& link, LoadedFileInfo& info)
 {
     if (!CheckFileOptions(link.feedback))
         return fail(link.feedback);
     // Data that begin above their range's base would go out without their first bytes.
-    bool fromImageStart = true;
-    std::optional<ImageFileError> error;
-    if (!ReadH86File(link.variant, gCurrentFile, fromImageStart, error) || !fromImageStart)
-        return refuse(link.feedback, corruptFileWarning(error));
+    const H86FileRead read = ReadH86File(link.variant, gCurrentFile);
+    if (!read || !read.areasFromImageStart)
+        return refuse(link.feedback, corruptFileWarning(read.error));
+    info = read.info;
     if (!CheckFileAreasNotEmpty())
         return refuse(link.feedback, emptyFileWarning());
-    if (gWithCrc && !CheckLoadedFileCrc(link.feedback, link.cancel, gCurrentFile, link.crcWordSize()))
+    if (gWithCrc &&
+        !CheckLoadedFileCrc(link.feedback, link.cancel, gCurrentFile, info.hasRuntimeSystem, link.crcWordSize()))
         return fail(link.feedback);
     return true;
 }
 
-bool loadIntoImage(LinkContext& link, const BinaryOptionsPrompt& showBinaryOptions)
+// What the H86 reading found goes into `info`; the binary and CSV readers find nothing besides the areas.
+bool loadIntoImage(LinkContext& link, const BinaryOptionsPrompt& showBinaryOptions, LoadedFileInfo& info)
 {
     const DownloadFileKind kind = KindOfFile(gCurrentFile);
     gBinFile = kind == DownloadFileKind::Bin;
@@ -160,7 +163,7 @@ bool loadIntoImage(LinkContext& link, const BinaryOptionsPrompt& showBinaryOptio
     case DownloadFileKind::H86: break;
     }
     const bool readAlready = kind == DownloadFileKind::Bin || kind == DownloadFileKind::Csv;
-    if (!readAlready && UpperCase(gCurrentFile) != kUnchosenFile && !checkH86File(link))
+    if (!readAlready && UpperCase(gCurrentFile) != kUnchosenFile && !checkH86File(link, info))
         return false;
     link.feedback.showStatus("");
     return true;
@@ -182,11 +185,16 @@ DownloadFileKind KindOfFile(const std::string& name)
 std::optional<LoadedFile> LoadDownloadFile(LinkContext& link, const BinaryOptionsPrompt& showBinaryOptions)
 {
     // The readers leave what they found in the areas; from here on the file travels as a value.
-    if (!loadIntoImage(link, showBinaryOptions))
+    LoadedFileInfo read;
+    if (!loadIntoImage(link, showBinaryOptions, read))
         return std::nullopt;
-    const LoadedFileInfo read = CurrentLoadedFileInfo();
-    return LoadedFile{gCurrentFile,      gFileAreas,   read.hasRuntimeSystem,
-                      read.hasApplcData, read.crcInfo, CrcOfByteDigits(gFileAreas[faDl].CrcText, link.crcWordSize())};
+    return LoadedFile{gCurrentFile,
+                      gFileAreas,
+                      read.hasRuntimeSystem,
+                      read.hasApplcData,
+                      read.identity,
+                      read.crcInfo,
+                      CrcOfByteDigits(gFileAreas[faDl].CrcText, link.crcWordSize())};
 }
 
 bool ReadControllerIdentityAndMap(LinkContext& link)

@@ -18,6 +18,8 @@ struct LoadedFile {
     bool hasRuntimeSystem = false;
     // Bytes in the APPLC range: the program goes as a data area.
     bool hasApplcData = false;
+    // The identity record's characters; empty without one.
+    std::string identity;
     // The three values of the CRC information record, as numbers.
     std::array<std::int32_t, 3> crcInfo{};
     // The program area's CRC word as a number; none when its digits hold no whole word.

@@ -272,10 +272,11 @@ bool UploadToH86File(LinkContext& link, const std::string& path, const FileAreaS
     if (areas[faDl].Enabled) {
         std::uint32_t length = 0;
         if (link.variant == pvTricore) {
-            result = UploadBootProject(link, kBootProjectName, maApplicationProgram, length, true);
+            std::array<std::int32_t, 3> crcInfo{};
+            result = UploadBootProject(link, kBootProjectName, maApplicationProgram, length, true, crcInfo);
             if (result && gWithCrc) {
                 ByteArray info;
-                for (const std::int32_t value : {gCrcInfo1, gCrcInfo2, gCrcInfo3})
+                for (const std::int32_t value : crcInfo)
                     info = AppendBytes(info, DWordToBytes(static_cast<std::uint32_t>(value)));
                 text += MakeCrcInfoRecord(info) + "\r\n";
             }
@@ -338,7 +339,8 @@ bool UploadApplication(LinkContext& link, std::uint32_t& length)
     return ok;
 }
 
-bool UploadBootProject(LinkContext& link, const std::string& name, MemoryArea area, std::uint32_t& length, bool check)
+bool UploadBootProject(LinkContext& link, const std::string& name, MemoryArea area, std::uint32_t& length, bool check,
+                       std::array<std::int32_t, 3>& crcInfo)
 {
     std::string status;
     std::uint32_t size = 0;
@@ -370,11 +372,9 @@ bool UploadBootProject(LinkContext& link, const std::string& name, MemoryArea ar
         std::string reply;
         if (ok && gWithCrc) {
             ok = controllerAgrees(link, crc, &reply);
-            if (!reply.empty()) {
-                gCrcInfo1 = crcSumWordValue(reply, 4, link.crcWordSize());
-                gCrcInfo2 = crcSumWordValue(reply, 5, link.crcWordSize());
-                gCrcInfo3 = crcSumWordValue(reply, 6, link.crcWordSize());
-            }
+            if (!reply.empty())
+                crcInfo = {crcSumWordValue(reply, 4, link.crcWordSize()), crcSumWordValue(reply, 5, link.crcWordSize()),
+                           crcSumWordValue(reply, 6, link.crcWordSize())};
         }
     }
     link.feedback.hideProgress();

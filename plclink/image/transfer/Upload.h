@@ -7,6 +7,7 @@
 #include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/link/serial/LinkContext.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -32,9 +33,11 @@ bool UploadToH86File(LinkContext& link, const std::string& path, const FileAreaS
 bool UploadToBinFile(LinkContext& link, const std::string& path);
 // Variants 1 and 2: the application program into image area 1; `length` its byte count.
 bool UploadApplication(LinkContext& link, std::uint32_t& length);
-// Variant 3: the controller file into the image area; with `check` its CRC word is computed anew and
-// `length` is the program's length without it.
-bool UploadBootProject(LinkContext& link, const std::string& name, MemoryArea area, std::uint32_t& length, bool check);
+// Variant 3: the controller file into the image area; with `check` its CRC word is computed anew,
+// `length` is the program's length without it and, with CRC, `crcInfo` the three CRC information
+// values of the controller's Get CRC Sum answer.
+bool UploadBootProject(LinkContext& link, const std::string& name, MemoryArea area, std::uint32_t& length, bool check,
+                       std::array<std::int32_t, 3>& crcInfo);
 // One data area into its image area; `length` its byte count with the CRC word.
 bool UploadMemoryArea(LinkContext& link, MemoryArea area, std::uint32_t& length);
 

@@ -17,14 +17,11 @@ PLCLINK_STATE(bool, gCanOpen, false)
 
 // CAN settings.
 PLCLINK_STATE(std::int16_t, gCanBoard, 7)
-PLCLINK_STATE(std::int16_t, gCanDriver, 0)
 PLCLINK_STATE(std::int16_t, gVciVersion, 2)
 PLCLINK_STATE(std::int16_t, gCanBaudCode, 5)
 PLCLINK_STATE(std::int16_t, gCanIsaInterrupt, 1)
 PLCLINK_STATE(std::int16_t, gCanIsaBase, 0)
 PLCLINK_STATE(std::int16_t, gDownloadId, 0)
-PLCLINK_STATE(std::int16_t, gCanIdToPlc, 0)
-PLCLINK_STATE(std::int16_t, gCanIdFromPlc, 0)
 PLCLINK_STATE(std::uint16_t, gVciRxMask, 0xFFFF)
 PLCLINK_STATE(bool, gCanBlockSupport, false)
 PLCLINK_STATE(bool, gLoginScan, false) // a login scan runs: each CAN reply gets the short wait
@@ -33,7 +30,6 @@ PLCLINK_STATE(std::string, gScanTo, std::string("127"))
 
 // The CAN driver.
 PLCLINK_STATE(bool, gCanDriverReady, false)
-PLCLINK_STATE(bool, gVciUseWrapper, false)
 PLCLINK_STATE(std::int32_t, gVciBoardHandle, 0)
 PLCLINK_STATE(std::int32_t, gVciTxQueue, 0)
 PLCLINK_STATE(std::int32_t, gVciRxQueue, 0)

@@ -14,17 +14,18 @@ constexpr std::uint32_t kResetPauseMs = 100;
 
 class BCanAdapter final : public CanAdapter {
 public:
-    bool open(Feedback& feedback) override
+    bool open(const LinkContext& link) override
     {
         if (gCanDriverReady)
             return true;
+        Feedback& feedback = link.feedback;
         const CanBusTiming timing = CanBusTimingOfCode(gCanBaudCode);
         if (bcan::SetBCSegm(kCard, static_cast<std::uint16_t>(gCanIsaBase)) > 0 ||
             bcan::SetIRQNr(kCard, gCanIsaInterrupt) > 0 || bcan::CreateQueue(kCard, 20) > 0) {
             feedback.showStatus("");
             return false;
         }
-        bcan::ConfigQueue(kCard, gCanIdFromPlc);
+        bcan::ConfigQueue(kCard, CanIdsOf(link).fromPlc);
         bcan::InitBCan(kCard, 1, 0, 0, 0, 1, 0, 255, timing.bt0, timing.bt1, 0x5E, 0);
         if (bcan::StartBCan(kCard) > 0) {
             feedback.showStatus("");

@@ -25,9 +25,10 @@ struct CanReceiveRules {
 class CanAdapter {
 public:
     virtual ~CanAdapter() = default;
-    // Brings the driver up and sets gCanDriverReady; true at once when it is up already. What the
-    // bring-up shows meanwhile goes to the feedback of the operation that opens the link.
-    virtual bool open(Feedback& feedback) = 0;
+    // Brings the driver up, receiving the link's messages from the controller, and sets
+    // gCanDriverReady; true at once when it is up already. What the bring-up shows meanwhile goes to
+    // the feedback of the operation that opens the link.
+    virtual bool open(const LinkContext& link) = 0;
     // Why the last open failed, in the driver's own words; empty when it gave none.
     virtual std::string failure() const { return {}; }
     virtual void close(Feedback& feedback) = 0;

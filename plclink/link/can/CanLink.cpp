@@ -52,34 +52,49 @@ void stopWatchingArrivals()
         s_arrivalsClosing();
 }
 
-bool useVciWrapper()
-{
-    if (gCanBoard == kBoardCanBlue)
-        gVciVersion = 2;
-    else if (gCanBoard == kBoardTinCan161)
-        gVciVersion = 1;
-    gVciUseWrapper = gVciVersion == 2;
-    return gVciUseWrapper;
-}
-
 std::unique_ptr<CanAdapter> makeAdapter()
 {
-    switch (gCanDriver) {
-    case cdkVci: return useVciWrapper() ? MakeVciWrapperAdapter() : MakeVciLibraryAdapter();
+    switch (GetCanDriverKind()) {
+    case cdkVci:
+        return VciGenerationOf(gCanBoard, gVciVersion) == 2 ? MakeVciWrapperAdapter() : MakeVciLibraryAdapter();
     case cdkBCan: return MakeBCanAdapter();
     case cdkPcanUsb: return MakePcanUsbAdapter();
     default: return nullptr;
     }
 }
 
-bool InitCanDriver(Feedback& feedback)
+bool InitCanDriver(const LinkContext& link)
 {
     if (!gCanDriverReady || !s_adapter)
         s_adapter = makeAdapter();
-    return s_adapter && s_adapter->open(feedback);
+    return s_adapter && s_adapter->open(link);
 }
 
 } // namespace
+
+CanIds CanIdsOf(ProtocolVariant variant, std::int16_t node)
+{
+    switch (variant) {
+    case pvVorplex: return {static_cast<std::int16_t>(node >= 1 && node <= 30 ? 222 + node : 254), 255};
+    case pvC167:
+    case pvTricore: {
+        const std::int16_t n = node == 0 ? std::int16_t{32} : node;
+        return {static_cast<std::int16_t>(0x600 + n), static_cast<std::int16_t>(0x580 + n)};
+    }
+    default: return {};
+    }
+}
+
+CanIds CanIdsOf(const LinkContext& link) { return CanIdsOf(link.variant, gDownloadId); }
+
+int VciGenerationOf(int board, int version)
+{
+    if (board == kBoardCanBlue)
+        return 2;
+    if (board == kBoardTinCan161)
+        return 1;
+    return version;
+}
 
 std::string CanBoardName(int board)
 {
@@ -132,7 +147,7 @@ void OpenCanInterface(const LinkContext& link)
 {
     if (gCanOpen)
         return;
-    if (InitCanDriver(link.feedback)) {
+    if (InitCanDriver(link)) {
         gInterfaceReady = true;
         gCanOpen = true;
         return;
@@ -172,7 +187,7 @@ void ResetCanInterface(const LinkContext& link)
 void DrainCanReceive(const LinkContext& link)
 {
     ByteArray dropped;
-    ReceiveCanMessage(link, gCanIdFromPlc, dropped, kFlushWaitMs);
+    ReceiveCanMessage(link, CanIdsOf(link).fromPlc, dropped, kFlushWaitMs);
 }
 
 bool SendCanMessage(const LinkContext& link, std::int16_t id, ByteView data)

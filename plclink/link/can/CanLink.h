@@ -25,9 +25,20 @@ inline constexpr int kCanBoardCount = 20;
 // (opened as a network board), tinCAN 161 as the first.
 inline constexpr int kBoardCanBlue = 17;
 inline constexpr int kBoardTinCan161 = 18;
+// The VCI generation a board runs with the user's version; the setting itself stays as the user chose it.
+int VciGenerationOf(int board, int version);
+// The identifiers of a node's messages to the controller and from it: in variant 1 222 + node for
+// nodes 1..30, else 254, and 255; in variants 2 and 3 600h + node and 580h + node, node 0 being 32.
+struct CanIds {
+    std::int16_t toPlc = 0;
+    std::int16_t fromPlc = 0;
+};
+CanIds CanIdsOf(ProtocolVariant variant, std::int16_t node);
+// Those of the link's variant and the controller's node, gDownloadId.
+CanIds CanIdsOf(const LinkContext& link);
 // The board list of the CAN dialog; empty text for an index outside 0..19.
 std::string CanBoardName(int board);
-// The driver kind of gCanBoard; the caller stores it in gCanDriver.
+// The driver kind of gCanBoard.
 std::int16_t GetCanDriverKind();
 std::int16_t CanDriverKindOfBoard(int board);
 
@@ -47,7 +58,7 @@ bool SplitIntoCanMessages(ByteView data, ProtocolVariant variant, std::vector<By
 
 // The driver state (gCanDriverReady ...) is the link layer's shared state.
 
-// Once: chooses the adapter of gCanDriver and initialises it; gInterfaceReady and gCanOpen follow. A
+// Once: chooses the adapter of gCanBoard's driver kind and initialises it; gInterfaceReady and gCanOpen follow. A
 // failure shows one warning (the driver's reason, else "CAN Initialisation failed") and leaves
 // "CAN Initialisation failed" in the status bar.
 void OpenCanInterface(const LinkContext& link);

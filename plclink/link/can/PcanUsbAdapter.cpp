@@ -12,7 +12,7 @@ namespace {
 
 class PcanUsbAdapter final : public CanAdapter {
 public:
-    bool open(Feedback&) override
+    bool open(const LinkContext&) override
     {
         if (pcanusb::CAN_Init(CanBusTimingOfCode(gCanBaudCode).pcanWord, pcanusb::CAN_INIT_TYPE_ST) !=
             pcanusb::CAN_ERR_OK)

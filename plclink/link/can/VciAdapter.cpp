@@ -7,14 +7,15 @@
 
 namespace plclink {
 
-bool VciAdapter::open(Feedback& feedback)
+bool VciAdapter::open(const LinkContext& link)
 {
     if (gCanDriverReady)
         return true;
+    Feedback& feedback = link.feedback;
     feedback.showStatus("Initializing CAN");
     feedback.setBusyPointer(true);
     m_failure.clear();
-    gCanDriverReady = startBoard();
+    gCanDriverReady = startBoard(CanIdsOf(link).fromPlc);
     feedback.showStatus("");
     feedback.setBusyPointer(false);
     return gCanDriverReady;

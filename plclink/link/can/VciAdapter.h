@@ -9,13 +9,14 @@ namespace plclink {
 
 class VciAdapter : public CanAdapter {
 public:
-    bool open(Feedback& feedback) final;
+    bool open(const LinkContext& link) final;
     void close(Feedback& feedback) final;
     std::string failure() const final { return m_failure; }
 
 protected:
-    // Opens, configures and starts the board; says why when it fails (failVci).
-    virtual bool startBoard() = 0;
+    // Opens, configures and starts the board, its receive queue taking the messages of the identifier;
+    // says why when it fails (failVci).
+    virtual bool startBoard(std::int16_t idFromPlc) = 0;
     virtual void closeBoard() = 0;
 
     bool failVci(const std::string& why);

@@ -41,7 +41,7 @@ public:
     int arrivalDescriptor() const override { return vci::VCI_ArrivalDescriptor(gVciBoardHandle); }
 
 private:
-    bool startBoard() override
+    bool startBoard(std::int16_t idFromPlc) override
     {
         const CanBusTiming timing = CanBusTimingOfCode(gCanBaudCode);
         const std::int32_t board =
@@ -59,8 +59,7 @@ private:
             return failVci("Error: ConfigQueue");
         gVciTxQueue = tx;
         gVciRxQueue = rx;
-        if (vci::VCI_AssignRxQueObj(board, rx, vci::VCI_ACCEPT, static_cast<std::uint16_t>(gCanIdFromPlc),
-                                    gVciRxMask) != 1)
+        if (vci::VCI_AssignRxQueObj(board, rx, vci::VCI_ACCEPT, static_cast<std::uint16_t>(idFromPlc), gVciRxMask) != 1)
             return failVci("Error: Queue assignment");
         if (vci::VCI_StartCan(board, 0) < 0)
             return failVci("Error: StartCan");

@@ -52,7 +52,7 @@ public:
     CanReceiveRules receiveRules() const override { return {.shortMessageEnds = false}; }
 
 private:
-    bool startBoard() override
+    bool startBoard(std::int16_t idFromPlc) override
     {
         if (!s_canWindow)
             return false; // no window to hold the object: as when the wrapper is not registered
@@ -82,8 +82,7 @@ private:
             return failVci("Error: ConfigQueue");
         gVciTxQueue = tx;
         gVciRxQueue = rx;
-        objVCI.AssignRxQueObj(board, rx, vci::VCI_ACCEPT, static_cast<std::uint16_t>(gCanIdFromPlc), gVciRxMask,
-                              result);
+        objVCI.AssignRxQueObj(board, rx, vci::VCI_ACCEPT, static_cast<std::uint16_t>(idFromPlc), gVciRxMask, result);
         if (result != 1)
             return failVci("Error: Queue assignment");
         objVCI.StartCan(board, 0, result);

@@ -31,11 +31,12 @@ bool BlockDriver::send(std::uint16_t blockNo, ByteView block, bool last, const B
     case Way::SdoBlockDownloads:
         // A block download carries data; an empty block goes as an ordinary download.
         if (!block.empty())
-            return SdoBlockDownload(*m_link, m_object.index, m_object.subIndex, blockNo, block, lastFlag,
+            return SdoBlockDownload(*m_link, m_sdo, m_object.index, m_object.subIndex, blockNo, block, lastFlag,
                                     options.transferSize);
         [[fallthrough]];
     case Way::SdoDownloads:
-        return SdoDownload(*m_link, m_object.index, m_object.subIndex, blockNo, block, lastFlag, options.transferSize);
+        return SdoDownload(*m_link, m_sdo, m_object.index, m_object.subIndex, blockNo, block, lastFlag,
+                           options.transferSize);
     case Way::None: return false;
     }
     return false;

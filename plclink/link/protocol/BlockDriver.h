@@ -41,6 +41,8 @@ private:
     const LinkContext* m_link;
     Way m_way;
     SdoObject m_object;
+    // The SDO download under way between this transfer's blocks.
+    SdoDownloadState m_sdo;
 };
 
 } // namespace plclink

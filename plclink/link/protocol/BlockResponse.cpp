@@ -29,7 +29,7 @@ bool AwaitFinalAcknowledge(const LinkContext& link, std::uint32_t timeoutMs)
     // response too; anything else heard, whole or not, must be the final acknowledge.
     ByteArray reply;
     if (link.interface == ifCan) {
-        switch (ReceiveCanReply(link, gCanIdFromPlc, reply, timeoutMs)) {
+        switch (ReceiveCanReply(link, CanIdsOf(link).fromPlc, reply, timeoutMs)) {
         case CanReply::Complete: return IsAcknowledgeOf(reply, 0);
         case CanReply::Silence: return true;
         case CanReply::Failed: return false;

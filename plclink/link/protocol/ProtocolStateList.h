@@ -10,17 +10,10 @@ PLCLINK_STATE(LoginBaudList, gLoginBaudList, LoginBaudList())
 PLCLINK_STATE(bool, gCanAckPause,
               false) // set by the run command in variant 1: the next final acknowledge on CAN leaves 200 ms late
 
-// The loaded file as the readers leave it (the loading hands it on as a LoadedFile), and the file
-// services' block size.
+// The loaded file's areas as the readers leave them (the loading hands them on as a LoadedFile), and
+// the file services' block size.
 PLCLINK_STATE(FileAreaSet, gFileAreas, StartFileAreas()) // the nine areas of the loaded file
-PLCLINK_STATE(bool, gFileHasRuntimeSystem, false)        // the loaded file carries a run-time system
 PLCLINK_STATE(std::int32_t, gFileBlockSize, 0)
-
-// The SDO download in progress, kept between the calls of one transfer.
-PLCLINK_STATE(ByteArray, gSdoBuffer, ByteArray()) // bytes not yet sent
-PLCLINK_STATE(std::uint8_t, gSdoToggle, 0)        // toggle of the next segment and of its answer
-PLCLINK_STATE(std::uint8_t, gSdoBlockSize, 0)     // segments per block, as the server asked
-PLCLINK_STATE(std::uint8_t, gSdoSequence, 0)      // sequence number of the last block-download segment sent
 
 // What the controller told.
 PLCLINK_STATE(std::string, gLzsIdentity, std::string(kNoIdentity))

@@ -18,7 +18,7 @@ void switchVariant(LinkContext& link, ProtocolVariant variant, bool change)
     if (change) {
         CloseInterface(link);
         link.variant = variant;
-        ComputeCanIds(link.variant, gDownloadId, gCanIdToPlc, gCanIdFromPlc);
+        FitCanSettingsToVariant(link.variant);
     }
     StateChanged(ShownState::ProtocolMenus);
 }
@@ -38,21 +38,17 @@ void SetProtocolVariant(LinkContext& link, std::int16_t& variant)
     switchVariant(link, static_cast<ProtocolVariant>(variant), change);
 }
 
-void ComputeCanIds(ProtocolVariant variant, std::int16_t& node, std::int16_t& idToPlc, std::int16_t& idFromPlc)
+void FitCanSettingsToVariant(ProtocolVariant variant)
 {
     switch (variant) {
     case pvVorplex:
         if (gScanFrom == "1")
             gScanFrom = "0";
-        idToPlc = static_cast<std::int16_t>(node >= 1 && node <= 30 ? 222 + node : 254);
-        idFromPlc = 255;
         break;
     case pvC167:
     case pvTricore:
-        if (node == 0)
-            node = 32;
-        idToPlc = static_cast<std::int16_t>(0x600 + node);
-        idFromPlc = static_cast<std::int16_t>(0x580 + node);
+        if (gDownloadId == 0)
+            gDownloadId = 32;
         break;
     default: break;
     }

@@ -15,9 +15,10 @@ void SetProtocolVariant(LinkContext& link, ProtocolVariant variant);
 // The number of the configuration or a command word: a value outside 1..3 becomes 2 (also in the
 // caller's variable), and counts as a change.
 void SetProtocolVariant(LinkContext& link, std::int16_t& variant);
-// Variant 1: 222 + node for nodes 1..30, else 254; from the controller 255; gScanFrom "1" becomes "0".
-// Variants 2 and 3: node 0 becomes 32; 0x600 + node and 0x580 + node. Other variants: nothing.
-void ComputeCanIds(ProtocolVariant variant, std::int16_t& node, std::int16_t& idToPlc, std::int16_t& idFromPlc);
+// The CAN settings as the variant reads them: in variant 1 gScanFrom "1" becomes "0", in variants 2
+// and 3 node 0 (gDownloadId) becomes 32. The identifiers follow from the node where they are used
+// (CanIdsOf).
+void FitCanSettingsToVariant(ProtocolVariant variant);
 
 // 10..1000 kbit/s to the codes 1..9; 0 for any other rate.
 std::uint8_t CanBaudToCode(std::int32_t kbits);

@@ -1,9 +1,7 @@
 #include "plclink/link/protocol/SdoClient.h"
 
-#include "plclink/link/base/LinkState.h"
 #include "plclink/link/base/ModuleStateReset.h"
 #include "plclink/link/can/CanLink.h"
-#include "plclink/link/protocol/ProtocolState.h"
 
 #include <algorithm>
 #include <array>
@@ -64,10 +62,10 @@ ByteArray withMultiplexer(std::uint8_t command, const Multiplexer& mux, ByteView
 
 ByteArray sizeBytes(std::uint32_t size) { return DWordToBytes(static_cast<double>(size)); }
 
-bool send(const LinkContext& link, const ByteArray& m) { return SendCanMessage(link, gCanIdToPlc, m); }
+bool send(const LinkContext& link, const ByteArray& m) { return SendCanMessage(link, CanIdsOf(link).toPlc, m); }
 bool receive(const LinkContext& link, ByteArray& answer, std::uint32_t waitMs)
 {
-    return ReceiveCanMessage(link, gCanIdFromPlc, answer, waitMs);
+    return ReceiveCanMessage(link, CanIdsOf(link).fromPlc, answer, waitMs);
 }
 
 bool multiplexerMatches(const ByteArray& answer, const Multiplexer& mux)
@@ -83,45 +81,46 @@ bool beginsWith(const ByteArray& answer, std::uint8_t command, const Multiplexer
 bool validBlockSize(std::uint8_t size) { return size >= 1 && size <= kMaxBlockSize; }
 
 // Takes a download's data on: the first block replaces what waits, later ones are appended.
-bool takeDownloadData(std::uint16_t block, ByteView data)
+bool takeDownloadData(SdoDownloadState& state, std::uint16_t block, ByteView data)
 {
     if (block == 1) {
         if (data.empty() || data.size() > kMaxSdoPending)
             return false;
-        gSdoBuffer.assign(data.begin(), data.end());
+        state.pending.assign(data.begin(), data.end());
         return true;
     }
-    if (gSdoBuffer.size() + data.size() > kMaxSdoPending)
+    if (state.pending.size() + data.size() > kMaxSdoPending)
         return false;
-    gSdoBuffer.insert(gSdoBuffer.end(), data.begin(), data.end());
+    state.pending.insert(state.pending.end(), data.begin(), data.end());
     return true;
 }
 
 // One segment of a segmented download and its answer, which carries the segment's toggle.
-bool downloadSegment(const LinkContext& link, std::size_t count, bool lastSegment, std::uint32_t waitMs)
+bool downloadSegment(const LinkContext& link, SdoDownloadState& state, std::size_t count, bool lastSegment,
+                     std::uint32_t waitMs)
 {
-    auto command = static_cast<std::uint8_t>(gSdoToggle << 4);
+    auto command = static_cast<std::uint8_t>(state.toggle << 4);
     if (lastSegment)
         command = static_cast<std::uint8_t>(command + 2 * (kSegmentBytes - count) + 1);
-    send(link, message(command, ByteView(gSdoBuffer).first(count)));
-    gSdoBuffer.erase(gSdoBuffer.begin(), gSdoBuffer.begin() + static_cast<std::ptrdiff_t>(count));
-    const auto expected = static_cast<std::uint8_t>(0x20 + (gSdoToggle << 4));
-    gSdoToggle ^= 1;
+    send(link, message(command, ByteView(state.pending).first(count)));
+    state.pending.erase(state.pending.begin(), state.pending.begin() + static_cast<std::ptrdiff_t>(count));
+    const auto expected = static_cast<std::uint8_t>(0x20 + (state.toggle << 4));
+    state.toggle ^= 1;
     ByteArray answer;
     return receive(link, answer, waitMs) && !answer.empty() && answer[0] == expected;
 }
 
 // The server's acknowledge of the block-download segment just sent; it may change the block size.
-bool awaitBlockDownloadAck(const LinkContext& link, std::uint32_t waitMs, bool moreToCome)
+bool awaitBlockDownloadAck(const LinkContext& link, SdoDownloadState& state, std::uint32_t waitMs, bool moreToCome)
 {
     ByteArray answer;
-    if (!receive(link, answer, waitMs) || answer.size() < 3 || answer[0] != 0xA2 || answer[1] != gSdoSequence)
+    if (!receive(link, answer, waitMs) || answer.size() < 3 || answer[0] != 0xA2 || answer[1] != state.sequence)
         return false;
     // A block size out of range would run the sequence numbers into the last-segment bit.
     if (moreToCome && !validBlockSize(answer[2]))
         return false;
-    gSdoBlockSize = answer[2];
-    gSdoSequence = 0;
+    state.blockSize = answer[2];
+    state.sequence = 0;
     return true;
 }
 
@@ -237,21 +236,22 @@ bool blockUpload(const LinkContext& link, const Multiplexer& mux, std::uint32_t 
 
 } // namespace
 
-bool SdoDownload(const LinkContext& link, std::uint16_t index, std::uint16_t subIndex, std::uint16_t block,
-                 ByteView data, std::uint8_t last, std::uint32_t transferSize)
+bool SdoDownload(const LinkContext& link, SdoDownloadState& state, std::uint16_t index, std::uint16_t subIndex,
+                 std::uint16_t block, ByteView data, std::uint8_t last, std::uint32_t transferSize)
 {
     const Multiplexer mux = multiplexerOf(index, subIndex);
     const std::uint32_t waitMs = downloadWait(index);
-    if (!takeDownloadData(block, data))
+    if (!takeDownloadData(state, block, data))
         return false;
     if (block == 1) {
-        gSdoToggle = 0;
+        state.toggle = 0;
         // Expedited only when this block is the whole transfer; the first block of several opens
         // a segmented one, so the blocks after it still have a transfer to join.
-        const bool expedited = gSdoBuffer.size() <= 4 && last != 0;
+        const bool expedited = state.pending.size() <= 4 && last != 0;
         ByteArray initiate;
         if (expedited)
-            initiate = withMultiplexer(static_cast<std::uint8_t>(0x23 + 4 * (4 - gSdoBuffer.size())), mux, gSdoBuffer);
+            initiate =
+                withMultiplexer(static_cast<std::uint8_t>(0x23 + 4 * (4 - state.pending.size())), mux, state.pending);
         else
             initiate = withMultiplexer(0x21, mux, sizeBytes(transferSize));
         s_openTransfer = mux;
@@ -260,62 +260,62 @@ bool SdoDownload(const LinkContext& link, std::uint16_t index, std::uint16_t sub
         if (!receive(link, answer, waitMs) || !beginsWith(answer, 0x60, mux))
             return false;
         if (expedited) {
-            gSdoBuffer.clear();
+            state.pending.clear();
             s_openTransfer.reset();
             return true;
         }
     }
-    while (gSdoBuffer.size() > kSegmentBytes)
-        if (!downloadSegment(link, kSegmentBytes, false, waitMs))
+    while (state.pending.size() > kSegmentBytes)
+        if (!downloadSegment(link, state, kSegmentBytes, false, waitMs))
             return false;
     if (last == 0)
         return true;
-    if (!downloadSegment(link, gSdoBuffer.size(), true, waitMs))
+    if (!downloadSegment(link, state, state.pending.size(), true, waitMs))
         return false;
     s_openTransfer.reset();
     return true;
 }
 
-bool SdoBlockDownload(const LinkContext& link, std::uint16_t index, std::uint16_t subIndex, std::uint16_t block,
-                      ByteView data, std::uint8_t last, std::uint32_t transferSize)
+bool SdoBlockDownload(const LinkContext& link, SdoDownloadState& state, std::uint16_t index, std::uint16_t subIndex,
+                      std::uint16_t block, ByteView data, std::uint8_t last, std::uint32_t transferSize)
 {
     const Multiplexer mux = multiplexerOf(index, subIndex);
     const std::uint32_t waitMs = downloadWait(index);
-    const auto fail = [] {
-        gSdoSequence = 0;
+    const auto fail = [&state] {
+        state.sequence = 0;
         return false;
     };
-    if (!takeDownloadData(block, data))
+    if (!takeDownloadData(state, block, data))
         return fail();
     if (block == 1) {
-        gSdoSequence = 0;
+        state.sequence = 0;
         s_openTransfer = mux;
         ByteArray answer;
         if (!send(link, withMultiplexer(0xC0, mux, sizeBytes(transferSize))) || !receive(link, answer, waitMs) ||
             !beginsWith(answer, 0xA0, mux) || !validBlockSize(answer[4]))
             return fail();
-        gSdoBlockSize = answer[4];
+        state.blockSize = answer[4];
     }
-    while (gSdoBuffer.size() > kSegmentBytes) {
-        ++gSdoSequence;
-        const bool sent = send(link, message(gSdoSequence, ByteView(gSdoBuffer).first(kSegmentBytes)));
-        gSdoBuffer.erase(gSdoBuffer.begin(), gSdoBuffer.begin() + static_cast<std::ptrdiff_t>(kSegmentBytes));
-        if (!sent || (gSdoSequence == gSdoBlockSize && !awaitBlockDownloadAck(link, waitMs, true)))
+    while (state.pending.size() > kSegmentBytes) {
+        ++state.sequence;
+        const bool sent = send(link, message(state.sequence, ByteView(state.pending).first(kSegmentBytes)));
+        state.pending.erase(state.pending.begin(), state.pending.begin() + static_cast<std::ptrdiff_t>(kSegmentBytes));
+        if (!sent || (state.sequence == state.blockSize && !awaitBlockDownloadAck(link, state, waitMs, true)))
             return fail();
     }
     if (last == 0)
         return true;
-    ++gSdoSequence;
-    const std::size_t pad = kSegmentBytes - gSdoBuffer.size();
-    const bool sent = send(link, message(static_cast<std::uint8_t>(gSdoSequence + 0x80), gSdoBuffer));
-    gSdoBuffer.clear();
-    if (!sent || !awaitBlockDownloadAck(link, waitMs, false))
+    ++state.sequence;
+    const std::size_t pad = kSegmentBytes - state.pending.size();
+    const bool sent = send(link, message(static_cast<std::uint8_t>(state.sequence + 0x80), state.pending));
+    state.pending.clear();
+    if (!sent || !awaitBlockDownloadAck(link, state, waitMs, false))
         return fail();
     ByteArray answer;
     if (!send(link, message(static_cast<std::uint8_t>(0xC1 + 4 * pad))) || !receive(link, answer, waitMs) ||
         answer[0] != 0xA1)
         return fail();
-    gSdoSequence = 0;
+    state.sequence = 0;
     s_openTransfer.reset();
     return true;
 }
@@ -334,8 +334,6 @@ void SdoAbortOpenTransfer(const LinkContext& link)
         return;
     send(link, withMultiplexer(0x80, *s_openTransfer, sizeBytes(kAbortGivenUp)));
     s_openTransfer.reset();
-    gSdoBuffer.clear();
-    gSdoSequence = 0;
 }
 
 } // namespace plclink

@@ -24,8 +24,8 @@ bool Drv1SendBlock(const LinkContext& link, std::uint16_t block, ByteView payloa
     ByteArray reply;
     bool acknowledged = false;
     if (link.interface == ifCan)
-        acknowledged =
-            SendCanMessage(link, gCanIdToPlc, frame) && ReceiveCanMessage(link, gCanIdFromPlc, reply, kAckWaitMs);
+        acknowledged = SendCanMessage(link, CanIdsOf(link).toPlc, frame) &&
+                       ReceiveCanMessage(link, CanIdsOf(link).fromPlc, reply, kAckWaitMs);
     else {
         SendSerialFrame(link, frame);
         acknowledged = ReceiveSerialFrame(link, reply, kAckWaitMs);
@@ -43,20 +43,20 @@ bool Drv1SendBlock(const LinkContext& link, std::uint16_t block, ByteView payloa
         link.feedback.waitMs(kCanAckPauseMs);
         gCanAckPause = false;
     }
-    return SendCanMessage(link, gCanIdToPlc, finalAck);
+    return SendCanMessage(link, CanIdsOf(link).toPlc, finalAck);
 }
 
 bool Drv1ReceiveBlock(const LinkContext& link, std::uint16_t& block, ByteArray& payload, std::uint8_t& last)
 {
     ByteArray reply;
     if (link.interface == ifCan) {
-        if (!ReceiveCanMessage(link, gCanIdFromPlc, reply, kCanBlockWaitMs))
+        if (!ReceiveCanMessage(link, CanIdsOf(link).fromPlc, reply, kCanBlockWaitMs))
             return false;
         if (reply.size() < 4 || reply[0] != 0xAA || reply[1] != 0xAA ||
             reply.size() < static_cast<std::size_t>(reply[2] | (reply[3] << 8)) + kBlockFrameHeader)
             return false;
         ReadBlockFrame(reply, block, payload, last);
-        return SendCanMessage(link, gCanIdToPlc, BuildAcknowledge(block));
+        return SendCanMessage(link, CanIdsOf(link).toPlc, BuildAcknowledge(block));
     }
     if (!ReceiveSerialFrame(link, reply, kSerialBlockWaitMs))
         return false;

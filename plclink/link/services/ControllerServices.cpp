@@ -2,6 +2,7 @@
 
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/base/Signatures.h"
+#include "plclink/link/can/CanLink.h"
 #include "plclink/link/protocol/Interface.h"
 #include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/link/protocol/ProtocolSwitch.h"
@@ -262,11 +263,11 @@ bool SetDownloadId(LinkContext& link, const std::string& id)
     ByteArray response;
     if (link.variant == pvVorplex) {
         ConnectToController(link, response);
-        std::int16_t node = static_cast<std::int16_t>(LeadingNumber(id));
-        std::int16_t idToPlc = 0, idFromPlc = 0;
-        ComputeCanIds(link.variant, node, idToPlc, idFromPlc);
+        const auto node = static_cast<std::int16_t>(LeadingNumber(id));
+        FitCanSettingsToVariant(link.variant);
         // The controller takes the new identifier without an answer.
-        const bool sent = SendServiceRequest(link, AssignModulIdentifierRequest(link.variant, idToPlc));
+        const bool sent =
+            SendServiceRequest(link, AssignModulIdentifierRequest(link.variant, CanIdsOf(link.variant, node).toPlc));
         logout(link);
         return sent;
     }

@@ -11,6 +11,7 @@
 #include "plclink/lifecycle/MainState.h"
 #include "plclink/lifecycle/ProgramLink.h"
 #include "plclink/link/base/LinkState.h"
+#include "plclink/link/can/CanLink.h"
 #include "plclink/link/feedback/ControlNames.h"
 #include "plclink/link/protocol/Interface.h"
 #include "plclink/link/protocol/ProtocolState.h"
@@ -87,7 +88,7 @@ TEST_F(ConfigFileTest, EverySettingWrittenComesBackUnchanged)
     std::int16_t variant = 3;
     SetProtocolVariant(TestLink(), variant);
     gDownloadId = 5;
-    ComputeCanIds(gProtocolVariant, gDownloadId, gCanIdToPlc, gCanIdFromPlc);
+    FitCanSettingsToVariant(gProtocolVariant);
     gDialogFileName = "C:\\WORK\\APP.H86";
     gCanBaudCode = 9;
     gCanBoard = 3;
@@ -123,7 +124,7 @@ TEST_F(ConfigFileTest, EverySettingWrittenComesBackUnchanged)
     SetStartUpDefaults();
     ReadConfigFile(path);
     EXPECT_EQ(ConfigFileText(), before);
-    EXPECT_EQ(gCanIdToPlc, 0x605);
+    EXPECT_EQ(CanIdsOf(TestLink()).toPlc, 0x605);
     EXPECT_EQ(ports.MSComm1().CommPort(), 4) << "both ports take the written one";
     EXPECT_EQ(ports.MSComm1().Settings(), "19200,N,8,1");
 }
@@ -162,7 +163,7 @@ TEST_F(ConfigFileTest, LinesApplyByTheirKey)
         {"node 0 in variant 2", "/MODUL=0\r\n",
          [] {
              EXPECT_EQ(gDownloadId, 32);
-             EXPECT_EQ(gCanIdToPlc, 0x620);
+             EXPECT_EQ(CanIdsOf(TestLink()).toPlc, 0x620);
          }},
         {"language", "/LANGUAGE=english\r\n", [] { EXPECT_EQ(gLanguage, "ENGLISH"); }},
         {"unknown language", "/LANGUAGE=KLINGON\r\n", [] { EXPECT_EQ(gLanguage, "GERMAN"); }},
@@ -263,8 +264,8 @@ TEST_F(ConfigFileTest, ReadInAnotherVariantKeepsTheWrittenVariantsIdentifiers)
     ReadConfigFile(path);
     EXPECT_EQ(gProtocolVariant, pvTricore);
     EXPECT_EQ(gDownloadId, 5);
-    EXPECT_EQ(gCanIdToPlc, 0x605);
-    EXPECT_EQ(gCanIdFromPlc, 0x585);
+    EXPECT_EQ(CanIdsOf(TestLink()).toPlc, 0x605);
+    EXPECT_EQ(CanIdsOf(TestLink()).fromPlc, 0x585);
 }
 
 TEST_F(ConfigFileTest, PlainPasswordIsReadAsItStandsAndRewrittenProtected)

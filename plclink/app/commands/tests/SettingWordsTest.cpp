@@ -7,9 +7,11 @@
 #include "plclink/image/ImageState.h"
 #include "plclink/lifecycle/MainState.h"
 #include "plclink/link/base/LinkState.h"
+#include "plclink/link/can/CanLink.h"
 #include "plclink/link/feedback/ControlNames.h"
 #include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/link/protocol/ProtocolSwitch.h"
+#include "plclink/testing/TestLink.h"
 
 #include <functional>
 
@@ -243,8 +245,8 @@ TEST_F(SettingWordsTest, EverySettingWordHasItsEffectAndNeverCountsAsAnAction)
         {{"/MODUL=5"},
          [] {
              EXPECT_EQ(gDownloadId, 5);
-             EXPECT_EQ(gCanIdToPlc, 0x605);
-             EXPECT_EQ(gCanIdFromPlc, 0x585);
+             EXPECT_EQ(CanIdsOf(TestLink()).toPlc, 0x605);
+             EXPECT_EQ(CanIdsOf(TestLink()).fromPlc, 0x585);
          }},
         {{"/VCIVERSION1"}, [] { EXPECT_EQ(gVciVersion, 1); }},
         {{"/CANBLOCKSUPPORT"}, [] { EXPECT_TRUE(gCanBlockSupport); }},

@@ -133,8 +133,8 @@ TEST_F(CanSettingsWindowRules, ApplyTakesValidHexTextsOnly)
     EXPECT_EQ(form.baseText, "FFFF");
     EXPECT_EQ(gCanBaudCode, 4);
     EXPECT_EQ(gDownloadId, 12);
-    EXPECT_EQ(gCanIdToPlc, 0x60C);
-    EXPECT_EQ(gCanIdFromPlc, 0x58C);
+    EXPECT_EQ(CanIdsOf(TestLink()).toPlc, 0x60C);
+    EXPECT_EQ(CanIdsOf(TestLink()).fromPlc, 0x58C);
     EXPECT_EQ(gScanFrom, "1");
     EXPECT_EQ(gScanTo, "127");
     form.baseText = "12345";
@@ -147,7 +147,6 @@ TEST_F(CanSettingsWindowRules, OkAppliesOnceAndSelectsCanOtherClosesChangeNothin
 {
     test::FakeMainWindow window;
     SelectInterface(ifRs232);
-    gCanDriver = cdkNoDriver;
     gCanBoard = kBoardCpcPp;
     gDownloadId = 5;
     FoundModules modules;
@@ -205,9 +204,8 @@ protected:
         gInterface = ifCan;
         gCanBoard = kBoardIpci165;
         gVciVersion = 1;
-        gCanDriver = GetCanDriverKind();
         gDownloadId = 7;
-        ComputeCanIds(gProtocolVariant, gDownloadId, gCanIdToPlc, gCanIdFromPlc);
+        FitCanSettingsToVariant(gProtocolVariant);
         gInterfaceReady = true;
     }
     void TearDown() override
@@ -275,8 +273,6 @@ protected:
 TEST_F(BlockProtocolScan, LogsInOnEachIdAndRestoresTheIdentifiers)
 {
     gDownloadId = 7;
-    ComputeCanIds(gProtocolVariant, gDownloadId, gCanIdToPlc, gCanIdFromPlc);
-    const std::int16_t idToPlc = gCanIdToPlc;
     FoundModules modules;
     CanSettingsForm form = OpenCanSettings(modules);
     form.scanFrom = "2";
@@ -294,7 +290,7 @@ TEST_F(BlockProtocolScan, LogsInOnEachIdAndRestoresTheIdentifiers)
     EXPECT_FALSE(gLoginScan);
     EXPECT_EQ(form.downloadIds, (std::vector<int>{3}));
     EXPECT_EQ(gDownloadId, 3) << "7 was not found";
-    EXPECT_EQ(gCanIdToPlc, idToPlc) << "the identifiers follow when the settings are applied";
+    EXPECT_EQ(CanIdsOf(TestLink()).toPlc, 222 + 3) << "the identifiers are always those of the node set";
     const auto requests = sims[0]->model().requests();
     ASSERT_FALSE(requests.empty());
     EXPECT_EQ(requests[0].bytes, (std::vector<std::uint8_t>{1}));
@@ -344,7 +340,7 @@ TEST_F(ModuleScanOnBus, NothingIsSentWhileAnOperationRuns)
 TEST_F(ModuleScanOnBus, SetPlcSendsBitRateAndDownloadId)
 {
     gDownloadId = 3;
-    ComputeCanIds(gProtocolVariant, gDownloadId, gCanIdToPlc, gCanIdFromPlc);
+    FitCanSettingsToVariant(gProtocolVariant);
     gInterface = ifRs232;
     FoundModules modules;
     CanSettingsForm form = OpenCanSettings(modules);

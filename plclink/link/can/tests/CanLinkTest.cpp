@@ -60,7 +60,7 @@ TEST_P(CanLinkTest, Variant1FrameGoesOutAsSequencedPiecesOf7)
     Bytes frame(20);
     for (std::size_t i = 0; i < frame.size(); ++i)
         frame[i] = static_cast<std::uint8_t>(0xA0 + i);
-    ASSERT_TRUE(SendCanMessage(TestLink(), gCanIdToPlc, frame));
+    ASSERT_TRUE(SendCanMessage(TestLink(), CanIdsOf(TestLink()).toPlc, frame));
     const auto got = peer.receive(3);
     ASSERT_EQ(got.size(), 3u);
     Bytes joined;
@@ -78,9 +78,9 @@ TEST_P(CanLinkTest, Variant1FrameGoesOutAsSequencedPiecesOf7)
 TEST_P(CanLinkTest, Variant1SendOverTheLimitIsRefusedWhole)
 {
     open(1);
-    EXPECT_TRUE(SendCanMessage(TestLink(), gCanIdToPlc, Bytes(262, 0x11)));
+    EXPECT_TRUE(SendCanMessage(TestLink(), CanIdsOf(TestLink()).toPlc, Bytes(262, 0x11)));
     EXPECT_EQ(peer.receive(38).size(), 38u);
-    EXPECT_FALSE(SendCanMessage(TestLink(), gCanIdToPlc, Bytes(263, 0x22)));
+    EXPECT_FALSE(SendCanMessage(TestLink(), CanIdsOf(TestLink()).toPlc, Bytes(263, 0x22)));
     EXPECT_TRUE(peer.receive(1, 200).empty()) << "nothing of a refused send goes out";
 }
 
@@ -88,7 +88,7 @@ TEST_P(CanLinkTest, Variant2SendsOnlyTheFirst8Bytes)
 {
     open(2);
     const Bytes data{1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
-    ASSERT_TRUE(SendCanMessage(TestLink(), gCanIdToPlc, data));
+    ASSERT_TRUE(SendCanMessage(TestLink(), CanIdsOf(TestLink()).toPlc, data));
     const auto got = peer.receive(2, 300);
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].id, 0x605u);
@@ -117,7 +117,7 @@ TEST_P(CanLinkTest, Variant1ReplyIsReassembledFromItsPieces)
         for (const Bytes& message : c.messages)
             ASSERT_TRUE(peer.send(255, message));
         ByteArray reply;
-        EXPECT_TRUE(ReceiveCanMessage(TestLink(), gCanIdFromPlc, reply, 3000));
+        EXPECT_TRUE(ReceiveCanMessage(TestLink(), CanIdsOf(TestLink()).fromPlc, reply, 3000));
         EXPECT_EQ(reply, c.want);
     }
 }
@@ -127,7 +127,7 @@ TEST_P(CanLinkTest, Variant1BadStartEndsAtOnce)
     open(1);
     ASSERT_TRUE(peer.send(255, {0x00, 0x12, 0x34, 0x56}));
     ByteArray reply;
-    EXPECT_FALSE(ReceiveCanMessage(TestLink(), gCanIdFromPlc, reply, 10000));
+    EXPECT_FALSE(ReceiveCanMessage(TestLink(), CanIdsOf(TestLink()).fromPlc, reply, 10000));
     EXPECT_FALSE(gTimer1Elapsed) << "ended by the bad start, not by the time-out";
 }
 
@@ -137,10 +137,11 @@ TEST_P(CanLinkTest, Variant2TakesOne8ByteMessageFromTheController)
     ASSERT_TRUE(peer.send(0x586, {9, 9, 9, 9, 9, 9, 9, 9})); // another node
     ASSERT_TRUE(peer.send(0x585, {0x60, 0x25, 0x10, 0x01, 0, 0, 0, 0}));
     ByteArray reply;
-    EXPECT_TRUE(ReceiveCanMessage(TestLink(), gCanIdFromPlc, reply, 3000));
+    EXPECT_TRUE(ReceiveCanMessage(TestLink(), CanIdsOf(TestLink()).fromPlc, reply, 3000));
     EXPECT_EQ(reply, (ByteArray{0x60, 0x25, 0x10, 0x01, 0, 0, 0, 0}));
     ASSERT_TRUE(peer.send(0x585, {1, 2, 3}));
-    EXPECT_FALSE(ReceiveCanMessage(TestLink(), gCanIdFromPlc, reply, 10000)) << "a short message ends the wait";
+    EXPECT_FALSE(ReceiveCanMessage(TestLink(), CanIdsOf(TestLink()).fromPlc, reply, 10000))
+        << "a short message ends the wait";
     EXPECT_FALSE(gTimer1Elapsed);
 }
 
@@ -148,7 +149,7 @@ TEST_P(CanLinkTest, NoReplyTimesOut)
 {
     open(2);
     ByteArray reply;
-    EXPECT_FALSE(ReceiveCanMessage(TestLink(), gCanIdFromPlc, reply, 100));
+    EXPECT_FALSE(ReceiveCanMessage(TestLink(), CanIdsOf(TestLink()).fromPlc, reply, 100));
     EXPECT_TRUE(gTimer1Elapsed);
 }
 
@@ -212,13 +213,13 @@ TEST_F(CanAdapterTest, ZeroTimeOutLooksOnce)
     ASSERT_TRUE(gCanOpen);
     ByteArray reply;
     const int before = window.processCalls;
-    EXPECT_FALSE(ReceiveCanMessage(TestLink(), gCanIdFromPlc, reply, 0));
+    EXPECT_FALSE(ReceiveCanMessage(TestLink(), CanIdsOf(TestLink()).fromPlc, reply, 0));
     EXPECT_EQ(window.processCalls - before, 1);
 
     ASSERT_TRUE(peer.send(0x585, {1, 2, 3, 4, 5, 6, 7, 8}));
     ASSERT_TRUE(testsupport::waitUntil(
         [] { return vci::VCI_ReadQueStatus(gVciBoardHandle, static_cast<std::uint16_t>(gVciRxQueue)) > 0; }));
-    EXPECT_TRUE(ReceiveCanMessage(TestLink(), gCanIdFromPlc, reply, 0));
+    EXPECT_TRUE(ReceiveCanMessage(TestLink(), CanIdsOf(TestLink()).fromPlc, reply, 0));
     EXPECT_EQ(reply, (ByteArray{1, 2, 3, 4, 5, 6, 7, 8}));
 }
 
@@ -230,7 +231,7 @@ TEST_F(CanAdapterTest, LoginScanWaits500Ms)
     gLoginScan = true;
     ByteArray reply;
     const std::uint32_t before = window.manualClock.nowMs();
-    EXPECT_FALSE(ReceiveCanMessage(TestLink(), gCanIdFromPlc, reply, 5));
+    EXPECT_FALSE(ReceiveCanMessage(TestLink(), CanIdsOf(TestLink()).fromPlc, reply, 5));
     EXPECT_EQ(window.manualClock.nowMs() - before, 500u);
 }
 
@@ -242,7 +243,8 @@ TEST_F(CanAdapterTest, ScanMaskLetsTheWholeSdoRangeIn)
     OpenInterface(TestLink());
     ASSERT_TRUE(peer.send(0x5A7, {1, 1, 1, 1, 1, 1, 1, 1}));
     ByteArray reply;
-    EXPECT_TRUE(ReceiveCanMessage(TestLink(), gCanIdFromPlc, reply, 3000)) << "0x5A7 passes 0x585 under 0xF580";
+    EXPECT_TRUE(ReceiveCanMessage(TestLink(), CanIdsOf(TestLink()).fromPlc, reply, 3000))
+        << "0x5A7 passes 0x585 under 0xF580";
 }
 
 TEST_F(CanAdapterTest, PcanRunsAtTheTimingWordOfTheBitRate)
@@ -265,7 +267,7 @@ TEST_F(CanAdapterTest, BoardWithoutDriverFailsToOpen)
     EXPECT_EQ(window.statusTexts.back(), "CAN Initialisation failed");
     EXPECT_FALSE(gCanOpen);
     EXPECT_FALSE(gInterfaceReady);
-    EXPECT_FALSE(SendCanMessage(TestLink(), gCanIdToPlc, Bytes{1}));
+    EXPECT_FALSE(SendCanMessage(TestLink(), CanIdsOf(TestLink()).toPlc, Bytes{1}));
 }
 
 TEST_F(CanAdapterTest, BCanCardOpensButCarriesNothing)
@@ -275,9 +277,9 @@ TEST_F(CanAdapterTest, BCanCardOpensButCarriesNothing)
     OpenInterface(TestLink());
     EXPECT_TRUE(gCanOpen);
     EXPECT_TRUE(window.boxes.empty());
-    EXPECT_FALSE(SendCanMessage(TestLink(), gCanIdToPlc, Bytes{1}));
+    EXPECT_FALSE(SendCanMessage(TestLink(), CanIdsOf(TestLink()).toPlc, Bytes{1}));
     ByteArray reply;
-    EXPECT_FALSE(ReceiveCanMessage(TestLink(), gCanIdFromPlc, reply, 1000));
+    EXPECT_FALSE(ReceiveCanMessage(TestLink(), CanIdsOf(TestLink()).fromPlc, reply, 1000));
     EXPECT_FALSE(gTimer1Elapsed) << "fails at once";
     ResetCanInterface(TestLink());
     EXPECT_TRUE(bcan::cardRunning(0)) << "reset restarts the card";

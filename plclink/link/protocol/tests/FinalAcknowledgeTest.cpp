@@ -8,6 +8,7 @@
 
 #include "plclink/lifecycle/ProgramLink.h"
 #include "plclink/link/base/LinkState.h"
+#include "plclink/link/can/CanLink.h"
 #include "plclink/link/protocol/BlockResponse.h"
 #include "plclink/link/protocol/Interface.h"
 #include "plclink/testing/TestLink.h"
@@ -76,7 +77,7 @@ protected:
         for (const Bytes& piece : pieces) {
             Bytes message{sequence++};
             message.insert(message.end(), piece.begin(), piece.end());
-            ASSERT_TRUE(peer.send(static_cast<std::uint32_t>(gCanIdFromPlc), message));
+            ASSERT_TRUE(peer.send(static_cast<std::uint32_t>(CanIdsOf(TestLink()).fromPlc), message));
         }
     }
 

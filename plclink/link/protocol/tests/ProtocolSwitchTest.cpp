@@ -1,6 +1,7 @@
 #include "plclink/testing/FakeMainWindow.h"
 
 #include "plclink/link/base/LinkState.h"
+#include "plclink/link/can/CanLink.h"
 #include "plclink/link/protocol/ProtocolSwitch.h"
 #include "plclink/testing/FreshStateTest.h"
 #include "plclink/testing/TestLink.h"
@@ -15,7 +16,7 @@ protected:
     test::FakeMainWindow window;
 };
 
-TEST_F(ProtocolSwitchTest, ComputeCanIdsByVariant)
+TEST_F(ProtocolSwitchTest, CanIdsAndTheNodeByVariant)
 {
     struct Case {
         int variant;
@@ -29,28 +30,26 @@ TEST_F(ProtocolSwitchTest, ComputeCanIdsByVariant)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "variant " << c.variant << " node " << c.node);
-        gProtocolVariant = static_cast<ProtocolVariant>(c.variant);
-        std::int16_t node = c.node, to = 0, from = 0;
-        ComputeCanIds(gProtocolVariant, node, to, from);
-        EXPECT_EQ(node, c.nodeAfter);
-        EXPECT_EQ(to, c.toPlc);
-        EXPECT_EQ(from, c.fromPlc);
+        const auto variant = static_cast<ProtocolVariant>(c.variant);
+        EXPECT_EQ(CanIdsOf(variant, c.node).toPlc, c.toPlc);
+        EXPECT_EQ(CanIdsOf(variant, c.node).fromPlc, c.fromPlc);
+        gDownloadId = c.node;
+        FitCanSettingsToVariant(variant);
+        EXPECT_EQ(gDownloadId, c.nodeAfter);
     }
 }
 
-TEST_F(ProtocolSwitchTest, ComputeCanIdsSideEffects)
+TEST_F(ProtocolSwitchTest, FittingTheCanSettingsToAVariant)
 {
-    gProtocolVariant = pvVorplex;
     gScanFrom = "1";
-    std::int16_t node = 3, to = 0, from = 0;
-    ComputeCanIds(gProtocolVariant, node, to, from);
+    FitCanSettingsToVariant(pvVorplex);
     EXPECT_EQ(gScanFrom, "0");
-    gProtocolVariant = static_cast<ProtocolVariant>(4);
-    to = 7;
-    from = 8;
-    ComputeCanIds(gProtocolVariant, node, to, from);
-    EXPECT_EQ(to, 7);
-    EXPECT_EQ(from, 8);
+    gDownloadId = 0;
+    const auto unknown = static_cast<ProtocolVariant>(4);
+    FitCanSettingsToVariant(unknown);
+    EXPECT_EQ(gDownloadId, 0);
+    EXPECT_EQ(CanIdsOf(unknown, 5).toPlc, 0);
+    EXPECT_EQ(CanIdsOf(unknown, 5).fromPlc, 0);
 }
 
 TEST_F(ProtocolSwitchTest, OutOfRangeVariantClosesTheInterfaceAndBecomes2)
@@ -77,15 +76,15 @@ TEST_F(ProtocolSwitchTest, SwitchSetsOffsetWordSizeAndIdentifiers)
     EXPECT_EQ(ServiceOffsetOf(gProtocolVariant), 30);
     EXPECT_EQ(TestLink().crcWordSize(), 4);
     EXPECT_EQ(gDownloadId, 32);
-    EXPECT_EQ(gCanIdToPlc, 0x620);
-    EXPECT_EQ(gCanIdFromPlc, 0x5A0);
+    EXPECT_EQ(CanIdsOf(TestLink()).toPlc, 0x620);
+    EXPECT_EQ(CanIdsOf(TestLink()).fromPlc, 0x5A0);
     EXPECT_TRUE(window.menuChecked("mnuProtSystem3"));
     variant = 1;
     SetProtocolVariant(TestLink(), variant);
     EXPECT_EQ(ServiceOffsetOf(gProtocolVariant), 0);
     EXPECT_EQ(TestLink().crcWordSize(), 2);
-    EXPECT_EQ(gCanIdToPlc, 254);
-    EXPECT_EQ(gCanIdFromPlc, 255);
+    EXPECT_EQ(CanIdsOf(TestLink()).toPlc, 254);
+    EXPECT_EQ(CanIdsOf(TestLink()).fromPlc, 255);
 }
 
 // The word size and the service offset are the variant's, also of a variant set without the switch.

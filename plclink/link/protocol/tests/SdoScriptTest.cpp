@@ -8,7 +8,6 @@
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/can/CanLink.h"
 #include "plclink/link/protocol/Interface.h"
-#include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/link/protocol/ProtocolSwitch.h"
 #include "plclink/link/protocol/SdoClient.h"
 #include "plclink/testing/TestLink.h"
@@ -106,9 +105,8 @@ protected:
         gProtocolVariant = pvC167;
         gCanBoard = 0;
         gVciVersion = 1;
-        gCanDriver = GetCanDriverKind();
         gDownloadId = kNode;
-        ComputeCanIds(gProtocolVariant, gDownloadId, gCanIdToPlc, gCanIdFromPlc);
+        FitCanSettingsToVariant(gProtocolVariant);
         OpenInterface(TestLink());
         ASSERT_TRUE(gInterfaceReady);
     }
@@ -189,7 +187,8 @@ TEST_F(SdoScriptTest, DownloadFailsOnAnAnswerThatDoesNotMatchTheStep)
         SCOPED_TRACE(c.name);
         ScriptedSdoServer server(c.script);
         ASSERT_TRUE(server.isOpen());
-        EXPECT_FALSE(SdoDownload(TestLink(), kSdoRequestIndex, kSdoRequestSubIndex, 1, Bytes(10, 0x77), 1, 10));
+        SdoDownloadState state;
+        EXPECT_FALSE(SdoDownload(TestLink(), state, kSdoRequestIndex, kSdoRequestSubIndex, 1, Bytes(10, 0x77), 1, 10));
         EXPECT_EQ(server.received().size(), c.script.size()) << "nothing sent after the failed step, no abort";
     }
 }
@@ -199,12 +198,13 @@ TEST_F(SdoScriptTest, BlockDownloadWaitsForEachAcknowledge)
     // Block size 2 and no acknowledge after the second segment: the client stops there.
     ScriptedSdoServer server({{{msg({0xA0, 0x25, 0x10, 0x01, 2})}}, {{}}, {{}}});
     ASSERT_TRUE(server.isOpen());
-    EXPECT_FALSE(SdoBlockDownload(TestLink(), kSdoRequestIndex, kSdoRequestSubIndex, 1, Bytes(30, 0x42), 1, 30));
+    SdoDownloadState state;
+    EXPECT_FALSE(SdoBlockDownload(TestLink(), state, kSdoRequestIndex, kSdoRequestSubIndex, 1, Bytes(30, 0x42), 1, 30));
     const std::vector<Bytes> sent = server.received();
     ASSERT_EQ(sent.size(), 3u);
     EXPECT_EQ(sent[1][0], 0x01);
     EXPECT_EQ(sent[2][0], 0x02);
-    EXPECT_EQ(gSdoSequence, 0);
+    EXPECT_EQ(state.sequence, 0);
 }
 
 } // namespace

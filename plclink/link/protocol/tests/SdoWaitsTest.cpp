@@ -9,7 +9,6 @@
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/protocol/BlockDriver.h"
 #include "plclink/link/protocol/Interface.h"
-#include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/link/protocol/SdoClient.h"
 #include "plclink/testing/TestLink.h"
 
@@ -36,8 +35,8 @@ protected:
 // it has the minute, as every later answer of that object; a request's initiate the ordinary time.
 TEST_F(SdoWaitsTest, AnUnansweredInitiateWaitsTheTimeOfItsObject)
 {
-    using Download = bool (*)(const LinkContext&, std::uint16_t, std::uint16_t, std::uint16_t, ByteView, std::uint8_t,
-                              std::uint32_t);
+    using Download = bool (*)(const LinkContext&, SdoDownloadState&, std::uint16_t, std::uint16_t, std::uint16_t,
+                              ByteView, std::uint8_t, std::uint32_t);
     struct Case {
         const char* name;
         Download download;
@@ -54,7 +53,8 @@ TEST_F(SdoWaitsTest, AnUnansweredInitiateWaitsTheTimeOfItsObject)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::uint32_t start = window.manualClock.nowMs();
-        EXPECT_FALSE(c.download(TestLink(), c.index, 1, 1, data, 1, 20));
+        SdoDownloadState state;
+        EXPECT_FALSE(c.download(TestLink(), state, c.index, 1, 1, data, 1, 20));
         const std::uint32_t waited = window.manualClock.nowMs() - start;
         EXPECT_GE(waited, c.waitMs);
         EXPECT_LT(waited, c.waitMs + 100);
@@ -84,7 +84,6 @@ TEST_F(SdoWaitsTest, ALaterBlockOfTheBulkObjectWaitsTheMinuteInEveryTransfer)
     const ByteArray data(20, 0x5A);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        gSdoBuffer.clear();
         LinkContext& link = TestLink();
         link.canBlockActive = c.blockTransfer;
         BlockDriver driver = BlockDriver::Codesys(link, c.object);

@@ -78,9 +78,8 @@ protected:
         gProtocolVariant = static_cast<ProtocolVariant>(variant);
         gCanBoard = kBoardIpci165;
         gVciVersion = 1;
-        gCanDriver = GetCanDriverKind();
         gDownloadId = static_cast<std::int16_t>(config.nodeId);
-        ComputeCanIds(gProtocolVariant, gDownloadId, gCanIdToPlc, gCanIdFromPlc);
+        FitCanSettingsToVariant(gProtocolVariant);
         OpenInterface(TestLink());
         ASSERT_TRUE(gInterfaceReady);
     }

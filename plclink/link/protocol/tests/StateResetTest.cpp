@@ -21,10 +21,6 @@ TEST(StateReset, PutsEveryModuleBackToProgramStart)
     gProtocolVariant = pvVorplex;
     StartComDump();
     LogComDumpFrame(ByteArray{1, 2, 3}, cdSent, gProtocolVariant);
-    gSdoBuffer = {1, 2};
-    gSdoToggle = 1;
-    gSdoBlockSize = 127;
-    gSdoSequence = 9;
     gCanAckPause = true;
     gLoginBaudList[0] = "57600";
     TargetIdKey other = kDefaultTargetIdKey;
@@ -39,10 +35,6 @@ TEST(StateReset, PutsEveryModuleBackToProgramStart)
     EXPECT_FALSE(ComDumpLogging());
     EXPECT_EQ(ComDumpCount(), 0);
     EXPECT_FALSE(ComDumpHasNewData());
-    EXPECT_TRUE(gSdoBuffer.empty());
-    EXPECT_EQ(gSdoToggle, 0);
-    EXPECT_EQ(gSdoBlockSize, 0);
-    EXPECT_EQ(gSdoSequence, 0);
     EXPECT_FALSE(gCanAckPause);
     EXPECT_EQ(gLoginBaudList, (std::array<std::string, 6>{}));
     EXPECT_EQ(CurrentTargetIdKey(), kDefaultTargetIdKey);
