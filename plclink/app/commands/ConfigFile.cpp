@@ -35,37 +35,34 @@ std::string tidyLine(const std::string& line)
     return key + value.substr(std::min(value.find_first_not_of(" \t"), value.size()));
 }
 
-// The line's key is exactly a settings-file key of the setting table, and its value one the key takes:
-// a key that begins another ("/CAN", "/CRC") takes no line that only begins with it. What the value
-// cannot be is said; a line of no key changes nothing.
-std::optional<std::string> readSettingLine(const std::string& line, KeptValues& kept, bool apply)
+// The settings-file key the line, tidied, gives its setting with: exactly a key of the setting table,
+// so a key that begins another ("/CAN", "/CRC") takes no line that only begins with it; none for a
+// line that gives no setting.
+std::string keyOfLine(const std::string& line)
 {
+    const std::string name = UpperCase(line.substr(0, line.find('=')), CaseRule::Latin1);
+    return SettingsFileKey(name) ? name : std::string();
+}
+
+// The line of that key takes effect when its value is one the key takes; what it cannot be is said.
+std::optional<std::string> readSettingLine(const std::string& line, const std::string& key, KeptValues& kept,
+                                           bool apply)
+{
+    const Setting& setting = *SettingsFileKey(key);
     const std::size_t equals = line.find('=');
-    const std::string name = UpperCase(line.substr(0, equals), CaseRule::Latin1);
-    const Setting* setting = SettingsFileKey(name);
-    if (!setting)
-        return std::nullopt;
     const std::string asRead = equals == std::string::npos ? std::string() : line.substr(equals + 1);
     const std::string value = UpperCase(asRead, CaseRule::Latin1);
-    const CommandWord& word = setting->word;
+    const CommandWord& word = setting.word;
     std::optional<std::string> refusal;
     if (word.value == WordValue::None && !asRead.empty())
         refusal = "it takes no value";
     else if (word.check)
         refusal = word.check(value);
     if (refusal)
-        return name + " cannot take \"" + asRead + "\": " + *refusal;
+        return key + " cannot take \"" + asRead + "\": " + *refusal;
     if (apply)
-        setting->fromFile(value, asRead, kept);
+        setting.fromFile(value, asRead, kept);
     return std::nullopt;
-}
-
-// The settings-file key the line, tidied, gives its setting with; none for a line that gives no
-// setting.
-std::string keyOfLine(const std::string& line)
-{
-    const std::string name = UpperCase(line.substr(0, line.find('=')), CaseRule::Latin1);
-    return SettingsFileKey(name) ? name : std::string();
 }
 
 std::vector<ConfigLine> configLinesOf(const std::string& text)
@@ -93,8 +90,11 @@ ConfigFileReading readConfigLines(const std::string& path, bool apply)
     for (const std::string_view lineView : SplitLines(*text)) {
         const std::string line = tidyLine(std::string(lineView));
         InstalledFeedback().processPendingWindowEvents();
-        lines.push_back({std::string(lineView), keyOfLine(line)});
-        if (const std::optional<std::string> fault = readSettingLine(line, kept, apply))
+        const std::string key = keyOfLine(line);
+        lines.push_back({std::string(lineView), key});
+        if (key.empty())
+            continue;
+        if (const std::optional<std::string> fault = readSettingLine(line, key, kept, apply))
             reading.faults.push_back("Settings file " + path + ", line " + std::to_string(lines.size()) + ": " +
                                      *fault);
     }
