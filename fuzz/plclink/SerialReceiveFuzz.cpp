@@ -37,9 +37,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto variant = input.take<std::uint8_t>();
     fuzz::FakeSerialLine line(input.rest(), chunks);
     fuzz::pickProtocolVariant(variant);
-    const ReplyWait wait = (path & 0x10) != 0 ? ReplyWait::Long : ReplyWait::Short;
+    const SendOptions options{.wait = (path & 0x10) != 0 ? ReplyWait::Long : ReplyWait::Short,
+                              .fromBootloader = (path & 0x20) != 0};
     LinkContext& link = TestLink();
-    link.runtimeSystemInFile = (path & 0x20) != 0;
 
     ByteArray received;
     switch (path % 4) {
@@ -52,13 +52,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             fuzz::expect(received.size() <= kMaxByteArrayLength, "a response fits a byte array");
         break;
     case 2:
-        if (Drv2ReceiveResponse(link, received, wait))
+        if (Drv2ReceiveResponse(link, received, options))
             fuzz::expect(received.size() <= kMaxByteArrayLength, "a response fits a byte array");
         break;
     default: {
         std::uint16_t block = 0;
         std::uint8_t last = 0;
-        Drv2SerialReceiveBlock(link, block, received, last, wait);
+        Drv2SerialReceiveBlock(link, block, received, last, options);
         break;
     }
     }

@@ -63,7 +63,6 @@ bool runOrStop(LinkContext& link, ProgramCommand command)
         const std::string identity = BytesToString(login, false);
         pointer.emplace(link.feedback);
         if (command == ProgramCommand::Start) {
-            gCanAckPause = link.variant == pvVorplex && link.interface == ifCan;
             reply = StartPlc(link);
             result = reply.done() && showIdentityAndStatus(link, identity);
         } else {

@@ -71,7 +71,6 @@ bool closeRequestedWhileBusy(CanSettingsForm& form, bool confirm)
 void scanWithLogin(LinkContext& link, CanSettingsForm& form, FoundModules& modules, int from, int to,
                    const CanFormView& view)
 {
-    gLoginScan = true;
     gVciRxMask = ModuleScanRxMask(link.variant);
     OpenInterface(link);
     modules.clear(kLastVariant1Id);
@@ -82,7 +81,8 @@ void scanWithLogin(LinkContext& link, CanSettingsForm& form, FoundModules& modul
         FitCanSettingsToVariant(link.variant);
         show(view, form);
         ByteArray answer;
-        const bool found = SendServiceRequest(link, ByteArray{1}) && ReceiveServiceResponse(link, answer) &&
+        const SendOptions scan{.scan = true};
+        const bool found = SendServiceRequest(link, ByteArray{1}, scan) && ReceiveServiceResponse(link, answer, scan) &&
                            answer.size() == kLoginAnswerLength;
         modules.set(id, found);
         if (found)
@@ -91,7 +91,6 @@ void scanWithLogin(LinkContext& link, CanSettingsForm& form, FoundModules& modul
     gDownloadId = remembered;
     FitCanSettingsToVariant(link.variant);
     listFound(form, modules, kLastVariant1Id);
-    gLoginScan = false;
 }
 
 void scanWithSdoProbe(LinkContext& link, CanSettingsForm& form, FoundModules& modules, int from, int to,

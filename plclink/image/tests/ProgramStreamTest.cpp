@@ -20,7 +20,7 @@ struct SentBlock {
     std::uint16_t number;
     ByteArray bytes;
     bool last;
-    BlockSendOptions options;
+    SendOptions options;
 };
 
 class RecordingSink final : public BlockSink {
@@ -28,7 +28,7 @@ public:
     std::vector<SentBlock> blocks;
     bool refuse = false;
 
-    bool send(std::uint16_t blockNo, ByteView block, bool last, const BlockSendOptions& options) override
+    bool send(std::uint16_t blockNo, ByteView block, bool last, const SendOptions& options) override
     {
         blocks.push_back({blockNo, ByteArray(block.begin(), block.end()), last, options});
         return !refuse;

@@ -59,7 +59,7 @@ bool sendBootProjectPieces(LinkContext& link, ByteView file, DownloadProgress& p
             progress.transferStep(link.variant, psEnd, 0, "");
             progress.transferStep(link.variant, psEraseStart, 0, "");
         }
-        ok = SendBulkData(link, request, ReplyWait::Long);
+        ok = SendBulkData(link, request, {.wait = ReplyWait::Long});
     }
     return ok;
 }
@@ -72,7 +72,8 @@ bool closeBootProject(LinkContext& link, std::uint32_t sum)
     done = AppendBytes(done, DWordToBytes(sum));
     ByteArray check{kCheckBootproject, 0};
     check = AppendBytes(check, DWordToBytes(sum));
-    return ExchangeService(link, done, ReplyWait::Long).done() && ExchangeService(link, check, ReplyWait::Long).done();
+    return ExchangeService(link, done, {.wait = ReplyWait::Long}).done() &&
+           ExchangeService(link, check, {.wait = ReplyWait::Long}).done();
 }
 
 void showClosingSteps(LinkContext& link, std::uint32_t length, DownloadProgress& progress)

@@ -60,9 +60,11 @@ std::optional<DataAreaPlan> planDataArea(LinkContext& link, const LoadedFile& lo
 // controller takes to erase it.
 class DataAreaPieces {
 public:
-    DataAreaPieces(LinkContext& link, const DataAreaPlan& plan, DownloadProgress& progress)
+    // A file that carries a run-time system goes to the bootloader, which answers a flash write sooner.
+    DataAreaPieces(LinkContext& link, const DataAreaPlan& plan, bool toBootloader, DownloadProgress& progress)
         : m_link(link),
           m_plan(plan),
+          m_options{.wait = plan.flash ? ReplyWait::Long : ReplyWait::Short, .fromBootloader = toBootloader},
           m_progress(progress),
           m_toSend(bytesToSend(link.variant, plan)),
           m_label(ShownAreaLabel(plan.label)),
@@ -138,7 +140,7 @@ private:
         request.insert(request.end(), first, first + count);
         std::int16_t status = 0;
         m_link.feedback.processWindowEvents();
-        const bool done = DownloadData(m_link, request, status, m_wait);
+        const bool done = DownloadData(m_link, request, status, m_options);
         m_address += static_cast<Address>(count);
         m_sentSinceAdvance += static_cast<std::uint32_t>(count);
         return done;
@@ -156,11 +158,11 @@ private:
 
     LinkContext& m_link;
     const DataAreaPlan& m_plan;
+    const SendOptions m_options;
     DownloadProgress& m_progress;
     const std::uint32_t m_toSend;
     const std::string m_label;
     const std::int16_t m_wireCode = WireAreaCode(m_link.variant, m_plan.code);
-    const ReplyWait m_wait = m_plan.flash ? ReplyWait::Long : ReplyWait::Short;
     ByteArray m_data;
     Address m_address;
     std::size_t m_offset = 0;
@@ -190,7 +192,7 @@ bool DownloadDataArea(LinkContext& link, const LoadedFile& file, MemoryArea& are
         area = plan->code;
     if (!HoldsCrcWord(link, plan->count, file.path, plan->label))
         return false;
-    DataAreaPieces pieces(link, *plan, progress);
+    DataAreaPieces pieces(link, *plan, file.hasRuntimeSystem, progress);
     const bool ok = pieces.send() && areaStoredIntact(link, *plan);
     if (ok)
         link.feedback.waitMs(kFlashSettleMs);

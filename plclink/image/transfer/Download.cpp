@@ -111,7 +111,6 @@ bool reportOutcome(Feedback& feedback, bool ok, const std::string& failure)
 
 bool DownloadFile(LinkContext& link, const LoadedFile& file, DownloadProgress& progress)
 {
-    link.runtimeSystemInFile = file.hasRuntimeSystem;
     ByteArray login;
     const ReachedController controller = reachController(link, file, login);
     const bool withCrc = gWithCrc;

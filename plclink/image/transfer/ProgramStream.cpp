@@ -193,8 +193,8 @@ void ProgramStream::start()
 
 bool ProgramStream::sendBlock(bool last)
 {
-    const BlockSendOptions options{m_blockNo <= kBlocksWhileErasing ? ReplyWait::Long : ReplyWait::Short,
-                                   m_transferSize};
+    const SendOptions options{.wait = m_blockNo <= kBlocksWhileErasing ? ReplyWait::Long : ReplyWait::Short,
+                              .transferSize = m_transferSize};
     const bool first = m_blockNo == 1;
     if (first)
         start();
@@ -223,7 +223,7 @@ void ProgramStream::feedCrc(ByteView bytes)
 
 // The CRC goes behind the last block, or alone in one more when the block has no room for it; false
 // when the block before it fails.
-bool ProgramStream::appendCrc(ByteArray& block, const BlockSendOptions& options)
+bool ProgramStream::appendCrc(ByteArray& block, const SendOptions& options)
 {
     if (m_check.applies && m_check.fileCrc != CrcWordOf(m_crc, m_wordSize))
         m_crcMatch = false;

@@ -39,7 +39,7 @@ private:
     bool sendBlock(bool last);
     void start();
     void feedCrc(ByteView bytes);
-    bool appendCrc(ByteArray& block, const BlockSendOptions& options);
+    bool appendCrc(ByteArray& block, const SendOptions& options);
 
     Feedback& m_feedback;
     BlockSink& m_sink;

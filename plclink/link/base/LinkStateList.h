@@ -24,7 +24,6 @@ PLCLINK_STATE(std::int16_t, gCanIsaBase, 0)
 PLCLINK_STATE(std::int16_t, gDownloadId, 0)
 PLCLINK_STATE(std::uint16_t, gVciRxMask, 0xFFFF)
 PLCLINK_STATE(bool, gCanBlockSupport, false)
-PLCLINK_STATE(bool, gLoginScan, false) // a login scan runs: each CAN reply gets the short wait
 PLCLINK_STATE(std::string, gScanFrom, std::string("0"))
 PLCLINK_STATE(std::string, gScanTo, std::string("127"))
 

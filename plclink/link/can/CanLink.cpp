@@ -19,7 +19,6 @@ namespace plclink {
 
 namespace {
 
-constexpr std::uint32_t kLoginScanWaitMs = 500;
 constexpr char kCanInitialisationFailed[] = "CAN Initialisation failed";
 constexpr std::uint32_t kFlushWaitMs = 50;
 
@@ -205,8 +204,6 @@ void SetCanArrivalsClosing(std::function<void()> stopWatching) { s_arrivalsClosi
 
 CanReply ReceiveCanReply(const LinkContext& link, std::int16_t id, ByteArray& data, std::uint32_t timeoutMs)
 {
-    if (gLoginScan)
-        timeoutMs = kLoginScanWaitMs;
     if (!s_adapter)
         return CanReply::Failed;
     const CanReceiveRules rules = s_adapter->receiveRules();

@@ -22,21 +22,20 @@ BlockDriver BlockDriver::ForStream(const LinkContext& link)
     return Codesys(link, kBulkObject);
 }
 
-bool BlockDriver::send(std::uint16_t blockNo, ByteView block, bool last, const BlockSendOptions& options)
+bool BlockDriver::send(std::uint16_t blockNo, ByteView block, bool last, const SendOptions& options)
 {
     const std::uint8_t lastFlag = last ? 1 : 0;
     switch (m_way) {
-    case Way::Variant1Frames: return Drv1SendBlock(*m_link, blockNo, block, lastFlag);
-    case Way::SerialFrames: return Drv2SerialSendBlock(*m_link, blockNo, block, lastFlag, options.wait);
+    case Way::Variant1Frames: return Drv1SendBlock(*m_link, blockNo, block, lastFlag, options);
+    case Way::SerialFrames: return Drv2SerialSendBlock(*m_link, blockNo, block, lastFlag, options);
     case Way::SdoBlockDownloads:
         // A block download carries data; an empty block goes as an ordinary download.
         if (!block.empty())
             return SdoBlockDownload(*m_link, m_sdo, m_object.index, m_object.subIndex, blockNo, block, lastFlag,
-                                    options.transferSize);
+                                    options);
         [[fallthrough]];
     case Way::SdoDownloads:
-        return SdoDownload(*m_link, m_sdo, m_object.index, m_object.subIndex, blockNo, block, lastFlag,
-                           options.transferSize);
+        return SdoDownload(*m_link, m_sdo, m_object.index, m_object.subIndex, blockNo, block, lastFlag, options);
     case Way::None: return false;
     }
     return false;

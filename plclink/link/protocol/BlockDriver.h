@@ -22,7 +22,7 @@ inline constexpr SdoObject kBulkObject{kSdoBulkIndex, kSdoBulkSubIndex};
 class BlockSink {
 public:
     virtual ~BlockSink() = default;
-    virtual bool send(std::uint16_t blockNo, ByteView block, bool last, const BlockSendOptions& options) = 0;
+    virtual bool send(std::uint16_t blockNo, ByteView block, bool last, const SendOptions& options) = 0;
 };
 
 class BlockDriver final : public BlockSink {
@@ -32,7 +32,7 @@ public:
     // A program stream's way: variant 1's driver, else that of variants 2 and 3 to the bulk object.
     static BlockDriver ForStream(const LinkContext& link);
 
-    bool send(std::uint16_t blockNo, ByteView block, bool last, const BlockSendOptions& options) override;
+    bool send(std::uint16_t blockNo, ByteView block, bool last, const SendOptions& options) override;
 
 private:
     enum class Way { Variant1Frames, SerialFrames, SdoDownloads, SdoBlockDownloads, None };

@@ -14,7 +14,7 @@ namespace {
 constexpr std::uint32_t kAckWaitMs = 1500;
 constexpr std::uint32_t kBlockWaitMs = 3000;
 constexpr std::uint32_t kLongStepMs = 1000;
-constexpr int kLongStepsWithRuntime = 30;
+constexpr int kLongStepsFromBootloader = 30;
 constexpr int kLongSteps = 60;
 constexpr std::uint32_t kFinalAckWaitMs = 4000;
 
@@ -28,30 +28,32 @@ std::uint32_t acknowledgeWaitMs(std::uint16_t block, ReplyWait wait)
 
 } // namespace
 
-bool Drv2SendRequest(const LinkContext& link, ByteView request, ReplyWait wait)
+bool Drv2SendRequest(const LinkContext& link, ByteView request, const SendOptions& options)
 {
-    return BlockDriver::Codesys(link, kRequestObject)
-        .send(1, request, true, {wait, static_cast<std::uint32_t>(request.size())});
+    SendOptions whole = options;
+    whole.transferSize = static_cast<std::uint32_t>(request.size());
+    return BlockDriver::Codesys(link, kRequestObject).send(1, request, true, whole);
 }
 
-bool Drv2ReceiveResponse(const LinkContext& link, ByteArray& response, ReplyWait wait)
+bool Drv2ReceiveResponse(const LinkContext& link, ByteArray& response, const SendOptions& options)
 {
     response.clear();
     if (link.interface == ifCan)
-        return SdoUpload(link, kSdoRequestIndex, kSdoResponseSubIndex, response, wait);
+        return SdoUpload(link, kSdoRequestIndex, kSdoResponseSubIndex, response, options);
     if (!link.onSerialLine())
         return false;
-    const auto receiveBlock = [&link, wait](std::uint16_t& block, ByteArray& data, std::uint8_t& last) {
-        return Drv2SerialReceiveBlock(link, block, data, last, wait);
+    const auto receiveBlock = [&link, &options](std::uint16_t& block, ByteArray& data, std::uint8_t& last) {
+        return Drv2SerialReceiveBlock(link, block, data, last, options);
     };
     return ReceiveBlockResponse(link, response, receiveBlock, kFinalAckWaitMs);
 }
 
-bool Drv2SerialSendBlock(const LinkContext& link, std::uint16_t block, ByteView data, std::uint8_t last, ReplyWait wait)
+bool Drv2SerialSendBlock(const LinkContext& link, std::uint16_t block, ByteView data, std::uint8_t last,
+                         const SendOptions& options)
 {
     SendSerialFrame(link, BuildBlockFrame(block, data, last));
     ByteArray reply;
-    if (!ReceiveSerialFrame(link, reply, acknowledgeWaitMs(block, wait)) || !IsAcknowledgeOf(reply, block))
+    if (!ReceiveSerialFrame(link, reply, acknowledgeWaitMs(block, options.wait)) || !IsAcknowledgeOf(reply, block))
         return false;
     if (last != 0)
         SendSerialFrame(link, BuildAcknowledge(0));
@@ -59,15 +61,15 @@ bool Drv2SerialSendBlock(const LinkContext& link, std::uint16_t block, ByteView 
 }
 
 bool Drv2SerialReceiveBlock(const LinkContext& link, std::uint16_t& block, ByteArray& data, std::uint8_t& last,
-                            ReplyWait wait)
+                            const SendOptions& options)
 {
     ByteArray reply;
     bool received = false;
-    if (wait == ReplyWait::Short) {
+    if (options.wait == ReplyWait::Short) {
         received = ReceiveSerialFrame(link, reply, kBlockWaitMs);
     } else {
-        const int steps = link.runtimeSystemInFile ? kLongStepsWithRuntime : kLongSteps;
-        const bool keepAlive = !link.runtimeSystemInFile && link.variant == pvTricore;
+        const int steps = options.fromBootloader ? kLongStepsFromBootloader : kLongSteps;
+        const bool keepAlive = !options.fromBootloader && link.variant == pvTricore;
         for (int step = 0; step < steps && !received && !link.cancel.requested(); ++step) {
             received = ReceiveSerialFrame(link, reply, kLongStepMs);
             if (!received && reply.empty() && keepAlive && !link.cancel.requested())

@@ -11,15 +11,15 @@
 namespace plclink {
 
 // The request as the whole of one transfer, announced with its own length.
-bool Drv2SendRequest(const LinkContext& link, ByteView request, ReplyWait wait = ReplyWait::Short);
-bool Drv2ReceiveResponse(const LinkContext& link, ByteArray& response, ReplyWait wait = ReplyWait::Short);
+bool Drv2SendRequest(const LinkContext& link, ByteView request, const SendOptions& options = {});
+bool Drv2ReceiveResponse(const LinkContext& link, ByteArray& response, const SendOptions& options = {});
 
 // The acknowledge of block 1 is awaited 1500 ms, a long wait's of a later block a minute.
 bool Drv2SerialSendBlock(const LinkContext& link, std::uint16_t block, ByteView data, std::uint8_t last,
-                         ReplyWait wait);
-// A long wait goes in steps of a second, up to 30 with a run-time system in the file and 60 without;
-// in variant 3 each empty step sends the final acknowledge to keep the link alive.
+                         const SendOptions& options);
+// A long wait goes in steps of a second, up to 30 from the bootloader taking a run-time system and
+// 60 else; in variant 3 each empty step of the 60 sends the final acknowledge to keep the link alive.
 bool Drv2SerialReceiveBlock(const LinkContext& link, std::uint16_t& block, ByteArray& data, std::uint8_t& last,
-                            ReplyWait wait);
+                            const SendOptions& options);
 
 } // namespace plclink

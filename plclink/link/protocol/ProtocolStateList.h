@@ -7,8 +7,6 @@
 // Session.
 PLCLINK_STATE(std::string, gPassword, std::string())
 PLCLINK_STATE(LoginBaudList, gLoginBaudList, LoginBaudList())
-PLCLINK_STATE(bool, gCanAckPause,
-              false) // set by the run command in variant 1: the next final acknowledge on CAN leaves 200 ms late
 
 // The loaded file's areas as the readers leave them (the loading hands them on as a LoadedFile), and
 // the file services' block size.

@@ -15,7 +15,7 @@
 
 namespace plclink {
 
-bool SendServiceRequest(const LinkContext& link, ByteView request, ReplyWait wait)
+bool SendServiceRequest(const LinkContext& link, ByteView request, const SendOptions& options)
 {
     // Only a login tries an interface that failed again: the other requests of an operation would
     // each tell the same failure once more.
@@ -25,19 +25,19 @@ bool SendServiceRequest(const LinkContext& link, ByteView request, ReplyWait wai
     if (!gInterfaceReady)
         return false;
     switch (link.variant) {
-    case pvVorplex: return Drv1SendRequest(link, request);
+    case pvVorplex: return Drv1SendRequest(link, request, options);
     case pvC167:
-    case pvTricore: return Drv2SendRequest(link, request, wait);
+    case pvTricore: return Drv2SendRequest(link, request, options);
     default: return false;
     }
 }
 
-bool ReceiveServiceResponse(const LinkContext& link, ByteArray& response, ReplyWait wait)
+bool ReceiveServiceResponse(const LinkContext& link, ByteArray& response, const SendOptions& options)
 {
     switch (link.variant) {
-    case pvVorplex: return Drv1ReceiveResponse(link, response);
+    case pvVorplex: return Drv1ReceiveResponse(link, response, options);
     case pvC167:
-    case pvTricore: return Drv2ReceiveResponse(link, response, wait);
+    case pvTricore: return Drv2ReceiveResponse(link, response, options);
     default: return false;
     }
 }
@@ -105,11 +105,7 @@ bool acceptLoginAnswer(LinkContext& link, ByteArray& response)
 }
 
 // A serial line goes from variant 1 to 2 and from any other to 1; a CAN bus only between 1 and 2.
-void switchSerialVariant(LinkContext& link)
-{
-    selectVariant(link, link.variant == pvVorplex ? pvC167 : pvVorplex);
-    gLoginScan = true;
-}
+void switchSerialVariant(LinkContext& link) { selectVariant(link, link.variant == pvVorplex ? pvC167 : pvVorplex); }
 
 void switchCanVariant(LinkContext& link)
 {
@@ -117,7 +113,6 @@ void switchCanVariant(LinkContext& link)
         selectVariant(link, pvC167);
     else if (link.variant == pvC167)
         selectVariant(link, pvVorplex);
-    gLoginScan = true;
 }
 
 // What is left of earlier answers goes before the login asks again.
@@ -151,14 +146,16 @@ bool announceAttempt(const LinkContext& link, int attempt, int tries, bool switc
     return true;
 }
 
-// The first answer to the login; a scan asks at each rate of the list in turn.
+// The first answer to the login; a scan asks at each rate of the list in turn. A try in the other
+// protocol or at another rate asks what may not answer, with a scan's waits.
 LoginAnswer loginAnswer(LinkContext& link, ByteArray& response, int tries, bool switchProtocol)
 {
     const ByteArray request{kLoginRequest};
+    const SendOptions options{.scan = switchProtocol || tries == kScanTries};
     for (int attempt = 0; attempt < tries; ++attempt) {
         if (!announceAttempt(link, attempt, tries, switchProtocol))
             continue;
-        if (SendServiceRequest(link, request) && ReceiveServiceResponse(link, response))
+        if (SendServiceRequest(link, request, options) && ReceiveServiceResponse(link, response, options))
             return acceptLoginAnswer(link, response) ? LoginAnswer::Valid : LoginAnswer::Invalid;
         if (link.cancel.requested())
             break;
@@ -200,14 +197,11 @@ bool LoginToController(LinkContext& link, ByteArray& response, bool switchProtoc
     OpenInterface(link);
     const std::string rememberedRate = GetSerialBaudRate(link.ports);
     const int tries = !switchProtocol && scanRates && link.interface == ifRs232 ? kScanTries : 1;
-    if (tries == kScanTries)
-        gLoginScan = true;
     const LoginAnswer answer = loginAnswer(link, response, tries, switchProtocol);
     const bool received = answer != LoginAnswer::None;
     if (!received)
         response.clear();
 
-    gLoginScan = false;
     if ((!received || link.cancel.requested()) && !rememberedRate.empty())
         setSerialRate(link.ports, rememberedRate);
     if (scanRates)

@@ -17,8 +17,8 @@ namespace plclink {
 // layer leaves to the services.
 // Opens the interface first; false when it is not ready (a login tries it again), the variant is
 // not 1..3 or the driver fails. A long wait gives the controller a minute to answer.
-bool SendServiceRequest(const LinkContext& link, ByteView request, ReplyWait wait = ReplyWait::Short);
-bool ReceiveServiceResponse(const LinkContext& link, ByteArray& response, ReplyWait wait = ReplyWait::Short);
+bool SendServiceRequest(const LinkContext& link, ByteView request, const SendOptions& options = {});
+bool ReceiveServiceResponse(const LinkContext& link, ByteArray& response, const SendOptions& options = {});
 
 // The bit-rate part of MSComm1's settings ("57600" of "57600,n,8,1"); empty without ports.
 std::string GetSerialBaudRate(SerialPorts* ports);
@@ -26,8 +26,8 @@ std::string GetSerialBaudRate(SerialPorts* ports);
 std::string SelectLoginBaudRate(SerialPorts* ports, std::uint8_t index);
 
 // One login, or with scanRates on RS232 a try at each of the six rates; with switchProtocol in
-// the other variant. Opens the interface first, also one that failed before. True for a valid answer, left in the response (variant 1 without its status
-// word). A valid answer of variants 2 and 3 that is long enough selects variant 3 or 2.
+// the other variant, both asked with a scan's waits. Opens the interface first, also one that failed
+// before. True for a valid answer, left in the response (variant 1 without its status word). A valid answer of variants 2 and 3 that is long enough selects variant 3 or 2.
 bool LoginToController(LinkContext& link, ByteArray& response, bool switchProtocol, bool scanRates);
 // The login of every operation, with every retry and the block-transfer probe. False, with the
 // variant it started with, when the interface is not ready or the user cancelled.

@@ -1,5 +1,6 @@
 #include "plclink/link/protocol/SdoClient.h"
 
+#include "plclink/link/base/LinkState.h"
 #include "plclink/link/base/ModuleStateReset.h"
 #include "plclink/link/can/CanLink.h"
 
@@ -237,10 +238,10 @@ bool blockUpload(const LinkContext& link, const Multiplexer& mux, std::uint32_t 
 } // namespace
 
 bool SdoDownload(const LinkContext& link, SdoDownloadState& state, std::uint16_t index, std::uint16_t subIndex,
-                 std::uint16_t block, ByteView data, std::uint8_t last, std::uint32_t transferSize)
+                 std::uint16_t block, ByteView data, std::uint8_t last, const SendOptions& options)
 {
     const Multiplexer mux = multiplexerOf(index, subIndex);
-    const std::uint32_t waitMs = downloadWait(index);
+    const std::uint32_t waitMs = ReplyWaitMs(ifCan, options, downloadWait(index));
     if (!takeDownloadData(state, block, data))
         return false;
     if (block == 1) {
@@ -253,7 +254,7 @@ bool SdoDownload(const LinkContext& link, SdoDownloadState& state, std::uint16_t
             initiate =
                 withMultiplexer(static_cast<std::uint8_t>(0x23 + 4 * (4 - state.pending.size())), mux, state.pending);
         else
-            initiate = withMultiplexer(0x21, mux, sizeBytes(transferSize));
+            initiate = withMultiplexer(0x21, mux, sizeBytes(options.transferSize));
         s_openTransfer = mux;
         send(link, initiate);
         ByteArray answer;
@@ -277,10 +278,10 @@ bool SdoDownload(const LinkContext& link, SdoDownloadState& state, std::uint16_t
 }
 
 bool SdoBlockDownload(const LinkContext& link, SdoDownloadState& state, std::uint16_t index, std::uint16_t subIndex,
-                      std::uint16_t block, ByteView data, std::uint8_t last, std::uint32_t transferSize)
+                      std::uint16_t block, ByteView data, std::uint8_t last, const SendOptions& options)
 {
     const Multiplexer mux = multiplexerOf(index, subIndex);
-    const std::uint32_t waitMs = downloadWait(index);
+    const std::uint32_t waitMs = ReplyWaitMs(ifCan, options, downloadWait(index));
     const auto fail = [&state] {
         state.sequence = 0;
         return false;
@@ -291,8 +292,8 @@ bool SdoBlockDownload(const LinkContext& link, SdoDownloadState& state, std::uin
         state.sequence = 0;
         s_openTransfer = mux;
         ByteArray answer;
-        if (!send(link, withMultiplexer(0xC0, mux, sizeBytes(transferSize))) || !receive(link, answer, waitMs) ||
-            !beginsWith(answer, 0xA0, mux) || !validBlockSize(answer[4]))
+        if (!send(link, withMultiplexer(0xC0, mux, sizeBytes(options.transferSize))) ||
+            !receive(link, answer, waitMs) || !beginsWith(answer, 0xA0, mux) || !validBlockSize(answer[4]))
             return fail();
         state.blockSize = answer[4];
     }
@@ -320,11 +321,12 @@ bool SdoBlockDownload(const LinkContext& link, SdoDownloadState& state, std::uin
     return true;
 }
 
-bool SdoUpload(const LinkContext& link, std::uint16_t index, std::uint16_t subIndex, ByteArray& data, ReplyWait wait)
+bool SdoUpload(const LinkContext& link, std::uint16_t index, std::uint16_t subIndex, ByteArray& data,
+               const SendOptions& options)
 {
     data.clear();
     const Multiplexer mux = multiplexerOf(index, subIndex);
-    const std::uint32_t waitMs = uploadWait(index, wait);
+    const std::uint32_t waitMs = ReplyWaitMs(ifCan, options, uploadWait(index, options.wait));
     return link.canBlockActive ? blockUpload(link, mux, waitMs, data) : plainUpload(link, mux, waitMs, data);
 }
 

@@ -30,20 +30,20 @@ struct SdoDownloadState {
     std::uint8_t sequence = 0;  // sequence number of the last block-download segment sent
 };
 
-// Block number 1 opens a transfer of transferSize bytes (announced unless the block is the whole of
+// Block number 1 opens a transfer of the options' transferSize bytes (announced unless the block is the whole of
 // an expedited one), later blocks go on with it, the last flag closes it. A transfer that would leave
 // more than kMaxSdoPending bytes waiting, and an empty first block, are refused (false, nothing sent).
 // The bulk object's answers may take a minute, the initiate's included; a request's take the
-// ordinary 1500 ms.
+// ordinary 1500 ms; a scan's every one kScanReplyWaitMs.
 bool SdoDownload(const LinkContext& link, SdoDownloadState& state, std::uint16_t index, std::uint16_t subIndex,
-                 std::uint16_t block, ByteView data, std::uint8_t last, std::uint32_t transferSize);
+                 std::uint16_t block, ByteView data, std::uint8_t last, const SendOptions& options);
 bool SdoBlockDownload(const LinkContext& link, SdoDownloadState& state, std::uint16_t index, std::uint16_t subIndex,
-                      std::uint16_t block, ByteView data, std::uint8_t last, std::uint32_t transferSize);
+                      std::uint16_t block, ByteView data, std::uint8_t last, const SendOptions& options);
 // The whole object in one call: a block upload while the link takes CAN block transfers, else expedited or segmented.
 // A long wait lengthens the answers of the request object; the bulk object's are always long. The
 // initiate is asked up to three times, but only once when its long wait ran out.
 bool SdoUpload(const LinkContext& link, std::uint16_t index, std::uint16_t subIndex, ByteArray& data,
-               ReplyWait wait = ReplyWait::Short);
+               const SendOptions& options = {});
 // A transfer the server took and did not see end (cancelled between its blocks or inside a wait) is
 // given up with an abort, so the server does not hold it open; nothing is sent when none is open.
 void SdoAbortOpenTransfer(const LinkContext& link);

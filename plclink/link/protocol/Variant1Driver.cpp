@@ -4,7 +4,6 @@
 #include "plclink/link/can/CanLink.h"
 #include "plclink/link/protocol/BlockFrames.h"
 #include "plclink/link/protocol/BlockResponse.h"
-#include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/link/serial/SerialLink.h"
 
 namespace plclink {
@@ -18,14 +17,15 @@ constexpr std::uint32_t kCanAckPauseMs = 200;
 
 } // namespace
 
-bool Drv1SendBlock(const LinkContext& link, std::uint16_t block, ByteView payload, std::uint8_t last)
+bool Drv1SendBlock(const LinkContext& link, std::uint16_t block, ByteView payload, std::uint8_t last,
+                   const SendOptions& options)
 {
     const ByteArray frame = BuildBlockFrame(block, payload, last);
     ByteArray reply;
     bool acknowledged = false;
     if (link.interface == ifCan)
         acknowledged = SendCanMessage(link, CanIdsOf(link).toPlc, frame) &&
-                       ReceiveCanMessage(link, CanIdsOf(link).fromPlc, reply, kAckWaitMs);
+                       ReceiveCanMessage(link, CanIdsOf(link).fromPlc, reply, ReplyWaitMs(ifCan, options, kAckWaitMs));
     else {
         SendSerialFrame(link, frame);
         acknowledged = ReceiveSerialFrame(link, reply, kAckWaitMs);
@@ -39,18 +39,17 @@ bool Drv1SendBlock(const LinkContext& link, std::uint16_t block, ByteView payloa
         SendSerialFrame(link, finalAck);
         return true;
     }
-    if (gCanAckPause) {
+    if (options.pauseBeforeFinalAcknowledge)
         link.feedback.waitMs(kCanAckPauseMs);
-        gCanAckPause = false;
-    }
     return SendCanMessage(link, CanIdsOf(link).toPlc, finalAck);
 }
 
-bool Drv1ReceiveBlock(const LinkContext& link, std::uint16_t& block, ByteArray& payload, std::uint8_t& last)
+bool Drv1ReceiveBlock(const LinkContext& link, std::uint16_t& block, ByteArray& payload, std::uint8_t& last,
+                      const SendOptions& options)
 {
     ByteArray reply;
     if (link.interface == ifCan) {
-        if (!ReceiveCanMessage(link, CanIdsOf(link).fromPlc, reply, kCanBlockWaitMs))
+        if (!ReceiveCanMessage(link, CanIdsOf(link).fromPlc, reply, ReplyWaitMs(ifCan, options, kCanBlockWaitMs)))
             return false;
         if (reply.size() < 4 || reply[0] != 0xAA || reply[1] != 0xAA ||
             reply.size() < static_cast<std::size_t>(reply[2] | (reply[3] << 8)) + kBlockFrameHeader)
@@ -66,14 +65,17 @@ bool Drv1ReceiveBlock(const LinkContext& link, std::uint16_t& block, ByteArray& 
     return true;
 }
 
-bool Drv1SendRequest(const LinkContext& link, ByteView request) { return Drv1SendBlock(link, 1, request, 1); }
-
-bool Drv1ReceiveResponse(const LinkContext& link, ByteArray& response)
+bool Drv1SendRequest(const LinkContext& link, ByteView request, const SendOptions& options)
 {
-    const auto receiveBlock = [&link](std::uint16_t& block, ByteArray& payload, std::uint8_t& last) {
-        return Drv1ReceiveBlock(link, block, payload, last);
+    return Drv1SendBlock(link, 1, request, 1, options);
+}
+
+bool Drv1ReceiveResponse(const LinkContext& link, ByteArray& response, const SendOptions& options)
+{
+    const auto receiveBlock = [&link, &options](std::uint16_t& block, ByteArray& payload, std::uint8_t& last) {
+        return Drv1ReceiveBlock(link, block, payload, last, options);
     };
-    return ReceiveBlockResponse(link, response, receiveBlock, kAckWaitMs);
+    return ReceiveBlockResponse(link, response, receiveBlock, ReplyWaitMs(link.interface, options, kAckWaitMs));
 }
 
 } // namespace plclink

@@ -46,9 +46,6 @@ struct LinkContext {
     CancelRequest& cancel;
     // Progress, status, messages and questions; the boxes follow the program's cancel request.
     Feedback& feedback;
-    // The file the operation downloads is a run-time system, which the controller's bootloader takes:
-    // its long answers on a serial line come sooner, and without keep-alive acknowledges.
-    bool runtimeSystemInFile = false;
 };
 
 } // namespace plclink

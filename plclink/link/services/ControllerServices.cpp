@@ -68,7 +68,10 @@ ServiceReply sessionExchange(LinkContext& link, ByteView request, ByteArray& res
 
 } // namespace
 
-ServiceReply StartPlc(LinkContext& link) { return ExchangeService(link, ByteArray{ssStart}); }
+ServiceReply StartPlc(LinkContext& link)
+{
+    return ExchangeService(link, ByteArray{ssStart}, {.pauseBeforeFinalAcknowledge = true});
+}
 
 ServiceReply StopPlc(LinkContext& link) { return ExchangeService(link, ByteArray{ssStop}); }
 
@@ -108,7 +111,8 @@ ServiceReply ResetPlc(LinkContext& link, std::uint8_t mode)
         link.feedback.setBusyPointer(true);
         link.feedback.showTransferProgress(link.variant, psEraseStart, 0, "");
     }
-    const ServiceReply reply = ExchangeService(link, ResetRequest(mode), hard ? ReplyWait::Long : ReplyWait::Short);
+    const ServiceReply reply =
+        ExchangeService(link, ResetRequest(mode), {.wait = hard ? ReplyWait::Long : ReplyWait::Short});
     if (hard) {
         link.feedback.setBusyPointer(false);
         link.feedback.showTransferProgress(link.variant, psEraseEnd, 0, "");

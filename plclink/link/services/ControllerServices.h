@@ -13,7 +13,7 @@ namespace plclink {
 
 // Single exchanges: true when the controller answered with status 0, unless noted. Those whose
 // failure an operation tells give the reply itself, so that a refusal (and its status) shows apart
-// from silence.
+// from silence. Variant 1 on CAN sends the start's final acknowledge after a pause.
 ServiceReply StartPlc(LinkContext& link);
 ServiceReply StopPlc(LinkContext& link);
 // The stop before a transfer of a safety controller: true when it stopped; a refused password is

@@ -65,7 +65,7 @@ bool sendFileBlocks(LinkContext& link, const std::vector<FileWriteBlock>& blocks
             link.feedback.showTransferProgress(link.variant, psEnd, 0, "");
             link.feedback.showTransferProgress(link.variant, psEraseStart, 0, "");
         }
-        if (!SendBulkData(link, request, ReplyWait::Long))
+        if (!SendBulkData(link, request, {.wait = ReplyWait::Long}))
             return false;
     }
     return true;
@@ -110,7 +110,7 @@ bool DeleteAllPlcFiles(LinkContext& link)
     TellLongOperation(link, "the controller's answer to the deletion of its files");
     link.feedback.showTransferProgress(link.variant, psEraseStart, 0, "");
     ByteArray response;
-    const bool erased = ExchangeService(link, ByteArray{fsDelete, 0}, response, ReplyWait::Long).done();
+    const bool erased = ExchangeService(link, ByteArray{fsDelete, 0}, response, {.wait = ReplyWait::Long}).done();
     link.feedback.showTransferProgress(link.variant, psEraseEnd, 0, "");
     return erased;
 }
@@ -150,13 +150,13 @@ bool DownloadPlcFile(LinkContext& link, const std::string& name)
     const auto plan = length <= ImageBufferSize(maRuntimeSystem) ? PlanFileWrite(length, name, limit) : std::nullopt;
     // The controller stores the file only when it takes the closing request.
     const bool done = plan && sendFileBlocks(link, *plan, name, progressCount(length)) &&
-                      ExchangeService(link, FileTransferDoneRequest(name), ReplyWait::Long).done();
+                      ExchangeService(link, FileTransferDoneRequest(name), {.wait = ReplyWait::Long}).done();
     link.feedback.showTransferProgress(link.variant, psEnd, 0, "");
     link.feedback.showTransferProgress(link.variant, psEraseEnd, 0, "");
     return done;
 }
 
-bool SendBulkData(LinkContext& link, ByteView request, ReplyWait wait)
+bool SendBulkData(LinkContext& link, ByteView request, const SendOptions& options)
 {
     const std::vector<BulkPiece> pieces = BulkPieces(request.size());
     if (pieces.empty())
@@ -164,13 +164,15 @@ bool SendBulkData(LinkContext& link, ByteView request, ReplyWait wait)
     BlockDriver driver = BlockDriver::Codesys(link, kBulkObject);
     for (std::size_t i = 0; i < pieces.size(); ++i) {
         const BulkPiece& piece = pieces[i];
+        SendOptions pieceOptions = options;
+        pieceOptions.transferSize = static_cast<std::uint32_t>(piece.remaining);
         if (!driver.send(static_cast<std::uint16_t>(i + 1), request.subspan(piece.offset, piece.size),
-                         i + 1 == pieces.size(), {wait, static_cast<std::uint32_t>(piece.remaining)}))
+                         i + 1 == pieces.size(), pieceOptions))
             return false;
         link.feedback.showTransferProgress(link.variant, psAdvance, static_cast<std::int32_t>(piece.size), "");
     }
     ByteArray response;
-    return ReceiveServiceResponse(link, response, wait) && IsDoneResponse(response);
+    return ReceiveServiceResponse(link, response, options) && IsDoneResponse(response);
 }
 
 } // namespace plclink

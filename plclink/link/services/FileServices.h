@@ -30,6 +30,6 @@ bool DownloadPlcFile(LinkContext& link, const std::string& name);
 
 // The whole request in pieces of at most 128 bytes to the bulk object, then the response: true on
 // status 0.
-bool SendBulkData(LinkContext& link, ByteView request, ReplyWait wait = ReplyWait::Short);
+bool SendBulkData(LinkContext& link, ByteView request, const SendOptions& options = {});
 
 } // namespace plclink

@@ -16,9 +16,9 @@ namespace {
 
 // Sends the request, takes the status word and tells whether the controller did the service.
 bool exchangeWithStatus(LinkContext& link, ByteView request, ByteArray& response, std::int16_t& status,
-                        ReplyWait wait = ReplyWait::Short)
+                        const SendOptions& options = {})
 {
-    const ServiceReply reply = ExchangeService(link, request, response, wait);
+    const ServiceReply reply = ExchangeService(link, request, response, options);
     if (reply.status)
         status = *reply.status;
     return reply.done();
@@ -44,10 +44,10 @@ bool ReadMemoryMap(LinkContext& link)
     return true;
 }
 
-bool DownloadData(LinkContext& link, ByteView data, std::int16_t& status, ReplyWait wait)
+bool DownloadData(LinkContext& link, ByteView data, std::int16_t& status, const SendOptions& options)
 {
     ByteArray response;
-    return exchangeWithStatus(link, withCode(link.variant, msDownloadData, data), response, status, wait);
+    return exchangeWithStatus(link, withCode(link.variant, msDownloadData, data), response, status, options);
 }
 
 bool UploadData(LinkContext& link, ByteArray& data, std::int16_t& status)
@@ -95,7 +95,8 @@ bool ModifyMemory(LinkContext& link, Address address, MemoryArea& area, ByteView
     area = route.area;
     if (route.longOperation)
         TellLongOperation(link, "the controller's answer to the write of its flash area's first byte");
-    return DownloadData(link, route.requests.front(), status, route.longOperation ? ReplyWait::Long : ReplyWait::Short);
+    return DownloadData(link, route.requests.front(), status,
+                        {.wait = route.longOperation ? ReplyWait::Long : ReplyWait::Short});
 }
 
 std::uint32_t GetFileFlashUsedSize(LinkContext& link)

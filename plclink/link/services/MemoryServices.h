@@ -18,7 +18,7 @@ bool ReadMemoryMap(LinkContext& link);
 
 // The data after the code word; status := the response's status word. False when not sent or not
 // answered, and on status 50 or 112. A flash area's erase needs the long wait.
-bool DownloadData(LinkContext& link, ByteView data, std::int16_t& status, ReplyWait wait = ReplyWait::Short);
+bool DownloadData(LinkContext& link, ByteView data, std::int16_t& status, const SendOptions& options = {});
 // data: in the request data after the code word, out the response data from byte 2 (at most 255
 // bytes); emptied when the call fails (not answered, status 50 or 112).
 bool UploadData(LinkContext& link, ByteArray& data, std::int16_t& status);

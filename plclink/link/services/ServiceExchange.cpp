@@ -6,11 +6,11 @@
 
 namespace plclink {
 
-ServiceReply ExchangeService(LinkContext& link, ByteView request, ByteArray& response, ReplyWait wait)
+ServiceReply ExchangeService(LinkContext& link, ByteView request, ByteArray& response, const SendOptions& options)
 {
-    if (!SendServiceRequest(link, request, wait))
+    if (!SendServiceRequest(link, request, options))
         return {};
-    if (!ReceiveServiceResponse(link, response, wait))
+    if (!ReceiveServiceResponse(link, response, options))
         return {false, std::nullopt, true};
     return {true, StatusWordOf(response), true};
 }
@@ -40,10 +40,10 @@ void TellControllerStoppedAnswering(Feedback& feedback)
         feedback.tellWithoutDisplay("the controller stopped answering");
 }
 
-ServiceReply ExchangeService(LinkContext& link, ByteView request, ReplyWait wait)
+ServiceReply ExchangeService(LinkContext& link, ByteView request, const SendOptions& options)
 {
     ByteArray response;
-    return ExchangeService(link, request, response, wait);
+    return ExchangeService(link, request, response, options);
 }
 
 } // namespace plclink

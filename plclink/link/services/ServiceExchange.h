@@ -9,9 +9,8 @@ namespace plclink {
 
 // Not answered when the request could not go out or no response came; the response stays in the array.
 // A long wait is for a service the controller may take a minute over (a flash erase, a long write).
-ServiceReply ExchangeService(LinkContext& link, ByteView request, ByteArray& response,
-                             ReplyWait wait = ReplyWait::Short);
-ServiceReply ExchangeService(LinkContext& link, ByteView request, ReplyWait wait = ReplyWait::Short);
+ServiceReply ExchangeService(LinkContext& link, ByteView request, ByteArray& response, const SendOptions& options = {});
+ServiceReply ExchangeService(LinkContext& link, ByteView request, const SendOptions& options = {});
 
 // Before a long operation, without a display: "WHAT may take up to 60 s". In variant 1 no wait is long.
 void TellLongOperation(LinkContext& link, const std::string& what);

@@ -137,7 +137,6 @@ TEST_P(ControllerOperationsTest, RunPausesBeforeTheFinalAcknowledgeOnlyInVariant
         EXPECT_TRUE(DoRun(TestLink()));
         const bool paused = variant == 1 && GetParam() == Link::Can;
         EXPECT_EQ(pauses(), paused ? 1u : 0u);
-        EXPECT_FALSE(gCanAckPause);
     }
 }
 

@@ -277,17 +277,17 @@ TEST_F(BlockProtocolScan, LogsInOnEachIdAndRestoresTheIdentifiers)
     CanSettingsForm form = OpenCanSettings(modules);
     form.scanFrom = "2";
     form.scanTo = "4";
-    bool loginScan = false;
     std::uint16_t mask = 0;
+    window.timer1Intervals.clear();
     RunModuleScan(form, modules, [&](const CanSettingsForm& shown) {
-        if (shown.downloadIdText == "3" && !shown.progressText.empty()) {
-            loginScan = gLoginScan;
+        if (shown.downloadIdText == "3" && !shown.progressText.empty())
             mask = gVciRxMask;
-        }
     });
-    EXPECT_TRUE(loginScan);
     EXPECT_EQ(mask, 0xFF80);
-    EXPECT_FALSE(gLoginScan);
+    // Ids without a controller hold the scan up for a scan's wait each, not variant 1's 4 s.
+    ASSERT_FALSE(window.timer1Intervals.empty());
+    for (const std::uint32_t waitMs : window.timer1Intervals)
+        EXPECT_LE(waitMs, 500u);
     EXPECT_EQ(form.downloadIds, (std::vector<int>{3}));
     EXPECT_EQ(gDownloadId, 3) << "7 was not found";
     EXPECT_EQ(CanIdsOf(TestLink()).toPlc, 222 + 3) << "the identifiers are always those of the node set";

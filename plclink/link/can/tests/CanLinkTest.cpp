@@ -223,18 +223,6 @@ TEST_F(CanAdapterTest, ZeroTimeOutLooksOnce)
     EXPECT_EQ(reply, (ByteArray{1, 2, 3, 4, 5, 6, 7, 8}));
 }
 
-TEST_F(CanAdapterTest, LoginScanWaits500Ms)
-{
-    test::FakeMainWindow window;
-    test::selectCanBoard(kBoardIpci165, 2);
-    OpenInterface(TestLink());
-    gLoginScan = true;
-    ByteArray reply;
-    const std::uint32_t before = window.manualClock.nowMs();
-    EXPECT_FALSE(ReceiveCanMessage(TestLink(), CanIdsOf(TestLink()).fromPlc, reply, 5));
-    EXPECT_EQ(window.manualClock.nowMs() - before, 500u);
-}
-
 TEST_F(CanAdapterTest, ScanMaskLetsTheWholeSdoRangeIn)
 {
     test::RealTimeWindow window;

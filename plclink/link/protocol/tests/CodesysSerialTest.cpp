@@ -49,7 +49,7 @@ TEST_F(CodesysSerialTest, AcknowledgeWaitIsLongOnlyAfterTheControllerTookABlock)
         SCOPED_TRACE(c.name);
         peer.play({{9, {}}});
         const std::uint32_t start = now();
-        EXPECT_FALSE(Drv2SerialSendBlock(TestLink(), c.block, Bytes{0x10}, 1, c.wait));
+        EXPECT_FALSE(Drv2SerialSendBlock(TestLink(), c.block, Bytes{0x10}, 1, {.wait = c.wait}));
         const std::uint32_t waited = now() - start;
         EXPECT_GE(waited, c.waitMs);
         EXPECT_LT(waited, c.waitMs + 100);
@@ -65,7 +65,7 @@ TEST_F(CodesysSerialTest, ALongOperationsAnswerIsAwaitedOnlyOnceTheRequestWasAck
     const Bytes request{19, 2};
     peer.play({{10, {}}});
     std::uint32_t start = now();
-    EXPECT_FALSE(SendServiceRequest(TestLink(), request, ReplyWait::Long));
+    EXPECT_FALSE(SendServiceRequest(TestLink(), request, {.wait = ReplyWait::Long}));
     EXPECT_GE(now() - start, 1500u);
     EXPECT_LT(now() - start, 1600u);
     EXPECT_EQ(peer.received(10), pcFrame(1, true, request)) << "no final acknowledge after an unanswered block";
@@ -74,9 +74,9 @@ TEST_F(CodesysSerialTest, ALongOperationsAnswerIsAwaitedOnlyOnceTheRequestWasAck
     // The answer comes 55 s after the request's final acknowledge.
     peer.play({{10, pcAck(1)}, {6, pcFrame(1, true, {0x00, 0x00}), 55000}, {6, pcAck(0)}});
     start = now();
-    ASSERT_TRUE(SendServiceRequest(TestLink(), request, ReplyWait::Long));
+    ASSERT_TRUE(SendServiceRequest(TestLink(), request, {.wait = ReplyWait::Long}));
     ByteArray response;
-    ASSERT_TRUE(ReceiveServiceResponse(TestLink(), response, ReplyWait::Long));
+    ASSERT_TRUE(ReceiveServiceResponse(TestLink(), response, {.wait = ReplyWait::Long}));
     EXPECT_EQ(response, (Bytes{0x00, 0x00}));
     EXPECT_GE(now() - start, 55000u);
 }
@@ -94,25 +94,22 @@ TEST_F(CodesysSerialTest, WaitForAReplyFollowsTheOperation)
 {
     struct Case {
         const char* name;
-        bool longOperation;
-        bool runtimeInFile;
+        SendOptions options;
         std::uint32_t waitMs;
     };
     const Case cases[] = {
-        {"ordinary request", false, false, 3000},
-        {"long operation, run-time system in the file", true, true, 30000},
-        {"long operation", true, false, 60000},
+        {"ordinary request", {.wait = ReplyWait::Short}, 3000},
+        {"long operation, answered by the bootloader", {.wait = ReplyWait::Long, .fromBootloader = true}, 30000},
+        {"long operation", {.wait = ReplyWait::Long}, 60000},
+        {"a scan's request on a serial line", {.scan = true}, 3000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        LinkContext& link = TestLink();
-        link.runtimeSystemInFile = c.runtimeInFile;
         std::uint16_t block = 7;
         std::uint8_t last = 0;
         ByteArray data;
         const std::uint32_t start = now();
-        EXPECT_FALSE(
-            Drv2SerialReceiveBlock(link, block, data, last, c.longOperation ? ReplyWait::Long : ReplyWait::Short));
+        EXPECT_FALSE(Drv2SerialReceiveBlock(TestLink(), block, data, last, c.options));
         EXPECT_GE(now() - start, c.waitMs);
         EXPECT_LT(now() - start, c.waitMs + 100);
         peer.drain();
@@ -124,25 +121,25 @@ TEST_F(CodesysSerialTest, Variant3KeepsTheLinkAliveEverySecondOfALongOperation)
     struct Case {
         const char* name;
         int variant;
-        bool runtimeInFile;
+        bool fromBootloader;
         int keepAlives;
     };
     const Case cases[] = {
         {"variant 3", 3, false, 3},
         {"variant 2", 2, false, 0},
-        {"variant 3, run-time system in the file", 3, true, 0},
+        {"variant 3, answered by the bootloader", 3, true, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         gProtocolVariant = static_cast<ProtocolVariant>(c.variant);
         LinkContext& link = TestLink();
-        link.runtimeSystemInFile = c.runtimeInFile;
         // The controller answers after three and a half seconds of work.
         peer.play({{0, pcFrame(1, true, {0x00, 0x00}), 3500}});
         std::uint16_t block = 0;
         std::uint8_t last = 0;
         ByteArray data;
-        EXPECT_TRUE(Drv2SerialReceiveBlock(link, block, data, last, ReplyWait::Long));
+        EXPECT_TRUE(Drv2SerialReceiveBlock(link, block, data, last,
+                                           {.wait = ReplyWait::Long, .fromBootloader = c.fromBootloader}));
         EXPECT_EQ(block, 1);
         EXPECT_EQ(last, 1);
         Bytes expected;

@@ -174,7 +174,6 @@ TEST_F(LoginLadderTest, Rs232WithoutControllerClimbsTheWholeLadder)
     EXPECT_EQ(recorder.tries(), expected);
     EXPECT_EQ(GetSerialBaudRate(ProgramSerialPorts()), "38400");
     EXPECT_EQ(gProtocolVariant, pvC167);
-    EXPECT_FALSE(gLoginScan);
     Bytes wire = kLoginFrame;
     wire.insert(wire.end(), 129, 0x00);
     for (int i = 0; i < 8; ++i)

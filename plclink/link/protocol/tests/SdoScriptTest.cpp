@@ -188,7 +188,8 @@ TEST_F(SdoScriptTest, DownloadFailsOnAnAnswerThatDoesNotMatchTheStep)
         ScriptedSdoServer server(c.script);
         ASSERT_TRUE(server.isOpen());
         SdoDownloadState state;
-        EXPECT_FALSE(SdoDownload(TestLink(), state, kSdoRequestIndex, kSdoRequestSubIndex, 1, Bytes(10, 0x77), 1, 10));
+        EXPECT_FALSE(SdoDownload(TestLink(), state, kSdoRequestIndex, kSdoRequestSubIndex, 1, Bytes(10, 0x77), 1,
+                                 {.transferSize = 10}));
         EXPECT_EQ(server.received().size(), c.script.size()) << "nothing sent after the failed step, no abort";
     }
 }
@@ -199,7 +200,8 @@ TEST_F(SdoScriptTest, BlockDownloadWaitsForEachAcknowledge)
     ScriptedSdoServer server({{{msg({0xA0, 0x25, 0x10, 0x01, 2})}}, {{}}, {{}}});
     ASSERT_TRUE(server.isOpen());
     SdoDownloadState state;
-    EXPECT_FALSE(SdoBlockDownload(TestLink(), state, kSdoRequestIndex, kSdoRequestSubIndex, 1, Bytes(30, 0x42), 1, 30));
+    EXPECT_FALSE(SdoBlockDownload(TestLink(), state, kSdoRequestIndex, kSdoRequestSubIndex, 1, Bytes(30, 0x42), 1,
+                                  {.transferSize = 30}));
     const std::vector<Bytes> sent = server.received();
     ASSERT_EQ(sent.size(), 3u);
     EXPECT_EQ(sent[1][0], 0x01);

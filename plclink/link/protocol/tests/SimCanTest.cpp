@@ -11,7 +11,6 @@
 #include "plclink/link/protocol/BlockDriver.h"
 #include "plclink/link/protocol/CodesysDriver.h"
 #include "plclink/link/protocol/Interface.h"
-#include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/link/protocol/ProtocolSwitch.h"
 #include "plclink/link/protocol/Requests.h"
 #include "plclink/link/protocol/SdoClient.h"
@@ -161,7 +160,7 @@ TEST_F(SimCanTest, SdoCommandBytesOfTheDownloads)
         LinkContext& can = TestLink();
         can.canBlockActive = c.blocks;
         EXPECT_TRUE(BlockDriver::Codesys(can, {c.index, 1})
-                        .send(1, c.data, true, {ReplyWait::Short, static_cast<std::uint32_t>(c.data.size())}));
+                        .send(1, c.data, true, {.transferSize = static_cast<std::uint32_t>(c.data.size())}));
         EXPECT_EQ(sent(), c.wire);
         const auto log = sim->model().requests();
         ASSERT_EQ(log.size(), 1u);
@@ -217,7 +216,7 @@ TEST_F(SimCanTest, AStreamTakesTheDriverOfItsVariant)
     const std::vector<Case> cases{
         {"variant 1", 1, true}, {"variant 2, segmented", 2, false}, {"variant 3, block download", 3, true}};
     const Bytes data = counting(14);
-    const BlockSendOptions options{ReplyWait::Short, static_cast<std::uint32_t>(data.size())};
+    const SendOptions options{.transferSize = static_cast<std::uint32_t>(data.size())};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         start(c.variant);
@@ -239,7 +238,7 @@ TEST_F(SimCanTest, BlockDownloadWaitsForTheServersBlockSize)
     start(2, [](ControllerConfig& c) { c.sdoBlockSize = 2; });
     TestLink().canBlockActive = true;
     const Bytes data = counting(30);
-    const BlockSendOptions thirtyBytes{ReplyWait::Short, 30};
+    const SendOptions thirtyBytes{.transferSize = 30};
     // The bulk senders feed one transfer in pieces; the tail of each waits for the next.
     BlockDriver bulk = BlockDriver::Codesys(TestLink(), kBulkObject);
     EXPECT_TRUE(bulk.send(1, Bytes(data.begin(), data.begin() + 17), false, thirtyBytes));
@@ -349,7 +348,7 @@ TEST_F(SimCanTest, RequestsTheTransferCannotCarryAreRefused)
         EXPECT_FALSE(SendServiceRequest(TestLink(), Bytes(263, 0x55)));
         EXPECT_TRUE(sent().empty()) << "nothing went out";
         EXPECT_TRUE(SendServiceRequest(TestLink(), Bytes(262, 0x33))) << "262 bytes still go";
-        const BlockSendOptions sixHundredBytes{ReplyWait::Short, 600};
+        const SendOptions sixHundredBytes{.transferSize = 600};
         LinkContext& can = TestLink();
         can.canBlockActive = blocks;
         BlockDriver bulk = BlockDriver::Codesys(can, kBulkObject);
@@ -394,13 +393,13 @@ TEST_F(SimCanTest, Variant1SessionAndTheAcknowledgePauseAfterTheRunCommand)
     ByteArray login;
     ASSERT_TRUE(ConnectToController(TestLink(), login));
     EXPECT_EQ(login.size(), 15u);
-    // The run command sets the pause; the final acknowledge of its request leaves 200 ms late.
-    gCanAckPause = true;
+    // The start's final acknowledge leaves 200 ms late.
     const auto before = std::chrono::steady_clock::now();
+    const SendOptions start{.pauseBeforeFinalAcknowledge = true};
     ByteArray response;
-    EXPECT_TRUE(exchange(Bytes{0x03}, response));
+    EXPECT_TRUE(SendServiceRequest(TestLink(), Bytes{0x03}, start) &&
+                ReceiveServiceResponse(TestLink(), response, start));
     EXPECT_GE(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(200));
-    EXPECT_FALSE(gCanAckPause);
     EXPECT_EQ(response, (Bytes{0x00, 0x00}));
     ByteArray logout;
     EXPECT_TRUE(LogoutFromController(TestLink(), logout));

@@ -21,7 +21,6 @@ TEST(StateReset, PutsEveryModuleBackToProgramStart)
     gProtocolVariant = pvVorplex;
     StartComDump();
     LogComDumpFrame(ByteArray{1, 2, 3}, cdSent, gProtocolVariant);
-    gCanAckPause = true;
     gLoginBaudList[0] = "57600";
     TargetIdKey other = kDefaultTargetIdKey;
     other.challenge[0] ^= 0xFF;
@@ -35,7 +34,6 @@ TEST(StateReset, PutsEveryModuleBackToProgramStart)
     EXPECT_FALSE(ComDumpLogging());
     EXPECT_EQ(ComDumpCount(), 0);
     EXPECT_FALSE(ComDumpHasNewData());
-    EXPECT_FALSE(gCanAckPause);
     EXPECT_EQ(gLoginBaudList, (std::array<std::string, 6>{}));
     EXPECT_EQ(CurrentTargetIdKey(), kDefaultTargetIdKey);
     EXPECT_EQ(VciRxCount(), 0);
