@@ -18,13 +18,13 @@
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/base/TextHelpers.h"
 #include "plclink/link/can/CanLink.h"
+#include "plclink/link/context/SerialPorts.h"
 #include "plclink/link/feedback/Feedback.h"
 #include "plclink/link/feedback/MessageBoxes.h"
 #include "plclink/link/protocol/Interface.h"
 #include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/link/protocol/ProtocolSwitch.h"
 #include "plclink/link/serial/SerialLink.h"
-#include "plclink/link/serial/SerialPorts.h"
 
 #include <algorithm>
 #include <cctype>
