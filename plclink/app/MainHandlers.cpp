@@ -1,7 +1,6 @@
 #include "plclink/app/MainHandlers.h"
 
 #include "platform/comm/CommControl.h"
-#include "plclink/app/state/AppState.h"
 #include "plclink/diag/listing/ListFileCheck.h"
 #include "plclink/diag/log/StatisticSave.h"
 #include "plclink/image/ImageState.h"
@@ -9,6 +8,7 @@
 #include "plclink/image/files/CrcSetting.h"
 #include "plclink/image/transfer/DownloadFileLoading.h"
 #include "plclink/image/transfer/Upload.h"
+#include "plclink/lifecycle/AppState.h"
 #include "plclink/lifecycle/Lifecycle.h"
 #include "plclink/lifecycle/ProgramLink.h"
 #include "plclink/link/base/FilePaths.h"

@@ -1,8 +1,8 @@
 #include "plclink/lifecycle/Lifecycle.h"
 
 #include "platform/comm/CommControl.h"
-#include "plclink/app/state/AppState.h"
 #include "plclink/image/ImageState.h"
+#include "plclink/lifecycle/AppState.h"
 #include "plclink/lifecycle/GlobalState.h"
 #include "plclink/lifecycle/MainState.h"
 #include "plclink/lifecycle/ProgramLink.h"
