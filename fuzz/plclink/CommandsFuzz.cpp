@@ -7,7 +7,7 @@
 #include "plclink/app/commands/CommandRun.h"
 #include "plclink/app/commands/ConfigFile.h"
 #include "plclink/app/commands/testing/CommandTestFixture.h"
-#include "plclink/app/state/AppState.h"
+#include "plclink/lifecycle/AppState.h"
 #include "plclink/lifecycle/GlobalState.h"
 #include "plclink/lifecycle/Lifecycle.h"
 #include "plclink/lifecycle/MainState.h"

@@ -1,7 +1,7 @@
 #include "plclink/app/frmShowWorkCmd.h"
 
 #include "plclink/app/commands/ProcessingGrid.h"
-#include "plclink/app/state/AppState.h"
+#include "plclink/lifecycle/AppState.h"
 #include "plclink/link/feedback/BusyHold.h"
 
 #include <QCloseEvent>

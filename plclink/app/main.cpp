@@ -5,7 +5,7 @@
 #include "plclink/app/frmMain.h"
 #include "plclink/lifecycle/ProgramLink.h"
 #include "plclink/lifecycle/UserLocale.h"
-#include "plclink/link/serial/SerialPorts.h"
+#include "plclink/link/context/SerialPorts.h"
 
 #include <QApplication>
 

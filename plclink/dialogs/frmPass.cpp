@@ -1,8 +1,8 @@
 #include "plclink/dialogs/frmPass.h"
 
-#include "plclink/app/state/AppState.h"
 #include "plclink/dialogs/DialogWidgets.h"
 #include "plclink/dialogs/rules/PasswordEntry.h"
+#include "plclink/lifecycle/AppState.h"
 #include "plclink/lifecycle/MainState.h"
 #include "plclink/lifecycle/ProgramLink.h"
 #include "plclink/link/protocol/ProtocolState.h"

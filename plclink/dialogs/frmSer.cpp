@@ -3,7 +3,7 @@
 #include "platform/comm/CommControl.h"
 #include "plclink/dialogs/DialogWidgets.h"
 #include "plclink/lifecycle/ProgramLink.h"
-#include "plclink/link/serial/SerialPorts.h"
+#include "plclink/link/context/SerialPorts.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>

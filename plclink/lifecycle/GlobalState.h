@@ -1,8 +1,8 @@
 // PlcLink's shared state as a whole: the four layers' state and the reset, for the few files that put
 // all of it back. A file that only reads or writes state includes its layer's header.
 #pragma once
-#include "plclink/app/state/AppState.h"
 #include "plclink/image/ImageState.h"
+#include "plclink/lifecycle/AppState.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/base/ModuleStateReset.h"
 #include "plclink/link/protocol/ProtocolState.h"

@@ -1,8 +1,8 @@
 #include "plclink/lifecycle/Lifecycle.h"
 
 #include "platform/comm/CommControl.h"
-#include "plclink/app/state/AppState.h"
 #include "plclink/image/ImageState.h"
+#include "plclink/lifecycle/AppState.h"
 #include "plclink/lifecycle/GlobalState.h"
 #include "plclink/lifecycle/MainState.h"
 #include "plclink/lifecycle/ProgramLink.h"
@@ -10,6 +10,7 @@
 #include "plclink/link/base/FilePaths.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/can/CanLink.h"
+#include "plclink/link/context/SerialPorts.h"
 #include "plclink/link/feedback/BusyHold.h"
 #include "plclink/link/feedback/ControlNames.h"
 #include "plclink/link/feedback/Feedback.h"
@@ -17,7 +18,6 @@
 #include "plclink/link/feedback/StatusDisplay.h"
 #include "plclink/link/protocol/Interface.h"
 #include "plclink/link/protocol/ProtocolSwitch.h"
-#include "plclink/link/serial/SerialPorts.h"
 
 #include <cerrno>
 

@@ -4,9 +4,9 @@
 #pragma once
 #include "plclink/link/base/CancelRequest.h"
 #include "plclink/link/base/LinkState.h"
+#include "plclink/link/context/LinkContext.h"
+#include "plclink/link/context/SerialPorts.h"
 #include "plclink/link/feedback/BusyHold.h"
-#include "plclink/link/serial/LinkContext.h"
-#include "plclink/link/serial/SerialPorts.h"
 
 #include <cstdint>
 #include <functional>

@@ -5,8 +5,8 @@
 #pragma once
 #include "plclink/image/transfer/DownloadFileLoading.h"
 #include "plclink/image/transfer/Upload.h"
+#include "plclink/link/context/LinkContext.h"
 #include "plclink/link/protocol/ProtocolState.h"
-#include "plclink/link/serial/LinkContext.h"
 
 #include <cstdint>
 #include <string>

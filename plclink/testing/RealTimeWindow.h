@@ -7,7 +7,7 @@
 
 #include "plclink/lifecycle/ProgramLink.h"
 #include "plclink/link/can/CanLink.h"
-#include "plclink/link/serial/SerialPorts.h"
+#include "plclink/link/context/SerialPorts.h"
 #include "plclink/testing/SilenceRunAhead.h"
 
 #include <QCoreApplication>

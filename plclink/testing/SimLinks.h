@@ -4,8 +4,8 @@
 #include "platform/comm/CommControl.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/can/CanLink.h"
+#include "plclink/link/context/SerialPorts.h"
 #include "plclink/link/protocol/ProtocolSwitch.h"
-#include "plclink/link/serial/SerialPorts.h"
 
 #include <cstdint>
 #include <string>

@@ -3,7 +3,7 @@
 // settings and calls what takes a link.
 #pragma once
 #include "plclink/lifecycle/ProgramLink.h"
-#include "plclink/link/serial/LinkContext.h"
+#include "plclink/link/context/LinkContext.h"
 
 #include <deque>
 

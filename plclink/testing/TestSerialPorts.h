@@ -1,7 +1,7 @@
 // The program's serial ports in a test: the operations work on them while they live, with no window.
 #pragma once
 #include "plclink/lifecycle/ProgramLink.h"
-#include "plclink/link/serial/SerialPorts.h"
+#include "plclink/link/context/SerialPorts.h"
 
 namespace plclink::test {
 

@@ -1,7 +1,7 @@
 #include "plclink/window/QtMessageBox.h"
 
-#include "plclink/app/state/AppState.h"
 #include "plclink/image/files/H86Lines.h"
+#include "plclink/lifecycle/AppState.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/feedback/MessageBoxes.h"
 

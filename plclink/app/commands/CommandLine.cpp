@@ -2,8 +2,8 @@
 
 #include "plclink/app/commands/CommandWords.h"
 #include "plclink/app/commands/Settings.h"
-#include "plclink/app/state/AppState.h"
 #include "plclink/image/files/H86Lines.h"
+#include "plclink/lifecycle/AppState.h"
 #include "plclink/lifecycle/MainState.h"
 #include "plclink/link/base/AnsiTextFile.h"
 #include "plclink/link/base/FilePaths.h"

@@ -2,9 +2,9 @@
 
 #include "plclink/app/commands/CommandLine.h"
 #include "plclink/app/commands/CommandWords.h"
-#include "plclink/app/state/AppState.h"
 #include "plclink/image/ImageState.h"
 #include "plclink/image/transfer/DownloadFileLoading.h"
+#include "plclink/lifecycle/AppState.h"
 #include "plclink/lifecycle/MainState.h"
 #include "plclink/lifecycle/ProgramLink.h"
 #include "plclink/link/base/LinkState.h"

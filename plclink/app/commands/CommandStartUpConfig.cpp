@@ -2,7 +2,7 @@
 
 #include "plclink/app/commands/CommandLine.h"
 #include "plclink/app/commands/ConfigFile.h"
-#include "plclink/app/state/AppState.h"
+#include "plclink/lifecycle/AppState.h"
 #include "plclink/link/base/FilePaths.h"
 #include "plclink/link/base/LinkState.h"
 

@@ -5,12 +5,12 @@
 #include "plclink/app/commands/ConfigFile.h"
 #include "plclink/app/commands/PasswordProtection.h"
 #include "plclink/app/commands/Settings.h"
-#include "plclink/app/state/AppState.h"
 #include "plclink/diag/controller/ServiceCode.h"
 #include "plclink/image/ImageState.h"
 #include "plclink/image/files/CrcSetting.h"
 #include "plclink/image/files/H86Lines.h"
 #include "plclink/image/transfer/DownloadFileLoading.h"
+#include "plclink/lifecycle/AppState.h"
 #include "plclink/lifecycle/MainState.h"
 #include "plclink/lifecycle/ProgramLink.h"
 #include "plclink/link/base/FilePaths.h"
@@ -18,13 +18,13 @@
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/base/TextHelpers.h"
 #include "plclink/link/can/CanLink.h"
+#include "plclink/link/context/SerialPorts.h"
 #include "plclink/link/feedback/Feedback.h"
 #include "plclink/link/feedback/MessageBoxes.h"
 #include "plclink/link/protocol/Interface.h"
 #include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/link/protocol/ProtocolSwitch.h"
 #include "plclink/link/serial/SerialLink.h"
-#include "plclink/link/serial/SerialPorts.h"
 
 #include <algorithm>
 #include <cctype>

@@ -2,7 +2,7 @@
 
 #include "platform/comm/CommControl.h"
 #include "plclink/lifecycle/ProgramLink.h"
-#include "plclink/link/serial/SerialPorts.h"
+#include "plclink/link/context/SerialPorts.h"
 
 #include <string>
 

@@ -3,7 +3,7 @@
 // window opens, and the statistic file that "System Statistic" writes first.
 #include "FakeHandlerWindow.h"
 
-#include "plclink/app/state/AppState.h"
+#include "plclink/lifecycle/AppState.h"
 #include "plclink/lifecycle/MainState.h"
 #include "plclink/link/base/FilePaths.h"
 #include "plclink/link/feedback/ControlNames.h"

@@ -2,8 +2,8 @@
 // file, and a runtime system that goes through the bootloader; the Upload button's Save dialog.
 #include "FakeHandlerWindow.h"
 
-#include "plclink/app/state/AppState.h"
 #include "plclink/image/files/H86Writer.h"
+#include "plclink/lifecycle/AppState.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/feedback/ControlNames.h"
 #include "plclink/link/protocol/ProtocolState.h"

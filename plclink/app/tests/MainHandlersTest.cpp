@@ -1,8 +1,8 @@
 // The busy rule over every handler, and the handlers that need no controller.
 #include "FakeHandlerWindow.h"
 
-#include "plclink/app/state/AppState.h"
 #include "plclink/image/ImageState.h"
+#include "plclink/lifecycle/AppState.h"
 #include "plclink/lifecycle/GlobalState.h"
 #include "plclink/lifecycle/MainState.h"
 #include "plclink/lifecycle/ProgramLink.h"

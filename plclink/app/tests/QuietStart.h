@@ -1,7 +1,7 @@
 // A start-up for window tests: a program folder of its own whose DOWNLOAD.CFG turns "Welcome /
 // Good-Bye" off, so a test's load shows no welcome screen; and a configuration that records its writes.
 #pragma once
-#include "plclink/app/state/AppState.h"
+#include "plclink/lifecycle/AppState.h"
 #include "plclink/lifecycle/StartUpConfig.h"
 #include "plclink/link/base/FilePaths.h"
 #include "plclink/link/feedback/ControlNames.h"

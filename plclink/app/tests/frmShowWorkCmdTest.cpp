@@ -3,7 +3,7 @@
 #include "plclink/app/commands/CommandRun.h"
 #include "plclink/app/commands/ProcessingGrid.h"
 #include "plclink/app/commands/testing/CommandTestFixture.h"
-#include "plclink/app/state/AppState.h"
+#include "plclink/lifecycle/AppState.h"
 #include "plclink/lifecycle/ProgramLink.h"
 #include "plclink/link/base/LinkState.h"
 

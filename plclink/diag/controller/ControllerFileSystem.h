@@ -3,7 +3,7 @@
 // the image, and the erasing of every file.
 #pragma once
 #include "plclink/link/base/ByteArray.h"
-#include "plclink/link/serial/LinkContext.h"
+#include "plclink/link/context/LinkContext.h"
 
 #include <optional>
 #include <string>

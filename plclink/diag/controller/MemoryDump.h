@@ -6,7 +6,7 @@
 #include "plclink/diag/controller/MemoryDumpEditor.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/base/MemoryArea.h"
-#include "plclink/link/serial/LinkContext.h"
+#include "plclink/link/context/LinkContext.h"
 
 #include <cstdint>
 #include <functional>

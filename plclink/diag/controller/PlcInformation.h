@@ -2,7 +2,7 @@
 // run-time system, its application and the link in use. Each member is the text of the window's
 // field of the same name; empty fields stay empty in the window.
 #pragma once
-#include "plclink/link/serial/LinkContext.h"
+#include "plclink/link/context/LinkContext.h"
 #include <string>
 
 namespace plclink {

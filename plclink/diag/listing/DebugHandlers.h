@@ -2,7 +2,7 @@
 // the breakpoint list built from a list file.
 #pragma once
 #include "plclink/link/base/Address.h"
-#include "plclink/link/serial/LinkContext.h"
+#include "plclink/link/context/LinkContext.h"
 #include <cstdint>
 #include <optional>
 #include <string>

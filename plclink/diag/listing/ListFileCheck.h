@@ -1,7 +1,7 @@
 // Whether a list file belongs to the program loaded in the controller: the compiler writes the
 // program identification into the file, and the controller reports its own.
 #pragma once
-#include "plclink/link/serial/LinkContext.h"
+#include "plclink/link/context/LinkContext.h"
 #include <cstdint>
 #include <string>
 

@@ -3,7 +3,7 @@
 // light red; the marked line red), and the mapping between the scroll bar and the file's lines.
 #pragma once
 #include "plclink/diag/listing/TestPoints.h"
-#include "plclink/link/serial/LinkContext.h"
+#include "plclink/link/context/LinkContext.h"
 
 #include <cstdint>
 #include <functional>

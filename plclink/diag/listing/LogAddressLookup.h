@@ -2,7 +2,7 @@
 // its map listing, or a line of the application's list file when the address falls into the code
 // RAM the application runs from.
 #pragma once
-#include "plclink/link/serial/LinkContext.h"
+#include "plclink/link/context/LinkContext.h"
 #include <cstdint>
 #include <functional>
 #include <string>

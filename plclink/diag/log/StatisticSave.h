@@ -1,7 +1,7 @@
 // Writing the counters and, in variant 3, the system log into STATISTIC.TXT or STATISTIC.LG in the
 // program folder, inside the controller connection that the caller holds.
 #pragma once
-#include "plclink/link/serial/LinkContext.h"
+#include "plclink/link/context/LinkContext.h"
 #include <string>
 
 namespace plclink {

@@ -3,7 +3,7 @@
 // on where the full reading ended. Variant 3's log; the callers test the variant.
 #pragma once
 #include "plclink/diag/log/LogEntry.h"
-#include "plclink/link/serial/LinkContext.h"
+#include "plclink/link/context/LinkContext.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 // Loading a breakpoint or trace handler: a binary file chosen by the user, downloaded to the
 // handlers' fixed range.
 #pragma once
-#include "plclink/link/serial/LinkContext.h"
+#include "plclink/link/context/LinkContext.h"
 
 #include <functional>
 

@@ -1,7 +1,7 @@
 // "File System": the controller's files, and single files copied between the controller and the
 // PC (Download, Upload or a double-click on a row) or all of them erased.
 #pragma once
-#include "plclink/link/serial/LinkContext.h"
+#include "plclink/link/context/LinkContext.h"
 #include <QDialog>
 
 #include <functional>

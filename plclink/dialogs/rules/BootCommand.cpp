@@ -4,8 +4,8 @@
 #include "plclink/lifecycle/ProgramLink.h"
 #include "plclink/link/base/ByteArray.h"
 #include "plclink/link/base/LinkState.h"
+#include "plclink/link/context/SerialPorts.h"
 #include "plclink/link/protocol/Interface.h"
-#include "plclink/link/serial/SerialPorts.h"
 
 namespace plclink {
 

@@ -2,7 +2,7 @@
 // the scan range, the module scan and the two "Set PLC" requests.
 #pragma once
 #include "plclink/link/base/LinkState.h"
-#include "plclink/link/serial/LinkContext.h"
+#include "plclink/link/context/LinkContext.h"
 #include <array>
 #include <cstdint>
 #include <functional>

@@ -1,7 +1,7 @@
 #include "plclink/dialogs/rules/FileOptionsForm.h"
 
-#include "plclink/app/state/AppState.h"
 #include "plclink/image/ImageState.h"
+#include "plclink/lifecycle/AppState.h"
 #include "plclink/lifecycle/ProgramLink.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/protocol/ProtocolState.h"

@@ -6,10 +6,10 @@
 #include "plclink/link/base/AnsiTextFile.h"
 #include "plclink/link/base/FilePaths.h"
 #include "plclink/link/base/HexText.h"
+#include "plclink/link/context/SerialPorts.h"
 #include "plclink/link/feedback/Feedback.h"
 #include "plclink/link/serial/ComDump.h"
 #include "plclink/link/serial/SerialLink.h"
-#include "plclink/link/serial/SerialPorts.h"
 
 #include <cctype>
 

@@ -2,7 +2,7 @@
 // block that the controller recognises. The blocks come from a data file the program ships.
 #pragma once
 #include "plclink/link/base/ByteArray.h"
-#include "plclink/link/serial/LinkContext.h"
+#include "plclink/link/context/LinkContext.h"
 
 #include <array>
 #include <cstdint>

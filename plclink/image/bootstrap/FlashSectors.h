@@ -3,7 +3,7 @@
 #pragma once
 #include "plclink/image/ImageState.h"
 #include "plclink/link/base/LinkState.h"
-#include "plclink/link/serial/LinkContext.h"
+#include "plclink/link/context/LinkContext.h"
 
 #include <cstdint>
 #include <string>

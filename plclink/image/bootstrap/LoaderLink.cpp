@@ -3,9 +3,9 @@
 #include "platform/comm/CommControl.h"
 #include "plclink/image/ImageState.h"
 #include "plclink/link/base/HexText.h"
+#include "plclink/link/context/SerialPorts.h"
 #include "plclink/link/serial/ComDump.h"
 #include "plclink/link/serial/SerialLink.h"
-#include "plclink/link/serial/SerialPorts.h"
 #include "plclink/link/serial/SerialReads.h"
 
 namespace plclink {

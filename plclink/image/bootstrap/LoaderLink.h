@@ -2,7 +2,7 @@
 // RS232 port (MSComm1) directly, outside the controller protocol.
 #pragma once
 #include "plclink/link/base/ByteArray.h"
-#include "plclink/link/serial/LinkContext.h"
+#include "plclink/link/context/LinkContext.h"
 
 #include <cstdint>
 #include <string>

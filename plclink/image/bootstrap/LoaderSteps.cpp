@@ -8,12 +8,12 @@
 #include "plclink/image/files/H86Reader.h"
 #include "plclink/link/base/AnsiTextFile.h"
 #include "plclink/link/base/FilePaths.h"
+#include "plclink/link/context/SerialPorts.h"
 #include "plclink/link/feedback/Feedback.h"
 #include "plclink/link/feedback/FileChecks.h"
 #include "plclink/link/feedback/StatusDisplay.h"
 #include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/link/serial/SerialLink.h"
-#include "plclink/link/serial/SerialPorts.h"
 #include "plclink/link/serial/SerialReads.h"
 
 #include <optional>

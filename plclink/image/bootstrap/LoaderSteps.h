@@ -1,7 +1,7 @@
 // Loader steps 1 to 3: they bring the flash programmer into the controller's memory through the
 // processor's bootstrap loader, from the loader files gBootstrapFile1 to gBootstrapFile3.
 #pragma once
-#include "plclink/link/serial/LinkContext.h"
+#include "plclink/link/context/LinkContext.h"
 #include <cstdint>
 #include <optional>
 #include <string>

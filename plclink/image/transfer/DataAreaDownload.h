@@ -5,7 +5,7 @@
 #include "plclink/image/transfer/DownloadProgress.h"
 #include "plclink/image/transfer/LoadedFile.h"
 #include "plclink/link/base/MemoryArea.h"
-#include "plclink/link/serial/LinkContext.h"
+#include "plclink/link/context/LinkContext.h"
 
 #include <cstdint>
 

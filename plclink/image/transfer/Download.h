@@ -8,7 +8,7 @@
 #include "plclink/image/transfer/DownloadProgress.h"
 #include "plclink/image/transfer/LoadedFile.h"
 #include "plclink/image/transfer/ProgramStream.h"
-#include "plclink/link/serial/LinkContext.h"
+#include "plclink/link/context/LinkContext.h"
 
 namespace plclink {
 

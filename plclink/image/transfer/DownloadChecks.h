@@ -4,7 +4,7 @@
 #pragma once
 #include "plclink/image/transfer/LoadedFile.h"
 #include "plclink/link/base/Address.h"
-#include "plclink/link/serial/LinkContext.h"
+#include "plclink/link/context/LinkContext.h"
 
 #include <cstdint>
 #include <string>

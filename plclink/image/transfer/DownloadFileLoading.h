@@ -2,7 +2,7 @@
 // checks that the file options and "With CRC" ask for, and the eight file-option switches.
 #pragma once
 #include "plclink/image/transfer/LoadedFile.h"
-#include "plclink/link/serial/LinkContext.h"
+#include "plclink/link/context/LinkContext.h"
 
 #include <functional>
 #include <optional>

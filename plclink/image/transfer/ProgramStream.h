@@ -6,8 +6,8 @@
 #include "plclink/image/transfer/LoadedFile.h"
 #include "plclink/link/base/ByteArray.h"
 #include "plclink/link/base/MemoryArea.h"
+#include "plclink/link/context/LinkContext.h"
 #include "plclink/link/protocol/BlockDriver.h"
-#include "plclink/link/serial/LinkContext.h"
 
 #include <cstdint>
 #include <optional>

@@ -4,8 +4,8 @@
 #pragma once
 #include "plclink/image/transfer/DownloadFileLoading.h"
 #include "plclink/link/base/MemoryArea.h"
+#include "plclink/link/context/LinkContext.h"
 #include "plclink/link/protocol/ProtocolState.h"
-#include "plclink/link/serial/LinkContext.h"
 
 #include <array>
 #include <cstdint>

@@ -5,8 +5,8 @@
 #include "plclink/link/base/Address.h"
 #include "plclink/link/base/ByteArray.h"
 #include "plclink/link/base/MemoryArea.h"
+#include "plclink/link/context/LinkContext.h"
 #include "plclink/link/protocol/ProtocolState.h"
-#include "plclink/link/serial/LinkContext.h"
 
 #include <cstdint>
 #include <string>

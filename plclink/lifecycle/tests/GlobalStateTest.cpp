@@ -55,8 +55,8 @@ TEST(GlobalState, ResetFindsEveryDefaultBack)
 #define PLCLINK_STATE(type, name, value)                                                                               \
     name = changed(name);                                                                                              \
     EXPECT_NE(name, value) << #name;
-#include "plclink/app/state/AppStateList.h"
 #include "plclink/image/ImageStateList.h"
+#include "plclink/lifecycle/AppStateList.h"
 #include "plclink/link/base/LinkStateList.h"
 #include "plclink/link/protocol/ProtocolStateList.h"
 #undef PLCLINK_STATE
@@ -64,8 +64,8 @@ TEST(GlobalState, ResetFindsEveryDefaultBack)
     ResetGlobalState();
 
 #define PLCLINK_STATE(type, name, value) EXPECT_EQ(name, value) << #name;
-#include "plclink/app/state/AppStateList.h"
 #include "plclink/image/ImageStateList.h"
+#include "plclink/lifecycle/AppStateList.h"
 #include "plclink/link/base/LinkStateList.h"
 #include "plclink/link/protocol/ProtocolStateList.h"
 #undef PLCLINK_STATE

@@ -2,7 +2,7 @@
 // to it only through this interface.
 #pragma once
 #include "plclink/link/base/ByteArray.h"
-#include "plclink/link/serial/LinkContext.h"
+#include "plclink/link/context/LinkContext.h"
 
 #include <cstdint>
 #include <functional>

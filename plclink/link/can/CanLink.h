@@ -4,7 +4,7 @@
 #pragma once
 #include "plclink/link/base/ByteArray.h"
 #include "plclink/link/base/LinkState.h"
-#include "plclink/link/serial/LinkContext.h"
+#include "plclink/link/context/LinkContext.h"
 
 #include <cstdint>
 #include <functional>

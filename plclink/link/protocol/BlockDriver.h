@@ -3,9 +3,9 @@
 // on CAN (block downloads when the controller took them at the login); nowhere on an interface of neither.
 #pragma once
 #include "plclink/link/base/ByteArray.h"
+#include "plclink/link/context/LinkContext.h"
 #include "plclink/link/protocol/SdoClient.h"
 #include "plclink/link/protocol/SendOptions.h"
-#include "plclink/link/serial/LinkContext.h"
 
 #include <cstdint>
 

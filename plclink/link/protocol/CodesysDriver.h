@@ -3,8 +3,8 @@
 // with their own waits and the keep-alive of long operations.
 #pragma once
 #include "plclink/link/base/ByteArray.h"
+#include "plclink/link/context/LinkContext.h"
 #include "plclink/link/protocol/SendOptions.h"
-#include "plclink/link/serial/LinkContext.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 // The open and close of the interface (0 RS232, 1 USB virtual COM port, 2 CAN) a link context was
 // built on.
 #pragma once
-#include "plclink/link/serial/LinkContext.h"
+#include "plclink/link/context/LinkContext.h"
 
 namespace plclink {
 

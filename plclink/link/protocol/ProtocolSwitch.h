@@ -2,7 +2,7 @@
 // bit-rate codes.
 #pragma once
 #include "plclink/link/base/LinkState.h"
-#include "plclink/link/serial/LinkContext.h"
+#include "plclink/link/context/LinkContext.h"
 
 #include <cstdint>
 #include <string>

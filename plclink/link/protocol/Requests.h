@@ -4,8 +4,8 @@
 // variant, the recognition of variant 3 from the login answer, the CAN block-transfer probe, the logout.
 #pragma once
 #include "plclink/link/base/ByteArray.h"
+#include "plclink/link/context/LinkContext.h"
 #include "plclink/link/protocol/SendOptions.h"
-#include "plclink/link/serial/LinkContext.h"
 
 #include <array>
 #include <cstdint>

@@ -3,8 +3,8 @@
 // controller's node, the answers from it (CanIdsOf).
 #pragma once
 #include "plclink/link/base/ByteArray.h"
+#include "plclink/link/context/LinkContext.h"
 #include "plclink/link/protocol/SendOptions.h"
-#include "plclink/link/serial/LinkContext.h"
 
 #include <cstdint>
 

@@ -2,9 +2,9 @@
 
 #include "platform/comm/CommControl.h"
 #include "plclink/link/base/LinkState.h"
+#include "plclink/link/context/SerialPorts.h"
 #include "plclink/link/feedback/Feedback.h"
 #include "plclink/link/serial/ComDump.h"
-#include "plclink/link/serial/SerialPorts.h"
 #include "plclink/link/serial/UsbComPorts.h"
 
 #include <sys/stat.h>

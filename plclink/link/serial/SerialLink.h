@@ -2,8 +2,8 @@
 // ports, and the byte operations over the one the link context was built on.
 #pragma once
 #include "plclink/link/base/ByteArray.h"
-#include "plclink/link/serial/LinkContext.h"
-#include "plclink/link/serial/SerialPorts.h"
+#include "plclink/link/context/LinkContext.h"
+#include "plclink/link/context/SerialPorts.h"
 
 #include <cstdint>
 #include <string>

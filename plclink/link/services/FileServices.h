@@ -3,8 +3,8 @@
 // pieces. All but CheckPlcFileSystem run inside a session the caller opened.
 #pragma once
 #include "plclink/link/base/ByteArray.h"
+#include "plclink/link/context/LinkContext.h"
 #include "plclink/link/protocol/SendOptions.h"
-#include "plclink/link/serial/LinkContext.h"
 
 #include <string>
 

@@ -1,8 +1,8 @@
 // One request and its response inside the session the caller opened, as every service sends it.
 #pragma once
 #include "plclink/link/base/ByteArray.h"
+#include "plclink/link/context/LinkContext.h"
 #include "plclink/link/protocol/SendOptions.h"
-#include "plclink/link/serial/LinkContext.h"
 #include "plclink/link/services/ServiceMessages.h"
 
 namespace plclink {

@@ -1,5 +1,5 @@
 // The message box of a process that no one watches: offscreen, and no test answering its boxes.
-#include "plclink/app/state/AppState.h"
+#include "plclink/lifecycle/AppState.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/feedback/MessageBoxes.h"
 #include "plclink/window/QtMessageBox.h"

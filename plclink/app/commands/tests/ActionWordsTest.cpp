@@ -1,7 +1,7 @@
 #include "plclink/app/commands/CommandRun.h"
 #include "plclink/app/commands/testing/CommandTestFixture.h"
-#include "plclink/app/state/AppState.h"
 #include "plclink/image/ImageState.h"
+#include "plclink/lifecycle/AppState.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/feedback/ControlNames.h"
 #include "plclink/link/protocol/ProtocolState.h"

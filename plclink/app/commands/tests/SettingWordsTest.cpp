@@ -2,9 +2,9 @@
 #include "plclink/app/commands/ConfigFile.h"
 
 #include "plclink/app/commands/testing/CommandTestFixture.h"
-#include "plclink/app/state/AppState.h"
 #include "plclink/diag/controller/ServiceCode.h"
 #include "plclink/image/ImageState.h"
+#include "plclink/lifecycle/AppState.h"
 #include "plclink/lifecycle/MainState.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/can/CanLink.h"

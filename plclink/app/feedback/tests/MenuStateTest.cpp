@@ -1,7 +1,7 @@
 #include "plclink/app/feedback/MenuState.h"
 
-#include "plclink/app/state/AppState.h"
 #include "plclink/image/ImageState.h"
+#include "plclink/lifecycle/AppState.h"
 #include "plclink/link/base/LinkState.h"
 #include "plclink/link/protocol/ProtocolState.h"
 #include "plclink/testing/FakeMainWindow.h"

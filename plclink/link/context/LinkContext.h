@@ -6,8 +6,8 @@
 #include "platform/comm/CommControl.h"
 #include "plclink/link/base/CancelRequest.h"
 #include "plclink/link/base/LinkState.h"
+#include "plclink/link/context/SerialPorts.h"
 #include "plclink/link/feedback/Feedback.h"
-#include "plclink/link/serial/SerialPorts.h"
 
 namespace plclink {
 

@@ -1,7 +1,7 @@
 // The application's shared state (the file options' switch, the main window's own state, the Options
 // menu's settings, the command queue), listed in AppStateList.h.
 #pragma once
-#include "plclink/app/state/CommandQueue.h"
+#include "plclink/lifecycle/CommandQueue.h"
 
 #include <cstdint>
 #include <optional>
@@ -11,7 +11,7 @@ namespace plclink {
 
 #define PLCLINK_LAYER AppState
 #define PLCLINK_LAYER_STATE gAppState
-#define PLCLINK_LAYER_LIST "plclink/app/state/AppStateList.h"
+#define PLCLINK_LAYER_LIST "plclink/lifecycle/AppStateList.h"
 #include "plclink/link/base/StateLayer.h"
 
 } // namespace plclink
