@@ -3,6 +3,7 @@
 #include "plclink/link/base/HexText.h"
 #include "plclink/link/base/MemoryArea.h"
 #include "plclink/link/base/TextHelpers.h"
+#include "plclink/link/can/CanLink.h"
 #include "plclink/link/services/MemoryImage.h"
 
 #include <algorithm>
@@ -107,8 +108,8 @@ const ValueRange& RangeOf(RangedValue value)
         {CanBoard, {0, 19, {}, "a board is 0 to 19, as the CAN settings list them"}},
         {CanInterrupt, {0, 15, {}, "an ISA interrupt is 0 to 15, decimal or H and hexadecimal digits"}},
         {CanBase, {0, 0xFFFF, {}, "an I/O base is hexadecimal, 0 to FFFF"}},
-        {ModuleNumber, {0, 127, {}, "a CAN node number is 1 to 127, or 0 for 32"}},
-        {DownloadId, {1, 127, {}, "a CAN node number is 1 to 127"}},
+        {ModuleNumber, {0, kLastCanNode, {}, "a CAN node number is 1 to 127, or 0 for 32"}},
+        {DownloadId, {1, kLastCanNode, {}, "a CAN node number is 1 to 127"}},
         {VciVersion, {1, 2, {}, "a VCI version is 1 or 2"}},
         {H86LineLength, {16, 32, {16, 32}, "a record holds 16 or 32 bytes"}},
         {FileBlockSize, {0, kWidth16, {}, "a request is 1 to 32767 bytes, or 0 for the protocol's own"}},

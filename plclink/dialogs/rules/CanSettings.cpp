@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
+#include <optional>
 
 namespace plclink::app {
 
@@ -25,7 +26,6 @@ constexpr std::uint32_t kProbeWaitMs = 100;
 constexpr std::uint32_t kLoginFoundPauseMs = 500;
 constexpr std::size_t kLoginAnswerLength = 17;
 constexpr int kLastVariant1Id = 30;
-constexpr int kLastCanopenId = 127;
 
 std::string upperHex(unsigned value)
 {
@@ -43,6 +43,16 @@ unsigned hexValue(const std::string& digits)
 }
 
 void setPointer(bool busy) { InstalledFeedback().setBusyPointer(busy); }
+
+// The node the text starts with (0 when none), when the bus can carry it: DOWNLOAD.CFG and the
+// controller get only a node its reader and the identifiers take.
+std::optional<std::int16_t> nodeOf(const std::string& text)
+{
+    const std::int32_t node = LeadingNumber(text);
+    if (node < 0 || node > kLastCanNode)
+        return std::nullopt;
+    return static_cast<std::int16_t>(node);
+}
 
 void show(const CanFormView& view, const CanSettingsForm& form)
 {
@@ -98,13 +108,13 @@ void scanWithSdoProbe(LinkContext& link, CanSettingsForm& form, FoundModules& mo
 {
     gVciRxMask = ModuleScanRxMask(link.variant);
     OpenInterface(link);
-    modules.clear(kLastCanopenId);
+    modules.clear(kLastCanNode);
     for (int id = from; id <= to && !link.cancel.requested(); ++id) {
         form.downloadIdText = std::to_string(id);
         show(view, form);
         modules.set(id, ProbeCanopenNode(link, id));
     }
-    listFound(form, modules, kLastCanopenId);
+    listFound(form, modules, kLastCanNode);
 }
 
 } // namespace
@@ -156,7 +166,7 @@ void CheckScanRange(ProtocolVariant variant, CanSettingsForm& form)
 {
     const bool blockProtocol = variant == pvVorplex;
     const int lowest = blockProtocol ? 0 : 1;
-    const int highest = blockProtocol ? kLastVariant1Id : kLastCanopenId;
+    const int highest = blockProtocol ? kLastVariant1Id : kLastCanNode;
     if (variant >= pvVorplex && variant <= pvTricore) {
         if (LeadingNumber(form.scanFrom) < lowest)
             form.scanFrom = std::to_string(lowest);
@@ -185,7 +195,9 @@ void ApplyCanSettings(CanSettingsForm& form)
         gCanIsaBase = static_cast<std::int16_t>(static_cast<std::uint16_t>(hexValue(form.baseText)));
     const std::int16_t driverBefore = GetCanDriverKind();
     gCanBoard = static_cast<std::int16_t>(form.boardEntry);
-    gDownloadId = static_cast<std::int16_t>(std::max(0, LeadingNumber(form.downloadIdText)));
+    // Another node leaves the setting as it was, as an interrupt or base that is no hex number does.
+    if (const std::optional<std::int16_t> node = nodeOf(form.downloadIdText))
+        gDownloadId = *node;
     const ProtocolVariant variant = StartLink().variant;
     FitCanSettingsToVariant(variant);
     CheckScanRange(variant, form);
@@ -267,8 +279,11 @@ void SetPlcDownloadId(CanSettingsForm& form, const CanFormView& view)
     setPointer(true);
     show(view, form);
     const std::string id = Trim(form.downloadIdText);
-    if (SetDownloadId(link, id)) {
-        gDownloadId = static_cast<std::int16_t>(LeadingNumber(id));
+    const std::optional<std::int16_t> node = nodeOf(id);
+    if (!node) {
+        form.downloadIdText = std::to_string(gDownloadId);
+    } else if (SetDownloadId(link, id)) {
+        gDownloadId = *node;
         FitCanSettingsToVariant(link.variant);
     }
     setPointer(false);

@@ -143,6 +143,24 @@ TEST_F(CanSettingsWindowRules, ApplyTakesValidHexTextsOnly)
     EXPECT_TRUE(gInterfaceReady);
 }
 
+// DOWNLOAD.CFG keeps the node, and its reader takes 0 to 127: another node leaves the setting as it was.
+TEST_F(CanSettingsWindowRules, ANodeTheBusCannotCarryLeavesTheNodeAsItWas)
+{
+    const struct {
+        const char* text;
+        std::int16_t node;
+    } cases[] = {{"127", 127}, {"0", 32}, {"none", 32}, {"128", 9}, {"999", 9}, {"-5", 9}, {"2147483648", 9}};
+    test::FakeMainWindow window;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        gDownloadId = 9;
+        CanSettingsForm form = OpenCanSettings(*std::make_unique<FoundModules>());
+        form.downloadIdText = c.text;
+        ApplyCanSettings(form);
+        EXPECT_EQ(gDownloadId, c.node);
+    }
+}
+
 TEST_F(CanSettingsWindowRules, OkAppliesOnceAndSelectsCanOtherClosesChangeNothing)
 {
     test::FakeMainWindow window;
@@ -360,6 +378,13 @@ TEST_F(ModuleScanOnBus, SetPlcSendsBitRateAndDownloadId)
     EXPECT_GT(sims[0]->model().requests().size(), requestsBefore);
     EXPECT_FALSE(gBusy);
     EXPECT_EQ(gInterface, ifRs232) << "sent over CAN, the selection kept";
+
+    const std::size_t requestsBeforeRefusal = sims[0]->model().requests().size();
+    form.downloadIdText = "200";
+    SetPlcDownloadId(form, {});
+    EXPECT_EQ(sims[0]->model().requests().size(), requestsBeforeRefusal) << "no node the bus cannot carry is sent";
+    EXPECT_EQ(form.downloadIdText, std::to_string(gDownloadId));
+    EXPECT_EQ(gDownloadId, 3);
 }
 
 } // namespace
