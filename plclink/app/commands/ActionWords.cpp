@@ -358,7 +358,8 @@ std::vector<CommandWord> makeActionWords()
                                          return false;
                                      const auto pause = static_cast<std::uint32_t>(ReadNumber16(value));
                                      InstalledFeedback().tellLongWait("the pause that /DELAY asks for", pause);
-                                     InstalledFeedback().waitMs(pause);
+                                     // A stop signal ends the run at once, not after the pause.
+                                     InstalledFeedback().waitMsUnless(pause, [] { return ProgramStopSignal() != 0; });
                                      return true;
                                  }),
                             delayRefusal));

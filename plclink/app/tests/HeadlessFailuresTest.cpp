@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <deque>
 #include <filesystem>
@@ -1735,7 +1736,7 @@ std::vector<Row> talkingRunRows()
 
 // A termination signal during a transfer ends it as a cancel does: the SDO abort on CAN, the logout,
 // "interrupted", exit code 128 + the signal; the upload's old file is kept and no new one stays
-// beside it, the controller keeps its program.
+// beside it, the controller keeps its program. A pause that /DELAY asks for ends at once.
 std::vector<Row> signalRows()
 {
     namespace fs = std::filesystem;
@@ -1771,7 +1772,23 @@ std::vector<Row> signalRows()
                        return abortedAndLoggedOut(m, onCan ? 0x1025 : 0);
                    }};
     };
-    std::vector<Row> rows{upload(false, SIGTERM, "SIGTERM")};
+    // Two seconds after the start the program waits in the pause, which would last past the row's bound.
+    const auto inThePause = [start = std::make_shared<std::optional<std::chrono::steady_clock::time_point>>()](
+                                const sim::controller::ControllerModel&) {
+        const auto now = std::chrono::steady_clock::now();
+        if (!*start)
+            *start = now;
+        return now - **start > std::chrono::seconds(2);
+    };
+    std::vector<Row> rows{
+        upload(false, SIGTERM, "SIGTERM"),
+        {.kind = "SIGTERM in /DELAY",
+         .arguments = onPort(kComPort, {"/DELAY=30000", "/RUN"}),
+         .told = {"PlcLink: the pause that /DELAY asks for may take up to 30 s\n", "PlcLink: interrupted by SIGTERM\n"},
+         .neverAsked = std::uint8_t{3}, // the Start of /RUN
+         .exitCode = 128 + SIGTERM,
+         .signal = SIGTERM,
+         .signalFrom = inThePause}};
     for (const auto& [signal, name] : {std::pair{SIGINT, "SIGINT"}, {SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}}) {
         rows.push_back(upload(true, signal, name));
         rows.push_back({.kind = std::string(name) + " in download",

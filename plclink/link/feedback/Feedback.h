@@ -6,6 +6,7 @@
 #include "plclink/link/feedback/MainWindowServices.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace plclink {
@@ -102,6 +103,8 @@ public:
     // this wait ends, a time-out it interrupted gets its own remaining time back. Without a window it
     // ends at once.
     void waitMs(std::uint32_t durationMs);
+    // The same, ended early once `over` holds (looked at after each event round).
+    void waitMsUnless(std::uint32_t durationMs, const std::function<bool()>& over);
     // The same on Timer2, for code that can run during a Timer1 wait (port events, the BCAN card reset).
     void waitMsTimer2(std::uint32_t durationMs);
     // Arms Timer1 and returns; receive loops poll gTimer1Elapsed (and the cancel request) while they

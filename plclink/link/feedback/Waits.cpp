@@ -50,7 +50,7 @@ std::uint32_t remainingMs(const WindowEventLoop& window, std::uint32_t startMs, 
     return gone >= durationMs ? 0 : durationMs - gone;
 }
 
-void waitOn(WindowEventLoop* window, OneShotTimer& t, std::uint32_t durationMs)
+void waitOn(WindowEventLoop* window, OneShotTimer& t, std::uint32_t durationMs, const std::function<bool()>& over = {})
 {
     if (!window)
         return;
@@ -69,7 +69,7 @@ void waitOn(WindowEventLoop* window, OneShotTimer& t, std::uint32_t durationMs)
             t.durationMs = durationMs;
             mine = t.generation;
         }
-        if (t.elapsedFlag)
+        if (t.elapsedFlag || (over && over()))
             break;
         window->processEvents();
     }
@@ -109,6 +109,10 @@ void Feedback::processPendingWindowEvents()
 }
 
 void Feedback::waitMs(std::uint32_t durationMs) { waitOn(eventLoop(), s_timer1, durationMs); }
+void Feedback::waitMsUnless(std::uint32_t durationMs, const std::function<bool()>& over)
+{
+    waitOn(eventLoop(), s_timer1, durationMs, over);
+}
 void Feedback::waitMsTimer2(std::uint32_t durationMs) { waitOn(eventLoop(), s_timer2, durationMs); }
 
 void Feedback::startTimeout(std::uint32_t durationMs)
