@@ -10,11 +10,17 @@ namespace qel {
 
 namespace {
 
-stc_zone readZone(const platform::IniFile& ini, std::string_view section, std::int64_t index)
+// A colour code the zones do not have shows green, and a limit that is no number is 0: both are named,
+// since an alarm zone would then look calm or begin elsewhere.
+constexpr IntegerRange kZoneColorCodes{-1, 2};
+
+stc_zone readZone(IniReading& reading, std::string_view section, std::int64_t index)
 {
+    const platform::IniFile& ini = reading.ini();
     stc_zone zone;
-    zone.Color = ZoneColorFromCode(ini.readInteger(section, zoneKeyName("ZONE_COL", index), -1));
-    zone.Limit = ini.readFloat(section, zoneKeyName("ZONE_LIM", index), 0.0);
+    zone.Color = ZoneColorFromCode(
+        reading.integer(section, zoneKeyName("ZONE_COL", index), kZoneColorCodes, -1, TakenInstead("0")).value_or(0));
+    zone.Limit = reading.number(section, zoneKeyName("ZONE_LIM", index), 0.0, false, TakenInstead("0")).value_or(0.0);
     zone.EventText = ini.readString(section, zoneKeyName("ZONE_TXT", index), "");
     zone.Msg = ini.readBool(section, zoneKeyName("ZONE_MSG", index), false) ? 1 : 0;
     return zone;
@@ -26,10 +32,16 @@ TQelParam::TQelParam(const platform::Clock& clock) : TQelObj(clock) {}
 
 void TQelParam::LoadZones(platform::IniFile& ini, std::string_view section)
 {
+    IniReading quiet(ini, nullptr);
+    loadZones(quiet, section);
+}
+
+void TQelParam::loadZones(IniReading& reading, std::string_view section)
+{
     Zones.clear();
-    for (int i = 0; i < kMaxNumberedZones && ini.valueExists(section, zoneKeyName("ZONE_LIM", i)); ++i)
-        Zones.push_back(readZone(ini, section, i));
-    Zones.push_back(readZone(ini, section, kDefaultZoneIndex));
+    for (int i = 0; i < kMaxNumberedZones && reading.ini().valueExists(section, zoneKeyName("ZONE_LIM", i)); ++i)
+        Zones.push_back(readZone(reading, section, i));
+    Zones.push_back(readZone(reading, section, kDefaultZoneIndex));
 }
 
 void TQelParam::SetRaw(std::uint32_t raw)
@@ -146,7 +158,7 @@ void TQelParam::LoadFromIni(platform::IniFile& ini, std::string_view section, In
     IniReading quiet(ini, nullptr);
     RxTimeout = ReceiveTimeoutMs(quiet);
 
-    LoadZones(ini, section);
+    loadZones(reading, section);
     if (!InitDefaultZones(ini, section))
         LoadZones(ini, section);
     if (!meant)

@@ -31,6 +31,9 @@ public:
     std::int32_t BitStart = 0;
     std::int32_t BitCount = 0; // 0: all 32 bits
     std::int32_t RxTimeout = 5000;
+
+private:
+    void loadZones(IniReading& reading, std::string_view section);
 };
 
 // [COMMON] RECEIVE_TIMEOUT, the same for every parameter. Bounded both ways: below a second every

@@ -144,6 +144,33 @@ TEST_F(ParamTest, SettingsOutsideTheirRangeTakeTheirDefault)
     EXPECT_NE(notices[2].find("EXTRA=256 не принято (допустимо: целое от 0 до 31); взято 0"), std::string::npos);
 }
 
+// A zone that would look calm or begin elsewhere than meant is named; it keeps the colour and limit
+// its keys always gave (green, 0), and the parameter still shows.
+TEST_F(ParamTest, AZoneColourOrLimitThatIsNoneIsNamed)
+{
+    IniNotices notices;
+    const auto loaded = load("[PARAM_1]\nVAL_TYPE=FLOAT\nZONE_LIM_0=10\nZONE_COL_0=3\nZONE_LIM_1=2O\nZONE_COL_1=2\n"
+                             "ZONE_COL_DEF=red\nZONE_LIM_DEF=0\n",
+                             1, &notices);
+    const TQelParam& p = *loaded;
+    EXPECT_FALSE(p.Refused());
+    ASSERT_EQ(p.Zones.size(), 3u);
+    EXPECT_EQ(p.Zones[0].Color, ZONE_COLOR_GREEN);
+    EXPECT_EQ(p.Zones[1].Limit, 0.0);
+    EXPECT_EQ(p.Zones[1].Color, ZONE_COLOR_RED);
+    EXPECT_EQ(p.Zones[2].Color, ZONE_COLOR_GREEN);
+    ASSERT_EQ(notices.size(), 3u);
+    EXPECT_NE(notices[0].find("[PARAM_1] ZONE_COL_0=3 не принято (допустимо: целое от -1 до 2); взято 0"),
+              std::string::npos)
+        << notices[0];
+    EXPECT_NE(notices[1].find("ZONE_LIM_1=2O не принято (допустимо: число с точкой); взято 0"), std::string::npos);
+    EXPECT_NE(notices[2].find("ZONE_COL_DEF=red не принято"), std::string::npos);
+
+    IniNotices none;
+    load("[PARAM_1]\nVAL_TYPE=FLOAT\nZONE_LIM_0=-1.5\nZONE_COL_0=-1\nZONE_COL_DEF=0\n", 1, &none);
+    EXPECT_EQ(none, IniNotices{});
+}
+
 TEST_F(ParamTest, SetRawCutsTheBitFieldAndNormalises)
 {
     struct Case {
