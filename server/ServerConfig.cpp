@@ -220,10 +220,12 @@ public:
                      std::to_string(kMaxServices) + "]; раздел пропущен");
                 continue;
             }
-            for (const auto& [key, value] : m_ini.readSectionValues(section))
+            for (const auto& entry : m_ini.readSectionValues(section)) {
+                const std::string& key = entry.first;
                 if (std::none_of(keys->names.begin(), keys->names.end(),
                                  [&key](const char* known) { return sameName(key, known); }))
-                    tell(at(section, key, value) + ": нет такого ключа (" + keys->told + "); не взят");
+                    tell(at(section, key, entry.second) + ": нет такого ключа (" + keys->told + "); не взят");
+            }
         }
         for (const platform::IniFile::UnreadKey& unread : m_ini.unreadKeys()) {
             if (!keysOf(unread.section))
