@@ -25,7 +25,6 @@ namespace {
 constexpr std::uint32_t kProbeWaitMs = 100;
 constexpr std::uint32_t kLoginFoundPauseMs = 500;
 constexpr std::size_t kLoginAnswerLength = 17;
-constexpr int kLastVariant1Id = 30;
 
 std::string upperHex(unsigned value)
 {
@@ -83,7 +82,7 @@ void scanWithLogin(LinkContext& link, CanSettingsForm& form, FoundModules& modul
 {
     gVciRxMask = ModuleScanRxMask(link.variant);
     OpenInterface(link);
-    modules.clear(kLastVariant1Id);
+    modules.clear(kLastVariant1Node);
     const std::int16_t remembered = gDownloadId;
     for (int id = from; id <= to && !link.cancel.requested(); ++id) {
         form.downloadIdText = std::to_string(id);
@@ -100,7 +99,7 @@ void scanWithLogin(LinkContext& link, CanSettingsForm& form, FoundModules& modul
     }
     gDownloadId = remembered;
     FitCanSettingsToVariant(link.variant);
-    listFound(form, modules, kLastVariant1Id);
+    listFound(form, modules, kLastVariant1Node);
 }
 
 void scanWithSdoProbe(LinkContext& link, CanSettingsForm& form, FoundModules& modules, int from, int to,
@@ -166,7 +165,7 @@ void CheckScanRange(ProtocolVariant variant, CanSettingsForm& form)
 {
     const bool blockProtocol = variant == pvVorplex;
     const int lowest = blockProtocol ? 0 : 1;
-    const int highest = blockProtocol ? kLastVariant1Id : kLastCanNode;
+    const int highest = blockProtocol ? kLastVariant1Node : kLastCanNode;
     if (variant >= pvVorplex && variant <= pvTricore) {
         if (LeadingNumber(form.scanFrom) < lowest)
             form.scanFrom = std::to_string(lowest);

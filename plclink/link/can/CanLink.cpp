@@ -74,7 +74,7 @@ bool InitCanDriver(const LinkContext& link)
 CanIds CanIdsOf(ProtocolVariant variant, std::int16_t node)
 {
     switch (variant) {
-    case pvVorplex: return {static_cast<std::int16_t>(node >= 1 && node <= 30 ? 222 + node : 254), 255};
+    case pvVorplex: return {static_cast<std::int16_t>(node >= 1 && node <= kLastVariant1Node ? 222 + node : 254), 255};
     case pvC167:
     case pvTricore: {
         const std::int16_t n = node == 0 ? std::int16_t{32} : node;

@@ -23,6 +23,8 @@ enum CanDriverKind : std::int16_t {
 inline constexpr int kCanBoardCount = 20;
 // The highest node a controller may have on the bus; node 0 stands for 32 in variants 2 and 3.
 inline constexpr int kLastCanNode = 127;
+// Variant 1 gives nodes 1 to this one identifiers of their own.
+inline constexpr int kLastVariant1Node = 30;
 // The boards that run as one VCI generation whatever gVciVersion says: CANblue as the second
 // (opened as a network board), tinCAN 161 as the first.
 inline constexpr int kBoardCanBlue = 17;
