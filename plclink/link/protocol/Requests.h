@@ -27,7 +27,8 @@ std::string SelectLoginBaudRate(SerialPorts* ports, std::uint8_t index);
 
 // One login, or with scanRates on RS232 a try at each of the six rates; with switchProtocol in
 // the other variant, both asked with a scan's waits. Opens the interface first, also one that failed
-// before. True for a valid answer, left in the response (variant 1 without its status word). A valid answer of variants 2 and 3 that is long enough selects variant 3 or 2.
+// before. True for a valid answer, left in the response (variant 1 without its status word). A
+// valid answer of variants 2 and 3 that is long enough selects variant 3 or 2.
 bool LoginToController(LinkContext& link, ByteArray& response, bool switchProtocol, bool scanRates);
 // The login of every operation, with every retry and the block-transfer probe. False, with the
 // variant it started with, when the interface is not ready or the user cancelled.
